@@ -1,0 +1,27 @@
+# Shared by run.sh and test.sh: package installation and the build.
+VEL_RUN_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
+                  libchm-dev qt6-qpa-plugins)
+VEL_TEST_PACKAGES=(googletest libgtest-dev xvfb fpc-source-3.2.2 python3)
+VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
+
+vel_install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+vel_build() {
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_BASEDIR="$PWD"
+  if [ ! -f "$VEL_BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  fi
+  cmake --build "$VEL_BUILD_DIR" -j "$(nproc)"
+}

@@ -1,0 +1,62 @@
+# Shared build helpers.
+
+# Warnings for our own code, kept quiet enough for Qt headers.
+function(vel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# vel_library(NAME SOURCES ... LIBS ...): one static library per folder.
+function(vel_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  vel_warnings(${name})
+endfunction()
+
+# Precompiled Qt headers pay off for the widget-heavy folders.
+function(vel_pch_widgets target)
+  target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QObject> <QtWidgets/QWidget>)
+endfunction()
+function(vel_pch_core target)
+  target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QObject> <QtCore/QList>)
+endfunction()
+
+# Copies the data folders into the binary folder so the program finds them beside itself.
+function(vel_copy_data_folders)
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${d})
+      file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*)
+      set(outs)
+      foreach(f ${files})
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+        set(out ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${rel})
+        add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out}
+                           DEPENDS ${f} VERBATIM)
+        list(APPEND outs ${out})
+      endforeach()
+      add_custom_target(vel_data_${d} ALL DEPENDS ${outs})
+    endif()
+  endforeach()
+endfunction()
+
+# vel_test(NAME SOURCES ... LIBS ... [GUI]): a GoogleTest executable registered with CTest.
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication.
+function(vel_test name)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE vel_test_main_gui ${A_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE vel_test_main_core ${A_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE VEL_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             VEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vel_warnings(${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})
+endfunction()
