@@ -1,0 +1,23 @@
+#pragma once
+// The class library's TDateTime: days since 1899-12-30 with the time of day as the fraction;
+// date and time formatting with its format letters; the user's short date format taken from the
+// system locale and settable in tests.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+using TDateTime = double;
+
+int DayNumber(const QDate &date);           // QDate::toJulianDay() - 2415019 ... with the day offset of TDateTime
+QDate DateFromDayNumber(int day);
+TDateTime ToTDateTime(const QDateTime &dt);
+QDateTime FromTDateTime(TDateTime value);
+TDateTime Now();
+
+// The short date format in the class library's letters ("dd.MM.yyyy" becomes "dd.mm.yyyy").
+QString ShortDateFormat();
+void SetShortDateFormat(const QString &format); // an empty format returns to the locale's
+QString DateToStr(const QDate &date);
+// Format letters: d dd ddd dddd ddddd(short date) dddddd(long date) m mm mmm mmmm yy yyyy h hh n nn
+// s ss z zzz t tt am/pm ampm, quoted literals "..." and '...'. "m" right after "h"/"hh" is minutes.
+QString FormatDateTime(const QString &format, const QDateTime &dt);
