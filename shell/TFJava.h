@@ -1,0 +1,238 @@
+#pragma once
+// The main window and document manager: menus, tool bar, tab bar, window menu, the registry of
+// open documents and the dispatch of files to document windows. One instance, FJava.
+#include <QList>
+#include <QMainWindow>
+#include <QRecursiveMutex>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class StringList;
+class TFFormular;
+class TTabBar;
+class TFEditForm;
+class TSynEditEx;
+class TFUMLForm;
+class TFStructogram;
+class TFSequenceForm;
+
+class TFJava : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TFJava(QWidget *parent = nullptr);
+  ~TFJava() override;
+
+  // Start-up after the program's single forms exist: settings, fonts, style, geometry, history,
+  // then the deferred start on a one-shot timer.
+  void Init();
+  // The deferred start: command-line files, the active document, the timers.
+  void OpenFiles();
+  // Restores the stored window geometry.
+  void SetPosition();
+  // Command-line parameters to open (the program name excluded); set by the entry.
+  QStringList CommandLineFiles;
+
+  // --- documents ---
+  QList<TFFormular *> TDIFormsList; // in order of creation; not owned
+  TFFormular *ActiveTDIChild = nullptr;
+  TFEditForm *EditorForm = nullptr;
+  QMdiArea *MainPanel = nullptr;   // the document panel
+  TTabBar *myTabBar = nullptr;
+  int TimerStatus = 0;             // 1 deferred start, 2 refresh the menus once
+  QTimer *Timer = nullptr;         // 100 ms, one shot
+  QTimer *JavaTimer = nullptr;     // 50 ms, the queued class-editor request
+  QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
+  QRecursiveMutex Lock;            // guards the structure window's copy of an outline
+  int UpdateMenuItemsCount = 0;
+  // The run-wide document counter; the next document gets DocumentCounter + 1.
+  int DocumentCounter = 0;
+
+  int ActiveTool() const { return activeTool_; }
+  void setActiveTool(int value); // 7 messages, 9 templates, 15 configuration, 16 structure, -1 none
+
+  // Queries
+  TFFormular *GibTDIFenster(const QString &Pathname);
+  TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ);
+  bool FensterGeoeffnet(const QString &Pathname, TFFormular *&Formular);
+  TFFormular *getTabForm(int i);
+  TFFormular *getSelectedTabForm();
+  TFFormular *getActiveForm();
+  TFEditForm *getActiveEditor();
+  TFUMLForm *getActiveUML();
+  int GetActiveFormTag();
+  int TDIEditFormCount();
+  TFEditForm *TDIEditFormGet(int index);
+  bool HatEditoren();
+  bool hasPascalFiles();
+
+  // Switching
+  void WechsleZumFenster(const QString &Pfad);
+  void WechsleZumFenster(int Nr);
+  void WechsleZumFenster(TFFormular *Form);
+  void WechsleFensterMitSuche(const QString &Pathname);
+  void ChangeWindowWithPositioning(const QString &Pathname, int XPos, int YPos, bool error);
+  void Schliesse(const QString &Filename);
+
+  // Opening
+  bool Open(const QString &Filename); // true only when a new document was opened
+  TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
+  TFUMLForm *OpenUMLWindow(const QString &Filename, const QString &State);
+  TFUMLForm *MacheNeuesUMLFenster(const QString &Dateiname, const QString &Zustand);
+  void NeuesUMLFenster(const QString &Datei, const QString &Zustand);
+  bool OpenStructogram(const QString &Filename, const QString &State);
+  bool OpenSequenceDiagram(const QString &Filename, const QString &State);
+  bool NewStructogram(const QString &Filename, const QString &State);
+  bool NewSequenceDiagram(const QString &Filename, const QString &State);
+  void NeuerEditor(const QString &Datei, const QString &Zustand);
+  void NeuerExplorer(const QString &Ordner, const QString &Zustand);
+  void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
+  void StructogramFromText(const QString &sourcecode, const QString &pathname);
+  // Opens dropped or chosen files in order, each that opened anew at the top of the history.
+  void OpenFileList(const QStringList &files, bool setSourcepath);
+
+  // Tab bar and window menu
+  void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);
+  void AddToTabBar(int Nr, TFFormular *Form);
+  void DeleteTab(int Nr);
+  void DeleteTabAndWindow(int Nr);
+  void RenameTabAndWindow(int Nr, const QString &Neu);
+  int GibWindowMenueNr(int Nr);
+  int GibTab(int Nr);
+  void TabModified(int Nr, bool Modified);
+  void SetSelectedTabAndWindow(int Nr);
+  void SetSelectedTabAndWindow(const QString &Pathname);
+  void myTabBarColorize();
+  void myTabBarClick();
+  void myTabBarDblClick();
+  void myTabBarTabClosed(int index);
+  void MIMaximizedClick();
+  void MICascadeClick();
+  void MITileVerticalClick();
+  void MITileHorizontalClick();
+  void Tile(bool horizontal);
+  // The bounds (left, top, right, bottom; right and bottom excluded) of n tiled documents.
+  static QList<QRect> TileRects(int n, int W, int H, bool horizontal);
+
+  // File history
+  void OpenFileWithState(const QString &s);
+  void ReadHistory();
+  void RearrangeFileHistory(const QString &NewFile);
+  void MIMenuOpenClick(QAction *item);
+
+  // New documents and saving
+  QString getFilename(const QString &Extension);
+  void DoSave(TFFormular *Formular, bool WithBackup);
+  void EditorSaveAs(TFFormular *Formular, bool Hidden);
+  void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
+  void MISaveClick();
+  void MISaveAllClick();
+  void MISaveAsClick();
+
+  // Menu enabling
+  void UpdateMenuItems();
+  void DisableUpdateMenuItems();
+  void EnableUpdateMenuItems();
+  void RunButtonToStop(bool Aus);
+  void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace);
+  void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace);
+  bool PreparePrint();
+  void MIFontClick();
+  void TBFontMouseDown(bool leftButton);
+
+  // Class editor queue
+  void PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML);
+
+  // Dock panels
+  void MoveHSplitter(int Hoehe);
+
+  // Language, style and browser
+  void SetLanguage();
+  void SetLanguageGlobal();
+  void ChangeStyle(const QString &Style);
+  void CallHelp(const QString &Adresse);
+
+  // Main-window language texts with their German defaults.
+  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGClassNotFound,
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet;
+
+  // --- menus and tool bar ---
+  QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,
+        *MICopyMenu = nullptr, *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr,
+        *MIHelp = nullptr;
+  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr,
+          *MINewClass = nullptr, *MINewStructogram = nullptr, *MINewSequencediagram = nullptr,
+          *MIOpen = nullptr, *MISave = nullptr, *MISaveAs = nullptr, *MIClose = nullptr,
+          *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr, *MIExit = nullptr;
+  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr,
+          *MICopyNormal = nullptr, *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr,
+          *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr, *MICopyNumbered = nullptr,
+          *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
+          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr,
+          *MIIndent = nullptr, *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr,
+          *MIGotoLine = nullptr, *MIUnicode = nullptr;
+  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr,
+          *MIClassEditor = nullptr, *MINewComment = nullptr, *MINewLayout = nullptr,
+          *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr, *MISaveAsPicture = nullptr;
+  QAction *MICompare = nullptr;
+  QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr,
+          *MIFont = nullptr, *MIConfiguration = nullptr, *MIMaximized = nullptr,
+          *MICascade = nullptr, *MITileVertical = nullptr, *MITileHorizontal = nullptr;
+  QAction *MIWebsite = nullptr, *MIUpdate = nullptr, *MIAbout = nullptr;
+  QToolBar *MainToolBar = nullptr;
+  QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr,
+          *TBUndo = nullptr, *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr,
+          *TBMessages = nullptr, *TBNew = nullptr, *TBClass = nullptr,
+          *TBStructogram = nullptr, *TBSequence = nullptr;
+
+signals:
+  // A document joined or left the list, or the active document changed.
+  void DocumentsChanged();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  void CreateMenus();
+  void CreateToolBar();
+  void TimerTimer();
+  void FormCloseQuery();
+  void MIOpenClick();
+  void MIExplorerClick();
+  void MICompareClick();
+  void MICloseClick();
+  void MIAboutClick();
+  void MIConfigurationClick();
+  void MIGotoLineClick();
+  void SetDefaultInitialDir(QString &dir);
+  void ApplyImages(bool dark);
+  int activeTool_ = -1;
+  bool closing_ = false;
+  bool fontButtonBusy_ = false;
+  // Suspends menu updates for the lifetime of a scope.
+  friend class MenuUpdateLock;
+};
+
+// Suspends the menu updates of the main window while it lives.
+class MenuUpdateLock {
+public:
+  explicit MenuUpdateLock(TFJava *j);
+  ~MenuUpdateLock();
+  MenuUpdateLock(const MenuUpdateLock &) = delete;
+  MenuUpdateLock &operator=(const MenuUpdateLock &) = delete;
+
+private:
+  TFJava *j_;
+};
+
+extern TFJava *FJava;
