@@ -22,9 +22,11 @@ public:
   QString ReadString(const QString &section, const QString &key, const QString &def) const;
   void WriteString(const QString &section, const QString &key, const QString &value);
   // The value as a decimal or "$"/"0x" hexadecimal integer; the default when absent or no number.
+  // Written names and values keep to one line: a line break in them becomes a blank.
   int ReadInteger(const QString &section, const QString &key, int def) const;
   void WriteInteger(const QString &section, const QString &key, int value);
-  // Integer semantics: "0" is false, any other number true; other text gives the default.
+  // Integer semantics: "0" is false, any other number true; the words "True" and "False" in any
+  // case count too; other text gives the default.
   bool ReadBool(const QString &section, const QString &key, bool def) const;
   void WriteBool(const QString &section, const QString &key, bool value); // "1" / "0"
   double ReadFloat(const QString &section, const QString &key, double def) const;
