@@ -1,0 +1,277 @@
+#include "editor/core/SourceFile.h"
+
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
+#include "platform/Win1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace SourceFile {
+
+namespace {
+
+bool HasUtf8BOM(const QByteArray &b) {
+  return b.size() >= 3 && uchar(b[0]) == 0xEF && uchar(b[1]) == 0xBB && uchar(b[2]) == 0xBF;
+}
+bool HasUtf16LEBOM(const QByteArray &b) {
+  return b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE;
+}
+bool HasUtf16BEBOM(const QByteArray &b) {
+  return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF;
+}
+
+bool IsAscii(const char *data, qsizetype size) {
+  for (qsizetype i = 0; i < size; ++i)
+    if (uchar(data[i]) >= 0x80)
+      return false;
+  return true;
+}
+
+// Decodes UTF-8 without a BOM; false when any sequence is malformed.
+bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
+  // Stateless: a sequence cut off at the end of the file counts as an error.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+  out = decoder.decode(QByteArrayView(data, size));
+  return !decoder.hasError();
+}
+
+// Code units copied as they stand; false for an odd byte count or an unpaired surrogate,
+// which could not be written back unchanged.
+bool DecodeUtf16(const char *data, qsizetype size, bool bigEndian, QString &out) {
+  if (size % 2 != 0)
+    return false;
+  out.resize(size / 2);
+  QChar *dst = out.data();
+  for (qsizetype i = 0; i < size / 2; ++i) {
+    const uchar a = uchar(data[2 * i]), b = uchar(data[2 * i + 1]);
+    dst[i] = QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+  }
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    const QChar c = out.at(i);
+    if (c.isHighSurrogate()) {
+      if (i + 1 >= out.size() || !out.at(i + 1).isLowSurrogate())
+        return false;
+      ++i;
+    } else if (c.isLowSurrogate()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+QString DetectEncoding(const QByteArray &bytes) {
+  const DecodedText d = Decode(bytes);
+  if (d.Encoding == QLatin1String("UTF-16"))
+    return d.BigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
+  return d.Encoding;
+}
+
+DecodedText Decode(const QByteArray &bytes) {
+  DecodedText d;
+  QString text;
+  if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
+    d.Encoding = QStringLiteral("UTF-8");
+    d.BOM = true;
+  } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) &&
+             !HasUtf16LEBOM(bytes) && !HasUtf16BEBOM(bytes) &&
+             DecodeUtf8(bytes.constData(), bytes.size(), text)) {
+    d.Encoding = QStringLiteral("UTF-8");
+  } else if ((HasUtf16LEBOM(bytes) || HasUtf16BEBOM(bytes)) &&
+             DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, HasUtf16BEBOM(bytes), text)) {
+    d.Encoding = QStringLiteral("UTF-16");
+    d.BOM = true;
+    d.BigEndian = HasUtf16BEBOM(bytes);
+  } else {
+    // Also a file with a UTF-8 byte-order mark that is no valid UTF-8: its bytes, mark
+    // included, come back unchanged when it is saved.
+    text = Win1252::Decode(bytes);
+    d.Encoding = QStringLiteral("ANSI");
+  }
+  d.Text = text;
+  d.LineBreak = DetectLineBreak(text);
+  return d;
+}
+
+QString DetectLineBreak(const QString &text) {
+  qsizetype crlf = 0, lf = 0, cr = 0;
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == u'\r') {
+      if (i + 1 < n && p[i + 1] == u'\n') {
+        ++crlf;
+        ++i;
+      } else {
+        ++cr;
+      }
+    } else if (p[i] == u'\n') {
+      ++lf;
+    }
+  }
+  if (crlf == 0 && lf == 0 && cr == 0)
+    return LF;
+  if (crlf >= lf && crlf >= cr)
+    return CRLF;
+  return lf >= cr ? LF : CR;
+}
+
+QString ConvertLineBreaks(const QString &text, const QString &lineBreak) {
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] != u'\r' && p[i] != u'\n')
+      continue;
+    out.append(QStringView(p + start, i - start));
+    out.append(lineBreak);
+    if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  out.append(QStringView(p + start, n - start));
+  return out;
+}
+
+QStringList SplitLines(const QString &text) {
+  QStringList lines = ConvertLineBreaks(text, LF).split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+bool CanEncode(const QString &text, const QString &encoding) {
+  return encoding != QLatin1String("ANSI") || Win1252::CanEncode(text);
+}
+
+QByteArray Encode(const QString &text, const QString &encoding, bool *lossless) {
+  if (lossless)
+    *lossless = true;
+  if (encoding == QLatin1String("ANSI"))
+    return Win1252::Encode(text, lossless);
+  if (encoding == QLatin1String("UTF-8"))
+    return text.toUtf8();
+  QByteArray out;
+  out.resize(2 + text.size() * 2);
+  char *dst = out.data();
+  dst[0] = char(0xFF);
+  dst[1] = char(0xFE);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text.at(i).unicode();
+    dst[2 + 2 * i] = char(u & 0xFF);
+    dst[3 + 2 * i] = char(u >> 8);
+  }
+  return out;
+}
+
+QString EncodingAsString(const QString &encoding) {
+  const QString s = encoding.toUpper();
+  if (s.contains(QLatin1String("ANSI")))
+    return QStringLiteral("ANSI");
+  if (s.contains(QLatin1String("ASCII")))
+    return QStringLiteral("ASCII");
+  if (s.contains(QLatin1String("UTF-8")))
+    return QStringLiteral("UTF-8");
+  if (s.contains(QLatin1String("UTF-16")) || s.contains(QLatin1String("UNICODE")))
+    return QStringLiteral("UTF-16");
+  if (s.contains(QLatin1String("CP1252")))
+    return QStringLiteral("ANSI");
+  return s;
+}
+
+QString LinebreakAsString(const QString &lineBreak) {
+  if (lineBreak == CRLF)
+    return QStringLiteral("Dos");
+  if (lineBreak == LF)
+    return QStringLiteral("Unix");
+  return QStringLiteral("Mac");
+}
+
+QString LinebreakAsCtrls(const QString &name) {
+  if (name == QLatin1String("Dos"))
+    return CRLF;
+  if (name == QLatin1String("Unix"))
+    return LF;
+  return CR;
+}
+
+QString ExtractFileExt(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash ? path.mid(dot) : QString();
+}
+
+QString BackupName(const QString &path) {
+  const QString ext = ExtractFileExt(path);
+  const QString stem = path.left(path.size() - ext.size());
+  if (ext.size() < 2)
+    return stem + QStringLiteral(".~");
+  return stem + u'.' + u'~' + ext.mid(2);
+}
+
+bool MakesBackup(const QString &path) {
+  return ExtractFileExt(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
+}
+
+QByteArray ReadFileBytes(const QString &path) { return PlatformFiles::ReadBounded(path, MaxFileSize); }
+
+DecodedText LoadFile(const QString &path) { return Decode(ReadFileBytes(path)); }
+
+QString LoadText(const QString &path) { return LoadFile(path).Text; }
+
+void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
+  const QFileInfo info(path);
+  if (info.exists() && !PlatformFiles::IsWritableTarget(path))
+    throw EFileError(QStringLiteral("Datei %1 ist schreibgeschützt.").arg(path));
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly))
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString()));
+  if (info.exists())
+    out.setPermissions(info.permissions());
+  if (out.write(bytes) != bytes.size()) {
+    const QString error = out.errorString();
+    out.cancelWriting();
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, error));
+  }
+  QString backup;
+  if (withBackup && MakesBackup(path)) {
+    backup = BackupName(path);
+    if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
+      QFile::remove(backup);
+    if (QFileInfo::exists(path) && !QFile::rename(path, backup))
+      backup.clear(); // the old file stays where it is and is replaced below
+    else if (!QFileInfo::exists(backup))
+      backup.clear();
+  }
+  if (!out.commit()) {
+    // Put the previous version back where the user expects it.
+    if (!backup.isEmpty() && !QFileInfo::exists(path))
+      QFile::rename(backup, path);
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString()));
+  }
+}
+
+QString ExpandTabs(const QString &line, int width) {
+  if (width < 1)
+    width = 1;
+  QString out;
+  out.reserve(line.size() + 8);
+  for (const QChar c : line) {
+    if (c == u'\t')
+      out.append(QString(width - out.size() % width, u' '));
+    else
+      out.append(c);
+  }
+  return out;
+}
+
+bool ContainsTab(const QString &text) { return text.contains(u'\t'); }
+
+} // namespace SourceFile

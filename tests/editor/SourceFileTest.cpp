@@ -1,0 +1,235 @@
+#include "editor/core/SourceFile.h"
+#include "platform/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace SourceFile;
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> list) {
+  QByteArray b;
+  for (int v : list)
+    b.append(char(v));
+  return b;
+}
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+} // namespace
+
+TEST(SourceFileDecode, DetectsTheEncodingOfTheWholeFile) {
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    const char *encoding;
+  };
+  const QByteArray umlaut = QByteArray("x = '") + Bytes({0xC3, 0xA4}) + "';\n";
+  // A valid UTF-8 sequence early and a lone 0xE4 later: reading it as UTF-8 would lose a byte.
+  QByteArray mixed = QByteArray("a") + Bytes({0xC3, 0xA4}) + QByteArray(20000, 'b') + Bytes({0xE4});
+  const Case cases[] = {
+      {"pure ASCII", "program p;\r\nbegin end.\r\n", "ANSI"},
+      {"empty", "", "ANSI"},
+      {"UTF-8 with BOM", Bytes({0xEF, 0xBB, 0xBF}) + "abc", "UTF-8"},
+      {"UTF-8 with BOM, ASCII only", Bytes({0xEF, 0xBB, 0xBF}), "UTF-8"},
+      {"UTF-8 without BOM", umlaut, "UTF-8"},
+      {"ANSI umlaut", QByteArray("x = '") + Bytes({0xE4}) + "';", "ANSI"},
+      {"valid start, invalid later", mixed, "ANSI"},
+      {"BOM but invalid UTF-8", Bytes({0xEF, 0xBB, 0xBF, 0xFF, 0x41}), "ANSI"},
+      {"UTF-16LE", Bytes({0xFF, 0xFE, 'a', 0, 0xE4, 0}), "UTF-16LE"},
+      {"UTF-16BE", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4}), "UTF-16BE"},
+      {"UTF-16 odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), "ANSI"},
+      {"UTF-16 lone surrogate", Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0}), "ANSI"},
+      {"UTF-16 surrogate pair", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), "UTF-16LE"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(DetectEncoding(c.bytes).toStdString(), c.encoding) << c.name;
+}
+
+// Every file comes back byte for byte when it is saved with the encoding and line break it was
+// read with; only a UTF-8 byte-order mark is dropped and UTF-16 is written little-endian.
+TEST(SourceFileDecode, RoundTripsKeepEveryByte) {
+  struct Case {
+    const char *name;
+    QByteArray in;
+    QByteArray out;
+  };
+  QByteArray all256; // every byte but CR, which would make a second kind of line break
+  for (int i = 0; i < 256; ++i)
+    if (i != '\r')
+      all256.append(char(i));
+  const Case cases[] = {
+      {"ANSI, every byte but CR", all256, all256},
+      {"ANSI, CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"ANSI, CR only", "a\rb\r", "a\rb\r"},
+      {"no final line break", "a\nb", "a\nb"},
+      {"UTF-8 BOM dropped", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), Bytes({0xC3, 0xA4, '\n'})},
+      {"UTF-8 with NUL", Bytes({'a', 0, 0xE2, 0x82, 0xAC}), Bytes({'a', 0, 0xE2, 0x82, 0xAC})},
+      {"UTF-16BE to LE", Bytes({0xFE, 0xFF, 0, 'a', 0x20, 0xAC, 0, '\n'}),
+       Bytes({0xFF, 0xFE, 'a', 0, 0xAC, 0x20, '\n', 0})},
+      {"UTF-16LE surrogates", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}),
+       Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE})},
+  };
+  for (const Case &c : cases) {
+    const DecodedText d = Decode(c.in);
+    bool lossless = false;
+    const QByteArray out = Encode(ConvertLineBreaks(d.Text, d.LineBreak), d.Encoding, &lossless);
+    EXPECT_TRUE(lossless) << c.name;
+    EXPECT_EQ(out.toHex().toStdString(), c.out.toHex().toStdString()) << c.name;
+  }
+}
+
+TEST(SourceFileDecode, AnsiCannotHoldEveryCharacter) {
+  EXPECT_TRUE(CanEncode(QStringLiteral("äöü € ß"), QStringLiteral("ANSI")));
+  EXPECT_FALSE(CanEncode(QStringLiteral("Ωmega"), QStringLiteral("ANSI")));
+  EXPECT_TRUE(CanEncode(QStringLiteral("Ωmega"), QStringLiteral("UTF-8")));
+  bool lossless = true;
+  Encode(QStringLiteral("Ω"), QStringLiteral("ANSI"), &lossless);
+  EXPECT_FALSE(lossless);
+}
+
+TEST(SourceFileLineBreaks, DetectsAndConverts) {
+  EXPECT_EQ(DetectLineBreak(QStringLiteral("a\nb\n")), LF);
+  EXPECT_EQ(DetectLineBreak(QStringLiteral("a\r\nb\r\n")), CRLF);
+  EXPECT_EQ(DetectLineBreak(QStringLiteral("a\rb\r")), CR);
+  EXPECT_EQ(DetectLineBreak(QStringLiteral("one line")), LF);
+  EXPECT_EQ(DetectLineBreak(QStringLiteral("a\r\nb\nc\n")), LF); // the most used one
+  EXPECT_EQ(ConvertLineBreaks(QStringLiteral("a\r\nb\nc\rd"), CRLF), QStringLiteral("a\r\nb\r\nc\r\nd"));
+  EXPECT_EQ(ConvertLineBreaks(QStringLiteral("a\r\n\r\n"), LF), QStringLiteral("a\n\n"));
+  EXPECT_EQ(SplitLines(QStringLiteral("a\r\nb\n")), QStringList({"a", "b"}));
+  EXPECT_EQ(SplitLines(QStringLiteral("a\n\n")), QStringList({"a", ""}));
+}
+
+TEST(SourceFileNames, EncodingAndLineBreakNames) {
+  const std::pair<const char *, const char *> encodings[] = {
+      {"ANSI", "ANSI"},     {"ansi/Dos", "ANSI"},   {"us-ascii", "ASCII"}, {"utf-8", "UTF-8"},
+      {"UTF-16/Mac", "UTF-16"}, {"Unicode", "UTF-16"}, {"cp1252", "ANSI"},  {"latin1", "LATIN1"}};
+  for (const auto &[in, out] : encodings)
+    EXPECT_EQ(EncodingAsString(QString::fromLatin1(in)).toStdString(), out) << in;
+  EXPECT_EQ(LinebreakAsString(CRLF), QStringLiteral("Dos"));
+  EXPECT_EQ(LinebreakAsString(LF), QStringLiteral("Unix"));
+  EXPECT_EQ(LinebreakAsString(CR), QStringLiteral("Mac"));
+  EXPECT_EQ(LinebreakAsCtrls(QStringLiteral("Dos")), CRLF);
+  EXPECT_EQ(LinebreakAsCtrls(QStringLiteral("Unix")), LF);
+  EXPECT_EQ(LinebreakAsCtrls(QStringLiteral("anything")), CR);
+}
+
+TEST(SourceFileNames, BackupNames) {
+  const std::tuple<const char *, const char *, bool> cases[] = {
+      {"/src/Unit1.pas", "/src/Unit1.~as", true},
+      {"/src/Main.java", "/src/Main.~ava", true},
+      {"/src/a.h", "/src/a.~", true},
+      {"/src/Makefile", "/src/Makefile.~", true},
+      {"/src/dir.d/README", "/src/dir.d/README.~", true},
+      {"/src/a.", "/src/a.~", true},
+      {"/src/test.xml", "/src/test.~ml", false},
+      {"/src/TEST.XML", "/src/TEST.~ML", false},
+      {"/src/Test.Xml", "/src/Test.~ml", false},
+  };
+  for (const auto &[path, backup, makes] : cases) {
+    EXPECT_EQ(BackupName(QString::fromLatin1(path)).toStdString(), backup) << path;
+    EXPECT_EQ(MakesBackup(QString::fromLatin1(path)), makes) << path;
+  }
+}
+
+TEST(SourceFileTabs, ExpandsToTheNextTabStop) {
+  EXPECT_EQ(ExpandTabs(QStringLiteral("\tx"), 4), QStringLiteral("    x"));
+  EXPECT_EQ(ExpandTabs(QStringLiteral("ab\tx"), 4), QStringLiteral("ab  x"));
+  EXPECT_EQ(ExpandTabs(QStringLiteral("abcd\tx"), 4), QStringLiteral("abcd    x"));
+  EXPECT_EQ(ExpandTabs(QStringLiteral("a\t\tb"), 2), QStringLiteral("a   b"));
+  EXPECT_EQ(ExpandTabs(QStringLiteral("a\tb"), 0), QStringLiteral("a b"));
+}
+
+class SourceFileWrite : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(SourceFileWrite, BackupReplacesTheOlderBackup) {
+  const QString file = Path("Unit1.pas");
+  WriteAll(file, "version 1");
+  WriteAll(Path("Unit1.~as"), "version 0");
+  WriteFile(file, "version 2", true);
+  EXPECT_EQ(ReadAll(file), QByteArray("version 2"));
+  EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
+  WriteFile(file, "version 3", false);
+  EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
+}
+
+TEST_F(SourceFileWrite, NoBackupForXmlOrANewFile) {
+  for (const char *name : {"test.xml", "TEST.XML"}) {
+    WriteAll(Path(name), "old");
+    WriteFile(Path(name), "new", true);
+    EXPECT_EQ(ReadAll(Path(name)), QByteArray("new"));
+  }
+  WriteFile(Path("fresh.pas"), "x", true);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({"TEST.XML", "fresh.pas", "test.xml"}));
+}
+
+TEST_F(SourceFileWrite, KeepsThePermissionsAndRefusesReadOnlyFiles) {
+  const QString file = Path("a.txt");
+  WriteAll(file, "old");
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  const auto before = QFileInfo(file).permissions();
+  WriteFile(file, "new", false);
+  EXPECT_EQ(QFileInfo(file).permissions(), before);
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  EXPECT_THROW(WriteFile(file, "newer", true), EFileError);
+  EXPECT_EQ(ReadAll(file), QByteArray("new"));
+  EXPECT_FALSE(QFileInfo::exists(Path("a.~xt")));
+}
+
+TEST_F(SourceFileWrite, AFailedWriteLeavesTheOldFile) {
+  // A file in place of the folder: the temporary sibling cannot be created.
+  WriteAll(Path("notadir"), "x");
+  EXPECT_THROW(WriteFile(Path("notadir/a.pas"), "new", true), EFileError);
+  EXPECT_EQ(ReadAll(Path("notadir")), QByteArray("x"));
+}
+
+TEST_F(SourceFileWrite, ReadRefusesFoldersAndMissingFiles) {
+  EXPECT_THROW(ReadFileBytes(dir.path()), EFileError);
+  EXPECT_THROW(ReadFileBytes(Path("missing.pas")), EFileError);
+}
+
+TEST(SourceFileRealFiles, FreePascalSourcesComeBackUnchanged) {
+  struct Case {
+    const char *path;
+    const char *encoding;
+    int bomLength;
+  };
+  const Case cases[] = {
+      {"/usr/share/fpcsrc/3.2.2/rtl/objpas/unicodedata.pas", "UTF-8", 3},
+      {"/usr/share/fpcsrc/3.2.2/packages/numlib/src/typ.pas", "ANSI", 0},
+  };
+  int found = 0;
+  for (const Case &c : cases) {
+    const QString path = QString::fromLatin1(c.path);
+    if (!QFileInfo::exists(path))
+      continue;
+    ++found;
+    const QByteArray original = ReadAll(path);
+    const DecodedText d = LoadFile(path);
+    EXPECT_EQ(d.Encoding.toStdString(), c.encoding) << c.path;
+    EXPECT_EQ(d.LineBreak, LF) << c.path;
+    const QByteArray saved = Encode(ConvertLineBreaks(d.Text, d.LineBreak), d.Encoding);
+    EXPECT_TRUE(saved == original.mid(c.bomLength)) << c.path;
+  }
+  if (found == 0)
+    GTEST_SKIP() << "Free Pascal sources are not installed";
+}
