@@ -1,0 +1,32 @@
+#pragma once
+// The texts that belong to the class library rather than to a form: key names of shortcut
+// texts, the buttons and titles of message dialogs, colour names. They have German built-in
+// values and are replaced once at start from the section "System" of the language file.
+#include <QString>
+#include <QStringList>
+
+namespace SystemTexts {
+
+// The key ("SmkcCtrl", "SYesButton", "Black" ...) and its built-in German text.
+struct Entry {
+  const char *Key;
+  const char *BuiltIn;
+};
+// The 66 keys in their fixed order: 18 key names, 27 dialog texts, 21 colour names.
+const Entry *Entries(int *count);
+
+// The current text of the key (the built-in one until replaced); empty for an unknown key.
+QString Text(const QString &key);
+// Replaces one text for the rest of the run; an empty text leaves the current one.
+void SetResourceString(const QString &key, const QString &text);
+// Back to the built-in texts (tests).
+void ResetToBuiltIn();
+
+// The start-up step: reads [System] of the language file and replaces every text that has a
+// non-empty value; then hands the dialog button texts to the dialog service. An empty or
+// missing file leaves every text German. Returns the file used (empty for German).
+QString LoadFromLanguageFile(const QString &languageFile);
+// GetLanguageFile for the command line, then LoadFromLanguageFile.
+QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder = QString());
+
+} // namespace SystemTexts

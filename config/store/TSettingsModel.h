@@ -1,0 +1,245 @@
+#pragma once
+// The program-wide settings as fields, the configuration texts, and the two passes that move all
+// settings between the store and the fields (RegistryToModel reads, ModelToRegistry writes).
+// Headless: what a pass hands on to windows goes through the hooks below, which the main window
+// and the configuration window fill in.
+#include "config/store/HighlighterColors.h"
+#include "config/store/TSettingsStore.h"
+#include "platform/Colors.h"
+#include "platform/StringList.h"
+
+#include <QFont>
+#include <functional>
+
+// Every field of the settings catalogue; names as the rest of the program uses them.
+struct TSettingsFields {
+  // [Program]
+  QString Sourcepath;
+  bool WindowStateMaximized = true;
+  QString TempDir;                 // absolute, with trailing "/"
+  QString TempDirWithUsername;     // as stored (may hold "%USERNAME%")
+  // fonts
+  QFont EditFont, UMLFont, StructogramFont, SequenceFont;
+  // [Editor]
+  int TabWidth = 2;
+  int Indent = 2;
+  bool AutomaticIndent = true;
+  bool CursorBehindLine = true;
+  bool IndentHelp = true;
+  bool ShowBracketPair = true;
+  bool CommentClosingBrackets = true;
+  bool StructureColoring = true;
+  bool StructureColoringPlane = false;
+  int StructureColorIntensity = 5;
+  bool GUICodeFolding = true;
+  bool EightyColumnLine = true;
+  bool IndentSourcecode = true;
+  bool LineNumbering = true;
+  QString KeyboardFile;
+  int DefaultEncoding = 0;         // 0 ANSI, 1 UTF-8, 2 UTF-16
+  // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
+  // Controlstructures, Class, Mindstorms, TestClass
+  QString Templates[12];
+  // [Code]
+  bool TooltipWithKey = true;
+  // [Browser]
+  QString BrowserOpenKeys;
+  QString BrowserProgramm;         // found at the first read of a run, never stored
+  QString BrowserTitel;
+  // [Printer]
+  int RandLinks = 20, RandOben = 20, RandRechts = 20, RandUnten = 20;
+  QString Kopfzeile, Fusszeile;
+  bool MitZeilennummern = false;
+  bool ZeilennummernImRand = true;
+  bool PrintColored = true;
+  QString SelectedPrinter;         // the printer in use; [Printer] "Printer"
+  // [Comment]
+  QString JavaAutor;
+  QString MethodComment;
+  // [Colors]
+  QString GUIStyle = QStringLiteral("Windows");
+  QString EditorStyle = QStringLiteral("Default");
+  bool NoActiveLineColor = true;
+  TColor ActiveLineColor = clNone;
+  bool NoSyntaxHighlighting = false;
+  // [Options]
+  bool BAKDateienAnlegen = true;
+  bool DateienLaden = true;
+  bool AcceptDefaultname = false;
+  bool CheckAge = true;
+  QString FileFilter;
+  int Schriftgroesse = 9;
+  int MaxFileHistory = 10;
+  QString Languagefile;            // the language file in use (may not exist; empty: German)
+  bool LanguagefileChanged = false;
+  // [Pascal] (machine-wide)
+  bool BlockedInternet = false;
+  bool LockedStructogram = false;
+  // [Associations]
+  QString AdditionalAssociations;
+  // [UML]
+  TColor ValidClassColor = 16777215;
+  TColor InvalidClassColor = 16711935;
+  int ClassHead = 0;
+  int ShadowWidth = 3;
+  int ShadowIntensity = 8;
+  TColor ObjectColor = 65535;
+  int ObjectHead = 1;
+  int ObjectFooter = 1;
+  int ObjectCaption = 0;
+  bool ObjectUnderline = true;
+  TColor CommentColor = 15780518;
+  int DiVisibilityFilter = 0;
+  int DiSortOrder = 0;
+  int DiShowParameter = 4;
+  int DiShowIcons = 1;
+  bool PrivateAttributEditable = true;
+  bool ShowEmptyRects = false;
+  bool ConstructorWithVisibility = false;
+  bool ShowPublicOnly = false;
+  bool DefaultModifiers = true;
+  bool ShowObjectsWithMethods = false;
+  bool AttributesAParametersP = false;
+  bool UseVoid = false;
+  bool IntegerInsteadofInt = false;
+  bool ObjectsWithoutVisibility = true;
+  bool RelationshipAttributesBold = true;
+  bool StartWithDatatype = false;
+  bool SetterWithoutThis = true;
+  bool ShowClassparameterSeparately = false;
+  bool RoleHidesAttribute = false;
+  bool ShowAlways = true;          // not stored: off while a class diagram adds a file
+  // [Logfiles]
+  QString LogfileExceptions;       // absolute
+  QString LogfileExceptionsWithUsername; // as stored
+  bool LogfileExceptionsOK = false;
+  // [Panel]
+  int RightDockPanelWidth = 150;
+  int BottomDockPanelHeight = 150;
+  // structogram words (section StructogramS) and [Structogram]
+  QString StructogramS, SequencediagramS;
+  QString Algorithm, Input, Output, While, Repeat, for_, Yes, No, Other;
+  int GeneratePascalAsProgram = 1;
+  QString StructoDatatype = QStringLiteral("double");
+  bool SwitchWithCaseLine = false;
+  int CaseCount = 4;
+  int StructogramShadowWidth = 3;
+  int StructogramShadowIntensity = 8;
+  // sequence-diagram words and options (section SequencediagramS)
+  QString SDObject, SDNew, SDClose;
+  TColor SDFillingcolor = 65535;
+  bool SDNoFilling = false;
+  bool SDShowMainCall = false;
+  bool SDShowParameter = true;
+  bool SDShowReturn = true;
+  // class path and class lookup (not stored)
+  QString JavaClasspathUser;
+  QString JavaCache;               // the class cache folder, without trailing "/"
+  QString JavaManual;
+  QString JDKFolder;
+  StringList ImportCache;          // "simple=full", sorted, case-sensitive, duplicates ignored
+};
+
+// The configuration texts: German defaults, replaced by keys of the same name in the language
+// file (section "Configuration" or "Common").
+struct TConfigTexts {
+  QString LNGMacroFile, LNGMacroPath, LNGMacroDate, LNGMacroTime, LNGMacroPageCount,
+      LNGMacroPageNum, LNGMacroName, LNGMacroAuthor;
+  QString LNGBrackets, LNGPreprocessor, LNGIdentifier, LNGAttribute, LNGComment, LNGSpace,
+      LNGReservedWord, LNGTag, LNGString, LNGSymbol, LNGNumber, LNGEscape, LNGText,
+      LNGUnknownWord, LNGValue;
+  QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists,
+      LNGFileAlreadyOpen, LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram,
+      LNGSequenceDiagram, LNGInvalidFileFormat, LNGNothingToTranslate,
+      LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
+  QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo,
+      LNGOther, LNGSDObject, LNGSDNew, LNGSDClose;
+
+  TConfigTexts() { SetDefaults(); }
+  void SetDefaults();
+  // Each text takes the list's value of the key of its name when that value is not empty.
+  void ApplyFrom(const StringList &lines);
+};
+
+// What the passes hand on to windows; each hook may stay empty.
+struct TSettingsHooks {
+  std::function<void(bool)> SetToolbarVisible;           // [Program] "Toolbar"
+  std::function<void(int)> SetOpenDialogFilterIndex;      // [Program] "FileFilter"
+  std::function<void(const QString &)> SetOpenDialogFilter; // GetFileFilters
+  // Every open document takes the new options (SetOptions, from the last document to the
+  // first); an exception ends the hand-over silently.
+  std::function<void()> HandOptionsToDocuments;
+  std::function<void()> SetLanguageGlobal;                // the main window re-translates all
+  std::function<void()> MakeControlStructureTemplates;    // after [Editor] and [Templates]
+  std::function<void(int)> IndentChanged;                 // the code templates' indentation
+  std::function<void()> KeyboardShortcuts;                // rebuild the shortcut templates
+};
+
+class TSettingsModel : public TSettingsStore, public TSettingsFields, public TConfigTexts {
+public:
+  TSettingsModel();
+  ~TSettingsModel() override;
+
+  TSettingsHooks Hooks;
+
+  // --- life cycle ---
+  // Reads every setting with its default into the fields, with the derived fields, and hands
+  // them on through the hooks.
+  void RegistryToModel();
+  // Writes every setting the configuration owns; ends with SaveInis (an error goes to the
+  // error box).
+  void ModelToRegistry();
+  // Called once at start after the texts were set: reads all settings and, on the first start
+  // after installation, writes the defaults.
+  void InitSettings();
+
+  // --- language lists ---
+  StringList LNGSprache;  // the section read last, followed by [Common]
+  StringList LNGCommon;
+  void ReadLNGCommon();
+  StringList &GibSprache(const QString &section);
+  QString GetFromSection(const QString &section, const QString &name);
+  bool isGerman() const;
+
+  // --- editor colours: Pascal, HTML and the bracket attribute ---
+  THighlighterColors PascalColors{THighlighterColors::Pascal};
+  THighlighterColors HTMLColors{THighlighterColors::HTML};
+  THighlighterAttribute AttrKlammern;
+  TColor EditorTextColor = clBlack;
+  QString getRegPath() const;
+  void ReadUserColors();
+  void SaveUserColors();
+  void LoadUserColors(int kind);
+  void LoadDefaultColors(int kind);
+  void ReplaceClNone();
+  void SetDefaultStructureColor();
+  void CopyNumberAttribute();
+  QStringList ReadEditorStyleNames() const;
+  // Called when colours changed in memory, so highlighters and editors can re-apply them.
+  virtual void ColorsChanged() {}
+  // The text colour of inactive tabs of the active style, for ReplaceClNone.
+  virtual bool isDark() const { return false; }
+  virtual TColor DarkTextColor() const { return clWhite; }
+
+  // --- catalogue helpers ---
+  QString getEncoding() const;   // "ANSI", "UTF-8" or "UTF-16"
+  QString GetFileFilters() const;
+  QString GetStructogramSection() const; // "Structogram." + language base name, or "Structogram"
+  QString GetSequencediagramSection() const;
+  static QString BrowserTitleOf(const QString &programPath);
+
+protected:
+  void WriteFirstStartColors() override;
+  // Widget-level steps of the read, overridden by the configuration window.
+  virtual void ApplyPrinter() {}
+  virtual void StorePrinter() {}
+  virtual void ReadFonts();
+
+private:
+  void ReadTempDir();
+  void ReadLogfile();
+};
+
+// "%USERNAME%" in place of the user's own folder name: the last component of the home folder,
+// when it is the login name and the path lies below the home folder (whole components only).
+QString WithUsernamePlaceholder(const QString &path, const QString &homeFolder, const QString &userName);
