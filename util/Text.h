@@ -10,6 +10,8 @@ enum TVisibility { viPrivate = 0, viProtected = 1, viPublic = 2, viPublished = 3
 enum class TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 // Strings
+// Removes leading and trailing blanks and control characters (codes up to 32).
+QString Trim(const QString &text);
 QString ReplaceAll(const QString &text, const QString &oldText, const QString &newText);
 int CountChar(QChar c, const QString &text);
 StringList *SplitToList(QChar separator, const QString &text); // the caller owns the list
@@ -61,7 +63,9 @@ QString GetWindowsVersionName();
 bool IsWindows10();
 bool IsInBuiltinGroup(int relativeId);
 bool IsAdmin();
-bool HasDefaultPrinter();
+// The desktop's window manager owns the minimize and maximize animation; this does nothing.
+void SetWindowAnimation(bool on);
+// HasDefaultPrinter, the printer and the control routines are in util/widgets/Controls.h.
 
 // Shows the text in a modal error box with one OK button (through the dialog service).
 void ErrorMsg(const QString &text);
