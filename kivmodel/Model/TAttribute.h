@@ -1,0 +1,39 @@
+#pragma once
+#include "kivmodel/Model/TFeature.h"
+
+class TClassifier;
+
+// A field, or a local variable of an operation.
+class TAttribute : public TFeature {
+  VEL_ENTITY_CLASS(TAttribute)
+public:
+  explicit TAttribute(TModelEntity *aOwner) : TFeature(aOwner) {}
+  TListenerIdentity GetBeforeListener() const override;
+  TListenerIdentity GetAfterListener() const override;
+
+  TClassifier *TypeClassifier() const { return FTypeClassifier; }
+  void SetTypeClassifier(TClassifier *Value);
+  void SetTypeClassifierSilently(TClassifier *Value) { FTypeClassifier = Value; }
+  const QString &Value() const { return FValue; }
+  void SetValue(const QString &Value);
+  bool Connected() const { return FConnected; }
+  void SetConnected(bool Value);
+
+  QString toShortString() const;
+  QString toShortStringNodeValue() const;
+  QString toLongString() const;
+
+private:
+  TClassifier *FTypeClassifier = nullptr;
+  QString FValue;
+  bool FConnected = false;
+};
+
+// A property declaration; its type is not recorded by the Pascal parser.
+class TProperty : public TAttribute {
+  VEL_ENTITY_CLASS(TProperty)
+public:
+  explicit TProperty(TModelEntity *aOwner) : TAttribute(aOwner) {}
+  TListenerIdentity GetBeforeListener() const override;
+  TListenerIdentity GetAfterListener() const override;
+};

@@ -1,0 +1,103 @@
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TIteratorFilter.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TModelIterator.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
+
+VEL_ENTITY_CLASS_IMPL(TClass, TClassifier)
+
+TClass::TClass(TModelEntity *aOwner) : TClassifier(aOwner) {}
+
+TClass::~TClass() {
+  if (!GetLocked()) {
+    try {
+      Fire(mtBeforeRemove);
+    } catch (...) {
+      // a destructor must not throw; the class goes anyway
+    }
+  }
+}
+
+TListenerIdentity TClass::GetBeforeListener() const { return TListenerIdentity::IBeforeClassListener; }
+TListenerIdentity TClass::GetAfterListener() const { return TListenerIdentity::IAfterClassListener; }
+
+TAttribute *TClass::AddAttribute(const QString &NewName, TClassifier *TypeClass) {
+  return NewAttribute(NewName, TypeClass);
+}
+
+TProperty *TClass::AddProperty(const QString &NewName) {
+  auto *p = new TProperty(this);
+  p->SetNameSilently(NewName);
+  FFeatures.append(p);
+  return p;
+}
+
+TOperation *TClass::AddOperation(const QString &NewName, TClassifier *TypeClass) {
+  return NewOperation(NewName, TypeClass);
+}
+
+TInterface *TClass::AddImplements(TInterface *I) {
+  FImplements.append(I);
+  return I;
+}
+
+void TClass::ViewImplements(TInterface *I) { AnnounceChild(FImplements, I, true); }
+
+IModelIteratorPtr TClass::GetImplements() const { return LiveIterator(FImplements); }
+
+IModelIteratorPtr TClass::GetDescendants() const {
+  auto *root = dynamic_cast<TLogicPackage *>(GetRoot());
+  if (!root)
+    return CopyIterator({});
+  TClassDescendantFilter filter(const_cast<TClass *>(this));
+  auto all = root->GetAllClassifiers();
+  return std::make_shared<TModelIterator>(*all, &filter, ioNone);
+}
+
+TOperation *TClass::FindOperation(TOperation *O) const {
+  if (!O)
+    throw EModelError(ClassName() + QStringLiteral(".FindOperation invalid parameter"));
+  const auto &wanted = O->Parameters();
+  for (TModelEntity *f : FFeatures) {
+    auto *op = dynamic_cast<TOperation *>(f);
+    if (!op || op->Hidden() || !SameTextAscii(op->Name(), O->Name()))
+      continue;
+    const auto &have = op->Parameters();
+    if (have.size() != wanted.size())
+      continue;
+    bool same = true;
+    for (qsizetype i = 0; same && i < have.size(); ++i)
+      same = SameTextAscii(have[i]->Name(), wanted[i]->Name());
+    if (same)
+      return op;
+  }
+  return nullptr;
+}
+
+QString TClass::GetTyp() const { return Pathname.isEmpty() ? Importname : Name(); }
+
+QString TClass::getAncestorName() const { return FAncestor ? FAncestor->Name() : QString(); }
+
+void TClass::SetAncestor(TClass *Value) {
+  if (Value == this || Value == FAncestor)
+    return;
+  SetNotifying(FAncestor, Value);
+}
+
+bool TClass::Supports(TListenerIdentity id) const {
+  return id == TListenerIdentity::IBeforeClassListener;
+}
+
+void TClass::Remove(TModelEntity *Sender) {
+  if (FAncestor)
+    FAncestor->RemoveListener(this);
+  SetAncestor(nullptr);
+}
+
+void TClass::EntityChange(TModelEntity *Sender) {
+  Fire(mtBeforeEntityChange);
+  Fire(mtAfterEntityChange);
+}

@@ -1,0 +1,3 @@
+#include "kivmodel/Model/TFeature.h"
+
+VEL_ENTITY_CLASS_IMPL(TFeature, TModelEntity)

@@ -1,0 +1,238 @@
+#include "kivmodel/Model/TModelEntity.h"
+
+const TEntityClassInfo TModelEntity::ClassInfo{
+    "TModelEntity", nullptr, [](TModelEntity *o) -> TModelEntity * { return new TModelEntity(o); }};
+
+bool SameTextAscii(const QString &a, const QString &b) {
+  const qsizetype n = a.size();
+  if (n != b.size())
+    return false;
+  const QChar *pa = a.constData(), *pb = b.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = pa[i].unicode(), y = pb[i].unicode();
+    if (x == y)
+      continue;
+    if (x >= 'A' && x <= 'Z')
+      x += 32;
+    if (y >= 'A' && y <= 'Z')
+      y += 32;
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+QString LowerAscii(const QString &s) {
+  const QChar *p = s.constData();
+  qsizetype i = 0, n = s.size();
+  while (i < n && !(p[i].unicode() >= 'A' && p[i].unicode() <= 'Z'))
+    ++i;
+  if (i == n)
+    return s;
+  QString r = s;
+  QChar *q = r.data();
+  for (; i < n; ++i)
+    if (q[i].unicode() >= 'A' && q[i].unicode() <= 'Z')
+      q[i] = QChar(q[i].unicode() + 32);
+  return r;
+}
+
+// Tracks one running notification of an entity so that the entity's destruction by a listener
+// ends the walk, and listeners removed during it are compacted out afterwards.
+struct TFireScope {
+  TModelEntity *e;
+  TModelEntity::FireFrame frame;
+  explicit TFireScope(TModelEntity *entity) : e(entity) {
+    frame.outer = e->FFrames;
+    e->FFrames = &frame;
+    ++e->FFiring;
+  }
+  ~TFireScope() {
+    if (!frame.alive)
+      return;
+    e->FFrames = frame.outer;
+    if (--e->FFiring == 0)
+      e->Listeners.removeAll(nullptr);
+  }
+};
+
+TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner), FPackage(QStringLiteral(" ")) {}
+
+TModelEntity::~TModelEntity() {
+  for (FireFrame *f = FFrames; f; f = f->outer)
+    f->alive = false;
+}
+
+bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
+  for (TModelEntityClass c = ClassType(); c; c = c->Parent)
+    if (c == aClass)
+      return true;
+  return false;
+}
+
+void TModelEntity::AddListener(IModelEntityListener *NewListener) {
+  if (NewListener && !Listeners.contains(NewListener))
+    Listeners.append(NewListener);
+}
+
+void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
+  const qsizetype i = Listeners.indexOf(Listener);
+  if (i < 0 || !Listener)
+    return;
+  if (FFiring > 0)
+    Listeners[i] = nullptr;
+  else
+    Listeners.removeAt(i);
+}
+
+int TModelEntity::ListenerCount() const {
+  int n = 0;
+  for (auto *l : Listeners)
+    n += l != nullptr;
+  return n;
+}
+
+TListenerIdentity TModelEntity::GetBeforeListener() const {
+  throw EModelError(ClassName() + QStringLiteral(".GetBeforeListener"));
+}
+
+TListenerIdentity TModelEntity::GetAfterListener() const {
+  throw EModelError(ClassName() + QStringLiteral(".GetAfterListener"));
+}
+
+void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
+  if (Listeners.isEmpty() || GetLocked())
+    return;
+  const qsizetype count = Listeners.size();
+  TFireScope scope(this);
+  for (qsizetype i = 0; i < count && i < Listeners.size(); ++i) {
+    IModelEntityListener *L = Listeners[i];
+    if (!L)
+      continue;
+    const TListenerIdentity id =
+        int(Method) < int(mtAfterChange) ? GetBeforeListener() : GetAfterListener();
+    if (!L->Supports(id))
+      continue;
+    switch (Method) {
+    case mtBeforeChange:
+    case mtAfterChange:
+      L->Change(this);
+      break;
+    case mtBeforeAddChild:
+    case mtAfterAddChild:
+      L->AddChild(this, Info);
+      break;
+    case mtBeforeRemove:
+    case mtAfterRemove:
+      L->Remove(this);
+      break;
+    case mtBeforeEntityChange:
+    case mtAfterEntityChange:
+      L->EntityChange(this);
+      break;
+    default:
+      throw EModelError(ClassName() + QStringLiteral(" Eventmethod not recognized."));
+    }
+    if (!scope.frame.alive)
+      return; // a listener destroyed this entity
+  }
+}
+
+QString TModelEntity::GetFullname() const {
+  if (FName == QLatin1String("Default"))
+    return QString();
+  return FName;
+}
+
+QString TModelEntity::GetFullNameWithoutOuter() const {
+  QString s = GetFullname();
+  const qsizetype p = s.indexOf(QLatin1Char('$'));
+  return p < 0 ? s : s.mid(p + 1);
+}
+
+static QString ComputeShortName(const QString &name) {
+  QString s = name;
+  if (s.contains(QLatin1Char('.')) && !s.toLower().contains(QLatin1String("array"))) {
+    QString ellipsis;
+    if (s.endsWith(QLatin1String("..."))) {
+      ellipsis = QStringLiteral("...");
+      s.chop(3);
+    }
+    s = s.mid(s.lastIndexOf(QLatin1Char('.')) + 1) + ellipsis;
+  }
+  s.replace(QLatin1Char('$'), QLatin1Char('.'));
+  return s;
+}
+
+QString TModelEntity::GetShortName() const {
+  if (FShortName.isEmpty())
+    FShortName = ComputeShortName(FName);
+  return FShortName;
+}
+
+QString TModelEntity::GetPackage() const {
+  if (FPackage != QLatin1String(" "))
+    return FPackage;
+  const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
+  return p < 0 ? QString() : FName.left(p);
+}
+
+TModelEntity *TModelEntity::GetRoot() const {
+  const TModelEntity *e = this;
+  while (e->FOwner)
+    e = e->FOwner;
+  return const_cast<TModelEntity *>(e);
+}
+
+bool TModelEntity::GetLocked() const {
+  for (const TModelEntity *e = this; e; e = e->FOwner)
+    if (e->FLocked)
+      return true;
+  return false;
+}
+
+void TModelEntity::SetName(const QString &Value) {
+  const QString old = FName;
+  FName = Value;
+  try {
+    Fire(mtBeforeEntityChange);
+  } catch (...) {
+    FName = old;
+    throw;
+  }
+  FShortName = ComputeShortName(FName);
+  const QString plain = WithoutGenericAndEllipsis(FName);
+  const qsizetype p = plain.lastIndexOf(QLatin1Char('.'));
+  FPackage = p < 0 ? QString() : FName.left(p);
+  if (FOwner)
+    FOwner->ChildRenamed(this);
+  Fire(mtAfterEntityChange);
+}
+
+void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, Value); }
+
+void TModelEntity::SetIsAbstract(bool Value) {
+  if (Value != FIsAbstract)
+    SetVetoable(FIsAbstract, Value);
+}
+
+TModelEntity *TModelEntity::AddChildNotifying(QList<TModelEntity *> &list, TModelEntity *child) {
+  list.append(child);
+  if (!AnnounceChild(list, child, true)) {
+    delete child;
+    return nullptr;
+  }
+  return child;
+}
+
+bool TModelEntity::AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto) {
+  try {
+    Fire(mtBeforeAddChild, child);
+  } catch (...) {
+    if (removeOnVeto)
+      list.removeOne(child);
+    return false;
+  }
+  Fire(mtAfterAddChild, child);
+  return true;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The base of every element of the code model, its documentation record and the change
+// notification: before/after pairs, veto with roll-back, and the lock of an entity or its owners.
+#include "kivmodel/Model/IObjectModelListener.h"
+#include "platform/Exception.h"
+#include "util/Text.h"
+#include <QList>
+#include <QString>
+
+class TModelEntity;
+
+enum TListenerMethodType {
+  mtBeforeChange, mtBeforeAddChild, mtBeforeRemove, mtBeforeEntityChange,
+  mtAfterChange, mtAfterAddChild, mtAfterRemove, mtAfterEntityChange
+};
+
+// Failures of the model: missing listener identities, bad event kinds, bad parameters.
+class EModelError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// A class reference: the class's name, its parent and a constructor, so that code holding one can
+// test "is of this class or derived" and create any entity kind.
+struct TEntityClassInfo {
+  const char *Name;
+  const TEntityClassInfo *Parent;
+  TModelEntity *(*Create)(TModelEntity *aOwner);
+};
+using TModelEntityClass = const TEntityClassInfo *;
+
+// Declares the class reference of an entity class; VEL_ENTITY_CLASS_IMPL defines it.
+#define VEL_ENTITY_CLASS(Cls)                                                                      \
+public:                                                                                            \
+  static const TEntityClassInfo ClassInfo;                                                         \
+  TModelEntityClass ClassType() const override { return &ClassInfo; }
+
+#define VEL_ENTITY_CLASS_IMPL(Cls, ParentCls)                                                      \
+  const TEntityClassInfo Cls::ClassInfo{#Cls, &ParentCls::ClassInfo,                               \
+                                        [](TModelEntity *o) -> TModelEntity * { return new Cls(o); }};
+
+template <class T> constexpr TModelEntityClass ClassOf() { return &T::ClassInfo; }
+
+class TDocumentation {
+public:
+  QString Description;
+  int LineS = 0;
+  int LineE = 0;
+};
+
+class TModelEntity {
+public:
+  static const TEntityClassInfo ClassInfo;
+  virtual TModelEntityClass ClassType() const { return &ClassInfo; }
+  QString ClassName() const { return QString::fromLatin1(ClassType()->Name); }
+  bool InheritsFrom(TModelEntityClass aClass) const;
+
+  explicit TModelEntity(TModelEntity *aOwner);
+  virtual ~TModelEntity();
+  TModelEntity(const TModelEntity &) = delete;
+  TModelEntity &operator=(const TModelEntity &) = delete;
+
+  // Listeners are held, not owned; each is registered once. Removing one during a notification
+  // is safe: it is skipped for the rest of that notification.
+  void AddListener(IModelEntityListener *NewListener);
+  void RemoveListener(IModelEntityListener *Listener);
+  int ListenerCount() const;
+
+  // Delivers one notification (unless this entity or an owner is locked).
+  virtual void Fire(TListenerMethodType Method, TModelEntity *Info = nullptr);
+  virtual TListenerIdentity GetBeforeListener() const;
+  virtual TListenerIdentity GetAfterListener() const;
+
+  const QString &Name() const { return FName; }
+  virtual void SetName(const QString &Value);
+  // Stores the name without notification (a child being made, before it joins its owner).
+  void SetNameSilently(const QString &Value) {
+    FName = Value;
+    FShortName.clear();
+  }
+  QString Fullname() const { return GetFullname(); }
+  virtual QString GetFullname() const;
+  QString GetFullNameWithoutOuter() const;
+  QString ShortName() const { return GetShortName(); }
+  QString GetShortName() const;
+  QString Package() const { return GetPackage(); }
+  QString GetPackage() const;
+
+  TModelEntity *Owner() const { return FOwner; }
+  void SetOwner(TModelEntity *Value) { FOwner = Value; }
+  TModelEntity *Root() const { return GetRoot(); }
+  TModelEntity *GetRoot() const;
+
+  TVisibility Visibility() const { return FVisibility; }
+  void SetVisibility(TVisibility Value);
+  bool IsAbstract() const { return FIsAbstract; }
+  void SetIsAbstract(bool Value);
+  bool Locked() const { return GetLocked(); }
+  bool GetLocked() const;
+  void SetLocked(bool Value) { FLocked = Value; }
+
+  bool Static() const { return FStatic; }
+  void SetStatic(bool Value) { FStatic = Value; }
+  bool IsFinal() const { return FFinal; }
+  void SetIsFinal(bool Value) { FFinal = Value; }
+  bool hasFinal() const { return FHasFinal; }
+  void SethasFinal(bool Value) { FHasFinal = Value; }
+  bool IsVisible() const { return FIsVisible; }
+  void SetIsVisible(bool Value) { FIsVisible = Value; }
+  bool IsObject() const { return FIsObject; }
+  void SetIsObject(bool Value) { FIsObject = Value; }
+  int LineS() const { return FLineS; }
+  void SetLineS(int Value) { FLineS = Value; }
+  int LineSE() const { return FLineSE; }
+  void SetLineSE(int Value) { FLineSE = Value; }
+  int LineE() const { return FLineE; }
+  void SetLineE(int Value) { FLineE = Value; }
+  int Spalte() const { return FSpalte; }
+  void SetSpalte(int Value) { FSpalte = Value; }
+  int ScopeDepth() const { return FScopeDepth; }
+  void SetScopeDepth(int Value) { FScopeDepth = Value; }
+  bool Hidden() const { return FHidden; }
+  void SetHidden(bool Value) { FHidden = Value; }
+
+  TDocumentation *Documentation() { return &FDocumentation; }
+  const TDocumentation *Documentation() const { return &FDocumentation; }
+
+protected:
+  // Called on the owner after a child's name changed (a package keeps a name index).
+  virtual void ChildRenamed(TModelEntity *Child) {}
+  // The notifying protocol of the entity classes' own properties: store, before-notification
+  // (a veto restores the old value and is swallowed), after-notification in either case.
+  template <class T> void SetNotifying(T &field, const T &value) {
+    T old = field;
+    field = value;
+    try {
+      Fire(mtBeforeEntityChange);
+    } catch (...) {
+      field = old;
+    }
+    Fire(mtAfterEntityChange);
+  }
+  // The base class's property protocol: store, before-notification (a veto restores the old
+  // value and is raised again), after-notification.
+  template <class T> void SetVetoable(T &field, const T &value) {
+    T old = field;
+    field = value;
+    try {
+      Fire(mtBeforeEntityChange);
+    } catch (...) {
+      field = old;
+      throw;
+    }
+    Fire(mtAfterEntityChange);
+  }
+  // Appends a child to an owning list and announces it; a veto takes it out and frees it.
+  // Returns the child, or nullptr after a veto.
+  TModelEntity *AddChildNotifying(QList<TModelEntity *> &list, TModelEntity *child);
+  // Announces a child that is already where it belongs; a veto removes it from the list.
+  bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
+
+  TDocumentation FDocumentation;
+  QList<IModelEntityListener *> Listeners;
+  TModelEntity *FOwner = nullptr;
+  TVisibility FVisibility = viPrivate;
+  QString FName;
+  mutable QString FShortName;
+  QString FPackage;
+  bool FStatic = false;
+  bool FFinal = false;
+  bool FHasFinal = false;
+  bool FIsAbstract = false;
+  bool FIsVisible = false;
+  bool FIsObject = false;
+  bool FLocked = false;
+  int FLineS = 0;
+  int FLineSE = 0;
+  int FLineE = 0;
+  int FSpalte = 0;
+  int FScopeDepth = 0;
+  bool FHidden = false;
+
+private:
+  struct FireFrame {
+    bool alive = true;
+    FireFrame *outer = nullptr;
+  };
+  FireFrame *FFrames = nullptr; // innermost running notification of this entity
+  int FFiring = 0;
+  friend struct TFireScope;
+};
+
+// Compares ASCII letters without case, as the model's lookups do.
+bool SameTextAscii(const QString &a, const QString &b);
+QString LowerAscii(const QString &s);

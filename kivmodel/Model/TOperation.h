@@ -1,0 +1,53 @@
+#pragma once
+#include "kivmodel/Model/IModelIterator.h"
+#include "kivmodel/Model/TFeature.h"
+
+class TClassifier;
+class TParameter;
+class TAttribute;
+
+enum TOperationType { otConstructor, otProcedure, otFunction, otDestructor };
+
+class TOperation : public TFeature {
+  VEL_ENTITY_CLASS(TOperation)
+public:
+  explicit TOperation(TModelEntity *aOwner) : TFeature(aOwner) {}
+  ~TOperation() override;
+  TListenerIdentity GetBeforeListener() const override;
+  TListenerIdentity GetAfterListener() const override;
+
+  void NewParameters();
+  TParameter *AddParameter(const QString &NewName);
+  IModelIteratorPtr GetParameters() const;
+  TAttribute *AddAttribute(const QString &NewName, TClassifier *TypeClass);
+  IModelIteratorPtr GetAttributes() const;
+  void setAttributeScope(int aScopeDepth, int aLineE);
+  const QList<TModelEntity *> &Parameters() const { return FParameters; }
+  const QList<TModelEntity *> &LocalAttributes() const { return FAttributes; }
+
+  TOperationType OperationType() const { return FOperationType; }
+  void SetOperationType(TOperationType Value);
+  TClassifier *ReturnValue() const { return FReturnValue; }
+  void SetReturnValue(TClassifier *Value);
+  void SetReturnValueSilently(TClassifier *Value) { FReturnValue = Value; }
+
+  QString toShortStringNode() const;
+  QString toShortString(const QString &aClass = QString()) const;
+  QString toLongString() const;
+  bool hasMain() const;
+  QString getFormattedDescription() const;
+
+  bool hasSourceCode = false;
+  bool hasComment = false;
+  QString Parentname;
+  QString Annotation;
+  int ImplementationStartLine = 0;
+  int ImplementationEndLine = 0;
+
+private:
+  QString ParameterList() const;
+  TOperationType FOperationType = otConstructor;
+  QList<TModelEntity *> FParameters;
+  TClassifier *FReturnValue = nullptr;
+  QList<TModelEntity *> FAttributes;
+};
