@@ -55,7 +55,8 @@ bool IsWritableTarget(const QString &path) {
   return QFileInfo(dir).isDir() && hasWriteAccess(dir);
 }
 
-void SaveAtomic(const QString &path, const QByteArray &bytes) {
+void SaveAtomic(const QString &path, const QByteArray &bytes,
+                QFileDevice::Permissions newFilePermissions) {
   if (path.isEmpty()) throw EFileError(QStringLiteral("No file name given."));
   QFileInfo info(path);
   if (info.exists() && !hasWriteAccess(path))
@@ -63,7 +64,10 @@ void SaveAtomic(const QString &path, const QByteArray &bytes) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly))
     throw EFileError(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
-  if (info.exists()) f.setPermissions(info.permissions());
+  if (info.exists())
+    f.setPermissions(info.permissions());
+  else if (newFilePermissions)
+    f.setPermissions(newFilePermissions);
   if (f.write(bytes) != bytes.size() || !f.commit())
     throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
 }

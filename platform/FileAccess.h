@@ -3,6 +3,7 @@
 // looks at the mode bits (root may write anything, a read-only file must still count as such) and
 // the atomic replacement through a sibling temporary file.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace PlatformFiles {
@@ -18,8 +19,9 @@ QByteArray ReadBounded(const QString &path, qint64 limit = kDefaultReadLimit);
 bool IsWritableTarget(const QString &path);
 
 // Writes the bytes to a sibling temporary file and renames it over the target, keeping the old
-// file's permissions. Refuses a target whose mode has no write bit. Raises EFileError; the old
-// file is then unchanged.
-void SaveAtomic(const QString &path, const QByteArray &bytes);
+// file's permissions (a new file gets newFilePermissions when given). Refuses a target whose mode
+// has no write bit. Raises EFileError; the old file is then unchanged.
+void SaveAtomic(const QString &path, const QByteArray &bytes,
+                QFileDevice::Permissions newFilePermissions = {});
 
 } // namespace PlatformFiles

@@ -1,0 +1,616 @@
+#include "platform/Registry.h"
+
+#include "platform/FileAccess.h"
+#include "platform/StringList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+// The hive file, line by line:
+//   velmora-hive 1
+//   [Software\Velmora\Options]         a key, its path from the root ("[]" is the root itself)
+//   str Language=english.ini           a value: type, name, "=", value
+//   dword Update=3                     types: str, expand, dword (unsigned decimal), binary (hex)
+// Names and values are escaped (\\ \= \r \n \t \xHH), so any text survives; key names are kept
+// free of control characters and "\" instead. Blank lines and lines beginning with "#" are
+// ignored.
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+constexpr int kMaxKeyName = 255;
+constexpr int kMaxValueName = 16383;
+const char kMagic[] = "velmora-hive 1";
+
+struct RegValue {
+  QString name;
+  TRegDataType type = TRegDataType::rdUnknown;
+  QString text;
+  quint32 dword = 0;
+  QByteArray binary;
+};
+
+struct RegKey {
+  QString name;
+  QList<RegValue> values;
+  std::vector<std::unique_ptr<RegKey>> subkeys;
+
+  RegKey *child(const QString &n) const {
+    for (const auto &k : subkeys)
+      if (k->name.compare(n, Qt::CaseInsensitive) == 0) return k.get();
+    return nullptr;
+  }
+  RegKey *ensureChild(const QString &n) {
+    if (RegKey *k = child(n)) return k;
+    subkeys.push_back(std::make_unique<RegKey>());
+    subkeys.back()->name = n;
+    return subkeys.back().get();
+  }
+  int valueIndex(const QString &n) const {
+    for (int i = 0; i < values.size(); ++i)
+      if (values.at(i).name.compare(n, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  }
+  void setValue(const RegValue &v) {
+    const int i = valueIndex(v.name);
+    if (i < 0) {
+      values.append(v);
+    } else {
+      const QString stored = values.at(i).name; // the first spelling stays
+      values[i] = v;
+      values[i].name = stored;
+    }
+  }
+};
+
+RegKey *findKey(RegKey *root, const QStringList &path) {
+  RegKey *k = root;
+  for (const QString &c : path) {
+    k = k->child(c);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+RegKey *ensureKey(RegKey *root, const QStringList &path) {
+  RegKey *k = root;
+  for (const QString &c : path) k = k->ensureChild(c);
+  return k;
+}
+
+bool validKeyName(const QString &c) {
+  if (c.isEmpty() || c.size() > kMaxKeyName) return false;
+  for (QChar ch : c)
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch == QLatin1Char('\\')) return false;
+  return true;
+}
+
+// ---- escaping
+
+QString escape(const QString &s, bool isName) {
+  QString r;
+  r.reserve(s.size());
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (c == QLatin1Char('\\')) r += QLatin1String("\\\\");
+    else if (isName && c == QLatin1Char('=')) r += QLatin1String("\\=");
+    else if (u == '\r') r += QLatin1String("\\r");
+    else if (u == '\n') r += QLatin1String("\\n");
+    else if (u == '\t') r += QLatin1String("\\t");
+    else if (u < 0x20 || u == 0x7F)
+      r += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+    else r += c;
+  }
+  return r;
+}
+
+// Reads escaped text from pos up to the end, or for a name up to the first unescaped "=".
+bool unescape(const QString &line, int &pos, bool isName, QString &out) {
+  out.clear();
+  const int n = line.size();
+  while (pos < n) {
+    const QChar c = line.at(pos);
+    if (isName && c == QLatin1Char('=')) return true;
+    if (c != QLatin1Char('\\')) {
+      out += c;
+      ++pos;
+      continue;
+    }
+    if (pos + 1 >= n) return false;
+    const QChar e = line.at(pos + 1);
+    pos += 2;
+    switch (e.unicode()) {
+    case '\\': out += QLatin1Char('\\'); break;
+    case '=': out += QLatin1Char('='); break;
+    case 'r': out += QLatin1Char('\r'); break;
+    case 'n': out += QLatin1Char('\n'); break;
+    case 't': out += QLatin1Char('\t'); break;
+    case 'x': {
+      if (pos + 2 > n) return false;
+      bool ok = false;
+      const int v = line.mid(pos, 2).toInt(&ok, 16);
+      if (!ok) return false;
+      out += QChar(char16_t(v));
+      pos += 2;
+      break;
+    }
+    default: return false;
+    }
+  }
+  return !isName; // a name must end at "="
+}
+
+const char *typeWord(TRegDataType t) {
+  switch (t) {
+  case TRegDataType::rdString: return "str";
+  case TRegDataType::rdExpandString: return "expand";
+  case TRegDataType::rdInteger: return "dword";
+  case TRegDataType::rdBinary: return "binary";
+  default: return nullptr;
+  }
+}
+
+// ---- reading and writing the file
+
+// False for a text that is no hive; the key then holds what was read before the fault.
+bool parseHive(const QByteArray &bytes, RegKey &root) {
+  QStringDecoder utf8(QStringConverter::Utf8);
+  const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return false;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  bool seenMagic = false;
+  RegKey *cur = nullptr;
+  for (QString line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    if (!seenMagic) {
+      if (line != QLatin1String(kMagic)) return false;
+      seenMagic = true;
+      continue;
+    }
+    if (line.startsWith(QLatin1Char('['))) {
+      if (!line.endsWith(QLatin1Char(']'))) return false;
+      const QString inner = line.mid(1, line.size() - 2);
+      QStringList path;
+      if (!inner.isEmpty()) {
+        path = inner.split(QLatin1Char('\\'));
+        if (path.size() > kMaxDepth) return false;
+        for (const QString &c : path)
+          if (!validKeyName(c)) return false;
+      }
+      cur = ensureKey(&root, path);
+      continue;
+    }
+    if (!cur) return false;
+    const int blank = line.indexOf(QLatin1Char(' '));
+    if (blank <= 0) return false;
+    const QString word = line.left(blank);
+    RegValue v;
+    if (word == QLatin1String("str")) v.type = TRegDataType::rdString;
+    else if (word == QLatin1String("expand")) v.type = TRegDataType::rdExpandString;
+    else if (word == QLatin1String("dword")) v.type = TRegDataType::rdInteger;
+    else if (word == QLatin1String("binary")) v.type = TRegDataType::rdBinary;
+    else return false;
+    int pos = blank + 1;
+    if (!unescape(line, pos, true, v.name) || v.name.size() > kMaxValueName) return false;
+    ++pos; // the "="
+    QString raw;
+    if (!unescape(line, pos, false, raw)) return false;
+    if (v.type == TRegDataType::rdInteger) {
+      bool ok = false;
+      const qulonglong n = raw.toULongLong(&ok, 10);
+      if (!ok || n > 0xFFFFFFFFull || raw.startsWith(QLatin1Char('+'))) return false;
+      v.dword = quint32(n);
+    } else if (v.type == TRegDataType::rdBinary) {
+      if (raw.size() % 2 != 0) return false;
+      for (QChar c : raw)
+        if (!isxdigit(c.toLatin1())) return false;
+      v.binary = QByteArray::fromHex(raw.toLatin1());
+    } else {
+      v.text = raw;
+    }
+    if (cur->valueIndex(v.name) < 0) cur->values.append(v); // the first of two wins
+  }
+  return seenMagic || text.trimmed().isEmpty();
+}
+
+void writeKey(const RegKey &k, const QString &path, QString &out) {
+  if (!path.isEmpty() || !k.values.isEmpty()) {
+    out += QLatin1String("\n[") + path + QLatin1String("]\n");
+    for (const RegValue &v : k.values) {
+      out += QLatin1String(typeWord(v.type)) + QLatin1Char(' ') + escape(v.name, true) +
+             QLatin1Char('=');
+      if (v.type == TRegDataType::rdInteger) out += QString::number(v.dword);
+      else if (v.type == TRegDataType::rdBinary) out += QString::fromLatin1(v.binary.toHex());
+      else out += escape(v.text, false);
+      out += QLatin1Char('\n');
+    }
+  }
+  for (const auto &sub : k.subkeys)
+    writeKey(*sub, path.isEmpty() ? sub->name : path + QLatin1Char('\\') + sub->name, out);
+}
+
+QByteArray serialize(const RegKey &root) {
+  QString out = QLatin1String(kMagic) + QLatin1Char('\n');
+  writeKey(root, QString(), out);
+  return out.toUtf8();
+}
+
+// Identifies one version of the file: an atomic save always brings a new inode.
+struct Stamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const Stamp &o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+Stamp stampOf(const QString &path) {
+  Stamp s;
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+  }
+  return s;
+}
+
+// Reads the hive; a missing file is an empty hive, an unreadable or malformed one reads as empty
+// and is reported corrupt.
+bool loadHive(const QString &path, RegKey &root) {
+  root = RegKey();
+  if (!QFileInfo::exists(path)) return true;
+  try {
+    RegKey parsed;
+    if (!parseHive(PlatformFiles::ReadBounded(path), parsed)) return false;
+    root = std::move(parsed);
+    return true;
+  } catch (const Exception &) {
+    return false;
+  }
+}
+
+// An exclusive lock on a sibling file for the read-merge-write of a save; gives up after a few
+// seconds instead of hanging on a stuck peer.
+class HiveLock {
+public:
+  explicit HiveLock(const QString &hive) {
+    const QByteArray path = QFile::encodeName(hive + QLatin1String(".lock"));
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    for (int i = 0; i < 250; ++i) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked_ = true;
+        return;
+      }
+      QThread::msleep(20);
+    }
+  }
+  ~HiveLock() {
+    if (fd_ >= 0) ::close(fd_); // closing releases the lock
+  }
+  bool locked() const { return locked_; }
+
+private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+struct Op {
+  enum Kind { CreateKey, SetValue, DeleteValue, DeleteKey } kind;
+  QStringList path;
+  RegValue value;
+};
+
+void apply(RegKey &root, const Op &op) {
+  switch (op.kind) {
+  case Op::CreateKey: ensureKey(&root, op.path); break;
+  case Op::SetValue: ensureKey(&root, op.path)->setValue(op.value); break;
+  case Op::DeleteValue:
+    if (RegKey *k = findKey(&root, op.path)) {
+      const int i = k->valueIndex(op.value.name);
+      if (i >= 0) k->values.removeAt(i);
+    }
+    break;
+  case Op::DeleteKey: {
+    RegKey *parent = findKey(&root, op.path.mid(0, op.path.size() - 1));
+    if (!parent) break;
+    std::erase_if(parent->subkeys, [&](const std::unique_ptr<RegKey> &k) {
+      return k->name.compare(op.path.last(), Qt::CaseInsensitive) == 0;
+    });
+    break;
+  }
+  }
+}
+
+} // namespace
+
+struct Registry::Impl {
+  RootKey root;
+  bool readOnly;
+  RegKey snapshot;
+  Stamp stamp;
+  bool loaded = false;
+  QStringList current; // the open key, stored spelling
+  bool open = false;
+  bool openReadOnly = false;
+  QList<Op> ops; // this object's changes since the key was opened
+
+  QString hive() const { return Registry::HivePath(root); }
+
+  // Takes up what others wrote, unless this object holds changes of its own.
+  void refresh() {
+    if (!ops.isEmpty()) return;
+    const Stamp now = stampOf(hive());
+    if (loaded && now == stamp) return;
+    loadHive(hive(), snapshot);
+    stamp = now;
+    loaded = true;
+  }
+
+  // Splits a key path; a leading "\" starts at the root, else it goes on from the open key.
+  bool resolve(const QString &key, QStringList &path) const {
+    const bool absolute = key.startsWith(QLatin1Char('\\'));
+    path = absolute || !open ? QStringList() : current;
+    for (const QString &c : key.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+      if (!validKeyName(c)) return false;
+      path.append(c);
+    }
+    return path.size() <= kMaxDepth;
+  }
+
+  RegKey *currentKey() { return findKey(&snapshot, open ? current : QStringList()); }
+  const RegKey *currentKey() const { return const_cast<Impl *>(this)->currentKey(); }
+
+  bool writable() const { return !readOnly && !openReadOnly && Registry::HiveWritable(root); }
+
+  void record(const Op &op) {
+    apply(snapshot, op);
+    ops.append(op);
+  }
+
+  // The locked read-merge-write of this object's changes.
+  void flush() {
+    if (ops.isEmpty()) return;
+    const QList<Op> pending = ops;
+    ops.clear();
+    loaded = false; // whatever happens, the next access reads the file again
+    const QString path = hive();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+      throw ERegistryException(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+    HiveLock lock(path);
+    if (!lock.locked())
+      throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked.").arg(path));
+    RegKey fresh;
+    if (!loadHive(path, fresh)) {
+      // Keep the damaged file for inspection instead of writing over it.
+      const QString aside = path + QLatin1String(".corrupt-") +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+      if (!QFile::rename(path, aside))
+        throw ERegistryException(
+            QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
+    }
+    for (const Op &op : pending) apply(fresh, op);
+    try {
+      PlatformFiles::SaveAtomic(path, serialize(fresh),
+                                root == RootKey::HKEY_CURRENT_USER
+                                    ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    : QFileDevice::Permissions{});
+    } catch (const Exception &e) {
+      throw ERegistryException(e.Message);
+    }
+    snapshot = std::move(fresh);
+    stamp = stampOf(path);
+    loaded = true;
+  }
+
+  void requireWritable(const QString &name) const {
+    if (!writable()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+  }
+
+  void setValue(const QString &name, TRegDataType type, const QString &text, quint32 dword,
+                const QByteArray &binary) {
+    requireWritable(name);
+    refresh();
+    Op op{Op::SetValue, open ? current : QStringList(), RegValue{name, type, text, dword, binary}};
+    record(op);
+  }
+
+  const RegValue *value(const QString &name) const {
+    const RegKey *k = currentKey();
+    if (!k) return nullptr;
+    const int i = k->valueIndex(name);
+    return i < 0 ? nullptr : &k->values.at(i);
+  }
+};
+
+Registry::Registry(RootKey root, bool readOnly) : d(std::make_unique<Impl>()) {
+  d->root = root;
+  d->readOnly = readOnly;
+}
+
+Registry::~Registry() {
+  try {
+    d->flush();
+  } catch (...) {
+    // A destructor cannot report; the changes are lost as with a failed CloseKey.
+  }
+}
+
+RootKey Registry::Root() const { return d->root; }
+
+void Registry::SetRootKey(RootKey root) {
+  if (root == d->root) return;
+  CloseKey();
+  d->root = root;
+  d->loaded = false;
+}
+
+bool Registry::OpenKey(const QString &key, bool canCreate) {
+  QStringList path;
+  const bool valid = d->resolve(key, path);
+  CloseKey();
+  if (!valid) return false;
+  d->refresh();
+  RegKey *k = findKey(&d->snapshot, path);
+  if (canCreate) {
+    if (d->readOnly || !HiveWritable(d->root)) return false;
+    if (!k) {
+      d->record(Op{Op::CreateKey, path, {}});
+      k = findKey(&d->snapshot, path);
+    }
+  }
+  if (!k) return false;
+  // The stored spelling, so that the file keeps the case the key was created with.
+  d->current.clear();
+  RegKey *walk = &d->snapshot;
+  for (const QString &c : path) {
+    walk = walk->child(c);
+    d->current.append(walk->name);
+  }
+  d->open = true;
+  d->openReadOnly = false;
+  return true;
+}
+
+bool Registry::OpenKeyReadOnly(const QString &key) {
+  QStringList path;
+  const bool valid = d->resolve(key, path);
+  CloseKey();
+  if (!valid) return false;
+  d->refresh();
+  if (!findKey(&d->snapshot, path)) return false;
+  if (!OpenKey(QLatin1Char('\\') + path.join(QLatin1Char('\\')), false)) return false;
+  d->openReadOnly = true;
+  return true;
+}
+
+void Registry::CloseKey() {
+  d->open = false;
+  d->openReadOnly = false;
+  d->current.clear();
+  d->flush();
+}
+
+bool Registry::KeyExists(const QString &key) const {
+  QStringList path;
+  if (!d->resolve(key, path)) return false;
+  d->refresh();
+  return findKey(&d->snapshot, path) != nullptr;
+}
+
+QString Registry::CurrentPath() const { return d->current.join(QLatin1Char('\\')); }
+
+bool Registry::ValueExists(const QString &name) const { return d->value(name) != nullptr; }
+
+TRegDataType Registry::GetDataType(const QString &name) const {
+  const RegValue *v = d->value(name);
+  return v ? v->type : TRegDataType::rdUnknown;
+}
+
+QString Registry::ReadString(const QString &name) const {
+  const RegValue *v = d->value(name);
+  if (!v) return QString();
+  if (v->type != TRegDataType::rdString && v->type != TRegDataType::rdExpandString)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+  return v->text;
+}
+
+int Registry::ReadInteger(const QString &name) const {
+  const RegValue *v = d->value(name);
+  if (!v) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+  if (v->type != TRegDataType::rdInteger)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+  return int(v->dword);
+}
+
+bool Registry::ReadBool(const QString &name) const { return ReadInteger(name) != 0; }
+
+QByteArray Registry::ReadBinaryData(const QString &name) const {
+  const RegValue *v = d->value(name);
+  if (!v) return QByteArray();
+  if (v->type != TRegDataType::rdBinary && v->type != TRegDataType::rdUnknown)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+  return v->binary;
+}
+
+void Registry::WriteString(const QString &name, const QString &value) {
+  d->setValue(name, TRegDataType::rdString, value, 0, {});
+}
+
+void Registry::WriteExpandString(const QString &name, const QString &value) {
+  d->setValue(name, TRegDataType::rdExpandString, value, 0, {});
+}
+
+void Registry::WriteInteger(const QString &name, int value) {
+  d->setValue(name, TRegDataType::rdInteger, {}, quint32(value), {});
+}
+
+void Registry::WriteBool(const QString &name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void Registry::WriteBinaryData(const QString &name, const QByteArray &data) {
+  d->setValue(name, TRegDataType::rdBinary, {}, 0, data);
+}
+
+bool Registry::DeleteValue(const QString &name) {
+  if (!d->writable() || !d->value(name)) return false;
+  RegValue v;
+  v.name = name;
+  d->record(Op{Op::DeleteValue, d->open ? d->current : QStringList(), v});
+  return true;
+}
+
+bool Registry::DeleteKey(const QString &key) {
+  QStringList path;
+  if (!d->resolve(key, path) || path.isEmpty() || !d->writable()) return false;
+  d->refresh();
+  if (!findKey(&d->snapshot, path)) return false;
+  d->record(Op{Op::DeleteKey, path, {}});
+  return true;
+}
+
+void Registry::GetKeyNames(StringList &names) const {
+  names.Clear();
+  if (const RegKey *k = d->currentKey())
+    for (const auto &sub : k->subkeys) names.Add(sub->name);
+}
+
+void Registry::GetValueNames(StringList &names) const {
+  names.Clear();
+  if (const RegKey *k = d->currentKey())
+    for (const RegValue &v : k->values) names.Add(v.name);
+}
+
+QString Registry::HivePath(RootKey root) {
+  const bool user = root == RootKey::HKEY_CURRENT_USER;
+  const QString sandbox = qEnvironmentVariable("VELMORA_REGISTRY_DIR");
+  if (!sandbox.isEmpty())
+    return QDir(sandbox).filePath(user ? QStringLiteral("HKCU.hive") : QStringLiteral("HKLM.hive"));
+  if (user)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/velmora/HKCU.hive");
+  return QStringLiteral("/etc/velmora/HKLM.hive");
+}
+
+bool Registry::HiveWritable(RootKey root) { return PlatformFiles::IsWritableTarget(HivePath(root)); }
