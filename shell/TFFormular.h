@@ -128,6 +128,8 @@ private:
   bool FModified = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;
-  QRect pendingBounds_;
-  TDocWindowState pendingState_ = TDocWindowState::wsMaximized;
 };
+
+// The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a
+// number above 0 and optionally an extension ("DATEI12", "Datei3.pas").
+bool IsDefaultFilename(const QString &path, const QString &lngFile);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window and document manager: menus, tool bar, tab bar, window menu, the registry of
 // open documents and the dispatch of files to document windows. One instance, FJava.
+#include <QColor>
 #include <QList>
 #include <QMainWindow>
 #include <QRecursiveMutex>
@@ -37,6 +38,9 @@ public:
   void OpenFiles();
   // Restores the stored window geometry.
   void SetPosition();
+  // Stored bounds made to fit the available screen: Top below its height less 100, the whole
+  // window on it.
+  static QRect FitToScreen(QRect r, const QRect &available);
   // Command-line parameters to open (the program name excluded); set by the entry.
   QStringList CommandLineFiles;
 
@@ -52,6 +56,8 @@ public:
   QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
   QRecursiveMutex Lock;            // guards the structure window's copy of an outline
   int UpdateMenuItemsCount = 0;
+  // Removes every reference to a document that goes away.
+  void ForgetDocument(TFFormular *Form);
   // The run-wide document counter; the next document gets DocumentCounter + 1.
   int DocumentCounter = 0;
 
@@ -110,6 +116,8 @@ public:
   void SetSelectedTabAndWindow(int Nr);
   void SetSelectedTabAndWindow(const QString &Pathname);
   void myTabBarColorize();
+  // The colour of tabs whose document lies in another folder than the active one's.
+  static QColor OtherFolderColor();
   void myTabBarClick();
   void myTabBarDblClick();
   void myTabBarTabClosed(int index);
@@ -216,6 +224,7 @@ private:
   void MIGotoLineClick();
   void SetDefaultInitialDir(QString &dir);
   void ApplyImages(bool dark);
+  bool ActiveUMLHasEditableClass();
   int activeTool_ = -1;
   bool closing_ = false;
   bool fontButtonBusy_ = false;

@@ -1,11 +1,49 @@
+// The program's entry: the fixed start-up order of the single forms, then the message loop.
+#include "shell/TDMImages.h"
+#include "shell/TFJava.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#ifdef VEL_HAS_CONFIG
+#include "config/TFKonfiguration.h"
+#endif
+#ifdef VEL_HAS_SHELL_LOG
+#include "shell/log/TFExceptionStack.h"
+#endif
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle(QStringLiteral("Velmora"));
-  w.resize(1024, 700);
-  w.show();
-  return app.exec();
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+#ifdef VEL_HAS_CONFIG
+  // The stored GUI style applies before any form exists.
+  TFKonfiguration::getGUIStyle(arguments);
+#endif
+  auto *java = new TFJava();
+  java->CommandLineFiles = arguments;
+  QCoreApplication::processEvents();
+
+  auto *images = new TDMImages(&app);
+#ifdef VEL_HAS_CONFIG
+  FKonfiguration = new TFKonfiguration(nullptr, arguments);
+#endif
+#ifdef VEL_HAS_SHELL_LOG
+  FExceptionStack = new TFExceptionStack();
+#endif
+  java->Init();
+  java->show();
+  const int result = QApplication::exec();
+
+  delete java;
+#ifdef VEL_HAS_SHELL_LOG
+  delete FExceptionStack;
+  FExceptionStack = nullptr;
+#endif
+#ifdef VEL_HAS_CONFIG
+  delete FKonfiguration;
+  FKonfiguration = nullptr;
+#endif
+  delete images;
+  return result;
 }

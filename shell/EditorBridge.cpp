@@ -1,0 +1,96 @@
+#include "shell/EditorBridge.h"
+
+#include "shell/TFFormular.h"
+
+#ifdef VEL_HAS_EDITOR_FORM
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#endif
+
+namespace EditorBridge {
+
+#ifdef VEL_HAS_EDITOR_FORM
+
+TFEditForm *AsEditor(TFFormular *form) { return qobject_cast<TFEditForm *>(form); }
+TFFormular *AsForm(TFEditForm *editor) { return editor; }
+TFEditForm *Create(QWidget *owner) { return new TFEditForm(owner); }
+void OpenFile(TFEditForm *e, const QString &path, const QString &state) { e->Open(path, state); }
+void NewFile(TFEditForm *e, const QString &path) { e->New(path); }
+void Show(TFEditForm *e) { e->Show(); }
+void Hide(TFEditForm *e) { e->Hide(); }
+bool HasControl(TFEditForm *e) { return e && e->Editor; }
+bool HasHighlighter(TFEditForm *e) { return e && e->Editor && e->Editor->lexer(); }
+bool IsPascal(TFEditForm *e) { return e && e->isPascal(); }
+bool IsJava(TFEditForm *e) { return e && e->isJava(); }
+QString Encoding(TFEditForm *e) { return e ? e->Encoding : QString(); }
+QString EncodingAndLineBreak(TFEditForm *e) { return e->Encoding + u'/' + e->LinebreakAsString(); }
+void SetEncoding(TFEditForm *e, const QString &s) { e->SetEncoding(s); }
+void CheckAge(TFEditForm *e) { e->CheckAge(); }
+void FocusEditor(TFEditForm *e) {
+  if (e->Editor)
+    e->Editor->setFocus(Qt::OtherFocusReason);
+}
+void SetCaretAndShowLineNumbers(TFEditForm *e, int column, int line) {
+  if (!e->Editor)
+    return;
+  e->Editor->setFocus(Qt::OtherFocusReason);
+  e->Editor->setCursorPosition(qMax(0, line - 1), qMax(0, column - 1));
+  e->Editor->ensureCursorVisible();
+  e->Editor->setMarginLineNumbers(0, true);
+}
+void Indent(TFEditForm *) {}
+void Unindent(TFEditForm *) {}
+void CommentOnOff(TFEditForm *) {}
+void StructuredIndent(TFEditForm *) {}
+void InsertText(TFEditForm *e, const QString &text) {
+  if (!e->Editor)
+    return;
+  const int caret = text.indexOf(u'|');
+  QString t = text;
+  if (caret >= 0)
+    t.remove(caret, 1);
+  int line = 0, col = 0;
+  e->Editor->getCursorPosition(&line, &col);
+  e->Editor->insert(t);
+  if (caret >= 0)
+    e->Editor->setCursorPosition(line, col + caret);
+}
+void CopySpecial(TFEditForm *, const QString &) {}
+
+#else
+
+TFEditForm *AsEditor(TFFormular *) { return nullptr; }
+TFFormular *AsForm(TFEditForm *) { return nullptr; }
+TFEditForm *Create(QWidget *) { return nullptr; }
+void OpenFile(TFEditForm *, const QString &, const QString &) {}
+void NewFile(TFEditForm *, const QString &) {}
+void Show(TFEditForm *) {}
+void Hide(TFEditForm *) {}
+bool HasControl(TFEditForm *) { return false; }
+bool HasHighlighter(TFEditForm *) { return false; }
+bool IsPascal(TFEditForm *) { return false; }
+bool IsJava(TFEditForm *) { return false; }
+QString Encoding(TFEditForm *) { return QString(); }
+QString EncodingAndLineBreak(TFEditForm *) { return QString(); }
+void SetEncoding(TFEditForm *, const QString &) {}
+void CheckAge(TFEditForm *) {}
+void FocusEditor(TFEditForm *) {}
+void SetCaretAndShowLineNumbers(TFEditForm *, int, int) {}
+void Indent(TFEditForm *) {}
+void Unindent(TFEditForm *) {}
+void CommentOnOff(TFEditForm *) {}
+void StructuredIndent(TFEditForm *) {}
+void InsertText(TFEditForm *, const QString &) {}
+void CopySpecial(TFEditForm *, const QString &) {}
+
+#endif
+
+QString LNGWriteProtected() {
+#ifdef VEL_HAS_EDITOR_FORM
+  if (!TFEditForm::LNGWriteProtected.isEmpty())
+    return TFEditForm::LNGWriteProtected;
+#endif
+  return QStringLiteral("schreibgeschützt");
+}
+
+} // namespace EditorBridge

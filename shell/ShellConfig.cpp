@@ -1,0 +1,360 @@
+#include "shell/ShellConfig.h"
+
+#include "shell/TFFormular.h"
+#include "shell/TFJava.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStandardPaths>
+#include <QWidget>
+
+#ifdef VEL_HAS_CONFIG
+#include "config/TFKonfiguration.h"
+#endif
+#ifdef VEL_HAS_SHELL_LOG
+#include "shell/log/TFAbout.h"
+#endif
+#include "platform/Colors.h"
+#include "platform/Launcher.h"
+
+namespace {
+
+#ifndef VEL_HAS_CONFIG
+// Without a configuration the settings live for the run only.
+QHash<QString, QString> &Memory() {
+  static QHash<QString, QString> m;
+  return m;
+}
+QString MemKey(const QString &section, const QString &key) {
+  return section.toUpper() + u'\\' + key.toUpper();
+}
+bool windowStateMaximized = true;
+QString sourcepath;
+#endif
+
+} // namespace
+
+namespace ShellConfig {
+
+#ifdef VEL_HAS_CONFIG
+bool Exists() { return FKonfiguration != nullptr; }
+#define CFG_OR(expr, def) (FKonfiguration ? (expr) : (def))
+#else
+bool Exists() { return false; }
+#endif
+
+QString ReadStringU(const QString &section, const QString &key, const QString &def) {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->ReadStringU(section, key, def), def);
+#else
+  return Memory().value(MemKey(section, key), def);
+#endif
+}
+
+int ReadIntegerU(const QString &section, const QString &key, int def) {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->ReadIntegerU(section, key, def), def);
+#else
+  bool ok = false;
+  const int v = ReadStringU(section, key, QString()).toInt(&ok);
+  return ok ? v : def;
+#endif
+}
+
+bool ReadBoolU(const QString &section, const QString &key, bool def) {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->ReadBoolU(section, key, def), def);
+#else
+  const QString v = ReadStringU(section, key, QString());
+  return v.isEmpty() ? def : v != QLatin1String("0");
+#endif
+}
+
+void WriteStringU(const QString &section, const QString &key, const QString &value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->WriteStringU(section, key, value);
+#else
+  Memory().insert(MemKey(section, key), value);
+#endif
+}
+
+void WriteIntegerU(const QString &section, const QString &key, int value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->WriteIntegerU(section, key, value);
+#else
+  WriteStringU(section, key, QString::number(value));
+#endif
+}
+
+void WriteBoolU(const QString &section, const QString &key, bool value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->WriteBoolU(section, key, value);
+#else
+  WriteStringU(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+#endif
+}
+
+QString PortApp(const QString &stored) {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->PortApp(stored), stored);
+#else
+  return stored;
+#endif
+}
+
+QString UnPortApp(const QString &path) {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->UnPortApp(path), path);
+#else
+  return path;
+#endif
+}
+
+QString Sourcepath() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->Sourcepath.isEmpty())
+    return FKonfiguration->Sourcepath;
+#else
+  if (!sourcepath.isEmpty())
+    return sourcepath;
+#endif
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void SetSourcepath(const QString &folder) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->Sourcepath = folder;
+#else
+  sourcepath = folder;
+#endif
+}
+
+bool AcceptDefaultname() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->AcceptDefaultname, false);
+#else
+  return false;
+#endif
+}
+
+bool BAKFiles() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->BAKDateienAnlegen, true);
+#else
+  return true;
+#endif
+}
+
+bool CheckAge() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->CheckAge, true);
+#else
+  return true;
+#endif
+}
+
+QString TempDir() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->TempDir.isEmpty())
+    return FKonfiguration->TempDir;
+#endif
+  return QDir::tempPath() + u'/';
+}
+
+QString OpenFilter() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    return FKonfiguration->GetFileFilters();
+#endif
+  return QStringLiteral("Pascal (*.pas;*.dpr;*.pp)|*.pas;*.dpr;*.pp|Java (*.java)|*.java|"
+                        "HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
+         LNGAll() + QStringLiteral(" (*.*)|*.*");
+}
+
+bool WindowStateMaximized() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->WindowStateMaximized, true);
+#else
+  return windowStateMaximized;
+#endif
+}
+
+void SetWindowStateMaximized(bool value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->WindowStateMaximized = value;
+#else
+  windowStateMaximized = value;
+#endif
+}
+
+void InstallHooks() {
+#ifdef VEL_HAS_CONFIG
+  if (!FKonfiguration)
+    return;
+  FKonfiguration->Hooks.HandOptionsToDocuments = [] {
+    if (!FJava)
+      return;
+    const QList<TFFormular *> docs = FJava->TDIFormsList;
+    for (int i = docs.size() - 1; i >= 0; --i)
+      if (FJava->TDIFormsList.contains(docs[i]))
+        docs[i]->SetOptions();
+  };
+  FKonfiguration->Hooks.SetLanguageGlobal = [] {
+    if (FJava)
+      FJava->SetLanguageGlobal();
+  };
+#endif
+}
+
+QString LanguageText(const QString &key) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    return FKonfiguration->LNGSprache.Values(key);
+#else
+  Q_UNUSED(key);
+#endif
+  return QString();
+}
+
+QString LNGFile() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->LNGFile.isEmpty())
+    return FKonfiguration->LNGFile;
+#endif
+  return QStringLiteral("Datei");
+}
+
+QString LNGAll() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->LNGAll.isEmpty())
+    return FKonfiguration->LNGAll;
+#endif
+  return QStringLiteral("Alle");
+}
+
+QString LNGFileAlreadyOpen() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->LNGFileAlreadyOpen.isEmpty())
+    return FKonfiguration->LNGFileAlreadyOpen;
+#endif
+  return QStringLiteral("%s schon geöffnet!");
+}
+
+QString LNGFileAlreadyExists() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty())
+    return FKonfiguration->LNGFileAlreadyExists;
+#endif
+  return QStringLiteral("%s existiert schon. Überschreiben?");
+}
+
+void SetLanguageInForm(QWidget *form, const QString &section) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(section, form);
+#else
+  Q_UNUSED(form);
+  Q_UNUSED(section);
+#endif
+}
+
+bool isDark() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->isDark(), false);
+#else
+  return false;
+#endif
+}
+
+QString GUIStyle() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->GUIStyle, QStringLiteral("Windows"));
+#else
+  return QStringLiteral("Windows");
+#endif
+}
+
+void LoadGUIStyle(const QString &style) {
+#ifdef VEL_HAS_CONFIG
+  TFKonfiguration::LoadGUIStyle(style);
+#else
+  Q_UNUSED(style);
+#endif
+}
+
+QColor InactiveTabTextColor() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    return TColorToQColor(FKonfiguration->DarkTextColor());
+#endif
+  return Qt::black;
+}
+
+void ApplyFonts(QWidget *mainWindow) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(mainWindow);
+#else
+  Q_UNUSED(mainWindow);
+#endif
+}
+
+void ReadAll() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration) {
+    InstallHooks();
+    FKonfiguration->Init();
+  }
+#endif
+}
+
+void SaveWorkspace(QWidget *w) {
+  // The window geometry; the open documents' records follow with the workspace save.
+  const bool max = w->isMaximized();
+  const bool min = w->isMinimized();
+  WriteStringU(QStringLiteral("Program"), QStringLiteral("WindowState"),
+               max ? QStringLiteral("2") : min ? QStringLiteral("1") : QStringLiteral("0"));
+  if (!max && !min) {
+    const QRect g = w->geometry();
+    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Left"), g.left());
+    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Top"), g.top());
+    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Width"), g.width());
+    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Height"), g.height());
+  }
+}
+
+void SaveAll() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->ModelToRegistry();
+#endif
+}
+
+void ShowConfiguration() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration && !FKonfiguration->isVisible())
+    FKonfiguration->exec();
+#endif
+}
+
+void ShowAbout(QWidget *parent) {
+#ifdef VEL_HAS_SHELL_LOG
+  TFAbout about(parent);
+  about.exec();
+#else
+  Q_UNUSED(parent);
+#endif
+}
+
+QString WebsiteAddress() {
+  return QStringLiteral("https://www.velmora.org/fach/informatik/velmd.html");
+}
+
+void OpenInBrowser(const QString &address) { Launcher().OpenDocument(address); }
+
+} // namespace ShellConfig

@@ -1,0 +1,60 @@
+#pragma once
+// The main window's access to the configuration: settings, language texts, styles and the
+// configuration's own windows. One place, so that the shell reads the same keys the same way
+// everywhere.
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace ShellConfig {
+bool Exists();
+QString ReadStringU(const QString &section, const QString &key, const QString &def);
+int ReadIntegerU(const QString &section, const QString &key, int def);
+bool ReadBoolU(const QString &section, const QString &key, bool def);
+void WriteStringU(const QString &section, const QString &key, const QString &value);
+void WriteIntegerU(const QString &section, const QString &key, int value);
+void WriteBoolU(const QString &section, const QString &key, bool value);
+// Stored path forms of the portable mode.
+QString PortApp(const QString &stored);
+QString UnPortApp(const QString &path);
+
+QString Sourcepath(); // [Program] "Sourcepath"
+void SetSourcepath(const QString &folder);
+bool AcceptDefaultname(); // [Options] "AcceptDefaultname"
+bool BAKFiles();          // [Options] "BAKFiles"
+bool CheckAge();          // [Options] "CheckAge"
+QString TempDir();        // the program's temporary folder, with trailing "/"
+QString OpenFilter();     // the open dialog's filter list
+bool WindowStateMaximized(); // only stored with the settings
+void SetWindowStateMaximized(bool value);
+// Lets the configuration hand its options and languages to the main window's documents.
+void InstallHooks();
+
+// Language texts: the configuration's value of a key, empty when the language file has none.
+QString LanguageText(const QString &key);
+QString LNGFile();              // "Datei"
+QString LNGAll();               // "Alle"
+QString LNGFileAlreadyOpen();   // "%s schon geöffnet!"
+QString LNGFileAlreadyExists(); // "%s existiert schon. Überschreiben?"
+void SetLanguageInForm(QWidget *form, const QString &section);
+
+// Styles and fonts
+bool isDark();
+QString GUIStyle();
+void LoadGUIStyle(const QString &style);
+QColor InactiveTabTextColor();
+void ApplyFonts(QWidget *mainWindow);
+
+// Life cycle of the settings: read at start, the open documents and the window geometry at
+// shutdown, all settings last.
+void ReadAll();
+void SaveWorkspace(QWidget *mainWindow);
+void SaveAll();
+
+// The configuration's and the log's windows
+void ShowConfiguration();
+void ShowAbout(QWidget *parent);
+QString WebsiteAddress();
+void OpenInBrowser(const QString &address);
+} // namespace ShellConfig

@@ -1,0 +1,396 @@
+#include "shell/TFFormular.h"
+
+#include "platform/Exception.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFJava.h"
+#include "util/SilentLog.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+// The frame of a document inside the document panel. Closing the frame closes the document
+// through its close query and close handler.
+class TDocFrame : public QMdiSubWindow {
+public:
+  TDocFrame(QWidget *parent, TFFormular *form) : QMdiSubWindow(parent), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  }
+
+protected:
+  void closeEvent(QCloseEvent *event) override {
+    event->ignore();
+    if (form_)
+      form_->Close();
+  }
+
+private:
+  TFFormular *form_;
+};
+
+// Reads a decimal field up to the next ")" and removes it with the ")"; false when the field
+// is missing or not an integer.
+bool TakeField(QString &s, int &value) {
+  const int p = s.indexOf(u')');
+  if (p < 0) {
+    s.clear();
+    return false;
+  }
+  bool ok = false;
+  value = s.left(p).trimmed().toInt(&ok);
+  s.remove(0, p + 1);
+  return ok;
+}
+
+} // namespace
+
+TFFormular::TFFormular(QWidget *AOwner) : QWidget(AOwner) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  Partner = nullptr;
+  AlreadySavedAs = false;
+  Lockenter = false;
+  if (FJava) {
+    Number = ++FJava->DocumentCounter;
+    FJava->TDIFormsList.append(this);
+    FJava->ActiveTDIChild = this;
+  }
+}
+
+TFFormular::~TFFormular() {
+  // A document freed without its close handler must not stay registered.
+  if (FJava)
+    FJava->ForgetDocument(this);
+}
+
+void TFFormular::FormClose(TCloseAction &aAction) {
+  if (FJava) {
+    FJava->DeleteTabAndWindow(Number);
+    if (!DefaultFilename())
+      FJava->RearrangeFileHistory(Pathname);
+    FJava->TDIFormsList.removeAll(this);
+    FJava->ActiveTDIChild = FJava->getSelectedTabForm();
+    FJava->setWindowTitle(QStringLiteral("Velmora"));
+  }
+  aAction = TCloseAction::caFree;
+}
+
+void TFFormular::FormCloseQuery(bool &CanClose) { CanClose = true; }
+
+bool TFFormular::Close() {
+  if (closing_)
+    return false;
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose)
+    return false;
+  closing_ = true;
+  TCloseAction action = TCloseAction::caHide;
+  FormClose(action);
+  switch (action) {
+  case TCloseAction::caFree:
+    if (FJava)
+      FJava->ForgetDocument(this);
+    if (frame_) {
+      frame_->hide();
+      frame_->deleteLater();
+    } else {
+      hide();
+      deleteLater();
+    }
+    return true;
+  case TCloseAction::caHide:
+    HideDoc();
+    break;
+  case TCloseAction::caMinimize:
+    SetWindowState(TDocWindowState::wsMinimized);
+    break;
+  case TCloseAction::caNone:
+    closing_ = false;
+    return false;
+  }
+  closing_ = false;
+  return true;
+}
+
+void TFFormular::ReleaseWindow(bool) {}
+void TFFormular::MIReleaseWindowClick() {}
+void TFFormular::Save(bool) {}
+void TFFormular::SaveIn(const QString &) {}
+void TFFormular::SaveAs(const QString &) {}
+
+void TFFormular::Print() {
+  QPrinter printer;
+  const QPixmap image = grab();
+  QPainter painter;
+  if (!painter.begin(&printer))
+    return;
+  const QRect page = painter.viewport();
+  QSize size = image.size();
+  size.scale(page.size(), Qt::KeepAspectRatio);
+  painter.drawPixmap(QRect(page.topLeft(), size), image);
+  painter.end();
+}
+
+void TFFormular::setState(QString &s) {
+  if (s.isEmpty() || !s.startsWith(u'W'))
+    return;
+  s.remove(0, 1);
+  int l = 0, t = 0, w = 0, h = 0, state = 0;
+  bool ok = TakeField(s, l);
+  ok = TakeField(s, t) && ok;
+  ok = TakeField(s, w) && ok;
+  ok = TakeField(s, h) && ok;
+  // The window state is a text: "0" normal, "1" minimized, anything else maximized.
+  const int p = s.indexOf(u')');
+  QString stateText;
+  if (p >= 0) {
+    stateText = s.left(p);
+    s.remove(0, p + 1);
+  } else {
+    ok = false;
+    s.clear();
+  }
+  state = stateText == QLatin1String("0") ? 0 : stateText == QLatin1String("1") ? 1 : 2;
+  const bool released = s.startsWith(QLatin1String("nil)"));
+  if (released)
+    s.remove(0, 4);
+  if (!ok)
+    return; // a malformed record leaves the window as it is
+  if (released) {
+    ReleaseWindow(true);
+    SetBounds(l, t, w, h);
+  } else {
+    SetWindowState(static_cast<TDocWindowState>(state));
+  }
+}
+
+void TFFormular::SetFont(const QFont &aFont) { setFont(aFont); }
+QFont TFFormular::GetFont() { return font(); }
+void TFFormular::SetFontSize(int) {}
+void TFFormular::SetOptions() {}
+void TFFormular::Search() {}
+void TFFormular::SearchAgain() {}
+void TFFormular::Replace() {}
+void TFFormular::CutToClipboard() {}
+void TFFormular::CopyToClipboard() {}
+void TFFormular::PasteFromClipboard() {}
+void TFFormular::Undo() {}
+void TFFormular::Redo() {}
+void TFFormular::GotoLine(int) {}
+QString TFFormular::GetSaveAsName() { return QString(); }
+QString TFFormular::getFormType() { return QString(); }
+
+QString TFFormular::getState() {
+  const auto n = [](int v) { return QString::number(v) + u')'; };
+  QString s = QStringLiteral("W") + n(Left()) + n(Top()) + n(Width()) + n(Height()) +
+              n(static_cast<int>(WindowState()));
+  if (!HasParent())
+    s += QStringLiteral("nil)");
+  return s;
+}
+
+void TFFormular::OpenWindow() {
+  if (!FJava)
+    return;
+  setUpdatesEnabled(false);
+  try {
+    if (frame_ && Left() > FJava->width() - 200)
+      SetBounds(FJava->width() - 200, Top(), Width(), Height());
+    if (!DocVisible()) {
+      ShowDoc();
+      FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+    }
+    if (frame_ && FJava->MainPanel)
+      FJava->MainPanel->setActiveSubWindow(frame_);
+    setUpdatesEnabled(true);
+    Enter();
+  } catch (const Exception &e) {
+    setUpdatesEnabled(true);
+    LogExceptionSilent(e, QStringLiteral("OpenWindow: ") + Pathname);
+  } catch (...) {
+    setUpdatesEnabled(true);
+    throw;
+  }
+}
+
+void TFFormular::Enter() {
+  if (!FJava)
+    return;
+  FJava->setActiveTool(-1);
+  FJava->SetSelectedTabAndWindow(Number);
+  FJava->myTabBarColorize();
+  FJava->ActiveTDIChild = this;
+  FJava->setWindowTitle(QStringLiteral("Velmora - ") + Pathname);
+  FJava->UpdateMenuItems();
+  ChangeStyle();
+}
+
+void TFFormular::UpdateState() {
+  if (!FJava)
+    return;
+  for (QAction *a : {FJava->MIUndo, FJava->MIRedo, FJava->MICopyRTF, FJava->MICopyHTML,
+                     FJava->MICopyHTMLAsText, FJava->MICopyNumbered, FJava->MICopyRtfNumbered,
+                     FJava->TBUndo, FJava->TBRedo})
+    if (a && a->isEnabled())
+      a->setEnabled(false);
+}
+
+void TFFormular::SetLanguage() {}
+void TFFormular::CollectClasses(StringList *) {}
+QString TFFormular::getAllPathnames() { return QString(); }
+
+void TFFormular::SetModified(bool aModified) {
+  if (aModified == FModified)
+    return;
+  FModified = aModified;
+  if (FJava)
+    FJava->TabModified(Number, aModified);
+}
+
+bool TFFormular::GetModified() const { return FModified; }
+void TFFormular::ChangeStyle() {}
+
+bool IsDefaultFilename(const QString &path, const QString &lngFile) {
+  QString name = QFileInfo(path).fileName().toUpper();
+  const QString prefix = lngFile.toUpper();
+  if (prefix.isEmpty() || !name.startsWith(prefix))
+    return false;
+  name.remove(0, prefix.length());
+  const int dot = name.indexOf(u'.');
+  if (dot >= 0)
+    name.truncate(dot);
+  bool ok = false;
+  const int n = name.toInt(&ok);
+  // Only plain digits: a sign or blanks would make "Datei+3" a default name.
+  for (QChar c : name)
+    if (!c.isDigit())
+      return false;
+  return ok && n > 0;
+}
+
+bool TFFormular::DefaultFilename() const {
+  if (!ShellConfig::Exists() || ShellConfig::AcceptDefaultname())
+    return false;
+  return IsDefaultFilename(Pathname, ShellConfig::LNGFile());
+}
+
+void TFFormular::ToMainPanel() {
+  if (!FJava || !FJava->MainPanel || frame_)
+    return;
+  auto *frame = new TDocFrame(FJava->MainPanel, this);
+  frame_ = frame;
+  frame->setWidget(this);
+  frame->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+  FJava->MainPanel->addSubWindow(frame);
+  frame->installEventFilter(this);
+  connect(frame, &QMdiSubWindow::windowStateChanged, this,
+          [](Qt::WindowStates, Qt::WindowStates now) {
+            if (now & Qt::WindowMaximized)
+              ShellConfig::SetWindowStateMaximized(true);
+          });
+  frame->showMaximized();
+}
+
+QWidget *TFFormular::myActiveControl() { return FJava ? FJava->focusWidget() : nullptr; }
+
+void TFFormular::SetActiveControl(QWidget *aControl) {
+  if (HasParent() && aControl)
+    aControl->setFocus(Qt::OtherFocusReason);
+}
+
+void TFFormular::FormMouseActivate() {
+  if (!FJava || Lockenter)
+    return;
+  if (FJava->ActiveTDIChild != this || FJava->ActiveTool() > 0 ||
+      FJava->getSelectedTabForm() != this)
+    Enter();
+}
+
+bool TFFormular::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == frame_ && event->type() == QEvent::MouseButtonPress)
+    FormMouseActivate();
+  return QWidget::eventFilter(watched, event);
+}
+
+int TFFormular::Left() const { return frame_ ? frame_->x() : x(); }
+int TFFormular::Top() const { return frame_ ? frame_->y() : y(); }
+int TFFormular::Width() const { return frame_ ? frame_->width() : width(); }
+int TFFormular::Height() const { return frame_ ? frame_->height() : height(); }
+
+void TFFormular::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
+  if (frame_)
+    frame_->setGeometry(aLeft, aTop, aWidth, aHeight);
+  else
+    setGeometry(aLeft, aTop, aWidth, aHeight);
+}
+
+TDocWindowState TFFormular::WindowState() const {
+  const Qt::WindowStates s = frame_ ? frame_->windowState() : windowState();
+  if (s & Qt::WindowMinimized)
+    return TDocWindowState::wsMinimized;
+  if (s & Qt::WindowMaximized)
+    return TDocWindowState::wsMaximized;
+  return TDocWindowState::wsNormal;
+}
+
+void TFFormular::SetWindowState(TDocWindowState aState) {
+  if (!frame_)
+    return;
+  const bool visible = frame_->isVisible();
+  Qt::WindowStates s = Qt::WindowNoState;
+  if (aState == TDocWindowState::wsMinimized)
+    s = Qt::WindowMinimized;
+  else if (aState == TDocWindowState::wsMaximized)
+    s = Qt::WindowMaximized;
+  frame_->setWindowState(s);
+  if (visible && !frame_->isVisible())
+    frame_->show();
+}
+
+void TFFormular::SetSizeableBorder(bool sizeable) {
+  if (!frame_)
+    return;
+  const Qt::WindowFlags flags =
+      sizeable ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+               : Qt::SubWindow | Qt::FramelessWindowHint;
+  if (frame_->windowFlags() == flags)
+    return;
+  const bool visible = frame_->isVisible();
+  const QRect g = frame_->geometry();
+  const Qt::WindowStates st = frame_->windowState();
+  frame_->setWindowFlags(flags);
+  frame_->setGeometry(g);
+  frame_->setWindowState(st);
+  if (visible)
+    frame_->show();
+}
+
+bool TFFormular::DocVisible() const { return frame_ ? frame_->isVisible() : isVisible(); }
+
+void TFFormular::ShowDoc() {
+  if (frame_) {
+    frame_->show();
+    show();
+  } else {
+    show();
+  }
+}
+
+void TFFormular::HideDoc() {
+  if (frame_)
+    frame_->hide();
+  else
+    hide();
+}
+
+void TFFormular::SetCaption(const QString &aCaption) {
+  setWindowTitle(aCaption);
+  if (frame_)
+    frame_->setWindowTitle(aCaption);
+}

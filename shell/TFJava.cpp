@@ -1,0 +1,751 @@
+#include "shell/TFJava.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "shell/EditorBridge.h"
+#include "shell/ShellConfig.h"
+#include "shell/TDMImages.h"
+#include "shell/TFFormular.h"
+#include "shell/TTabBar.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+TFJava *FJava = nullptr;
+
+MenuUpdateLock::MenuUpdateLock(TFJava *j) : j_(j) {
+  if (j_)
+    j_->DisableUpdateMenuItems();
+}
+MenuUpdateLock::~MenuUpdateLock() {
+  if (j_)
+    j_->EnableUpdateMenuItems();
+}
+
+namespace {
+
+// The font button: a left press enlarges, any other press reduces.
+class TFontButtonFilter : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto *b = qobject_cast<QToolButton *>(watched);
+      if (b && b->isEnabled() && FJava) {
+        FJava->TBFontMouseDown(static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+} // namespace
+
+TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
+  FJava = this;
+  setObjectName(QStringLiteral("FJava"));
+  setWindowTitle(QStringLiteral("Velmora"));
+  setAcceptDrops(true);
+  resize(800, 600);
+
+  CreateMenus();
+  CreateToolBar();
+
+  auto *client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientPanel"));
+  auto *layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  myTabBar = new TTabBar(client);
+  layout->addWidget(myTabBar);
+  MainPanel = new QMdiArea(client);
+  MainPanel->setObjectName(QStringLiteral("MainPanel"));
+  MainPanel->setActivationOrder(QMdiArea::CreationOrder);
+  MainPanel->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  MainPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MainPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  layout->addWidget(MainPanel, 1);
+  setCentralWidget(client);
+
+  connect(myTabBar, &QTabBar::tabBarClicked, this, [this](int) {
+    // The click selects first; the switch follows once the selection has changed.
+    QTimer::singleShot(0, this, [this] { myTabBarClick(); });
+  });
+  connect(myTabBar, &TTabBar::TabCloseClicked, this, &TFJava::myTabBarTabClosed);
+  connect(myTabBar, &TTabBar::TabDoubleClicked, this, [this](int) { myTabBarDblClick(); });
+  connect(MainPanel, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+    if (!w)
+      return;
+    if (auto *f = qobject_cast<TFFormular *>(w->widget()); f && f != ActiveTDIChild)
+      f->FormMouseActivate();
+  });
+  myTabBarColorize();
+
+  TDIFormsList.clear();
+  TimerStatus = 0;
+  Timer = new QTimer(this);
+  Timer->setObjectName(QStringLiteral("Timer"));
+  Timer->setInterval(100);
+  Timer->setSingleShot(true);
+  connect(Timer, &QTimer::timeout, this, &TFJava::TimerTimer);
+  JavaTimer = new QTimer(this);
+  JavaTimer->setObjectName(QStringLiteral("JavaTimer"));
+  JavaTimer->setInterval(50);
+  JavaTimer->setSingleShot(true);
+  EditorAgeTimer = new QTimer(this);
+  EditorAgeTimer->setObjectName(QStringLiteral("EditorAgeTimer"));
+  EditorAgeTimer->setInterval(1000);
+  connect(EditorAgeTimer, &QTimer::timeout, this, [this] {
+    EditorAgeTimer->stop();
+    for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+      if (TFEditForm *e = EditorBridge::AsEditor(f))
+        EditorBridge::CheckAge(e);
+    EditorAgeTimer->start();
+  });
+  EditorAgeTimer->start();
+
+  SetLanguage();
+  UpdateMenuItems();
+}
+
+TFJava::~TFJava() {
+  // Documents still open belong to the panel and go with it; none may call back into us.
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    f->Lockenter = true;
+  TDIFormsList.clear();
+  ActiveTDIChild = nullptr;
+  EditorForm = nullptr;
+  if (FJava == this)
+    FJava = nullptr;
+}
+
+void TFJava::SetLanguage() {
+  ShellConfig::SetLanguageInForm(this, QStringLiteral("Korvane"));
+  LNGSaveAs = QStringLiteral("Speichern unter");
+  LNGOpenFile = QStringLiteral("Öffne Datei");
+  LNGExportTo = QStringLiteral("Exportieren nach");
+  LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
+  LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
+  LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker in Windows ausgewählt.");
+  LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
+  LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
+  LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
+  const struct {
+    QString *field;
+    const char *key;
+  } texts[] = {{&LNGSaveAs, "LNGSaveAs"},
+               {&LNGOpenFile, "LNGOpenFile"},
+               {&LNGExportTo, "LNGExportTo"},
+               {&LNGSearchTextNotFound, "LNGSearchTextNotFound"},
+               {&LNGClassNotFound, "LNGClassNotFound"},
+               {&LNGNoDefaultPrinter, "LNGNoDefaultPrinter"},
+               {&LNGNoBrowser, "LNGNoBrowser"},
+               {&LNGInvalidClassname, "LNGInvalidClassname"},
+               {&LNGBlockedInternet, "LNGBlockedInternet"}};
+  for (const auto &t : texts) {
+    const QString v = ShellConfig::LanguageText(QString::fromLatin1(t.key));
+    if (!v.isEmpty())
+      *t.field = v;
+  }
+}
+
+// --- menus and tool bar ---
+
+namespace {
+QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &caption,
+              const char *shortcut = nullptr) {
+  auto *a = new QAction(caption, owner);
+  a->setObjectName(QString::fromLatin1(name));
+  if (shortcut)
+    a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  menu->addAction(a);
+  return a;
+}
+QMenu *Menu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name,
+            const QString &caption) {
+  auto *m = new QMenu(caption, owner);
+  m->setObjectName(QString::fromLatin1(name));
+  m->menuAction()->setObjectName(QString::fromLatin1(name));
+  if (parentMenu)
+    parentMenu->addMenu(m);
+  else
+    bar->addMenu(m);
+  return m;
+}
+} // namespace
+
+void TFJava::CreateMenus() {
+  QMenuBar *bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu"));
+
+  MIFile = Menu(this, nullptr, bar, "MIFile", QStringLiteral("&Datei"));
+  MINew = Menu(this, MIFile, bar, "MINew", QStringLiteral("&Neu"));
+  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("Pascal"), "Ctrl+N");
+  MINewText = Item(this, MINew, "MINewText", QStringLiteral("Text"));
+  MINewHtml = Item(this, MINew, "MINewHtml", QStringLiteral("Html"));
+  MINew->addSeparator();
+  MINewClass = Item(this, MINew, "MINewClass", QStringLiteral("Klasse"));
+  MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("Struktogramm"));
+  MINewSequencediagram =
+      Item(this, MINew, "MINewSequencediagram", QStringLiteral("Sequenzdiagramm"));
+  MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Ctrl+O");
+  MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu öffnen"));
+  MIFile->addSeparator();
+  MISave = Item(this, MIFile, "MISave", QStringLiteral("&Speichern"), "Ctrl+S");
+  MISaveAs = Item(this, MIFile, "MISaveAs", QStringLiteral("Speichern &unter..."));
+  MIClose = Item(this, MIFile, "MIClose", QStringLiteral("S&chließen"), "Ctrl+F4");
+  MIExport = Item(this, MIFile, "MIExport", QStringLiteral("Exportieren"));
+  MIFile->addSeparator();
+  MIPrint = Item(this, MIFile, "MIPrint", QStringLiteral("&Drucken"), "Ctrl+P");
+  MIPrintSetup = Item(this, MIFile, "MIPrintSetup", QStringLiteral("Drucker&einrichtung"));
+  MIFile->addSeparator();
+  MIExit = Item(this, MIFile, "MIExit", QStringLiteral("&Beenden"), "Ctrl+Q");
+
+  MIEdit = Menu(this, nullptr, bar, "MIEdit", QStringLiteral("B&earbeiten"));
+  MIUndo = Item(this, MIEdit, "MIUndo", QStringLiteral("&Rückgängig"), "Ctrl+Z");
+  MIRedo = Item(this, MIEdit, "MIRedo", QStringLiteral("&Widerrufen"));
+  MIEdit->addSeparator();
+  MICut = Item(this, MIEdit, "MICut", QStringLiteral("&Ausschneiden"), "Ctrl+X");
+  MICopyMenu = Menu(this, MIEdit, bar, "MICopy", QStringLiteral("&Kopieren"));
+  MICopy = MICopyMenu->menuAction();
+  MICopyNormal = Item(this, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Ctrl+C");
+  MICopyRTF = Item(this, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Ctrl+Alt+C");
+  MICopyRtfNumbered = Item(this, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF nummeriert"));
+  MICopyHTML = Item(this, MICopyMenu, "MICopyHTML", QStringLiteral("&HTML"));
+  MICopyHTMLAsText = Item(this, MICopyMenu, "MICopyHTMLAsText", QStringLiteral("HTML als &Text"));
+  MICopyNumbered = Item(this, MICopyMenu, "MICopyNumbered", QStringLiteral("Nummeriert"));
+  MIPaste = Item(this, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Ctrl+V");
+  MIEdit->addSeparator();
+  MISearch = Item(this, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Ctrl+F");
+  MISearchAgain = Item(this, MIEdit, "MISearchAgain", QStringLiteral("&Weitersuchen"), "F3");
+  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("&Ersetzen"), "Ctrl+R");
+  MISearchInFiles = Item(this, MIEdit, "MISearchInFiles", QStringLiteral("In Dateien ..."));
+  MIEdit->addSeparator();
+  MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("&Ausrücken"));
+  MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("&Einrücken"));
+  MIStructuredIndent = Item(this, MIEdit, "MIStructuredIndent",
+                            QStringLiteral("Strukturiert einrücken"), "Ctrl+Alt+I");
+  MIStructuredIndent->setVisible(false);
+  MICommentOnOff =
+      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommentieren"), "Ctrl+K");
+  MIEdit->addSeparator();
+  MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Ctrl+G");
+  MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unicode einfügen"));
+  // These three are set when the window is created rather than with the form.
+  MIRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  MIUnindent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+  MIIndent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+
+  MIUML = Menu(this, nullptr, bar, "MIUML", QStringLiteral("&UML"));
+  MINewUML = Item(this, MIUML, "MINewUML", QStringLiteral("Neu"));
+  MINewUMLClass = Item(this, MIUML, "MINewUMLClass", QStringLiteral("Neue Klasse"));
+  MIClassOpen = Item(this, MIUML, "MIClassOpen", QStringLiteral("Klasse öffnen"));
+  MIClassEditor = Item(this, MIUML, "MIClassEditor", QStringLiteral("Klasse bearbeiten"));
+  MINewComment = Item(this, MIUML, "MINewComment", QStringLiteral("Neuer Kommentar"));
+  MINewLayout = Item(this, MIUML, "MINewLayout", QStringLiteral("Neu layouten"));
+  MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("Aktualisieren"));
+  MIDiagramFromOpenFiles =
+      Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("Diagramm aus Dateien"));
+  MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild speichern..."));
+
+  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("Tools"));
+  MICompare = Item(this, MITools, "MICompare", QStringLiteral("Textvergleich"));
+
+  MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
+  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Meldungen ein/aus"), "Ctrl+M");
+  MIFileStructure =
+      Item(this, MIWindow, "MIFileStructure", QStringLiteral("Struktur ein/aus"), "Ctrl+D");
+  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("Explorer"), "Ctrl+E");
+  MIWindow->addSeparator();
+  MIFont = Item(this, MIWindow, "MIFont", QStringLiteral("&Schriftart"));
+  MIConfiguration = Item(this, MIWindow, "MIConfiguration", QStringLiteral("&Konfiguration"));
+  MIWindow->addSeparator();
+  MIMaximized = Item(this, MIWindow, "MIMaximized", QStringLiteral("&Maximieren"));
+  MICascade = Item(this, MIWindow, "MICascade", QStringLiteral("Ü&berlappend"));
+  MITileVertical = Item(this, MIWindow, "MITileVertical", QStringLiteral("&Nebeneinander"));
+  MITileHorizontal = Item(this, MIWindow, "MITileHorizontal", QStringLiteral("&Untereinander"));
+  MIWindow->addSeparator();
+
+  MIHelp = Menu(this, nullptr, bar, "MIHelp", QStringLiteral("&Hilfe"));
+  MIWebsite = Item(this, MIHelp, "MIWebsite", QStringLiteral("Website"));
+  MIUpdate = Item(this, MIHelp, "MIUpdate", QStringLiteral("Update"));
+  MIAbout = Item(this, MIHelp, "MIAbout", QStringLiteral("Inf&o"));
+
+  connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
+  connect(MINewText, &QAction::triggered, this, [this] { MINewClick(2); });
+  connect(MINewHtml, &QAction::triggered, this, [this] { MINewClick(3); });
+  connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
+  connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
+  connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
+  connect(MIClose, &QAction::triggered, this, &TFJava::MICloseClick);
+  connect(MIPrint, &QAction::triggered, this, [this] {
+    if (TFFormular *f = getActiveForm(); f && PreparePrint())
+      f->Print();
+  });
+  connect(MIPrintSetup, &QAction::triggered, this, [this] {
+    if (!QPrinterInfo::defaultPrinter().isNull()) {
+      QPrinter printer;
+      QPrintDialog dlg(&printer, this);
+      if (dlg.exec() == QDialog::Accepted)
+        ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"),
+                                  printer.printerName());
+    } else {
+      MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
+    }
+  });
+  connect(MIExit, &QAction::triggered, this, [this] {
+    DisableUpdateMenuItems();
+    close();
+  });
+  const auto toActive = [this](void (TFFormular::*op)()) {
+    return [this, op] {
+      if (TFFormular *f = getActiveForm())
+        (f->*op)();
+    };
+  };
+  connect(MIUndo, &QAction::triggered, this, toActive(&TFFormular::Undo));
+  connect(MIRedo, &QAction::triggered, this, toActive(&TFFormular::Redo));
+  connect(MICut, &QAction::triggered, this, toActive(&TFFormular::CutToClipboard));
+  connect(MICopyNormal, &QAction::triggered, this, toActive(&TFFormular::CopyToClipboard));
+  connect(MIPaste, &QAction::triggered, this, toActive(&TFFormular::PasteFromClipboard));
+  connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
+  connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
+  connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
+  const auto toEditor = [this](void (*op)(TFEditForm *)) {
+    return [this, op] {
+      if (TFEditForm *e = getActiveEditor())
+        op(e);
+    };
+  };
+  connect(MIIndent, &QAction::triggered, this, toEditor(&EditorBridge::Indent));
+  connect(MIUnindent, &QAction::triggered, this, toEditor(&EditorBridge::Unindent));
+  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&EditorBridge::CommentOnOff));
+  connect(MIStructuredIndent, &QAction::triggered, this, toEditor(&EditorBridge::StructuredIndent));
+  const auto copySpecial = [this](const char *format) {
+    return [this, format] {
+      if (TFEditForm *e = getActiveEditor())
+        EditorBridge::CopySpecial(e, QString::fromLatin1(format));
+    };
+  };
+  connect(MICopyRTF, &QAction::triggered, this, copySpecial("RTF"));
+  connect(MICopyRtfNumbered, &QAction::triggered, this, copySpecial("RTFNumbered"));
+  connect(MICopyHTML, &QAction::triggered, this, copySpecial("HTML"));
+  connect(MICopyHTMLAsText, &QAction::triggered, this, copySpecial("HTMLAsText"));
+  connect(MICopyNumbered, &QAction::triggered, this, copySpecial("Numbered"));
+  connect(MIGotoLine, &QAction::triggered, this, &TFJava::MIGotoLineClick);
+  connect(MIUnicode, &QAction::triggered, this, [this] {
+    TFEditForm *e = getActiveEditor();
+    QString code;
+    if (e && Dialogs().InputQuery(MIUnicode->text().remove(u'&'), QStringLiteral("U+"), code, this)) {
+      bool ok = false;
+      const uint cp = code.trimmed().remove(QStringLiteral("U+"), Qt::CaseInsensitive).toUInt(&ok, 16);
+      if (ok && cp > 0 && cp <= 0x10FFFF && QChar::isPrint(char32_t(cp)))
+        EditorBridge::InsertText(e, QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1) +
+                                        u'|');
+    }
+  });
+  connect(MICompare, &QAction::triggered, this, &TFJava::MICompareClick);
+  connect(MIExplorer, &QAction::triggered, this, &TFJava::MIExplorerClick);
+  connect(MIFont, &QAction::triggered, this, &TFJava::MIFontClick);
+  connect(MIConfiguration, &QAction::triggered, this, &TFJava::MIConfigurationClick);
+  connect(MIMaximized, &QAction::triggered, this, &TFJava::MIMaximizedClick);
+  connect(MICascade, &QAction::triggered, this, &TFJava::MICascadeClick);
+  connect(MITileVertical, &QAction::triggered, this, &TFJava::MITileVerticalClick);
+  connect(MITileHorizontal, &QAction::triggered, this, &TFJava::MITileHorizontalClick);
+  connect(MIAbout, &QAction::triggered, this, &TFJava::MIAboutClick);
+  connect(MIWebsite, &QAction::triggered, this, [this] {
+    CallHelp(ShellConfig::WebsiteAddress());
+  });
+}
+
+void TFJava::CreateToolBar() {
+  MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
+  MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+  MainToolBar->setMovable(false);
+  MainToolBar->setIconSize(QSize(18, 18));
+  const auto button = [this](const char *name, const QString &hint) {
+    auto *a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setText(hint);
+    MainToolBar->addAction(a);
+    return a;
+  };
+  TBOpen = button("TBOpen", QStringLiteral("Öffnen"));
+  TBSave = button("TBSave", QStringLiteral("Speichern"));
+  TBSaveAll = button("TBSaveAll", QStringLiteral("Alles speichern"));
+  TBRedo = button("TBRedo", QStringLiteral("Widerrufen"));
+  TBUndo = button("TBUndo", QStringLiteral("Rückgängig"));
+  TBFont = button("TBFont", QStringLiteral("Schrift größer (linke Maustaste) oder kleiner (rechte)"));
+  TBDiagramFromOpenFiles =
+      button("TBDiagramFromOpenFiles", QStringLiteral("Diagramm aus geöffneten Dateien"));
+  TBMessages = button("TBMessages", QStringLiteral("Meldungen ein/aus"));
+  TBNew = button("TBNew", QStringLiteral("Neue Pascal-Datei"));
+  TBClass = button("TBClass", QStringLiteral("Neue Klasse"));
+  TBStructogram = button("TBStructogram", QStringLiteral("Neues Struktogramm"));
+  TBSequence = button("TBSequence", QStringLiteral("Neues Sequenzdiagramm"));
+  if (QWidget *w = MainToolBar->widgetForAction(TBFont))
+    w->installEventFilter(new TFontButtonFilter(this));
+  connect(TBOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
+  connect(TBSave, &QAction::triggered, this, &TFJava::MISaveClick);
+  connect(TBSaveAll, &QAction::triggered, this, &TFJava::MISaveAllClick);
+  connect(TBUndo, &QAction::triggered, MIUndo, &QAction::trigger);
+  connect(TBRedo, &QAction::triggered, MIRedo, &QAction::trigger);
+  connect(TBNew, &QAction::triggered, this, [this] { MINewClick(1); });
+  ApplyImages(false);
+}
+
+void TFJava::ApplyImages(bool dark) {
+  if (!DMImages)
+    return;
+  const struct {
+    QAction *a;
+    TImage image;
+  } images[] = {{TBOpen, TImage::Open},
+                {TBSave, TImage::Save},
+                {TBSaveAll, TImage::SaveAll},
+                {TBRedo, TImage::Redo},
+                {TBUndo, TImage::Undo},
+                {TBFont, TImage::Font},
+                {TBDiagramFromOpenFiles, TImage::DiagramFromOpenFiles},
+                {TBMessages, TImage::Messages},
+                {TBNew, TImage::New},
+                {TBClass, TImage::Class},
+                {TBStructogram, TImage::Structogram},
+                {TBSequence, TImage::Sequence},
+                {MIOpen, TImage::Open},
+                {MISave, TImage::Save},
+                {MIPrint, TImage::Print},
+                {MIUndo, TImage::Undo},
+                {MIRedo, TImage::Redo},
+                {MICut, TImage::Cut},
+                {MICopyNormal, TImage::Copy},
+                {MIPaste, TImage::Paste},
+                {MISearch, TImage::Search},
+                {MIIndent, TImage::Indent},
+                {MIUnindent, TImage::Unindent},
+                {MICommentOnOff, TImage::Comment},
+                {MIFont, TImage::Font},
+                {MIConfiguration, TImage::Configuration},
+                {MIAbout, TImage::Help}};
+  for (const auto &i : images)
+    if (i.a)
+      i.a->setIcon(DMImages->Icon(i.image, dark));
+}
+
+// --- start-up and shutdown ---
+
+void TFJava::Init() {
+  ShellConfig::ReadAll();
+  ShellConfig::ApplyFonts(this);
+  const QString style = ShellConfig::GUIStyle();
+  if (!style.isEmpty() && style != QLatin1String("Windows"))
+    ChangeStyle(style);
+  else
+    ApplyImages(ShellConfig::isDark());
+  SetPosition();
+  ReadHistory();
+  TimerStatus = 1;
+  Timer->start();
+}
+
+void TFJava::SetPosition() {
+  const QString state =
+      ShellConfig::ReadStringU(QStringLiteral("Program"), QStringLiteral("WindowState"), QStringLiteral("0"));
+  QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  if (state == QLatin1String("0")) {
+    int l = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("Left"), 0);
+    int t = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("Top"), 0);
+    int w = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("Width"), 800);
+    int h = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("Height"), 600);
+    const QRect r = FitToScreen(QRect(l, t, w, h), avail);
+    setGeometry(r);
+    setWindowState(Qt::WindowNoState);
+  } else if (state == QLatin1String("1")) {
+    setWindowState(Qt::WindowMinimized);
+  } else {
+    setGeometry(avail);
+    setWindowState(Qt::WindowMaximized);
+  }
+}
+
+QRect TFJava::FitToScreen(QRect r, const QRect &avail) {
+  // Width and height at most the screen's; Top below the screen's height less 100 and the
+  // whole window on the available screen, so the title bar stays reachable.
+  r.setWidth(qBound(200, r.width(), avail.width()));
+  r.setHeight(qBound(150, r.height(), avail.height()));
+  int top = qMin(r.top(), avail.top() + avail.height() - 100);
+  top = qBound(avail.top(), top, avail.bottom() + 1 - r.height());
+  int left = qBound(avail.left(), r.left(), avail.right() + 1 - r.width());
+  r.moveTo(left, top);
+  return r;
+}
+
+void TFJava::TimerTimer() {
+  Timer->stop();
+  if (TimerStatus == 1)
+    OpenFiles();
+  else if (TimerStatus == 2)
+    UpdateMenuItems();
+  TimerStatus = -1;
+}
+
+void TFJava::OpenFiles() {
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
+          Qt::UniqueConnection);
+  QString current;
+  setUpdatesEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DisableUpdateMenuItems();
+  try {
+    if (ShellConfig::ReadBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), true)) {
+      const int wins = ShellConfig::ReadIntegerU(QStringLiteral("Window"), QStringLiteral("Wins"), 0);
+      for (int i = 1; i <= wins; ++i)
+        OpenFileWithState(ShellConfig::ReadStringU(QStringLiteral("Window"),
+                                                   QStringLiteral("Win") + QString::number(i),
+                                                   QString()));
+      current = ShellConfig::ReadStringU(QStringLiteral("Window"), QStringLiteral("Current"), QString());
+    }
+    for (const QString &param : CommandLineFiles) {
+      if (QFileInfo(param).suffix().toUpper() == QLatin1String("INI"))
+        continue;
+      const QString path = QFileInfo(param).absoluteFilePath();
+      if (Open(path))
+        RearrangeFileHistory(path);
+      current = path;
+    }
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
+  }
+  setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
+  QCoreApplication::processEvents();
+  OpenFileWithState(current);
+  if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
+    EditorBridge::FocusEditor(e);
+  EnableUpdateMenuItems();
+  if (ShellConfig::CheckAge())
+    EditorAgeTimer->start();
+  else
+    EditorAgeTimer->stop();
+}
+
+void TFJava::closeEvent(QCloseEvent *event) {
+  FormCloseQuery();
+  event->accept();
+}
+
+void TFJava::FormCloseQuery() {
+  if (closing_)
+    return;
+  closing_ = true;
+  DisableUpdateMenuItems();
+  disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
+  for (int i = TDIFormsList.size() - 1; i >= 0; --i)
+    if (i < TDIFormsList.size() && TDIFormsList[i]->getFormType() == QLatin1String("%D%"))
+      TDIFormsList[i]->Close();
+  QCoreApplication::processEvents();
+  ShellConfig::SaveWorkspace(this);
+  const QList<TFFormular *> snapshot = TDIFormsList;
+  for (TFFormular *f : snapshot)
+    if (TDIFormsList.contains(f) && f->Modified())
+      DoSave(f, ShellConfig::BAKFiles());
+  for (int i = TDIFormsList.size() - 1; i >= 0; --i)
+    if (i < TDIFormsList.size())
+      TDIFormsList[i]->Close();
+  ShellConfig::SaveAll();
+}
+
+void TFJava::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event); }
+
+// --- menu enabling ---
+
+void TFJava::DisableUpdateMenuItems() { ++UpdateMenuItemsCount; }
+
+void TFJava::EnableUpdateMenuItems() {
+  if (UpdateMenuItemsCount > 0)
+    --UpdateMenuItemsCount;
+  if (UpdateMenuItemsCount == 0)
+    UpdateMenuItems();
+}
+
+void TFJava::RunButtonToStop(bool) { UpdateMenuItems(); }
+
+void TFJava::UpdateMenuItems() {
+  if (UpdateMenuItemsCount > 0)
+    return;
+  EditorForm = nullptr;
+  ActiveTDIChild = getSelectedTabForm();
+  const int t = GetActiveFormTag();
+  const int c = myTabBar ? myTabBar->count() : 0;
+  bool E = false;
+  if (t == 1) {
+    EditorForm = EditorBridge::AsEditor(ActiveTDIChild);
+    E = EditorForm && EditorBridge::HasControl(EditorForm);
+  }
+  const auto set = [](QAction *a, bool on) {
+    if (a && a->isEnabled() != on)
+      a->setEnabled(on);
+  };
+  const auto in = [t](std::initializer_list<int> tags) {
+    for (int x : tags)
+      if (x == t)
+        return true;
+    return false;
+  };
+  if (t == 9 || c == 0)
+    for (QAction *a : {MIRedo, MIUndo, MICut, MICopy, MIPaste, TBRedo, TBUndo})
+      set(a, false);
+  set(MISave, in({1, 2, 4, 11, 14}));
+  set(TBSave, MISave->isEnabled());
+  set(MISaveAs, in({1, 2, 11, 14}));
+  for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
+    set(a, c > 0);
+  set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
+  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
+    set(a, E || t == 4);
+  for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
+    set(a, E);
+  const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");
+  set(MIUnicode, unicode);
+  if (MIUnicode->isVisible() != unicode)
+    MIUnicode->setVisible(unicode);
+  set(MIClassEditor, (EditorForm && EditorBridge::IsPascal(EditorForm)) ||
+                         (t == 2 && ActiveUMLHasEditableClass()));
+  for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture})
+    set(a, t == 2);
+  const bool pascal = hasPascalFiles();
+  set(MIDiagramFromOpenFiles, pascal);
+  set(TBDiagramFromOpenFiles, pascal);
+  set(MIFont, in({1, 2, 4, 6, 7, 11, 14, 16}));
+  set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
+  emit DocumentsChanged();
+}
+
+bool TFJava::ActiveUMLHasEditableClass() { return false; }
+
+void TFJava::ShowSearchReplaceDialog(TSynEditEx *, bool) {}
+void TFJava::DoSearchReplaceText(TSynEditEx *, bool) {}
+
+bool TFJava::PreparePrint() {
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
+    return false;
+  }
+  return true;
+}
+
+void TFJava::MIFontClick() {
+  const int t = GetActiveFormTag();
+  TFFormular *active = getActiveForm();
+  if (!active)
+    return;
+  const bool fixedOnly = t == 1 || t == 4;
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(
+      &ok, active->GetFont(), this, MIFont->text().remove(u'&'),
+      fixedOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
+  if (!ok)
+    return;
+  if (t == 1 || t == 2 || t == 4 || t == 6 || t == 11 || t == 14)
+    for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+      if (f->FormTag == t)
+        f->SetFont(chosen);
+}
+
+void TFJava::TBFontMouseDown(bool leftButton) {
+  if (fontButtonBusy_)
+    return;
+  fontButtonBusy_ = true;
+  const int delta = leftButton ? 1 : -1;
+  const int t = GetActiveFormTag();
+  if (t == 1 || t == 4 || t == 6 || t == 11 || t == 14) {
+    for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+      f->SetFontSize(delta);
+  } else if (t == 2) {
+    if (TFFormular *f = getActiveForm())
+      f->SetFontSize(delta);
+  }
+  fontButtonBusy_ = false;
+}
+
+void TFJava::MICloseClick() {
+  MenuUpdateLock lock(this);
+  if (TFFormular *f = getActiveForm())
+    f->Close();
+}
+
+void TFJava::MIGotoLineClick() {
+  TFEditForm *e = getActiveEditor();
+  if (!e)
+    return;
+  QString line;
+  if (Dialogs().InputQuery(MIGotoLine->text().remove(u'&'), QStringLiteral("Zeile"), line, this)) {
+    bool ok = false;
+    const int n = line.trimmed().toInt(&ok);
+    if (ok && n > 0)
+      EditorBridge::AsForm(e)->GotoLine(n);
+  }
+}
+
+void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
+void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
+
+void TFJava::PrepareClassEdit(const QString &, const QString &, TFUMLForm *) {}
+
+void TFJava::MoveHSplitter(int) {}
+
+void TFJava::SetLanguageGlobal() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SetLanguage();
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    f->SetLanguage();
+  QApplication::restoreOverrideCursor();
+}
+
+void TFJava::ChangeStyle(const QString &Style) {
+  if (Style.isEmpty())
+    return;
+  ShellConfig::LoadGUIStyle(Style);
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    f->ChangeStyle();
+  const bool dark = ShellConfig::isDark();
+  ApplyImages(dark);
+  if (myTabBar) {
+    const QPalette p = QApplication::palette();
+    if (Style == QLatin1String("Windows"))
+      myTabBar->SetPainterColors(p.color(QPalette::Button), Qt::black);
+    else
+      myTabBar->SetPainterColors(p.color(QPalette::Button), ShellConfig::InactiveTabTextColor());
+  }
+  myTabBarColorize();
+  QCoreApplication::processEvents();
+}
+
+void TFJava::CallHelp(const QString &Adresse) { ShellConfig::OpenInBrowser(Adresse); }

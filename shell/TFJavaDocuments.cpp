@@ -1,0 +1,828 @@
+// The main window's document registry: queries, switching, opening by file kind, the tab bar
+// and window menu, the arrangement of documents, the file history and saving.
+#include "shell/TFJava.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "shell/EditorBridge.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFFormular.h"
+#include "shell/TTabBar.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The extension with its point, upper-cased; empty when the file name has none.
+QString UpperExt(const QString &path) {
+  const QString name = QFileInfo(path).fileName();
+  const int dot = name.lastIndexOf(u'.');
+  return dot < 0 ? QString() : name.mid(dot).toUpper();
+}
+
+QString FolderOf(const QString &path) { return QFileInfo(path).path(); }
+
+// Suppresses drawing of a window while it lives; nests.
+class UpdatesLock {
+public:
+  explicit UpdatesLock(QWidget *w) : w_(w) { LockFormUpdate(w_); }
+  ~UpdatesLock() { UnlockFormUpdate(w_); }
+  UpdatesLock(const UpdatesLock &) = delete;
+  UpdatesLock &operator=(const UpdatesLock &) = delete;
+
+private:
+  QWidget *w_;
+};
+
+class WaitCursor {
+public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+constexpr int FixedWindowItems = 12;
+
+} // namespace
+
+// --- queries ---
+
+void TFJava::setActiveTool(int value) { activeTool_ = value; }
+
+TFFormular *TFJava::GibTDIFenster(const QString &Pathname) {
+  for (TFFormular *f : TDIFormsList)
+    if (f->Pathname == Pathname)
+      return f;
+  return nullptr;
+}
+
+TFFormular *TFJava::GibTDIFensterTyp(const QString &Pathname, const QString &Typ) {
+  try {
+    for (TFFormular *f : TDIFormsList)
+      if (f->getFormType() == Typ && f->Pathname == Pathname)
+        return f;
+  } catch (const std::exception &) {
+  }
+  return nullptr;
+}
+
+bool TFJava::FensterGeoeffnet(const QString &Pathname, TFFormular *&Formular) {
+  Formular = GibTDIFenster(Pathname);
+  return Formular != nullptr;
+}
+
+TFFormular *TFJava::getTabForm(int i) {
+  TTabObject *o = myTabBar ? myTabBar->Data(i) : nullptr;
+  return o ? o->Form : nullptr;
+}
+
+TFFormular *TFJava::getSelectedTabForm() { return myTabBar ? getTabForm(myTabBar->currentIndex()) : nullptr; }
+TFFormular *TFJava::getActiveForm() { return getSelectedTabForm(); }
+
+TFEditForm *TFJava::getActiveEditor() {
+  TFFormular *f = getActiveForm();
+  if (!f)
+    return nullptr;
+  if (f->FormTag == TFFormular::TagEditor)
+    return EditorBridge::AsEditor(f);
+  if (f->FormTag == TFFormular::TagUML && f->Partner)
+    return EditorBridge::AsEditor(f->Partner);
+  return nullptr;
+}
+
+TFUMLForm *TFJava::getActiveUML() { return nullptr; }
+
+int TFJava::GetActiveFormTag() {
+  if (activeTool_ >= 0)
+    return activeTool_;
+  if (ActiveTDIChild)
+    return ActiveTDIChild->FormTag;
+  return -1;
+}
+
+int TFJava::TDIEditFormCount() {
+  int n = 0;
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagEditor)
+      ++n;
+  return n;
+}
+
+TFEditForm *TFJava::TDIEditFormGet(int index) {
+  int n = 0;
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagEditor) {
+      if (n == index)
+        return EditorBridge::AsEditor(f);
+      ++n;
+    }
+  return nullptr;
+}
+
+bool TFJava::HatEditoren() { return TDIEditFormCount() > 0; }
+
+bool TFJava::hasPascalFiles() {
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagEditor)
+      if (TFEditForm *e = EditorBridge::AsEditor(f); e && EditorBridge::IsPascal(e))
+        return true;
+  return false;
+}
+
+void TFJava::ForgetDocument(TFFormular *Form) {
+  if (GibTab(Form->Number) >= 0 || GibWindowMenueNr(Form->Number) >= 0)
+    DeleteTabAndWindow(Form->Number);
+  TDIFormsList.removeAll(Form);
+  if (ActiveTDIChild == Form)
+    ActiveTDIChild = getSelectedTabForm();
+  if (EditorForm && EditorBridge::AsForm(EditorForm) == Form)
+    EditorForm = nullptr;
+}
+
+// --- switching ---
+
+void TFJava::WechsleZumFenster(const QString &Pfad) {
+  if (TFFormular *f = GibTDIFenster(Pfad))
+    f->OpenWindow();
+}
+
+void TFJava::WechsleZumFenster(int Nr) {
+  for (TFFormular *f : TDIFormsList)
+    if (f->Number == Nr) {
+      f->OpenWindow();
+      return;
+    }
+}
+
+void TFJava::WechsleZumFenster(TFFormular *Form) {
+  if (Form)
+    Form->OpenWindow();
+}
+
+void TFJava::WechsleFensterMitSuche(const QString &Pathname) {
+  WechsleZumFenster(Pathname);
+  TFEditForm *e = getActiveEditor();
+  if (!e || EditorBridge::AsForm(e)->Pathname != Pathname)
+    if (Open(Pathname))
+      RearrangeFileHistory(Pathname);
+}
+
+void TFJava::ChangeWindowWithPositioning(const QString &Pathname, int XPos, int YPos, bool) {
+  WechsleFensterMitSuche(Pathname);
+  if (TFEditForm *e = getActiveEditor())
+    EditorBridge::SetCaretAndShowLineNumbers(e, XPos, YPos);
+}
+
+void TFJava::Schliesse(const QString &Filename) {
+  if (TFFormular *f = GibTDIFenster(Filename)) {
+    f->OpenWindow();
+    if (TFFormular *a = getActiveForm())
+      a->Close();
+  }
+}
+
+// --- opening ---
+
+bool TFJava::Open(const QString &Filename) {
+  if (Filename.isEmpty() || !QFileInfo(Filename).isFile())
+    return false;
+  if (TFFormular *f = GibTDIFenster(Filename)) {
+    f->OpenWindow();
+    return false;
+  }
+  const QString ext = UpperExt(Filename);
+  if (ext == QLatin1String(".UML"))
+    return OpenUMLWindow(Filename, QString()) != nullptr;
+  if (ext == QLatin1String(".JSG") || ext == QLatin1String(".NSD"))
+    return OpenStructogram(Filename, QString());
+  if (ext == QLatin1String(".JSD"))
+    return OpenSequenceDiagram(Filename, QString());
+  TFEditForm *e = OpenEditForm(Filename, false);
+  if (e)
+    EditorForm = e;
+  return e != nullptr;
+}
+
+TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
+  TFFormular *previous = ActiveTDIChild;
+  const bool ageTimer = EditorAgeTimer->isActive();
+  EditorAgeTimer->stop();
+  struct Restart {
+    QTimer *t;
+    bool on;
+    ~Restart() {
+      if (on)
+        t->start();
+    }
+  } restart{EditorAgeTimer, ageTimer};
+  if (!QFileInfo(Pathname).isFile())
+    return nullptr;
+  if (TFEditForm *e = EditorBridge::AsEditor(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
+    if (!hidden)
+      EditorBridge::Show(e);
+    return e;
+  }
+  TFEditForm *e = nullptr;
+  try {
+    UpdatesLock lock(this);
+    e = EditorBridge::Create(this);
+    if (!e)
+      return nullptr;
+    EditorBridge::OpenFile(e, Pathname, QString());
+    if (hidden) {
+      EditorBridge::Hide(e);
+      ActiveTDIChild = previous;
+    }
+    return e;
+  } catch (const Exception &ex) {
+    if (e)
+      delete EditorBridge::AsForm(e);
+    ErrorMsg(ex.Message);
+    return nullptr;
+  }
+}
+
+TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
+  // The class diagram window joins the build with its own folder.
+  if (TFFormular *f = GibTDIFenster(Filename))
+    f->OpenWindow();
+  return nullptr;
+}
+
+TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
+
+void TFJava::NeuesUMLFenster(const QString &Datei, const QString &Zustand) {
+  if (TFFormular *f = GibTDIFenster(Datei))
+    f->OpenWindow();
+  else if (QFileInfo(Datei).isFile())
+    OpenUMLWindow(Datei, Zustand);
+}
+
+bool TFJava::OpenStructogram(const QString &Filename, const QString &State) {
+  if (TFFormular *f = GibTDIFenster(Filename)) {
+    f->OpenWindow();
+    return true;
+  }
+  return QFileInfo(Filename).isFile() && NewStructogram(Filename, State);
+}
+
+bool TFJava::OpenSequenceDiagram(const QString &Filename, const QString &State) {
+  if (TFFormular *f = GibTDIFenster(Filename)) {
+    f->OpenWindow();
+    return true;
+  }
+  return QFileInfo(Filename).isFile() && NewSequenceDiagram(Filename, State);
+}
+
+// The structogram and sequence windows join the build with their own folders.
+bool TFJava::NewStructogram(const QString &, const QString &) { return false; }
+bool TFJava::NewSequenceDiagram(const QString &, const QString &) { return false; }
+
+void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
+  if (TFFormular *f = GibTDIFensterTyp(Datei, QStringLiteral("%E%"))) {
+    if (int i = GibTab(f->Number); i >= 0)
+      myTabBar->setCurrentIndex(i);
+    if (TFFormular *a = getSelectedTabForm())
+      a->Enter();
+    QString s = Zustand;
+    f->setState(s);
+    return;
+  }
+  try {
+    if (TFEditForm *e = EditorBridge::Create(this))
+      EditorBridge::OpenFile(e, Datei, Zustand);
+  } catch (const Exception &ex) {
+    ErrorMsg(ex.Message);
+  }
+}
+
+void TFJava::NeuerExplorer(const QString &, const QString &) {}
+void TFJava::NewTextDiff(TFEditForm *, TFEditForm *) {}
+void TFJava::StructogramFromText(const QString &, const QString &) {}
+
+void TFJava::OpenFileList(const QStringList &files, bool setSourcepath) {
+  MenuUpdateLock menus(this);
+  WaitCursor cursor;
+  UpdatesLock lock(this);
+  for (const QString &file : files) {
+    if (Open(file)) {
+      RearrangeFileHistory(file);
+      if (setSourcepath)
+        ShellConfig::SetSourcepath(FolderOf(file));
+    }
+  }
+}
+
+void TFJava::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void TFJava::dropEvent(QDropEvent *event) {
+  QStringList files;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      files.append(url.toLocalFile());
+  event->acceptProposedAction();
+  OpenFileList(files, true);
+}
+
+void TFJava::SetDefaultInitialDir(QString &dir) {
+  if (dir.isEmpty() || WithTrailingDelimiter(dir) == ShellConfig::TempDir()) {
+    dir = ShellConfig::Sourcepath();
+    if (!QFileInfo(dir).isDir())
+      dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+}
+
+void TFJava::MIOpenClick() {
+  MenuUpdateLock menus(this);
+  FileDialogRequest r;
+  r.title = LNGOpenFile;
+  if (TFFormular *f = getActiveForm())
+    r.initialDir = FolderOf(f->Pathname);
+  SetDefaultInitialDir(r.initialDir);
+  r.filter = ShellConfig::OpenFilter();
+  r.filterIndex = 1;
+  r.multiSelect = true;
+  r.parent = this;
+  const FileDialogResult res = Dialogs().OpenFile(r);
+  if (!res.accepted || res.files.isEmpty())
+    return;
+  ShellConfig::SetSourcepath(FolderOf(res.files.first()));
+  OpenFileList(res.files, false);
+}
+
+void TFJava::MIExplorerClick() {
+  QString folder;
+  if (TFFormular *f = getActiveForm())
+    folder = QFileInfo(f->Pathname).suffix().isEmpty() && f->FormTag == TFFormular::TagExplorer
+                 ? f->Pathname
+                 : FolderOf(f->Pathname);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = ShellConfig::Sourcepath();
+  if (!QFileInfo(folder).isDir())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  NeuerExplorer(folder, QString());
+}
+
+void TFJava::MICompareClick() {}
+
+// --- tab bar and window menu ---
+
+void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {
+  if (!Form || GibTab(Nr) >= 0)
+    return; // one entry and one tab per document
+  auto *item = new QAction(
+      QStringLiteral("&") + QString::number(myTabBar->count() + 1) + u' ' + Form->Pathname, this);
+  item->setData(Nr);
+  item->setCheckable(true);
+  item->setChecked(true);
+  connect(item, &QAction::triggered, this, [NotifyEvent] {
+    if (NotifyEvent)
+      NotifyEvent();
+  });
+  MIWindow->addAction(item);
+  AddToTabBar(Nr, Form);
+  myTabBarColorize();
+}
+
+void TFJava::AddToTabBar(int Nr, TFFormular *Form) {
+  QString caption = TabCaptionOf(Form->Pathname);
+  if (IsReadOnlyFile(Form->Pathname))
+    caption += QStringLiteral(" (") + EditorBridge::LNGWriteProtected() + u')';
+  myTabBar->AddTab(caption, new TTabObject(Form->Pathname, Nr, Form));
+}
+
+void TFJava::DeleteTab(int Nr) {
+  const int i = GibTab(Nr);
+  if (i >= 0)
+    myTabBar->DeleteTab(i);
+}
+
+void TFJava::DeleteTabAndWindow(int Nr) {
+  const int pos = GibWindowMenueNr(Nr);
+  if (pos >= 0) {
+    const QList<QAction *> items = MIWindow->actions();
+    for (int k = pos + 1; k < items.size(); ++k) {
+      const QString old = items[k]->text();
+      const int blank = old.indexOf(u' ');
+      items[k]->setText(QStringLiteral("&") + QString::number(k - FixedWindowItems) +
+                        (blank >= 0 ? old.mid(blank) : QString()));
+    }
+    QAction *gone = items[pos];
+    MIWindow->removeAction(gone);
+    gone->deleteLater();
+  }
+  DeleteTab(Nr);
+  myTabBarColorize();
+}
+
+void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
+  const int pos = GibWindowMenueNr(Nr);
+  if (pos >= 0)
+    MIWindow->actions()[pos]->setText(QStringLiteral("&") + QString::number(pos - FixedWindowItems + 1) +
+                                      u' ' + Neu);
+  const int i = GibTab(Nr);
+  if (i >= 0) {
+    myTabBar->Data(i)->path = Neu;
+    myTabBar->setTabText(i, TabCaptionOf(Neu));
+  }
+  myTabBar->update();
+}
+
+int TFJava::GibWindowMenueNr(int Nr) {
+  if (!MIWindow)
+    return -1;
+  const QList<QAction *> items = MIWindow->actions();
+  for (int k = 9; k < items.size(); ++k)
+    if (!items[k]->isSeparator() && items[k]->data().isValid() && items[k]->data().toInt() == Nr)
+      return k;
+  return -1;
+}
+
+int TFJava::GibTab(int Nr) {
+  if (!myTabBar)
+    return -1;
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TTabObject *o = myTabBar->Data(i); o && o->Nr == Nr)
+      return i;
+  return -1;
+}
+
+void TFJava::TabModified(int Nr, bool Modified) {
+  const int i = GibTab(Nr);
+  if (i < 0)
+    return;
+  myTabBar->SetTabModified(i, Modified);
+  if (Modified) {
+    MISave->setEnabled(true);
+    TBSave->setEnabled(true);
+  }
+}
+
+void TFJava::SetSelectedTabAndWindow(int Nr) {
+  const int i = GibTab(Nr);
+  if (i >= 0 && myTabBar->currentIndex() != i) {
+    QSignalBlocker block(myTabBar);
+    myTabBar->setCurrentIndex(i);
+  }
+  const QList<QAction *> items = MIWindow->actions();
+  for (int k = FixedWindowItems; k < items.size(); ++k)
+    items[k]->setChecked(items[k]->data().toInt() == Nr);
+}
+
+void TFJava::SetSelectedTabAndWindow(const QString &Pathname) {
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TTabObject *o = myTabBar->Data(i); o && o->Form && o->Form->Pathname == Pathname) {
+      SetSelectedTabAndWindow(o->Nr);
+      return;
+    }
+}
+
+QColor TFJava::OtherFolderColor() { return QColor(0xFF, 0xFF, 0xCF); } // $00CFFFFF
+
+void TFJava::myTabBarColorize() {
+  if (!myTabBar)
+    return;
+  TFFormular *reference = getSelectedTabForm();
+  if (!reference && TDIFormsList.size() >= 2)
+    reference = TDIFormsList[1];
+  if (!reference)
+    return;
+  const QPalette p = QApplication::palette();
+  const QColor base = p.color(QPalette::Base);
+  const auto plain = [](TFFormular *f) { return f && (f->FormTag >= 4 && f->FormTag <= 6); };
+  const QString refFolder = FolderOf(reference->Pathname);
+  for (int i = 0; i < myTabBar->count(); ++i) {
+    TTabObject *o = myTabBar->Data(i);
+    const bool other = o && FolderOf(o->path) != refFolder && !plain(reference) && !plain(o->Form);
+    myTabBar->SetTabColor(i, other ? OtherFolderColor() : base);
+  }
+  if (myTabBar->currentIndex() >= 0)
+    myTabBar->SetTabColor(myTabBar->currentIndex(), p.color(QPalette::Highlight).lighter(160));
+}
+
+void TFJava::myTabBarClick() {
+  if (TFFormular *f = getSelectedTabForm())
+    WechsleZumFenster(f);
+}
+
+void TFJava::myTabBarDblClick() {
+  if (myTabBar->currentIndex() < 0)
+    return;
+  if (ActiveTDIChild)
+    ShellConfig::SetWindowStateMaximized(!ShellConfig::WindowStateMaximized());
+  if (TFFormular *f = getSelectedTabForm())
+    f->OpenWindow();
+}
+
+void TFJava::myTabBarTabClosed(int index) {
+  TFFormular *f = getTabForm(index);
+  if (!f)
+    return;
+  {
+    MenuUpdateLock menus(this);
+    f->Close();
+    ActiveTDIChild = getSelectedTabForm();
+    if (ActiveTDIChild)
+      ActiveTDIChild->OpenWindow();
+  }
+}
+
+void TFJava::MIMaximizedClick() {
+  ShellConfig::SetWindowStateMaximized(true);
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TFFormular *f = getTabForm(i)) {
+      f->SetSizeableBorder(false);
+      f->SetWindowState(TDocWindowState::wsMaximized);
+    }
+}
+
+void TFJava::MICascadeClick() {
+  ShellConfig::SetWindowStateMaximized(false);
+  const int W = MainPanel->viewport()->width(), H = MainPanel->viewport()->height();
+  int step = 30;
+  for (int i = 0; i < myTabBar->count(); ++i) {
+    TFFormular *f = getTabForm(i);
+    if (!f)
+      continue;
+    f->SetWindowState(TDocWindowState::wsNormal);
+    f->SetSizeableBorder(true);
+    if (i == 0 && f->Frame()) {
+      // The step is the height of the first document's title bar.
+      const QRect outer = f->Frame()->geometry();
+      const QRect inner = f->Frame()->contentsRect();
+      const int border = qMax((outer.width() - inner.width()) / 2, 8);
+      step = qMax(outer.height() - inner.height() - border, 30);
+    }
+    f->SetBounds(i * step, i * step, W * 3 / 4, H * 2 / 3);
+  }
+}
+
+void TFJava::MITileVerticalClick() { Tile(false); }
+void TFJava::MITileHorizontalClick() { Tile(true); }
+
+QList<QRect> TFJava::TileRects(int n, int W, int H, bool horizontal) {
+  // Rectangles as left, top, right, bottom, the right and bottom edge excluded.
+  const auto r = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };
+  const int w2 = W / 2, w3 = W / 3, h2 = H / 2, h3 = H / 3;
+  switch (qBound(0, n, 9)) {
+  case 1:
+    return {r(0, 0, W, H)};
+  case 2:
+    if (horizontal)
+      return {r(0, 0, W, h2), r(0, h2, W, H)};
+    return {r(0, 0, w2, H), r(w2, 0, W, H)};
+  case 3:
+    if (horizontal)
+      return {r(0, 0, W, h3), r(0, h3, W, 2 * h3), r(0, 2 * h3, W, H)};
+    return {r(0, 0, w3, H), r(w3, 0, 2 * w3, H), r(2 * w3, 0, W, H)};
+  case 4:
+    return {r(0, 0, w2, h2), r(w2, 0, W, h2), r(0, h2, w2, H), r(w2, h2, W, H)};
+  case 5:
+    return {r(0, 0, w2, h2), r(0, h2, w2, H), r(w2, 0, W, h3), r(w2, h3, W, 2 * h3),
+            r(w2, 2 * h3, W, H)};
+  case 6:
+    return {r(0, 0, w2, h3), r(0, h3, w2, 2 * h3), r(0, 2 * h3, w2, H),
+            r(w2, 0, W, h3), r(w2, h3, W, 2 * h3), r(w2, 2 * h3, W, H)};
+  case 7:
+    return {r(0, 0, w3, h2),      r(0, h2, w3, H),          r(w3, 0, 2 * w3, h2),
+            r(w3, h2, 2 * w3, H), r(2 * w3, 0, W, h3),      r(2 * w3, h3, W, 2 * h3),
+            r(2 * w3, 2 * h3, W, H)};
+  case 8: {
+    const int q = W / 4;
+    return {r(0, 0, q, h2),     r(q, 0, 2 * q, h2),     r(2 * q, 0, 3 * q, h2), r(3 * q, 0, W, h2),
+            r(0, h2, q, H),     r(q, h2, 2 * q, H),     r(2 * q, h2, 3 * q, H), r(3 * q, h2, W, H)};
+  }
+  case 9:
+    return {r(0, 0, w3, h3),          r(0, h3, w3, 2 * h3),          r(0, 2 * h3, w3, H),
+            r(w3, 0, 2 * w3, h3),     r(w3, h3, 2 * w3, 2 * h3),     r(w3, 2 * h3, 2 * w3, H),
+            r(2 * w3, 0, W, h3),      r(2 * w3, h3, W, 2 * h3),      r(2 * w3, 2 * h3, W, H)};
+  default:
+    return {};
+  }
+}
+
+void TFJava::Tile(bool horizontal) {
+  ShellConfig::SetWindowStateMaximized(false);
+  QList<TFFormular *> docs;
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TFFormular *f = getTabForm(i)) {
+      f->SetWindowState(TDocWindowState::wsNormal);
+      f->SetSizeableBorder(true);
+      docs.append(f);
+    }
+  const int n = qMin<int>(docs.size(), 9);
+  const QList<QRect> rects =
+      TileRects(n, MainPanel->viewport()->width(), MainPanel->viewport()->height(), horizontal);
+  for (int i = 0; i < n; ++i)
+    docs[i]->SetBounds(rects[i].left(), rects[i].top(), rects[i].width(), rects[i].height());
+}
+
+// --- file history ---
+
+void TFJava::OpenFileWithState(const QString &s) {
+  static const char *const tags[] = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
+  int p = 0;
+  for (const char *tag : tags)
+    p += s.indexOf(QLatin1String(tag)) + 1;
+  if (p <= 0 || p - 1 + 3 > s.length())
+    return;
+  const QString state = s.left(p - 1);
+  const QString tag = s.mid(p - 1, 3);
+  const QString path = ShellConfig::PortApp(s.mid(p + 2));
+  if (path.isEmpty())
+    return;
+  if (tag == QLatin1String("%X%")) {
+    if (QFileInfo(path).isDir())
+      NeuerExplorer(path, state);
+    return;
+  }
+  if (!QFileInfo(path).isFile())
+    return;
+  if (tag == QLatin1String("%E%"))
+    NeuerEditor(path, state);
+  else if (tag == QLatin1String("%U%"))
+    NeuesUMLFenster(path, state);
+  else if (tag == QLatin1String("%S%"))
+    OpenStructogram(path, state);
+  else if (tag == QLatin1String("%Q%"))
+    OpenSequenceDiagram(path, state);
+}
+
+void TFJava::ReadHistory() {
+  const int n = ShellConfig::ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0);
+  int k = 0;
+  MIReopen->clear();
+  for (int j = 1; j <= n; ++j) {
+    const QString path = ShellConfig::PortApp(ShellConfig::ReadStringU(
+        QStringLiteral("History"), QStringLiteral("File") + QString::number(j), QString()));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+      continue;
+    ++k;
+    QAction *a = MIReopen->addAction(QStringLiteral("&") + QString::number(k) + u' ' + path);
+    connect(a, &QAction::triggered, this, [this, a] { MIMenuOpenClick(a); });
+    ShellConfig::WriteStringU(QStringLiteral("History"), QStringLiteral("File") + QString::number(k),
+                              ShellConfig::UnPortApp(path));
+  }
+  ShellConfig::WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), k);
+}
+
+void TFJava::RearrangeFileHistory(const QString &NewFile) {
+  if (NewFile.isEmpty() || !MIReopen)
+    return;
+  for (QAction *a : MIReopen->actions())
+    if (a->text().contains(NewFile)) {
+      MIReopen->removeAction(a);
+      a->deleteLater();
+    }
+  auto *item = new QAction(QStringLiteral("&1 ") + NewFile, MIReopen);
+  connect(item, &QAction::triggered, this, [this, item] { MIMenuOpenClick(item); });
+  const QList<QAction *> items = MIReopen->actions();
+  MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
+  if (!ShellConfig::Exists())
+    return;
+  const int max = ShellConfig::ReadIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 10);
+  while (MIReopen->actions().size() > qMax(max, 1)) {
+    QAction *last = MIReopen->actions().last();
+    MIReopen->removeAction(last);
+    last->deleteLater();
+  }
+  int k = 0;
+  for (QAction *a : MIReopen->actions()) {
+    ++k;
+    const QString t = a->text();
+    const QString path = t.mid(t.indexOf(u' ') + 1);
+    ShellConfig::WriteStringU(QStringLiteral("History"), QStringLiteral("File") + QString::number(k),
+                              ShellConfig::UnPortApp(path));
+    a->setText(QStringLiteral("&") + QString::number(k) + u' ' + path);
+  }
+  ShellConfig::WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), k);
+}
+
+void TFJava::MIMenuOpenClick(QAction *item) {
+  MenuUpdateLock menus(this);
+  const QString t = item->text();
+  QString path = t.mid(t.indexOf(u' ') + 1);
+  path.remove(u'&');
+  {
+    WaitCursor cursor;
+    UpdatesLock lock(this);
+    if (Open(path))
+      RearrangeFileHistory(path);
+  }
+  ShellConfig::SetSourcepath(FolderOf(path));
+}
+
+// --- new documents and saving ---
+
+QString TFJava::getFilename(const QString &Extension) {
+  const QString folder = WithTrailingDelimiter(ShellConfig::Sourcepath());
+  for (int n = 1;; ++n) {
+    const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
+    if (!GibTDIFenster(name))
+      return name;
+  }
+}
+
+void TFJava::MINewClick(int tag) {
+  MenuUpdateLock menus(this);
+  const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
+  if (TFEditForm *e = EditorBridge::Create(this))
+    EditorBridge::NewFile(e, getFilename(ext));
+}
+
+void TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
+  if (!Formular)
+    return;
+  if (Formular->FormTag == TFFormular::TagEditor && Formular->DefaultFilename())
+    EditorSaveAs(Formular, false);
+  else
+    Formular->Save(WithBackup);
+}
+
+void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
+  TFEditForm *e = EditorBridge::AsEditor(Formular);
+  if (!e || Formular->AlreadySavedAs)
+    return;
+  if (Hidden)
+    EditorBridge::Hide(e);
+  else
+    WechsleZumFenster(Formular->Number);
+  FileDialogRequest r;
+  r.title = LNGSaveAs;
+  r.filter = QStringLiteral("Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") +
+             ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
+  r.defaultExt = QStringLiteral("pas");
+  r.fileName = Formular->GetSaveAsName();
+  if (r.fileName.isEmpty())
+    r.fileName = Formular->Pathname;
+  r.filterIndex = qMax(1, FilterIndexOf(r.filter, r.fileName));
+  r.initialDir = FolderOf(r.fileName);
+  if (r.initialDir.isEmpty() || r.initialDir == QLatin1String("."))
+    r.initialDir = ShellConfig::Sourcepath();
+  r.parent = this;
+  const FileDialogResult res = Dialogs().SaveFile(r);
+  if (!res.accepted || res.files.isEmpty())
+    return;
+  QFileInfo chosen(res.files.first());
+  QString name = chosen.path() + u'/' + chosen.fileName().remove(u' ');
+  name = AddDefaultExtension(name, r.filter, QStringLiteral(".pas"), res.filterIndex);
+  if (name.compare(r.fileName, Qt::CaseInsensitive) == 0)
+    name = r.fileName;
+  const QString base = QFileInfo(name).completeBaseName();
+  if (!base.isEmpty() && (IsDigit(base[0]) || IsWordBreakChar(base[0]))) {
+    ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
+    return;
+  }
+  if (TFFormular *other = GibTDIFensterTyp(name, QStringLiteral("%E%")); other && other != Formular) {
+    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QStringLiteral("%s"), name),
+               TMsgDlgType::mtInformation, mbOK);
+    return;
+  }
+  if (IsReadOnlyFile(name)) {
+    ErrorMsg(name + u' ' + EditorBridge::LNGWriteProtected());
+    return;
+  }
+  if (QFileInfo::exists(name) && name != Formular->Pathname &&
+      MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QStringLiteral("%s"), name),
+                 TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  Formular->SaveAs(name);
+  ShellConfig::SetSourcepath(FolderOf(name));
+  RearrangeFileHistory(name);
+}
+
+void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }
+
+void TFJava::MISaveAllClick() {
+  const QList<TFFormular *> snapshot = TDIFormsList;
+  for (TFFormular *f : snapshot)
+    if (TDIFormsList.contains(f))
+      DoSave(f, ShellConfig::BAKFiles());
+  MISave->setEnabled(false);
+  TBSave->setEnabled(false);
+}
+
+void TFJava::MISaveAsClick() {
+  MenuUpdateLock menus(this);
+  if (TFFormular *f = getActiveForm(); f && f->FormTag == TFFormular::TagEditor)
+    EditorSaveAs(f, false);
+}
