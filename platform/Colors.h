@@ -32,10 +32,13 @@ constexpr TColor clScrollBar = int(0x80000000), clBackground = int(0x80000001),
                  clGradientInactiveCaption = int(0x8000001C), clMenuHighlight = int(0x8000001D),
                  clMenuBar = int(0x8000001E);
 
-// A system colour is resolved against the application palette; clNone gives an invalid QColor.
+// A system colour is resolved against the application palette (without a GUI application: the
+// classic system colours); clNone and clDefault give an invalid QColor.
 QColor TColorToQColor(TColor c);
 TColor QColorToTColor(const QColor &c);
-// "clRed", "clBtnFace" ... or "$00BBGGRR"; StringToColor accepts names, "$hex" and decimal.
+// "clRed", "clBtnFace" ... or "$00BBGGRR"; StringToColor accepts names (without case), "$hex",
+// "0x" hex and decimal. Text that is no colour raises EConvertError, or, when ok is given,
+// clears *ok and gives clNone.
 QString ColorToString(TColor c);
 TColor StringToColor(const QString &s, bool *ok = nullptr);
 bool IsSystemColor(TColor c);

@@ -8,16 +8,20 @@
 
 using TDateTime = double;
 
-int DayNumber(const QDate &date);           // QDate::toJulianDay() - 2415019 ... with the day offset of TDateTime
+int DayNumber(const QDate &date); // QDate::toJulianDay() - 2415019: 1899-12-30 is day 0
 QDate DateFromDayNumber(int day);
 TDateTime ToTDateTime(const QDateTime &dt);
 QDateTime FromTDateTime(TDateTime value);
 TDateTime Now();
 
-// The short date format in the class library's letters ("dd.MM.yyyy" becomes "dd.mm.yyyy").
+// The short date format in the class library's letters ("dd.MM.yyyy" becomes "dd.mm.yyyy"), from
+// the default locale (the system's unless a test sets another).
 QString ShortDateFormat();
 void SetShortDateFormat(const QString &format); // an empty format returns to the locale's
 QString DateToStr(const QDate &date);
 // Format letters: d dd ddd dddd ddddd(short date) dddddd(long date) m mm mmm mmmm yy yyyy h hh n nn
-// s ss z zzz t tt am/pm ampm, quoted literals "..." and '...'. "m" right after "h"/"hh" is minutes.
+// s ss z zzz t tt c am/pm a/p ampm, quoted literals "..." and '...', letters in either case.
+// "m" right after "h"/"hh" is minutes. "/" and ":" stand for themselves (the short date format
+// already carries the locale's separators).
 QString FormatDateTime(const QString &format, const QDateTime &dt);
+QString FormatDateTime(const QString &format, TDateTime value);

@@ -63,6 +63,17 @@ public:
 IDialogService &Dialogs();
 void SetDialogService(IDialogService *service); // not owned; nullptr restores the silent default
 
+// The texts of the dialogs' buttons and titles, by the keys of the language file's section
+// "System" ("SMsgDlgYes" "&Ja", "SMsgDlgWarning" "Warnung", "SCloseButton" "&Schließen" ...).
+// An unknown key reads empty; setting an empty text keeps the built-in one.
+QString DialogText(const QString &key);
+void SetDialogText(const QString &key, const QString &text);
+// The caption of a message box of the type (mtCustom: the application's name).
+QString DialogTitle(TMsgDlgType type);
+// What a message box's button answers, and its caption there.
+TModalResult ModalResultOf(TMsgDlgBtn button);
+QString ButtonCaption(TMsgDlgBtn button);
+
 // Shortcuts used all over the program.
 void ShowMessage(const QString &text);
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,

@@ -45,7 +45,7 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
 bool IsWritableTarget(const QString &path) {
   if (path.isEmpty()) return false;
   QFileInfo info(path);
-  if (info.exists()) return info.isFile() && hasWriteAccess(path);
+  if (info.exists()) return (info.isFile() || info.isDir()) && hasWriteAccess(path);
   QString dir = info.absolutePath();
   while (!QFileInfo::exists(dir)) {
     const QString parent = QFileInfo(dir).absolutePath();

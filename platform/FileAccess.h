@@ -14,8 +14,8 @@ constexpr qint64 kDefaultReadLimit = 16 * 1024 * 1024;
 // than the limit.
 QByteArray ReadBounded(const QString &path, qint64 limit = kDefaultReadLimit);
 
-// An existing file: it has a write bit and the process may write it. A missing one: the same for
-// its nearest existing folder.
+// An existing file or folder: it has a write bit and the process may write it. A missing one: the
+// same for its nearest existing folder.
 bool IsWritableTarget(const QString &path);
 
 // Writes the bytes to a sibling temporary file and renames it over the target, keeping the old

@@ -613,4 +613,7 @@ QString Registry::HivePath(RootKey root) {
   return QStringLiteral("/etc/velmora/HKLM.hive");
 }
 
-bool Registry::HiveWritable(RootKey root) { return PlatformFiles::IsWritableTarget(HivePath(root)); }
+bool Registry::HiveWritable(RootKey root) {
+  const QString path = HivePath(root);
+  return !QFileInfo(path).isDir() && PlatformFiles::IsWritableTarget(path);
+}

@@ -1,0 +1,154 @@
+#include "platform/widgets/QtDialogService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+QWidget *parentWidget(QObject *parent) {
+  if (QWidget *w = qobject_cast<QWidget *>(parent)) return w;
+  return QApplication::activeWindow();
+}
+
+QMessageBox::Icon iconOf(TMsgDlgType type) {
+  switch (type) {
+  case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+  case TMsgDlgType::mtError: return QMessageBox::Critical;
+  case TMsgDlgType::mtInformation: return QMessageBox::Information;
+  case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+  default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::ButtonRole roleOf(TMsgDlgBtn b) {
+  switch (b) {
+  case mbYes:
+  case mbYesToAll: return QMessageBox::YesRole;
+  case mbNo:
+  case mbNoToAll: return QMessageBox::NoRole;
+  case mbOK:
+  case mbAll: return QMessageBox::AcceptRole;
+  case mbCancel:
+  case mbAbort:
+  case mbClose: return QMessageBox::RejectRole;
+  case mbHelp: return QMessageBox::HelpRole;
+  default: return QMessageBox::ActionRole;
+  }
+}
+
+FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
+  QFileDialog dlg(parentWidget(r.parent), r.title, r.initialDir);
+  const QStringList filters = QtDialogService::NameFilters(r.filter);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.value(qBound(1, r.filterIndex, int(filters.size())) - 1));
+  }
+  if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+  if (save) {
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+  FileDialogResult result{false, {}, r.filterIndex};
+  if (dlg.exec() != QDialog::Accepted) return result;
+  result.accepted = true;
+  result.files = dlg.selectedFiles();
+  const int i = filters.indexOf(dlg.selectedNameFilter());
+  if (i >= 0) result.filterIndex = i + 1;
+  return result;
+}
+
+} // namespace
+
+int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                TMsgDlgBtn defaultButton, QObject *parent) {
+  QMessageBox box(iconOf(type), DialogTitle(type), text, QMessageBox::NoButton, parentWidget(parent));
+  if (buttons == 0) buttons = mbOK;
+  QList<QPair<QPushButton *, TMsgDlgBtn>> added;
+  for (unsigned bit = 1; bit <= mbClose; bit <<= 1) {
+    if (!(buttons & bit)) continue;
+    const TMsgDlgBtn b = TMsgDlgBtn(bit);
+    added.append({box.addButton(ButtonCaption(b), roleOf(b)), b});
+  }
+  // Enter presses the default button (else the first); Escape the cancel button, else "no",
+  // else "OK".
+  QPushButton *def = added.first().first, *esc = nullptr;
+  for (const auto &a : added)
+    if (a.second == defaultButton) def = a.first;
+  for (TMsgDlgBtn want : {mbCancel, mbNo, mbOK})
+    for (const auto &a : added)
+      if (!esc && a.second == want) esc = a.first;
+  box.setDefaultButton(def);
+  if (esc) box.setEscapeButton(esc);
+  box.exec();
+  for (const auto &a : added)
+    if (box.clickedButton() == a.first) return ModalResultOf(a.second);
+  return mrCancel;
+}
+
+int QtDialogService::ChooseButton(const QString &title, const QString &text,
+                                  const QStringList &buttons, int defaultIndex, TMsgDlgType type,
+                                  QObject *parent) {
+  QMessageBox box(iconOf(type), title, text, QMessageBox::NoButton, parentWidget(parent));
+  QList<QPushButton *> added;
+  for (const QString &b : buttons) added.append(box.addButton(b, QMessageBox::ActionRole));
+  if (defaultIndex >= 0 && defaultIndex < added.size()) box.setDefaultButton(added.at(defaultIndex));
+  box.exec();
+  return added.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+}
+
+bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QString &value,
+                                 QObject *parent) {
+  QInputDialog dlg(parentWidget(parent));
+  dlg.setWindowTitle(title);
+  dlg.setLabelText(prompt);
+  dlg.setTextValue(value);
+  dlg.setOkButtonText(DialogText(QStringLiteral("SMsgDlgOK")));
+  dlg.setCancelButtonText(DialogText(QStringLiteral("SMsgDlgCancel")));
+  if (dlg.exec() != QDialog::Accepted) return false;
+  value = dlg.textValue();
+  return true;
+}
+
+FileDialogResult QtDialogService::OpenFile(const FileDialogRequest &request) {
+  return runFileDialog(request, false);
+}
+
+FileDialogResult QtDialogService::SaveFile(const FileDialogRequest &request) {
+  return runFileDialog(request, true);
+}
+
+QString QtDialogService::SelectFolder(const QString &title, const QString &initialDir,
+                                      QObject *parent) {
+  return QFileDialog::getExistingDirectory(parentWidget(parent), title, initialDir,
+                                           QFileDialog::ShowDirsOnly);
+}
+
+QStringList QtDialogService::NameFilters(const QString &filter) {
+  QStringList result;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (QString p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*"); // names without a dot count too
+      if (!p.isEmpty() && !patterns.contains(p)) patterns.append(p);
+    }
+    if (patterns.isEmpty()) patterns.append(QStringLiteral("*"));
+    // A description that shows its patterns already gets ours in their place.
+    QString desc = parts.at(i).trimmed();
+    desc.remove(trailingPatterns);
+    if (desc.isEmpty()) desc = patterns.join(QLatin1Char(' '));
+    result.append(desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
+  return result;
+}

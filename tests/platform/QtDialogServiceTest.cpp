@@ -1,0 +1,103 @@
+#include "platform/Colors.h"
+#include "platform/widgets/QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the action on the modal dialog once it is up.
+void whenModal(std::function<void(QWidget *)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, poll] {
+    if (QWidget *w = QApplication::activeModalWidget()) act(w);
+    else QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+QAbstractButton *buttonWithText(QWidget *w, const QString &text) {
+  for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+TEST(QtDialogService, MessageBoxHasGermanButtonsAndAnswersTheClickedOne) {
+  QtDialogService service;
+  QStringList texts;
+  QString title;
+  whenModal([&](QWidget *w) {
+    title = w->windowTitle();
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) texts.append(b->text());
+    buttonWithText(w, "&Nein")->click();
+  });
+  EXPECT_EQ(service.MessageDlg("Speichern?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel,
+                               mbYes, nullptr),
+            mrNo);
+  EXPECT_EQ(title, QString::fromUtf8("Bestätigen"));
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
+}
+
+TEST(QtDialogService, EscapeAnswersCancelAndEnterTheDefault) {
+  QtDialogService service;
+  whenModal([](QWidget *w) { static_cast<QMessageBox *>(w)->reject(); });
+  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtWarning, mbYes | mbNo | mbCancel, mbYes, nullptr),
+            mrCancel);
+  whenModal([](QWidget *w) { static_cast<QMessageBox *>(w)->defaultButton()->click(); });
+  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtError, mbAbort | mbRetry | mbIgnore, mbRetry, nullptr),
+            mrRetry);
+}
+
+TEST(QtDialogService, ChooseButtonAndInput) {
+  QtDialogService service;
+  whenModal([](QWidget *w) { buttonWithText(w, QString::fromUtf8("Öffnen"))->click(); });
+  EXPECT_EQ(service.ChooseButton("Datei", "Vorhanden", {QString::fromUtf8("Überschreiben"),
+                                                        QString::fromUtf8("Öffnen"), "Abbrechen"},
+                                 0, TMsgDlgType::mtConfirmation, nullptr),
+            1);
+  whenModal([](QWidget *w) {
+    auto *dlg = static_cast<QInputDialog *>(w);
+    dlg->findChild<QLineEdit *>()->setText("neu");
+    dlg->accept();
+  });
+  QString value = "alt";
+  EXPECT_TRUE(service.InputQuery("Name", "Neuer Name:", value, nullptr));
+  EXPECT_EQ(value, "neu");
+}
+
+TEST(QtDialogService, FilterConversion) {
+  const struct {
+    const char *filter;
+    QStringList expected;
+  } cases[] = {
+      {"Pascal (*.pas)|*.pas;*.pp|Alle Dateien (*.*)|*.*",
+       {"Pascal (*.pas *.pp)", "Alle Dateien (*)"}},
+      {"UML|*.uml", {"UML (*.uml)"}},
+      {"|*.txt", {"*.txt (*.txt)"}},
+      {"", {}},
+      {"Kaputt", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(QtDialogService::NameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(QtDialogService, SystemColoursFollowTheApplicationPalette) {
+  const QPalette pal = QGuiApplication::palette();
+  EXPECT_EQ(TColorToQColor(clBtnFace), pal.color(QPalette::Active, QPalette::Button));
+  EXPECT_EQ(TColorToQColor(clWindow), pal.color(QPalette::Active, QPalette::Base));
+  EXPECT_EQ(TColorToQColor(clHighlight), pal.color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(TColorToQColor(clGrayText), pal.color(QPalette::Disabled, QPalette::Text));
+}
+
+} // namespace
