@@ -1,0 +1,6 @@
+#include "kivmodel/Model/ITeskarFeedback.h"
+
+ITeskarFeedback *NilFeedback() {
+  static TNilFeedback shared;
+  return &shared;
+}

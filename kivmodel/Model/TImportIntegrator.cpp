@@ -1,0 +1,131 @@
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TCodeProvider.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "platform/Dialogs.h"
+#include "util/Text.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+void OnGuiThread(std::function<void()> show) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread())
+    QMetaObject::invokeMethod(app, std::move(show), Qt::QueuedConnection);
+  else
+    show();
+}
+
+QString FolderOf(const QString &path) {
+  QString p = path;
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : p.left(slash + 1);
+}
+
+// Unlocks the model when it goes out of scope, also after an exception.
+struct ModelLock {
+  TObjectModel *m;
+  explicit ModelLock(TObjectModel *model) : m(model) {
+    if (m)
+      m->Lock();
+  }
+  ~ModelLock() {
+    if (m)
+      m->Unlock();
+  }
+};
+} // namespace
+
+void ImportErrorMsg(const QString &text) {
+  OnGuiThread([text] { ErrorMsg(text); });
+}
+
+void ImportShowMessage(const QString &text) {
+  OnGuiThread([text] { ShowMessage(text); });
+}
+
+TImportIntegrator::TImportIntegrator(TObjectModel *om, TCodeProvider *aCodeProvider)
+    : TIntegrator(om), FCodeProvider(aCodeProvider) {
+  FilesRead.setSorted(true);
+  FilesRead.setCaseSensitive(true);
+  FilesRead.setDuplicates(TDuplicates::dupIgnore);
+}
+
+TImportIntegrator::~TImportIntegrator() { delete FCodeProvider; }
+
+void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel, bool Lock,
+                                       bool withoutNeedSource) {
+  FCodeProvider->AddSearchPath(FolderOf(FileName));
+  ModelLock lock(Lock ? Model : nullptr);
+  if (ResetModel && Model) {
+    Model->Clear();
+    Model->ModelRoot()->SetConfigFile(FileName);
+  }
+  FilesRead.Add(FileName);
+  if (Model && Model->ModelRoot() && Model->ModelRoot()->Files.IndexOf(FileName) < 0) {
+    Model->ModelRoot()->Files.Add(FileName);
+    try {
+      ImportOneFile(FileName, withoutNeedSource);
+    } catch (const std::exception &e) {
+      ImportShowMessage(QString::fromUtf8(e.what()));
+    }
+  }
+}
+
+void TImportIntegrator::BuildModelFrom(const QStringList &FileNames, bool withoutNeedSource) {
+  if (FileNames.isEmpty())
+    return;
+  ModelLock lock(Model);
+  for (const QString &f : FileNames)
+    FCodeProvider->AddSearchPath(FolderOf(f));
+  Model->Clear();
+  Model->ModelRoot()->SetConfigFile(FileNames.first());
+  for (const QString &f : FileNames)
+    BuildModelFrom(f, false, true, withoutNeedSource);
+}
+
+void TImportIntegrator::AddFileToModel(const QString &Filename) {
+  BuildModelFrom(Filename, false, false, true);
+}
+
+void TImportIntegrator::AddClasspath(const QString &Classpath, const QString &Pathname) {
+  const QString here = FolderOf(Pathname);
+  for (QString part : Classpath.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String("."))
+      part = here;
+    if (QFileInfo(part).isDir())
+      FCodeProvider->AddSearchPath(part);
+  }
+}
+
+QList<TIntegratorClass> TIntegrators::Get(const QString &Kind) const {
+  QList<TIntegratorClass> r;
+  for (const auto &c : List)
+    if (c.InheritsFrom(Kind))
+      r.append(c);
+  return r;
+}
+
+const TIntegratorClass *TIntegrators::ImporterFor(const QString &FileName) const {
+  const QString name = FileName.mid(FileName.lastIndexOf(QLatin1Char('/')) + 1);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return nullptr;
+  const QString ext = name.mid(dot).toLower();
+  for (const auto &c : List) {
+    if (!c.InheritsFrom(QStringLiteral("TImportIntegrator")) || !c.GetFileExtensions)
+      continue;
+    std::unique_ptr<StringList> exts(c.GetFileExtensions());
+    if (exts && exts->IndexOfName(ext) >= 0)
+      return &c;
+  }
+  return nullptr;
+}
+
+TIntegrators &IntegratorRegistry() {
+  static TIntegrators registry;
+  return registry;
+}

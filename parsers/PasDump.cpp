@@ -1,0 +1,109 @@
+// Parses Pascal files, each into a model of its own, and prints the models' Debug texts.
+//   pasdump [-q] [-s] [-L listfile] files...
+//   -q  print nothing but a summary     -s  run the scanner only     -L  read file names from a list
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TDelphiScanner.h"
+#include "parsers/TFileProvider.h"
+#include "platform/Dialogs.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+// Messages of the import go to standard error.
+class StderrDialogs : public IDialogService {
+public:
+  int errors = 0;
+  int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override {
+    ++errors;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return mrOk;
+  }
+  int ChooseButton(const QString &, const QString &text, const QStringList &, int, TMsgDlgType,
+                   QObject *) override {
+    return MessageDlg(text, TMsgDlgType::mtInformation, mbOK, TMsgDlgBtn(0), nullptr), -1;
+  }
+  bool InputQuery(const QString &, const QString &, QString &, QObject *) override { return false; }
+  FileDialogResult OpenFile(const FileDialogRequest &) override { return {}; }
+  FileDialogResult SaveFile(const FileDialogRequest &) override { return {}; }
+  QString SelectFolder(const QString &, const QString &, QObject *) override { return {}; }
+};
+
+qint64 ScanOnly(const QString &file) {
+  TFileProvider provider;
+  TSourceStream stream = provider.LoadStream(file);
+  if (!stream)
+    return 0;
+  TDelphiScanner scanner;
+  scanner.Init(&*stream, nullptr);
+  qint64 tokens = 0;
+  try {
+    while (!scanner.GetNextToken().isEmpty())
+      ++tokens;
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(e.Message));
+  }
+  return tokens;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  StderrDialogs dialogs;
+  SetDialogService(&dialogs);
+  RegisterImporters();
+  bool quiet = false, scanOnly = false;
+  QStringList files;
+  const QStringList args = app.arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("-q")) {
+      quiet = true;
+    } else if (args[i] == QLatin1String("-s")) {
+      scanOnly = true;
+    } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
+      QFile list(args[++i]);
+      if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(args[i]));
+        return 2;
+      }
+      while (!list.atEnd())
+        if (QString line = QString::fromUtf8(list.readLine()).trimmed(); !line.isEmpty())
+          files << line;
+    } else {
+      files << args[i];
+    }
+  }
+  if (files.isEmpty()) {
+    std::fprintf(stderr, "usage: pasdump [-q] [-s] [-L listfile] files...\n");
+    return 2;
+  }
+  QTextStream out(stdout);
+  QElapsedTimer timer;
+  timer.start();
+  qint64 bytes = 0, tokens = 0;
+  for (const QString &file : files) {
+    bytes += QFileInfo(file).size();
+    if (scanOnly) {
+      tokens += ScanOnly(file);
+      continue;
+    }
+    TObjectModel model;
+    TDelphiImporter importer(&model, new TFileProvider);
+    importer.BuildModelFrom(file);
+    if (!quiet)
+      out << model.debug();
+  }
+  out.flush();
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (quiet)
+    std::fprintf(stderr, "%lld files, %.1f MB, %.3f s, %.1f MB/s, %d errors%s\n",
+                 static_cast<long long>(files.size()), bytes / 1e6, seconds, bytes / 1e6 / seconds,
+                 dialogs.errors,
+                 scanOnly ? qPrintable(QStringLiteral(", %1 tokens").arg(tokens)) : "");
+  SetDialogService(nullptr);
+  return 0;
+}

@@ -1,0 +1,66 @@
+#include "parsers/TDelphiImporter.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiParser.h"
+
+void TDelphiImporter::ImportOneFile(const QString &FileName, bool withoutNeedSource) {
+  TSourceStream stream = CodeProvider()->LoadStream(FileName, nullptr);
+  if (!stream)
+    return;
+  StringList defines;
+  TDelphiParser parser;
+  parser.NeedPackage = [this](QString &n, const QString &p, TSourceStream &s, bool only) {
+    NeedPackageHandler(n, p, s, only);
+  };
+  parser.ParseStreamWithDefines(std::move(stream), Model->ModelRoot(), Model, &defines, FileName);
+}
+
+void TDelphiImporter::ImportOneEditor(const QString &FileName, QObject *Form) {
+  TSourceStream stream = CodeProvider()->LoadStream(FileName, Form);
+  if (!stream)
+    return;
+  TDelphiParser parser;
+  parser.NeedPackage = [this](QString &n, const QString &p, TSourceStream &s, bool only) {
+    NeedPackageHandler(n, p, s, only);
+  };
+  parser.ParseStream(std::move(stream), Model->ModelRoot(), Model, FileName, false, false);
+}
+
+void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagename,
+                                         TSourceStream &AStream, bool OnlyLookUp) {
+  AStream.reset();
+  QString name = AName;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QString filePart = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  if (!filePart.contains(QLatin1Char('.')))
+    name = filePart + QStringLiteral(".pas");
+  const QString path = CodeProvider()->LocateFile(name);
+  if (!path.isEmpty() && !OnlyLookUp && FilesRead.IndexOf(path) < 0) {
+    AStream = CodeProvider()->LoadStream(path, nullptr);
+    FilesRead.Add(path);
+  }
+}
+
+StringList *TDelphiImporter::GetFileExtensions() {
+  auto *sl = new StringList;
+  sl->Add(QStringLiteral(".pas=Delphi"));
+  sl->Add(QStringLiteral(".dpr=Delphi project"));
+  return sl;
+}
+
+TIntegratorClass TDelphiImporter::Class() {
+  return {QStringLiteral("TDelphiImporter"),
+          {QStringLiteral("TDelphiImporter"), QStringLiteral("TImportIntegrator"), QStringLiteral("TIntegrator")},
+          &TDelphiImporter::GetFileExtensions,
+          [](TObjectModel *om, TCodeProvider *provider) -> TImportIntegrator * {
+            return new TDelphiImporter(om, provider);
+          }};
+}
+
+void RegisterImporters() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  IntegratorRegistry().Register(TDelphiImporter::Class());
+}

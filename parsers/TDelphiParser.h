@@ -1,0 +1,100 @@
+#pragma once
+// A recursive-descent parser over the Pascal scanner's tokens: programs, libraries and units
+// with their sections, uses clauses, types, classes, interfaces, members and routine headings go
+// into the code model with the lines the class editor needs; statements are only delimited.
+#include "kivmodel/Model/TCodeParser.h"
+#include "kivmodel/Model/TModelEntity.h"
+#include "parsers/TDelphiScanner.h"
+#include <QByteArray>
+#include <memory>
+
+class TClass;
+class TClassifier;
+class TInterface;
+class TOperation;
+class TAttribute;
+class TProperty;
+class TUnitPackage;
+class TLogicPackage;
+
+class EDelphiParserError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TDelphiParser : public TCodeParser {
+public:
+  TDelphiParser();
+  ~TDelphiParser() override;
+
+  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
+                   const QString &filename, bool inner, bool withoutNeedSource) override;
+  // AModel must be a TLogicPackage; GlobalDefines may be null.
+  void ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
+                              StringList *GlobalDefines, const QString &Filename);
+
+  const QString &Token() const { return Scanner->Token; }
+  const QString &lToken() const { return Scanner->lToken; }
+  const QString &GetNextToken() { return Scanner->GetNextToken(); }
+
+  int CountClasses = 0;
+  std::unique_ptr<TDelphiScanner> Scanner;
+
+protected:
+  const QString &NextToken() const { return Scanner->NextToken; }
+  bool SkipToken(const QString &str);
+  bool SkipPair(const QString &open, const QString &close) { return Scanner->SkipPair(open, close); }
+  static bool IsCallingConvention(const QString &s);
+  static bool IsRoutineDirective(const QString &s);
+  static bool IsHintDirective(const QString &s);
+  static bool IsAssignment(const QString &s);
+  void Mark();
+  void Reset();
+
+  QByteArray FStream;
+  TDelphiScanner::TState FMark{};
+  TObjectModel *FOM = nullptr;
+  TUnitPackage *FUnit = nullptr;
+  QString FComment;
+  QString FFilename;
+  QString FSourcepath;
+
+private:
+  void ParseProgram();
+  void ParseLibrary();
+  void ParseUnit();
+  void ParseInterfaceSection();
+  void ParseImplementationSection();
+  void ParseProgramBlock();
+  void ParseLabelSection();
+  void ParseConstSection();
+  void ParseVarSection();
+  void ParseResourcestringSection();
+  void ParseUses(TVisibility visibility, bool load);
+  void ParseRoutineImplementation();
+  void ParseTypeSection(TVisibility visibility);
+  void ParseClassBody(TClass *C);
+  void ParseInterfaceBody(TInterface *I);
+  void ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C);
+  void ParsePropertyDeclaration(TProperty *P, TVisibility V);
+  void ParseRoutineHeading(TOperation *O, TVisibility V);
+  void ParseParameterList(TOperation *O);
+  void ParseResultType(TOperation *O);
+  TClassifier *ParseTypeReference();
+  void SkipRecord(bool semicolonDue);
+  void SkipHeadingInSection();
+  void SkipUntilSemicolon(bool passPairs);
+  void PassHintDirectives();
+  void TakeComment();
+  QString TakeDescription();
+  TClassifier *LookupType(const QString &text);
+  TClass *LookupAncestor(const QString &name);
+  TInterface *LookupInterface(const QString &name);
+  [[noreturn]] void Fail(const QString &text) const;
+  QString SourceContext(int maxChars) const;
+
+  TLogicPackage *FRoot = nullptr;
+  QString FUnitName;
+  int FBlockDepth = 0;
+  int FNesting = 0; // depth of nested parses of used units
+};

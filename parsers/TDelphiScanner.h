@@ -1,0 +1,93 @@
+#pragma once
+// Cuts zero-terminated UTF-16 Pascal text into tokens with one token of look-ahead. White space,
+// comments and directives are skipped, conditional compilation is evaluated against the defined
+// symbols, and lines and columns are counted for the parser's line numbers.
+#include "platform/Exception.h"
+#include "platform/StringList.h"
+#include <QByteArray>
+#include <QString>
+
+class EDelphiScannerError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TDelphiScanner {
+public:
+  TDelphiScanner();
+  ~TDelphiScanner();
+  TDelphiScanner(const TDelphiScanner &) = delete;
+  TDelphiScanner &operator=(const TDelphiScanner &) = delete;
+
+  // Scans s; afterwards Token is empty and NextToken the first token.
+  void Init(const QString &s);
+  // Scans the zero-terminated UTF-16 text held by aStream (not owned; it must live as long as
+  // the scan). GlobalDefines (not owned) are copied into the defined symbols.
+  void Init(const QByteArray *aStream, StringList *GlobalDefines);
+
+  const QString &GetNextToken();
+  void EatWhiteSpace();
+  QChar GetChar();
+  void LocalDefine(const QString &symbol);
+  void LocalUndefine(const QString &symbol);
+  bool IsDefined(const QString &symbol) const;
+  bool SkipPair(const QString &open, const QString &close);
+
+  bool SkipToken(const QString &what);
+  void SkipTo(const QString &ch);
+  void SkipPairTo(const QString &open, const QString &close);
+  void SkipPairStopAt(const QString &open, const QString &close, const QString &stopAt);
+  bool empty() const { return CurrPos->unicode() == 0; }
+  static bool IsIdentifier(const QString &s);
+  QString GetTypeName();
+  QString GetGeneric();
+
+  // The scan state that Mark and Reset of the parser save and restore.
+  struct TState {
+    const QChar *CurrPos;
+    int Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn, NextTokenLine,
+        NextTokenColumn;
+    QString LastToken, Token, lToken, NextToken;
+  };
+  TState SaveState() const;
+  void RestoreState(const TState &s);
+
+  StringList *FGlobalDefines = nullptr;
+  StringList FLocalDefines;
+  const QByteArray *Stream = nullptr;
+  QString Comment;
+  int CommentLineS = 0;
+  int CommentLineE = 0;
+  int Line = 1;
+  int Column = 1;
+  int LastTokenLine = -1;
+  int LastTokenColumn = 0;
+  int TokenLine = 0;
+  int TokenColumn = 0;
+  int NextTokenLine = 0;
+  int NextTokenColumn = 0;
+  const QChar *StartPos = nullptr;
+  const QChar *CurrPos = nullptr;
+  QString ScanStr;
+  QString LastToken;
+  QString Token;
+  QString lToken;
+  QString NextToken;
+  QString TokenTyp;
+  bool CompoundTokens = false;
+  int GenericToken = 0;
+
+private:
+  void Start();
+  void ReadToken();
+  void Consume();           // one character, counting a line feed
+  void ConsumeInToken();    // the same, and a lone carriage return starts a line too
+  bool SkipComment();       // one comment or directive at the scan position
+  void SkipToBrace();       // a comment or directive's rest up to and including "}"
+  QString DirectiveName();
+  QString DirectiveArgument();
+  void SkipBranch(bool stopAtElse);
+  void PassLiteral();
+  void PassCommentAt();
+  bool FLastWasLineComment = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The code provider used everywhere: an open source editor's text before the file on disk, disk
+// files decoded as the source editor decodes them, "null" for a name that is no file.
+#include "kivmodel/Model/TCodeProvider.h"
+
+// Filled in by the main window: the current text of an open source editor. It is asked from the
+// thread that loads (a background parse included), so an implementation must be safe there.
+class IOpenEditorTexts {
+public:
+  virtual ~IOpenEditorTexts() = default;
+  // The text of Form when it is given, else of the open source editor of path; false when none.
+  virtual bool EditorText(const QString &path, QObject *Form, QString &text) = 0;
+};
+void SetOpenEditorTexts(IOpenEditorTexts *hook); // not owned; nullptr removes it
+IOpenEditorTexts *OpenEditorTexts();
+
+class TFileProvider : public TCodeProvider {
+public:
+  using TCodeProvider::TCodeProvider;
+  TSourceStream LoadStream(const QString &AName, QObject *Form = nullptr) override;
+  void SaveStream(const QString &AName, const QByteArray &AStream) override;
+  QString LocateFile(const QString &AName) override;
+  void StartWatching() override {}
+  void StopWatching() override {}
+
+  // A text as a source stream: UTF-16 and one terminating zero character.
+  static QByteArray TextStream(const QString &text);
+  // A class file: the file-name part ends with ".class" (any case).
+  static bool IsClassFileName(const QString &name);
+};
