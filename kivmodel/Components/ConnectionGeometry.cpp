@@ -1,0 +1,721 @@
+#include "kivmodel/Components/ConnectionGeometry.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kiv {
+
+TkivConnectionStyle ArrowToConnect(TkivConnectionArrowStyle arrow) {
+  switch (arrow) {
+  case asInheritends: return csNormal;
+  case asImplements:
+  case asInstanceOf:
+  case asComment: return csThinDash;
+  default: return csThin;
+  }
+}
+
+namespace {
+
+bool HasToFigure(TkivConnectionArrowStyle a) {
+  switch (a) {
+  case asAssociation2: case asAssociation3: case asAggregation2: case asComposition2:
+  case asInheritends: case asImplements: case asInstanceOf: return true;
+  default: return false;
+  }
+}
+
+bool IsDiamond(TkivConnectionArrowStyle a) { return a >= asAggregation1 && a <= asComposition2; }
+
+void SetMax(int &v, int d) { v = std::max(v, d); }
+void SetMin(int &v, int d) { v = std::min(v, -d); }
+
+} // namespace
+
+int ArrowHeadLength(TkivConnectionArrowStyle arrow) { return HasToFigure(arrow) ? 10 : 0; }
+
+int ArrowStartLength(TkivConnectionArrowStyle arrow) {
+  if (IsDiamond(arrow))
+    return 20;
+  return arrow == asAssociation3 ? 10 : 0;
+}
+
+// ---- TSquare ----
+
+namespace {
+// Widens one outline point for the side it belongs to: "outward" is the side that enlargeRight
+// moves its start point to (below a line leaving to the right, and so on round the box).
+void WidenAt(QPoint &p, int side, int dx, int dy, bool outward) {
+  switch (side) {
+  case 1: outward ? SetMax(p.ry(), dy) : SetMin(p.ry(), dy); break;
+  case 2: outward ? SetMax(p.rx(), dx) : SetMin(p.rx(), dx); break;
+  case 3: outward ? SetMin(p.ry(), dy) : SetMax(p.ry(), dy); break;
+  case 4: outward ? SetMin(p.rx(), dx) : SetMax(p.rx(), dx); break;
+  default: break;
+  }
+}
+} // namespace
+
+void TSquare::enlargeRight(int von, int bis, int dx, int dy) {
+  WidenAt(Points[1], von, dx, dy, true);
+  WidenAt(Points[4], bis, dx, dy, false);
+}
+
+void TSquare::enlargeLeft(int von, int bis, int dx, int dy) {
+  WidenAt(Points[2], von, dx, dy, false);
+  WidenAt(Points[3], bis, dx, dy, true);
+}
+
+namespace {
+// The two outline points that a corner operation widens, by corner 1..4.
+constexpr int leftPts[5][2] = {{0, 0}, {1, 4}, {4, 3}, {3, 2}, {2, 1}};
+constexpr int rightPts[5][2] = {{0, 0}, {2, 3}, {1, 2}, {4, 1}, {3, 4}};
+constexpr int topPts[5][2] = {{0, 0}, {3, 4}, {2, 3}, {1, 2}, {4, 1}};
+constexpr int bottomPts[5][2] = {{0, 0}, {1, 2}, {4, 1}, {3, 4}, {2, 3}};
+bool ValidCorner(int c) { return c >= 1 && c <= 4; }
+} // namespace
+
+void TSquare::enlargeLeft(int corner, int dx) {
+  if (ValidCorner(corner))
+    for (int i : leftPts[corner]) SetMin(Points[i].rx(), dx);
+}
+void TSquare::enlargeRight(int corner, int dx) {
+  if (ValidCorner(corner))
+    for (int i : rightPts[corner]) SetMax(Points[i].rx(), dx);
+}
+void TSquare::enlargeTop(int corner, int dy) {
+  if (ValidCorner(corner))
+    for (int i : topPts[corner]) SetMin(Points[i].ry(), dy);
+}
+void TSquare::enlargeBottom(int corner, int dy) {
+  if (ValidCorner(corner))
+    for (int i : bottomPts[corner]) SetMax(Points[i].ry(), dy);
+}
+
+void TSquare::term(QPoint fromP, QPoint toP) {
+  Points[1] += fromP;
+  Points[2] += fromP;
+  Points[3] += toP;
+  Points[4] += toP;
+}
+
+void TSquare::term(int corner, const std::array<QPoint, 5> &pl) {
+  Points[2] += pl[1];
+  Points[3] += pl[2];
+  Points[4] += pl[3];
+  if (corner == 1 || corner == 3)
+    Points[1] += QPoint(pl[3].x(), pl[1].y());
+  else
+    Points[1] += QPoint(pl[1].x(), pl[3].y());
+}
+
+bool TSquare::LineIntersectsLine(QPointF a1, QPointF a2, QPointF b1, QPointF b2) {
+  double d = (a2.x() - a1.x()) * (b2.y() - b1.y()) - (a2.y() - a1.y()) * (b2.x() - b1.x());
+  if (d == 0)
+    return false;
+  double s = ((b1.x() - a1.x()) * (b2.y() - b1.y()) - (b1.y() - a1.y()) * (b2.x() - b1.x())) / d;
+  double t = ((b1.x() - a1.x()) * (a2.y() - a1.y()) - (b1.y() - a1.y()) * (a2.x() - a1.x())) / d;
+  return s > 0 && s < 1 && t > 0 && t < 1;
+}
+
+bool TSquare::intersects(QPoint p1, QPoint p2, const TRect &r) {
+  QPoint tl(r.Left, r.Top), tr(r.Right, r.Top), br(r.Right, r.Bottom), bl(r.Left, r.Bottom);
+  return LineIntersectsLine(p1, p2, tl, tr) || LineIntersectsLine(p1, p2, tr, br) ||
+         LineIntersectsLine(p1, p2, br, bl) || LineIntersectsLine(p1, p2, bl, tl);
+}
+
+bool TSquare::intersects(QPoint p1, QPoint p2, const TSquare &s) {
+  const auto &q = s.Points;
+  return LineIntersectsLine(p1, p2, q[1], q[2]) || LineIntersectsLine(p1, p2, q[2], q[3]) ||
+         LineIntersectsLine(p1, p2, q[3], q[4]) || LineIntersectsLine(p1, p2, q[4], q[1]);
+}
+
+bool TSquare::intersects(const TRect &r) const {
+  const auto &q = Points;
+  return intersects(q[1], q[2], r) || intersects(q[2], q[3], r) || intersects(q[3], q[4], r) ||
+         intersects(q[4], q[1], r);
+}
+
+bool TSquare::intersects(const TSquare &s) const {
+  const auto &q = Points;
+  return intersects(q[1], q[2], s) || intersects(q[2], q[3], s) || intersects(q[3], q[4], s) ||
+         intersects(q[4], q[1], s);
+}
+
+// ---- points and sides ----
+
+QPoint getCenter(const TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+int getQuadrant(int x, int y, const TRect &r) {
+  QPoint c = getCenter(r);
+  bool above = y < c.y(), right = x >= c.x();
+  if (above)
+    return right ? 1 : 2;
+  return right ? 4 : 3;
+}
+
+QPoint BorderPoint(QPoint c, QPoint d, const TRect &r) {
+  int left = r.Left - 1, top = r.Top - 1, right = r.Right, bottom = r.Bottom;
+  if (d.x() == c.x())
+    return QPoint(c.x(), d.y() <= c.y() ? top : bottom);
+  int x = d.x() < c.x() ? left : right;
+  int y = RoundEven(c.y() + double(d.y() - c.y()) * (x - c.x()) / double(d.x() - c.x()));
+  if (y < top || y > bottom) {
+    y = y < top ? top : bottom;
+    if (d.y() != c.y())
+      x = RoundEven(c.x() + double(d.x() - c.x()) * (y - c.y()) / double(d.y() - c.y()));
+  }
+  x = std::clamp(x, left, right);
+  return QPoint(x, y);
+}
+
+int SideOf(QPoint p, const TRect &r) {
+  if (r.Left == p.x() + 1) return 3;
+  if (r.Right == p.x()) return 1;
+  if (r.Top == p.y() + 1) return 2;
+  if (r.Bottom == p.y()) return 4;
+  return sideNone;
+}
+
+bool ParallelCorrection(const TRect &from, const TRect &to, int parallelIndex, int parallelCount,
+                        QPoint &fromCenter, QPoint &toCenter) {
+  QPoint f = getCenter(from), t = getCenter(to), d = t - f;
+  if (d.isNull() || std::abs(d.x()) > 20000 || std::abs(d.y()) > 20000)
+    return false;
+  if (parallelCount > 0) {
+    int offset = 24 * parallelIndex - 12 * parallelCount;
+    QPoint move = std::abs(d.x()) > std::abs(d.y()) ? QPoint(0, offset) : QPoint(offset, 0);
+    f += move;
+    t += move;
+  }
+  fromCenter = f;
+  toCenter = t;
+  return true;
+}
+
+// ---- straight connections ----
+
+namespace {
+
+bool Touch(const TRect &a, const TRect &b) {
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+QPoint RoundPoint(double x, double y) { return QPoint(RoundEven(x), RoundEven(y)); }
+
+TRect Inflate(const TRect &r, int dx, int dy) { return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy}; }
+
+// The figure clip: the region widened across the line to take in m - h and m + h.
+TRect FigureClip(TRect region, int side, QPoint m, QPoint h) {
+  QPoint a = m + h, b = m - h;
+  if (side == 1 || side == 3) {
+    region.Top = std::min({region.Top, a.y(), b.y()});
+    region.Bottom = std::max({region.Bottom, a.y() + 1, b.y() + 1});
+  } else if (side == 2 || side == 4) {
+    region.Left = std::min({region.Left, a.x(), b.x()});
+    region.Right = std::max({region.Right, a.x() + 1, b.x() + 1});
+  }
+  return region;
+}
+
+TShapePrim Prim(TShapePrim::Kind kind, QVector<QPoint> pts, TRect clip = {}) {
+  TShapePrim p;
+  p.kind = kind;
+  p.pts = std::move(pts);
+  p.clip = clip;
+  return p;
+}
+
+TShapePrim TextPrim(const QString &text, TRect r, bool singleLine) {
+  TShapePrim p;
+  p.kind = TShapePrim::pkText;
+  p.text = text;
+  p.textRect = r;
+  p.singleLine = singleLine;
+  p.fill = TShapePrim::fillBackground;
+  return p;
+}
+
+struct TEndContext {
+  int ax, ay;
+  int von, bis;
+  TConnectionShape *shape;
+  const TMeasure *measure;
+};
+
+void PlaceMultiplicity(int x, int y, const TRect &r, bool fromEnd, const QString &text, const TEndContext &c) {
+  if (text.isEmpty())
+    return;
+  QSize sz = (*c.measure)(text);
+  int w = sz.width() + 6, t = sz.height() + 4, ax = c.ax, ay = c.ay;
+  int q = getQuadrant(x, y, r);
+  switch (q) {
+  case 1:
+    if (x < r.Right) { y -= (r.Right - x) * ay / ax; x = r.Right; }
+    if (y + t < r.Top) { x = r.Right - ax * (r.Top - y - t) / ay + 10; y = r.Top - t; }
+    break;
+  case 2:
+    if (y + t > r.Top) { x -= (y + t - r.Top) * ax / ay; y = r.Top - t; }
+    if (x < r.Left) { y += (r.Left - x) * ay / ax; x = r.Left; }
+    x -= w;
+    break;
+  case 3:
+    if (y < r.Bottom) { y += ay * w / ax; x = r.Left - w; }
+    if (y > r.Bottom) { x += (y - r.Bottom) * ax / ay; y = r.Bottom; }
+    break;
+  default:
+    if (y < r.Bottom) { x += (r.Bottom - y) * ax / ay; y = r.Bottom; }
+    if (x - w > r.Right) { y -= (x - w - r.Right) * ay / ax; x = r.Right + w; }
+    x -= w;
+    break;
+  }
+  c.shape->prims.append(TextPrim(text, {x, y + 2, x + w, y + t}, false));
+  bool right = fromEnd ? (q == 1 || q == 4) : (q == 2 || q == 3);
+  if (right)
+    c.shape->Square.enlargeRight(c.von, c.bis, w + 15, t);
+  else
+    c.shape->Square.enlargeLeft(c.von, c.bis, w + 15, t);
+}
+
+void PlaceRole(int x, int y, const TRect &r, bool fromEnd, const QString &text, const TEndContext &c) {
+  if (text.isEmpty())
+    return;
+  QSize sz = (*c.measure)(text);
+  int w = sz.width() + 6, t = sz.height() + 4, ax = c.ax, ay = c.ay;
+  int q = getQuadrant(x, y, r);
+  switch (q) {
+  case 1:
+    y -= ay * w / ax;
+    if (y < r.Top) { x -= (r.Top - y) * ax / ay; y = r.Top; }
+    y -= t;
+    break;
+  case 2:
+    if (y > r.Top) { x -= (y - r.Top) * ax / ay; y = r.Top; }
+    if (x + w < r.Left) { y += (r.Left - x - w) * ay / ax; x = r.Left - w; }
+    y -= t;
+    break;
+  case 3:
+    if (x > r.Left) { y += (x - r.Left) * ay / ax; x = r.Left; }
+    if (y > r.Bottom + t) { x += (y - r.Bottom - t) * ax / ay; y = r.Bottom + t; }
+    x -= w;
+    y -= t;
+    break;
+  default:
+    if (x < r.Right) { y += (r.Right - x) * ay / ax; x = r.Right; }
+    if (y > r.Bottom + t) { x -= (y - r.Bottom - t) * ax / ay; y = r.Bottom + t; }
+    y -= t;
+    break;
+  }
+  c.shape->prims.append(TextPrim(text, {x, y + 2, x + w, y + t}, false));
+  // The role goes to the side opposite to the multiplicity's.
+  bool multRight = fromEnd ? (q == 1 || q == 4) : (q == 2 || q == 3);
+  if (multRight)
+    c.shape->Square.enlargeLeft(c.von, c.bis, w + 15, t);
+  else
+    c.shape->Square.enlargeRight(c.von, c.bis, w + 15, t);
+}
+
+QString OneLine(QString s) {
+  s.remove('\r');
+  s.remove('\n');
+  return s;
+}
+
+void PlaceRelation(const QString &relation, const TRect &r, QPoint h, QPoint p1, QPoint p2, const TEndContext &c) {
+  if (relation.isEmpty())
+    return;
+  QString text = OneLine(relation);
+  QSize sz = (*c.measure)(text);
+  int tw = sz.width(), th = sz.height();
+  QPoint mid((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2);
+  int q = getQuadrant(mid.x(), mid.y(), r);
+  int top = mid.y() - 1 - th;
+  int left = (q == 1 || q == 3) ? mid.x() - std::abs(h.x()) - tw : mid.x() + std::abs(h.x());
+  int alpha = p1.y() == p2.y() ? 0 : RoundEven(std::atan2(double(p1.y() - p2.y()), double(p2.x() - p1.x())) * 180.0 / M_PI);
+  int aa = std::abs(alpha);
+  if (aa < 25 || std::abs(aa - 180) < 25)
+    left = mid.x() + h.x() - tw / 2;
+  if (std::abs(aa - 90) < 20)
+    top = mid.y() + h.y() - th / 2;
+  c.shape->prims.append(TextPrim(text, {left, top, left + tw, top + th}, true));
+  if (q == 1 || q == 4)
+    c.shape->Square.enlargeLeft(c.von, c.bis, std::abs(h.x()) + tw, th);
+  else
+    c.shape->Square.enlargeRight(c.von, c.bis, std::abs(h.x()) + tw, th);
+}
+
+int PenWidthOf(TkivConnectionStyle s) { return s == csNormal ? 3 : 1; }
+TPenStyle PenStyleOf(TkivConnectionStyle s) { return s == csThinDash ? TPenStyle::psDash : TPenStyle::psSolid; }
+
+} // namespace
+
+TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
+                                 int parallelIndex, int parallelCount, const TMeasure &measure) {
+  TConnectionShape s;
+  if (Touch(fromRect, toRect))
+    return s;
+  if (!ParallelCorrection(fromRect, toRect, parallelIndex, parallelCount, s.FromCenter, s.ToCenter))
+    return s;
+  s.FromP = BorderPoint(s.FromCenter, s.ToCenter, fromRect);
+  s.FromPStart = SideOf(s.FromP, fromRect);
+  s.ToP = BorderPoint(s.ToCenter, s.FromCenter, toRect);
+  s.ToPEnd = SideOf(s.ToP, toRect);
+  const int x1 = s.FromP.x(), y1 = s.FromP.y(), x2 = s.ToP.x(), y2 = s.ToP.y();
+  const QPoint d(x2 - x1, y2 - y1);
+  if (d.isNull() || std::abs(d.x()) > 20000 || std::abs(d.y()) > 20000)
+    return s;
+  s.drawn = true;
+
+  TRect region{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+  if (std::abs(d.x()) < 3) { region.Left -= 1; region.Right += 1; }
+  if (std::abs(d.y()) < 3) { region.Top -= 1; region.Bottom += 1; }
+  s.Square.init();
+
+  const double len = std::hypot(double(d.x()), double(d.y()));
+  const double ux = d.x() / len, uy = d.y() / len, nx = d.y() / len, ny = -d.x() / len;
+
+  // The line.
+  const TkivConnectionStyle style = ArrowToConnect(a.ArrowStyle);
+  TShapePrim line = Prim(TShapePrim::pkLine, {}, region);
+  line.penWidth = PenWidthOf(style);
+  line.penStyle = PenStyleOf(style);
+  if (line.penWidth == 1) {
+    line.pts = {s.FromP, s.ToP};
+    s.prims.append(line);
+    TShapePrim px = Prim(TShapePrim::pkPixel, {s.ToP}, region);
+    s.prims.append(px);
+  } else {
+    line.pts = {s.FromP, RoundPoint(x2 - 5 * ux, y2 - 5 * uy)};
+    s.prims.append(line);
+  }
+
+  const QPoint h = RoundPoint(10 * nx, 10 * ny);
+  const QPoint a1 = RoundPoint(10 * ux, 10 * uy), a2 = RoundPoint(20 * ux, 20 * uy), a3 = RoundPoint(30 * ux, 30 * uy);
+  const TkivConnectionArrowStyle k = a.ArrowStyle;
+
+  // The figure at the From end.
+  const QPoint m = s.FromP + a1;
+  TRect startClip = (k >= asAssociation3 && k <= asComposition2) ? FigureClip(region, s.FromPStart, m, h) : region;
+  if (IsDiamond(k)) {
+    TShapePrim p = Prim(TShapePrim::pkPolygon, {s.FromP, m + h, s.FromP + a2, m - h}, startClip);
+    p.fill = (k == asAggregation1 || k == asAggregation2) ? TShapePrim::fillBackground : TShapePrim::fillLine;
+    s.prims.append(p);
+  } else if (k == asAssociation3) {
+    s.prims.append(Prim(TShapePrim::pkPolyline, {m + h, s.FromP, m - h}, startClip));
+  }
+  if (k != asAssociation1 && k != asComment) {
+    s.Square.enlargeLeft(s.FromPStart, s.ToPEnd, 22, 22);
+    s.Square.enlargeRight(s.FromPStart, s.ToPEnd, 22, 22);
+  }
+
+  // The figure at the To end.
+  const QPoint me = s.ToP - a1;
+  TRect endClip = HasToFigure(k) ? FigureClip(region, s.ToPEnd, me, h) : region;
+  if (k == asInheritends || k == asImplements) {
+    TShapePrim p = Prim(TShapePrim::pkPolygon, {s.ToP, me + h, me - h}, endClip);
+    p.fill = TShapePrim::fillBackground;
+    s.prims.append(p);
+  } else if (HasToFigure(k)) {
+    s.prims.append(Prim(TShapePrim::pkPolyline, {me + h, s.ToP, me - h}, endClip));
+  }
+
+  // The texts.
+  TEndContext ctx{std::max(std::abs(d.x()), 1), std::max(std::abs(d.y()), 1), s.FromPStart, s.ToPEnd, &s, &measure};
+  const QPoint fromOff = IsDiamond(k) ? a3 : a1;
+  const TRect rf = Inflate(fromRect, std::abs(fromOff.x()), std::abs(fromOff.y()));
+  const QPoint fromAnchor = s.FromP + fromOff;
+  PlaceMultiplicity(fromAnchor.x(), fromAnchor.y(), rf, true, a.MultiplicityA, ctx);
+  PlaceRole(fromAnchor.x(), fromAnchor.y(), rf, true, a.RoleA, ctx);
+  PlaceRelation(a.Relation, rf, h, s.FromP, s.ToP, ctx);
+
+  const QPoint toOff = HasToFigure(k) ? a2 : a1;
+  const TRect rt = Inflate(toRect, std::abs(toOff.x()), std::abs(toOff.y()));
+  const QPoint toAnchor = s.ToP - toOff;
+  PlaceMultiplicity(toAnchor.x(), toAnchor.y(), rt, false, a.MultiplicityB, ctx);
+  PlaceRole(toAnchor.x(), toAnchor.y(), rt, false, a.RoleB, ctx);
+
+  s.Square.term(s.FromP, s.ToP);
+  return s;
+}
+
+// ---- self connections ----
+
+namespace {
+
+// Start and end figures at a loop end p whose neighbour is q.
+void LoopFigure(QVector<TShapePrim> &prims, QPoint p, QPoint q, TkivConnectionArrowStyle k, bool start) {
+  QPoint far, side1, side2;
+  if (p.x() == q.x()) {
+    int sg = q.y() >= p.y() ? 1 : -1;
+    far = QPoint(p.x(), p.y() + 20 * sg);
+    side1 = QPoint(p.x() + 10, p.y() + 10 * sg);
+    side2 = QPoint(p.x() - 10, p.y() + 10 * sg);
+  } else {
+    int sg = q.x() >= p.x() ? 1 : -1;
+    far = QPoint(p.x() + 20 * sg, p.y());
+    side1 = QPoint(p.x() + 10 * sg, p.y() - 10);
+    side2 = QPoint(p.x() + 10 * sg, p.y() + 10);
+  }
+  if (start) {
+    if (k == asAssociation3) {
+      prims.append(Prim(TShapePrim::pkPolyline, {side1, p, side2}));
+    } else if (IsDiamond(k)) {
+      TShapePrim d = Prim(TShapePrim::pkPolygon, {p, side1, far, side2});
+      d.fill = (k == asAggregation1 || k == asAggregation2) ? TShapePrim::fillBackground : TShapePrim::fillLine;
+      prims.append(d);
+    }
+    return;
+  }
+  if (k == asInheritends || k == asImplements) {
+    TShapePrim t = Prim(TShapePrim::pkPolygon, {p, side1, side2});
+    t.fill = TShapePrim::fillBackground;
+    prims.append(t);
+  } else if (k == asAssociation2 || k == asAssociation3 || k == asAggregation2 || k == asComposition2 ||
+             k == asInstanceOf) {
+    prims.append(Prim(TShapePrim::pkPolyline, {side1, p, side2}));
+    prims.append(Prim(TShapePrim::pkPixel, {side2}));
+  } else {
+    // The last leg once more, solid and thin.
+    prims.append(Prim(TShapePrim::pkLine, {p, q}));
+  }
+}
+
+} // namespace
+
+TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure) {
+  TConnectionShape s;
+  s.recursive = true;
+  s.drawn = true;
+  const int corner = ValidCorner(a.RecursivCorner) ? a.RecursivCorner : 1;
+  const int L = bounds.Left, T = bounds.Top, W = bounds.Width(), H = bounds.Height();
+  const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);
+  int len1, len2, g1, g2;
+  if (!a.isTurned) {
+    len1 = sLen; len2 = eLen; g1 = sLen > 0 ? 10 : 0; g2 = eLen;
+  } else {
+    len1 = eLen; len2 = sLen; g1 = eLen; g2 = sLen > 0 ? 10 : 0;
+  }
+  const int h = std::min(H / 2, 40);
+  auto &pl = s.pl;
+  switch (corner) {
+  case 1: pl[0] = {L + W, T + h}; pl[4] = {L + W - 30, T - 1}; break;
+  case 2: pl[0] = {L + 30, T - 1}; pl[4] = {L - 1, T + h}; break;
+  case 3: pl[0] = {L - 1, T + H - h}; pl[4] = {L + 30, T + H}; break;
+  default: pl[0] = {L + W - 30, T + H}; pl[4] = {L + W, T + H - h}; break;
+  }
+  s.FromPStart = corner;
+  s.ToPEnd = corner == 4 ? 1 : corner + 1;
+  s.FromP = pl[0];
+  s.ToP = pl[4];
+
+  const QSize ra = measure(a.RoleA), rb = measure(a.RoleB), ma = measure(a.MultiplicityA), mb = measure(a.MultiplicityB);
+  const int hRel = measure(a.Relation).height();
+  const int relH = a.Relation.isEmpty() ? 2 : hRel + 5;
+  s.Square.init();
+  int A, B;
+  if (corner == 1 || corner == 3) {
+    A = std::max({mb.height(), rb.height(), ra.height() - h}) + 10;
+    B = std::max({ma.width(), ra.width(), rb.width() - 30}) + 10;
+  } else {
+    A = std::max({ma.height(), ra.height(), rb.height() - h}) + 10;
+    B = std::max({mb.width(), rb.width(), ra.width() - 30}) + 10;
+  }
+  switch (corner) {
+  case 1:
+    pl[1] = {pl[0].x() + len1 + B, pl[0].y()};
+    pl[2] = {pl[1].x(), pl[4].y() - len2 - A};
+    pl[3] = {pl[4].x(), pl[2].y()};
+    s.XEnlarge = pl[1].x() - pl[0].x();
+    s.YDecrease = pl[4].y() - pl[3].y();
+    break;
+  case 2:
+    pl[1] = {pl[0].x(), pl[0].y() - len1 - A};
+    pl[2] = {pl[4].x() - len2 - B, pl[1].y()};
+    pl[3] = {pl[2].x(), pl[4].y()};
+    s.XDecrease = pl[4].x() - pl[3].x();
+    s.YDecrease = pl[0].y() - pl[1].y();
+    break;
+  case 3:
+    pl[1] = {pl[0].x() - len1 - B, pl[0].y()};
+    pl[2] = {pl[1].x(), pl[4].y() + len2 + A};
+    pl[3] = {pl[4].x(), pl[2].y()};
+    s.XDecrease = pl[0].x() - pl[1].x();
+    s.YEnlarge = pl[3].y() - pl[4].y();
+    break;
+  default:
+    pl[1] = {pl[0].x(), pl[0].y() + len1 + A};
+    pl[2] = {pl[4].x() + len2 + B, pl[1].y()};
+    pl[3] = {pl[2].x(), pl[4].y()};
+    s.XEnlarge = pl[3].x() - pl[4].x();
+    s.YEnlarge = pl[1].y() - pl[0].y();
+    break;
+  }
+  switch (corner) {
+  case 1:
+    s.Square.enlargeBottom(1, g1 + ma.height()); s.Square.enlargeLeft(1, g2 + mb.width());
+    s.Square.enlargeTop(1, relH); s.Square.enlargeRight(1, 2);
+    break;
+  case 2:
+    s.Square.enlargeRight(2, g1 + ma.width()); s.Square.enlargeBottom(2, g2 + mb.height());
+    s.Square.enlargeTop(2, relH); s.Square.enlargeLeft(2, 2);
+    break;
+  case 3:
+    s.Square.enlargeTop(3, g1 + ma.height()); s.Square.enlargeRight(3, g2 + mb.width());
+    s.Square.enlargeBottom(3, relH); s.Square.enlargeLeft(3, 2);
+    break;
+  default:
+    s.Square.enlargeLeft(4, g1 + ma.width()); s.Square.enlargeTop(4, g2 + mb.height());
+    s.Square.enlargeBottom(4, relH); s.Square.enlargeRight(4, 2);
+    break;
+  }
+
+  // The loop with the pen of the line style, then the figures with a thin solid pen.
+  const TkivConnectionStyle style = ArrowToConnect(a.ArrowStyle);
+  TShapePrim loop = Prim(TShapePrim::pkPolyline, {pl[0], pl[1], pl[2], pl[3], pl[4]});
+  loop.penWidth = PenWidthOf(style);
+  loop.penStyle = PenStyleOf(style);
+  s.prims.append(loop);
+  const bool turned = a.isTurned;
+  LoopFigure(s.prims, turned ? pl[4] : pl[0], turned ? pl[3] : pl[1], a.ArrowStyle, true);
+  LoopFigure(s.prims, turned ? pl[0] : pl[4], turned ? pl[1] : pl[3], a.ArrowStyle, false);
+
+  // The texts.
+  const QString &startMult = turned ? a.MultiplicityB : a.MultiplicityA;
+  const QString &startRole = turned ? a.RoleB : a.RoleA;
+  const QString &endMult = turned ? a.MultiplicityA : a.MultiplicityB;
+  const QString &endRole = turned ? a.RoleA : a.RoleB;
+  const int tl1 = turned ? eLen : sLen, tl2 = turned ? sLen : eLen;
+  const int m23 = (pl[2].x() + pl[3].x()) / 2, m12 = (pl[1].x() + pl[2].x()) / 2;
+  auto place = [&](const QString &text, int which) {
+    if (text.isEmpty())
+      return;
+    QSize sz = measure(text);
+    int w = sz.width(), hh = sz.height();
+    QPoint p;
+    switch (which * 10 + corner) {
+    case 11: p = {pl[0].x() + tl1 + 5, pl[0].y() + 5}; break;
+    case 12: p = {pl[1].x() + 5, pl[1].y() + 5}; break;
+    case 13: p = {pl[1].x() + 5, pl[1].y() - hh - 5}; break;
+    case 14: p = {pl[0].x() - w - 5, pl[0].y() + tl1 + 5}; break;
+    case 21: p = {pl[0].x() + tl1 + 5, pl[0].y() - hh - 5}; break;
+    case 22: p = {pl[1].x() - w - 5, pl[1].y() + 5}; break;
+    case 23: p = {pl[1].x() + 5, pl[1].y() + 5}; break;
+    case 24: p = {pl[0].x() + 5, pl[0].y() + tl1 + 5}; break;
+    case 31: p = {m23 - w / 2, pl[2].y() - 5 - hh}; break;
+    case 32: p = {m12 - w / 2, pl[1].y() - 5 - hh}; break;
+    case 33: p = {m23 - w / 2, pl[2].y() + 5}; break;
+    case 34: p = {m12 - w / 2, pl[2].y() + 5}; break;
+    case 41: p = {pl[3].x() - w - 5, pl[3].y() + 5}; break;
+    case 42: p = {pl[3].x() + 5, pl[3].y() + 5}; break;
+    case 43: p = {pl[4].x() + 5, pl[4].y() + tl2 + 5}; break;
+    case 44: p = {pl[4].x() + tl2 + 5, pl[4].y() - hh - 5}; break;
+    case 51: p = {pl[3].x() + 5, pl[3].y() + 5}; break;
+    case 52: p = {pl[3].x() + 5, pl[3].y() - hh - 5}; break;
+    case 53: p = {pl[4].x() - w - 5, pl[4].y() + tl2 + 5}; break;
+    default: p = {pl[4].x() + tl2 + 5, pl[4].y() + 5}; break;
+    }
+    s.prims.append(TextPrim(text, {p.x(), p.y(), p.x() + w, p.y() + hh}, false));
+    if (which == 3) {
+      if (corner <= 2) s.YDecrease += hh + 5;
+      else s.YEnlarge += hh + 5;
+    }
+  };
+  place(startMult, 1);
+  place(startRole, 2);
+  place(a.Relation, 3);
+  place(endMult, 4);
+  place(endRole, 5);
+  s.Square.term(corner, pl);
+  return s;
+}
+
+QVector<TShapePrim> SelectionMarkers(const TConnectionShape &s, bool withSelection) {
+  QVector<TShapePrim> out;
+  auto marker = [&](QPoint p, int side) {
+    int x = p.x(), y = p.y();
+    TRect r;
+    switch (side) {
+    case 1: r = {x, y - 5, x + 6, y + 6}; break;
+    case 2: r = {x - 5, y - 5, x + 6, y + 1}; break;
+    case 3: r = {x - 5, y - 5, x + 1, y + 6}; break;
+    case 4: r = {x - 5, y, x + 6, y + 5}; break;
+    default: return;
+    }
+    TShapePrim m;
+    m.kind = TShapePrim::pkFillRect;
+    m.textRect = r;
+    m.fill = withSelection ? TShapePrim::fillLine : TShapePrim::fillBackground;
+    out.append(m);
+  };
+  marker(s.FromP, s.FromPStart);
+  marker(s.ToP, s.ToPEnd);
+  return out;
+}
+
+// ---- hit tests ----
+
+bool HitStraight(QPoint fromP, QPoint toP, QPoint p) {
+  const double vx = toP.x() - fromP.x(), vy = toP.y() - fromP.y();
+  const double wx = p.x() - fromP.x(), wy = p.y() - fromP.y();
+  if (vx == 0 && vy == 0)
+    return false;
+  const double nlen = std::hypot(vx, vy);
+  const double dist = std::abs(wx * -vy + wy * vx) / nlen;
+  return vx * wx + vy * wy > 0 && dist < 10 && std::hypot(wx, wy) <= nlen + 10;
+}
+
+bool HitLoop(const std::array<QPoint, 5> &pl, QPoint p) {
+  auto inSeg = [&](QPoint P, QPoint Q) {
+    TRect r;
+    if (P.y() == Q.y()) {
+      if (Q.x() <= P.x()) r = {Q.x() - 10, Q.y() - 10, P.x(), P.y() + 10};
+      else r = {P.x(), P.y() - 10, Q.x() + 10, Q.y() + 10};
+    } else {
+      if (Q.y() <= P.y()) r = {Q.x() - 10, Q.y() - 10, P.x() + 10, P.y()};
+      else r = {P.x() - 10, P.y(), Q.x() + 10, Q.y() + 10};
+    }
+    return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+  };
+  return inSeg(pl[0], pl[1]) || inSeg(pl[1], pl[2]) || inSeg(pl[2], pl[3]) || inSeg(pl[4], pl[3]);
+}
+
+// ---- painting ----
+
+void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TColor lineColor, TColor bgColor, bool show) {
+  const TColor fg = show ? lineColor : bgColor;
+  for (const TShapePrim &p : prims) {
+    if (!p.clip.IsEmpty())
+      painter.SetClip(p.clip);
+    painter.SetPen(fg, p.penWidth, p.penStyle);
+    switch (p.kind) {
+    case TShapePrim::pkLine:
+    case TShapePrim::pkPolyline:
+      painter.Polyline(p.pts);
+      break;
+    case TShapePrim::pkPolygon:
+      if (p.fill == TShapePrim::fillNone) painter.ClearBrush();
+      else painter.SetBrush(p.fill == TShapePrim::fillLine ? fg : bgColor);
+      painter.Polygon(p.pts);
+      painter.SetBrush(bgColor);
+      break;
+    case TShapePrim::pkPixel:
+      for (QPoint q : p.pts) painter.SetPixel(q.x(), q.y(), fg);
+      break;
+    case TShapePrim::pkFillRect:
+      painter.SetBrush(p.fill == TShapePrim::fillLine ? fg : bgColor);
+      painter.FillRect(p.textRect);
+      painter.SetBrush(bgColor);
+      break;
+    case TShapePrim::pkText:
+      painter.SetBrush(bgColor);
+      painter.SetFontColor(fg);
+      painter.DrawText(p.textRect, p.text,
+                       p.singleLine ? (dtSingleLine | dtNoPrefix) : (dtWordBreak | dtExpandTabs | dtNoPrefix));
+      break;
+    }
+    if (!p.clip.IsEmpty())
+      painter.ClearClip();
+  }
+}
+
+} // namespace kiv

@@ -1,0 +1,212 @@
+#include "kivmodel/Components/DiagramPainter.h"
+#include "kivmodel/Components/DiagramStyle.h"
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
+
+int RoundEven(double v) { return int(std::nearbyint(v)); }
+
+TDiagramPainter::TDiagramPainter(QPainter &painter) : p_(painter), font_(painter.font()) {
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  p_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void TDiagramPainter::SetPen(TColor color, int width, TPenStyle style) {
+  penColor_ = color;
+  penWidth_ = width < 1 ? 1 : width;
+  penStyle_ = style;
+}
+
+void TDiagramPainter::SetFont(const QFont &font) { font_ = font; }
+
+void TDiagramPainter::SetClip(const TRect &r) { p_.setClipRect(r.ToQRect()); }
+
+void TDiagramPainter::ClearClip() { p_.setClipping(false); }
+
+// Bresenham from a to b, without b itself.
+void TDiagramPainter::PlotLine(QPoint a, QPoint b, QVector<QPoint> &out) const {
+  int x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
+  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    out.append(QPoint(x0, y0));
+    int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x0 += sx; }
+    if (e2 <= dx) { err += dx; y0 += sy; }
+  }
+}
+
+void TDiagramPainter::StrokeThin(QPoint a, QPoint b) {
+  QVector<QPoint> pts;
+  PlotLine(a, b, pts);
+  if (penStyle_ == TPenStyle::psDash) {
+    // The cosmetic dash: 18 pixels drawn, 6 left out.
+    QVector<QPoint> dashed;
+    for (int i = 0; i < pts.size(); ++i)
+      if (i % 24 < 18)
+        dashed.append(pts[i]);
+    pts.swap(dashed);
+  }
+  p_.setPen(QPen(ToQColor(penColor_), 1));
+  p_.drawPoints(pts.constData(), int(pts.size()));
+}
+
+void TDiagramPainter::LineTo(int x, int y) {
+  QPoint to(x, y);
+  if (penStyle_ != TPenStyle::psClear) {
+    if (penWidth_ <= 1) {
+      StrokeThin(pos_, to);
+    } else {
+      QPen pen(ToQColor(penColor_), penWidth_, penStyle_ == TPenStyle::psDash ? Qt::DashLine : Qt::SolidLine,
+               Qt::RoundCap, Qt::RoundJoin);
+      p_.setPen(pen);
+      p_.drawLine(pos_, to);
+    }
+  }
+  pos_ = to;
+}
+
+void TDiagramPainter::Polyline(const QVector<QPoint> &pts) {
+  if (pts.isEmpty())
+    return;
+  MoveTo(pts[0].x(), pts[0].y());
+  for (int i = 1; i < pts.size(); ++i)
+    LineTo(pts[i].x(), pts[i].y());
+}
+
+void TDiagramPainter::Polygon(const QVector<QPoint> &pts) {
+  if (pts.size() < 2)
+    return;
+  if (!brushClear_) {
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(ToQColor(brushColor_));
+    p_.drawPolygon(pts.constData(), int(pts.size()));
+    p_.setBrush(Qt::NoBrush);
+  }
+  QVector<QPoint> closed = pts;
+  closed.append(pts[0]);
+  Polyline(closed);
+}
+
+void TDiagramPainter::FillRect(const TRect &r) {
+  if (r.IsEmpty())
+    return;
+  p_.fillRect(r.ToQRect(), ToQColor(brushColor_));
+}
+
+void TDiagramPainter::Rectangle(int l, int t, int r, int b) {
+  if (r <= l || b <= t)
+    return;
+  if (!brushClear_)
+    FillRect({l, t, r, b});
+  if (penStyle_ == TPenStyle::psClear)
+    return;
+  QPen pen(ToQColor(penColor_), 1);
+  p_.setPen(pen);
+  p_.setBrush(Qt::NoBrush);
+  p_.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+}
+
+void TDiagramPainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
+  if (r <= l || b <= t)
+    return;
+  p_.setBrush(brushClear_ ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brushColor_)));
+  if (penStyle_ == TPenStyle::psClear)
+    p_.setPen(Qt::NoPen);
+  else
+    p_.setPen(QPen(ToQColor(penColor_), 1));
+  p_.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), cw / 2.0, ch / 2.0);
+  p_.setBrush(Qt::NoBrush);
+}
+
+void TDiagramPainter::SetPixel(int x, int y, TColor c) {
+  p_.setPen(QPen(ToQColor(c), 1));
+  p_.drawPoint(x, y);
+}
+
+void TDiagramPainter::TextOut(int x, int y, const QString &text) {
+  QFontMetrics fm(font_);
+  int w = fm.horizontalAdvance(text);
+  if (!brushClear_)
+    p_.fillRect(QRect(x, y, w, fm.height()), ToQColor(brushColor_));
+  p_.setFont(font_);
+  p_.setPen(ToQColor(fontColor_));
+  p_.drawText(x, y + fm.ascent(), text);
+}
+
+TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned flags) {
+  QFontMetrics fm(font_);
+  QStringList lines = (flags & dtSingleLine) ? QStringList{QString(text).replace(QRegularExpression("[\r\n]"), QString())}
+                                             : TextLines(text);
+  if (flags & dtWordBreak) {
+    // Break lines that are wider than the rectangle at blanks.
+    QStringList broken;
+    for (const QString &line : lines) {
+      if (r.Width() <= 0 || fm.horizontalAdvance(line) <= r.Width()) {
+        broken << line;
+        continue;
+      }
+      QString cur;
+      for (const QString &word : line.split(' ')) {
+        QString trial = cur.isEmpty() ? word : cur + ' ' + word;
+        if (!cur.isEmpty() && fm.horizontalAdvance(trial) > r.Width()) {
+          broken << cur;
+          cur = word;
+        } else {
+          cur = trial;
+        }
+      }
+      broken << cur;
+    }
+    lines = broken;
+  }
+  if (flags & dtExpandTabs)
+    for (QString &l : lines)
+      l.replace('\t', QStringLiteral("        "));
+  int w = 0;
+  for (const QString &l : lines)
+    w = std::max(w, fm.horizontalAdvance(l));
+  int h = int(lines.size()) * fm.height();
+  TRect out{r.Left, r.Top, r.Left + w, r.Top + h};
+  if (flags & dtCalcRect)
+    return out;
+  p_.setFont(font_);
+  int y = r.Top;
+  if ((flags & dtVCenter) && (flags & dtSingleLine))
+    y = r.Top + (r.Height() - h) / 2;
+  for (const QString &l : lines) {
+    int lw = fm.horizontalAdvance(l);
+    int x = r.Left;
+    if (flags & dtCenter)
+      x = r.Left + (r.Width() - lw) / 2;
+    else if (flags & dtRight)
+      x = r.Right - lw;
+    if (!brushClear_)
+      p_.fillRect(QRect(x, y, lw, fm.height()), ToQColor(brushColor_));
+    p_.setPen(ToQColor(fontColor_));
+    p_.drawText(x, y + fm.ascent(), l);
+    y += fm.height();
+  }
+  return out;
+}
+
+int TDiagramPainter::TextWidth(const QString &text) const { return QFontMetrics(font_).horizontalAdvance(text); }
+
+int TDiagramPainter::TextHeight(const QString &text) const { return QFontMetrics(font_).height(); }
+
+QStringList TextLines(const QString &text) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  return text.split(breaks);
+}
+
+QSize MeasureText(const QFont &font, const QString &text) {
+  QFontMetrics fm(font);
+  const QStringList lines = TextLines(text);
+  int w = 0;
+  for (const QString &l : lines)
+    w = std::max(w, fm.horizontalAdvance(QString(l).replace('\t', QStringLiteral("        "))));
+  return QSize(w, int(lines.size()) * fm.height());
+}

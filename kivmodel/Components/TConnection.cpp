@@ -1,0 +1,193 @@
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "util/Text.h"
+#include <QWidget>
+
+namespace kiv {
+
+TConnection::TConnection(QWidget *Src, QWidget *Dst, const TConnectionAttributes &Attributes, TKivConnectPanel *aCanvas)
+    : FFrom(Src), FTo(Dst), Canvas(aCanvas) {
+  SetAttributes(Attributes);
+  RecursivCorner = Attributes.RecursivCorner;
+  isTurned = Attributes.isTurned;
+  Visible = Attributes.Visible;
+  isRecursiv = Src == Dst;
+  FromCenter = getCenter(getBoundsRect(Src));
+  ToCenter = getCenter(getBoundsRect(Dst));
+  ChangeStyle();
+  if (isRecursiv)
+    Recalc();
+}
+
+void TConnection::SetAttributes(const TConnectionAttributes &a) {
+  SetArrow(a.ArrowStyle);
+  RoleA = a.RoleA;
+  RoleB = a.RoleB;
+  MultiplicityA = a.MultiplicityA;
+  MultiplicityB = a.MultiplicityB;
+  Relation = a.Relation;
+  ReadingOrderA = a.ReadingOrderA;
+  ReadingOrderB = a.ReadingOrderB;
+  isEdited = a.isEdited;
+  if (isRecursiv && a.RecursivCorner != 0)
+    RecursivCorner = a.RecursivCorner;
+}
+
+void TConnection::SetArrow(TkivConnectionArrowStyle Arrow) {
+  ArrowStyle = Arrow;
+  ConnectStyle = ArrowToConnect(Arrow);
+}
+
+void TConnection::Turn() {
+  if (isRecursiv) {
+    isTurned = !isTurned;
+    Recalc();
+  } else {
+    std::swap(FFrom, FTo);
+    std::swap(FromP, ToP);
+  }
+  isEdited = true;
+}
+
+TRect TConnection::getBoundsRect(const QWidget *aControl) {
+  TRect r = TRect::FromQRect(aControl->geometry());
+  if (auto *box = qobject_cast<const TRtfdBox *>(aControl)) {
+    r.Right -= box->ExtentX();
+    r.Top += box->ExtentY();
+  }
+  return r;
+}
+
+TRect TConnection::getBoundsRecursivRect(const QWidget *aControl) const {
+  TRect r = TRect::FromQRect(aControl->geometry());
+  if (isRecursiv) {
+    r.Left -= XDecrease;
+    r.Top -= YDecrease;
+    r.Right += XEnlarge;
+    r.Bottom += YEnlarge;
+  }
+  return r;
+}
+
+QFont TConnection::MeasureFont() const { return Canvas ? Canvas->font() : QFont(); }
+
+TConnectionShape TConnection::Shape() const {
+  const QFont font = MeasureFont();
+  TMeasure measure = [font](const QString &s) { return s.isEmpty() ? QSize(0, 0) : MeasureText(font, s); };
+  if (isRecursiv)
+    return ComputeLoop(TRect::FromQRect(FFrom->geometry()), *this, measure);
+  return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure);
+}
+
+void TConnection::Recalc() {
+  TConnectionShape s = Shape();
+  if (s.recursive) {
+    pl = s.pl;
+    XEnlarge = s.XEnlarge;
+    YEnlarge = s.YEnlarge;
+    XDecrease = s.XDecrease;
+    YDecrease = s.YDecrease;
+  } else if (s.drawn || !s.FromCenter.isNull()) {
+    FromCenter = s.FromCenter;
+    ToCenter = s.ToCenter;
+  }
+  FromP = s.FromP;
+  ToP = s.ToP;
+  FromPStart = s.FromPStart;
+  ToPEnd = s.ToPEnd;
+  if (s.drawn)
+    Square = s.Square;
+}
+
+void TConnection::parallelCorrection() {
+  if (!isRecursiv)
+    ParallelCorrection(getBoundsRect(FFrom), getBoundsRect(FTo), parallelindex, parallelcount, FromCenter, ToCenter);
+}
+
+void TConnection::setRecursivPosition(int pos) {
+  RecursivCorner = pos;
+  Recalc();
+}
+
+void TConnection::Draw(TDiagramPainter &painter, bool show) {
+  if (!Visible)
+    return;
+  TConnectionShape s = Shape();
+  Recalc();
+  if (!s.drawn)
+    return;
+  painter.SetFont(MeasureFont());
+  PaintShape(painter, s.prims, FGColor, BGColor, show);
+  if (Selected)
+    PaintShape(painter, SelectionMarkers(s, true), FGColor, BGColor, show);
+  painter.SetBrush(BGColor);
+}
+
+void TConnection::DrawSelection(TDiagramPainter &painter, bool WithSelection) {
+  if (!Selected && WithSelection)
+    return;
+  TConnectionShape s = Shape();
+  PaintShape(painter, SelectionMarkers(s, WithSelection), FGColor, BGColor, true);
+  painter.SetBrush(BGColor);
+}
+
+bool TConnection::IsClicked(QPoint P) const {
+  // An invisible connection is never hit; a drawn one is tested on its current geometry, also
+  // when its ends lie far apart.
+  if (!Visible)
+    return false;
+  TConnectionShape s = Shape();
+  if (!s.drawn)
+    return false;
+  if (s.recursive)
+    return HitLoop(s.pl, P);
+  return HitStraight(s.FromP, s.ToP, P);
+}
+
+void TConnection::ChangeStyle() {
+  TStyleColors c = DiagramColors();
+  BGColor = c.BG;
+  FGColor = c.FG;
+}
+
+namespace {
+
+// Hides the attributes named by the new role and shows again those the old role hid.
+bool ApplyRole(QWidget *box, const QString &newRole, const QString &oldRole) {
+  auto *classBox = qobject_cast<TRtfdClass *>(box);
+  if (!classBox)
+    return false;
+  auto *c = dynamic_cast<TClass *>(classBox->Entity);
+  if (!c)
+    return false;
+  bool changed = false;
+  const QString oldName = CutAtBracketOrEllipsis(oldRole);
+  for (TModelEntity *e : c->Features()) {
+    auto *a = dynamic_cast<TAttribute *>(e);
+    if (!a)
+      continue;
+    if (!a->Hidden() && (a->Name() == newRole || a->Name() + QStringLiteral("[]") == newRole)) {
+      a->SetHidden(true);
+      changed = true;
+    } else if (a->Hidden() && a->Name() == oldName && oldRole != newRole) {
+      a->SetHidden(false);
+      changed = true;
+    }
+  }
+  if (changed)
+    classBox->RefreshEntities();
+  return changed;
+}
+
+} // namespace
+
+void TConnection::CheckRoleHidesAttribute(const TConnectionAttributes &Attributes) {
+  ApplyRole(FTo, Attributes.RoleA, RoleA);
+  ApplyRole(FFrom, Attributes.RoleB, RoleB);
+}
+
+} // namespace kiv

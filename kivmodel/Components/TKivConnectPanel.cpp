@@ -1,0 +1,752 @@
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "platform/Dialogs.h"
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace kiv {
+
+void TManagedObject::SetSelected(bool Value) {
+  if (!Control || !IsVisibleFlag(Control) || Value == FSelected)
+    return;
+  FSelected = Value;
+  if (auto *box = qobject_cast<TRtfdBox *>(Control))
+    box->SetSelected(Value);
+}
+
+TRect TManagedObject::SelectedBoundsRect() const {
+  TRect r = TRect::FromQRect(Control->geometry());
+  if (FSelected) {
+    const int m = TKivConnectPanel::MarkerSize;
+    r = {r.Left - m, r.Top - m, r.Right + m, r.Bottom + m};
+  }
+  return r;
+}
+
+TKivConnectPanel::TKivConnectPanel(QWidget *AOwner) : QWidget(nullptr), UMLForm(AOwner) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(false);
+  ChangeStyle();
+}
+
+TKivConnectPanel::~TKivConnectPanel() {
+  TempHidden.clear();
+  ClearManagedObjects();
+}
+
+bool TKivConnectPanel::BoxVisible(const QWidget *w) const { return w && IsVisibleFlag(w); }
+
+bool TKivConnectPanel::ConnectionShown(const TConnection *c) const {
+  return c->Visible && BoxVisible(c->FFrom) && BoxVisible(c->FTo);
+}
+
+// ---- managed boxes ----
+
+void TKivConnectPanel::ClearManagedObjects() {
+  FConnections.clear();
+  TempHidden.clear();
+  FManagedObjects.clear();
+  setGeometry(0, 0, 0, 0);
+  FIsModified = false;
+}
+
+QWidget *TKivConnectPanel::AddManagedObject(QWidget *AObject) {
+  const QRect g = AObject->geometry();
+  if (width() < g.x() + g.width())
+    resize(g.x() + g.width() + 50, height());
+  if (height() < g.y() + g.height())
+    resize(width(), g.y() + g.height() + 50);
+  if (AObject->parentWidget() != this)
+    AObject->setParent(this);
+  AObject->show();
+  if (FindManagedControl(AObject))
+    return nullptr;
+  auto m = std::make_unique<TManagedObject>();
+  m->Control = AObject;
+  FManagedObjects.push_back(std::move(m));
+  return AObject;
+}
+
+TManagedObject *TKivConnectPanel::FindManagedControl(const QWidget *AControl) const {
+  for (const auto &m : FManagedObjects)
+    if (m->Control == AControl)
+      return m.get();
+  return nullptr;
+}
+
+QWidget *TKivConnectPanel::GetFirstManaged() const {
+  return FManagedObjects.empty() ? nullptr : FManagedObjects.front()->Control;
+}
+
+QList<QWidget *> TKivConnectPanel::GetManagedObjects() const {
+  QList<QWidget *> out;
+  for (const auto &m : FManagedObjects)
+    out.append(m->Control);
+  return out;
+}
+
+QWidget *TKivConnectPanel::GetFirstSelected() const {
+  for (const auto &m : FManagedObjects)
+    if (m->Selected())
+      return m->Control;
+  return nullptr;
+}
+
+QList<QWidget *> TKivConnectPanel::GetSelectedControls() const {
+  QList<QWidget *> out;
+  for (const auto &m : FManagedObjects)
+    if (m->Selected())
+      out.append(m->Control);
+  return out;
+}
+
+int TKivConnectPanel::CountSelectedControls() const {
+  return int(std::count_if(FManagedObjects.begin(), FManagedObjects.end(), [](auto &m) { return m->Selected(); }));
+}
+
+void TKivConnectPanel::RemoveConnectionsOf(const QWidget *box) {
+  std::erase_if(FConnections, [box](const auto &c) { return c->FFrom == box || c->FTo == box; });
+}
+
+void TKivConnectPanel::DeleteSelectedControls() {
+  for (int i = int(FManagedObjects.size()) - 1; i >= 0; --i) {
+    if (!FManagedObjects[i]->Selected())
+      continue;
+    QWidget *box = FManagedObjects[i]->Control;
+    RemoveConnectionsOf(box);
+    TempHidden.removeAll(FManagedObjects[i].get());
+    FManagedObjects.erase(FManagedObjects.begin() + i);
+    SetIsModified(true);
+  }
+  EditParallelConnections();
+  RecalcSize();
+  ClearSelection(true);
+}
+
+void TKivConnectPanel::CloseEdit() {
+  for (const auto &m : FManagedObjects)
+    if (auto *box = qobject_cast<TRtfdBox *>(m->Control))
+      box->CloseEdit();
+}
+
+void TKivConnectPanel::EditBox(QWidget *Control) {
+  if (View)
+    View->ClassEditSelectedDiagramElements(Control);
+}
+
+// ---- selection ----
+
+void TKivConnectPanel::ClearSelection(bool WithShowAll) {
+  for (const auto &m : FManagedObjects)
+    m->SetSelected(false);
+  for (const auto &c : FConnections)
+    c->Selected = false;
+  if (WithShowAll)
+    ShowAll();
+  emit SelectionChanged();
+}
+
+bool TKivConnectPanel::SelectionChangedOnClear() {
+  bool changed = false;
+  for (const auto &m : FManagedObjects)
+    if (m->Selected() && BoxVisible(m->Control)) {
+      m->SetSelected(false);
+      changed = true;
+    }
+  for (const auto &c : FConnections)
+    if (c->Selected) {
+      c->Selected = false;
+      changed = true;
+    }
+  if (changed)
+    update();
+  return changed;
+}
+
+void TKivConnectPanel::SelectInRect(TRect R) {
+  if (R.Left > R.Right) std::swap(R.Left, R.Right);
+  if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+  const QRect q = R.ToQRect();
+  for (const auto &m : FManagedObjects) {
+    const QRect g = m->Control->geometry();
+    if (BoxVisible(m->Control) && q.intersected(g) == g)
+      m->SetSelected(true);
+  }
+  emit SelectionChanged();
+}
+
+// ---- connections ----
+
+void TKivConnectPanel::ConnectObjects(QWidget *Src, QWidget *Dst, const TConnectionAttributes &Attributes) {
+  if (!FindManagedControl(Src) || !FindManagedControl(Dst))
+    return;
+  auto c = std::make_unique<TConnection>(Src, Dst, Attributes, this);
+  if (UMLSettings().RoleHidesAttribute)
+    c->CheckRoleHidesAttribute(Attributes);
+  FConnections.push_back(std::move(c));
+  EditParallelConnections();
+}
+
+void TKivConnectPanel::ConnectObjects(QWidget *Src, QWidget *Dst, TkivConnectionArrowStyle Arrow) {
+  if (!FindManagedControl(Src) || !FindManagedControl(Dst) || HaveConnection(Src, Dst, Arrow) != -1)
+    return;
+  TConnectionAttributes a;
+  a.ArrowStyle = Arrow;
+  a.ConnectStyle = ArrowToConnect(Arrow);
+  if (Src == Dst)
+    a.RecursivCorner = 1;
+  if (FShowConnections == 0)
+    a.Visible = true;
+  else if (FShowConnections == 1)
+    a.Visible = Src->metaObject() == Dst->metaObject();
+  else
+    a.Visible = false;
+  a.isEdited = Arrow == asComment;
+  ConnectObjects(Src, Dst, a);
+  ClearSelection(false);
+}
+
+int TKivConnectPanel::HaveConnection(const QWidget *Src, const QWidget *Dest) const {
+  for (size_t i = 0; i < FConnections.size(); ++i) {
+    const auto &c = FConnections[i];
+    if ((c->FFrom == Src && c->FTo == Dest) || (c->FFrom == Dest && c->FTo == Src))
+      return int(i);
+  }
+  return -1;
+}
+
+int TKivConnectPanel::HaveConnection(const QWidget *Src, const QWidget *Dest, TkivConnectionArrowStyle Arrow) const {
+  for (size_t i = 0; i < FConnections.size(); ++i) {
+    const auto &c = FConnections[i];
+    if (c->FFrom == Src && c->FTo == Dest && c->ArrowStyle == Arrow)
+      return int(i);
+  }
+  return -1;
+}
+
+int TKivConnectPanel::CountConnections(const QWidget *Src, const QWidget *Dest) const {
+  return int(std::count_if(FConnections.begin(), FConnections.end(), [&](const auto &c) {
+    return (c->FFrom == Src && c->FTo == Dest) || (c->FFrom == Dest && c->FTo == Src);
+  }));
+}
+
+TConnection *TKivConnectPanel::getRecursivConnection(const QWidget *Src) const {
+  int i = HaveConnection(Src, Src);
+  return i < 0 ? nullptr : FConnections[i].get();
+}
+
+TConnection *TKivConnectPanel::getConnection(int i) const {
+  return i >= 0 && i < int(FConnections.size()) ? FConnections[i].get() : nullptr;
+}
+
+QList<TConnection *> TKivConnectPanel::GetConnections() const {
+  QList<TConnection *> out;
+  for (const auto &c : FConnections)
+    out.append(c.get());
+  return out;
+}
+
+void TKivConnectPanel::SetConnection(int i, const TConnectionAttributes &Attributes) {
+  if (TConnection *c = getConnection(i))
+    c->SetAttributes(Attributes);
+}
+
+void TKivConnectPanel::SetConnection(int i, TkivConnectionArrowStyle Arrow) {
+  if (TConnection *c = getConnection(i))
+    c->SetArrow(Arrow);
+}
+
+void TKivConnectPanel::SetSelectedConnection(const TConnectionAttributes &Attributes) {
+  for (const auto &c : FConnections)
+    if (c->Selected) {
+      if (UMLSettings().RoleHidesAttribute)
+        c->CheckRoleHidesAttribute(Attributes);
+      c->SetAttributes(Attributes);
+    }
+}
+
+TConnection *TKivConnectPanel::GetSelectedConnection() const {
+  for (const auto &c : FConnections)
+    if (c->Selected)
+      return c.get();
+  return nullptr;
+}
+
+int TKivConnectPanel::GetClickedConnectionNr(QPoint canvasPoint) {
+  NumberParallelConnections();
+  for (size_t i = 0; i < FConnections.size(); ++i)
+    if (FConnections[i]->IsClicked(canvasPoint))
+      return int(i);
+  return -1;
+}
+
+int TKivConnectPanel::GetClickedConnectionNr() { return GetClickedConnectionNr(mapFromGlobal(QCursor::pos())); }
+
+TConnection *TKivConnectPanel::GetClickedConnection() { return getConnection(GetClickedConnectionNr()); }
+
+void TKivConnectPanel::TurnConnection(int i) {
+  if (TConnection *c = getConnection(i))
+    c->Turn();
+  update();
+}
+
+void TKivConnectPanel::DeleteConnection(int i) {
+  if (i < 0 || i >= int(FConnections.size()))
+    return;
+  FConnections.erase(FConnections.begin() + i);
+  update();
+}
+
+void TKivConnectPanel::DeleteSelectedConnection() {
+  for (int i = int(FConnections.size()) - 1; i >= 0; --i)
+    if (FConnections[i]->Selected) {
+      DeleteConnection(i);
+      SetIsModified(true);
+    }
+  EditParallelConnections();
+}
+
+void TKivConnectPanel::DeleteConnections() {
+  FConnections.clear();
+  update();
+}
+
+void TKivConnectPanel::DeleteNotEditedConnections() {
+  std::erase_if(FConnections, [](const auto &c) { return !c->isEdited; });
+  EditParallelConnections();
+}
+
+void TKivConnectPanel::DeleteObjectConnections() {
+  std::erase_if(FConnections, [](const auto &c) {
+    return qobject_cast<TRtfdObject *>(c->FFrom) && qobject_cast<TRtfdObject *>(c->FTo);
+  });
+  EditParallelConnections();
+}
+
+void TKivConnectPanel::setRecursiv(QPoint screenPoint, int pos) {
+  int i = GetClickedConnectionNr(mapFromGlobal(screenPoint));
+  if (i < 0)
+    return;
+  FConnections[i]->setRecursivPosition(pos);
+  update();
+}
+
+int TKivConnectPanel::getRecursivXEnlarge(const QWidget *Control) {
+  int e = 0, d = 0;
+  for (const auto &c : FConnections)
+    if (c->isRecursiv && (c->FFrom == Control || c->FTo == Control)) {
+      c->Recalc();
+      e = std::max(e, c->XEnlarge);
+      d = std::max(d, c->XDecrease);
+    }
+  return e + d;
+}
+
+int TKivConnectPanel::getRecursivYEnlarge(const QWidget *Control) {
+  int e = 0, d = 0;
+  for (const auto &c : FConnections)
+    if (c->isRecursiv && (c->FFrom == Control || c->FTo == Control)) {
+      c->Recalc();
+      e = std::max(e, c->YEnlarge);
+      d = std::max(d, c->YDecrease);
+    }
+  return e + d;
+}
+
+int TKivConnectPanel::getRecursivXDecrease(const QWidget *Control) {
+  TConnection *c = getRecursivConnection(Control);
+  if (!c)
+    return 0;
+  c->Recalc();
+  return c->XDecrease;
+}
+
+int TKivConnectPanel::getRecursivYDecrease(const QWidget *Control) {
+  TConnection *c = getRecursivConnection(Control);
+  if (!c)
+    return 0;
+  c->Recalc();
+  return c->YDecrease;
+}
+
+void TKivConnectPanel::SelectAssociation() {
+  TConnection *conn = GetSelectedConnection();
+  const int n = CountSelectedControls();
+  if (!AssociationDialog || !(conn || n == 1 || n == 2))
+    return;
+  AssociationDialog->init(false, conn, n);
+  const int result = AssociationDialog->ShowModal();
+  if (result == mrOk) {
+    std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+    if (a) {
+      if (conn) {
+        SetSelectedConnection(*a);
+      } else {
+        QList<QWidget *> sel = GetSelectedControls();
+        if (n == 1)
+          ConnectObjects(sel[0], sel[0], *a);
+        else
+          ConnectObjects(sel[0], sel[1], *a);
+      }
+    }
+  } else if (result == mrYes) {
+    for (size_t i = 0; i < FConnections.size(); ++i)
+      if (FConnections[i]->Selected)
+        TurnConnection(int(i));
+  } else if (result == mrNo) {
+    DeleteSelectedConnection();
+  }
+  update();
+  ShowAll();
+  SetIsModified(true);
+}
+
+void TKivConnectPanel::ConnectBoxes(QWidget *Src, QWidget *Dest) {
+  const int n = CountSelectedControls();
+  if (n != 1 && n != 2)
+    return;
+  if (AssociationDialog) {
+    AssociationDialog->init(false, nullptr, n);
+    if (qobject_cast<TRtfdCommentBox *>(Dest)) {
+      std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+      if (a) {
+        a->ArrowStyle = asComment;
+        a->ConnectStyle = ArrowToConnect(asComment);
+        ConnectObjects(Src, Dest, *a);
+      }
+    } else if (AssociationDialog->ShowModal() == mrOk) {
+      std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+      if (a)
+        ConnectObjects(Src, n == 1 ? Src : Dest, *a);
+    }
+  }
+  ClearSelection(true);
+  SetIsModified(true);
+}
+
+void TKivConnectPanel::DoConnection(int Item) {
+  int a = -1;
+  for (size_t i = 0; i < FConnections.size(); ++i)
+    if (FConnections[i]->Selected)
+      a = int(i);
+  if (a < 0)
+    return;
+  if (Item >= 0 && Item <= 9)
+    SetConnection(a, TkivConnectionArrowStyle(Item));
+  else if (Item == 10)
+    SelectAssociation();
+  else if (Item == 11)
+    TurnConnection(a);
+  else {
+    DeleteConnection(a);
+    EditParallelConnections();
+  }
+  ShowAll();
+  SetIsModified(true);
+}
+
+void TKivConnectPanel::DoAlign(int Item) {
+  QList<QWidget *> sel = GetSelectedControls();
+  if (sel.isEmpty())
+    return;
+  int L = INT_MAX, R = INT_MIN, T = INT_MAX, B = INT_MIN;
+  for (QWidget *w : sel) {
+    L = std::min(L, w->x());
+    R = std::max(R, w->x() + w->width());
+    T = std::min(T, w->y());
+    B = std::max(B, w->y() + w->height());
+  }
+  for (QWidget *w : sel) {
+    switch (Item) {
+    case 1: w->move(L, w->y()); break;
+    case 2: w->move((R + L) / 2 - w->width() / 2, w->y()); break;
+    case 3: w->move(R - w->width(), w->y()); break;
+    case 4: w->move(w->x(), T); break;
+    case 5: w->move(w->x(), (B + T) / 2 - w->height() / 2); break;
+    case 6: w->move(w->x(), B - w->height()); break;
+    default: break;
+    }
+  }
+  update();
+}
+
+void TKivConnectPanel::EditParallelConnections() {
+  FParallelDirty = true;
+  update();
+}
+
+void TKivConnectPanel::NumberParallelConnections() {
+  if (!FParallelDirty)
+    return;
+  FParallelDirty = false;
+  // Connections joining the same two boxes, in either direction, form a group: the first keeps
+  // index 0, the others are numbered from 1 in list order, and all carry the group size - 1.
+  QHash<QPair<const QWidget *, const QWidget *>, QList<TConnection *>> groups;
+  for (const auto &c : FConnections) {
+    c->parallelindex = c->parallelcount = 0;
+    c->parallelvisited = c->parallelvisiting = false;
+    const QWidget *a = c->FFrom, *b = c->FTo;
+    if (std::less<const QWidget *>()(b, a))
+      std::swap(a, b);
+    groups[qMakePair(a, b)].append(c.get());
+  }
+  for (const auto &group : std::as_const(groups)) {
+    const int n = int(group.size()) - 1;
+    for (int i = 0; i <= n; ++i) {
+      group[i]->parallelindex = i;
+      group[i]->parallelcount = n;
+      group[i]->parallelvisited = true;
+    }
+  }
+  for (const auto &c : FConnections)
+    c->parallelCorrection();
+}
+
+void TKivConnectPanel::SetConnections(int Value) {
+  FShowConnections = Value;
+  for (const auto &c : FConnections)
+    c->Visible = Value == 0;
+  update();
+  SetFocus();
+}
+
+// ---- diagram ----
+
+void TKivConnectPanel::RecalcSize() {
+  int w = 300, h = 150;
+  if (QWidget *p = parentWidget()) {
+    w = p->width() - 4;
+    h = p->height() - 4;
+  }
+  for (QObject *o : children()) {
+    auto *c = qobject_cast<QWidget *>(o);
+    if (!c || !IsVisibleFlag(c))
+      continue;
+    w = std::max(w, c->x() + c->width() + 30);
+    h = std::max(h, c->y() + c->height() + 30);
+  }
+  if (w != width() || h != height())
+    setGeometry(x(), y(), w, h);
+  emit ContentChanged();
+}
+
+void TKivConnectPanel::GetDiagramSize(int &W, int &H) {
+  W = 300;
+  H = 150;
+  for (QObject *o : children()) {
+    auto *c = qobject_cast<QWidget *>(o);
+    if (!c || !IsVisibleFlag(c))
+      continue;
+    W = std::max(W, c->x() + c->width() + getRecursivXEnlarge(c) + 10);
+    H = std::max(H, c->y() + c->height() + getRecursivYEnlarge(c) + 10);
+  }
+}
+
+TRect TKivConnectPanel::GetSelectedRect() {
+  TRect out;
+  bool any = false;
+  for (const auto &m : FManagedObjects) {
+    if (!m->Selected())
+      continue;
+    TRect r = TRect::FromQRect(m->Control->geometry());
+    int xd = 0, yd = 0, xe = 0, ye = 0;
+    for (const auto &c : FConnections)
+      if (c->isRecursiv && (c->FFrom == m->Control || c->FTo == m->Control)) {
+        c->Recalc();
+        xd = std::max(xd, c->XDecrease);
+        yd = std::max(yd, c->YDecrease);
+        xe = std::max(xe, c->XEnlarge);
+        ye = std::max(ye, c->YEnlarge);
+      }
+    r = {r.Left - xd, r.Top - yd, r.Right + xe, r.Bottom + ye};
+    if (!any) {
+      out = r;
+      any = true;
+    } else {
+      out = {std::min(out.Left, r.Left), std::min(out.Top, r.Top), std::max(out.Right, r.Right),
+             std::max(out.Bottom, r.Bottom)};
+    }
+  }
+  return out;
+}
+
+TRect TKivConnectPanel::getClipRect() const {
+  if (FManagedObjects.empty())
+    return {INT_MAX, 0, 0, 0};
+  QRect u;
+  for (const auto &m : FManagedObjects)
+    u = u.united(m->Control->geometry());
+  return TRect::FromQRect(u);
+}
+
+void TKivConnectPanel::SetSelectedOnly(bool Value) {
+  if (Value == FSelectedOnly)
+    return;
+  FSelectedOnly = Value;
+  if (Value) {
+    TempHidden.clear();
+    for (const auto &m : FManagedObjects)
+      if (!m->Selected() && BoxVisible(m->Control)) {
+        m->Control->hide();
+        TempHidden.append(m.get());
+      }
+  } else {
+    for (TManagedObject *m : std::as_const(TempHidden))
+      m->Control->show();
+    TempHidden.clear();
+  }
+  update();
+}
+
+void TKivConnectPanel::SetIsModified(bool Value) {
+  if (Value == FIsModified)
+    return;
+  FIsModified = Value;
+  emit Modified();
+}
+
+void TKivConnectPanel::SetShowObjectDiagram(bool b) {
+  for (const auto &m : FManagedObjects)
+    if (qobject_cast<TRtfdClass *>(m->Control)) {
+      if (b) {
+        m->Control->hide();
+      } else {
+        m->Control->setParent(this);
+        m->Control->show();
+      }
+    }
+  update();
+  SetFocus();
+}
+
+void TKivConnectPanel::SetFocus() {
+  if (focusPolicy() == Qt::NoFocus || !UMLForm)
+    return;
+  // Taking the focus must not scroll the diagram.
+  QAbstractScrollArea *area = nullptr;
+  for (QWidget *p = parentWidget(); p && !area; p = p->parentWidget())
+    area = qobject_cast<QAbstractScrollArea *>(p);
+  int h = area ? area->horizontalScrollBar()->value() : 0, v = area ? area->verticalScrollBar()->value() : 0;
+  setFocus(Qt::OtherFocusReason);
+  if (area) {
+    area->horizontalScrollBar()->setValue(h);
+    area->verticalScrollBar()->setValue(v);
+  }
+}
+
+// ---- painting ----
+
+void TKivConnectPanel::TextTo(TDiagramPainter &painter) {
+  for (const auto &m : FManagedObjects) {
+    auto *box = qobject_cast<TRtfdCommentBox *>(m->Control);
+    if (!box || !BoxVisible(box))
+      continue;
+    QPlainTextEdit *memo = box->TrMemo;
+    painter.SetFont(memo->font());
+    painter.SetBrush(UMLSettings().CommentColor);
+    painter.SetFontColor(FGColor);
+    QRect fr = memo->viewport()->geometry();
+    QString text;
+    for (QTextBlock b = memo->cursorForPosition(QPoint(0, 0)).block(); b.isValid(); b = b.next())
+      text += b.text() + (b.next().isValid() ? QStringLiteral("\r\n") : QString());
+    TRect r = TRect::FromQRect(fr.translated(memo->x() + box->x(), memo->y() + box->y()));
+    painter.DrawText(r, text, dtWordBreak | dtEditControl | dtNoPrefix);
+  }
+}
+
+void TKivConnectPanel::ShowAll() {
+  NumberParallelConnections();
+  for (const auto &m : FManagedObjects)
+    if (BoxVisible(m->Control))
+      m->Control->update();
+  update();
+}
+
+void TKivConnectPanel::ShowAllIntersecting(const TRect &R) {
+  const QRect q = R.ToQRect();
+  for (const auto &m : FManagedObjects)
+    if (BoxVisible(m->Control) && m->Control->geometry().intersects(q))
+      m->Control->update();
+}
+
+void TKivConnectPanel::RedrawCuttedConnections() {
+  for (const auto &c : FConnections) {
+    if (!c->Cutted)
+      continue;
+    c->Cutted = false;
+    if (!BoxVisible(c->FFrom) || !BoxVisible(c->FTo))
+      continue;
+    for (const auto &m : FManagedObjects)
+      if (BoxVisible(m->Control) && c->Square.intersects(TRect::FromQRect(m->Control->geometry())))
+        m->Control->update();
+  }
+  update();
+}
+
+void TKivConnectPanel::DrawMarkers(const TRect &r, bool show) {
+  const int m = MarkerSize;
+  update(QRect(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m));
+}
+
+void TKivConnectPanel::ClearMarkerAndConnections(QWidget *aControl) {
+  if (auto *box = qobject_cast<TRtfdBox *>(aControl))
+    DrawMarkers(box->GetBoundsRect(), false);
+  update();
+}
+
+void TKivConnectPanel::ChangeStyle() {
+  TStyleColors c = DiagramColors();
+  BGColor = c.BG;
+  FGColor = c.FG;
+  for (const auto &con : FConnections)
+    con->ChangeStyle();
+  for (const auto &m : FManagedObjects)
+    if (auto *box = qobject_cast<TRtfdBox *>(m->Control))
+      box->ChangeStyle();
+  update();
+}
+
+void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area) {
+  NumberParallelConnections();
+  if (FBackBitmap && !FBackBitmap->isNull())
+    painter.Painter().fillRect(area, QBrush(*FBackBitmap));
+  else
+    painter.Painter().fillRect(area, ToQColor(BGColor));
+  painter.SetFont(font());
+  for (const auto &c : FConnections)
+    if (ConnectionShown(c.get()))
+      c->Draw(painter, true);
+  // The markers of selected boxes, just outside their corners.
+  painter.SetBrush(FGColor);
+  for (const auto &m : FManagedObjects) {
+    auto *box = qobject_cast<TRtfdBox *>(m->Control);
+    if (!m->Selected() || !box || !BoxVisible(box) || qobject_cast<TRtfdCommentBox *>(box))
+      continue;
+    TRect r = box->GetBoundsRect();
+    const int s = MarkerSize;
+    r = {r.Left - s, r.Top - s, r.Right + s, r.Bottom + s};
+    for (TRect q : {TRect{r.Left, r.Top, r.Left + s, r.Top + s}, TRect{r.Right - s, r.Top, r.Right, r.Top + s},
+                    TRect{r.Right - s, r.Bottom - s, r.Right, r.Bottom}, TRect{r.Left, r.Bottom - s, r.Left + s, r.Bottom}})
+      painter.FillRect(q);
+  }
+  painter.SetBrush(BGColor);
+}
+
+void TKivConnectPanel::paintEvent(QPaintEvent *event) {
+  QPainter p(this);
+  TDiagramPainter painter(p);
+  PaintDiagram(painter, event->rect());
+}
+
+} // namespace kiv

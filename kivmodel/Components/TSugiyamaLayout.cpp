@@ -1,0 +1,618 @@
+#include "kivmodel/Components/TSugiyamaLayout.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TPanelTransparent.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Model/TModelEntity.h"
+#include "platform/Exception.h"
+#include "util/SilentLog.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace kiv {
+
+TKivLayout *TKivLayout::CreateLayout(TKivConnectPanel *aPanel) { return new TSugiyamaLayout(aPanel); }
+
+TSugiyamaLayout::TSugiyamaLayout(TKivConnectPanel *aPanel) : TKivLayout(aPanel) {}
+
+TSugiyamaLayout::~TSugiyamaLayout() = default;
+
+void TSugiyamaLayout::Clear() {
+  Layers.clear();
+  Nodes.clear();
+}
+
+TNode *TSugiyamaLayout::AddNode(int w, int h, bool isObject, const QString &name) {
+  auto node = std::make_unique<TNode>();
+  node->Id = int(Nodes.size());
+  node->W = w;
+  node->H = h;
+  node->IsObject = isObject;
+  node->Name = name;
+  if (isObject) {
+    // An object's trailing number orders objects of the same name numerically.
+    int i = int(name.size());
+    while (i > 0 && name[i - 1].isDigit())
+      --i;
+    if (i < name.size()) {
+      bool ok = false;
+      node->NameNr = name.mid(i).toInt(&ok);
+      if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name.mid(i)));
+      node->Name = name.left(i);
+    }
+  }
+  Nodes.push_back(std::move(node));
+  return Nodes.back().get();
+}
+
+void TSugiyamaLayout::AddEdge(TNode *u, TNode *v) {
+  u->OutEdges.push_back({u, v});
+  v->InEdges.push_back({u, v});
+}
+
+void TSugiyamaLayout::Execute() {
+  try {
+    BuildGraph();
+    RunPhases();
+    ApplyPositions();
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TSugiyamaLayout.Execute"));
+  }
+}
+
+void TSugiyamaLayout::BuildGraph() {
+  Clear();
+  HSpacing = 20;
+  VSpacing = 40;
+  if (!Panel)
+    return;
+  for (QWidget *w : Panel->GetManagedObjects()) {
+    if (!IsVisibleFlag(w))
+      continue;
+    auto *box = qobject_cast<TRtfdBox *>(w);
+    const bool isObject = qobject_cast<TRtfdObject *>(w) != nullptr;
+    QString name = box && box->Entity ? box->Entity->Name() : QString();
+    TNode *n = AddNode(w->width(), w->height(), isObject, name);
+    n->Control = w;
+    w->setProperty("Tag", n->Id);
+  }
+  auto nodeOf = [this](QWidget *w) { return Nodes[w->property("Tag").toInt()].get(); };
+  for (TConnection *c : Panel->GetConnections()) {
+    if (!IsVisibleFlag(c->FFrom) || !IsVisibleFlag(c->FTo))
+      continue;
+    if (c->isRecursiv) {
+      HSpacing = VSpacing = 80;
+      continue;
+    }
+    if (c->ConnectStyle == csNormal || c->ArrowStyle == asInstanceOf)
+      AddEdge(nodeOf(c->FTo), nodeOf(c->FFrom));
+    else
+      AddEdge(nodeOf(c->FFrom), nodeOf(c->FTo));
+  }
+}
+
+void TSugiyamaLayout::ApplyPositions() {
+  for (const auto &n : Nodes)
+    if (!n->IsDummy && n->Control)
+      n->Control->move(n->X, n->Y);
+}
+
+void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::vector<std::pair<int, int>> &edges,
+                               bool hasSelfLoop) {
+  Clear();
+  HSpacing = hasSelfLoop ? 80 : 20;
+  VSpacing = hasSelfLoop ? 80 : 40;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    TNode *n = AddNode(nodes[i].W, nodes[i].H, nodes[i].IsObject, nodes[i].Name);
+    n->Input = int(i);
+  }
+  for (auto [a, b] : edges)
+    if (a >= 0 && b >= 0 && a < int(nodes.size()) && b < int(nodes.size()) && a != b)
+      AddEdge(Nodes[a].get(), Nodes[b].get());
+}
+
+void TSugiyamaLayout::RunPhases() {
+  LayeringPhase();
+  OrderingPhase();
+  PositioningPhase();
+}
+
+std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
+  std::vector<std::pair<int, int>> out;
+  for (const auto &n : Nodes)
+    if (!n->IsDummy && n->Input >= 0) {
+      if (int(out.size()) <= n->Input)
+        out.resize(n->Input + 1);
+      out[n->Input] = {n->X, n->Y};
+    }
+  return out;
+}
+
+// ---- layering ----
+
+void TSugiyamaLayout::LayeringPhase() {
+  MakeAcyclic();
+  LongestPathLayering();
+  AddDummyNodes();
+  Layers.clear();
+  std::vector<TNode *> loose;
+  for (const auto &n : Nodes) {
+    if (n->InEdges.empty() && n->OutEdges.empty()) {
+      loose.push_back(n.get());
+      continue;
+    }
+    while (int(Layers.size()) <= n->Rank)
+      Layers.emplace_back();
+    Layers[n->Rank].push_back(n.get());
+  }
+  // Unconnected boxes fill the thinnest layers, rows of at most 16.
+  for (TNode *n : loose) {
+    int best = -1;
+    for (int i = 0; i < int(Layers.size()); ++i)
+      if (best < 0 || Layers[i].size() < Layers[best].size())
+        best = i;
+    if (best < 0 || Layers[best].size() >= 16) {
+      Layers.emplace_back();
+      best = int(Layers.size()) - 1;
+    }
+    Layers[best].push_back(n);
+  }
+}
+
+void TSugiyamaLayout::MakeAcyclic() {
+  const int n = int(Nodes.size());
+  TNode root;
+  root.Id = n;
+  for (const auto &node : Nodes)
+    root.OutEdges.push_back({&root, node.get()});
+  int passes = 0;
+  do {
+    stack_.clear();
+    dfs_.assign(n + 1, TDfsStruct());
+    compMark_.assign(n + 1, 0);
+    visitCounter_ = 0;
+    cycleCounter_ = 0;
+    StrongConnect(&root);
+    ++passes;
+    if (passes > 30) {
+      // Beyond the pass limit the back edges of one search are turned at once, which leaves no
+      // cycle, so the layout still finishes.
+      if (cycleCounter_ > 0)
+        ReverseBackEdges();
+      break;
+    }
+  } while (cycleCounter_ > 0);
+}
+
+void TSugiyamaLayout::StrongConnect(TNode *v) {
+  stack_.push_back(v);
+  TDfsStruct &dv = dfs_[v->Id];
+  dv.DfsNum = dv.DfsLow = visitCounter_;
+  dv.Visited = true;
+  ++visitCounter_;
+  for (size_t i = 0; i < v->OutEdges.size(); ++i) {
+    TNode *w = v->OutEdges[i].ToNode;
+    TDfsStruct &dw = dfs_[w->Id];
+    if (dw.Removed)
+      continue;
+    if (!dw.Visited) {
+      StrongConnect(w);
+      dfs_[v->Id].DfsLow = std::min(dfs_[v->Id].DfsLow, dfs_[w->Id].DfsLow);
+    } else {
+      dfs_[v->Id].DfsLow = std::min(dfs_[v->Id].DfsLow, dw.DfsNum);
+    }
+  }
+  if (dfs_[v->Id].DfsLow != dfs_[v->Id].DfsNum)
+    return;
+  std::vector<TNode *> comp;
+  ++compCounter_;
+  TNode *p;
+  do {
+    p = stack_.back();
+    stack_.pop_back();
+    comp.push_back(p);
+    dfs_[p->Id].Removed = true;
+    compMark_[p->Id] = compCounter_;
+  } while (p != v);
+  if (comp.size() <= 1)
+    return;
+  ++cycleCounter_;
+  int best = -1;
+  TNode *chosen = comp[0];
+  int chosenK = 0;
+  for (TNode *u : comp)
+    for (size_t k = 0; k < u->OutEdges.size(); ++k) {
+      TNode *t = u->OutEdges[k].ToNode;
+      if (compMark_[t->Id] != compCounter_)
+        continue;
+      int score = int(t->InEdges.size()) + int(u->InEdges.size()) - int(u->OutEdges.size());
+      if (u->OutEdges.size() == 1)
+        score += 50;
+      if (score > best) {
+        best = score;
+        chosen = u;
+        chosenK = int(k);
+      }
+    }
+  if (!chosen->OutEdges.empty())
+    ReverseEdge(chosen, chosenK);
+}
+
+void TSugiyamaLayout::ReverseEdge(TNode *u, int k) {
+  TNode *t = u->OutEdges[k].ToNode;
+  auto it = std::find_if(t->InEdges.begin(), t->InEdges.end(), [u](const TEdge &e) { return e.FromNode == u; });
+  if (it != t->InEdges.end())
+    t->InEdges.erase(it);
+  u->OutEdges.erase(u->OutEdges.begin() + k);
+  AddEdge(t, u);
+}
+
+void TSugiyamaLayout::ReverseBackEdges() {
+  // Iterative depth-first search; an edge to a node still on the path is a back edge.
+  const int n = int(Nodes.size());
+  std::vector<int> state(n, 0); // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<TNode *, int>> back;
+  for (const auto &start : Nodes) {
+    if (state[start->Id])
+      continue;
+    std::vector<std::pair<TNode *, size_t>> path{{start.get(), 0}};
+    state[start->Id] = 1;
+    while (!path.empty()) {
+      auto &[v, i] = path.back();
+      if (i < v->OutEdges.size()) {
+        TNode *w = v->OutEdges[i].ToNode;
+        int k = int(i++);
+        if (state[w->Id] == 1)
+          back.push_back({v, k});
+        else if (state[w->Id] == 0) {
+          state[w->Id] = 1;
+          path.push_back({w, 0});
+        }
+      } else {
+        state[v->Id] = 2;
+        path.pop_back();
+      }
+    }
+  }
+  // Remove from the highest index down so the remaining indexes stay valid.
+  std::sort(back.begin(), back.end(), [](auto &a, auto &b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  });
+  for (auto [u, k] : back)
+    ReverseEdge(u, k);
+}
+
+void TSugiyamaLayout::TopologicalSort() {
+  const int n = int(Nodes.size());
+  std::vector<int> indeg(n), number(n, 0);
+  std::vector<TNode *> stack;
+  for (const auto &node : Nodes) {
+    indeg[node->Id] = int(node->InEdges.size());
+    if (indeg[node->Id] == 0)
+      stack.push_back(node.get());
+  }
+  if (stack.empty())
+    return;
+  int counter = 0;
+  while (!stack.empty()) {
+    TNode *p = stack.back();
+    stack.pop_back();
+    number[p->Id] = ++counter;
+    for (const TEdge &e : p->OutEdges) {
+      TNode *t = e.ToNode;
+      if (--indeg[t->Id] == 0 && number[t->Id] == 0)
+        stack.push_back(t);
+    }
+  }
+  std::stable_sort(Nodes.begin(), Nodes.end(),
+                   [&](const auto &a, const auto &b) { return number[a->Id] < number[b->Id]; });
+  for (int i = 0; i < n; ++i)
+    Nodes[i]->Id = i;
+}
+
+void TSugiyamaLayout::LongestPathLayering() {
+  TopologicalSort();
+  for (const auto &node : Nodes) {
+    int rank = 0;
+    for (const TEdge &e : node->InEdges)
+      rank = std::max(rank, e.FromNode->Rank + 1);
+    node->Rank = rank;
+  }
+}
+
+void TSugiyamaLayout::AddDummyNodes() {
+  const size_t count = Nodes.size();
+  for (size_t i = 0; i < count; ++i) {
+    TNode *u = Nodes[i].get();
+    for (size_t k = 0; k < u->OutEdges.size(); ++k) {
+      TNode *target = u->OutEdges[k].ToNode;
+      int d = target->Rank - u->Rank;
+      if (d < 1)
+        throw Exception(QStringLiteral("Assertion failed: edge spans %1 layers").arg(d));
+      if (d == 1)
+        continue;
+      std::vector<TNode *> dummies;
+      for (int j = 1; j < d; ++j) {
+        TNode *dn = AddNode(200, 0, false, QString());
+        dn->IsDummy = true;
+        dn->Rank = u->Rank + j;
+        if (!dummies.empty())
+          AddEdge(dummies.back(), dn);
+        dummies.push_back(dn);
+      }
+      TNode *last = dummies.back(), *first = dummies.front();
+      auto it = std::find_if(target->InEdges.begin(), target->InEdges.end(),
+                             [u](const TEdge &e) { return e.FromNode == u; });
+      if (it != target->InEdges.end())
+        it->FromNode = last;
+      last->OutEdges.push_back({last, target});
+      u->OutEdges[k].ToNode = first;
+      first->InEdges.push_back({u, first});
+    }
+  }
+}
+
+// ---- ordering ----
+
+namespace {
+
+float PredBarycentre(const TNode *v) {
+  if (v->InEdges.empty())
+    return 0;
+  float sum = 0;
+  for (const TEdge &e : v->InEdges)
+    if (!e.FromNode->IsDummy)
+      sum += float(e.FromNode->Order);
+  return sum / float(v->InEdges.size());
+}
+
+float SuccBarycentre(const TNode *v) {
+  if (v->OutEdges.empty())
+    return 0;
+  float sum = 0;
+  for (const TEdge &e : v->OutEdges)
+    if (!e.ToNode->IsDummy)
+      sum += float(e.ToNode->Order);
+  return sum / float(v->OutEdges.size());
+}
+
+long long RoundMean(float m) { return std::llrint(double(m)); }
+
+// Weight first; equal weights order object boxes by name and then by number.
+int CompareNodes(const TNode *a, const TNode *b) {
+  if (a->Weight < b->Weight) return -1;
+  if (a->Weight > b->Weight) return 1;
+  if (a->IsObject && b->IsObject) {
+    int c = QString::compare(a->Name, b->Name, Qt::CaseSensitive);
+    if (c != 0) return c < 0 ? -1 : 1;
+    if (a->NameNr != b->NameNr) return a->NameNr < b->NameNr ? -1 : 1;
+  }
+  return 0;
+}
+
+// A merge sort: stable and safe with the comparison above, which is not a strict weak order.
+void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, size_t hi) {
+  if (hi - lo < 2)
+    return;
+  size_t mid = (lo + hi) / 2;
+  MergeSort(v, tmp, lo, mid);
+  MergeSort(v, tmp, mid, hi);
+  size_t i = lo, j = mid, k = lo;
+  while (i < mid && j < hi)
+    tmp[k++] = CompareNodes(v[j], v[i]) < 0 ? v[j++] : v[i++];
+  while (i < mid) tmp[k++] = v[i++];
+  while (j < hi) tmp[k++] = v[j++];
+  std::copy(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
+}
+
+} // namespace
+
+void TSugiyamaLayout::SortLayer(TNodeList &layer) {
+  std::vector<TNode *> tmp(layer.size());
+  MergeSort(layer, tmp, 0, layer.size());
+  for (size_t i = 0; i < layer.size(); ++i)
+    layer[i]->Order = int(i);
+}
+
+void TSugiyamaLayout::OrderingPhase() {
+  for (auto &layer : Layers)
+    for (size_t i = 0; i < layer.size(); ++i)
+      layer[i]->Order = int(i);
+  int best = INT_MAX;
+  std::vector<int> saved(Nodes.size());
+  auto keepBest = [&] {
+    int c = CountCrossings();
+    if (c < best) {
+      best = c;
+      for (const auto &n : Nodes)
+        saved[n->Id] = n->Order;
+    }
+  };
+  const int last = int(Layers.size()) - 1;
+  for (int r = 1;; ++r) {
+    for (int i = 1; i <= last; ++i) {
+      for (TNode *v : Layers[i])
+        v->Weight = PredBarycentre(v);
+      SortLayer(Layers[i]);
+    }
+    keepBest();
+    if (best == 0)
+      break;
+    for (int i = last - 1; i >= 0; --i) {
+      for (TNode *v : Layers[i])
+        v->Weight = SuccBarycentre(v);
+      SortLayer(Layers[i]);
+    }
+    keepBest();
+    if (r > 20 || best == 0)
+      break;
+  }
+  for (const auto &n : Nodes)
+    n->Order = saved[n->Id];
+  for (auto &layer : Layers)
+    std::stable_sort(layer.begin(), layer.end(), [](TNode *a, TNode *b) { return a->Order < b->Order; });
+}
+
+int TSugiyamaLayout::CountCrossings() {
+  int total = 0;
+  for (size_t i = 0; i + 1 < Layers.size(); ++i)
+    total += CountLayerCrossings(Layers[i], Layers[i + 1]);
+  return total;
+}
+
+int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
+  const size_t n = std::max(upper.size(), lower.size());
+  std::vector<TNode *> seq(2 * n, nullptr);
+  for (size_t j = 0; j < n; ++j) {
+    if (j < lower.size()) seq[2 * j] = lower[j];
+    if (j < upper.size()) seq[2 * j + 1] = upper[j];
+  }
+  for (size_t p = 0; p < seq.size(); ++p)
+    if (seq[p])
+      seq[p]->COrder = int(p);
+  for (TNode *u : upper)
+    std::stable_sort(u->OutEdges.begin(), u->OutEdges.end(),
+                     [](const TEdge &a, const TEdge &b) { return a.ToNode->COrder < b.ToNode->COrder; });
+  for (TNode *l : lower)
+    std::stable_sort(l->InEdges.begin(), l->InEdges.end(),
+                     [](const TEdge &a, const TEdge &b) { return a.FromNode->COrder < b.FromNode->COrder; });
+  std::vector<TNode *> openA, openB; // lower ends of upper-opened edges, upper ends of lower-opened ones
+  long long total = 0;
+  auto close = [&](std::vector<TNode *> &list, TNode *x, size_t otherLen) {
+    auto lastIt = std::find(list.rbegin(), list.rend(), x);
+    if (lastIt == list.rend())
+      return;
+    size_t lastIdx = size_t(list.rend() - lastIt) - 1;
+    long long sum = 0, removed = 0, passed = 0;
+    std::vector<TNode *> kept;
+    kept.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i <= lastIdx && list[i] == x) {
+        sum += passed;
+        ++removed;
+      } else {
+        if (i <= lastIdx)
+          ++passed;
+        kept.push_back(list[i]);
+      }
+    }
+    list.swap(kept);
+    total += sum + removed * (long long)otherLen;
+  };
+  for (size_t p = 0; p < seq.size(); ++p) {
+    TNode *x = seq[p];
+    if (!x)
+      continue;
+    if (p % 2 == 1) {
+      close(openB, x, openA.size());
+      for (const TEdge &e : x->OutEdges)
+        if (e.ToNode->COrder > int(p))
+          openA.push_back(e.ToNode);
+    } else {
+      close(openA, x, openB.size());
+      for (const TEdge &e : x->InEdges)
+        if (e.FromNode->COrder > int(p))
+          openB.push_back(e.FromNode);
+    }
+  }
+  return int(std::min<long long>(total, INT_MAX));
+}
+
+// ---- positioning ----
+
+void TSugiyamaLayout::PositioningPhase() {
+  SetYPositions();
+  SetXPositions();
+  Normalize();
+}
+
+void TSugiyamaLayout::SetYPositions() {
+  int y = VSpacing;
+  for (auto &layer : Layers) {
+    int tallest = 0;
+    for (TNode *v : layer) {
+      v->Y = y;
+      tallest = std::max(tallest, v->H);
+    }
+    y += tallest + VSpacing;
+  }
+}
+
+void TSugiyamaLayout::SetXPositions() {
+  for (auto &layer : Layers) {
+    int x = HSpacing;
+    for (TNode *v : layer) {
+      v->X = x;
+      x += v->W + HSpacing;
+    }
+  }
+  auto centre = [](const TNode *v) { return v->X + v->W / 2; };
+  long long best = LLONG_MAX;
+  std::vector<float> force;
+  for (int pass = 1;; ++pass) {
+    long long total = 0;
+    for (auto &layer : Layers) {
+      const size_t n = layer.size();
+      force.assign(n, 0.0f);
+      for (size_t i = 0; i < n; ++i) {
+        TNode *v = layer[i];
+        size_t edges = v->InEdges.size() + v->OutEdges.size();
+        if (edges == 0)
+          continue;
+        long long c = 0;
+        for (const TEdge &e : v->InEdges) c += centre(e.FromNode) - centre(v);
+        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode) - centre(v);
+        total += std::llabs(c);
+        force[i] = float(c) / float(edges);
+      }
+      size_t p = 0;
+      while (p < n) {
+        float sum = force[p], last = force[p];
+        size_t q = p + 1;
+        while (q < n && force[q] <= last && layer[q]->X - layer[q - 1]->X - layer[q - 1]->W <= HSpacing) {
+          last = force[q];
+          sum += force[q];
+          ++q;
+        }
+        const size_t end = q; // one past the block
+        const float mean = sum / float(end - p);
+        int move = 0;
+        if (mean > 0) {
+          long long room = end == n ? LLONG_MAX
+                                    : (long long)layer[end]->X - layer[end - 1]->X - layer[end - 1]->W - HSpacing;
+          move = int(std::min<long long>(RoundMean(mean), room));
+        } else if (mean < 0) {
+          long long room = p == 0 ? (long long)layer[p]->X - HSpacing
+                                  : (long long)layer[p]->X - layer[p - 1]->X - layer[p - 1]->W - HSpacing;
+          move = -int(std::min<long long>(std::llabs(RoundMean(mean)), room));
+        }
+        if (move != 0)
+          for (size_t i = p; i < end; ++i)
+            layer[i]->X += move;
+        p = end;
+      }
+    }
+    if (total >= best)
+      break;
+    best = total;
+    if (pass >= 20 || total == 0)
+      break;
+  }
+}
+
+void TSugiyamaLayout::Normalize() {
+  int m = INT_MAX;
+  for (const auto &n : Nodes)
+    if (!n->IsDummy)
+      m = std::min(m, n->X);
+  if (m == INT_MAX || m - HSpacing <= 0)
+    return;
+  const int shift = m - HSpacing;
+  for (const auto &n : Nodes)
+    n->X -= shift;
+}
+
+} // namespace kiv

@@ -1,0 +1,99 @@
+#pragma once
+// Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
+// edges, barycentre sweeps with an exact crossing count, and force-driven X passes.
+#include "kivmodel/Components/TKivLayout.h"
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace kiv {
+
+struct TNode;
+
+struct TEdge {
+  TNode *FromNode;
+  TNode *ToNode;
+};
+
+struct TNode {
+  int Id = 0;
+  std::vector<TEdge> InEdges, OutEdges;
+  int Rank = 0;
+  int Order = 0;
+  int COrder = 0;
+  float Weight = 0;
+  bool IsDummy = false;
+  bool IsObject = false;
+  int X = 0, Y = 0, H = 0, W = 0;
+  QWidget *Control = nullptr;
+  int Input = -1; // index of the node in the graph handed to SetGraph
+  QString Name;
+  int NameNr = 0;
+};
+
+using TNodeList = std::vector<TNode *>;
+
+class TSugiyamaLayout : public TKivLayout {
+public:
+  explicit TSugiyamaLayout(TKivConnectPanel *aPanel = nullptr);
+  ~TSugiyamaLayout() override;
+
+  // Lays out the canvas's visible boxes; failures are logged silently and move no box.
+  void Execute() override;
+
+  // The same layout on a graph given directly (tests, benchmark). Edges run from the upper
+  // to the lower node; a self loop only widens the spacing. Throws on failure.
+  struct GraphNode {
+    int W = 0, H = 0;
+    bool IsObject = false;
+    QString Name; // for object boxes: the name with its trailing number
+  };
+  void SetGraph(const std::vector<GraphNode> &nodes, const std::vector<std::pair<int, int>> &edges,
+                bool hasSelfLoop);
+  void RunPhases();
+  // The computed top-left corner of each node of SetGraph.
+  std::vector<std::pair<int, int>> Positions() const;
+  int CrossingCount() { return CountCrossings(); }
+  int LayerCount() const { return int(Layers.size()); }
+
+  int HSpacing = 20, VSpacing = 40;
+
+private:
+  void Clear();
+  void BuildGraph();
+  TNode *AddNode(int w, int h, bool isObject, const QString &name);
+  void AddEdge(TNode *u, TNode *v);
+  void LayeringPhase();
+  void MakeAcyclic();
+  void StrongConnect(TNode *v);
+  void ReverseEdge(TNode *u, int k);
+  void ReverseBackEdges();
+  void LongestPathLayering();
+  void TopologicalSort();
+  void AddDummyNodes();
+  void OrderingPhase();
+  void SortLayer(TNodeList &layer);
+  int CountCrossings();
+  int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
+  void PositioningPhase();
+  void SetYPositions();
+  void SetXPositions();
+  void Normalize();
+  void ApplyPositions();
+
+  std::vector<std::unique_ptr<TNode>> Nodes;
+  std::vector<TNodeList> Layers;
+  // Cycle removal state.
+  struct TDfsStruct {
+    bool Visited = false, Removed = false;
+    int DfsNum = 0, DfsLow = 0;
+  };
+  std::vector<TDfsStruct> dfs_;
+  std::vector<TNode *> stack_;
+  std::vector<int> compMark_;
+  int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;
+};
+
+} // namespace kiv

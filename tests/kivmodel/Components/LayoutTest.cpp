@@ -1,0 +1,121 @@
+// The layered layout on graphs given directly.
+#include "kivmodel/Components/TSugiyamaLayout.h"
+#include "platform/Exception.h"
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace kiv;
+
+namespace {
+
+using Graph = std::vector<TSugiyamaLayout::GraphNode>;
+using Edges = std::vector<std::pair<int, int>>;
+
+Graph Boxes(int n, int w = 150, int h = 60) { return Graph(size_t(n), TSugiyamaLayout::GraphNode{w, h, false, {}}); }
+
+std::vector<std::pair<int, int>> Layout(const Graph &g, const Edges &e, bool selfLoop = false,
+                                        TSugiyamaLayout *keep = nullptr) {
+  TSugiyamaLayout local;
+  TSugiyamaLayout &l = keep ? *keep : local;
+  l.SetGraph(g, e, selfLoop);
+  l.RunPhases();
+  return l.Positions();
+}
+
+} // namespace
+
+TEST(Layout, UnconnectedBoxesFillRowsOfSixteen) {
+  Graph g = Boxes(17, 100, 50);
+  g[3].H = 70; // the tallest box of the first row sets the second row's top
+  auto pos = Layout(g, {});
+  // The topological sort pops its stack last-in first-out, so the boxes come in reverse order.
+  for (int i = 1; i < 17; ++i) {
+    EXPECT_EQ(pos[i].second, 40) << i;
+    EXPECT_EQ(pos[i].first, 20 + (16 - i) * 120) << i;
+  }
+  EXPECT_EQ(pos[0], std::make_pair(20, 40 + 70 + 40));
+}
+
+TEST(Layout, SelfLoopWidensBothSpacings) {
+  auto pos = Layout(Boxes(3, 100, 50), {}, true);
+  EXPECT_EQ(pos[2], std::make_pair(80, 80));
+  EXPECT_EQ(pos[1], std::make_pair(260, 80));
+}
+
+TEST(Layout, EdgesRunDownwards) {
+  // 0 -> 1 -> 2 and 0 -> 2: three layers, the long edge gets a dummy.
+  TSugiyamaLayout l;
+  auto pos = Layout(Boxes(3), {{0, 1}, {1, 2}, {0, 2}}, false, &l);
+  EXPECT_EQ(l.LayerCount(), 3);
+  EXPECT_EQ(pos[0].second, 40);
+  EXPECT_EQ(pos[1].second, 140);
+  EXPECT_EQ(pos[2].second, 240);
+}
+
+TEST(Layout, TwoCycleIsBrokenIntoTwoLayers) {
+  TSugiyamaLayout l;
+  auto pos = Layout(Boxes(2), {{0, 1}, {1, 0}}, false, &l);
+  EXPECT_EQ(l.LayerCount(), 2);
+  EXPECT_NE(pos[0].second, pos[1].second);
+}
+
+TEST(Layout, LongEdgeDummiesSpreadTheirLayers) {
+  // 0 -> 1 -> 2 -> 3 and 0 -> 3: the long edge passes layers 1 and 2 as two 200-wide dummies.
+  TSugiyamaLayout l;
+  auto pos = Layout(Boxes(4, 100, 40), {{0, 1}, {1, 2}, {2, 3}, {0, 3}}, false, &l);
+  EXPECT_EQ(l.LayerCount(), 4);
+  EXPECT_EQ(l.CrossingCount(), 0);
+  // Each layer stands 40 below the tallest box above it; the dummies have no height.
+  EXPECT_EQ(pos[1].second, 120);
+  EXPECT_EQ(pos[2].second, 200);
+  EXPECT_EQ(pos[3].second, 280);
+}
+
+TEST(Layout, ObjectsWithEqualWeightsSortByNameThenNumber) {
+  // Two objects below one class: k10 and k2 share the barycentre; k2 comes first.
+  Graph g = Boxes(3);
+  g[1] = {150, 60, true, "k10"};
+  g[2] = {150, 60, true, "k2"};
+  auto pos = Layout(g, {{0, 1}, {0, 2}});
+  EXPECT_LT(pos[2].first, pos[1].first);
+}
+
+TEST(Layout, CrossingsAreCountedExactly) {
+  // K(2,2) between two layers always has one crossing; K(3,3) has nine edges and 9 crossings.
+  for (auto [n, crossings] : {std::pair{2, 1}, std::pair{3, 9}}) {
+    Edges e;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        e.push_back({i, n + j});
+    TSugiyamaLayout l;
+    Layout(Boxes(2 * n), e, false, &l);
+    EXPECT_EQ(l.CrossingCount(), crossings) << n;
+  }
+}
+
+TEST(Layout, LeftmostBoxIsNormalised) {
+  auto pos = Layout(Boxes(4), {{0, 1}, {0, 2}, {0, 3}});
+  int m = INT_MAX;
+  for (auto p : pos)
+    m = std::min(m, p.first);
+  EXPECT_EQ(m, 20);
+}
+
+TEST(Layout, BadObjectNumberFails) {
+  Graph g = Boxes(1);
+  g[0] = {150, 60, true, "k99999999999999999999"};
+  TSugiyamaLayout l;
+  EXPECT_THROW(l.SetGraph(g, {}, false), EConvertError);
+}
+
+TEST(Layout, DenseCyclicGraphFinishes) {
+  // A graph whose cycle removal needs many passes still ends with a layering.
+  QRandomGenerator rng(7);
+  Edges e;
+  for (int i = 0; i < 400; ++i)
+    e.push_back({int(rng.bounded(40)), int(rng.bounded(40))});
+  TSugiyamaLayout l;
+  auto pos = Layout(Boxes(40), e, false, &l);
+  EXPECT_EQ(pos.size(), 40u);
+  EXPECT_GE(l.LayerCount(), 2);
+}
