@@ -73,11 +73,13 @@ signals:
 
 protected:
   void ApplyPrinter() override;
-  void StorePrinter() override;
+  QString PrinterToStore() const override;
 
 private:
+  void createHighlighters();
+  void destroyHighlighters();
   struct Lexers;
-  Lexers *lexers_;
+  Lexers *lexers_ = nullptr;
 };
 
 extern TFKonfiguration *FKonfiguration;

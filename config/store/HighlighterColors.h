@@ -36,6 +36,9 @@ public:
 
   // The attribute names of the kind, in their fixed order.
   static QStringList AttributeNames(TKind kind);
+
+private:
+  TKind kind_;
 };
 
 // Storage names of the attributes.

@@ -39,7 +39,7 @@ struct TSettingsFields {
   int DefaultEncoding = 0;         // 0 ANSI, 1 UTF-8, 2 UTF-16
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass
-  QString Templates[12];
+  QString Templates[13];          // 1 to 12 as the keys are numbered
   // [Code]
   bool TooltipWithKey = true;
   // [Browser]
@@ -211,7 +211,10 @@ public:
   void SaveUserColors();
   void LoadUserColors(int kind);
   void LoadDefaultColors(int kind);
+  // Sets EditorTextColor for the GUI style. The attributes keep clNone, so that "no colour"
+  // survives a save; ShownForeground gives the colour to paint with.
   void ReplaceClNone();
+  TColor ShownForeground(int kind, const THighlighterAttribute &a) const;
   void SetDefaultStructureColor();
   void CopyNumberAttribute();
   QStringList ReadEditorStyleNames() const;
@@ -228,16 +231,19 @@ public:
   QString GetSequencediagramSection() const;
   static QString BrowserTitleOf(const QString &programPath);
 
+  // --- steps of the read that the catalogue rows call ---
+  // [Program] "TempDir": the folder is created (private to the user) and falls back to the
+  // user's private temporary folder.
+  void ReadTempDir();
+  // [Logfiles] "LogfileExceptions": the log file is created when missing.
+  void ReadLogfile();
+  // Widget-level steps, overridden by the configuration window: select the stored printer
+  // (SelectedPrinter) when the system has printers, and the name to store.
+  virtual void ApplyPrinter() {}
+  virtual QString PrinterToStore() const { return QString(); }
+
 protected:
   void WriteFirstStartColors() override;
-  // Widget-level steps of the read, overridden by the configuration window.
-  virtual void ApplyPrinter() {}
-  virtual void StorePrinter() {}
-  virtual void ReadFonts();
-
-private:
-  void ReadTempDir();
-  void ReadLogfile();
 };
 
 // "%USERNAME%" in place of the user's own folder name: the last component of the home folder,

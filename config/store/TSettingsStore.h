@@ -16,7 +16,6 @@
 #include <memory>
 
 class IniFile;
-class Registry;
 class StringList;
 
 enum TDestination : int { dMachine = 0, dUserFile = 1, dUser = 2 };
@@ -126,7 +125,6 @@ private:
   void chooseMachineIni(const QStringList &arguments, const QString &editorFolder);
   void openUser(bool probe);
 
-  std::unique_ptr<Registry> MyRegistry;
   QSet<QString> machineChanges_; // "section\x01key" written this run, in lower case
   int userBatch_ = 0;
   bool userPending_ = false;

@@ -5,6 +5,7 @@
 #include "util/SilentLog.h"
 
 #include <QWidget>
+#include <functional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -26,6 +27,8 @@ public:
 
   QPlainTextEdit *ExceptionMemo;
   QPushButton *BSend;
+  // The dump of all settings that the report mail carries after the log.
+  std::function<QString()> SettingsDump;
 
 public slots:
   void BSendClick();

@@ -1,0 +1,60 @@
+#include "config/TFKonfiguration.h"
+
+#include "config/FormTranslation.h"
+
+#include <QCoreApplication>
+#include <QPrinterInfo>
+
+TFKonfiguration *FKonfiguration = nullptr;
+
+TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, const QString &editorFolder)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("FKonfiguration"));
+  setWindowTitle(QStringLiteral("Konfiguration"));
+  FKonfiguration = this;
+  createHighlighters();
+  EditFont = QFont(QStringLiteral("Consolas"), 12);
+  UMLFont = QFont(QStringLiteral("Segoe UI"), 12);
+  StructogramFont = QFont(QStringLiteral("Segoe UI"), 12);
+  SequenceFont = QFont(QStringLiteral("Segoe UI"), 12);
+  SetDefaultStructureColor();
+  OpenMachineStore(arguments, editorFolder);
+  OpenUserStore();
+  ReadLNGCommon();
+  SetVistaFonts(this);
+}
+
+TFKonfiguration::~TFKonfiguration() {
+  destroyHighlighters();
+  if (FKonfiguration == this) FKonfiguration = nullptr;
+}
+
+void TFKonfiguration::Init() {
+  ReadLNGCommon();
+  SetLanguage();
+  InitSettings();
+  ReadGUIStyleNames();
+}
+
+void TFKonfiguration::SetLanguageInForm(const QString &section, QWidget *form) {
+  const StringList &lines = GibSprache(section);
+  TranslateForm(form, lines);
+}
+
+void TFKonfiguration::SetLanguage() {
+  SetLanguageInForm(QStringLiteral("Configuration"), this);
+  TConfigTexts::SetDefaults();
+  ApplyFrom(LNGSprache);
+}
+
+void TFKonfiguration::ApplyPrinter() {
+  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+  if (printers.isEmpty()) return;
+  for (const QPrinterInfo &p : printers)
+    if (!SelectedPrinter.isEmpty() && p.printerName() == SelectedPrinter) return;
+  SelectedPrinter = QPrinterInfo::defaultPrinterName();
+}
+
+QString TFKonfiguration::PrinterToStore() const {
+  return QPrinterInfo::defaultPrinter().isNull() ? QString() : SelectedPrinter;
+}

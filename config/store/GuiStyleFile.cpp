@@ -1,0 +1,82 @@
+#include "config/store/GuiStyleFile.h"
+
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
+#include "util/SilentLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+struct RoleName {
+  const char *Name;
+  QPalette::ColorRole Role;
+};
+
+const RoleName kRoles[] = {
+    {"Window", QPalette::Window},       {"WindowText", QPalette::WindowText},
+    {"Base", QPalette::Base},           {"AlternateBase", QPalette::AlternateBase},
+    {"Text", QPalette::Text},           {"Button", QPalette::Button},
+    {"ButtonText", QPalette::ButtonText}, {"BrightText", QPalette::BrightText},
+    {"Highlight", QPalette::Highlight}, {"HighlightedText", QPalette::HighlightedText},
+    {"ToolTipBase", QPalette::ToolTipBase}, {"ToolTipText", QPalette::ToolTipText},
+    {"Link", QPalette::Link},           {"LinkVisited", QPalette::LinkVisited},
+    {"PlaceholderText", QPalette::PlaceholderText}, {"Light", QPalette::Light},
+    {"Midlight", QPalette::Midlight},   {"Mid", QPalette::Mid},
+    {"Dark", QPalette::Dark},           {"Shadow", QPalette::Shadow},
+};
+
+constexpr qint64 kMaxStyleSheet = 1024 * 1024;
+
+} // namespace
+
+bool ReadGuiStyleFile(const QString &path, TGuiStyle *style) {
+  try {
+    if (!QFileInfo(path).isFile()) return false;
+    IniFile ini(path);
+    const QString name = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Name"), QString()).trimmed();
+    if (name.isEmpty()) return false;
+    TGuiStyle s;
+    s.Name = name;
+    s.File = path;
+    s.Base = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Base"), s.Base);
+    s.PanelColor = QColor(ini.ReadString(QStringLiteral("Style"), QStringLiteral("PanelColor"), QString()));
+    s.InactiveTabTextColor = QColor(ini.ReadString(QStringLiteral("Style"), QStringLiteral("InactiveTabTextColor"), QString()));
+    for (const RoleName &r : kRoles) {
+      const QColor c(ini.ReadString(QStringLiteral("Palette"), QString::fromLatin1(r.Name), QString()));
+      if (c.isValid()) s.Palette.setColor(QPalette::All, r.Role, c);
+    }
+    // disabled text is the text colour dimmed toward the window colour
+    const QColor text = s.Palette.color(QPalette::Text), window = s.Palette.color(QPalette::Window);
+    const QColor dim((text.red() + window.red()) / 2, (text.green() + window.green()) / 2, (text.blue() + window.blue()) / 2);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+      s.Palette.setColor(QPalette::Disabled, role, dim);
+    const QString sheet = ini.ReadString(QStringLiteral("Style"), QStringLiteral("StyleSheet"), QString()).trimmed();
+    if (!sheet.isEmpty()) {
+      // only a file beside the descriptor
+      QFile f(QFileInfo(path).dir().filePath(QFileInfo(sheet).fileName()));
+      if (f.size() <= kMaxStyleSheet && f.open(QIODevice::ReadOnly)) s.StyleSheet = QString::fromUtf8(f.readAll());
+    }
+    *style = s;
+    return true;
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("ReadGuiStyleFile ") + path);
+    return false;
+  }
+}
+
+QList<TGuiStyle> ReadGuiStyles(const QString &stylesFolder) {
+  QList<TGuiStyle> styles;
+  const QDir dir(stylesFolder);
+  for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+    TGuiStyle s;
+    if (ReadGuiStyleFile(dir.filePath(name), &s)) styles.append(s);
+  }
+  return styles;
+}
+
+bool IsDarkStyle(const TGuiStyle &style) {
+  auto sum = [](const QColor &c) { return c.red() + c.green() + c.blue(); };
+  return sum(style.InactiveTabTextColor) >= sum(style.PanelColor);
+}

@@ -1,0 +1,47 @@
+#include "config/store/LanguageFiles.h"
+
+#include "config/store/TSettingsStore.h"
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
+#include "util/SilentLog.h"
+
+#include <QFileInfo>
+
+QString DefaultLanguageFileFor(QLocale::Language language, const QString &editorFolder) {
+  QString name;
+  switch (language) {
+  case QLocale::German: return QString();
+  case QLocale::Spanish: name = QStringLiteral("spanish.ini"); break;
+  case QLocale::Portuguese: name = QStringLiteral("pt-br.ini"); break;
+  case QLocale::Dutch: name = QStringLiteral("dutch.ini"); break;
+  default: name = QStringLiteral("english.ini"); break;
+  }
+  return editorFolder + QStringLiteral("languages/") + name;
+}
+
+QString GetDefaultLanguageFile(const QString &editorFolder) {
+  return DefaultLanguageFileFor(QLocale::system().language(), editorFolder);
+}
+
+QString GetLanguageFile(const QStringList &arguments, const QString &editorFolder) {
+  TSettingsStore store;
+  store.OpenForStartupRead(arguments, editorFolder);
+  return store.getLanguagefile();
+}
+
+bool IsGermanLanguageFile(const QString &languageFile) {
+  const QString name = QFileInfo(languageFile).fileName().toUpper();
+  return name.isEmpty() || name == QLatin1String("DEUTSCH.INI") || name == QLatin1String("GERMAN.INI");
+}
+
+void ReadLanguageSection(const QString &languageFile, const QString &section, StringList &lines) {
+  if (languageFile.isEmpty() || !QFileInfo(languageFile).isFile()) return;
+  try {
+    IniFile ini(languageFile);
+    StringList values;
+    ini.ReadSectionValues(section, values);
+    lines.AddStrings(values);
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("ReadLanguageSection ") + languageFile);
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The settings catalogue: one row per program-wide setting with its section, key, type,
+// default, destination, whether the full write stores it, and the field that holds it. The
+// start-up read, the full write and the first-start write all walk this one table.
+#include "config/store/TSettingsModel.h"
+
+#include <variant>
+
+enum class TSettingType { S, I, B, P, Font };
+
+enum TSettingFlag : unsigned {
+  sfMachine = 1u << 0,        // machine-wide (M)
+  sfWritten = 1u << 1,        // written by ModelToRegistry (W)
+  sfWorkspace = 1u << 2,      // written by the workspace save at exit (SW)
+  sfKeepLanguage = 1u << 3,   // written only when the language file was not changed
+};
+
+enum class TSectionKind { Fixed, StructogramWords, SequenceWords };
+
+struct TSettingDescriptor;
+using TSettingReader = void (*)(TSettingsModel &, const TSettingDescriptor &);
+using TSettingWriter = void (*)(TSettingsModel &, const TSettingDescriptor &);
+
+struct TSettingDescriptor {
+  const char *Section;        // for Fixed sections
+  TSectionKind SectionKind;
+  const char *Key;
+  TSettingType Type;
+  unsigned Flags;
+  std::variant<std::monostate, QString TSettingsFields::*, int TSettingsFields::*, bool TSettingsFields::*,
+               QFont TSettingsFields::*>
+      Field;
+  const char *DefText = "";   // default of S and P (UTF-8), and the font name
+  int DefInt = 0;             // default of I and B, and the font size
+  QString TConfigTexts::*DefLNG = nullptr; // a configuration text as default
+  TSettingReader Read = nullptr;  // in place of the plain typed read
+  TSettingWriter Write = nullptr; // in place of the plain typed write
+
+  QString SectionName(const TSettingsModel &m) const;
+  bool Machine() const { return Flags & sfMachine; }
+};
+
+// The rows in the order of the read.
+const QList<TSettingDescriptor> &SettingsCatalogue();
+
+// The plain typed read and write of a row.
+void ReadSetting(TSettingsModel &m, const TSettingDescriptor &d);
+void WriteSetting(TSettingsModel &m, const TSettingDescriptor &d);

@@ -1,0 +1,87 @@
+#include "config/store/SystemTexts.h"
+
+#include "config/store/LanguageFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/StringList.h"
+
+#include <QHash>
+
+namespace SystemTexts {
+namespace {
+
+const Entry kEntries[] = {
+    // key names of shortcut texts
+    {"SmkcBkSp", "Rück"}, {"SmkcTab", "Tab"}, {"SmkcEsc", "Esc"}, {"SmkcEnter", "Eingabe"},
+    {"SmkcSpace", "Leer"}, {"SmkcPgUp", "BildAuf"}, {"SmkcPgDn", "BildAb"}, {"SmkcEnd", "Ende"},
+    {"SmkcHome", "Pos1"}, {"SmkcLeft", "Links"}, {"SmkcUp", "Auf"}, {"SmkcRight", "Rechts"},
+    {"SmkcDown", "Ab"}, {"SmkcIns", "Einfg"}, {"SmkcDel", "Entf"}, {"SmkcShift", "Umsch+"},
+    {"SmkcCtrl", "Strg+"}, {"SmkcAlt", "Alt+"},
+    // buttons and titles of message dialogs
+    {"SOKButton", "OK"}, {"SCancelButton", "Abbrechen"}, {"SYesButton", "&Ja"},
+    {"SNoButton", "&Nein"}, {"SHelpButton", "&Hilfe"}, {"SCloseButton", "&Schließen"},
+    {"SIgnoreButton", "&Ignorieren"}, {"SRetryButton", "&Wiederholen"},
+    {"SAbortButton", "Abbrechen"}, {"SAllButton", "&Alle"}, {"SMsgDlgWarning", "Warnung"},
+    {"SMsgDlgError", "Fehler"}, {"SMsgDlgInformation", "Informationen"},
+    {"SMsgDlgConfirm", "Bestätigen"}, {"SMsgDlgYes", "&Ja"}, {"SMsgDlgNo", "&Nein"},
+    {"SMsgDlgOK", "OK"}, {"SMsgDlgCancel", "Abbrechen"}, {"SMsgDlgHelp", "&Hilfe"},
+    {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"}, {"SMsgDlgHelpHelp", "Hilfe"},
+    {"SMsgDlgAbort", "&Abbrechen"}, {"SMsgDlgRetry", "&Wiederholen"},
+    {"SMsgDlgIgnore", "&Ignorieren"}, {"SMsgDlgAll", "&Alle"}, {"SMsgDlgNoToAll", "&Alle Nein"},
+    {"SMsgDlgYesToAll", "A&lle Ja"},
+    // colour-selection boxes
+    {"SColorBoxCustomCaption", "Individuell..."}, {"Black", "Schwarz"}, {"Maroon", "Braun"},
+    {"Green", "Grün"}, {"Olive", "Olivgrün"}, {"Navy", "Dunkelblau"}, {"Purple", "Purpur"},
+    {"Teal", "Grünblau"}, {"Gray", "Grau"}, {"Silver", "Silber"}, {"Red", "Rot"},
+    {"Lime", "Limone"}, {"Yellow", "Gelb"}, {"Blue", "Blau"}, {"Fuchsia", "Fuchsie"},
+    {"Aqua", "Aquamarin"}, {"White", "Weiß"}, {"MoneyGreen", "Dollargrün"},
+    {"SkyBlue", "Himmelblau"}, {"Cream", "Creme"}, {"MedGray", "Mittelgrau"},
+};
+constexpr int kCount = int(sizeof(kEntries) / sizeof(kEntries[0]));
+
+// Keys folded to lower case; the class library's texts live for the whole run.
+QHash<QString, QString> &texts() {
+  static QHash<QString, QString> t = [] {
+    QHash<QString, QString> h;
+    for (const Entry &e : kEntries) h.insert(QString::fromLatin1(e.Key).toLower(), QString::fromUtf8(e.BuiltIn));
+    return h;
+  }();
+  return t;
+}
+
+} // namespace
+
+const Entry *Entries(int *count) {
+  if (count) *count = kCount;
+  return kEntries;
+}
+
+QString Text(const QString &key) { return texts().value(key.toLower()); }
+
+void SetResourceString(const QString &key, const QString &text) {
+  if (text.isEmpty()) return;
+  auto it = texts().find(key.toLower());
+  if (it != texts().end()) *it = text;
+}
+
+void ResetToBuiltIn() {
+  for (const Entry &e : kEntries) texts()[QString::fromLatin1(e.Key).toLower()] = QString::fromUtf8(e.BuiltIn);
+}
+
+QString LoadFromLanguageFile(const QString &languageFile) {
+  if (languageFile.isEmpty()) return QString();
+  StringList lines;
+  ReadLanguageSection(languageFile, QStringLiteral("System"), lines);
+  for (const Entry &e : kEntries) {
+    const QString key = QString::fromLatin1(e.Key), value = lines.Values(key);
+    SetResourceString(key, value);
+    // the dialog service keeps its own copy of the button and title texts
+    SetDialogText(key, value);
+  }
+  return languageFile;
+}
+
+QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder) {
+  return LoadFromLanguageFile(GetLanguageFile(arguments, editorFolder));
+}
+
+} // namespace SystemTexts
