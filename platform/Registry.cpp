@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
@@ -290,6 +292,54 @@ bool loadHive(const QString &path, RegKey &root) {
   }
 }
 
+std::unique_ptr<RegKey> clone(const RegKey &k) {
+  auto c = std::make_unique<RegKey>();
+  c->name = k.name;
+  c->values = k.values;
+  for (const auto &sub : k.subkeys) c->subkeys.push_back(clone(*sub));
+  return c;
+}
+
+bool sameValue(const RegValue &a, const RegValue &b) {
+  return a.type == b.type && a.text == b.text && a.dword == b.dword && a.binary == b.binary;
+}
+
+// The parsed hives of this process by file version, so that the many short-lived accessors of
+// the settings store do not parse the same file again and again. The trees are never changed.
+class HiveCache {
+public:
+  static std::shared_ptr<const RegKey> get(const QString &path, const Stamp &stamp) {
+    QMutexLocker lock(&mutex());
+    const auto it = entries().constFind(path);
+    if (it != entries().constEnd() && it->stamp == stamp) return it->tree;
+    auto tree = std::make_shared<RegKey>();
+    loadHive(path, *tree);
+    entries().insert(path, {stamp, tree});
+    return tree;
+  }
+  static std::shared_ptr<const RegKey> put(const QString &path, const Stamp &stamp,
+                                           std::unique_ptr<RegKey> tree) {
+    std::shared_ptr<const RegKey> shared(std::move(tree));
+    QMutexLocker lock(&mutex());
+    entries().insert(path, {stamp, shared});
+    return shared;
+  }
+
+private:
+  struct Entry {
+    Stamp stamp;
+    std::shared_ptr<const RegKey> tree;
+  };
+  static QMutex &mutex() {
+    static QMutex m;
+    return m;
+  }
+  static QHash<QString, Entry> &entries() {
+    static QHash<QString, Entry> e;
+    return e;
+  }
+};
+
 // An exclusive lock on a sibling file for the read-merge-write of a save; gives up after a few
 // seconds instead of hanging on a stuck peer.
 class HiveLock {
@@ -348,7 +398,8 @@ void apply(RegKey &root, const Op &op) {
 struct Registry::Impl {
   RootKey root;
   bool readOnly;
-  RegKey snapshot;
+  std::shared_ptr<const RegKey> shared = std::make_shared<RegKey>(); // as read
+  std::unique_ptr<RegKey> own; // a copy once this object changes something
   Stamp stamp;
   bool loaded = false;
   QStringList current; // the open key, stored spelling
@@ -363,7 +414,8 @@ struct Registry::Impl {
     if (!ops.isEmpty()) return;
     const Stamp now = stampOf(hive());
     if (loaded && now == stamp) return;
-    loadHive(hive(), snapshot);
+    shared = HiveCache::get(hive(), now);
+    own.reset();
     stamp = now;
     loaded = true;
   }
@@ -379,13 +431,17 @@ struct Registry::Impl {
     return path.size() <= kMaxDepth;
   }
 
-  RegKey *currentKey() { return findKey(&snapshot, open ? current : QStringList()); }
-  const RegKey *currentKey() const { return const_cast<Impl *>(this)->currentKey(); }
+  const RegKey *tree() const { return own ? own.get() : shared.get(); }
+  const RegKey *find(const QStringList &path) const {
+    return findKey(const_cast<RegKey *>(tree()), path);
+  }
+  const RegKey *currentKey() const { return find(open ? current : QStringList()); }
 
   bool writable() const { return !readOnly && !openReadOnly && Registry::HiveWritable(root); }
 
   void record(const Op &op) {
-    apply(snapshot, op);
+    if (!own) own = clone(*shared);
+    apply(*own, op);
     ops.append(op);
   }
 
@@ -402,8 +458,8 @@ struct Registry::Impl {
     HiveLock lock(path);
     if (!lock.locked())
       throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked.").arg(path));
-    RegKey fresh;
-    if (!loadHive(path, fresh)) {
+    auto fresh = std::make_unique<RegKey>();
+    if (!loadHive(path, *fresh)) {
       // Keep the damaged file for inspection instead of writing over it.
       const QString aside = path + QLatin1String(".corrupt-") +
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
@@ -411,17 +467,18 @@ struct Registry::Impl {
         throw ERegistryException(
             QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
     }
-    for (const Op &op : pending) apply(fresh, op);
+    for (const Op &op : pending) apply(*fresh, op);
     try {
-      PlatformFiles::SaveAtomic(path, serialize(fresh),
+      PlatformFiles::SaveAtomic(path, serialize(*fresh),
                                 root == RootKey::HKEY_CURRENT_USER
                                     ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                     : QFileDevice::Permissions{});
     } catch (const Exception &e) {
       throw ERegistryException(e.Message);
     }
-    snapshot = std::move(fresh);
     stamp = stampOf(path);
+    shared = HiveCache::put(path, stamp, std::move(fresh));
+    own.reset();
     loaded = true;
   }
 
@@ -433,8 +490,10 @@ struct Registry::Impl {
                 const QByteArray &binary) {
     requireWritable(name);
     refresh();
-    Op op{Op::SetValue, open ? current : QStringList(), RegValue{name, type, text, dword, binary}};
-    record(op);
+    const RegValue v{name, type, text, dword, binary};
+    // Rewriting what is there already costs no save.
+    if (const RegValue *old = value(name); old && sameValue(*old, v)) return;
+    record(Op{Op::SetValue, open ? current : QStringList(), v});
   }
 
   const RegValue *value(const QString &name) const {
@@ -473,18 +532,18 @@ bool Registry::OpenKey(const QString &key, bool canCreate) {
   CloseKey();
   if (!valid) return false;
   d->refresh();
-  RegKey *k = findKey(&d->snapshot, path);
+  const RegKey *k = d->find(path);
   if (canCreate) {
     if (d->readOnly || !HiveWritable(d->root)) return false;
     if (!k) {
       d->record(Op{Op::CreateKey, path, {}});
-      k = findKey(&d->snapshot, path);
+      k = d->find(path);
     }
   }
   if (!k) return false;
   // The stored spelling, so that the file keeps the case the key was created with.
   d->current.clear();
-  RegKey *walk = &d->snapshot;
+  const RegKey *walk = d->tree();
   for (const QString &c : path) {
     walk = walk->child(c);
     d->current.append(walk->name);
@@ -500,7 +559,7 @@ bool Registry::OpenKeyReadOnly(const QString &key) {
   CloseKey();
   if (!valid) return false;
   d->refresh();
-  if (!findKey(&d->snapshot, path)) return false;
+  if (!d->find(path)) return false;
   if (!OpenKey(QLatin1Char('\\') + path.join(QLatin1Char('\\')), false)) return false;
   d->openReadOnly = true;
   return true;
@@ -517,7 +576,7 @@ bool Registry::KeyExists(const QString &key) const {
   QStringList path;
   if (!d->resolve(key, path)) return false;
   d->refresh();
-  return findKey(&d->snapshot, path) != nullptr;
+  return d->find(path) != nullptr;
 }
 
 QString Registry::CurrentPath() const { return d->current.join(QLatin1Char('\\')); }
@@ -585,7 +644,7 @@ bool Registry::DeleteKey(const QString &key) {
   QStringList path;
   if (!d->resolve(key, path) || path.isEmpty() || !d->writable()) return false;
   d->refresh();
-  if (!findKey(&d->snapshot, path)) return false;
+  if (!d->find(path)) return false;
   d->record(Op{Op::DeleteKey, path, {}});
   return true;
 }

@@ -158,6 +158,7 @@ TEST_F(RegistryTest, ReadingNeverCreates) {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora", true)); // exists: nothing to write
     EXPECT_EQ(reg.ReadInteger("Update"), 1);
+    reg.WriteInteger("update", 1); // the same value again: nothing to write either
     EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Missing"));
   }
   struct stat st2 {};
