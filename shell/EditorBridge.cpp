@@ -38,23 +38,11 @@ void SetCaretAndShowLineNumbers(TFEditForm *e, int column, int line) {
   e->Editor->ensureCursorVisible();
   e->Editor->setMarginLineNumbers(0, true);
 }
-void Indent(TFEditForm *) {}
-void Unindent(TFEditForm *) {}
-void CommentOnOff(TFEditForm *) {}
+void Indent(TFEditForm *e) { e->Indent(); }
+void Unindent(TFEditForm *e) { e->Unindent(); }
+void CommentOnOff(TFEditForm *e) { e->SBCommentClick(); }
 void StructuredIndent(TFEditForm *) {}
-void InsertText(TFEditForm *e, const QString &text) {
-  if (!e->Editor)
-    return;
-  const int caret = text.indexOf(u'|');
-  QString t = text;
-  if (caret >= 0)
-    t.remove(caret, 1);
-  int line = 0, col = 0;
-  e->Editor->getCursorPosition(&line, &col);
-  e->Editor->insert(t);
-  if (caret >= 0)
-    e->Editor->setCursorPosition(line, col + caret);
-}
+void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
 void CopySpecial(TFEditForm *, const QString &) {}
 
 #else

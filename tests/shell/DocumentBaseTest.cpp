@@ -1,0 +1,130 @@
+// The document-window base: window numbers, the modified mark, state strings, default names.
+#include "ShellTestSupport.h"
+
+#include "shell/TTabBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+
+TEST_F(ShellTest, WindowNumbersAreNeverReused) {
+  TFakeDoc *first = AddDoc(QStringLiteral("/p/a.pas"));
+  const int n = first->Number;
+  first->Close();
+  QApplication::processEvents();
+  TFakeDoc *second = AddDoc(QStringLiteral("/p/b.pas"));
+  EXPECT_EQ(second->Number, n + 1);
+  EXPECT_EQ(java->TDIFormsList, QList<TFFormular *>{second});
+}
+
+TEST_F(ShellTest, NewDocumentJoinsListAndBecomesActive) {
+  auto *d = new TFakeDoc(11, QStringLiteral("%S%"), QStringLiteral("/p/s.jsg"));
+  EXPECT_TRUE(java->TDIFormsList.contains(d));
+  EXPECT_EQ(java->ActiveTDIChild, d);
+  EXPECT_EQ(java->GibTab(d->Number), -1); // no tab before it has content
+}
+
+TEST_F(ShellTest, ModifiedMarksTheTabOnlyOnChange) {
+  TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+  const int tab = java->GibTab(d->Number);
+  java->MISave->setEnabled(false);
+  d->setModified(false); // not modified: nothing happens
+  EXPECT_FALSE(java->MISave->isEnabled());
+  EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
+  d->setModified(true);
+  EXPECT_TRUE(java->myTabBar->TabIsModified(tab));
+  EXPECT_TRUE(java->MISave->isEnabled());
+  EXPECT_TRUE(java->TBSave->isEnabled());
+  java->MISave->setEnabled(false);
+  d->setModified(true); // unchanged value: the tab is not marked again
+  EXPECT_FALSE(java->MISave->isEnabled());
+  d->setModified(false);
+  EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
+}
+
+TEST_F(ShellTest, StateStringOfMaximizedDocument) {
+  TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+  QApplication::processEvents();
+  const QSize panel = java->MainPanel->viewport()->size();
+  EXPECT_EQ(d->getState(), QStringLiteral("W0)0)%1)%2)2)").arg(panel.width()).arg(panel.height()));
+}
+
+TEST_F(ShellTest, StateStringWithoutParentEndsInNil) {
+  // a document outside the panel has no frame
+  TFFormular bare(nullptr);
+  bare.setGeometry(5, 6, 70, 80);
+  EXPECT_EQ(bare.getState(), QStringLiteral("W5)6)70)80)0)nil)"));
+}
+
+TEST_F(ShellTest, SetStateReadsAndRemovesTheWindowPart) {
+  struct Case {
+    const char *in;
+    const char *rest;
+    TDocWindowState state;
+    bool released;
+  } cases[] = {
+      {"", "", TDocWindowState::wsNormal, false},
+      {"X10)20)", "X10)20)", TDocWindowState::wsNormal, false},
+      {"W10)20)300)200)2)P7%P%", "P7%P%", TDocWindowState::wsMaximized, false},
+      {"W10)20)300)200)5)", "", TDocWindowState::wsMaximized, false},
+      {"W10)20)300)200)0)nil)T1)", "T1)", TDocWindowState::wsNormal, true},
+      // a malformed number leaves the window as it was and still consumes the window part
+      {"W1x)20)300)200)2)rest", "rest", TDocWindowState::wsNormal, false},
+      {"W10)20", "", TDocWindowState::wsNormal, false},
+  };
+  for (const Case &c : cases) {
+    TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+    d->SetWindowState(TDocWindowState::wsNormal);
+    d->SetBounds(1, 2, 33, 44);
+    QString s = QString::fromLatin1(c.in);
+    d->setState(s);
+    EXPECT_EQ(s, QString::fromLatin1(c.rest)) << c.in;
+    EXPECT_EQ(d->WindowState(), c.state) << c.in;
+    EXPECT_EQ(d->released, c.released) << c.in;
+    if (c.released)
+      EXPECT_EQ(QRect(d->Left(), d->Top(), d->Width(), d->Height()), QRect(10, 20, 300, 200));
+    d->Close();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(ShellTest, OpenWindowKeepsLeftWithinMainWindow) {
+  TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+  d->SetWindowState(TDocWindowState::wsNormal);
+  d->SetBounds(java->width() + 50, 10, 200, 100);
+  d->OpenWindow();
+  EXPECT_EQ(d->Left(), java->width() - 200);
+}
+
+TEST_F(ShellTest, OpenWindowOfHiddenDocumentGivesItsTabBack) {
+  TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+  java->DeleteTabAndWindow(d->Number);
+  d->HideDoc();
+  d->OpenWindow();
+  EXPECT_GE(java->GibTab(d->Number), 0);
+  EXPECT_EQ(WindowEntries(), QStringList{QStringLiteral("&1 /p/a.pas")});
+  EXPECT_EQ(java->ActiveTDIChild, d);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/a.pas"));
+}
+
+TEST(DefaultFilename, RecognisesGeneratedNames) {
+  const struct {
+    const char *path;
+    bool isDefault;
+  } cases[] = {{"/home/u/Datei3.pas", true}, {"/x/DATEI12", true},   {"/x/datei7.txt", true},
+               {"/x/Datei0.pas", false},     {"/x/Datei.pas", false}, {"/x/Datei3a.pas", false},
+               {"/x/Klasse1.pas", false},    {"/x/Datei-3.pas", false}, {"/x/Datei+3.pas", false},
+               {"/Datei1/x.pas", false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(IsDefaultFilename(QString::fromLatin1(c.path), QStringLiteral("Datei")), c.isDefault)
+        << c.path;
+}
+
+TEST_F(ShellTest, UpdateStateDisablesUndoRedoAndSpecialCopies) {
+  TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
+  for (QAction *a : {java->MIUndo, java->MIRedo, java->MICopyRTF, java->MICopyNumbered, java->TBUndo})
+    a->setEnabled(true);
+  d->UpdateState();
+  for (QAction *a : {java->MIUndo, java->MIRedo, java->MICopyRTF, java->MICopyNumbered, java->TBUndo})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}

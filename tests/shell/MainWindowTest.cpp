@@ -1,0 +1,306 @@
+// The main window: window menu and tab bar, tab colours, arrangement, menu enabling by kind,
+// file dispatch, shutdown order and the stored geometry.
+#include "ShellTestSupport.h"
+
+#include "shell/TTabBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTemporaryDir>
+
+TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
+  const QList<QAction *> items = java->MIWindow->actions();
+  ASSERT_EQ(items.size(), 12);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Meldungen ein/aus"));
+  EXPECT_TRUE(items[3]->isSeparator());
+  EXPECT_EQ(items[7]->text(), QStringLiteral("&Maximieren"));
+  EXPECT_TRUE(items[11]->isSeparator());
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  AddDoc(QStringLiteral("/p/b.pas"));
+  TFakeDoc *c = AddDoc(QStringLiteral("/p/c.pas"));
+  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/b.pas"),
+                                          QStringLiteral("&3 /p/c.pas")}));
+  EXPECT_EQ(java->GibWindowMenueNr(c->Number), 14);
+  a->Close();
+  EXPECT_EQ(WindowEntries(),
+            (QStringList{QStringLiteral("&1 /p/b.pas"), QStringLiteral("&2 /p/c.pas")}));
+  AddDoc(QStringLiteral("/p/d.pas"));
+  EXPECT_EQ(WindowEntries().last(), QStringLiteral("&3 /p/d.pas"));
+  // only the active document's entry is checked
+  const QList<QAction *> now = java->MIWindow->actions();
+  EXPECT_FALSE(now[12]->isChecked());
+  EXPECT_TRUE(now[14]->isChecked());
+}
+
+TEST_F(ShellTest, RenameChangesEntryAndTab) {
+  AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  java->RenameTabAndWindow(b->Number, QStringLiteral("/q/neu.pas"));
+  EXPECT_EQ(WindowEntries().last(), QStringLiteral("&2 /q/neu.pas"));
+  const int tab = java->GibTab(b->Number);
+  EXPECT_EQ(java->myTabBar->tabText(tab), QStringLiteral("neu.pas"));
+  EXPECT_EQ(java->myTabBar->Data(tab)->path, QStringLiteral("/q/neu.pas"));
+}
+
+TEST_F(ShellTest, ReadOnlyFileTabShowsWriteProtection) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ro.pas"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+  TFakeDoc *d = AddDoc(path);
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)),
+            QStringLiteral("ro.pas (schreibgeschützt)"));
+  java->RenameTabAndWindow(d->Number, path);
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)), QStringLiteral("ro.pas"));
+}
+
+TEST_F(ShellTest, TabsOfOtherFoldersArePaleYellow) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/q/b.pas"));
+  TFakeDoc *diff = AddDoc(QStringLiteral("/r/compare"), 4, QStringLiteral("%D%"));
+  TFakeDoc *c = AddDoc(QStringLiteral("/p/c.pas"));
+  const QColor yellow(0xFF, 0xFF, 0xCF);
+  const auto color = [&](TFFormular *f) { return java->myTabBar->TabColor(java->GibTab(f->Number)); };
+  EXPECT_NE(color(a), yellow); // same folder as the active one
+  EXPECT_EQ(color(b), yellow);
+  EXPECT_NE(color(diff), yellow); // text compares never stand out
+  EXPECT_NE(color(c), color(a));  // the selected tab has its own colour
+  b->OpenWindow();
+  EXPECT_EQ(color(a), yellow);
+  EXPECT_EQ(color(c), yellow);
+  EXPECT_NE(color(b), yellow);
+}
+
+TEST_F(ShellTest, ClosingATabClosesItsDocumentNotTheSelectedOne) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  ASSERT_EQ(java->getSelectedTabForm(), b);
+  emit java->myTabBar->tabCloseRequested(java->GibTab(a->Number));
+  EXPECT_EQ(journal, QStringList{QStringLiteral("close /p/a.pas")});
+  EXPECT_EQ(java->TDIFormsList, QList<TFFormular *>{b});
+  EXPECT_EQ(java->ActiveTDIChild, b);
+  EXPECT_EQ(java->myTabBar->count(), 1);
+}
+
+TEST_F(ShellTest, TabClickSwitchesToItsDocument) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  AddDoc(QStringLiteral("/p/b.pas"));
+  java->myTabBar->setCurrentIndex(java->GibTab(a->Number));
+  java->myTabBarClick();
+  EXPECT_EQ(java->ActiveTDIChild, a);
+  EXPECT_EQ(java->MainPanel->activeSubWindow(), a->Frame());
+}
+
+TEST(TileRects, FollowTheLayoutTable) {
+  const int W = 600, H = 300;
+  const auto rect = [](int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); };
+  EXPECT_EQ(TFJava::TileRects(1, W, H, false), QList<QRect>{rect(0, 0, W, H)});
+  EXPECT_EQ(TFJava::TileRects(2, W, H, true), (QList<QRect>{rect(0, 0, W, 150), rect(0, 150, W, H)}));
+  EXPECT_EQ(TFJava::TileRects(2, W, H, false), (QList<QRect>{rect(0, 0, 300, H), rect(300, 0, W, H)}));
+  EXPECT_EQ(TFJava::TileRects(3, 601, 301, false),
+            (QList<QRect>{rect(0, 0, 200, 301), rect(200, 0, 400, 301), rect(400, 0, 601, 301)}));
+  EXPECT_EQ(TFJava::TileRects(5, W, H, true),
+            (QList<QRect>{rect(0, 0, 300, 150), rect(0, 150, 300, H), rect(300, 0, W, 100),
+                          rect(300, 100, W, 200), rect(300, 200, W, H)}));
+  EXPECT_EQ(TFJava::TileRects(7, W, H, false)[4], rect(400, 0, W, 100));
+  EXPECT_EQ(TFJava::TileRects(8, 602, H, false)[3], rect(450, 0, 602, 150));
+  EXPECT_EQ(TFJava::TileRects(9, W, H, false)[8], rect(400, 200, W, H));
+  // the rectangles of each count cover the panel without overlap
+  for (int n = 1; n <= 9; ++n) {
+    int area = 0;
+    const QList<QRect> rects = TFJava::TileRects(n, 601, 301, n % 2 == 0);
+    ASSERT_EQ(rects.size(), n);
+    for (int i = 0; i < n; ++i) {
+      area += rects[i].width() * rects[i].height();
+      for (int j = i + 1; j < n; ++j)
+        EXPECT_FALSE(rects[i].intersects(rects[j])) << n;
+    }
+    EXPECT_EQ(area, 601 * 301) << n;
+  }
+}
+
+TEST_F(ShellTest, TileTenDocumentsPlacesNineAndLeavesTheTenth) {
+  QList<TFakeDoc *> docs;
+  for (int i = 0; i < 10; ++i)
+    docs << AddDoc(QStringLiteral("/p/d%1.pas").arg(i));
+  docs[9]->SetWindowState(TDocWindowState::wsNormal);
+  docs[9]->SetBounds(7, 8, 90, 60);
+  java->MITileVerticalClick();
+  const QSize panel = java->MainPanel->viewport()->size();
+  const QList<QRect> rects = TFJava::TileRects(9, panel.width(), panel.height(), false);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(QRect(docs[i]->Left(), docs[i]->Top(), docs[i]->Width(), docs[i]->Height()), rects[i]);
+    EXPECT_EQ(docs[i]->WindowState(), TDocWindowState::wsNormal);
+  }
+  EXPECT_EQ(QRect(docs[9]->Left(), docs[9]->Top(), docs[9]->Width(), docs[9]->Height()),
+            QRect(7, 8, 90, 60));
+  java->MIMaximizedClick();
+  for (TFakeDoc *d : docs)
+    EXPECT_EQ(d->WindowState(), TDocWindowState::wsMaximized);
+}
+
+TEST_F(ShellTest, CascadeStepsEachDocument) {
+  java->MICascadeClick(); // no documents: nothing happens
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  java->MICascadeClick();
+  const QSize panel = java->MainPanel->viewport()->size();
+  EXPECT_EQ(QRect(a->Left(), a->Top(), a->Width(), a->Height()),
+            QRect(0, 0, panel.width() * 3 / 4, panel.height() * 2 / 3));
+  EXPECT_EQ(b->Left(), b->Top());
+  EXPECT_GE(b->Left(), 30);
+  EXPECT_EQ(b->Width(), panel.width() * 3 / 4);
+}
+
+namespace {
+struct Enabling {
+  const char *name;
+  QAction *TFJava::*item;
+};
+const Enabling kItems[] = {{"Save", &TFJava::MISave},         {"SaveAs", &TFJava::MISaveAs},
+                           {"Close", &TFJava::MIClose},       {"Export", &TFJava::MIExport},
+                           {"Search", &TFJava::MISearch},     {"GotoLine", &TFJava::MIGotoLine},
+                           {"Indent", &TFJava::MIIndent},     {"Comment", &TFJava::MINewComment},
+                           {"Font", &TFJava::MIFont},         {"TBFont", &TFJava::TBFont},
+                           {"Undo", &TFJava::MIUndo},         {"Paste", &TFJava::MIPaste},
+                           {"Tile", &TFJava::MITileVertical}, {"TBSave", &TFJava::TBSave}};
+QString EnabledItems(TFJava *j) {
+  QStringList on;
+  for (const Enabling &e : kItems)
+    if ((j->*e.item)->isEnabled())
+      on << QString::fromLatin1(e.name);
+  return on.join(u' ');
+}
+} // namespace
+
+TEST_F(ShellTest, MenuEnablingFollowsTheActiveKind) {
+  java->MIUndo->setEnabled(true);
+  java->MIPaste->setEnabled(true);
+  java->UpdateMenuItems();
+  EXPECT_EQ(EnabledItems(java), QString()); // nothing open
+  const struct {
+    int tag;
+    const char *type;
+    const char *enabled;
+  } cases[] = {
+      {4, "%D%", "Save Close Search GotoLine Font TBFont Tile TBSave"},
+      {2, "%U%", "Save SaveAs Close Comment Font TBFont Tile TBSave"},
+      {11, "%S%", "Save SaveAs Close Export Font TBFont Tile TBSave"},
+      {14, "%Q%", "Save SaveAs Close Font TBFont Tile TBSave"},
+      {6, "%X%", "Close Font TBFont Tile"},
+  };
+  for (const auto &c : cases) {
+    TFakeDoc *d = AddDoc(QStringLiteral("/p/x"), c.tag, QString::fromLatin1(c.type));
+    EXPECT_EQ(EnabledItems(java), QString::fromLatin1(c.enabled)) << c.type;
+    d->Close();
+  }
+}
+
+TEST_F(ShellTest, ToolWindowsDecideFontItems) {
+  AddDoc(QStringLiteral("/p/x"), 6, QStringLiteral("%X%"));
+  java->setActiveTool(16); // structure window
+  java->UpdateMenuItems();
+  EXPECT_TRUE(java->MIFont->isEnabled());
+  EXPECT_FALSE(java->TBFont->isEnabled());
+  java->setActiveTool(9); // code templates
+  java->MIUndo->setEnabled(true);
+  java->UpdateMenuItems();
+  EXPECT_FALSE(java->MIFont->isEnabled());
+  EXPECT_TRUE(java->TBFont->isEnabled());
+  EXPECT_FALSE(java->MIUndo->isEnabled());
+}
+
+TEST_F(ShellTest, SuspendedMenuUpdatesRunOnceAtTheEnd) {
+  java->DisableUpdateMenuItems();
+  java->DisableUpdateMenuItems();
+  AddDoc(QStringLiteral("/p/x"), 4, QStringLiteral("%D%"));
+  EXPECT_FALSE(java->MISave->isEnabled());
+  java->EnableUpdateMenuItems();
+  EXPECT_FALSE(java->MISave->isEnabled());
+  java->EnableUpdateMenuItems();
+  EXPECT_TRUE(java->MISave->isEnabled());
+}
+
+TEST_F(ShellTest, FontButtonSizesDocumentsByActiveKind) {
+  TFakeDoc *uml1 = AddDoc(QStringLiteral("/p/a.uml"), 2, QStringLiteral("%U%"));
+  TFakeDoc *x = AddDoc(QStringLiteral("/p"), 6, QStringLiteral("%X%"));
+  TFakeDoc *uml2 = AddDoc(QStringLiteral("/p/b.uml"), 2, QStringLiteral("%U%"));
+  java->TBFontMouseDown(true); // a UML window is active: only it changes
+  EXPECT_EQ(uml1->fontDelta, 0);
+  EXPECT_EQ(uml2->fontDelta, 1);
+  x->OpenWindow();
+  java->TBFontMouseDown(false); // an explorer is active: every document changes
+  EXPECT_EQ(uml1->fontDelta, -1);
+  EXPECT_EQ(x->fontDelta, -1);
+  EXPECT_EQ(uml2->fontDelta, 0);
+}
+
+TEST_F(ShellTest, OpenDispatchByPath) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("A.pas"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  EXPECT_FALSE(java->Open(dir.filePath(QStringLiteral("missing.pas"))));
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  TFakeDoc *a = AddDoc(path);
+  AddDoc(QStringLiteral("/p/b.pas"));
+  EXPECT_FALSE(java->Open(path)); // already open: brought to the front
+  EXPECT_EQ(java->ActiveTDIChild, a);
+  EXPECT_EQ(java->TDIFormsList.size(), 2);
+  EXPECT_EQ(java->GibTDIFensterTyp(path, QStringLiteral("%E%")), a);
+  EXPECT_EQ(java->GibTDIFensterTyp(path, QStringLiteral("%U%")), nullptr);
+  EXPECT_EQ(java->GibTDIFenster(dir.filePath(QStringLiteral("a.PAS"))), nullptr); // paths keep case
+}
+
+TEST_F(ShellTest, EditorQueriesCountOnlySourceEditors) {
+  AddDoc(QStringLiteral("/p/a.uml"), 2, QStringLiteral("%U%"));
+  EXPECT_EQ(java->TDIEditFormCount(), 0);
+  EXPECT_FALSE(java->HatEditoren());
+  EXPECT_EQ(java->TDIEditFormGet(0), nullptr);
+  EXPECT_EQ(java->TDIEditFormGet(-1), nullptr);
+}
+
+TEST_F(ShellTest, ShutdownClosesComparesFirstThenSavesModifiedThenClosesAll) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  AddDoc(QStringLiteral("/p/cmp"), 4, QStringLiteral("%D%"));
+  TFakeDoc *c = AddDoc(QStringLiteral("/p/c.uml"), 2, QStringLiteral("%U%"));
+  a->setModified(true);
+  c->setModified(true);
+  java->close();
+  EXPECT_EQ(journal, (QStringList{QStringLiteral("close /p/cmp"), QStringLiteral("save /p/a.pas"),
+                                  QStringLiteral("save /p/c.uml"), QStringLiteral("close /p/c.uml"),
+                                  QStringLiteral("close /p/a.pas")}));
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  EXPECT_TRUE(java->myTabBar->count() == 0);
+}
+
+TEST_F(ShellTest, HistoryReplacesEntriesThatContainTheNewPath) {
+  java->RearrangeFileHistory(QStringLiteral("/p/a.pas2"));
+  java->RearrangeFileHistory(QStringLiteral("/p/b.pas"));
+  java->RearrangeFileHistory(QStringLiteral("/p/a.pas"));
+  QStringList captions;
+  for (QAction *a : java->MIReopen->actions())
+    captions << a->text();
+  EXPECT_EQ(captions.first(), QStringLiteral("&1 /p/a.pas"));
+  EXPECT_FALSE(captions.join(u'|').contains(QStringLiteral("a.pas2")));
+}
+
+TEST(FitToScreen, KeepsTheWindowOnTheScreen) {
+  const QRect screen(0, 0, 1280, 900);
+  const struct {
+    QRect stored, expected;
+  } cases[] = {
+      {QRect(10, 20, 800, 600), QRect(10, 20, 800, 600)},
+      {QRect(0, 5000, 800, 600), QRect(0, 300, 800, 600)},   // Top limited, window kept on screen
+      {QRect(-300, -40, 800, 600), QRect(0, 0, 800, 600)},
+      {QRect(2000, 10, 800, 600), QRect(480, 10, 800, 600)},
+      {QRect(0, 0, 3000, 2000), QRect(0, 0, 1280, 900)},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TFJava::FitToScreen(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
+}

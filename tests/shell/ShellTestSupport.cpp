@@ -1,0 +1,55 @@
+#include "ShellTestSupport.h"
+
+#include "shell/TTabBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+TFakeDoc::TFakeDoc(int tag, const QString &type_, const QString &path) : TFFormular(FJava), type(type_) {
+  FormTag = tag;
+  Pathname = path;
+  ToMainPanel();
+}
+
+void TFakeDoc::Save(bool MitBackup) {
+  ++saves;
+  lastBackup = MitBackup;
+  if (journal)
+    journal->append(QStringLiteral("save ") + Pathname);
+  setModified(false);
+}
+
+void TFakeDoc::FormClose(TCloseAction &aAction) {
+  if (journal)
+    journal->append(QStringLiteral("close ") + Pathname);
+  TFFormular::FormClose(aAction);
+}
+
+void ShellTest::SetUp() {
+  java = new TFJava();
+  java->resize(1000, 700);
+  java->show();
+  QApplication::processEvents();
+}
+
+void ShellTest::TearDown() {
+  delete java;
+  QApplication::processEvents();
+}
+
+TFakeDoc *ShellTest::AddDoc(const QString &path, int tag, const QString &type) {
+  auto *d = new TFakeDoc(tag, type, path);
+  d->journal = &journal;
+  java->AddToWindowMenuAndTabBar(d->Number, [d] { d->OpenWindow(); }, d);
+  d->Enter();
+  return d;
+}
+
+QStringList ShellTest::WindowEntries() const {
+  QStringList out;
+  const QList<QAction *> items = java->MIWindow->actions();
+  for (int i = 12; i < items.size(); ++i)
+    out << items[i]->text();
+  return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A main window per test and a document kind that records what the main window asks of it.
+#include "shell/TFFormular.h"
+#include "shell/TFJava.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+class TFakeDoc : public TFFormular {
+public:
+  TFakeDoc(int tag, const QString &type, const QString &path);
+  QString getFormType() override { return type; }
+  void Save(bool MitBackup) override;
+  void SetFontSize(int Delta) override { fontDelta += Delta; }
+  void ReleaseWindow(bool aFree) override {
+    if (aFree)
+      released = true;
+  }
+  QString type;
+  QStringList *journal = nullptr; // shared record of saves and closes, in order
+  int saves = 0;
+  bool lastBackup = false;
+  int fontDelta = 0;
+  bool released = false;
+  void FormClose(TCloseAction &aAction) override;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A document of the kind with its content, so it has a tab and a window-menu entry.
+  TFakeDoc *AddDoc(const QString &path, int tag = 1, const QString &type = QStringLiteral("%E%"));
+  QStringList WindowEntries() const; // captions of the document entries of the window menu
+  TFJava *java = nullptr;
+  QStringList journal;
+};
