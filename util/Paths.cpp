@@ -478,5 +478,6 @@ QString GetExeForExtension(const QString &extension) {
 
 bool IsAssociatedWithMe(const QString &extension) {
   const QString me = FileNameOf(QCoreApplication::applicationFilePath()).toUpper();
-  return !me.isEmpty() && GetExeForExtension(extension).toUpper().contains(me);
+  // The registered program's own name, not its folder: "/opt/velmora/editor" is not this program.
+  return !me.isEmpty() && FileNameOf(GetExeForExtension(extension)).toUpper().contains(me);
 }
