@@ -1,0 +1,1133 @@
+#include "editor/TFEditForm.h"
+
+#include "config/TFKonfiguration.h"
+#include "config/store/SystemTexts.h"
+#include "config/store/ShortCuts.h"
+#include "editor/TStyledMemo.h"
+#include "editor/core/SourceFile.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "shell/TDMImages.h"
+#include "shell/TFJava.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
+    TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
+    TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
+    TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
+    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI;
+int TFEditForm::DefaultTabWidth = 2;
+
+namespace {
+
+// The configuration, or its defaults while there is none (tests, early start).
+const TSettingsFields &Settings() {
+  static const TSettingsFields defaults;
+  return FKonfiguration ? static_cast<const TSettingsFields &>(*FKonfiguration) : defaults;
+}
+
+int TabWidth() { return FKonfiguration ? FKonfiguration->TabWidth : TFEditForm::DefaultTabWidth; }
+
+bool HasFolder(const QString &path) { return path.contains(u'/'); }
+
+QString ChangeFileExt(const QString &path, const QString &ext) {
+  return path.left(path.size() - SourceFile::ExtractFileExt(path).size()) + ext;
+}
+
+QDateTime FileAge(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() ? info.lastModified() : QDateTime();
+}
+
+struct ButtonDef {
+  const char *name;
+  const char *hint;
+  TImage image;
+};
+
+// The tool bar in form order.
+const ButtonDef ToolBarButtons[] = {
+    {"TBClose", "Datei schließen", TImage::Close},
+    {"TBExplorer", "Im Browser zeigen", TImage::Explorer},
+    {"TBStructure", "Klassenstruktur bearbeiten", TImage::ClassStructure},
+    {"TBClassOpen", "Klasse im UML-Fenster öffnen", TImage::ClassOpen},
+    {"TBMatchBracket", "zur zugehörigen Klammer gehen", TImage::MatchBracket},
+    {"TBComment", "Ein-/Auskommentieren", TImage::Comment},
+    {"TBIndent", "Einrücken", TImage::Indent},
+    {"TBUnindent", "Ausrücken", TImage::Unindent},
+    {"TBWordWrap", "Zeilenumbruch", TImage::WordWrap},
+    {"TBBookmark", "ein Lesezeichen setzen", TImage::Bookmark},
+    {"TBGotoBookmark", "zum Lesezeichen gehen", TImage::GotoBookmark},
+    {"TBParagraph", "Absatzmarken ein/aus", TImage::Paragraph},
+    {"TBNumbers", "Zeilennummern ein/aus", TImage::Numbers},
+    {"TBZoomOut", "Zoom out", TImage::ZoomOut},
+    {"TBZoomIn", "Zoom in", TImage::ZoomIn},
+};
+
+const char *const HiddenButtonNames[] = {
+    "TBIfStatement",  "TBIfElseStatement", "TBWhileStatement", "TBForStatement",
+    "TBDoWhileStatement", "TBSwitchStatement", "TBTryStatement", "TBBlockStatement",
+    "TBStructureIndent", "TBValidate"};
+
+// Appends " - " and the text unless the hint holds it already.
+void AppendToHint(QAction *action, const QString &text) {
+  if (!action || text.isEmpty() || action->toolTip().contains(text))
+    return;
+  action->setToolTip(action->toolTip() + QStringLiteral(" - ") + text);
+}
+
+QString ShortcutTextOf(QAction *item) {
+  if (!item || item->shortcut().isEmpty())
+    return QString();
+  return ShortCutToText(item->shortcut()[0]);
+}
+
+int DigitCount(int n) {
+  int digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// Editors follow the configuration's GUI style and active-line colour.
+void InstallStyleHooks() {
+  static bool done = false;
+  if (done || !FKonfiguration)
+    return;
+  done = true;
+  TSynEdit::StyleProvider = [] {
+    return TSynEdit::PaletteColors(TFKonfiguration::ActiveStyleName() == QLatin1String("Windows"));
+  };
+  TSynEdit::ActiveLineColorConfigured = [] {
+    return FKonfiguration && FKonfiguration->ActiveLineColor != clNone;
+  };
+  RegisterStyleHooks();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
+  InstallStyleHooks();
+  CreateControls();
+  if (FKonfiguration)
+    connect(FKonfiguration, &TFKonfiguration::HighlighterColorsChanged, this,
+            [this] { Editor->SetHighlighter(Editor->Highlighter()); });
+  const TSettingsFields &cfg = Settings();
+
+  Editor->SetEditorFont(cfg.EditFont);
+  Editor->SetOptions(eoAutoIndent | eoDragDropEditing | eoEnhanceHomeKey | eoGroupUndo |
+                     eoKeepCaretX | eoScrollPastEol | eoShowScrollHint | eoSmartTabDelete |
+                     eoSmartTabs | eoTabIndent | eoTabsToSpaces);
+  Editor->setTabWidth(2);
+  Editor->SetGutterDigitCount(1);
+  Editor->SetCodeFolding(true);
+  Editor->setIndentationGuides(true);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 500L);
+  QFont gutter = FKonfiguration ? FKonfiguration->font() : font();
+  gutter.setPixelSize(qMax(6, QFontInfo(Editor->EditorFont()).pixelSize() - 2));
+  Editor->SetGutterFont(gutter);
+  Editor->SetShowLineNumbers(cfg.LineNumbering);
+  Editor->SetRightEdge(cfg.EightyColumnLine ? 80 : 0);
+  Editor->OnStatusChange = [this](TSynStatusChanges c) { EditorStatusChange(c); };
+  Editor->OnGutterClick = [this](int line) { EditorGutterClick(line); };
+  Editor->OnKeyPress = [this](QKeyEvent *e) { return EditorKeyPress(e); };
+  Editor->OnKeyUp = [this](QKeyEvent *e) { EditorKeyUp(e); };
+  Editor->OnBuildStructure = [this] { setNeedsParsing(true); };
+  if (DMImages)
+    for (int i = 0; i < 10; ++i)
+      Editor->markerDefine(DMImages->Bookmark(i).pixmap(12, 12), i);
+
+  Bookmark = 0;
+  FormTag = TagEditor;
+  Model = new TObjectModel();
+  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("ANSI");
+  // A new file gets this platform's line break; a loaded one keeps its own.
+  LineBreak = SourceFile::LF;
+  UpdateEolMode();
+
+  SetLanguage();
+  FNeedsParsing = false;
+  SetOptions();
+  ToMainPanel();
+
+  EditorAge = QDateTime();
+  CheckAgeEnabled = cfg.CheckAge;
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(this);
+  ChangeStyle();
+}
+
+TFEditForm::~TFEditForm() {
+  if (FJava && FJava->EditorForm == this)
+    FJava->EditorForm = nullptr;
+  delete Model;
+  Model = nullptr;
+}
+
+void TFEditForm::CreateControls() {
+  setObjectName(QStringLiteral("FEditForm"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  CreateToolBar();
+  layout->addWidget(EditformToolbar);
+
+  PHaupt = new QWidget(this);
+  PHaupt->setObjectName(QStringLiteral("PHaupt"));
+  auto *main = new QVBoxLayout(PHaupt);
+  main->setContentsMargins(0, 0, 0, 0);
+  Editor = new TSynEditEx(PHaupt);
+  Editor->setObjectName(QStringLiteral("Editor"));
+  main->addWidget(Editor);
+  layout->addWidget(PHaupt, 1);
+
+  BottomPanel = new QWidget(this);
+  BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+  auto *bottom = new QVBoxLayout(BottomPanel);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  StatusBar = new QStatusBar(BottomPanel);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  const int widths[4] = {50, 50, 70, 70};
+  for (int i = 0; i < 4; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanels[i]->setMinimumWidth(widths[i]);
+    StatusBar->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
+  }
+  bottom->addWidget(StatusBar);
+  layout->addWidget(BottomPanel);
+
+  TVFileStructure = new QTreeWidget(this);
+  TVFileStructure->setObjectName(QStringLiteral("TVFileStructure"));
+  TVFileStructure->hide();
+
+  CreatePopupMenu();
+  Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Editor, &QWidget::customContextMenuRequested, this, &TFEditForm::PopUpEditorPopup);
+}
+
+void TFEditForm::CreateToolBar() {
+  EditformToolbar = new QToolBar(this);
+  EditformToolbar->setObjectName(QStringLiteral("EditformToolbar"));
+  EditformToolbar->setIconSize(QSize(16, 16));
+  QAction **fields[] = {&TBClose,   &TBExplorer, &TBStructure,   &TBClassOpen, &TBMatchBracket,
+                       &TBComment, &TBIndent,   &TBUnindent,    &TBWordWrap,  &TBBookmark,
+                       &TBGotoBookmark, &TBParagraph, &TBNumbers, &TBZoomOut, &TBZoomIn};
+  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
+    auto *a = new QAction(QString::fromUtf8(ToolBarButtons[i].hint), this);
+    a->setObjectName(QString::fromLatin1(ToolBarButtons[i].name));
+    a->setToolTip(QString::fromUtf8(ToolBarButtons[i].hint));
+    EditformToolbar->addAction(a);
+    *fields[i] = a;
+    ToolButtons.append(a);
+  }
+  for (const char *name : HiddenButtonNames) {
+    auto *a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setVisible(false);
+    EditformToolbar->addAction(a);
+    HiddenToolButtons.append(a);
+  }
+  TBWordWrap->setCheckable(true);
+  TBParagraph->setCheckable(true);
+  connect(TBClose, &QAction::triggered, this, [this] { Close(); });
+  connect(TBExplorer, &QAction::triggered, this, &TFEditForm::TBExplorerClick);
+  connect(TBStructure, &QAction::triggered, this, &TFEditForm::TBStructureClick);
+  connect(TBClassOpen, &QAction::triggered, this, &TFEditForm::TBClassOpenClick);
+  connect(TBMatchBracket, &QAction::triggered, this, &TFEditForm::Matchbracket);
+  connect(TBComment, &QAction::triggered, this, &TFEditForm::SBCommentClick);
+  connect(TBIndent, &QAction::triggered, this, &TFEditForm::Indent);
+  connect(TBUnindent, &QAction::triggered, this, &TFEditForm::Unindent);
+  connect(TBWordWrap, &QAction::triggered, this, &TFEditForm::SBWordWrapClick);
+  connect(TBBookmark, &QAction::triggered, this,
+          [this] { SetDeleteBookmark(Editor->CaretX(), Editor->CaretY()); });
+  connect(TBGotoBookmark, &QAction::triggered, this, &TFEditForm::GotoBookmark);
+  connect(TBParagraph, &QAction::triggered, this, &TFEditForm::SBParagraphClick);
+  connect(TBNumbers, &QAction::triggered, this, &TFEditForm::SBNumbersClick);
+  connect(TBZoomOut, &QAction::triggered, this, [this] { SetFontSize(-1); });
+  connect(TBZoomIn, &QAction::triggered, this, [this] { SetFontSize(1); });
+}
+
+void TFEditForm::CreatePopupMenu() {
+  PopUpEditor = new QMenu(this);
+  PopUpEditor->setObjectName(QStringLiteral("PopUpEditor"));
+  auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut,
+                     auto handler) {
+    slot = PopUpEditor->addAction(QString::fromUtf8(caption));
+    slot->setObjectName(QString::fromLatin1(name));
+    if (shortcut)
+      slot->setShortcut(ShortCutSequence(QString::fromUtf8(shortcut)));
+    slot->setShortcutContext(Qt::WidgetShortcut); // shown only; the control has the keys
+    connect(slot, &QAction::triggered, this, handler);
+  };
+  item(MIClassOpen, "MIClassOpen", "Klasse öffnen", nullptr, [this] { TBClassOpenClick(); });
+  item(MIClassEditor, "MIClassEditor", "Klasseneditor", nullptr, [this] { TBStructureClick(); });
+  item(MICreateStructogram, "MICreateStructogram", "Erzeuge Struktogramm", nullptr,
+       [this] { MICreateStructogramClick(); });
+  PopUpEditor->addSeparator();
+  item(MICopyPath, "MICopyPath", "Kopiere Pfadname", nullptr, [this] { MICopyPathClick(); });
+  PopUpEditor->addSeparator();
+  item(MIUndo, "MIUndo", "Rückgängig", "Strg+Z", [this] { Undo(); });
+  item(MIRedo, "MIRedo", "Widerrufen", nullptr, [this] { Redo(); });
+  PopUpEditor->addSeparator();
+  item(MICut, "MICut", "Ausschneiden", "Strg+X", [this] { CutToClipboard(); });
+  item(MICopy, "MICopy", "Kopieren", "Strg+C", [this] { CopyToClipboard(); });
+  item(MIInsert, "MIInsert", "Einfügen", "Strg+V", [this] { PasteFromClipboard(); });
+  PopUpEditor->addSeparator();
+  item(MIUnindent, "MIUnindent", "Ausrücken", nullptr, [this] { Unindent(); });
+  item(MIIndent, "MIIndent", "Einrücken", nullptr, [this] { Indent(); });
+  PopUpEditor->addSeparator();
+  item(MIFont, "MIFont", "Schriftart", nullptr, [] {
+    if (FJava)
+      FJava->MIFontClick();
+  });
+  item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
+  item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
+}
+
+// ---------------------------------------------------------------- options and highlighter
+
+void TFEditForm::SetOptions() {
+  const TSettingsFields &cfg = Settings();
+  Editor->setTabWidth(cfg.TabWidth);
+  TSynEditorOptions o = Editor->Options();
+  auto follow = [&o](TSynEditorOption opt, bool on) { o = on ? (o | opt) : (o & ~opt); };
+  follow(eoAutoIndent, cfg.AutomaticIndent);
+  follow(eoSmartTabs, cfg.IndentHelp);
+  follow(eoScrollPastEol, cfg.CursorBehindLine);
+  o |= eoAltSetsColumnMode;
+  Editor->SetOptions(o);
+  Editor->setBraceMatching(cfg.ShowBracketPair ? QsciScintilla::SloppyBraceMatch
+                                               : QsciScintilla::NoBraceMatch);
+  if (FKonfiguration) {
+    const THighlighterAttribute &b = FKonfiguration->AttrKlammern;
+    if (b.Foreground != clNone)
+      Editor->setMatchedBraceForegroundColor(TColorToQColor(b.Foreground));
+    if (b.Background != clNone)
+      Editor->setMatchedBraceBackgroundColor(TColorToQColor(b.Background));
+  }
+  Editor->SetRightEdge(cfg.EightyColumnLine ? 80 : 0);
+  Editor->SetActiveLineColor(cfg.ActiveLineColor == clNone ? QColor() : TColorToQColor(cfg.ActiveLineColor));
+  SetHighlighter();
+}
+
+void TFEditForm::SetHighlighter() {
+  const TSettingsFields &cfg = Settings();
+  QsciLexer *lexer = nullptr;
+  if (!cfg.NoSyntaxHighlighting && FKonfiguration)
+    lexer = FKonfiguration->GetHighlighter(FileExtension);
+  Editor->SetHighlighter(lexer);
+  if (lexer) {
+    Editor->StructureColoring = cfg.StructureColoring;
+    Editor->SetCodeFolding(true);
+  } else {
+    Editor->setBraceMatching(QsciScintilla::NoBraceMatch);
+    Editor->StructureColoring = false;
+  }
+  if (Editor->StructureColoring)
+    setNeedsParsing(true);
+}
+
+void TFEditForm::SetToolButtons() {
+  for (QAction *a : ToolButtons)
+    a->setVisible(true);
+  TBStructure->setVisible(isPascal());
+  TBClassOpen->setVisible(isPascal());
+  for (QAction *a : HiddenToolButtons)
+    a->setVisible(false);
+}
+
+bool TFEditForm::isHTML() const {
+  return FileExtension == QLatin1String(".html") || FileExtension == QLatin1String(".htm");
+}
+
+int TFEditForm::CurrentCol() const { return Editor->CaretX(); }
+int TFEditForm::CurrentRow() const { return Editor->CaretY(); }
+
+void TFEditForm::setNeedsParsing(bool value) {
+  if (value == FNeedsParsing)
+    return;
+  FNeedsParsing = value && Editor && !Editor->LockBuildStructure;
+}
+
+void TFEditForm::ParseSourceCode(bool hasChanged) {
+  setNeedsParsing(hasChanged || FNeedsParsing);
+}
+
+// ---------------------------------------------------------------- language
+
+void TFEditForm::SetLanguage() {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
+  if (FJava) {
+    AppendToHint(TBIndent, ShortcutTextOf(FJava->MIIndent));
+    AppendToHint(TBUnindent, ShortcutTextOf(FJava->MIUnindent));
+    AppendToHint(TBComment, ShortcutTextOf(FJava->MICommentOnOff));
+  }
+  const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
+  const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
+  AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
+  AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
+
+  struct Text {
+    QString *field;
+    const char *key;
+    const char *german;
+  };
+  const Text texts[] = {
+      {&LNGPrintDocument, "LNGPrintDocument", "Dokument vom Velmora"},
+      {&LNGFontSize, "LNGFontSize", "Die Schriftgröße beträgt %3d pt. Soll dennoch gedruckt werden?"},
+      {&LNGSaved, "LNGSaved", "gespeichert"},
+      {&LNGModified, "LNGModified", "verändert"},
+      {&LNGWriteProtected, "LNGWriteProtected", "schreibgeschützt"},
+      {&LNGModusOverwrite, "LNGModusOverwrite", "Über"},
+      {&LNGModusInsert, "LNGModusInsert", "Einf"},
+      {&LNGLine, "LNGLine", "Zeile"},
+      {&LNGColumn, "LNGColumn", "Spalte"},
+      {&LNGFileModified, "LNGFileModified", "Datei %s wurde extern geändert. Neu laden?"},
+      {&LNGEndPrivateAttributes, "LNGEndPrivateAttributes", "// Ende private Attribute"},
+      {&LNGEndPublicAttributes, "LNGEndPublicAttributes", "// Ende public Attribute"},
+      {&LNGEndPrivateMethods, "LNGEndPrivateMethods", "// Ende private Methoden"},
+      {&LNGEndPublicMethods, "LNGEndPublicMethods", "// Ende public Methoden"},
+      {&LNGNotInANSI, "LNGNotInANSI",
+       "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
+  };
+  for (const Text &t : texts) {
+    *t.field = QString::fromUtf8(t.german);
+    if (FKonfiguration) {
+      const QString value = FKonfiguration->LNGSprache.Values(QString::fromLatin1(t.key));
+      if (!value.isEmpty())
+        *t.field = value;
+    }
+  }
+  ModifiedStrs[0] = QString();
+  ModifiedStrs[1] = LNGModified;
+  InsertModeStrs[0] = LNGModusOverwrite;
+  InsertModeStrs[1] = LNGModusInsert;
+  SizeStatusBar();
+}
+
+void TFEditForm::SizeStatusBar() {
+  const QFontMetrics fm(StatusBar->font());
+  StatusBar->setMinimumHeight(fm.height() + 4);
+  const QString overwriteOrInsert =
+      LNGModusOverwrite.size() > LNGModusInsert.size() ? LNGModusOverwrite : LNGModusInsert;
+  const QString needed[3] = {
+      u'_' + LNGLine + QStringLiteral(":_9999_") + LNGColumn + QStringLiteral(":_999_"),
+      u'_' + (Editor->isReadOnly() ? LNGWriteProtected : LNGModified) + u'_',
+      u'_' + overwriteOrInsert + u'_'};
+  for (int i = 0; i < 3; ++i) {
+    const int w = fm.horizontalAdvance(needed[i]);
+    if (w >= StatusPanels[i]->minimumWidth())
+      StatusPanels[i]->setMinimumWidth(w + 10);
+  }
+}
+
+// ---------------------------------------------------------------- status
+
+QString TFEditForm::StatusText(int panel) const {
+  return panel >= 0 && panel < 4 ? StatusPanels[panel]->text() : QString();
+}
+
+void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
+  StatusPanels[0]->setText(LNGLine + QString::asprintf(": %4d  ", Editor->CaretY()) + LNGColumn +
+                           QString::asprintf(": %3d", Editor->CaretX()));
+  StatusPanels[1]->setText(Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
+                                                : ModifiedStrs[Editor->Modified() ? 1 : 0]);
+  StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
+  StatusPanels[3]->setText(u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
+  if (Changes & scModified) {
+    setNeedsParsing(isPascal());
+    if (FJava)
+      FJava->TabModified(Number, GetModified());
+  }
+  if (Changes & scSelection)
+    UpdateState();
+  const int digits = DigitCount(qMax(1, Editor->LinesCount()));
+  if (digits != Editor->GutterDigitCount())
+    Editor->SetGutterDigitCount(digits);
+}
+
+void TFEditForm::UpdateState() {
+  if (FJava) {
+    SetMenuItemEnabled(FJava->MIUndo, Editor->isUndoAvailable());
+    SetMenuItemEnabled(FJava->MIRedo, Editor->isRedoAvailable());
+    SetToolButtonEnabled(FJava->TBUndo, FJava->MIUndo && FJava->MIUndo->isEnabled());
+    SetToolButtonEnabled(FJava->TBRedo, FJava->MIRedo && FJava->MIRedo->isEnabled());
+  }
+  const bool sel = Editor->SelAvail();
+  const bool cutCopy = sel || MouseIsInBorderOfStructure;
+  if (FJava) {
+    SetMenuItemEnabled(FJava->MICut, cutCopy);
+    SetMenuItemEnabled(FJava->MICopy, cutCopy);
+    for (QAction *a : {FJava->MICopyNormal, FJava->MICopyRTF, FJava->MICopyHTML,
+                       FJava->MICopyHTMLAsText, FJava->MICopyNumbered, FJava->MICopyRtfNumbered})
+      SetMenuItemEnabled(a, sel);
+    SetMenuItemEnabled(FJava->MIPaste, Editor->CanPaste());
+  }
+  SetMenuItemEnabled(MICut, cutCopy);
+  SetMenuItemEnabled(MICopy, cutCopy);
+  SetMenuItemEnabled(MIInsert, Editor->CanPaste());
+  SetMenuItemEnabled(MIUndo, Editor->isUndoAvailable());
+  SetMenuItemEnabled(MIRedo, Editor->isRedoAvailable());
+}
+
+void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
+  MouseIsInBorderOfStructure = false; // no structure blocks reach the control
+  MouseBorderOfStructure = 0;
+  UpdateState();
+  MIClassOpen->setVisible(isPascal());
+  MIClassEditor->setVisible(isPascal());
+  MIConfiguration->setEnabled(false);
+  PopUpEditor->exec(Editor->mapToGlobal(pos));
+}
+
+// ---------------------------------------------------------------- activation and state
+
+void TFEditForm::New(const QString &Filename) {
+  try {
+    Pathname = Filename;
+    SetCaption(Filename);
+    FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
+    SetHighlighter();
+    SetToolButtons();
+    if (FJava)
+      FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+    if (isJava())
+      getFrameTypFromModel();
+    Enter();
+    if (DocVisible() && Editor->isVisible())
+      Editor->setFocus(Qt::OtherFocusReason);
+  } catch (...) {
+    // The window stays as far as it got.
+  }
+}
+
+void TFEditForm::Show() {
+  ShowDoc();
+  if (FJava)
+    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+}
+
+void TFEditForm::Hide() {
+  HideDoc();
+  if (FJava)
+    FJava->DeleteTabAndWindow(Number);
+}
+
+void TFEditForm::Enter() {
+  if (Lockenter)
+    return;
+  if (FJava)
+    FJava->EditorForm = this;
+  TFFormular::Enter();
+  EditorStatusChange(scAll);
+}
+
+QString TFEditForm::getState() {
+  QString s = TFFormular::getState();
+  s += u'P' + Parameter.trimmed() + QStringLiteral("%P%") + u'O' + QString::number(StartOption) +
+       u'T' + QString::number(Editor->TopLine()) + u')' + u'X' + QString::number(Editor->CaretX()) +
+       u')' + u'Y' + QString::number(Editor->CaretY()) + u')';
+  if (Editor->Options() & eoShowSpecialChars)
+    s += u'P';
+  if (Editor->ShowLineNumbers())
+    s += u'#';
+  return s + u')';
+}
+
+void TFEditForm::setState(QString &s) {
+  Editor->BeginUpdate();
+  TFFormular::setState(s);
+  if (s.startsWith(u'P')) {
+    const int end = s.indexOf(QLatin1String("%P%"));
+    if (end >= 0) {
+      Parameter = s.mid(1, end - 1);
+      s.remove(0, end + 3);
+    }
+  }
+  StartOption = 0;
+  if (s.startsWith(u'O')) {
+    if (s.size() > 1 && s.at(1).isDigit())
+      StartOption = s.at(1).digitValue();
+    s.remove(0, qMin(2, int(s.size())));
+  }
+  if (s.startsWith(u'T')) {
+    // "T" top ")" "X" column ")" "Y" line ")"; a malformed number restores no position.
+    int values[3] = {0, 0, 0};
+    bool ok = true;
+    const QChar marks[3] = {u'T', u'X', u'Y'};
+    for (int i = 0; i < 3 && ok; ++i) {
+      const int close = s.indexOf(u')');
+      ok = s.startsWith(marks[i]) && close > 0;
+      if (ok) {
+        values[i] = s.mid(1, close - 1).toInt(&ok);
+        s.remove(0, close + 1);
+      }
+    }
+    if (ok) {
+      Editor->SetTopLine(values[0]);
+      Editor->SetCaretXY(values[1], values[2]);
+    }
+    if (s.startsWith(u'W')) {
+      const int close = s.indexOf(u')');
+      s.remove(0, close >= 0 ? close + 1 : s.size());
+    }
+  }
+  if (s.startsWith(u'M') || s.startsWith(u'B'))
+    s.remove(0, 1);
+  if (s.startsWith(u'P')) {
+    SBParagraphClick();
+    s.remove(0, 1);
+  }
+  if (s.startsWith(u'#')) {
+    Editor->SetShowLineNumbers(true);
+    s.remove(0, 1);
+  }
+  Editor->EndUpdate();
+  Editor->ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TFEditForm::FormCloseQuery(bool &CanClose) {
+  if (!AlreadySavedAs && GetModified() && FJava) {
+    FJava->DoSave(this, true);
+    AlreadySavedAs = true;
+  }
+  CanClose = true;
+}
+
+void TFEditForm::FormClose(TCloseAction &aAction) {
+  Lockenter = true;
+  if (FJava && FJava->EditorForm == this)
+    FJava->EditorForm = nullptr;
+  Editor->ClearAllBookmarks();
+  TFFormular::FormClose(aAction);
+  if (FJava && FJava->TDIFormsList.size() == 1 && FJava->Timer) {
+    FJava->TimerStatus = 2;
+    FJava->Timer->start();
+  }
+}
+
+// ---------------------------------------------------------------- fonts
+
+void TFEditForm::SetFont(const QFont &aFont) {
+  Editor->SetEditorFont(aFont);
+  QFont gutter = aFont;
+  gutter.setPixelSize(qMax(6, QFontInfo(aFont).pixelSize() - 2));
+  Editor->SetGutterFont(gutter);
+  if (FKonfiguration)
+    FKonfiguration->EditFont = aFont;
+}
+
+QFont TFEditForm::GetFont() { return Editor->EditorFont(); }
+
+void TFEditForm::SetFontSize(int Delta) {
+  QFont f = Editor->EditorFont();
+  f.setPointSize(qMax(6, f.pointSize() + Delta));
+  Editor->SetEditorFont(f);
+  QFont gutter = Editor->GutterFont();
+  gutter.setPointSize(f.pointSize());
+  Editor->SetGutterFont(gutter);
+  if (FKonfiguration)
+    FKonfiguration->EditFont = Editor->EditorFont();
+}
+
+// ---------------------------------------------------------------- base operations
+
+void TFEditForm::Search() {
+  if (FJava)
+    FJava->ShowSearchReplaceDialog(Editor, false);
+}
+
+void TFEditForm::SearchAgain() {
+  if (FJava)
+    FJava->DoSearchReplaceText(Editor, false);
+}
+
+void TFEditForm::Replace() {
+  if (FJava)
+    FJava->ShowSearchReplaceDialog(Editor, true);
+}
+
+void TFEditForm::CutToClipboard() {
+  try {
+    Editor->cut();
+  } catch (...) {
+  }
+}
+
+void TFEditForm::CopyToClipboard() {
+  try {
+    Editor->copy();
+  } catch (...) {
+  }
+}
+
+void TFEditForm::PasteFromClipboard() {
+  try {
+    Editor->paste();
+    SetModified(true);
+  } catch (...) {
+  }
+  ParseSourceCode(true);
+}
+
+void TFEditForm::Undo() {
+  try {
+    Editor->undo();
+    Editor->setFocus(Qt::OtherFocusReason);
+  } catch (...) {
+  }
+}
+
+void TFEditForm::Redo() {
+  Editor->redo();
+  Editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TFEditForm::GotoLine(int i) {
+  if (i == 0)
+    return;
+  Editor->SetTopLine(i);
+  Editor->SetCaretXY(1, i);
+  Editor->ensureCursorVisible();
+}
+
+QString TFEditForm::GetSaveAsName() { return Pathname; }
+
+void TFEditForm::CollectClasses(StringList *) {}
+
+QString TFEditForm::getAllPathnames() { return Editor->Text().isEmpty() ? QString() : Pathname; }
+
+void TFEditForm::SetModified(bool aModified) {
+  Editor->SetModified(aModified);
+  TFFormular::SetModified(aModified);
+}
+
+bool TFEditForm::GetModified() const { return TFFormular::GetModified() || Editor->Modified(); }
+
+void TFEditForm::ChangeStyle() {
+  Editor->UpdateStyle();
+  ApplyIcons();
+}
+
+void TFEditForm::ApplyIcons() {
+  if (!DMImages)
+    return;
+  const bool dark = FKonfiguration && FKonfiguration->isDark();
+  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i)
+    ToolButtons[i]->setIcon(DMImages->Icon(ToolBarButtons[i].image, dark));
+  const std::pair<QAction *, TImage> popup[] = {
+      {MIClassOpen, TImage::ClassOpen}, {MIClassEditor, TImage::ClassStructure},
+      {MIUndo, TImage::Undo},           {MIRedo, TImage::Redo},
+      {MICut, TImage::Cut},             {MICopy, TImage::Copy},
+      {MIInsert, TImage::Paste},        {MIUnindent, TImage::Unindent},
+      {MIIndent, TImage::Indent},       {MIFont, TImage::Font},
+      {MIConfiguration, TImage::Configuration}, {MIClose, TImage::Close}};
+  for (const auto &[action, image] : popup)
+    action->setIcon(DMImages->Icon(image, dark));
+}
+
+// ---------------------------------------------------------------- commands
+
+void TFEditForm::PutText(const QString &text) {
+  try {
+    QString s = SourceFile::ConvertLineBreaks(text, LineBreak);
+    QString prefix;
+    const int bar = s.indexOf(u'|');
+    if (bar >= 0) {
+      prefix = s.left(bar);
+      s.remove(bar, 1);
+    }
+    const QStringList prefixLines = prefix.split(LineBreak);
+    const int k = int(prefixLines.size()) - 1;
+    const QString tail = prefixLines.last();
+    int line = 0, index = 0;
+    if (Editor->hasSelectedText()) {
+      int l2 = 0, i2 = 0;
+      Editor->getSelection(&line, &index, &l2, &i2);
+    } else {
+      Editor->getCursorPosition(&line, &index);
+    }
+    Editor->beginUndoAction();
+    if (Editor->hasSelectedText())
+      Editor->removeSelectedText();
+    Editor->insertAt(s, line, index);
+    Editor->endUndoAction();
+    Editor->setCursorPosition(line + k, k > 0 ? int(tail.size()) : index + int(tail.size()));
+    Editor->ensureCursorVisible();
+  } catch (...) {
+  }
+  setNeedsParsing(true);
+}
+
+void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
+
+void TFEditForm::ShiftLines(bool indent) {
+  const int indentWidth = FKonfiguration ? FKonfiguration->Indent : 2;
+  Editor->setIndentationWidth(indentWidth);
+  if (Editor->hasSelectedText()) {
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (indexTo == 0 && lineTo > lineFrom)
+      --lineTo; // a selection ending at column 1 leaves that line alone
+    Editor->beginUndoAction();
+    for (int line = lineFrom; line <= lineTo; ++line) {
+      if (indent)
+        Editor->indent(line);
+      else
+        Editor->unindent(line);
+    }
+    Editor->endUndoAction();
+  } else {
+    const int column = Editor->CaretX();
+    const int line = Editor->CaretY() - 1;
+    const int before = Editor->indentation(line);
+    if (indent)
+      Editor->indent(line);
+    else
+      Editor->unindent(line);
+    const int moved = Editor->indentation(line) - before;
+    Editor->SetCaretXY(qMax(1, column + moved), line + 1);
+  }
+  Editor->setIndentationWidth(0);
+  Editor->setTabWidth(TabWidth());
+}
+
+void TFEditForm::Indent() { ShiftLines(true); }
+void TFEditForm::Unindent() { ShiftLines(false); }
+
+void TFEditForm::SBCommentClick() {
+  int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+  const bool sel = Editor->hasSelectedText();
+  if (sel) {
+    Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+  } else {
+    Editor->getCursorPosition(&lineFrom, &indexFrom);
+    lineTo = lineFrom;
+  }
+  Editor->BeginUpdate();
+  Editor->beginUndoAction();
+  for (int line = lineFrom; line <= lineTo; ++line) {
+    const QString text = Editor->Line(line);
+    if (text.startsWith(QLatin1String("//")))
+      Editor->SetLine(line, text.mid(2));
+    else
+      Editor->SetLine(line, QStringLiteral("//") + text);
+  }
+  Editor->endUndoAction();
+  if (sel)
+    Editor->setSelection(lineFrom, indexFrom, lineTo, indexTo);
+  Editor->EndUpdate();
+  SetModified(true);
+}
+
+void TFEditForm::Matchbracket() {
+  static const QString brackets = QStringLiteral("()[]{}<>");
+  const QString line = Editor->Line(Editor->CaretY() - 1);
+  const int x = Editor->CaretX();
+  if (x <= line.size() && brackets.contains(line.at(x - 1))) {
+    Editor->moveToMatchingBrace();
+  } else if (x > 1 && x - 2 < line.size() && brackets.contains(line.at(x - 2))) {
+    Editor->SetCaretXY(x - 1, Editor->CaretY());
+    Editor->moveToMatchingBrace();
+    Editor->SetCaretXY(Editor->CaretX() + 1, Editor->CaretY());
+  }
+}
+
+void TFEditForm::SetDeleteBookmark(int Xpos, int YPos) {
+  const int existing = Editor->BookmarkOnLine(YPos);
+  if (existing >= 0) {
+    Editor->ClearBookmark(existing);
+    return;
+  }
+  int x = 0, y = 0;
+  for (int i = 0; i < 10; ++i)
+    if (!Editor->GetBookmark(i, x, y)) {
+      Editor->SetBookmark(i, Xpos, YPos);
+      return;
+    }
+  QApplication::beep();
+}
+
+void TFEditForm::GotoBookmark() {
+  int x = 0, y = 0;
+  for (int k = 0; k < 10; ++k) {
+    const int i = (Bookmark + k) % 10;
+    if (Editor->GetBookmark(i, x, y)) {
+      Editor->SetCaretXY(x, y);
+      Editor->ensureCursorVisible();
+      Bookmark = (i + 1) % 10;
+      return;
+    }
+  }
+}
+
+void TFEditForm::EditorGutterClick(int line) {
+  if (line <= Editor->LinesCount() || line == 1)
+    SetDeleteBookmark(1, line);
+}
+
+void TFEditForm::SBWordWrapClick() {
+  if (Editor->WordWrap()) {
+    Editor->SetWordWrap(false);
+    Editor->SetCodeFolding(true);
+  } else {
+    Editor->SetCodeFolding(false);
+    Editor->SetWordWrap(true);
+  }
+  TBWordWrap->setChecked(Editor->WordWrap());
+}
+
+void TFEditForm::SBParagraphClick() {
+  Editor->SetOptions(Editor->Options() ^ eoShowSpecialChars);
+  TBParagraph->setChecked(Editor->Options() & eoShowSpecialChars);
+}
+
+void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
+
+bool TFEditForm::EditorKeyPress(QKeyEvent *) { return false; }
+
+void TFEditForm::EditorKeyUp(QKeyEvent *e) {
+  const bool paste = (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier)) ||
+                     (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
+  if (paste)
+    Editor->ReplaceTabs(TabWidth());
+}
+
+void TFEditForm::TBExplorerClick() {
+  if (FJava)
+    FJava->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
+}
+
+void TFEditForm::TBStructureClick() {
+  if (!isPascal() || !FJava)
+    return;
+  if (GetModified())
+    FJava->DoSave(this, false);
+  FJava->PrepareClassEdit(Pathname, QStringLiteral("Edit"), nullptr);
+}
+
+void TFEditForm::TBClassOpenClick() {
+  if (!isPascal() || !FJava)
+    return;
+  if (GetModified())
+    FJava->DoSave(this, false);
+  LockFormUpdate(FJava);
+  const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
+  if (QFileInfo::exists(uml)) {
+    FJava->OpenUMLWindow(uml, QString());
+  } else {
+    FJava->MacheNeuesUMLFenster(uml, QString());
+    if (TFFormular *form = FJava->GibTDIFenster(uml))
+      FJava->DoSave(form, false);
+  }
+  FJava->RearrangeFileHistory(uml);
+  UnlockFormUpdate(FJava);
+}
+
+void TFEditForm::MICreateStructogramClick() {
+  try {
+    const QString text = Editor->selectedText();
+    if (text.isEmpty() || !FJava)
+      return;
+    if (!HasFolder(Pathname))
+      FJava->MISaveAsClick();
+    if (HasFolder(Pathname))
+      FJava->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.MICreateStructogramClick"));
+    ErrorMsg(e.Message);
+  }
+}
+
+void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }
+
+void TFEditForm::MIConfigurationClick() {}
+
+// ---------------------------------------------------------------- loading and saving
+
+QString TFEditForm::EncodingAsString(const QString &aEncoding) {
+  return SourceFile::EncodingAsString(aEncoding);
+}
+
+QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
+
+QString TFEditForm::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
+
+void TFEditForm::SetEncoding(const QString &aEncoding) {
+  Encoding = EncodingAsString(aEncoding);
+  const int slash = aEncoding.indexOf(u'/');
+  LineBreak = LinebreakAsCtrls(slash >= 0 ? aEncoding.mid(slash + 1) : QString());
+  UpdateEolMode();
+  EditorStatusChange(0);
+}
+
+void TFEditForm::UpdateEolMode() {
+  if (LineBreak == SourceFile::CRLF)
+    Editor->setEolMode(QsciScintilla::EolWindows);
+  else if (LineBreak == SourceFile::LF)
+    Editor->setEolMode(QsciScintilla::EolUnix);
+  else
+    Editor->setEolMode(QsciScintilla::EolMac);
+}
+
+void TFEditForm::SetReadOnlyCaption() {
+  SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
+}
+
+void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
+  try {
+    const SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
+    Editor->SetText(d.Text);
+    Encoding = EncodingAsString(d.Encoding);
+    LineBreak = d.LineBreak;
+    UpdateEolMode();
+    Editor->ReplaceTabs(TabWidth());
+    Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    if (Editor->NeedsWordWrap())
+      SBWordWrapClick();
+    EditorAge = FileAge(FileName);
+    SetModified(false);
+    New(FileName);
+    const QString cache = Settings().JavaCache;
+    const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
+    if (inCache || IsReadOnlyFile(FileName)) {
+      Editor->setReadOnly(true);
+      SetReadOnlyCaption();
+    }
+    SizeStatusBar();
+    if (Settings().GUICodeFolding && getFrameTypFromModel() > 1)
+      Editor->foldLine(1);
+    if (isPascal())
+      ParseSourceCode(true);
+    QString state = Zustand;
+    setState(state);
+    EditorStatusChange(scAll);
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
+    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  }
+}
+
+bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
+  if (!SourceFile::CanEncode(Editor->Text(), Encoding)) {
+    // ANSI cannot hold every character of the text: never write "?" in their place.
+    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes)
+      return false;
+    Encoding = QStringLiteral("UTF-8");
+  }
+  const QString text = SourceFile::ConvertLineBreaks(Editor->Text(), LineBreak);
+  const QString encoding = Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8")
+                               ? Encoding
+                               : QStringLiteral("UTF-16");
+  try {
+    SourceFile::WriteFile(path, SourceFile::Encode(text, encoding), withBackup);
+  } catch (const Exception &e) {
+    ShowMessage(e.Message);
+    return false;
+  }
+  return true;
+}
+
+QString TFEditForm::ExtendedPath(const QString &path) const {
+  if (HasFolder(path))
+    return path;
+  const QString folder = Settings().Sourcepath;
+  return folder.isEmpty() ? path : WithTrailingDelimiter(folder) + path;
+}
+
+void TFEditForm::Save(bool MitBackup) {
+  if (Editor->isReadOnly())
+    return;
+  Pathname = ExtendedPath(Pathname);
+  if (!WriteFile(Pathname, MitBackup))
+    return; // the document stays modified
+  EditorAge = FileAge(Pathname);
+  SetModified(false);
+  StatusPanels[1]->clear();
+  EditorStatusChange(scModified);
+}
+
+void TFEditForm::SaveAs(const QString &Filename) {
+  const QString cache = Settings().JavaCache;
+  if (!cache.isEmpty() && Filename.startsWith(cache) && Editor->isReadOnly())
+    return;
+  if (!QFileInfo(Pathname).completeBaseName().isEmpty() && FJava)
+    FJava->RenameTabAndWindow(Number, Filename);
+  // The old file is replaced only once the new content is written out in full.
+  Pathname = Filename;
+  Editor->setReadOnly(false);
+  Save(false);
+  try {
+    SetCaption(Filename);
+    if (FJava)
+      FJava->setWindowTitle(QStringLiteral("Velmora - ") + Filename);
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + Filename);
+  }
+  FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
+  SetHighlighter();
+  SetToolButtons();
+}
+
+void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
+
+void TFEditForm::CheckAge() {
+  if (checkingAge_ || (FKonfiguration && !FKonfiguration->CheckAge))
+    return;
+  const QDateTime age = FileAge(Pathname);
+  if (!DocVisible() || !EditorAge.isValid() || !CheckAgeEnabled || !age.isValid() || age == EditorAge)
+    return;
+  checkingAge_ = true;
+  // Taken before the question, so that a timer tick during it does not ask again.
+  EditorAge = age;
+  const QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
+  if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
+    try {
+      const bool modified = GetModified();
+      const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
+      Editor->SetText(SourceFile::LoadFile(Pathname).Text);
+      Editor->ReplaceTabs(TabWidth());
+      Editor->SetTopLine(top);
+      Editor->SetCaretXY(x, y);
+      SetModified(modified);
+      Editor->SetModified(modified);
+    } catch (const Exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
+    }
+  }
+  checkingAge_ = false;
+}
+
+int TFEditForm::getFrameTypFromModel() {
+  // Without the Java scanner no frame kind can be determined yet; other files keep 0.
+  if (FrameType == 0 && (FileExtension == QLatin1String(".java") || FileExtension == QLatin1String(".~ava")))
+    FrameType = 1;
+  return FrameType;
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The document window of one text file: Pascal, Java, HTML, CSS, plain text and any other file
+// the main window does not give to a diagram window. It owns the editor control, the file's
+// code model and the hidden outline tree, a tool bar, a popup menu and a four-panel status bar,
+// and it keeps the file's encoding and line break for writing it back.
+#include "editor/TSynEditEx.h"
+#include "shell/TFFormular.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class TObjectModel;
+class TDelphiParser;
+class TParseThread;
+
+class TFEditForm : public TFFormular {
+  Q_OBJECT
+public:
+  explicit TFEditForm(QWidget *AOwner = nullptr);
+  ~TFEditForm() override;
+
+  TSynEditEx *Editor = nullptr;
+  TObjectModel *Model = nullptr;
+  TDelphiParser *Parser = nullptr;       // of the last parse; none before the first
+  TParseThread *ParseThread = nullptr;   // the background parse; none when there is none
+  QTreeWidget *TVFileStructure = nullptr; // the outline, hidden
+  QString Encoding;                      // "ANSI", "UTF-8" or "UTF-16"
+  QString LineBreak;                     // written on saving: CR LF, LF or CR
+  QString FileExtension;                 // lower case, with the point
+  QString Parameter;                     // carried through the state string unchanged
+  int StartOption = 0;                   // carried through the state string unchanged
+  QDateTime EditorAge;                   // file time at the last load, save or check; invalid: never
+  bool CheckAgeEnabled = true;
+  int Bookmark = 0;                      // where the next go-to-bookmark starts
+  bool MouseIsInBorderOfStructure = false;
+  int MouseBorderOfStructure = 0;
+  QString ModifiedStrs[2];
+  QString InsertModeStrs[2];
+
+  // Texts of the editor unit, shared by every editor window and read by other windows; set by
+  // SetLanguage, empty until the first editor window exists.
+  static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
+      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified,
+      LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
+      LNGEndPublicMethods, LNGNotInANSI;
+
+  // --- the window ---
+  void New(const QString &Filename);
+  void Show(); // visible, with its tab and window-menu entry
+  void Hide(); // hidden, without tab and window-menu entry
+  void SetHighlighter();
+  void SetToolButtons();
+  void EditorStatusChange(TSynStatusChanges Changes);
+  void SizeStatusBar();
+  int CurrentCol() const;
+  int CurrentRow() const;
+  bool isJava() const { return FileExtension == QLatin1String(".java"); }
+  bool isPascal() const { return FileExtension == QLatin1String(".pas"); }
+  bool isHTML() const;
+  bool isCSS() const { return FileExtension == QLatin1String(".css"); }
+  bool NeedsParsing() const { return FNeedsParsing; }
+  void setNeedsParsing(bool value);
+  void ParseSourceCode(bool hasChanged);
+  QString StatusText(int panel) const;
+
+  // --- loading and saving ---
+  void Open(const QString &FileName, const QString &Zustand);
+  void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
+  QString LinebreakAsString() const;
+  static QString EncodingAsString(const QString &aEncoding);
+  static QString LinebreakAsCtrls(const QString &s);
+  void CheckAge();
+  int getFrameTypFromModel();
+
+  // --- commands of the tool bar and popup menu ---
+  void Indent();
+  void Unindent();
+  void SBCommentClick();
+  void Matchbracket();
+  void SetDeleteBookmark(int Xpos, int YPos);
+  void GotoBookmark();
+  void SBWordWrapClick();
+  void SBParagraphClick();
+  void SBNumbersClick();
+  void SystemOutPrintln();
+  // Inserts s at the selection or caret; a "|" in s marks where the caret ends.
+  void PutText(const QString &s);
+
+  // --- the base-class operations ---
+  void FormCloseQuery(bool &CanClose) override;
+  void FormClose(TCloseAction &aAction) override;
+  void Save(bool MitBackup) override;
+  void SaveIn(const QString &Dir) override;
+  void SaveAs(const QString &Filename) override;
+  void setState(QString &s) override;
+  QString getState() override;
+  void SetFont(const QFont &aFont) override;
+  QFont GetFont() override;
+  void SetFontSize(int Delta) override;
+  void SetOptions() override;
+  void Search() override;
+  void SearchAgain() override;
+  void Replace() override;
+  void CutToClipboard() override;
+  void CopyToClipboard() override;
+  void PasteFromClipboard() override;
+  void Undo() override;
+  void Redo() override;
+  void GotoLine(int i) override;
+  QString GetSaveAsName() override;
+  QString getFormType() override { return QStringLiteral("%E%"); }
+  void Enter() override;
+  void UpdateState() override;
+  void SetLanguage() override;
+  void CollectClasses(StringList *SL) override;
+  QString getAllPathnames() override;
+  void SetModified(bool aModified) override;
+  bool GetModified() const override;
+  void ChangeStyle() override;
+
+  // Controls, named as the language file addresses them.
+  QToolBar *EditformToolbar = nullptr;
+  QAction *TBClose = nullptr, *TBExplorer = nullptr, *TBStructure = nullptr,
+          *TBClassOpen = nullptr, *TBMatchBracket = nullptr, *TBComment = nullptr,
+          *TBIndent = nullptr, *TBUnindent = nullptr, *TBWordWrap = nullptr,
+          *TBBookmark = nullptr, *TBGotoBookmark = nullptr, *TBParagraph = nullptr,
+          *TBNumbers = nullptr, *TBZoomOut = nullptr, *TBZoomIn = nullptr;
+  QList<QAction *> ToolButtons;         // in form order
+  QList<QAction *> HiddenToolButtons;   // the template, structure-indent and validate buttons
+  QMenu *PopUpEditor = nullptr;
+  QAction *MIClassOpen = nullptr, *MIClassEditor = nullptr, *MICreateStructogram = nullptr,
+          *MICopyPath = nullptr, *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr,
+          *MICopy = nullptr, *MIInsert = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
+          *MIFont = nullptr, *MIConfiguration = nullptr, *MIClose = nullptr;
+  QWidget *PHaupt = nullptr, *BottomPanel = nullptr;
+  QStatusBar *StatusBar = nullptr;
+  QLabel *StatusPanels[4] = {};
+
+  // Answers for tests and for callers without a configuration.
+  static int DefaultTabWidth;
+
+private:
+  void CreateControls();
+  void CreateToolBar();
+  void CreatePopupMenu();
+  void PopUpEditorPopup(const QPoint &pos);
+  void TBExplorerClick();
+  void TBStructureClick();
+  void TBClassOpenClick();
+  void MICreateStructogramClick();
+  void MICopyPathClick();
+  void MIConfigurationClick();
+  void EditorGutterClick(int line);
+  bool EditorKeyPress(QKeyEvent *e);
+  void EditorKeyUp(QKeyEvent *e);
+  void ApplyIcons();
+  void SetReadOnlyCaption();
+  void UpdateEolMode();
+  bool WriteFile(const QString &path, bool withBackup);
+  QString ExtendedPath(const QString &path) const;
+  void ShiftLines(bool indent);
+
+  bool FNeedsParsing = false;
+  bool checkingAge_ = false;
+};

@@ -1,0 +1,810 @@
+#include "editor/TSynEditEx.h"
+
+#include "editor/core/SourceFile.h"
+#include "util/Text.h"
+
+#include <Qsci/qscilexer.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+namespace {
+
+// Margins: bookmarks, line numbers, folding.
+constexpr int MarginBookmarks = 0, MarginNumbers = 1, MarginFolding = 2;
+constexpr int BookmarkMarginWidth = 15;
+constexpr int FirstFoldMarker = 25;
+// STYLE_DEFAULT .. STYLE_LASTPREDEFINED are styles 32..39; lexers use 0..31 and 40 on.
+constexpr int StyleCount = 128;
+
+QPixmap BookmarkPixmap(int number) {
+  QPixmap pm(12, 12);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(QColor(0, 0, 128));
+  p.setBrush(QColor(255, 255, 160));
+  p.drawRect(0, 0, 11, 11);
+  QFont f = p.font();
+  f.setPixelSize(10);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(0, 0, 12, 12), Qt::AlignCenter, QString::number(number));
+  return pm;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TErrors
+
+void TErrors::Add(const QPoint &Value) {
+  if (items_.size() == items_.capacity())
+    items_.reserve(items_.capacity() + 10);
+  items_.append(Value);
+}
+
+void TErrors::Delete(int Index) { items_.removeAt(Index); }
+
+void TErrors::Clear() {
+  items_.clear();
+  items_.squeeze();
+  items_.reserve(10);
+}
+
+// ---------------------------------------------------------------- TSynEdit
+
+std::function<TSynEdit::StyleColors()> TSynEdit::StyleProvider;
+std::function<bool()> TSynEdit::ActiveLineColorConfigured;
+
+TSynEdit::StyleColors TSynEdit::ActiveStyleColors() {
+  return StyleProvider ? StyleProvider() : PaletteColors(true);
+}
+
+TSynEdit::StyleColors TSynEdit::PaletteColors(bool systemStyle) {
+  const QPalette pal = QApplication::palette();
+  StyleColors c;
+  c.SystemStyle = systemStyle;
+  c.Edit = pal.color(QPalette::Base);
+  c.Highlight = pal.color(QPalette::Highlight);
+  c.BtnFace = pal.color(QPalette::Button);
+  c.Window = pal.color(QPalette::Base);
+  c.WindowText = pal.color(QPalette::Text);
+  c.Splitter = pal.color(QPalette::Mid);
+  c.GrayText = pal.color(QPalette::Disabled, QPalette::Text);
+  c.Gray = QColor(128, 128, 128);
+  return c;
+}
+
+TSynEdit::TSynEdit(QWidget *parent) : QsciScintilla(parent) {
+  setUtf8(true);
+  UpdateStyle();
+}
+
+void TSynEdit::UpdateStyle() {
+  const StyleColors s = ActiveStyleColors();
+  if (s.SystemStyle) {
+    editorColor_ = Qt::white;
+    fontColor_ = Qt::black;
+  } else {
+    editorColor_ = s.Edit;
+    if (fontColor_ == editorColor_)
+      fontColor_ = Qt::black;
+  }
+  if (ActiveLineColorConfigured && ActiveLineColorConfigured())
+    activeLineColor_ = s.Highlight;
+  gutterGradientStart_ = s.BtnFace;
+  gutterGradientEnd_ = s.Window;
+  gutterColor_ = s.BtnFace;
+  gutterFontColor_ = s.WindowText;
+  gutterBorderColor_ = s.SystemStyle ? s.Window : s.Splitter;
+  foldMarkColor_ = s.SystemStyle ? s.GrayText : gutterFontColor_;
+  indentGuideColor_ = s.SystemStyle ? s.Gray : gutterFontColor_;
+  ApplyColors();
+}
+
+void TSynEdit::SetEditorColor(const QColor &c) {
+  editorColor_ = c;
+  ApplyColors();
+}
+
+void TSynEdit::SetEditorFontColor(const QColor &c) {
+  fontColor_ = c;
+  ApplyColors();
+}
+
+void TSynEdit::SetActiveLineColor(const QColor &c) {
+  activeLineColor_ = c;
+  ApplyColors();
+}
+
+void TSynEdit::SetDisabledColors(const QColor &back, const QColor &fore) {
+  disabledBack_ = back;
+  disabledFore_ = fore;
+  ApplyColors();
+}
+
+void TSynEdit::ApplyColors() {
+  const QColor back = disabledBack_.isValid() ? disabledBack_ : editorColor_;
+  if (QsciLexer *lex = lexer()) {
+    // Styles without a background of their own take the editor's.
+    const QColor generic = lex->defaultPaper();
+    for (int style = 0; style < StyleCount; ++style) {
+      if (disabledBack_.isValid() || lex->paper(style) == generic)
+        SendScintilla(SCI_STYLESETBACK, style, back);
+      SendScintilla(SCI_STYLESETFORE, style, disabledFore_.isValid() ? disabledFore_ : lex->color(style));
+    }
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, back);
+  } else {
+    setPaper(back);
+    setColor(disabledFore_.isValid() ? disabledFore_ : fontColor_);
+  }
+  setCaretForegroundColor(fontColor_);
+  if (activeLineColor_.isValid()) {
+    setCaretLineBackgroundColor(activeLineColor_);
+    setCaretLineVisible(true);
+  } else {
+    setCaretLineVisible(false);
+  }
+  setMarginsBackgroundColor(gutterColor_);
+  setMarginsForegroundColor(gutterFontColor_);
+  setFoldMarginColors(gutterColor_, gutterColor_);
+  for (int m = FirstFoldMarker; m <= 31; ++m) {
+    setMarkerForegroundColor(gutterColor_, m);
+    setMarkerBackgroundColor(foldMarkColor_, m);
+  }
+  setIndentationGuidesForegroundColor(indentGuideColor_);
+  setIndentationGuidesBackgroundColor(editorColor_);
+}
+
+void TSynEdit::changeEvent(QEvent *e) {
+  QsciScintilla::changeEvent(e);
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::ApplicationPaletteChange) {
+    UpdateStyle();
+    viewport()->update();
+  }
+}
+
+// ---------------------------------------------------------------- TSynEditEx
+
+TSynEditEx::TSynEditEx(QWidget *parent) : TSynEdit(parent) {
+  editorFont_ = font();
+  gutterFont_ = font();
+  setMarginType(MarginBookmarks, SymbolMargin);
+  setMarginSensitivity(MarginBookmarks, true);
+  setMarginMarkerMask(MarginBookmarks, 0x3FF);
+  setMarginType(MarginNumbers, NumberMargin);
+  setMarginSensitivity(MarginNumbers, true);
+  setMarginMarkerMask(MarginNumbers, 0);
+  for (int i = 0; i < 10; ++i)
+    markerDefine(BookmarkPixmap(i), i);
+  UpdateMargins();
+
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char *text, int length, int linesAdded, int line,
+                 int, int, int, int) { ModifiedHandler(position, type, text, length, linesAdded, line); });
+  connect(this, &QsciScintilla::cursorPositionChanged, this,
+          [this](int, int) { ReportStatus(scCaretX | scCaretY); });
+  connect(this, &QsciScintilla::selectionChanged, this, [this] { ReportStatus(scSelection); });
+  connect(this, &QsciScintilla::modificationChanged, this, [this](bool) {
+    ReportStatus(scModified);
+  });
+  connect(this, &QsciScintilla::textChanged, this, [this] {
+    if (StructureColoring && OnBuildStructure && !LockBuildStructure)
+      OnBuildStructure();
+  });
+  connect(this, &QsciScintilla::marginClicked, this, [this](int margin, int line, Qt::KeyboardModifiers) {
+    if (margin != MarginFolding && OnGutterClick)
+      OnGutterClick(line + 1);
+  });
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+}
+
+TSynEditEx::~TSynEditEx() = default;
+
+int TSynEditEx::PositionOf(int column, int line) const {
+  const QString text = RawLine(line);
+  const int start = int(SendScintilla(SCI_POSITIONFROMLINE, line));
+  const int chars = qBound(0, column - 1, int(text.size()));
+  return start + int(QStringView(text).left(chars).toUtf8().size());
+}
+
+QString TSynEditEx::RawLine(int index) const {
+  if (index < 0 || index >= int(SendScintilla(SCI_GETLINECOUNT)))
+    return QString();
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, index);
+  const long end = SendScintilla(SCI_GETLINEENDPOSITION, index);
+  if (end <= start)
+    return QString();
+  const char *p = static_cast<const char *>(
+      reinterpret_cast<void *>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start)));
+  return QString::fromUtf8(p, end - start);
+}
+
+QString TSynEditEx::Text() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  if (length <= 0)
+    return QString();
+  const char *p = static_cast<const char *>(
+      reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
+  return QString::fromUtf8(p, length);
+}
+
+void TSynEditEx::SetText(const QString &text, bool keepUndo) {
+  const bool ro = isReadOnly();
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 0);
+  const QByteArray bytes = text.toUtf8();
+  if (keepUndo)
+    beginUndoAction();
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+  if (keepUndo)
+    endUndoAction();
+  else
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_GOTOPOS, 0);
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 1);
+}
+
+int TSynEditEx::LinesCount() const {
+  const int n = int(SendScintilla(SCI_GETLINECOUNT));
+  if (n > 0 && SendScintilla(SCI_POSITIONFROMLINE, n - 1) == SendScintilla(SCI_GETLENGTH))
+    return n - 1;
+  return n;
+}
+
+QString TSynEditEx::Line(int index) const {
+  if (index < 0 || index >= LinesCount())
+    return QString();
+  return RawLine(index);
+}
+
+QStringList TSynEditEx::Lines() const { return SourceFile::SplitLines(Text()); }
+
+void TSynEditEx::SetLine(int index, const QString &text) {
+  if (index < 0 || index >= int(SendScintilla(SCI_GETLINECOUNT)))
+    return;
+  const QByteArray bytes = text.toUtf8();
+  SendScintilla(SCI_SETTARGETRANGE, SendScintilla(SCI_POSITIONFROMLINE, index),
+                SendScintilla(SCI_GETLINEENDPOSITION, index));
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
+int TSynEditEx::CaretX() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return index + 1;
+}
+
+int TSynEditEx::CaretY() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return line + 1;
+}
+
+void TSynEditEx::SetCaretXY(int x, int y) {
+  const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+  const int line = qBound(0, y - 1, qMax(0, lines - 1));
+  setCursorPosition(line, qMax(0, x - 1));
+}
+
+int TSynEditEx::TopLine() const {
+  return int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine())) + 1;
+}
+
+void TSynEditEx::SetTopLine(int line) {
+  setFirstVisibleLine(int(SendScintilla(SCI_VISIBLEFROMDOCLINE, qMax(0, line - 1))));
+}
+
+QString TSynEditEx::WordAtCursor() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return wordAtLineIndex(line, index);
+}
+
+bool TSynEditEx::Modified() const { return forcedModified_ || isModified(); }
+
+void TSynEditEx::SetModified(bool value) {
+  const bool before = Modified();
+  forcedModified_ = value;
+  if (!value)
+    setModified(false);
+  if (Modified() != before)
+    ReportStatus(scModified);
+}
+
+bool TSynEditEx::CanPaste() const { return !isReadOnly() && SendScintilla(SCI_CANPASTE) != 0; }
+
+void TSynEditEx::BeginUpdate() {
+  if (updateCount_++ == 0)
+    viewport()->setUpdatesEnabled(false);
+}
+
+void TSynEditEx::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) {
+    viewport()->setUpdatesEnabled(true);
+    viewport()->update();
+  }
+}
+
+void TSynEditEx::SetOptions(TSynEditorOptions options) {
+  options_ = options;
+  setAutoIndent(options & eoAutoIndent);
+  setIndentationsUseTabs(!(options & eoTabsToSpaces));
+  setTabIndents(options & eoTabIndent);
+  setBackspaceUnindents(options & eoSmartTabDelete);
+  unsigned space = SCVS_NONE;
+  if (options & eoScrollPastEol)
+    space |= SCVS_USERACCESSIBLE;
+  if (options & eoAltSetsColumnMode)
+    space |= SCVS_RECTANGULARSELECTION;
+  SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(space));
+  const bool special = options & eoShowSpecialChars;
+  setWhitespaceVisibility(special ? WsVisible : WsInvisible);
+  setEolVisibility(special);
+}
+
+void TSynEditEx::SetShowLineNumbers(bool show) {
+  lineNumbers_ = show;
+  UpdateMargins();
+}
+
+bool TSynEditEx::WordWrap() const { return wrapMode() != WrapNone; }
+
+void TSynEditEx::SetWordWrap(bool wrap) { setWrapMode(wrap ? WrapWord : WrapNone); }
+
+void TSynEditEx::SetCodeFolding(bool on) {
+  codeFolding_ = on;
+  setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, MarginFolding);
+  ApplyColors();
+}
+
+void TSynEditEx::SetRightEdge(int column) {
+  rightEdge_ = column;
+  if (column > 0) {
+    setEdgeColumn(column);
+    setEdgeMode(EdgeLine);
+  } else {
+    setEdgeMode(EdgeNone);
+  }
+}
+
+void TSynEditEx::SetGutterFont(const QFont &font) {
+  gutterFont_ = font;
+  setMarginsFont(font);
+  UpdateMargins();
+}
+
+void TSynEditEx::SetGutterDigitCount(int digits) {
+  gutterDigits_ = qMax(1, digits);
+  UpdateMargins();
+}
+
+void TSynEditEx::UpdateMargins() {
+  setMarginWidth(MarginBookmarks, BookmarkMarginWidth);
+  if (lineNumbers_) {
+    setMarginLineNumbers(MarginNumbers, true);
+    setMarginWidth(MarginNumbers, QString(gutterDigits_ + 1, u'9'));
+  } else {
+    setMarginLineNumbers(MarginNumbers, false);
+    setMarginWidth(MarginNumbers, 0);
+  }
+}
+
+int TSynEditEx::GutterWidth() const {
+  int w = 0;
+  for (int m = 0; m < margins(); ++m)
+    w += marginWidth(m);
+  return w;
+}
+
+void TSynEditEx::SetEditorFont(const QFont &font) {
+  editorFont_ = font;
+  setFont(font);
+  if (QsciLexer *lex = lexer()) {
+    // The highlighter is shared by all editors: the font goes to this control's styles only.
+    const QByteArray family = font.family().toUtf8();
+    for (int style = 0; style < StyleCount; ++style) {
+      const QFont lf = lex->font(style);
+      SendScintilla(SCI_STYLESETFONT, style, family.constData());
+      SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(font.pointSizeF() * SC_FONT_SIZE_MULTIPLIER));
+      SendScintilla(SCI_STYLESETBOLD, style, long(lf.bold()));
+      SendScintilla(SCI_STYLESETITALIC, style, long(lf.italic()));
+    }
+  } else {
+    QsciScintilla::setFont(font);
+  }
+}
+
+void TSynEditEx::SetHighlighter(QsciLexer *highlighter) {
+  if (highlighter != lexer())
+    setLexer(highlighter);
+  ApplyColors();
+  SetEditorFont(editorFont_);
+}
+
+void TSynEditEx::setReadOnly(bool ro) {
+  const bool before = isReadOnly();
+  TSynEdit::setReadOnly(ro);
+  if (before != ro)
+    ReportStatus(scReadOnly);
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+bool TSynEditEx::GetBookmark(int number, int &x, int &y) const {
+  const int line = markerFindNext(0, 1u << number);
+  if (line < 0)
+    return false;
+  x = bookmarkX_[number];
+  y = line + 1;
+  return true;
+}
+
+void TSynEditEx::SetBookmark(int number, int x, int y) {
+  markerDeleteAll(number);
+  markerAdd(y - 1, number);
+  bookmarkX_[number] = qMax(1, x);
+}
+
+void TSynEditEx::ClearBookmark(int number) { markerDeleteAll(number); }
+
+void TSynEditEx::ClearAllBookmarks() {
+  for (int i = 0; i < 10; ++i)
+    markerDeleteAll(i);
+}
+
+int TSynEditEx::BookmarkOnLine(int y) const {
+  const unsigned mask = markersAtLine(y - 1) & 0x3FF;
+  for (int i = 0; i < 10; ++i)
+    if (mask & (1u << i))
+      return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------- additions
+
+QString TSynEditEx::GetSearchText(const QString &s) const {
+  if (hasSelectedText()) {
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom == lineTo)
+      return selectedText();
+  }
+  const QString word = WordAtCursor();
+  return word.isEmpty() ? s : word;
+}
+
+bool TSynEditEx::NeedsWordWrap() const {
+  const int n = LinesCount();
+  for (int i = 0; i < n; ++i)
+    if (RawLine(i).size() > 500)
+      return true;
+  return false;
+}
+
+void TSynEditEx::ReplaceTabs(int Width) {
+  if (!SourceFile::ContainsTab(Text()))
+    return;
+  BeginUpdate();
+  beginUndoAction();
+  const int n = int(SendScintilla(SCI_GETLINECOUNT));
+  for (int i = 0; i < n; ++i) {
+    const QString line = RawLine(i);
+    if (line.contains(u'\t'))
+      SetLine(i, SourceFile::ExpandTabs(line, Width));
+  }
+  endUndoAction();
+  EndUpdate();
+}
+
+void TSynEditEx::InitShowCompileErrors() {
+  FErrors.Clear();
+  viewport()->update();
+}
+
+void TSynEditEx::setCompileError(const QPoint &p) {
+  FErrors.Add(p);
+  viewport()->update();
+}
+
+void TSynEditEx::LinesInserted(int FirstLine, int Count) {
+  for (int i = 0; i < FErrors.Count(); ++i) {
+    QPoint p = FErrors.getError(i);
+    if (p.y() - 1 >= FirstLine) {
+      p.ry() += Count;
+      FErrors.setError(i, p);
+    }
+  }
+}
+
+void TSynEditEx::LinesDeleted(int FirstLine, int Count) {
+  const int n = FErrors.Count();
+  int i = 0;
+  for (int examined = 0; examined < n; ++examined) {
+    QPoint p = FErrors.getError(i);
+    const int m = p.y() - 1;
+    if (m > FirstLine + Count) {
+      p.ry() -= Count;
+      FErrors.setError(i, p);
+      ++i;
+    } else if (m > FirstLine) {
+      FErrors.Delete(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int,
+                                 int linesAdded, int) {
+  if (linesAdded == 0 || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    return;
+  const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position)); // 0-based
+  if (linesAdded > 0)
+    LinesInserted(line + 2, linesAdded); // the first new line, 1-based
+  else
+    LinesDeleted(line + 1, -linesAdded); // the line that stays, 1-based
+}
+
+void TSynEditEx::ReportStatus(TSynStatusChanges changes) {
+  if (OnStatusChange)
+    OnStatusChange(changes);
+}
+
+int TSynEditEx::LineHeight() const { return int(SendScintilla(SCI_TEXTHEIGHT, 0)); }
+
+QPoint TSynEditEx::RowColumnToPixels(const QPoint &XY) const {
+  const int pos = PositionOf(XY.x(), XY.y() - 1);
+  return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0, pos)),
+                int(SendScintilla(SCI_POINTYFROMPOSITION, 0, pos)));
+}
+
+QPoint TSynEditEx::PixelsToRowColumn(int X, int Y) const {
+  const int pos = int(SendScintilla(SCI_POSITIONFROMPOINT, X, Y));
+  const int line = int(SendScintilla(SCI_LINEFROMPOSITION, pos));
+  const int start = int(SendScintilla(SCI_POSITIONFROMLINE, line));
+  const QByteArray bytes = RawLine(line).toUtf8();
+  return QPoint(int(QString::fromUtf8(bytes.left(pos - start)).size()) + 1, line + 1);
+}
+
+bool TSynEditEx::GetHighlighterAttriAt(const QPoint &XY, QString &Token, int &TokenType, int &Start,
+                                       TTokenAttributes &Attri) const {
+  QsciLexer *lex = lexer();
+  const int line = XY.y() - 1;
+  if (!lex || line < 0 || line >= int(SendScintilla(SCI_GETLINECOUNT)))
+    return false;
+  const QString text = RawLine(line);
+  const int column = XY.x() - 1; // 0-based character index
+  if (column < 0 || column >= text.size())
+    return false;
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+  const long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, line);
+  SendScintilla(SCI_COLOURISE, 0, lineEnd);
+  auto styleAt = [this](long pos) { return int(SendScintilla(SCI_GETSTYLEAT, pos) & 0xFF); };
+  const long pos = PositionOf(XY.x(), line);
+  const int style = styleAt(pos);
+  long first = pos, last = pos;
+  while (first > lineStart && styleAt(first - 1) == style)
+    --first;
+  const long lastChar = lineEnd;
+  while (last < lastChar && styleAt(last) == style)
+    ++last;
+  const QByteArray bytes = text.toUtf8();
+  Token = QString::fromUtf8(bytes.mid(first - lineStart, last - first));
+  Start = int(QString::fromUtf8(bytes.left(first - lineStart)).size()) + 1;
+  TokenType = style;
+  Attri.Name = lex->description(style);
+  Attri.Style = style;
+  Attri.Foreground = lex->color(style);
+  Attri.Background = lex->paper(style) == lex->defaultPaper() ? QColor() : lex->paper(style);
+  Attri.Font = lex->font(style);
+  return !Token.isEmpty();
+}
+
+void TSynEditEx::CheckMouseOverToken(Qt::KeyboardModifiers Shift, int X, int Y) {
+  if (!OnMouseOverToken) {
+    ClearHighlight();
+    return;
+  }
+  const QPoint caret = PixelsToRowColumn(X, Y);
+  QString token;
+  int tokenType = 0, start = 0;
+  TTokenAttributes attri;
+  const bool found = GetHighlighterAttriAt(caret, token, tokenType, start, attri);
+  const QPoint below = RowColumnToPixels(QPoint(found ? start : caret.x(), caret.y())) +
+                       QPoint(0, LineHeight());
+  const QPoint p = viewport()->mapToGlobal(below);
+  bool highlight = false;
+  OnMouseOverToken(this, token, tokenType, caret, p, attri, highlight);
+  if (found) {
+    if (highlight && !FTokenIsHighlighted) {
+      SetHighlight(caret, token, start, tokenType, attri);
+      FTokenIsHighlighted = true;
+    } else if (!highlight) {
+      FTokenIsHighlighted = false;
+    }
+  } else {
+    FTokenIsHighlighted = false;
+  }
+  if (!highlight)
+    ClearHighlight();
+}
+
+void TSynEditEx::SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType,
+                              const TTokenAttributes &Attri) {
+  if (FTokenInfo.Active &&
+      (FTokenInfo.Token != Token || FTokenInfo.Start != Start || FTokenInfo.XY.y() != XY.y()))
+    ClearHighlight();
+  FTokenInfo.XY = XY;
+  FTokenInfo.Token = Token;
+  FTokenInfo.Start = Start;
+  FTokenInfo.SetAttributes(Attri);
+  FTokenInfo.TokenType = TokenType;
+  FTokenInfo.Active = true;
+  viewport()->setCursor(Qt::PointingHandCursor);
+  viewport()->update();
+}
+
+void TSynEditEx::ClearHighlight() {
+  if (!FTokenInfo.Active)
+    return;
+  viewport()->setCursor(Qt::IBeamCursor);
+  FTokenInfo.Active = false;
+  viewport()->update();
+}
+
+void TSynEditEx::DrawHighlight(QPainter &painter) {
+  if (!FTokenInfo.Active)
+    return;
+  QFont f = FTokenInfo.Attributes.Font;
+  f.setFamily(editorFont_.family());
+  f.setPointSizeF(editorFont_.pointSizeF());
+  f.setUnderline(true);
+  painter.setFont(f);
+  const QFontMetrics fm(f);
+  const QColor back = FTokenInfo.Attributes.Background.isValid() ? FTokenInfo.Attributes.Background
+                                                                  : EditorColor();
+  const int gutter = GutterWidth();
+  for (int i = 0; i < FTokenInfo.Token.size(); ++i) {
+    const QPoint p = RowColumnToPixels(QPoint(FTokenInfo.Start + i, FTokenInfo.XY.y()));
+    if (p.x() <= gutter)
+      continue;
+    const QPoint next = RowColumnToPixels(QPoint(FTokenInfo.Start + i + 1, FTokenInfo.XY.y()));
+    const QRect cell(p.x(), p.y(), qMax(1, next.x() - p.x()), LineHeight());
+    painter.fillRect(cell, back);
+    painter.setPen(Qt::blue);
+    painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, FTokenInfo.Token.mid(i, 1));
+  }
+}
+
+void TSynEditEx::ShowCompileErrors(QPainter &painter) {
+  painter.setPen(Qt::red);
+  const int gutter = GutterWidth();
+  const int height = LineHeight();
+  for (int k = 0; k < FErrors.Count(); ++k) {
+    const QPoint err = FErrors.getError(k);
+    const int lineIndex = err.y() - 2; // the marked text line, 0-based
+    const QString L = Line(lineIndex);
+    const int len = int(L.size());
+    auto at = [&](int col) { return L.at(col - 1); }; // 1-based
+    int s, e;
+    if (err.x() == -1) {
+      s = 1;
+      while (s < len && IsWordBreakChar(at(s)))
+        ++s;
+      e = len;
+      while (e > 0 && e <= len && IsWordBreakChar(at(e)))
+        --e;
+      ++e;
+    } else {
+      s = err.x() - 3 > 1 ? err.x() - 3 : 1;
+      while (s > 0 && s <= len && !IsWordBreakChar(at(s)))
+        --s;
+      ++s;
+      while (s < len && at(s) == u' ')
+        ++s;
+      e = qMin(err.x() + 3, len);
+      while (e < len && !IsWordBreakChar(at(e)))
+        ++e;
+    }
+    if (lineIndex < 0 || lineIndex >= int(SendScintilla(SCI_GETLINECOUNT)))
+      continue;
+    const int x1 = RowColumnToPixels(QPoint(s, lineIndex + 1)).x();
+    const int x2 = RowColumnToPixels(QPoint(e, lineIndex + 1)).x();
+    const int y = RowColumnToPixels(QPoint(1, lineIndex + 1)).y() + height;
+    if (x2 <= gutter)
+      continue;
+    QPoint last(x1, y - 1);
+    for (int x = x1; x < x2; x += 4) {
+      const QPoint down(x + 1, y);
+      painter.drawLine(last, down);
+      last = down;
+      if (x + 2 < x2) {
+        const QPoint up(x + 3, y - 2);
+        painter.drawLine(last, up);
+        last = up;
+      }
+    }
+  }
+}
+
+void TSynEditEx::paintEvent(QPaintEvent *e) {
+  TSynEdit::paintEvent(e);
+  if (FErrors.Count() == 0 && !FTokenInfo.Active)
+    return;
+  QPainter painter(viewport());
+  DrawHighlight(painter);
+  ShowCompileErrors(painter);
+}
+
+void TSynEditEx::mouseMoveEvent(QMouseEvent *e) {
+  TSynEdit::mouseMoveEvent(e);
+  FTokenIsHighlighted = false;
+  const QPoint p = e->position().toPoint();
+  CheckMouseOverToken(e->modifiers(), p.x(), p.y());
+}
+
+void TSynEditEx::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && FTokenInfo.Active && OnTokenClick) {
+    pressOnToken_ = true;
+    OnTokenClick(this, FTokenInfo.XY, FTokenInfo.Token, FTokenInfo.TokenType, FTokenInfo.Attributes);
+    ClearHighlight();
+    e->accept();
+    return;
+  }
+  TSynEdit::mousePressEvent(e);
+}
+
+void TSynEditEx::mouseReleaseEvent(QMouseEvent *e) {
+  if (pressOnToken_) {
+    pressOnToken_ = false;
+    e->accept();
+    return;
+  }
+  TSynEdit::mouseReleaseEvent(e);
+}
+
+void TSynEditEx::keyPressEvent(QKeyEvent *e) {
+  if (e->modifiers() & Qt::ControlModifier) {
+    const QPoint m = viewport()->mapFromGlobal(QCursor::pos());
+    if (m.x() > 0 && m.x() < viewport()->width() && m.y() > 0 && m.y() < viewport()->height())
+      CheckMouseOverToken(e->modifiers(), m.x(), m.y());
+  }
+  if (OnKeyPress && OnKeyPress(e))
+    return;
+  const bool overwrite = overwriteMode();
+  TSynEdit::keyPressEvent(e);
+  if (overwriteMode() != overwrite)
+    ReportStatus(scInsertMode);
+}
+
+void TSynEditEx::keyReleaseEvent(QKeyEvent *e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) {
+    FTokenIsHighlighted = false;
+    ClearHighlight();
+  }
+  TSynEdit::keyReleaseEvent(e);
+  if (OnKeyUp)
+    OnKeyUp(e);
+}
+
+void TSynEditEx::enterEvent(QEnterEvent *e) {
+  TSynEdit::enterEvent(e);
+  ClearHighlight();
+  if (OnMouseEnter)
+    OnMouseEnter();
+}
+
+void TSynEditEx::leaveEvent(QEvent *e) {
+  TSynEdit::leaveEvent(e);
+  ClearHighlight();
+  if (OnMouseExit)
+    OnMouseExit();
+}

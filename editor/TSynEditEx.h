@@ -1,0 +1,273 @@
+#pragma once
+// The editor control of the source editors and of the text compare: QScintilla with the
+// program's additions. TSynEdit keeps the editor's colours in step with the GUI style;
+// TSynEditEx adds the token under the mouse, compile-error marks, tab expansion and the
+// search-text proposal.
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Options in the editor's traditional names; each maps to a QScintilla setting where one exists.
+enum TSynEditorOption : unsigned {
+  eoAltSetsColumnMode = 1u << 0,
+  eoAutoIndent = 1u << 1,
+  eoDragDropEditing = 1u << 2,
+  eoEnhanceHomeKey = 1u << 3,
+  eoGroupUndo = 1u << 4,
+  eoKeepCaretX = 1u << 5,
+  eoScrollPastEol = 1u << 6,
+  eoShowScrollHint = 1u << 7,
+  eoSmartTabDelete = 1u << 8,
+  eoSmartTabs = 1u << 9,
+  eoTabIndent = 1u << 10,
+  eoTabsToSpaces = 1u << 11,
+  eoShowSpecialChars = 1u << 12,
+};
+using TSynEditorOptions = unsigned;
+
+// What a status change reports.
+enum TSynStatusChange : unsigned {
+  scCaretX = 1u << 0,
+  scCaretY = 1u << 1,
+  scModified = 1u << 2,
+  scSelection = 1u << 3,
+  scInsertMode = 1u << 4,
+  scReadOnly = 1u << 5,
+  scAll = 0x3F,
+};
+using TSynStatusChanges = unsigned;
+
+// The look of a highlighter token: the lexer style's colours and font.
+struct TTokenAttributes {
+  QString Name;
+  int Style = -1;      // the lexer's style number
+  QColor Foreground;   // invalid: none of its own
+  QColor Background;   // invalid: none of its own
+  QFont Font;
+};
+
+class THighlightTokenInfo {
+public:
+  THighlightTokenInfo() { Attributes.Name = QStringLiteral("Holder"); }
+  QString Token;
+  int Start = 0;       // 1-based column of the token's first character
+  bool Active = false;
+  QPoint XY;           // the highlighted buffer position (column, line; 1-based)
+  TTokenAttributes Attributes;
+  int TokenType = 0;
+  void SetAttributes(const TTokenAttributes &a) {
+    Attributes = a;
+    Attributes.Name = QStringLiteral("Holder");
+  }
+};
+
+// Compile-error positions: X a 1-based column or -1 for the whole line, Y the text line
+// number plus one.
+class TErrors {
+public:
+  TErrors() { items_.reserve(10); }
+  int Count() const { return int(items_.size()); }
+  void Add(const QPoint &Value);
+  void Delete(int Index);
+  void Clear();
+  QPoint getError(int Index) const { return items_.at(Index); }
+  void setError(int Index, const QPoint &p) { items_[Index] = p; }
+
+private:
+  QList<QPoint> items_;
+};
+
+// Follows the GUI style: background, font, active line, margins and folding colours.
+class TSynEdit : public QsciScintilla {
+  Q_OBJECT
+public:
+  explicit TSynEdit(QWidget *parent = nullptr);
+
+  // The colours of the active GUI style that the editor takes.
+  struct StyleColors {
+    bool SystemStyle = true;  // the system look ("Windows")
+    QColor Edit, Highlight, BtnFace, Window, WindowText, Splitter, GrayText, Gray;
+  };
+  // Supplied by the configuration: the active style's colours and whether an active-line
+  // colour is configured. Without a provider the system look is assumed.
+  static std::function<StyleColors()> StyleProvider;
+  static std::function<bool()> ActiveLineColorConfigured;
+  static StyleColors ActiveStyleColors();
+  // The colours of the application palette, which the active GUI style has set.
+  static StyleColors PaletteColors(bool systemStyle);
+
+  void UpdateStyle();
+
+  // The editor's own colours (without a highlighter the plain text takes them).
+  QColor EditorColor() const { return editorColor_; }
+  QColor EditorFontColor() const { return fontColor_; }
+  void SetEditorColor(const QColor &c);
+  void SetEditorFontColor(const QColor &c);
+  QColor ActiveLineColor() const { return activeLineColor_; } // invalid: none
+  void SetActiveLineColor(const QColor &c);
+  // The colours shown while the control is disabled under a GUI style; invalid: its own.
+  void SetDisabledColors(const QColor &back, const QColor &fore);
+  QColor GutterColor() const { return gutterColor_; }
+  QColor GutterFontColor() const { return gutterFontColor_; }
+  QColor GutterBorderColor() const { return gutterBorderColor_; }
+  QColor GutterGradientStart() const { return gutterGradientStart_; }
+  QColor GutterGradientEnd() const { return gutterGradientEnd_; }
+
+protected:
+  void changeEvent(QEvent *e) override;
+  // Applies the editor colours to QScintilla and to the highlighter's default paper.
+  void ApplyColors();
+
+private:
+  QColor editorColor_ = Qt::white, fontColor_ = Qt::black, activeLineColor_;
+  QColor gutterColor_, gutterFontColor_, gutterBorderColor_, gutterGradientStart_, gutterGradientEnd_;
+  QColor foldMarkColor_, indentGuideColor_;
+  QColor disabledBack_, disabledFore_;
+};
+
+class TSynEditEx : public TSynEdit {
+  Q_OBJECT
+public:
+  explicit TSynEditEx(QWidget *parent = nullptr);
+  ~TSynEditEx() override;
+
+  // --- text and lines; lines are 0-based, columns and caret 1-based ---
+  QString Text() const;
+  // Replaces the whole text; keeps the undo history only when asked.
+  void SetText(const QString &text, bool keepUndo = false);
+  // The lines without the empty line after a final line break.
+  int LinesCount() const;
+  QString Line(int index) const;
+  QStringList Lines() const;
+  void SetLine(int index, const QString &text);
+  int CaretX() const;
+  int CaretY() const;
+  void SetCaretXY(int x, int y);
+  int TopLine() const; // 1-based
+  void SetTopLine(int line);
+  bool SelAvail() const { return hasSelectedText(); }
+  // A whole-word search proposal (see GetSearchText).
+  QString WordAtCursor() const;
+  bool Modified() const;
+  void SetModified(bool value);
+  bool InsertMode() const { return !overwriteMode(); }
+  bool CanPaste() const;
+  void BeginUpdate();
+  void EndUpdate();
+
+  TSynEditorOptions Options() const { return options_; }
+  void SetOptions(TSynEditorOptions options);
+  bool ShowLineNumbers() const { return lineNumbers_; }
+  void SetShowLineNumbers(bool show);
+  bool WordWrap() const;
+  void SetWordWrap(bool wrap);
+  bool CodeFolding() const { return codeFolding_; }
+  void SetCodeFolding(bool on);
+  // Right edge at a column; 0 shows none.
+  void SetRightEdge(int column);
+  int RightEdge() const { return rightEdge_; }
+  // The gutter: line numbers in the margins font, as many digits as needed.
+  void SetGutterFont(const QFont &font);
+  QFont GutterFont() const { return gutterFont_; }
+  int GutterDigitCount() const { return gutterDigits_; }
+  void SetGutterDigitCount(int digits);
+  int GutterWidth() const;
+  void SetEditorFont(const QFont &font);
+  // The highlighter (shared, owned by the configuration) or none; the editor's colours and
+  // font are applied over it.
+  void SetHighlighter(QsciLexer *highlighter);
+  QsciLexer *Highlighter() const { return lexer(); }
+  void setReadOnly(bool ro) override;
+  QFont EditorFont() const { return editorFont_; }
+
+  // Bookmarks 0..9 as markers; -1 when the number is free.
+  bool GetBookmark(int number, int &x, int &y) const;
+  void SetBookmark(int number, int x, int y);
+  void ClearBookmark(int number);
+  void ClearAllBookmarks();
+  int BookmarkOnLine(int y) const; // 1-based line; -1 when none
+
+  // --- the additions ---
+  QString GetSearchText(const QString &s) const;
+  bool NeedsWordWrap() const;
+  void ReplaceTabs(int Width);
+  void InitShowCompileErrors();
+  void setCompileError(const QPoint &p);
+  const TErrors &Errors() const { return FErrors; }
+  void LinesInserted(int FirstLine, int Count);
+  void LinesDeleted(int FirstLine, int Count);
+  virtual void CheckMouseOverToken(Qt::KeyboardModifiers Shift, int X, int Y);
+  const THighlightTokenInfo &TokenInfo() const { return FTokenInfo; }
+  bool TokenIsHighlighted() const { return FTokenIsHighlighted; }
+
+  // The token at a buffer position (1-based column and line): text, kind, start column and
+  // attributes; false when there is none.
+  bool GetHighlighterAttriAt(const QPoint &XY, QString &Token, int &TokenType, int &Start,
+                             TTokenAttributes &Attri) const;
+  // Pixel position (viewport coordinates) of a buffer position and back.
+  QPoint RowColumnToPixels(const QPoint &XY) const;
+  QPoint PixelsToRowColumn(int X, int Y) const;
+  int LineHeight() const;
+
+  using TOnMouseOverToken = std::function<void(TSynEditEx *Sender, const QString &Token,
+                                               int TokenType, const QPoint &Caret, const QPoint &P,
+                                               const TTokenAttributes &Attri, bool &Highlight)>;
+  using TOnTokenClick = std::function<void(TSynEditEx *Sender, const QPoint &XY,
+                                           const QString &Token, int TokenType,
+                                           const TTokenAttributes &Attri)>;
+  std::function<void()> OnMouseEnter, OnMouseExit;
+  TOnMouseOverToken OnMouseOverToken;
+  TOnTokenClick OnTokenClick;
+  std::function<void(TSynStatusChanges)> OnStatusChange;
+  // Fired after the text changed (the structure is due again).
+  std::function<void()> OnBuildStructure;
+  std::function<void(int line)> OnGutterClick; // 1-based line
+  // A key press handler answers true when it consumed the key.
+  std::function<bool(QKeyEvent *)> OnKeyPress;
+  std::function<void(QKeyEvent *)> OnKeyUp;
+  bool LockBuildStructure = false;
+  bool StructureColoring = false;
+
+protected:
+  void paintEvent(QPaintEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
+  void enterEvent(QEnterEvent *e) override;
+  void leaveEvent(QEvent *e) override;
+
+private:
+  void ShowCompileErrors(class QPainter &painter);
+  void DrawHighlight(class QPainter &painter);
+  void SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType,
+                    const TTokenAttributes &Attri);
+  void ClearHighlight();
+  void ModifiedHandler(int position, int modificationType, const char *text, int length,
+                       int linesAdded, int line);
+  void ReportStatus(TSynStatusChanges changes);
+  void UpdateMargins();
+  int PositionOf(int column, int line) const; // 1-based column, 0-based line
+  QString RawLine(int index) const;
+
+  TErrors FErrors;
+  THighlightTokenInfo FTokenInfo;
+  bool FTokenIsHighlighted = false;
+  bool forcedModified_ = false;
+  bool lineNumbers_ = false;
+  bool codeFolding_ = false;
+  bool pressOnToken_ = false;
+  int rightEdge_ = 0;
+  int gutterDigits_ = 1;
+  int updateCount_ = 0;
+  TSynEditorOptions options_ = 0;
+  int bookmarkX_[10] = {};
+  QFont gutterFont_, editorFont_;
+};

@@ -1,0 +1,259 @@
+#include "editor/TStyledMemo.h"
+#include "editor/TSynEditEx.h"
+
+#include <Qsci/qscilexerpascal.h>
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Editor {
+  TSynEditEx e;
+  Editor() {
+    e.resize(600, 400);
+    e.show();
+  }
+};
+
+} // namespace
+
+TEST(TSynEditExText, KeepsEveryCharacterAndCountsLinesWithoutTheLastEmptyOne) {
+  Editor ed;
+  QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\n\U0001F600 ä\rlast\n");
+  ed.e.SetText(withNul);
+  EXPECT_EQ(ed.e.Text(), withNul);
+  EXPECT_EQ(ed.e.LinesCount(), 3);
+  EXPECT_EQ(ed.e.Line(1), QStringLiteral("\U0001F600 ä"));
+  EXPECT_EQ(ed.e.Line(3), QString());
+  EXPECT_FALSE(ed.e.isUndoAvailable());
+  ed.e.SetText(QString());
+  EXPECT_EQ(ed.e.LinesCount(), 0);
+  ed.e.SetText(QStringLiteral("no break"));
+  EXPECT_EQ(ed.e.LinesCount(), 1);
+}
+
+TEST(TSynEditExText, ModifiedFlagCanBeSetAndCleared) {
+  Editor ed;
+  unsigned changes = 0;
+  ed.e.OnStatusChange = [&](TSynStatusChanges c) { changes |= c; };
+  ed.e.SetText(QStringLiteral("x"));
+  ed.e.SetModified(false);
+  changes = 0;
+  ed.e.SetModified(true);
+  EXPECT_TRUE(ed.e.Modified());
+  EXPECT_TRUE(changes & scModified);
+  ed.e.SetModified(false);
+  EXPECT_FALSE(ed.e.Modified());
+  ed.e.insert(QStringLiteral("y"));
+  EXPECT_TRUE(ed.e.Modified());
+}
+
+TEST(TSynEditExSearchText, ProposesSelectionWordOrDefault) {
+  Editor ed;
+  ed.e.SetText(QStringLiteral("alpha beta\ngamma delta\n  \n"));
+  ed.e.setSelection(0, 1, 0, 8); // "lpha be" on one line
+  EXPECT_EQ(ed.e.GetSearchText(QStringLiteral("x")), QStringLiteral("lpha be"));
+  ed.e.setSelection(0, 2, 1, 2); // two lines, caret ends inside "gamma"
+  EXPECT_EQ(ed.e.GetSearchText(QStringLiteral("x")), QStringLiteral("gamma"));
+  ed.e.setCursorPosition(2, 1);
+  EXPECT_EQ(ed.e.GetSearchText(QStringLiteral("x")), QStringLiteral("x"));
+}
+
+TEST(TSynEditExLines, WordWrapIsNeededAbove500Characters) {
+  Editor ed;
+  ed.e.SetText(QString(500, u'a') + u'\n' + QStringLiteral("short"));
+  EXPECT_FALSE(ed.e.NeedsWordWrap());
+  ed.e.SetText(QStringLiteral("short\n") + QString(501, u'a'));
+  EXPECT_TRUE(ed.e.NeedsWordWrap());
+}
+
+TEST(TSynEditExLines, ReplaceTabsExpandsToTabStopsAndTouchesNothingWithoutTabs) {
+  Editor ed;
+  ed.e.SetText(QStringLiteral("begin\n  x := 1;\nend.\n"));
+  ed.e.ReplaceTabs(4);
+  EXPECT_FALSE(ed.e.isUndoAvailable());
+  ed.e.SetText(QStringLiteral("\tx\r\nab\tc\r\nnone\r\n"));
+  ed.e.ReplaceTabs(4);
+  EXPECT_EQ(ed.e.Text(), QStringLiteral("    x\r\nab  c\r\nnone\r\n"));
+  ed.e.undo();
+  EXPECT_EQ(ed.e.Text(), QStringLiteral("\tx\r\nab\tc\r\nnone\r\n"));
+}
+
+// An entry (x, y) marks text line y - 1; edits above it move it, deleting its line removes it.
+TEST(TSynEditExErrors, MarksFollowInsertedAndDeletedLines) {
+  Editor ed;
+  ed.e.SetText(QStringLiteral("l1\nl2\nl3\nl4\nl5\nl6\n"));
+  ed.e.setCompileError(QPoint(2, 6)); // line 5
+  ed.e.setCompileError(QPoint(-1, 3)); // line 2
+  ed.e.setCursorPosition(2, 2);        // end of line 3
+  ed.e.insert(QStringLiteral("\nnew\nnew"));
+  ASSERT_EQ(ed.e.Errors().Count(), 2);
+  EXPECT_EQ(ed.e.Errors().getError(0), QPoint(2, 8));
+  EXPECT_EQ(ed.e.Errors().getError(1), QPoint(-1, 3));
+  // Join lines 4..7 into line 3: the mark on line 7 goes, line 2 stays.
+  ed.e.setSelection(2, 2, 6, 0);
+  ed.e.removeSelectedText();
+  ASSERT_EQ(ed.e.Errors().Count(), 1);
+  EXPECT_EQ(ed.e.Errors().getError(0), QPoint(-1, 3));
+  ed.e.InitShowCompileErrors();
+  EXPECT_EQ(ed.e.Errors().Count(), 0);
+}
+
+TEST(TSynEditExErrors, PaintsARedZigzagBelowTheMarkedWord) {
+  Editor ed;
+  ed.e.SetText(QStringLiteral("program p;\nbegin\n  writeln(x);\nend.\n"));
+  ed.e.setCompileError(QPoint(11, 4)); // "x" on line 3
+  QApplication::processEvents();
+  const QImage img = ed.e.viewport()->grab().toImage();
+  const QPoint word = ed.e.RowColumnToPixels(QPoint(11, 3));
+  const int y = ed.e.RowColumnToPixels(QPoint(1, 4)).y();
+  int red = 0;
+  for (int x = ed.e.GutterWidth(); x < img.width(); ++x)
+    for (int dy = -3; dy <= 1; ++dy)
+      if (img.pixelColor(x, y + dy) == QColor(Qt::red))
+        ++red;
+  EXPECT_GT(red, 5);
+  EXPECT_GT(word.x(), ed.e.GutterWidth());
+}
+
+TEST(TSynEditExTokens, TokenUnderThePositionComesFromTheHighlighter) {
+  Editor ed;
+  QsciLexerPascal lexer;
+  ed.e.SetHighlighter(&lexer);
+  ed.e.SetText(QStringLiteral("begin\n  count := 12; { note }\nend.\n"));
+  QString token;
+  int type = 0, start = 0;
+  TTokenAttributes attri;
+  ASSERT_TRUE(ed.e.GetHighlighterAttriAt(QPoint(5, 2), token, type, start, attri));
+  EXPECT_EQ(token, QStringLiteral("count"));
+  EXPECT_EQ(start, 3);
+  ASSERT_TRUE(ed.e.GetHighlighterAttriAt(QPoint(13, 2), token, type, start, attri));
+  EXPECT_EQ(token, QStringLiteral("12"));
+  EXPECT_EQ(type, int(QsciLexerPascal::Number));
+  EXPECT_EQ(attri.Foreground, lexer.color(QsciLexerPascal::Number));
+  ed.e.SetHighlighter(nullptr);
+  EXPECT_FALSE(ed.e.GetHighlighterAttriAt(QPoint(5, 2), token, type, start, attri));
+}
+
+TEST(TSynEditExTokens, HoverHandlerWithoutHighlightKeepsTheTextCursor) {
+  Editor ed;
+  QsciLexerPascal lexer;
+  ed.e.SetHighlighter(&lexer);
+  ed.e.SetText(QStringLiteral("begin\n  count := 12;\nend.\n"));
+  int calls = 0;
+  QString seen;
+  ed.e.OnMouseOverToken = [&](TSynEditEx *, const QString &token, int, const QPoint &, const QPoint &,
+                              const TTokenAttributes &, bool &) {
+    ++calls;
+    seen = token;
+  };
+  const QPoint p = ed.e.RowColumnToPixels(QPoint(5, 2)) + QPoint(2, 3);
+  QTest::mouseMove(ed.e.viewport(), p);
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, QStringLiteral("count"));
+  EXPECT_FALSE(ed.e.TokenInfo().Active);
+  EXPECT_NE(ed.e.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+  // A handler that asks for the highlight gets it, and a click on it goes to the token click.
+  ed.e.OnMouseOverToken = [&](TSynEditEx *, const QString &, int, const QPoint &, const QPoint &,
+                              const TTokenAttributes &, bool &highlight) { highlight = true; };
+  QString clicked;
+  ed.e.OnTokenClick = [&](TSynEditEx *, const QPoint &, const QString &token, int,
+                          const TTokenAttributes &) { clicked = token; };
+  QTest::mouseMove(ed.e.viewport(), p + QPoint(1, 0));
+  QApplication::processEvents();
+  EXPECT_TRUE(ed.e.TokenInfo().Active);
+  EXPECT_EQ(ed.e.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(ed.e.viewport(), Qt::LeftButton, Qt::NoModifier, p + QPoint(1, 0));
+  EXPECT_EQ(clicked, QStringLiteral("count"));
+  EXPECT_FALSE(ed.e.TokenInfo().Active);
+}
+
+TEST(TSynEditExTokens, AClickWithoutHighlightMovesTheCaret) {
+  Editor ed;
+  ed.e.SetText(QStringLiteral("abc\ndef\n"));
+  bool clicked = false;
+  ed.e.OnTokenClick = [&](TSynEditEx *, const QPoint &, const QString &, int, const TTokenAttributes &) {
+    clicked = true;
+  };
+  QTest::mouseClick(ed.e.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    ed.e.RowColumnToPixels(QPoint(2, 2)) + QPoint(1, 3));
+  EXPECT_FALSE(clicked);
+  EXPECT_EQ(ed.e.CaretY(), 2);
+}
+
+TEST(TSynEditStyle, SystemStyleLeavesAnUnconfiguredActiveLineAlone) {
+  TSynEdit::ActiveLineColorConfigured = [] { return false; };
+  TSynEditEx e;
+  e.SetActiveLineColor(QColor(255, 0, 0));
+  e.UpdateStyle();
+  EXPECT_EQ(e.ActiveLineColor(), QColor(255, 0, 0));
+  EXPECT_EQ(e.EditorColor(), QColor(Qt::white));
+  TSynEdit::ActiveLineColorConfigured = [] { return true; };
+  e.UpdateStyle();
+  EXPECT_EQ(e.ActiveLineColor(), QApplication::palette().color(QPalette::Highlight));
+  TSynEdit::ActiveLineColorConfigured = nullptr;
+}
+
+TEST(TSynEditStyle, AStyleGivesItsColoursAndKeepsAReadableFont) {
+  TSynEdit::StyleProvider = [] {
+    TSynEdit::StyleColors c;
+    c.SystemStyle = false;
+    c.Edit = QColor(30, 30, 30);
+    c.Highlight = QColor(0, 0, 200);
+    c.BtnFace = QColor(50, 50, 50);
+    c.Window = QColor(40, 40, 40);
+    c.WindowText = QColor(220, 220, 220);
+    c.Splitter = QColor(60, 60, 60);
+    return c;
+  };
+  TSynEditEx e;
+  EXPECT_EQ(e.EditorColor(), QColor(30, 30, 30));
+  EXPECT_EQ(e.EditorFontColor(), QColor(Qt::black));
+  EXPECT_EQ(e.GutterFontColor(), QColor(220, 220, 220));
+  EXPECT_EQ(e.GutterBorderColor(), QColor(60, 60, 60));
+  e.SetEditorFontColor(QColor(30, 30, 30)); // equal to the background: black again
+  e.UpdateStyle();
+  EXPECT_EQ(e.EditorFontColor(), QColor(Qt::black));
+  TSynEdit::StyleProvider = nullptr;
+}
+
+TEST(TStyledMemoHooks, KeepOwnColoursWhileEnabledUnderAStyle) {
+  TSynEdit::StyleProvider = [] {
+    TSynEdit::StyleColors c;
+    c.SystemStyle = false;
+    c.Edit = QColor(30, 30, 30);
+    return c;
+  };
+  RegisterStyleHooks();
+  TStyledMemo memo;
+  memo.SetColor(Qt::yellow);
+  memo.SetFontColor(Qt::black);
+  memo.show();
+  QApplication::processEvents();
+  TStyleHookColor *hook = StyleHookOf(&memo);
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(hook->Brush(), QColor(Qt::yellow));
+  EXPECT_EQ(memo.palette().color(QPalette::Active, QPalette::Base), QColor(Qt::yellow));
+  memo.setEnabled(false);
+  EXPECT_EQ(hook->Brush(), QApplication::palette().color(QPalette::Active, QPalette::Base));
+  EXPECT_EQ(memo.palette().color(QPalette::Disabled, QPalette::Text),
+            QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+  memo.setEnabled(true);
+  EXPECT_EQ(hook->Brush(), QColor(Qt::yellow));
+  EXPECT_EQ(hook->FontColor(), QColor(Qt::black));
+  UnregisterStyleHooks();
+  TSynEdit::StyleProvider = nullptr;
+}
+
+TEST(TStyledMemoHooks, SystemStyleAttachesNoHook) {
+  RegisterStyleHooks();
+  TStyledMemo memo;
+  memo.show();
+  QApplication::processEvents();
+  EXPECT_EQ(StyleHookOf(&memo), nullptr);
+  UnregisterStyleHooks();
+}
