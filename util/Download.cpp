@@ -54,32 +54,32 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
   bool headerSeen = false; // a success answer began: later failures are read failures
   QString writeError;
 
-  QEventLoop loop;
-  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-    if (IsRedirection(*reply)) return;
+  // Whether the answer so far lets content be written; refuses anything but a success.
+  auto accepted = [&] {
+    if (refused || tooLarge || !writeError.isEmpty() || IsRedirection(*reply)) return false;
     if (!IsSuccessStatus(*reply)) {
       refused = true;
       reply->abort();
-      return;
+      return false;
     }
     headerSeen = true;
-    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxDownloadSize) {
+    return true;
+  };
+
+  QEventLoop loop;
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+    if (accepted() &&
+        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxDownloadSize) {
       tooLarge = true;
       reply->abort();
     }
   });
   QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-    if (refused || tooLarge || !writeError.isEmpty()) return;
     if (IsRedirection(*reply)) {
       reply->readAll(); // the body of a redirection is no content
       return;
     }
-    if (!IsSuccessStatus(*reply)) {
-      refused = true;
-      reply->abort();
-      return;
-    }
-    headerSeen = true;
+    if (!accepted()) return;
     while (reply->bytesAvailable() > 0) {
       const QByteArray block = reply->read(kBlockSize);
       received += block.size();

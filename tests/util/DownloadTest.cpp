@@ -120,10 +120,12 @@ TEST_F(Download, FailuresLeaveTheOldFileAndNoPartialOne) {
   server.answers["/empty"] = {Ok(0), {}};
   server.answers["/broken"] = {Ok(100000), QByteArray(1000, 'x'), true};
   server.answers["/error"] = {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4", "oops"};
+  server.answers["/huge"] = {Ok(600LL * 1024 * 1024), "x", true}; // beyond any sensible size
   const struct {
     const char *path;
-    bool errorBox; // a transfer that broke off after a good start is reported
-  } cases[] = {{"/missing", false}, {"/empty", false}, {"/broken", true}, {"/error", false}};
+    const char *reported; // a transfer that broke off after a good start is reported
+  } cases[] = {{"/missing", nullptr}, {"/empty", nullptr}, {"/broken", "brach ab"},
+               {"/error", nullptr}, {"/huge", "512 MB"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
     for (bool existing : {false, true}) {
@@ -139,7 +141,10 @@ TEST_F(Download, FailuresLeaveTheOldFileAndNoPartialOne) {
       if (existing) {
         EXPECT_EQ(Content(), "old");
       }
-      EXPECT_EQ(dialogs.questions.size(), c.errorBox ? 1 : 0);
+      ASSERT_EQ(dialogs.questions.size(), c.reported ? 1 : 0);
+      if (c.reported) {
+        EXPECT_TRUE(dialogs.questions[0].text.contains(c.reported)) << dialogs.questions[0].text.toStdString();
+      }
     }
   }
 }
