@@ -39,9 +39,9 @@ qint64 ScanOnly(const QString &file) {
   if (!stream)
     return 0;
   TDelphiScanner scanner;
-  scanner.Init(&*stream, nullptr);
   qint64 tokens = 0;
   try {
+    scanner.Init(&*stream, nullptr);
     while (!scanner.GetNextToken().isEmpty())
       ++tokens;
   } catch (const Exception &e) {

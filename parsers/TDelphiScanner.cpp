@@ -1,4 +1,5 @@
 #include "parsers/TDelphiScanner.h"
+#include <cstring>
 
 namespace {
 inline bool IsWhite(char16_t c) { return (c >= 1 && c <= 32) || c > 255; }
@@ -64,7 +65,7 @@ void TDelphiScanner::Init(const QByteArray *aStream, StringList *GlobalDefines) 
   Start();
 }
 
-void TDelphiScanner::Consume() {
+inline void TDelphiScanner::Consume() {
   const char16_t c = CurrPos->unicode();
   if (c == 0)
     return;
@@ -76,7 +77,7 @@ void TDelphiScanner::Consume() {
   }
 }
 
-void TDelphiScanner::ConsumeInToken() {
+inline void TDelphiScanner::ConsumeInToken() {
   const char16_t c = CurrPos->unicode();
   if (c == 0)
     return;
@@ -86,6 +87,15 @@ void TDelphiScanner::ConsumeInToken() {
     ++Line;
     Column = 1;
   }
+}
+
+// Passes characters of one line that satisfy pred; they hold no line break.
+template <class Pred> inline void TDelphiScanner::PassWhile(Pred pred) {
+  const QChar *q = CurrPos;
+  while (pred(q->unicode()))
+    ++q;
+  Column += int(q - CurrPos);
+  CurrPos = q;
 }
 
 QChar TDelphiScanner::GetChar() {
@@ -112,10 +122,12 @@ bool TDelphiScanner::IsDefined(const QString &symbol) const {
 }
 
 const QString &TDelphiScanner::GetNextToken() {
-  LastToken = Token;
-  Token = NextToken;
-  lToken = Token.toLower();
-  TokenTyp.clear();
+  // Rotate the three token strings, so that their buffers are reused instead of reallocated.
+  LastToken.swap(Token);
+  Token.swap(NextToken);
+  SetLower();
+  if (!TokenTyp.isEmpty())
+    TokenTyp.clear();
   EatWhiteSpace();
   if (LastTokenLine == -1) {
     LastTokenLine = Line;
@@ -128,7 +140,6 @@ const QString &TDelphiScanner::GetNextToken() {
   TokenColumn = NextTokenColumn;
   NextTokenLine = Line;
   NextTokenColumn = Column;
-  NextToken.clear();
   ReadToken();
   return Token;
 }
@@ -136,8 +147,10 @@ const QString &TDelphiScanner::GetNextToken() {
 void TDelphiScanner::ReadToken() {
   const QChar *s = CurrPos;
   const char16_t c = s->unicode();
-  if (c == 0)
+  if (c == 0) {
+    NextToken.clear();
     return;
+  }
   auto at = [this](int k) { return CurrPos[k].unicode(); };
   if (c == '\'' || c == '"') {
     ConsumeInToken();
@@ -167,8 +180,7 @@ void TDelphiScanner::ReadToken() {
       ConsumeInToken();
   } else if (c == '+' || c == '-' || IsDigit(c)) {
     ConsumeInToken();
-    while (IsDigit(at(0)))
-      ConsumeInToken();
+    PassWhile(IsDigit);
     if (IsDigit(CurrPos[-1].unicode()) && at(0) == '.') {
       ConsumeInToken();
       while (IsDigit(at(0)))
@@ -202,8 +214,7 @@ void TDelphiScanner::ReadToken() {
     ConsumeInToken();
   } else if (IsIdentStart(c)) {
     ConsumeInToken();
-    while (IsIdentPart(at(0)))
-      ConsumeInToken();
+    PassWhile(IsIdentPart);
     while (at(0) == '[') {
       ConsumeInToken();
       int depth = 1;
@@ -223,7 +234,21 @@ void TDelphiScanner::ReadToken() {
   } else {
     throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
   }
-  NextToken = QString(s, CurrPos - s);
+  const qsizetype n = CurrPos - s;
+  NextToken.resize(n);
+  std::memcpy(NextToken.data(), s, n * sizeof(QChar));
+}
+
+void TDelphiScanner::SetLower() {
+  // Written into lToken's own buffer: sharing Token's would cost a copy at the next token.
+  const qsizetype n = Token.size();
+  lToken.resize(n);
+  const QChar *src = Token.constData();
+  QChar *dst = lToken.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = src[i].unicode();
+    dst[i] = c < 128 ? QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar(c).toLower();
+  }
 }
 
 void TDelphiScanner::SkipToBrace() {
@@ -379,14 +404,19 @@ void TDelphiScanner::EatWhiteSpace() {
   for (;;) {
     const QChar *passStart = CurrPos;
     const bool crlfAtStart = CurrPos[0] == u'\r' && CurrPos[1] == u'\n';
-    while (IsWhite(CurrPos->unicode()))
-      Consume();
+    for (char16_t c = CurrPos->unicode(); IsWhite(c); c = (++CurrPos)->unicode()) {
+      if (c == '\n') {
+        ++Line;
+        Column = 1;
+      } else {
+        ++Column;
+      }
+    }
     if (CurrPos[0] == u'/' && CurrPos[1] == u'/') {
       Consume();
       Consume();
       const QChar *s = CurrPos;
-      while (CurrPos->unicode() != 0 && CurrPos->unicode() != '\n' && CurrPos->unicode() != '\r')
-        Consume();
+      PassWhile([](char16_t c) { return c != 0 && c != '\n' && c != '\r'; });
       const QString text(s, CurrPos - s);
       if (FLastWasLineComment && !crlfAtStart)
         Comment += QStringLiteral("\r\n") + text;

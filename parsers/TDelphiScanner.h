@@ -80,8 +80,10 @@ public:
 private:
   void Start();
   void ReadToken();
+  void SetLower();
   void Consume();           // one character, counting a line feed
   void ConsumeInToken();    // the same, and a lone carriage return starts a line too
+  template <class Pred> void PassWhile(Pred pred);
   bool SkipComment();       // one comment or directive at the scan position
   void SkipToBrace();       // a comment or directive's rest up to and including "}"
   QString DirectiveName();

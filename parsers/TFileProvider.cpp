@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <numeric>
 
 static IOpenEditorTexts *gEditorTexts = nullptr;
 
@@ -23,8 +22,84 @@ static QString FolderOf(const QString &path) {
   return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The file's bytes, refusing files larger than the editor opens.
+static QByteArray ReadSource(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+  const qint64 size = f.size();
+  if (size > SourceFile::MaxFileSize)
+    throw EFileError(QStringLiteral("File \"%1\" is too large (%2 bytes).").arg(path).arg(size));
+  QByteArray data = f.read(size + 1);
+  if (data.size() > SourceFile::MaxFileSize || f.error() != QFileDevice::NoError)
+    throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
+  return data;
+}
+
+namespace {
+// Writes the lines of text, each followed by CR LF, as UTF-16 into out, with one zero character.
+template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray &out) {
+  qsizetype extra = 2; // a last line without its break, and the zero character
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = char16_t(p[i]);
+    if (c == '\n' || (c == '\r' && !(i + 1 < size && char16_t(p[i + 1]) == '\n')))
+      ++extra; // a lone line feed or carriage return becomes two characters
+  }
+  out.resize((size + extra + 1) * 2);
+  auto *dst = reinterpret_cast<char16_t *>(out.data());
+  qsizetype n = 0;
+  bool open = false; // a line has begun that no break has ended
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = char16_t(p[i]);
+    if (c == '\r' || c == '\n') {
+      dst[n++] = '\r';
+      dst[n++] = '\n';
+      if (c == '\r' && i + 1 < size && char16_t(p[i + 1]) == '\n')
+        ++i;
+      open = false;
+    } else {
+      dst[n++] = c;
+      open = true;
+    }
+  }
+  if (open) {
+    dst[n++] = '\r';
+    dst[n++] = '\n';
+  }
+  dst[n++] = 0;
+  out.resize(n * 2);
+}
+
+bool IsAscii(const QByteArray &b) {
+  for (char c : b)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+} // namespace
+
+QString TFileProvider::WithCRLF(const QString &text) {
+  QByteArray bytes;
+  AppendLinesCRLF(text.utf16(), text.size(), bytes);
+  return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2 - 1);
+}
+
+QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
+  QByteArray out;
+  if (IsAscii(bytes)) // every encoding the editor detects reads plain ASCII alike
+    AppendLinesCRLF(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), out);
+  else {
+    const QString text = SourceFile::Decode(bytes).Text;
+    AppendLinesCRLF(text.utf16(), text.size(), out);
+  }
+  out.reserve(out.size() + 4); // room for the parser's own terminator
+  return out;
+}
+
 QByteArray TFileProvider::TextStream(const QString &text) {
-  QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+  QByteArray bytes;
+  bytes.reserve(text.size() * 2 + 4); // room for the parser's own terminator as well
+  bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
   bytes.append(2, '\0');
   return bytes;
 }
@@ -41,20 +116,14 @@ TSourceStream TFileProvider::LoadStream(const QString &AName, QObject *Form) {
     TSourceStream result;
     QString text;
     if (IsClassFileName(AName)) {
-      QByteArray bytes = SourceFile::ReadFileBytes(AName);
+      QByteArray bytes = ReadSource(AName);
       bytes.append(2, '\0');
       result = std::move(bytes);
     } else if (gEditorTexts && gEditorTexts->EditorText(AName, Form, text)) {
       result = TextStream(text.isEmpty() ? QStringLiteral("null") : text);
     } else if (QFileInfo(AName).isFile()) {
       try {
-        const QStringList lines = SourceFile::SplitLines(SourceFile::LoadText(AName));
-        QString all;
-        all.reserve(std::accumulate(lines.begin(), lines.end(), qsizetype(0),
-                                    [](qsizetype n, const QString &l) { return n + l.size() + 2; }));
-        for (const QString &line : lines)
-          all += line + SourceFile::CRLF;
-        result = TextStream(all);
+        result = DecodedStream(ReadSource(AName));
       } catch (const std::exception &e) {
         ImportErrorMsg(QString::fromUtf8(e.what()));
         return std::nullopt;

@@ -25,6 +25,10 @@ public:
 
   // A text as a source stream: UTF-16 and one terminating zero character.
   static QByteArray TextStream(const QString &text);
+  // Every line followed by CR LF, whatever line breaks the text had.
+  static QString WithCRLF(const QString &text);
+  // A file's bytes decoded as the source editor decodes them, as a text stream with CR LF lines.
+  static QByteArray DecodedStream(const QByteArray &bytes);
   // A class file: the file-name part ends with ".class" (any case).
   static bool IsClassFileName(const QString &name);
 };
