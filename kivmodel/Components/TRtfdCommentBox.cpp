@@ -23,6 +23,8 @@ TRtfdCommentBox::TRtfdCommentBox(TKivConnectPanel *aOwner, const QString &S, IBo
   TrMemo = new QPlainTextEdit(this);
   TrMemo->setFrameShape(QFrame::NoFrame);
   TrMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  TrMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TrMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TrMemo->setFont(font());
   TrMemo->installEventFilter(this);
   setCursor(Qt::CrossCursor);

@@ -1,0 +1,261 @@
+// The canvas: managed boxes, connections and their numbering, alignment, sizes, hit tests,
+// comment boxes and the layout run on the canvas.
+#include "DiagramFixture.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivLayout.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "util/SilentLog.h"
+#include <QPlainTextEdit>
+
+using namespace kiv;
+
+class CanvasTest : public DiagramFixture {
+protected:
+  TRtfdClass *Box(const QString &name, int x, int y) {
+    auto *b = Show<TRtfdClass>(AddClass(name));
+    b->move(x, y);
+    return b;
+  }
+};
+
+TEST_F(CanvasTest, AddingBoxesGrowsTheCanvasOnce) {
+  Canvas->resize(300, 200);
+  auto *inside = new TRtfdClass(Canvas.get(), AddClass("TIn"), &Frame, 0);
+  inside->move(10, 10);
+  EXPECT_EQ(Canvas->AddManagedObject(inside), inside);
+  EXPECT_EQ(Canvas->size(), QSize(300, 200));
+  auto *outside = new TRtfdClass(Canvas.get(), AddClass("TOut"), &Frame, 0);
+  outside->move(400, 300);
+  Canvas->AddManagedObject(outside);
+  EXPECT_EQ(Canvas->width(), 400 + outside->width() + 50);
+  EXPECT_EQ(Canvas->height(), 300 + outside->height() + 50);
+  EXPECT_EQ(Canvas->AddManagedObject(inside), nullptr);
+  EXPECT_EQ(Canvas->GetManagedObjects().size(), 2);
+}
+
+TEST_F(CanvasTest, ConnectObjectsByKind) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0);
+  Canvas->ConnectObjects(a, b, asInheritends);
+  Canvas->ConnectObjects(a, b, asInheritends); // the same kind in the same direction: nothing
+  EXPECT_EQ(Canvas->ConnectionCount(), 1);
+  Canvas->ConnectObjects(b, a, asInheritends);
+  EXPECT_EQ(Canvas->ConnectionCount(), 2);
+  Canvas->ConnectObjects(a, a, asAssociation1);
+  ASSERT_EQ(Canvas->ConnectionCount(), 3);
+  EXPECT_EQ(Canvas->getConnection(2)->RecursivCorner, 1);
+  EXPECT_TRUE(Canvas->getConnection(2)->isRecursiv);
+  EXPECT_EQ(Canvas->getConnection(0)->ConnectStyle, csNormal);
+  // A box that the canvas does not manage is never connected.
+  TRtfdClass stranger(Canvas.get(), AddClass("TX"), &Frame, 0);
+  Canvas->ConnectObjects(a, &stranger, asAssociation2);
+  EXPECT_EQ(Canvas->ConnectionCount(), 3);
+  EXPECT_EQ(Canvas->HaveConnection(b, a), 0);
+  EXPECT_EQ(Canvas->HaveConnection(b, a, asInheritends), 1);
+  EXPECT_EQ(Canvas->CountConnections(a, b), 2);
+}
+
+TEST_F(CanvasTest, ParallelConnectionsAreNumberedInListOrder) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0), *c = Box("TC", 0, 300);
+  Canvas->ConnectObjects(a, b, asAssociation1);
+  Canvas->ConnectObjects(b, a, asAssociation1);
+  Canvas->ConnectObjects(a, c, asAssociation1);
+  Canvas->ConnectObjects(a, b, asAssociation2);
+  Canvas->NumberParallelConnections();
+  const int expected[4][2] = {{0, 2}, {1, 2}, {0, 0}, {2, 2}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Canvas->getConnection(i)->parallelindex, expected[i][0]) << i;
+    EXPECT_EQ(Canvas->getConnection(i)->parallelcount, expected[i][1]) << i;
+  }
+  // Three lines between a and b: -24, 0, +24 around the centre line.
+  Canvas->getConnection(0)->Recalc();
+  Canvas->getConnection(1)->Recalc();
+  EXPECT_EQ(Canvas->getConnection(0)->FromCenter.y() - Canvas->getConnection(1)->FromCenter.y(), -24);
+}
+
+TEST_F(CanvasTest, AlignCentresHorizontally) {
+  auto *a = Box("TA", 10, 0), *b = Box("TB", 200, 200);
+  a->resize(100, a->height());
+  b->resize(50, b->height());
+  Canvas->FindManagedControl(a)->SetSelected(true);
+  Canvas->FindManagedControl(b)->SetSelected(true);
+  Canvas->DoAlign(2);
+  EXPECT_EQ(a->x(), 80);
+  EXPECT_EQ(b->x(), 105);
+  Canvas->DoAlign(6);
+  EXPECT_EQ(a->y() + a->height(), b->y() + b->height());
+}
+
+TEST_F(CanvasTest, SizesAndSelectedRect) {
+  QWidget parent;
+  parent.resize(500, 400);
+  Canvas->setParent(&parent);
+  Canvas->RecalcSize();
+  EXPECT_EQ(Canvas->size(), QSize(496, 396));
+  EXPECT_EQ(Canvas->GetSelectedRect(), TRect());
+  int w = 0, h = 0;
+  Canvas->GetDiagramSize(w, h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 150);
+  auto *a = Box("TA", 600, 500);
+  Canvas->RecalcSize();
+  EXPECT_EQ(Canvas->width(), 600 + a->width() + 30);
+  Canvas->GetDiagramSize(w, h);
+  EXPECT_EQ(w, 600 + a->width() + 10);
+  // A self loop at the upper right reaches beyond the box.
+  Canvas->ConnectObjects(a, a, asAssociation1);
+  Canvas->FindManagedControl(a)->SetSelected(true);
+  TRect r = Canvas->GetSelectedRect();
+  EXPECT_EQ(r.Right, 600 + a->width() + 10);
+  EXPECT_EQ(r.Top, 500 - 10);
+  Canvas->setParent(nullptr);
+}
+
+TEST_F(CanvasTest, ConnectionDisplayMode) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0);
+  TInterface *i = Unit->MakeInterface("IC", QString());
+  Unit->AddInterface(i);
+  auto *ib = Show<TRtfdInterface>(i);
+  ib->move(0, 300);
+  Canvas->ConnectObjects(a, b, asAssociation1);
+  Canvas->SetConnections(1);
+  EXPECT_FALSE(Canvas->getConnection(0)->Visible);
+  Canvas->ConnectObjects(b, a, asAssociation2);
+  Canvas->ConnectObjects(a, ib, asImplements);
+  EXPECT_TRUE(Canvas->getConnection(1)->Visible);
+  EXPECT_FALSE(Canvas->getConnection(2)->Visible);
+}
+
+TEST_F(CanvasTest, ClickedConnection) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0), *c = Box("TC", 0, 300);
+  c->move(a->x() + a->width(), 0); // touching a: never drawn, never hit
+  Canvas->ConnectObjects(a, b, asAssociation1);
+  Canvas->ConnectObjects(a, c, asAssociation1);
+  TConnection *ab = Canvas->getConnection(0);
+  ab->Recalc();
+  const QPoint mid((ab->FromP.x() + ab->ToP.x()) / 2, ab->FromP.y());
+  // Box c lies in the way of a-b, but c is a box, not a line; the a-b line is hit beside it.
+  EXPECT_EQ(Canvas->GetClickedConnectionNr(mid + QPoint(0, 9)), 0);
+  EXPECT_EQ(Canvas->GetClickedConnectionNr(mid + QPoint(0, 40)), -1);
+  EXPECT_FALSE(Canvas->getConnection(1)->IsClicked(QPoint(a->x() + a->width(), 10)));
+  Canvas->getConnection(0)->Visible = false;
+  EXPECT_EQ(Canvas->GetClickedConnectionNr(mid), -1);
+}
+
+TEST_F(CanvasTest, DeletingSelectedBoxesTakesTheirConnections) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0), *c = Box("TC", 0, 300);
+  Canvas->ConnectObjects(a, b, asAssociation1);
+  Canvas->ConnectObjects(b, c, asAssociation1);
+  Canvas->ConnectObjects(a, c, asAssociation1);
+  Canvas->FindManagedControl(b)->SetSelected(true);
+  EXPECT_TRUE(b->Selected());
+  Canvas->DeleteSelectedControls();
+  EXPECT_EQ(Canvas->ConnectionCount(), 1);
+  EXPECT_EQ(Canvas->GetManagedObjects().size(), 2);
+  EXPECT_TRUE(Canvas->IsModified());
+  EXPECT_FALSE(Canvas->HasSelectedControls());
+}
+
+TEST_F(CanvasTest, TurnAndSetAttributes) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0);
+  Canvas->ConnectObjects(a, b, asInheritends);
+  Canvas->ConnectObjects(a, a, asComposition1);
+  TConnection *inh = Canvas->getConnection(0), *self = Canvas->getConnection(1);
+  Canvas->TurnConnection(0);
+  EXPECT_EQ(inh->FFrom, b);
+  EXPECT_TRUE(inh->isEdited);
+  self->Turn();
+  EXPECT_TRUE(self->isTurned);
+  TConnectionAttributes attrs;
+  attrs.ArrowStyle = asAggregation1;
+  attrs.RecursivCorner = 0;
+  self->setRecursivPosition(3);
+  self->SetAttributes(attrs);
+  EXPECT_EQ(self->RecursivCorner, 3);
+  EXPECT_EQ(self->ArrowStyle, asAggregation1);
+  EXPECT_TRUE(self->isTurned); // not touched by SetAttributes
+}
+
+TEST_F(CanvasTest, RoleHidesAttribute) {
+  UMLSettings().RoleHidesAttribute = true;
+  TClass *owner = AddClass("TOwner");
+  TClass *item = AddClass("TItem");
+  TAttribute *items = item->AddAttribute("items", Integer);
+  auto *a = Show<TRtfdClass>(owner), *b = Show<TRtfdClass>(item);
+  b->move(400, 0);
+  TConnectionAttributes attrs;
+  attrs.ArrowStyle = asAssociation2;
+  attrs.RoleA = "items[]";
+  Canvas->ConnectObjects(a, b, attrs);
+  EXPECT_TRUE(items->Hidden());
+  EXPECT_EQ(b->Children().size(), 1u);
+  attrs.RoleA = "other";
+  Canvas->getConnection(0)->Selected = true;
+  Canvas->SetSelectedConnection(attrs);
+  EXPECT_FALSE(items->Hidden());
+}
+
+TEST_F(CanvasTest, CommentBoxHandles) {
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  note->setGeometry(100, 100, 150, 100);
+  note->ResizeMemo();
+  EXPECT_EQ(note->TrMemo->geometry(), QRect(16, 16, 150 - 32 - 3 - 5, 100 - 32 - 3));
+  const QPoint origin = note->mapToGlobal(QPoint(0, 0));
+  // Inside: the box moves and keeps its size.
+  note->CommentMouseMove(origin + QPoint(60, 50), origin + QPoint(70, 55));
+  EXPECT_EQ(note->geometry(), QRect(110, 105, 150, 100));
+  // The left middle handle shrinks from the left and keeps the right edge.
+  const QPoint o2 = note->mapToGlobal(QPoint(0, 0));
+  const TRect left = note->panels[6];
+  note->CommentMouseMove(o2 + QPoint(left.Left + 1, left.Top + 1), o2 + QPoint(left.Left + 31, left.Top + 1));
+  EXPECT_EQ(note->x(), 140);
+  EXPECT_EQ(note->x() + note->width(), 260);
+  // It never shrinks below its minimum size.
+  const QPoint o3 = note->mapToGlobal(QPoint(0, 0));
+  const TRect br = note->panels[3];
+  note->CommentMouseMove(o3 + QPoint(br.Left, br.Top), o3 + QPoint(br.Left - 500, br.Top - 500));
+  EXPECT_EQ(note->size(), QSize(TRtfdCommentBox::MinWidth, TRtfdCommentBox::MinHeight));
+  EXPECT_EQ(note->x(), 140);
+  EXPECT_EQ(note->GetPathname(), QString());
+  EXPECT_EQ(note->Entity->Name(), "Comment: 2");
+}
+
+TEST_F(CanvasTest, LayoutPlacesAncestorsAboveAndClassesAboveInterfaces) {
+  TClass *base = AddClass("TBase");
+  TClass *derived = AddClass("TDerived");
+  TInterface *intf = Unit->MakeInterface("IRun", QString());
+  Unit->AddInterface(intf);
+  auto *b = Show<TRtfdClass>(base), *d = Show<TRtfdClass>(derived);
+  auto *i = Show<TRtfdInterface>(intf);
+  Canvas->ConnectObjects(d, b, asInheritends);
+  Canvas->ConnectObjects(d, i, asImplements);
+  std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Canvas.get()));
+  layout->Execute();
+  EXPECT_LT(b->y(), d->y());
+  EXPECT_LT(d->y(), i->y());
+  EXPECT_EQ(b->y(), 40);
+  EXPECT_EQ(b->property("Tag").toInt() >= 0, true);
+}
+
+namespace {
+class TRecordingLog : public ISilentLog {
+public:
+  void LogExceptionSilent(const QString &message, const QString &place) override { Places << place; }
+  void LogSilent(const QString &) override {}
+  QStringList Places;
+};
+} // namespace
+
+TEST_F(CanvasTest, FailedLayoutMovesNothingAndIsLogged) {
+  TClass *k = AddClass("TK");
+  TObjekt *o = Unit->AddObject("k99999999999999999999", k);
+  auto *box = Show<TRtfdObject>(o);
+  box->move(33, 44);
+  TRecordingLog log;
+  SetSilentLog(&log);
+  std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Canvas.get()));
+  layout->Execute();
+  SetSilentLog(nullptr);
+  EXPECT_EQ(box->pos(), QPoint(33, 44));
+  EXPECT_EQ(log.Places, QStringList{"TSugiyamaLayout.Execute"});
+}
