@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -166,6 +167,9 @@ void TranslateForm(QWidget *form, const StringList &lines) {
   const Texts t(lines);
   const QString caption = t(QStringLiteral("Caption"));
   if (!caption.isEmpty()) form->setWindowTitle(caption);
-  const QList<QObject *> children = form->findChildren<QObject *>();
-  for (QObject *o : children) translate(o, t);
+  // translating a control may replace its own children (item buttons), so skip the deleted
+  QList<QPointer<QObject>> children;
+  for (QObject *o : form->findChildren<QObject *>()) children.append(o);
+  for (const QPointer<QObject> &o : children)
+    if (o) translate(o, t);
 }

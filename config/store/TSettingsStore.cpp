@@ -173,9 +173,8 @@ void TSettingsStore::openUser(bool probe) {
   }
   HomeDir = withSlash(PortApp(ExpandUserName(home)));
   QString path = HomeDir + kUserIniName;
-  if (probe) {
-    if (!QFileInfo(path).isFile()) return;
-  } else {
+  // a start-up read takes a user INI that does not exist yet as an empty one
+  if (!probe) {
     QDir().mkpath(HomeDir);
     if (!QFileInfo::exists(path)) {
       FirstStartAfterInstallation = true;
