@@ -1,0 +1,115 @@
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TDataType.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include <gtest/gtest.h>
+
+namespace {
+struct FeatureTest : ::testing::Test {
+  TObjectModel model;
+  TUnitPackage *unit = model.ModelRoot()->AddUnit(QStringLiteral("Default"));
+  TClass *cls = nullptr;
+  TDataType *integer = nullptr;
+  void SetUp() override {
+    cls = unit->MakeClass(QStringLiteral("TCalc"), QString());
+    unit->AddClass(cls);
+    integer = model.UnknownPackage()->AddDatatype(QStringLiteral("integer"));
+  }
+  // An operation named name with the given parameter names, all typed integer unless untyped.
+  TOperation *Op(TClass *owner, const QString &name, const QStringList &params, bool typed = true) {
+    TOperation *o = owner->AddOperation(name, nullptr);
+    for (const QString &p : params)
+      o->AddParameter(p)->SetTypeClassifier(typed ? integer : nullptr);
+    return o;
+  }
+};
+} // namespace
+
+TEST_F(FeatureTest, SignatureTexts) {
+  TOperation *max = Op(cls, QStringLiteral("Max"), {QStringLiteral("a"), QStringLiteral("b")});
+  max->SetOperationType(otFunction);
+  max->SetReturnValue(integer);
+  EXPECT_EQ(max->toShortString(QStringLiteral("TCalc")),
+            QStringLiteral("function TCalc.Max(a: integer; b: integer): integer"));
+  max->SetIsAbstract(true);
+  max->SetStatic(true);
+  max->SetVisibility(viPrivate);
+  EXPECT_EQ(max->toLongString(), QStringLiteral("private static abstract function Max(a: integer; b: integer): integer"));
+
+  TOperation *run = Op(cls, QStringLiteral("Run"), {QStringLiteral("x")}, false);
+  run->SetOperationType(otProcedure);
+  EXPECT_EQ(run->toShortString(), QStringLiteral("procedure Run")); // untyped parameter left out
+  TOperation *ctor = Op(cls, QStringLiteral("Create"), {});
+  ctor->SetIsAbstract(true);
+  ctor->SetVisibility(viPublished);
+  EXPECT_EQ(ctor->toLongString(), QStringLiteral("constructor Create"));
+
+  TAttribute *a = cls->AddAttribute(QStringLiteral("count"), integer);
+  a->SetVisibility(viPublished);
+  EXPECT_EQ(a->toLongString(), QStringLiteral("count: integer"));
+  a->SetVisibility(viProtected);
+  a->SetValue(QStringLiteral("3"));
+  EXPECT_EQ(a->toLongString(), QStringLiteral("protected count: integer"));
+  EXPECT_EQ(a->toShortStringNodeValue(), QStringLiteral("count: integer = 3"));
+  EXPECT_EQ(cls->AddAttribute(QStringLiteral("raw"), nullptr)->toShortString(), QStringLiteral("raw"));
+}
+
+TEST_F(FeatureTest, FindOperationComparesNamesAndParameterNamesOnly) {
+  TOperation *foo = Op(cls, QStringLiteral("Foo"), {QStringLiteral("a"), QStringLiteral("b")});
+  TOperation probe(nullptr);
+  probe.SetName(QStringLiteral("FOO"));
+  probe.AddParameter(QStringLiteral("A"));
+  probe.AddParameter(QStringLiteral("B")); // untyped, still counts
+  EXPECT_EQ(cls->FindOperation(&probe), foo);
+  TOperation one(nullptr);
+  one.SetName(QStringLiteral("Foo"));
+  one.AddParameter(QStringLiteral("a"));
+  EXPECT_EQ(cls->FindOperation(&one), nullptr);
+  TOperation swapped(nullptr);
+  swapped.SetName(QStringLiteral("Foo"));
+  swapped.AddParameter(QStringLiteral("b"));
+  swapped.AddParameter(QStringLiteral("a"));
+  EXPECT_EQ(cls->FindOperation(&swapped), nullptr);
+  foo->SetHidden(true);
+  EXPECT_EQ(cls->FindOperation(&probe), nullptr);
+  EXPECT_THROW(cls->FindOperation(nullptr), EModelError);
+}
+
+TEST_F(FeatureTest, AttributesIncludePropertiesOperationsDoNot) {
+  cls->AddAttribute(QStringLiteral("f"), integer);
+  cls->AddProperty(QStringLiteral("P"));
+  EXPECT_EQ(cls->GetAttributes()->Count(), 2);
+  EXPECT_EQ(cls->GetOperations()->Count(), 0);
+  cls->AddAttribute(QStringLiteral("h"), nullptr)->SetHidden(true);
+  EXPECT_EQ(cls->GetAttributes()->Count(), 2);
+  EXPECT_EQ(cls->GetAllAttributes()->Count(), 3);
+}
+
+TEST_F(FeatureTest, ClassifierQueries) {
+  TDataType t(unit);
+  t.SetName(QStringLiteral("T"));
+  EXPECT_EQ(t.getName(), QStringLiteral("java.lang.Object"));
+  EXPECT_FALSE(integer->isReference());
+  EXPECT_TRUE(cls->isReference());
+  cls->SetAncestor(cls); // itself: ignored
+  EXPECT_EQ(cls->Ancestor(), nullptr);
+
+  TClass *child = unit->MakeClass(QStringLiteral("TChild"), QString());
+  unit->AddClass(child);
+  child->SetAncestor(cls);
+  TInterface *i = unit->MakeInterface(QStringLiteral("IRun"), QString());
+  unit->AddInterface(i);
+  child->AddImplements(i);
+  child->ViewImplements(i);
+  auto descendants = cls->GetDescendants();
+  ASSERT_EQ(descendants->Count(), 1);
+  EXPECT_EQ(descendants->Next(), child);
+  auto implementing = i->GetImplementingClasses();
+  ASSERT_EQ(implementing->Count(), 1);
+  EXPECT_EQ(implementing->Next(), child);
+}

@@ -1,0 +1,176 @@
+#include "ModelTestSupport.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include <gtest/gtest.h>
+
+namespace {
+const QSet<TListenerIdentity> kClassIds{LI::IBeforeClassListener, LI::IAfterClassListener};
+
+class ModelListener : public IObjectModelListener {
+public:
+  bool Supports(TListenerIdentity id) const override {
+    return id == LI::IBeforeObjectModelListener || id == LI::IAfterObjectModelListener;
+  }
+  void Change(TModelEntity *Sender) override { ++changes; }
+  int changes = 0;
+};
+
+struct NotificationTest : ::testing::Test {
+  TObjectModel model;
+  TUnitPackage *unit = model.ModelRoot()->AddUnit(QStringLiteral("Default"));
+  TClass *cls = nullptr;
+  void SetUp() override {
+    cls = unit->MakeClass(QStringLiteral("TFoo"), QString());
+    unit->AddClass(cls);
+  }
+};
+} // namespace
+
+TEST_F(NotificationTest, PropertyWritesSendBeforeAndAfterPairs) {
+  RecordingListener l(kClassIds);
+  cls->AddListener(&l);
+  cls->AddListener(&l); // registered twice, told once
+  cls->SetVisibility(cls->Visibility()); // unchanged: still told
+  EXPECT_EQ(l.calls, QStringList({"EntityChange", "EntityChange"}));
+  l.calls.clear();
+  cls->SetIsAbstract(false); // unchanged: nobody is told
+  EXPECT_TRUE(l.calls.isEmpty());
+  cls->SetIsAbstract(true);
+  EXPECT_EQ(l.calls.size(), 2);
+  cls->RemoveListener(&l);
+  cls->RemoveListener(&l); // not registered any more: silent
+  cls->SetName(QStringLiteral("TBar"));
+  EXPECT_EQ(l.calls.size(), 2);
+}
+
+TEST_F(NotificationTest, VetoRollsBackByTheProtocolOfTheProperty) {
+  RecordingListener l(kClassIds);
+  l.veto = true;
+  cls->AddListener(&l);
+  // Base properties: the old value comes back and the veto reaches the caller.
+  EXPECT_THROW(cls->SetName(QStringLiteral("TOther")), Exception);
+  EXPECT_EQ(cls->Name(), QStringLiteral("TFoo"));
+  EXPECT_EQ(l.calls, QStringList({"EntityChange"}));
+  // Own properties of the entity classes: rolled back, swallowed, the after-notification follows.
+  TClass *base = unit->MakeClass(QStringLiteral("TBase"), QString());
+  unit->AddClassWithoutShowing(base);
+  l.calls.clear();
+  l.veto = false;
+  l.onCall = [&] {
+    if (l.calls.size() == 1)
+      throw Exception(QStringLiteral("veto"));
+  };
+  cls->SetAncestor(base);
+  EXPECT_EQ(cls->Ancestor(), nullptr);
+  EXPECT_EQ(l.calls.size(), 2);
+  // A vetoed child addition leaves no child behind.
+  l.calls.clear();
+  EXPECT_EQ(cls->AddAttribute(QStringLiteral("x"), nullptr), nullptr);
+  EXPECT_TRUE(cls->Features().isEmpty());
+  cls->RemoveListener(&l);
+}
+
+TEST_F(NotificationTest, ExactIdentitiesOnly) {
+  RecordingListener parentOnly({LI::IModelEntityListener, LI::IClassListener, LI::IClassifierListener});
+  RecordingListener afterOnly({LI::IAfterClassListener});
+  cls->AddListener(&parentOnly);
+  cls->AddListener(&afterOnly);
+  cls->AddOperation(QStringLiteral("Run"), nullptr);
+  EXPECT_TRUE(parentOnly.calls.isEmpty());
+  EXPECT_EQ(afterOnly.calls, QStringList({"AddChild Run"}));
+  cls->RemoveListener(&parentOnly);
+  cls->RemoveListener(&afterOnly);
+}
+
+TEST_F(NotificationTest, EntityWithoutIdentitiesRaisesWhenItHasAListener) {
+  TFeature feature(cls);
+  RecordingListener l(kClassIds);
+  feature.Fire(mtBeforeChange); // no listener: nothing is asked
+  feature.AddListener(&l);
+  try {
+    feature.Fire(mtBeforeChange);
+    FAIL();
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message, QStringLiteral("TFeature.GetBeforeListener"));
+  }
+  feature.RemoveListener(&l);
+}
+
+TEST_F(NotificationTest, LocksSilenceAndOnlyTheOutermostUnlockTells) {
+  RecordingListener l(kClassIds);
+  ModelListener m;
+  cls->AddListener(&l);
+  model.AddListener(&m);
+  model.Lock();
+  model.Lock();
+  EXPECT_EQ(m.changes, 1);
+  cls->SetVisibility(viPublic); // owner chain locked
+  model.Unlock();
+  EXPECT_EQ(m.changes, 1);
+  model.Unlock();
+  EXPECT_EQ(m.changes, 2);
+  EXPECT_TRUE(l.calls.isEmpty());
+  cls->SetVisibility(viPublic);
+  EXPECT_EQ(l.calls.size(), 2);
+  cls->RemoveListener(&l);
+  model.RemoveListener(&m);
+}
+
+TEST_F(NotificationTest, ListenersThatLeaveDuringANotificationAreSkipped) {
+  RecordingListener first(kClassIds), second(kClassIds), third(kClassIds);
+  cls->AddListener(&first);
+  cls->AddListener(&second);
+  cls->AddListener(&third);
+  first.onCall = [&] {
+    cls->RemoveListener(&first);
+    cls->RemoveListener(&third);
+  };
+  cls->SetVisibility(viProtected);
+  EXPECT_EQ(first.calls.size(), 1);
+  EXPECT_EQ(second.calls.size(), 2);
+  EXPECT_TRUE(third.calls.isEmpty());
+  EXPECT_EQ(cls->ListenerCount(), 1);
+  cls->RemoveListener(&second);
+}
+
+TEST_F(NotificationTest, AnEntityDestroyedByItsListenerEndsTheWalk) {
+  auto *victim = new TAttribute(nullptr);
+  RecordingListener killer({LI::IBeforeAttributeListener, LI::IAfterAttributeListener});
+  RecordingListener later({LI::IBeforeAttributeListener, LI::IAfterAttributeListener});
+  killer.onCall = [&] { delete victim; };
+  victim->AddListener(&killer);
+  victim->AddListener(&later);
+  victim->Fire(mtBeforeEntityChange);
+  EXPECT_TRUE(later.calls.isEmpty());
+}
+
+TEST_F(NotificationTest, DestroyingAClassTellsItsListenersUnlessLocked) {
+  RecordingListener l(kClassIds);
+  auto *loose = new TClass(unit);
+  loose->AddListener(&l);
+  delete loose;
+  EXPECT_EQ(l.calls, QStringList({"Remove"}));
+  l.calls.clear();
+  cls->AddListener(&l);
+  model.Lock();
+  model.Clear(); // frees cls silently
+  model.Unlock();
+  EXPECT_TRUE(l.calls.isEmpty());
+}
+
+TEST_F(NotificationTest, ClearBracketsTheChangeAndMakesANewRoot) {
+  ModelListener m;
+  model.AddListener(&m);
+  model.Clear();
+  EXPECT_EQ(m.changes, 2);
+  auto packages = model.ModelRoot()->GetPackages();
+  ASSERT_EQ(packages->Count(), 1);
+  EXPECT_EQ(packages->Next(), model.UnknownPackage());
+  EXPECT_EQ(model.UnknownPackage()->Name(), QStringLiteral("<<Unknown>>"));
+  EXPECT_FALSE(model.ModelRoot()->Locked());
+  model.RemoveListener(&m);
+}
