@@ -33,8 +33,17 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
-  // The size may change between the test and the read: read at most one byte past the limit.
-  QByteArray data = f.read(limit + 1);
+  // The size may change between the test and the read: read into a buffer that grows when the
+  // file did, up to one byte past the limit.
+  QByteArray data(qMin(info.size(), limit) + 1, Qt::Uninitialized);
+  qint64 got = 0;
+  while (got <= limit) {
+    const qint64 n = f.read(data.data() + got, data.size() - got);
+    if (n <= 0) break;
+    got += n;
+    if (got == data.size() && got <= limit) data.resize(qMin(limit + 1, 2 * data.size()));
+  }
+  data.resize(got);
   if (data.size() > limit)
     throw EFileError(QStringLiteral("File \"%1\" is too large.").arg(path));
   if (f.error() != QFileDevice::NoError)

@@ -2,7 +2,9 @@
 
 #include "platform/FileAccess.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,7 +46,11 @@ public:
     if (pathOrUrl.isEmpty()) return false;
     const QUrl url = looksLikeUrl(pathOrUrl) ? QUrl(pathOrUrl, QUrl::StrictMode)
                                              : QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath());
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid()) return false;
+    // The desktop services need a GUI application; a console tool hands the URL to xdg-open.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+      return StartDetached(QStringLiteral("xdg-open"), {url.toString()}, QString());
+    return QDesktopServices::openUrl(url);
   }
 
   bool StartInTerminal(const QString &program, const QStringList &arguments,

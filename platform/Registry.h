@@ -8,7 +8,12 @@
 //
 // Each Registry object works on a snapshot loaded at OpenKey; changes are merged into the hive
 // file (under a lock, re-read, atomically replaced) at CloseKey or destruction, so `setup` and
-// the program can share the files.
+// the program can share the files. CloseKey raises ERegistryException when the file cannot be
+// written (the changes are then dropped). Writes on a read-only object, a key opened read-only or
+// a write-protected hive raise ERegistryException; OpenKey without canCreate still opens an
+// existing key there for reading. A hive file that is no hive reads as empty; the first save
+// renames it to "<hive>.corrupt-<time>" before it writes a new one. Writing a value that is
+// already there changes nothing on disk.
 #include <QByteArray>
 #include <QString>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     savedPath = qgetenv("PATH");
     QDir(dir.path()).mkdir("bin");
     QDir(dir.path()).mkdir("ro");
-    for (const char *name : {"pkexec", "x-terminal-emulator"}) fake(dir.filePath(QString("bin/") + name), name);
+    for (const char *name : {"pkexec", "x-terminal-emulator", "xdg-open"}) fake(dir.filePath(QString("bin/") + name), name);
     fake(dir.filePath("tool"), "tool");
     fake(dir.filePath("ro/tool"), "rotool");
     QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
@@ -73,6 +74,15 @@ TEST_F(LauncherTest, ElevatedStartsDirectlyOnlyWhenTheFolderIsWritable) {
 TEST_F(LauncherTest, TerminalGetsTheProgramAndItsArguments) {
   ASSERT_TRUE(Launcher().StartInTerminal("/usr/bin/fpc", {"a b.pas"}, dir.path()));
   EXPECT_EQ(output("x-terminal-emulator"), (QStringList{dir.path(), "-e", "/usr/bin/fpc", "a b.pas"}));
+}
+
+TEST_F(LauncherTest, DocumentsGoToTheDesktopHandler) {
+  // Without a GUI application the handler is xdg-open; a path becomes a file URL.
+  ASSERT_TRUE(Launcher().OpenDocument(dir.filePath("a b.html")));
+  EXPECT_EQ(output("xdg-open").mid(1), QStringList{QUrl::fromLocalFile(dir.filePath("a b.html")).toString()});
+  QFile::remove(dir.filePath("xdg-open.out"));
+  ASSERT_TRUE(Launcher().OpenDocument("https://example.org/x?a=1"));
+  EXPECT_EQ(output("xdg-open").mid(1), QStringList{"https://example.org/x?a=1"});
 }
 
 TEST_F(LauncherTest, ReplaceableForTests) {
