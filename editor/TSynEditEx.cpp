@@ -200,6 +200,9 @@ TSynEditEx::TSynEditEx(QWidget *parent) : TSynEdit(parent) {
     if (margin != MarginFolding && OnGutterClick)
       OnGutterClick(line + 1);
   });
+  // The horizontal scroll range follows the longest line shown.
+  SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
 }

@@ -1,0 +1,370 @@
+#include "editor/TFEditForm.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "util/SilentLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> list) {
+  QByteArray b;
+  for (int v : list)
+    b.append(char(v));
+  return b;
+}
+
+class RecordingLog : public ISilentLog {
+public:
+  QStringList records;
+  RecordingLog() { SetSilentLog(this); }
+  ~RecordingLog() override { SetSilentLog(nullptr); }
+  void LogExceptionSilent(const QString &message, const QString &place) override {
+    records << place + QStringLiteral(": ") + message;
+  }
+  void LogSilent(const QString &text) override { records << text; }
+};
+
+class EditFormTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  std::vector<std::unique_ptr<TFEditForm>> forms;
+
+  QString Path(const QString &name) { return dir.filePath(name); }
+  void Write(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  QByteArray Read(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+  }
+  TFEditForm *Open(const QString &path, const QString &state = QString()) {
+    forms.push_back(std::make_unique<TFEditForm>());
+    TFEditForm *f = forms.back().get();
+    f->resize(700, 500);
+    f->show();
+    f->Open(path, state);
+    return f;
+  }
+  TFEditForm *OpenBytes(const QString &name, const QByteArray &bytes) {
+    Write(Path(name), bytes);
+    return Open(Path(name));
+  }
+  // Moves the file's time so that the age check sees a change.
+  void Touch(const QString &path, int secondsLater) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(secondsLater),
+                              QFileDevice::FileModificationTime));
+  }
+};
+
+} // namespace
+
+TEST_F(EditFormTest, RealFreePascalSourcesSaveBackByteForByte) {
+  const std::pair<const char *, int> files[] = {
+      {"/usr/share/fpcsrc/3.2.2/rtl/objpas/unicodedata.pas", 3}, // UTF-8; the mark is dropped
+      {"/usr/share/fpcsrc/3.2.2/packages/numlib/src/typ.pas", 0},  // ANSI with byte 0xFD
+  };
+  int found = 0;
+  for (const auto &[source, bomLength] : files) {
+    const QString src = QString::fromLatin1(source);
+    if (!QFileInfo::exists(src))
+      continue;
+    ++found;
+    const QByteArray original = Read(src);
+    TFEditForm *f = OpenBytes(QFileInfo(src).fileName(), original);
+    EXPECT_EQ(f->Encoding.toStdString(), bomLength ? "UTF-8" : "ANSI") << source;
+    EXPECT_EQ(f->LinebreakAsString(), QStringLiteral("Unix")) << source;
+    EXPECT_FALSE(f->GetModified()) << source;
+    f->Save(false);
+    EXPECT_TRUE(Read(f->Pathname) == original.mid(bomLength)) << source;
+  }
+  if (found == 0)
+    GTEST_SKIP() << "Free Pascal sources are not installed";
+}
+
+// Each file is saved with the encoding and line break it was read with (UTF-16 always
+// little-endian with its mark, UTF-8 without one).
+TEST_F(EditFormTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
+  struct Case {
+    const char *name;
+    QByteArray in;
+    const char *status; // the status bar's encoding panel
+    QByteArray out;
+  };
+  const Case cases[] = {
+      {"be.txt", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4, 0, '\r', 0, '\n'}), " UTF-16/Dos ",
+       Bytes({0xFF, 0xFE, 'a', 0, 0xE4, 0, '\r', 0, '\n', 0})},
+      {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), " UTF-16/Unix ", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0})},
+      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8/Unix ", Bytes({0xC3, 0xA4, '\n'})},
+      {"ascii.pas", "begin\r\nend.\r\n", " ANSI/Dos ", "begin\r\nend.\r\n"},
+      {"mac.txt", "a\rb", " ANSI/Mac ", "a\rb"},
+      {"ansi.txt", Bytes({'x', 0xE4, '\n'}), " ANSI/Unix ", Bytes({'x', 0xE4, '\n'})},
+  };
+  for (const Case &c : cases) {
+    TFEditForm *f = OpenBytes(QString::fromLatin1(c.name), c.in);
+    EXPECT_EQ(f->StatusText(3).toStdString(), c.status) << c.name;
+    f->Editor->SetModified(true);
+    f->Save(false);
+    EXPECT_EQ(Read(f->Pathname).toHex().toStdString(), c.out.toHex().toStdString()) << c.name;
+  }
+}
+
+TEST_F(EditFormTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
+  TFEditForm *f = OpenBytes(QStringLiteral("a.txt"), "one\ntwo\n");
+  f->SetEncoding(QStringLiteral("UTF-16/Dos"));
+  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-16"));
+  EXPECT_EQ(f->StatusText(3), QStringLiteral(" UTF-16/Dos "));
+  f->Save(false);
+  EXPECT_EQ(Read(f->Pathname), Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0,
+                                      'w', 0, 'o', 0, '\r', 0, '\n', 0}));
+  f->SetEncoding(QStringLiteral("ANSI/Mac"));
+  f->Save(false);
+  EXPECT_EQ(Read(f->Pathname), QByteArray("one\rtwo\r"));
+}
+
+TEST_F(EditFormTest, ANewFileGetsLFAndTabsAreExpandedOnOpening) {
+  forms.push_back(std::make_unique<TFEditForm>());
+  TFEditForm *f = forms.back().get();
+  f->New(Path(QStringLiteral("Datei1.pas")));
+  f->Editor->SetText(QStringLiteral("program p;\nbegin\nend."));
+  f->Save(false);
+  EXPECT_EQ(Read(f->Pathname), QByteArray("program p;\nbegin\nend."));
+
+  TFEditForm *g = OpenBytes(QStringLiteral("tabs.pas"), "\tx;\r\n");
+  EXPECT_EQ(g->Editor->Text(), QStringLiteral("  x;\r\n"));
+  EXPECT_FALSE(g->GetModified());
+  EXPECT_FALSE(g->Editor->isUndoAvailable());
+}
+
+TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
+  TFEditForm *f = OpenBytes(QStringLiteral("greek.txt"), "abc\n");
+  ASSERT_EQ(f->Encoding, QStringLiteral("ANSI"));
+  f->Editor->SetText(QStringLiteral("Ωmega\n"), true);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo);
+    f->Save(false);
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(Read(f->Pathname), QByteArray("abc\n"));
+    EXPECT_TRUE(f->GetModified());
+    EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
+  }
+  {
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrYes);
+    f->Save(false);
+    EXPECT_EQ(Read(f->Pathname), QStringLiteral("Ωmega\n").toUtf8());
+    EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8"));
+    EXPECT_FALSE(f->GetModified());
+  }
+}
+
+TEST_F(EditFormTest, SavingWithBackupKeepsThePreviousVersionExceptForXml) {
+  TFEditForm *f = OpenBytes(QStringLiteral("Unit1.pas"), "v1\n");
+  Write(Path(QStringLiteral("Unit1.~as")), "v0\n");
+  f->Editor->SetText(QStringLiteral("v2\n"), true);
+  f->Save(true);
+  EXPECT_EQ(Read(Path(QStringLiteral("Unit1.~as"))), QByteArray("v1\n"));
+  EXPECT_EQ(Read(Path(QStringLiteral("Unit1.pas"))), QByteArray("v2\n"));
+
+  for (const char *name : {"test.xml", "TEST.XML"}) {
+    TFEditForm *x = OpenBytes(QString::fromLatin1(name), "<a/>\n");
+    x->Editor->SetText(QStringLiteral("<b/>\n"), true);
+    x->Save(true);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.~*")}, QDir::Files),
+            QStringList({QStringLiteral("Unit1.~as")}));
+}
+
+TEST_F(EditFormTest, AReadOnlyFileIsNeverWrittenUntilSavedUnderAnotherName) {
+  const QString path = Path(QStringLiteral("ro.pas"));
+  Write(path, "keep\n");
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  TFEditForm *f = Open(path);
+  EXPECT_TRUE(f->Editor->isReadOnly());
+  EXPECT_EQ(f->windowTitle(), path + QStringLiteral(" (schreibgeschützt)"));
+  EXPECT_EQ(f->StatusText(1), QStringLiteral(" schreibgeschützt "));
+  f->SetModified(true);
+  f->Save(true);
+  EXPECT_EQ(Read(path), QByteArray("keep\n"));
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("ro.~as"))));
+
+  const QString copy = Path(QStringLiteral("copy.java"));
+  f->SaveAs(copy);
+  EXPECT_FALSE(f->Editor->isReadOnly());
+  EXPECT_EQ(Read(copy), QByteArray("keep\n"));
+  EXPECT_EQ(f->Pathname, copy);
+  EXPECT_EQ(f->windowTitle(), copy);
+  EXPECT_EQ(f->FileExtension, QStringLiteral(".java"));
+  EXPECT_FALSE(f->TBStructure->isVisible());
+}
+
+TEST_F(EditFormTest, AChangedFileAsksOnceToReload) {
+  const QString path = Path(QStringLiteral("age.txt"));
+  TFEditForm *f = OpenBytes(QStringLiteral("age.txt"), "old\n");
+  ScriptedDialogs dialogs;
+  f->CheckAge();
+  EXPECT_TRUE(dialogs.questions.isEmpty()); // unchanged
+
+  Write(path, "new\n");
+  Touch(path, 10);
+  dialogs.AnswerMessage(mrNo);
+  f->CheckAge();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(path));
+  EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo));
+  EXPECT_EQ(f->Editor->Text(), QStringLiteral("old\n"));
+  f->CheckAge();
+  EXPECT_EQ(dialogs.questions.size(), 1); // no further question without a further change
+
+  Write(path, "newer\tx\n");
+  Touch(path, 20);
+  dialogs.AnswerMessage(mrYes);
+  f->CheckAge();
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(f->Editor->Text(), QStringLiteral("newer x\n"));
+  EXPECT_FALSE(f->GetModified());
+  EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
+  f->CheckAge();
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+}
+
+TEST_F(EditFormTest, ADocumentNeverSavedIsNeverAskedAboutChanges) {
+  forms.push_back(std::make_unique<TFEditForm>());
+  TFEditForm *f = forms.back().get();
+  f->show();
+  const QString path = Path(QStringLiteral("Datei1.txt"));
+  f->New(path);
+  Write(path, "made elsewhere\n");
+  ScriptedDialogs dialogs;
+  f->CheckAge();
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(EditFormTest, AFileThatCannotBeReadIsReportedAndLogged) {
+  RecordingLog log;
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  TFEditForm *f = Open(Path(QStringLiteral("missing.pas")));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  ASSERT_EQ(log.records.size(), 1);
+  EXPECT_TRUE(log.records[0].startsWith(QStringLiteral("TFEditForm.Open: ") + Path(QStringLiteral("missing.pas"))));
+  EXPECT_TRUE(f->Editor->Text().isEmpty());
+}
+
+TEST_F(EditFormTest, StateStringRestoresPositionOptionsAndToggles) {
+  QByteArray text;
+  for (int i = 1; i <= 200; ++i)
+    text += "line " + QByteArray::number(i) + "\n";
+  TFEditForm *f = OpenBytes(QStringLiteral("s.txt"), text);
+  f->Editor->SetShowLineNumbers(true);
+  f->GotoLine(50);
+  f->Editor->SetCaretXY(3, 60);
+  f->Parameter = QStringLiteral(" -x ");
+  f->StartOption = 4;
+  const QString state = f->getState();
+  EXPECT_TRUE(state.endsWith(QStringLiteral("#)"))) << state.toStdString();
+  EXPECT_TRUE(state.contains(QStringLiteral("P-x%P%O4T50)X3)Y60)#)"))) << state.toStdString();
+
+  TFEditForm *g = Open(f->Pathname, QStringLiteral("P-x%P%O4T50)X3)Y60)P#)"));
+  EXPECT_EQ(g->Parameter, QStringLiteral("-x"));
+  EXPECT_EQ(g->StartOption, 4);
+  EXPECT_EQ(g->Editor->CaretY(), 60);
+  EXPECT_EQ(g->Editor->CaretX(), 3);
+  EXPECT_EQ(g->Editor->TopLine(), 50);
+  EXPECT_TRUE(g->Editor->ShowLineNumbers());
+  EXPECT_TRUE(g->Editor->Options() & eoShowSpecialChars);
+
+  const std::tuple<const char *, int, int> cases[] = {
+      {"O3", 3, 1},               // no parameter part: the digit after "O"
+      {"X1)Y5)", 0, 1},           // no "T": no position
+      {"Tx)X1)Y5)", 0, 1},        // a malformed number restores nothing
+      {"P%P%O2T1)X1)Y9)W0)M#)", 2, 9},
+  };
+  for (const auto &[s, option, line] : cases) {
+    TFEditForm *h = Open(f->Pathname);
+    QString st = QString::fromLatin1(s);
+    h->setState(st);
+    EXPECT_EQ(h->StartOption, option) << s;
+    EXPECT_EQ(h->Editor->CaretY(), line) << s;
+  }
+}
+
+TEST_F(EditFormTest, ToolButtonsFontSizeAndGotoLine) {
+  TFEditForm *java = OpenBytes(QStringLiteral("A.java"), "class A {}\n");
+  EXPECT_FALSE(java->TBStructure->isVisible());
+  EXPECT_FALSE(java->TBClassOpen->isVisible());
+  EXPECT_TRUE(java->TBComment->isVisible());
+  for (QAction *a : java->HiddenToolButtons)
+    EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+  TFEditForm *pas = OpenBytes(QStringLiteral("u.pas"), "unit u;\nend.\n");
+  EXPECT_TRUE(pas->TBStructure->isVisible());
+  EXPECT_TRUE(pas->TBClassOpen->isVisible());
+
+  QFont small = pas->GetFont();
+  small.setPointSize(7);
+  pas->SetFont(small);
+  pas->SetFontSize(-1);
+  pas->SetFontSize(-1);
+  EXPECT_EQ(pas->GetFont().pointSize(), 6);
+  EXPECT_EQ(pas->Editor->GutterFont().pointSize(), 6);
+
+  pas->Editor->SetCaretXY(3, 2);
+  pas->GotoLine(0);
+  EXPECT_EQ(pas->Editor->CaretY(), 2);
+  EXPECT_EQ(pas->Editor->CaretX(), 3);
+  pas->GotoLine(1);
+  EXPECT_EQ(pas->Editor->CaretY(), 1);
+  EXPECT_EQ(pas->Editor->CaretX(), 1);
+}
+
+TEST_F(EditFormTest, StatusBarShowsPositionModifiedAndInsertMode) {
+  TFEditForm *f = OpenBytes(QStringLiteral("st.txt"), "abc\ndef\n");
+  f->Editor->SetCaretXY(2, 2);
+  EXPECT_EQ(f->StatusText(0), QStringLiteral("Zeile:    2  Spalte:   2"));
+  EXPECT_EQ(f->StatusText(1), QString());
+  EXPECT_EQ(f->StatusText(2), QStringLiteral("Einf"));
+  f->Editor->insert(QStringLiteral("x"));
+  EXPECT_EQ(f->StatusText(1), QStringLiteral("verändert"));
+  f->Save(false);
+  EXPECT_EQ(f->StatusText(1), QString());
+}
+
+TEST_F(EditFormTest, CommentToggleAndBookmarks) {
+  TFEditForm *f = OpenBytes(QStringLiteral("c.pas"), "a;\n//b;\n  c;\nd;\n");
+  f->Editor->setSelection(0, 0, 2, 0); // ends at column 1 of the third line
+  f->SBCommentClick();
+  EXPECT_EQ(f->Editor->Text(), QStringLiteral("//a;\nb;\n//  c;\nd;\n"));
+  EXPECT_TRUE(f->GetModified());
+
+  TFEditForm *g = OpenBytes(QStringLiteral("b.txt"), QByteArray("x\n").repeated(12));
+  for (int line = 1; line <= 11; ++line)
+    g->SetDeleteBookmark(1, line);
+  int x = 0, y = 0;
+  EXPECT_TRUE(g->Editor->GetBookmark(9, x, y));
+  EXPECT_EQ(y, 10);
+  EXPECT_EQ(g->Editor->BookmarkOnLine(11), -1); // an eleventh is not set
+  g->SetDeleteBookmark(1, 3);                    // clears the bookmark on line 3
+  EXPECT_EQ(g->Editor->BookmarkOnLine(3), -1);
+  g->Bookmark = 2;
+  g->GotoBookmark(); // number 2 was on line 3 and is gone: number 3 on line 4
+  EXPECT_EQ(g->Editor->CaretY(), 4);
+  EXPECT_EQ(g->Bookmark, 4);
+}
