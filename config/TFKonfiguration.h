@@ -7,6 +7,10 @@
 //
 // The main window fills Hooks (TSettingsHooks) before Init: the hand-over of options to the open
 // documents, the tool bar, the open dialog's filter and the global re-translation.
+//
+// Start-up order of the program's entry: SystemTexts::InitClassLibraryTexts (key names and
+// dialog texts from [System], config/store/SystemTexts.h), getGUIStyle, the main window, then
+// this object, then Init from the main window's Init.
 #include "config/store/TSettingsModel.h"
 
 #include <QDialog>
