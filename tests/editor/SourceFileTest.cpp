@@ -7,16 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "editor/EditorTestSupport.h"
+
 using namespace SourceFile;
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> list) {
-  QByteArray b;
-  for (int v : list)
-    b.append(char(v));
-  return b;
-}
 
 QByteArray ReadAll(const QString &path) {
   QFile f(path);

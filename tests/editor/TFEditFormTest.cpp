@@ -11,16 +11,11 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "editor/EditorTestSupport.h"
 #include <memory>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> list) {
-  QByteArray b;
-  for (int v : list)
-    b.append(char(v));
-  return b;
-}
 
 class RecordingLog : public ISilentLog {
 public:
