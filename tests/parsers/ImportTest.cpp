@@ -1,0 +1,168 @@
+#include "ParserTestSupport.h"
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "parsers/TDelphiImporter.h"
+#include "platform/ScriptedDialogs.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+QString Text(const TSourceStream &s) {
+  if (!s || s->size() < 2)
+    return QStringLiteral("<nothing>");
+  return QString(reinterpret_cast<const QChar *>(s->constData()), s->size() / 2 - 1);
+}
+
+class EditorTexts : public IOpenEditorTexts {
+public:
+  QString path, text;
+  bool EditorText(const QString &p, QObject *, QString &t) override {
+    if (p != path)
+      return false;
+    t = text;
+    return true;
+  }
+};
+
+class ModelChanges : public IObjectModelListener {
+public:
+  int changes = 0;
+  bool Supports(TListenerIdentity id) const override {
+    return id == TListenerIdentity::IBeforeObjectModelListener || id == TListenerIdentity::IAfterObjectModelListener;
+  }
+  void Change(TModelEntity *) override { ++changes; }
+};
+
+struct ImportTest : ::testing::Test {
+  QTemporaryDir dir;
+  QString Write(const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+};
+} // namespace
+
+TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
+  Write(QStringLiteral("a/x.pas"), "unit x;");
+  Write(QStringLiteral("b/x.pas"), "unit x;");
+  TFileProvider p;
+  p.AddSearchPath(dir.filePath(QStringLiteral("a")));
+  p.AddSearchPath(dir.filePath(QStringLiteral("a/")));
+  p.AddSearchPath(dir.filePath(QStringLiteral("b")));
+  EXPECT_EQ(p.SearchPath.Count(), 2);
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), dir.filePath(QStringLiteral("a/x.pas")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("..\\b\\x.pas")), dir.filePath(QStringLiteral("b/x.pas")));
+  EXPECT_EQ(p.LocateFile(dir.filePath(QStringLiteral("b/x.pas"))), dir.filePath(QStringLiteral("b/x.pas")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("/nowhere/x.pas")), QString());
+  EXPECT_EQ(p.SearchPath.Count(), 2);
+}
+
+TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
+  struct Row {
+    const char *name;
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {"utf8bom.pas", QByteArray("\xEF\xBB\xBF" "a\xC3\xA4\nb"), QStringLiteral("a\u00E4\r\nb\r\n")},
+      {"utf8.pas", QByteArray("\xC3\xA4\r"), QStringLiteral("\u00E4\r\n")},
+      {"utf16.pas", QByteArray("\xFF\xFE" "a\0\xE4\0", 6), QStringLiteral("a\u00E4\r\n")},
+      {"ansi.pas", QByteArray("\xE4\x80\r\n"), QStringLiteral("\u00E4\u20AC\r\n")},
+      {"empty.pas", QByteArray(), QString()},
+  };
+  TFileProvider p;
+  for (const Row &r : rows)
+    EXPECT_EQ(Text(p.LoadStream(Write(QString::fromLatin1(r.name), r.bytes))), r.text) << r.name;
+  EXPECT_EQ(p.LoadedCount, 5);
+  EXPECT_EQ(p.FWatched.Count(), 5);
+  EXPECT_EQ(Text(p.LoadStream(dir.filePath(QStringLiteral("missing.pas")))), QStringLiteral("null"));
+  EXPECT_FALSE(p.LoadStream(QString()));
+  // Raw bytes only for a file whose own name ends in ".class".
+  const QString cls = Write(QStringLiteral("A.class"), QByteArray("\xCA\xFE\xBA\xBE", 4));
+  EXPECT_EQ(*p.LoadStream(cls), QByteArray("\xCA\xFE\xBA\xBE\0\0", 6));
+  const QString bak = Write(QStringLiteral("x.classes/A.class.bak"), "ab");
+  EXPECT_EQ(Text(p.LoadStream(bak)), QStringLiteral("ab\r\n"));
+}
+
+TEST_F(ImportTest, AnOpenEditorsTextComesBeforeTheFile) {
+  const QString path = Write(QStringLiteral("u.pas"), "on disk");
+  EditorTexts editors;
+  editors.path = path;
+  editors.text = QStringLiteral("unsaved");
+  SetOpenEditorTexts(&editors);
+  TFileProvider p;
+  EXPECT_EQ(Text(p.LoadStream(path)), QStringLiteral("unsaved"));
+  editors.text.clear();
+  EXPECT_EQ(Text(p.LoadStream(path)), QStringLiteral("null"));
+  SetOpenEditorTexts(nullptr);
+  EXPECT_EQ(Text(p.LoadStream(path)), QStringLiteral("on disk\r\n"));
+}
+
+TEST_F(ImportTest, BuildModelFromFilesUnderOneLock) {
+  const QString a = Write(QStringLiteral("a.pas"), "unit a; interface type TA = class end; implementation end.");
+  const QString b = Write(QStringLiteral("b.pas"), "unit b; interface type TB = class(TA) end; implementation end.");
+  TObjectModel model;
+  ModelChanges changes;
+  model.AddListener(&changes);
+  RegisterImporters();
+  const TIntegratorClass *kind = IntegratorRegistry().ImporterFor(QStringLiteral("/x/A.PAS"));
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->Name, QStringLiteral("TDelphiImporter"));
+  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.dpr")), kind);
+  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.java")), nullptr);
+  std::unique_ptr<TImportIntegrator> importer(kind->Create(&model, new TFileProvider));
+  importer->BuildModelFrom(QStringList{a, b});
+  EXPECT_EQ(changes.changes, 2);
+  ASSERT_TRUE(Find(model, QStringLiteral("TB")));
+  EXPECT_EQ(Find(model, QStringLiteral("TB"))->Ancestor(), Find(model, QStringLiteral("TA")));
+  EXPECT_EQ(model.ModelRoot()->ConfigFile(), dir.filePath(QStringLiteral("a.uml")));
+  EXPECT_EQ(model.ModelRoot()->Files.Count(), 2);
+  const int loaded = importer->CodeProvider()->LoadedCount;
+  importer->AddFileToModel(a); // already in the model's files: not read again
+  EXPECT_EQ(importer->CodeProvider()->LoadedCount, loaded);
+  model.RemoveListener(&changes);
+}
+
+TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
+  const QString bad = Write(QStringLiteral("bad.pas"), "unit bad; interface type TX = class y; end;");
+  const QString good = Write(QStringLiteral("good.pas"), "unit good; interface type TG = class end; implementation end.");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  TObjectModel model;
+  TDelphiImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(QStringList{bad, good});
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith(QStringLiteral("bad: Bad attribute:")));
+  EXPECT_TRUE(Find(model, QStringLiteral("TX")));
+  EXPECT_TRUE(Find(model, QStringLiteral("TG")));
+  EXPECT_EQ(model.Locked(), 0);
+}
+
+TEST_F(ImportTest, UsedUnitsAreFoundBesideTheProgramAndReadOnce) {
+  Write(QStringLiteral("lib/helper.pas"), "unit helper; interface type THelper = class end; implementation end.");
+  const QString prog = Write(QStringLiteral("p.dpr"),
+                             "program p; uses helper in 'lib\\helper.pas', helper2 in 'lib\\helper.pas'; begin end.");
+  TObjectModel model;
+  TDelphiImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(prog);
+  ASSERT_TRUE(Find(model, QStringLiteral("THelper")));
+  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 1);
+  EXPECT_TRUE(importer.FilesRead.Contains(dir.filePath(QStringLiteral("lib/helper.pas"))));
+}
+
+TEST_F(ImportTest, ErrorsFromAWorkerThreadAreShownOnTheGuiThread) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  std::thread worker([] { ImportErrorMsg(QStringLiteral("from the worker")); });
+  worker.join();
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("from the worker"));
+}

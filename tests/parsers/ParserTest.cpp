@@ -1,0 +1,221 @@
+#include "ParserTestSupport.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TDataType.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
+#include <gtest/gtest.h>
+
+namespace {
+QString ShortType(TClassifier *c) { return c ? c->GetShortType() : QStringLiteral("<none>"); }
+
+QStringList ParameterTexts(TOperation *o) {
+  QStringList r;
+  for (TModelEntity *e : o->Parameters()) {
+    auto *p = static_cast<TParameter *>(e);
+    r << p->Name() + QStringLiteral(": ") + ShortType(p->TypeClassifier());
+  }
+  return r;
+}
+
+const char *kUnit = R"(unit Shapes;
+interface
+uses Classes;
+type
+  TShape = class;
+  { A point }
+  TPoint = class(TObject, IMovable)
+  private
+    x, y: Integer;
+    FOwner: TShape;
+    FRec: record a: Integer; end;
+  strict protected
+    procedure Move(var dx, dy: Integer; const how: string); virtual; abstract;
+  public
+    constructor Create;
+    function Area: Double; virtual; abstract;
+    property Items[I: Integer]: string read Get write Put; default;
+    procedure Log(const s: string); static; inline;
+  published
+    property Name: string read FName;
+  end;
+  TShape = class(TPoint)
+    kind: Byte;
+  end;
+  TColor = (red, green);
+  TColor = (blue);
+  TProc = procedure(x: Integer) of object;
+  IMovable = interface(IInterface)
+    ['{01234567-89AB-CDEF-0123-456789ABCDEF}']
+    procedure Go;
+  end;
+implementation
+constructor TPoint.Create;
+var i: Integer;
+  procedure Local;
+  begin
+  end;
+begin
+  inherited;
+end;
+
+procedure TPoint.Log(const s: string);
+begin
+end;
+
+procedure TPoint.Move(var ddx, dy: Integer; const how: string);
+begin
+end;
+end.
+)";
+
+struct ParserTest : ::testing::Test {
+  TObjectModel model;
+};
+} // namespace
+
+TEST_F(ParserTest, UnitClassesGoIntoDefaultAsPublic) {
+  TDelphiParser parser;
+  ParseText(model, QString::fromUtf8(kUnit), QStringLiteral("/src/shapes.pas"), &parser);
+  EXPECT_EQ(parser.CountClasses, 2); // the forward declaration does not count
+  TClass *point = Find(model, QStringLiteral("TPoint"));
+  TClass *shape = Find(model, QStringLiteral("TShape"));
+  ASSERT_TRUE(point && shape);
+  EXPECT_EQ(point->Owner()->Name(), QStringLiteral("Default"));
+  EXPECT_EQ(point->Visibility(), viPublic);
+  EXPECT_EQ(point->Pathname, QStringLiteral("/src/shapes.pas"));
+  EXPECT_EQ(point->LineS(), 7);
+  EXPECT_EQ(point->LineE(), 21);
+  EXPECT_EQ(point->PrivateLine, 8);
+  EXPECT_EQ(point->ProtectedLine, 12);
+  EXPECT_EQ(point->PublicLine, 14);
+  EXPECT_EQ(point->Documentation()->Description, QStringLiteral(" A point "));
+  EXPECT_EQ(point->StartImplementationLine, 32); // the line of "implementation"
+  EXPECT_EQ(shape->LineS(), 5); // the forward declaration and the body are one class
+  EXPECT_EQ(shape->Ancestor(), point);
+  EXPECT_EQ(point->Ancestor()->Name(), QStringLiteral("TObject"));
+  EXPECT_EQ(point->Ancestor()->Owner(), model.UnknownPackage());
+  EXPECT_FALSE(point->Ancestor()->IsVisible());
+  ASSERT_EQ(point->Implements().size(), 1);
+  EXPECT_EQ(point->Implements().first()->Name(), QStringLiteral("IMovable"));
+
+  auto *x = Feature<TAttribute>(point, QStringLiteral("x"));
+  auto *y = Feature<TAttribute>(point, QStringLiteral("y"));
+  ASSERT_TRUE(x && y);
+  EXPECT_EQ(x->LineS(), y->LineS());
+  EXPECT_EQ(x->Visibility(), viPrivate);
+  EXPECT_EQ(ShortType(y->TypeClassifier()), QStringLiteral("Integer"));
+  EXPECT_EQ(Feature<TAttribute>(point, QStringLiteral("FOwner"))->TypeClassifier(), shape);
+  EXPECT_EQ(Feature<TAttribute>(point, QStringLiteral("FRec"))->TypeClassifier(), nullptr);
+
+  auto *move = Feature<TOperation>(point, QStringLiteral("Move"));
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->Visibility(), viProtected); // strict protected
+  EXPECT_TRUE(move->IsAbstract());
+  EXPECT_EQ(ParameterTexts(move), QStringList({"dx: Integer", "dy: Integer", "how: string"}));
+  auto *area = Feature<TOperation>(point, QStringLiteral("Area"));
+  EXPECT_EQ(area->OperationType(), otFunction);
+  EXPECT_TRUE(area->IsAbstract());
+  EXPECT_EQ(ShortType(area->ReturnValue()), QStringLiteral("Double"));
+  EXPECT_EQ(area->toLongString(), QStringLiteral("public abstract function Area: Double"));
+  EXPECT_TRUE(Feature<TProperty>(point, QStringLiteral("Items[I: Integer]")));
+  EXPECT_TRUE(Feature<TOperation>(point, QStringLiteral("Log"))); // unknown directives passed
+  EXPECT_EQ(Feature<TProperty>(point, QStringLiteral("Name"))->Visibility(), viPublished);
+
+  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 4); // TShape, TPoint, TColor, IMovable
+  auto *movable = Find<TInterface>(model, QStringLiteral("IMovable"));
+  ASSERT_TRUE(movable);
+  EXPECT_TRUE(Feature<TOperation>(movable, QStringLiteral("Go")));
+  EXPECT_EQ(movable->Ancestor()->Name(), QStringLiteral("IInterface"));
+}
+
+TEST_F(ParserTest, MethodBodiesBindToTheirDeclarations) {
+  ParseText(model, QString::fromUtf8(kUnit));
+  TClass *point = Find(model, QStringLiteral("TPoint"));
+  auto *create = Feature<TOperation>(point, QStringLiteral("Create"));
+  EXPECT_TRUE(create->hasSourceCode);
+  EXPECT_EQ(create->ImplementationStartLine, 33);
+  EXPECT_EQ(create->ImplementationEndLine, 40);
+  EXPECT_TRUE(Feature<TOperation>(point, QStringLiteral("Log"))->hasSourceCode);
+  // A parameter name that differs from the declaration's binds nothing.
+  EXPECT_FALSE(Feature<TOperation>(point, QStringLiteral("Move"))->hasSourceCode);
+  // The unit's end overwrites the implementation lines of every class.
+  EXPECT_EQ(point->StartImplementationLine, 32);
+  EXPECT_EQ(point->EndImplementationLine, 49);
+}
+
+TEST_F(ParserTest, ProgramDeclarationsArePrivate) {
+  ParseText(model, QStringLiteral("program P;\r\ntype TA = class end;\r\nbegin\r\nend."));
+  ASSERT_TRUE(Find(model, QStringLiteral("TA")));
+  EXPECT_EQ(Find(model, QStringLiteral("TA"))->Visibility(), viPrivate);
+}
+
+TEST_F(ParserTest, SourcesWithoutAUnitOrCutOffRecordWithoutError) {
+  for (const char *text : {"begin end.", "{ only a comment }", "", "unit U; interface var x: integer",
+                           "unit U; interface type TA = class(TB", "unit U; interface type T = record a: integer"}) {
+    TObjectModel m;
+    EXPECT_NO_THROW(ParseText(m, QString::fromUtf8(text))) << text;
+  }
+  TObjectModel m;
+  ParseText(m, QStringLiteral("begin end."));
+  EXPECT_TRUE(DefaultUnit(m)->Classifiers().isEmpty());
+}
+
+TEST_F(ParserTest, ErrorTexts) {
+  struct Row {
+    const char *text;
+    const char *message; // the start of the message
+  } rows[] = {
+      {"unit U; interface exports x; implementation end.", "U : Parse Interface Section: Token:exports Next:x"},
+      {"unit U; interface implementation exports x; end.", "U : ParseImplementation: Token:exports Next:x"},
+      {"program P; threadvar x: integer; begin end.", "P: Parseprogramblock: Token:threadvar Next:x Context:: integer;"},
+      {"unit U; interface type TA = class x; end; implementation end.", "U: Bad attribute:"},
+      {"unit U; interface type TA = class var y: integer; end; implementation end.", "U: Bad attribute:"},
+  };
+  for (const Row &r : rows) {
+    TObjectModel m;
+    try {
+      ParseText(m, QString::fromUtf8(r.text));
+      ADD_FAILURE() << r.text;
+    } catch (const EDelphiParserError &e) {
+      EXPECT_TRUE(e.Message.startsWith(QString::fromUtf8(r.message))) << qPrintable(e.Message);
+    }
+  }
+  // What was read before the error stays, the failing field included.
+  TObjectModel m;
+  EXPECT_THROW(ParseText(m, QStringLiteral("unit U; interface type TA = class a: integer; x; end;")),
+               EDelphiParserError);
+  ASSERT_TRUE(Find(m, QStringLiteral("TA")));
+  EXPECT_TRUE(Feature<TAttribute>(Find(m, QStringLiteral("TA")), QStringLiteral("x")));
+}
+
+TEST_F(ParserTest, UsesClausesAskForUnitsAndLoadOnlyInProgramsAndLibraries) {
+  struct Request {
+    QString name;
+    bool onlyLookUp;
+  };
+  QList<Request> requests;
+  auto parse = [&](const QString &text) {
+    requests.clear();
+    TObjectModel m;
+    TDelphiParser p;
+    p.NeedPackage = [&](QString &name, const QString &, TSourceStream &stream, bool onlyLookUp) {
+      requests.append({name, onlyLookUp});
+      if (name == QLatin1String("Lib"))
+        stream = TFileProvider::TextStream(QStringLiteral("unit Lib; interface type TLib = class end; implementation end."));
+    };
+    ParseText(m, text, QStringLiteral("/src/p.pas"), &p);
+    return bool(Find(m, QStringLiteral("TLib")));
+  };
+  EXPECT_FALSE(parse(QStringLiteral("unit U; interface uses Lib, A in 'sub\\a.pas'; implementation uses B; end.")));
+  ASSERT_EQ(requests.size(), 3);
+  EXPECT_EQ(requests[1].name, QStringLiteral("sub/a.pas"));
+  EXPECT_TRUE(requests[0].onlyLookUp && requests[1].onlyLookUp && requests[2].onlyLookUp);
+
+  // A program reads its clause twice, first looking up, then loading; its block once.
+  EXPECT_TRUE(parse(QStringLiteral("program P; uses Lib; type TA = class end; begin end.")));
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_TRUE(requests[0].onlyLookUp);
+  EXPECT_FALSE(requests[1].onlyLookUp);
+  EXPECT_TRUE(parse(QStringLiteral("library L; uses Lib;")));
+}
