@@ -1,0 +1,88 @@
+// Source editors as documents of the main window, with a configuration in a sandbox.
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "shell/TFJava.h"
+#include "shell/TTabBar.h"
+
+#include <Qsci/qscilexerjava.h>
+#include <Qsci/qscilexerpascal.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class EditorInMainWindow : public ::testing::Test {
+protected:
+  ConfigSandbox box;
+  std::unique_ptr<TFKonfiguration> config;
+  TFJava *java = nullptr;
+
+  void SetUp() override {
+    config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    java = new TFJava();
+    java->resize(1000, 700);
+    java->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete java;
+    config.reset();
+    QApplication::processEvents();
+  }
+  QString Make(const QString &name, const QByteArray &bytes) {
+    const QString path = box.home + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  TFEditForm *OpenFile(const QString &path) {
+    EXPECT_TRUE(java->Open(path));
+    return java->EditorForm;
+  }
+};
+
+} // namespace
+
+TEST_F(EditorInMainWindow, EachKindGetsTheHighlighterOfItsExtension) {
+  TFEditForm *pas = OpenFile(Make("a.pas", "program a;\nbegin\nend.\n"));
+  ASSERT_NE(pas, nullptr);
+  EXPECT_NE(qobject_cast<QsciLexerPascal *>(pas->Editor->Highlighter()), nullptr);
+  EXPECT_TRUE(pas->TBStructure->isVisible());
+  TFEditForm *java_ = OpenFile(Make("B.java", "class B {}\n"));
+  EXPECT_NE(qobject_cast<QsciLexerJava *>(java_->Editor->Highlighter()), nullptr);
+  EXPECT_FALSE(java_->TBStructure->isVisible());
+  TFEditForm *txt = OpenFile(Make("d.txt", "text\n"));
+  EXPECT_EQ(txt->Editor->Highlighter(), nullptr);
+  TFEditForm *other = OpenFile(Make("e.cfg", "x=1\n"));
+  EXPECT_NE(other->Editor->Highlighter(), nullptr);
+  EXPECT_EQ(java->TDIEditFormCount(), 4);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + other->Pathname);
+}
+
+TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
+  const QString path = Make("Unit1.pas", "unit Unit1;\nend.\n");
+  TFEditForm *f = OpenFile(path);
+  OpenFile(Make("other.txt", "x\n"));
+  java->WechsleZumFenster(f);
+  const int tab = java->GibTab(f->Number);
+  ASSERT_GE(tab, 0);
+  EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
+  f->Editor->SetCaretXY(1, 1);
+  f->Editor->insert(QStringLiteral("// changed\n"));
+  EXPECT_TRUE(java->myTabBar->TabIsModified(tab));
+
+  java->TimerStatus = 0;
+  EXPECT_TRUE(f->Close());
+  // One document is left: the menus are refreshed once.
+  EXPECT_EQ(java->TimerStatus, 2);
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("// changed\nunit Unit1;\nend.\n"));
+  EXPECT_TRUE(QFileInfo::exists(box.home + "Unit1.~as"));
+}
