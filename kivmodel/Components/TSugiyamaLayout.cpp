@@ -359,13 +359,14 @@ void TSugiyamaLayout::AddDummyNodes() {
 
 namespace {
 
+// The mean position of a node's neighbours in the layer above (or below). A dummy node stands
+// where its long edge passes, so it counts with its own position like a box.
 float PredBarycentre(const TNode *v) {
   if (v->InEdges.empty())
     return 0;
   float sum = 0;
   for (const TEdge &e : v->InEdges)
-    if (!e.FromNode->IsDummy)
-      sum += float(e.FromNode->Order);
+    sum += float(e.FromNode->Order);
   return sum / float(v->InEdges.size());
 }
 
@@ -374,8 +375,7 @@ float SuccBarycentre(const TNode *v) {
     return 0;
   float sum = 0;
   for (const TEdge &e : v->OutEdges)
-    if (!e.ToNode->IsDummy)
-      sum += float(e.ToNode->Order);
+    sum += float(e.ToNode->Order);
   return sum / float(v->OutEdges.size());
 }
 

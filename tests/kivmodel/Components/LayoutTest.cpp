@@ -119,3 +119,25 @@ TEST(Layout, DenseCyclicGraphFinishes) {
   EXPECT_EQ(pos.size(), 40u);
   EXPECT_GE(l.LayerCount(), 2);
 }
+
+TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
+  // A seeded class-like graph with many long edges. Were dummy neighbours taken as position 0,
+  // its layers would keep 130 crossings; with their real positions they keep fewer than 60.
+  const int n = 50;
+  QRandomGenerator rng(n);
+  Graph g;
+  Edges e;
+  for (int i = 0; i < n; ++i)
+    g.push_back({150 + int(rng.bounded(110)), 40 + int(rng.bounded(120)), false, {}});
+  for (int i = 1; i < n; ++i)
+    if (rng.bounded(10) < 8)
+      e.push_back({int(rng.bounded(i)), i});
+  for (int k = 0; k < n / 2; ++k) {
+    int a = int(rng.bounded(n)), b = int(rng.bounded(n));
+    if (a != b)
+      e.push_back({a, b});
+  }
+  TSugiyamaLayout l;
+  Layout(g, e, false, &l);
+  EXPECT_LT(l.CrossingCount(), 60);
+}
