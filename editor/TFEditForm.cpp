@@ -382,6 +382,13 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
 void TFEditForm::SetLanguage() {
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
+  // Hints by control name, each built afresh so that a shortcut is never appended twice.
+  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
+    QAction *a = ToolButtons[i];
+    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName() + QStringLiteral(".Hint"))
+                                        : QString();
+    a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
+  }
   if (FJava) {
     AppendToHint(TBIndent, ShortcutTextOf(FJava->MIIndent));
     AppendToHint(TBUnindent, ShortcutTextOf(FJava->MIUnindent));

@@ -2,12 +2,14 @@
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
+#include "platform/Registry.h"
 #include "shell/TFJava.h"
 #include "shell/TTabBar.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -85,4 +87,25 @@ TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("// changed\nunit Unit1;\nend.\n"));
   EXPECT_TRUE(QFileInfo::exists(box.home + "Unit1.~as"));
+}
+
+TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
+  config.reset();
+  {
+    Registry reg(RootKey::HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+    reg.WriteString("Language", VEL_FIXTURES "/editor/english.ini");
+  }
+  config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+  TFEditForm *f = OpenFile(Make("t.pas", "x\n"));
+  EXPECT_EQ(f->TBClose->toolTip(), QStringLiteral("Close file"));
+  EXPECT_EQ(f->MIClassOpen->text(), QStringLiteral("Open class"));
+  EXPECT_EQ(TFEditForm::LNGLine, QStringLiteral("Line"));
+  EXPECT_EQ(TFEditForm::LNGWriteProtected, QStringLiteral("schreibgeschützt")); // not in the file
+  EXPECT_TRUE(f->StatusText(0).startsWith(QStringLiteral("Line:")));
+  f->SetLanguage();
+  f->SetLanguage();
+  const QString hint = f->TBBookmark->toolTip();
+  EXPECT_TRUE(hint.startsWith(QStringLiteral("Set a bookmark - "))) << hint.toStdString();
+  EXPECT_EQ(hint.count(QStringLiteral("<i>")), 1) << hint.toStdString();
 }
