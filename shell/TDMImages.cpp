@@ -303,6 +303,11 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     g.drawEllipse(QPointF(8, 8), 6.5, 6.5);
     Text(g, Qt::white, QRectF(0, 0, 16, 16), QStringLiteral("?"), 11);
     break;
+  case TImage::Program:
+    g.setBrush(c.accent);
+    g.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    Text(g, Qt::white, QRectF(0, 0, 16, 16), QStringLiteral("V"), 12);
+    break;
   case TImage::StructClass:
   case TImage::StructInterface: {
     const QColor fill = image == TImage::StructClass ? c.accent : c.accent2;

@@ -574,8 +574,11 @@ void TFJava::FormCloseQuery() {
   ShellConfig::SaveWorkspace(this);
   const QList<TFFormular *> snapshot = TDIFormsList;
   for (TFFormular *f : snapshot)
-    if (TDIFormsList.contains(f) && f->Modified())
+    if (TDIFormsList.contains(f) && f->Modified()) {
       DoSave(f, ShellConfig::BAKFiles());
+      // Offered once: the close that follows must not ask again for a cancelled Save As.
+      f->AlreadySavedAs = true;
+    }
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();

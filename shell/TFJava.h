@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QMimeData;
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -103,6 +104,8 @@ public:
   void StructogramFromText(const QString &sourcecode, const QString &pathname);
   // Opens dropped or chosen files in order, each that opened anew at the top of the history.
   void OpenFileList(const QStringList &files, bool setSourcepath);
+  // The local files of a drop from the file manager, in its order.
+  static QStringList FilesOfDrop(const QMimeData *data);
 
   // Tab bar and window menu
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);

@@ -334,11 +334,17 @@ void TFJava::dragEnterEvent(QDragEnterEvent *event) {
     event->acceptProposedAction();
 }
 
-void TFJava::dropEvent(QDropEvent *event) {
+QStringList TFJava::FilesOfDrop(const QMimeData *data) {
   QStringList files;
-  for (const QUrl &url : event->mimeData()->urls())
-    if (url.isLocalFile())
-      files.append(url.toLocalFile());
+  if (data)
+    for (const QUrl &url : data->urls())
+      if (url.isLocalFile())
+        files.append(url.toLocalFile());
+  return files;
+}
+
+void TFJava::dropEvent(QDropEvent *event) {
+  const QStringList files = FilesOfDrop(event->mimeData());
   event->acceptProposedAction();
   OpenFileList(files, true);
 }

@@ -1,4 +1,5 @@
 // The program's entry: the fixed start-up order of the single forms, then the message loop.
+#include "platform/widgets/QtDialogService.h"
 #include "shell/TDMImages.h"
 #include "shell/TFJava.h"
 
@@ -14,6 +15,8 @@
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QtDialogService dialogs;
+  SetDialogService(&dialogs);
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
 #ifdef VEL_HAS_CONFIG
@@ -25,6 +28,7 @@ int main(int argc, char **argv) {
   QCoreApplication::processEvents();
 
   auto *images = new TDMImages(&app);
+  QApplication::setWindowIcon(images->Icon(TImage::Program, false));
 #ifdef VEL_HAS_CONFIG
   FKonfiguration = new TFKonfiguration(nullptr, arguments);
 #endif
@@ -45,5 +49,6 @@ int main(int argc, char **argv) {
   FKonfiguration = nullptr;
 #endif
   delete images;
+  SetDialogService(nullptr);
   return result;
 }

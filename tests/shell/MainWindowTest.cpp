@@ -46,10 +46,7 @@ TEST_F(ShellTest, RenameChangesEntryAndTab) {
 
 TEST_F(ShellTest, ReadOnlyFileTabShowsWriteProtection) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("ro.pas"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
+  const QString path = WriteFile(dir.filePath(QStringLiteral("ro.pas")));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
   TFakeDoc *d = AddDoc(path);
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)),
@@ -241,10 +238,7 @@ TEST_F(ShellTest, FontButtonSizesDocumentsByActiveKind) {
 
 TEST_F(ShellTest, OpenDispatchByPath) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("A.pas"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
+  const QString path = WriteFile(dir.filePath(QStringLiteral("A.pas")));
   EXPECT_FALSE(java->Open(dir.filePath(QStringLiteral("missing.pas"))));
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
   TFakeDoc *a = AddDoc(path);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 
 TFakeDoc::TFakeDoc(int tag, const QString &type_, const QString &path) : TFFormular(FJava), type(type_) {
@@ -52,4 +53,11 @@ QStringList ShellTest::WindowEntries() const {
   for (int i = 12; i < items.size(); ++i)
     out << items[i]->text();
   return out;
+}
+
+QString WriteFile(const QString &path, const QByteArray &content) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(content);
+  return path;
 }

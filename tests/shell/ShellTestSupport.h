@@ -25,6 +25,9 @@ public:
   void FormClose(TCloseAction &aAction) override;
 };
 
+// Writes a file with the content and returns its path.
+QString WriteFile(const QString &path, const QByteArray &content = QByteArray());
+
 class ShellTest : public ::testing::Test {
 protected:
   void SetUp() override;

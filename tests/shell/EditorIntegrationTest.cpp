@@ -1,0 +1,159 @@
+// The main window with real source editors and a configuration in a throw-away world: the
+// deferred start, drops, new files with default names, menu enabling by editor, shutdown.
+#include "ShellTestSupport.h"
+
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/TTabBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+class EditorShellTest : public ShellTest {
+protected:
+  void SetUp() override {
+    for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      saved_.append({v, qgetenv(v)});
+      qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
+    }
+    QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+    ShellTest::SetUp();
+    config = new TFKonfiguration(nullptr, {}, world.path() + QStringLiteral("/prog/"));
+    config->Init();
+    config->Sourcepath = files.path();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    delete config;
+    for (const auto &s : saved_)
+      qputenv(s.first, s.second);
+  }
+  QString File(const QString &name, const QByteArray &content = "x\n") {
+    return WriteFile(files.filePath(name), content);
+  }
+  QStringList TabPaths() {
+    QStringList out;
+    for (int i = 0; i < java->myTabBar->count(); ++i)
+      out << java->myTabBar->Data(i)->path;
+    return out;
+  }
+  QTemporaryDir world, files;
+  TFKonfiguration *config = nullptr;
+  QList<QPair<const char *, QByteArray>> saved_;
+};
+
+} // namespace
+
+TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("B.java")),
+                c = File(QStringLiteral("c.html")), d = File(QStringLiteral("d.txt"));
+  const QString ini = File(QStringLiteral("Machine.INI"));
+  java->CommandLineFiles = {ini, a, b, files.filePath(QStringLiteral("gone.pas")), c, d};
+  java->OpenFiles();
+  EXPECT_EQ(TabPaths(), (QStringList{a, b, c, d}));
+  ASSERT_NE(java->EditorForm, nullptr);
+  EXPECT_EQ(java->EditorForm->Pathname, d);
+  EXPECT_EQ(java->ActiveTDIChild, java->EditorForm);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + d);
+  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + d);
+  EXPECT_EQ(java->MIReopen->actions().size(), 4);
+  // each file kind has its highlighter
+  EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[0])->Editor->lexer(), nullptr);
+  EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[1])->Editor->lexer(), nullptr);
+  EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[2])->Editor->lexer(), nullptr);
+  EXPECT_EQ(qobject_cast<TFEditForm *>(java->TDIFormsList[3])->Editor->lexer(), nullptr);
+}
+
+TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
+  const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
+  java->Open(a);
+  auto *mime = new QMimeData;
+  mime->setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(t), QUrl(QStringLiteral("https://x.org/y.pas"))});
+  config->Sourcepath = QStringLiteral("/elsewhere");
+  const QStringList dropped = TFJava::FilesOfDrop(mime);
+  EXPECT_EQ(dropped, (QStringList{a, t}));
+  java->OpenFileList(dropped, true);
+  EXPECT_EQ(TabPaths(), (QStringList{a, t}));
+  EXPECT_EQ(config->Sourcepath, files.path());
+  EXPECT_EQ(java->getActiveForm()->Pathname, t);
+  delete mime;
+}
+
+TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
+  File(QStringLiteral("Datei1.pas")); // a file on disk that is not open is not avoided
+  java->MINewClick(1);
+  java->MINewClick(1);
+  java->MINewClick(2);
+  EXPECT_EQ(TabPaths(), (QStringList{files.filePath(QStringLiteral("Datei1.pas")),
+                                     files.filePath(QStringLiteral("Datei2.pas")),
+                                     files.filePath(QStringLiteral("Datei1.txt"))}));
+  EXPECT_TRUE(java->TDIFormsList[0]->DefaultFilename());
+  java->TDIFormsList[0]->Close();
+  EXPECT_EQ(java->getFilename(QStringLiteral(".pas")), files.filePath(QStringLiteral("Datei1.pas")));
+}
+
+TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
+  const QString p = File(QStringLiteral("u.pas"));
+  const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
+  java->Open(p);
+  EXPECT_TRUE(java->MIExport->isEnabled());
+  EXPECT_TRUE(java->MIClassEditor->isEnabled());
+  EXPECT_TRUE(java->MIIndent->isEnabled());
+  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
+  EXPECT_FALSE(java->MIUnicode->isVisible()); // ANSI
+  java->Open(t);
+  EXPECT_FALSE(java->MIExport->isEnabled());
+  EXPECT_FALSE(java->MIClassEditor->isEnabled());
+  EXPECT_TRUE(java->MIUnicode->isVisible()); // UTF-8
+  EXPECT_TRUE(java->MIUnicode->isEnabled());
+  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled()); // some editor holds Pascal
+}
+
+TEST_F(EditorShellTest, OpeningAnOpenFileAgainSwitchesToIt) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("b.pas"));
+  EXPECT_TRUE(java->Open(a));
+  EXPECT_TRUE(java->Open(b));
+  EXPECT_FALSE(java->Open(a));
+  EXPECT_EQ(java->TDIEditFormCount(), 2);
+  EXPECT_EQ(java->getActiveForm()->Pathname, a);
+  EXPECT_EQ(java->TDIEditFormGet(1)->Pathname, b);
+}
+
+TEST_F(EditorShellTest, HiddenEditorHasNoTabAndLeavesTheActiveDocument) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("b.pas"));
+  java->Open(a);
+  TFEditForm *hidden = java->OpenEditForm(b, true);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(java->GibTab(hidden->Number), -1);
+  EXPECT_EQ(java->ActiveTDIChild->Pathname, a);
+  EXPECT_EQ(java->OpenEditForm(b, false), hidden); // shown again, with its tab
+  EXPECT_GE(java->GibTab(hidden->Number), 0);
+}
+
+TEST_F(EditorShellTest, ShutdownOffersSaveAsForNewDocumentAndGoesOn) {
+  const QString a = File(QStringLiteral("a.pas"), "old\n");
+  java->Open(a);
+  auto *ea = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ea->Editor->setText(QStringLiteral("new\n"));
+  ea->setModified(true);
+  java->MINewClick(1);
+  java->ActiveTDIChild->setModified(true);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString()); // the user cancels the Save As of the new document
+  java->close();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("new\n")); // the named document was saved without a question
+}
