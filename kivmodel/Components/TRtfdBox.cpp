@@ -304,6 +304,8 @@ void TRtfdBox::DoDblClick(QPoint pos) {
 }
 
 void TRtfdBox::OpenTypeBindingEdit() {
+  if (!FETypeBinding)
+    return;
   if (FCanvas)
     if (TManagedObject *m = FCanvas->FindManagedControl(this))
       m->SetSelected(false);
@@ -315,8 +317,10 @@ void TRtfdBox::OpenTypeBindingEdit() {
   FETypeBinding->setFocus();
 }
 
+QLineEdit *TRtfdBox::TypeBindingEdit() const { return FETypeBinding.data(); }
+
 void TRtfdBox::CloseEdit() {
-  if (FETypeBinding->isHidden())
+  if (!FETypeBinding || FETypeBinding->isHidden())
     return;
   FinishTypeBindingEdit();
 }

@@ -9,6 +9,7 @@
 #include "platform/Colors.h"
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -96,7 +97,7 @@ public:
   int BorderWidth() const { return 3; }
   // The lines of text in control order.
   const std::vector<std::unique_ptr<TBoxChild>> &Children() const { return FChildren; }
-  QLineEdit *TypeBindingEdit() const { return FETypeBinding; }
+  QLineEdit *TypeBindingEdit() const;
 
   // The double click: the type-binding editor in the strip, else the class for editing.
   void DoDblClick(QPoint clientPos);
@@ -123,7 +124,7 @@ protected:
   QString FTypeBinding;
   bool FSelected = false;
   bool FLocked = false;
-  QLineEdit *FETypeBinding = nullptr;
+  QPointer<QLineEdit> FETypeBinding;
   std::unique_ptr<QImage> FBitmap;
   bool FBitmapOK = false;
   std::vector<std::unique_ptr<TBoxChild>> FChildren;

@@ -4,8 +4,12 @@
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivLayout.h"
 #include "kivmodel/Components/TRtfdCommentBox.h"
+#include "platform/Dialogs.h"
 #include "util/SilentLog.h"
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFocusEvent>
+#include <QCoreApplication>
 
 using namespace kiv;
 
@@ -258,4 +262,121 @@ TEST_F(CanvasTest, FailedLayoutMovesNothingAndIsLogged) {
   SetSilentLog(nullptr);
   EXPECT_EQ(box->pos(), QPoint(33, 44));
   EXPECT_EQ(log.Places, QStringList{"TSugiyamaLayout.Execute"});
+}
+
+namespace {
+class TRecordingView : public IConnectPanelView {
+public:
+  void ClassEditSelectedDiagramElements(QWidget *box) override { Edited << box; }
+  QList<QWidget *> Edited;
+};
+} // namespace
+
+TEST_F(CanvasTest, DoubleClickEditsTheClassOrItsTypeBinding) {
+  TRecordingView view;
+  Canvas->View = &view;
+  UMLSettings().ShowClassparameterSeparately = true;
+  auto *generic = Show<TRtfdClass>(AddClass("TList<T>"));
+  auto *plain = Box("TPlain", 400, 0);
+  plain->DoDblClick(QPoint(10, 10));
+  EXPECT_EQ(view.Edited, QList<QWidget *>{plain});
+  // Inside the strip at the upper right the binding editor opens instead.
+  generic->DoDblClick(QPoint(generic->width() - 5, 2));
+  EXPECT_EQ(view.Edited.size(), 1);
+  QLineEdit *edit = generic->TypeBindingEdit();
+  ASSERT_TRUE(edit);
+  EXPECT_FALSE(edit->isHidden());
+  EXPECT_EQ(edit->text(), "T: ");
+  edit->setText("T: integer");
+  Canvas->CloseEdit();
+  EXPECT_TRUE(edit->isHidden());
+  EXPECT_EQ(generic->TypeBinding(), "integer");
+  EXPECT_TRUE(Canvas->IsModified());
+  generic->DoDblClick(QPoint(10, generic->height() - 8));
+  EXPECT_EQ(view.Edited.size(), 2);
+}
+
+TEST_F(CanvasTest, FocusInASelectedCommentClearsTheSelection) {
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  auto *a = Box("TA", 400, 0);
+  Canvas->FindManagedControl(a)->SetSelected(true);
+  Canvas->FindManagedControl(note)->SetSelected(true);
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(note->TrMemo, &in);
+  EXPECT_FALSE(Canvas->HasSelectedControls());
+}
+
+namespace {
+class TFakeAssociationDialog : public IAssociationDialog {
+public:
+  void init(bool, TConnection *c, int n) override { Inits << n; }
+  int ShowModal() override { return ++Shown, Result; }
+  TConnectionAttributes *getConnectionAttributes() override {
+    auto *a = new TConnectionAttributes;
+    a->ArrowStyle = asComposition1;
+    a->Relation = "owns";
+    return a;
+  }
+  int Result = mrOk, Shown = 0;
+  QList<int> Inits;
+};
+} // namespace
+
+TEST_F(CanvasTest, AssociationDialogOnSelectedBoxes) {
+  TFakeAssociationDialog dialog;
+  Canvas->AssociationDialog = &dialog;
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0), *c = Box("TC", 0, 300);
+  for (QWidget *w : {a, b, c})
+    Canvas->FindManagedControl(w)->SetSelected(true);
+  Canvas->SelectAssociation(); // three boxes: nothing
+  EXPECT_EQ(dialog.Shown, 0);
+  EXPECT_FALSE(Canvas->IsModified());
+  Canvas->FindManagedControl(c)->SetSelected(false);
+  Canvas->SelectAssociation();
+  ASSERT_EQ(Canvas->ConnectionCount(), 1);
+  EXPECT_EQ(Canvas->getConnection(0)->FFrom, a);
+  EXPECT_EQ(Canvas->getConnection(0)->ArrowStyle, asComposition1);
+  EXPECT_EQ(Canvas->getConnection(0)->Relation, "owns");
+  // Cancelling still marks the diagram modified.
+  Canvas->SetIsModified(false);
+  dialog.Result = mrCancel;
+  Canvas->SelectAssociation();
+  EXPECT_EQ(Canvas->ConnectionCount(), 1);
+  EXPECT_TRUE(Canvas->IsModified());
+}
+
+TEST_F(CanvasTest, ConnectionMenuActsOnTheLastSelectedConnection) {
+  auto *a = Box("TA", 0, 0), *b = Box("TB", 400, 0), *c = Box("TC", 0, 300);
+  Canvas->ConnectObjects(a, b, asAssociation1);
+  Canvas->ConnectObjects(a, c, asAssociation1);
+  Canvas->getConnection(0)->Selected = true;
+  Canvas->getConnection(1)->Selected = true;
+  Canvas->DoConnection(int(asInheritends));
+  EXPECT_EQ(Canvas->getConnection(0)->ArrowStyle, asAssociation1);
+  EXPECT_EQ(Canvas->getConnection(1)->ArrowStyle, asInheritends);
+  EXPECT_EQ(Canvas->getConnection(1)->ConnectStyle, csNormal);
+  Canvas->DoConnection(12);
+  EXPECT_EQ(Canvas->ConnectionCount(), 1);
+  EXPECT_EQ(Canvas->getConnection(0)->FTo, b);
+  // A comment box as the target is connected without asking.
+  TFakeAssociationDialog dialog;
+  Canvas->AssociationDialog = &dialog;
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  Canvas->FindManagedControl(a)->SetSelected(true);
+  Canvas->ConnectBoxes(a, note);
+  EXPECT_EQ(dialog.Shown, 0);
+  EXPECT_EQ(Canvas->getConnection(1)->ArrowStyle, asComment);
+}
+
+TEST_F(CanvasTest, CachedPictureLastsUntilTheNextRebuild) {
+  TClass *k = AddClass("TCached");
+  auto *box = Show<TRtfdClass>(k);
+  box->makeBitmap();
+  EXPECT_TRUE(box->BitmapOK());
+  box->ChangeStyle();
+  EXPECT_TRUE(box->BitmapOK());
+  k->AddAttribute("a", Integer);
+  EXPECT_FALSE(box->BitmapOK());
 }

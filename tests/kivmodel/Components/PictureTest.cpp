@@ -88,3 +88,36 @@ TEST_F(PictureTest, SmallDiagramPaintsBoxesLinesAndTexts) {
   const TRect sel = bCircle->GetBoundsRect();
   EXPECT_EQ(img.pixelColor(sel.Left - 4, sel.Top - 4), QColor(Qt::black));
 }
+
+namespace {
+class TDarkStyle : public IDiagramStyle {
+public:
+  bool IsSystemStyle() const override { return false; }
+  TColor PanelColor() const override { return 0x302820; }
+  TColor TabTextInactiveColor() const override { return 0xE0E0E0; }
+};
+} // namespace
+
+TEST_F(PictureTest, ColoursFollowTheGuiStyle) {
+  TDarkStyle dark;
+  SetDiagramStyle(&dark);
+  auto *a = Show<TRtfdClass>(AddClass("TA"));
+  auto *b = Show<TRtfdClass>(AddClass("TB"));
+  a->move(20, 20);
+  b->move(20, 200);
+  Canvas->ConnectObjects(b, a, asAssociation1);
+  Canvas->ChangeStyle();
+  EXPECT_EQ(Canvas->BGColor, 0x302820);
+  EXPECT_EQ(a->FGColor, 0xE0E0E0);
+  Canvas->resize(300, 300);
+  QImage img(300, 300, QImage::Format_RGB32);
+  Canvas->render(&img);
+  SetDiagramStyle(nullptr);
+  EXPECT_EQ(img.pixelColor(250, 250), ToQColor(0x302820));
+  // The line between the boxes and the frames take the text colour.
+  TConnection *c = Canvas->getConnection(0);
+  c->Recalc();
+  const QPoint mid = (c->FromP + c->ToP) / 2;
+  EXPECT_EQ(img.pixelColor(mid), ToQColor(0xE0E0E0));
+  EXPECT_EQ(img.pixelColor(a->x(), a->y() + 10), ToQColor(0xE0E0E0));
+}
