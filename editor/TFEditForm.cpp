@@ -1030,7 +1030,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     }
     SizeStatusBar();
     if (Settings().GUICodeFolding && getFrameTypFromModel() > 1)
-      Editor->foldLine(1);
+      Editor->CollapseFoldRange(1);
     if (isPascal())
       ParseSourceCode(true);
     QString state = Zustand;

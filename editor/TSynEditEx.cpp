@@ -368,6 +368,20 @@ void TSynEditEx::SetCodeFolding(bool on) {
   ApplyColors();
 }
 
+void TSynEditEx::CollapseFoldRange(int index) {
+  SendScintilla(SCI_COLOURISE, 0L, -1L);
+  const int n = int(SendScintilla(SCI_GETLINECOUNT));
+  for (int line = 0, found = 0; line < n; ++line) {
+    if (!(SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG))
+      continue;
+    if (found++ == index) {
+      if (SendScintilla(SCI_GETFOLDEXPANDED, line))
+        foldLine(line);
+      return;
+    }
+  }
+}
+
 void TSynEditEx::SetRightEdge(int column) {
   rightEdge_ = column;
   if (column > 0) {

@@ -169,6 +169,8 @@ public:
   void SetWordWrap(bool wrap);
   bool CodeFolding() const { return codeFolding_; }
   void SetCodeFolding(bool on);
+  // Collapses the fold range of that number (0 = the first in the text).
+  void CollapseFoldRange(int index);
   // Right edge at a column; 0 shows none.
   void SetRightEdge(int column);
   int RightEdge() const { return rightEdge_; }

@@ -1,6 +1,7 @@
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditEx.h"
 
+#include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
 
 #include <QApplication>
@@ -256,4 +257,15 @@ TEST(TStyledMemoHooks, SystemStyleAttachesNoHook) {
   QApplication::processEvents();
   EXPECT_EQ(StyleHookOf(&memo), nullptr);
   UnregisterStyleHooks();
+}
+
+TEST(TSynEditExFolding, CollapsesTheSecondFoldRange) {
+  Editor ed;
+  QsciLexerJava lexer;
+  ed.e.SetHighlighter(&lexer);
+  ed.e.SetCodeFolding(true);
+  ed.e.SetText(QStringLiteral("class A {\n  void f() {\n    x();\n  }\n}\n"));
+  ed.e.CollapseFoldRange(1);
+  EXPECT_TRUE(ed.e.SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 0L));
+  EXPECT_FALSE(ed.e.SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 1L));
 }
