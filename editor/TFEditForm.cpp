@@ -145,6 +145,8 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   Editor->SetCodeFolding(true);
   Editor->setIndentationGuides(true);
   Editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 500L);
+  Editor->SetIndent(cfg.Indent);
+  Editor->StructureColorIntensity = cfg.StructureColorIntensity;
   QFont gutter = FKonfiguration ? FKonfiguration->font() : font();
   gutter.setPixelSize(qMax(6, QFontInfo(Editor->EditorFont()).pixelSize() - 2));
   Editor->SetGutterFont(gutter);
@@ -330,6 +332,8 @@ void TFEditForm::SetOptions() {
       Editor->setMatchedBraceBackgroundColor(TColorToQColor(b.Background));
   }
   Editor->SetRightEdge(cfg.EightyColumnLine ? 80 : 0);
+  Editor->StructureColorIntensity = cfg.StructureColorIntensity;
+  Editor->PaintStructurePlane = cfg.StructureColoringPlane;
   Editor->SetActiveLineColor(cfg.ActiveLineColor == clNone ? QColor() : TColorToQColor(cfg.ActiveLineColor));
   SetHighlighter();
 }
@@ -578,9 +582,10 @@ void TFEditForm::setState(QString &s) {
   }
   StartOption = 0;
   if (s.startsWith(u'O')) {
-    if (s.size() > 1 && s.at(1).isDigit())
+    const bool digit = s.size() > 1 && s.at(1).isDigit();
+    if (digit)
       StartOption = s.at(1).digitValue();
-    s.remove(0, qMin(2, int(s.size())));
+    s.remove(0, digit ? 2 : 1);
   }
   if (s.startsWith(u'T')) {
     // "T" top ")" "X" column ")" "Y" line ")"; a malformed number restores no position.

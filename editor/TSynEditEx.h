@@ -235,6 +235,11 @@ public:
   std::function<void(QKeyEvent *)> OnKeyUp;
   bool LockBuildStructure = false;
   bool StructureColoring = false;
+  int StructureColorIntensity = 5;
+  bool PaintStructurePlane = false;
+  // The indent width of structured indentation; 1 at least.
+  int Indent() const { return FIndent; }
+  void SetIndent(int value) { FIndent = value <= 0 ? 1 : value; }
 
 protected:
   void paintEvent(QPaintEvent *e) override;
@@ -260,6 +265,7 @@ private:
   QString RawLine(int index) const;
 
   TErrors FErrors;
+  int FIndent = 2;
   THighlightTokenInfo FTokenInfo;
   bool FTokenIsHighlighted = false;
   bool forcedModified_ = false;
