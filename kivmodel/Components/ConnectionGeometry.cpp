@@ -354,15 +354,21 @@ TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, con
   TConnectionShape s;
   if (Touch(fromRect, toRect))
     return s;
-  if (!ParallelCorrection(fromRect, toRect, parallelIndex, parallelCount, s.FromCenter, s.ToCenter))
-    return s;
+  if (!ParallelCorrection(fromRect, toRect, parallelIndex, parallelCount, s.FromCenter, s.ToCenter)) {
+    // Too far apart for an offset: the plain centres.
+    s.FromCenter = getCenter(fromRect);
+    s.ToCenter = getCenter(toRect);
+  }
   s.FromP = BorderPoint(s.FromCenter, s.ToCenter, fromRect);
   s.FromPStart = SideOf(s.FromP, fromRect);
   s.ToP = BorderPoint(s.ToCenter, s.FromCenter, toRect);
   s.ToPEnd = SideOf(s.ToP, toRect);
   const int x1 = s.FromP.x(), y1 = s.FromP.y(), x2 = s.ToP.x(), y2 = s.ToP.y();
   const QPoint d(x2 - x1, y2 - y1);
-  if (d.isNull() || std::abs(d.x()) > 20000 || std::abs(d.y()) > 20000)
+  if (d.isNull())
+    return s;
+  s.measured = true;
+  if (std::abs(d.x()) > 20000 || std::abs(d.y()) > 20000)
     return s;
   s.drawn = true;
 
@@ -485,7 +491,7 @@ void LoopFigure(QVector<TShapePrim> &prims, QPoint p, QPoint q, TkivConnectionAr
 TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure) {
   TConnectionShape s;
   s.recursive = true;
-  s.drawn = true;
+  s.drawn = s.measured = true;
   const int corner = ValidCorner(a.RecursivCorner) ? a.RecursivCorner : 1;
   const int L = bounds.Left, T = bounds.Top, W = bounds.Width(), H = bounds.Height();
   const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);

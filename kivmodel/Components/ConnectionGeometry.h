@@ -94,7 +94,8 @@ struct TShapePrim {
 using TMeasure = std::function<QSize(const QString &)>;
 
 struct TConnectionShape {
-  bool drawn = false;      // false: degenerate geometry, nothing drawn and nothing to hit
+  bool drawn = false;      // false: degenerate geometry, nothing drawn
+  bool measured = false;   // the end points are known (also for ends too far apart to draw)
   bool recursive = false;
   QPoint FromCenter, ToCenter, FromP, ToP;
   int FromPStart = sideNone, ToPEnd = sideNone;

@@ -136,12 +136,12 @@ void TConnection::DrawSelection(TDiagramPainter &painter, bool WithSelection) {
 }
 
 bool TConnection::IsClicked(QPoint P) const {
-  // An invisible connection is never hit; a drawn one is tested on its current geometry, also
-  // when its ends lie far apart.
+  // An invisible connection is never hit. The others are tested on their current geometry, also
+  // when the ends lie too far apart to be drawn.
   if (!Visible)
     return false;
   TConnectionShape s = Shape();
-  if (!s.drawn)
+  if (!s.measured)
     return false;
   if (s.recursive)
     return HitLoop(s.pl, P);

@@ -380,3 +380,20 @@ TEST_F(CanvasTest, CachedPictureLastsUntilTheNextRebuild) {
   k->AddAttribute("a", Integer);
   EXPECT_FALSE(box->BitmapOK());
 }
+
+TEST_F(CanvasTest, RubberBandSelectsWholeBoxesEitherWay) {
+  auto *a = Box("TA", 10, 10), *b = Box("TB", 300, 10);
+  const QRect g = a->geometry();
+  Canvas->SelectInRect({g.right() + 1, g.bottom() + 1, g.left(), g.top()}); // drawn backwards
+  EXPECT_TRUE(a->Selected());
+  EXPECT_FALSE(b->Selected());
+  Canvas->ClearSelection(false);
+  Canvas->SelectInRect({0, 0, g.right(), g.bottom() + 1}); // one pixel short of a's right edge
+  EXPECT_FALSE(a->Selected());
+  // Painting only the selection hides the other boxes until it is switched off.
+  Canvas->FindManagedControl(b)->SetSelected(true);
+  Canvas->SetSelectedOnly(true);
+  EXPECT_TRUE(a->isHidden());
+  Canvas->SetSelectedOnly(false);
+  EXPECT_FALSE(a->isHidden());
+}

@@ -93,6 +93,14 @@ TEST(ConnectionGeometry, TouchingOrOverlappingBoxesDrawNothing) {
   EXPECT_TRUE(ComputeStraight(a, {102, 0, 200, 50}, Arrow(asAssociation2), 0, 0, FixedMeasure).drawn);
 }
 
+TEST(ConnectionGeometry, EndsTooFarApartAreMeasuredButNotDrawn) {
+  TConnectionShape s = ComputeStraight({0, 0, 100, 50}, {30000, 0, 30100, 50}, Arrow(asAssociation1), 0, 1, FixedMeasure);
+  EXPECT_FALSE(s.drawn);
+  EXPECT_TRUE(s.measured);
+  EXPECT_TRUE(s.prims.isEmpty());
+  EXPECT_EQ(s.FromP, QPoint(100, 25)); // no parallel offset that far
+}
+
 TEST(ConnectionGeometry, InheritanceIsThickAndStopsBeforeItsTriangle) {
   TConnectionShape s = ComputeStraight({0, 0, 100, 50}, {300, 0, 400, 50}, Arrow(asInheritends), 0, 0, FixedMeasure);
   const TShapePrim *line = FindPrim(s, TShapePrim::pkLine);

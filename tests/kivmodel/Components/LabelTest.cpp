@@ -196,3 +196,28 @@ TEST_F(LabelTest, ShadowAndHeadColours) {
   pas.close();
   EXPECT_TRUE(IsValidClassPath(cls));
 }
+
+TEST_F(LabelTest, ObjectCaptionsAndUnitBoxes) {
+  TClass *k = AddClass("TKonto");
+  TObjekt *o = Unit->AddObject("k1", k);
+  const char *expected[] = {"k1: TKonto", "k1", ": TKonto"};
+  for (int mode = 0; mode < 3; ++mode) {
+    UMLSettings().ObjectCaption = mode;
+    auto *box = Show<TRtfdObject>(o);
+    EXPECT_EQ(static_cast<TRtfdCustomLabel *>(box->Children()[0].get())->Caption(), expected[mode]) << mode;
+    EXPECT_EQ(box->ShowIcons(), 2); // objects show no visibility by default
+  }
+  auto *unit = Show<TRtfdUnitPackage>(Unit);
+  EXPECT_EQ(unit->height(), 45);
+  ASSERT_EQ(unit->Children().size(), 1u);
+  EXPECT_EQ(static_cast<TRtfdCustomLabel *>(unit->Children()[0].get())->Caption(), "Default");
+}
+
+TEST_F(LabelTest, InnerClassNamesUseDotsButInterfaceNamesKeepTheirDollar) {
+  TClass *c = AddClass("TOuter$TItem");
+  TInterface *i = Unit->MakeInterface("IOuter$IItem", QString());
+  Unit->AddInterface(i);
+  auto name = [](TRtfdBox *b, int row) { return static_cast<TRtfdCustomLabel *>(b->Children()[row].get())->Caption(); };
+  EXPECT_EQ(name(Show<TRtfdClass>(c), 0), "TOuter.TItem");
+  EXPECT_EQ(name(Show<TRtfdInterface>(i), 1), "IOuter$IItem");
+}
