@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 static IOpenEditorTexts *gEditorTexts = nullptr;
 
@@ -38,29 +39,38 @@ static QByteArray ReadSource(const QString &path) {
 
 namespace {
 // Writes the lines of text, each followed by CR LF, as UTF-16 into out, with one zero character.
-template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray &out) {
-  qsizetype extra = 2; // a last line without its break, and the zero character
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = char16_t(p[i]);
-    if (c == '\n' || (c == '\r' && !(i + 1 < size && char16_t(p[i + 1]) == '\n')))
-      ++extra; // a lone line feed or carriage return becomes two characters
-  }
-  out.resize((size + extra + 1) * 2);
+// Writes the lines of text, each followed by CR LF, as UTF-16 into out, with one zero character.
+// Returns the bits of all characters or-ed together, so that a caller can tell plain ASCII.
+template <class Ch> unsigned AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray &out) {
+  qsizetype cap = size + size / 16 + 8; // room for every remaining character is kept below
+  out.resize(cap * 2);
   auto *dst = reinterpret_cast<char16_t *>(out.data());
   qsizetype n = 0;
+  unsigned bits = 0;
   bool open = false; // a line has begun that no break has ended
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t c = char16_t(p[i]);
-    if (c == '\r' || c == '\n') {
-      dst[n++] = '\r';
-      dst[n++] = '\n';
-      if (c == '\r' && i + 1 < size && char16_t(p[i + 1]) == '\n')
-        ++i;
-      open = false;
-    } else {
+    bits |= c;
+    if (c != '\r' && c != '\n') {
       dst[n++] = c;
       open = true;
+      continue;
     }
+    if (n + 3 + (size - i) > cap) { // a lone break grows by one character
+      cap = n + 3 + (size - i) + size / 16 + 8;
+      out.resize(cap * 2);
+      dst = reinterpret_cast<char16_t *>(out.data());
+    }
+    dst[n++] = '\r';
+    dst[n++] = '\n';
+    if (c == '\r' && i + 1 < size && char16_t(p[i + 1]) == '\n')
+      ++i;
+    open = false;
+  }
+  if (n + 3 > cap) {
+    cap = n + 3;
+    out.resize(cap * 2);
+    dst = reinterpret_cast<char16_t *>(out.data());
   }
   if (open) {
     dst[n++] = '\r';
@@ -68,13 +78,53 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   }
   dst[n++] = 0;
   out.resize(n * 2);
+  return bits;
 }
 
-bool IsAscii(const QByteArray &b) {
-  for (char c : b)
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  return true;
+// The same for bytes, with the lines found by memchr and widened in bulk; false when a byte is
+// not ASCII.
+bool AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &out) {
+  qsizetype cap = size + size / 16 + 8;
+  out.resize(cap * 2);
+  auto *dst = reinterpret_cast<char16_t *>(out.data());
+  qsizetype n = 0, i = 0;
+  unsigned bits = 0;
+  while (i < size) {
+    const auto *lf = static_cast<const unsigned char *>(std::memchr(p + i, '\n', size_t(size - i)));
+    const qsizetype j = lf ? lf - p : size;            // the line feed, or the end
+    qsizetype e = j > i && p[j - 1] == '\r' ? j - 1 : j; // the line without its break
+    if (std::memchr(p + i, '\r', size_t(e - i)))
+      break; // a lone carriage return: the general loop handles the rest
+    if (n + (e - i) + 3 + (size - j) > cap) {
+      cap = n + (e - i) + 3 + (size - j) + size / 16 + 8;
+      out.resize(cap * 2);
+      dst = reinterpret_cast<char16_t *>(out.data());
+    }
+    for (qsizetype k = i; k < e; ++k) {
+      dst[n++] = p[k];
+      bits |= p[k];
+    }
+    if (j < size || e < j) {
+      dst[n++] = '\r';
+      dst[n++] = '\n';
+    } else if (e > i) {
+      dst[n++] = '\r'; // the last line without a break gets one
+      dst[n++] = '\n';
+    }
+    i = j + 1;
+  }
+  if (i < size) { // fall back for what remains after a lone carriage return
+    QByteArray rest;
+    bits |= AppendLinesCRLF(p + i, size - i, rest);
+    out.resize(n * 2);
+    out.append(rest);
+    return !(bits & 0x80);
+  }
+  if (n + 1 > cap)
+    out.resize((n + 1) * 2);
+  reinterpret_cast<char16_t *>(out.data())[n++] = 0;
+  out.resize(n * 2);
+  return !(bits & 0x80);
 }
 } // namespace
 
@@ -86,9 +136,8 @@ QString TFileProvider::WithCRLF(const QString &text) {
 
 QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
   QByteArray out;
-  if (IsAscii(bytes)) // every encoding the editor detects reads plain ASCII alike
-    AppendLinesCRLF(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), out);
-  else {
+  // Plain ASCII reads alike in every encoding the editor detects; anything else is decoded first.
+  if (!AppendAsciiLinesCRLF(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), out)) {
     const QString text = SourceFile::Decode(bytes).Text;
     AppendLinesCRLF(text.utf16(), text.size(), out);
   }

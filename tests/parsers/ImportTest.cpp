@@ -90,6 +90,19 @@ TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
   EXPECT_EQ(Text(p.LoadStream(bak)), QStringLiteral("ab\r\n"));
 }
 
+TEST(TextStreams, EveryLineEndsWithCRLF) {
+  const std::pair<QByteArray, QString> rows[] = {
+      {"", ""},           {"a", "a\r\n"},         {"a\n", "a\r\n"},           {"a\r\nb", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"}, {"a\rb\nc", "a\r\nb\r\nc\r\n"}, {"a\r", "a\r\n"}, {"a\r\r\nb\n\rc", "a\r\n\r\nb\r\n\r\nc\r\n"},
+      {"\xE4\rx", "\u00E4\r\nx\r\n"},
+  };
+  for (const auto &[bytes, text] : rows) {
+    const QByteArray stream = TFileProvider::DecodedStream(bytes);
+    EXPECT_EQ(Text(TSourceStream(stream)), text) << bytes.toStdString();
+    EXPECT_EQ(TFileProvider::WithCRLF(QString::fromLatin1(bytes)), text) << bytes.toStdString();
+  }
+}
+
 TEST_F(ImportTest, AnOpenEditorsTextComesBeforeTheFile) {
   const QString path = Write(QStringLiteral("u.pas"), "on disk");
   EditorTexts editors;

@@ -1,0 +1,115 @@
+// Measures the Pascal scanner and the whole parse against universal-ctags on the same file list
+// and prints MB/s of each and the ratios; then the same for one large file.
+//   bench_parser [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TDelphiScanner.h"
+#include "parsers/TFileProvider.h"
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kRounds = 3; // the best of three, with warm file caches
+
+double Best(const std::function<void()> &run) {
+  double best = 1e30;
+  for (int i = 0; i < kRounds; ++i) {
+    QElapsedTimer t;
+    t.start();
+    run();
+    best = std::min(best, t.nsecsElapsed() / 1e9);
+  }
+  return best;
+}
+
+void Scan(const QStringList &files) {
+  for (const QString &file : files) {
+    TFileProvider provider;
+    TSourceStream stream = provider.LoadStream(file);
+    if (!stream)
+      continue;
+    TDelphiScanner scanner;
+    try {
+      scanner.Init(&*stream, nullptr);
+      while (!scanner.GetNextToken().isEmpty()) {
+      }
+    } catch (const Exception &) {
+    }
+  }
+}
+
+void Parse(const QStringList &files) {
+  for (const QString &file : files) {
+    TObjectModel model;
+    TDelphiImporter importer(&model, new TFileProvider);
+    importer.BuildModelFrom(file);
+  }
+}
+
+bool Ctags(const QString &listFile) {
+  QProcess p;
+  p.start(QStringLiteral("ctags"), {QStringLiteral("--languages=Pascal"), QStringLiteral("-f"), QStringLiteral("/dev/null"),
+                                    QStringLiteral("-L"), listFile});
+  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void Report(const char *title, const QStringList &files, const QString &listFile) {
+  qint64 bytes = 0;
+  for (const QString &f : files)
+    bytes += QFileInfo(f).size();
+  const double mb = bytes / 1e6;
+  bool ctagsOk = true;
+  const double ctags = Best([&] { ctagsOk = Ctags(listFile) && ctagsOk; });
+  const double scan = Best([&] { Scan(files); });
+  const double parse = Best([&] { Parse(files); });
+  std::printf("%s: %lld files, %.1f MB\n", title, static_cast<long long>(files.size()), mb);
+  std::printf("  ctags   %7.3f s %8.1f MB/s%s\n", ctags, mb / ctags, ctagsOk ? "" : "  (ctags failed)");
+  std::printf("  scanner %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", scan, mb / scan, ctags / scan);
+  std::printf("  parse   %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", parse, mb / parse, ctags / parse);
+}
+
+QString WriteList(const QTemporaryDir &dir, const QString &name, const QStringList &files) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly))
+    f.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  return path;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  QStringList files;
+  for (const char *sub : {"rtl", "packages"}) {
+    QDirIterator it(root + QLatin1Char('/') + QLatin1String(sub), {QStringLiteral("*.pas"), QStringLiteral("*.pp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      files << it.next();
+  }
+  files.sort();
+  if (files.isEmpty()) {
+    std::fprintf(stderr, "no Pascal files below %s\n", qPrintable(root));
+    return 2;
+  }
+  QTemporaryDir dir;
+  Report("corpus", files, WriteList(dir, QStringLiteral("all.txt"), files));
+  const QString jdk = root + QStringLiteral("/rtl/java/jdk15.pas");
+  if (QFileInfo::exists(jdk)) {
+    Report("jdk15.pas", {jdk}, WriteList(dir, QStringLiteral("jdk.txt"), {jdk}));
+    TObjectModel model;
+    TDelphiImporter importer(&model, new TFileProvider);
+    importer.BuildModelFrom(jdk);
+    std::printf("  jdk15.pas gives %d classifiers\n", model.ModelRoot()->GetAllClassifiers()->Count());
+  }
+  return 0;
+}
