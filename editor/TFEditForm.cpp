@@ -1014,6 +1014,7 @@ void TFEditForm::SetReadOnlyCaption() {
 }
 
 void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
+  openFailed_ = false;
   try {
     const SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
     Editor->SetText(d.Text);
@@ -1042,6 +1043,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     setState(state);
     EditorStatusChange(scAll);
   } catch (const Exception &e) {
+    openFailed_ = Pathname.isEmpty();
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
     MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
   }

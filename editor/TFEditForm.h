@@ -72,6 +72,8 @@ public:
 
   // --- loading and saving ---
   void Open(const QString &FileName, const QString &Zustand);
+  // The last Open could not read its file (it was reported); the window holds no document.
+  bool OpenFailed() const { return openFailed_; }
   void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
@@ -169,4 +171,5 @@ private:
 
   bool FNeedsParsing = false;
   bool checkingAge_ = false;
+  bool openFailed_ = false;
 };

@@ -262,6 +262,7 @@ TEST_F(EditFormTest, AFileThatCannotBeReadIsReportedAndLogged) {
   ASSERT_EQ(log.records.size(), 1);
   EXPECT_TRUE(log.records[0].startsWith(QStringLiteral("TFEditForm.Open: ") + Path(QStringLiteral("missing.pas"))));
   EXPECT_TRUE(f->Editor->Text().isEmpty());
+  EXPECT_TRUE(f->OpenFailed());
 }
 
 TEST_F(EditFormTest, StateStringRestoresPositionOptionsAndToggles) {
