@@ -186,8 +186,9 @@ TSynEditEx::TSynEditEx(QWidget *parent) : TSynEdit(parent) {
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char *text, int length, int linesAdded, int line,
                  int, int, int, int) { ModifiedHandler(position, type, text, length, linesAdded, line); });
+  // A caret move also moves the (empty) selection.
   connect(this, &QsciScintilla::cursorPositionChanged, this,
-          [this](int, int) { ReportStatus(scCaretX | scCaretY); });
+          [this](int, int) { ReportStatus(scCaretX | scCaretY | scSelection); });
   connect(this, &QsciScintilla::selectionChanged, this, [this] { ReportStatus(scSelection); });
   connect(this, &QsciScintilla::modificationChanged, this, [this](bool) {
     ReportStatus(scModified);

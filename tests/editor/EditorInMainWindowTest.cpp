@@ -109,3 +109,22 @@ TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
   EXPECT_TRUE(hint.startsWith(QStringLiteral("Set a bookmark - "))) << hint.toStdString();
   EXPECT_EQ(hint.count(QStringLiteral("<i>")), 1) << hint.toStdString();
 }
+
+TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
+  TFEditForm *f = OpenFile(Make("sel.txt", "alpha beta\n"));
+  EXPECT_FALSE(java->MICopyRTF->isEnabled());
+  EXPECT_FALSE(java->MIUndo->isEnabled());
+  f->Editor->SetCaretXY(1, 1);
+  f->Editor->insert(QStringLiteral("x"));
+  f->Editor->SetCaretXY(2, 1); // typing moves the caret
+  EXPECT_TRUE(java->MIUndo->isEnabled());
+  f->Undo();
+  f->Editor->setSelection(0, 0, 0, 5);
+  EXPECT_TRUE(java->MICopyRTF->isEnabled());
+  EXPECT_TRUE(java->MICut->isEnabled());
+  EXPECT_TRUE(java->MICopyNumbered->isEnabled());
+  f->Editor->removeSelectedText();
+  EXPECT_FALSE(java->MICopyRTF->isEnabled());
+  EXPECT_TRUE(java->MIUndo->isEnabled());
+  EXPECT_TRUE(java->TBUndo->isEnabled());
+}
