@@ -10,6 +10,9 @@
 QString DefaultLanguageFileFor(QLocale::Language language, const QString &editorFolder) {
   QString name;
   switch (language) {
+  // The "C"/POSIX locale names no language: the built-in German texts stand.
+  case QLocale::C:
+  case QLocale::AnyLanguage:
   case QLocale::German: return QString();
   case QLocale::Spanish: name = QStringLiteral("spanish.ini"); break;
   case QLocale::Portuguese: name = QStringLiteral("pt-br.ini"); break;

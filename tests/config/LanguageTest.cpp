@@ -11,6 +11,7 @@ TEST(LanguageFiles, DefaultFileFollowsTheUsersLanguage) {
     QLocale::Language language;
     const char *file;
   } cases[] = {{QLocale::German, ""},
+               {QLocale::C, ""},
                {QLocale::Spanish, "/p/languages/spanish.ini"},
                {QLocale::Portuguese, "/p/languages/pt-br.ini"},
                {QLocale::Dutch, "/p/languages/dutch.ini"},
