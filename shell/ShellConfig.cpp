@@ -10,6 +10,7 @@
 
 #ifdef VEL_HAS_CONFIG
 #include "config/TFKonfiguration.h"
+#include "config/store/ShortCuts.h"
 #endif
 #ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFAbout.h"
@@ -260,6 +261,16 @@ void SetLanguageInForm(QWidget *form, const QString &section) {
 #else
   Q_UNUSED(form);
   Q_UNUSED(section);
+#endif
+}
+
+QKeySequence ShortCut(const QString &text) {
+#ifdef VEL_HAS_CONFIG
+  return ShortCutSequence(text);
+#else
+  QString t = text;
+  t.replace(QStringLiteral("Strg+"), QStringLiteral("Ctrl+")).replace(QStringLiteral("Umsch+"), QStringLiteral("Shift+"));
+  return QKeySequence(t);
 #endif
 }
 

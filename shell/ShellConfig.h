@@ -3,6 +3,7 @@
 // configuration's own windows. One place, so that the shell reads the same keys the same way
 // everywhere.
 #include <QColor>
+#include <QKeySequence>
 #include <QString>
 
 class QWidget;
@@ -38,6 +39,8 @@ QString LNGAll();               // "Alle"
 QString LNGFileAlreadyOpen();   // "%s schon geöffnet!"
 QString LNGFileAlreadyExists(); // "%s existiert schon. Überschreiben?"
 void SetLanguageInForm(QWidget *form, const QString &section);
+// A shortcut written with the program's key names, "Strg+Umsch+S".
+QKeySequence ShortCut(const QString &text);
 
 // Styles and fonts
 bool isDark();

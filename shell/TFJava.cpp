@@ -9,6 +9,7 @@
 #include "shell/TTabBar.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
+#include "util/widgets/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,12 +25,12 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -85,8 +86,8 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   MainPanel->setObjectName(QStringLiteral("MainPanel"));
   MainPanel->setActivationOrder(QMdiArea::CreationOrder);
   MainPanel->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-  MainPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  MainPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MainPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MainPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(MainPanel, 1);
   setCentralWidget(client);
 
@@ -128,6 +129,9 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   EditorAgeTimer->start();
 
   SetLanguage();
+  QFont hintFont = QToolTip::font();
+  hintFont.setPointSize(10);
+  QToolTip::setFont(hintFont);
   UpdateMenuItems();
 }
 
@@ -175,12 +179,13 @@ void TFJava::SetLanguage() {
 // --- menus and tool bar ---
 
 namespace {
+// A menu item; the shortcut is written with the program's key names ("Strg+Umsch+Z").
 QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &caption,
               const char *shortcut = nullptr) {
   auto *a = new QAction(caption, owner);
   a->setObjectName(QString::fromLatin1(name));
   if (shortcut)
-    a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    a->setShortcut(ShellConfig::ShortCut(QString::fromUtf8(shortcut)));
   menu->addAction(a);
   return a;
 }
@@ -203,7 +208,7 @@ void TFJava::CreateMenus() {
 
   MIFile = Menu(this, nullptr, bar, "MIFile", QStringLiteral("&Datei"));
   MINew = Menu(this, MIFile, bar, "MINew", QStringLiteral("&Neu"));
-  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("Pascal"), "Ctrl+N");
+  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("Pascal"), "Strg+N");
   MINewText = Item(this, MINew, "MINewText", QStringLiteral("Text"));
   MINewHtml = Item(this, MINew, "MINewHtml", QStringLiteral("Html"));
   MINew->addSeparator();
@@ -211,53 +216,53 @@ void TFJava::CreateMenus() {
   MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("Struktogramm"));
   MINewSequencediagram =
       Item(this, MINew, "MINewSequencediagram", QStringLiteral("Sequenzdiagramm"));
-  MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Ctrl+O");
+  MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Strg+O");
   MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu öffnen"));
   MIFile->addSeparator();
-  MISave = Item(this, MIFile, "MISave", QStringLiteral("&Speichern"), "Ctrl+S");
+  MISave = Item(this, MIFile, "MISave", QStringLiteral("&Speichern"), "Strg+S");
   MISaveAs = Item(this, MIFile, "MISaveAs", QStringLiteral("Speichern &unter..."));
-  MIClose = Item(this, MIFile, "MIClose", QStringLiteral("S&chließen"), "Ctrl+F4");
+  MIClose = Item(this, MIFile, "MIClose", QStringLiteral("S&chließen"), "Strg+F4");
   MIExport = Item(this, MIFile, "MIExport", QStringLiteral("Exportieren"));
   MIFile->addSeparator();
-  MIPrint = Item(this, MIFile, "MIPrint", QStringLiteral("&Drucken"), "Ctrl+P");
+  MIPrint = Item(this, MIFile, "MIPrint", QStringLiteral("&Drucken"), "Strg+P");
   MIPrintSetup = Item(this, MIFile, "MIPrintSetup", QStringLiteral("Drucker&einrichtung"));
   MIFile->addSeparator();
-  MIExit = Item(this, MIFile, "MIExit", QStringLiteral("&Beenden"), "Ctrl+Q");
+  MIExit = Item(this, MIFile, "MIExit", QStringLiteral("&Beenden"), "Strg+Q");
 
   MIEdit = Menu(this, nullptr, bar, "MIEdit", QStringLiteral("B&earbeiten"));
-  MIUndo = Item(this, MIEdit, "MIUndo", QStringLiteral("&Rückgängig"), "Ctrl+Z");
+  MIUndo = Item(this, MIEdit, "MIUndo", QStringLiteral("&Rückgängig"), "Strg+Z");
   MIRedo = Item(this, MIEdit, "MIRedo", QStringLiteral("&Widerrufen"));
   MIEdit->addSeparator();
-  MICut = Item(this, MIEdit, "MICut", QStringLiteral("&Ausschneiden"), "Ctrl+X");
+  MICut = Item(this, MIEdit, "MICut", QStringLiteral("&Ausschneiden"), "Strg+X");
   MICopyMenu = Menu(this, MIEdit, bar, "MICopy", QStringLiteral("&Kopieren"));
   MICopy = MICopyMenu->menuAction();
-  MICopyNormal = Item(this, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Ctrl+C");
-  MICopyRTF = Item(this, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Ctrl+Alt+C");
+  MICopyNormal = Item(this, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Strg+C");
+  MICopyRTF = Item(this, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Strg+Alt+C");
   MICopyRtfNumbered = Item(this, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF nummeriert"));
   MICopyHTML = Item(this, MICopyMenu, "MICopyHTML", QStringLiteral("&HTML"));
   MICopyHTMLAsText = Item(this, MICopyMenu, "MICopyHTMLAsText", QStringLiteral("HTML als &Text"));
   MICopyNumbered = Item(this, MICopyMenu, "MICopyNumbered", QStringLiteral("Nummeriert"));
-  MIPaste = Item(this, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Ctrl+V");
+  MIPaste = Item(this, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Strg+V");
   MIEdit->addSeparator();
-  MISearch = Item(this, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Ctrl+F");
+  MISearch = Item(this, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Strg+F");
   MISearchAgain = Item(this, MIEdit, "MISearchAgain", QStringLiteral("&Weitersuchen"), "F3");
-  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("&Ersetzen"), "Ctrl+R");
+  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("&Ersetzen"), "Strg+R");
   MISearchInFiles = Item(this, MIEdit, "MISearchInFiles", QStringLiteral("In Dateien ..."));
   MIEdit->addSeparator();
   MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("&Ausrücken"));
   MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("&Einrücken"));
   MIStructuredIndent = Item(this, MIEdit, "MIStructuredIndent",
-                            QStringLiteral("Strukturiert einrücken"), "Ctrl+Alt+I");
+                            QStringLiteral("Strukturiert einrücken"), "Strg+Alt+I");
   MIStructuredIndent->setVisible(false);
   MICommentOnOff =
-      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommentieren"), "Ctrl+K");
+      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommentieren"), "Strg+K");
   MIEdit->addSeparator();
-  MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Ctrl+G");
+  MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Strg+G");
   MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unicode einfügen"));
   // These three are set when the window is created rather than with the form.
-  MIRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-  MIUnindent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-  MIIndent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+  MIRedo->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+Z")));
+  MIUnindent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+U")));
+  MIIndent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+I")));
 
   MIUML = Menu(this, nullptr, bar, "MIUML", QStringLiteral("&UML"));
   MINewUML = Item(this, MIUML, "MINewUML", QStringLiteral("Neu"));
@@ -275,10 +280,10 @@ void TFJava::CreateMenus() {
   MICompare = Item(this, MITools, "MICompare", QStringLiteral("Textvergleich"));
 
   MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
-  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Meldungen ein/aus"), "Ctrl+M");
+  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Meldungen ein/aus"), "Strg+M");
   MIFileStructure =
-      Item(this, MIWindow, "MIFileStructure", QStringLiteral("Struktur ein/aus"), "Ctrl+D");
-  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("Explorer"), "Ctrl+E");
+      Item(this, MIWindow, "MIFileStructure", QStringLiteral("Struktur ein/aus"), "Strg+D");
+  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("Explorer"), "Strg+E");
   MIWindow->addSeparator();
   MIFont = Item(this, MIWindow, "MIFont", QStringLiteral("&Schriftart"));
   MIConfiguration = Item(this, MIWindow, "MIConfiguration", QStringLiteral("&Konfiguration"));
@@ -306,12 +311,11 @@ void TFJava::CreateMenus() {
       f->Print();
   });
   connect(MIPrintSetup, &QAction::triggered, this, [this] {
-    if (!QPrinterInfo::defaultPrinter().isNull()) {
-      QPrinter printer;
-      QPrintDialog dlg(&printer, this);
-      if (dlg.exec() == QDialog::Accepted)
-        ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"),
-                                  printer.printerName());
+    if (HasDefaultPrinter()) {
+      QPrintDialog dlg(Printer(), this);
+      dlg.exec();
+      ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"),
+                                Printer()->printerName());
     } else {
       MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
     }
@@ -389,8 +393,7 @@ void TFJava::CreateToolBar() {
   const auto button = [this](const char *name, const QString &hint) {
     auto *a = new QAction(this);
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setText(hint);
+    a->setText(hint); // also the tool tip, so translating the text translates the hint
     MainToolBar->addAction(a);
     return a;
   };
@@ -460,6 +463,7 @@ void TFJava::ApplyImages(bool dark) {
 
 void TFJava::Init() {
   ShellConfig::ReadAll();
+  SetLanguage();
   ShellConfig::ApplyFonts(this);
   const QString style = ShellConfig::GUIStyle();
   if (!style.isEmpty() && style != QLatin1String("Windows"))
@@ -657,7 +661,7 @@ void TFJava::ShowSearchReplaceDialog(TSynEditEx *, bool) {}
 void TFJava::DoSearchReplaceText(TSynEditEx *, bool) {}
 
 bool TFJava::PreparePrint() {
-  if (QPrinterInfo::defaultPrinter().isNull()) {
+  if (!HasDefaultPrinter()) {
     MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
     return false;
   }

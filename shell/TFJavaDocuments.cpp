@@ -573,8 +573,9 @@ void TFJava::MICascadeClick() {
     f->SetSizeableBorder(true);
     if (i == 0 && f->Frame()) {
       // The step is the height of the first document's title bar.
+      QApplication::processEvents(); // the new border is laid out
       const QRect outer = f->Frame()->geometry();
-      const QRect inner = f->Frame()->contentsRect();
+      const QRect inner = f->geometry();
       const int border = qMax((outer.width() - inner.width()) / 2, 8);
       step = qMax(outer.height() - inner.height() - border, 30);
     }

@@ -144,6 +144,7 @@ TEST_F(ShellTest, CascadeStepsEachDocument) {
   java->MICascadeClick(); // no documents: nothing happens
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  QApplication::processEvents(); // the tab bar takes its height
   java->MICascadeClick();
   const QSize panel = java->MainPanel->viewport()->size();
   EXPECT_EQ(QRect(a->Left(), a->Top(), a->Width(), a->Height()),
@@ -297,4 +298,32 @@ TEST(FitToScreen, KeepsTheWindowOnTheScreen) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(TFJava::FitToScreen(c.stored, screen), c.expected) << c.stored.x() << "," << c.stored.y();
+}
+
+TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
+  const struct {
+    QAction *TFJava::*item;
+    const char *caption;
+    QKeySequence key;
+  } cases[] = {
+      {&TFJava::MINewPascal, "Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {&TFJava::MIOpen, "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {&TFJava::MIClose, "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+      {&TFJava::MIExit, "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {&TFJava::MIRedo, "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {&TFJava::MICopyRTF, "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+      {&TFJava::MISearchAgain, "&Weitersuchen", QKeySequence(Qt::Key_F3)},
+      {&TFJava::MIUnindent, "&Ausrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+      {&TFJava::MIIndent, "&Einrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+      {&TFJava::MIStructuredIndent, "Strukturiert einrücken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+      {&TFJava::MICommentOnOff, "Ein-/Auskommentieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
+      {&TFJava::MIFileStructure, "Struktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {&TFJava::MICascade, "Ü&berlappend", QKeySequence()},
+  };
+  for (const auto &c : cases) {
+    QAction *a = java->*c.item;
+    EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(a->shortcut(), c.key) << c.caption;
+  }
+  EXPECT_FALSE(java->MIStructuredIndent->isVisible());
 }
