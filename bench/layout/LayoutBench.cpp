@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -287,11 +288,12 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QString dot = QStringLiteral("dot"), fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages");
+  QString dot = QStringLiteral("dot"), fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages"), png;
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); ++i) {
     if (args[i] == QLatin1String("--dot")) dot = args[++i];
     else if (args[i] == QLatin1String("--fpc")) fpc = args[++i];
+    else if (args[i] == QLatin1String("--png")) png = args[++i];
   }
   RegisterImporters();
   std::printf("dot start-up alone: %.1f ms (included in dot's times)\n", DotStartup(dot));
@@ -308,6 +310,15 @@ int main(int argc, char **argv) {
     Result ours = RunOursOnCanvas(d, 5);
     Result theirs = RunDot(d.graph, dot, 3);
     Report(d.graph, ours, theirs);
+    if (!png.isEmpty()) {
+      // Our layout as the diagram shows it, for looking at.
+      int w = 0, h = 0;
+      d.canvas.GetDiagramSize(w, h);
+      d.canvas.resize(w, h);
+      QImage img(w, h, QImage::Format_RGB32);
+      d.canvas.render(&img);
+      img.save(png + '/' + pkg + QStringLiteral(".png"));
+    }
     std::printf("%-16s (%d files parsed, %d import messages)\n", "", d.files, d.errors);
   }
   const quint32 seeds[] = {50, 200, 1000};

@@ -104,10 +104,11 @@ void TDiagramPainter::Rectangle(int l, int t, int r, int b) {
     FillRect({l, t, r, b});
   if (penStyle_ == TPenStyle::psClear)
     return;
-  QPen pen(ToQColor(penColor_), 1);
-  p_.setPen(pen);
-  p_.setBrush(Qt::NoBrush);
-  p_.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+  // The outline runs on the rectangle's outermost pixels, dashed like any line.
+  const int width = penWidth_;
+  penWidth_ = 1;
+  Polyline({{l, t}, {r - 1, t}, {r - 1, b - 1}, {l, b - 1}, {l, t}});
+  penWidth_ = width;
 }
 
 void TDiagramPainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {

@@ -77,6 +77,8 @@ void TRtfdCommentBox::resizeEvent(QResizeEvent *event) {
 
 void TRtfdCommentBox::PaintFrame(TDiagramPainter &painter) {
   ResizeMemo();
+  if (TrMemo && TrMemo->palette().color(QPalette::Base) != ToQColor(UMLSettings().CommentColor))
+    ChangeStyle();
   const int sw = UMLSettings().ShadowWidth, hs = HandleSize;
   painter.SetPen(BGColor);
   painter.SetBrush(BGColor);

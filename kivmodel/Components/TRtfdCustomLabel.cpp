@@ -190,11 +190,12 @@ void TRtfdClassName::Paint(TDiagramPainter &painter) {
   painter.SetFontColor(FGColor);
   painter.SetBrush(BGColor);
   painter.SetPen(FGColor, 1, TPenStyle::psDash);
+  // The strip's coordinates are the label's own, measured from the box's right edge.
   const int bR = Owner->width();
   const int hh = RoundEven(Height * 0.6);
-  painter.Rectangle(bR - FTextWidthParameter - 12, Top, bR - 8, Top + hh);
-  painter.DrawText({bR - FTextWidthParameter - 14, Top + (hh - FExtentY) / 2 - 2, bR - 6, Top + hh}, TypeAndBinding,
-                   dtCenter | dtSingleLine | dtNoPrefix);
+  painter.Rectangle(Left + bR - FTextWidthParameter - 12, Top, Left + bR - 8, Top + hh);
+  painter.DrawText({Left + bR - FTextWidthParameter - 14, Top + (hh - FExtentY) / 2 - 2, Left + bR - 6, Top + hh},
+                   TypeAndBinding, dtCenter | dtSingleLine | dtNoPrefix);
   painter.SetPen(FGColor);
 }
 
