@@ -29,7 +29,8 @@ public:
 
   TLogicPackage *ModelRoot() const { return FModelRoot; }
   TUnitPackage *UnknownPackage() const { return FUnknownPackage; }
-  // Name -> classifier pairs of the class diagram's type lookups; the model frees the objects.
+  // Name -> classifier pairs of the class diagram's type lookups; the model frees the objects,
+  // which are put in as TModelEntity pointers (static_cast<TModelEntity *> before the void *).
   StringList NameCache;
 
 private:
