@@ -102,6 +102,10 @@ bool TFFormular::Close() {
       hide();
       deleteLater();
     }
+    // The document of the tab that is selected now comes to the front.
+    if (FJava && !FJava->IsClosing())
+      if (TFFormular *next = FJava->getSelectedTabForm())
+        next->OpenWindow();
     return true;
   case TCloseAction::caHide:
     HideDoc();

@@ -63,6 +63,8 @@ public:
   int DocumentCounter = 0;
 
   int ActiveTool() const { return activeTool_; }
+  // True from the start of the shutdown on.
+  bool IsClosing() const { return closing_; }
   void setActiveTool(int value); // 7 messages, 9 templates, 15 configuration, 16 structure, -1 none
 
   // Queries
@@ -158,6 +160,15 @@ public:
   void MIFontClick();
   void TBFontMouseDown(bool leftButton);
 
+  // Commands
+  void MIOpenClick();
+  void MIExplorerClick();
+  void MICompareClick();
+  void MICloseClick();
+  void MIAboutClick();
+  void MIConfigurationClick();
+  void MIGotoLineClick();
+
   // Class editor queue
   void PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML);
 
@@ -218,13 +229,6 @@ private:
   void CreateToolBar();
   void TimerTimer();
   void FormCloseQuery();
-  void MIOpenClick();
-  void MIExplorerClick();
-  void MICompareClick();
-  void MICloseClick();
-  void MIAboutClick();
-  void MIConfigurationClick();
-  void MIGotoLineClick();
   void SetDefaultInitialDir(QString &dir);
   void ApplyImages(bool dark);
   bool ActiveUMLHasEditableClass();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -156,4 +157,38 @@ TEST_F(EditorShellTest, ShutdownOffersSaveAsForNewDocumentAndGoesOn) {
   QFile f(a);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("new\n")); // the named document was saved without a question
+}
+
+TEST_F(EditorShellTest, OpenDialogStartsInTheActiveFolderAndOpensInOrder) {
+  QDir(files.path()).mkdir(QStringLiteral("sub"));
+  const QString a = File(QStringLiteral("a.pas"));
+  const QString x = File(QStringLiteral("sub/x.pas")), y = File(QStringLiteral("sub/y.txt"));
+  java->Open(a);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({y, x});
+  java->MIOpenClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].request.initialDir, files.path());
+  EXPECT_EQ(dialogs.questions[0].request.title, QStringLiteral("Öffne Datei"));
+  EXPECT_TRUE(dialogs.questions[0].request.multiSelect);
+  EXPECT_EQ(TabPaths(), (QStringList{a, y, x}));
+  EXPECT_EQ(config->Sourcepath, files.path() + QStringLiteral("/sub"));
+}
+
+TEST_F(EditorShellTest, SaveAsTakesBlanksOutAndRefusesInvalidClassNames) {
+  java->MINewClick(1);
+  TFFormular *doc = java->ActiveTDIChild;
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(files.filePath(QStringLiteral("1abc.pas")));
+  dialogs.AnswerMessage(mrOk);
+  java->MISaveAsClick();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].text, QStringLiteral("Ungültiger Klassenname: 1abc"));
+  EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("1abc.pas"))));
+  dialogs.AnswerSave(files.filePath(QStringLiteral("my class")));
+  java->MISaveAsClick();
+  EXPECT_EQ(doc->Pathname, files.filePath(QStringLiteral("myclass.pas")));
+  EXPECT_TRUE(QFileInfo::exists(doc->Pathname));
+  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + doc->Pathname);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }

@@ -83,6 +83,19 @@ TEST_F(ShellTest, ClosingATabClosesItsDocumentNotTheSelectedOne) {
   EXPECT_EQ(java->myTabBar->count(), 1);
 }
 
+TEST_F(ShellTest, ClosingTheActiveDocumentActivatesTheSelectedTab) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  TFakeDoc *c = AddDoc(QStringLiteral("/p/c.pas"));
+  b->OpenWindow();
+  java->MICloseClick();
+  TFFormular *now = java->getSelectedTabForm();
+  ASSERT_TRUE(now == a || now == c);
+  EXPECT_EQ(java->ActiveTDIChild, now);
+  EXPECT_EQ(java->MainPanel->activeSubWindow(), now->Frame());
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + now->Pathname);
+}
+
 TEST_F(ShellTest, TabClickSwitchesToItsDocument) {
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   AddDoc(QStringLiteral("/p/b.pas"));
