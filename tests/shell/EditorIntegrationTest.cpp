@@ -192,3 +192,33 @@ TEST_F(EditorShellTest, SaveAsTakesBlanksOutAndRefusesInvalidClassNames) {
   EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + doc->Pathname);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
+
+TEST_F(EditorShellTest, StoredGeometryIsRestored) {
+  const QString program = QStringLiteral("Program");
+  config->WriteStringU(program, QStringLiteral("WindowState"), QStringLiteral("0"));
+  config->WriteIntegerU(program, QStringLiteral("Left"), 30);
+  config->WriteIntegerU(program, QStringLiteral("Top"), 40);
+  config->WriteIntegerU(program, QStringLiteral("Width"), 700);
+  config->WriteIntegerU(program, QStringLiteral("Height"), 500);
+  java->SetPosition();
+  EXPECT_EQ(java->geometry().size(), QSize(700, 500));
+  EXPECT_FALSE(java->isMaximized());
+  config->WriteStringU(program, QStringLiteral("WindowState"), QStringLiteral("1"));
+  java->SetPosition();
+  EXPECT_TRUE(java->windowState() & Qt::WindowMinimized);
+  config->WriteStringU(program, QStringLiteral("WindowState"), QStringLiteral("2"));
+  java->SetPosition();
+  EXPECT_TRUE(java->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(EditorShellTest, ClosedDocumentsGoToTheTopOfTheHistory) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("b.pas"));
+  java->Open(a);
+  java->Open(b);
+  java->RearrangeFileHistory(b);
+  java->getActiveForm()->Close(); // b is active; closing it keeps b on top
+  java->getActiveForm()->Close(); // then a
+  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + a);
+  EXPECT_EQ(config->ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0), 2);
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("History"), QStringLiteral("File2"), QString()), b);
+}
