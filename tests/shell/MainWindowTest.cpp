@@ -2,6 +2,7 @@
 // file dispatch, shutdown order and the stored geometry.
 #include "ShellTestSupport.h"
 
+#include "shell/TDMImages.h"
 #include "shell/TTabBar.h"
 
 #include <QAction>
@@ -339,4 +340,20 @@ TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
     EXPECT_EQ(a->shortcut(), c.key) << c.caption;
   }
   EXPECT_FALSE(java->MIStructuredIndent->isVisible());
+}
+
+TEST(DMImages, EveryImageIsDrawnInBothSets) {
+  for (int i = 0; i <= int(TImage::StructConstructor); ++i) {
+    const auto image = TImage(i);
+    const QImage light = TDMImages::Draw(image, false, 16).toImage();
+    const QImage dark = TDMImages::Draw(image, true, 16).toImage();
+    const QImage disabled = TDMImages::Draw(image, false, 16, true).toImage();
+    int inked = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        inked += qAlpha(light.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 8) << i;
+    EXPECT_NE(light, dark) << i;
+    EXPECT_NE(light, disabled) << i;
+  }
 }
