@@ -174,6 +174,9 @@ TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned fl
   TRect out{r.Left, r.Top, r.Left + w, r.Top + h};
   if (flags & dtCalcRect)
     return out;
+  // Like the system's text drawing, the text stays inside its rectangle.
+  p_.save();
+  p_.setClipRect(r.ToQRect(), p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   p_.setFont(font_);
   int y = r.Top;
   if ((flags & dtVCenter) && (flags & dtSingleLine))
@@ -191,6 +194,7 @@ TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned fl
     p_.drawText(x, y + fm.ascent(), l);
     y += fm.height();
   }
+  p_.restore();
   return out;
 }
 

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace kiv {
@@ -34,7 +34,7 @@ TRect TManagedObject::SelectedBoundsRect() const {
   return r;
 }
 
-TKivConnectPanel::TKivConnectPanel(QWidget *AOwner) : QWidget(nullptr), UMLForm(AOwner) {
+TKivConnectPanel::TKivConnectPanel(QWidget *AOwner) : QWidget(AOwner), UMLForm(AOwner) {
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
   ChangeStyle();
@@ -652,13 +652,18 @@ void TKivConnectPanel::TextTo(TDiagramPainter &painter) {
     auto *box = qobject_cast<TRtfdCommentBox *>(m->Control);
     if (!box || !BoxVisible(box))
       continue;
+    box->ResizeMemo();
     QPlainTextEdit *memo = box->TrMemo;
     painter.SetFont(memo->font());
     painter.SetBrush(UMLSettings().CommentColor);
     painter.SetFontColor(FGColor);
-    QRect fr = memo->viewport()->geometry();
+    // The memo's formatting rectangle and the text from its first visible line on.
+    QRect fr = memo->contentsRect();
+    const int margin = int(memo->document()->documentMargin());
+    fr.adjust(margin, margin, -margin, -margin);
     QString text;
-    for (QTextBlock b = memo->cursorForPosition(QPoint(0, 0)).block(); b.isValid(); b = b.next())
+    const int firstLine = memo->verticalScrollBar()->value();
+    for (QTextBlock b = memo->document()->findBlockByNumber(firstLine); b.isValid(); b = b.next())
       text += b.text() + (b.next().isValid() ? QStringLiteral("\r\n") : QString());
     TRect r = TRect::FromQRect(fr.translated(memo->x() + box->x(), memo->y() + box->y()));
     painter.DrawText(r, text, dtWordBreak | dtEditControl | dtNoPrefix);

@@ -161,3 +161,25 @@ TEST(Painter, RectanglesExcludeRightAndBottomAndLinesOmitTheirEnd) {
   EXPECT_EQ(RoundEven(3.5), 4);
   EXPECT_EQ(RoundEven(-2.5), -2);
 }
+
+TEST_F(PictureTest, TextToWritesCommentTextsWhereTheirMemosStand) {
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  note->setGeometry(100, 50, 200, 120);
+  note->TrMemo->setPlainText("Hello\nWorld");
+  QImage img(400, 300, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    TDiagramPainter painter(p);
+    Canvas->TextTo(painter);
+  }
+  const QRect memo = note->TrMemo->geometry().translated(note->pos());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixelColor(x, y).lightness() < 100)
+        (memo.contains(x, y) ? inside : outside)++;
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
