@@ -296,6 +296,14 @@ int main(int argc, char **argv) {
     else if (args[i] == QLatin1String("--png")) png = args[++i];
   }
   RegisterImporters();
+  {
+    QProcess probe;
+    probe.start(dot, {QStringLiteral("-V")});
+    if (!probe.waitForStarted() || !probe.waitForFinished()) {
+      std::fprintf(stderr, "bench_layout: cannot run %s (Debian package graphviz)\n", qPrintable(dot));
+      return 2;
+    }
+  }
   std::printf("dot start-up alone: %.1f ms (included in dot's times)\n", DotStartup(dot));
   std::printf("%-16s %5s %5s | %7s %7s %6s | %9s %9s %6s | %9s %9s %6s\n", "graph", "nodes", "edges", "cross", "dot",
               "ratio", "area Mpx", "dot", "ratio", "ms", "dot ms", "ratio");
