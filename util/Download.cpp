@@ -111,6 +111,15 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
     throw Exception(QStringLiteral("Der Download von %1 brach ab: %2")
                         .arg(url.toDisplayString(), reply->errorString()));
   }
+  // Qt does not always report a connection closed before the announced length as an error.
+  const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  // (A compressed answer announces its compressed length; the bytes read are decompressed.)
+  const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty();
+  if (headerSeen && !compressed && announced.isValid() && announced.toLongLong() != received)
+    throw Exception(QStringLiteral("Der Download von %1 brach ab: %2 von %3 Bytes empfangen.")
+                        .arg(url.toDisplayString())
+                        .arg(received)
+                        .arg(announced.toLongLong()));
   return IsSuccessStatus(*reply) && received > 0;
 }
 
