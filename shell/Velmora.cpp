@@ -7,6 +7,7 @@
 
 #ifdef VEL_HAS_CONFIG
 #include "config/TFKonfiguration.h"
+#include "config/store/SystemTexts.h"
 #endif
 #ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
@@ -20,6 +21,9 @@ int main(int argc, char **argv) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
 #ifdef VEL_HAS_CONFIG
+  // The class library's own texts (key names, dialog buttons, colours) come from the chosen
+  // language file before any form exists.
+  SystemTexts::InitClassLibraryTexts(arguments);
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
 #endif
