@@ -1,5 +1,4 @@
 #include "parsers/TDelphiScanner.h"
-#include <cstring>
 
 namespace {
 inline bool IsWhite(char16_t c) { return (c >= 1 && c <= 32) || c > 255; }
@@ -30,6 +29,7 @@ void TDelphiScanner::Start() {
   Token.clear();
   lToken.clear();
   NextToken.clear();
+  FNextLower.clear();
   GenericToken = 0;
   FLastWasLineComment = false;
   GetNextToken();
@@ -125,7 +125,7 @@ const QString &TDelphiScanner::GetNextToken() {
   // Rotate the three token strings, so that their buffers are reused instead of reallocated.
   LastToken.swap(Token);
   Token.swap(NextToken);
-  SetLower();
+  lToken.swap(FNextLower);
   if (!TokenTyp.isEmpty())
     TokenTyp.clear();
   EatWhiteSpace();
@@ -149,6 +149,7 @@ void TDelphiScanner::ReadToken() {
   const char16_t c = s->unicode();
   if (c == 0) {
     NextToken.clear();
+    FNextLower.clear();
     return;
   }
   auto at = [this](int k) { return CurrPos[k].unicode(); };
@@ -234,20 +235,28 @@ void TDelphiScanner::ReadToken() {
   } else {
     throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
   }
-  const qsizetype n = CurrPos - s;
-  NextToken.resize(n);
-  std::memcpy(NextToken.data(), s, n * sizeof(QChar));
+  StoreNextToken(s, CurrPos - s);
 }
 
-void TDelphiScanner::SetLower() {
-  // Written into lToken's own buffer: sharing Token's would cost a copy at the next token.
-  const qsizetype n = Token.size();
-  lToken.resize(n);
-  const QChar *src = Token.constData();
-  QChar *dst = lToken.data();
+namespace {
+// Gives s n characters of its own, reusing its buffer when it has one.
+inline QChar *Fit(QString &s, qsizetype n) {
+  if (s.size() != n || !s.isDetached())
+    s.resize(n);
+  return s.data();
+}
+inline QChar Lower(char16_t c) {
+  return c < 128 ? QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar(c).toLower();
+}
+} // namespace
+
+// The token and its lower-case form are written in one pass, into buffers that rotate.
+void TDelphiScanner::StoreNextToken(const QChar *s, qsizetype n) {
+  QChar *dst = Fit(NextToken, n);
+  QChar *low = Fit(FNextLower, n);
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = src[i].unicode();
-    dst[i] = c < 128 ? QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar(c).toLower();
+    dst[i] = s[i];
+    low[i] = Lower(s[i].unicode());
   }
 }
 
@@ -576,4 +585,5 @@ void TDelphiScanner::RestoreState(const TState &s) {
   Token = s.Token;
   lToken = s.lToken;
   NextToken = s.NextToken;
+  FNextLower = NextToken.toLower();
 }

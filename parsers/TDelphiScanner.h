@@ -80,7 +80,7 @@ public:
 private:
   void Start();
   void ReadToken();
-  void SetLower();
+  void StoreNextToken(const QChar *s, qsizetype n);
   void Consume();           // one character, counting a line feed
   void ConsumeInToken();    // the same, and a lone carriage return starts a line too
   template <class Pred> void PassWhile(Pred pred);
@@ -92,4 +92,5 @@ private:
   void PassLiteral();
   void PassCommentAt();
   bool FLastWasLineComment = false;
+  QString FNextLower; // NextToken in lower case, made when it is read
 };
