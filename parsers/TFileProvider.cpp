@@ -104,6 +104,8 @@ bool AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &ou
       dst[n++] = p[k];
       bits |= p[k];
     }
+    if (bits & 0x80)
+      return false; // not ASCII: the caller decodes the whole file
     if (j < size || e < j) {
       dst[n++] = '\r';
       dst[n++] = '\n';
