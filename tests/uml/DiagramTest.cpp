@@ -1,0 +1,185 @@
+// The class-diagram view: derived connections, deleting boxes, comment boxes, display settings,
+// zoom, closing and the outline.
+#include "UMLTestSupport.h"
+
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+#include "uml/UMLConfig.h"
+#include "util/Paths.h"
+
+#include <QFile>
+#include <QTreeWidget>
+
+using namespace kiv;
+
+namespace {
+
+const char *const LinksUnit = "unit Links;\n"
+                              "interface\n"
+                              "type\n"
+                              "  TB = class;\n"
+                              "  TA = class\n"
+                              "    b: TB;\n"
+                              "    n: Integer;\n"
+                              "    s: String;\n"
+                              "  end;\n"
+                              "  TB = class\n"
+                              "    a: TA;\n"
+                              "  end;\n"
+                              "  TC = class(TA)\n"
+                              "  private\n"
+                              "    up: TA;\n"
+                              "  end;\n"
+                              "implementation\n"
+                              "end.\n";
+
+QStringList Lines(TRtfdDiagram *v) {
+  QStringList out;
+  for (TConnection *c : v->Panel->GetConnections())
+    out << static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QLatin1Char('>') +
+               static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QLatin1Char(':') + QString::number(int(c->ArrowStyle));
+  out.sort();
+  return out;
+}
+
+void Select(TRtfdDiagram *v, const QStringList &names) {
+  v->Panel->ClearSelection(false);
+  for (const QString &n : names)
+    v->Panel->FindManagedControl(v->FindBox(n))->SetSelected(true);
+}
+
+} // namespace
+
+class DiagramTest : public UMLTest {};
+
+TEST_F(DiagramTest, AttributeTypesGiveAssociationsAndMutualOnesMerge) {
+  TFUMLForm *f = Typical({Write("Links.pas", LinksUnit)}, Path("Links.uml"));
+  // One bidirectional association for TA and TB, the inheritance of TC; simple types, strings and
+  // the attribute of the ancestor's type add nothing.
+  EXPECT_EQ(Lines(View(f)), (QStringList{"TA>TB:" + QString::number(asAssociation3), "TC>TA:" + QString::number(asInheritends)}));
+}
+
+TEST_F(DiagramTest, DeletingABoxKeepsItsFileWhileAnotherBoxComesFromIt) {
+  const QString pas = Write("Links.pas", LinksUnit);
+  TFUMLForm *f = Typical({pas}, Path("Links.uml"));
+  TRtfdDiagram *v = View(f);
+  const StringList &files = f->MainModul->Model()->ModelRoot()->Files;
+  Select(v, {"TA"});
+  v->DeleteSelectedControls();
+  EXPECT_FALSE(v->FindBox("TA"));
+  EXPECT_EQ(v->Panel->GetManagedObjects().size(), 2);
+  EXPECT_EQ(files.toQStringList(), QStringList{pas});
+  Select(v, {"TB", "TC"});
+  v->DeleteSelectedControls();
+  EXPECT_EQ(files.Count(), 0);
+  EXPECT_EQ(v->BoxNames.Count(), 0);
+}
+
+TEST_F(DiagramTest, CommentBoxesAreNumberedFromTwoAndDeletedFromTheRegistry) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  TRtfdDiagram *v = View(f);
+  EXPECT_EQ(v->getCommentBoxName(), "Comment: 2");
+  v->AddCommentBox();
+  v->AddCommentBoxTo(v->FindBox("TShape"));
+  EXPECT_TRUE(v->FindBox("Comment: 3"));
+  // The attached one is connected as a comment and counts as drawn by the user.
+  TConnection *c = v->Panel->getConnection(v->Panel->HaveConnection(v->FindBox("TShape"), v->FindBox("Comment: 3")));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->ArrowStyle, asComment);
+  EXPECT_TRUE(c->isEdited);
+  Select(v, {"Comment: 2"});
+  v->DeleteSelectedControls();
+  EXPECT_FALSE(v->FindBox("Comment: 2"));
+  EXPECT_EQ(v->getCommentBoxName(), "Comment: 4");
+  f->Save(false);
+  EXPECT_FALSE(Sections(Read(Path("Shapes.uml"))).contains("Comment: 2"));
+}
+
+TEST_F(DiagramTest, SourcePathListsEveryFolderOnce) {
+  TFUMLForm *f = NewForm(Path("x.uml"));
+  StringList &files = f->MainModul->Model()->ModelRoot()->Files;
+  files.Add("/a/b/x.pas");
+  files.Add("/a/y.pas");
+  files.Add("/a/b/z.pas");
+  EXPECT_EQ(View(f)->getSourcePath(), "/a/b/;/a/");
+}
+
+TEST_F(DiagramTest, DisplaySettingsActOnTheSelectionOrOnAllBoxes) {
+  TFUMLForm *f = Typical({Write("Links.pas", LinksUnit)}, Path("Links.uml"));
+  TRtfdDiagram *v = View(f);
+  Select(v, {"TB"});
+  v->SetShowParameter(2);
+  EXPECT_EQ(v->FindBox("TB")->ShowParameter(), 2);
+  EXPECT_EQ(v->FindBox("TA")->ShowParameter(), 4);
+  v->Panel->ClearSelection(false);
+  v->SetShowIcons(2);
+  for (const char *n : {"TA", "TB", "TC"})
+    EXPECT_EQ(v->FindBox(n)->ShowIcons(), 2) << n;
+  v->SetShowView(1);
+  EXPECT_EQ(v->FindBox("TC")->MinVisibility(), int(viPublished));
+}
+
+TEST_F(DiagramTest, ZoomStopsAtSixPointsAndBecomesTheConfiguredFont) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  f->SetFontSize(-100);
+  EXPECT_EQ(f->GetFont().pointSize(), 6);
+  EXPECT_EQ(View(f)->FindBox("TShape")->font().pointSize(), 6);
+  Select(View(f), {"TCircle"});
+  f->SetFontSize(3);
+  EXPECT_EQ(View(f)->FindBox("TCircle")->font().pointSize(), 9);
+  EXPECT_EQ(View(f)->FindBox("TShape")->font().pointSize(), 6);
+  EXPECT_EQ(UMLConfig::UMLFont().pointSize(), 9);
+}
+
+TEST_F(DiagramTest, ClosingAModifiedWindowSavesItOnce) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  ASSERT_TRUE(f->Modified());
+  bool can = false;
+  f->FormCloseQuery(can);
+  EXPECT_TRUE(can);
+  EXPECT_FALSE(f->Modified());
+  ASSERT_TRUE(QFile::remove(Path("Shapes.uml")));
+  f->SetModified(true);
+  f->FormCloseQuery(can);
+  EXPECT_TRUE(can);
+  EXPECT_FALSE(QFile::exists(Path("Shapes.uml")));
+}
+
+TEST_F(DiagramTest, ConnectionButtonAlternatesAndCaptionsShortenTempPaths) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  View(f)->SetConnections(2);
+  f->TBShowConnectionsClick();
+  EXPECT_EQ(View(f)->ShowConnections(), 1);
+  f->TBShowConnectionsClick();
+  EXPECT_EQ(View(f)->ShowConnections(), 0);
+  EXPECT_EQ(f->windowTitle(), Path("Shapes.uml"));
+  EXPECT_EQ(NewForm(GetTempDir() + "inTemp.uml")->windowTitle(), "inTemp.uml");
+}
+
+TEST_F(DiagramTest, OutlineNestsInnerClassesUnderTheirOuterClass) {
+  TFUMLForm *f = NewForm(Path("x.uml"));
+  TObjectModel *m = f->MainModul->Model();
+  m->ModelRoot()->Files.Add("/p/A.pas");
+  TUnitPackage *u = m->ModelRoot()->AddUnit("Default");
+  for (const char *n : {"A", "A$B", "A$C", "D", "E[]"}) {
+    TClass *c = u->MakeClass(n, "/p/A.pas");
+    u->AddClass(c);
+  }
+  TClass *other = u->MakeClass("F", "/q/F.pas");
+  u->AddClass(other);
+  f->CreateTVFileStructure();
+  QTreeWidget *t = f->TVFileStructure;
+  ASSERT_EQ(t->topLevelItemCount(), 2);
+  EXPECT_EQ(t->topLevelItem(0)->text(0), "A");
+  ASSERT_EQ(t->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(t->topLevelItem(0)->child(1)->text(0), "C");
+  EXPECT_EQ(t->topLevelItem(1)->text(0), "D");
+}

@@ -1,0 +1,171 @@
+// The ".uml" file: what the typical request writes, reading it back, and the byte-identical
+// round trip.
+#include "UMLTestSupport.h"
+
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+using namespace kiv;
+
+namespace {
+
+int Value(const QStringList &lines, const QString &key) {
+  for (const QString &l : lines)
+    if (l.startsWith(key + QLatin1Char('=')))
+      return l.mid(key.size() + 1).toInt();
+  ADD_FAILURE() << "no key " << key.toStdString();
+  return -1;
+}
+
+// A diagram file of the Shapes unit with the given [Connections] lines.
+QByteArray ShapesFile(const QString &files, const QString &connections, const QString &diagram = QString()) {
+  QString t = QStringLiteral("[Files]\r\n") + files + QStringLiteral("\r\n") +
+              QStringLiteral("[Box:  - TCircle]\r\nX=20\r\nY=140\r\n\r\n[Box:  - TShape]\r\nX=300\r\nY=40\r\n\r\n");
+  t += QStringLiteral("[Diagram]\r\n") +
+       (diagram.isEmpty() ? QStringLiteral("Fontname=Segoe UI\r\nFontsize=11\r\n") : diagram) + QStringLiteral("\r\n");
+  if (!connections.isEmpty())
+    t += QStringLiteral("[Connections]\r\n") + connections + QStringLiteral("\r\n");
+  return QByteArray("\xEF\xBB\xBF") + t.toUtf8();
+}
+
+} // namespace
+
+class UMLFileTest : public UMLTest {};
+
+TEST_F(UMLFileTest, TypicalRequestWritesBoxesSettingsAndTheInheritance) {
+  const QString pas = Fixture("Shapes.pas"), uml = Path("Shapes.uml");
+  TFUMLForm *f = Typical({pas}, uml);
+  f->Save(false);
+  const QByteArray file = Read(uml);
+  ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF"));
+  EXPECT_EQ(file.count('\n'), file.count("\r\n"));
+  EXPECT_TRUE(file.endsWith("\r\n\r\n"));
+  EXPECT_EQ(Sections(file), (QStringList{"Files", "Box:  - TCircle", "Box:  - TShape", "Diagram", "Connections"}));
+  EXPECT_EQ(Section(file, "Files"), QStringList{"File0=" + pas});
+  EXPECT_EQ(Section(file, "Diagram"),
+            (QStringList{"comments=0", "OffsetX=0", "OffsetY=0", "Visibility=0", "ShowParameter=4", "SortOrder=0",
+                         "ShowIcons=1", "ShowConnections=0", "Fontname=Segoe UI", "Fontsize=11"}));
+  EXPECT_EQ(Section(file, "Connections"), QStringList{"V0=TCircle#TShape#Inheritends####0#0#0###0#0"});
+  const QStringList shape = Section(file, "Box:  - TShape"), circle = Section(file, "Box:  - TCircle");
+  EXPECT_EQ(shape, (QStringList{"X=20", "Y=40", "MinVis=0", "ShowParameter=4", "SortOrder=0", "ShowIcons=1",
+                                "FontSize=11", "FontName=Segoe UI"}));
+  EXPECT_GT(Value(circle, "Y"), 40 + Box(f, "TShape")->height());
+  EXPECT_FALSE(f->Modified());
+  // The outline has both classes at its top level.
+  ASSERT_EQ(f->TVFileStructure->topLevelItemCount(), 2);
+  EXPECT_EQ(f->TVFileStructure->topLevelItem(0)->text(0), "TShape");
+}
+
+TEST_F(UMLFileTest, OpeningAndSavingAnUnchangedDiagramGivesTheSameBytes) {
+  const QString pas = Fixture("Shapes.pas"), uml = Path("Shapes.uml");
+  TFUMLForm *f = Typical({pas}, uml);
+  Box(f, "TCircle")->move(333, 222);
+  View(f)->AddCommentBox();
+  auto *note = qobject_cast<TRtfdCommentBox *>(View(f)->FindBox("Comment: 2"));
+  ASSERT_TRUE(note);
+  note->TrMemo->setPlainText("first line\nsecond line");
+  f->Save(false);
+  // A window section of the file is carried over as it stands.
+  QFile out(uml);
+  ASSERT_TRUE(out.open(QIODevice::Append));
+  out.write("[Window]\r\nLeft=12\r\nTop=34\r\n\r\n");
+  out.close();
+  f->Save(false);
+  const QByteArray first = Read(uml);
+  ASSERT_EQ(Section(first, "Window"), (QStringList{"Left=12", "Top=34"}));
+  ASSERT_EQ(Section(first, "Comment: 2").filter("Comment=").value(0), "Comment=first line_;_second line");
+
+  TFUMLForm *g = OpenUML(uml);
+  EXPECT_FALSE(g->Modified());
+  auto *again = qobject_cast<TRtfdCommentBox *>(View(g)->FindBox("Comment: 2"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->TrMemo->toPlainText(), "first line\nsecond line");
+  EXPECT_EQ(Box(g, "TCircle")->pos(), QPoint(333, 222));
+  g->Save(false);
+  EXPECT_EQ(Read(uml), first);
+}
+
+TEST_F(UMLFileTest, EditedConnectionSurvivesAndUneditedOnesAreDerivedAgain) {
+  Fixture("Shapes.pas");
+  const QString uml = Write("Shapes.uml", ShapesFile("File0=Shapes.pas",
+                                                     "V0=TCircle#TShape#Inheritends####0#0#0###0#0\r\n"
+                                                     "V1=TShape#TCircle#Association#1#knows#*#0#0#-1###0#0\r\n"
+                                                     "V2=TShape#TCircle#Composition####0#0#0###0#0\r\n"));
+  TFUMLForm *f = OpenUML(uml);
+  EXPECT_EQ(Box(f, "TShape")->pos(), QPoint(300, 40));
+  f->Save(false);
+  const QByteArray file = Read(uml);
+  EXPECT_EQ(Section(file, "Connections"), (QStringList{"V0=TShape#TCircle#Association#1#knows#*#0#0#-1###0#0",
+                                                       "V1=TCircle#TShape#Inheritends####0#0#0###0#0"}));
+  // The relative entry was found beside the diagram and is written whole.
+  EXPECT_EQ(Section(file, "Files"), QStringList{"File0=" + Path("Shapes.pas")});
+}
+
+TEST_F(UMLFileTest, FileListKeepsEveryKindOfExistingFileUpToTheFirstGap) {
+  Fixture("Shapes.pas");
+  QDir().mkpath(Path("sub"));
+  Write("sub/Other.java", "class Other {}\n");
+  Write("Late.pas", "unit Late;\ninterface\ntype TLate = class end;\nimplementation\nend.\n");
+  const QString uml = Write("Mixed.uml", ShapesFile("File0=Shapes.pas\r\nFile1=sub\\Other.java\r\nFile2=Missing.pas\r\n"
+                                                    "File3=shapes.PAS\r\nFile5=Late.pas",
+                                                    QString()));
+  TFUMLForm *f = OpenUML(uml);
+  const StringList &files = f->MainModul->Model()->ModelRoot()->Files;
+  QStringList kept = files.toQStringList();
+  kept.sort();
+  EXPECT_EQ(kept, (QStringList{Path("Shapes.pas"), Path("sub/Other.java")}));
+  EXPECT_FALSE(Box(f, "TLate"));
+  f->Save(false);
+  EXPECT_EQ(Section(Read(uml), "Files"), (QStringList{"File0=" + Path("Shapes.pas"), "File1=" + Path("sub/Other.java")}));
+}
+
+TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
+  Fixture("Shapes.pas");
+  const QString uml = Write("Bad.uml", ShapesFile("File0=Shapes.pas",
+                                                  "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"
+                                                  "V1=TCircle#TShape#Aggregation##b##0#maybe#-1###0#0\r\n"
+                                                  "V2=TShape#TShape#99##c##1#0#-1###0#0\r\n"));
+  dialogs.AnswerMessage(mrOk);
+  TFUMLForm *f = OpenUML(uml);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(uml)) << dialogs.questions[0].text.toStdString();
+  QStringList relations;
+  for (TConnection *c : View(f)->Panel->GetConnections())
+    if (c->isEdited)
+      relations << c->Relation + QString::number(int(c->ArrowStyle)) + QString::number(c->RecursivCorner);
+  // Corner x reads as 0; the unknown kind 99 as the undirected association.
+  EXPECT_EQ(relations, (QStringList{"a00", "b30", "c01"}));
+}
+
+TEST_F(UMLFileTest, ScrollPositionsAndFontComeBackAsStored) {
+  Fixture("Shapes.pas");
+  QByteArray text = ShapesFile("File0=Shapes.pas", QString(),
+                               "OffsetX=120\r\nOffsetY=80\r\nFontname=MS Sans Serif\r\nFontsize=9\r\n");
+  text.replace("X=300\r\nY=40", "X=3000\r\nY=2500");
+  const QString uml = Write("Far.uml", text);
+  TFUMLForm *f = OpenUML(uml);
+  QScrollArea *area = nullptr;
+  for (QWidget *w = View(f)->Panel->parentWidget(); w && !area; w = w->parentWidget())
+    area = qobject_cast<QScrollArea *>(w);
+  ASSERT_TRUE(area);
+  // "OffsetX" is the vertical position, "OffsetY" the horizontal one.
+  EXPECT_EQ(area->verticalScrollBar()->value(), 120);
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 80);
+  EXPECT_EQ(View(f)->GetFont().family(), "Segoe UI");
+  EXPECT_EQ(View(f)->GetFont().pointSize(), 9);
+  f->Save(false);
+  const QStringList d = Section(Read(uml), "Diagram");
+  EXPECT_TRUE(d.contains("OffsetX=120") && d.contains("OffsetY=80")) << d.join(' ').toStdString();
+}

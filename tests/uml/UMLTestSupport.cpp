@@ -1,0 +1,101 @@
+#include "UMLTestSupport.h"
+
+#include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+#include "uml/UMLConfig.h"
+
+#include <QApplication>
+#include <QFile>
+
+void UMLTest::SetUp() {
+  UMLSettings() = TUMLSettings();
+  ASSERT_TRUE(dir.isValid());
+}
+
+void UMLTest::TearDown() {
+  forms.clear();
+  QApplication::processEvents();
+  UMLSettings() = TUMLSettings();
+}
+
+QString UMLTest::Write(const QString &name, const QByteArray &text) {
+  const QString p = Path(name);
+  QFile f(p);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << p.toStdString();
+  f.write(text);
+  return p;
+}
+
+QString UMLTest::Fixture(const QString &name) {
+  const QString p = Path(name);
+  QFile::remove(p);
+  EXPECT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES "/uml/") + name, p)) << name.toStdString();
+  return p;
+}
+
+QByteArray UMLTest::Read(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+TFUMLForm *UMLTest::NewForm(const QString &umlPath) {
+  forms.push_back(std::make_unique<TFUMLForm>());
+  TFUMLForm *f = forms.back().get();
+  f->resize(900, 700);
+  f->show();
+  f->Open(umlPath, QString());
+  QApplication::processEvents();
+  return f;
+}
+
+TFUMLForm *UMLTest::Typical(const QStringList &files, const QString &umlPath) {
+  TFUMLForm *f = NewForm(umlPath);
+  f->ConfigureWindow();
+  UMLConfig::SetShowAlways(false);
+  QStringList load = files;
+  f->MainModul->LoadProject(load);
+  f->Diagram()->SetShowParameter(4);
+  UMLConfig::SetShowAlways(true);
+  f->Save(false);
+  f->Refresh();
+  f->Diagram()->ResolveAssociations();
+  f->MainModul->DoLayout();
+  f->CreateTVFileStructure();
+  return f;
+}
+
+TFUMLForm *UMLTest::OpenUML(const QString &umlPath) {
+  TFUMLForm *f = NewForm(umlPath);
+  f->MainModul->LoadUML(umlPath);
+  f->CreateTVFileStructure();
+  return f;
+}
+
+TRtfdDiagram *UMLTest::View(TFUMLForm *f) { return f->RtfdDiagram(); }
+
+kiv::TRtfdBox *UMLTest::Box(TFUMLForm *f, const QString &name) { return View(f)->FindBox(name); }
+
+QStringList UMLTest::Sections(const QByteArray &file) {
+  QStringList out;
+  for (const QString &line : QString::fromUtf8(file).split(QStringLiteral("\r\n")))
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+      out << line.mid(1, line.size() - 2);
+  return out;
+}
+
+QStringList UMLTest::Section(const QByteArray &file, const QString &name) {
+  QStringList out;
+  bool in = false;
+  for (const QString &line : QString::fromUtf8(file).split(QStringLiteral("\r\n"))) {
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      in = line.mid(1, line.size() - 2) == name;
+      continue;
+    }
+    if (in && !line.isEmpty())
+      out << line;
+  }
+  return out;
+}

@@ -1,0 +1,114 @@
+#include "uml/ConnectionLine.h"
+
+#include "platform/StringList.h"
+#include "util/Text.h"
+
+#include <memory>
+
+using namespace kiv;
+
+namespace UMLFile {
+
+namespace {
+
+const char *const Words[] = {"Association",  "AssociationDirected", "AssociationBidirectional",
+                             "Aggregation",  "AggregationArrow",    "Composition",
+                             "CompositionArrow", "Inheritends",     "Implements",
+                             "InstanceOf",   "Comment"};
+constexpr int WordCount = int(std::size(Words));
+
+int ReadInt(const QString &s, int def, bool &ok) {
+  bool good = false;
+  const int v = s.trimmed().toInt(&good);
+  if (good)
+    return v;
+  ok = false;
+  return def;
+}
+
+} // namespace
+
+QString ArrowStyleToString(TkivConnectionArrowStyle style) {
+  const int i = int(style);
+  return i >= 0 && i < WordCount ? QString::fromLatin1(Words[i]) : QString();
+}
+
+TkivConnectionArrowStyle StringToArrowStyle(const QString &s, bool *ok) {
+  const QString t = s.trimmed();
+  bool isNumber = false;
+  const int n = t.toInt(&isNumber);
+  if (isNumber) {
+    if (n >= 0 && n < WordCount)
+      return TkivConnectionArrowStyle(n);
+  } else {
+    for (int i = 0; i < WordCount; ++i)
+      if (t == QLatin1String(Words[i]))
+        return TkivConnectionArrowStyle(i);
+  }
+  if (ok)
+    *ok = false;
+  return asAssociation1;
+}
+
+QString BoolText(bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+bool ReadBool(const QString &s, bool *ok) {
+  const QString t = s.trimmed();
+  bool isNumber = false;
+  const int n = t.toInt(&isNumber);
+  if (isNumber)
+    return n != 0;
+  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0 && ok)
+    *ok = false;
+  return false;
+}
+
+QString FormatConnectionLine(const QString &source, const QString &destination, const TConnectionAttributesData &a) {
+  const QStringList fields{source,
+                           destination,
+                           ArrowStyleToString(a.ArrowStyle),
+                           EscapeCRLF(a.MultiplicityA),
+                           a.Relation,
+                           EscapeCRLF(a.MultiplicityB),
+                           QString::number(a.RecursivCorner),
+                           BoolText(a.isTurned),
+                           BoolText(a.isEdited),
+                           EscapeCRLF(a.RoleA),
+                           EscapeCRLF(a.RoleB),
+                           BoolText(a.ReadingOrderA),
+                           BoolText(a.ReadingOrderB)};
+  return fields.join(QLatin1Char('#'));
+}
+
+void ReadConnectionLine(const QString &line, QString &source, QString &destination, TConnectionAttributesData &record,
+                        bool *ok) {
+  bool good = true;
+  std::unique_ptr<StringList> f(SplitToList(QLatin1Char('#'), line));
+  const int n = f->Count();
+  source = f->Strings(0).trimmed();
+  destination = n > 1 ? f->Strings(1).trimmed() : QString();
+  // A missing or unknown kind is the undirected association.
+  record.ArrowStyle = StringToArrowStyle(n > 2 ? f->Strings(2) : QString());
+  record.ConnectStyle = ArrowToConnect(record.ArrowStyle);
+  const TConnectionAttributesData defaults;
+  if (n > 7) {
+    record.MultiplicityA = UnescapeCRLF(f->Strings(3));
+    record.Relation = f->Strings(4);
+    record.MultiplicityB = UnescapeCRLF(f->Strings(5));
+    record.RecursivCorner = ReadInt(f->Strings(6), defaults.RecursivCorner, good);
+    record.isTurned = ReadBool(f->Strings(7), &good);
+  }
+  record.isEdited = n > 8 && !f->Strings(8).isEmpty() ? ReadBool(f->Strings(8), &good) : false;
+  if (n > 12 && !f->Strings(12).isEmpty()) {
+    record.RoleA = UnescapeCRLF(f->Strings(9));
+    record.RoleB = UnescapeCRLF(f->Strings(10));
+    record.ReadingOrderA = ReadBool(f->Strings(11), &good);
+    record.ReadingOrderB = ReadBool(f->Strings(12), &good);
+  }
+  if (ok)
+    *ok = good;
+}
+
+} // namespace UMLFile

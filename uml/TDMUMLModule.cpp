@@ -1,0 +1,282 @@
+#include "uml/TDMUMLModule.h"
+
+#include "editor/TFEditForm.h"
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TFileProvider.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "shell/TFJava.h"
+#include "uml/TDiagramIntegrator.h"
+#include "uml/TFUMLForm.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+#include "util/widgets/Controls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+QString LowerExt(const QString &path) {
+  const QString suffix = QFileInfo(path).suffix();
+  return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+}
+
+bool Lists(const TIntegratorClass &c, const QString &ext) {
+  if (!c.GetFileExtensions)
+    return false;
+  std::unique_ptr<StringList> exts(c.GetFileExtensions());
+  return exts && exts->IndexOfName(ext) >= 0;
+}
+
+// The first (or last) importer class, in registration order, that reads the extension.
+std::optional<TIntegratorClass> ImporterFor(const QString &ext, bool last) {
+  std::optional<TIntegratorClass> found;
+  for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator")))
+    if (Lists(c, ext)) {
+      found = c;
+      if (!last)
+        break;
+    }
+  return found;
+}
+
+// Restores the cursor when it goes out of scope.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TDMUMLModule::TDMUMLModule(TFUMLForm *AOwner) : QObject(AOwner), Owner(AOwner) {
+  RegisterImporters();
+  FModel = std::make_unique<TObjectModel>();
+  FDiagram = TDiagramIntegrator::CreateDiagram(FModel.get(), AOwner->PDiagramPanel, Feedback);
+}
+
+TDMUMLModule::~TDMUMLModule() {
+  TDiagramIntegrator *d = FDiagram;
+  FDiagram = nullptr;
+  delete d;
+  FModel.reset();
+}
+
+void TDMUMLModule::LoadProject(QStringList &FileNames) {
+  WaitCursor cursor;
+  if (FileNames.isEmpty())
+    return;
+  QString key = LowerExt(FileNames.first());
+  for (const QString &f : std::as_const(FileNames))
+    if (LowerExt(f) == QLatin1String(".pas"))
+      key = QStringLiteral(".pas");
+  QStringList others;
+  if (const auto cls = ImporterFor(key, false)) {
+    std::unique_ptr<TImportIntegrator> importer(cls->Create(FModel.get(), new TFileProvider(Feedback)));
+    for (int i = 0; i < FileNames.size();)
+      if (!Lists(*cls, LowerExt(FileNames[i])))
+        others.append(FileNames.takeAt(i));
+      else
+        ++i;
+    importer->BuildModelFrom(FileNames);
+  }
+  for (const QString &f : std::as_const(others))
+    AddToProject(f);
+}
+
+void TDMUMLModule::LoadProject(const QString &FileName) {
+  QStringList list{FileName};
+  LoadProject(list);
+}
+
+void TDMUMLModule::AddToProject(const QString &FileName) {
+  if (FModel->ModelRoot()->Files.Count() == 0) {
+    try {
+      LoadProject(FileName);
+      FDiagram->ResolveAssociations();
+      return;
+    } catch (const std::exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TDMUMLModule.AddToProject "));
+    }
+  }
+  const auto cls = ImporterFor(LowerExt(FileName), true);
+  if (!cls)
+    return;
+  std::unique_ptr<TImportIntegrator> importer(cls->Create(FModel.get(), new TFileProvider(Feedback)));
+  importer->AddFileToModel(FileName);
+  FDiagram->ResolveAssociations();
+}
+
+void TDMUMLModule::AddToProject(const QStringList &FileNames) {
+  for (const QString &f : FileNames)
+    AddToProject(f);
+}
+
+void TDMUMLModule::ShowAllOpenedFiles() {
+  QStringList files;
+  if (FJava)
+    for (int i = 0; i < FJava->TDIEditFormCount(); ++i) {
+      const QString p = FJava->TDIEditFormGet(i)->Pathname;
+      if (HasJavaExtension(p) || IsPascalFile(p))
+        files.append(p);
+    }
+  LoadProject(files);
+}
+
+void TDMUMLModule::SaveUML(const QString &Pathname) { FDiagram->StoreDiagram(Pathname); }
+
+void TDMUMLModule::LoadUML(const QString &Pathname) { FDiagram->FetchDiagram(Pathname); }
+
+QString TDMUMLModule::getUMLFilename() const {
+  return FDiagram && FDiagram->Package() ? FDiagram->Package()->GetConfigFile() : QString();
+}
+
+void TDMUMLModule::InitShowParameter(int i) { FDiagram->InitShowParameter(i); }
+void TDMUMLModule::SetShowIcons(int i) { FDiagram->SetShowIcons(i); }
+void TDMUMLModule::RefreshDiagram() { FDiagram->RefreshDiagram(); }
+void TDMUMLModule::DoLayout() { FDiagram->DoLayout(); }
+void TDMUMLModule::SelectAssociation() { FDiagram->SelectAssociation(); }
+void TDMUMLModule::DeleteSelectedControls() { FDiagram->DeleteSelectedControls(); }
+void TDMUMLModule::UnSelectAllElements() { FDiagram->UnSelectAllElements(); }
+void TDMUMLModule::EditSelectedElement() { FDiagram->ClassEditSelectedDiagramElements(); }
+
+bool TDMUMLModule::hasEditableClass() {
+  if (!FDiagram)
+    return false;
+  try {
+    return FDiagram->hasEditableClass();
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, FDiagram ? QStringLiteral("TDMUMLModule.hasEditableClass Diagram assigned")
+                                   : QStringLiteral("TDMUMLModule.hasEditableClass Diagram = nil"));
+  }
+  return false;
+}
+
+void TDMUMLModule::CopyDiagramClipboardActionExecute() {
+  const TRect sel = FDiagram->GetSelectedRect();
+  int w = 0, h = 0;
+  FDiagram->GetDiagramSize(w, h);
+  QImage whole(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+  whole.fill(Qt::white);
+  {
+    QPainter p(&whole);
+    FDiagram->PaintTo(p, 0, 0, true);
+  }
+  if (sel.Right > sel.Left) {
+    QImage part(sel.Right - sel.Left + 2, sel.Bottom - sel.Top + 2, QImage::Format_RGB32);
+    part.fill(Qt::white);
+    QPainter p(&part);
+    p.drawImage(1 - sel.Left, 1 - sel.Top, whole);
+    p.end();
+    QApplication::clipboard()->setImage(part);
+  } else {
+    QApplication::clipboard()->setImage(whole);
+  }
+}
+
+void TDMUMLModule::SaveDiagramActionExecute() {
+  if (!SDCreated) {
+    SDInitialDir = QFileInfo(FModel->ModelRoot()->GetConfigFile()).path();
+    SDCreated = true;
+  }
+  FileDialogRequest req;
+  req.title = FJava ? FJava->LNGExportTo : QStringLiteral("Exportieren nach");
+  req.initialDir = SDInitialDir;
+  req.filter = QStringLiteral("PNG files (*.png)|*.png|WMF files (*.wmf)|*.wmf|All files (*.*)|*.*");
+  req.filterIndex = SDFilterIndex;
+  req.overwritePrompt = true;
+  req.parent = Owner;
+  const FileDialogResult r = Dialogs().SaveFile(req);
+  if (!r.accepted || r.files.isEmpty())
+    return;
+  SDFilterIndex = r.filterIndex;
+  QString name = r.files.first();
+  SDInitialDir = QFileInfo(name).path();
+  if (QFileInfo(name).suffix().isEmpty())
+    name += r.filterIndex == 1 ? QStringLiteral(".png") : QStringLiteral(".wmf");
+  FDiagram->SaveAsPicture(name);
+}
+
+void TDMUMLModule::Print() {
+  if (QPrinter *printer = ::Printer())
+    Print(*printer);
+}
+
+void TDMUMLModule::Print(QPrinter &printer) {
+  int w = 0, h = 0;
+  FDiagram->GetDiagramSize(w, h);
+  QImage image(std::max(1, w - 1), std::max(1, h - 1), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    FDiagram->PaintTo(p, 0, 0, false);
+  }
+  QPainter painter;
+  if (!painter.begin(&printer))
+    return;
+  // Pixels of the screen (96 per inch) stretched to the printer's resolution.
+  const int res = printer.resolution();
+  painter.drawImage(QRect(0, 0, image.width() * res / 96, image.height() * res / 96), image);
+  painter.end();
+}
+
+void TDMUMLModule::FileOpenActionExecute() {
+  if (ODFilter.isEmpty()) {
+    QStringList entries, patterns;
+    for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
+      std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
+      for (int i = 0; exts && i < exts->Count(); ++i) {
+        const QString ext = exts->Names(i), desc = exts->ValueFromIndex(i);
+        entries << desc + QStringLiteral(" (*") + ext + QStringLiteral(")|*") + ext;
+        patterns << QLatin1Char('*') + ext;
+      }
+    }
+    const QString list = patterns.join(QLatin1Char(';'));
+    ODFilter = QStringLiteral("All types (") + list + QStringLiteral(")|") + list + QLatin1Char('|') +
+               entries.join(QLatin1Char('|'));
+  }
+  FileDialogRequest req;
+  req.filter = ODFilter;
+  req.multiSelect = true;
+  req.parent = Owner;
+  FileDialogResult r = Dialogs().OpenFile(req);
+  if (r.accepted && !r.files.isEmpty())
+    LoadProject(r.files);
+}
+
+bool TDMUMLModule::OpenFolderActionExecute() {
+  // The folder chooser of the platform stands in for the folder dialog: the first importer's
+  // first extension, with subfolders.
+  const QString folder = Dialogs().SelectFolder(QStringLiteral("Öffne Ordner"), QString(), Owner);
+  if (folder.isEmpty())
+    return false;
+  QString ext;
+  const QList<TIntegratorClass> classes = IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"));
+  if (!classes.isEmpty() && classes.first().GetFileExtensions) {
+    std::unique_ptr<StringList> exts(classes.first().GetFileExtensions());
+    if (exts->Count() > 0)
+      ext = exts->Names(0);
+  }
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    if (!ext.isEmpty() && LowerExt(f) == ext.toLower())
+      files.append(f);
+  }
+  if (files.isEmpty()) {
+    ShowMessage(QStringLiteral("No files found."));
+    return true;
+  }
+  LoadProject(files);
+  FDiagram->ResolveAssociations();
+  return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The views of a code model. All views share one current entity; a view hears when it changes.
+// TDiagramIntegrator is the class diagram as the rest of the program drives it: its display
+// settings, its font, the package it shows, the picture export, and the operations that the
+// concrete diagram supplies.
+#include "kivmodel/Components/DiagramPainter.h"
+#include "kivmodel/Model/TIntegrator.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class IniFile;
+class QImage;
+class ITeskarFeedback;
+class QPainter;
+class QWidget;
+class StringList;
+class TAbstractPackage;
+class TModelEntity;
+
+namespace kiv {
+class TKivConnectPanel;
+}
+
+class TViewIntegrator : public TTwowayIntegrator {
+public:
+  TViewIntegrator(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
+  ~TViewIntegrator() override;
+
+  // Called on every view when the shared current entity changed.
+  virtual void NotifyCurrentEntity() {}
+
+  static TModelEntity *CurrentEntity();
+  static void SetCurrentEntity(TModelEntity *Value);
+
+  QWidget *Parent; // not owned
+  ITeskarFeedback *Feedback;
+};
+
+// Makes the entity the shared current entity and tells every view, in creation order; nothing
+// when it is the current one already.
+void BroadcastCurrentEntity(TModelEntity *Entity);
+
+class TDiagramIntegrator : public TViewIntegrator {
+public:
+  TDiagramIntegrator(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
+  ~TDiagramIntegrator() override;
+
+  // The concrete class diagram over the model, inside aParent (the UML window's diagram panel).
+  static TDiagramIntegrator *CreateDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
+
+  TAbstractPackage *Package() const { return FPackage; }
+  int VisibilityFilter() const { return FVisibilityFilter; }
+  int ShowConnections() const { return FShowConnections; }
+  int ShowView() const { return FShowView; }
+  int ShowParameter() const { return FShowParameter; }
+  int SortOrder() const { return FSortOrder; }
+  int ShowIcons() const { return FShowIcons; }
+  bool ShowObjectDiagram() const { return FShowObjectDiagram; }
+
+  virtual void SetVisibilityFilter(int Value);
+  virtual void SetPackage(TAbstractPackage *Value);
+  virtual void SetConnections(int Value);
+  virtual void SetShowView(int Value);
+  virtual void SetShowParameter(int Value);
+  virtual void SetSortOrder(int Value);
+  virtual void SetShowIcons(int Value);
+  virtual void SetShowObjectDiagram(bool Value);
+  // An INI view of the diagram's settings file; nullptr without a package or, unless asked to
+  // create it, without the file.
+  virtual std::unique_ptr<IniFile> GetDiagramIni(bool CreateIfMissing);
+  virtual void GetDiagramSize(int &W, int &H) = 0;
+  virtual TRect GetSelectedRect() = 0;
+  virtual void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) = 0;
+  virtual void DoLayout() = 0;
+  // One line per box, "left,top,right,bottom", with the box's entity as the line's object.
+  virtual StringList *GetClickAreas() = 0;
+  virtual void ScreenCenterEntity(TModelEntity *E) = 0;
+  virtual void DeleteSelectedControls() = 0;
+  virtual void ClassEditSelectedDiagramElements() = 0;
+  virtual void ClassEditSelectedDiagramElements(QWidget *C) = 0;
+  virtual void UnSelectAllElements() = 0;
+  virtual void StoreDiagram(const QString &filename) = 0;
+  virtual void FetchDiagram(const QString &filename) = 0;
+  virtual void RefreshDiagram() = 0;
+  virtual void ClearDiagram() = 0;
+  virtual void RecalcPanelSize() = 0;
+  virtual void SelectAssociation() = 0;
+  virtual void SetLanguage(const StringList &Sprache) = 0;
+  virtual kiv::TKivConnectPanel *GetPanel() = 0;
+  virtual void ResolveAssociations() = 0;
+  virtual bool hasEditableClass() = 0;
+  virtual bool hasSelectedControl() = 0;
+  virtual bool hasSelectedConnection() = 0;
+  virtual QString getSourcePath() = 0;
+  // Copies the font into the diagram font and the configured UML font.
+  virtual void SetFont(const QFont &aFont);
+  virtual QFont GetFont();
+  virtual void AddCommentBox() = 0;
+  virtual void Lock(bool b) = 0;
+  virtual void ChangeStyle() = 0;
+
+  // Stores the parameter mode without touching any box.
+  void InitShowParameter(int Value) { FShowParameter = Value; }
+  // The whole diagram as a metafile when the lower-cased extension contains "wmf", else as a
+  // PNG of 8 bits per pixel. A file that cannot be written is reported in an error box; false then.
+  bool SaveAsPicture(const QString &FileName);
+  // The whole diagram painted into an image of its size.
+  QImage DiagramImage();
+
+protected:
+  int FShowConnections = 0;
+  int FShowParameter = 0;
+  int FSortOrder = 0;
+  int FShowIcons = 0;
+  int FShowView = 0;
+  bool FShowObjectDiagram = false;
+  QFont FFont;
+  int FVisibilityFilter = 0;
+  TAbstractPackage *FPackage = nullptr;
+};

@@ -1,0 +1,466 @@
+#include "uml/TFUMLForm.h"
+
+#include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TOperation.h"
+#include "platform/StringList.h"
+#include "shell/TFJava.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+#include "uml/UMLConfig.h"
+#include "uml/UMLImages.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Button {
+  QAction *TFUMLForm::*field;
+  const char *name, *hint;
+  int image;
+};
+
+const Button Buttons[] = {
+    {&TFUMLForm::TBClose, "TBClose", "Schließen", 0},
+    {&TFUMLForm::TBClassDefinition, "TBClassDefinition", "Neue Klasse", 1},
+    {&TFUMLForm::TBClassOpen, "TBClassOpen", "Klasse öffnen", 2},
+    {&TFUMLForm::TBShowConnections, "TBShowConnections", "Verbindungen: ein/aus", 4},
+    {&TFUMLForm::TBView, "TBView", "Attribute und Methoden: ein/aus", 6},
+    {&TFUMLForm::TBZoomOut, "TBZoomOut", "Zoom out", 7},
+    {&TFUMLForm::TBZoomIn, "TBZoomIn", "Zoom in", 8},
+    {&TFUMLForm::TBComment, "TBComment", "Kommentar", 9},
+    {&TFUMLForm::TBNewLayout, "TBNewLayout", "Neu layouten", 10},
+    {&TFUMLForm::TBRefresh, "TBRefresh", "Neu zeichnen", 11},
+};
+
+QString ChangeExt(const QString &path, const QString &ext) {
+  const QFileInfo fi(path);
+  return path.isEmpty() ? path : fi.path() + QLatin1Char('/') + fi.completeBaseName() + ext;
+}
+
+} // namespace
+
+std::function<QString(const QString &, TFUMLForm *)> TFUMLForm::ClassLookup;
+
+TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
+  setObjectName(QStringLiteral("FUMLForm"));
+  setWindowTitle(QStringLiteral("UML"));
+  FormTag = TagUML;
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  CreateToolBar();
+  layout->addWidget(TBUML);
+  PDiagramPanel = new QWidget(this);
+  PDiagramPanel->setObjectName(QStringLiteral("PDiagramPanel"));
+  PDiagramPanel->installEventFilter(this);
+  layout->addWidget(PDiagramPanel, 1);
+  TVFileStructure = new QTreeWidget(this);
+  TVFileStructure->setObjectName(QStringLiteral("TVFileStructure"));
+  TVFileStructure->setIndentation(19);
+  TVFileStructure->setHeaderHidden(true);
+  TVFileStructure->hide();
+
+  UMLConfig::SyncDiagramSettings();
+  MainModul = new TDMUMLModule(this);
+  SetFont(UMLConfig::UMLFont());
+  SetModified(false);
+  SetLanguage();
+  Enter();
+}
+
+TFUMLForm::~TFUMLForm() {
+  TVFileStructure->clear();
+  TDMUMLModule *m = MainModul;
+  MainModul = nullptr;
+  delete m;
+}
+
+void TFUMLForm::CreateToolBar() {
+  TBUML = new QToolBar(this);
+  TBUML->setObjectName(QStringLiteral("TBUML"));
+  TBUML->setIconSize(QSize(16, 16));
+  TBUML->setFixedHeight(22 + 4);
+  for (const Button &b : Buttons) {
+    auto *a = new QAction(QString::fromUtf8(b.hint), this);
+    a->setObjectName(QString::fromLatin1(b.name));
+    a->setToolTip(QString::fromUtf8(b.hint));
+    a->setData(b.image);
+    TBUML->addAction(a);
+    this->*b.field = a;
+  }
+  TBShowConnections->setCheckable(true);
+  connect(TBClose, &QAction::triggered, this, &TFUMLForm::SBCloseClick);
+  connect(TBClassDefinition, &QAction::triggered, this, &TFUMLForm::TBClassDefinitionClick);
+  connect(TBClassOpen, &QAction::triggered, this, &TFUMLForm::TBClassOpenClick);
+  connect(TBShowConnections, &QAction::triggered, this, &TFUMLForm::TBShowConnectionsClick);
+  connect(TBView, &QAction::triggered, this, &TFUMLForm::TBViewClick);
+  connect(TBZoomOut, &QAction::triggered, this, &TFUMLForm::TBZoomOutClick);
+  connect(TBZoomIn, &QAction::triggered, this, &TFUMLForm::TBZoomInClick);
+  connect(TBComment, &QAction::triggered, this, &TFUMLForm::TBCommentClick);
+  connect(TBNewLayout, &QAction::triggered, this, &TFUMLForm::TBNewLayoutClick);
+  connect(TBRefresh, &QAction::triggered, this, &TFUMLForm::TBRefreshClick);
+  ApplyToolbarImages(false);
+}
+
+void TFUMLForm::ApplyToolbarImages(bool dark) {
+  for (QAction *a : TBUML->actions())
+    a->setIcon(UMLIcon(TUMLImageList::UMLToolbar, a->data().toInt(), dark));
+}
+
+TDiagramIntegrator *TFUMLForm::Diagram() const { return MainModul ? MainModul->Diagram() : nullptr; }
+
+TRtfdDiagram *TFUMLForm::RtfdDiagram() const { return dynamic_cast<TRtfdDiagram *>(Diagram()); }
+
+void TFUMLForm::Open(const QString &Filename, const QString &State) {
+  FormTag = TagUML;
+  if (Filename == QLatin1String("Interaktiv"))
+    return;
+  ToMainPanel();
+  Pathname = Filename;
+  const QFileInfo fi(Filename);
+  SetCaption(WithTrailingDelimiter(fi.absolutePath()) == UMLConfig::TempDir() ? fi.fileName() : Filename);
+  UpdateState();
+  QString state = State;
+  setState(state);
+  if (FJava)
+    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  if (kiv::TKivConnectPanel *panel = Diagram() ? Diagram()->GetPanel() : nullptr) {
+    connect(panel, &kiv::TKivConnectPanel::Modified, this, &TFUMLForm::OnPanelModified, Qt::UniqueConnection);
+    connect(panel, &kiv::TKivConnectPanel::SelectionChanged, this, &TFUMLForm::OnSelectionChanged,
+            Qt::UniqueConnection);
+  }
+  Enter();
+}
+
+// ---- document base ----
+
+void TFUMLForm::FormClose(TCloseAction &aAction) {
+  Lockenter = true;
+  TFFormular::FormClose(aAction);
+}
+
+void TFUMLForm::FormCloseQuery(bool &CanClose) {
+  if (Modified() && !AlreadySavedAs) {
+    if (FJava)
+      FJava->DoSave(this, true);
+    else
+      Save(true);
+    AlreadySavedAs = true;
+  }
+  CanClose = true;
+}
+
+void TFUMLForm::Save(bool) {
+  if (MainModul)
+    MainModul->SaveUML(Pathname);
+  SetModified(false);
+}
+
+void TFUMLForm::SaveIn(const QString &Dir) {
+  Pathname = WithTrailingDelimiter(Dir) + QFileInfo(Pathname).fileName();
+  Save(false);
+  if (FJava)
+    FJava->RenameTabAndWindow(Number, Pathname);
+  SetCaption(Pathname);
+}
+
+void TFUMLForm::Print() {
+  if (MainModul)
+    MainModul->Print();
+}
+
+void TFUMLForm::SetFont(const QFont &aFont) {
+  if (!MainModul || !Diagram())
+    return;
+  Diagram()->SetFont(aFont);
+  MainModul->RefreshDiagram();
+  SetModified(true);
+}
+
+QFont TFUMLForm::GetFont() { return Diagram() ? Diagram()->GetFont() : UMLConfig::UMLFont(); }
+
+void TFUMLForm::SetFontSize(int Delta) {
+  QFont f = GetFont();
+  f.setPointSize(std::max(6, f.pointSize() + Delta));
+  SetFont(f);
+}
+
+void TFUMLForm::SetOptions() {
+  UMLConfig::SyncDiagramSettings();
+  Refresh();
+}
+
+void TFUMLForm::CopyToClipboard() {
+  if (MainModul)
+    MainModul->CopyDiagramClipboardActionExecute();
+}
+
+QString TFUMLForm::GetSaveAsName() {
+  const QString main = getFileWithMain();
+  if (!main.isEmpty())
+    return ChangeExt(main, QStringLiteral(".uml"));
+  return MainModul ? MainModul->getUMLFilename() : QString();
+}
+
+void TFUMLForm::Enter() {
+  if (Lockenter)
+    return;
+  TFFormular::Enter();
+  if (isVisible() && Diagram() && Diagram()->GetPanel())
+    if (QWidget *panel = Diagram()->GetPanel(); panel->isVisible() && panel->focusPolicy() != Qt::NoFocus)
+      panel->setFocus();
+  UpdateState();
+}
+
+void TFUMLForm::UpdateState() {
+  TFFormular::UpdateState();
+  if (!FJava)
+    return;
+  SetMenuItemEnabled(FJava->MICopy, true);
+  SetMenuItemEnabled(FJava->MICopyNormal, true);
+  SetMenuItemEnabled(FJava->MIPaste, false);
+  SetMenuItemEnabled(FJava->MICut, false);
+  SetMenuItemEnabled(FJava->MIClassEditor, hasEditableClass());
+}
+
+void TFUMLForm::SetLanguage() {
+  UMLConfig::SetLanguageInForm(QStringLiteral("UML-Window"), this);
+  const StringList &texts = UMLConfig::LanguageTexts();
+  for (QAction *a : TBUML->actions())
+    if (const QString hint = texts.Values(a->objectName() + QStringLiteral(".Hint")); !hint.isEmpty()) {
+      a->setToolTip(hint);
+      a->setText(hint);
+    }
+  UMLConfig::SetLanguageInForm(QStringLiteral("UML-Popup"), this);
+  if (Diagram())
+    Diagram()->SetLanguage(UMLConfig::LanguageTexts());
+}
+
+void TFUMLForm::CollectClasses(StringList *SL) {
+  if (!MainModul || !SL)
+    return;
+  auto all = MainModul->Model()->ModelRoot()->GetAllClassifiers();
+  while (all->HasNext()) {
+    TModelEntity *c = all->Next();
+    if (dynamic_cast<TClass *>(c) || dynamic_cast<TInterface *>(c))
+      SL->Add(CutAtBracketOrEllipsis(c->Name()));
+  }
+}
+
+QString TFUMLForm::getAllPathnames() { return RtfdDiagram() ? RtfdDiagram()->getAllPathnames() : QString(); }
+
+void TFUMLForm::SetModified(bool aModified) {
+  TFFormular::SetModified(aModified);
+  if (Diagram() && Diagram()->GetPanel())
+    if (QWidget *panel = Diagram()->GetPanel(); panel->isVisible() && panel->focusPolicy() != Qt::NoFocus)
+      SetActiveControl(panel);
+}
+
+void TFUMLForm::ChangeStyle() {
+  ApplyToolbarImages(UMLConfig::IsDark());
+  if (Diagram())
+    Diagram()->ChangeStyle();
+}
+
+// ---- tool bar ----
+
+void TFUMLForm::SBCloseClick() { Close(); }
+
+void TFUMLForm::TBClassDefinitionClick() {
+  if (FJava && FJava->MINewUMLClass)
+    FJava->MINewUMLClass->trigger();
+  SetModified(true);
+}
+
+void TFUMLForm::TBClassOpenClick() {
+  if (FJava && FJava->MIClassOpen)
+    FJava->MIClassOpen->trigger();
+  SetModified(true);
+}
+
+void TFUMLForm::TBShowConnectionsClick() {
+  if (TDiagramIntegrator *d = Diagram()) {
+    d->SetConnections((d->ShowConnections() + 1) % 2);
+    TBShowConnections->setChecked(d->ShowConnections() != 0);
+    SetModified(true);
+  }
+}
+
+void TFUMLForm::TBViewClick() {
+  if (TDiagramIntegrator *d = Diagram()) {
+    d->SetShowView((d->ShowView() + 1) % 2);
+    SetModified(true);
+  }
+}
+
+void TFUMLForm::TBCommentClick() {
+  if (TDiagramIntegrator *d = Diagram())
+    d->AddCommentBox();
+}
+
+void TFUMLForm::TBNewLayoutClick() {
+  if (MainModul)
+    MainModul->DoLayout();
+  SetModified(true);
+}
+
+void TFUMLForm::TBDiagramFromOpenWindowsClick() {
+  if (MainModul)
+    MainModul->ShowAllOpenedFiles();
+  SetModified(true);
+}
+
+void TFUMLForm::TBClassEditorClick() {
+  if (MainModul)
+    MainModul->EditSelectedElement();
+  SetModified(true);
+}
+
+void TFUMLForm::PDiagramPanelResize() {
+  if (MainModul && Diagram())
+    Diagram()->RecalcPanelSize();
+}
+
+bool TFUMLForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == PDiagramPanel && event->type() == QEvent::Resize)
+    PDiagramPanelResize();
+  return TFFormular::eventFilter(watched, event);
+}
+
+void TFUMLForm::ConfigureWindow() {
+  TDiagramIntegrator *d = Diagram();
+  if (!d)
+    return;
+  const TUMLSettings &s = UMLSettings();
+  d->SetShowIcons(s.DiShowIcons);
+  d->SetVisibilityFilter(0);
+  d->SetShowParameter(s.DiShowParameter);
+  d->SetSortOrder(s.DiSortOrder);
+}
+
+void TFUMLForm::Refresh() {
+  const bool locked = LockWindow(this);
+  try {
+    Save(true);
+    if (MainModul) {
+      MainModul->LoadUML(Pathname);
+      MainModul->RefreshDiagram();
+    }
+    SetModified(true);
+  } catch (...) {
+    if (locked)
+      UnlockWindow();
+    throw;
+  }
+  if (locked)
+    UnlockWindow();
+}
+
+void TFUMLForm::CreateTVFileStructure() {
+  TVFileStructure->setUpdatesEnabled(false);
+  TVFileStructure->clear();
+  if (MainModul) {
+    const StringList &files = MainModul->Model()->ModelRoot()->Files;
+    QTreeWidgetItem *previous = nullptr;
+    int previousDepth = 0;
+    auto all = MainModul->Model()->ModelRoot()->GetAllClassifiers();
+    while (all->HasNext()) {
+      auto *c = static_cast<TClassifier *>(all->Next());
+      if (files.IndexOf(c->Pathname) < 0 || c->Name().endsWith(QLatin1String("[]")))
+        continue;
+      QString name = c->GetShortName();
+      const int depth = CountChar(QLatin1Char('$'), name) + CountChar(QLatin1Char('.'), name);
+      name = name.mid(std::max(name.lastIndexOf(QLatin1Char('$')), name.lastIndexOf(QLatin1Char('.'))) + 1);
+      QTreeWidgetItem *parent = nullptr;
+      if (depth > 0 && previous) {
+        if (depth > previousDepth) {
+          parent = previous;
+        } else {
+          parent = previous;
+          int d = previousDepth;
+          while (parent && d > depth - 1) {
+            parent = parent->parent();
+            --d;
+          }
+        }
+      }
+      auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TVFileStructure);
+      node->setText(0, name);
+      node->setData(0, Qt::UserRole, c->LineS());
+      node->setData(0, Qt::UserRole + 1, dynamic_cast<TClass *>(c) ? 1 : 9);
+      node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      auto attributes = c->GetAttributes();
+      while (attributes->HasNext()) {
+        auto *a = static_cast<TAttribute *>(attributes->Next());
+        auto *item = new QTreeWidgetItem(node, {a->toShortString()});
+        item->setData(0, Qt::UserRole, a->LineS());
+        item->setData(0, Qt::UserRole + 1, int(a->Visibility()) + 2);
+      }
+      auto operations = c->GetOperations();
+      while (operations->HasNext()) {
+        auto *o = static_cast<TOperation *>(operations->Next());
+        auto *item = new QTreeWidgetItem(node, {o->toShortString()});
+        item->setData(0, Qt::UserRole, o->ImplementationStartLine);
+        item->setData(0, Qt::UserRole + 1, o->OperationType() == otConstructor ? 5 : int(o->Visibility()) + 6);
+      }
+      previous = node;
+      previousDepth = depth;
+    }
+  }
+  TVFileStructure->setUpdatesEnabled(true);
+}
+
+void TFUMLForm::AddClassToProject(const QString &CName) {
+  const QString path = ClassLookup ? ClassLookup(CName, this) : QString();
+  if (path.isEmpty() || !MainModul)
+    return;
+  UMLConfig::SetShowAlways(false);
+  MainModul->AddToProject(path);
+  UMLConfig::SetShowAlways(true);
+}
+
+void TFUMLForm::OnPanelModified() {
+  if (Diagram() && Diagram()->GetPanel())
+    SetModified(Diagram()->GetPanel()->IsModified());
+}
+
+bool TFUMLForm::hasEditableClass() { return MainModul && MainModul->hasEditableClass(); }
+
+bool TFUMLForm::hasSelectedControl() {
+  TDiagramIntegrator *d = Diagram();
+  return MainModul && d && (d->hasSelectedControl() || d->hasSelectedConnection());
+}
+
+QString TFUMLForm::getFileWithMain() { return RtfdDiagram() ? RtfdDiagram()->getFileWithMain() : QString(); }
+
+bool TFUMLForm::hasClass(const QString &aClassname) { return RtfdDiagram() && RtfdDiagram()->hasClass(aClassname); }
+
+StringList *TFUMLForm::getFilesAndPackages(bool Selected) {
+  return RtfdDiagram() ? RtfdDiagram()->getFilesAndPackages(Selected) : new StringList;
+}
+
+void TFUMLForm::Hide() {
+  HideDoc();
+  if (FJava)
+    FJava->DeleteTabAndWindow(Number);
+}
+
+void TFUMLForm::Show() {
+  ShowDoc();
+  if (FJava)
+    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+}

@@ -1,0 +1,875 @@
+#include "uml/TRtfdDiagram.h"
+
+#include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivLayout.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TObjekt.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include "platform/Exception.h"
+#include "shell/TFJava.h"
+#include "uml/TAFrameDiagram.h"
+#include "uml/TFUMLForm.h"
+#include "uml/TModelListener.h"
+#include "uml/UMLConfig.h"
+#include "uml/UMLImages.h"
+#include "util/SilentLog.h"
+#include "util/Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace kiv;
+
+namespace {
+
+enum BoxKind { bkClass, bkInterface, bkObject, bkPackage };
+
+bool IsClassBox(const QWidget *w) { return qobject_cast<const TRtfdClass *>(w) != nullptr; }
+bool IsInterfaceBox(const QWidget *w) { return qobject_cast<const TRtfdInterface *>(w) != nullptr; }
+bool IsObjectBox(const QWidget *w) { return qobject_cast<const TRtfdObject *>(w) != nullptr; }
+
+// The path with its extension (of the file name part) replaced.
+QString ChangeExt(const QString &path, const QString &ext) {
+  if (path.isEmpty())
+    return path;
+  const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+int Random50() { return int(QRandomGenerator::global()->bounded(50)); }
+
+} // namespace
+
+TDiagramIntegrator *TDiagramIntegrator::CreateDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback) {
+  return new TRtfdDiagram(om, aParent, aFeedback);
+}
+
+TRtfdDiagram::TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback)
+    : TDiagramIntegrator(om, aParent, aFeedback) {
+  UMLForm = aParent ? dynamic_cast<TFUMLForm *>(aParent->parentWidget()) : nullptr;
+  if (!UMLForm)
+    throw Exception(QStringLiteral("Invalid class typecast: the class diagram needs a UML window"));
+  Frame = new TAFrameRtfdDiagram(aParent, this);
+  if (!aParent->layout()) {
+    auto *layout = new QVBoxLayout(aParent);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  aParent->layout()->addWidget(Frame);
+  Panel = new TKivConnectPanel(UMLForm);
+  Panel->PopupMenuConnection = Frame->PopMenuConnection;
+  Panel->PopupMenuAlign = Frame->PopupMenuAlign;
+  Panel->PopupMenuWindow = Frame->PopupMenuWindow;
+  Panel->setObjectName(QStringLiteral("PanelName"));
+  Panel->View = this;
+  Frame->ScrollBox->setWidget(Panel);
+  BoxNames.setSorted(true);
+  BoxNames.setCaseSensitive(true);
+  BoxNames.setDuplicates(TDuplicates::dupIgnore);
+  LNGInvalidConnections = QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch Vorgaben ersetzt.");
+  BeforeModel = std::make_unique<TModelListener>(TListenerIdentity::IBeforeObjectModelListener,
+                                                 [this] { ModelBeforeChange(); });
+  AfterModel = std::make_unique<TModelListener>(TListenerIdentity::IAfterObjectModelListener,
+                                                [this] { ModelAfterChange(); });
+  Model->AddListener(BeforeModel.get());
+  Model->AddListener(AfterModel.get());
+  ClearDiagram();
+}
+
+TRtfdDiagram::~TRtfdDiagram() {
+  Model->RemoveListener(BeforeModel.get());
+  Model->RemoveListener(AfterModel.get());
+  if (FPackage)
+    FPackage->RemoveListener(this);
+  FPackage = nullptr;
+  Panel->ClearManagedObjects();
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    delete BoxNames.ObjectAs<TRtfdBox>(i);
+  BoxNames.Clear();
+  // The frame holds the canvas; it must leave the model while the model still lives.
+  delete Frame;
+}
+
+// ---- model listening ----
+
+void TRtfdDiagram::ModelBeforeChange() {
+  SetPackage(nullptr);
+  ClearDiagram();
+}
+
+void TRtfdDiagram::ModelAfterChange() { InitFromModel(); }
+
+bool TRtfdDiagram::Supports(TListenerIdentity id) const { return id == TListenerIdentity::IAfterUnitPackageListener; }
+
+void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
+  if (dynamic_cast<TClass *>(NewChild) || dynamic_cast<TInterface *>(NewChild) || dynamic_cast<TObjekt *>(NewChild))
+    AddBoxForEntity(NewChild);
+}
+
+// ---- boxes ----
+
+TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    if (BoxNames.at(i) == name)
+      return BoxNames.ObjectAs<TRtfdBox>(i);
+  return nullptr;
+}
+
+TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
+  int minVis = viPublic;
+  const QString cache = UMLConfig::JavaCache();
+  if (auto *c = dynamic_cast<TClass *>(E); c && !cache.isEmpty() && c->Pathname.contains(cache))
+    minVis = viPrivate;
+  TRtfdBox *box = nullptr;
+  switch (kind) {
+  case bkClass: box = new TRtfdClass(Panel, E, Frame, minVis); break;
+  case bkInterface: box = new TRtfdInterface(Panel, E, Frame, minVis); break;
+  case bkObject: box = new TRtfdObject(Panel, E, Frame, minVis); break;
+  default: box = new TRtfdUnitPackage(Panel, E, Frame, minVis); break;
+  }
+  BoxNames.AddObject(E->Name(), box);
+  return box;
+}
+
+void TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
+  TRtfdBox *box = nullptr;
+  if (dynamic_cast<TUnitPackage *>(E))
+    box = CreateBox(E, bkPackage);
+  else if (dynamic_cast<TClass *>(E)) {
+    if (E->IsVisible() && !FindBox(E->GetFullNameWithoutOuter()))
+      box = CreateBox(E, bkClass);
+  } else if (dynamic_cast<TInterface *>(E)) {
+    if (!FindBox(E->GetFullname()))
+      box = CreateBox(E, bkInterface);
+  } else if (dynamic_cast<TObjekt *>(E)) {
+    if (!FindBox(E->GetFullname()))
+      box = CreateBox(E, bkObject);
+  }
+  if (box)
+    Panel->AddManagedObject(box);
+}
+
+void TRtfdDiagram::AddClassifierBoxes(TUnitPackage *U) {
+  auto it = U->GetClassifiers();
+  while (it->HasNext()) {
+    TModelEntity *c = it->Next();
+    if (c->IsVisible())
+      AddBoxForEntity(c);
+  }
+}
+
+void TRtfdDiagram::InitFromModel() {
+  Panel->hide();
+  if (!FPackage) {
+    TLogicPackage *root = Model->ModelRoot();
+    SetPackage(root);
+    if (root->Packages().size() == 2)
+      SetPackage(static_cast<TAbstractPackage *>(root->Packages().at(1)));
+  }
+  ClearDiagram();
+  if (auto *unit = dynamic_cast<TUnitPackage *>(FPackage)) {
+    AddClassifierBoxes(unit);
+  } else {
+    for (TModelEntity *p : Model->ModelRoot()->Packages())
+      if (auto *u = dynamic_cast<TUnitPackage *>(p); u && u != Model->UnknownPackage())
+        AddClassifierBoxes(u);
+  }
+  DoLayout();
+  Panel->RecalcSize();
+  Panel->SetIsModified(false);
+  Panel->show();
+  Panel->SetFocus();
+}
+
+void TRtfdDiagram::NotifyCurrentEntity() {
+  TModelEntity *e = CurrentEntity();
+  // Only entities of this diagram's model concern it.
+  if (!e || e->GetRoot() != Model->ModelRoot())
+    return;
+  TModelEntity *p = e;
+  while (p && !dynamic_cast<TAbstractPackage *>(p))
+    p = p->Owner();
+  if (auto *pkg = dynamic_cast<TAbstractPackage *>(p); pkg && pkg != FPackage)
+    SetPackage(pkg);
+  if (dynamic_cast<TClass *>(e) || dynamic_cast<TInterface *>(e))
+    ScreenCenterEntity(e);
+}
+
+void TRtfdDiagram::SetPackage(TAbstractPackage *Value) {
+  // The registration is dropped from any kind of package, so none outlives the diagram.
+  if (FPackage)
+    FPackage->RemoveListener(this);
+  TDiagramIntegrator::SetPackage(Value);
+  if (dynamic_cast<TUnitPackage *>(Value) || dynamic_cast<TLogicPackage *>(Value))
+    Value->AddListener(this);
+  if (Frame && Frame->ScrollBox)
+    SetScrollPositions(0, 0);
+}
+
+void TRtfdDiagram::ClearDiagram() {
+  if (!Panel)
+    return;
+  Panel->ClearManagedObjects();
+  const QList<TRtfdBox *> boxes = Panel->findChildren<TRtfdBox *>(Qt::FindDirectChildrenOnly);
+  qDeleteAll(boxes);
+  BoxNames.Clear();
+}
+
+void TRtfdDiagram::DoLayout() {
+  if (BoxNames.Count() == 0)
+    return;
+  Panel->hide();
+  {
+    std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Panel));
+    try {
+      layout->Execute();
+    } catch (...) {
+      Panel->show();
+      throw;
+    }
+  }
+  Panel->show();
+  Panel->SetIsModified(true);
+  Panel->RecalcSize();
+  Panel->ShowAll();
+}
+
+// ---- display settings ----
+
+QList<TRtfdBox *> TRtfdDiagram::TargetBoxes(bool allAlways) const {
+  QList<QWidget *> controls = allAlways ? QList<QWidget *>() : Panel->GetSelectedControls();
+  if (controls.isEmpty())
+    controls = Panel->GetManagedObjects();
+  QList<TRtfdBox *> boxes;
+  for (QWidget *w : controls)
+    if (auto *b = qobject_cast<TRtfdBox *>(w))
+      boxes.append(b);
+  return boxes;
+}
+
+template <class F> void TRtfdDiagram::ApplyToBoxes(bool allAlways, F change) {
+  Panel->hide();
+  for (TRtfdBox *b : TargetBoxes(allAlways))
+    if (change(b))
+      Panel->SetIsModified(true);
+  Panel->RecalcSize();
+  Panel->show();
+}
+
+template <class Get, class Set>
+void TRtfdDiagram::SetOnBoxes(int Value, Get get, Set set, bool skipObjects) {
+  ApplyToBoxes(false, [=](TRtfdBox *b) {
+    if ((b->*get)() == Value || (skipObjects && IsObjectBox(b)))
+      return false;
+    (b->*set)(Value);
+    return true;
+  });
+}
+
+void TRtfdDiagram::SetVisibilityFilter(int Value) {
+  SetOnBoxes(Value, &TRtfdBox::MinVisibility, &TRtfdBox::SetMinVisibility);
+  TDiagramIntegrator::SetVisibilityFilter(Value);
+}
+
+void TRtfdDiagram::SetShowView(int Value) {
+  ApplyToBoxes(true, [Value](TRtfdBox *b) {
+    if (Value == 0)
+      b->SetMinVisibility(viPrivate);
+    else if (Value == 1)
+      b->SetMinVisibility(viPublished);
+    return false;
+  });
+  Panel->SetIsModified(true);
+  TDiagramIntegrator::SetShowView(Value);
+}
+
+void TRtfdDiagram::SetShowParameter(int Value) {
+  SetOnBoxes(Value, &TRtfdBox::ShowParameter, &TRtfdBox::SetShowParameter);
+  TDiagramIntegrator::SetShowParameter(Value);
+}
+
+void TRtfdDiagram::SetSortOrder(int Value) {
+  SetOnBoxes(Value, &TRtfdBox::SortOrder, &TRtfdBox::SetSortOrder);
+  TDiagramIntegrator::SetSortOrder(Value);
+}
+
+void TRtfdDiagram::SetShowIcons(int Value) {
+  SetOnBoxes(Value, &TRtfdBox::ShowIcons, &TRtfdBox::SetShowIcons, UMLSettings().ObjectsWithoutVisibility);
+  TDiagramIntegrator::SetShowIcons(Value);
+}
+
+void TRtfdDiagram::SetConnections(int Value) {
+  if (Value != FShowConnections)
+    Panel->SetConnections(Value);
+  TDiagramIntegrator::SetConnections(Value);
+}
+
+void TRtfdDiagram::SetFont(const QFont &aFont) {
+  TDiagramIntegrator::SetFont(aFont);
+  for (TRtfdBox *b : TargetBoxes()) {
+    try {
+      b->setFont(aFont);
+      if (auto *c = qobject_cast<TRtfdCommentBox *>(b); c && c->TrMemo)
+        c->TrMemo->setFont(aFont);
+    } catch (const std::exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TRtfdDiagram.SetFont ") + QString::fromUtf8(e.what()));
+    }
+  }
+  Panel->setFont(aFont);
+}
+
+QFont TRtfdDiagram::GetFont() {
+  if (QWidget *w = Panel ? Panel->GetFirstSelected() : nullptr)
+    return w->font();
+  return FFont;
+}
+
+// ---- geometry and painting ----
+
+void TRtfdDiagram::GetDiagramSize(int &W, int &H) { Panel->GetDiagramSize(W, H); }
+
+TRect TRtfdDiagram::GetSelectedRect() { return Panel->GetSelectedRect(); }
+
+void TRtfdDiagram::PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) {
+  const QPixmap *back = Panel->BackBitmap();
+  Panel->SetBackBitmap(nullptr);
+  if (!SelectedOnly)
+    Panel->ClearSelection(false);
+  else if (Panel->HasSelectedControls())
+    Panel->SetSelectedOnly(true);
+  int w = 0, h = 0;
+  Panel->GetDiagramSize(w, h);
+  if (Panel->width() < w || Panel->height() < h)
+    Panel->resize(std::max(Panel->width(), w), std::max(Panel->height(), h));
+  Panel->render(&painter, QPoint(X, Y), QRegion(0, 0, w, h), QWidget::DrawChildren);
+  Panel->SetSelectedOnly(false);
+  Panel->SetBackBitmap(back);
+}
+
+StringList *TRtfdDiagram::GetClickAreas() {
+  auto *areas = new StringList;
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
+    areas->AddObject(QStringLiteral("%1,%2,%3,%4").arg(b->x()).arg(b->y()).arg(b->x() + b->width()).arg(b->y() + b->height()),
+                     b->Entity);
+  }
+  return areas;
+}
+
+void TRtfdDiagram::ScreenCenterEntity(TModelEntity *E) {
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    if (auto *b = BoxNames.ObjectAs<TRtfdBox>(i); b->Entity == E) {
+      Frame->ScrollBox->ensureWidgetVisible(b);
+      return;
+    }
+}
+
+void TRtfdDiagram::RefreshDiagram() {
+  Panel->hide();
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    BoxNames.ObjectAs<TRtfdBox>(i)->RefreshEntities();
+  Panel->RecalcSize();
+  Panel->ShowAll();
+  Panel->show();
+}
+
+void TRtfdDiagram::RecalcPanelSize() { Panel->RecalcSize(); }
+
+void TRtfdDiagram::UnSelectAllElements() {
+  if (Panel)
+    Panel->ClearSelection(true);
+}
+
+void TRtfdDiagram::SelectAssociation() { Panel->SelectAssociation(); }
+
+void TRtfdDiagram::SetLanguage(const StringList &Sprache) {
+  Frame->SetLanguage(Sprache);
+  if (const QString v = Sprache.Values(QStringLiteral("LNGInvalidConnections")); !v.isEmpty())
+    LNGInvalidConnections = v;
+}
+
+bool TRtfdDiagram::hasSelectedControl() { return Panel->GetFirstSelected() != nullptr; }
+
+bool TRtfdDiagram::hasSelectedConnection() { return Panel->HasSelectedConnection(); }
+
+void TRtfdDiagram::ScrollPositions(int &vertical, int &horizontal) const {
+  vertical = Frame->ScrollBox->verticalScrollBar()->value();
+  horizontal = Frame->ScrollBox->horizontalScrollBar()->value();
+}
+
+void TRtfdDiagram::SetScrollPositions(int vertical, int horizontal) {
+  Frame->ScrollBox->verticalScrollBar()->setValue(vertical);
+  Frame->ScrollBox->horizontalScrollBar()->setValue(horizontal);
+}
+
+void TRtfdDiagram::Lock(bool b) {
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    BoxNames.ObjectAs<TRtfdBox>(i)->Lock(b);
+}
+
+void TRtfdDiagram::ChangeStyle() {
+  Frame->ChangeStyle(UMLConfig::IsDark());
+  Panel->ChangeStyle();
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    BoxNames.ObjectAs<TRtfdBox>(i)->ChangeStyle();
+}
+
+// ---- connections derived from the model ----
+
+void TRtfdDiagram::Connect(QWidget *Src, QWidget *Dst, TkivConnectionArrowStyle Arrow) {
+  Panel->ConnectObjects(Src, Dst, Arrow);
+}
+
+void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
+  auto *C = static_cast<TClass *>(S->Entity);
+  if (C->Ancestor())
+    if (TRtfdBox *D = FindBox(C->Ancestor()->GetFullname()))
+      Connect(S, D, asInheritends);
+  auto implemented = C->GetImplements();
+  while (implemented->HasNext())
+    if (TRtfdBox *D = FindBox(implemented->Next()->GetFullname()))
+      Connect(S, D, asImplements);
+  if (const qsizetype dollar = C->Name().indexOf(QLatin1Char('$')); dollar >= 0)
+    if (TRtfdBox *D = FindBox(C->Name().left(dollar)))
+      Connect(D, S, asAssociation2);
+  const QString package = C->GetPackage();
+  // A type named without its package may be a class of the class's own package.
+  auto find = [&](const QString &name) {
+    TRtfdBox *D = FindBox(name);
+    if (!D && !name.contains(QLatin1Char('.')) && !package.isEmpty())
+      D = FindBox(package + QLatin1Char('.') + name);
+    return D;
+  };
+  bool anyConnected = false;
+  auto attributes = C->GetAttributes();
+  while (attributes->HasNext()) {
+    auto *A = dynamic_cast<TAttribute *>(attributes->Next());
+    TClassifier *T = A ? A->TypeClassifier() : nullptr;
+    if (!T)
+      continue;
+    if (T == C->Ancestor() && FindBox(T->Name())) {
+      A->SetConnected(true);
+      anyConnected = true;
+      continue;
+    }
+    const QString typeName = T->GetFullname();
+    if (IsSimpleTypeOrString(typeName))
+      continue;
+    TRtfdBox *D = nullptr;
+    const QString generic = GetGenericPart(typeName);
+    if (!generic.isEmpty()) {
+      D = FindBox(generic);
+      if (D && Panel->HaveConnection(S, D) == -1 && D->Entity->Name() == generic)
+        Connect(S, D, asAggregation1);
+    } else if (typeName.contains(QLatin1String("[]"))) {
+      D = find(CutAtBracketOrEllipsis(typeName));
+      if (D && Panel->HaveConnection(S, D) == -1)
+        Connect(S, D, asAggregation1);
+    } else {
+      D = find(typeName);
+      if (D) {
+        if (Panel->HaveConnection(S, D) == -1)
+          Connect(S, D, asAssociation2);
+        else if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
+          Panel->SetConnection(back, asAssociation3);
+      }
+    }
+    if (D && Panel->HaveConnection(S, D) >= 0 && D->Entity->IsVisible()) {
+      A->SetConnected(true);
+      anyConnected = true;
+    }
+  }
+  if (anyConnected)
+    S->RefreshEntities();
+}
+
+void TRtfdDiagram::ResolveAssociations() {
+  Panel->DeleteNotEditedConnections();
+  Panel->DeleteObjectConnections();
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *box = BoxNames.ObjectAs<TRtfdBox>(i);
+    if (IsClassBox(box)) {
+      ResolveClass(box);
+    } else if (IsInterfaceBox(box)) {
+      auto *I = static_cast<TInterface *>(box->Entity);
+      if (I->Ancestor())
+        if (TRtfdBox *D = FindBox(I->Ancestor()->GetFullname()))
+          Connect(box, D, asInheritends);
+    } else if (auto *pb = qobject_cast<TRtfdUnitPackage *>(box); pb && pb->P) {
+      auto deps = pb->P->GetUnitDependencies();
+      while (deps->HasNext()) {
+        auto *dep = static_cast<TUnitDependency *>(deps->Next());
+        if (dep->Visibility() == viPublic && dep->myPackage)
+          if (TRtfdBox *D = FindBox(dep->myPackage->GetFullname()))
+            Connect(box, D, asAssociation2);
+      }
+    }
+  }
+  Panel->ShowAll();
+}
+
+// ---- queries ----
+
+QString TRtfdDiagram::getSourcePath() {
+  if (!Model->ModelRoot())
+    return QString();
+  QStringList folders;
+  const StringList &files = Model->ModelRoot()->Files;
+  for (int i = 0; i < files.Count(); ++i) {
+    QString f = files[i];
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString folder = f.left(f.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!folders.contains(folder))
+      folders.append(folder);
+  }
+  return folders.join(QLatin1Char(';'));
+}
+
+QList<std::pair<QString, TRtfdBox *>> TRtfdDiagram::SourceFilesOf(const QList<QWidget *> &L) const {
+  QList<std::pair<QString, TRtfdBox *>> out;
+  const QString cache = UMLConfig::JavaCache();
+  for (QWidget *w : L) {
+    auto *b = qobject_cast<TRtfdBox *>(w);
+    if (!b || !(IsClassBox(b) || IsInterfaceBox(b)) || !FindBox(b->Entity->Name()))
+      continue;
+    const QString path = ChangeExt(b->GetPathname(), QStringLiteral(".pas"));
+    if (cache.isEmpty() || !path.contains(cache))
+      out.append({path, b});
+  }
+  return out;
+}
+
+StringList *TRtfdDiagram::getFilesFromList(const QList<QWidget *> &L) {
+  auto *files = new StringList;
+  for (const auto &[path, box] : SourceFilesOf(L))
+    files->Add(path);
+  return files;
+}
+
+StringList *TRtfdDiagram::getFilesAndPackagesFromList(const QList<QWidget *> &L) {
+  auto *lines = new StringList;
+  for (const auto &[path, box] : SourceFilesOf(L))
+    lines->Add(path + QLatin1Char('|') + box->Entity->GetPackage());
+  return lines;
+}
+
+StringList *TRtfdDiagram::getFilesAndPackages(bool Selected) {
+  QList<QWidget *> L = Selected ? Panel->GetSelectedControls() : QList<QWidget *>();
+  if (L.isEmpty())
+    L = Panel->GetManagedObjects();
+  return getFilesAndPackagesFromList(L);
+}
+
+QString TRtfdDiagram::getAllPathnames() {
+  std::unique_ptr<StringList> files(getFilesFromList(Panel->GetManagedObjects()));
+  return files->Text();
+}
+
+QString TRtfdDiagram::getFileWithMain() {
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
+    auto *c = IsClassBox(b) ? dynamic_cast<TClass *>(b->Entity) : nullptr;
+    if (!c || c->IsAbstract())
+      continue;
+    auto ops = c->GetOperations();
+    while (ops->HasNext()) {
+      auto *o = static_cast<TOperation *>(ops->Next());
+      if (o->OperationType() == otProcedure && o->Name() == QLatin1String("main"))
+        return c->Pathname;
+    }
+  }
+  return QString();
+}
+
+// ---- commands ----
+
+void TRtfdDiagram::DeleteSelectedControls() {
+  const QList<QWidget *> selected = Panel->GetSelectedControls();
+  if (selected.isEmpty())
+    return;
+  StringList &files = Model->ModelRoot()->Files;
+  QList<QWidget *> toFree;
+  for (QWidget *w : selected) {
+    auto *box = qobject_cast<TRtfdBox *>(w);
+    if (!box)
+      continue;
+    if (IsClassBox(box) || IsInterfaceBox(box)) {
+      // The file leaves the diagram only when no box that stays comes from it.
+      const QString p = box->GetPathname();
+      int index = -1;
+      for (int i = 0; i < files.Count() && index < 0; ++i)
+        if (files[i].compare(p, Qt::CaseInsensitive) == 0)
+          index = i;
+      if (index >= 0) {
+        bool kept = false;
+        for (QWidget *other : Panel->GetManagedObjects()) {
+          auto *ob = qobject_cast<TRtfdBox *>(other);
+          kept = kept || (ob && !selected.contains(other) && (IsClassBox(ob) || IsInterfaceBox(ob)) && ob->GetPathname() == p);
+        }
+        if (!kept)
+          files.Delete(index);
+      }
+    }
+    // Every deleted box leaves the registry and is freed; the canvas forgets it first.
+    const int i = BoxNames.IndexOfObject(box);
+    if (i >= 0)
+      BoxNames.Delete(i);
+    toFree.append(box);
+  }
+  Panel->DeleteSelectedControls();
+  qDeleteAll(toFree);
+}
+
+void TRtfdDiagram::ClassEditSelectedDiagramElements() {
+  QWidget *w = Panel->GetFirstSelected();
+  if (!w)
+    w = Panel->GetFirstManaged();
+  if (w)
+    ClassEditSelectedDiagramElements(w);
+}
+
+void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
+  auto *box = qobject_cast<TRtfdBox *>(C);
+  if (!box)
+    return;
+  QString p;
+  if ((IsClassBox(box) || IsInterfaceBox(box)) && FindBox(box->Entity->GetFullname()))
+    p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
+  if (!p.isEmpty() && !p.contains(UMLConfig::TempDir()) && QFileInfo(p).isFile() && FJava) {
+    if (TFFormular *editor = FJava->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
+      FJava->DoSave(editor, false);
+    if (FJava->GetActiveFormTag() == TFFormular::TagUML)
+      FJava->PrepareClassEdit(p, QStringLiteral("Refresh"), dynamic_cast<TFUMLForm *>(FJava->ActiveTDIChild));
+  }
+  Panel->ClearSelection(true);
+}
+
+void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
+  Panel->ClearSelection(true);
+  auto *box = qobject_cast<TRtfdBox *>(C);
+  if (box && FindBox(box->Entity->GetFullname()) && FJava)
+    FJava->WechsleFensterMitSuche(ChangeExt(box->GetPathname(), QStringLiteral(".pas")));
+}
+
+void TRtfdDiagram::SourceEditSelectedDiagramElements() {
+  QList<QWidget *> L = Panel->GetSelectedControls();
+  if (L.isEmpty())
+    L = Panel->GetManagedObjects();
+  for (QWidget *w : L)
+    if ((IsClassBox(w) || IsInterfaceBox(w)) && FJava)
+      FJava->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
+}
+
+bool TRtfdDiagram::hasEditableClass() {
+  QWidget *w = Panel->GetFirstSelected();
+  if (!w)
+    w = Panel->GetFirstManaged();
+  auto *box = qobject_cast<TRtfdClass *>(w);
+  if (!box || !FindBox(box->Entity->GetFullname()))
+    return false;
+  const QString p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
+  return !p.isEmpty() && !UMLConfig::PathForSystemClass(p) && QFileInfo(p).isFile();
+}
+
+QString TRtfdDiagram::getCommentBoxName() const {
+  int m = 1;
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    const QString key = BoxNames.at(i);
+    if (!key.startsWith(QLatin1String("Comment: ")))
+      continue;
+    bool ok = false;
+    const int n = key.mid(8, 255).trimmed().toInt(&ok);
+    if (ok && n >= m)
+      m = n;
+  }
+  return QStringLiteral("Comment: %1").arg(m + 1);
+}
+
+void TRtfdDiagram::AddCommentBox() {
+  const QString name = getCommentBoxName();
+  auto *box = new TRtfdCommentBox(Panel, name, Frame, viPublic, TKivConnectPanel::MarkerSize);
+  box->setGeometry(50 + Random50(), 50 + Random50(), 150, 100);
+  box->setFont(GetFont());
+  box->TrMemo->setFont(box->font());
+  BoxNames.AddObject(name, box);
+  Panel->AddManagedObject(box);
+  box->raise();
+  Panel->SetIsModified(true);
+}
+
+void TRtfdDiagram::AddCommentBoxTo(QWidget *aControl) {
+  if (!IsClassBox(aControl))
+    return;
+  const QString name = getCommentBoxName();
+  auto *box = new TRtfdCommentBox(Panel, name, Frame, viPublic, TKivConnectPanel::MarkerSize);
+  box->setGeometry(aControl->x() + aControl->width() + 100 + Random50(), aControl->y() + Random50(), 150, 100);
+  box->setFont(GetFont());
+  box->TrMemo->setFont(box->font());
+  BoxNames.AddObject(name, box);
+  Panel->AddManagedObject(box);
+  Panel->SetIsModified(true);
+  Panel->ConnectObjects(aControl, box, asComment);
+}
+
+void TRtfdDiagram::PopMenuClassPopup() {
+  QWidget *control = Frame->getPopMenuClass();
+  Panel->ClearSelection(false);
+  if (!control)
+    return;
+  if (TManagedObject *m = Panel->FindManagedControl(control))
+    m->SetSelected(true);
+  QMenu *menu = Frame->PopMenuClass();
+  for (QAction *a : menu->actions())
+    if (Tag(a) == 0) {
+      menu->removeAction(a);
+      if (a == Frame->N1)
+        Frame->N1 = nullptr;
+      delete a;
+    }
+  // The entries belong to their submenus, which free them.
+  Frame->MIClassPopupOpenClass->clear();
+  Frame->MIClassPopupConnect->clear();
+  if (menu->actions().size() > 11) {
+    auto *sep = new QAction(menu);
+    sep->setSeparator(true);
+    sep->setData(0);
+    menu->insertAction(menu->actions().at(11), sep);
+  }
+  // "Verbinde mit": the classes, then the interfaces, each by full name without case.
+  for (bool interfaces : {false, true}) {
+    StringList names;
+    names.setSorted(true);
+    for (int i = 0; i < BoxNames.Count(); ++i) {
+      auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
+      if (interfaces ? IsInterfaceBox(b) : IsClassBox(b))
+        names.Add(b->Entity->GetFullname());
+    }
+    for (const QString &n : names) {
+      QAction *a = Frame->MIClassPopupConnect->addAction(n);
+      a->setIcon(UMLIcon(TUMLImageList::UML, interfaces ? 16 : 0, UMLConfig::IsDark()));
+      QObject::connect(a, &QAction::triggered, Frame, [this, a] { ConnectBoxes(a); });
+    }
+  }
+  auto *box = qobject_cast<TRtfdBox *>(control);
+  const bool exists = box && QFileInfo(ChangeExt(box->GetPathname(), QStringLiteral(".pas"))).isFile();
+  Frame->MIClassPopupClassEdit->setVisible(IsClassBox(control) && exists);
+  Frame->MIClassPopupInterfaceEdit->setVisible(IsInterfaceBox(control) && exists);
+  Frame->MIClassPopupOpenSource->setVisible(exists);
+  Frame->MIClassPopupOpenClass->menuAction()->setVisible(!Frame->MIClassPopupOpenClass->actions().isEmpty());
+  Frame->MIClassPopupConnect->menuAction()->setVisible(!Frame->MIClassPopupConnect->actions().isEmpty());
+  Frame->MIClassPopupDelete->setText(IsClassBox(control) ? Frame->LNGDeleteClass : Frame->LNGDeleteInterface);
+}
+
+void TRtfdDiagram::PopMenuConnectionPopup() {
+  const QPoint at = Frame->ConnectionMenuPoint.isNull() ? QCursor::pos() : Frame->ConnectionMenuPoint;
+  TConnection *c = Panel->getConnection(Panel->GetClickedConnectionNr(Panel->mapFromGlobal(at)));
+  if (!c)
+    return;
+  const QWidget *a = c->FFrom, *b = c->FTo;
+  const bool E = (IsClassBox(a) && IsClassBox(b)) || (IsInterfaceBox(a) && IsInterfaceBox(b));
+  const bool I = (IsClassBox(a) && IsInterfaceBox(b)) || (IsInterfaceBox(a) && IsClassBox(b));
+  const bool O = (IsClassBox(a) && IsObjectBox(b)) || (IsObjectBox(a) && IsClassBox(b));
+  for (QAction *item : {Frame->MIConnectionAssoziation, Frame->MIConnectionAssoziationArrow,
+                        Frame->MIConnectionAssoziationBidirectional, Frame->MIConnectionAggregation,
+                        Frame->MIConnectionAggregationArrow, Frame->MIConnectionComposition,
+                        Frame->MIConnectionCompositionArrow})
+    item->setVisible(E);
+  Frame->MIConnectionInheritance->setVisible(E && !c->isRecursiv);
+  Frame->MIConnectionImplements->setVisible(I);
+  Frame->MIConnectionInstanceOf->setVisible(O);
+  Frame->MIConnectionRecursiv->menuAction()->setVisible(c->isRecursiv);
+}
+
+void TRtfdDiagram::ConnectBoxes(QAction *item) {
+  QWidget *src = Panel->GetFirstSelected();
+  TRtfdBox *dst = item ? FindBox(item->text()) : nullptr;
+  if (!src || !dst)
+    return;
+  if (TManagedObject *m = Panel->FindManagedControl(dst))
+    m->SetSelected(true);
+  Panel->ConnectBoxes(src, dst);
+}
+
+void TRtfdDiagram::DoConnection(int tag) { Panel->DoConnection(tag); }
+void TRtfdDiagram::DoAlign(int tag) { Panel->DoAlign(tag); }
+void TRtfdDiagram::SetRecursiv(QPoint screenPoint, int pos) { Panel->setRecursiv(screenPoint, pos); }
+
+namespace {
+
+// Sets one box's display property when it differs; the canvas then shows everything again.
+template <class Get, class Set> void ChangeBox(TKivConnectPanel *panel, QWidget *control, int mode, Get get, Set set) {
+  auto *b = qobject_cast<TRtfdBox *>(control);
+  if (!b || (b->*get)() == mode)
+    return;
+  (b->*set)(mode);
+  panel->ShowAll();
+  panel->SetIsModified(true);
+}
+
+} // namespace
+
+void TRtfdDiagram::DoShowParameter(QWidget *aControl, int Mode) {
+  ChangeBox(Panel, aControl, Mode, &TRtfdBox::ShowParameter, &TRtfdBox::SetShowParameter);
+}
+
+void TRtfdDiagram::DoShowVisibility(QWidget *aControl, int Mode) {
+  ChangeBox(Panel, aControl, Mode, &TRtfdBox::ShowIcons, &TRtfdBox::SetShowIcons);
+}
+
+void TRtfdDiagram::DoShowVisibilityFilter(QWidget *aControl, int Mode) {
+  ChangeBox(Panel, aControl, Mode, &TRtfdBox::MinVisibility, &TRtfdBox::SetMinVisibility);
+}
+
+void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOrHide) {
+  if (auto *b = qobject_cast<TRtfdBox *>(C)) {
+    b->ShowInherited = ShowOrHide;
+    b->RefreshEntities();
+  }
+  Panel->ClearSelection(true);
+}
+
+void TRtfdDiagram::OpenClassWithDialog() {
+  if (FJava && FJava->MIClassOpen)
+    FJava->MIClassOpen->trigger();
+}
+
+void TRtfdDiagram::NewClass() {
+  if (FJava && FJava->MINewUMLClass)
+    FJava->MINewUMLClass->trigger();
+}
+
+void TRtfdDiagram::OpenClassOrInterface(QAction *item) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    if (item)
+      UMLForm->AddClassToProject(item->text());
+    Panel->ClearSelection(true);
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TRtfdDiagram::OpenClass(QWidget *C) {
+  if (auto *o = qobject_cast<TRtfdObject *>(C))
+    UMLForm->AddClassToProject(o->getClassname());
+  Panel->ClearSelection(true);
+}

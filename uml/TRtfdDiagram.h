@@ -1,0 +1,138 @@
+#pragma once
+// The class diagram of a UML window: a box for every class, interface and object of the window's
+// code model, connections derived from inheritance, implementation and attribute types, the
+// boxes' display settings, the automatic layout, comment boxes, the popup menus' dynamic parts
+// and the ".uml" file.
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Model/IObjectModelListener.h"
+#include "platform/StringList.h"
+#include "uml/TDiagramIntegrator.h"
+
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QMenu;
+class TAFrameDiagram;
+class TFUMLForm;
+class TModelListener;
+class TUnitPackage;
+
+namespace kiv {
+class TRtfdBox;
+}
+
+class TRtfdDiagram : public TDiagramIntegrator, public IModelEntityListener, public kiv::IConnectPanelView {
+public:
+  // aParent is the UML window's diagram panel; its parent must be the UML window.
+  TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
+  ~TRtfdDiagram() override;
+
+  // ---- the view's operations ----
+  void InitFromModel() override;
+  void NotifyCurrentEntity() override;
+  void SetVisibilityFilter(int Value) override;
+  void SetPackage(TAbstractPackage *Value) override;
+  void SetConnections(int Value) override;
+  void SetShowView(int Value) override;
+  void SetShowParameter(int Value) override;
+  void SetSortOrder(int Value) override;
+  void SetShowIcons(int Value) override;
+  void GetDiagramSize(int &W, int &H) override;
+  TRect GetSelectedRect() override;
+  void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) override;
+  void DoLayout() override;
+  StringList *GetClickAreas() override;
+  void ScreenCenterEntity(TModelEntity *E) override;
+  void DeleteSelectedControls() override;
+  void ClassEditSelectedDiagramElements() override;
+  void ClassEditSelectedDiagramElements(QWidget *C) override;
+  void UnSelectAllElements() override;
+  void StoreDiagram(const QString &filename) override;
+  void FetchDiagram(const QString &filename) override;
+  void RefreshDiagram() override;
+  void ClearDiagram() override;
+  void RecalcPanelSize() override;
+  void SelectAssociation() override;
+  void SetLanguage(const StringList &Sprache) override;
+  kiv::TKivConnectPanel *GetPanel() override { return Panel; }
+  void ResolveAssociations() override;
+  bool hasEditableClass() override;
+  bool hasSelectedControl() override;
+  bool hasSelectedConnection() override;
+  QString getSourcePath() override;
+  void SetFont(const QFont &aFont) override;
+  QFont GetFont() override;
+  void AddCommentBox() override;
+  void Lock(bool b) override;
+  void ChangeStyle() override;
+
+  // ---- queries of the window and the main window ----
+  StringList *getFilesFromList(const QList<QWidget *> &L);            // caller frees
+  StringList *getFilesAndPackagesFromList(const QList<QWidget *> &L); // caller frees
+  StringList *getFilesAndPackages(bool Selected);                      // caller frees
+  QString getAllPathnames();
+  QString getFileWithMain();
+  bool hasClass(const QString &aClassname) const { return BoxNames.IndexOf(aClassname) >= 0; }
+  kiv::TRtfdBox *FindBox(const QString &name) const;
+
+  // ---- commands ----
+  void SourceEditSelectedDiagramElements(QWidget *C);
+  void SourceEditSelectedDiagramElements();
+  void AddCommentBoxTo(QWidget *aControl);
+  QString getCommentBoxName() const;
+  void PopMenuClassPopup();
+  void PopMenuConnectionPopup();
+  void ConnectBoxes(QAction *item);
+  void DoConnection(int tag);
+  void DoAlign(int tag);
+  void SetRecursiv(QPoint screenPoint, int pos);
+  void DoShowParameter(QWidget *aControl, int Mode);
+  void DoShowVisibility(QWidget *aControl, int Mode);
+  void DoShowVisibilityFilter(QWidget *aControl, int Mode);
+  void ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOrHide);
+  void OpenClassWithDialog();
+  void NewClass();
+  void OpenClassOrInterface(QAction *item);
+  void OpenClass(QWidget *C);
+  void CloseNotify() { SequenceForm = nullptr; }
+
+  // ---- listeners: the unit package the diagram shows ----
+  bool Supports(TListenerIdentity id) const override;
+  void Change(TModelEntity *) override {}
+  void AddChild(TModelEntity *Sender, TModelEntity *NewChild) override;
+  void Remove(TModelEntity *) override {}
+  void EntityChange(TModelEntity *) override {}
+
+  // Key: the entity's name as the model holds it (a comment box's name); object: the box.
+  StringList BoxNames;
+  TFUMLForm *UMLForm = nullptr;
+  kiv::TKivConnectPanel *Panel = nullptr;
+  TAFrameDiagram *Frame = nullptr;
+  QPointer<QObject> SequenceForm; // the linked sequence window, or none
+
+  // Shown once after a read that met malformed connection data; "%s" is the file.
+  QString LNGInvalidConnections;
+
+private:
+  void AddBoxForEntity(TModelEntity *E);
+  kiv::TRtfdBox *CreateBox(TModelEntity *E, int kind);
+  void AddClassifierBoxes(TUnitPackage *U);
+  // The boxes a display setting acts on: the selected ones, else all.
+  QList<kiv::TRtfdBox *> TargetBoxes(bool allAlways = false) const;
+  template <class F> void ApplyToBoxes(bool allAlways, F change);
+  // A display setting on the selected boxes, else all: each that differs takes the value.
+  template <class Get, class Set> void SetOnBoxes(int Value, Get get, Set set, bool skipObjects = false);
+  void ModelBeforeChange();
+  void ModelAfterChange();
+  void ResolveClass(kiv::TRtfdBox *S);
+  // The ".pas" sources of the class and interface boxes among L, outside the class cache.
+  QList<std::pair<QString, kiv::TRtfdBox *>> SourceFilesOf(const QList<QWidget *> &L) const;
+  QString BoxSectionName(TModelEntity *E, bool withPackage) const;
+  void Connect(QWidget *Src, QWidget *Dst, kiv::TkivConnectionArrowStyle Arrow);
+  void ScrollPositions(int &vertical, int &horizontal) const;
+  void SetScrollPositions(int vertical, int horizontal);
+
+  std::unique_ptr<TModelListener> BeforeModel, AfterModel;
+  kiv::IAssociationDialog *AssociationDialog = nullptr;
+};

@@ -1,0 +1,310 @@
+// Writing and reading the ".uml" file of a class diagram.
+#include "uml/TRtfdDiagram.h"
+
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TAbstractPackage.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
+#include "platform/IniFile.h"
+#include "uml/ConnectionLine.h"
+#include "uml/TAFrameDiagram.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+using namespace kiv;
+
+namespace {
+
+// The text of an INI file as the diagram file has it: sections in the order they were first
+// written, keys in the order they were first written (writing a key again replaces its value),
+// every section followed by an empty line, CR LF line ends.
+class TIniText {
+public:
+  void Write(const QString &section, const QString &key, const QString &value) {
+    Section &s = Find(section);
+    for (auto &kv : s.values)
+      if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
+        kv.second = value;
+        return;
+      }
+    s.values.append({key, value});
+  }
+  void Write(const QString &section, const QString &key, int value) { Write(section, key, QString::number(value)); }
+  QByteArray Bytes() const {
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    for (const Section &s : sections_) {
+      text += QLatin1Char('[') + s.name + QLatin1Char(']') + crlf;
+      for (const auto &kv : s.values)
+        text += kv.first + QLatin1Char('=') + kv.second + crlf;
+      text += crlf;
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+  }
+
+private:
+  struct Section {
+    QString name;
+    QList<std::pair<QString, QString>> values;
+  };
+  Section &Find(const QString &name) {
+    for (Section &s : sections_)
+      if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+        return s;
+    sections_.append({name, {}});
+    return sections_.last();
+  }
+  QList<Section> sections_;
+};
+
+// A font name of old files that the program replaces.
+QString FontName(const QString &name) {
+  return name == QLatin1String("MS Sans Serif") ? QStringLiteral("Segoe UI") : name;
+}
+
+int PointSize(const QFont &f) { return f.pointSize() > 0 ? f.pointSize() : int(std::lround(f.pointSizeF())); }
+
+QString CommentText(const TRtfdCommentBox *c) {
+  QString text = c->TrMemo ? c->TrMemo->toPlainText() : QString();
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return text.replace(QLatin1Char('\n'), QLatin1String("_;_"));
+}
+
+} // namespace
+
+QString TRtfdDiagram::BoxSectionName(TModelEntity *E, bool withPackage) const {
+  const QString package = withPackage && FPackage ? FPackage->GetFullname() : QString();
+  return QStringLiteral("Box: ") + package + QStringLiteral(" - ") + E->GetFullname();
+}
+
+void TRtfdDiagram::StoreDiagram(const QString &filename) {
+  try {
+    StringList window;
+    if (QFileInfo::exists(filename)) {
+      const IniFile old(filename);
+      old.ReadSectionValues(QStringLiteral("Window"), window);
+    }
+    TIniText ini;
+    const QString files = QStringLiteral("Files");
+    StringList sorted; // without case, duplicates dropped
+    sorted.setSorted(true);
+    sorted.AddStrings(Model->ModelRoot()->Files);
+    for (int i = 0; i < sorted.Count(); ++i)
+      ini.Write(files, QStringLiteral("File%1").arg(i), UMLConfig::UnPortApp(sorted[i]));
+
+    for (int i = 0; i < BoxNames.Count(); ++i) {
+      auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
+      if (auto *c = qobject_cast<TRtfdCommentBox *>(b)) {
+        const QString s = b->Entity->Name();
+        ini.Write(s, QStringLiteral("X"), b->x());
+        ini.Write(s, QStringLiteral("Y"), b->y());
+        ini.Write(s, QStringLiteral("W"), b->width());
+        ini.Write(s, QStringLiteral("H"), b->height());
+        ini.Write(s, QStringLiteral("FontSize"), PointSize(b->font()));
+        ini.Write(s, QStringLiteral("FontName"), b->font().family());
+        ini.Write(s, QStringLiteral("Comment"), CommentText(c));
+        continue;
+      }
+      const QString s = BoxSectionName(b->Entity, true);
+      ini.Write(s, QStringLiteral("X"), b->x());
+      ini.Write(s, QStringLiteral("Y"), b->y());
+      ini.Write(s, QStringLiteral("MinVis"), b->MinVisibility());
+      ini.Write(s, QStringLiteral("ShowParameter"), b->ShowParameter());
+      ini.Write(s, QStringLiteral("SortOrder"), b->SortOrder());
+      ini.Write(s, QStringLiteral("ShowIcons"), b->ShowIcons());
+      ini.Write(s, QStringLiteral("FontSize"), PointSize(b->font()));
+      ini.Write(s, QStringLiteral("FontName"), b->font().family());
+      if (!b->TypeBinding().isEmpty())
+        ini.Write(s, QStringLiteral("TypeBinding"), b->TypeBinding());
+    }
+
+    const QString d = QStringLiteral("Diagram");
+    int vertical = 0, horizontal = 0;
+    ScrollPositions(vertical, horizontal);
+    ini.Write(d, QStringLiteral("comments"), 0);
+    ini.Write(d, QStringLiteral("OffsetX"), vertical);
+    ini.Write(d, QStringLiteral("OffsetY"), horizontal);
+    ini.Write(d, QStringLiteral("Visibility"), FVisibilityFilter);
+    ini.Write(d, QStringLiteral("ShowParameter"), FShowParameter);
+    ini.Write(d, QStringLiteral("SortOrder"), FSortOrder);
+    ini.Write(d, QStringLiteral("ShowIcons"), FShowIcons);
+    ini.Write(d, QStringLiteral("ShowConnections"), FShowConnections);
+    const QFont font = GetFont();
+    ini.Write(d, QStringLiteral("Fontname"), font.family());
+    ini.Write(d, QStringLiteral("Fontsize"), PointSize(font));
+
+    const QList<TConnection *> connections = Panel->GetConnections();
+    for (int i = 0; i < connections.size(); ++i) {
+      const TConnection *c = connections[i];
+      auto *from = qobject_cast<TRtfdBox *>(c->FFrom), *to = qobject_cast<TRtfdBox *>(c->FTo);
+      ini.Write(QStringLiteral("Connections"), QStringLiteral("V%1").arg(i),
+                UMLFile::FormatConnectionLine(from ? from->Entity->GetFullname() : QString(),
+                                              to ? to->Entity->GetFullname() : QString(), *c));
+    }
+
+    for (int i = 0; i < window.Count(); ++i) {
+      const QString line = window[i];
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
+      ini.Write(QStringLiteral("Window"), line.left(eq), eq < 0 ? QString() : line.mid(eq + 1));
+    }
+    PlatformFiles::SaveAtomic(filename, ini.Bytes());
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+  }
+  Panel->SetIsModified(false);
+}
+
+void TRtfdDiagram::FetchDiagram(const QString &filename) {
+  std::unique_ptr<IniFile> ini;
+  try {
+    ini = std::make_unique<IniFile>(filename);
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+    return;
+  }
+  const QString folder = QFileInfo(filename).absolutePath();
+  TConnectionAttributes record;
+
+  // The diagram-wide settings.
+  QString d = QStringLiteral("Diagram");
+  if (!ini->SectionExists(d) && FPackage)
+    d = QStringLiteral("Diagram: ") + FPackage->GetFullname();
+  int vertical = 0, horizontal = 0;
+  ScrollPositions(vertical, horizontal);
+  vertical = ini->ReadInteger(d, QStringLiteral("OffsetX"), vertical);
+  horizontal = ini->ReadInteger(d, QStringLiteral("OffsetY"), horizontal);
+  SetScrollPositions(vertical, horizontal);
+  SetConnections(ini->ReadInteger(d, QStringLiteral("ShowConnections"), 0));
+  const int V = ini->ReadInteger(d, QStringLiteral("Visibility"), 0);
+  SetVisibilityFilter(V);
+  SetShowParameter(ini->ReadInteger(d, QStringLiteral("ShowParameter"), FShowParameter));
+  SetSortOrder(ini->ReadInteger(d, QStringLiteral("SortOrder"), FSortOrder));
+  SetShowIcons(ini->ReadInteger(d, QStringLiteral("ShowIcons"), FShowIcons));
+  QFont font = GetFont();
+  font.setFamily(FontName(ini->ReadString(d, QStringLiteral("Fontname"), QStringLiteral("Segoe UI"))));
+  font.setPointSize(std::max(1, ini->ReadInteger(d, QStringLiteral("Fontsize"), 11)));
+  SetFont(font);
+
+  // The source files; a relative entry belongs to the diagram's folder.
+  QStringList list;
+  for (int i = 0;; ++i) {
+    QString f = ini->ReadString(QStringLiteral("Files"), QStringLiteral("File%1").arg(i), QString());
+    if (f.isEmpty())
+      break;
+    f = ToForwardSlashes(UMLConfig::PortApp(f));
+    if (!QDir::isAbsolutePath(f))
+      f = QDir::cleanPath(folder + QLatin1Char('/') + f);
+    if (!FileExistsCaseSensitive(f))
+      f = folder + QLatin1Char('/') + f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!FileExistsCaseSensitive(f))
+      continue;
+    bool listed = false;
+    for (const QString &known : std::as_const(list))
+      listed = listed || known.compare(f, Qt::CaseInsensitive) == 0;
+    if (!listed)
+      list.append(f);
+  }
+  if (UMLForm && UMLForm->MainModul) {
+    QStringList load = list;
+    UMLForm->MainModul->LoadProject(load);
+  }
+
+  // Positions and settings of the boxes; a box the file does not mention goes.
+  for (int i = BoxNames.Count() - 1; i >= 0; --i) {
+    auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
+    if (qobject_cast<TRtfdObject *>(b))
+      continue;
+    QString s = BoxSectionName(b->Entity, true);
+    if (!ini->SectionExists(s))
+      s = BoxSectionName(b->Entity, false);
+    if (!ini->SectionExists(s)) {
+      if (TManagedObject *m = Panel->FindManagedControl(b))
+        m->SetSelected(true);
+      continue;
+    }
+    b->move(ini->ReadInteger(s, QStringLiteral("X"), b->x()), ini->ReadInteger(s, QStringLiteral("Y"), b->y()));
+    b->SetMinVisibility(ini->ReadInteger(s, QStringLiteral("MinVis"), V));
+    b->SetParameters(ini->ReadInteger(s, QStringLiteral("ShowParameter"), FShowParameter),
+                     ini->ReadInteger(s, QStringLiteral("SortOrder"), FSortOrder),
+                     ini->ReadInteger(s, QStringLiteral("ShowIcons"), FShowIcons),
+                     ini->ReadInteger(s, QStringLiteral("FontSize"), PointSize(FFont)),
+                     FontName(ini->ReadString(s, QStringLiteral("FontName"), FFont.family())), FFont,
+                     ini->ReadString(s, QStringLiteral("TypeBinding"), QString()));
+  }
+  DeleteSelectedControls();
+  // The file list is the one the file named, whatever kinds of files it holds.
+  Model->ModelRoot()->Files.Clear();
+  Model->ModelRoot()->Files.AddStrings(list);
+
+  // Comment boxes.
+  StringList sections;
+  ini->ReadSections(sections);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const QString s = sections[i];
+    if (!s.startsWith(QLatin1String("Comment")))
+      continue;
+    auto *c = qobject_cast<TRtfdCommentBox *>(FindBox(s));
+    if (!c) {
+      c = new TRtfdCommentBox(Panel, s, Frame, viPublic, TKivConnectPanel::MarkerSize);
+      BoxNames.AddObject(s, c);
+      Panel->AddManagedObject(c);
+    }
+    c->setGeometry(ini->ReadInteger(s, QStringLiteral("X"), c->x()), ini->ReadInteger(s, QStringLiteral("Y"), c->y()),
+                   ini->ReadInteger(s, QStringLiteral("W"), c->width()),
+                   ini->ReadInteger(s, QStringLiteral("H"), c->height()));
+    QFont f = FFont;
+    f.setPointSize(std::max(1, ini->ReadInteger(s, QStringLiteral("FontSize"), PointSize(FFont))));
+    f.setFamily(FontName(ini->ReadString(s, QStringLiteral("FontName"), FFont.family())));
+    c->setFont(f);
+    c->TrMemo->setFont(f);
+    c->TrMemo->setPlainText(ReplaceAll(ini->ReadString(s, QStringLiteral("Comment"), QString()),
+                                       QStringLiteral("_;_"), QStringLiteral("\n")));
+  }
+
+  // Connections: one record serves all lines.
+  Panel->DeleteConnections();
+  bool allGood = true;
+  const QList<QWidget *> managed = Panel->GetManagedObjects();
+  for (int i = 0;; ++i) {
+    const QString line = ini->ReadString(QStringLiteral("Connections"), QStringLiteral("V%1").arg(i), QString());
+    if (line.isEmpty())
+      break;
+    QString source, destination;
+    bool good = true;
+    UMLFile::ReadConnectionLine(line, source, destination, record, &good);
+    allGood = allGood && good;
+    QWidget *src = nullptr, *dst = nullptr;
+    for (QWidget *w : managed)
+      if (auto *b = qobject_cast<TRtfdBox *>(w)) {
+        const QString name = b->Entity->GetFullname();
+        if (name == source)
+          src = w;
+        if (name == destination)
+          dst = w;
+      }
+    if (src && dst)
+      Panel->ConnectObjects(src, dst, TConnectionAttributes(record));
+  }
+  Panel->SetConnections(FShowConnections);
+  ResolveAssociations();
+
+  Panel->RecalcSize();
+  SetScrollPositions(vertical, horizontal); // the canvas has its size now
+  Panel->SetIsModified(false);
+  Panel->ShowAll();
+  Panel->SetFocus();
+  if (!allGood)
+    ErrorMsg(ReplaceAll(LNGInvalidConnections, QStringLiteral("%s"), filename));
+}

@@ -1,0 +1,98 @@
+#include "uml/UMLConfig.h"
+
+#include "config/TFKonfiguration.h"
+#include "kivmodel/Components/DiagramStyle.h"
+#include "platform/StringList.h"
+#include "util/Paths.h"
+
+#include <QFileInfo>
+
+namespace UMLConfig {
+
+bool Exists() { return FKonfiguration != nullptr; }
+
+QString TempDir() {
+  if (FKonfiguration && !FKonfiguration->TempDir.isEmpty())
+    return WithTrailingDelimiter(FKonfiguration->TempDir);
+  return GetTempDir();
+}
+
+QString JavaCache() { return FKonfiguration ? WithoutTrailingDelimiter(FKonfiguration->JavaCache) : QString(); }
+
+QString PortApp(const QString &stored) { return FKonfiguration ? FKonfiguration->PortApp(stored) : stored; }
+
+QString UnPortApp(const QString &path) { return FKonfiguration ? FKonfiguration->UnPortApp(path) : path; }
+
+QFont UMLFont() { return FKonfiguration ? FKonfiguration->UMLFont : UMLSettings().UMLFont; }
+
+void SetUMLFont(const QFont &font) {
+  if (FKonfiguration)
+    FKonfiguration->UMLFont = font;
+  UMLSettings().UMLFont = font;
+}
+
+void SetShowAlways(bool on) {
+  if (FKonfiguration)
+    FKonfiguration->ShowAlways = on;
+}
+
+bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
+
+void SetLanguageInForm(const QString &section, QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(section, form);
+}
+
+const StringList &LanguageTexts() {
+  static const StringList none;
+  return FKonfiguration ? FKonfiguration->LNGSprache : none;
+}
+
+StringList LanguageSection(const QString &section) {
+  return FKonfiguration ? FKonfiguration->GibSprache(section) : StringList();
+}
+
+bool PathForSystemClass(const QString &path) {
+  const QString cache = JavaCache();
+  return !cache.isEmpty() && !path.isEmpty() && path.startsWith(cache + QLatin1Char('/')) && QFileInfo::exists(path);
+}
+
+void ShowConfiguration() {
+  if (FKonfiguration && !FKonfiguration->isVisible())
+    FKonfiguration->exec();
+}
+
+void SyncDiagramSettings() {
+  if (!FKonfiguration)
+    return;
+  const TFKonfiguration &k = *FKonfiguration;
+  TUMLSettings &s = UMLSettings();
+  s.ShadowWidth = k.ShadowWidth;
+  s.ShadowIntensity = k.ShadowIntensity;
+  s.ClassHead = k.ClassHead;
+  s.ObjectHead = k.ObjectHead;
+  s.ObjectFooter = k.ObjectFooter;
+  s.ObjectColor = k.ObjectColor;
+  s.InvalidClassColor = k.InvalidClassColor;
+  s.CommentColor = k.CommentColor;
+  s.ShowEmptyRects = k.ShowEmptyRects;
+  s.ShowObjectsWithMethods = k.ShowObjectsWithMethods;
+  s.ObjectsWithoutVisibility = k.ObjectsWithoutVisibility;
+  s.ShowClassparameterSeparately = k.ShowClassparameterSeparately;
+  s.RelationshipAttributesBold = k.RelationshipAttributesBold;
+  s.ConstructorWithVisibility = k.ConstructorWithVisibility;
+  s.StartWithDatatype = k.StartWithDatatype;
+  s.UseVoid = k.UseVoid;
+  s.IntegerInsteadofInt = k.IntegerInsteadofInt;
+  s.ObjectCaption = k.ObjectCaption;
+  s.ObjectUnderline = k.ObjectUnderline;
+  s.RoleHidesAttribute = k.RoleHidesAttribute;
+  s.PrivateAttributEditable = k.PrivateAttributEditable;
+  s.DiVisibilityFilter = k.DiVisibilityFilter;
+  s.DiShowParameter = k.DiShowParameter;
+  s.DiSortOrder = k.DiSortOrder;
+  s.DiShowIcons = k.DiShowIcons;
+  s.UMLFont = k.UMLFont;
+}
+
+} // namespace UMLConfig

@@ -1,0 +1,33 @@
+#pragma once
+// What the class diagram takes from the configuration, in one place. Without a configuration
+// object (tests, tools) every value is its default: the diagram settings of the components, the
+// user's temporary folder, the German texts.
+#include <QFont>
+#include <QString>
+
+class QWidget;
+class StringList;
+
+namespace UMLConfig {
+bool Exists();
+QString TempDir();   // with trailing "/"
+QString JavaCache(); // the class cache folder, without trailing "/"; empty when unknown
+QString PortApp(const QString &stored);
+QString UnPortApp(const QString &path);
+// The configured diagram font; setting it also makes it the diagram settings' font.
+QFont UMLFont();
+void SetUMLFont(const QFont &font);
+void SetShowAlways(bool on);
+bool IsDark();
+// Translates the form from its language section; afterwards LanguageTexts() holds that section.
+void SetLanguageInForm(const QString &section, QWidget *form);
+const StringList &LanguageTexts();
+// The lines of a language section followed by [Common]; empty with the built-in texts.
+StringList LanguageSection(const QString &section);
+// The path lies in the class cache folder and exists.
+bool PathForSystemClass(const QString &path);
+// The configuration dialog, shown modally unless it is open already.
+void ShowConfiguration();
+// The configuration's [UML] fields copied into the settings the diagram components read.
+void SyncDiagramSettings();
+} // namespace UMLConfig

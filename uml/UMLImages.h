@@ -1,0 +1,14 @@
+#pragma once
+// The pictures of the UML window's tool bar and of the class diagram's menus, drawn by the
+// program in a light set (dark strokes) and a dark set (light strokes), by list and index as
+// the menus and buttons name them.
+#include <QIcon>
+
+enum class TUMLImageList {
+  UMLToolbar,   // tool bar, window menu and the class menu's first list (0 to 23)
+  UML,          // the class menu once the style is applied (the same pictures)
+  Assoziationen, // connection menu (0 to 13)
+  Align         // align menu (0 to 5)
+};
+
+QIcon UMLIcon(TUMLImageList list, int index, bool dark);
