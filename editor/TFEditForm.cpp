@@ -4,8 +4,11 @@
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
 #include "editor/TStyledMemo.h"
+#include "editor/TSynEditBuffer.h"
 #include "editor/core/SourceFile.h"
+#include "editor/IStructureWindow.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiParser.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "shell/TDMImages.h"
@@ -130,6 +133,7 @@ void InstallStyleHooks() {
 
 TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   InstallStyleHooks();
+  InstallEditorTexts();
   CreateControls();
   if (FKonfiguration)
     connect(FKonfiguration, &TFKonfiguration::HighlighterColorsChanged, this,
@@ -164,6 +168,9 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   Bookmark = 0;
   FormTag = TagEditor;
   Model = new TObjectModel();
+  FBuffer = std::make_unique<TSynEditBuffer>(Editor);
+  SetTextBuffer(FBuffer.get());
+  SetLineModel(Model);
   Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("ANSI");
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
@@ -184,8 +191,9 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
 TFEditForm::~TFEditForm() {
   if (FJava && FJava->EditorForm == this)
     FJava->EditorForm = nullptr;
-  delete Model;
-  Model = nullptr;
+  FreeAndNilObj(Parser);
+  SetLineModel(nullptr);
+  FreeAndNilObj(Model);
 }
 
 void TFEditForm::CreateControls() {
@@ -371,16 +379,6 @@ bool TFEditForm::isHTML() const {
 int TFEditForm::CurrentCol() const { return Editor->CaretX(); }
 int TFEditForm::CurrentRow() const { return Editor->CaretY(); }
 
-void TFEditForm::setNeedsParsing(bool value) {
-  if (value == FNeedsParsing)
-    return;
-  FNeedsParsing = value && Editor && !Editor->LockBuildStructure;
-}
-
-void TFEditForm::ParseSourceCode(bool hasChanged) {
-  setNeedsParsing(hasChanged || FNeedsParsing);
-}
-
 // ---------------------------------------------------------------- language
 
 void TFEditForm::SetLanguage() {
@@ -470,7 +468,8 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
                                                 : ModifiedStrs[Editor->Modified() ? 1 : 0]);
   StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
   StatusPanels[3]->setText(u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
-  if (Changes & scModified) {
+  // A refresh of everything (loading, activation) reports no change of the modified flag.
+  if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
     if (FJava)
       FJava->TabModified(Number, GetModified());
@@ -556,6 +555,8 @@ void TFEditForm::Enter() {
     FJava->EditorForm = this;
   TFFormular::Enter();
   EditorStatusChange(scAll);
+  if (StructureWindow() && TVFileStructure->topLevelItemCount() > 0)
+    StructureWindow()->init(TVFileStructure, this);
 }
 
 QString TFEditForm::getState() {
@@ -626,6 +627,8 @@ void TFEditForm::setState(QString &s) {
 // ---------------------------------------------------------------- closing
 
 void TFEditForm::FormCloseQuery(bool &CanClose) {
+  if (isPascal() && StructureWindow())
+    StructureWindow()->Clear();
   if (!AlreadySavedAs && GetModified() && FJava) {
     FJava->DoSave(this, true);
     AlreadySavedAs = true;
@@ -730,10 +733,6 @@ void TFEditForm::GotoLine(int i) {
   Editor->ensureCursorVisible();
 }
 
-QString TFEditForm::GetSaveAsName() { return Pathname; }
-
-void TFEditForm::CollectClasses(StringList *) {}
-
 QString TFEditForm::getAllPathnames() { return Editor->Text().isEmpty() ? QString() : Pathname; }
 
 void TFEditForm::SetModified(bool aModified) {
@@ -766,37 +765,6 @@ void TFEditForm::ApplyIcons() {
 }
 
 // ---------------------------------------------------------------- commands
-
-void TFEditForm::PutText(const QString &text) {
-  try {
-    QString s = SourceFile::ConvertLineBreaks(text, LineBreak);
-    QString prefix;
-    const int bar = s.indexOf(u'|');
-    if (bar >= 0) {
-      prefix = s.left(bar);
-      s.remove(bar, 1);
-    }
-    const QStringList prefixLines = prefix.split(LineBreak);
-    const int k = int(prefixLines.size()) - 1;
-    const QString tail = prefixLines.last();
-    int line = 0, index = 0;
-    if (Editor->hasSelectedText()) {
-      int l2 = 0, i2 = 0;
-      Editor->getSelection(&line, &index, &l2, &i2);
-    } else {
-      Editor->getCursorPosition(&line, &index);
-    }
-    Editor->beginUndoAction();
-    if (Editor->hasSelectedText())
-      Editor->removeSelectedText();
-    Editor->insertAt(s, line, index);
-    Editor->endUndoAction();
-    Editor->setCursorPosition(line + k, k > 0 ? int(tail.size()) : index + int(tail.size()));
-    Editor->ensureCursorVisible();
-  } catch (...) {
-  }
-  setNeedsParsing(true);
-}
 
 void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
 

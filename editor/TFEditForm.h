@@ -2,13 +2,16 @@
 // The document window of one text file: Pascal, Java, HTML, CSS, plain text and any other file
 // the main window does not give to a diagram window. It owns the editor control, the file's
 // code model and the hidden outline tree, a tool bar, a popup menu and a four-panel status bar,
-// and it keeps the file's encoding and line break for writing it back.
+// and it keeps the file's encoding and line break for writing it back. The line operations
+// work on its editor control, guided by the model of its last parse.
 #include "editor/TSynEditEx.h"
+#include "editor/core/TLineOperations.h"
 #include "shell/TFFormular.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -19,8 +22,9 @@ class QTreeWidget;
 class TObjectModel;
 class TDelphiParser;
 class TParseThread;
+class TSynEditBuffer;
 
-class TFEditForm : public TFFormular {
+class TFEditForm : public TFFormular, public TLineOperations {
   Q_OBJECT
 public:
   explicit TFEditForm(QWidget *AOwner = nullptr);
@@ -65,9 +69,20 @@ public:
   bool isPascal() const { return FileExtension == QLatin1String(".pas"); }
   bool isHTML() const;
   bool isCSS() const { return FileExtension == QLatin1String(".css"); }
+  // --- parsing and the outline ---
+  // The text changed since the last parse.
   bool NeedsParsing() const { return FNeedsParsing; }
   void setNeedsParsing(bool value);
+  // Parses a Pascal text into Model when a parse is due (or hasChanged), then rebuilds the
+  // outline; a command that needs a fresh model calls it with false.
   void ParseSourceCode(bool hasChanged);
+  // Rebuilds the outline of a Pascal file from Model and hands it to the structure window.
+  void CreateTVFileStructure();
+  // Whether this file declares a class of that short or full name.
+  bool SourceContainsClass(const QString &aClassname);
+  // A click in the structure window: line (1-based) becomes the top line with the caret in
+  // column 1, measured in unwrapped lines; nothing for a line below 1.
+  void GotoStructureLine(int Line);
   QString StatusText(int panel) const;
 
   // --- loading and saving ---
@@ -92,8 +107,6 @@ public:
   void SBParagraphClick();
   void SBNumbersClick();
   void SystemOutPrintln();
-  // Inserts s at the selection or caret; a "|" in s marks where the caret ends.
-  void PutText(const QString &s);
 
   // --- the base-class operations ---
   void FormCloseQuery(bool &CanClose) override;
@@ -148,7 +161,14 @@ public:
   // Answers for tests and for callers without a configuration.
   static int DefaultTabWidth;
 
+protected:
+  QString Einrueck() const override;
+  void MarkModified() override { SetModified(true); }
+  void AfterPutText() override { setNeedsParsing(true); }
+
 private:
+  // Lets parsers read the texts of open editors before their files.
+  static void InstallEditorTexts();
   void CreateControls();
   void CreateToolBar();
   void CreatePopupMenu();
@@ -169,6 +189,7 @@ private:
   QString ExtendedPath(const QString &path) const;
   void ShiftLines(bool indent);
 
+  std::unique_ptr<TSynEditBuffer> FBuffer; // the editor control as the line operations' text
   bool FNeedsParsing = false;
   bool checkingAge_ = false;
   bool openFailed_ = false;

@@ -369,18 +369,24 @@ void TSynEditEx::SetCodeFolding(bool on) {
   ApplyColors();
 }
 
-void TSynEditEx::CollapseFoldRange(int index) {
+int TSynEditEx::FoldHeaderLine(int index) const {
   SendScintilla(SCI_COLOURISE, 0L, -1L);
   const int n = int(SendScintilla(SCI_GETLINECOUNT));
-  for (int line = 0, found = 0; line < n; ++line) {
-    if (!(SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG))
-      continue;
-    if (found++ == index) {
-      if (SendScintilla(SCI_GETFOLDEXPANDED, line))
-        foldLine(line);
-      return;
-    }
-  }
+  for (int line = 0, found = 0; line < n; ++line)
+    if ((SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG) && found++ == index)
+      return line;
+  return -1;
+}
+
+void TSynEditEx::CollapseFoldRange(int index) {
+  const int line = FoldHeaderLine(index);
+  if (line >= 0 && SendScintilla(SCI_GETFOLDEXPANDED, line))
+    foldLine(line);
+}
+
+bool TSynEditEx::FoldRangeCollapsed(int index) const {
+  const int line = FoldHeaderLine(index);
+  return line >= 0 && !SendScintilla(SCI_GETFOLDEXPANDED, line);
 }
 
 void TSynEditEx::SetRightEdge(int column) {

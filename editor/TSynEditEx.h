@@ -171,6 +171,8 @@ public:
   void SetCodeFolding(bool on);
   // Collapses the fold range of that number (0 = the first in the text).
   void CollapseFoldRange(int index);
+  // Whether that fold range is collapsed; false when the text has fewer.
+  bool FoldRangeCollapsed(int index) const;
   // Right edge at a column; 0 shows none.
   void SetRightEdge(int column);
   int RightEdge() const { return rightEdge_; }
@@ -262,6 +264,7 @@ private:
   void ReportStatus(TSynStatusChanges changes);
   void UpdateMargins();
   int PositionOf(int column, int line) const; // 1-based column, 0-based line
+  int FoldHeaderLine(int index) const;        // -1 when there are fewer fold ranges
   QString RawLine(int index) const;
 
   TErrors FErrors;

@@ -140,8 +140,10 @@ QString ConvertLineBreaks(const QString &text, const QString &lineBreak) {
   return out;
 }
 
+QStringList SplitAtLineBreaks(const QString &text) { return ConvertLineBreaks(text, LF).split(u'\n'); }
+
 QStringList SplitLines(const QString &text) {
-  QStringList lines = ConvertLineBreaks(text, LF).split(u'\n');
+  QStringList lines = SplitAtLineBreaks(text);
   if (!lines.isEmpty() && lines.last().isEmpty())
     lines.removeLast();
   return lines;

@@ -40,6 +40,9 @@ QString ConvertLineBreaks(const QString &text, const QString &lineBreak);
 // The text's lines, split at CR LF, LF or CR; a text ending in a line break has no empty
 // last line.
 QStringList SplitLines(const QString &text);
+// The parts of the text between its line breaks (CR LF, LF or CR): one more part than breaks,
+// so a text ending in a line break ends with an empty part.
+QStringList SplitAtLineBreaks(const QString &text);
 
 // True when the text can be written with the encoding without losing a character
 // (only "ANSI" can fail).

@@ -1,0 +1,221 @@
+// The source editor's parse of its Pascal text, the outline built from the model, and the
+// questions other windows ask of that model.
+#include "editor/IStructureWindow.h"
+#include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
+
+#include "config/TFKonfiguration.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TOperation.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TDelphiParser.h"
+#include "parsers/TFileProvider.h"
+#include "platform/StringList.h"
+#include "shell/TFJava.h"
+#include "util/SilentLog.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTreeWidget>
+
+namespace {
+
+IStructureWindow *gStructureWindow = nullptr;
+
+// The open editors' texts for the parsers. Editors live on the GUI thread; from another
+// thread no editor is asked and the file on disk is read.
+class TEditorTexts : public IOpenEditorTexts {
+public:
+  bool EditorText(const QString &path, QObject *Form, QString &text) override {
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+      return false;
+    TFEditForm *editor = qobject_cast<TFEditForm *>(Form);
+    if (!editor && FJava)
+      for (int i = 0; i < FJava->TDIEditFormCount() && !editor; ++i)
+        if (TFEditForm *e = FJava->TDIEditFormGet(i); e && e->Pathname == path)
+          editor = e;
+    if (!editor || !editor->Editor)
+      return false;
+    text = editor->Editor->Text();
+    return true;
+  }
+};
+
+// The short name's nesting depth: "Outer.Inner" lies one level below Outer.
+int Depth(const QString &shortName) {
+  return int(shortName.count(u'$') + shortName.count(u'.'));
+}
+
+QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChildren) {
+  auto *node = new QTreeWidgetItem(QStringList(text));
+  node->setData(0, Outline::LineRole, line);
+  node->setData(0, Outline::ImageRole, image);
+  node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
+                                            : QTreeWidgetItem::DontShowIndicator);
+  return node;
+}
+
+} // namespace
+
+IStructureWindow *StructureWindow() { return gStructureWindow; }
+void SetStructureWindow(IStructureWindow *window) { gStructureWindow = window; }
+
+void TFEditForm::InstallEditorTexts() {
+  static TEditorTexts texts;
+  if (!OpenEditorTexts())
+    SetOpenEditorTexts(&texts);
+}
+
+QString TFEditForm::Einrueck() const {
+  if (FObjectGenerator)
+    return FObjectGenerator->Einrueck;
+  return QString(FKonfiguration ? FKonfiguration->Indent : 2, u' ');
+}
+
+// ---------------------------------------------------------------- parsing
+
+void TFEditForm::setNeedsParsing(bool value) {
+  if (value == FNeedsParsing)
+    return;
+  FNeedsParsing = value && Editor && !Editor->LockBuildStructure;
+}
+
+void TFEditForm::ParseSourceCode(bool hasChanged) {
+  setNeedsParsing(hasChanged || FNeedsParsing);
+  if (!isPascal() || !FNeedsParsing)
+    return;
+  Model->Clear();
+  try {
+    TDelphiImporter importer(Model, new TFileProvider(nullptr));
+    TSourceStream stream = importer.CodeProvider()->LoadStream(Pathname, this);
+    if (stream) {
+      FreeAndNilObj(Parser);
+      Parser = new TDelphiParser();
+      Parser->NeedPackage = [&importer](QString &name, const QString &package, TSourceStream &s,
+                                        bool onlyLookUp) {
+        importer.NeedPackageHandler(name, package, s, onlyLookUp);
+      };
+      Parser->ParseStream(std::move(stream), Model->ModelRoot(), Model, Pathname, false, false);
+    }
+  } catch (const Exception &e) {
+    // Half-typed code does not parse: the model keeps what was read, the parse stays due.
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.ParseSourceCode: ") + Pathname);
+    return;
+  }
+  FNeedsParsing = false;
+  CreateTVFileStructure();
+}
+
+// ---------------------------------------------------------------- the outline
+
+void TFEditForm::CreateTVFileStructure() {
+  if (!isPascal())
+    return;
+  TVFileStructure->setUpdatesEnabled(false);
+  TVFileStructure->clear();
+  try {
+    IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
+    QTreeWidgetItem *previous = nullptr;
+    int previousDepth = 0;
+    while (classifiers->HasNext()) {
+      auto *c = static_cast<TClassifier *>(classifiers->Next());
+      if (c->Pathname != Pathname || c->Name().endsWith(QLatin1String("[]")))
+        continue;
+      const QString shortName = c->ShortName();
+      const int depth = Depth(shortName);
+      const qsizetype cut = qMax(shortName.lastIndexOf(u'$'), shortName.lastIndexOf(u'.'));
+      const bool isClass = c->InheritsFrom(ClassOf<TClass>());
+      QTreeWidgetItem *node = NewNode(shortName.mid(cut + 1), c->LineS(),
+                                      isClass ? Outline::ImageClass : Outline::ImageInterface, true);
+      QTreeWidgetItem *parent = nullptr;
+      if (depth > 0 && depth > previousDepth) {
+        parent = previous;
+      } else if (depth > 0) {
+        parent = previous;
+        for (int level = previousDepth; level >= depth && parent; --level)
+          parent = parent->parent();
+      }
+      if (parent)
+        parent->addChild(node);
+      else
+        TVFileStructure->addTopLevelItem(node);
+      IModelIteratorPtr attributes = c->GetAttributes();
+      while (attributes->HasNext()) {
+        auto *a = static_cast<TAttribute *>(attributes->Next());
+        node->addChild(NewNode(a->toShortString(), a->LineS(),
+                               Outline::ImageAttribute + int(a->Visibility()), false));
+      }
+      IModelIteratorPtr operations = c->GetOperations();
+      while (operations->HasNext()) {
+        auto *o = static_cast<TOperation *>(operations->Next());
+        const int image = o->OperationType() == otConstructor
+                              ? Outline::ImageConstructor
+                              : Outline::ImageOperation + int(o->Visibility());
+        node->addChild(NewNode(o->toShortString(), o->ImplementationStartLine, image, false));
+      }
+      previous = node;
+      previousDepth = depth;
+    }
+  } catch (const std::exception &e) {
+    LogExceptionSilent(QString::fromUtf8(e.what()), QStringLiteral("TFEditForm.CreateTVFileStructure"));
+  }
+  TVFileStructure->setUpdatesEnabled(true);
+  if (StructureWindow())
+    StructureWindow()->init(TVFileStructure, this);
+}
+
+void TFEditForm::GotoStructureLine(int Line) {
+  if (Line < 1)
+    return;
+  const bool wrapped = Editor->WordWrap();
+  if (wrapped)
+    SBWordWrapClick();
+  Editor->SetTopLine(Line);
+  Editor->SetCaretXY(1, Line);
+  if (wrapped)
+    SBWordWrapClick();
+}
+
+// ---------------------------------------------------------------- questions of other windows
+
+bool TFEditForm::SourceContainsClass(const QString &aClassname) {
+  IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
+  while (classifiers->HasNext()) {
+    const auto *c = static_cast<const TClassifier *>(classifiers->Next());
+    if (c->InheritsFrom(ClassOf<TClass>()) && c->Pathname == Pathname &&
+        (c->ShortName() == aClassname || c->Fullname() == aClassname))
+      return true;
+  }
+  return false;
+}
+
+QString TFEditForm::GetSaveAsName() {
+  if (!isPascal())
+    return Pathname;
+  ParseSourceCode(false);
+  IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
+  while (classifiers->HasNext()) {
+    const auto *c = static_cast<const TClassifier *>(classifiers->Next());
+    const bool kind = c->InheritsFrom(ClassOf<TClass>()) || c->InheritsFrom(ClassOf<TInterface>());
+    if (kind && c->Visibility() == viPublic && c->Pathname == Pathname)
+      return Pathname.left(Pathname.lastIndexOf(u'/') + 1) + WithoutGenericAndEllipsis(c->ShortName()) +
+             QStringLiteral(".pas");
+  }
+  return Pathname;
+}
+
+void TFEditForm::CollectClasses(StringList *SL) {
+  if (!isJava() || !SL)
+    return;
+  ParseSourceCode(false);
+  IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
+  while (classifiers->HasNext()) {
+    const auto *c = static_cast<const TClassifier *>(classifiers->Next());
+    if (c->InheritsFrom(ClassOf<TClass>()) || c->InheritsFrom(ClassOf<TInterface>()))
+      SL->Add(CutAtBracketOrEllipsis(c->Name()));
+  }
+}

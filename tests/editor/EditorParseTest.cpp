@@ -1,0 +1,268 @@
+// The source editor's parse, its outline for the structure window, and the questions other
+// windows ask of its model.
+#include "editor/IStructureWindow.h"
+#include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include "platform/StringList.h"
+#include "util/SilentLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Records what the editor hands to the structure window.
+class StructureSpy : public IStructureWindow {
+public:
+  int inits = 0, clears = 0;
+  QTreeWidget shown;
+  TFFormular *form = nullptr;
+  StructureSpy() { SetStructureWindow(this); }
+  ~StructureSpy() override { SetStructureWindow(nullptr); }
+  void init(QTreeWidget *items, TFFormular *aForm) override {
+    ++inits;
+    form = aForm;
+    shown.clear();
+    for (int i = 0; i < items->topLevelItemCount(); ++i)
+      shown.addTopLevelItem(items->topLevelItem(i)->clone());
+  }
+  void Clear() override {
+    ++clears;
+    shown.clear();
+  }
+};
+
+class SilentRecords : public ISilentLog {
+public:
+  QStringList places;
+  SilentRecords() { SetSilentLog(this); }
+  ~SilentRecords() override { SetSilentLog(nullptr); }
+  void LogExceptionSilent(const QString &, const QString &place) override { places << place; }
+  void LogSilent(const QString &) override {}
+};
+
+// "text [line, image]" of a node and its children, one per line, indented by depth.
+void Describe(const QTreeWidgetItem *node, int depth, QStringList &out) {
+  out << QString(depth * 2, u' ') + node->text(0) +
+             QStringLiteral(" [%1, %2]").arg(node->data(0, Outline::LineRole).toInt())
+                 .arg(node->data(0, Outline::ImageRole).toInt());
+  for (int i = 0; i < node->childCount(); ++i)
+    Describe(node->child(i), depth + 1, out);
+}
+
+QStringList Describe(const QTreeWidget &tree) {
+  QStringList out;
+  for (int i = 0; i < tree.topLevelItemCount(); ++i)
+    Describe(tree.topLevelItem(i), 0, out);
+  return out;
+}
+
+const char *const TwoClasses = R"(unit Two;
+
+interface
+
+type
+  TFoo = class
+  private
+    FCount: Integer;
+  protected
+    procedure Step;
+  public
+    constructor Create;
+    function GetCount: Integer;
+  end;
+
+  TBar = class(TFoo)
+  public
+    Value: Double;
+  end;
+
+implementation
+
+constructor TFoo.Create;
+begin
+  FCount := 0;
+end;
+
+procedure TFoo.Step;
+begin
+end;
+
+function TFoo.GetCount: Integer;
+begin
+  Result := FCount;
+end;
+
+end.
+)";
+
+class EditorParseTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  StructureSpy spy;
+  std::vector<std::unique_ptr<TFEditForm>> forms;
+
+  QString Write(const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+  }
+  TFEditForm *Open(const QString &path) {
+    forms.push_back(std::make_unique<TFEditForm>());
+    TFEditForm *f = forms.back().get();
+    f->resize(700, 500);
+    f->show();
+    f->Open(path, QString());
+    return f;
+  }
+};
+
+} // namespace
+
+TEST_F(EditorParseTest, OpeningAPascalFileGivesTheOutlineOfItsClasses) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  EXPECT_FALSE(f->NeedsParsing());
+  const QStringList outline = {
+      "TFoo [6, 1]",
+      "  FCount: Integer [8, 2]",
+      "  procedure Step [28, 7]", // operations hold the line of their body
+      "  constructor Create [23, 5]",
+      "  function GetCount: Integer [32, 8]",
+      "TBar [16, 1]",
+      "  Value: Double [18, 4]",
+  };
+  EXPECT_EQ(Describe(*f->TVFileStructure), outline);
+  EXPECT_EQ(Describe(spy.shown), outline); // handed over
+  EXPECT_EQ(spy.form, f);
+  EXPECT_EQ(f->TVFileStructure->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+  // Activation hands the outline over again; a close query clears the structure window.
+  const int inits = spy.inits;
+  f->Enter();
+  EXPECT_EQ(spy.inits, inits + 1);
+  bool canClose = false;
+  f->FormCloseQuery(canClose);
+  EXPECT_EQ(spy.clears, 1);
+}
+
+TEST_F(EditorParseTest, AStructureClickMovesTheCaretInUnwrappedLines) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  f->GotoStructureLine(32);
+  EXPECT_EQ(f->Editor->CaretY(), 32);
+  EXPECT_EQ(f->Editor->CaretX(), 1);
+
+  f->SBWordWrapClick();
+  ASSERT_TRUE(f->Editor->WordWrap());
+  f->GotoStructureLine(24);
+  EXPECT_EQ(f->Editor->CaretY(), 24);
+  EXPECT_TRUE(f->Editor->WordWrap());
+  f->GotoStructureLine(0); // an operation without a body
+  EXPECT_EQ(f->Editor->CaretY(), 24);
+}
+
+TEST_F(EditorParseTest, AChangedTextIsParsedWhenACommandNeedsTheModel) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  const int inits = spy.inits;
+  f->ParseSourceCode(false); // nothing due: nothing changes
+  EXPECT_EQ(spy.inits, inits);
+  EXPECT_EQ(f->TVFileStructure->topLevelItemCount(), 2);
+
+  // Unsaved text is what the parse reads.
+  f->Editor->SetCaretXY(1, 20);
+  f->PutText(QStringLiteral("  TBaz = class\r\n  end;\r\n"));
+  EXPECT_TRUE(f->NeedsParsing());
+  EXPECT_FALSE(f->SourceContainsClass(QStringLiteral("TBaz")));
+  f->ParseSourceCode(false);
+  EXPECT_FALSE(f->NeedsParsing());
+  EXPECT_TRUE(f->SourceContainsClass(QStringLiteral("TBaz")));
+  EXPECT_TRUE(f->SourceContainsClass(QStringLiteral("TFoo")));
+  EXPECT_FALSE(f->SourceContainsClass(QStringLiteral("Integer")));
+  EXPECT_EQ(f->TVFileStructure->topLevelItemCount(), 3);
+}
+
+TEST_F(EditorParseTest, ALockedStructureBuildKeepsTheParseFromBecomingDue) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  f->Editor->LockBuildStructure = true;
+  f->setNeedsParsing(true);
+  EXPECT_FALSE(f->NeedsParsing());
+  f->Editor->LockBuildStructure = false;
+  f->setNeedsParsing(true);
+  EXPECT_TRUE(f->NeedsParsing());
+}
+
+TEST_F(EditorParseTest, TextThatDoesNotParseKeepsTheOutlineAndStaysDue) {
+  SilentRecords log;
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  f->Editor->SetCaretXY(1, 8);
+  f->PutText(QStringLiteral("    Broken;\r\n")); // a field without a type
+  f->ParseSourceCode(false);
+  EXPECT_TRUE(f->NeedsParsing());
+  EXPECT_EQ(f->TVFileStructure->topLevelItemCount(), 2);
+  ASSERT_EQ(log.places.size(), 1);
+  EXPECT_TRUE(log.places.first().startsWith(QStringLiteral("TFEditForm.ParseSourceCode: ")));
+}
+
+TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {
+  TFEditForm *f = Open(Write(QStringLiteral("Nest.pas"), "unit Nest;\r\n"));
+  TUnitPackage *unit = f->Model->ModelRoot()->AddUnit(QStringLiteral("Default"));
+  auto add = [&](const char *name, const QString &path, int line) {
+    TClass *c = unit->MakeClass(QString::fromLatin1(name), path);
+    c->Pathname = path;
+    c->SetLineS(line);
+    unit->AddClass(c);
+    return c;
+  };
+  TClass *outer = add("TOuter", f->Pathname, 3);
+  outer->AddAttribute(QStringLiteral("x"), nullptr)->SetLineS(4);
+  add("TOuter$TInner", f->Pathname, 6);
+  add("TOuter$TInner$TDeep", f->Pathname, 7);
+  add("TOther", f->Pathname, 9);
+  add("TOther[]", f->Pathname, 10);
+  add("TElsewhere", QStringLiteral("/other/file.pas"), 11);
+  f->CreateTVFileStructure();
+  EXPECT_EQ(Describe(*f->TVFileStructure), QStringList({
+                                                 "TOuter [3, 1]",
+                                                 "  x [4, 2]",
+                                                 "  TInner [6, 1]",
+                                                 "    TDeep [7, 1]",
+                                                 "TOther [9, 1]",
+                                             }));
+}
+
+TEST_F(EditorParseTest, TheSaveAsNameComesFromTheFirstPublicClass) {
+  TFEditForm *f = Open(Write(QStringLiteral("Datei1.pas"),
+                             "unit Datei1;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\n"
+                             "implementation\r\nend.\r\n"));
+  EXPECT_EQ(f->GetSaveAsName(), dir.filePath(QStringLiteral("TKonto.pas")));
+  TFEditForm *text = Open(Write(QStringLiteral("notes.txt"), "TKonto = class"));
+  EXPECT_EQ(text->GetSaveAsName(), text->Pathname);
+  StringList classes;
+  f->CollectClasses(&classes); // only Java files add their classes
+  EXPECT_EQ(classes.Count(), 0);
+}
+
+TEST_F(EditorParseTest, WindowLineOperationsUseTheTemplatesIndentation) {
+  TFObjectGenerator generator;
+  generator.SetIndent(4);
+  EXPECT_EQ(generator.Einrueck2, QStringLiteral("        "));
+  EXPECT_EQ(generator.LNGTODO, QStringLiteral("// TODO hier Quelltext einfügen"));
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  f->InsertAttribute(1, viPrivate, QStringLiteral("    FValue: Integer;"));
+  EXPECT_EQ(f->getLine(16), QStringLiteral("    private"));
+  EXPECT_EQ(f->getLine(17), QStringLiteral("    FValue: Integer;"));
+  EXPECT_TRUE(f->GetModified());
+  EXPECT_TRUE(f->NeedsParsing());
+  f->ParseSourceCode(false);
+  EXPECT_EQ(f->getSpecialLine(viPrivate, 1), 17);
+}
