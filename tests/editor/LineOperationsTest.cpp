@@ -9,6 +9,7 @@
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
 
+#include <Qsci/qscilexerpascal.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -169,6 +170,13 @@ TYPED_TEST(LineOperationsTest, PutTextPlacesTheCaretAtTheBar) {
   this->ops.PutText("if x then\r\n  |\r\nend;");
   EXPECT_EQ(this->Lines(), QStringList({"aif x then", "  ", "end;b"}));
   EXPECT_EQ(this->Caret(), std::make_pair(1, 2));
+
+  // Columns count characters, not bytes.
+  this->Set({"\u00E4\u00F6\u00FC x"});
+  this->Buffer().SetCaret(0, 4);
+  this->ops.PutText("y|z");
+  EXPECT_EQ(this->Lines(), QStringList({"\u00E4\u00F6\u00FC yzx"}));
+  EXPECT_EQ(this->Caret(), std::make_pair(0, 5));
 
   // A selection is replaced; the caret counts from its start.
   this->Set({"one two three"});
@@ -342,4 +350,25 @@ TYPED_TEST(LineOperationsTest, MembersGoWhereTheModelSays) {
     r.edit(this->ops);
     EXPECT_EQ(this->Lines(), r.expected) << r.what;
   }
+}
+
+TEST(EditorLineOperations, ACollapsedSecondFoldStaysCollapsed) {
+  EditorText text;
+  QsciLexerPascal lexer;
+  text.editor.SetHighlighter(&lexer);
+  text.editor.SetCodeFolding(true);
+  text.SetText(Joined({"procedure A;", "begin", "  x := 1;", "end;", "procedure B;", "begin",
+                       "  y := 2;", "end;", ""}));
+  text.editor.CollapseFoldRange(1);
+  ASSERT_TRUE(text.editor.FoldRangeCollapsed(1));
+  EXPECT_FALSE(text.editor.FoldRangeCollapsed(0));
+  EXPECT_FALSE(text.editor.FoldRangeCollapsed(9));
+  TLineOperations ops(&text.Buffer());
+  ops.InsertLinesAt(0, "// head");
+  ops.DeleteLine(1);
+  ops.InsertLinesAt(10, "// tail");
+  EXPECT_TRUE(text.editor.FoldRangeCollapsed(1));
+  EXPECT_EQ(text.Lines().first(), "// head");
+  EXPECT_EQ(text.Lines().last(), "// tail");
+  text.editor.SetHighlighter(nullptr);
 }
