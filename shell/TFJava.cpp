@@ -74,6 +74,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
 
   CreateMenus();
   CreateToolBar();
+  ConnectUMLCommands();
 
   auto *client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientPanel"));
@@ -655,8 +656,6 @@ void TFJava::UpdateMenuItems() {
   emit DocumentsChanged();
 }
 
-bool TFJava::ActiveUMLHasEditableClass() { return false; }
-
 void TFJava::ShowSearchReplaceDialog(TSynEditEx *, bool) {}
 void TFJava::DoSearchReplaceText(TSynEditEx *, bool) {}
 
@@ -723,8 +722,6 @@ void TFJava::MIGotoLineClick() {
 
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
-
-void TFJava::PrepareClassEdit(const QString &, const QString &, TFUMLForm *) {}
 
 void TFJava::MoveHSplitter(int) {}
 

@@ -169,8 +169,21 @@ public:
   void MIConfigurationClick();
   void MIGotoLineClick();
 
-  // Class editor queue
+  // UML commands and the class-editor queue (TFJavaUML.cpp)
   void PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML);
+  QString KlasseBearbeiten;       // the queued class's source file
+  QString KlasseBearbeitenStatus; // "New", "Edit" or "Refresh"
+  TFUMLForm *UMLBearbeiten = nullptr;
+  // Binds the class editor to the source editor and UML window (or none) and shows it modally;
+  // false when it did not run. Until the class editor installs it, queued requests wait.
+  std::function<bool(TFEditForm *Editor, TFUMLForm *UML)> ClassEditorRunner;
+  void ConnectUMLCommands();
+  void JavaTimerTimer();
+  void MINewUMLClick();
+  void MIClassOpenClick();
+  void DoOpenInUMLWindow(const QString &Pathname);
+  void MIClassEditorClick();
+  void MIDiagramFromOpenFilesClick();
 
   // Dock panels
   void MoveHSplitter(int Hoehe);

@@ -106,8 +106,6 @@ TFEditForm *TFJava::getActiveEditor() {
   return nullptr;
 }
 
-TFUMLForm *TFJava::getActiveUML() { return nullptr; }
-
 int TFJava::GetActiveFormTag() {
   if (activeTool_ >= 0)
     return activeTool_;
@@ -257,15 +255,6 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
     return nullptr;
   }
 }
-
-TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
-  // The class diagram window joins the build with its own folder.
-  if (TFFormular *f = GibTDIFenster(Filename))
-    f->OpenWindow();
-  return nullptr;
-}
-
-TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
 
 void TFJava::NeuesUMLFenster(const QString &Datei, const QString &Zustand) {
   if (TFFormular *f = GibTDIFenster(Datei))

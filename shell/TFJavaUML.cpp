@@ -1,0 +1,291 @@
+// The main window's UML commands: UML windows for ".uml" files, classes added to diagrams, the
+// diagram of the open source files, the commands passed to the active UML window and the queue
+// of class-editor requests.
+#include "shell/TFJava.h"
+
+#include "platform/Dialogs.h"
+#include "platform/StringList.h"
+#include "shell/EditorBridge.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFFormular.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#ifdef VEL_HAS_UML
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TDiagramIntegrator.h"
+#include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QToolBar>
+
+namespace {
+
+QString Folder(const QString &path) {
+  const QString f = QFileInfo(path).path();
+  return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+bool IsDiagramSource(const QString &path) { return HasJavaExtension(path) || IsPascalFile(path); }
+
+// Import commands take every member into the model regardless of the visibility filters.
+struct ShowAlwaysOff {
+  ShowAlwaysOff() { UMLConfig::SetShowAlways(false); }
+  ~ShowAlwaysOff() { UMLConfig::SetShowAlways(true); }
+};
+
+} // namespace
+
+void TFJava::ConnectUMLCommands() {
+  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer);
+  connect(MINewUML, &QAction::triggered, this, &TFJava::MINewUMLClick);
+  connect(MIClassOpen, &QAction::triggered, this, &TFJava::MIClassOpenClick);
+  connect(MIClassEditor, &QAction::triggered, this, &TFJava::MIClassEditorClick);
+  connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
+  connect(TBDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
+  const auto toUML = [this](void (*op)(TFUMLForm *)) {
+    return [this, op] {
+      if (TFUMLForm *u = getActiveUML())
+        op(u);
+    };
+  };
+  connect(MINewComment, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->TBCommentClick(); }));
+  connect(MINewLayout, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->MainModul->DoLayout(); }));
+  connect(MIRefresh, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->TBRefreshClick(); }));
+  connect(MISaveAsPicture, &QAction::triggered, this,
+          toUML([](TFUMLForm *u) { u->MainModul->SaveDiagramActionExecute(); }));
+}
+
+TFUMLForm *TFJava::getActiveUML() {
+  TFFormular *f = getActiveForm();
+  return f && f->FormTag == TFFormular::TagUML ? dynamic_cast<TFUMLForm *>(f) : nullptr;
+}
+
+bool TFJava::ActiveUMLHasEditableClass() {
+  TFUMLForm *u = getActiveUML();
+  return u && u->hasEditableClass();
+}
+
+TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &Dateiname, const QString &Zustand) {
+  MenuUpdateLock menus(this);
+  auto *f = new TFUMLForm(this);
+  f->Open(Dateiname, Zustand);
+  f->OpenWindow();
+  return f;
+}
+
+TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &State) {
+  if (TFFormular *open = GibTDIFenster(Filename)) {
+    open->OpenWindow();
+    return dynamic_cast<TFUMLForm *>(open);
+  }
+  TFUMLForm *f = MacheNeuesUMLFenster(Filename, State);
+  if (QFileInfo(Filename).isFile()) {
+    f->MainModul->LoadUML(Filename);
+    f->CreateTVFileStructure();
+  } else {
+    f->ConfigureWindow();
+  }
+  f->TBShowConnections->setChecked(f->Diagram()->ShowConnections() != 0);
+  return f;
+}
+
+void TFJava::MINewUMLClick() {
+  MenuUpdateLock menus(this);
+  MacheNeuesUMLFenster(getFilename(QStringLiteral(".uml")), QString())->ConfigureWindow();
+}
+
+void TFJava::MIClassOpenClick() {
+  MenuUpdateLock menus(this);
+  struct Drawing {
+    QWidget *w;
+    ~Drawing() { UnlockFormUpdate(w); }
+  } drawing{this};
+  LockFormUpdate(this);
+  FileDialogRequest r;
+  r.title = LNGOpenFile;
+  if (TFFormular *f = getActiveForm())
+    r.initialDir = QFileInfo(f->Pathname).path();
+  if (r.initialDir.isEmpty() || !QFileInfo(r.initialDir).isDir())
+    r.initialDir = ShellConfig::Sourcepath();
+  r.fileName = QStringLiteral("*.pas");
+  r.filter = ShellConfig::OpenFilter();
+  r.filterIndex = 1;
+  r.multiSelect = true;
+  r.parent = this;
+  const FileDialogResult res = Dialogs().OpenFile(r);
+  if (!res.accepted || res.files.isEmpty())
+    return;
+  for (const QString &file : res.files)
+    DoOpenInUMLWindow(file);
+  ShellConfig::SetSourcepath(Folder(res.files.first()));
+}
+
+void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
+  if (!IsPascalFile(Pathname))
+    return;
+  ShowAlwaysOff importing;
+  TFUMLForm *u = getActiveUML();
+  if (u) {
+    u->MainModul->UnSelectAllElements();
+    u->MainModul->AddToProject(Pathname);
+    u->SetModified(true);
+  } else {
+    const QFileInfo fi(Pathname);
+    const QString uml = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml");
+    if (QFileInfo(uml).isFile()) {
+      Open(uml);
+      u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+      if (u)
+        u->MainModul->AddToProject(Pathname);
+    } else {
+      u = MacheNeuesUMLFenster(uml, QString());
+      u->ConfigureWindow();
+      u->MainModul->AddToProject(Pathname);
+      DoSave(u, false);
+      RearrangeFileHistory(uml);
+    }
+  }
+  if (!u)
+    return;
+  u->OpenWindow();
+  if (QWidget *panel = u->Diagram()->GetPanel())
+    u->SetActiveControl(panel);
+  u->CreateTVFileStructure();
+}
+
+void TFJava::MIClassEditorClick() {
+  MenuUpdateLock menus(this);
+  TFFormular *f = getActiveForm();
+  if (TFEditForm *e = f && f->FormTag == TFFormular::TagEditor ? EditorBridge::AsEditor(f) : nullptr) {
+    if (EditorBridge::IsPascal(e))
+      PrepareClassEdit(f->Pathname, QStringLiteral("Edit"), nullptr);
+  } else if (TFUMLForm *u = getActiveUML()) {
+    UMLBearbeiten = u;
+    u->TBClassEditorClick();
+  }
+}
+
+void TFJava::MIDiagramFromOpenFilesClick() {
+  if (!hasPascalFiles())
+    return;
+  MenuUpdateLock menus(this);
+  QString folder;
+  StringList names; // sorted, each once
+  names.setSorted(true);
+  for (int i = 0; i < TDIEditFormCount(); ++i) {
+    const QString p = EditorBridge::AsForm(TDIEditFormGet(i))->Pathname;
+    if (!IsDiagramSource(p))
+      continue;
+    if (folder.isEmpty())
+      folder = Folder(p);
+    names.Add(QFileInfo(p).completeBaseName());
+  }
+  const QString path = folder + names.toQStringList().join(QString()) + QStringLiteral(".uml");
+  if (QFileInfo::exists(path)) {
+    const int answer = Dialogs().ChooseButton(
+        QStringLiteral("Information"), QFileInfo(path).fileName() + QStringLiteral("\nexistiert schon!"),
+        {QStringLiteral("Überschreiben"), QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")}, 0,
+        TMsgDlgType::mtInformation, this);
+    if (answer == 1)
+      Open(path);
+    if (answer != 0)
+      return;
+  }
+  Schliesse(path);
+  QApplication::processEvents();
+  TFUMLForm *u = MacheNeuesUMLFenster(path, QString());
+  {
+    ShowAlwaysOff importing;
+    u->MainModul->ShowAllOpenedFiles();
+    u->Diagram()->SetShowParameter(4);
+  }
+  if (u->DefaultFilename())
+    u->SetModified(true);
+  else
+    DoSave(u, false);
+  u->Refresh();
+  u->Diagram()->ResolveAssociations();
+  u->MainModul->DoLayout();
+  u->CreateTVFileStructure();
+}
+
+void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
+  KlasseBearbeiten = Pathname;
+  KlasseBearbeitenStatus = Status;
+  UMLBearbeiten = UML;
+  QApplication::processEvents();
+  JavaTimer->start();
+}
+
+void TFJava::JavaTimerTimer() {
+  JavaTimer->stop();
+  // Without the class editor the request stays queued; the class editor starts the timer again.
+  if (!ClassEditorRunner)
+    return;
+  TFUMLForm *uml = TDIFormsList.contains(UMLBearbeiten) ? UMLBearbeiten : nullptr;
+  TFEditForm *editor = EditorBridge::AsEditor(GibTDIFensterTyp(KlasseBearbeiten, QStringLiteral("%E%")));
+  if (!editor && QFileInfo(KlasseBearbeiten).isFile())
+    editor = OpenEditForm(KlasseBearbeiten, true);
+  else if (editor && KlasseBearbeitenStatus == QLatin1String("New") && uml)
+    EditorBridge::Hide(editor);
+  if (editor) {
+    if (uml) {
+      QApplication::processEvents();
+      uml->Diagram()->Lock(true);
+    }
+    ClassEditorRunner(editor, uml);
+    TFFormular *form = EditorBridge::AsForm(editor);
+    if (form->Modified())
+      form->Save(false);
+    if (uml) {
+      uml->MainModul->AddToProject(KlasseBearbeiten);
+      uml->SetModified(true);
+      if (KlasseBearbeitenStatus == QLatin1String("Refresh"))
+        uml->TBRefreshClick();
+      uml->CreateTVFileStructure();
+      uml->Diagram()->Lock(false);
+    }
+  } else {
+    ErrorMsg(QString(LNGClassNotFound).replace(QStringLiteral("%s"), QFileInfo(KlasseBearbeiten).completeBaseName()));
+  }
+  KlasseBearbeiten.clear();
+  if (uml) {
+    uml->OpenWindow();
+    if (QWidget *panel = uml->Diagram()->GetPanel())
+      uml->SetActiveControl(panel);
+  }
+}
+
+#else // a build without the UML folder: no UML windows
+
+void TFJava::ConnectUMLCommands() { connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer); }
+TFUMLForm *TFJava::getActiveUML() { return nullptr; }
+bool TFJava::ActiveUMLHasEditableClass() { return false; }
+TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
+TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
+  if (TFFormular *f = GibTDIFenster(Filename))
+    f->OpenWindow();
+  return nullptr;
+}
+void TFJava::MINewUMLClick() {}
+void TFJava::MIClassOpenClick() {}
+void TFJava::DoOpenInUMLWindow(const QString &) {}
+void TFJava::MIClassEditorClick() {}
+void TFJava::MIDiagramFromOpenFilesClick() {}
+void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
+  KlasseBearbeiten = Pathname;
+  KlasseBearbeitenStatus = Status;
+  UMLBearbeiten = UML;
+  JavaTimer->start();
+}
+void TFJava::JavaTimerTimer() { JavaTimer->stop(); }
+
+#endif
