@@ -9,6 +9,7 @@
 #include "platform/StringList.h"
 
 #include <QFont>
+#include <QList>
 #include <functional>
 
 // Every field of the settings catalogue; names as the rest of the program uses them.
@@ -161,8 +162,32 @@ struct TConfigTexts {
   void ApplyFrom(const StringList &lines);
 };
 
+// The open documents' window records as the main window builds them at exit: the state and
+// type tag of each, and its absolute path.
+struct TWindowRecord {
+  QString StateAndTag;
+  QString Path;
+};
+struct TWindowRecords {
+  QList<TWindowRecord> Records;  // in the order of the document list
+  bool HasCurrent = false;
+  TWindowRecord Current;         // the active document
+  bool Cancelled = false;        // the user cancelled a Save As: the shutdown stops
+};
+// The main window's place and the state of its tool bar and open dialog.
+struct TMainWindowPlace {
+  int Left = 0, Top = 0, Width = 800, Height = 600;
+  int WindowState = 0;           // 0 normal, 1 minimized, 2 maximized
+  int FileFilter = 0;            // the filter last chosen in the open dialog
+  bool HasToolbar = false;
+  bool ToolbarVisible = true;
+};
+
 // What the passes hand on to windows; each hook may stay empty.
 struct TSettingsHooks {
+  // The workspace save at exit asks the main window for these.
+  std::function<TWindowRecords()> WindowRecords;
+  std::function<TMainWindowPlace()> MainWindowPlace;
   std::function<void(bool)> SetToolbarVisible;           // [Program] "Toolbar"
   std::function<void(int)> SetOpenDialogFilterIndex;      // [Program] "FileFilter"
   std::function<void(const QString &)> SetOpenDialogFilter; // GetFileFilters
@@ -192,6 +217,10 @@ public:
   // Called once at start after the texts were set: reads all settings and, on the first start
   // after installation, writes the defaults.
   void InitSettings();
+  // The workspace at exit: fonts, diagram display options, the open documents' window records,
+  // the source folder, the main window's place. False when the user cancelled the Save As of
+  // a new document while the records were built: then nothing after the fonts is written.
+  bool SaveWindow();
 
   // --- language lists ---
   StringList LNGSprache;  // the section read last, followed by [Common]
