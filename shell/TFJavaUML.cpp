@@ -44,7 +44,6 @@ struct ShowAlwaysOff {
 } // namespace
 
 void TFJava::ConnectUMLCommands() {
-  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer);
   connect(MINewUML, &QAction::triggered, this, &TFJava::MINewUMLClick);
   connect(MIClassOpen, &QAction::triggered, this, &TFJava::MIClassOpenClick);
   connect(MIClassEditor, &QAction::triggered, this, &TFJava::MIClassEditorClick);
@@ -222,6 +221,7 @@ void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TF
   KlasseBearbeitenStatus = Status;
   UMLBearbeiten = UML;
   QApplication::processEvents();
+  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer, Qt::UniqueConnection);
   JavaTimer->start();
 }
 
@@ -266,7 +266,7 @@ void TFJava::JavaTimerTimer() {
 
 #else // a build without the UML folder: no UML windows
 
-void TFJava::ConnectUMLCommands() { connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer); }
+void TFJava::ConnectUMLCommands() {}
 TFUMLForm *TFJava::getActiveUML() { return nullptr; }
 bool TFJava::ActiveUMLHasEditableClass() { return false; }
 TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
@@ -284,6 +284,7 @@ void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TF
   KlasseBearbeiten = Pathname;
   KlasseBearbeitenStatus = Status;
   UMLBearbeiten = UML;
+  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer, Qt::UniqueConnection);
   JavaTimer->start();
 }
 void TFJava::JavaTimerTimer() { JavaTimer->stop(); }

@@ -28,12 +28,13 @@ TEST_F(UMLTest, FreePascalGenericsExpandersBecomeBoxesWithTheirInheritance) {
       inheritance << static_cast<kiv::TRtfdBox *>(c->FFrom)->Entity->Name() + ">" +
                          static_cast<kiv::TRtfdBox *>(c->FTo)->Entity->Name();
   inheritance.sort();
-  EXPECT_EQ(inheritance, (QStringList{"TDeamortizedCuckooHashingCfg>TCuckooHashingCfg",
-                                      "TDeamortizedCuckooHashingCfg_D4>TDeamortizedCuckooHashingCfg",
-                                      "TDeamortizedCuckooHashingCfg_D6>TDeamortizedCuckooHashingCfg",
-                                      "TDoubleHashing>TProbeSequence", "TL5CuckooHashingCfg>TCuckooHashingCfg",
-                                      "TLinearProbing>TProbeSequence", "TQuadraticProbing>TProbeSequence",
-                                      "TStdCuckooHashingCfg>TCuckooHashingCfg"}));
+  const QStringList expected{"TDeamortizedCuckooHashingCfg>TCuckooHashingCfg",
+                             "TDeamortizedCuckooHashingCfg_D4>TDeamortizedCuckooHashingCfg",
+                             "TDeamortizedCuckooHashingCfg_D6>TDeamortizedCuckooHashingCfg",
+                             "TDoubleHashing>TProbeSequence", "TL5CuckooHashingCfg>TCuckooHashingCfg",
+                             "TLinearProbing>TProbeSequence", "TQuadraticProbing>TProbeSequence",
+                             "TStdCuckooHashingCfg>TCuckooHashingCfg"};
+  EXPECT_EQ(inheritance.join(' ').toStdString(), expected.join(' ').toStdString());
   // Boxes do not overlap after the layout.
   const QList<QWidget *> boxes = v->Panel->GetManagedObjects();
   for (int i = 0; i < boxes.size(); ++i)

@@ -1,0 +1,161 @@
+// The main window's UML commands with real source editors: the diagram of the open files, its
+// file-exists question, ".uml" files opened by path and by window record, classes added to a
+// diagram and the queue of class-editor requests.
+#include "UMLTestSupport.h"
+
+#include "editor/TFEditForm.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "shell/TFJava.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const char *const UnitA = "unit A;\ninterface\ntype\n  TA = class\n  end;\nimplementation\nend.\n";
+const char *const UnitB = "unit B;\ninterface\nuses A;\ntype\n  TB = class(TA)\n  end;\nimplementation\nend.\n";
+
+} // namespace
+
+class MainWindowUMLTest : public UMLTest {
+protected:
+  void SetUp() override {
+    UMLTest::SetUp();
+    java = new TFJava();
+    java->resize(1000, 700);
+    java->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete java;
+    QApplication::processEvents();
+    UMLTest::TearDown();
+  }
+  TFUMLForm *UMLWindow(const QString &path) {
+    return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
+  }
+  int UMLWindows() const {
+    int n = 0;
+    for (TFFormular *f : java->TDIFormsList)
+      n += f->getFormType() == QLatin1String("%U%");
+    return n;
+  }
+  TFJava *java = nullptr;
+};
+
+TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNames) {
+  java->Open(Write("B.pas", UnitB));
+  java->Open(Write("A.pas", UnitA));
+  java->Open(Write("A.java", "class A {}\n"));
+  ASSERT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
+  java->MIDiagramFromOpenFiles->trigger();
+  const QString uml = Path("AB.uml");
+  TFUMLForm *u = UMLWindow(uml);
+  ASSERT_TRUE(u);
+  TRtfdDiagram *v = View(u);
+  ASSERT_TRUE(v->FindBox("TA") && v->FindBox("TB"));
+  EXPECT_EQ(v->Panel->ConnectionCount(), 1);
+  EXPECT_EQ(v->ShowParameter(), 4);
+  EXPECT_EQ(u->TVFileStructure->topLevelItemCount(), 2);
+  EXPECT_TRUE(QFile::exists(uml));
+  EXPECT_EQ(java->getActiveUML(), u);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
+  java->Open(Write("A.pas", UnitA));
+  const QString uml = Write("A.uml", "[Files]\r\nFile0=A.pas\r\n\r\n[Box:  - TA]\r\nX=400\r\nY=300\r\n\r\n");
+  const QByteArray before = Read(uml);
+  dialogs.AnswerChoice(2);
+  java->MIDiagramFromOpenFilesClick();
+  EXPECT_EQ(UMLWindows(), 0);
+  dialogs.AnswerChoice(1);
+  java->MIDiagramFromOpenFilesClick();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].buttonTexts, (QStringList{"Überschreiben", "Öffnen", "Abbrechen"}));
+  TFUMLForm *u = UMLWindow(uml);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(Box(u, "TA")->pos(), QPoint(400, 300));
+  EXPECT_EQ(Read(uml), before);
+  dialogs.AnswerChoice(0);
+  java->MIDiagramFromOpenFilesClick();
+  EXPECT_EQ(UMLWindows(), 1);
+  u = UMLWindow(uml);
+  ASSERT_TRUE(u);
+  EXPECT_NE(Box(u, "TA")->pos(), QPoint(400, 300)); // laid out anew
+  EXPECT_NE(Read(uml), before);
+}
+
+TEST_F(MainWindowUMLTest, UmlFilesOpenByPathAndByWindowRecord) {
+  Fixture("Shapes.pas");
+  TFUMLForm *made = Typical({Path("Shapes.pas")}, Path("Shapes.uml"));
+  made->Save(false);
+  forms.clear();
+  EXPECT_TRUE(java->Open(Path("Shapes.uml")));
+  TFUMLForm *u = UMLWindow(Path("Shapes.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "TCircle"));
+  EXPECT_FALSE(u->Modified());
+  const QString record = u->getState() + "%U%" + Path("Shapes.uml");
+  u->Close();
+  QApplication::processEvents();
+  EXPECT_EQ(UMLWindows(), 0);
+  java->OpenFileWithState(record);
+  u = UMLWindow(Path("Shapes.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "TShape"));
+}
+
+TEST_F(MainWindowUMLTest, AClassFileGetsADiagramOfItsNameOrJoinsTheActiveOne) {
+  const QString a = Write("A.pas", UnitA), b = Write("B.pas", UnitB);
+  java->DoOpenInUMLWindow(Write("notes.txt", "x"));
+  EXPECT_EQ(UMLWindows(), 0);
+  java->DoOpenInUMLWindow(a);
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(QFile::exists(Path("A.uml")));
+  EXPECT_TRUE(Box(u, "TA"));
+  java->DoOpenInUMLWindow(b);
+  EXPECT_EQ(UMLWindows(), 1);
+  EXPECT_TRUE(Box(u, "TB"));
+  EXPECT_EQ(u->MainModul->Model()->ModelRoot()->Files.Count(), 2);
+  EXPECT_TRUE(u->Modified());
+}
+
+TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {
+  const QString a = Write("A.pas", UnitA);
+  java->DoOpenInUMLWindow(a);
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
+  EXPECT_TRUE(u->hasEditableClass());
+  java->MIClassEditorClick();
+  EXPECT_EQ(java->KlasseBearbeiten, a);
+  EXPECT_EQ(java->KlasseBearbeitenStatus, "Refresh");
+  EXPECT_EQ(java->UMLBearbeiten, u);
+  QTest::qWait(120);
+  EXPECT_EQ(java->KlasseBearbeiten, a); // still queued
+  QList<QPair<QString, TFUMLForm *>> runs;
+  java->ClassEditorRunner = [&runs](TFEditForm *e, TFUMLForm *w) {
+    runs.append({e->Pathname, w});
+    return true;
+  };
+  java->PrepareClassEdit(java->KlasseBearbeiten, java->KlasseBearbeitenStatus, java->UMLBearbeiten);
+  QTest::qWait(120);
+  ASSERT_EQ(runs.size(), 1);
+  EXPECT_EQ(runs[0].first, a);
+  EXPECT_EQ(runs[0].second, u);
+  dialogs.AnswerMessage(mrOk);
+  java->PrepareClassEdit(Path("Missing.pas"), "Edit", nullptr);
+  QTest::qWait(120);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("Missing")) << dialogs.questions[0].text.toStdString();
+  java->ClassEditorRunner = nullptr;
+}
