@@ -325,6 +325,8 @@ void TFUMLForm::TBDiagramFromOpenWindowsClick() {
 }
 
 void TFUMLForm::TBClassEditorClick() {
+  if (FJava)
+    FJava->UMLBearbeiten = this;
   if (MainModul)
     MainModul->EditSelectedElement();
   SetModified(true);
