@@ -90,8 +90,6 @@ public:
       ext.w(h_);
       ext.w(w_);
       Rec(META_SETWINDOWEXT, ext);
-      Rec1(META_SETBKMODE, TRANSPARENT);
-      Rec1(META_SETTEXTALIGN, TA_BASELINE);
       preambleDone_ = true;
     }
     // Painting starts from a saved state with only the stock objects selected, so a clip can
@@ -277,6 +275,12 @@ public:
     SyncClip();
     SelectFont(item.font());
     SetTextColor(pen_.color());
+    if (!textModeSet_) {
+      // Readers do not all keep these through a restore, so they follow every one.
+      Rec1(META_SETBKMODE, TRANSPARENT);
+      Rec1(META_SETTEXTALIGN, TA_BASELINE);
+      textModeSet_ = true;
+    }
     const QPoint at = Map(p);
     const QByteArray bytes = Win1252::Encode(text).left(32767);
     Params r;
@@ -643,6 +647,7 @@ private:
     fontKey_.clear();
     textColor_.reset();
     polyFill_ = 0;
+    textModeSet_ = false;
   }
 
   // ---- clipping: the painter's clip and the system clip, as one rectangle ----
@@ -715,6 +720,7 @@ private:
   QString penKey_, brushKey_, fontKey_;
   std::optional<quint32> textColor_;
   quint16 polyFill_ = 0;
+  bool textModeSet_ = false;
 };
 
 WmfDevice::WmfDevice(int width, int height) : w_(std::max(1, width)), h_(std::max(1, height)) {
