@@ -22,6 +22,7 @@ class QTreeWidget;
 class TObjectModel;
 class TDelphiParser;
 class TParseThread;
+class TSynExporter;
 class TSynEditBuffer;
 
 class TFEditForm : public TFFormular, public TLineOperations {
@@ -107,6 +108,15 @@ public:
   void SBParagraphClick();
   void SBNumbersClick();
   void SystemOutPrintln();
+
+  // --- export (TFEditFormExport.cpp) ---
+  // The whole text through the exporter to the file; an error goes to an error box.
+  void ExportToFile(const QString &Dateiname, TSynExporter *Exporter);
+  // The selection through the exporter to the clipboard, as the markup's text when asText.
+  void ExportToClipboard(TSynExporter *Exporter, bool asText);
+  // The selection with line numbers: as RTF through the exporter, or as text.
+  void ExportRTFNumbered(TSynExporter *Exporter);
+  void ExportWithNumbers();
 
   // --- the base-class operations ---
   void FormCloseQuery(bool &CanClose) override;

@@ -15,8 +15,8 @@ public:
     return -1;
   }
   bool InputQuery(const QString &, const QString &, QString &, QObject *) override { return false; }
-  FileDialogResult OpenFile(const FileDialogRequest &r) override { return {false, {}, r.filterIndex}; }
-  FileDialogResult SaveFile(const FileDialogRequest &r) override { return {false, {}, r.filterIndex}; }
+  FileDialogResult OpenFile(const FileDialogRequest &r) override { return {false, {}, r.filterIndex, {}}; }
+  FileDialogResult SaveFile(const FileDialogRequest &r) override { return {false, {}, r.filterIndex, {}}; }
   QString SelectFolder(const QString &, const QString &, QObject *) override { return QString(); }
 };
 

@@ -33,12 +33,18 @@ struct FileDialogRequest {
   bool multiSelect = false;
   bool overwritePrompt = true;
   QObject *parent = nullptr; // a QWidget in the GUI
+  // An extra drop-down list below the standard controls (the save dialog's encoding): shown
+  // when choices is not empty, preset with choice (no selection when it is none of them).
+  QString choiceLabel;
+  QStringList choices;
+  QString choice;
 };
 
 struct FileDialogResult {
   bool accepted = false;
   QStringList files;
   int filterIndex = 1;
+  QString choice; // the extra list's text when the dialog closed, confirmed or not
 };
 
 class IDialogService {

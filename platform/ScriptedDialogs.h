@@ -38,6 +38,7 @@ public:
     QString text;
     QStringList files;
     int filterIndex = 0; // 0: the request's own
+    QString choice;      // the extra list's answer; null: the request's own
   };
 
   QList<Question> questions;
@@ -61,6 +62,12 @@ public:
   ScriptedDialogs &AnswerSave(const QString &file, int filterIndex = 0) {
     return queue(Kind::Save, 0, !file.isEmpty(), {},
                  file.isEmpty() ? QStringList() : QStringList{file}, filterIndex);
+  }
+  // The same with the extra list of the dialog set to choice.
+  ScriptedDialogs &AnswerSave(const QString &file, int filterIndex, const QString &choice) {
+    AnswerSave(file, filterIndex);
+    answers.last().choice = choice;
+    return *this;
   }
   // An empty folder cancels.
   ScriptedDialogs &AnswerFolder(const QString &folder) {
@@ -176,8 +183,12 @@ private:
     q.title = request.title;
     q.request = request;
     Answer a;
-    FileDialogResult r{false, {}, request.filterIndex};
-    if (!take(q, a) || !a.accepted) return r;
+    // Like the real list: a preset that is none of its entries leaves it without a text.
+    FileDialogResult r{false, {}, request.filterIndex,
+                       request.choices.contains(request.choice) ? request.choice : QString()};
+    const bool answered = take(q, a);
+    if (answered && !a.choice.isNull()) r.choice = a.choice;
+    if (!answered || !a.accepted) return r;
     r.accepted = true;
     r.files = a.files;
     if (a.filterIndex > 0) r.filterIndex = a.filterIndex;

@@ -5,6 +5,8 @@
 #ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
+#include "editor/TSynExporter.h"
+#include "shell/TFJava.h"
 #endif
 
 namespace EditorBridge {
@@ -43,7 +45,33 @@ void Unindent(TFEditForm *e) { e->Unindent(); }
 void CommentOnOff(TFEditForm *e) { e->SBCommentClick(); }
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
-void CopySpecial(TFEditForm *, const QString &) {}
+void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
+bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
+namespace {
+TSynExporter *Exporter(bool rtf) {
+  if (!FJava)
+    return nullptr;
+  TSynExporter *&x = rtf ? FJava->RTFExport : FJava->HTMLExport;
+  if (!x)
+    x = new TSynExporter(rtf ? TSynExporter::TFormat::RTF : TSynExporter::TFormat::HTML, FJava);
+  return x;
+}
+} // namespace
+
+void CopySpecial(TFEditForm *e, const QString &format) {
+  if (format == QLatin1String("RTF"))
+    e->ExportToClipboard(Exporter(true), false);
+  else if (format == QLatin1String("RTFNumbered"))
+    e->ExportRTFNumbered(Exporter(true));
+  else if (format == QLatin1String("HTML"))
+    e->ExportToClipboard(Exporter(false), false);
+  else if (format == QLatin1String("HTMLAsText"))
+    e->ExportToClipboard(Exporter(false), true);
+  else if (format == QLatin1String("Numbered"))
+    e->ExportWithNumbers();
+}
+void ExportToFile(TFEditForm *e, const QString &path, bool rtf) { e->ExportToFile(path, Exporter(rtf)); }
+bool HasOwnFile(TFEditForm *e) { return e && e->EditorAge.isValid(); }
 
 #else
 
@@ -69,7 +97,11 @@ void Unindent(TFEditForm *) {}
 void CommentOnOff(TFEditForm *) {}
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *, const QString &) {}
+void GotoStructureLine(TFEditForm *, int) {}
+bool NeedsParsing(TFEditForm *) { return false; }
 void CopySpecial(TFEditForm *, const QString &) {}
+void ExportToFile(TFEditForm *, const QString &, bool) {}
+bool HasOwnFile(TFEditForm *) { return false; }
 
 #endif
 

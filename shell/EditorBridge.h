@@ -32,9 +32,16 @@ void Unindent(TFEditForm *e);
 void CommentOnOff(TFEditForm *e);
 void StructuredIndent(TFEditForm *e);
 void InsertText(TFEditForm *e, const QString &text); // "|" marks the caret
+// A line (1-based) of the structure window becomes the top line, the caret in column 1.
+void GotoStructureLine(TFEditForm *e, int line);
+bool NeedsParsing(TFEditForm *e);
 // Copies the selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
 // "HTMLAsText", "Numbered".
 void CopySpecial(TFEditForm *e, const QString &format);
+// Exports the whole text as RTF or HTML to the file, through the main window's exporters.
+void ExportToFile(TFEditForm *e, const QString &path, bool rtf);
+// True when the editor loaded or saved its file itself (a new document has not).
+bool HasOwnFile(TFEditForm *e);
 // The editors' word for read-only files, "schreibgeschützt" until an editor set it.
 QString LNGWriteProtected();
 } // namespace EditorBridge

@@ -2,6 +2,7 @@
 
 #include "shell/TFFormular.h"
 #include "shell/TFJava.h"
+#include "shell/Workspace.h"
 
 #include <QDir>
 #include <QHash>
@@ -209,6 +210,8 @@ void InstallHooks() {
     if (FJava)
       FJava->SetLanguageGlobal();
   };
+  if (FJava)
+    Workspace::InstallHooks(FJava);
 #endif
 }
 
@@ -253,6 +256,24 @@ QString LNGFileAlreadyExists() {
 #endif
   return QStringLiteral("%s existiert schon. Überschreiben?");
 }
+
+namespace {
+// A configuration text, or its German default while there is no configuration.
+#ifdef VEL_HAS_CONFIG
+QString ConfigText(QString TConfigTexts::*field, const char *german) {
+  if (FKonfiguration && !(FKonfiguration->*field).isEmpty())
+    return FKonfiguration->*field;
+  return QString::fromUtf8(german);
+}
+#define CONFIG_TEXT(field, german) ConfigText(&TConfigTexts::field, german)
+#else
+#define CONFIG_TEXT(field, german) QString::fromUtf8(german)
+#endif
+} // namespace
+
+QString LNGEncoding() { return CONFIG_TEXT(LNGEncoding, "Kodierung"); }
+QString LNGStructogram() { return CONFIG_TEXT(LNGStructogram, "Struktogramm"); }
+QString LNGSequenceDiagram() { return CONFIG_TEXT(LNGSequenceDiagram, "Sequenzdiagramm"); }
 
 void SetLanguageInForm(QWidget *form, const QString &section) {
 #ifdef VEL_HAS_CONFIG
@@ -322,21 +343,6 @@ void ReadAll() {
     FKonfiguration->Init();
   }
 #endif
-}
-
-void SaveWorkspace(QWidget *w) {
-  // The window geometry; the open documents' records follow with the workspace save.
-  const bool max = w->isMaximized();
-  const bool min = w->isMinimized();
-  WriteStringU(QStringLiteral("Program"), QStringLiteral("WindowState"),
-               max ? QStringLiteral("2") : min ? QStringLiteral("1") : QStringLiteral("0"));
-  if (!max && !min) {
-    const QRect g = w->geometry();
-    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Left"), g.left());
-    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Top"), g.top());
-    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Width"), g.width());
-    WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Height"), g.height());
-  }
 }
 
 void SaveAll() {

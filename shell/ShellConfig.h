@@ -38,6 +38,9 @@ QString LNGFile();              // "Datei"
 QString LNGAll();               // "Alle"
 QString LNGFileAlreadyOpen();   // "%s schon geöffnet!"
 QString LNGFileAlreadyExists(); // "%s existiert schon. Überschreiben?"
+QString LNGEncoding();          // "Kodierung"
+QString LNGStructogram();       // "Struktogramm"
+QString LNGSequenceDiagram();   // "Sequenzdiagramm"
 void SetLanguageInForm(QWidget *form, const QString &section);
 // A shortcut written with the program's key names, "Strg+Umsch+S".
 QKeySequence ShortCut(const QString &text);
@@ -49,10 +52,9 @@ void LoadGUIStyle(const QString &style);
 QColor InactiveTabTextColor();
 void ApplyFonts(QWidget *mainWindow);
 
-// Life cycle of the settings: read at start, the open documents and the window geometry at
-// shutdown, all settings last.
+// Life cycle of the settings: read at start, all settings last at shutdown (the workspace
+// before them: shell/Workspace.h).
 void ReadAll();
-void SaveWorkspace(QWidget *mainWindow);
 void SaveAll();
 
 // The configuration's and the log's windows

@@ -7,6 +7,7 @@
 #include "shell/TDMImages.h"
 #include "shell/TFFormular.h"
 #include "shell/TTabBar.h"
+#include "shell/Workspace.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
@@ -306,6 +307,7 @@ void TFJava::CreateMenus() {
   connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
   connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
   connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
+  connect(MIExport, &QAction::triggered, this, &TFJava::MIExportClick);
   connect(MIClose, &QAction::triggered, this, &TFJava::MICloseClick);
   connect(MIPrint, &QAction::triggered, this, [this] {
     if (TFFormular *f = getActiveForm(); f && PreparePrint())
@@ -323,7 +325,8 @@ void TFJava::CreateMenus() {
   });
   connect(MIExit, &QAction::triggered, this, [this] {
     DisableUpdateMenuItems();
-    close();
+    if (!close())
+      EnableUpdateMenuItems();
   });
   const auto toActive = [this](void (TFFormular::*op)()) {
     return [this, op] {
@@ -562,13 +565,15 @@ void TFJava::OpenFiles() {
 }
 
 void TFJava::closeEvent(QCloseEvent *event) {
-  FormCloseQuery();
-  event->accept();
+  if (FormCloseQuery())
+    event->accept();
+  else
+    event->ignore();
 }
 
-void TFJava::FormCloseQuery() {
+bool TFJava::FormCloseQuery() {
   if (closing_)
-    return;
+    return true;
   closing_ = true;
   DisableUpdateMenuItems();
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
@@ -576,7 +581,14 @@ void TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size() && TDIFormsList[i]->getFormType() == QLatin1String("%D%"))
       TDIFormsList[i]->Close();
   QCoreApplication::processEvents();
-  ShellConfig::SaveWorkspace(this);
+  if (!Workspace::SaveWindow(this)) {
+    // The user kept a new document with changes from being saved: the program stays.
+    closing_ = false;
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
+            Qt::UniqueConnection);
+    EnableUpdateMenuItems();
+    return false;
+  }
   const QList<TFFormular *> snapshot = TDIFormsList;
   for (TFFormular *f : snapshot)
     if (TDIFormsList.contains(f) && f->Modified()) {
@@ -588,6 +600,7 @@ void TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   ShellConfig::SaveAll();
+  return true;
 }
 
 void TFJava::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event); }

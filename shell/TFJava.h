@@ -22,6 +22,7 @@ class TFFormular;
 class TTabBar;
 class TFEditForm;
 class TSynEditEx;
+class TSynExporter;
 class TFUMLForm;
 class TFStructogram;
 class TFSequenceForm;
@@ -134,20 +135,33 @@ public:
   // The bounds (left, top, right, bottom; right and bottom excluded) of n tiled documents.
   static QList<QRect> TileRects(int n, int W, int H, bool horizontal);
 
-  // File history
+  // Window records and file history (TFJavaHistory.cpp)
   void OpenFileWithState(const QString &s);
   void ReadHistory();
   void RearrangeFileHistory(const QString &NewFile);
   void MIMenuOpenClick(QAction *item);
+  QStringList HistoryFiles() const; // the paths of the reopen menu, most recent first
 
-  // New documents and saving
+  // New documents, saving and export (TFJavaSaving.cpp)
+  // The first default name with the extension that no open document carries and no file has.
   QString getFilename(const QString &Extension);
+  void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
+  // A source editor named through the Save As; none when the user gave no name.
+  TFEditForm *NeuesFenster(bool Hidden);
   void DoSave(TFFormular *Formular, bool WithBackup);
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
-  void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
+  void UMLSaveAs(TFFormular *UMLForm);
+  void StructogramSaveAs(TFFormular *Structogram);
+  void SequenceSaveAs(TFFormular *SequenceDiagram);
+  // A snapshot of the documents (all, or those of the tabs in tab order) into FixierteFenster.
+  void FixiereFenster(bool WithHidden);
+  QList<TFFormular *> FixierteFenster;
   void MISaveClick();
   void MISaveAllClick();
   void MISaveAsClick();
+  void MIExportClick();
+  // The exporters of source text, made on first use.
+  TSynExporter *RTFExport = nullptr, *HTMLExport = nullptr;
 
   // Menu enabling
   void UpdateMenuItems();
@@ -241,9 +255,16 @@ private:
   void CreateMenus();
   void CreateToolBar();
   void TimerTimer();
-  void FormCloseQuery();
+  // The shutdown; false when the user stopped it.
+  bool FormCloseQuery();
   void SetDefaultInitialDir(QString &dir);
   void ApplyImages(bool dark);
+  QAction *NewHistoryItem(const QString &path);
+  void DropHistoryItem(QAction *item);
+  // The Save As of the document's kind; false for a kind without one.
+  bool SaveAsOfKind(TFFormular *Formular);
+  void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,
+                     const QString &tag);
   bool ActiveUMLHasEditableClass();
   int activeTool_ = -1;
   bool closing_ = false;

@@ -1,5 +1,5 @@
 // The main window's document registry: queries, switching, opening by file kind, the tab bar
-// and window menu, the arrangement of documents, the file history and saving.
+// and window menu, the arrangement of documents.
 #include "shell/TFJava.h"
 
 #include "platform/Dialogs.h"
@@ -8,6 +8,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TFFormular.h"
 #include "shell/TTabBar.h"
+#include "shell/Workspace.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -360,6 +361,7 @@ void TFJava::MIOpenClick() {
   const FileDialogResult res = Dialogs().OpenFile(r);
   if (!res.accepted || res.files.isEmpty())
     return;
+  Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
   OpenFileList(res.files, false);
 }
@@ -630,195 +632,4 @@ void TFJava::Tile(bool horizontal) {
       TileRects(n, MainPanel->viewport()->width(), MainPanel->viewport()->height(), horizontal);
   for (int i = 0; i < n; ++i)
     docs[i]->SetBounds(rects[i].left(), rects[i].top(), rects[i].width(), rects[i].height());
-}
-
-// --- file history ---
-
-void TFJava::OpenFileWithState(const QString &s) {
-  static const char *const tags[] = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
-  int p = 0;
-  for (const char *tag : tags)
-    p += s.indexOf(QLatin1String(tag)) + 1;
-  if (p <= 0 || p - 1 + 3 > s.length())
-    return;
-  const QString state = s.left(p - 1);
-  const QString tag = s.mid(p - 1, 3);
-  const QString path = ShellConfig::PortApp(s.mid(p + 2));
-  if (path.isEmpty())
-    return;
-  if (tag == QLatin1String("%X%")) {
-    if (QFileInfo(path).isDir())
-      NeuerExplorer(path, state);
-    return;
-  }
-  if (!QFileInfo(path).isFile())
-    return;
-  if (tag == QLatin1String("%E%"))
-    NeuerEditor(path, state);
-  else if (tag == QLatin1String("%U%"))
-    NeuesUMLFenster(path, state);
-  else if (tag == QLatin1String("%S%"))
-    OpenStructogram(path, state);
-  else if (tag == QLatin1String("%Q%"))
-    OpenSequenceDiagram(path, state);
-}
-
-void TFJava::ReadHistory() {
-  const int n = ShellConfig::ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0);
-  int k = 0;
-  MIReopen->clear();
-  for (int j = 1; j <= n; ++j) {
-    const QString path = ShellConfig::PortApp(ShellConfig::ReadStringU(
-        QStringLiteral("History"), QStringLiteral("File") + QString::number(j), QString()));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-      continue;
-    ++k;
-    QAction *a = MIReopen->addAction(QStringLiteral("&") + QString::number(k) + u' ' + path);
-    connect(a, &QAction::triggered, this, [this, a] { MIMenuOpenClick(a); });
-    ShellConfig::WriteStringU(QStringLiteral("History"), QStringLiteral("File") + QString::number(k),
-                              ShellConfig::UnPortApp(path));
-  }
-  ShellConfig::WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), k);
-}
-
-void TFJava::RearrangeFileHistory(const QString &NewFile) {
-  if (NewFile.isEmpty() || !MIReopen)
-    return;
-  for (QAction *a : MIReopen->actions())
-    if (a->text().contains(NewFile)) {
-      MIReopen->removeAction(a);
-      a->deleteLater();
-    }
-  auto *item = new QAction(QStringLiteral("&1 ") + NewFile, MIReopen);
-  connect(item, &QAction::triggered, this, [this, item] { MIMenuOpenClick(item); });
-  const QList<QAction *> items = MIReopen->actions();
-  MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
-  if (!ShellConfig::Exists())
-    return;
-  const int max = ShellConfig::ReadIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 10);
-  while (MIReopen->actions().size() > qMax(max, 1)) {
-    QAction *last = MIReopen->actions().last();
-    MIReopen->removeAction(last);
-    last->deleteLater();
-  }
-  int k = 0;
-  for (QAction *a : MIReopen->actions()) {
-    ++k;
-    const QString t = a->text();
-    const QString path = t.mid(t.indexOf(u' ') + 1);
-    ShellConfig::WriteStringU(QStringLiteral("History"), QStringLiteral("File") + QString::number(k),
-                              ShellConfig::UnPortApp(path));
-    a->setText(QStringLiteral("&") + QString::number(k) + u' ' + path);
-  }
-  ShellConfig::WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), k);
-}
-
-void TFJava::MIMenuOpenClick(QAction *item) {
-  MenuUpdateLock menus(this);
-  const QString t = item->text();
-  QString path = t.mid(t.indexOf(u' ') + 1);
-  path.remove(u'&');
-  {
-    WaitCursor cursor;
-    UpdatesLock lock(this);
-    if (Open(path))
-      RearrangeFileHistory(path);
-  }
-  ShellConfig::SetSourcepath(FolderOf(path));
-}
-
-// --- new documents and saving ---
-
-QString TFJava::getFilename(const QString &Extension) {
-  const QString folder = WithTrailingDelimiter(ShellConfig::Sourcepath());
-  for (int n = 1;; ++n) {
-    const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
-    if (!GibTDIFenster(name))
-      return name;
-  }
-}
-
-void TFJava::MINewClick(int tag) {
-  MenuUpdateLock menus(this);
-  const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
-  if (TFEditForm *e = EditorBridge::Create(this))
-    EditorBridge::NewFile(e, getFilename(ext));
-}
-
-void TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
-  if (!Formular)
-    return;
-  if (Formular->FormTag == TFFormular::TagEditor && Formular->DefaultFilename())
-    EditorSaveAs(Formular, false);
-  else
-    Formular->Save(WithBackup);
-}
-
-void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
-  TFEditForm *e = EditorBridge::AsEditor(Formular);
-  if (!e || Formular->AlreadySavedAs)
-    return;
-  if (Hidden)
-    EditorBridge::Hide(e);
-  else
-    WechsleZumFenster(Formular->Number);
-  FileDialogRequest r;
-  r.title = LNGSaveAs;
-  r.filter = QStringLiteral("Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") +
-             ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
-  r.defaultExt = QStringLiteral("pas");
-  r.fileName = Formular->GetSaveAsName();
-  if (r.fileName.isEmpty())
-    r.fileName = Formular->Pathname;
-  r.filterIndex = qMax(1, FilterIndexOf(r.filter, r.fileName));
-  r.initialDir = FolderOf(r.fileName);
-  if (r.initialDir.isEmpty() || r.initialDir == QLatin1String("."))
-    r.initialDir = ShellConfig::Sourcepath();
-  r.parent = this;
-  const FileDialogResult res = Dialogs().SaveFile(r);
-  if (!res.accepted || res.files.isEmpty())
-    return;
-  QFileInfo chosen(res.files.first());
-  QString name = chosen.path() + u'/' + chosen.fileName().remove(u' ');
-  name = AddDefaultExtension(name, r.filter, QStringLiteral(".pas"), res.filterIndex);
-  if (name.compare(r.fileName, Qt::CaseInsensitive) == 0)
-    name = r.fileName;
-  const QString base = QFileInfo(name).completeBaseName();
-  if (!base.isEmpty() && (IsDigit(base[0]) || IsWordBreakChar(base[0]))) {
-    ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
-    return;
-  }
-  if (TFFormular *other = GibTDIFensterTyp(name, QStringLiteral("%E%")); other && other != Formular) {
-    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QStringLiteral("%s"), name),
-               TMsgDlgType::mtInformation, mbOK);
-    return;
-  }
-  if (IsReadOnlyFile(name)) {
-    ErrorMsg(name + u' ' + EditorBridge::LNGWriteProtected());
-    return;
-  }
-  if (QFileInfo::exists(name) && name != Formular->Pathname &&
-      MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QStringLiteral("%s"), name),
-                 TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
-    return;
-  Formular->SaveAs(name);
-  ShellConfig::SetSourcepath(FolderOf(name));
-  RearrangeFileHistory(name);
-}
-
-void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }
-
-void TFJava::MISaveAllClick() {
-  const QList<TFFormular *> snapshot = TDIFormsList;
-  for (TFFormular *f : snapshot)
-    if (TDIFormsList.contains(f))
-      DoSave(f, ShellConfig::BAKFiles());
-  MISave->setEnabled(false);
-  TBSave->setEnabled(false);
-}
-
-void TFJava::MISaveAsClick() {
-  MenuUpdateLock menus(this);
-  if (TFFormular *f = getActiveForm(); f && f->FormTag == TFFormular::TagEditor)
-    EditorSaveAs(f, false);
 }

@@ -2,6 +2,7 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/TDMImages.h"
 #include "shell/TFJava.h"
+#include "shell/TFWindow.h"
 
 #include <QApplication>
 
@@ -39,11 +40,14 @@ int main(int argc, char **argv) {
 #ifdef VEL_HAS_SHELL_LOG
   FExceptionStack = new TFExceptionStack();
 #endif
+  FWindow = new TFWindow();
   java->Init();
   java->show();
   const int result = QApplication::exec();
 
   delete java;
+  delete FWindow;
+  FWindow = nullptr;
 #ifdef VEL_HAS_SHELL_LOG
   delete FExceptionStack;
   FExceptionStack = nullptr;

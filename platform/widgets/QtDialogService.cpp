@@ -1,7 +1,12 @@
 #include "platform/widgets/QtDialogService.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +45,32 @@ QMessageBox::ButtonRole roleOf(TMsgDlgBtn b) {
   }
 }
 
+// The extra list below the standard controls, the full width of the dialog, 30 pixels high.
+QComboBox *addChoicePanel(QFileDialog &dlg, const FileDialogRequest &r) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog); // a native dialog takes no widgets
+  auto *grid = qobject_cast<QGridLayout *>(dlg.layout());
+  if (!grid) return nullptr;
+  auto *panel = new QFrame(&dlg);
+  panel->setObjectName(QStringLiteral("ExtraPanel"));
+  panel->setFrameStyle(QFrame::NoFrame);
+  panel->setFixedHeight(30);
+  auto *row = new QHBoxLayout(panel);
+  row->setContentsMargins(2, 2, 2, 2);
+  auto *label = new QLabel(r.choiceLabel, panel);
+  label->setObjectName(QStringLiteral("LEncoding"));
+  auto *combo = new QComboBox(panel);
+  combo->setObjectName(QStringLiteral("CBEncoding"));
+  combo->addItems(r.choices);
+  combo->setCurrentIndex(int(r.choices.indexOf(r.choice)));
+  combo->setMinimumWidth(246);
+  label->setBuddy(combo);
+  row->addWidget(label);
+  row->addWidget(combo);
+  row->addStretch(1);
+  grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+  return combo;
+}
+
 FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   QFileDialog dlg(parentWidget(r.parent), r.title, r.initialDir);
   const QStringList filters = QtDialogService::NameFilters(r.filter);
@@ -57,8 +88,11 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
   if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-  FileDialogResult result{false, {}, r.filterIndex};
-  if (dlg.exec() != QDialog::Accepted) return result;
+  QComboBox *choice = r.choices.isEmpty() ? nullptr : addChoicePanel(dlg, r);
+  FileDialogResult result{false, {}, r.filterIndex, {}};
+  const bool accepted = dlg.exec() == QDialog::Accepted;
+  if (choice) result.choice = choice->currentText();
+  if (!accepted) return result;
   result.accepted = true;
   result.files = dlg.selectedFiles();
   const int i = filters.indexOf(dlg.selectedNameFilter());

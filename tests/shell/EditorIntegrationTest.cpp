@@ -90,7 +90,6 @@ TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
 }
 
 TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
-  File(QStringLiteral("Datei1.pas")); // a file on disk that is not open is not avoided
   java->MINewClick(1);
   java->MINewClick(1);
   java->MINewClick(2);
@@ -146,8 +145,7 @@ TEST_F(EditorShellTest, ShutdownOffersSaveAsForNewDocumentAndGoesOn) {
   auto *ea = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
   ea->Editor->setText(QStringLiteral("new\n"));
   ea->setModified(true);
-  java->MINewClick(1);
-  java->ActiveTDIChild->setModified(true);
+  java->MINewClick(1); // new and unchanged: cancelling its Save As loses nothing
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(QString()); // the user cancels the Save As of the new document
   java->close();

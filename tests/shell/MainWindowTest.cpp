@@ -288,15 +288,16 @@ TEST_F(ShellTest, ShutdownClosesComparesFirstThenSavesModifiedThenClosesAll) {
   EXPECT_TRUE(java->myTabBar->count() == 0);
 }
 
-TEST_F(ShellTest, HistoryReplacesEntriesThatContainTheNewPath) {
+TEST_F(ShellTest, HistoryReplacesOnlyTheEntryOfTheSamePath) {
   java->RearrangeFileHistory(QStringLiteral("/p/a.pas2"));
+  java->RearrangeFileHistory(QStringLiteral("/p/a.pas"));
   java->RearrangeFileHistory(QStringLiteral("/p/b.pas"));
   java->RearrangeFileHistory(QStringLiteral("/p/a.pas"));
   QStringList captions;
   for (QAction *a : java->MIReopen->actions())
     captions << a->text();
-  EXPECT_EQ(captions.first(), QStringLiteral("&1 /p/a.pas"));
-  EXPECT_FALSE(captions.join(u'|').contains(QStringLiteral("a.pas2")));
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/b.pas"),
+                                   QStringLiteral("&3 /p/a.pas2")}));
 }
 
 TEST(FitToScreen, KeepsTheWindowOnTheScreen) {

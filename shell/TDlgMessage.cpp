@@ -1,0 +1,103 @@
+#include "shell/TDlgMessage.h"
+
+#include "platform/Dialogs.h"
+#include "shell/ShellConfig.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+std::function<int(TDlgMessage &)> TDlgMessage::Runner;
+
+namespace {
+constexpr int PanelHeight = 41;
+}
+
+TDlgMessage::TDlgMessage(QWidget *owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("DlgMessage"));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+  resize(360, 130);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  Image1->setGeometry(16, 20, 32, 32);
+
+  LMessage = new QLabel(this);
+  LMessage->setObjectName(QStringLiteral("LMessage"));
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(13);
+  LMessage->setFont(f);
+  LMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LMessage->move(64, 20);
+
+  BottomPanel = new QWidget(this);
+  BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+  BottomPanel->setAutoFillBackground(true);
+  QPalette bp = BottomPanel->palette();
+  bp.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+  BottomPanel->setPalette(bp);
+  const auto button = [this](QPushButton *&b, const char *name, const QString &text, int result) {
+    b = new QPushButton(text, BottomPanel);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+  };
+  button(BOverwrite, "BOverwrite", QStringLiteral("Überschreiben"), mrYes);
+  button(BOpen, "BOpen", QStringLiteral("Öffnen"), mrNo);
+  button(BCancel, "BCancel", QStringLiteral("Abbrechen"), mrCancel);
+  BOverwrite->setDefault(true);
+
+  LNGAlreadyExists = QStringLiteral("existiert schon!");
+  LNGInformation = QStringLiteral("Information");
+  setLanguage();
+  setWindowTitle(LNGInformation);
+  ShellConfig::ApplyFonts(this);
+  LMessage->setFont(f); // the message keeps its own font
+}
+
+void TDlgMessage::setLanguage() {
+  ShellConfig::SetLanguageInForm(this, QStringLiteral("DlgMessage"));
+  for (auto [field, key] : {std::pair{&LNGAlreadyExists, "LNGAlreadyExists"},
+                            std::pair{&LNGInformation, "LNGInformation"}}) {
+    const QString v = ShellConfig::LanguageText(QString::fromLatin1(key));
+    if (!v.isEmpty())
+      *field = v;
+  }
+}
+
+void TDlgMessage::setMessage(const QString &path) {
+  const QString message = QFileInfo(path).fileName() + u'\n' + LNGAlreadyExists;
+  const QFontMetrics fm(LMessage->font());
+  int textWidth = 0;
+  for (const QString &line : message.split(u'\n'))
+    textWidth = qMax(textWidth, fm.horizontalAdvance(line));
+  if (textWidth > width() - LMessage->x() - 10)
+    resize(textWidth + LMessage->x() + 10, height());
+  LMessage->setText(message);
+  LMessage->resize(width() - LMessage->x() - 10, height() - PanelHeight - LMessage->y());
+}
+
+int TDlgMessage::ShowModal() {
+  if (QWidget *o = parentWidget())
+    move(o->geometry().center() - rect().center());
+  return Runner ? Runner(*this) : exec();
+}
+
+void TDlgMessage::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  BottomPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+  int x = width() - 8;
+  for (QPushButton *b : {BCancel, BOpen, BOverwrite}) {
+    const int w = qMax(90, b->sizeHint().width());
+    x -= w;
+    b->setGeometry(x, 8, w, 25);
+    x -= 8;
+  }
+  LMessage->resize(width() - LMessage->x() - 10, height() - PanelHeight - LMessage->y());
+}

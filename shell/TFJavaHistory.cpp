@@ -1,0 +1,141 @@
+// The main window's file history (the "Neu öffnen" submenu with its store) and the reopening of
+// documents from their window records.
+#include "shell/TFJava.h"
+
+#include "shell/ShellConfig.h"
+#include "util/Paths.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString History = QStringLiteral("History");
+
+// "&" in a path shows as itself, not as a mnemonic.
+QString HistoryCaption(int number, const QString &path) {
+  return u'&' + QString::number(number) + u' ' + QString(path).replace(u'&', QLatin1String("&&"));
+}
+
+} // namespace
+
+// --- window records ---
+
+void TFJava::OpenFileWithState(const QString &s) {
+  // The type tag is the first tag in the record: the state part holds none, and a tag text in
+  // the path comes after it.
+  static const char *const tags[] = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
+  int p = -1;
+  for (const char *tag : tags) {
+    const int at = int(s.indexOf(QLatin1String(tag)));
+    if (at >= 0 && (p < 0 || at < p))
+      p = at;
+  }
+  if (p < 0)
+    return;
+  const QString state = s.left(p);
+  const QString tag = s.mid(p, 3);
+  const QString path = ShellConfig::PortApp(s.mid(p + 3));
+  if (path.isEmpty())
+    return;
+  if (tag == QLatin1String("%X%")) {
+    if (QFileInfo(path).isDir())
+      NeuerExplorer(path, state);
+    return;
+  }
+  if (!QFileInfo(path).isFile())
+    return;
+  if (tag == QLatin1String("%E%"))
+    NeuerEditor(path, state);
+  else if (tag == QLatin1String("%U%"))
+    NeuesUMLFenster(path, state);
+  else if (tag == QLatin1String("%S%"))
+    OpenStructogram(path, state);
+  else if (tag == QLatin1String("%Q%"))
+    OpenSequenceDiagram(path, state);
+}
+
+// --- file history ---
+
+void TFJava::DropHistoryItem(QAction *item) {
+  // Later: the item may be the one whose click is running.
+  MIReopen->removeAction(item);
+  item->deleteLater();
+}
+
+QAction *TFJava::NewHistoryItem(const QString &path) {
+  // The item holds its path; its caption is for display only.
+  auto *a = new QAction(MIReopen);
+  a->setData(path);
+  connect(a, &QAction::triggered, this, [this, a] { MIMenuOpenClick(a); });
+  return a;
+}
+
+void TFJava::ReadHistory() {
+  const int n = ShellConfig::ReadIntegerU(History, QStringLiteral("Files"), 0);
+  int k = 0;
+  for (QAction *a : MIReopen->actions())
+    DropHistoryItem(a);
+  for (int j = 1; j <= n; ++j) {
+    const QString path = ShellConfig::PortApp(
+        ShellConfig::ReadStringU(History, QStringLiteral("File") + QString::number(j), QString()));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+      continue;
+    ++k;
+    QAction *a = NewHistoryItem(path);
+    a->setText(HistoryCaption(k, path));
+    MIReopen->addAction(a);
+    ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(k), ShellConfig::UnPortApp(path));
+  }
+  ShellConfig::WriteIntegerU(History, QStringLiteral("Files"), k);
+}
+
+void TFJava::RearrangeFileHistory(const QString &NewFile) {
+  if (NewFile.isEmpty() || !MIReopen)
+    return;
+  for (QAction *a : MIReopen->actions())
+    if (a->data().toString() == NewFile)
+      DropHistoryItem(a);
+  QAction *item = NewHistoryItem(NewFile);
+  const QList<QAction *> items = MIReopen->actions();
+  MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
+  const int max = ShellConfig::ReadIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 10);
+  while (MIReopen->actions().size() > qMax(max, 1))
+    DropHistoryItem(MIReopen->actions().last());
+  int k = 0;
+  for (QAction *a : MIReopen->actions()) {
+    ++k;
+    const QString path = a->data().toString();
+    ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(k), ShellConfig::UnPortApp(path));
+    a->setText(HistoryCaption(k, path));
+  }
+  ShellConfig::WriteIntegerU(History, QStringLiteral("Files"), k);
+}
+
+QStringList TFJava::HistoryFiles() const {
+  QStringList files;
+  for (QAction *a : MIReopen->actions())
+    files.append(a->data().toString());
+  return files;
+}
+
+void TFJava::MIMenuOpenClick(QAction *item) {
+  MenuUpdateLock menus(this);
+  const QString path = item->data().toString();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LockFormUpdate(this);
+  try {
+    if (Open(path))
+      RearrangeFileHistory(path);
+  } catch (...) {
+    UnlockFormUpdate(this);
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  UnlockFormUpdate(this);
+  QApplication::restoreOverrideCursor();
+  ShellConfig::SetSourcepath(ExtractFilePathEx(path));
+}

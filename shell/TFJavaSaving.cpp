@@ -1,0 +1,272 @@
+// The main window's new documents with their default names, saving one or all documents, the
+// Save As dialogs of the four savable kinds with their checks, and the export of source text.
+#include "shell/TFJava.h"
+
+#include "platform/Dialogs.h"
+#include "shell/EditorBridge.h"
+#include "shell/ShellConfig.h"
+#include "shell/TExtDialogs.h"
+#include "shell/TFFormular.h"
+#include "shell/TTabBar.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString FolderOf(const QString &path) { return ExtractFilePathEx(path); }
+
+// The start folder of a file dialog: the proposed name's folder, else the source folder.
+QString StartFolder(const QString &proposed) {
+  const QString folder = proposed.contains(u'/') ? FolderOf(proposed) : QString();
+  return folder.isEmpty() ? ShellConfig::Sourcepath() : folder;
+}
+
+QString WithoutExtension(const QString &path) {
+  const int slash = int(path.lastIndexOf(u'/'));
+  const int dot = int(path.lastIndexOf(u'.'));
+  return dot > slash ? path.left(dot) : path;
+}
+
+// Only "Yes" of the overwrite question goes on.
+bool MayOverwrite(const QString &path) {
+  return MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path),
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes;
+}
+
+// A document writes over an existing file only when it loaded or saved that file itself, or
+// when the user agrees: a new document's name may have been taken on disk meanwhile.
+bool MayWriteOwnFile(TFFormular *f) {
+  TFEditForm *e = EditorBridge::AsEditor(f);
+  if (!e || EditorBridge::HasOwnFile(e) || !QFileInfo::exists(f->Pathname))
+    return true;
+  return MayOverwrite(f->Pathname);
+}
+
+struct DiagramKind {
+  QString filter, extension, tag;
+};
+
+} // namespace
+
+// --- new documents ---
+
+QString TFJava::getFilename(const QString &Extension) {
+  const QString folder = WithTrailingDelimiter(ShellConfig::Sourcepath());
+  for (int n = 1;; ++n) {
+    const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
+    bool open = false;
+    for (TFFormular *f : TDIFormsList)
+      open = open || f->Pathname.compare(name, Qt::CaseInsensitive) == 0;
+    // A file on disk keeps its name: a new document must never write over it.
+    if (!open && !QFileInfo::exists(name))
+      return name;
+  }
+}
+
+void TFJava::MINewClick(int tag) {
+  MenuUpdateLock menus(this);
+  const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
+  if (TFEditForm *e = EditorBridge::Create(this))
+    EditorBridge::NewFile(e, getFilename(ext));
+}
+
+TFEditForm *TFJava::NeuesFenster(bool Hidden) {
+  TFEditForm *e = EditorBridge::Create(this);
+  if (!e)
+    return nullptr;
+  TFFormular *f = EditorBridge::AsForm(e);
+  EditorSaveAs(f, Hidden);
+  if (f->Pathname.isEmpty()) {
+    delete f;
+    return nullptr;
+  }
+  EditorBridge::NewFile(e, f->Pathname);
+  return e;
+}
+
+void TFJava::FixiereFenster(bool WithHidden) {
+  FixierteFenster.clear();
+  if (WithHidden) {
+    FixierteFenster = TDIFormsList;
+    return;
+  }
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TFFormular *f = getTabForm(i))
+      FixierteFenster.append(f);
+}
+
+// --- saving ---
+
+bool TFJava::SaveAsOfKind(TFFormular *Formular) {
+  switch (Formular->FormTag) {
+  case TFFormular::TagEditor:
+    EditorSaveAs(Formular, false);
+    return true;
+  case TFFormular::TagUML:
+    UMLSaveAs(Formular);
+    return true;
+  case TFFormular::TagStructogram:
+    StructogramSaveAs(Formular);
+    return true;
+  case TFFormular::TagSequence:
+    SequenceSaveAs(Formular);
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
+  if (!Formular)
+    return;
+  if (Formular->DefaultFilename() && SaveAsOfKind(Formular))
+    return;
+  if (MayWriteOwnFile(Formular))
+    Formular->Save(WithBackup);
+}
+
+void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }
+
+void TFJava::MISaveAllClick() {
+  FixiereFenster(true);
+  const QList<TFFormular *> docs = FixierteFenster;
+  for (TFFormular *f : docs)
+    if (TDIFormsList.contains(f))
+      DoSave(f, ShellConfig::BAKFiles());
+  MISave->setEnabled(false);
+  TBSave->setEnabled(false);
+}
+
+void TFJava::MISaveAsClick() {
+  MenuUpdateLock menus(this);
+  if (TFFormular *f = getActiveForm())
+    SaveAsOfKind(f);
+}
+
+void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
+  TFEditForm *e = EditorBridge::AsEditor(Formular);
+  if (!e || Formular->AlreadySavedAs)
+    return;
+  if (Hidden)
+    EditorBridge::Hide(e);
+  else
+    WechsleZumFenster(Formular->Number);
+  TExtSaveDialog dlg(this, EditorBridge::EncodingAndLineBreak(e), ShellConfig::LNGEncoding() + u':');
+  dlg.Title = LNGSaveAs;
+  dlg.Filter = QStringLiteral("Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") +
+               ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
+  dlg.DefaultExt = QStringLiteral("pas");
+  const QString proposed = Formular->GetSaveAsName();
+  dlg.FileName = proposed;
+  dlg.FilterIndex = qMax(1, FilterIndexOf(dlg.Filter, proposed));
+  dlg.InitialDir = StartFolder(proposed);
+  if (!dlg.Execute())
+    return;
+  QFileInfo chosen(dlg.FileName);
+  QString name = chosen.path() + u'/' + chosen.fileName().remove(u' ');
+  name = AddDefaultExtension(name, dlg.Filter, QStringLiteral(".pas"), dlg.FilterIndex);
+  if (name.compare(proposed, Qt::CaseInsensitive) == 0)
+    name = proposed;
+  TFFormular *other = GibTDIFensterTyp(name, QStringLiteral("%E%"));
+  if (other && other != Formular && !other->DocVisible()) {
+    other->Close();
+    other = nullptr;
+  }
+  const QString base = QFileInfo(name).completeBaseName();
+  const QString jfm = WithoutExtension(name) + QStringLiteral(".jfm");
+  if (!base.isEmpty() && (IsDigit(base[0]) || IsWordBreakChar(base[0]))) {
+    ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
+  } else if (other && other != Formular) {
+    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
+               TMsgDlgType::mtInformation, mbOK);
+  } else if (IsReadOnlyFile(name)) {
+    ErrorMsg(name + u' ' + EditorBridge::LNGWriteProtected());
+  } else if (IsReadOnlyFile(jfm)) {
+    ErrorMsg(jfm + u' ' + EditorBridge::LNGWriteProtected());
+  } else {
+    // Also the document's own name asks when the file on disk is not the one it loaded.
+    const bool foreign = name != Formular->Pathname || !EditorBridge::HasOwnFile(e);
+    if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
+      return;
+    if (!dlg.Codierung.isEmpty())
+      EditorBridge::SetEncoding(e, dlg.Codierung);
+    Formular->SaveAs(name);
+    ShellConfig::SetSourcepath(FolderOf(name));
+    RearrangeFileHistory(name);
+  }
+}
+
+void TFJava::UMLSaveAs(TFFormular *UMLForm) {
+  DiagramSaveAs(UMLForm, QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml"), QStringLiteral("%U%"));
+}
+
+void TFJava::StructogramSaveAs(TFFormular *Structogram) {
+  DiagramSaveAs(Structogram, ShellConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"),
+                QStringLiteral(".jsg"), QStringLiteral("%S%"));
+}
+
+void TFJava::SequenceSaveAs(TFFormular *SequenceDiagram) {
+  DiagramSaveAs(SequenceDiagram, ShellConfig::LNGSequenceDiagram() + QStringLiteral(" (*.jsd)|*.jsd|"),
+                QStringLiteral(".jsd"), QStringLiteral("%Q%"));
+}
+
+void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,
+                           const QString &tag) {
+  if (!Form)
+    return;
+  TExtSaveDialog dlg(this);
+  dlg.Title = LNGSaveAs;
+  dlg.Filter = filter + ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
+  // A sequence diagram proposes its own path; the others their kind's proposal.
+  const QString proposed =
+      tag == QLatin1String("%Q%") && !Form->Pathname.isEmpty() ? Form->Pathname : Form->GetSaveAsName();
+  dlg.FileName = proposed;
+  dlg.FilterIndex = 1;
+  dlg.InitialDir = StartFolder(proposed);
+  if (!dlg.Execute())
+    return;
+  const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, extension, dlg.FilterIndex);
+  if (GibTDIFensterTyp(name, tag)) {
+    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
+               TMsgDlgType::mtInformation, mbOK);
+    return;
+  }
+  if (QFileInfo::exists(name) && !MayOverwrite(name))
+    return;
+  ShellConfig::SetSourcepath(FolderOf(name));
+  Form->Pathname = name;
+  Form->Save(true);
+  RenameTabAndWindow(Form->Number, name);
+  RearrangeFileHistory(name);
+  Form->SetCaption(name);
+  setWindowTitle(QStringLiteral("Velmora - ") + name);
+}
+
+// --- export ---
+
+void TFJava::MIExportClick() {
+  MenuUpdateLock menus(this);
+  TFFormular *f = getActiveForm();
+  TFEditForm *e = EditorBridge::AsEditor(f);
+  // A structogram exports itself as a picture once its window is part of the program.
+  if (!e)
+    return;
+  TExtSaveDialog dlg(this);
+  dlg.Title = LNGExportTo;
+  dlg.Filter = QStringLiteral("RTF (*.rtf)|*.rtf|HTML (*.html)|*.html;*.htm");
+  const QString proposed = WithoutExtension(f->GetSaveAsName());
+  dlg.FileName = proposed;
+  dlg.FilterIndex = 1;
+  dlg.InitialDir = StartFolder(proposed);
+  if (!dlg.Execute())
+    return;
+  const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, QStringLiteral(".rtf"), dlg.FilterIndex);
+  if (QFileInfo::exists(name) && !MayOverwrite(name))
+    return;
+  const bool rtf = QFileInfo(name).suffix().toLower() == QLatin1String("rtf");
+  EditorBridge::ExportToFile(e, name, rtf);
+  EditorBridge::FocusEditor(e);
+  ShellConfig::SetSourcepath(FolderOf(name));
+}

@@ -1,0 +1,123 @@
+#include "shell/Workspace.h"
+
+#include "shell/ShellConfig.h"
+#include "shell/TFFormular.h"
+#include "shell/TFJava.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+
+#include <QFileInfo>
+#include <QToolBar>
+
+#ifdef VEL_HAS_CONFIG
+#include "config/TFKonfiguration.h"
+#endif
+
+namespace Workspace {
+
+namespace {
+int filterIndex = 0;
+
+bool Savable(const TFFormular *f) {
+  return f->FormTag == TFFormular::TagEditor || f->FormTag == TFFormular::TagUML ||
+         f->FormTag == TFFormular::TagStructogram || f->FormTag == TFFormular::TagSequence;
+}
+
+#ifdef VEL_HAS_CONFIG
+TWindowRecord ToStore(const Record &r) { return TWindowRecord{r.StateAndTag, r.Path}; }
+
+TMainWindowPlace PlaceOf(TFJava *java) {
+  TMainWindowPlace p;
+  p.WindowState = java->isMaximized() ? 2 : java->isMinimized() ? 1 : 0;
+  // A maximized or minimized window keeps the bounds it returns to.
+  const QRect g = p.WindowState == 0 ? java->geometry() : java->normalGeometry();
+  p.Left = g.left();
+  p.Top = g.top();
+  p.Width = g.width();
+  p.Height = g.height();
+  p.FileFilter = filterIndex;
+  p.HasToolbar = java->MainToolBar != nullptr;
+  p.ToolbarVisible = p.HasToolbar && !java->MainToolBar->isHidden();
+  return p;
+}
+
+void InstallSaveHooks(TFJava *java) {
+  if (!FKonfiguration)
+    return;
+  FKonfiguration->Hooks.WindowRecords = [java] {
+    const Records built = BuildWindowRecords(java);
+    TWindowRecords out;
+    for (const Record &r : built.List)
+      out.Records.append(ToStore(r));
+    out.HasCurrent = built.Current >= 0;
+    out.Current = ToStore(built.CurrentRecord);
+    out.Cancelled = built.Cancelled;
+    return out;
+  };
+  FKonfiguration->Hooks.MainWindowPlace = [java] { return PlaceOf(java); };
+}
+#endif
+} // namespace
+
+Records BuildWindowRecords(TFJava *java) {
+  Records out;
+  const QList<TFFormular *> docs = java->TDIFormsList;
+  try {
+    for (TFFormular *f : docs) {
+      if (!java->TDIFormsList.contains(f))
+        continue;
+      const QString stateAndTag = f->getState() + f->getFormType();
+      if (Savable(f) && !f->AlreadySavedAs && f->DefaultFilename()) {
+        java->DoSave(f, ShellConfig::BAKFiles());
+        // Quitting would lose the text of a new document the user did not save.
+        if (java->TDIFormsList.contains(f) && f->DefaultFilename() && f->Modified()) {
+          out.Cancelled = true;
+          return out;
+        }
+      }
+      QString path = f->Pathname;
+      if (IsUMLFile(path) && f->DefaultFilename())
+        path = ShellConfig::TempDir() + QFileInfo(path).fileName();
+      out.List.append(Record{stateAndTag, path});
+      if (f == java->ActiveTDIChild) {
+        out.Current = int(out.List.size()) - 1;
+        out.CurrentRecord = Record{stateAndTag, f->Pathname};
+      }
+    }
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFKonfiguration.SaveWindow"));
+  }
+  return out;
+}
+
+bool SaveWindow(TFJava *java) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration) {
+    InstallSaveHooks(java);
+    return FKonfiguration->SaveWindow();
+  }
+#endif
+  // Without a configuration nothing is stored, but new documents are still offered their
+  // Save As.
+  return !BuildWindowRecords(java).Cancelled;
+}
+
+void InstallHooks(TFJava *java) {
+#ifdef VEL_HAS_CONFIG
+  if (!FKonfiguration)
+    return;
+  InstallSaveHooks(java);
+  FKonfiguration->Hooks.SetToolbarVisible = [java](bool visible) {
+    if (java->MainToolBar)
+      java->MainToolBar->setVisible(visible);
+  };
+  FKonfiguration->Hooks.SetOpenDialogFilterIndex = [](int index) { filterIndex = index; };
+#else
+  Q_UNUSED(java);
+#endif
+}
+
+int OpenDialogFilterIndex() { return filterIndex; }
+void SetOpenDialogFilterIndex(int index) { filterIndex = index; }
+
+} // namespace Workspace

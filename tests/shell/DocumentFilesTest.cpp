@@ -1,0 +1,552 @@
+// New documents, saving, export, window records and the file history of the main window, with
+// real source editors and a configuration in a throw-away world.
+#if defined(VEL_HAS_EDITOR_FORM) && defined(VEL_HAS_CONFIG)
+#include "ShellTestSupport.h"
+#include "tests/config/ConfigSandbox.h"
+
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/widgets/QtDialogService.h"
+#include "shell/EditorBridge.h"
+#include "shell/TExtDialogs.h"
+#include "shell/TTabBar.h"
+#include "shell/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of an RTF document: groups of destinations and tables are skipped, \par and \line
+// end lines, \tab, \'hh and \uN with its replacement character are decoded.
+QString RtfToText(const QByteArray &rtf) {
+  QString out;
+  QList<bool> skip{false};
+  int skipChars = 0;
+  for (int i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      skip.append(skip.last());
+    } else if (c == '}') {
+      if (skip.size() > 1)
+        skip.removeLast();
+    } else if (c == '\\') {
+      const char n = i + 1 < rtf.size() ? rtf[i + 1] : 0;
+      if (n == '\\' || n == '{' || n == '}') {
+        if (!skip.last())
+          out += QChar(n);
+        ++i;
+        continue;
+      }
+      if (n == '*') {
+        skip.last() = true;
+        ++i;
+        continue;
+      }
+      if (n == '\'') {
+        if (!skip.last())
+          out += QChar(rtf.mid(i + 2, 2).toInt(nullptr, 16));
+        i += 3;
+        continue;
+      }
+      int j = i + 1;
+      while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+        ++j;
+      const QByteArray word = rtf.mid(i + 1, j - i - 1);
+      int k = j;
+      if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k])))) {
+        ++k;
+        while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k])))
+          ++k;
+      }
+      const int number = rtf.mid(j, k - j).toInt();
+      if (k < rtf.size() && rtf[k] == ' ')
+        ++k;
+      i = k - 1;
+      if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info")
+        skip.last() = true;
+      else if (skip.last())
+        continue;
+      else if (word == "par" || word == "line")
+        out += u'\n';
+      else if (word == "tab")
+        out += u'\t';
+      else if (word == "u") {
+        out += QChar(ushort(qint16(number)));
+        skipChars = 1;
+      }
+    } else if (c == '\r' || c == '\n') {
+      continue;
+    } else if (!skip.last()) {
+      if (skipChars > 0)
+        --skipChars;
+      else
+        out += QChar(c);
+    }
+  }
+  return out;
+}
+
+// The text inside the HTML document's <pre>, tags taken out and entities decoded.
+QString PreText(const QString &html) {
+  const int start = int(html.indexOf(u'>', html.indexOf(QLatin1String("<pre")))) + 1;
+  const int end = int(html.indexOf(QLatin1String("</pre>")));
+  QString s = html.mid(start, end - start);
+  s.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  return s.replace(QLatin1String("&lt;"), QLatin1String("<"))
+      .replace(QLatin1String("&gt;"), QLatin1String(">"))
+      .replace(QLatin1String("&quot;"), QLatin1String("\""))
+      .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+class DocumentFilesTest : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    config = NewConfiguration();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    delete config;
+  }
+  TFKonfiguration *NewConfiguration() {
+    auto *c = new TFKonfiguration(nullptr, {}, world.prog);
+    c->Init();
+    c->Sourcepath = files.path();
+    return c;
+  }
+  // Ends the run as the program does and starts the next one in the same world.
+  void Restart() {
+    delete java;
+    delete config;
+    QApplication::processEvents();
+    config = NewConfiguration();
+    java = new TFJava();
+    java->resize(1000, 700);
+    java->show();
+    java->ReadHistory();
+    java->OpenFiles();
+  }
+  QString File(const QString &name, const QByteArray &content = "x\n") {
+    return WriteFile(files.filePath(name), content);
+  }
+  QString Path(const QString &name) { return files.filePath(name); }
+  QString Stored(const char *section, const QString &key) {
+    return config->ReadStringU(QString::fromLatin1(section), key, QStringLiteral("<none>"));
+  }
+  int StoredInt(const char *section, const char *key) {
+    return config->ReadIntegerU(QString::fromLatin1(section), QString::fromLatin1(key), -1);
+  }
+  TFEditForm *Active() { return qobject_cast<TFEditForm *>(java->getActiveForm()); }
+  QStringList TabPaths() {
+    QStringList out;
+    for (int i = 0; i < java->myTabBar->count(); ++i)
+      out << java->myTabBar->Data(i)->path;
+    return out;
+  }
+  void ExpectNoProblems(const ScriptedDialogs &d) {
+    EXPECT_TRUE(d.problems.isEmpty()) << d.problems.join(u'\n').toStdString();
+  }
+  ConfigSandbox world; // the registry and the user's folders, before the configuration exists
+  QTemporaryDir files;
+  TFKonfiguration *config = nullptr;
+};
+
+} // namespace
+
+// --- window records ---
+
+TEST_F(DocumentFilesTest, OpenDocumentsComeBackWithTheirStateAtTheNextStart) {
+  const QString a = File(QStringLiteral("a.pas"), "program a;\nbegin\n  writeln;\nend.\n");
+  const QString b = File(QStringLiteral("b.txt"), "one\ntwo\n");
+  java->Open(a);
+  TFEditForm *ea = Active();
+  ea->Editor->SetCaretXY(3, 3);
+  ea->Editor->SetShowLineNumbers(true);
+  java->Open(b);
+  java->WechsleZumFenster(a); // a is the active one at the end
+  ASSERT_TRUE(java->close());
+  EXPECT_EQ(StoredInt("Window", "Wins"), 2);
+  const QString win1 = Stored("Window", QStringLiteral("Win1"));
+  EXPECT_TRUE(win1.startsWith(u'W')) << win1.toStdString();
+  EXPECT_TRUE(win1.endsWith(QStringLiteral("#)%E%") + a)) << win1.toStdString();
+  EXPECT_TRUE(Stored("Window", QStringLiteral("Win2")).endsWith(QStringLiteral("%E%") + b));
+  EXPECT_EQ(Stored("Window", QStringLiteral("Current")), win1);
+
+  Restart();
+  EXPECT_EQ(TabPaths(), (QStringList{a, b}));
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->Pathname, a);
+  EXPECT_EQ(Active()->Editor->CaretX(), 3);
+  EXPECT_EQ(Active()->Editor->CaretY(), 3);
+  EXPECT_TRUE(Active()->Editor->ShowLineNumbers());
+}
+
+TEST_F(DocumentFilesTest, WithLoadFilesOffRecordsAreWrittenButNotRead) {
+  const QString a = File(QStringLiteral("a.pas"));
+  java->Open(a);
+  config->DateienLaden = false;
+  config->WriteBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), false);
+  ASSERT_TRUE(java->close());
+  EXPECT_TRUE(Stored("Window", QStringLiteral("Win1")).endsWith(QStringLiteral("%E%") + a));
+  Restart();
+  EXPECT_TRUE(TabPaths().isEmpty());
+}
+
+TEST_F(DocumentFilesTest, RecordsFindTheirTagBeforeThePathAndSkipWhatIsGone) {
+  QDir(files.path()).mkpath(QStringLiteral("%E%dir"));
+  const QString odd = File(QStringLiteral("%E%dir/x%U%.pas"));
+  const struct {
+    QString record;
+    bool opens;
+  } cases[] = {
+      {QStringLiteral("W0)0)600)400)2)%E%") + odd, true},
+      {QStringLiteral("%E%") + odd, true}, // no state at all
+      {QStringLiteral("W0)0)600)400)2)%E%") + Path(QStringLiteral("gone.pas")), false},
+      {QStringLiteral("W0)0)600)400)2)%G%") + odd, false}, // a known tag of no kind
+      {QStringLiteral("W0)0)600)400)2)") + odd.left(odd.indexOf(QLatin1String("%E%"))) + QStringLiteral("x.pas"),
+       false}, // no tag before the path
+  };
+  for (const auto &c : cases) {
+    java->OpenFileWithState(c.record);
+    EXPECT_EQ(java->TDIEditFormCount(), c.opens ? 1 : 0) << c.record.toStdString();
+    if (TFFormular *f = java->getActiveForm())
+      f->Close();
+  }
+}
+
+TEST_F(DocumentFilesTest, UnsavedDiagramRecordPointsIntoTheTemporaryFolder) {
+  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TFFormular::TagUML, QStringLiteral("%U%"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString()); // its Save As is offered and cancelled; it holds no changes
+  const Workspace::Records r = Workspace::BuildWindowRecords(java);
+  ASSERT_FALSE(r.Cancelled);
+  ASSERT_EQ(r.List.size(), 1);
+  EXPECT_EQ(r.List[0].Path, config->TempDir + QStringLiteral("Datei1.uml"));
+  EXPECT_EQ(r.CurrentRecord.Path, uml->Pathname);
+  EXPECT_TRUE(r.List[0].StateAndTag.endsWith(QStringLiteral("%U%")));
+  ExpectNoProblems(dialogs);
+}
+
+// --- shutdown ---
+
+TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgram) {
+  java->MINewClick(1);
+  TFEditForm *e = Active();
+  e->Editor->setText(QStringLiteral("program p;\n"));
+  e->setModified(true);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString());
+  EXPECT_FALSE(java->close());
+  EXPECT_FALSE(java->IsClosing());
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  EXPECT_EQ(java->UpdateMenuItemsCount, 0);
+  // The next attempt asks again, once, and ends the program with the file saved.
+  const QString target = Path(QStringLiteral("p.pas"));
+  dialogs.AnswerSave(target);
+  EXPECT_TRUE(java->close());
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
+  EXPECT_TRUE(Stored("Window", QStringLiteral("Win1")).endsWith(QStringLiteral("%E%") + target));
+  ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, AnUnchangedNewDocumentDoesNotStopTheShutdown) {
+  java->MINewClick(1);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString());
+  EXPECT_TRUE(java->close());
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  ExpectNoProblems(dialogs);
+}
+
+// --- default names and saving ---
+
+TEST_F(DocumentFilesTest, DefaultNamesSkipOpenDocumentsAndFilesOnDisk) {
+  File(QStringLiteral("Datei1.pas"), "keep\n");
+  java->MINewClick(1);
+  java->MINewClick(1);
+  java->MINewClick(3);
+  EXPECT_EQ(TabPaths(), (QStringList{Path(QStringLiteral("Datei2.pas")), Path(QStringLiteral("Datei3.pas")),
+                                     Path(QStringLiteral("Datei1.html"))}));
+  java->TDIFormsList[0]->Close();
+  EXPECT_EQ(java->getFilename(QStringLiteral(".pas")), Path(QStringLiteral("Datei2.pas")));
+  EXPECT_EQ(java->getFilename(QStringLiteral(".txt")), Path(QStringLiteral("Datei1.txt")));
+}
+
+TEST_F(DocumentFilesTest, AcceptedDefaultNameAsksBeforeWritingOverAFileThatAppeared) {
+  config->AcceptDefaultname = true;
+  java->MINewClick(1);
+  TFEditForm *e = Active();
+  e->Editor->setText(QStringLiteral("new\n"));
+  const QString name = e->Pathname;
+  File(QFileInfo(name).fileName(), "someone else's\n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  java->MISaveClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, name + QStringLiteral(" existiert schon. Überschreiben?"));
+  EXPECT_EQ(ReadAll(name), QByteArray("someone else's\n"));
+  EXPECT_TRUE(e->Modified());
+  // Once the document wrote its file, saving it again asks nothing.
+  dialogs.AnswerMessage(mrYes);
+  java->MISaveClick();
+  java->MISaveClick();
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(ReadAll(name), QByteArray("new\n"));
+  ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, SaveAsChecksTheChosenName) {
+  const QString closed = File(QStringLiteral("closed.pas"), "old\n");
+  const QString ro = File(QStringLiteral("ro.pas"), "ro\n");
+  QFile::setPermissions(ro, QFile::ReadOwner);
+  File(QStringLiteral("form.pas"));
+  const QString jfm = File(QStringLiteral("form.jfm"));
+  QFile::setPermissions(jfm, QFile::ReadOwner);
+  const QString open = File(QStringLiteral("open.pas"));
+  java->Open(open);
+  const struct {
+    QString chosen;
+    int answer;         // to the message box that follows; 0 for none
+    QString message;    // empty: no message
+    QString savedAs;    // empty: nothing saved
+  } cases[] = {
+      {Path(QStringLiteral("1abc.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: 1abc"), {}},
+      {Path(QStringLiteral("-x.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: -x"), {}},
+      {open, mrOk, open + QStringLiteral(" schon geöffnet!"), {}},
+      {ro, mrOk, ro + QStringLiteral(" schreibgeschützt"), {}},
+      {Path(QStringLiteral("form.pas")), mrOk, jfm + QStringLiteral(" schreibgeschützt"), {}},
+      {closed, mrNo, closed + QStringLiteral(" existiert schon. Überschreiben?"), {}},
+      {closed, mrYes, closed + QStringLiteral(" existiert schon. Überschreiben?"), closed},
+      {Path(QStringLiteral("my class")), 0, {}, Path(QStringLiteral("myclass.pas"))},
+  };
+  for (const auto &c : cases) {
+    java->MINewClick(1);
+    TFEditForm *e = Active();
+    e->Editor->setText(QStringLiteral("text\n"));
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(c.chosen);
+    if (c.answer)
+      dialogs.AnswerMessage(c.answer);
+    java->MISaveAsClick();
+    ASSERT_EQ(dialogs.questions.size(), c.message.isEmpty() ? 1 : 2) << c.chosen.toStdString();
+    if (!c.message.isEmpty())
+      EXPECT_EQ(dialogs.questions[1].text, c.message);
+    if (c.savedAs.isEmpty()) {
+      EXPECT_TRUE(e->DefaultFilename()) << c.chosen.toStdString();
+    } else {
+      EXPECT_EQ(e->Pathname, c.savedAs);
+      EXPECT_EQ(ReadAll(c.savedAs), QByteArray("text\n"));
+      EXPECT_EQ(java->HistoryFiles().value(0), c.savedAs);
+    }
+    ExpectNoProblems(dialogs);
+    e->setModified(false);
+    e->Close();
+  }
+  EXPECT_EQ(ReadAll(ro), QByteArray("ro\n"));
+}
+
+TEST_F(DocumentFilesTest, SaveAsUnderTheLoadedNameAsksNothingAndTakesTheChosenEncoding) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  java->Open(a);
+  TFEditForm *e = Active();
+  e->Editor->setText(QStringLiteral("ä\nb\n"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(a, 1, QStringLiteral("UTF-16/Unix"));
+  java->MISaveAsClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  const FileDialogRequest &r = dialogs.questions[0].request;
+  EXPECT_EQ(r.title, QStringLiteral("Speichern unter"));
+  EXPECT_EQ(r.choice, QStringLiteral("ANSI/Unix")); // the file's own line break
+  EXPECT_EQ(r.choices, TExtOpenDialog::Encodings());
+  EXPECT_EQ(r.choiceLabel, QStringLiteral("Kodierung:"));
+  EXPECT_EQ(r.initialDir, files.path());
+  EXPECT_EQ(ReadAll(a), QByteArray("\xff\xfe\xe4\0\n\0b\0\n\0", 10));
+  EXPECT_EQ(e->Encoding, QStringLiteral("UTF-16"));
+  ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, DiagramSaveAsRefusesOpenNamesAndRenamesTheDocument) {
+  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TFFormular::TagUML, QStringLiteral("%U%"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(uml->Pathname).AnswerMessage(mrOk);
+  java->MISaveAsClick();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].text, uml->Pathname + QStringLiteral(" schon geöffnet!"));
+  EXPECT_EQ(uml->saves, 0);
+  dialogs.AnswerSave(Path(QStringLiteral("Model")));
+  java->DoSave(uml, false); // a default name goes through the Save As
+  EXPECT_EQ(uml->Pathname, Path(QStringLiteral("Model.uml")));
+  EXPECT_EQ(uml->saves, 1);
+  EXPECT_TRUE(uml->lastBackup);
+  EXPECT_EQ(TabPaths(), QStringList{Path(QStringLiteral("Model.uml"))});
+  EXPECT_EQ(java->HistoryFiles().value(0), Path(QStringLiteral("Model.uml")));
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + Path(QStringLiteral("Model.uml")));
+  ExpectNoProblems(dialogs);
+}
+
+// --- file history ---
+
+TEST_F(DocumentFilesTest, HistoryKeepsWholePathsMostRecentFirstUpToItsMaximum) {
+  QStringList paths;
+  for (int i = 1; i <= 11; ++i)
+    paths << File(QStringLiteral("f%1.pas").arg(i));
+  for (const QString &p : paths)
+    java->RearrangeFileHistory(p);
+  QStringList expected;
+  for (int i = 10; i >= 1; --i)
+    expected << paths[i];
+  EXPECT_EQ(java->HistoryFiles(), expected); // the oldest dropped
+  EXPECT_EQ(StoredInt("History", "Files"), 10);
+  java->RearrangeFileHistory(paths[5]); // moves to the top, no duplicate
+  EXPECT_EQ(java->HistoryFiles().mid(0, 2), (QStringList{paths[5], paths[10]}));
+  EXPECT_EQ(java->HistoryFiles().count(paths[5]), 1);
+  EXPECT_EQ(java->MIReopen->actions().value(1)->text(), QStringLiteral("&2 ") + paths[10]);
+  EXPECT_EQ(Stored("History", QStringLiteral("File1")), paths[5]);
+}
+
+TEST_F(DocumentFilesTest, HistoryReadsEveryStoredFileThatStillExistsAndReopensPathsWithAmpersand) {
+  const QString amp = File(QStringLiteral("R&D.pas"));
+  config->WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 13);
+  for (int i = 1; i <= 12; ++i)
+    config->WriteStringU(QStringLiteral("History"), QStringLiteral("File%1").arg(i),
+                         File(QStringLiteral("h%1.pas").arg(i)));
+  config->WriteStringU(QStringLiteral("History"), QStringLiteral("File4"), Path(QStringLiteral("gone.pas")));
+  config->WriteStringU(QStringLiteral("History"), QStringLiteral("File13"), amp);
+  java->ReadHistory();
+  EXPECT_EQ(java->HistoryFiles().size(), 12); // the maximum applies only when a file is added
+  EXPECT_FALSE(java->HistoryFiles().contains(Path(QStringLiteral("gone.pas"))));
+  EXPECT_EQ(StoredInt("History", "Files"), 12);
+  EXPECT_EQ(Stored("History", QStringLiteral("File4")), Path(QStringLiteral("h5.pas")));
+  QAction *last = java->MIReopen->actions().last();
+  EXPECT_EQ(last->text(), QStringLiteral("&12 ") + QString(amp).replace(u'&', QLatin1String("&&")));
+  last->trigger();
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->Pathname, amp);
+  EXPECT_EQ(java->HistoryFiles().value(0), amp);
+}
+
+// --- export ---
+
+TEST_F(DocumentFilesTest, ExportWritesRtfAndHtmlWhoseTextIsTheSource) {
+  const QByteArray source = "program Test;\n{ braces } // caf\xc3\xa9 \\ <tag> & \"q\"\nbegin\n\twriteln('x');\nend.\n";
+  const QString test = File(QStringLiteral("Test.pas"), source);
+  java->Open(test);
+  const QString text = Active()->Editor->Text().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path(QStringLiteral("Test")), 2); // the HTML filter, no extension typed
+  java->MIExportClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].request.fileName, Path(QStringLiteral("Test")));
+  EXPECT_EQ(dialogs.questions[0].request.title, QStringLiteral("Exportieren nach"));
+  const QString html = QString::fromUtf8(ReadAll(Path(QStringLiteral("Test.html"))));
+  EXPECT_EQ(PreText(html), text);
+  EXPECT_TRUE(html.contains(QStringLiteral("\">begin</span>"))) << html.toStdString();
+
+  dialogs.AnswerSave(Path(QStringLiteral("Test")), 1);
+  java->MIExportClick();
+  const QByteArray rtf = ReadAll(Path(QStringLiteral("Test.rtf")));
+  ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+  EXPECT_EQ(RtfToText(rtf), text);
+  const QByteArray colors = rtf.mid(rtf.indexOf("{\\colortbl"), rtf.indexOf('}', rtf.indexOf("{\\colortbl")) - rtf.indexOf("{\\colortbl"));
+  EXPECT_GE(colors.count("\\red"), 2) << colors.toStdString(); // keywords stand out
+
+  // An existing file is only written over after a yes.
+  dialogs.AnswerSave(Path(QStringLiteral("Test.rtf")), 1).AnswerMessage(mrNo);
+  QFile::remove(Path(QStringLiteral("Test.html")));
+  java->MIExportClick();
+  EXPECT_EQ(ReadAll(Path(QStringLiteral("Test.rtf"))), rtf);
+  ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, CopiesGoToTheClipboardInTheirFormats) {
+  QByteArray source;
+  for (int i = 1; i <= 12; ++i)
+    source += "writeln(" + QByteArray::number(i) + ");\n";
+  java->Open(File(QStringLiteral("n.pas"), source));
+  TFEditForm *e = Active();
+  e->Editor->selectAll();
+  QClipboard *cb = QApplication::clipboard();
+
+  EditorBridge::CopySpecial(e, QStringLiteral("HTML"));
+  ASSERT_TRUE(cb->mimeData()->hasHtml());
+  EXPECT_EQ(PreText(cb->mimeData()->html()), QString::fromLatin1(source));
+  EXPECT_EQ(cb->text(), e->Editor->selectedText());
+
+  EditorBridge::CopySpecial(e, QStringLiteral("HTMLAsText"));
+  EXPECT_FALSE(cb->mimeData()->hasHtml());
+  EXPECT_TRUE(cb->text().startsWith(QStringLiteral("<!DOCTYPE html>")));
+
+  EditorBridge::CopySpecial(e, QStringLiteral("RTF"));
+  ASSERT_TRUE(cb->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+  EXPECT_EQ(RtfToText(cb->mimeData()->data(QStringLiteral("text/rtf"))), QString::fromLatin1(source));
+
+  EditorBridge::CopySpecial(e, QStringLiteral("Numbered"));
+  const QStringList numbered = cb->text().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(numbered.size(), 13); // twelve lines, each ended by CR LF
+  EXPECT_EQ(numbered[0], QStringLiteral("01 writeln(1);"));
+  EXPECT_EQ(numbered[11], QStringLiteral("12 writeln(12);"));
+
+  EditorBridge::CopySpecial(e, QStringLiteral("RTFNumbered"));
+  const QStringList rtfLines = RtfToText(cb->mimeData()->data(QStringLiteral("text/rtf"))).split(u'\n');
+  EXPECT_EQ(rtfLines.value(0), QStringLiteral("01 writeln(1);"));
+  EXPECT_EQ(rtfLines.value(11), QStringLiteral("12 writeln(12);"));
+  EXPECT_EQ(rtfLines.size(), 13);
+}
+
+// --- the save dialog's encoding panel ---
+
+TEST_F(DocumentFilesTest, SaveDialogPanelHandsBackTheChoiceAlsoWhenCancelled) {
+  const struct {
+    QString preset, pick, expected;
+  } cases[] = {
+      {QStringLiteral("UTF-16/Unix"), QStringLiteral("ANSI/Dos"), QStringLiteral("ANSI/Dos")},
+      {QStringLiteral("UTF-16/Unix"), QString(), QStringLiteral("UTF-16/Unix")},
+      {QStringLiteral("EBCDIC/Dos"), QString(), QString()}, // none of the entries: no selection
+  };
+  for (const auto &c : cases) {
+    TExtSaveDialog dlg(java, c.preset, QStringLiteral("Kodierung:"));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *fd = qobject_cast<QFileDialog *>(w); fd && fd->isVisible()) {
+          auto *combo = fd->findChild<QComboBox *>(QStringLiteral("CBEncoding"));
+          ASSERT_NE(combo, nullptr);
+          EXPECT_EQ(combo->count(), 9);
+          shown = combo->currentText();
+          if (!c.pick.isEmpty())
+            combo->setCurrentText(c.pick);
+          fd->reject();
+        }
+    });
+    // The real dialog, not the test service.
+    QtDialogService qt;
+    IDialogService *previous = &Dialogs();
+    SetDialogService(&qt);
+    EXPECT_FALSE(dlg.Execute());
+    SetDialogService(previous);
+    EXPECT_EQ(shown, c.preset == QLatin1String("EBCDIC/Dos") ? QString() : c.preset);
+    EXPECT_EQ(dlg.Codierung, c.expected);
+  }
+}
+
+#endif
