@@ -311,9 +311,25 @@ QString GUIStyle() {
 #endif
 }
 
+QString ActiveStyleName() {
+#ifdef VEL_HAS_CONFIG
+  return TFKonfiguration::ActiveStyleName();
+#else
+  return QStringLiteral("Windows");
+#endif
+}
+
+int Schriftgroesse() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->Schriftgroesse, 9);
+#else
+  return 9;
+#endif
+}
+
 void LoadGUIStyle(const QString &style) {
 #ifdef VEL_HAS_CONFIG
-  TFKonfiguration::LoadGUIStyle(style);
+  TFKonfiguration::LoadGUIStyle(style, FKonfiguration ? FKonfiguration->EditorFolder : QString());
 #else
   Q_UNUSED(style);
 #endif
@@ -372,6 +388,90 @@ QString WebsiteAddress() {
   return QStringLiteral("https://www.velmora.org/fach/informatik/velmd.html");
 }
 
-void OpenInBrowser(const QString &address) { Launcher().OpenDocument(address); }
+QString BrowserProgramm() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    return FKonfiguration->BrowserProgramm;
+#endif
+  return QString();
+}
+
+bool BlockedInternet() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->BlockedInternet, false);
+#else
+  return false;
+#endif
+}
+
+QString LNGDoesNotExist() { return CONFIG_TEXT(LNGDoesNotExist, "existiert nicht!"); }
+
+void ReadLNGCommon() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->ReadLNGCommon();
+#endif
+}
+
+void SetConfigurationLanguage() {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->SetLanguage();
+#endif
+}
+
+int BottomDockPanelHeight() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->BottomDockPanelHeight, 150);
+#else
+  return ReadIntegerU(QStringLiteral("Panel"), QStringLiteral("BottomDockPanelHeight"), 150);
+#endif
+}
+
+void SetBottomDockPanelHeight(int value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->BottomDockPanelHeight = value;
+#else
+  WriteIntegerU(QStringLiteral("Panel"), QStringLiteral("BottomDockPanelHeight"), value);
+#endif
+}
+
+int RightDockPanelWidth() {
+#ifdef VEL_HAS_CONFIG
+  return CFG_OR(FKonfiguration->RightDockPanelWidth, 150);
+#else
+  return ReadIntegerU(QStringLiteral("Panel"), QStringLiteral("RightDockPanelWidth"), 150);
+#endif
+}
+
+void SetRightDockPanelWidth(int value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->RightDockPanelWidth = value;
+#else
+  WriteIntegerU(QStringLiteral("Panel"), QStringLiteral("RightDockPanelWidth"), value);
+#endif
+}
+
+QByteArray ReadBinaryU(const QString &section, const QString &key) {
+  QByteArray data;
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->ReadBinaryStreamU(section, key, data);
+#else
+  data = QByteArray::fromHex(ReadStringU(section, key, QString()).toLatin1());
+#endif
+  return data;
+}
+
+void WriteBinaryU(const QString &section, const QString &key, const QByteArray &value) {
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration)
+    FKonfiguration->WriteBinaryStreamU(section, key, value);
+#else
+  WriteStringU(section, key, QString::fromLatin1(value.toHex()));
+#endif
+}
 
 } // namespace ShellConfig

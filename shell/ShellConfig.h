@@ -2,6 +2,7 @@
 // The main window's access to the configuration: settings, language texts, styles and the
 // configuration's own windows. One place, so that the shell reads the same keys the same way
 // everywhere.
+#include <QByteArray>
 #include <QColor>
 #include <QKeySequence>
 #include <QString>
@@ -48,6 +49,8 @@ QKeySequence ShortCut(const QString &text);
 // Styles and fonts
 bool isDark();
 QString GUIStyle();
+QString ActiveStyleName(); // "Windows" for the system look
+int Schriftgroesse();      // the program's font size
 void LoadGUIStyle(const QString &style);
 QColor InactiveTabTextColor();
 void ApplyFonts(QWidget *mainWindow);
@@ -61,5 +64,19 @@ void SaveAll();
 void ShowConfiguration();
 void ShowAbout(QWidget *parent);
 QString WebsiteAddress();
-void OpenInBrowser(const QString &address);
+QString BrowserProgramm();  // empty when none is configured or registered
+bool BlockedInternet();     // [Pascal] "BlockedInternet", machine-wide
+QString LNGDoesNotExist();  // "existiert nicht!"
+
+// The language change: the common texts read anew, then the configuration's own texts.
+void ReadLNGCommon();
+void SetConfigurationLanguage();
+
+// The remembered sizes of the dock areas ([Panel]) and binary values such as the docking layout.
+int BottomDockPanelHeight();
+void SetBottomDockPanelHeight(int value);
+int RightDockPanelWidth();
+void SetRightDockPanelWidth(int value);
+QByteArray ReadBinaryU(const QString &section, const QString &key);
+void WriteBinaryU(const QString &section, const QString &key, const QByteArray &value);
 } // namespace ShellConfig

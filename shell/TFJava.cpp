@@ -5,6 +5,8 @@
 #include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
 #include "shell/TDMImages.h"
+#include "shell/TFFileStructure.h"
+#include "shell/TFMessages.h"
 #include "shell/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
@@ -32,6 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -121,14 +124,10 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   EditorAgeTimer = new QTimer(this);
   EditorAgeTimer->setObjectName(QStringLiteral("EditorAgeTimer"));
   EditorAgeTimer->setInterval(1000);
-  connect(EditorAgeTimer, &QTimer::timeout, this, [this] {
-    EditorAgeTimer->stop();
-    for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
-      if (TFEditForm *e = EditorBridge::AsEditor(f))
-        EditorBridge::CheckAge(e);
-    EditorAgeTimer->start();
-  });
+  connect(EditorAgeTimer, &QTimer::timeout, this, &TFJava::EditorAgeTimerTimer);
   EditorAgeTimer->start();
+  SetupDockSites();
+  InstallIdleHandler();
 
   SetLanguage();
   QFont hintFont = QToolTip::font();
@@ -530,6 +529,7 @@ void TFJava::OpenFiles() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DisableUpdateMenuItems();
   try {
+    ShowToolWindows();
     if (ShellConfig::ReadBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), true)) {
       const int wins = ShellConfig::ReadIntegerU(QStringLiteral("Window"), QStringLiteral("Wins"), 0);
       for (int i = 1; i <= wins; ++i)
@@ -546,6 +546,7 @@ void TFJava::OpenFiles() {
         RearrangeFileHistory(path);
       current = path;
     }
+    LayoutDockPanels();
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   } catch (const std::exception &e) {
@@ -562,6 +563,8 @@ void TFJava::OpenFiles() {
     EditorAgeTimer->start();
   else
     EditorAgeTimer->stop();
+  if (FMessages)
+    FMessages->ChangeStyle();
 }
 
 void TFJava::closeEvent(QCloseEvent *event) {
@@ -599,6 +602,7 @@ bool TFJava::FormCloseQuery() {
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
+  SaveToolWindows();
   ShellConfig::SaveAll();
   return true;
 }
@@ -683,12 +687,19 @@ bool TFJava::PreparePrint() {
 void TFJava::MIFontClick() {
   const int t = GetActiveFormTag();
   TFFormular *active = getActiveForm();
-  if (!active)
+  QFont shown;
+  if (t == 7 && FMessages)
+    shown = FMessages->TVSearch->font();
+  else if (t == 16 && FFileStructure)
+    shown = FFileStructure->font();
+  else if (active)
+    shown = active->GetFont();
+  else
     return;
   const bool fixedOnly = t == 1 || t == 4;
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(
-      &ok, active->GetFont(), this, MIFont->text().remove(u'&'),
+      &ok, shown, this, MIFont->text().remove(u'&'),
       fixedOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
   if (!ok)
     return;
@@ -696,6 +707,10 @@ void TFJava::MIFontClick() {
     for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
       if (f->FormTag == t)
         f->SetFont(chosen);
+  if (t == 7 && FMessages)
+    FMessages->SetFont(chosen);
+  if (t == 16 && FFileStructure)
+    FFileStructure->SetFont(chosen);
 }
 
 void TFJava::TBFontMouseDown(bool leftButton) {
@@ -710,6 +725,8 @@ void TFJava::TBFontMouseDown(bool leftButton) {
   } else if (t == 2) {
     if (TFFormular *f = getActiveForm())
       f->SetFontSize(delta);
+  } else if (t == 7 && FMessages) {
+    FMessages->SetFontSize(delta);
   }
   fontButtonBusy_ = false;
 }
@@ -736,33 +753,3 @@ void TFJava::MIGotoLineClick() {
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
 
-void TFJava::MoveHSplitter(int) {}
-
-void TFJava::SetLanguageGlobal() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  SetLanguage();
-  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
-    f->SetLanguage();
-  QApplication::restoreOverrideCursor();
-}
-
-void TFJava::ChangeStyle(const QString &Style) {
-  if (Style.isEmpty())
-    return;
-  ShellConfig::LoadGUIStyle(Style);
-  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
-    f->ChangeStyle();
-  const bool dark = ShellConfig::isDark();
-  ApplyImages(dark);
-  if (myTabBar) {
-    const QPalette p = QApplication::palette();
-    if (Style == QLatin1String("Windows"))
-      myTabBar->SetPainterColors(p.color(QPalette::Button), Qt::black);
-    else
-      myTabBar->SetPainterColors(p.color(QPalette::Button), ShellConfig::InactiveTabTextColor());
-  }
-  myTabBarColorize();
-  QCoreApplication::processEvents();
-}
-
-void TFJava::CallHelp(const QString &Adresse) { ShellConfig::OpenInBrowser(Adresse); }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QDockWidget;
 class QMimeData;
 class QMdiArea;
 class QMenu;
@@ -18,6 +19,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class StringList;
+class TDockableForm;
 class TFFormular;
 class TTabBar;
 class TFEditForm;
@@ -199,14 +201,40 @@ public:
   void MIClassEditorClick();
   void MIDiagramFromOpenFilesClick();
 
-  // Dock panels
+  // Dock panels and tool windows (TFJavaDocking.cpp): the messages window docks at the bottom,
+  // the structure window at the right. A panel is a dock area; its extent is the size of its
+  // visible docked windows, 0 when it has none.
+  void SetupDockSites();
+  void AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area);
+  int DockPanelExtent(Qt::DockWidgetArea APanel) const;
+  void ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWidget *Client);
+  void ShowDockableForm(TDockableForm *DockWindow);
+  void UpdateLayoutRightDockPanel(bool SetWidthHeight);
   void MoveHSplitter(int Hoehe);
+  void HSplitterMoved();
+  void VSplitterMoved();
+  void MIFileStructureClick();
+  // The deferred start's tool windows: messages shown, structure window created and shown as
+  // stored, the stored docking layout restored; then the panels laid out.
+  void ShowToolWindows();
+  void LayoutDockPanels();
+  // At shutdown: the tool windows' settings and the docking layout.
+  void SaveToolWindows();
+  void SaveDocking();
+  void RestoreDocking();
 
-  // Language, style and browser
+  // Idle time, file age, language, style and browser (TFJavaServices.cpp)
+  void InstallIdleHandler();
+  void AppOnIdle();
+  // The background parse of the active Java editor: starts it when the text needs parsing and
+  // takes a finished result over; empty until the Java parser provides it.
+  std::function<void(TFEditForm *Editor, bool NeedsParsing)> JavaIdleParse;
+  void EditorAgeTimerTimer();
   void SetLanguage();
   void SetLanguageGlobal();
   void ChangeStyle(const QString &Style);
   void CallHelp(const QString &Adresse);
+  void CallApplet(const QString &Adresse);
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGClassNotFound,
@@ -259,6 +287,8 @@ private:
   bool FormCloseQuery();
   void SetDefaultInitialDir(QString &dir);
   void ApplyImages(bool dark);
+  QTimer *idleTimer_ = nullptr;
+  bool idleDone_ = false;
   QAction *NewHistoryItem(const QString &path);
   void DropHistoryItem(QAction *item);
   // The Save As of the document's kind; false for a kind without one.

@@ -2,6 +2,7 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/TDMImages.h"
 #include "shell/TFJava.h"
+#include "shell/TFMessages.h"
 #include "shell/TFWindow.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ int main(int argc, char **argv) {
 #ifdef VEL_HAS_SHELL_LOG
   FExceptionStack = new TFExceptionStack();
 #endif
+  // Docked in the main window, which frees it.
+  new TFMessages(java);
   FWindow = new TFWindow();
   java->Init();
   java->show();

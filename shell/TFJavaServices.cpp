@@ -1,0 +1,143 @@
+// The main window's program-wide services: the idle handler, the file-age timer, the language
+// and style changes that reach every window, and the browser calls.
+#include "shell/TFJava.h"
+
+#include "platform/Launcher.h"
+#include "shell/EditorBridge.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFFileStructure.h"
+#include "shell/TFFormular.h"
+#include "shell/TFMessages.h"
+#include "shell/TTabBar.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#ifdef VEL_HAS_EDITOR_FORM
+#include "editor/TFObjectGenerator.h"
+#endif
+#ifdef VEL_HAS_SHELL_LOG
+#include "shell/log/TFExceptionStack.h"
+#endif
+
+namespace {
+
+// The hourglass for the length of a scope.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- idle time
+
+void TFJava::InstallIdleHandler() {
+  // The idle handler runs once the event queue has stayed empty for a moment, and then not
+  // again until new events arrived: its own timer does not count as one.
+  idleTimer_ = new QTimer(this);
+  idleTimer_->setObjectName(QStringLiteral("IdleTimer"));
+  idleTimer_->setSingleShot(true);
+  idleTimer_->setInterval(50);
+  connect(idleTimer_, &QTimer::timeout, this, [this] {
+    AppOnIdle();
+    idleDone_ = true;
+  });
+  QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+  if (!dispatcher)
+    return;
+  connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+    if (!idleTimer_->isActive())
+      idleDone_ = false;
+  });
+  connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+    if (!idleDone_)
+      idleTimer_->start();
+  });
+}
+
+void TFJava::AppOnIdle() {
+  // Only Java text is parsed in the background; Pascal editors parse when a command needs it.
+  TFEditForm *e = EditorForm;
+  if (!e || !EditorBridge::IsJava(e) || !JavaIdleParse)
+    return;
+  JavaIdleParse(e, EditorBridge::NeedsParsing(e));
+}
+
+void TFJava::EditorAgeTimerTimer() {
+  EditorAgeTimer->stop();
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    if (TDIFormsList.contains(f))
+      if (TFEditForm *e = EditorBridge::AsEditor(f))
+        EditorBridge::CheckAge(e);
+  EditorAgeTimer->start();
+}
+
+// ---------------------------------------------------------------- language and style
+
+void TFJava::SetLanguageGlobal() {
+  WaitCursor wait;
+  ShellConfig::ReadLNGCommon();
+  SetLanguage();
+  ShellConfig::SetConfigurationLanguage();
+#ifdef VEL_HAS_EDITOR_FORM
+  if (FObjectGenerator)
+    FObjectGenerator->SetLanguage();
+#endif
+  if (FMessages)
+    FMessages->SetLanguage();
+  if (FFileStructure)
+    FFileStructure->SetLanguage();
+#ifdef VEL_HAS_SHELL_LOG
+  if (FExceptionStack)
+    FExceptionStack->SetLanguage();
+#endif
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    if (TDIFormsList.contains(f))
+      f->SetLanguage();
+}
+
+void TFJava::ChangeStyle(const QString &Style) {
+  if (Style.isEmpty())
+    return;
+  ShellConfig::LoadGUIStyle(Style);
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    f->ChangeStyle();
+  if (FMessages)
+    FMessages->ChangeStyle();
+  if (FFileStructure)
+    FFileStructure->ChangeStyle();
+  ApplyImages(ShellConfig::isDark());
+  if (myTabBar) {
+    const QPalette p = QApplication::palette();
+    if (ShellConfig::ActiveStyleName() == QLatin1String("Windows"))
+      myTabBar->SetPainterColors(p.color(QPalette::Button), Qt::black);
+    else
+      myTabBar->SetPainterColors(p.color(QPalette::Button), ShellConfig::InactiveTabTextColor());
+  }
+  myTabBarColorize();
+  QCoreApplication::processEvents();
+  setAcceptDrops(true);
+}
+
+// ---------------------------------------------------------------- browser
+
+void TFJava::CallHelp(const QString &Adresse) {
+  QString address = Adresse;
+  if (IsURL(address) && ShellConfig::BlockedInternet())
+    address = QStringLiteral("about:") + LNGBlockedInternet;
+  const QString browser = ShellConfig::BrowserProgramm();
+  address = PathToFileURL(browser, address);
+  // The browser gets the address as its own argument; no shell or other program's window sees
+  // it. Without a configured browser the desktop's handler for web pages opens it.
+  if (!browser.isEmpty() && QFileInfo(browser).isFile())
+    Launcher().StartDetached(browser, {address}, QString());
+  else if (!browser.isEmpty() || !Launcher().OpenDocument(address))
+    ErrorMsg(browser.isEmpty() ? LNGNoBrowser : browser + u' ' + ShellConfig::LNGDoesNotExist());
+}
+
+void TFJava::CallApplet(const QString &Adresse) { CallHelp(Adresse); }

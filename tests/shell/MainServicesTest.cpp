@@ -1,0 +1,175 @@
+// The main window's program-wide services: the browser call, the language change reaching every
+// window, the idle handler's Java hook and the file-age timer.
+#if defined(VEL_HAS_CONFIG) && defined(VEL_HAS_EDITOR_FORM)
+#include "ToolWindowSupport.h"
+
+#include "ShellTestSupport.h"
+#include "editor/TFEditForm.h"
+#include "platform/IniFile.h"
+#include "platform/Launcher.h"
+#include "platform/StringList.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+class ServicesTest : public ToolWindowTest {
+protected:
+  void SetUp() override {
+    ToolWindowTest::SetUp();
+    SetLauncher(&launcher);
+  }
+  void TearDown() override {
+    SetLauncher(nullptr);
+    ToolWindowTest::TearDown();
+  }
+  RecordingLauncher launcher;
+  ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(ServicesTest, BrowserGetsTheAddressAsItsOwnArgument) {
+  const QString browser = Source(QStringLiteral("browser"), "#!/bin/sh\n");
+  const struct {
+    bool blocked;
+    QString address, expected;
+  } cases[] = {
+      {false, QStringLiteral("https://example.org/a b.html"), QStringLiteral("https://example.org/a%20b.html")},
+      {true, QStringLiteral("https://example.org/"), QStringLiteral("about:Internet%20gesperrt!")},
+      {true, QStringLiteral("/opt/help/index.html"), QStringLiteral("file:///opt/help/index.html")},
+      {false, QStringLiteral("x.html; rm -rf ~"), QStringLiteral("x.html;%20rm%20-rf%20~")},
+  };
+  config->BrowserProgramm = browser;
+  for (const auto &c : cases) {
+    config->BlockedInternet = c.blocked;
+    launcher.calls.clear();
+    java->CallHelp(c.address);
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0].kind, QStringLiteral("detached"));
+    EXPECT_EQ(launcher.calls[0].program, browser);
+    EXPECT_EQ(launcher.calls[0].arguments, QStringList{c.expected});
+  }
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(ServicesTest, WebsiteWithoutABrowser) {
+  // none configured: the desktop's handler for web pages; when it has none, the message
+  java->MIWebsite->trigger();
+  ASSERT_EQ(launcher.calls.size(), 1);
+  EXPECT_EQ(launcher.calls[0].kind, QStringLiteral("document"));
+  EXPECT_TRUE(launcher.calls[0].program.endsWith(QStringLiteral("fach/informatik/velmd.html")));
+  launcher.result = false;
+  dialogs.AnswerMessage(mrOk);
+  java->MIWebsite->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Kein Browser konfiguriert"));
+  // a configured browser that is gone
+  config->BrowserProgramm = box.prog + QStringLiteral("gone/firefox");
+  dialogs.AnswerMessage(mrOk);
+  launcher.calls.clear();
+  java->MIWebsite->trigger();
+  EXPECT_TRUE(launcher.calls.isEmpty());
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].text, box.prog + QStringLiteral("gone/firefox existiert nicht!"));
+}
+
+namespace {
+// Notes, when it is translated, how far the other windows already are.
+class TLanguageDoc : public TFakeDoc {
+public:
+  using TFakeDoc::TFakeDoc;
+  void SetLanguage() override {
+    seen << FJava->MIFileStructure->text() << FMessages->windowTitle() << FFileStructure->windowTitle();
+  }
+  QStringList seen;
+};
+} // namespace
+
+TEST_F(ServicesTest, LanguageChangeReachesEveryWindowInOrder) {
+  const QString file = box.prog + QStringLiteral("languages/english.ini");
+  ConfigSandbox::Write(file, QStringLiteral("[Common]\nLNGAll=All\n"
+                                            "[Korvane]\nMIFileStructure=Structure on/off\nLNGNoBrowser=No browser\n"
+                                            "[Messages]\nCaption=Messages\nMICopyAll=Copy all\nTabControlMessages=Search\n"
+                                            "[FileStructure]\nCaption=Structure\nMIFont=Font\n"));
+  auto *doc = new TLanguageDoc(1, QStringLiteral("%E%"), box.home + QStringLiteral("src/a.pas"));
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
+  java->SetLanguageGlobal();
+  EXPECT_EQ(java->MIFileStructure->text(), QStringLiteral("Structure on/off"));
+  EXPECT_EQ(java->LNGNoBrowser, QStringLiteral("No browser"));
+  EXPECT_EQ(FMessages->windowTitle(), QStringLiteral("Messages"));
+  EXPECT_EQ(FMessages->MICopyAll->text(), QStringLiteral("Copy all"));
+  EXPECT_EQ(FMessages->TabControlMessages->tabText(0), QStringLiteral("Search"));
+  EXPECT_EQ(FFileStructure->windowTitle(), QStringLiteral("Structure"));
+  EXPECT_EQ(FFileStructure->MIFont->text(), QStringLiteral("Font"));
+  // the documents come after the main window and the tool windows
+  EXPECT_EQ(doc->seen, (QStringList{"Structure on/off", "Messages", "Structure"}));
+  doc->Close();
+}
+
+TEST_F(ServicesTest, ShippedEnglishTextsNameTheToolWindowsControls) {
+  IniFile ini(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
+  for (QWidget *form : {static_cast<QWidget *>(FMessages), static_cast<QWidget *>(FFileStructure)}) {
+    const QString section = form == FMessages ? QStringLiteral("Messages") : QStringLiteral("FileStructure");
+    StringList lines;
+    ini.ReadSectionValues(section, lines);
+    ASSERT_GT(lines.Count(), 1) << section.toStdString();
+    for (int i = 0; i < lines.Count(); ++i)
+      if (const QString key = lines.Names(i); key != QLatin1String("Caption"))
+        EXPECT_NE(form->findChild<QObject *>(key), nullptr) << key.toStdString();
+  }
+}
+
+TEST_F(ServicesTest, IdleTimeHandsOnlyJavaEditorsToTheBackgroundParse) {
+  const QString pas = Source(QStringLiteral("A.pas"), "unit A;\ninterface\nimplementation\nend.\n");
+  const QString javaFile = Source(QStringLiteral("B.java"), "class B {}\n");
+  QStringList parsed;
+  java->JavaIdleParse = [&](TFEditForm *e, bool) { parsed << e->Pathname; };
+  java->Open(pas);
+  Settle();
+  java->AppOnIdle();
+  EXPECT_TRUE(parsed.isEmpty());
+  java->Open(javaFile);
+  java->AppOnIdle();
+  EXPECT_EQ(parsed, QStringList{javaFile});
+  // the idle handler runs by itself once the queue is empty
+  parsed.clear();
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_FALSE(parsed.isEmpty());
+  java->JavaIdleParse = nullptr;
+}
+
+TEST_F(ServicesTest, AFileChangedOnDiskAsksOnceToReload) {
+  const QString path = Source(QStringLiteral("Age.txt"), "old\n");
+  java->Open(path);
+  auto *editor = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(editor, nullptr);
+  const auto touch = [&](const QByteArray &content, int seconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+  };
+  touch("new\n", 20);
+  dialogs.AnswerMessage(mrYes);
+  java->EditorAgeTimerTimer();
+  java->EditorAgeTimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(path));
+  EXPECT_TRUE(editor->Editor->Text().startsWith(QStringLiteral("new")));
+  EXPECT_TRUE(java->EditorAgeTimer->isActive());
+  // with the check switched off a change goes unnoticed
+  config->CheckAge = false;
+  touch("newer\n", 40);
+  java->EditorAgeTimerTimer();
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+}
+
+#endif

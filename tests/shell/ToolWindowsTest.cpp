@@ -1,0 +1,490 @@
+// The main window's tool windows: the docking zones, the two dock panels with their sizes and
+// commands, floating and docking back, the stored layout; the messages window's tree, status
+// line, popup and settings; the structure window fed by a Pascal editor.
+#if defined(VEL_HAS_CONFIG) && defined(VEL_HAS_EDITOR_FORM)
+#include "ToolWindowSupport.h"
+
+#include "ShellTestSupport.h"
+#include "editor/TFEditForm.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+// ---------------------------------------------------------------- docking zones
+
+TEST(DockingZones, FifthsOfTheClientAreaGiveAlignmentAndPreview) {
+  // 503 x 300: a fifth is 100 wide and 60 high, four fifths 400 and 240 (not 402).
+  const QSize client(503, 300);
+  const struct {
+    QPoint p;
+    TDockAlign align;
+    QRect preview;
+  } cases[] = {
+      {{0, 0}, TDockAlign::alLeft, QRect(0, 0, 251, 300)},
+      {{99, 299}, TDockAlign::alLeft, QRect(0, 0, 251, 300)},
+      {{100, 0}, TDockAlign::alTop, QRect(0, 0, 503, 150)},
+      {{399, 59}, TDockAlign::alTop, QRect(0, 0, 503, 150)},
+      {{400, 150}, TDockAlign::alRight, QRect(251, 0, 252, 300)},
+      {{502, 0}, TDockAlign::alRight, QRect(251, 0, 252, 300)},
+      {{100, 240}, TDockAlign::alBottom, QRect(0, 150, 503, 150)},
+      {{399, 299}, TDockAlign::alBottom, QRect(0, 150, 503, 150)},
+      {{100, 60}, TDockAlign::alClient, QRect(100, 60, 300, 180)},
+      {{399, 239}, TDockAlign::alClient, QRect(100, 60, 300, 180)},
+      {{503, 10}, TDockAlign::alNone, QRect()},
+      {{200, 300}, TDockAlign::alNone, QRect()},
+      {{-1, 10}, TDockAlign::alNone, QRect()},
+  };
+  for (const auto &c : cases) {
+    QRect preview(1, 2, 3, 4);
+    EXPECT_EQ(TDockableForm::DockingZone(client, c.p, preview), c.align) << c.p.x() << "," << c.p.y();
+    EXPECT_EQ(preview, c.preview) << c.p.x() << "," << c.p.y();
+  }
+}
+
+TEST(DockingZones, PreviewInScreenCoordinates) {
+  TDockableForm form(QStringLiteral("x"));
+  form.setFloating(true);
+  form.setGeometry(300, 200, 500, 400);
+  form.show();
+  QApplication::processEvents();
+  QRect r;
+  ASSERT_EQ(form.ComputeDockingRect(r, QPoint(5, 5)), TDockAlign::alLeft);
+  const QPoint origin = form.mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(r, QRect(origin, QSize(form.width() / 2, form.height())));
+  EXPECT_EQ(form.ComputeDockingRect(r, QPoint(-5, 5)), TDockAlign::alNone);
+  EXPECT_TRUE(r.isNull());
+}
+
+// ---------------------------------------------------------------- dock panels
+
+TEST_F(ToolWindowTest, StartDocksMessagesAtTheBottomAndStructureAtAQuarterOfTheRight) {
+  ASSERT_NE(FMessages, nullptr);
+  ASSERT_NE(FFileStructure, nullptr);
+  EXPECT_EQ(java->dockWidgetArea(FMessages), Qt::BottomDockWidgetArea);
+  EXPECT_FALSE(FMessages->isFloating());
+  EXPECT_TRUE(FMessages->myIsVisible());
+  EXPECT_EQ(Bottom(), config->BottomDockPanelHeight);
+  EXPECT_EQ(java->dockWidgetArea(FFileStructure), Qt::RightDockWidgetArea);
+  EXPECT_FALSE(FFileStructure->isHidden());
+  EXPECT_EQ(Right(), java->width() / 4);
+  EXPECT_EQ(config->RightDockPanelWidth, java->width() / 4);
+  // the bottom panel runs under the right one
+  EXPECT_GT(FMessages->width(), java->width() - 20);
+  // each window docks only where it belongs
+  EXPECT_EQ(FMessages->allowedAreas(), Qt::BottomDockWidgetArea);
+  EXPECT_EQ(FFileStructure->allowedAreas(), Qt::RightDockWidgetArea);
+}
+
+TEST_F(ToolWindowTest, StructureToggleCollapsesThePanelAndComesBackAtAQuarter) {
+  EXPECT_EQ(java->MIFileStructure->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+  EXPECT_EQ(java->MIMessages->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+  java->MIFileStructure->trigger();
+  Settle();
+  EXPECT_TRUE(FFileStructure->isHidden());
+  EXPECT_EQ(Right(), 0);
+  java->resize(1200, 700);
+  Settle();
+  java->MIFileStructure->trigger();
+  Settle();
+  EXPECT_FALSE(FFileStructure->isHidden());
+  EXPECT_EQ(Right(), 300);
+  // resizing the main window while it shows keeps the quarter
+  java->resize(800, 700);
+  Settle();
+  EXPECT_EQ(Right(), 200);
+}
+
+TEST_F(ToolWindowTest, MessagesToggleKeepsTheRememberedHeight) {
+  java->MoveHSplitter(220);
+  java->HSplitterMoved();
+  EXPECT_EQ(config->BottomDockPanelHeight, 220);
+  java->MIMessages->trigger();
+  Settle();
+  EXPECT_FALSE(FMessages->myIsVisible());
+  EXPECT_EQ(Bottom(), 0);
+  java->TBMessages->trigger();
+  Settle();
+  EXPECT_TRUE(FMessages->myIsVisible());
+  EXPECT_EQ(Bottom(), 220);
+  // a search asks for room below; a lower request changes nothing
+  FMessages->SetMinHeight(260);
+  EXPECT_EQ(Bottom(), 260);
+  FMessages->SetMinHeight(100);
+  EXPECT_EQ(Bottom(), 260);
+}
+
+TEST_F(ToolWindowTest, FloatingAndDockingBack) {
+  const int height = Bottom();
+  FMessages->aPosition = QRect(120, 140, 320, 180);
+  FMessages->Undock();
+  EXPECT_TRUE(FMessages->Undocking); // until the next paint
+  Settle();
+  EXPECT_TRUE(FMessages->isFloating());
+  EXPECT_EQ(FMessages->geometry(), QRect(120, 140, 320, 180));
+  EXPECT_FALSE(FMessages->Undocking);
+  EXPECT_EQ(Bottom(), 0);
+  EXPECT_EQ(config->BottomDockPanelHeight, height);
+  EXPECT_TRUE(FMessages->myIsVisible());
+  FMessages->MyDock();
+  Settle();
+  EXPECT_FALSE(FMessages->isFloating());
+  EXPECT_EQ(java->dockWidgetArea(FMessages), Qt::BottomDockWidgetArea);
+  EXPECT_EQ(Bottom(), height);
+
+  // the structure window floats and "Struktur ein/aus" twice brings it back to the right
+  FFileStructure->setFloating(true);
+  Settle();
+  EXPECT_EQ(Right(), 0);
+  java->MIFileStructureClick();
+  java->MIFileStructureClick();
+  Settle();
+  EXPECT_FALSE(FFileStructure->isFloating());
+  EXPECT_EQ(Right(), java->width() / 4);
+}
+
+TEST_F(ToolWindowTest, ClosingAToolWindowHidesItAndItsPanel) {
+  java->setActiveTool(7);
+  FMessages->close();
+  Settle();
+  EXPECT_TRUE(FMessages->isHidden());
+  EXPECT_EQ(Bottom(), 0);
+  EXPECT_EQ(java->ActiveTool(), -1);
+  java->setActiveTool(16);
+  FFileStructure->MIClose->trigger();
+  Settle();
+  EXPECT_TRUE(FFileStructure->isHidden());
+  EXPECT_EQ(Right(), 0);
+  EXPECT_EQ(java->ActiveTool(), -1);
+  // closing only hides: both come back
+  java->MIMessages->trigger();
+  java->MIFileStructure->trigger();
+  Settle();
+  EXPECT_TRUE(FMessages->myIsVisible());
+  EXPECT_FALSE(FFileStructure->isHidden());
+}
+
+TEST_F(ToolWindowTest, LayoutAndWindowsAreStoredAtExitAndRestored) {
+  FFileStructure->setFloating(true);
+  FFileStructure->setGeometry(300, 120, 240, 330);
+  java->MoveHSplitter(210);
+  java->HSplitterMoved();
+  Settle();
+  java->close();
+  QByteArray layout;
+  EXPECT_GT(config->ReadBinaryStreamU(QStringLiteral("Docking"), QStringLiteral("RightDockPanel"), layout), 0);
+  EXPECT_TRUE(config->ReadBoolU(QStringLiteral("FileStructure"), QStringLiteral("Floating"), false));
+  EXPECT_EQ(config->ReadIntegerU(QStringLiteral("FileStructure"), QStringLiteral("UndockWidth"), 0), 240);
+  EXPECT_TRUE(config->ReadBoolU(QStringLiteral("Messages"), QStringLiteral("Docked"), false));
+  EXPECT_EQ(config->ReadIntegerU(QStringLiteral("Messages"), QStringLiteral("Splitter"), 0), 210);
+  StopMainWindow();
+  EXPECT_EQ(FMessages, nullptr);
+  EXPECT_EQ(FFileStructure, nullptr);
+
+  StartMainWindow();
+  ASSERT_NE(FFileStructure, nullptr);
+  EXPECT_TRUE(FFileStructure->isFloating());
+  EXPECT_FALSE(FFileStructure->isHidden());
+  EXPECT_EQ(FFileStructure->size(), QSize(240, 330));
+  EXPECT_FALSE(FMessages->isFloating());
+  EXPECT_EQ(Bottom(), 210);
+}
+
+TEST_F(ToolWindowTest, HiddenWindowsStayHiddenAtTheNextStart) {
+  FMessages->HideIt();
+  FFileStructure->HideIt();
+  java->close();
+  StopMainWindow();
+  StartMainWindow();
+  EXPECT_FALSE(FMessages->myIsVisible());
+  EXPECT_TRUE(FFileStructure->isHidden());
+  EXPECT_EQ(Bottom(), 0);
+  EXPECT_EQ(Right(), 0);
+}
+
+// ---------------------------------------------------------------- messages window
+
+TEST_F(ToolWindowTest, MessagesSettingsPlaceTheFloatingWindowOnTheScreen) {
+  StopMainWindow();
+  for (const auto &[key, value] : {std::pair{"Left", 5000}, {"Top", 40}, {"Width", 300}, {"Height", 160}})
+    config->WriteIntegerU(QStringLiteral("Messages"), QString::fromLatin1(key), value);
+  config->WriteBoolU(QStringLiteral("Messages"), QStringLiteral("Docked"), false);
+  StartMainWindow();
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  EXPECT_TRUE(FMessages->isFloating());
+  EXPECT_EQ(FMessages->aPosition, QRect(screenWidth - 50, 40, 300, 160));
+  EXPECT_EQ(Bottom(), 0);
+  FMessages->SaveWindow();
+  EXPECT_FALSE(config->ReadBoolU(QStringLiteral("Messages"), QStringLiteral("Docked"), true));
+  EXPECT_TRUE(config->ReadBoolU(QStringLiteral("Messages"), QStringLiteral("Visible"), false));
+  EXPECT_EQ(config->ReadIntegerU(QStringLiteral("Messages"), QStringLiteral("Width"), 0), 300);
+}
+
+namespace {
+// root / a / (b, dummy) / c, and a second root.
+QList<QTreeWidgetItem *> FillTree(QTreeWidget *tree) {
+  auto *root = new QTreeWidgetItem(tree, {QStringLiteral("File.pas")});
+  auto *a = new QTreeWidgetItem(root, {QStringLiteral("line 3: a")});
+  auto *b = new QTreeWidgetItem(a, {QStringLiteral("deep b")});
+  auto *dummy = new QTreeWidgetItem(a, {QStringLiteral("dummy")});
+  auto *c = new QTreeWidgetItem(root, {QStringLiteral("DELETE")});
+  auto *root2 = new QTreeWidgetItem(tree, {QStringLiteral("Other.pas")});
+  return {root, a, b, dummy, c, root2};
+}
+} // namespace
+
+TEST_F(ToolWindowTest, TreeToTextIndentsEveryLevelBelowTheTopAlike) {
+  QTreeWidget *tree = FMessages->TVSearch;
+  const auto n = FillTree(tree);
+  EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(),
+            "File.pas\n  line 3: a\n  deep b\n  DELETE\nOther.pas\n");
+  n[2]->setSelected(true);
+  n[5]->setSelected(true);
+  EXPECT_EQ(TFMessages::TreeToText(tree, false).toStdString(), "  deep b\nOther.pas\n");
+  EXPECT_EQ(TFMessages::TreeToText(tree, false), TFMessages::TreeToText(tree, false));
+  FMessages->MICopyClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("  deep b\nOther.pas\n"));
+  FMessages->MICopyAllClick();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("File.pas\n")));
+}
+
+TEST_F(ToolWindowTest, DeletingRemovesTheChosenNodesByIdentity) {
+  QTreeWidget *tree = FMessages->TVSearch;
+  QStringList freed;
+  FMessages->FreeResult = [&](QTreeWidgetItem *node) { freed << node->text(0); };
+  const auto n = FillTree(tree);
+  // a result whose text is "DELETE" stays unless chosen; a chosen node takes its children
+  n[1]->setSelected(true);
+  n[2]->setSelected(true);
+  n[5]->setSelected(true);
+  QTest::keyClick(tree, Qt::Key_Delete);
+  EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(), "File.pas\n  DELETE\n");
+  EXPECT_EQ(freed, QStringList{QStringLiteral("Other.pas")});
+  FMessages->MIDeleteAllClick();
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_EQ(freed, (QStringList{QStringLiteral("Other.pas"), QStringLiteral("File.pas")}));
+  FMessages->FreeResult = nullptr;
+}
+
+TEST_F(ToolWindowTest, StatusLineColouringsAndTheStyleColours) {
+  const struct {
+    int status;
+    QColor bg, fg;
+  } cases[] = {{0, Qt::white, Qt::black}, {1, QColor(0, 255, 0), Qt::black}, {2, QColor(255, 0, 0), Qt::white}};
+  for (const auto &c : cases) {
+    FMessages->StatusMessage(QStringLiteral("Fertig"), c.status);
+    EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  Fertig"));
+    EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::Window), c.bg) << c.status;
+    EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::WindowText), c.fg) << c.status;
+  }
+  // a dark style gives the normal state its panel colours; the current colouring is kept
+  InstallDarkStyle();
+  FMessages->StatusMessage(QStringLiteral("x"), 0);
+  java->ChangeStyle(QStringLiteral("Velmora Dark"));
+  ASSERT_TRUE(config->isDark());
+  EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::Window), QColor(0x2D, 0x2D, 0x30));
+  EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::WindowText), QColor(0xD0, 0xD0, 0xD0));
+  FMessages->StatusMessage(QStringLiteral("x"), 2);
+  java->ChangeStyle(QStringLiteral("Windows"));
+  EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::Window), QColor(255, 0, 0));
+  FMessages->StatusMessage(QStringLiteral("x"), 0);
+  EXPECT_EQ(FMessages->StatusBar->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(ToolWindowTest, PopupOffersDockingByState) {
+  FMessages->PMMeldungenPopup();
+  EXPECT_TRUE(FMessages->MIUndock->isVisible());
+  EXPECT_FALSE(FMessages->MIDock->isVisible());
+  for (QAction *hidden : {FMessages->MICopy, FMessages->MIDelete, FMessages->MIGotoError,
+                          FMessages->MIExpand, FMessages->MICollapse})
+    EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+  for (QAction *shown : {FMessages->MICopyAll, FMessages->MIDeleteAll, FMessages->MIClose})
+    EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+  FMessages->MIUndock->trigger();
+  FMessages->PMMeldungenPopup();
+  EXPECT_TRUE(FMessages->MIDock->isVisible());
+  EXPECT_FALSE(FMessages->MIUndock->isVisible());
+  FMessages->MIDock->trigger();
+  EXPECT_FALSE(FMessages->isFloating());
+}
+
+TEST_F(ToolWindowTest, FontSizeStopsAtSixAndFollowsTheFontButton) {
+  QFont f = FMessages->TVSearch->font();
+  f.setPointSize(8);
+  FMessages->SetFont(f);
+  FMessages->SetFontSize(-5);
+  EXPECT_EQ(FMessages->TVSearch->font().pointSize(), 6);
+  java->setActiveTool(7);
+  java->TBFontMouseDown(true);
+  EXPECT_EQ(FMessages->TVSearch->font().pointSize(), 7);
+}
+
+// ---------------------------------------------------------------- structure window
+
+namespace {
+const QByteArray kShapes = "unit Shapes;\n"                                 // 1
+                           "\n"                                             // 2
+                           "interface\n"                                    // 3
+                           "\n"                                             // 4
+                           "type\n"                                         // 5
+                           "  TShape = class\n"                             // 6
+                           "  private\n"                                    // 7
+                           "    FName: string;\n"                           // 8
+                           "  public\n"                                     // 9
+                           "    procedure Draw;\n"                          // 10
+                           "  end;\n"                                       // 11
+                           "\n"                                             // 12
+                           "  TCircle = class(TShape)\n"                    // 13
+                           "  private\n"                                    // 14
+                           "    FRadius: Double;\n"                         // 15
+                           "  public\n"                                     // 16
+                           "    function Area: Double;\n"                   // 17
+                           "  end;\n"                                       // 18
+                           "\n"                                             // 19
+                           "implementation\n"                               // 20
+                           "\n"                                             // 21
+                           "procedure TShape.Draw;\n"                       // 22
+                           "begin\n"                                        // 23
+                           "end;\n"                                         // 24
+                           "\n"                                             // 25
+                           "function TCircle.Area: Double;\n"               // 26
+                           "begin\n"                                        // 27
+                           "  Result := 3.14 * FRadius * FRadius;\n"        // 28
+                           "end;\n"                                         // 29
+                           "\n"                                             // 30
+                           "end.\n";                                        // 31
+
+QStringList Texts(const QTreeWidget *tree) {
+  QStringList out;
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+    out << QString((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
+  return out;
+}
+
+QTreeWidgetItem *Find(QTreeWidget *tree, const QString &text) {
+  const auto found = tree->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+void Click(QTreeWidget *tree, QTreeWidgetItem *item) {
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+} // namespace
+
+TEST_F(ToolWindowTest, PascalClassesShowWithTheirMembersAndAClickMovesTheCaret) {
+  const QString path = Source(QStringLiteral("Shapes.pas"), kShapes);
+  ASSERT_TRUE(java->Open(path));
+  Settle();
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  EXPECT_EQ(Texts(tree), (QStringList{"TShape", "  FName: string", "  procedure Draw", "TCircle",
+                                      "  FRadius: Double", "  function Area: Double"}));
+  EXPECT_EQ(FFileStructure->myForm, java->ActiveTDIChild);
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    EXPECT_TRUE((*it)->isExpanded() || (*it)->childCount() == 0);
+    EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+  }
+  auto *editor = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(editor, nullptr);
+  // an operation jumps to its body, an attribute to its declaration
+  Click(tree, Find(tree, QStringLiteral("function Area")));
+  EXPECT_EQ(editor->Editor->CaretY(), 26);
+  EXPECT_EQ(editor->Editor->CaretX(), 1);
+  Click(tree, Find(tree, QStringLiteral("FRadius")));
+  EXPECT_EQ(editor->Editor->CaretY(), 15);
+  Click(tree, Find(tree, QStringLiteral("TShape")));
+  EXPECT_EQ(editor->Editor->CaretY(), 6);
+  // below the last node nothing moves
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3));
+  EXPECT_EQ(editor->Editor->CaretY(), 6);
+  EXPECT_EQ(java->ActiveTool(), 16);
+}
+
+TEST_F(ToolWindowTest, StructureCopyIsClearedWithTheEditorAndFollowsTheActiveEditor) {
+  const QString a = Source(QStringLiteral("A.pas"), kShapes);
+  const QString b = Source(QStringLiteral("B.pas"), "unit B;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n");
+  java->Open(a);
+  java->Open(b);
+  Settle();
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  EXPECT_EQ(Texts(tree), QStringList{"TOnly"});
+  java->WechsleZumFenster(a);
+  Settle();
+  EXPECT_EQ(Texts(tree).first(), QStringLiteral("TShape"));
+  java->ActiveTDIChild->Close();
+  Settle();
+  EXPECT_EQ(Texts(tree), QStringList{"TOnly"});
+  java->ActiveTDIChild->Close();
+  Settle();
+  EXPECT_TRUE(Texts(tree).isEmpty());
+}
+
+TEST(StructureClassFile, TheBaseNameIsTheClassName) {
+  const QStringList files = {"/p/MyStack.pas", "/p/Stack.pas", "C:\\old\\TList.PAS", "/p/Queue.java"};
+  const struct {
+    const char *node;
+    const char *file;
+  } cases[] = {
+      {"Stack", "/p/Stack.pas"},
+      {"Unit1.Stack", "/p/Stack.pas"},
+      {"TList<T>", "C:\\old\\TList.PAS"},
+      {"Queue", ""},
+      {"Stac", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TFFileStructure::ClassFileOf(files, QString::fromLatin1(c.node)), QString::fromLatin1(c.file)) << c.node;
+}
+
+TEST_F(ToolWindowTest, ADiagramWithoutTheClassFileIgnoresTheNextClickToo) {
+  auto *doc = new TFakeDoc(TFFormular::TagUML, QStringLiteral("%U%"), box.home + QStringLiteral("src/d.uml"));
+  QTreeWidget outline;
+  auto *cls = new QTreeWidgetItem(&outline, {QStringLiteral("TNowhere")});
+  cls->setData(0, Outline::LineRole, 3);
+  FFileStructure->init(&outline, doc);
+  java->setActiveTool(16);
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  Click(tree, tree->topLevelItem(0));
+  EXPECT_TRUE(FFileStructure->locked);
+  Click(tree, tree->topLevelItem(0));
+  EXPECT_FALSE(FFileStructure->locked);
+  FFileStructure->Clear();
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_EQ(FFileStructure->myForm, doc);
+  doc->Close();
+}
+
+TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
+  StopMainWindow();
+  config->WriteIntegerU(QStringLiteral("FileStructure"), QStringLiteral("UndockLeft"), 100000);
+  config->WriteIntegerU(QStringLiteral("FileStructure"), QStringLiteral("UndockTop"), 30);
+  config->WriteIntegerU(QStringLiteral("FileStructure"), QStringLiteral("Fontsize"), 13);
+  StartMainWindow();
+  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+  EXPECT_EQ(FFileStructure->UndockLeft, desktop.width() - 50);
+  EXPECT_EQ(FFileStructure->UndockTop, 30);
+  EXPECT_EQ(FFileStructure->font().pointSize(), 13);
+
+  QTreeWidget outline;
+  auto *cls = new QTreeWidgetItem(&outline, {QStringLiteral("TA")});
+  cls->setData(0, Outline::ImageRole, Outline::ImageClass);
+  auto *op = new QTreeWidgetItem(cls, {QStringLiteral("procedure P")});
+  op->setData(0, Outline::ImageRole, Outline::ImageOperation + 2);
+  FFileStructure->init(&outline, nullptr);
+  QTreeWidgetItem *shown = FFileStructure->TVFileStructure->topLevelItem(0);
+  EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, false).cacheKey());
+  EXPECT_EQ(shown->child(0)->icon(0).cacheKey(), images.Icon(TImage::StructMethod, false).cacheKey());
+  InstallDarkStyle();
+  java->ChangeStyle(QStringLiteral("Velmora Dark"));
+  EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, true).cacheKey());
+  EXPECT_EQ(java->TBOpen->icon().cacheKey(), images.Icon(TImage::Open, true).cacheKey());
+  java->ChangeStyle(QStringLiteral("Windows"));
+  EXPECT_EQ(java->TBOpen->icon().cacheKey(), images.Icon(TImage::Open, false).cacheKey());
+  EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, false).cacheKey());
+}
+
+#endif
