@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -117,6 +118,23 @@ TEST_F(ToolWindowTest, MessagesToggleKeepsTheRememberedHeight) {
   EXPECT_EQ(Bottom(), 260);
   FMessages->SetMinHeight(100);
   EXPECT_EQ(Bottom(), 260);
+}
+
+TEST_F(ToolWindowTest, DraggingTheSplitterAboveTheMessagesIsRemembered) {
+  const int before = Bottom();
+  // the separator lies in the gap between the document panel and the messages window
+  const int y = (java->centralWidget()->geometry().bottom() + FMessages->geometry().top()) / 2;
+  const QPoint from(java->width() / 3, y), to(java->width() / 3, y - 40);
+  QTest::mousePress(java, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), java->mapToGlobal(QPointF(to)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(java, &move);
+  Settle(); // the main window moves its separators on a timer
+  QTest::mouseRelease(java, Qt::LeftButton, {}, to);
+  Settle();
+  EXPECT_EQ(Bottom(), before + 40);
+  EXPECT_EQ(config->BottomDockPanelHeight, before + 40);
+  EXPECT_EQ(Right(), java->width() / 4);
 }
 
 TEST_F(ToolWindowTest, FloatingAndDockingBack) {
