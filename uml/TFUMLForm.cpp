@@ -1,5 +1,7 @@
 #include "uml/TFUMLForm.h"
 
+#include "editor/IStructureWindow.h"
+
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Model/TAttribute.h"
@@ -150,6 +152,8 @@ void TFUMLForm::Open(const QString &Filename, const QString &State) {
 
 void TFUMLForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
+  if (StructureWindow())
+    StructureWindow()->Clear();
   TFFormular::FormClose(aAction);
 }
 
@@ -220,6 +224,7 @@ void TFUMLForm::Enter() {
   if (Lockenter)
     return;
   TFFormular::Enter();
+  ShowOutline();
   if (isVisible() && Diagram() && Diagram()->GetPanel())
     if (QWidget *panel = Diagram()->GetPanel(); panel->isVisible() && panel->focusPolicy() != Qt::NoFocus)
       panel->setFocus();
@@ -402,28 +407,35 @@ void TFUMLForm::CreateTVFileStructure() {
       }
       auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TVFileStructure);
       node->setText(0, name);
-      node->setData(0, Qt::UserRole, c->LineS());
-      node->setData(0, Qt::UserRole + 1, dynamic_cast<TClass *>(c) ? 1 : 9);
+      node->setData(0, Outline::LineRole, c->LineS());
+      node->setData(0, Outline::ImageRole, dynamic_cast<TClass *>(c) ? Outline::ImageClass : Outline::ImageInterface);
       node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
       auto attributes = c->GetAttributes();
       while (attributes->HasNext()) {
         auto *a = static_cast<TAttribute *>(attributes->Next());
         auto *item = new QTreeWidgetItem(node, {a->toShortString()});
-        item->setData(0, Qt::UserRole, a->LineS());
-        item->setData(0, Qt::UserRole + 1, int(a->Visibility()) + 2);
+        item->setData(0, Outline::LineRole, a->LineS());
+        item->setData(0, Outline::ImageRole, Outline::ImageAttribute + int(a->Visibility()));
       }
       auto operations = c->GetOperations();
       while (operations->HasNext()) {
         auto *o = static_cast<TOperation *>(operations->Next());
         auto *item = new QTreeWidgetItem(node, {o->toShortString()});
-        item->setData(0, Qt::UserRole, o->ImplementationStartLine);
-        item->setData(0, Qt::UserRole + 1, o->OperationType() == otConstructor ? 5 : int(o->Visibility()) + 6);
+        item->setData(0, Outline::LineRole, o->ImplementationStartLine);
+        item->setData(0, Outline::ImageRole, o->OperationType() == otConstructor ? Outline::ImageConstructor : Outline::ImageOperation + int(o->Visibility()));
       }
       previous = node;
       previousDepth = depth;
     }
   }
   TVFileStructure->setUpdatesEnabled(true);
+  ShowOutline();
+}
+
+// The structure window shows a copy of the diagram's classes with their members.
+void TFUMLForm::ShowOutline() {
+  if (StructureWindow() && TVFileStructure->topLevelItemCount() > 0)
+    StructureWindow()->init(TVFileStructure, this);
 }
 
 void TFUMLForm::AddClassToProject(const QString &CName) {

@@ -73,6 +73,7 @@ public:
   // Saves, reads the file back (importing its sources again) and redraws every box.
   void Refresh();
   void CreateTVFileStructure();
+  void ShowOutline();
   void AddClassToProject(const QString &CName);
   void OnPanelModified();
   void OnSelectionChanged() { UpdateState(); }

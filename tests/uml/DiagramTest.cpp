@@ -2,6 +2,8 @@
 // zoom, closing and the outline.
 #include "UMLTestSupport.h"
 
+#include "editor/IStructureWindow.h"
+
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -182,4 +184,36 @@ TEST_F(DiagramTest, OutlineNestsInnerClassesUnderTheirOuterClass) {
   ASSERT_EQ(t->topLevelItem(0)->childCount(), 2);
   EXPECT_EQ(t->topLevelItem(0)->child(1)->text(0), "C");
   EXPECT_EQ(t->topLevelItem(1)->text(0), "D");
+}
+
+namespace {
+// Records what documents hand the structure window.
+struct RecordingStructureWindow : IStructureWindow {
+  QStringList shown;
+  int cleared = 0;
+  void init(QTreeWidget *items, TFFormular *) override {
+    shown.clear();
+    for (int i = 0; i < items->topLevelItemCount(); ++i) shown << items->topLevelItem(i)->text(0);
+  }
+  void Clear() override { ++cleared; }
+};
+} // namespace
+
+TEST_F(DiagramTest, OutlineReachesTheStructureWindowAndLeavesItOnClose) {
+  RecordingStructureWindow window;
+  SetStructureWindow(&window);
+  TFUMLForm *f = NewForm(Path("x.uml"));
+  TObjectModel *m = f->MainModul->Model();
+  m->ModelRoot()->Files.Add("/p/A.pas");
+  TUnitPackage *u = m->ModelRoot()->AddUnit("Default");
+  u->AddClass(u->MakeClass("A", "/p/A.pas"));
+  f->CreateTVFileStructure();
+  EXPECT_EQ(window.shown, QStringList{"A"});
+  window.shown.clear();
+  f->Enter();
+  EXPECT_EQ(window.shown, QStringList{"A"});
+  TCloseAction action = TCloseAction::caFree;
+  f->FormClose(action);
+  EXPECT_EQ(window.cleared, 1);
+  SetStructureWindow(nullptr);
 }
