@@ -1,8 +1,12 @@
 // Parses Pascal files, each into a model of its own, and prints the models' Debug texts.
-//   pasdump [-q] [-s] [-L listfile] files...
+//   pasdump [-q] [-s] [-e] [-L listfile] files...
 //   -q  print nothing but a summary     -s  run the scanner only     -L  read file names from a list
+//   -e  print one line a file: its name, the line where its own parse stopped and the first line
+//       of its error, or "ok"
+#include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiImporter.h"
+#include "parsers/TDelphiParser.h"
 #include "parsers/TDelphiScanner.h"
 #include "parsers/TFileProvider.h"
 #include "platform/Dialogs.h"
@@ -18,9 +22,11 @@ namespace {
 class StderrDialogs : public IDialogService {
 public:
   int errors = 0;
+  bool silent = false;
   int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override {
     ++errors;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!silent)
+      std::fprintf(stderr, "%s\n", qPrintable(text));
     return mrOk;
   }
   int ChooseButton(const QString &, const QString &text, const QStringList &, int, TMsgDlgType,
@@ -49,6 +55,27 @@ qint64 ScanOnly(const QString &file) {
   }
   return tokens;
 }
+
+// The file's own error, without those of used units that it loads.
+QString OwnError(const QString &file) {
+  TObjectModel model;
+  TDelphiImporter importer(&model, new TFileProvider);
+  importer.CodeProvider()->AddSearchPath(QFileInfo(file).path());
+  TSourceStream stream = importer.CodeProvider()->LoadStream(file);
+  if (!stream)
+    return QStringLiteral("unreadable");
+  TDelphiParser parser;
+  parser.NeedPackage = [&](QString &n, const QString &p, TSourceStream &s, bool only) {
+    importer.NeedPackageHandler(n, p, s, only);
+  };
+  try {
+    parser.ParseStreamWithDefines(std::move(stream), model.ModelRoot(), &model, nullptr, file);
+  } catch (const std::exception &e) {
+    return QString::number(parser.Scanner->TokenLine) + QStringLiteral(": ") +
+           QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0).trimmed();
+  }
+  return QStringLiteral("ok");
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -56,7 +83,7 @@ int main(int argc, char **argv) {
   StderrDialogs dialogs;
   SetDialogService(&dialogs);
   RegisterImporters();
-  bool quiet = false, scanOnly = false;
+  bool quiet = false, scanOnly = false, errorsOnly = false;
   QStringList files;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -64,6 +91,8 @@ int main(int argc, char **argv) {
       quiet = true;
     } else if (args[i] == QLatin1String("-s")) {
       scanOnly = true;
+    } else if (args[i] == QLatin1String("-e")) {
+      errorsOnly = dialogs.silent = true;
     } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
       QFile list(args[++i]);
       if (!list.open(QIODevice::ReadOnly)) {
@@ -78,7 +107,7 @@ int main(int argc, char **argv) {
     }
   }
   if (files.isEmpty()) {
-    std::fprintf(stderr, "usage: pasdump [-q] [-s] [-L listfile] files...\n");
+    std::fprintf(stderr, "usage: pasdump [-q] [-s] [-e] [-L listfile] files...\n");
     return 2;
   }
   QTextStream out(stdout);
@@ -89,6 +118,10 @@ int main(int argc, char **argv) {
     bytes += QFileInfo(file).size();
     if (scanOnly) {
       tokens += ScanOnly(file);
+      continue;
+    }
+    if (errorsOnly) {
+      out << file << ": " << OwnError(file) << '\n';
       continue;
     }
     TObjectModel model;
