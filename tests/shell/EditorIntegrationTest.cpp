@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -219,4 +220,22 @@ TEST_F(EditorShellTest, ClosedDocumentsGoToTheTopOfTheHistory) {
   EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + a);
   EXPECT_EQ(config->ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0), 2);
   EXPECT_EQ(config->ReadStringU(QStringLiteral("History"), QStringLiteral("File2"), QString()), b);
+}
+
+TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  java->show();
+  java->Open(a);
+  auto *form = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(form, nullptr);
+  form->Editor->setFocus();
+  QMenu *file = java->findChild<QMenu *>(QStringLiteral("MIFile"));
+  ASSERT_NE(file, nullptr);
+  bool opened = false;
+  QObject::connect(file, &QMenu::aboutToShow, [&] { opened = true; });
+  QTest::keyClick(form->Editor, Qt::Key_D, Qt::AltModifier);
+  QTest::qWaitFor([&] { return opened; }, 1000);
+  file->hide();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
