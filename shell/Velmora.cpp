@@ -2,6 +2,9 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/TDMImages.h"
 #include "shell/TFJava.h"
+#ifdef VEL_HAS_EDITOR_FORM
+#include "editor/TFObjectGenerator.h"
+#endif
 #include "shell/TFMessages.h"
 #include "shell/TFWindow.h"
 
@@ -41,6 +44,9 @@ int main(int argc, char **argv) {
 #ifdef VEL_HAS_SHELL_LOG
   FExceptionStack = new TFExceptionStack();
 #endif
+#ifdef VEL_HAS_EDITOR_FORM
+  auto *objectGenerator = new TFObjectGenerator();
+#endif
   // Docked in the main window, which frees it.
   new TFMessages(java);
   FWindow = new TFWindow();
@@ -49,6 +55,9 @@ int main(int argc, char **argv) {
   const int result = QApplication::exec();
 
   delete java;
+#ifdef VEL_HAS_EDITOR_FORM
+  delete objectGenerator;
+#endif
   delete FWindow;
   FWindow = nullptr;
 #ifdef VEL_HAS_SHELL_LOG
