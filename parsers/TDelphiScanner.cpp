@@ -232,6 +232,20 @@ void TDelphiScanner::ReadToken() {
       if (depth > 0)
         break;
     }
+  } else if (c == '%' && (at(1) == '0' || at(1) == '1')) { // a binary number: %0101
+    ConsumeInToken();
+    while (at(0) == '0' || at(0) == '1')
+      ConsumeInToken();
+  } else if (c == '%' && IsLetter(at(1))) { // a register in an asm block: %eax
+    ConsumeInToken();
+    PassWhile(IsIdentPart);
+  } else if (c == '&' && at(1) >= '0' && at(1) <= '7') { // an octal number: &0644
+    ConsumeInToken();
+    while (at(0) >= '0' && at(0) <= '7')
+      ConsumeInToken();
+  } else if (c == '&' && IsLetter(at(1))) { // a word used as a name: &Type, kept with its "&"
+    ConsumeInToken();
+    PassWhile(IsIdentPart);
   } else {
     throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
   }

@@ -23,6 +23,7 @@ TEST(DelphiScanner, TokenTable) {
       {"a-1 a - 1 +=", {"a", "-1", "a", "-", "1", "+", "="}},
       {"1..9", {"1.", ".", "9"}},
       {"1e5 1.5E-3 $FF #13", {"1e5", "1.5E-3", "$FF", "#13"}},
+      {"%0101 &17 &Type %eax", {"%0101", "&17", "&Type", "%eax"}}, // binary, octal, a word as a name, a register
       {"Ärger @p _x", {"Ärger", "@p", "_x"}},
       {"a[i] array[1..10] b [c]", {"a[i]", "array[1..10]", "b", "[", "c", "]"}},
       {"m[a[1]]:=0", {"m[a[1]]", ":=", "0"}},
