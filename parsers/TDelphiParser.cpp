@@ -17,6 +17,21 @@ inline bool Is(const QString &s, const char *word) { return s == QLatin1String(w
 constexpr int kMaxBlockDepth = 100;
 // Used units that load further used units.
 constexpr int kMaxNesting = 32;
+// Classes declared in the type sections of classes.
+constexpr int kMaxTypeNesting = 32;
+
+// Directives of routines whose body is not in the source: bound by the linker, a system call,
+// built into the compiler, declared again later.
+bool IsBodyElsewhere(const QString &s) {
+  return Is(s, "external") || Is(s, "weakexternal") || Is(s, "forward") || Is(s, "syscall") ||
+         Is(s, "internproc") || Is(s, "internconst");
+}
+
+// Words that end a declaration part, never directives even when a ";" follows them.
+bool IsSectionWord(const QString &s) {
+  return Is(s, "end") || Is(s, "begin") || Is(s, "asm") || Is(s, "implementation") ||
+         Is(s, "initialization") || Is(s, "finalization");
+}
 } // namespace
 
 TDelphiParser::TDelphiParser() : Scanner(std::make_unique<TDelphiScanner>()) {}
@@ -47,6 +62,24 @@ bool TDelphiParser::IsRoutineDirective(const QString &s) {
 
 bool TDelphiParser::IsHintDirective(const QString &s) {
   return Is(s, "platform") || Is(s, "deprecated") || Is(s, "library");
+}
+
+// The directives of the dialects that may follow a routine heading's ";": calling conventions,
+// hints, binding and optimisation directives.
+bool TDelphiParser::IsDirective(const QString &s) {
+  static const char *const words[] = {
+      "abstract", "alias", "assembler", "cdecl", "compilerproc", "cppdecl", "cvar", "deprecated",
+      "dispid", "dynamic", "enumerator", "experimental", "export", "external", "far", "far16", "final",
+      "forward", "hardfloat", "inline", "internconst", "internproc", "interrupt", "iocheck", "library",
+      "local", "message", "ms_abi_cdecl", "ms_abi_default", "mwpascal", "near", "noinline", "noreturn",
+      "nostackframe", "oldfpccall", "overload", "override", "pascal", "platform", "public", "register",
+      "reintroduce", "rtlproc", "safecall", "saveregisters", "softfloat", "static", "stdcall", "syscall",
+      "sysv_abi_cdecl", "sysv_abi_default", "unimplemented", "varargs", "vectorcall", "virtual",
+      "weakexternal", "winapi"};
+  for (const char *w : words)
+    if (Is(s, w))
+      return true;
+  return false;
 }
 
 bool TDelphiParser::IsAssignment(const QString &s) {
@@ -100,6 +133,7 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
   FSourcepath = f.left(f.lastIndexOf(QLatin1Char('/')) + 1);
   FModel = AModel;
   FOM = AOM;
+  FNestedTypes = 0;
   GetNextToken();
   FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
   if (!FUnit)
@@ -114,11 +148,23 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
     ParseUnit();
 }
 
+// The name at the current token with its dotted parts (Generics.Collections); the last part stays
+// the current token.
+QString TDelphiParser::ReadDottedName() {
+  QString name = Token();
+  while (Is(NextToken(), ".")) {
+    GetNextToken();
+    GetNextToken();
+    name += QLatin1Char('.') + Token();
+  }
+  return name;
+}
+
 void TDelphiParser::ParseProgram() {
   GetNextToken();
   if (Token().isEmpty())
     return;
-  FUnitName = Token();
+  FUnitName = ReadDottedName();
   FUnit->Documentation()->Description = TakeDescription();
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "uses")) {
@@ -134,7 +180,7 @@ void TDelphiParser::ParseLibrary() {
   GetNextToken();
   if (Token().isEmpty())
     return;
-  FUnitName = Token();
+  FUnitName = ReadDottedName();
   FUnit->Documentation()->Description = TakeDescription();
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "uses"))
@@ -145,7 +191,7 @@ void TDelphiParser::ParseUnit() {
   GetNextToken();
   if (Token().isEmpty())
     return;
-  FUnitName = Token();
+  FUnitName = ReadDottedName();
   FUnit->Documentation()->Description = TakeDescription();
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "interface"))
@@ -163,6 +209,10 @@ void TDelphiParser::ParseUnit() {
 
 void TDelphiParser::SkipUntilSemicolon(bool passPairs) {
   GetNextToken();
+  PassUntilSemicolon(passPairs);
+}
+
+void TDelphiParser::PassUntilSemicolon(bool passPairs) {
   while (!Token().isEmpty() && !Is(Token(), ";")) {
     if (passPairs && Is(Token(), "(")) {
       SkipPair(QStringLiteral("("), QStringLiteral(")")); // stands behind the ")"
@@ -175,31 +225,36 @@ void TDelphiParser::SkipUntilSemicolon(bool passPairs) {
 void TDelphiParser::SkipHeadingInSection() {
   SkipUntilSemicolon(true);
   GetNextToken();
-  while (!Token().isEmpty() && (IsCallingConvention(lToken()) || IsRoutineDirective(lToken()) ||
-                                IsHintDirective(lToken()) || Is(lToken(), "forward"))) {
-    GetNextToken();
-    if (Is(Token(), ";"))
-      GetNextToken();
-  }
+  PassRoutineDirectives(nullptr, true);
 }
 
 void TDelphiParser::ParseInterfaceSection() {
   GetNextToken();
   if (Is(lToken(), "uses"))
     ParseUses(viPublic, false);
-  while (!Token().isEmpty() && !Is(lToken(), "implementation")) {
+  // Mac Pascal units may end after their interface part.
+  while (!Token().isEmpty() && !Is(lToken(), "implementation") && !Is(lToken(), "end")) {
+    PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "type"))
       ParseTypeSection(viPublic);
     else if (Is(t, "const"))
       ParseConstSection();
-    else if (Is(t, "var"))
+    else if (Is(t, "var") || Is(t, "threadvar"))
       ParseVarSection();
     else if (Is(t, "resourcestring"))
       ParseResourcestringSection();
-    else if (Is(t, "procedure") || Is(t, "function"))
+    else if (Is(t, "procedure") || Is(t, "function") || Is(t, "operator"))
       SkipHeadingInSection();
-    else
+    else if (Is(t, "property")) {
+      // a unit's properties, read and written by routines: nothing for the model
+      SkipUntilSemicolon(false);
+      GetNextToken();
+      while (Is(NextToken(), ":")) {
+        PassUntilSemicolon(false);
+        GetNextToken();
+      }
+    } else
       Fail(FUnitName + QStringLiteral(" : Parse Interface Section: Token:") + Token() +
            QStringLiteral(" Next:") + NextToken());
   }
@@ -210,6 +265,7 @@ void TDelphiParser::ParseImplementationSection() {
   if (Is(lToken(), "uses"))
     ParseUses(viPrivate, false);
   while (!Token().isEmpty()) {
+    PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "finalization") || Is(t, "initialization") || Is(t, "begin") || Is(t, "end"))
       break;
@@ -222,7 +278,7 @@ void TDelphiParser::ParseImplementationSection() {
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
     } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "class")) {
+               Is(t, "destructor") || Is(t, "operator") || Is(t, "class")) {
       if (Is(t, "class"))
         GetNextToken();
       ParseRoutineImplementation();
@@ -239,6 +295,7 @@ void TDelphiParser::ParseProgramBlock() {
     Fail(FUnitName + QStringLiteral(": Parseprogramblock: nesting too deep"));
   }
   while (!Token().isEmpty() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
+    PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "label")) {
       ParseLabelSection();
@@ -251,7 +308,7 @@ void TDelphiParser::ParseProgramBlock() {
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
     } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "class")) {
+               Is(t, "destructor") || Is(t, "operator") || Is(t, "class")) {
       if (Is(t, "class"))
         GetNextToken();
       ParseRoutineImplementation();
@@ -270,7 +327,7 @@ void TDelphiParser::ParseLabelSection() {
   GetNextToken();
 }
 
-void TDelphiParser::ParseConstSection() {
+void TDelphiParser::ParseConstSection(bool inClass) {
   GetNextToken();
   while (Is(NextToken(), "=") || Is(NextToken(), ":")) {
     GetNextToken();
@@ -284,6 +341,8 @@ void TDelphiParser::ParseConstSection() {
       }
     }
     GetNextToken();
+    if (!inClass) // where "public" is no section, a typed constant may be bound like a variable
+      PassVariableDirectives();
   }
 }
 
@@ -292,19 +351,31 @@ void TDelphiParser::ParseVarSection() {
   while (Is(NextToken(), ":") || Is(NextToken(), ",")) {
     GetNextToken();
     while (!Token().isEmpty() && !Is(Token(), ";")) {
-      if (Is(lToken(), "procedure") || Is(lToken(), "function")) {
+      if (Is(Token(), "(")) {
+        SkipPair(QStringLiteral("("), QStringLiteral(")")); // an initial value: (x: 1; y: 2)
+      } else if (Is(lToken(), "procedure") || Is(lToken(), "function")) {
         ParseRoutineHeading(nullptr, viPrivate);
         if (!Is(Token(), "="))
           break;
       } else if (Is(lToken(), "record")) {
-        SkipRecord(false);
-        break;
+        SkipRecord(false); // what follows its "end" (absolute X) belongs to the declaration too
       } else {
         GetNextToken();
       }
     }
     if (Is(Token(), ";"))
       GetNextToken();
+    PassVariableDirectives();
+  }
+}
+
+// The binding directives after a variable's ";": cvar; external; public name 'x'.
+void TDelphiParser::PassVariableDirectives() {
+  while ((Is(lToken(), "cvar") || Is(lToken(), "external") || Is(lToken(), "weakexternal") ||
+          Is(lToken(), "public") || Is(lToken(), "export")) &&
+         !Is(NextToken(), ":") && !Is(NextToken(), ",") && !Is(NextToken(), "=")) {
+    SkipUntilSemicolon(false);
+    GetNextToken();
   }
 }
 
@@ -319,8 +390,9 @@ void TDelphiParser::ParseResourcestringSection() {
 void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
   GetNextToken();
   while (!Token().isEmpty() && !Is(Token(), ";")) {
-    const QString unitName = Token();
-    QString fileName = unitName;
+    const QString unitName = ReadDottedName();
+    // A dotted name's last part is no extension: Generics.Collections is generics.collections.pas.
+    QString fileName = unitName.contains(QLatin1Char('.')) ? unitName + QStringLiteral(".pas") : unitName;
     if (NextToken().compare(QLatin1String("in"), Qt::CaseInsensitive) == 0) {
       SkipToken(QStringLiteral("in"));
       QString literal = Token();
@@ -359,22 +431,43 @@ void TDelphiParser::ParseRoutineImplementation() {
   GetNextToken();
   TClass *cls = nullptr;
   TOperation *op = nullptr;
-  if (!Is(NextToken(), ".")) {
-    SkipUntilSemicolon(true);
+  const QString className = Token();
+  const int classLine = Scanner->TokenLine;
+  bool generic = false; // the current token is behind the generic parameters, not at the name
+  if (Is(NextToken(), "<")) { // TList<T>.Add, or a generic routine F<T>
+    GetNextToken();
+    PassGenericParameters();
+    generic = true;
+  }
+  if (generic ? !Is(Token(), ".") : !Is(NextToken(), ".")) {
+    if (generic)
+      PassUntilSemicolon(true);
+    else
+      SkipUntilSemicolon(true);
     GetNextToken();
   } else {
-    cls = dynamic_cast<TClass *>(FUnit->FindClassifier(Token(), ClassOf<TClass>(), false));
+    if (!generic)
+      GetNextToken();
+    GetNextToken();
+    // TOuter.TInner.Method belongs to a nested class, which is not recorded.
+    const bool nested = Is(NextToken(), ".");
+    while (Is(NextToken(), ".")) {
+      GetNextToken();
+      GetNextToken();
+    }
+    if (!nested)
+      cls = dynamic_cast<TClass *>(FUnit->FindClassifier(className, ClassOf<TClass>(), false));
     if (cls) {
       cls->Pathname = FFilename;
       if (cls->StartImplementationLine == -1)
-        cls->StartImplementationLine = Scanner->TokenLine;
+        cls->StartImplementationLine = classLine;
     }
     TOperation temp(nullptr);
-    GetNextToken();
-    GetNextToken();
     temp.SetNameSilently(Token());
     const int L = Scanner->TokenLine;
     GetNextToken();
+    if (Is(Token(), "<")) // a generic method F<T>
+      PassGenericParameters();
     if (Is(Token(), "("))
       ParseParameterList(&temp);
     if (Is(Token(), ":"))
@@ -392,41 +485,17 @@ void TDelphiParser::ParseRoutineImplementation() {
       op->hasSourceCode = true;
     }
   }
-  while (!Token().isEmpty() && (IsCallingConvention(lToken()) || IsRoutineDirective(lToken()))) {
+  if (PassRoutineDirectives(nullptr, true))
+    return; // external or forward: the body is elsewhere
+  ParseProgramBlock();
+  if (Is(Token(), "["))
+    PassBrackets(); // the registers an asm body changes: end ['eax', 'ecx'];
+  if (op)
+    op->ImplementationEndLine = Scanner->TokenLine;
+  if (Is(Token(), ";"))
     GetNextToken();
-    if (Is(Token(), ";"))
-      GetNextToken();
-  }
-  if (Is(lToken(), "external")) {
-    GetNextToken();
-    while (!Token().isEmpty() && !Is(Token(), ";") && !Is(lToken(), "name"))
-      GetNextToken();
-    if (Is(lToken(), "name")) {
-      GetNextToken();
-      GetNextToken();
-      while (Is(Token(), "+")) {
-        GetNextToken();
-        GetNextToken();
-      }
-    }
-    if (Is(Token(), ";"))
-      SkipToken(QStringLiteral(";"));
-    while (!Token().isEmpty() && IsCallingConvention(lToken())) {
-      GetNextToken();
-      if (Is(Token(), ";"))
-        GetNextToken();
-    }
-  } else if (Is(lToken(), "forward")) {
-    SkipToken(QStringLiteral(";"));
-  } else {
-    ParseProgramBlock();
-    if (op)
-      op->ImplementationEndLine = Scanner->TokenLine;
-    if (Is(Token(), ";"))
-      GetNextToken();
-    if (cls)
-      cls->EndImplementationLine = Scanner->TokenLine;
-  }
+  if (cls)
+    cls->EndImplementationLine = Scanner->TokenLine;
 }
 
 // ---- types, class members, routine headings
@@ -467,17 +536,36 @@ TInterface *TDelphiParser::LookupInterface(const QString &name) {
 }
 
 void TDelphiParser::ParseTypeSection(TVisibility visibility) {
+  const bool recorded = FNestedTypes == 0;
   GetNextToken();
-  while (Is(NextToken(), "=")) {
+  for (;;) {
+    // A word and ";" after a declaration is a directive of it (PFarByte = ^Byte; far;), since a
+    // declaration would go on with "=".
+    while (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ";") && !IsSectionWord(lToken())) {
+      GetNextToken();
+      GetNextToken();
+    }
+    if (Is(lToken(), "generic") && TDelphiScanner::IsIdentifier(NextToken()))
+      GetNextToken(); // generic TList<T> = class
+    if (!Is(NextToken(), "=") && !Is(NextToken(), "<"))
+      break;
     const QString name = Token();
     const int L = Scanner->TokenLine;
     TakeComment();
     GetNextToken();
-    GetNextToken();
+    // A generic type goes by its bare name, which is how ancestors and method bodies name it.
+    const bool equalsPassed = Is(Token(), "<") && PassGenericParameters();
+    if (!equalsPassed && Is(Token(), "="))
+      GetNextToken();
     if (Is(lToken(), "packed"))
       GetNextToken();
     const QString &t = lToken();
-    if (Is(t, "class") && !Is(NextToken().toLower(), "of")) {
+    if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object")) {
+      if (!recorded) {
+        TClass nested(nullptr);
+        ParseClassBody(&nested);
+        continue;
+      }
       auto *c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
       if (!c || c->Owner() != FUnit) {
         c = FUnit->MakeClass(name, FFilename);
@@ -491,7 +579,13 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     } else if (Is(t, "class")) {
       SkipUntilSemicolon(false);
       GetNextToken();
-    } else if (Is(t, "interface") || Is(t, "dispinterface")) {
+    } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
+               t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
+      if (!recorded) {
+        TInterface nested(nullptr);
+        ParseInterfaceBody(&nested);
+        continue;
+      }
       auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
       if (!i || i->Owner() != FUnit) {
         i = FUnit->MakeInterface(name, QString());
@@ -501,14 +595,15 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
       i->SetVisibility(visibility);
       ParseInterfaceBody(i);
     } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || Is(NextToken(), "..")) {
-      if (!FUnit->FindClassifier(name, nullptr, false))
+      if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);
       SkipUntilSemicolon(false);
       GetNextToken();
     } else if (Is(t, "record")) {
-      if (TClassifier *c = FUnit->FindClassifier(name, nullptr, false); c && !dynamic_cast<TDataType *>(c))
+      if (TClassifier *c = recorded ? FUnit->FindClassifier(name, nullptr, false) : nullptr;
+          c && !dynamic_cast<TDataType *>(c))
         Fail(QStringLiteral("Invalid class typecast"));
-      else if (!c)
+      else if (recorded && !c)
         FUnit->AddDatatype(name);
       SkipRecord(true);
     } else if (Is(t, "procedure") || Is(t, "function")) {
@@ -519,7 +614,7 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
         GetNextToken();
       }
     } else {
-      if (!FUnit->FindClassifier(name, nullptr, false))
+      if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);
       SkipUntilSemicolon(true);
       GetNextToken();
@@ -527,8 +622,65 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
   }
 }
 
+// A type section inside a class body. Its declarations are read but not recorded: a type inside
+// a class has no place in the model.
+void TDelphiParser::ParseNestedTypeSection(TVisibility visibility) {
+  if (FNestedTypes >= kMaxTypeNesting)
+    Fail(FUnitName + QStringLiteral(": types nest too deep"));
+  ++FNestedTypes;
+  ParseTypeSection(visibility);
+  --FNestedTypes;
+}
+
+// The current token is "<"; passes the generic parameters up to the matching ">". Answers true
+// when that was ">=", which also passed the "=" of a declaration.
+bool TDelphiParser::PassGenericParameters() {
+  int depth = 0;
+  while (!Token().isEmpty()) {
+    const bool equals = Is(Token(), ">=");
+    if (Is(Token(), "<"))
+      ++depth;
+    else if (Is(Token(), ">") || equals)
+      --depth;
+    GetNextToken();
+    if (depth <= 0)
+      return equals;
+  }
+  return false;
+}
+
+// The current token is "["; passes up to the matching "]": [public, alias: 'x'], an attribute.
+// Answers whether the brackets hold a directive that puts a routine's body elsewhere.
+bool TDelphiParser::PassBrackets() {
+  bool bodyElsewhere = false;
+  int depth = 0;
+  do {
+    if (Is(Token(), "["))
+      ++depth;
+    else if (Is(Token(), "]"))
+      --depth;
+    else
+      bodyElsewhere = bodyElsewhere || IsBodyElsewhere(lToken());
+    GetNextToken();
+  } while (depth > 0 && !Token().isEmpty());
+  return bodyElsewhere;
+}
+
 void TDelphiParser::PassHintDirectives() {
-  while (!Token().isEmpty() && IsHintDirective(lToken()))
+  while (!Token().isEmpty() && IsHintDirective(lToken())) {
+    GetNextToken();
+    if (Token().startsWith(QLatin1Char('\''))) // deprecated 'use TNew'
+      GetNextToken();
+  }
+}
+
+// "generic" before a routine with type parameters of its own (generic function F<T>) is passed.
+void TDelphiParser::PassGenericKeyword() {
+  if (!Is(lToken(), "generic"))
+    return;
+  const QString &n = Scanner->NextTokenLower();
+  if (Is(n, "procedure") || Is(n, "function") || Is(n, "class") || Is(n, "constructor") ||
+      Is(n, "destructor") || Is(n, "operator"))
     GetNextToken();
 }
 
@@ -537,13 +689,29 @@ void TDelphiParser::ParseClassBody(TClass *C) {
   GetNextToken();
   if (Token().isEmpty())
     return;
-  if (Is(lToken(), "abstract")) {
-    C->SetIsAbstract(true);
-    GetNextToken();
+  bool helper = false;
+  for (;;) {
+    const QString &m = lToken();
+    if (Is(m, "abstract")) {
+      C->SetIsAbstract(true);
+      GetNextToken();
+    } else if (Is(m, "sealed")) {
+      C->SetIsFinal(true);
+      GetNextToken();
+    } else if (Is(m, "helper") && (Is(NextToken(), "(") || Is(NextToken().toLower(), "for"))) {
+      helper = true; // class helper(TParent) for TExtended: the helper's own parent is its ancestor
+      GetNextToken();
+    } else if (Is(m, "external")) {
+      PassExternalName();
+    } else {
+      break;
+    }
   }
   if (Is(Token(), "(")) {
     GetNextToken();
-    C->SetAncestor(LookupAncestor(Token()));
+    if (Is(lToken(), "specialize"))
+      GetNextToken();
+    C->SetAncestor(LookupAncestor(ReadDottedName())); // Unit.TBase keeps its unit in the name
     GetNextToken();
     while (Is(Token(), ",")) {
       GetNextToken();
@@ -554,50 +722,88 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     }
     SkipPair(QStringLiteral("("), QStringLiteral(")"));
   }
+  if (helper && Is(lToken(), "for")) {
+    GetNextToken();
+    ReadDottedName();
+    GetNextToken();
+    if (Is(Token(), "<"))
+      PassGenericParameters();
+  }
   if (Is(Token(), ";")) {
     GetNextToken();
     return;
   }
-  ++CountClasses;
+  if (FNestedTypes == 0)
+    ++CountClasses;
   TVisibility visibility = viPublic;
+  bool classVar = false; // the fields of a "class var" section are static
   while (!Token().isEmpty() && !Is(lToken(), "end")) {
+    PassGenericKeyword();
     const QString &t = lToken();
+    const QString &next = Scanner->NextTokenLower();
     if (Is(t, "private")) {
       C->PrivateLine = Scanner->TokenLine;
       GetNextToken();
       visibility = viPrivate;
+      classVar = false;
     } else if (Is(t, "protected")) {
       C->ProtectedLine = Scanner->TokenLine;
       GetNextToken();
       visibility = viProtected;
+      classVar = false;
     } else if (Is(t, "public")) {
       C->PublicLine = Scanner->TokenLine;
       GetNextToken();
       visibility = viPublic;
+      classVar = false;
     } else if (Is(t, "published")) {
       GetNextToken();
       visibility = viPublished;
-    } else if (Is(t, "strict") && (Is(NextToken().toLower(), "private") || Is(NextToken().toLower(), "protected"))) {
-      const bool isPrivate = Is(NextToken().toLower(), "private");
+      classVar = false;
+    } else if (Is(t, "strict") && (Is(next, "private") || Is(next, "protected"))) {
+      const bool isPrivate = Is(next, "private");
       (isPrivate ? C->PrivateLine : C->ProtectedLine) = Scanner->TokenLine;
       GetNextToken();
       GetNextToken();
       visibility = isPrivate ? viPrivate : viProtected;
+      classVar = false;
+    } else if (Is(t, "[")) {
+      PassBrackets(); // an attribute of the next member
+    } else if (Is(t, "const")) {
+      ParseConstSection(true); // constants are not part of the model
+      classVar = false;
+    } else if (Is(t, "type")) {
+      ParseNestedTypeSection(visibility);
+      classVar = false;
+    } else if (Is(t, "var")) {
+      GetNextToken();
+      classVar = false;
+    } else if (Is(t, "class") && (Is(next, "var") || Is(next, "threadvar"))) {
+      GetNextToken();
+      GetNextToken();
+      classVar = true;
     } else if (Is(t, "function") || Is(t, "procedure") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "class")) {
+               Is(t, "destructor") || Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
       if (Is(t, "class"))
         GetNextToken();
       TakeComment();
       ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
-    } else if (Is(t, "property")) {
+      classVar = false;
+    } else if (Is(t, "property") || Is(t, "class")) {
+      const bool isStatic = Is(t, "class"); // class property
+      if (isStatic)
+        GetNextToken();
       TakeComment();
-      if (TProperty *p = C->AddProperty(NextToken()))
+      if (TProperty *p = C->AddProperty(NextToken())) {
+        p->SetStatic(isStatic);
         ParsePropertyDeclaration(p, visibility);
+      }
+      classVar = false;
     } else {
       TAttribute *a = C->AddAttribute(Token(), nullptr);
       if (!a)
         Fail(FUnitName + QStringLiteral(": Bad attribute:") + SourceContext(1));
-      ParseFieldDeclaration(a, visibility, C);
+      ParseFieldDeclaration(a, visibility, C, classVar);
     }
   }
   if (Is(lToken(), "end")) {
@@ -609,10 +815,24 @@ void TDelphiParser::ParseClassBody(TClass *C) {
   }
 }
 
+// class external 'java.lang' name 'Object': a class or interface of the JVM or of JavaScript;
+// the current token is "external".
+void TDelphiParser::PassExternalName() {
+  GetNextToken();
+  if (!Is(lToken(), "name") && !Is(Token(), "(") && !Is(Token(), ";"))
+    GetNextToken();
+  if (Is(lToken(), "name")) {
+    GetNextToken();
+    GetNextToken();
+  }
+}
+
 void TDelphiParser::ParseInterfaceBody(TInterface *I) {
   GetNextToken();
   if (Token().isEmpty())
     return;
+  if (Is(lToken(), "external"))
+    PassExternalName();
   if (Is(Token(), "(")) {
     GetNextToken();
     I->SetAncestor(LookupInterface(Token()));
@@ -659,9 +879,10 @@ void TDelphiParser::SkipRecord(bool semicolonDue) {
     GetNextToken();
 }
 
-void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C) {
+void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C, bool isStatic) {
   QList<TAttribute *> attrs{A};
   A->SetVisibility(V);
+  A->SetStatic(isStatic);
   const int line = Scanner->TokenLine;
   A->SetLineS(line);
   while (Is(NextToken(), ",")) {
@@ -669,6 +890,7 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
     GetNextToken();
     if (TAttribute *b = C->AddAttribute(Token(), nullptr)) {
       b->SetVisibility(V);
+      b->SetStatic(isStatic);
       b->SetLineS(line);
       attrs.append(b);
     }
@@ -684,6 +906,12 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
   }
   if (Is(Token(), ";"))
     GetNextToken();
+  if (Is(lToken(), "static") && Is(NextToken(), ";")) { // x: Integer; static; is a class variable
+    for (TAttribute *a : attrs)
+      a->SetStatic(true);
+    GetNextToken();
+    GetNextToken();
+  }
 }
 
 void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
@@ -707,6 +935,12 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
   while (!Token().isEmpty() && !Is(Token(), ";"))
     GetNextToken();
   GetNextToken();
+  // hints behind the ";": deprecated 'use Items'; platform;
+  while ((IsHintDirective(lToken()) || Is(lToken(), "experimental") || Is(lToken(), "unimplemented")) &&
+         !Is(NextToken(), ":") && !Is(NextToken(), ",")) {
+    SkipUntilSemicolon(false);
+    GetNextToken();
+  }
 }
 
 TClassifier *TDelphiParser::ParseTypeReference() {
@@ -774,39 +1008,40 @@ void TDelphiParser::ParseRoutineHeading(TOperation *O, TVisibility V) {
     while (!Token().isEmpty() && !Is(Token(), ";"))
       GetNextToken();
   }
-  while (!Token().isEmpty() &&
-         (Is(Token(), ";") || Is(lToken(), "of") || (Is(NextToken(), ";") && !Is(lToken(), "end")))) {
-    if (Is(Token(), ";")) {
-      GetNextToken();
-      PassHintDirectives();
-    }
+  PassRoutineDirectives(O, false);
+}
+
+// Passes what follows a routine heading, from its ";" to the next declaration: every directive
+// with what belongs to it up to its ";" (a library and a name, a message, a system-call base).
+// Answers whether one of them puts the body elsewhere. A word followed by ":" or "," names the
+// next declaration, and "public" is a directive only outside classes, where it is a section.
+bool TDelphiParser::PassRoutineDirectives(TOperation *O, bool publicIsDirective) {
+  bool bodyElsewhere = false;
+  while (!Token().isEmpty()) {
     const QString &t = lToken();
-    if (Token().isEmpty()) {
+    if (Is(t, ";")) {
+      GetNextToken();
+    } else if (Is(t, "[")) {
+      bodyElsewhere = PassBrackets() || bodyElsewhere;
+    } else if (Is(t, "of") && Is(Scanner->NextTokenLower(), "object")) {
+      GetNextToken();
+      GetNextToken();
+    } else if ((Is(NextToken(), ":") && !(publicIsDirective && Is(t, "alias"))) || Is(NextToken(), ",")) {
       break;
-    } else if (IsCallingConvention(t) || Is(t, "virtual") || Is(t, "override") || Is(t, "dynamic") ||
-               Is(t, "overload") || Is(t, "reintroduce")) {
-      GetNextToken();
-      GetNextToken();
-    } else if (Is(t, "abstract")) {
-      if (O)
+    } else if (IsDirective(t) && (publicIsDirective || !Is(t, "public"))) {
+      if (O && Is(t, "abstract"))
         O->SetIsAbstract(true);
-      GetNextToken();
-      GetNextToken();
-    } else if (Is(t, "message")) {
-      SkipUntilSemicolon(false);
-    } else if (Is(t, "of") && NextToken().compare(QLatin1String("object"), Qt::CaseInsensitive) == 0) {
-      GetNextToken();
-      GetNextToken();
-    } else if (Is(NextToken(), ";") && !Is(t, "end") && !Is(Token(), ";")) {
-      // a directive this parser does not know (static, inline, final...): passed with its ";"
-      GetNextToken();
-      GetNextToken();
-    } else if (Is(t, "of")) {
-      GetNextToken();
+      bodyElsewhere = bodyElsewhere || IsBodyElsewhere(t);
+      do
+        GetNextToken();
+      while (!Token().isEmpty() && !Is(Token(), ";") && !Is(lToken(), "end"));
+    } else if (Is(NextToken(), ";") && !IsSectionWord(t)) {
+      GetNextToken(); // a directive this parser does not know, or one that a macro gives (extdecl)
+    } else {
+      break;
     }
   }
-  if (Is(Token(), ";"))
-    GetNextToken();
+  return bodyElsewhere;
 }
 
 void TDelphiParser::ParseParameterList(TOperation *O) {

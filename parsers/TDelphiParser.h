@@ -47,6 +47,7 @@ protected:
   static bool IsCallingConvention(const QString &s);
   static bool IsRoutineDirective(const QString &s);
   static bool IsHintDirective(const QString &s);
+  static bool IsDirective(const QString &s);
   static bool IsAssignment(const QString &s);
   void Mark();
   void Reset();
@@ -67,23 +68,32 @@ private:
   void ParseImplementationSection();
   void ParseProgramBlock();
   void ParseLabelSection();
-  void ParseConstSection();
+  void ParseConstSection(bool inClass = false);
   void ParseVarSection();
   void ParseResourcestringSection();
   void ParseUses(TVisibility visibility, bool load);
   void ParseRoutineImplementation();
   void ParseTypeSection(TVisibility visibility);
+  void ParseNestedTypeSection(TVisibility visibility);
   void ParseClassBody(TClass *C);
   void ParseInterfaceBody(TInterface *I);
-  void ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C);
+  void ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C, bool isStatic);
   void ParsePropertyDeclaration(TProperty *P, TVisibility V);
   void ParseRoutineHeading(TOperation *O, TVisibility V);
+  bool PassRoutineDirectives(TOperation *O, bool publicIsDirective);
+  void PassVariableDirectives();
+  bool PassGenericParameters();
+  bool PassBrackets();
+  void PassGenericKeyword();
+  void PassExternalName();
+  QString ReadDottedName();
   void ParseParameterList(TOperation *O);
   void ParseResultType(TOperation *O);
   TClassifier *ParseTypeReference();
   void SkipRecord(bool semicolonDue);
   void SkipHeadingInSection();
   void SkipUntilSemicolon(bool passPairs);
+  void PassUntilSemicolon(bool passPairs);
   void PassHintDirectives();
   void TakeComment();
   QString TakeDescription();
@@ -96,5 +106,6 @@ private:
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
   int FBlockDepth = 0;
-  int FNesting = 0; // depth of nested parses of used units
+  int FNesting = 0;     // depth of nested parses of used units
+  int FNestedTypes = 0; // depth of type sections inside class bodies: read, not recorded
 };

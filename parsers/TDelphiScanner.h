@@ -26,6 +26,7 @@ public:
   void Init(const QByteArray *aStream, StringList *GlobalDefines);
 
   const QString &GetNextToken();
+  const QString &NextTokenLower() const { return FNextLower; }
   void EatWhiteSpace();
   QChar GetChar();
   void LocalDefine(const QString &symbol);

@@ -74,7 +74,8 @@ private:
 bool IsOwnErrorText(const QString &message) {
   for (const char *text : {": Parse Interface Section: Token:", ": ParseImplementation: Token:",
                            ": Parseprogramblock: ", ": Bad attribute:", "Delphi-Scanner: Unhandled parser state character:",
-                           "Invalid class typecast", ": used units nest too deep"})
+                           "Invalid class typecast", ": used units nest too deep",
+                           ": types nest too deep"})
     if (message.contains(QLatin1String(text)))
       return true;
   return false;

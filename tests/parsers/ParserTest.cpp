@@ -170,7 +170,6 @@ TEST_F(ParserTest, ErrorTexts) {
       {"unit U; interface implementation exports x; end.", "U : ParseImplementation: Token:exports Next:x"},
       {"program P; threadvar x: integer; begin end.", "P: Parseprogramblock: Token:threadvar Next:x Context:: integer;"},
       {"unit U; interface type TA = class x; end; implementation end.", "U: Bad attribute:"},
-      {"unit U; interface type TA = class var y: integer; end; implementation end.", "U: Bad attribute:"},
   };
   for (const Row &r : rows) {
     TObjectModel m;
