@@ -103,6 +103,11 @@ bool TFKonfiguration::isDark() const {
 
 TColor TFKonfiguration::DarkTextColor() const { return QColorToTColor(state().active.InactiveTabTextColor); }
 
+TColor TFKonfiguration::StylePanelColor() {
+  const TGuiStyle &a = state().active;
+  return a.Name.isEmpty() || !a.PanelColor.isValid() ? clNone : QColorToTColor(a.PanelColor);
+}
+
 void TFKonfiguration::SetVistaFonts(QWidget *form) const {
   if (!form || !IsNT6OrLater()) return;
   QFont f = form->font();

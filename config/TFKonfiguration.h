@@ -68,6 +68,8 @@ public:
   QStringList ReadGUIStyleNames() const;
   bool isDark() const override;
   TColor DarkTextColor() const override;
+  // The active GUI style's panel colour (clNone under the system style).
+  static TColor StylePanelColor();
   // The modern dialog font for the form ("Segoe UI", one point larger) when the system has it.
   void SetVistaFonts(QWidget *form) const;
 

@@ -61,6 +61,7 @@ TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   setObjectName(QStringLiteral("FUMLForm"));
   setWindowTitle(QStringLiteral("UML"));
   FormTag = TagUML;
+  UMLConfig::InstallDiagramStyle();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -7,7 +7,27 @@
 
 #include <QFileInfo>
 
+namespace {
+// The diagrams' view of the active GUI style.
+class TConfiguredDiagramStyle : public IDiagramStyle {
+public:
+  bool IsSystemStyle() const override {
+    return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") ||
+           TFKonfiguration::StylePanelColor() == clNone;
+  }
+  TColor PanelColor() const override { return TFKonfiguration::StylePanelColor(); }
+  TColor TabTextInactiveColor() const override {
+    return FKonfiguration ? FKonfiguration->DarkTextColor() : clBlack;
+  }
+};
+} // namespace
+
 namespace UMLConfig {
+
+void InstallDiagramStyle() {
+  static TConfiguredDiagramStyle style;
+  SetDiagramStyle(&style);
+}
 
 bool Exists() { return FKonfiguration != nullptr; }
 

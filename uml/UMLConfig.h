@@ -30,4 +30,6 @@ bool PathForSystemClass(const QString &path);
 void ShowConfiguration();
 // The configuration's [UML] fields copied into the settings the diagram components read.
 void SyncDiagramSettings();
+// Lets the diagrams draw in the colours of the active GUI style; idempotent.
+void InstallDiagramStyle();
 } // namespace UMLConfig

@@ -2,7 +2,9 @@
 // zoom, closing and the outline.
 #include "UMLTestSupport.h"
 
+#include "config/TFKonfiguration.h"
 #include "editor/IStructureWindow.h"
+#include "kivmodel/Components/DiagramStyle.h"
 
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -216,4 +218,15 @@ TEST_F(DiagramTest, OutlineReachesTheStructureWindowAndLeavesItOnClose) {
   f->FormClose(action);
   EXPECT_EQ(window.cleared, 1);
   SetStructureWindow(nullptr);
+}
+
+TEST_F(DiagramTest, DiagramsTakeThePanelColourOfTheActiveGuiStyle) {
+  NewForm(Path("x.uml")); // a UML window hands the GUI style to the diagrams
+  const QString program = QStringLiteral(VEL_FIXTURES "/../../");
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Velmora Dark"), program));
+  EXPECT_EQ(DiagramColors().BG, TFKonfiguration::StylePanelColor());
+  EXPECT_NE(DiagramColors().BG, clWhite);
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Windows"), program));
+  EXPECT_EQ(DiagramColors().BG, clWhite);
+  EXPECT_EQ(DiagramColors().FG, clBlack);
 }
