@@ -1,6 +1,8 @@
 // Parses Pascal files, each into a model of its own, and prints the models' Debug texts.
 //   pasdump [-q] [-s] [-e] [-L listfile] files...
 //   -q  print nothing but a summary     -s  run the scanner only     -L  read file names from a list
+//   -t  print one line a file: its name, its token count and a checksum of every token, position,
+//       comment and scan position, to compare two builds of the scanner
 //   -e  print one line a file: its name, the line where its own parse stopped and the first line
 //       of its error, or "ok"
 #include "kivmodel/Model/TLogicPackage.h"
@@ -56,6 +58,47 @@ qint64 ScanOnly(const QString &file) {
   return tokens;
 }
 
+// FNV-1a over raw bytes; a checksum, not a hash table's hash.
+void Mix(quint64 &h, const void *data, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    h ^= static_cast<const unsigned char *>(data)[i];
+    h *= 1099511628211ull;
+  }
+}
+void Mix(quint64 &h, const QString &s) {
+  const qsizetype n = s.size();
+  Mix(h, &n, sizeof n);
+  Mix(h, s.constData(), n * 2);
+}
+
+QString TokenSum(const QString &file) {
+  TFileProvider provider;
+  TSourceStream stream = provider.LoadStream(file);
+  if (!stream)
+    return QStringLiteral("unreadable");
+  TDelphiScanner scanner;
+  quint64 h = 14695981039346656037ull;
+  Mix(h, stream->constData(), stream->size());
+  qint64 tokens = 0;
+  QString error;
+  try {
+    scanner.Init(&*stream, nullptr);
+    do {
+      const TDelphiScanner &s = scanner;
+      const int where[] = {s.Line, s.Column, s.LastTokenLine, s.LastTokenColumn, s.TokenLine, s.TokenColumn,
+                           s.NextTokenLine, s.NextTokenColumn, int(s.CurrPos - s.StartPos)};
+      Mix(h, where, sizeof where);
+      for (const QString *t : {&s.LastToken, &s.Token, &s.lToken, &s.NextToken, &s.Comment, &s.TokenTyp})
+        Mix(h, *t);
+      Mix(h, s.NextTokenLower());
+      ++tokens;
+    } while (!scanner.GetNextToken().isEmpty());
+  } catch (const Exception &e) {
+    error = QStringLiteral(" ") + e.Message;
+  }
+  return QStringLiteral("%1 %2%3").arg(tokens).arg(h, 16, 16, QLatin1Char('0')).arg(error);
+}
+
 // The file's own error, without those of used units that it loads.
 QString OwnError(const QString &file) {
   TObjectModel model;
@@ -83,7 +126,7 @@ int main(int argc, char **argv) {
   StderrDialogs dialogs;
   SetDialogService(&dialogs);
   RegisterImporters();
-  bool quiet = false, scanOnly = false, errorsOnly = false;
+  bool quiet = false, scanOnly = false, errorsOnly = false, tokenSums = false;
   QStringList files;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -91,6 +134,8 @@ int main(int argc, char **argv) {
       quiet = true;
     } else if (args[i] == QLatin1String("-s")) {
       scanOnly = true;
+    } else if (args[i] == QLatin1String("-t")) {
+      tokenSums = true;
     } else if (args[i] == QLatin1String("-e")) {
       errorsOnly = dialogs.silent = true;
     } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
@@ -107,7 +152,7 @@ int main(int argc, char **argv) {
     }
   }
   if (files.isEmpty()) {
-    std::fprintf(stderr, "usage: pasdump [-q] [-s] [-e] [-L listfile] files...\n");
+    std::fprintf(stderr, "usage: pasdump [-q] [-s] [-e] [-t] [-L listfile] files...\n");
     return 2;
   }
   QTextStream out(stdout);
@@ -118,6 +163,10 @@ int main(int argc, char **argv) {
     bytes += QFileInfo(file).size();
     if (scanOnly) {
       tokens += ScanOnly(file);
+      continue;
+    }
+    if (tokenSums) {
+      out << file << ": " << TokenSum(file) << '\n';
       continue;
     }
     if (errorsOnly) {
