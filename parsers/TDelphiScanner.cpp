@@ -1,17 +1,34 @@
 #include "parsers/TDelphiScanner.h"
+#include <array>
+#include <cstring>
 
 namespace {
-inline bool IsWhite(char16_t c) { return (c >= 1 && c <= 32) || c > 255; }
-inline bool IsUmlaut(char16_t c) {
-  return c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+// Character classes of the first 256 code points; everything above 255 is white space.
+constexpr unsigned char White = 1, Letter = 2, Digit = 4, HexDigit = 8;
+
+constexpr std::array<unsigned char, 256> MakeClasses() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 1; c <= 32; ++c)
+    t[c] = White;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    t[c] = t[c + 32] = Letter;
+  t['_'] = Letter;
+  for (int c : {0xC4, 0xD6, 0xDC, 0xDF, 0xE4, 0xF6, 0xFC}) // the umlaut letters and sharp s
+    t[c] = Letter;
+  for (int c = '0'; c <= '9'; ++c)
+    t[c] = Digit | HexDigit;
+  for (int c = 'A'; c <= 'F'; ++c)
+    t[c] = t[c + 32] = Letter | HexDigit;
+  return t;
 }
-inline bool IsLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || IsUmlaut(c); }
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+inline unsigned ClassOf(char16_t c) { return c < 256 ? kClasses[c] : White; }
+inline bool IsWhite(char16_t c) { return ClassOf(c) & White; }
+inline bool IsLetter(char16_t c) { return ClassOf(c) & Letter; }
 inline bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-inline bool IsHexDigit(char16_t c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-inline bool IsIdentStart(char16_t c) { return c == '@' || IsLetter(c); }
-inline bool IsIdentPart(char16_t c) { return IsLetter(c) || IsDigit(c); }
+inline bool IsHexDigit(char16_t c) { return ClassOf(c) & HexDigit; }
+inline bool IsIdentPart(char16_t c) { return ClassOf(c) & (Letter | Digit); }
 } // namespace
 
 TDelphiScanner::TDelphiScanner() { Init(QString()); }
@@ -77,25 +94,40 @@ inline void TDelphiScanner::Consume() {
   }
 }
 
-inline void TDelphiScanner::ConsumeInToken() {
-  const char16_t c = CurrPos->unicode();
-  if (c == 0)
-    return;
-  ++CurrPos;
-  ++Column;
-  if (c == '\n' || (c == '\r' && CurrPos->unicode() != '\n')) {
-    ++Line;
-    Column = 1;
-  }
-}
-
-// Passes characters of one line that satisfy pred; they hold no line break.
-template <class Pred> inline void TDelphiScanner::PassWhile(Pred pred) {
-  const QChar *q = CurrPos;
-  while (pred(q->unicode()))
-    ++q;
+inline void TDelphiScanner::Skip(const QChar *q) {
   Column += int(q - CurrPos);
   CurrPos = q;
+}
+
+// The loops below keep the position in a local pointer and count lines once at the end, because
+// going through Consume for every character made comments cost more than tokens.
+template <class Stop> inline void TDelphiScanner::PassUntil(Stop stop) {
+  const QChar *p = CurrPos;
+  const QChar *lineStart = nullptr;
+  int lines = 0;
+  for (char16_t c = p->unicode(); c != 0 && !stop(p); c = (++p)->unicode())
+    if (c == '\n') {
+      ++lines;
+      lineStart = p + 1;
+    }
+  if (lines) {
+    Line += lines;
+    Column = int(p - lineStart) + 1;
+  } else {
+    Column += int(p - CurrPos);
+  }
+  CurrPos = p;
+}
+
+void TDelphiScanner::PassToken(const QChar *end) {
+  for (; CurrPos < end; ++CurrPos) {
+    const char16_t c = CurrPos->unicode();
+    ++Column;
+    if (c == '\n' || (c == '\r' && CurrPos[1] != u'\n')) {
+      ++Line;
+      Column = 1;
+    }
+  }
 }
 
 QChar TDelphiScanner::GetChar() {
@@ -152,72 +184,18 @@ void TDelphiScanner::ReadToken() {
     FNextLower.clear();
     return;
   }
-  auto at = [this](int k) { return CurrPos[k].unicode(); };
-  if (c == '\'' || c == '"') {
-    ConsumeInToken();
-    for (;;) {
-      const char16_t ch = at(0);
-      if (ch == 0)
-        break;
-      if (ch == c) {
-        ConsumeInToken();
-        if (at(0) == c) {
-          ConsumeInToken();
-          continue;
-        }
-        break;
-      }
-      ConsumeInToken();
-      if (ch == '\n' || ch == '\r')
-        break;
-    }
-  } else if (c == '#') {
-    ConsumeInToken();
-    while (IsDigit(at(0)))
-      ConsumeInToken();
-  } else if (c == '$') {
-    ConsumeInToken();
-    while (IsHexDigit(at(0)))
-      ConsumeInToken();
-  } else if (c == '+' || c == '-' || IsDigit(c)) {
-    ConsumeInToken();
-    PassWhile(IsDigit);
-    if (IsDigit(CurrPos[-1].unicode()) && at(0) == '.') {
-      ConsumeInToken();
-      while (IsDigit(at(0)))
-        ConsumeInToken();
-    }
-    if (IsDigit(CurrPos[-1].unicode()) && (at(0) == 'E' || at(0) == 'e')) {
-      ConsumeInToken();
-      if (at(0) == '+' || at(0) == '-')
-        ConsumeInToken();
-      while (IsDigit(at(0)))
-        ConsumeInToken();
-    }
-  } else if (c == ':') {
-    ConsumeInToken();
-    if (at(0) == '=')
-      ConsumeInToken();
-  } else if (c == '<') {
-    ConsumeInToken();
-    if (at(0) == '=' || at(0) == '>')
-      ConsumeInToken();
-  } else if (c == '>') {
-    ConsumeInToken();
-    if (at(0) == '=')
-      ConsumeInToken();
-  } else if (c == '.') {
-    ConsumeInToken();
-    if (at(0) == '.')
-      ConsumeInToken();
-  } else if (c == '(' || c == ')' || c == '*' || c == ',' || c == '/' || c == ';' || c == '=' ||
-             c == '[' || c == ']' || c == '^') {
-    ConsumeInToken();
-  } else if (IsIdentStart(c)) {
-    ConsumeInToken();
-    PassWhile(IsIdentPart);
+  const QChar *p = s + 1; // the first character always belongs to the token
+  auto at = [&p](int k) { return p[k].unicode(); };
+  auto passWhile = [&p](auto pred) {
+    while (pred(p->unicode()))
+      ++p;
+  };
+  bool mayBreakLine = false; // only literals and bracketed names can hold a line break
+  if (IsLetter(c) || c == '@') {
+    passWhile(IsIdentPart);
     while (at(0) == '[') {
-      ConsumeInToken();
+      mayBreakLine = true;
+      ++p;
       int depth = 1;
       while (depth > 0) {
         const char16_t ch = at(0);
@@ -227,74 +205,152 @@ void TDelphiScanner::ReadToken() {
           ++depth;
         else if (ch == ']')
           --depth;
-        ConsumeInToken();
+        ++p;
       }
       if (depth > 0)
         break;
     }
-  } else if (c == '%' && (at(1) == '0' || at(1) == '1')) { // a binary number: %0101
-    ConsumeInToken();
-    while (at(0) == '0' || at(0) == '1')
-      ConsumeInToken();
-  } else if (c == '%' && IsLetter(at(1))) { // a register in an asm block: %eax
-    ConsumeInToken();
-    PassWhile(IsIdentPart);
-  } else if (c == '&' && at(1) >= '0' && at(1) <= '7') { // an octal number: &0644
-    ConsumeInToken();
-    while (at(0) >= '0' && at(0) <= '7')
-      ConsumeInToken();
-  } else if (c == '&' && IsLetter(at(1))) { // a word used as a name: &Type, kept with its "&"
-    ConsumeInToken();
-    PassWhile(IsIdentPart);
   } else {
-    throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
+    switch (c) {
+    case '\'':
+    case '"':
+      mayBreakLine = true;
+      for (char16_t ch = at(0); ch != 0; ch = at(0)) {
+        ++p;
+        if (ch == c) {
+          if (at(0) != c)
+            break;
+          ++p; // a doubled quote
+        } else if (ch == '\n' || ch == '\r') {
+          break;
+        }
+      }
+      break;
+    case '#':
+      passWhile(IsDigit);
+      break;
+    case '$':
+      passWhile(IsHexDigit);
+      break;
+    case '+': case '-':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      passWhile(IsDigit);
+      if (IsDigit(p[-1].unicode()) && at(0) == '.') {
+        ++p;
+        passWhile(IsDigit);
+      }
+      if (IsDigit(p[-1].unicode()) && (at(0) == 'E' || at(0) == 'e')) {
+        ++p;
+        if (at(0) == '+' || at(0) == '-')
+          ++p;
+        passWhile(IsDigit);
+      }
+      break;
+    case ':':
+    case '>':
+      if (at(0) == '=')
+        ++p;
+      break;
+    case '<':
+      if (at(0) == '=' || at(0) == '>')
+        ++p;
+      break;
+    case '.':
+      if (at(0) == '.')
+        ++p;
+      break;
+    case '(': case ')': case '*': case ',': case '/': case ';': case '=': case '[': case ']': case '^':
+      break;
+    case '%':
+      if (at(0) == '0' || at(0) == '1') // a binary number: %0101
+        passWhile([](char16_t ch) { return ch == '0' || ch == '1'; });
+      else if (IsLetter(at(0))) // a register in an asm block: %eax
+        passWhile(IsIdentPart);
+      else
+        UnhandledCharacter(c);
+      break;
+    case '&':
+      if (at(0) >= '0' && at(0) <= '7') // an octal number: &0644
+        passWhile([](char16_t ch) { return ch >= '0' && ch <= '7'; });
+      else if (IsLetter(at(0))) // a word used as a name: &Type, kept with its "&"
+        passWhile(IsIdentPart);
+      else
+        UnhandledCharacter(c);
+      break;
+    default:
+      UnhandledCharacter(c);
+    }
   }
-  StoreNextToken(s, CurrPos - s);
+  if (mayBreakLine)
+    PassToken(p);
+  else
+    Skip(p);
+  StoreNextToken(s, p - s);
+}
+
+void TDelphiScanner::UnhandledCharacter(char16_t c) {
+  throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
 }
 
 namespace {
-// Gives s n characters of its own, reusing its buffer when it has one.
+// Gives s n characters of its own, reusing its buffer when it has one. The size is set here when
+// the buffer is large enough, as QString::resize would, because resize is a call into Qt and this
+// runs twice for every token.
 inline QChar *Fit(QString &s, qsizetype n) {
-  if (s.size() != n || !s.isDetached())
+  QString::DataPointer &d = s.data_ptr();
+  if (d.needsDetach() || n > d.size + d.freeSpaceAtEnd()) {
     s.resize(n);
-  return s.data();
+  } else {
+    d.size = n;
+    d.data()[n] = 0;
+  }
+  return reinterpret_cast<QChar *>(d.data());
 }
-inline QChar Lower(char16_t c) {
-  return c < 128 ? QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c) : QChar(c).toLower();
+inline void Assign(QString &s, const QChar *p, qsizetype n) {
+  QChar *dst = Fit(s, n);
+  if (n > 0)
+    std::memcpy(dst, p, size_t(n) * sizeof(QChar));
 }
 } // namespace
 
 // The token and its lower-case form are written in one pass, into buffers that rotate.
 void TDelphiScanner::StoreNextToken(const QChar *s, qsizetype n) {
   QChar *dst = Fit(NextToken, n);
-  QChar *low = Fit(FNextLower, n);
+  char16_t *low = reinterpret_cast<char16_t *>(Fit(FNextLower, n));
+  char16_t bits = 0;
   for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i].unicode();
     dst[i] = s[i];
-    low[i] = Lower(s[i].unicode());
+    low[i] = char16_t(c | (unsigned(c - 'A') < 26u ? 0x20 : 0));
+    bits |= c;
   }
+  if (bits >= 128) // not plain ASCII: lower case as Qt does
+    for (qsizetype i = 0; i < n; ++i)
+      low[i] = s[i].toLower().unicode();
 }
 
 void TDelphiScanner::SkipToBrace() {
-  while (CurrPos->unicode() != 0 && CurrPos->unicode() != '}')
-    Consume();
+  PassUntil([](const QChar *p) { return p->unicode() == '}'; });
   Consume();
 }
 
 QString TDelphiScanner::DirectiveName() {
   const QChar *s = CurrPos;
-  for (char16_t c = CurrPos->unicode(); c != 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '}';
-       c = CurrPos->unicode())
-    Consume();
+  PassUntil([](const QChar *p) {
+    const char16_t c = p->unicode();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '}';
+  });
   return QString(s, CurrPos - s).toLower();
 }
 
 QString TDelphiScanner::DirectiveArgument() {
+  const QChar *s = CurrPos;
+  PassUntil([](const QChar *p) { return p->unicode() == '}'; });
   QString arg;
-  for (char16_t c = CurrPos->unicode(); c != 0 && c != '}'; c = CurrPos->unicode()) {
-    if (c >= 32)
-      arg += QChar(c);
-    Consume();
-  }
+  arg.reserve(CurrPos - s);
+  for (const QChar *p = s; p < CurrPos; ++p)
+    if (p->unicode() >= 32)
+      arg += *p;
   Consume();
   return arg.trimmed().toLower();
 }
@@ -314,35 +370,39 @@ void TDelphiScanner::PassLiteral() {
   }
 }
 
-// Passes a plain comment of any of the three kinds at the scan position, without keeping its text.
-void TDelphiScanner::PassCommentAt() {
-  const char16_t c = CurrPos->unicode();
-  if (c == '{') {
-    SkipToBrace();
-  } else if (c == '(') {
-    Consume();
-    Consume();
-    while (CurrPos->unicode() != 0 && !(CurrPos[0] == u'*' && CurrPos[1] == u')'))
-      Consume();
-    Consume();
-    Consume();
-  } else {
-    while (CurrPos->unicode() != 0 && CurrPos->unicode() != '\n' && CurrPos->unicode() != '\r')
-      Consume();
-  }
+// Passes a comment of any of the three kinds at the scan position, its delimiters included, and
+// answers its text.
+QStringView TDelphiScanner::PassComment() {
+  const char16_t open = CurrPos->unicode();
+  const qsizetype delimiter = open == '{' ? 1 : 2;
+  Skip(CurrPos + delimiter);
+  const QChar *s = CurrPos;
+  if (open == '{')
+    PassUntil([](const QChar *p) { return p->unicode() == '}'; });
+  else if (open == '(')
+    PassUntil([](const QChar *p) { return p[0] == u'*' && p[1] == u')'; });
+  else
+    PassUntil([](const QChar *p) { return p->unicode() == '\n' || p->unicode() == '\r'; });
+  const QStringView text(s, CurrPos - s);
+  if (open != '/' && CurrPos->unicode() != 0)
+    Skip(CurrPos + delimiter); // the closing "}" or "*)"
+  return text;
 }
 
 void TDelphiScanner::SkipBranch(bool stopAtElse) {
   int depth = 0;
   for (;;) {
+    PassUntil([](const QChar *p) {
+      const char16_t c = p->unicode();
+      return c == '\'' || c == '"' || c == '{' || (c == '(' && p[1] == u'*') || (c == '/' && p[1] == u'/');
+    });
     const char16_t c = CurrPos->unicode();
     if (c == 0)
       return;
     if (c == '\'' || c == '"') {
       PassLiteral();
     } else if (c == '{' && CurrPos[1] == u'$') {
-      Consume();
-      Consume();
+      Skip(CurrPos + 2);
       const QString name = DirectiveName();
       if (name == QLatin1String("if") || name == QLatin1String("ifdef") ||
           name == QLatin1String("ifndef") || name == QLatin1String("ifopt")) {
@@ -361,10 +421,8 @@ void TDelphiScanner::SkipBranch(bool stopAtElse) {
         return;
       }
       SkipToBrace();
-    } else if (c == '{' || (c == '(' && CurrPos[1] == u'*') || (c == '/' && CurrPos[1] == u'/')) {
-      PassCommentAt();
     } else {
-      Consume();
+      PassComment();
     }
   }
 }
@@ -373,8 +431,7 @@ bool TDelphiScanner::SkipComment() {
   const QChar *p = CurrPos;
   const char16_t c = p->unicode();
   if (c == '{' && p[1] == u'$') {
-    Consume();
-    Consume();
+    Skip(p + 2);
     const QString name = DirectiveName();
     if (name == QLatin1String("if") || name == QLatin1String("include")) {
       DirectiveArgument();
@@ -397,25 +454,9 @@ bool TDelphiScanner::SkipComment() {
     FLastWasLineComment = false;
     return true;
   }
-  if (c == '{') {
-    Consume();
-    const QChar *s = CurrPos;
-    while (CurrPos->unicode() != 0 && CurrPos->unicode() != '}')
-      Consume();
-    Comment = QString(s, CurrPos - s);
-    Consume();
-    FLastWasLineComment = false;
-    return true;
-  }
-  if (c == '(' && p[1] == u'*') {
-    Consume();
-    Consume();
-    const QChar *s = CurrPos;
-    while (CurrPos->unicode() != 0 && !(CurrPos[0] == u'*' && CurrPos[1] == u')'))
-      Consume();
-    Comment = QString(s, CurrPos - s);
-    Consume();
-    Consume();
+  if (c == '{' || (c == '(' && p[1] == u'*')) {
+    const QStringView text = PassComment();
+    Assign(Comment, text.data(), text.size());
     FLastWasLineComment = false;
     return true;
   }
@@ -425,32 +466,20 @@ bool TDelphiScanner::SkipComment() {
 void TDelphiScanner::EatWhiteSpace() {
   FLastWasLineComment = false;
   for (;;) {
-    const QChar *passStart = CurrPos;
     const bool crlfAtStart = CurrPos[0] == u'\r' && CurrPos[1] == u'\n';
-    for (char16_t c = CurrPos->unicode(); IsWhite(c); c = (++CurrPos)->unicode()) {
-      if (c == '\n') {
-        ++Line;
-        Column = 1;
-      } else {
-        ++Column;
-      }
-    }
+    PassUntil([](const QChar *p) { return !IsWhite(p->unicode()); });
     if (CurrPos[0] == u'/' && CurrPos[1] == u'/') {
-      Consume();
-      Consume();
-      const QChar *s = CurrPos;
-      PassWhile([](char16_t c) { return c != 0 && c != '\n' && c != '\r'; });
-      const QString text(s, CurrPos - s);
+      const QStringView text = PassComment();
       if (FLastWasLineComment && !crlfAtStart)
-        Comment += QStringLiteral("\r\n") + text;
+        Comment.append(QLatin1String("\r\n")).append(text);
       else
-        Comment = text;
+        Assign(Comment, text.data(), text.size());
       FLastWasLineComment = true;
     } else if (!SkipComment()) {
+      // Nothing more to skip: another pass would consume nothing.
       FLastWasLineComment = false;
-    }
-    if (CurrPos == passStart)
       return;
+    }
   }
 }
 

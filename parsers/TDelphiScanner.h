@@ -82,16 +82,19 @@ private:
   void Start();
   void ReadToken();
   void StoreNextToken(const QChar *s, qsizetype n);
-  void Consume();           // one character, counting a line feed
-  void ConsumeInToken();    // the same, and a lone carriage return starts a line too
-  template <class Pred> void PassWhile(Pred pred);
-  bool SkipComment();       // one comment or directive at the scan position
-  void SkipToBrace();       // a comment or directive's rest up to and including "}"
+  void Consume(); // one character, counting a line feed
+  void Skip(const QChar *q); // to q, over characters without line breaks
+  // Passes characters up to the end of the text or the first one where stop holds, counting lines.
+  template <class Stop> void PassUntil(Stop stop);
+  void PassToken(const QChar *end); // in a token a lone carriage return starts a line too
+  [[noreturn]] static void UnhandledCharacter(char16_t c);
+  QStringView PassComment();
+  bool SkipComment(); // one comment or directive at the scan position
+  void SkipToBrace(); // a comment or directive's rest up to and including "}"
   QString DirectiveName();
   QString DirectiveArgument();
   void SkipBranch(bool stopAtElse);
   void PassLiteral();
-  void PassCommentAt();
   bool FLastWasLineComment = false;
   QString FNextLower; // NextToken in lower case, made when it is read
 };
