@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 static IOpenEditorTexts *gEditorTexts = nullptr;
@@ -38,95 +39,70 @@ static QByteArray ReadSource(const QString &path) {
 }
 
 namespace {
-// Writes the lines of text, each followed by CR LF, as UTF-16 into out, with one zero character.
-// Writes the lines of text, each followed by CR LF, as UTF-16 into out, with one zero character.
-// Returns the bits of all characters or-ed together, so that a caller can tell plain ASCII.
-template <class Ch> unsigned AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray &out) {
-  qsizetype cap = size + size / 16 + 8; // room for every remaining character is kept below
-  out.resize(cap * 2);
-  auto *dst = reinterpret_cast<char16_t *>(out.data());
+// Room for the lines of a text with at most breaks line breaks after they are ended by CR LF: a
+// lone break grows by one character, a last line without a break gets two, and one zero follows.
+char16_t *FitLines(QByteArray &out, qsizetype size, qsizetype breaks) {
+  out.resize((size + breaks + 3) * 2);
+  return reinterpret_cast<char16_t *>(out.data());
+}
+
+// Writes the lines of text, each followed by CR LF whatever break it had, as UTF-16 into out, with
+// one zero character. Ch is a UTF-16 code unit or a byte of plain ASCII.
+template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray &out) {
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < size; ++i)
+    breaks += p[i] == '\n' || p[i] == '\r';
+  char16_t *dst = FitLines(out, size, breaks);
   qsizetype n = 0;
-  unsigned bits = 0;
-  bool open = false; // a line has begun that no break has ended
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t c = char16_t(p[i]);
-    bits |= c;
-    if (c != '\r' && c != '\n') {
+    if (c > '\r' || (c != '\n' && c != '\r')) {
       dst[n++] = c;
-      open = true;
       continue;
-    }
-    if (n + 3 + (size - i) > cap) { // a lone break grows by one character
-      cap = n + 3 + (size - i) + size / 16 + 8;
-      out.resize(cap * 2);
-      dst = reinterpret_cast<char16_t *>(out.data());
     }
     dst[n++] = '\r';
     dst[n++] = '\n';
-    if (c == '\r' && i + 1 < size && char16_t(p[i + 1]) == '\n')
+    if (c == '\r' && i + 1 < size && p[i + 1] == '\n')
       ++i;
-    open = false;
   }
-  if (n + 3 > cap) {
-    cap = n + 3;
-    out.resize(cap * 2);
-    dst = reinterpret_cast<char16_t *>(out.data());
-  }
-  if (open) {
+  if (size > 0 && p[size - 1] != '\n' && p[size - 1] != '\r') { // the last line without a break
     dst[n++] = '\r';
     dst[n++] = '\n';
   }
   dst[n++] = 0;
   out.resize(n * 2);
-  return bits;
 }
 
-// The same for bytes, with the lines found by memchr and widened in bulk; false when a byte is
-// not ASCII.
-bool AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &out) {
-  qsizetype cap = size + size / 16 + 8;
-  out.resize(cap * 2);
-  auto *dst = reinterpret_cast<char16_t *>(out.data());
-  qsizetype n = 0, i = 0;
-  unsigned bits = 0;
-  while (i < size) {
+// The same for plain ASCII bytes with line feeds only, the common case: the lines are found by
+// memchr and widened in bulk.
+void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &out) {
+  if (std::memchr(p, '\r', size_t(size))) {
+    AppendLinesCRLF(p, size, out);
+    return;
+  }
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < size; ++i)
+    breaks += p[i] == '\n';
+  char16_t *dst = FitLines(out, size, breaks);
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < size;) {
     const auto *lf = static_cast<const unsigned char *>(std::memchr(p + i, '\n', size_t(size - i)));
-    const qsizetype j = lf ? lf - p : size;            // the line feed, or the end
-    qsizetype e = j > i && p[j - 1] == '\r' ? j - 1 : j; // the line without its break
-    if (std::memchr(p + i, '\r', size_t(e - i)))
-      break; // a lone carriage return: the general loop handles the rest
-    if (n + (e - i) + 3 + (size - j) > cap) {
-      cap = n + (e - i) + 3 + (size - j) + size / 16 + 8;
-      out.resize(cap * 2);
-      dst = reinterpret_cast<char16_t *>(out.data());
-    }
-    for (qsizetype k = i; k < e; ++k) {
-      dst[n++] = p[k];
-      bits |= p[k];
-    }
-    if (bits & 0x80)
-      return false; // not ASCII: the caller decodes the whole file
-    if (j < size || e < j) {
-      dst[n++] = '\r';
-      dst[n++] = '\n';
-    } else if (e > i) {
-      dst[n++] = '\r'; // the last line without a break gets one
-      dst[n++] = '\n';
-    }
+    const qsizetype j = lf ? lf - p : size; // the line feed, or the end
+    std::copy(p + i, p + j, dst + n);
+    n += j - i;
+    dst[n++] = '\r'; // also after a last line without a break
+    dst[n++] = '\n';
     i = j + 1;
   }
-  if (i < size) { // fall back for what remains after a lone carriage return
-    QByteArray rest;
-    bits |= AppendLinesCRLF(p + i, size - i, rest);
-    out.resize(n * 2);
-    out.append(rest);
-    return !(bits & 0x80);
-  }
-  if (n + 1 > cap)
-    out.resize((n + 1) * 2);
-  reinterpret_cast<char16_t *>(out.data())[n++] = 0;
+  dst[n++] = 0;
   out.resize(n * 2);
-  return !(bits & 0x80);
+}
+
+bool IsAscii(const unsigned char *p, qsizetype size) {
+  unsigned char bits = 0;
+  for (qsizetype i = 0; i < size; ++i) // no early exit, so that it runs in bulk
+    bits |= p[i];
+  return bits < 0x80;
 }
 } // namespace
 
@@ -139,8 +115,11 @@ QString TFileProvider::WithCRLF(const QString &text) {
 QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
   QByteArray out;
   // Plain ASCII reads alike in every encoding the editor detects; anything else is decoded first.
-  if (!AppendAsciiLinesCRLF(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), out)) {
-    const QString text = SourceFile::Decode(bytes).Text;
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+  if (IsAscii(p, bytes.size())) {
+    AppendAsciiLinesCRLF(p, bytes.size(), out);
+  } else {
+    const QString text = SourceFile::DecodeText(bytes);
     AppendLinesCRLF(text.utf16(), text.size(), out);
   }
   out.reserve(out.size() + 4); // room for the parser's own terminator

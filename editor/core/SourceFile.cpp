@@ -72,7 +72,9 @@ QString DetectEncoding(const QByteArray &bytes) {
   return d.Encoding;
 }
 
-DecodedText Decode(const QByteArray &bytes) {
+namespace {
+// Everything Decode finds but the line break.
+DecodedText DecodeEncoding(const QByteArray &bytes) {
   DecodedText d;
   QString text;
   if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
@@ -94,9 +96,17 @@ DecodedText Decode(const QByteArray &bytes) {
     d.Encoding = QStringLiteral("ANSI");
   }
   d.Text = text;
-  d.LineBreak = DetectLineBreak(text);
   return d;
 }
+} // namespace
+
+DecodedText Decode(const QByteArray &bytes) {
+  DecodedText d = DecodeEncoding(bytes);
+  d.LineBreak = DetectLineBreak(d.Text);
+  return d;
+}
+
+QString DecodeText(const QByteArray &bytes) { return DecodeEncoding(bytes).Text; }
 
 QString DetectLineBreak(const QString &text) {
   qsizetype crlf = 0, lf = 0, cr = 0;

@@ -31,6 +31,8 @@ struct DecodedText {
 // The encoding of the bytes: "UTF-8", "UTF-16LE", "UTF-16BE" or "ANSI".
 QString DetectEncoding(const QByteArray &bytes);
 DecodedText Decode(const QByteArray &bytes);
+// Decode's text alone, without the search for the line break.
+QString DecodeText(const QByteArray &bytes);
 
 // The line break used most often in the text (CR LF, LF or CR; CR LF wins a tie, then LF);
 // LF when the text has no line break at all.
