@@ -76,7 +76,7 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
 // The same for plain ASCII bytes with line feeds only, the common case: the lines are found by
 // memchr and widened in bulk.
 void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &out) {
-  if (std::memchr(p, '\r', size_t(size))) {
+  if (size > 0 && std::memchr(p, '\r', size_t(size))) {
     AppendLinesCRLF(p, size, out);
     return;
   }
