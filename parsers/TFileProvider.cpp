@@ -73,16 +73,28 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   out.resize(n * 2);
 }
 
+// What one pass over the bytes finds: whether all are ASCII, whether a carriage return is among
+// them, and how many line feeds there are.
+struct ByteCensus {
+  bool ascii = true;
+  bool cr = false;
+  qsizetype lf = 0;
+};
+
+ByteCensus TakeCensus(const unsigned char *p, qsizetype size) {
+  unsigned char bits = 0, cr = 0;
+  qsizetype lf = 0;
+  for (qsizetype i = 0; i < size; ++i) { // no early exit, so that it runs in bulk
+    bits |= p[i];
+    cr |= p[i] == '\r';
+    lf += p[i] == '\n';
+  }
+  return {bits < 0x80, cr != 0, lf};
+}
+
 // The same for plain ASCII bytes with line feeds only, the common case: the lines are found by
 // memchr and widened in bulk.
-void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &out) {
-  if (size > 0 && std::memchr(p, '\r', size_t(size))) {
-    AppendLinesCRLF(p, size, out);
-    return;
-  }
-  qsizetype breaks = 0;
-  for (qsizetype i = 0; i < size; ++i)
-    breaks += p[i] == '\n';
+void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, qsizetype breaks, QByteArray &out) {
   char16_t *dst = FitLines(out, size, breaks);
   qsizetype n = 0;
   for (qsizetype i = 0; i < size;) {
@@ -97,13 +109,6 @@ void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, QByteArray &ou
   dst[n++] = 0;
   out.resize(n * 2);
 }
-
-bool IsAscii(const unsigned char *p, qsizetype size) {
-  unsigned char bits = 0;
-  for (qsizetype i = 0; i < size; ++i) // no early exit, so that it runs in bulk
-    bits |= p[i];
-  return bits < 0x80;
-}
 } // namespace
 
 QString TFileProvider::WithCRLF(const QString &text) {
@@ -116,8 +121,11 @@ QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
   QByteArray out;
   // Plain ASCII reads alike in every encoding the editor detects; anything else is decoded first.
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-  if (IsAscii(p, bytes.size())) {
-    AppendAsciiLinesCRLF(p, bytes.size(), out);
+  const ByteCensus census = TakeCensus(p, bytes.size());
+  if (census.ascii && !census.cr) {
+    AppendAsciiLinesCRLF(p, bytes.size(), census.lf, out);
+  } else if (census.ascii) {
+    AppendLinesCRLF(p, bytes.size(), out);
   } else {
     const QString text = SourceFile::DecodeText(bytes);
     AppendLinesCRLF(text.utf16(), text.size(), out);
