@@ -4,7 +4,9 @@
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QTranslator>
 
 namespace SystemTexts {
 namespace {
@@ -48,7 +50,53 @@ QHash<QString, QString> &texts() {
   return t;
 }
 
+// Qt's source texts and the keys that replace them.
+struct QtText {
+  const char *Context;
+  const char *Source;
+  const char *Key;
+};
+const QtText kQtTexts[] = {
+    {"QShortcut", "Ctrl", "SmkcCtrl"}, {"QShortcut", "Shift", "SmkcShift"}, {"QShortcut", "Alt", "SmkcAlt"},
+    {"QShortcut", "Backspace", "SmkcBkSp"}, {"QShortcut", "Tab", "SmkcTab"}, {"QShortcut", "Esc", "SmkcEsc"},
+    {"QShortcut", "Return", "SmkcEnter"}, {"QShortcut", "Enter", "SmkcEnter"}, {"QShortcut", "Space", "SmkcSpace"},
+    {"QShortcut", "PgUp", "SmkcPgUp"}, {"QShortcut", "PgDown", "SmkcPgDn"}, {"QShortcut", "End", "SmkcEnd"},
+    {"QShortcut", "Home", "SmkcHome"}, {"QShortcut", "Left", "SmkcLeft"}, {"QShortcut", "Up", "SmkcUp"},
+    {"QShortcut", "Right", "SmkcRight"}, {"QShortcut", "Down", "SmkcDown"}, {"QShortcut", "Ins", "SmkcIns"},
+    {"QShortcut", "Del", "SmkcDel"},
+    {"QPlatformTheme", "OK", "SOKButton"}, {"QPlatformTheme", "Cancel", "SCancelButton"},
+    {"QPlatformTheme", "&Yes", "SYesButton"}, {"QPlatformTheme", "&No", "SNoButton"},
+    {"QPlatformTheme", "Help", "SHelpButton"}, {"QPlatformTheme", "Close", "SCloseButton"},
+    {"QPlatformTheme", "Ignore", "SIgnoreButton"}, {"QPlatformTheme", "Retry", "SRetryButton"},
+    {"QPlatformTheme", "Abort", "SAbortButton"}, {"QPlatformTheme", "Yes to &All", "SMsgDlgYesToAll"},
+    {"QPlatformTheme", "N&o to All", "SMsgDlgNoToAll"},
+};
+
+class ClassLibraryTranslator : public QTranslator {
+public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char *context, const char *source, const char *, int) const override {
+    if (!context || !source) return QString();
+    for (const QtText &t : kQtTexts) {
+      if (qstrcmp(t.Context, context) != 0 || qstrcmp(t.Source, source) != 0) continue;
+      QString text = Text(QString::fromLatin1(t.Key));
+      // our modifier names carry their "+", Qt adds its own
+      if (text.size() > 1 && text.endsWith(QLatin1Char('+')) && qstrcmp(context, "QShortcut") == 0) text.chop(1);
+      return text;
+    }
+    return QString();
+  }
+};
+
 } // namespace
+
+void InstallClassLibraryTranslator() {
+  static ClassLibraryTranslator translator;
+  static const QCoreApplication *installedOn = nullptr;
+  if (!QCoreApplication::instance() || installedOn == QCoreApplication::instance()) return;
+  installedOn = QCoreApplication::instance();
+  QCoreApplication::installTranslator(&translator);
+}
 
 const Entry *Entries(int *count) {
   if (count) *count = kCount;
@@ -81,7 +129,9 @@ QString LoadFromLanguageFile(const QString &languageFile) {
 }
 
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder) {
-  return LoadFromLanguageFile(GetLanguageFile(arguments, editorFolder));
+  const QString file = LoadFromLanguageFile(GetLanguageFile(arguments, editorFolder));
+  InstallClassLibraryTranslator();
+  return file;
 }
 
 } // namespace SystemTexts

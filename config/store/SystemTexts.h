@@ -26,7 +26,12 @@ void ResetToBuiltIn();
 // non-empty value; then hands the dialog button texts to the dialog service. An empty or
 // missing file leaves every text German. Returns the file used (empty for German).
 QString LoadFromLanguageFile(const QString &languageFile);
-// GetLanguageFile for the command line, then LoadFromLanguageFile.
+// Makes Qt's own texts follow the ones above: the key names of shortcuts as menus show them
+// ("Strg+Umsch+S") and the texts of standard dialog buttons ("&Ja", "&Nein"). Installed once on
+// the running application; later replacements take effect at once.
+void InstallClassLibraryTranslator();
+// GetLanguageFile for the command line, then LoadFromLanguageFile, then
+// InstallClassLibraryTranslator (also for German, whose key names differ from Qt's).
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder = QString());
 
 } // namespace SystemTexts

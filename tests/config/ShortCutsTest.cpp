@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace {
 struct ShortCuts : ::testing::Test {
   void TearDown() override { SystemTexts::ResetToBuiltIn(); }
@@ -77,4 +79,25 @@ TEST_F(ShortCuts, NoLanguageFileKeepsGerman) {
   int count = 0;
   SystemTexts::Entries(&count);
   EXPECT_EQ(count, 66);
+}
+
+TEST_F(ShortCuts, QtsOwnKeyNamesAndButtonTextsFollowTheTexts) {
+  SystemTexts::InstallClassLibraryTranslator();
+  const QKeySequence save(Qt::CTRL | Qt::SHIFT | Qt::Key_S), del(Qt::ALT | Qt::Key_Delete);
+  EXPECT_EQ(save.toString(QKeySequence::NativeText), "Strg+Umsch+S");
+  EXPECT_EQ(del.toString(QKeySequence::NativeText), "Alt+Entf");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Ja");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Nein");
+  // what Qt reads and stores is untouched
+  EXPECT_EQ(save.toString(QKeySequence::PortableText), "Ctrl+Shift+S");
+  EXPECT_EQ(QKeySequence(QStringLiteral("Ctrl+Shift+S")), save);
+
+  ConfigSandbox box;
+  const QString file = box.prog + "languages/english.ini";
+  ConfigSandbox::Write(file, "[System]\nSmkcCtrl=Ctrl+\nSmkcShift=Shift+\nSNoButton=&No\n");
+  SystemTexts::LoadFromLanguageFile(file);
+  EXPECT_EQ(save.toString(QKeySequence::NativeText), "Ctrl+Shift+S");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&No");
+  EXPECT_EQ(QCoreApplication::translate("QShortcut", "Meta"), "Meta"); // not one of ours
+  SetDialogText("SNoButton", "&Nein");
 }
