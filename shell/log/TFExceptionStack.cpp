@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 TFExceptionStack *FExceptionStack = nullptr;
 const char *const ExceptionReportAddress = "velmora@example.org";
 
@@ -66,6 +68,11 @@ void TFExceptionStack::append(const QStringList &lines) {
   QFile f(FKonfiguration->LogfileExceptions);
   QString text;
   for (const QString &l : lines) text += l + CRLF;
+  // a file made read-only counts as such even for root, who could still open it
+  if (IsReadOnlyFile(f.fileName())) {
+    ErrorMsg(qt_error_string(EACCES) + QStringLiteral(": ") + f.fileName());
+    return;
+  }
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(Win1252::Encode(text)) < 0 || !f.flush())
     ErrorMsg(f.errorString());
 }

@@ -78,6 +78,15 @@ TEST_F(ExceptionLog, UnusableFileLogsNothingOrReportsTheFailure) {
   dialogs.AnswerMessage(mrOk);
   log->LogExceptionSilent("m", "p");
   EXPECT_EQ(dialogs.questions.size(), 1);
+  // made read-only after start: every record reports once and the file stays as it was
+  CreateEmptyFile(file);
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  dialogs.AnswerMessage(mrOk);
+  dialogs.AnswerMessage(mrOk);
+  log->LogExceptionSilent("m", "p");
+  log->LogSilent("t");
+  EXPECT_EQ(dialogs.questions.size(), 3);
+  EXPECT_TRUE(contents().isEmpty());
 }
 
 TEST_F(ExceptionLog, SendCopiesTheLogAndOpensAMail) {
