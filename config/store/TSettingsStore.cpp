@@ -10,6 +10,7 @@
 #include "util/Text.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,25 @@ QString findMachineIni(const QString &editorFolder) {
   for (const QString &n : names)
     if (n.compare(kMachineIniName, Qt::CaseInsensitive) == 0) return editorFolder + n;
   return exact;
+}
+
+// The file's size and modification time, to notice a change by another program.
+QString fileStamp(const QString &path) {
+  const QFileInfo fi(path);
+  if (!fi.exists()) return QString();
+  return QString::number(fi.size()) + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch());
+}
+
+// Writes the changed keys from memory into the file as it is on disk now and saves it; the
+// result is the file's new content.
+std::unique_ptr<IniFile> mergeIntoFile(const QString &path, const IniFile &memory, const QSet<QString> &changes) {
+  auto disk = std::make_unique<IniFile>(path);
+  for (const QString &entry : changes) {
+    const QStringList sk = entry.section(QChar(2), 1).split(QChar(1));
+    disk->WriteString(sk.at(0), sk.at(1), memory.ReadString(sk.at(0), sk.at(1), QString()));
+  }
+  disk->UpdateFile();
+  return disk;
 }
 
 void logBadValue(const QString &section, const QString &key, const QString &message) {
@@ -146,6 +166,8 @@ void TSettingsStore::openUser(bool probe) {
   FirstStartAfterInstallation = false;
   UserIniFile.reset();
   UserIniPath.clear();
+  userChanges_.clear();
+  userPending_ = false;
   if (UseRegistry) {
     if (!probe) {
       bool exists = true;
@@ -195,6 +217,7 @@ void TSettingsStore::openUser(bool probe) {
   try {
     UserIniFile = std::make_unique<IniFile>(path);
     UserIniPath = path;
+    userStamp_ = fileStamp(path);
   } catch (const Exception &e) {
     UserIniPath.clear();
     if (!probe)
@@ -224,24 +247,48 @@ void TSettingsStore::MachineIniChanged(const QString &section, const QString &ke
   machineChanges_.insert(changeKey(section, key) + QChar(2) + section + QChar(1) + key);
 }
 
-void TSettingsStore::UserIniChanged() {
-  if (userBatch_ > 0) {
-    userPending_ = true;
-    return;
+bool TSettingsStore::HasUserIni() const {
+  if (!UserIniFile) return false;
+  // another program (or another run of this one) may have written the file meanwhile
+  if (!userPending_ && userStamp_ != fileStamp(UserIniPath)) {
+    try {
+      UserIniFile = std::make_unique<IniFile>(UserIniPath);
+      userStamp_ = fileStamp(UserIniPath);
+    } catch (const std::exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TSettingsStore: ") + UserIniPath);
+    }
   }
+  return true;
+}
+
+void TSettingsStore::UserIniChanged(const QString &section, const QString &key) {
+  userChanges_.insert(changeKey(section, key) + QChar(2) + section + QChar(1) + key);
+  userPending_ = true;
+  if (userBatch_ > 0) return;
   try {
-    UserIniFile->UpdateFile();
+    FlushUserIni();
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSettingsStore: ") + UserIniPath);
   }
+}
+
+void TSettingsStore::FlushUserIni() {
+  if (!UserIniFile || !userPending_) return;
+  UserIniFile = mergeIntoFile(UserIniPath, *UserIniFile, userChanges_);
+  userStamp_ = fileStamp(UserIniPath);
+  userChanges_.clear();
+  userPending_ = false;
 }
 
 void TSettingsStore::BeginUserBatch() { ++userBatch_; }
 
 void TSettingsStore::EndUserBatch() {
   if (userBatch_ > 0 && --userBatch_ == 0 && userPending_) {
-    userPending_ = false;
-    if (UserIniFile) UserIniChanged();
+    try {
+      FlushUserIni();
+    } catch (const std::exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TSettingsStore: ") + UserIniPath);
+    }
   }
 }
 
@@ -249,18 +296,10 @@ void TSettingsStore::SaveInis() {
   if (UseRegistry) return;
   if (!WriteProtection && MachineIniFile && !machineChanges_.isEmpty()) {
     // Other programs share the file: merge this run's keys into what is on disk now.
-    IniFile disk(MachineIniPath);
-    for (const QString &entry : std::as_const(machineChanges_)) {
-      const QStringList sk = entry.section(QChar(2), 1).split(QChar(1));
-      disk.WriteString(sk.at(0), sk.at(1), MachineIniFile->ReadString(sk.at(0), sk.at(1), QString()));
-    }
-    disk.UpdateFile();
+    mergeIntoFile(MachineIniPath, *MachineIniFile, machineChanges_);
     machineChanges_.clear();
   }
-  if (UserIniFile && (userPending_ || UserIniFile->Modified())) {
-    userPending_ = false;
-    UserIniFile->UpdateFile();
-  }
+  FlushUserIni();
 }
 
 IniFile *TSettingsStore::DumpFileOf(int dest) const {
@@ -304,7 +343,7 @@ void TSettingsStore::WriteString(int dest, const QString &section, const QString
     MachineIniChanged(section, key);
   } else if (HasUserIni()) {
     UserIniFile->WriteString(section, key, value);
-    UserIniChanged();
+    UserIniChanged(section, key);
   }
 }
 
@@ -351,7 +390,7 @@ void TSettingsStore::WriteIntegerU(const QString &section, const QString &key, i
     writeRegistry(false, section, key, [&](Registry &reg) { reg.WriteInteger(key, value); });
   } else if (HasUserIni()) {
     UserIniFile->WriteInteger(section, key, value);
-    UserIniChanged();
+    UserIniChanged(section, key);
   }
 }
 
@@ -382,7 +421,7 @@ void TSettingsStore::WriteBool(bool machine, const QString &section, const QStri
     MachineIniChanged(section, key);
   } else if (HasUserIni()) {
     UserIniFile->WriteBool(section, key, value);
-    UserIniChanged();
+    UserIniChanged(section, key);
   }
 }
 
@@ -426,7 +465,7 @@ void TSettingsStore::WriteBinaryStream(bool machine, const QString &section, con
     MachineIniChanged(section, key);
   } else if (HasUserIni()) {
     UserIniFile->WriteString(section, key, hex);
-    UserIniChanged();
+    UserIniChanged(section, key);
   }
 }
 

@@ -31,7 +31,9 @@ public:
   QString EditorFolder;               // the program's folder, with trailing "/"
   bool UseRegistry = true;            // registry mode
   std::unique_ptr<IniFile> MachineIniFile; // in memory; reaches the disk at SaveInis
-  std::unique_ptr<IniFile> UserIniFile;    // written through at every write
+  // The user INI as last read or written; written through at every write (merged into the file
+  // as it is then) and read again when the file changed on disk.
+  mutable std::unique_ptr<IniFile> UserIniFile;
   bool PortableApplication = false;
   QString PortAppDrive;               // the volume of the machine INI (see PortablePaths.h)
   QString HomeDir;                    // the user's home folder, with trailing "/"
@@ -119,13 +121,16 @@ protected:
 
 private:
   IniFile *DumpFileOf(int dest) const;
-  bool HasUserIni() const { return UserIniFile != nullptr; }
-  void UserIniChanged();
+  bool HasUserIni() const;
+  void UserIniChanged(const QString &section, const QString &key);
+  void FlushUserIni();
   void MachineIniChanged(const QString &section, const QString &key);
   void chooseMachineIni(const QStringList &arguments, const QString &editorFolder);
   void openUser(bool probe);
 
   QSet<QString> machineChanges_; // "section\x01key" written this run, in lower case
+  QSet<QString> userChanges_;    // the same for the user INI, until its next flush
+  mutable QString userStamp_;    // size and time of the user INI as last read or written
   int userBatch_ = 0;
   bool userPending_ = false;
 };

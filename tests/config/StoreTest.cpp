@@ -271,3 +271,29 @@ TEST(RegistryStore, PerUserReadNeverFallsBackToMachine) {
   m.WriteStringM("Editor", "Keyboardfile", "/machine/file");
   EXPECT_EQ(m.ReadStringFile("Editor", "Keyboardfile", ""), "/machine/file");
 }
+
+TEST_F(IniStore, UserIniIsSharedWithOtherWritersOfTheFile) {
+  const QString machine = box.MachineIni();
+  const QString userIni = box.home + QStringLiteral("VelUser.ini");
+  TSettingsModel m;
+  m.OpenMachineStore({machine}, box.prog);
+  m.OpenUserStore();
+  m.WriteStringU("Explorer", "Favorites", "a");
+  // another run of the program writes the same file meanwhile
+  {
+    IniFile other(userIni);
+    other.WriteString("Window", "Left", "12");
+    other.WriteString("Explorer", "Favorites", "b");
+    other.UpdateFile();
+  }
+  EXPECT_EQ(m.ReadStringU("Explorer", "Favorites", ""), "b"); // reads see the file
+  m.WriteIntegerU("Editor", "TabWidth", 4);
+  m.BeginUserBatch();
+  m.WriteBoolU("Options", "CheckAge", false);
+  m.EndUserBatch();
+  IniFile after(userIni);
+  EXPECT_EQ(after.ReadString("Window", "Left", "?"), "12"); // not lost by our writes
+  EXPECT_EQ(after.ReadString("Explorer", "Favorites", "?"), "b");
+  EXPECT_EQ(after.ReadString("Editor", "TabWidth", "?"), "4");
+  EXPECT_EQ(after.ReadString("Options", "CheckAge", "?"), "0");
+}
