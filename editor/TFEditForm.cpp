@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "shell/TDMImages.h"
 #include "shell/TFJava.h"
+#include "shell/TFMessages.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -1053,6 +1054,8 @@ void TFEditForm::Save(bool MitBackup) {
   EditorAge = FileAge(Pathname);
   SetModified(false);
   StatusPanels[1]->clear();
+  if (FMessages)
+    FMessages->StatusMessage(Pathname + u' ' + LNGSaved, 0);
   EditorStatusChange(scModified);
 }
 

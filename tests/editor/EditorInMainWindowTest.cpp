@@ -4,6 +4,7 @@
 #include "editor/TFEditForm.h"
 #include "platform/Registry.h"
 #include "shell/TFJava.h"
+#include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 
 #include <Qsci/qscilexerjava.h>
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -68,6 +70,7 @@ TEST_F(EditorInMainWindow, EachKindGetsTheHighlighterOfItsExtension) {
 }
 
 TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
+  new TFMessages(java);
   const QString path = Make("Unit1.pas", "unit Unit1;\nend.\n");
   TFEditForm *f = OpenFile(path);
   OpenFile(Make("other.txt", "x\n"));
@@ -87,6 +90,8 @@ TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("// changed\nunit Unit1;\nend.\n"));
   EXPECT_TRUE(QFileInfo::exists(box.home + "Unit1.~as"));
+  // The messages window tells where the text went.
+  EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  ") + path + QStringLiteral(" gespeichert"));
 }
 
 TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
