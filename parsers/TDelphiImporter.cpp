@@ -34,7 +34,14 @@ void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagen
   const QString filePart = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
   if (!filePart.contains(QLatin1Char('.')))
     name = filePart + QStringLiteral(".pas");
-  const QString path = CodeProvider()->LocateFile(name);
+  QString path = CodeProvider()->LocateFile(name);
+  if (path.isEmpty()) {
+    // Unit names ignore case but file names here do not: uses SysUtils is sysutils.pas on disk.
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString lower = name.left(slash) + name.mid(slash).toLower();
+    if (lower != name)
+      path = CodeProvider()->LocateFile(lower);
+  }
   if (!path.isEmpty() && !OnlyLookUp && FilesRead.IndexOf(path) < 0) {
     AStream = CodeProvider()->LoadStream(path, nullptr);
     FilesRead.Add(path);

@@ -77,6 +77,8 @@ public:
   void SetNameSilently(const QString &Value) {
     FName = Value;
     FShortName.clear();
+    if (FOwner)
+      FOwner->ChildRenamed(this); // a package's name index follows
   }
   QString Fullname() const { return GetFullname(); }
   virtual QString GetFullname() const;

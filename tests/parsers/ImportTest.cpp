@@ -159,13 +159,15 @@ TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
 
 TEST_F(ImportTest, UsedUnitsAreFoundBesideTheProgramAndReadOnce) {
   Write(QStringLiteral("lib/helper.pas"), "unit helper; interface type THelper = class end; implementation end.");
-  const QString prog = Write(QStringLiteral("p.dpr"),
-                             "program p; uses helper in 'lib\\helper.pas', helper2 in 'lib\\helper.pas'; begin end.");
+  Write(QStringLiteral("tools.pas"), "unit Tools; interface type TTools = class end; implementation end.");
+  const QString prog = Write(QStringLiteral("p.dpr"), "program p; uses helper in 'lib\\helper.pas', "
+                                                      "helper2 in 'lib\\helper.pas', Tools, Missing; begin end.");
   TObjectModel model;
   TDelphiImporter importer(&model, new TFileProvider);
   importer.BuildModelFrom(prog);
   ASSERT_TRUE(Find(model, QStringLiteral("THelper")));
-  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 1);
+  EXPECT_TRUE(Find(model, QStringLiteral("TTools"))); // Tools is tools.pas on disk
+  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 2);
   EXPECT_TRUE(importer.FilesRead.Contains(dir.filePath(QStringLiteral("lib/helper.pas"))));
 }
 

@@ -81,6 +81,10 @@ TEST_F(PackageTest, LookupKeepsListOrderAndFollowsRenames) {
   first->SetName(QStringLiteral("Renamed"));
   EXPECT_EQ(unit->FindClassifier(QStringLiteral("twin")), second);
   EXPECT_EQ(unit->FindClassifier(QStringLiteral("renamed")), first);
+  second->SetNameSilently(QStringLiteral("Quiet")); // without notification, still indexed
+  EXPECT_EQ(unit->FindClassifier(QStringLiteral("twin")), nullptr);
+  EXPECT_EQ(unit->FindClassifier(QStringLiteral("quiet")), second);
+  second->SetNameSilently(QStringLiteral("TWIN"));
   unit->DeleteObject(QStringLiteral("RENAMED"));
   EXPECT_EQ(unit->FindClassifier(QStringLiteral("Renamed")), nullptr);
   EXPECT_EQ(unit->Classifiers().size(), 1);
