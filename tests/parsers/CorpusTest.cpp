@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,7 +122,12 @@ TEST(PascalCorpus, EveryFileParsesOrFailsWithTheParsersOwnText) {
       ++classes;
       const int l = c->LineS();
       const QString line = l >= 1 && l <= lines.size() ? lines[l - 1] : QString();
-      if (!line.contains(c->Name(), Qt::CaseInsensitive)) {
+      // The name as a whole word followed by the "=" of a type, its type parameters or a
+      // directive (not a method's "." nor a field's ";").
+      const QRegularExpression declares(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(c->Name()) +
+                                            QStringLiteral("\\s*[=<{]"),
+                                        QRegularExpression::CaseInsensitiveOption);
+      if (!line.contains(declares)) {
         ++wrongLines;
         ADD_FAILURE() << qPrintable(file) << ":" << l << " does not declare " << qPrintable(c->Name());
       }

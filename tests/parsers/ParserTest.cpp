@@ -218,3 +218,24 @@ TEST_F(ParserTest, UsesClausesAskForUnitsAndLoadOnlyInProgramsAndLibraries) {
   EXPECT_FALSE(requests[1].onlyLookUp);
   EXPECT_TRUE(parse(QStringLiteral("library L; uses Lib;")));
 }
+
+TEST_F(ParserTest, UndeclaredInterfacesAreKeptOnceInTheUnknownPackage) {
+  ParseText(model, QStringLiteral("unit U; interface type\n"
+                                  "  TA = class(TObject, IShared) end;\n"
+                                  "  TB = class(TObject, ISHARED, IOther) end;\n"
+                                  "  IC = interface(IShared) end;\n"
+                                  "implementation end."));
+  const QList<TModelEntity *> &implemented = Find(model, QStringLiteral("TA"))->Implements();
+  ASSERT_EQ(implemented.size(), 1);
+  auto *shared = dynamic_cast<TInterface *>(implemented[0]);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->Name(), QStringLiteral("IShared"));
+  EXPECT_EQ(shared->Owner(), model.UnknownPackage());
+  EXPECT_FALSE(shared->IsVisible());
+  EXPECT_EQ(Find(model, QStringLiteral("TB"))->Implements().value(0), shared); // found again
+  EXPECT_EQ(Find<TInterface>(model, QStringLiteral("IC"))->Ancestor(), shared);
+  QStringList unknown;
+  for (TModelEntity *e : model.UnknownPackage()->Classifiers())
+    unknown << e->Name();
+  EXPECT_EQ(unknown, QStringList({"TObject", "IShared", "IOther"}));
+}
