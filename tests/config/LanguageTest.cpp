@@ -3,6 +3,7 @@
 #include "config/store/LanguageFiles.h"
 #include "config/store/TSettingsModel.h"
 #include "platform/Registry.h"
+#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,26 @@ TEST(Catalogue, UserNamePlaceholderReplacesTheWholeComponentOnly) {
   EXPECT_EQ(WithUsernamePlaceholder("/home/bobby/x", "/home/bob", "bob"), "/home/bobby/x");
   EXPECT_EQ(WithUsernamePlaceholder("/srv/x", "/home/bob/", "bob"), "/srv/x");
   EXPECT_EQ(WithUsernamePlaceholder("/var/lib/svc/x", "/var/lib/svc", "bob"), "/var/lib/svc/x");
+}
+
+TEST(Catalogue, ReadHandsTheNewOptionsOnAndAFailingDocumentStopsOnlyTheHandOver) {
+  ConfigSandbox box;
+  TSettingsModel m;
+  m.OpenMachineStore({}, box.prog);
+  m.OpenUserStore();
+  {
+    Registry reg(RootKey::HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+    reg.WriteString("FileFilter", "*.php");
+  }
+  QStringList calls;
+  m.Hooks.HandOptionsToDocuments = [&] {
+    calls << "documents " + m.Algorithm;
+    throw Exception(QStringLiteral("a document refused"));
+  };
+  m.Hooks.SetLanguageGlobal = [&] { calls << "language"; };
+  m.Hooks.SetOpenDialogFilter = [&](const QString &filter) { calls << filter.section('|', 1, 1); };
+  m.RegistryToModel();
+  EXPECT_EQ(calls, (QStringList{"documents Algorithmus", "language",
+                                "*.pas;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php"}));
 }
