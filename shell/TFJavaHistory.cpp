@@ -20,17 +20,40 @@ QString HistoryCaption(int number, const QString &path) {
   return u'&' + QString::number(number) + u' ' + QString(path).replace(u'&', QLatin1String("&&"));
 }
 
+// Where the free text of a record's state part ends: the source editor's run parameters,
+// "P" ... "%P%" after the window part, may hold anything, also a tag text.
+int StateTextEnd(const QString &s) {
+  if (!s.startsWith(u'W'))
+    return 0;
+  int pos = 1;
+  for (int field = 0; field < 5; ++field) {
+    const int close = int(s.indexOf(u')', pos));
+    if (close < 0)
+      return 0;
+    pos = close + 1;
+  }
+  if (s.mid(pos, 4) == QLatin1String("nil)"))
+    pos += 4;
+  if (pos < s.size() && s.at(pos) == u'P') {
+    const int end = int(s.indexOf(QLatin1String("%P%"), pos));
+    if (end >= 0)
+      return end + 3;
+  }
+  return pos;
+}
+
 } // namespace
 
 // --- window records ---
 
 void TFJava::OpenFileWithState(const QString &s) {
-  // The type tag is the first tag in the record: the state part holds none, and a tag text in
-  // the path comes after it.
+  // The type tag is the first tag after the state part's free text; a tag text in the path
+  // comes after it.
   static const char *const tags[] = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
+  const int from = StateTextEnd(s);
   int p = -1;
   for (const char *tag : tags) {
-    const int at = int(s.indexOf(QLatin1String(tag)));
+    const int at = int(s.indexOf(QLatin1String(tag), from));
     if (at >= 0 && (p < 0 || at < p))
       p = at;
   }

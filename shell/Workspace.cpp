@@ -62,6 +62,8 @@ void InstallSaveHooks(TFJava *java) {
 Records BuildWindowRecords(TFJava *java) {
   Records out;
   const QList<TFFormular *> docs = java->TDIFormsList;
+  // Taken before the loop: a Save As below brings its document to the front.
+  TFFormular *const active = java->ActiveTDIChild;
   try {
     for (TFFormular *f : docs) {
       if (!java->TDIFormsList.contains(f))
@@ -79,7 +81,7 @@ Records BuildWindowRecords(TFJava *java) {
       if (IsUMLFile(path) && f->DefaultFilename())
         path = ShellConfig::TempDir() + QFileInfo(path).fileName();
       out.List.append(Record{stateAndTag, path});
-      if (f == java->ActiveTDIChild) {
+      if (f == active) {
         out.Current = int(out.List.size()) - 1;
         out.CurrentRecord = Record{stateAndTag, f->Pathname};
       }

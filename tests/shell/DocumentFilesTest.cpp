@@ -220,12 +220,16 @@ TEST_F(DocumentFilesTest, RecordsFindTheirTagBeforeThePathAndSkipWhatIsGone) {
       {QStringLiteral("%E%") + odd, true}, // no state at all
       {QStringLiteral("W0)0)600)400)2)%E%") + Path(QStringLiteral("gone.pas")), false},
       {QStringLiteral("W0)0)600)400)2)%G%") + odd, false}, // a known tag of no kind
+      // run parameters are free text, also when they hold a tag
+      {QStringLiteral("W0)0)600)400)0)Prun %U% 50%Q%%P%O0T1)X1)Y1))%E%") + odd, true},
       {QStringLiteral("W0)0)600)400)2)") + odd.left(odd.indexOf(QLatin1String("%E%"))) + QStringLiteral("x.pas"),
        false}, // no tag before the path
   };
   for (const auto &c : cases) {
     java->OpenFileWithState(c.record);
     EXPECT_EQ(java->TDIEditFormCount(), c.opens ? 1 : 0) << c.record.toStdString();
+    if (c.record.contains(QLatin1String("%P%")) && Active())
+      EXPECT_EQ(Active()->Parameter, QStringLiteral("run %U% 50%Q%"));
     if (TFFormular *f = java->getActiveForm())
       f->Close();
   }
@@ -265,6 +269,25 @@ TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgra
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
   EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
   EXPECT_TRUE(Stored("Window", QStringLiteral("Win1")).endsWith(QStringLiteral("%E%") + target));
+  ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, TheActiveDocumentStaysCurrentWhenALaterNewDocumentIsSavedAtShutdown) {
+  const QString a = File(QStringLiteral("a.pas"));
+  java->Open(a);
+  java->MINewClick(1);
+  Active()->Editor->setText(QStringLiteral("program p;\n"));
+  Active()->setModified(true);
+  java->WechsleZumFenster(a);
+  ScriptedDialogs dialogs;
+  const QString target = Path(QStringLiteral("p.pas"));
+  dialogs.AnswerSave(target); // its Save As brings the new document to the front
+  ASSERT_TRUE(java->close());
+  EXPECT_TRUE(Stored("Window", QStringLiteral("Win2")).endsWith(QStringLiteral("%E%") + target));
+  EXPECT_EQ(Stored("Window", QStringLiteral("Current")), Stored("Window", QStringLiteral("Win1")));
+  Restart();
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->Pathname, a);
   ExpectNoProblems(dialogs);
 }
 
