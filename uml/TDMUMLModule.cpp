@@ -131,7 +131,7 @@ void TDMUMLModule::ShowAllOpenedFiles() {
   LoadProject(files);
 }
 
-void TDMUMLModule::SaveUML(const QString &Pathname) { FDiagram->StoreDiagram(Pathname); }
+bool TDMUMLModule::SaveUML(const QString &Pathname) { return FDiagram->StoreDiagram(Pathname); }
 
 void TDMUMLModule::LoadUML(const QString &Pathname) { FDiagram->FetchDiagram(Pathname); }
 

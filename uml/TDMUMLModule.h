@@ -33,7 +33,8 @@ public:
   void AddToProject(const QStringList &FileNames);
   // Loads the Pascal and Java files of the open source editors.
   void ShowAllOpenedFiles();
-  void SaveUML(const QString &Pathname);
+  // False when the file could not be written (the error has been shown).
+  bool SaveUML(const QString &Pathname);
   void LoadUML(const QString &Pathname);
   QString getUMLFilename() const;
   void InitShowParameter(int i);

@@ -82,7 +82,8 @@ public:
   virtual void ClassEditSelectedDiagramElements() = 0;
   virtual void ClassEditSelectedDiagramElements(QWidget *C) = 0;
   virtual void UnSelectAllElements() = 0;
-  virtual void StoreDiagram(const QString &filename) = 0;
+  // False when the file could not be written (the error has been shown).
+  virtual bool StoreDiagram(const QString &filename) = 0;
   virtual void FetchDiagram(const QString &filename) = 0;
   virtual void RefreshDiagram() = 0;
   virtual void ClearDiagram() = 0;

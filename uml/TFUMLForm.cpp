@@ -169,10 +169,13 @@ void TFUMLForm::FormCloseQuery(bool &CanClose) {
   CanClose = true;
 }
 
-void TFUMLForm::Save(bool) {
-  if (MainModul)
-    MainModul->SaveUML(Pathname);
+void TFUMLForm::Save(bool) { SaveDiagram(); }
+
+bool TFUMLForm::SaveDiagram() {
+  if (MainModul && !MainModul->SaveUML(Pathname))
+    return false;
   SetModified(false);
+  return true;
 }
 
 void TFUMLForm::SaveIn(const QString &Dir) {
@@ -363,9 +366,11 @@ void TFUMLForm::ConfigureWindow() {
 void TFUMLForm::Refresh() {
   const bool locked = LockWindow(this);
   try {
-    Save(true);
+    // What could not be written is not read back over the diagram.
+    const bool saved = SaveDiagram();
     if (MainModul) {
-      MainModul->LoadUML(Pathname);
+      if (saved)
+        MainModul->LoadUML(Pathname);
       MainModul->RefreshDiagram();
     }
     SetModified(true);

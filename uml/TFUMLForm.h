@@ -95,6 +95,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Writes the file; a window whose file could not be written stays modified.
+  bool SaveDiagram();
   void CreateToolBar();
   void ApplyToolbarImages(bool dark);
 };

@@ -48,7 +48,7 @@ public:
   void ClassEditSelectedDiagramElements() override;
   void ClassEditSelectedDiagramElements(QWidget *C) override;
   void UnSelectAllElements() override;
-  void StoreDiagram(const QString &filename) override;
+  bool StoreDiagram(const QString &filename) override;
   void FetchDiagram(const QString &filename) override;
   void RefreshDiagram() override;
   void ClearDiagram() override;

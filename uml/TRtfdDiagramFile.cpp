@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <algorithm>
 
 using namespace kiv;
 
@@ -89,7 +90,7 @@ QString TRtfdDiagram::BoxSectionName(TModelEntity *E, bool withPackage) const {
   return QStringLiteral("Box: ") + package + QStringLiteral(" - ") + E->GetFullname();
 }
 
-void TRtfdDiagram::StoreDiagram(const QString &filename) {
+bool TRtfdDiagram::StoreDiagram(const QString &filename) {
   try {
     StringList window;
     if (QFileInfo::exists(filename)) {
@@ -145,7 +146,10 @@ void TRtfdDiagram::StoreDiagram(const QString &filename) {
     ini.Write(d, QStringLiteral("Fontname"), font.family());
     ini.Write(d, QStringLiteral("Fontsize"), PointSize(font));
 
-    const QList<TConnection *> connections = Panel->GetConnections();
+    // The edited connections come first, as reading the file places them before the derived
+    // ones; so a diagram read back and saved unchanged gives the same lines.
+    QList<TConnection *> connections = Panel->GetConnections();
+    std::stable_partition(connections.begin(), connections.end(), [](const TConnection *c) { return c->isEdited; });
     for (int i = 0; i < connections.size(); ++i) {
       const TConnection *c = connections[i];
       auto *from = qobject_cast<TRtfdBox *>(c->FFrom), *to = qobject_cast<TRtfdBox *>(c->FTo);
@@ -161,9 +165,12 @@ void TRtfdDiagram::StoreDiagram(const QString &filename) {
     }
     PlatformFiles::SaveAtomic(filename, ini.Bytes());
   } catch (const Exception &e) {
+    // The diagram keeps its changes marked, so they are not taken for saved.
     ErrorMsg(e.Message);
+    return false;
   }
   Panel->SetIsModified(false);
+  return true;
 }
 
 void TRtfdDiagram::FetchDiagram(const QString &filename) {

@@ -76,6 +76,12 @@ TEST_F(UMLFileTest, OpeningAndSavingAnUnchangedDiagramGivesTheSameBytes) {
   auto *note = qobject_cast<TRtfdCommentBox *>(View(f)->FindBox("Comment: 2"));
   ASSERT_TRUE(note);
   note->TrMemo->setPlainText("first line\nsecond line");
+  // A connection the user drew after the derived ones.
+  TConnectionAttributes drawn;
+  drawn.ArrowStyle = asComposition1;
+  drawn.Relation = QStringLiteral("has");
+  drawn.isEdited = true;
+  View(f)->Panel->ConnectObjects(Box(f, "TShape"), Box(f, "TCircle"), drawn);
   f->Save(false);
   // A window section of the file is carried over as it stands.
   QFile out(uml);
@@ -86,6 +92,7 @@ TEST_F(UMLFileTest, OpeningAndSavingAnUnchangedDiagramGivesTheSameBytes) {
   const QByteArray first = Read(uml);
   ASSERT_EQ(Section(first, "Window"), (QStringList{"Left=12", "Top=34"}));
   ASSERT_EQ(Section(first, "Comment: 2").filter("Comment=").value(0), "Comment=first line_;_second line");
+  ASSERT_EQ(Section(first, "Connections").size(), 2);
 
   TFUMLForm *g = OpenUML(uml);
   EXPECT_FALSE(g->Modified());
@@ -168,4 +175,20 @@ TEST_F(UMLFileTest, ScrollPositionsAndFontComeBackAsStored) {
   f->Save(false);
   const QStringList d = Section(Read(uml), "Diagram");
   EXPECT_TRUE(d.contains("OffsetX=120") && d.contains("OffsetY=80")) << d.join(' ').toStdString();
+}
+
+TEST_F(UMLFileTest, AFailedSaveKeepsTheWindowModifiedAndItsLayout) {
+  const QString pas = Fixture("Shapes.pas");
+  TFUMLForm *f = Typical({pas}, Path("Shapes.uml"));
+  f->Pathname = Path("missing/Shapes.uml");
+  Box(f, "TCircle")->move(333, 222);
+  f->SetModified(true);
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  f->Save(false);
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(f->Modified());
+  // Redrawing does not read back a file it could not write.
+  f->Refresh();
+  EXPECT_EQ(Box(f, "TCircle")->pos(), QPoint(333, 222));
+  EXPECT_TRUE(f->Modified());
 }
