@@ -136,9 +136,10 @@ void TConnection::DrawSelection(TDiagramPainter &painter, bool WithSelection) {
 }
 
 bool TConnection::IsClicked(QPoint P) const {
-  // An invisible connection is never hit. The others are tested on their current geometry, also
-  // when the ends lie too far apart to be drawn.
-  if (!Visible)
+  // A connection that is not drawn is never hit: one switched off, or one whose box is hidden
+  // (an object diagram, a picture of the selection). The others are tested on their current
+  // geometry, also when the ends lie too far apart to be drawn.
+  if (!Visible || !IsVisibleFlag(FFrom) || !IsVisibleFlag(FTo))
     return false;
   TConnectionShape s = Shape();
   if (!s.measured)

@@ -143,6 +143,12 @@ TEST_F(CanvasTest, ClickedConnection) {
   EXPECT_FALSE(Canvas->getConnection(1)->IsClicked(QPoint(a->x() + a->width(), 10)));
   Canvas->getConnection(0)->Visible = false;
   EXPECT_EQ(Canvas->GetClickedConnectionNr(mid), -1);
+  // A line to a hidden box is not drawn, so it takes no clicks either.
+  Canvas->getConnection(0)->Visible = true;
+  Canvas->SetShowObjectDiagram(true);
+  EXPECT_EQ(Canvas->GetClickedConnectionNr(mid + QPoint(0, 9)), -1);
+  Canvas->SetShowObjectDiagram(false);
+  EXPECT_EQ(Canvas->GetClickedConnectionNr(mid + QPoint(0, 9)), 0);
 }
 
 TEST_F(CanvasTest, DeletingSelectedBoxesTakesTheirConnections) {

@@ -83,7 +83,7 @@ TEST_F(PictureTest, SmallDiagramPaintsBoxesLinesAndTexts) {
   EXPECT_EQ(img.pixelColor(s.left(), s.top() + s.height() / 2), QColor(Qt::black));
   EXPECT_EQ(img.pixelColor(s.left() + 1, s.top() + 1), QColor(Qt::white)); // the valid head is white
   // The inheritance line from TCircle runs up to TShape: 3 pixels wide in its middle.
-  TConnection *inh = Canvas->getConnection(0);
+  TConnection *inh = Canvas->getConnection(Canvas->HaveConnection(bCircle, bShape, asInheritends));
   inh->Recalc();
   const QPoint mid = (inh->FromP + inh->ToP) / 2;
   int dark = 0;
