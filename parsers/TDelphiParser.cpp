@@ -503,10 +503,12 @@ void TDelphiParser::ParseRoutineImplementation() {
 TClassifier *TDelphiParser::LookupType(const QString &text) {
   TUnitPackage *unknown = FOM ? FOM->UnknownPackage() : nullptr;
   TClassifier *c = FUnit->FindClassifier(text, nullptr, false);
+  // A missing type text goes by its placeholder name, so that it is made once, not per use.
+  const QString name = text.isEmpty() ? QStringLiteral("Unidentified datatype") : text;
   if (!c && unknown)
-    c = unknown->FindClassifier(text, nullptr, false);
+    c = unknown->FindClassifier(name, nullptr, false);
   if (!c && unknown)
-    c = unknown->AddDatatype(text.isEmpty() ? QStringLiteral("Unidentified datatype") : text);
+    c = unknown->AddDatatype(name);
   return c;
 }
 

@@ -239,3 +239,16 @@ TEST_F(ParserTest, UndeclaredInterfacesAreKeptOnceInTheUnknownPackage) {
     unknown << e->Name();
   EXPECT_EQ(unknown, QStringList({"TObject", "IShared", "IOther"}));
 }
+
+TEST_F(ParserTest, MissingTypeTextsShareOnePlaceholder) {
+  ParseText(model, QStringLiteral("unit U; interface type TA = class a: ; b: ; procedure P(x: ); end; implementation end."));
+  TClass *a = Find(model, QStringLiteral("TA"));
+  ASSERT_TRUE(a);
+  TClassifier *placeholder = Feature<TAttribute>(a, QStringLiteral("a"))->TypeClassifier();
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->Name(), QStringLiteral("Unidentified datatype"));
+  EXPECT_EQ(Feature<TAttribute>(a, QStringLiteral("b"))->TypeClassifier(), placeholder);
+  EXPECT_EQ(static_cast<TParameter *>(Feature<TOperation>(a, QStringLiteral("P"))->Parameters().value(0))->TypeClassifier(),
+            placeholder);
+  EXPECT_EQ(model.UnknownPackage()->Classifiers().size(), 1);
+}
