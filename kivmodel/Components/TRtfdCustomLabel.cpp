@@ -281,19 +281,26 @@ QFont TVisibilityLabel::MeasureFont() const {
 
 void TVisibilityLabel::Resize() { TRtfdCustomLabel::Resize(); }
 
-void TVisibilityLabel::Paint(TDiagramPainter &painter) {
-  TakeStyleColors();
-  const int idx = PictureIndex();
+QFont TVisibilityLabel::TextFont() const {
   QFont f = Font;
   if (DrawnStatic()) {
+    // Static features are underlined only; an association stays bold, as it was measured.
     f.setBold(false);
     f.setItalic(false);
+    f.setStrikeOut(false);
     f.setUnderline(true);
   } else {
     f.setItalic(DrawnItalic());
-    if (DrawnBold())
-      f.setBold(true);
   }
+  if (DrawnBold())
+    f.setBold(true);
+  return f;
+}
+
+void TVisibilityLabel::Paint(TDiagramPainter &painter) {
+  TakeStyleColors();
+  const int idx = PictureIndex();
+  const QFont f = TextFont();
   painter.SetFontColor(FGColor);
   painter.SetBrush(BGColor);
   const TRect r = BoundsRect();

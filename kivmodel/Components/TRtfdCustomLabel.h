@@ -130,6 +130,8 @@ public:
   using TRtfdCustomLabel::TRtfdCustomLabel;
   static QString IntegerInsteadOfInt(const QString &s);
   void Paint(TDiagramPainter &painter) override;
+  // The font the text is drawn in: static features underlined only, associations bold.
+  QFont TextFont() const;
 
 protected:
   void Resize() override;

@@ -221,3 +221,29 @@ TEST_F(LabelTest, InnerClassNamesUseDotsButInterfaceNamesKeepTheirDollar) {
   EXPECT_EQ(name(Show<TRtfdClass>(c), 0), "TOuter.TItem");
   EXPECT_EQ(name(Show<TRtfdInterface>(i), 1), "IOuter$IItem");
 }
+
+TEST_F(LabelTest, DrawnFontOfStaticAbstractAndAssociationFeatures) {
+  TClass *c = AddClass("TStyles");
+  TOperation *op = AddFunction(c, "Make", Integer, {});
+  op->SetStatic(true);
+  op->SetIsAbstract(true);
+  TAttribute *link = c->AddAttribute("next", c);
+  link->SetConnected(true);
+  TAttribute *shared = c->AddAttribute("all", c);
+  shared->SetStatic(true);
+  shared->SetConnected(true);
+  auto *box = Show<TRtfdClass>(c);
+  auto font = [&](int row) { return static_cast<TVisibilityLabel *>(box->Children()[row].get())->TextFont(); };
+  ASSERT_EQ(Rows(box), "N|AA|O");
+  struct Case {
+    int row;
+    bool bold, italic, underline;
+  } cases[] = {{2, true, false, false}, {3, true, false, true}, {5, false, false, true}};
+  for (const Case &k : cases) {
+    EXPECT_EQ(font(k.row).bold(), k.bold) << k.row;
+    EXPECT_EQ(font(k.row).italic(), k.italic) << k.row;
+    EXPECT_EQ(font(k.row).underline(), k.underline) << k.row;
+  }
+  UMLSettings().RelationshipAttributesBold = false;
+  EXPECT_FALSE(font(3).bold());
+}
