@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -248,6 +249,26 @@ TEST_F(DocumentFilesTest, UnsavedDiagramRecordPointsIntoTheTemporaryFolder) {
   ExpectNoProblems(dialogs);
 }
 
+TEST_F(DocumentFilesTest, TheMainWindowsPlaceIsStoredAtExit) {
+  java->showNormal();
+  java->setGeometry(50, 60, 900, 650);
+  QApplication::processEvents();
+  const QRect normal = java->geometry();
+  java->showMaximized();
+  QApplication::processEvents();
+  ASSERT_NE(java->geometry(), normal);
+  java->MainToolBar->hide();
+  ASSERT_TRUE(java->close());
+  EXPECT_EQ(Stored("Program", QStringLiteral("WindowState")), QStringLiteral("2"));
+  // a maximized window keeps the bounds it returns to
+  EXPECT_EQ(StoredInt("Program", "Width"), normal.width());
+  EXPECT_EQ(StoredInt("Program", "Height"), normal.height());
+  EXPECT_EQ(StoredInt("Program", "Left"), normal.left());
+  EXPECT_FALSE(config->ReadBoolU(QStringLiteral("Program"), QStringLiteral("Toolbar"), true));
+  EXPECT_EQ(StoredInt("Window", "Wins"), 0);
+  EXPECT_EQ(Stored("Window", QStringLiteral("Current")), QString());
+}
+
 // --- shutdown ---
 
 TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgram) {
@@ -336,6 +357,36 @@ TEST_F(DocumentFilesTest, AcceptedDefaultNameAsksBeforeWritingOverAFileThatAppea
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(ReadAll(name), QByteArray("new\n"));
   ExpectNoProblems(dialogs);
+}
+
+TEST_F(DocumentFilesTest, SaveAndSaveAllBackUpOnlyWhenBackupsAreOn) {
+  for (const bool backups : {true, false}) {
+    config->BAKDateienAnlegen = backups;
+    const QString a = File(QStringLiteral("a.pas"), "old a\n"), b = File(QStringLiteral("b.pas"), "old b\n");
+    const QString backupA = Path(QStringLiteral("a.~as")), backupB = Path(QStringLiteral("b.~as"));
+    QFile::remove(backupA);
+    QFile::remove(backupB);
+    java->Open(a);
+    TFEditForm *ea = Active();
+    java->Open(b);
+    TFEditForm *eb = Active();
+    ea->Editor->setText(QStringLiteral("new a\n"));
+    eb->Editor->setText(QStringLiteral("new b\n"));
+    java->MISaveClick(); // the active one, b
+    EXPECT_EQ(ReadAll(b), QByteArray("new b\n"));
+    EXPECT_EQ(ReadAll(a), QByteArray("old a\n"));
+    EXPECT_EQ(QFileInfo::exists(backupB), backups);
+    java->MISaveAllClick();
+    EXPECT_EQ(ReadAll(a), QByteArray("new a\n"));
+    EXPECT_EQ(QFileInfo::exists(backupA), backups);
+    if (backups)
+      EXPECT_EQ(ReadAll(backupA), QByteArray("old a\n"));
+    EXPECT_FALSE(ea->Modified());
+    EXPECT_FALSE(java->MISave->isEnabled());
+    EXPECT_FALSE(java->TBSave->isEnabled());
+    ea->Close();
+    eb->Close();
+  }
 }
 
 TEST_F(DocumentFilesTest, SaveAsChecksTheChosenName) {
