@@ -476,6 +476,63 @@ TEST_F(ToolWindowTest, ADiagramWithoutTheClassFileIgnoresTheNextClickToo) {
   doc->Close();
 }
 
+#ifdef VEL_HAS_UML
+TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
+  const QString stack = Source(QStringLiteral("TStack.pas"), "unit TStack;\n"            // 1
+                                                             "interface\n"               // 2
+                                                             "type\n"                    // 3
+                                                             "  TStack = class\n"        // 4
+                                                             "  private\n"               // 5
+                                                             "    FCount: Integer;\n"    // 6
+                                                             "  public\n"                // 7
+                                                             "    procedure Push;\n"     // 8
+                                                             "  end;\n"                  // 9
+                                                             "implementation\n"          // 10
+                                                             "procedure TStack.Push;\n"  // 11
+                                                             "begin\n"                   // 12
+                                                             "end;\n"                    // 13
+                                                             "end.\n");
+  // Sorted before TStack.pas and holding its name: it must not be the one that opens.
+  const QString other = Source(QStringLiteral("MyTStack.pas"),
+                               "unit MyTStack;\ninterface\ntype\n  TMy = class\n    procedure Run;\n  end;\n"
+                               "implementation\nprocedure TMy.Run;\nbegin\nend;\nend.\n");
+  ASSERT_TRUE(java->Open(other));
+  ASSERT_TRUE(java->Open(stack));
+  Settle();
+  java->MIDiagramFromOpenFilesClick();
+  Settle();
+  TFFormular *diagram = java->ActiveTDIChild;
+  ASSERT_NE(diagram, nullptr);
+  ASSERT_EQ(diagram->FormTag, TFFormular::TagUML);
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  // A click from the diagram, with the structure window inactive or already active, brings up
+  // the class's file at the member's line; the next click in the editor's outline moves at once.
+  const struct {
+    bool toolActive;
+    const char *fromDiagram;
+    int line;
+    const char *thenInEditor;
+    int editorLine;
+  } cases[] = {{false, "procedure Push", 11, "FCount", 6}, {true, "FCount", 6, "procedure Push", 11}};
+  for (const auto &c : cases) {
+    java->WechsleZumFenster(other); // the class's file is not the active one
+    java->WechsleZumFenster(diagram->Pathname);
+    Settle();
+    ASSERT_EQ(FFileStructure->myForm, diagram);
+    java->setActiveTool(c.toolActive ? 16 : -1);
+    Click(tree, Find(tree, QString::fromLatin1(c.fromDiagram)));
+    Settle();
+    auto *editor = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+    ASSERT_NE(editor, nullptr) << c.fromDiagram;
+    EXPECT_EQ(editor->Pathname, stack);
+    EXPECT_EQ(editor->Editor->CaretY(), c.line) << c.fromDiagram;
+    ASSERT_EQ(FFileStructure->myForm, editor);
+    Click(tree, Find(tree, QString::fromLatin1(c.thenInEditor)));
+    EXPECT_EQ(editor->Editor->CaretY(), c.editorLine) << c.thenInEditor;
+  }
+}
+#endif
+
 TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
   StopMainWindow();
   config->WriteIntegerU(QStringLiteral("FileStructure"), QStringLiteral("UndockLeft"), 100000);
