@@ -438,9 +438,10 @@ void TFUMLForm::CreateTVFileStructure() {
   ShowOutline();
 }
 
-// The structure window shows a copy of the diagram's classes with their members.
+// The structure window shows a copy of the diagram's classes with their members, an empty one
+// too, so no outline of another document stays in it.
 void TFUMLForm::ShowOutline() {
-  if (StructureWindow() && TVFileStructure->topLevelItemCount() > 0)
+  if (StructureWindow())
     StructureWindow()->init(TVFileStructure, this);
 }
 

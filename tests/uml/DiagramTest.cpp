@@ -204,7 +204,9 @@ struct RecordingStructureWindow : IStructureWindow {
 TEST_F(DiagramTest, OutlineReachesTheStructureWindowAndLeavesItOnClose) {
   RecordingStructureWindow window;
   SetStructureWindow(&window);
+  window.shown = QStringList{"TOther"};
   TFUMLForm *f = NewForm(Path("x.uml"));
+  EXPECT_TRUE(window.shown.isEmpty()); // an empty diagram leaves no other outline standing
   TObjectModel *m = f->MainModul->Model();
   m->ModelRoot()->Files.Add("/p/A.pas");
   TUnitPackage *u = m->ModelRoot()->AddUnit("Default");
