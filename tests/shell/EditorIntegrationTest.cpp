@@ -5,6 +5,7 @@
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "platform/ScriptedDialogs.h"
+#include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
 
 #include <QAction>
@@ -73,6 +74,20 @@ TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[1])->Editor->lexer(), nullptr);
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[2])->Editor->lexer(), nullptr);
   EXPECT_EQ(qobject_cast<TFEditForm *>(java->TDIFormsList[3])->Editor->lexer(), nullptr);
+}
+
+TEST_F(EditorShellTest, DeferredStartBringsTheCurrentRecordToTheFrontWithTheFocus) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("b.txt"));
+  ShellConfig::WriteIntegerU(QStringLiteral("Window"), QStringLiteral("Wins"), 2);
+  ShellConfig::WriteStringU(QStringLiteral("Window"), QStringLiteral("Win1"), QStringLiteral("%E%") + a);
+  ShellConfig::WriteStringU(QStringLiteral("Window"), QStringLiteral("Win2"), QStringLiteral("%E%") + b);
+  ShellConfig::WriteStringU(QStringLiteral("Window"), QStringLiteral("Current"), QStringLiteral("%E%") + a);
+  java->CommandLineFiles.clear();
+  java->OpenFiles();
+  EXPECT_EQ(TabPaths(), (QStringList{a, b}));
+  ASSERT_NE(java->EditorForm, nullptr);
+  EXPECT_EQ(java->EditorForm->Pathname, a);
+  EXPECT_EQ(java->focusWidget(), java->EditorForm->Editor);
 }
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
