@@ -372,3 +372,27 @@ TEST(EditorLineOperations, ACollapsedSecondFoldStaysCollapsed) {
   EXPECT_EQ(text.Lines().last(), "// tail");
   text.editor.SetHighlighter(nullptr);
 }
+
+TEST(EditorLineOperations, EachOperationIsUndoneInOneStep) {
+  EditorText text;
+  const QString original = Joined({"a", "TFoo x", "b", "TFoo y", "c"});
+  const struct {
+    const char *what;
+    std::function<void(TLineOperations &)> edit;
+  } cases[] = {
+      {"InsertLinesAt", [](TLineOperations &o) { o.InsertLinesAt(2, "x\r\ny\r\nz"); }},
+      {"ReplaceWord", [](TLineOperations &o) { o.ReplaceWord("TFoo", "TBar", true); }},
+      {"ReplaceText", [](TLineOperations &o) { o.ReplaceText("TFoo", "T\r\nFoo", true); }},
+      {"DeleteBlock", [](TLineOperations &o) { o.DeleteBlock(1, 3); }},
+      {"MoveBlock", [](TLineOperations &o) { o.MoveBlock(0, 1, 4, CRLF); }},
+  };
+  for (const auto &c : cases) {
+    text.SetText(original);
+    text.editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    TLineOperations ops(&text.Buffer());
+    c.edit(ops);
+    ASSERT_NE(text.editor.Text(), original) << c.what;
+    text.editor.undo();
+    EXPECT_EQ(text.editor.Text(), original) << c.what;
+  }
+}
