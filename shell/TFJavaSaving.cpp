@@ -174,9 +174,11 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     other->Close();
     other = nullptr;
   }
+  // The whole file name counts: a name that is only an extension (".pas") is refused too.
+  const QString fileName = QFileInfo(name).fileName();
   const QString base = QFileInfo(name).completeBaseName();
   const QString jfm = WithoutExtension(name) + QStringLiteral(".jfm");
-  if (!base.isEmpty() && (IsDigit(base[0]) || IsWordBreakChar(base[0]))) {
+  if (!fileName.isEmpty() && (IsDigit(fileName[0]) || IsWordBreakChar(fileName[0]))) {
     ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
   } else if (other && other != Formular) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),

@@ -406,6 +406,7 @@ TEST_F(DocumentFilesTest, SaveAsChecksTheChosenName) {
   } cases[] = {
       {Path(QStringLiteral("1abc.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: 1abc"), {}},
       {Path(QStringLiteral("-x.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: -x"), {}},
+      {Path(QStringLiteral(" .pas")), mrOk, QStringLiteral("Ungültiger Klassenname: "), {}}, // no name
       {open, mrOk, open + QStringLiteral(" schon geöffnet!"), {}},
       {ro, mrOk, ro + QStringLiteral(" schreibgeschützt"), {}},
       {Path(QStringLiteral("form.pas")), mrOk, jfm + QStringLiteral(" schreibgeschützt"), {}},
