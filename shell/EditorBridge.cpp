@@ -17,6 +17,7 @@ TFEditForm *AsEditor(TFFormular *form) { return qobject_cast<TFEditForm *>(form)
 TFFormular *AsForm(TFEditForm *editor) { return editor; }
 TFEditForm *Create(QWidget *owner) { return new TFEditForm(owner); }
 void OpenFile(TFEditForm *e, const QString &path, const QString &state) { e->Open(path, state); }
+bool OpenFailed(TFEditForm *e) { return e && e->OpenFailed(); }
 void NewFile(TFEditForm *e, const QString &path) { e->New(path); }
 void Show(TFEditForm *e) { e->Show(); }
 void Hide(TFEditForm *e) { e->Hide(); }
@@ -101,6 +102,7 @@ void GotoStructureLine(TFEditForm *, int) {}
 bool NeedsParsing(TFEditForm *) { return false; }
 void CopySpecial(TFEditForm *, const QString &) {}
 void ExportToFile(TFEditForm *, const QString &, bool) {}
+bool OpenFailed(TFEditForm *) { return false; }
 bool HasOwnFile(TFEditForm *) { return false; }
 
 #endif

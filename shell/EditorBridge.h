@@ -14,6 +14,8 @@ TFFormular *AsForm(TFEditForm *editor);
 // A new source editor owned by the main window; none when the build has no editor.
 TFEditForm *Create(QWidget *owner);
 void OpenFile(TFEditForm *e, const QString &path, const QString &state);
+// The last OpenFile could not read its file (the editor reported it): the window holds nothing.
+bool OpenFailed(TFEditForm *e);
 void NewFile(TFEditForm *e, const QString &path);
 void Show(TFEditForm *e);
 void Hide(TFEditForm *e);

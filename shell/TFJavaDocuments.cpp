@@ -60,6 +60,20 @@ public:
 
 constexpr int FixedWindowItems = 12;
 
+// Frees a source editor whose file could not be opened, with its frame in the document panel,
+// so that no empty window without a tab stays behind; the selected tab's document comes back
+// to the front.
+void FreeHalfOpened(TFEditForm *e) {
+  TFFormular *f = EditorBridge::AsForm(e);
+  if (QMdiSubWindow *frame = f->Frame())
+    delete frame; // takes the form with it
+  else
+    delete f;
+  if (FJava)
+    if (TFFormular *selected = FJava->getSelectedTabForm())
+      selected->OpenWindow();
+}
+
 } // namespace
 
 // --- queries ---
@@ -244,6 +258,10 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
     if (!e)
       return nullptr;
     EditorBridge::OpenFile(e, Pathname, QString());
+    if (EditorBridge::OpenFailed(e)) {
+      FreeHalfOpened(e); // the editor has shown the error
+      return nullptr;
+    }
     if (hidden) {
       EditorBridge::Hide(e);
       ActiveTDIChild = previous;
@@ -251,7 +269,7 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
     return e;
   } catch (const Exception &ex) {
     if (e)
-      delete EditorBridge::AsForm(e);
+      FreeHalfOpened(e);
     ErrorMsg(ex.Message);
     return nullptr;
   }
@@ -295,8 +313,11 @@ void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
     return;
   }
   try {
-    if (TFEditForm *e = EditorBridge::Create(this))
+    if (TFEditForm *e = EditorBridge::Create(this)) {
       EditorBridge::OpenFile(e, Datei, Zustand);
+      if (EditorBridge::OpenFailed(e))
+        FreeHalfOpened(e);
+    }
   } catch (const Exception &ex) {
     ErrorMsg(ex.Message);
   }

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -88,6 +90,29 @@ TEST_F(EditorShellTest, DeferredStartBringsTheCurrentRecordToTheFrontWithTheFocu
   ASSERT_NE(java->EditorForm, nullptr);
   EXPECT_EQ(java->EditorForm->Pathname, a);
   EXPECT_EQ(java->focusWidget(), java->EditorForm->Editor);
+}
+
+TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
+  const QString a = File(QStringLiteral("a.pas"));
+  ASSERT_TRUE(java->Open(a));
+  // Larger than any source the editor reads; sparse, so it costs no disk.
+  const QString big = File(QStringLiteral("big.pas"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(65 * 1024 * 1024));
+  }
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->Open(big));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  ASSERT_EQ(java->TDIFormsList.size(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(java->MainPanel->subWindowList().size(), 1);
+  EXPECT_EQ(TabPaths(), QStringList{a});
+  EXPECT_EQ(java->ActiveTDIChild, java->TDIFormsList[0]);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
 }
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
