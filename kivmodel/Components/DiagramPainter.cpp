@@ -118,7 +118,7 @@ void TDiagramPainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
   if (penStyle_ == TPenStyle::psClear)
     p_.setPen(Qt::NoPen);
   else
-    p_.setPen(QPen(ToQColor(penColor_), 1));
+    p_.setPen(QPen(ToQColor(penColor_), penWidth_));
   p_.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), cw / 2.0, ch / 2.0);
   p_.setBrush(Qt::NoBrush);
 }

@@ -157,6 +157,20 @@ TEST(Painter, RectanglesExcludeRightAndBottomAndLinesOmitTheirEnd) {
   EXPECT_EQ(img.pixelColor(17, 38), black);   // dashes: 18 drawn ...
   EXPECT_EQ(img.pixelColor(18, 38), white);   // ... 6 left out
   EXPECT_EQ(img.pixelColor(24, 38), black);
+  // A rounded rectangle takes the pen's width (the rings of a rounded shadow are 2 wide).
+  QImage round(40, 40, QImage::Format_RGB32);
+  round.fill(Qt::white);
+  {
+    QPainter p(&round);
+    TDiagramPainter painter(p);
+    painter.SetPen(clBlack, 2);
+    painter.ClearBrush();
+    painter.RoundRect(10, 5, 30, 35, 8, 8);
+  }
+  int ring = 0;
+  for (int x = 0; x < 20; ++x)
+    ring += round.pixelColor(x, 20) == black;
+  EXPECT_EQ(ring, 2);
   EXPECT_EQ(RoundEven(2.5), 2);
   EXPECT_EQ(RoundEven(3.5), 4);
   EXPECT_EQ(RoundEven(-2.5), -2);
