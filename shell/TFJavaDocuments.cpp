@@ -265,6 +265,10 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
     if (hidden) {
       EditorBridge::Hide(e);
       ActiveTDIChild = previous;
+      // Opening entered the new editor; the previous document takes its caption, menus and
+      // current editor back.
+      if (previous && TDIFormsList.contains(previous))
+        previous->Enter();
     }
     return e;
   } catch (const Exception &ex) {

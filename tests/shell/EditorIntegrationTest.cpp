@@ -176,6 +176,9 @@ TEST_F(EditorShellTest, HiddenEditorHasNoTabAndLeavesTheActiveDocument) {
   ASSERT_NE(hidden, nullptr);
   EXPECT_EQ(java->GibTab(hidden->Number), -1);
   EXPECT_EQ(java->ActiveTDIChild->Pathname, a);
+  ASSERT_NE(java->EditorForm, nullptr);
+  EXPECT_EQ(java->EditorForm->Pathname, a);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
   EXPECT_EQ(java->OpenEditForm(b, false), hidden); // shown again, with its tab
   EXPECT_GE(java->GibTab(hidden->Number), 0);
 }
