@@ -86,9 +86,17 @@ bool TDelphiParser::IsAssignment(const QString &s) {
   return Is(s, ":=") || Is(s, "+=") || Is(s, "-=") || Is(s, "*=") || Is(s, "/=");
 }
 
-void TDelphiParser::Mark() { FMark = Scanner->SaveState(); }
+void TDelphiParser::Mark() {
+  FMark = Scanner->SaveState();
+  FMarkTokenComment = FTokenComment;
+  FMarkNextComment = FNextComment;
+}
 
-void TDelphiParser::Reset() { Scanner->RestoreState(FMark); }
+void TDelphiParser::Reset() {
+  Scanner->RestoreState(FMark);
+  FTokenComment = FMarkTokenComment;
+  FNextComment = FMarkNextComment;
+}
 
 void TDelphiParser::Fail(const QString &text) const { throw EDelphiParserError(text); }
 
@@ -100,17 +108,14 @@ QString TDelphiParser::SourceContext(int maxChars) const {
   return QString(p, n);
 }
 
-void TDelphiParser::TakeComment() {
-  if (!Scanner->Comment.isEmpty()) {
-    FComment = Scanner->Comment;
-    Scanner->Comment.clear();
-  }
+void TDelphiParser::StartDeclaration() {
+  FComment.clear();
+  FComment.swap(FTokenComment);
 }
 
 QString TDelphiParser::TakeDescription() {
-  TakeComment();
-  QString c = FComment;
-  FComment.clear();
+  QString c;
+  c.swap(FComment);
   return c;
 }
 
@@ -124,6 +129,10 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
                                            const QString &Filename) {
   FStream = CopyToMemory(std::move(AStream));
   Scanner->Init(&FStream, GlobalDefines);
+  FComment.clear();
+  FTokenComment.clear();
+  FNextComment.clear();
+  FNextComment.swap(Scanner->Comment); // in front of the first token
   FRoot = dynamic_cast<TLogicPackage *>(AModel);
   if (!FRoot)
     throw EDelphiParserError(QStringLiteral("TDelphiParser: the model must be a logic package"));
@@ -135,6 +144,7 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
   FOM = AOM;
   FNestedTypes = 0;
   GetNextToken();
+  StartDeclaration(); // a comment above "unit" describes the unit
   FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
   if (!FUnit)
     FUnit = FRoot->AddUnit(QStringLiteral("Default"));
@@ -265,6 +275,7 @@ void TDelphiParser::ParseImplementationSection() {
   if (Is(lToken(), "uses"))
     ParseUses(viPrivate, false);
   while (!Token().isEmpty()) {
+    StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "finalization") || Is(t, "initialization") || Is(t, "begin") || Is(t, "end"))
@@ -295,6 +306,7 @@ void TDelphiParser::ParseProgramBlock() {
     Fail(FUnitName + QStringLiteral(": Parseprogramblock: nesting too deep"));
   }
   while (!Token().isEmpty() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
+    StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "label")) {
@@ -475,12 +487,10 @@ void TDelphiParser::ParseRoutineImplementation() {
     if (Is(Token(), ";"))
       GetNextToken();
     if (cls && (op = cls->FindOperation(&temp))) {
-      TakeComment();
       QString &d = op->Documentation()->Description;
       if (!d.isEmpty())
         d += QStringLiteral("\r\n");
-      d += FComment;
-      FComment.clear();
+      d += TakeDescription();
       op->ImplementationStartLine = L;
       op->hasSourceCode = true;
     }
@@ -547,13 +557,13 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
       GetNextToken();
       GetNextToken();
     }
+    StartDeclaration();
     if (Is(lToken(), "generic") && TDelphiScanner::IsIdentifier(NextToken()))
       GetNextToken(); // generic TList<T> = class
     if (!Is(NextToken(), "=") && !Is(NextToken(), "<"))
       break;
     const QString name = Token();
     const int L = Scanner->TokenLine;
-    TakeComment();
     GetNextToken();
     // A generic type goes by its bare name, which is how ancestors and method bodies name it.
     const bool equalsPassed = Is(Token(), "<") && PassGenericParameters();
@@ -739,7 +749,12 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     ++CountClasses;
   TVisibility visibility = viPublic;
   bool classVar = false; // the fields of a "class var" section are static
+  bool afterAttribute = false;
   while (!Token().isEmpty() && !Is(lToken(), "end")) {
+    // A member takes the comment above it, or above its attribute in brackets.
+    if (!afterAttribute || !FTokenComment.isEmpty())
+      StartDeclaration();
+    afterAttribute = false;
     PassGenericKeyword();
     const QString &t = lToken();
     const QString &next = Scanner->NextTokenLower();
@@ -771,6 +786,7 @@ void TDelphiParser::ParseClassBody(TClass *C) {
       classVar = false;
     } else if (Is(t, "[")) {
       PassBrackets(); // an attribute of the next member
+      afterAttribute = true;
     } else if (Is(t, "const")) {
       ParseConstSection(true); // constants are not part of the model
       classVar = false;
@@ -788,14 +804,12 @@ void TDelphiParser::ParseClassBody(TClass *C) {
                Is(t, "destructor") || Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
       if (Is(t, "class"))
         GetNextToken();
-      TakeComment();
       ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
       classVar = false;
     } else if (Is(t, "property") || Is(t, "class")) {
       const bool isStatic = Is(t, "class"); // class property
       if (isStatic)
         GetNextToken();
-      TakeComment();
       if (TProperty *p = C->AddProperty(NextToken())) {
         p->SetStatic(isStatic);
         ParsePropertyDeclaration(p, visibility);
@@ -846,7 +860,7 @@ void TDelphiParser::ParseInterfaceBody(TInterface *I) {
   }
   while (!Token().isEmpty() && !Is(lToken(), "end")) {
     if (Is(lToken(), "procedure") || Is(lToken(), "function")) {
-      TakeComment();
+      StartDeclaration();
       ParseRoutineHeading(I->AddOperation(NextToken(), nullptr), viPublic);
     } else {
       GetNextToken();

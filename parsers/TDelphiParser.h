@@ -35,7 +35,17 @@ public:
 
   const QString &Token() const { return Scanner->Token; }
   const QString &lToken() const { return Scanner->lToken; }
-  const QString &GetNextToken() { return Scanner->GetNextToken(); }
+  // Advances by one token. The comment written in front of a token stays with that token, so that
+  // a declaration takes the comment above it, not the one above the look-ahead token.
+  const QString &GetNextToken() {
+    FTokenComment.swap(FNextComment);
+    if (!FNextComment.isEmpty())
+      FNextComment.truncate(0); // keeps the buffer, which the scanner's next comment reuses
+    const QString &t = Scanner->GetNextToken();
+    if (!Scanner->Comment.isEmpty())
+      FNextComment.swap(Scanner->Comment);
+    return t;
+  }
 
   int CountClasses = 0;
   std::unique_ptr<TDelphiScanner> Scanner;
@@ -43,7 +53,9 @@ public:
 protected:
   const QString &NextToken() const { return Scanner->NextToken; }
   bool SkipToken(const QString &str);
-  bool SkipPair(const QString &open, const QString &close) { return Scanner->SkipPair(open, close); }
+  bool SkipPair(const QString &open, const QString &close) {
+    return Scanner->SkipPairWith(open, close, [this] { GetNextToken(); });
+  }
   static bool IsCallingConvention(const QString &s);
   static bool IsRoutineDirective(const QString &s);
   static bool IsHintDirective(const QString &s);
@@ -54,9 +66,12 @@ protected:
 
   QByteArray FStream;
   TDelphiScanner::TState FMark{};
+  QString FMarkTokenComment, FMarkNextComment;
   TObjectModel *FOM = nullptr;
   TUnitPackage *FUnit = nullptr;
-  QString FComment;
+  QString FComment;      // the pending comment, for the next recorded unit, class, method or property
+  QString FTokenComment; // the comment in front of the current token
+  QString FNextComment;  // the comment in front of the look-ahead token
   QString FFilename;
   QString FSourcepath;
 
@@ -95,7 +110,8 @@ private:
   void SkipUntilSemicolon(bool passPairs);
   void PassUntilSemicolon(bool passPairs);
   void PassHintDirectives();
-  void TakeComment();
+  // At the first token of a declaration: the comment in front of it becomes the pending comment.
+  void StartDeclaration();
   QString TakeDescription();
   TClassifier *LookupType(const QString &text);
   TClass *LookupAncestor(const QString &name);

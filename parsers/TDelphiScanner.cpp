@@ -484,25 +484,7 @@ void TDelphiScanner::EatWhiteSpace() {
 }
 
 bool TDelphiScanner::SkipPair(const QString &open, const QString &close) {
-  if (lToken != close) {
-    const bool isBegin = open == QLatin1String("begin");
-    int depth = 0;
-    for (;;) {
-      GetNextToken();
-      if (Token.isEmpty())
-        break;
-      if (lToken == open || (isBegin && (lToken == QLatin1String("try") || lToken == QLatin1String("case") ||
-                                          lToken == QLatin1String("asm")))) {
-        ++depth;
-      } else if (lToken == close) {
-        if (depth == 0)
-          break;
-        --depth;
-      }
-    }
-  }
-  GetNextToken();
-  return !Token.isEmpty();
+  return SkipPairWith(open, close, [this] { GetNextToken(); });
 }
 
 bool TDelphiScanner::SkipToken(const QString &what) {

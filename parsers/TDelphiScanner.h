@@ -33,6 +33,8 @@ public:
   void LocalUndefine(const QString &symbol);
   bool IsDefined(const QString &symbol) const;
   bool SkipPair(const QString &open, const QString &close);
+  // SkipPair advancing with advance(), for a caller that follows every token itself.
+  template <class Advance> bool SkipPairWith(const QString &open, const QString &close, Advance advance);
 
   bool SkipToken(const QString &what);
   void SkipTo(const QString &ch);
@@ -98,3 +100,26 @@ private:
   bool FLastWasLineComment = false;
   QString FNextLower; // NextToken in lower case, made when it is read
 };
+
+template <class Advance>
+bool TDelphiScanner::SkipPairWith(const QString &open, const QString &close, Advance advance) {
+  if (lToken != close) {
+    const bool isBegin = open == QLatin1String("begin");
+    int depth = 0;
+    for (;;) {
+      advance();
+      if (Token.isEmpty())
+        break;
+      if (lToken == open || (isBegin && (lToken == QLatin1String("try") || lToken == QLatin1String("case") ||
+                                          lToken == QLatin1String("asm")))) {
+        ++depth;
+      } else if (lToken == close) {
+        if (depth == 0)
+          break;
+        --depth;
+      }
+    }
+  }
+  advance();
+  return !Token.isEmpty();
+}

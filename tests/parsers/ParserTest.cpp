@@ -252,3 +252,26 @@ TEST_F(ParserTest, MissingTypeTextsShareOnePlaceholder) {
             placeholder);
   EXPECT_EQ(model.UnknownPackage()->Classifiers().size(), 1);
 }
+
+TEST_F(ParserTest, CommentsDescribeTheDeclarationBelowThem) {
+  ParseText(model, QStringLiteral("{ the unit }\nunit U;\ninterface\ntype\n"
+                                  "  { class A }\n  TA = class\n    { a field }\n    x: Integer;\n"
+                                  "    procedure R;\n  end;\n"
+                                  "  TB = class\n    { declared }\n    procedure P;\n"
+                                  "    // the property\n    property Q: Integer read FQ;\n"
+                                  "    [Test] { tested }\n    class procedure S;\n  end;\n"
+                                  "implementation\n{ body }\nprocedure TB.P;\nbegin\n  { inside }\nend;\n"
+                                  "procedure TA.R;\nbegin\nend;\nend."));
+  TClass *a = Find(model, QStringLiteral("TA"));
+  TClass *b = Find(model, QStringLiteral("TB"));
+  ASSERT_TRUE(a && b);
+  auto description = [](TModelEntity *e) { return e ? e->Documentation()->Description : QStringLiteral("<none>"); };
+  EXPECT_EQ(description(DefaultUnit(model)), QStringLiteral(" the unit "));
+  EXPECT_EQ(description(a), QStringLiteral(" class A ")); // not its first member's
+  EXPECT_EQ(description(b), QString());
+  // A field keeps no comment, and hands none on; a body's comment joins the declaration's.
+  EXPECT_EQ(description(Feature<TOperation>(a, QStringLiteral("R"))), QString());
+  EXPECT_EQ(description(Feature<TOperation>(b, QStringLiteral("P"))), QStringLiteral(" declared \r\n body "));
+  EXPECT_EQ(description(Feature<TProperty>(b, QStringLiteral("Q"))), QStringLiteral(" the property"));
+  EXPECT_EQ(description(Feature<TOperation>(b, QStringLiteral("S"))), QStringLiteral(" tested "));
+}
