@@ -10,8 +10,10 @@
 #include "shell/TFMessages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QTabBar>
@@ -60,6 +62,28 @@ private:
   int bottom_ = 0, right_ = 0;
 };
 
+// The tool-window toggles answer their shortcuts wherever the focus is in the main window: the
+// editor control binds some of the same keys (Ctrl+D duplicates a line) and would claim them.
+class TToggleShortcuts : public QObject {
+public:
+  explicit TToggleShortcuts(TFJava *j) : QObject(j), j_(j) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::ShortcutOverride)
+      return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != j_)
+      return false;
+    const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+    for (const QAction *a : {j_->MIFileStructure, j_->MIMessages})
+      if (a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == key)
+        return true; // not claimed by the widget: the shortcut runs the command
+    return false;
+  }
+
+private:
+  TFJava *j_;
+};
+
 QList<QDockWidget *> DockedIn(const TFJava *j, Qt::DockWidgetArea area, bool visibleOnly) {
   QList<QDockWidget *> out;
   for (QDockWidget *d : j->findChildren<QDockWidget *>(Qt::FindDirectChildrenOnly))
@@ -93,6 +117,7 @@ void TFJava::SetupDockSites() {
   setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
   installEventFilter(new TDockSplitterWatch(this));
+  qApp->installEventFilter(new TToggleShortcuts(this));
   connect(MIFileStructure, &QAction::triggered, this, &TFJava::MIFileStructureClick);
   const auto messages = [] {
     if (FMessages)

@@ -8,6 +8,7 @@
 #include "editor/TFEditForm.h"
 
 #include <QAction>
+#include <functional>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -99,6 +100,33 @@ TEST_F(ToolWindowTest, StructureToggleCollapsesThePanelAndComesBackAtAQuarter) {
   java->resize(800, 700);
   Settle();
   EXPECT_EQ(Right(), 200);
+}
+
+TEST_F(ToolWindowTest, TheToggleShortcutsWorkFromTheEditor) {
+  const QString path = Source(QStringLiteral("Keys.pas"), "unit Keys;\n");
+  ASSERT_TRUE(java->Open(path));
+  Settle();
+  auto *editor = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(editor, nullptr);
+  java->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(java));
+  editor->Editor->setFocus();
+  const struct {
+    Qt::Key key;
+    std::function<bool()> shown;
+  } cases[] = {{Qt::Key_D, [] { return !FFileStructure->isHidden(); }},
+               {Qt::Key_M, [] { return FMessages->myIsVisible(); }}};
+  for (const auto &c : cases) {
+    ASSERT_TRUE(c.shown());
+    QTest::keyClick(editor->Editor, c.key, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(c.shown()) << char(c.key);
+    editor->Editor->setFocus();
+    QTest::keyClick(editor->Editor, c.key, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(c.shown()) << char(c.key);
+  }
+  EXPECT_EQ(editor->Editor->Text().toStdString(), "unit Keys;\n");
 }
 
 TEST_F(ToolWindowTest, MessagesToggleKeepsTheRememberedHeight) {
