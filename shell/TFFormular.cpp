@@ -6,10 +6,13 @@
 #include "util/SilentLog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -45,6 +48,38 @@ bool TakeField(QString &s, int &value) {
   value = s.left(p).trimmed().toInt(&ok);
   s.remove(0, p + 1);
   return ok;
+}
+
+// A mouse press anywhere inside a document (its editor, its tool bar, its frame) activates the
+// document as a click into its window would: it becomes the active document, and a tool window
+// that was active gives way.
+class TMouseActivation : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+      return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(w); frame && frame->widget())
+      w = frame->widget(); // the frame's border and title
+    for (; w; w = w->parentWidget()) {
+      if (auto *doc = qobject_cast<TFFormular *>(w)) {
+        doc->FormMouseActivate();
+        break;
+      }
+      if (w->isWindow() && !qobject_cast<QMenu *>(w))
+        break; // another window: a dialog, a floating tool window, the main window
+    }
+    return false;
+  }
+};
+
+void InstallMouseActivation() {
+  static QPointer<TMouseActivation> filter;
+  if (filter || !QCoreApplication::instance())
+    return;
+  filter = new TMouseActivation;
+  filter->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
 }
 
 } // namespace
@@ -291,7 +326,7 @@ void TFFormular::ToMainPanel() {
   frame->setWidget(this);
   frame->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
   FJava->MainPanel->addSubWindow(frame);
-  frame->installEventFilter(this);
+  InstallMouseActivation();
   connect(frame, &QMdiSubWindow::windowStateChanged, this,
           [](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowMaximized)
@@ -313,12 +348,6 @@ void TFFormular::FormMouseActivate() {
   if (FJava->ActiveTDIChild != this || FJava->ActiveTool() > 0 ||
       FJava->getSelectedTabForm() != this)
     Enter();
-}
-
-bool TFFormular::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == frame_ && event->type() == QEvent::MouseButtonPress)
-    FormMouseActivate();
-  return QWidget::eventFilter(watched, event);
 }
 
 int TFFormular::Left() const { return frame_ ? frame_->x() : x(); }

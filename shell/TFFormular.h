@@ -121,9 +121,6 @@ public:
   void HideDoc();
   void SetCaption(const QString &aCaption);
 
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
   bool FModified = false;
   QMdiSubWindow *frame_ = nullptr;

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,28 @@ TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
   EXPECT_EQ(TabPaths(), QStringList{a});
   EXPECT_EQ(java->ActiveTDIChild, java->TDIFormsList[0]);
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
+}
+
+TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
+  const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("b.pas"));
+  java->Open(a);
+  java->Open(b);
+  TFEditForm *first = qobject_cast<TFEditForm *>(java->TDIFormsList[0]);
+  // maximized: into the active editor; tiled: into the other one
+  for (auto [tiled, target] : {std::pair(false, java->EditorForm), std::pair(true, first)}) {
+    if (tiled)
+      java->MITileVerticalClick();
+    // a click into the messages window made it the active tool
+    java->setActiveTool(7);
+    java->UpdateMenuItems();
+    ASSERT_FALSE(java->MISave->isEnabled());
+    QApplication::processEvents();
+    QTest::mouseClick(target->Editor->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(java->GetActiveFormTag(), 1) << tiled;
+    EXPECT_EQ(java->ActiveTDIChild, target) << tiled;
+    EXPECT_EQ(java->getSelectedTabForm(), target) << tiled;
+    EXPECT_TRUE(java->MISave->isEnabled()) << tiled;
+  }
 }
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
