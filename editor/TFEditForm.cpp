@@ -921,13 +921,10 @@ void TFEditForm::TBClassOpenClick() {
     FJava->DoSave(this, false);
   LockFormUpdate(FJava);
   const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
-  if (QFileInfo::exists(uml)) {
+  if (QFileInfo::exists(uml))
     FJava->OpenUMLWindow(uml, QString());
-  } else {
-    FJava->MacheNeuesUMLFenster(uml, QString());
-    if (TFFormular *form = FJava->GibTDIFenster(uml))
-      FJava->DoSave(form, false);
-  }
+  else
+    FJava->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
   FJava->RearrangeFileHistory(uml);
   UnlockFormUpdate(FJava);
 }

@@ -138,6 +138,24 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
   }
 }
 
+#ifdef VEL_HAS_UML
+TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
+  const QString pas = File(QStringLiteral("Shapes.pas"),
+                           "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
+                           "implementation\nend.\n");
+  ASSERT_TRUE(java->Open(pas));
+  ScriptedDialogs dialogs;
+  java->EditorForm->TBClassOpen->trigger();
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+  const QString uml = files.filePath(QStringLiteral("Shapes.uml"));
+  EXPECT_NE(java->GibTDIFensterTyp(uml, QStringLiteral("%U%")), nullptr);
+  QFile f(uml);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("TShape"));
+  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + uml);
+}
+#endif
+
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
   java->Open(a);
