@@ -81,8 +81,9 @@ TEST_F(ShellTest, SetStateReadsAndRemovesTheWindowPart) {
     EXPECT_EQ(s, QString::fromLatin1(c.rest)) << c.in;
     EXPECT_EQ(d->WindowState(), c.state) << c.in;
     EXPECT_EQ(d->released, c.released) << c.in;
-    if (c.released)
+    if (c.released) {
       EXPECT_EQ(QRect(d->Left(), d->Top(), d->Width(), d->Height()), QRect(10, 20, 300, 200));
+    }
     d->Close();
     QApplication::processEvents();
   }

@@ -229,8 +229,9 @@ TEST_F(DocumentFilesTest, RecordsFindTheirTagBeforeThePathAndSkipWhatIsGone) {
   for (const auto &c : cases) {
     java->OpenFileWithState(c.record);
     EXPECT_EQ(java->TDIEditFormCount(), c.opens ? 1 : 0) << c.record.toStdString();
-    if (c.record.contains(QLatin1String("%P%")) && Active())
+    if (c.record.contains(QLatin1String("%P%")) && Active()) {
       EXPECT_EQ(Active()->Parameter, QStringLiteral("run %U% 50%Q%"));
+    }
     if (TFFormular *f = java->getActiveForm())
       f->Close();
   }
@@ -379,8 +380,9 @@ TEST_F(DocumentFilesTest, SaveAndSaveAllBackUpOnlyWhenBackupsAreOn) {
     java->MISaveAllClick();
     EXPECT_EQ(ReadAll(a), QByteArray("new a\n"));
     EXPECT_EQ(QFileInfo::exists(backupA), backups);
-    if (backups)
+    if (backups) {
       EXPECT_EQ(ReadAll(backupA), QByteArray("old a\n"));
+    }
     EXPECT_FALSE(ea->Modified());
     EXPECT_FALSE(java->MISave->isEnabled());
     EXPECT_FALSE(java->TBSave->isEnabled());
@@ -424,8 +426,9 @@ TEST_F(DocumentFilesTest, SaveAsChecksTheChosenName) {
       dialogs.AnswerMessage(c.answer);
     java->MISaveAsClick();
     ASSERT_EQ(dialogs.questions.size(), c.message.isEmpty() ? 1 : 2) << c.chosen.toStdString();
-    if (!c.message.isEmpty())
+    if (!c.message.isEmpty()) {
       EXPECT_EQ(dialogs.questions[1].text, c.message);
+    }
     if (c.savedAs.isEmpty()) {
       EXPECT_TRUE(e->DefaultFilename()) << c.chosen.toStdString();
     } else {

@@ -318,7 +318,7 @@ TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) 
   bool opened = false;
   QObject::connect(file, &QMenu::aboutToShow, [&] { opened = true; });
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::AltModifier);
-  QTest::qWaitFor([&] { return opened; }, 1000);
+  (void)QTest::qWaitFor([&] { return opened; }, 1000);
   file->hide();
   EXPECT_TRUE(opened);
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));

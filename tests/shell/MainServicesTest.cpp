@@ -119,8 +119,9 @@ TEST_F(ServicesTest, ShippedEnglishTextsNameTheToolWindowsControls) {
     ini.ReadSectionValues(section, lines);
     ASSERT_GT(lines.Count(), 1) << section.toStdString();
     for (int i = 0; i < lines.Count(); ++i)
-      if (const QString key = lines.Names(i); key != QLatin1String("Caption"))
+      if (const QString key = lines.Names(i); key != QLatin1String("Caption")) {
         EXPECT_NE(form->findChild<QObject *>(key), nullptr) << key.toStdString();
+      }
   }
 }
 

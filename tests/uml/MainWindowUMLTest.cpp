@@ -148,13 +148,13 @@ TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {
     return true;
   };
   java->PrepareClassEdit(java->KlasseBearbeiten, java->KlasseBearbeitenStatus, java->UMLBearbeiten);
-  QTest::qWaitFor([&] { return !runs.isEmpty(); }, 5000); // the queue runs from a 50 ms timer
+  (void)QTest::qWaitFor([&] { return !runs.isEmpty(); }, 5000); // the queue runs from a 50 ms timer
   ASSERT_EQ(runs.size(), 1);
   EXPECT_EQ(runs[0].first, a);
   EXPECT_EQ(runs[0].second, u);
   dialogs.AnswerMessage(mrOk);
   java->PrepareClassEdit(Path("Missing.pas"), "Edit", nullptr);
-  QTest::qWaitFor([&] { return !dialogs.questions.isEmpty(); }, 5000);
+  (void)QTest::qWaitFor([&] { return !dialogs.questions.isEmpty(); }, 5000);
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains("Missing")) << dialogs.questions[0].text.toStdString();
   java->ClassEditorRunner = nullptr;
