@@ -631,8 +631,14 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
   if (isPascal() && StructureWindow())
     StructureWindow()->Clear();
   if (!AlreadySavedAs && GetModified() && FJava) {
-    FJava->DoSave(this, true);
+    const bool written = FJava->DoSave(this, true);
     AlreadySavedAs = true;
+    // The file could not be written and the error box said so: the document stays open once,
+    // so that its changes can be saved elsewhere; the next close lets them go.
+    if (!written && GetModified()) {
+      CanClose = false;
+      return;
+    }
   }
   CanClose = true;
 }

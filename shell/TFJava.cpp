@@ -584,21 +584,38 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size() && TDIFormsList[i]->getFormType() == QLatin1String("%D%"))
       TDIFormsList[i]->Close();
   QCoreApplication::processEvents();
-  if (!Workspace::SaveWindow(this)) {
-    // The user kept a new document with changes from being saved: the program stays.
+  const auto stay = [this] {
     closing_ = false;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
             Qt::UniqueConnection);
     EnableUpdateMenuItems();
     return false;
-  }
+  };
+  if (!Workspace::SaveWindow(this))
+    return stay(); // the user kept a new document with changes from being saved
   const QList<TFFormular *> snapshot = TDIFormsList;
+  QList<TFFormular *> written;
+  bool unwritten = false;
   for (TFFormular *f : snapshot)
-    if (TDIFormsList.contains(f) && f->Modified()) {
-      DoSave(f, ShellConfig::BAKFiles());
+    if (TDIFormsList.contains(f) && f->Modified() && !f->AlreadySavedAs) {
+      const bool ok = DoSave(f, ShellConfig::BAKFiles());
       // Offered once: the close that follows must not ask again for a cancelled Save As.
       f->AlreadySavedAs = true;
+      if (!TDIFormsList.contains(f))
+        continue;
+      if (ok)
+        written.append(f);
+      else
+        unwritten = true;
     }
+  if (unwritten) {
+    // A file could not be written and its error box has been shown: the program stays, so that
+    // the changes are not lost unseen. The next attempt closes that document without them.
+    for (TFFormular *f : written)
+      if (TDIFormsList.contains(f))
+        f->AlreadySavedAs = false;
+    return stay();
+  }
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();

@@ -150,7 +150,9 @@ public:
   void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
   // A source editor named through the Save As; none when the user gave no name.
   TFEditForm *NeuesFenster(bool Hidden);
-  void DoSave(TFFormular *Formular, bool WithBackup);
+  // False when the document's own file could not be written: it is still modified. A cancelled
+  // Save As or a declined overwrite is the user's choice and counts as done.
+  bool DoSave(TFFormular *Formular, bool WithBackup);
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
   void UMLSaveAs(TFFormular *UMLForm);
   void StructogramSaveAs(TFFormular *Structogram);

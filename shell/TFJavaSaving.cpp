@@ -12,6 +12,7 @@
 #include "util/Text.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -118,13 +119,16 @@ bool TFJava::SaveAsOfKind(TFFormular *Formular) {
   }
 }
 
-void TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
+bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
   if (!Formular)
-    return;
+    return true;
   if (Formular->DefaultFilename() && SaveAsOfKind(Formular))
-    return;
-  if (MayWriteOwnFile(Formular))
-    Formular->Save(WithBackup);
+    return true;
+  if (!MayWriteOwnFile(Formular))
+    return true;
+  const QPointer<TFFormular> f(Formular);
+  f->Save(WithBackup);
+  return !f || !f->Modified();
 }
 
 void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }

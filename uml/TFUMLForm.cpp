@@ -160,11 +160,17 @@ void TFUMLForm::FormClose(TCloseAction &aAction) {
 
 void TFUMLForm::FormCloseQuery(bool &CanClose) {
   if (Modified() && !AlreadySavedAs) {
+    bool written = true;
     if (FJava)
-      FJava->DoSave(this, true);
+      written = FJava->DoSave(this, true);
     else
       Save(true);
     AlreadySavedAs = true;
+    // The diagram could not be written and the error box said so: it stays open once.
+    if (!written && Modified()) {
+      CanClose = false;
+      return;
+    }
   }
   CanClose = true;
 }

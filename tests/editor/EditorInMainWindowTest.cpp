@@ -3,6 +3,7 @@
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "platform/Registry.h"
+#include "platform/ScriptedDialogs.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -92,6 +94,60 @@ TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   EXPECT_TRUE(QFileInfo::exists(box.home + "Unit1.~as"));
   // The messages window tells where the text went.
   EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  ") + path + QStringLiteral(" gespeichert"));
+}
+
+TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChangesOnce) {
+  ASSERT_TRUE(QDir(box.home).mkdir("sub"));
+  TFEditForm *lost = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
+  TFEditForm *kept = OpenFile(Make("Kept.pas", "unit Kept;\nend.\n"));
+  ASSERT_TRUE(lost && kept);
+  // A file in place of the folder: the editor's file can no longer be written, even by root.
+  ASSERT_TRUE(QDir(box.home + "sub").removeRecursively());
+  Make("sub", "x");
+  for (TFEditForm *f : {lost, kept}) {
+    f->Editor->SetCaretXY(1, 1);
+    f->Editor->insert(QStringLiteral("// changed\n"));
+  }
+  ScriptedDialogs dialogs; // takes the error boxes
+
+  // Quitting writes what it can and stays for the rest.
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(lost));
+  EXPECT_TRUE(lost->GetModified());
+  EXPECT_FALSE(kept->GetModified());
+  QFile k(kept->Pathname);
+  ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+  EXPECT_EQ(k.readAll(), QByteArray("// changed\nunit Kept;\nend.\n"));
+  EXPECT_FALSE(dialogs.questions.isEmpty());
+
+  // A saved document changed again is saved again by the next close.
+  kept->Editor->SetCaretXY(1, 1);
+  kept->Editor->insert(QStringLiteral("// again\n"));
+  EXPECT_TRUE(kept->Close());
+  k.close();
+  ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(k.readAll().startsWith("// again\n"));
+
+  // The document that could not be written was offered once; the next attempt lets it go.
+  EXPECT_TRUE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+}
+
+TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStopsOnce) {
+  ASSERT_TRUE(QDir(box.home).mkdir("sub"));
+  TFEditForm *f = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(QDir(box.home + "sub").removeRecursively());
+  Make("sub", "x");
+  f->Editor->SetCaretXY(1, 1);
+  f->Editor->insert(QStringLiteral("// changed\n"));
+  ScriptedDialogs dialogs;
+  EXPECT_FALSE(f->Close());
+  ASSERT_TRUE(java->TDIFormsList.contains(f));
+  EXPECT_TRUE(f->GetModified());
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(dialogs.questions.size(), 1);
 }
 
 TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
