@@ -7,6 +7,7 @@
 #include "platform/StringList.h"
 #include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
+#include "shell/TDlgMessage.h"
 #include "shell/TFFormular.h"
 
 #include <QAction>
@@ -189,13 +190,12 @@ void TFJava::MIDiagramFromOpenFilesClick() {
   }
   const QString path = folder + names.toQStringList().join(QString()) + QStringLiteral(".uml");
   if (QFileInfo::exists(path)) {
-    const int answer = Dialogs().ChooseButton(
-        QStringLiteral("Information"), QFileInfo(path).fileName() + QStringLiteral("\nexistiert schon!"),
-        {QStringLiteral("Überschreiben"), QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")}, 0,
-        TMsgDlgType::mtInformation, this);
-    if (answer == 1)
+    TDlgMessage question(this);
+    question.setMessage(path);
+    const int answer = question.ShowModal();
+    if (answer == mrNo)
       Open(path);
-    if (answer != 0)
+    if (answer != mrYes)
       return;
   }
   Schliesse(path);

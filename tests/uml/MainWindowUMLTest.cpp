@@ -7,12 +7,15 @@
 #include "kivmodel/Components/TRtfdBox.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "shell/TDlgMessage.h"
 #include "shell/TFJava.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,18 +76,27 @@ TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
   java->Open(Write("A.pas", UnitA));
   const QString uml = Write("A.uml", "[Files]\r\nFile0=A.pas\r\n\r\n[Box:  - TA]\r\nX=400\r\nY=300\r\n\r\n");
   const QByteArray before = Read(uml);
-  dialogs.AnswerChoice(2);
+  QList<int> answers;
+  QStringList asked;
+  TDlgMessage::Runner = [&](TDlgMessage &d) {
+    asked << d.LMessage->text() + u'|' + d.BOverwrite->text() + u'|' + d.BOpen->text() + u'|' + d.BCancel->text();
+    return answers.isEmpty() ? int(mrCancel) : answers.takeFirst();
+  };
+  struct RunnerReset {
+    ~RunnerReset() { TDlgMessage::Runner = nullptr; }
+  } reset;
+  answers = {mrCancel};
   java->MIDiagramFromOpenFilesClick();
   EXPECT_EQ(UMLWindows(), 0);
-  dialogs.AnswerChoice(1);
+  answers = {mrNo};
   java->MIDiagramFromOpenFilesClick();
-  ASSERT_EQ(dialogs.questions.size(), 2);
-  EXPECT_EQ(dialogs.questions[1].buttonTexts, (QStringList{"Überschreiben", "Öffnen", "Abbrechen"}));
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[1], QStringLiteral("A.uml\nexistiert schon!|Überschreiben|Öffnen|Abbrechen"));
   TFUMLForm *u = UMLWindow(uml);
   ASSERT_TRUE(u);
   EXPECT_EQ(Box(u, "TA")->pos(), QPoint(400, 300));
   EXPECT_EQ(Read(uml), before);
-  dialogs.AnswerChoice(0);
+  answers = {mrYes};
   java->MIDiagramFromOpenFilesClick();
   EXPECT_EQ(UMLWindows(), 1);
   u = UMLWindow(uml);
