@@ -652,7 +652,7 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   QString p;
   if ((IsClassBox(box) || IsInterfaceBox(box)) && FindBox(box->Entity->GetFullname()))
     p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
-  if (!p.isEmpty() && !p.contains(UMLConfig::TempDir()) && QFileInfo(p).isFile() && FJava) {
+  if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && FJava) {
     if (TFFormular *editor = FJava->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
       FJava->DoSave(editor, false);
     if (FJava->GetActiveFormTag() == TFFormular::TagUML)

@@ -13,6 +13,7 @@
 #include "uml/TRtfdDiagram.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -139,6 +140,33 @@ TEST_F(MainWindowUMLTest, AClassFileGetsADiagramOfItsNameOrJoinsTheActiveOne) {
   EXPECT_TRUE(Box(u, "TB"));
   EXPECT_EQ(u->MainModul->Model()->ModelRoot()->Files.Count(), 2);
   EXPECT_TRUE(u->Modified());
+}
+
+TEST_F(MainWindowUMLTest, OnlyClassesInsideTheTemporaryFolderAreNotEdited) {
+  // The temporary folder is dir/tmp (see UMLTest). A folder whose path merely contains the
+  // temporary folder's path is the user's own.
+  const QString tmp = Path(QStringLiteral("tmp"));
+  const struct {
+    QString folder;
+    bool edited;
+  } rows[] = {{Path(QStringLiteral("nest")) + tmp + QStringLiteral("/gen"), true}, {tmp + QStringLiteral("/gen"), false}};
+  for (const auto &row : rows) {
+    ASSERT_TRUE(QDir().mkpath(row.folder));
+    QFile f(row.folder + QStringLiteral("/A.pas"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(UnitA);
+    f.close();
+    const QString a = f.fileName();
+    java->DoOpenInUMLWindow(a);
+    TFUMLForm *u = UMLWindow(row.folder + QStringLiteral("/A.uml"));
+    ASSERT_TRUE(u) << row.folder.toStdString();
+    View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
+    java->KlasseBearbeiten.clear();
+    java->MIClassEditorClick();
+    EXPECT_EQ(java->KlasseBearbeiten, row.edited ? a : QString()) << row.folder.toStdString();
+    java->KlasseBearbeiten.clear();
+    u->Close();
+  }
 }
 
 TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {

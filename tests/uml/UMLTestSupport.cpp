@@ -7,14 +7,24 @@
 #include "uml/UMLConfig.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 void UMLTest::SetUp() {
   UMLSettings() = TUMLSettings();
   ASSERT_TRUE(dir.isValid());
+  // The program's temporary folder gets a folder of its own, so that the test files are never
+  // inside it, wherever the build folder lies.
+  oldTmpDir = qgetenv("TMPDIR");
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+  qputenv("TMPDIR", Path(QStringLiteral("tmp")).toLocal8Bit());
 }
 
 void UMLTest::TearDown() {
+  if (oldTmpDir.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTmpDir);
   forms.clear();
   QApplication::processEvents();
   UMLSettings() = TUMLSettings();

@@ -41,8 +41,8 @@ protected:
   // The section names of a saved file, in file order.
   static QStringList Sections(const QByteArray &file);
 
-  // Below the build folder: the system's temporary folder is the program's own one here.
   QTemporaryDir dir{QStringLiteral(VEL_BINARY_DIR "/umltest-XXXXXX")};
+  QByteArray oldTmpDir;
   ScriptedDialogs dialogs;
   std::vector<std::unique_ptr<TFUMLForm>> forms;
 };
