@@ -29,10 +29,7 @@
 
 namespace {
 
-QString Folder(const QString &path) {
-  const QString f = QFileInfo(path).path();
-  return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-}
+QString Folder(const QString &path) { return WithTrailingDelimiter(QFileInfo(path).path()); }
 
 bool IsDiagramSource(const QString &path) { return HasJavaExtension(path) || IsPascalFile(path); }
 

@@ -30,8 +30,10 @@ RootKey rootOf(bool machine) {
   return machine ? RootKey::HKEY_LOCAL_MACHINE : RootKey::HKEY_CURRENT_USER;
 }
 
-QString changeKey(const QString &section, const QString &key) {
-  return section.toCaseFolded() + QChar(1) + key.toCaseFolded();
+// An entry of a change set: the key without case, then the section and key as written, which
+// mergeIntoFile takes apart again.
+QString changeEntry(const QString &section, const QString &key) {
+  return section.toCaseFolded() + QChar(1) + key.toCaseFolded() + QChar(2) + section + QChar(1) + key;
 }
 
 // "VelMachine.ini" beside the program, in whatever case `setup` wrote it.
@@ -244,7 +246,7 @@ bool TSettingsStore::getWriteProtection() {
 // ---------------------------------------------------------------- flushing
 
 void TSettingsStore::MachineIniChanged(const QString &section, const QString &key) {
-  machineChanges_.insert(changeKey(section, key) + QChar(2) + section + QChar(1) + key);
+  machineChanges_.insert(changeEntry(section, key));
 }
 
 bool TSettingsStore::HasUserIni() const {
@@ -262,7 +264,7 @@ bool TSettingsStore::HasUserIni() const {
 }
 
 void TSettingsStore::UserIniChanged(const QString &section, const QString &key) {
-  userChanges_.insert(changeKey(section, key) + QChar(2) + section + QChar(1) + key);
+  userChanges_.insert(changeEntry(section, key));
   userPending_ = true;
   if (userBatch_ > 0) return;
   try {
