@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 vel_install_packages "${VEL_RUN_PACKAGES[@]}" "${VEL_TEST_PACKAGES[@]}"
 vel_build
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure -j "${VEL_JOBS:-$(nproc)}" "$@"

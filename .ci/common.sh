@@ -24,5 +24,5 @@ vel_build() {
   if [ ! -f "$VEL_BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
-  cmake --build "$VEL_BUILD_DIR" -j "$(nproc)"
+  cmake --build "$VEL_BUILD_DIR" -j "${VEL_JOBS:-$(nproc)}"
 }
