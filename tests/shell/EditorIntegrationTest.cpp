@@ -46,6 +46,15 @@ protected:
   QString File(const QString &name, const QByteArray &content = "x\n") {
     return WriteFile(files.filePath(name), content);
   }
+  // The document whose window is in front at the centre of the document panel: what the user
+  // sees there, whatever the tab bar and the caption say.
+  TFFormular *ShownDocument() {
+    QWidget *viewport = java->MainPanel->viewport();
+    for (QWidget *w = viewport->childAt(viewport->rect().center()); w; w = w->parentWidget())
+      if (auto *f = qobject_cast<TFFormular *>(w))
+        return f;
+    return nullptr;
+  }
   QStringList TabPaths() {
     QStringList out;
     for (int i = 0; i < java->myTabBar->count(); ++i)
@@ -91,6 +100,41 @@ TEST_F(EditorShellTest, DeferredStartBringsTheCurrentRecordToTheFrontWithTheFocu
   ASSERT_NE(java->EditorForm, nullptr);
   EXPECT_EQ(java->EditorForm->Pathname, a);
   EXPECT_EQ(java->focusWidget(), java->EditorForm->Editor);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownDocument(), java->EditorForm);
+}
+
+TEST_F(EditorShellTest, TheDocumentInFrontAtTheLastQuitIsShownWithTheFocusAtTheNextStart) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n"), b = File(QStringLiteral("b.pas"), "unit b;\n");
+  java->CommandLineFiles = {a, b};
+  java->OpenFiles();
+  QApplication::processEvents();
+  ASSERT_EQ(ShownDocument(), java->TDIFormsList.value(1));
+  // the user clicks the tab of a.pas and quits
+  QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, java->myTabBar->tabRect(0).center());
+  QApplication::processEvents();
+  ASSERT_EQ(ShownDocument(), java->TDIFormsList.value(0));
+  ASSERT_TRUE(java->close());
+  delete java;
+  // and starts again without arguments
+  java = new TFJava();
+  java->resize(1000, 700);
+  java->show();
+  QApplication::processEvents();
+  java->OpenFiles();
+  QApplication::processEvents();
+  ASSERT_EQ(TabPaths(), (QStringList{a, b}));
+  auto *shown = qobject_cast<TFEditForm *>(ShownDocument());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Pathname, a);
+  EXPECT_EQ(java->ActiveTDIChild, shown);
+  EXPECT_EQ(java->myTabBar->currentIndex(), 0);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
+  EXPECT_EQ(java->focusWidget(), shown->Editor);
+  // typing goes into the document that is shown
+  QTest::keyClicks(java->focusWidget(), QStringLiteral("x"));
+  EXPECT_TRUE(shown->Editor->text().contains(u'x'));
+  EXPECT_FALSE(java->TDIFormsList[1]->Modified());
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
