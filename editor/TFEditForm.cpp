@@ -290,7 +290,7 @@ void TFEditForm::CreatePopupMenu() {
     slot = PopUpEditor->addAction(QString::fromUtf8(caption));
     slot->setObjectName(QString::fromLatin1(name));
     if (shortcut)
-      slot->setShortcut(ShortCutSequence(QString::fromUtf8(shortcut)));
+      slot->setShortcut(BuiltInShortCut(QString::fromUtf8(shortcut)));
     slot->setShortcutContext(Qt::WidgetShortcut); // shown only; the control has the keys
     connect(slot, &QAction::triggered, this, handler);
   };

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/ShellConfig.h"
@@ -135,6 +136,50 @@ TEST_F(EditorShellTest, TheDocumentInFrontAtTheLastQuitIsShownWithTheFocusAtTheN
   QTest::keyClicks(java->focusWidget(), QStringLiteral("x"));
   EXPECT_TRUE(shown->Editor->text().contains(u'x'));
   EXPECT_FALSE(java->TDIFormsList[1]->Modified());
+}
+
+TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
+  // The program starts as it does for a user: the key names first, then the main window.
+  const QString english = QStringLiteral(VEL_FIXTURES "/../../languages/english.ini");
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), english);
+  SystemTexts::LoadFromLanguageFile(english);
+  struct Reset {
+    ~Reset() { SystemTexts::ResetToBuiltIn(); }
+  } reset;
+  delete java;
+  java = new TFJava();
+  java->resize(1000, 700);
+  java->show();
+  java->Init();
+  const struct {
+    QAction *action;
+    const char *caption;
+    QKeyCombination key;
+  } items[] = {{java->MINewPascal, "Pascal", Qt::CTRL | Qt::Key_N},
+               {java->MISave, "&Save", Qt::CTRL | Qt::Key_S},
+               {java->MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
+               {java->MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+               {java->MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
+               {java->MIMessages, "Messages on/off", Qt::CTRL | Qt::Key_M},
+               {java->MIFileStructure, "Structure on/off", Qt::CTRL | Qt::Key_D},
+               {java->MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
+  for (const auto &i : items) {
+    EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+    EXPECT_EQ(i.action->shortcut(), QKeySequence(i.key)) << i.caption;
+  }
+  // the keys reach the menu, not the editor
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  java->Open(a);
+  auto *form = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(form, nullptr);
+  java->activateWindow();
+  form->Editor->setFocus();
+  QApplication::processEvents();
+  int structure = 0;
+  QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
+  QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(structure, 1);
+  EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
