@@ -6,21 +6,27 @@
 #include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -180,6 +186,42 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(structure, 1);
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
+}
+
+TEST_F(EditorShellTest, SaveAsOnTheRealDialogNamesTheFileAfterTheChosenFilter) {
+  QtDialogService service;
+  SetDialogService(&service);
+  struct Restore {
+    ~Restore() { SetDialogService(nullptr); }
+  } restore;
+  java->MINewClick(1);
+  auto *doc = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(doc, nullptr);
+  bool answered = false;
+  // the user picks "Text (*.txt)" and types a name without extension
+  std::function<void()> answer = [&] {
+    auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dlg)
+      return QTimer::singleShot(10, answer);
+    auto *combo = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (combo && name) {
+      const int text = combo->findText(QStringLiteral("Text"), Qt::MatchStartsWith);
+      while (combo->currentIndex() < text)
+        QTest::keyClick(combo, Qt::Key_Down);
+      name->setText(QStringLiteral("notes"));
+      answered = true;
+      static_cast<QDialog *>(dlg)->accept();
+    } else {
+      dlg->reject();
+    }
+  };
+  QTimer::singleShot(0, answer);
+  java->MISaveAsClick();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(doc->Pathname, files.filePath(QStringLiteral("notes.txt")));
+  EXPECT_TRUE(QFileInfo::exists(files.filePath(QStringLiteral("notes.txt"))));
+  EXPECT_EQ(doc->Editor->lexer(), nullptr); // a text file, not Pascal
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
