@@ -632,13 +632,13 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
     StructureWindow()->Clear();
   if (!AlreadySavedAs && GetModified() && FJava) {
     const bool written = FJava->DoSave(this, true);
-    AlreadySavedAs = true;
-    // The file could not be written and the error box said so: the document stays open once,
-    // so that its changes can be saved elsewhere; the next close lets them go.
+    // The file could not be written and the error box said so: the document stays open with its
+    // changes, which can still be saved elsewhere; a failed write never drops them.
     if (!written && GetModified()) {
       CanClose = false;
       return;
     }
+    AlreadySavedAs = true;
   }
   CanClose = true;
 }

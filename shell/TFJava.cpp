@@ -609,9 +609,9 @@ bool TFJava::FormCloseQuery() {
         unwritten = true;
     }
   if (unwritten) {
-    // A file could not be written and its error box has been shown: the program stays, so that
-    // the changes are not lost unseen. The next attempt closes that document without them.
-    for (TFFormular *f : written)
+    // A file could not be written and its error box has been shown: the program stays with every
+    // document, so the changes can still be saved elsewhere; the next quit asks again.
+    for (TFFormular *f : snapshot)
       if (TDIFormsList.contains(f))
         f->AlreadySavedAs = false;
     return stay();

@@ -150,8 +150,8 @@ public:
   void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
   // A source editor named through the Save As; none when the user gave no name.
   TFEditForm *NeuesFenster(bool Hidden);
-  // False when the document's own file could not be written: it is still modified. A cancelled
-  // Save As or a declined overwrite is the user's choice and counts as done.
+  // False when the document's file could not be written, also through its Save As: it is still
+  // modified. A cancelled Save As or a declined overwrite is the user's choice and counts as done.
   bool DoSave(TFFormular *Formular, bool WithBackup);
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
   void UMLSaveAs(TFFormular *UMLForm);
@@ -301,6 +301,7 @@ private:
   int activeTool_ = -1;
   bool closing_ = false;
   bool fontButtonBusy_ = false;
+  bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
   // Suspends menu updates for the lifetime of a scope.
   friend class MenuUpdateLock;
 };

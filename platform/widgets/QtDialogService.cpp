@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,7 +105,11 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
-  if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+  if (!r.fileName.isEmpty()) {
+    // A name in a folder that is gone would show relative to wherever the dialog fell back to.
+    const QFileInfo proposed(r.fileName);
+    dlg.selectFile(proposed.isAbsolute() && !proposed.dir().exists() ? proposed.fileName() : r.fileName);
+  }
   QComboBox *choice = r.choices.isEmpty() ? nullptr : addChoicePanel(dlg, r);
   FileDialogResult result{false, {}, r.filterIndex, {}};
   const bool accepted = dlg.exec() == QDialog::Accepted;

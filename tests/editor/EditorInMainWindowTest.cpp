@@ -96,7 +96,7 @@ TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  ") + path + QStringLiteral(" gespeichert"));
 }
 
-TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChangesOnce) {
+TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChanges) {
   ASSERT_TRUE(QDir(box.home).mkdir("sub"));
   TFEditForm *lost = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
   TFEditForm *kept = OpenFile(Make("Kept.pas", "unit Kept;\nend.\n"));
@@ -128,12 +128,21 @@ TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChangesOnce) {
   ASSERT_TRUE(k.open(QIODevice::ReadOnly));
   EXPECT_TRUE(k.readAll().startsWith("// again\n"));
 
-  // The document that could not be written was offered once; the next attempt lets it go.
+  // The document that could not be written is never let go unsaved: the next quit stays too,
+  // and its Save As still saves it elsewhere.
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(lost));
+  dialogs.AnswerSave(box.home + "Found.pas");
+  java->EditorSaveAs(lost, false);
+  EXPECT_FALSE(lost->GetModified());
   EXPECT_TRUE(java->close());
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  QFile found(box.home + "Found.pas");
+  ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(found.readAll().startsWith("// changed\n"));
 }
 
-TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStopsOnce) {
+TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStops) {
   ASSERT_TRUE(QDir(box.home).mkdir("sub"));
   TFEditForm *f = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
   ASSERT_TRUE(f);
@@ -146,8 +155,13 @@ TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStopsOnce) {
   ASSERT_TRUE(java->TDIFormsList.contains(f));
   EXPECT_TRUE(f->GetModified());
   EXPECT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(f->Close());
-  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_FALSE(f->Close()); // again: the changes are not dropped
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  ASSERT_TRUE(java->TDIFormsList.contains(f));
+  QFile::remove(box.home + "sub");
+  EXPECT_TRUE(QDir(box.home).mkdir("sub"));
+  EXPECT_TRUE(f->Close()); // the folder is back: written and closed
+  EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
 TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {

@@ -224,6 +224,59 @@ TEST_F(EditorShellTest, SaveAsOnTheRealDialogNamesTheFileAfterTheChosenFilter) {
   EXPECT_EQ(doc->Editor->lexer(), nullptr); // a text file, not Pascal
 }
 
+TEST_F(EditorShellTest, ANewDocumentsFolderIsMadeAndItsTextSurvivesAFailedWrite) {
+  // a fresh home: the documents folder does not exist yet
+  const QString documents = files.filePath(QStringLiteral("Documents"));
+  config->Sourcepath = documents;
+  java->MINewClick(1);
+  auto *doc = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Pathname, documents + QStringLiteral("/Datei1.pas"));
+  EXPECT_TRUE(QFileInfo(documents).isDir());
+  doc->Editor->setText(QStringLiteral("program lost;\n"));
+  doc->setModified(true);
+  // the folder goes away before the quit, a file takes its name; the Save As keeps the proposed
+  // name
+  ASSERT_TRUE(QDir(documents).removeRecursively());
+  File(QStringLiteral("Documents"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(doc->Pathname);
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->close());
+  ASSERT_GE(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.initialDir).isAbsolute());
+  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.fileName).isAbsolute());
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden")));
+  // the program stays with the document and its text
+  ASSERT_EQ(java->TDIFormsList.size(), 1);
+  EXPECT_EQ(java->TDIFormsList[0], doc);
+  EXPECT_EQ(doc->Editor->text(), QStringLiteral("program lost;\n"));
+  EXPECT_TRUE(doc->Modified());
+  // a name of the user's own in the missing folder fails as well, also at the next quit
+  dialogs.AnswerSave(documents + QStringLiteral("/Mine.pas"));
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(doc));
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(doc));
+  EXPECT_TRUE(doc->Modified());
+  // saved elsewhere, it lets the program go
+  dialogs.AnswerSave(files.filePath(QStringLiteral("Mine.pas")));
+  java->EditorSaveAs(doc, false);
+  EXPECT_TRUE(java->close());
+  QFile f(files.filePath(QStringLiteral("Mine.pas")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("program lost;\n"));
+}
+
+TEST_F(EditorShellTest, ANewDocumentInAFolderThatCannotBeMadeIsNamedInTheHome) {
+  const QString blocked = File(QStringLiteral("plain")); // a file where the folder should be
+  config->Sourcepath = blocked + QStringLiteral("/Documents");
+  java->MINewClick(1);
+  ASSERT_NE(java->ActiveTDIChild, nullptr);
+  EXPECT_EQ(java->ActiveTDIChild->Pathname, QDir::homePath() + QStringLiteral("/Datei1.pas"));
+}
+
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
   const QString a = File(QStringLiteral("a.pas"));
   ASSERT_TRUE(java->Open(a));
