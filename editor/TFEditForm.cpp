@@ -388,8 +388,8 @@ void TFEditForm::SetLanguage() {
   // Hints by control name, each built afresh so that a shortcut is never appended twice.
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
     QAction *a = ToolButtons[i];
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName() + QStringLiteral(".Hint"))
-                                        : QString();
+    // A tool button's hint is the value of its plain name, as for every tool bar.
+    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
   if (FJava) {

@@ -5,10 +5,14 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
+#include "platform/IniFile.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
+#ifdef VEL_HAS_UML
+#include "uml/TFUMLForm.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <functional>
 #include <utility>
@@ -275,6 +280,32 @@ TEST_F(EditorShellTest, ANewDocumentInAFolderThatCannotBeMadeIsNamedInTheHome) {
   java->MINewClick(1);
   ASSERT_NE(java->ActiveTDIChild, nullptr);
   EXPECT_EQ(java->ActiveTDIChild->Pathname, QDir::homePath() + QStringLiteral("/Datei1.pas"));
+}
+
+TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
+  const QString english = QStringLiteral(VEL_FIXTURES "/../../languages/english.ini");
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), english);
+  IniFile ini(english);
+  java->SetLanguage();
+  java->Open(File(QStringLiteral("a.pas"), "unit a;\n"));
+  QList<QPair<QString, QToolBar *>> bars = {
+      {QStringLiteral("Korvane"), java->MainToolBar},
+      {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
+#ifdef VEL_HAS_UML
+  java->MINewUMLClick();
+  auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
+  ASSERT_NE(uml, nullptr);
+  bars.append({QStringLiteral("UML-Window"), uml->TBUML});
+#endif
+  for (const auto &[section, bar] : bars)
+    for (QAction *a : bar->actions()) {
+      if (!a->isVisible() || a->isSeparator())
+        continue;
+      const QString hint = ini.ReadString(section, a->objectName(), QString());
+      EXPECT_FALSE(hint.isEmpty()) << section.toStdString() << " " << a->objectName().toStdString();
+      // the editor appends the shortcut of some buttons
+      EXPECT_TRUE(a->toolTip().startsWith(hint)) << a->toolTip().toStdString();
+    }
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
