@@ -79,6 +79,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   CreateMenus();
   CreateToolBar();
   ConnectUMLCommands();
+  DisableCommandsNotBuilt();
 
   auto *client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientPanel"));
@@ -388,6 +389,14 @@ void TFJava::CreateMenus() {
   });
 }
 
+void TFJava::DisableCommandsNotBuilt() {
+  // Visible but disabled until their windows are part of the program, so a click never seems to
+  // do nothing; the menu enabling leaves them alone.
+  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles, MICompare,
+                     MIExplorer, MIConfiguration, MIUpdate, TBClass, TBStructogram, TBSequence})
+    a->setEnabled(false);
+}
+
 void TFJava::CreateToolBar() {
   MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
   MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
@@ -670,8 +679,11 @@ void TFJava::UpdateMenuItems() {
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
   set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
-  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
-    set(a, E || t == 4);
+  // The source editor's search and replace dialogs are not built yet: only the text compare
+  // searches.
+  for (QAction *a : {MISearch, MISearchAgain, MIReplace})
+    set(a, t == 4);
+  set(MIGotoLine, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
   const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");

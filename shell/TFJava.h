@@ -284,6 +284,7 @@ protected:
 private:
   void CreateMenus();
   void CreateToolBar();
+  void DisableCommandsNotBuilt();
   void TimerTimer();
   // The shutdown; false when the user stopped it.
   bool FormCloseQuery();

@@ -308,6 +308,31 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
     }
 }
 
+TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setSelection(0, 0, 0, 4);
+  java->UpdateMenuItems();
+  const QList<QAction *> notBuilt = {
+      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MICompare, java->MIExplorer,
+      java->MIConfiguration, java->MIUpdate, java->TBClass, java->TBStructogram, java->TBSequence,
+      e->TBExplorer, e->MIConfiguration, e->MICreateStructogram};
+  for (QAction *item : notBuilt) {
+    EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+  }
+  // what is built stays enabled for the editor
+  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, e->TBClose, e->MICopyPath})
+    EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+  // a disabled item's shortcut opens nothing either: no empty window comes up
+  QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+}
+
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
   const QString a = File(QStringLiteral("a.pas"));
   ASSERT_TRUE(java->Open(a));
