@@ -1,6 +1,7 @@
 #include "util/Paths.h"
 
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "util/Text.h"
 
 #include <QEventLoop>
@@ -136,11 +137,11 @@ bool DownloadURLToFile(const QString &url, const QString &filePath) {
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(filePath, file.errorString()));
+                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
     if (!Transfer(address, file)) return false; // the temporary file goes with `file`
     if (!file.commit())
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                           .arg(filePath, file.errorString()));
+                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

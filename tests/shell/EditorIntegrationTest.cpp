@@ -252,7 +252,10 @@ TEST_F(EditorShellTest, ANewDocumentsFolderIsMadeAndItsTextSurvivesAFailedWrite)
   EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
   EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.initialDir).isAbsolute());
   EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.fileName).isAbsolute());
-  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden")));
+  // in the program's own words: why the file cannot be written
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden: ") + documents +
+                                                 QStringLiteral(" ist kein Ordner")))
+      << dialogs.questions[1].text.toStdString();
   // the program stays with the document and its text
   ASSERT_EQ(java->TDIFormsList.size(), 1);
   EXPECT_EQ(java->TDIFormsList[0], doc);
