@@ -565,6 +565,12 @@ void TFJava::OpenFiles() {
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents();
   OpenFileWithState(current);
+  // The main window comes to the front with the keyboard, so its shortcuts work before the user
+  // has clicked into it; the active editor takes the focus there.
+  if (!isMinimized()) {
+    raise();
+    activateWindow();
+  }
   if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
     EditorBridge::FocusEditor(e);
   EnableUpdateMenuItems();
