@@ -146,6 +146,9 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
       u = MacheNeuesUMLFenster(uml, QString());
       u->ConfigureWindow();
       u->MainModul->AddToProject(Pathname);
+      // Importing lays the boxes out before the connections exist; with them the layers follow
+      // the inheritance, and the first saved file already holds both.
+      u->MainModul->DoLayout();
       DoSave(u, false);
       RearrangeFileHistory(uml);
     }
