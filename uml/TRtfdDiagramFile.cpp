@@ -255,15 +255,22 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
   Model->ModelRoot()->Files.Clear();
   Model->ModelRoot()->Files.AddStrings(list);
 
-  // Comment boxes.
+  // Comment boxes. Each is a window of its own, so a damaged or forged file with a huge number
+  // of comment sections gets the first ones only, and still opens at once.
   StringList sections;
   ini->ReadSections(sections);
+  int comments = 0;
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    comments += qobject_cast<TRtfdCommentBox *>(BoxNames.ObjectAs<TRtfdBox>(i)) != nullptr;
   for (int i = 0; i < sections.Count(); ++i) {
     const QString s = sections[i];
     if (!s.startsWith(QLatin1String("Comment")))
       continue;
     auto *c = qobject_cast<TRtfdCommentBox *>(FindBox(s));
+    if (!c && comments >= MaxCommentBoxes)
+      continue;
     if (!c) {
+      ++comments;
       c = new TRtfdCommentBox(Panel, s, Frame, viPublic, TKivConnectPanel::MarkerSize);
       BoxNames.AddObject(s, c);
       Panel->AddManagedObject(c);

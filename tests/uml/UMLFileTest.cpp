@@ -11,6 +11,7 @@
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -191,4 +192,38 @@ TEST_F(UMLFileTest, AFailedSaveKeepsTheWindowModifiedAndItsLayout) {
   f->Refresh();
   EXPECT_EQ(Box(f, "TCircle")->pos(), QPoint(333, 222));
   EXPECT_TRUE(f->Modified());
+}
+
+// Every comment section is a box of its own; a file of very many of them (damaged, or made by a
+// script) opens at once with the first ones, and reading it costs in proportion to its size.
+TEST_F(UMLFileTest, AFileOfVeryManyCommentsOpensAtOnceWithTheFirstOnes) {
+  Fixture("Shapes.pas");
+  QByteArray text = ShapesFile("File0=Shapes.pas", QString());
+  text += "[Comment: 2147483647]\r\nComment=largest\r\n\r\n";
+  const int sections = 100000;
+  for (int i = 1; i <= sections; ++i)
+    text += QStringLiteral("[Comment: %1]\r\nX=%2\r\nY=%3\r\nW=150\r\nH=100\r\nComment=note %1\r\n\r\n")
+                .arg(i)
+                .arg(i % 900)
+                .arg(i % 700)
+                .toUtf8();
+  const QString uml = Write("Many.uml", text);
+  TFUMLForm *f = NewForm(uml);
+  QElapsedTimer timer;
+  timer.start();
+  f->MainModul->LoadUML(uml);
+  EXPECT_LT(timer.elapsed(), 1500); // unbounded, 10,000 sections took 18 s
+  int comments = 0;
+  for (QWidget *w : View(f)->Panel->GetManagedObjects())
+    comments += qobject_cast<TRtfdCommentBox *>(w) != nullptr;
+  EXPECT_EQ(comments, TRtfdDiagram::MaxCommentBoxes);
+  EXPECT_TRUE(Box(f, "TShape") && Box(f, "TCircle"));
+  auto *first = qobject_cast<TRtfdCommentBox *>(Box(f, "Comment: 1"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->TrMemo->toPlainText(), "note 1");
+  EXPECT_EQ(first->geometry(), QRect(1, 1, 150, 100));
+  // A new comment's number follows the largest, also the largest integer, without wrapping.
+  View(f)->AddCommentBox();
+  EXPECT_EQ(View(f)->BoxNames.Count(), 2 + TRtfdDiagram::MaxCommentBoxes + 1);
+  EXPECT_EQ(View(f)->getCommentBoxName(), "Comment: 2147483649");
 }
