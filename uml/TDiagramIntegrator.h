@@ -110,6 +110,10 @@ public:
   bool SaveAsPicture(const QString &FileName);
   // The whole diagram painted into an image of its size.
   QImage DiagramImage();
+  // The image with 8 bits per pixel and no dithering: a picture of at most 256 colours keeps
+  // them all; otherwise its 256 most frequent ones are kept exactly and every other colour takes
+  // the nearest of them, so plain areas stay plain.
+  static QImage ToPaletteImage(const QImage &image);
 
 protected:
   int FShowConnections = 0;
