@@ -556,7 +556,8 @@ void TFEditForm::Enter() {
     FJava->EditorForm = this;
   TFFormular::Enter();
   EditorStatusChange(scAll);
-  if (StructureWindow() && TVFileStructure->topLevelItemCount() > 0)
+  // Also an empty outline: the previous document's tree must not stay behind.
+  if (StructureWindow())
     StructureWindow()->init(TVFileStructure, this);
 }
 
