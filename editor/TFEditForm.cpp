@@ -3,6 +3,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
+#include "editor/TStatusPanels.h"
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "editor/core/SourceFile.h"
@@ -222,12 +223,12 @@ void TFEditForm::CreateControls() {
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
   const int widths[4] = {50, 50, 70, 70};
+  auto *panels = new TStatusPanels(StatusBar);
   for (int i = 0; i < 4; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i] = panels->AddPanel(widths[i]);
     StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    StatusPanels[i]->setMinimumWidth(widths[i]);
-    StatusBar->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
   }
+  StatusBar->addWidget(panels, 1);
   bottom->addWidget(StatusBar);
   layout->addWidget(BottomPanel);
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -188,4 +189,32 @@ TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   EXPECT_FALSE(java->MICopyRTF->isEnabled());
   EXPECT_TRUE(java->MIUndo->isEnabled());
   EXPECT_TRUE(java->TBUndo->isEnabled());
+}
+
+TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
+  QList<TFEditForm *> forms;
+  for (int i = 0; i < 6; ++i)
+    forms << OpenFile(Make(QStringLiteral("s%1.pas").arg(i), "program a;\nbegin\nend.\n"));
+  forms[0]->SetModified(true); // "verändert" beside the caret position
+  for (const int width : {560, 1400}) {
+    java->resize(width, 600);
+    java->MITileVerticalClick();
+    QApplication::processEvents();
+    for (TFEditForm *f : forms) {
+      SCOPED_TRACE(QStringLiteral("window %1, form %2").arg(width).arg(f->Number).toStdString());
+      f->Editor->SetCaretXY(19, 3);
+      int right = -1;
+      for (QLabel *panel : f->StatusPanels) {
+        const QRect g = panel->geometry();
+        EXPECT_GT(g.left(), right) << panel->text().toStdString();
+        right = g.right();
+        if (panel != f->StatusPanels[3])
+          EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), g.width()) << panel->text().toStdString();
+      }
+      // The last panel reaches the bar's right edge when there is room.
+      if (width > 1000)
+        EXPECT_GE(f->StatusPanels[3]->mapTo(f->StatusBar, QPoint(f->StatusPanels[3]->width(), 0)).x(),
+                  f->StatusBar->contentsRect().right() - 10);
+    }
+  }
 }
