@@ -991,12 +991,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
   try {
     const SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
-    Editor->SetText(d.Text);
+    // Tabs are expanded before the text reaches the control: one set, no undo history.
+    Editor->SetText(SourceFile::ExpandTextTabs(d.Text, TabWidth()));
     Encoding = EncodingAsString(d.Encoding);
     LineBreak = d.LineBreak;
     UpdateEolMode();
-    Editor->ReplaceTabs(TabWidth());
-    Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     if (Editor->NeedsWordWrap())
       SBWordWrapClick();
     EditorAge = FileAge(FileName);
@@ -1024,13 +1023,14 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
 }
 
 bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
-  if (!SourceFile::CanEncode(Editor->Text(), Encoding)) {
+  const QString content = Editor->Text(); // taken once: a copy of the whole text
+  if (!SourceFile::CanEncode(content, Encoding)) {
     // ANSI cannot hold every character of the text: never write "?" in their place.
     if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes)
       return false;
     Encoding = QStringLiteral("UTF-8");
   }
-  const QString text = SourceFile::ConvertLineBreaks(Editor->Text(), LineBreak);
+  const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
   const QString encoding = Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8")
                                ? Encoding
                                : QStringLiteral("UTF-16");
@@ -1102,8 +1102,7 @@ void TFEditForm::CheckAge() {
     try {
       const bool modified = GetModified();
       const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
-      Editor->SetText(SourceFile::LoadFile(Pathname).Text);
-      Editor->ReplaceTabs(TabWidth());
+      Editor->SetText(SourceFile::ExpandTextTabs(SourceFile::LoadFile(Pathname).Text, TabWidth()));
       Editor->SetTopLine(top);
       Editor->SetCaretXY(x, y);
       SetModified(modified);

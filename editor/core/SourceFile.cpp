@@ -284,6 +284,42 @@ QString ExpandTabs(const QString &line, int width) {
   return out;
 }
 
+QString ExpandTextTabs(const QString &text, int width) {
+  if (width < 1)
+    width = 1;
+  if (!text.contains(u'\t'))
+    return text;
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  // Text without tabs is copied in runs; outLineStart is where the current line begins in out.
+  qsizetype runStart = 0, outLineStart = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\n' || c == u'\r') {
+      outLineStart = out.size() + (i + 1 - runStart);
+    } else if (c == u'\t') {
+      out.append(QStringView(p + runStart, i - runStart));
+      out.append(QString(width - (out.size() - outLineStart) % width, u' '));
+      runStart = i + 1;
+    }
+  }
+  out.append(QStringView(p + runStart, n - runStart));
+  return out;
+}
+
 bool ContainsTab(const QString &text) { return text.contains(u'\t'); }
+
+bool HasLineLongerThan(const QString &text, qsizetype length) {
+  qsizetype column = 0;
+  for (const QChar c : text) {
+    if (c == u'\n' || c == u'\r')
+      column = 0;
+    else if (++column > length)
+      return true;
+  }
+  return false;
+}
 
 } // namespace SourceFile

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,5 +218,42 @@ TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
         EXPECT_GE(f->StatusPanels[3]->mapTo(f->StatusBar, QPoint(f->StatusPanels[3]->width(), 0)).x(),
                   f->StatusBar->contentsRect().right() - 10);
     }
+  }
+}
+
+// Loading expands the tabs to the configured width with no undo step; a paste with tabs is
+// expanded in place, the caret behind the pasted text, and one undo gives the tabs back.
+TEST_F(EditorInMainWindow, TabsFollowTheConfiguredWidthOnLoadingAndPasting) {
+  const struct {
+    int width;
+    const char *loaded;
+    const char *pasted;
+  } cases[] = {
+      {2, "program t;\n  begin\n    x :=  1;\nend.\n", "  z := 1;\n  w\nprogram t;\n"},
+      {4, "program t;\n    begin\n        x :=    1;\nend.\n", "    z := 1;\n    w\nprogram t;\n"},
+      {8, "program t;\n        begin\n                x :=    1;\nend.\n", "        z := 1;\n        w\nprogram t;\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    config->TabWidth = c.width;
+    TFEditForm *f = OpenFile(Make(QStringLiteral("tabs%1.pas").arg(c.width), "program t;\n\tbegin\n\t\tx :=\t1;\nend.\n"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    EXPECT_FALSE(f->Editor->isUndoAvailable());
+    EXPECT_FALSE(f->GetModified());
+
+    QApplication::clipboard()->setText(QStringLiteral("\tz := 1;\n\tw\n"));
+    f->Editor->SetCaretXY(1, 1);
+    f->Editor->setFocus();
+    QTest::keyClick(f->Editor, Qt::Key_V, Qt::ControlModifier);
+    const QString expected = QString::fromLatin1(c.pasted);
+    EXPECT_TRUE(f->Editor->Text().startsWith(expected)) << f->Editor->Text().toStdString();
+    EXPECT_EQ(f->Editor->CaretY(), 3);
+    EXPECT_EQ(f->Editor->CaretX(), 1);
+    f->Undo();
+    EXPECT_TRUE(f->Editor->Text().startsWith(QStringLiteral("\tz := 1;\n\tw\nprogram t;\n")));
+    f->Undo();
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    f->Close();
   }
 }
