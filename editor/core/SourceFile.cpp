@@ -82,7 +82,8 @@ DecodedText DecodeEncoding(const QByteArray &bytes) {
     d.BOM = true;
   } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) &&
              !HasUtf16LEBOM(bytes) && !HasUtf16BEBOM(bytes) &&
-             DecodeUtf8(bytes.constData(), bytes.size(), text)) {
+             // stops at the first byte that is no UTF-8, before a whole decode is tried
+             QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
     d.Encoding = QStringLiteral("UTF-8");
   } else if ((HasUtf16LEBOM(bytes) || HasUtf16BEBOM(bytes)) &&
              DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, HasUtf16BEBOM(bytes), text)) {
@@ -301,7 +302,7 @@ QString ExpandTextTabs(const QString &text, int width) {
       outLineStart = out.size() + (i + 1 - runStart);
     } else if (c == u'\t') {
       out.append(QStringView(p + runStart, i - runStart));
-      out.append(QString(width - (out.size() - outLineStart) % width, u' '));
+      out.resize(out.size() + width - (out.size() - outLineStart) % width, u' ');
       runStart = i + 1;
     }
   }
