@@ -82,7 +82,8 @@ DecodedText DecodeEncoding(const QByteArray &bytes) {
     d.BOM = true;
   } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) &&
              !HasUtf16LEBOM(bytes) && !HasUtf16BEBOM(bytes) &&
-             DecodeUtf8(bytes.constData(), bytes.size(), text)) {
+             // stops at the first byte that is no UTF-8, before a whole decode is tried
+             QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
     d.Encoding = QStringLiteral("UTF-8");
   } else if ((HasUtf16LEBOM(bytes) || HasUtf16BEBOM(bytes)) &&
              DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, HasUtf16BEBOM(bytes), text)) {
@@ -284,6 +285,42 @@ QString ExpandTabs(const QString &line, int width) {
   return out;
 }
 
+QString ExpandTextTabs(const QString &text, int width) {
+  if (width < 1)
+    width = 1;
+  if (!text.contains(u'\t'))
+    return text;
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  // Text without tabs is copied in runs; outLineStart is where the current line begins in out.
+  qsizetype runStart = 0, outLineStart = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\n' || c == u'\r') {
+      outLineStart = out.size() + (i + 1 - runStart);
+    } else if (c == u'\t') {
+      out.append(QStringView(p + runStart, i - runStart));
+      out.resize(out.size() + width - (out.size() - outLineStart) % width, u' ');
+      runStart = i + 1;
+    }
+  }
+  out.append(QStringView(p + runStart, n - runStart));
+  return out;
+}
+
 bool ContainsTab(const QString &text) { return text.contains(u'\t'); }
+
+bool HasLineLongerThan(const QString &text, qsizetype length) {
+  qsizetype column = 0;
+  for (const QChar c : text) {
+    if (c == u'\n' || c == u'\r')
+      column = 0;
+    else if (++column > length)
+      return true;
+  }
+  return false;
+}
 
 } // namespace SourceFile

@@ -81,6 +81,11 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup);
 
 // A line with its tabs widened by spaces to the next tab stop (every width columns).
 QString ExpandTabs(const QString &line, int width);
+// The same for every line of a text, in one pass: the columns start again after each line
+// break (CR LF, LF or CR), which stay as they are.
+QString ExpandTextTabs(const QString &text, int width);
 bool ContainsTab(const QString &text);
+// Whether a line of the text (between its line breaks) is longer than length characters.
+bool HasLineLongerThan(const QString &text, qsizetype length);
 
 } // namespace SourceFile
