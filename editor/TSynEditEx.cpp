@@ -1,6 +1,6 @@
 #include "editor/TSynEditEx.h"
 
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "util/Text.h"
 
 #include <Qsci/qscilexer.h>

@@ -1,4 +1,4 @@
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "platform/Exception.h"
 
 #include <QDir>

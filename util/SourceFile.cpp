@@ -1,8 +1,9 @@
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"
+#include "util/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -215,14 +216,10 @@ QString LinebreakAsCtrls(const QString &name) {
   return CR;
 }
 
-QString ExtractFileExt(const QString &path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  const qsizetype dot = path.lastIndexOf(u'.');
-  return dot > slash ? path.mid(dot) : QString();
-}
+QString ExtractFileExt(const QString &path) { return ::ExtractFileExt(path); }
 
 QString BackupName(const QString &path) {
-  const QString ext = ExtractFileExt(path);
+  const QString ext = SourceFile::ExtractFileExt(path);
   const QString stem = path.left(path.size() - ext.size());
   if (ext.size() < 2)
     return stem + QStringLiteral(".~");
@@ -230,7 +227,7 @@ QString BackupName(const QString &path) {
 }
 
 bool MakesBackup(const QString &path) {
-  return ExtractFileExt(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
+  return SourceFile::ExtractFileExt(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
 }
 
 QByteArray ReadFileBytes(const QString &path) { return PlatformFiles::ReadBounded(path, MaxFileSize); }
