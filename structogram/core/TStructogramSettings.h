@@ -3,6 +3,7 @@
 // shadow options and what Pascal generation needs. One process-wide instance, which the window
 // fills from the configuration; its defaults are the German built-in values.
 #include <QMap>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,11 @@ struct TStructogramSettings {
   // The control-structure templates by tag (1 if, 2 while, 3 for, 4 repeat, 5 case, 9 if-else);
   // a tag without an entry takes its built-in lines.
   QMap<int, QStringList> ControlStructureTemplates;
-  // The program template's text (the code-template provider's template 1 for the program
-  // name); empty takes the built-in program skeleton. %NAME% stands for the name.
-  QString ProgramTemplate;
+  // The program template's text for a program name (the code-template provider's template 1);
+  // unset or empty takes the built-in program skeleton.
+  std::function<QString(const QString &name)> ProgramTemplate;
+  // Said when a configured control-structure template lacks a line that generation needs.
+  QString LNGTemplateFallback = QStringLiteral("Der Vorlage \"%s\" fehlt eine benötigte Zeile, die eingebaute Vorlage wird verwendet.");
 
   QString Einrueck() const { return QString(Indent, QLatin1Char(' ')); }
   QString Einrueck2() const { return QString(2 * Indent, QLatin1Char(' ')); }
