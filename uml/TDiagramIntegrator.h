@@ -3,7 +3,7 @@
 // TDiagramIntegrator is the class diagram as the rest of the program drives it: its display
 // settings, its font, the package it shows, the picture export, and the operations that the
 // concrete diagram supplies.
-#include "kivmodel/Components/DiagramPainter.h"
+#include "platform/DiagramPainter.h"
 #include "kivmodel/Model/TIntegrator.h"
 
 #include <QFont>

@@ -727,7 +727,7 @@ void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area)
   if (FBackBitmap && !FBackBitmap->isNull())
     painter.Painter().fillRect(area, QBrush(*FBackBitmap));
   else
-    painter.Painter().fillRect(area, ToQColor(BGColor));
+    painter.Painter().fillRect(area, TColorToQColor(BGColor));
   painter.SetFont(font());
   for (const auto &c : FConnections)
     if (ConnectionShown(c.get()))

@@ -1,6 +1,6 @@
 // The source editor's parse, its outline for the structure window, and the questions other
 // windows ask of its model.
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 #include "kivmodel/Model/TAttribute.h"

@@ -3,7 +3,7 @@
 #include "UMLTestSupport.h"
 
 #include "config/TFKonfiguration.h"
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "kivmodel/Components/DiagramStyle.h"
 
 #include "kivmodel/Components/TConnection.h"
