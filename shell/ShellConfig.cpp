@@ -1,6 +1,6 @@
 #include "shell/ShellConfig.h"
 
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 #include "shell/Workspace.h"
 

@@ -71,6 +71,7 @@ public:
 
 TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   FJava = this;
+  SetDocumentHost(this);
   setObjectName(QStringLiteral("FJava"));
   setWindowTitle(QStringLiteral("Velmora"));
   setAcceptDrops(true);
@@ -146,6 +147,8 @@ TFJava::~TFJava() {
   EditorForm = nullptr;
   if (FJava == this)
     FJava = nullptr;
+  if (DocumentHost() == this)
+    SetDocumentHost(nullptr);
 }
 
 void TFJava::SetLanguage() {

@@ -1,7 +1,7 @@
 #include "shell/Workspace.h"
 
 #include "shell/ShellConfig.h"
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"

@@ -13,10 +13,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -202,4 +205,69 @@ TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   EXPECT_FALSE(java->MICopyRTF->isEnabled());
   EXPECT_TRUE(java->MIUndo->isEnabled());
   EXPECT_TRUE(java->TBUndo->isEnabled());
+}
+
+TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
+  QList<TFEditForm *> forms;
+  for (int i = 0; i < 6; ++i)
+    forms << OpenFile(Make(QStringLiteral("s%1.pas").arg(i), "program a;\nbegin\nend.\n"));
+  forms[0]->SetModified(true); // "verändert" beside the caret position
+  for (const int width : {560, 1400}) {
+    java->resize(width, 600);
+    java->MITileVerticalClick();
+    QApplication::processEvents();
+    for (TFEditForm *f : forms) {
+      SCOPED_TRACE(QStringLiteral("window %1, form %2").arg(width).arg(f->Number).toStdString());
+      f->Editor->SetCaretXY(19, 3);
+      int right = -1;
+      for (QLabel *panel : f->StatusPanels) {
+        const QRect g = panel->geometry();
+        EXPECT_GT(g.left(), right) << panel->text().toStdString();
+        right = g.right();
+        if (panel != f->StatusPanels[3])
+          EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), g.width()) << panel->text().toStdString();
+      }
+      // The last panel reaches the bar's right edge when there is room.
+      if (width > 1000)
+        EXPECT_GE(f->StatusPanels[3]->mapTo(f->StatusBar, QPoint(f->StatusPanels[3]->width(), 0)).x(),
+                  f->StatusBar->contentsRect().right() - 10);
+    }
+  }
+}
+
+// Loading expands the tabs to the configured width with no undo step; a paste with tabs is
+// expanded in place, the caret behind the pasted text, and one undo gives the tabs back.
+TEST_F(EditorInMainWindow, TabsFollowTheConfiguredWidthOnLoadingAndPasting) {
+  const struct {
+    int width;
+    const char *loaded;
+    const char *pasted;
+  } cases[] = {
+      {2, "program t;\n  begin\n    x :=  1;\nend.\n", "  z := 1;\n  w\nprogram t;\n"},
+      {4, "program t;\n    begin\n        x :=    1;\nend.\n", "    z := 1;\n    w\nprogram t;\n"},
+      {8, "program t;\n        begin\n                x :=    1;\nend.\n", "        z := 1;\n        w\nprogram t;\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    config->TabWidth = c.width;
+    TFEditForm *f = OpenFile(Make(QStringLiteral("tabs%1.pas").arg(c.width), "program t;\n\tbegin\n\t\tx :=\t1;\nend.\n"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    EXPECT_FALSE(f->Editor->isUndoAvailable());
+    EXPECT_FALSE(f->GetModified());
+
+    QApplication::clipboard()->setText(QStringLiteral("\tz := 1;\n\tw\n"));
+    f->Editor->SetCaretXY(1, 1);
+    f->Editor->setFocus();
+    QTest::keyClick(f->Editor, Qt::Key_V, Qt::ControlModifier);
+    const QString expected = QString::fromLatin1(c.pasted);
+    EXPECT_TRUE(f->Editor->Text().startsWith(expected)) << f->Editor->Text().toStdString();
+    EXPECT_EQ(f->Editor->CaretY(), 3);
+    EXPECT_EQ(f->Editor->CaretX(), 1);
+    f->Undo();
+    EXPECT_TRUE(f->Editor->Text().startsWith(QStringLiteral("\tz := 1;\n\tw\nprogram t;\n")));
+    f->Undo();
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    f->Close();
+  }
 }

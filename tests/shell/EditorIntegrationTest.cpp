@@ -480,6 +480,43 @@ TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   EXPECT_TRUE(f.readAll().contains("TShape"));
   EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + uml);
 }
+
+// The diagram "Klasse öffnen" makes from the editor is laid out and has its connections by the
+// time it is first written: a subclass stands below its base, the file lists both lines.
+TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) {
+  const QString pas = File(QStringLiteral("Tiere.pas"),
+                           "unit Tiere;\ninterface\ntype\n"
+                           "  TFutter = class\n  end;\n"
+                           "  TTier = class\n  public\n    Futter: TFutter;\n  end;\n"
+                           "  THund = class(TTier)\n  end;\n"
+                           "implementation\nend.\n");
+  ASSERT_TRUE(java->Open(pas));
+  ScriptedDialogs dialogs;
+  java->EditorForm->TBClassOpen->trigger();
+  QFile f(files.filePath(QStringLiteral("Tiere.uml")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QMap<QString, QMap<QString, QString>> ini;
+  QString section;
+  for (const QByteArray &raw : f.readAll().split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.startsWith(u'[')) {
+      section = line.mid(1, line.size() - 2);
+    } else if (const qsizetype eq = line.indexOf(u'='); eq > 0) {
+      ini[section][line.left(eq)] = line.mid(eq + 1);
+    }
+  }
+  const auto y = [&](const char *box) { return ini[QStringLiteral("Box:  - ") + box].value("Y").toInt(); };
+  EXPECT_GT(y("THund"), y("TTier")); // inheritance runs upwards
+  const QStringList lines = ini["Connections"].values();
+  const auto has = [&](const char *start) {
+    for (const QString &l : lines)
+      if (l.startsWith(QLatin1String(start)))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(has("THund#TTier#Inheritends#")) << lines.join(u' ').toStdString();
+  EXPECT_TRUE(has("TTier#TFutter#")) << lines.join(u' ').toStdString();
+}
 #endif
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
