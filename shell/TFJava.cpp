@@ -8,6 +8,9 @@
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
 #include "shell/TFFormular.h"
+#include "shell/TFUpdate.h"
+#include "shell/log/TFAbout.h"
+#include "config/store/Version.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
 #include "util/Paths.h"
@@ -15,6 +18,9 @@
 #include "util/widgets/Controls.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -387,6 +393,7 @@ void TFJava::CreateMenus() {
   connect(MITileVertical, &QAction::triggered, this, &TFJava::MITileVerticalClick);
   connect(MITileHorizontal, &QAction::triggered, this, &TFJava::MITileHorizontalClick);
   connect(MIAbout, &QAction::triggered, this, &TFJava::MIAboutClick);
+  connect(MIUpdate, &QAction::triggered, this, &TFJava::MIUpdateClick);
   connect(MIWebsite, &QAction::triggered, this, [this] {
     CallHelp(ShellConfig::WebsiteAddress());
   });
@@ -577,6 +584,8 @@ void TFJava::OpenFiles() {
   if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
     EditorBridge::FocusEditor(e);
   EnableUpdateMenuItems();
+  if (FUpdate)
+    FUpdate->CheckAutomatically();
   if (ShellConfig::CheckAge())
     EditorAgeTimer->start();
   else
@@ -790,4 +799,15 @@ void TFJava::MIGotoLineClick() {
 
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
+
+void TFJava::MIUpdateClick() {
+  if (!FUpdate) return;
+  FUpdate->Stop = false;
+  FUpdate->EOldVersion->setText(QString::fromLatin1(VelmoraVersion) + QStringLiteral(", ") + TFAbout::GetDate());
+  FUpdate->ENewVersion->clear();
+  FUpdate->Memo->clear();
+  FUpdate->ProgressBar->setValue(0);
+  FUpdate->exec();
+  if (FUpdate->Stop) close();
+}
 

@@ -186,6 +186,7 @@ public:
   void MICompareClick();
   void MICloseClick();
   void MIAboutClick();
+  void MIUpdateClick();
   void MIConfigurationClick();
   void MIGotoLineClick();
 
