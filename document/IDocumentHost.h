@@ -36,6 +36,8 @@ public:
   virtual int GetActiveFormTag() = 0;
   // Brings the document of a path to the front, opening it when it is not open.
   virtual void WechsleFensterMitSuche(const QString &Pathname) = 0;
+  // Opens a file in the document kind its extension names; true only when a new document opened.
+  virtual bool OpenFile(const QString &Pathname) = 0;
   // True from the start of the shutdown on.
   virtual bool IsClosing() const = 0;
   virtual int ActiveTool() const = 0;

@@ -1,5 +1,7 @@
 #include "editor/TFEditForm.h"
 
+#include "document/IDocumentHost.h"
+
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
@@ -319,7 +321,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
   // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  for (QAction *a : {MICreateStructogram, MIConfiguration, TBExplorer})
+  for (QAction *a : {MICreateStructogram, MIConfiguration})
     a->setEnabled(false);
 }
 
@@ -913,8 +915,8 @@ void TFEditForm::EditorKeyUp(QKeyEvent *e) {
 }
 
 void TFEditForm::TBExplorerClick() {
-  if (FJava)
-    FJava->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
+  if (IDocumentHost *host = DocumentHost())
+    host->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
 }
 
 void TFEditForm::TBStructureClick() {

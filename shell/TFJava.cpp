@@ -403,7 +403,7 @@ void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
   for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles, MICompare,
-                     MIExplorer, MIConfiguration, TBClass, TBStructogram, TBSequence})
+                     MIConfiguration, TBClass, TBStructogram, TBSequence})
     a->setEnabled(false);
 }
 

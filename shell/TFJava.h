@@ -276,6 +276,7 @@ public:
 
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
   int NextDocumentNumber() override;
+  bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
   void DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;

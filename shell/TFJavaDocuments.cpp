@@ -2,6 +2,8 @@
 // and window menu, the arrangement of documents.
 #include "shell/TFJava.h"
 
+#include "document/TDocumentKinds.h"
+
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "shell/EditorBridge.h"
@@ -328,7 +330,17 @@ void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
   }
 }
 
-void TFJava::NeuerExplorer(const QString &, const QString &) {}
+void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
+  // An explorer of the folder that is open already comes to the front.
+  const QString folder = QDir::cleanPath(Ordner);
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagExplorer && QDir::cleanPath(f->Pathname) == folder) {
+      f->OpenWindow();
+      return;
+    }
+  if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer); kind && kind->Factory)
+    kind->Factory(folder, Zustand);
+}
 void TFJava::NewTextDiff(TFEditForm *, TFEditForm *) {}
 void TFJava::StructogramFromText(const QString &, const QString &) {}
 

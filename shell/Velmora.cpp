@@ -6,6 +6,7 @@
 #include "editor/TFObjectGenerator.h"
 #endif
 #include "shell/TFMessages.h"
+#include "explorer/TFExplorer.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
 #endif
+  RegisterExplorerKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();

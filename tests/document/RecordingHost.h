@@ -35,6 +35,11 @@ public:
   TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
   int GetActiveFormTag() override { return 0; }
   void WechsleFensterMitSuche(const QString &) override {}
+  QStringList opened;
+  bool OpenFile(const QString &p) override {
+    opened << p;
+    return true;
+  }
   bool IsClosing() const override { return false; }
   int ActiveTool() const override { return -1; }
   void setActiveTool(int) override {}

@@ -322,15 +322,16 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   java->UpdateMenuItems();
   const QList<QAction *> notBuilt = {
       java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
-      java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MICompare, java->MIExplorer,
+      java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MICompare,
       java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
-      e->TBExplorer, e->MIConfiguration, e->MICreateStructogram};
+      e->MIConfiguration, e->MICreateStructogram};
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
   }
   // what is built stays enabled for the editor
-  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, e->TBClose, e->MICopyPath})
+  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
+                        e->TBExplorer, e->TBClose, e->MICopyPath})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   // a disabled item's shortcut opens nothing either: no empty window comes up
   QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);

@@ -1,0 +1,201 @@
+#include "config/TFKonfiguration.h"
+#include "document/TDocumentKinds.h"
+#include "explorer/TFExplorer.h"
+#include "explorer/TShellViews.h"
+#include "platform/Launcher.h"
+#include "platform/ScriptedDialogs.h"
+#include "tests/config/ConfigSandbox.h"
+#include "tests/document/RecordingHost.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExplorerTest : public ::testing::Test {
+protected:
+  ConfigSandbox world;
+  QTemporaryDir files;
+  TRecordingHost host;
+  TFKonfiguration *config = nullptr;
+  QByteArray savedData;
+
+  void SetUp() override {
+    savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (world.tmp.path() + "/xdgdata").toUtf8()); // the trash is the test's
+    config = new TFKonfiguration(nullptr, {}, world.prog);
+    config->Init();
+    SetDocumentHost(&host);
+    host.window.resize(900, 600);
+    for (const char *f : {"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub/f.java"}) Touch(f);
+  }
+  void TearDown() override {
+    for (TFFormular *f : QList<TFFormular *>(host.docs)) delete f;
+    SetDocumentHost(nullptr);
+    delete config;
+    qputenv("XDG_DATA_HOME", savedData);
+  }
+  QString Touch(const char *name) {
+    const QString path = files.filePath(QString::fromLatin1(name));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    return path;
+  }
+  TFExplorer *Open(const QString &state = QString()) {
+    auto *e = new TFExplorer(&host.window);
+    e->New(files.path(), state);
+    return e;
+  }
+  // The names the list shows once the model has read the folder.
+  static QStringList Shown(TFExplorer *e) {
+    QFileSystemModel *m = e->StShellListView->Model();
+    const QModelIndex root = m->index(e->StShellListView->RootFolder());
+    for (int i = 0; i < 100 && m->canFetchMore(root); ++i) m->fetchMore(root);
+    for (int i = 0; i < 100 && m->rowCount(root) == 0; ++i) QTest::qWait(50);
+    QTest::qWait(50);
+    QStringList names;
+    for (int r = 0; r < m->rowCount(root); ++r) {
+      const QModelIndex i = m->index(r, 0, root);
+      // Filtered files stay in the model but are not shown.
+      if (m->isDir(i) || m->nameFilters().isEmpty() || QDir::match(m->nameFilters(), m->fileName(i)))
+        names << m->fileName(i);
+    }
+    names.sort();
+    return names;
+  }
+};
+
+} // namespace
+
+TEST_F(ExplorerTest, FilterEntriesGiveTheirPatterns) {
+  const QStringList entries = TFExplorer::FilterEntries();
+  ASSERT_EQ(entries.size(), 10);
+  EXPECT_EQ(entries.first(), "Velmora");
+  const struct {
+    const char *entry, *filter;
+  } cases[] = {
+      {"Velmora", "*.java;*.jfm;*.uml;*.html;*.htm;*.jep;*.txt;*.jar;*.jsp"},
+      {"Java (*.java)", "*.java"},
+      {"HTML (*.html)", "*.html;*.htm"},
+      {"Alle Dateien (*.*)", "*.*"},
+      {"Eigene", "*.java;*.jfm;*.uml;*.html;*.htm;*.jep;*.txt;*.jar;*.jsp"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(TFExplorer::FilterOf(c.entry), c.filter) << c.entry;
+
+  TFExplorer *e = Open();
+  EXPECT_EQ(Shown(e), QStringList({"b.java", "c.uml", "d.txt", "sub"}));
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
+  e->CBFilterSelect();
+  EXPECT_EQ(Shown(e), QStringList({"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub"}));
+}
+
+TEST_F(ExplorerTest, StateStringComesBack) {
+  TFExplorer *e = Open();
+  EXPECT_EQ(e->getFormType(), "%X%");
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("addtab %1").arg(e->Number)));
+  e->MIViewStyle[1]->trigger();
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Java (*.java)"));
+  e->CBFilterSelect();
+  QString state = e->getState();
+  EXPECT_TRUE(state.endsWith(QStringLiteral("V1)FJava (*.java))T-1))"))) << state.toStdString();
+
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
+  e->CBFilterSelect();
+  e->SetTreeShown(false);
+  const QString hidden = e->getState();
+  EXPECT_TRUE(hidden.endsWith(QStringLiteral("FAlle Dateien (*.*))T0))"))) << hidden.toStdString();
+
+  TFExplorer *back = Open(state);
+  EXPECT_EQ(back->StShellListView->ViewStyle(), 1);
+  EXPECT_EQ(back->CBFilter->currentText(), "Java (*.java)");
+  EXPECT_EQ(back->StShellListView->Filter(), "*.java");
+  EXPECT_TRUE(back->TreeShown());
+  QString rest = state;
+  back->setState(rest);
+  EXPECT_EQ(rest, ")"); // the final ")" stays
+
+  // Only the window part: tree, filter and view stay as created.
+  TFExplorer *plain = Open(QStringLiteral("W10)20)300)200)0)"));
+  EXPECT_EQ(plain->StShellListView->ViewStyle(), TShellListView::vsReport);
+  EXPECT_EQ(plain->CBFilter->currentIndex(), 0);
+}
+
+TEST_F(ExplorerTest, FavouritesAndAMissingOne) {
+  TFExplorer *e = Open();
+  const QString sub = files.filePath("sub");
+  e->CBFavorites->setEditText(sub);
+  e->TBFavoritesAddClick();
+  e->TBFavoritesAddClick(); // no second entry
+  EXPECT_EQ(e->CBFavorites->count(), 1);
+  StringList stored;
+  config->ReadStrings("Explorer", "Favorites", stored);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored[0], sub);
+
+  e->CBFavoritesClick();
+  EXPECT_EQ(e->Pathname, sub);
+  EXPECT_EQ(e->StShellListView->RootFolder(), sub);
+  e->CBFavorites->setEditText(files.filePath("gone"));
+  e->CBFavoritesClick();
+  EXPECT_EQ(e->Pathname, sub); // stays where it was
+
+  e->CBFavorites->setEditText(sub);
+  e->TBFavoritesDeleteClick();
+  EXPECT_EQ(e->CBFavorites->count(), 0);
+  EXPECT_EQ(e->CBFavorites->currentText(), "");
+  config->ReadStrings("Explorer", "Favorites", stored);
+  EXPECT_EQ(stored.Count(), 0);
+}
+
+TEST_F(ExplorerTest, OpeningFilesArchivesAndFolders) {
+  RecordingLauncher launcher;
+  SetLauncher(&launcher);
+  TFExplorer *e = Open();
+  bool handled = false;
+  emit e->StShellListView->ItemActivated(files.filePath("b.java"), false, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(host.opened, QStringList({files.filePath("b.java")}));
+  EXPECT_TRUE(host.calls.contains("history " + files.filePath("b.java")));
+
+  handled = false;
+  emit e->StShellListView->ItemActivated(files.filePath("e.zip"), false, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(host.opened.size(), 1); // never as text in an editor
+  ASSERT_EQ(launcher.calls.size(), 1);
+  EXPECT_EQ(launcher.calls[0].kind, "document");
+
+  handled = false;
+  emit e->StShellListView->ItemActivated(files.filePath("sub"), true, handled);
+  EXPECT_FALSE(handled); // the list opens folders itself
+  SetLauncher(nullptr);
+}
+
+TEST_F(ExplorerTest, DeleteGoesToTheTrashAfterAsking) {
+  ScriptedDialogs dialogs;
+  TFExplorer *e = Open();
+  const QString d = files.filePath("d.txt");
+  dialogs.AnswerMessage(mrNo);
+  e->DeleteItems({d});
+  EXPECT_TRUE(QFile::exists(d));
+  dialogs.AnswerMessage(mrYes);
+  e->DeleteItems({d});
+  EXPECT_FALSE(QFile::exists(d));
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("Papierkorb"));
+}
+
+TEST_F(ExplorerTest, RegisteredKindOpensFoldersOnly) {
+  RegisterExplorerKind();
+  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer);
+  ASSERT_TRUE(kind && kind->Factory);
+  EXPECT_EQ(kind->FormType, "%X%");
+  EXPECT_EQ(kind->Factory(files.filePath("a.pas"), QString()), nullptr);
+  TFFormular *f = kind->Factory(files.path(), QString());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Pathname, QDir::cleanPath(files.path()));
+}
