@@ -90,7 +90,8 @@ TArZIPStream::TArZIPStream(TArZip *parent, TArZipEntriesEntry *entry, int level)
     : parent_(parent), entry_(entry), level_(level),
       start_(qint64(entry->LocalOffset()) + TLocalFile::kSize + entry->FLocalFile.FilenameLength +
              entry->FLocalFile.ExtraFieldLength) {
-  QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  // Open for reading too, so that a read reaches readData and raises there.
+  QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 TArZIPStream::~TArZIPStream() {
