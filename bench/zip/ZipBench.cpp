@@ -16,14 +16,6 @@
 namespace {
 constexpr int kRounds = 5; // the best of five, with warm file caches
 
-class NullDevice : public QIODevice {
-public:
-  NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-
-protected:
-  qint64 readData(char *, qint64) override { return -1; }
-  qint64 writeData(const char *, qint64 size) override { return size; }
-};
 
 // Best time of the runs; prepare runs untimed before each.
 double Best(const std::function<void()> &run, const std::function<void()> &prepare = {}) {
@@ -95,7 +87,7 @@ int main(int argc, char **argv) {
                                   (dos >> 21) & 15, (dos >> 16) & 31, (dos >> 25) + 1980, (dos >> 11) & 31, (dos >> 5) & 63);
       out.append(line, n).append(e->FCentralDirectoryFile.FileName).append('\n');
     }
-    NullDevice().write(out);
+    TCRC32Stream().write(out);
   });
   const double listTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}); });
   Report("list (unzip -l)", listOurs, listTheirs, "unzip");
@@ -103,9 +95,9 @@ int main(int argc, char **argv) {
   const double testOurs = Best([&] {
     TArZip zip;
     zip.Open(archive, true);
-    NullDevice sink;
     for (int i = 0; i < zip.Entries().Count(); ++i)
-      zip.ExtractToStream(zip.Entries()[i], &sink);
+      if (!zip.Entries()[i]->Test())
+        std::fprintf(stderr, "entry %d fails\n", i);
   });
   const double testTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive}); });
   Report("test (unzip -t)", testOurs, testTheirs, "unzip");
