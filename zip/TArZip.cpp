@@ -1408,15 +1408,19 @@ void TArZip::Rebuild() {
   TEndOfCentralDir end;
   QList<qint64> offsets;
   auto *file = FExternalStream ? nullptr : qobject_cast<QFile *>(FZipStream);
+  // A sibling file renamed over the archive: a failure leaves the archive as it was. Where no
+  // sibling can be made (a folder without write permission) the archive is rewritten in place.
+  std::unique_ptr<QSaveFile> sibling;
   if (file) {
-    // A sibling file renamed over the archive: a failure leaves the archive as it was.
+    sibling = std::make_unique<QSaveFile>(file->fileName());
+    if (!sibling->open(QIODevice::WriteOnly))
+      sibling.reset();
+  }
+  if (sibling) {
     const QString path = file->fileName();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
-    offsets = writeArchive(&out, false, end);
-    if (!out.commit())
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    offsets = writeArchive(sibling.get(), false, end);
+    if (!sibling->commit())
+      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), sibling->errorString()));
     dropMap();
     auto *reopened = new QFile(path);
     if (!reopened->open(QIODevice::ReadWrite)) {

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace ZipTest;
@@ -180,6 +181,23 @@ TEST_F(ZipRewrite, RebuildKeepsDescriptorsAndAFailedRebuildKeepsTheArchive) {
   bad.Close();
   EXPECT_EQ(ReadFile(Path("broken.zip")), broken);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("broken"), QStringList{"broken.zip"});
+}
+
+TEST_F(ZipRewrite, ARebuiltArchiveKeepsItsModeAndItsLink) {
+  VEL_NEED_PYTHON();
+  ASSERT_TRUE(MakeArchive(Path("real.zip"), kFour));
+  ASSERT_TRUE(QFile::setPermissions(Path("real.zip"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ASSERT_TRUE(QFile::link(Path("real.zip"), Path("link.zip")));
+  TArZip zip;
+  zip.Open(Path("link.zip"), false);
+  zip.Rename(QStringLiteral("a.txt"), QStringLiteral("z.txt"));
+  zip.Remove(QStringLiteral("b.txt"));
+  EXPECT_EQ(Contents(zip, "z.txt"), QByteArray(3000, 'a'));
+  zip.Close();
+  EXPECT_TRUE(QFileInfo(Path("link.zip")).isSymLink());
+  EXPECT_EQ(QFileInfo(Path("real.zip")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  EXPECT_EQ(PythonListing(Path("real.zip")).size(), 3);
+  EXPECT_EQ(PythonCheck(Path("real.zip")), "ok");
 }
 
 TEST_F(ZipRewrite, FixZipDropsTheDamagedEntry) {
