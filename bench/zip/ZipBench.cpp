@@ -44,6 +44,20 @@ bool Run(const QString &program, const QStringList &args, const QString &folder 
   return true;
 }
 
+// A number right-aligned in a field, as a listing prints it.
+void Digits(QByteArray &out, quint32 value, int width, char fill) {
+  char buffer[16];
+  int n = 0;
+  do {
+    buffer[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (int i = n; i < width; ++i)
+    out += fill;
+  while (n)
+    out += buffer[--n];
+}
+
 void Report(const char *what, double ours, double theirs, const char *peer) {
   std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f\n", what, ours, peer, theirs, ours / theirs);
 }
@@ -82,10 +96,18 @@ int main(int argc, char **argv) {
     for (int i = 0; i < zip.Entries().Count(); ++i) {
       const TArZipEntriesEntry *e = zip.Entries()[i];
       const quint32 dos = e->FCentralDirectoryFile.LastModFileTimeDate;
-      char line[64];
-      const int n = std::snprintf(line, sizeof line, "%9u  %02u-%02u-%04u %02u:%02u   ", e->SizeUncompressed(),
-                                  (dos >> 21) & 15, (dos >> 16) & 31, (dos >> 25) + 1980, (dos >> 11) & 31, (dos >> 5) & 63);
-      out.append(line, n).append(e->FCentralDirectoryFile.FileName).append('\n');
+      Digits(out, e->SizeUncompressed(), 9, ' ');
+      out += "  ";
+      Digits(out, (dos >> 21) & 15, 2, '0');
+      out += '-';
+      Digits(out, (dos >> 16) & 31, 2, '0');
+      out += '-';
+      Digits(out, (dos >> 25) + 1980, 4, '0');
+      out += ' ';
+      Digits(out, (dos >> 11) & 31, 2, '0');
+      out += ':';
+      Digits(out, (dos >> 5) & 63, 2, '0');
+      out.append("   ").append(e->FCentralDirectoryFile.FileName).append('\n');
     }
     TCRC32Stream().write(out);
   });
