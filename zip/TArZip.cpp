@@ -876,7 +876,7 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
 }
 
 void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
-  QString root = targetDirectory;
+  QString root = targetDirectory.isEmpty() ? QStringLiteral(".") : targetDirectory; // never the file system's root
   while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
     root.chop(1);
   TOverwriteAction action = FOverwriteAction; // carries from entry to entry

@@ -261,6 +261,14 @@ TEST_F(ZipExtract, SelectionAndExtractByName) {
   zip.ExtractToFile(QStringLiteral("SRC\\B.TXT"), Path("b.txt"));
   EXPECT_EQ(ReadFile(Path("b.txt")), QByteArray("b"));
   EXPECT_FALSE(MessageOf([&] { zip.ExtractToFile(QStringLiteral("none.txt"), Path("none.txt")); }).isEmpty());
+
+  // An empty target is the current folder.
+  const QString here = Path("here"), before = QDir::currentPath();
+  ASSERT_TRUE(QDir().mkpath(here));
+  ASSERT_TRUE(QDir::setCurrent(here));
+  zip.ExtractSelected(QString());
+  QDir::setCurrent(before);
+  EXPECT_EQ(TreeOf(here), (QStringList{"doc/", "doc/C.PAS", "src/", "src/a.pas"}));
 }
 
 } // namespace
