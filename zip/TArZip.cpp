@@ -12,12 +12,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = 64 * 1024; // below the size at which malloc maps fresh pages
 const QString kWriteError = QStringLiteral("Stream write error");
 
 QString entryError(const QString &name, const QString &reason) {
@@ -277,7 +278,12 @@ void TArZip::setCompressionType(TZipCompressionType value) {
 
 // ---------------------------------------------------------------- access to the archive's bytes
 
-qint64 TArZip::archiveSize() const { return FZipStream ? FZipStream->size() : 0; }
+qint64 TArZip::archiveSize() const {
+  if (!FZipStream)
+    return 0;
+  mapped(0, 0);
+  return source_->data ? source_->size : FZipStream->size();
+}
 
 const char *TArZip::mapped(qint64 pos, qint64 size) const {
   if (!FZipStream)
@@ -289,6 +295,13 @@ const char *TArZip::mapped(qint64 pos, qint64 size) const {
       if (n > 0) {
         source_->map = file->map(0, n);
         if (source_->map) {
+#ifdef MADV_POPULATE_READ
+          // Opening touches a local header in nearly every page of an archive of small files:
+          // mapping them in one go is cheaper than a fault for each. Large archives are left to
+          // fault, so that opening one never reads all of it.
+          if (n <= 64 * 1024 * 1024)
+            ::madvise(source_->map, size_t(n), MADV_POPULATE_READ);
+#endif
           source_->file = file;
           source_->data = reinterpret_cast<const char *>(source_->map);
           source_->size = n;
@@ -306,12 +319,15 @@ const char *TArZip::mapped(qint64 pos, qint64 size) const {
 void TArZip::dropMap() const { source_.reset(); }
 
 bool TArZip::readAt(qint64 pos, char *buffer, qint64 size) const {
-  if (!FZipStream || pos < 0 || size < 0 || pos > archiveSize() || size > archiveSize() - pos)
-    return false;
   if (const char *p = mapped(pos, size)) {
     std::memcpy(buffer, p, size_t(size));
     return true;
   }
+  if (!FZipStream || source_->data || pos < 0 || size < 0) // a mapped archive ends where the mapping does
+    return false;
+  const qint64 total = FZipStream->size();
+  if (pos > total || size > total - pos)
+    return false;
   return FZipStream->seek(pos) && FZipStream->read(buffer, size) == size;
 }
 
@@ -348,10 +364,15 @@ bool TArZip::FindEndOfCentralDirectory() {
     return false;
   // Everything the three windows can reach, read once.
   const qint64 tailStart = std::max<qint64>(0, size - (65536 + 1046 + 64));
-  QByteArray tail(size - tailStart, Qt::Uninitialized);
-  if (!readAt(tailStart, tail.data(), tail.size()))
-    return false;
-  const auto at = [&](qint64 p) { return reinterpret_cast<const uchar *>(tail.constData() + (p - tailStart)); };
+  QByteArray copy;
+  const char *tail = mapped(tailStart, size - tailStart);
+  if (!tail) {
+    copy.resize(size - tailStart);
+    if (!readAt(tailStart, copy.data(), copy.size()))
+      return false;
+    tail = copy.constData();
+  }
+  const auto at = [&](qint64 p) { return reinterpret_cast<const uchar *>(tail + (p - tailStart)); };
   qint64 window = std::min<qint64>(256, size);
   qint64 p = size - TEndOfCentralDir::kSize;
   qint64 c = window;
@@ -405,29 +426,44 @@ bool TArZip::FindEndOfCentralDirectory() {
 
 bool TArZip::ParseCentralHeaders() {
   const int total = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
-  qint64 pos = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
-  char fixed[TCentralDirectoryFile::kSize];
+  const qint64 start = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+  const qint64 size = archiveSize();
+  if (start > size)
+    return false;
+  // The records are parsed from the archive's bytes behind the directory's start, which never
+  // reach past the real end of the archive.
+  QByteArray copy;
+  const char *base = mapped(start, size - start);
+  if (!base) {
+    copy.resize(size - start);
+    if (!readAt(start, copy.data(), copy.size()))
+      return false;
+    base = copy.constData();
+  }
+  const qint64 length = size - start;
+  qint64 pos = 0;
+  const auto part = [&](qint64 at, qint64 n) { return n > 0 ? QByteArray(base + at, n) : QByteArray(); };
   for (int i = 0; i < total; ++i) {
-    if (!readAt(pos, fixed, sizeof fixed))
+    if (length - pos < TCentralDirectoryFile::kSize)
       return false;
     TCentralDirectoryFile record;
-    record.Decode(fixed);
+    record.Decode(base + pos);
     if (record.CentralFileHeaderSignature != kCentralFileHeaderSignature)
       return false;
     const qint64 variable = qint64(record.FilenameLength) + record.ExtraFieldLength + record.FileCommentLength;
-    QByteArray rest(variable, Qt::Uninitialized);
-    if (!readAt(pos + TCentralDirectoryFile::kSize, rest.data(), variable))
+    if (length - pos - TCentralDirectoryFile::kSize < variable)
       return false;
-    record.FileName = rest.left(record.FilenameLength);
-    record.ExtraField = rest.mid(record.FilenameLength, record.ExtraFieldLength);
-    record.FileComment = rest.mid(record.FilenameLength + record.ExtraFieldLength);
+    const qint64 names = pos + TCentralDirectoryFile::kSize;
+    record.FileName = part(names, record.FilenameLength);
+    record.ExtraField = part(names + record.FilenameLength, record.ExtraFieldLength);
+    record.FileComment = part(names + record.FilenameLength + record.ExtraFieldLength, record.FileCommentLength);
     if (record.CompressedSize == 0xFFFFFFFFu || record.UncompressedSize == 0xFFFFFFFFu ||
         record.RelativeOffsetOfLocalHeader == 0xFFFFFFFFu)
       throw EZipError(QStringLiteral("ZIP64 archives are not supported"));
     FZipHeader->append(std::make_unique<TArZipEntriesEntry>(FZipHeader, record));
     if (OnZipOpen)
       OnZipOpen(this, i, total);
-    pos += TCentralDirectoryFile::kSize + variable;
+    pos = names + variable;
   }
   return FZipHeader->Count() == total;
 }
@@ -444,23 +480,33 @@ void TArZip::LoadLocalHeaders() {
   }
 }
 
-bool TArZip::readLocalAt(qint64 offset, TLocalFile &local) const {
+bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const {
   char fixed[TLocalFile::kSize];
   if (!readAt(offset, fixed, sizeof fixed) || u32(fixed) != kLocalFileHeaderSignature)
     return false;
   local.Decode(fixed);
-  QByteArray rest(qint64(local.FilenameLength) + local.ExtraFieldLength, Qt::Uninitialized);
-  if (!readAt(offset + TLocalFile::kSize, rest.data(), rest.size()))
-    return false;
-  local.FileName = rest.left(local.FilenameLength);
-  local.ExtraField = rest.mid(local.FilenameLength);
+  const qint64 n = local.FilenameLength, m = local.ExtraFieldLength;
+  QByteArray copy;
+  const char *rest = mapped(offset + TLocalFile::kSize, n + m);
+  if (!rest) {
+    copy.resize(n + m);
+    if (!readAt(offset + TLocalFile::kSize, copy.data(), copy.size()))
+      return false;
+    rest = copy.constData();
+  }
+  // The local name is nearly always the directory's: then both share one copy.
+  if (likelyName.size() == n && std::memcmp(likelyName.constData(), rest, size_t(n)) == 0)
+    local.FileName = likelyName;
+  else
+    local.FileName = QByteArray(rest, n);
+  local.ExtraField = m > 0 ? QByteArray(rest + n, m) : QByteArray();
   return true;
 }
 
 bool TArZip::ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const {
   local = {};
   TLocalFile read;
-  if (!readLocalAt(entry->FCentralDirectoryFile.RelativeOffsetOfLocalHeader, read))
+  if (!readLocalAt(entry->FCentralDirectoryFile.RelativeOffsetOfLocalHeader, read, entry->FCentralDirectoryFile.FileName))
     return false;
   if (read.GeneralPurposeBitFlag & 8) {
     read.Crc32 = entry->FCentralDirectoryFile.Crc32;
@@ -536,7 +582,7 @@ bool TArZip::ParseLocalHeaders() {
       return found;
     }
     TLocalFile local;
-    if (!readLocalAt(pos, local))
+    if (!readLocalAt(pos, local, {}))
       return found;
     found = true;
     ++FZipHeader->FLocalHeaderNumFiles;
@@ -830,7 +876,7 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
 }
 
 void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
-  QString root = targetDirectory;
+  QString root = targetDirectory.isEmpty() ? QStringLiteral(".") : targetDirectory; // never the file system's root
   while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
     root.chop(1);
   TOverwriteAction action = FOverwriteAction; // carries from entry to entry
@@ -957,7 +1003,6 @@ void TArZip::WriteCentralDirectory() { writeDirectory(); }
 
 void TArZip::additionDone() {
   FIsDirty = true;
-  FZipHeader->invalidateIndex();
   if (FBatchMode) {
     directoryPending_ = true;
     rebuildPending_ = rebuildPending_ || FZipSaveMethod == RebuildAll;
@@ -1363,15 +1408,19 @@ void TArZip::Rebuild() {
   TEndOfCentralDir end;
   QList<qint64> offsets;
   auto *file = FExternalStream ? nullptr : qobject_cast<QFile *>(FZipStream);
+  // A sibling file renamed over the archive: a failure leaves the archive as it was. Where no
+  // sibling can be made (a folder without write permission) the archive is rewritten in place.
+  std::unique_ptr<QSaveFile> sibling;
   if (file) {
-    // A sibling file renamed over the archive: a failure leaves the archive as it was.
+    sibling = std::make_unique<QSaveFile>(file->fileName());
+    if (!sibling->open(QIODevice::WriteOnly))
+      sibling.reset();
+  }
+  if (sibling) {
     const QString path = file->fileName();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
-    offsets = writeArchive(&out, false, end);
-    if (!out.commit())
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    offsets = writeArchive(sibling.get(), false, end);
+    if (!sibling->commit())
+      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), sibling->errorString()));
     dropMap();
     auto *reopened = new QFile(path);
     if (!reopened->open(QIODevice::ReadWrite)) {

@@ -157,7 +157,7 @@ private:
   bool ParseCentralHeaders();
   bool ParseLocalHeaders();
   void LoadLocalHeaders();
-  bool readLocalAt(qint64 offset, TLocalFile &local) const;
+  bool readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const;
   bool ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const;
   int descriptorSize(const TArZipEntriesEntry *entry) const;
   bool findDescriptor(qint64 dataStart, quint32 &crc, quint32 &compressed, quint32 &uncompressed) const;

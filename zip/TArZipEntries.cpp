@@ -223,8 +223,10 @@ void TArZipEntries::clear() {
 }
 
 void TArZipEntries::append(std::unique_ptr<TArZipEntriesEntry> entry) {
+  // The index grows with the list; an earlier entry of the same name keeps its place.
+  if (indexValid_)
+    index_.insert(TArZip::ToZipNameText(entry->FileName()).toCaseFolded(), int(items_.size()));
   items_.append(entry.release());
-  indexValid_ = false;
 }
 
 std::unique_ptr<TArZipEntriesEntry> TArZipEntries::take(int index) {

@@ -77,20 +77,28 @@ void TCRC32Stream::SelfTest() {
 
 struct TArZIPStream::Deflater {
   z_stream z{};
-  QByteArray out = QByteArray(256 * 1024, Qt::Uninitialized);
+  QByteArray out = QByteArray(64 * 1024, Qt::Uninitialized);
   qint64 written = 0;
-  bool ended = false;
+  int level = 0;
+  bool ready = false; // z holds an initialised deflate state
   ~Deflater() {
-    if (!ended)
+    if (ready)
       deflateEnd(&z);
   }
 };
+
+namespace {
+// One deflate state kept for the next entry: adding many small files would otherwise set up and
+// tear down the compressor's large tables for each of them.
+thread_local std::unique_ptr<TArZIPStream::Deflater> spareDeflater;
+} // namespace
 
 TArZIPStream::TArZIPStream(TArZip *parent, TArZipEntriesEntry *entry, int level)
     : parent_(parent), entry_(entry), level_(level),
       start_(qint64(entry->LocalOffset()) + TLocalFile::kSize + entry->FLocalFile.FilenameLength +
              entry->FLocalFile.ExtraFieldLength) {
-  QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  // Open for reading too, so that a read reaches readData and raises there.
+  QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 TArZIPStream::~TArZIPStream() {
@@ -132,10 +140,15 @@ qint64 TArZIPStream::writeData(const char *data, qint64 size) {
     return -1;
   try {
     if (!deflater_) {
-      deflater_ = std::make_unique<Deflater>();
-      if (deflateInit2(&deflater_->z, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        deflater_->ended = true;
-        throw EZipError(QStringLiteral("Compression could not start"));
+      if (spareDeflater && spareDeflater->level == level_ && deflateReset(&spareDeflater->z) == Z_OK) {
+        deflater_ = std::move(spareDeflater);
+        deflater_->written = 0;
+      } else {
+        deflater_ = std::make_unique<Deflater>();
+        if (deflateInit2(&deflater_->z, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+          throw EZipError(QStringLiteral("Compression could not start"));
+        deflater_->ready = true;
+        deflater_->level = level_;
       }
     }
     crc_ = UpdateCRC32(crc_, data, size);
@@ -167,10 +180,10 @@ void TArZIPStream::Finish() {
     deflater_->z.next_in = nullptr;
     deflater_->z.avail_in = 0;
     pump(true);
-    deflateEnd(&deflater_->z);
-    deflater_->ended = true;
   }
   parent_->finishStream(this);
+  if (deflater_)
+    spareDeflater = std::move(deflater_);
 }
 
 // ---------------------------------------------------------------- TTempFileStream

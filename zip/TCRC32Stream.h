@@ -60,6 +60,7 @@ public:
   void Finish();
   bool isSequential() const override { return true; }
   bool seek(qint64 pos) override;
+  struct Deflater;
 
 protected:
   qint64 readData(char *data, qint64 maxSize) override;
@@ -67,7 +68,6 @@ protected:
 
 private:
   friend class TArZip;
-  struct Deflater;
   qint64 compressedBytes() const;
   void pump(bool finish);
   TArZip *parent_;

@@ -10,15 +10,6 @@
 #include <cstdio>
 
 namespace {
-// Takes what an extraction writes and forgets it.
-class NullDevice : public QIODevice {
-public:
-  NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-
-protected:
-  qint64 readData(char *, qint64) override { return -1; }
-  qint64 writeData(const char *, qint64 size) override { return size; }
-};
 
 void print(FILE *to, const QString &text) {
   const QByteArray bytes = text.toUtf8();
@@ -75,7 +66,7 @@ int main(int argc, char **argv) {
   }
 
   if (mode == QLatin1String("-t")) {
-    NullDevice sink;
+    TCRC32Stream sink; // without a target it takes the bytes and forgets them
     int failed = 0;
     for (int i = 0; i < entries.Count(); ++i) {
       try {

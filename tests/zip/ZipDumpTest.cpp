@@ -1,1 +1,60 @@
+// The zipdump tool, run as a program.
+#include "ZipTestSupport.h"
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+using namespace ZipTest;
+
+namespace {
+
+const QString kZipDump = QStringLiteral(VEL_BINARY_DIR "/bin/zipdump");
+
+class ZipDump : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Path(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(ZipDump, ListsAndTestsLikePython) {
+  VEL_NEED_PYTHON();
+  ASSERT_TRUE(MakeArchive(Path("a.zip"), {{"d/", {}, false, 0x10}, {"d/one.txt", QByteArray(3000, '1')},
+                                          {"Größe.txt", "ß"}, {"two.txt", "two two two two two", false}}));
+  QByteArray out;
+  EXPECT_EQ(RunProgram(kZipDump, {"-l", Path("a.zip")}, &out), 0);
+  EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts), PythonListing(Path("a.zip")));
+  EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("a.zip")}, &out), 0);
+  EXPECT_EQ(out, "ok\n");
+
+  QByteArray bytes = ReadFile(Path("a.zip"));
+  const quint32 local = LocalHeaderOffset(bytes, 1);
+  bytes[local + 30 + 9 + 5] ^= 0x01;
+  WriteFile(Path("bad.zip"), bytes);
+  EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("bad.zip")}, &out), 1);
+  const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("d/one.txt\tCannot process file \"d/one.txt\": ")) << lines[0].toStdString();
+}
+
+TEST_F(ZipDump, ExtractsOnlyBelowTheFolder) {
+  VEL_NEED_PYTHON();
+  ASSERT_TRUE(MakeArchive(Path("x.zip"), {{"../up.txt", "up"}, {"ok/fine.txt", "fine"}, {"/etc/abs.txt", "abs"}}));
+  QByteArray out;
+  EXPECT_EQ(RunProgram(kZipDump, {"-x", Path("x.zip"), Path("box/target")}, &out), 1);
+  EXPECT_EQ(QString::fromUtf8(out).count("refused"), 2) << out.toStdString();
+  EXPECT_EQ(TreeOf(Path("box")), (QStringList{"target/", "target/ok/", "target/ok/fine.txt"}));
+  EXPECT_FALSE(QFile::exists(Path("up.txt")));
+}
+
+TEST_F(ZipDump, UnreadableArchivesExitWithTwo) {
+  WriteFile(Path("text.zip"), "no archive");
+  QDir().mkpath(Path("folder.zip"));
+  for (const QString &archive : {Path("missing.zip"), Path("text.zip"), Path("folder.zip")})
+    for (const char *mode : {"-l", "-t"}) {
+      QByteArray out;
+      EXPECT_EQ(RunProgram(kZipDump, {mode, archive}, &out), 2) << archive.toStdString();
+      EXPECT_TRUE(out.isEmpty());
+    }
+}
+
+} // namespace

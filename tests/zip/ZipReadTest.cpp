@@ -128,8 +128,9 @@ TEST_F(ZipRead, EndRecordIsFoundWithinTheSearchWindows) {
     ASSERT_TRUE(zip.IsZipFile());
     EXPECT_EQ(Names(zip), (QStringList{"pad.bin", "d/a.txt"}));
     EXPECT_EQ(zip.HasBadEntries(), !c.found);
-    if (c.found)
+    if (c.found) {
       EXPECT_EQ(zip.Comment().Text().toLatin1(), c.comment.isEmpty() ? QByteArray() : c.comment + "\r\n");
+    }
     EXPECT_TRUE(zip.Entries()[1]->Test());
   }
 }

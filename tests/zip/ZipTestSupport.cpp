@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+#include "platform/Exception.h"
 #include <gtest/gtest.h>
 
 namespace ZipTest {
@@ -130,6 +131,15 @@ qint64 CentralRecordOffset(const QByteArray &zip, int index) {
 }
 
 quint32 LocalHeaderOffset(const QByteArray &zip, int index) { return Get32(zip, CentralRecordOffset(zip, index) + 42); }
+
+QString MessageOf(const std::function<void()> &call) {
+  try {
+    call();
+  } catch (const Exception &e) {
+    return e.Message;
+  }
+  return {};
+}
 
 QStringList TreeOf(const QString &folder) {
   QStringList files;

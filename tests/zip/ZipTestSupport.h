@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace ZipTest {
 
@@ -39,10 +40,15 @@ void Put16(QByteArray &bytes, qint64 at, quint16 value);
 void Put32(QByteArray &bytes, qint64 at, quint32 value);
 quint16 Get16(const QByteArray &bytes, qint64 at);
 quint32 Get32(const QByteArray &bytes, qint64 at);
+// The message of the failure the call raises, empty when it raises none.
+QString MessageOf(const std::function<void()> &call);
 // Every file below a folder, relative, sorted.
 QStringList TreeOf(const QString &folder);
 
 } // namespace ZipTest
+
+#include <ostream>
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 #define VEL_NEED_PYTHON()                                                                                    \
   do {                                                                                                       \

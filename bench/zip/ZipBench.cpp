@@ -1,0 +1,160 @@
+// Lists, tests and extracts a large archive (a zip of the Free Pascal sources) with the archive
+// component and with Info-ZIP unzip (-l, -t, -qq -o), and adds the tree to a new archive against
+// zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster).
+//   bench_zip [source folder]   (default /usr/share/fpcsrc/3.2.2)
+#include "zip/TArZip.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kRounds = 5; // the best of five, with warm file caches
+
+
+// Best time of the runs; prepare runs untimed before each.
+double Best(const std::function<void()> &run, const std::function<void()> &prepare = {}) {
+  double best = 1e30;
+  for (int i = 0; i < kRounds; ++i) {
+    if (prepare)
+      prepare();
+    QElapsedTimer t;
+    t.start();
+    run();
+    best = std::min(best, t.nsecsElapsed() / 1e9);
+  }
+  return best;
+}
+
+bool Run(const QString &program, const QStringList &args, const QString &folder = {}) {
+  QProcess p;
+  p.setStandardOutputFile(QProcess::nullDevice());
+  if (!folder.isEmpty())
+    p.setWorkingDirectory(folder);
+  p.start(program, args);
+  if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitCode() != 0) {
+    std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    return false;
+  }
+  return true;
+}
+
+// A number right-aligned in a field, as a listing prints it.
+void Digits(QByteArray &out, quint32 value, int width, char fill) {
+  char buffer[16];
+  int n = 0;
+  do {
+    buffer[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (int i = n; i < width; ++i)
+    out += fill;
+  while (n)
+    out += buffer[--n];
+}
+
+void Report(const char *what, double ours, double theirs, const char *peer) {
+  std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f\n", what, ours, peer, theirs, ours / theirs);
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  const QFileInfo sourceInfo(source);
+  if (!sourceInfo.isDir()) {
+    std::fprintf(stderr, "no source folder %s\n", qPrintable(source));
+    return 1;
+  }
+  QTemporaryDir work;
+  const QString parent = sourceInfo.absolutePath(), base = sourceInfo.fileName();
+  const QString archive = work.filePath(QStringLiteral("sources.zip"));
+  if (!Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, base}, parent))
+    return 1;
+  {
+    TArZip zip;
+    zip.Open(archive, true);
+    std::printf("archive: %d entries, %.1f MB, %.1f MB unpacked\n", zip.Entries().Count(),
+                QFileInfo(archive).size() / 1e6, [&] {
+                  qint64 n = 0;
+                  for (int i = 0; i < zip.Entries().Count(); ++i)
+                    n += zip.Entries()[i]->SizeUncompressed();
+                  return n / 1e6;
+                }());
+  }
+
+  // The listing of unzip -l: size, date and time, name.
+  const double listOurs = Best([&] {
+    TArZip zip;
+    zip.Open(archive, true);
+    QByteArray out;
+    for (int i = 0; i < zip.Entries().Count(); ++i) {
+      const TArZipEntriesEntry *e = zip.Entries()[i];
+      const quint32 dos = e->FCentralDirectoryFile.LastModFileTimeDate;
+      Digits(out, e->SizeUncompressed(), 9, ' ');
+      out += "  ";
+      Digits(out, (dos >> 21) & 15, 2, '0');
+      out += '-';
+      Digits(out, (dos >> 16) & 31, 2, '0');
+      out += '-';
+      Digits(out, (dos >> 25) + 1980, 4, '0');
+      out += ' ';
+      Digits(out, (dos >> 11) & 31, 2, '0');
+      out += ':';
+      Digits(out, (dos >> 5) & 63, 2, '0');
+      out.append("   ").append(e->FCentralDirectoryFile.FileName).append('\n');
+    }
+    TCRC32Stream().write(out);
+  });
+  const double listTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}); });
+  Report("list (unzip -l)", listOurs, listTheirs, "unzip");
+
+  const double testOurs = Best([&] {
+    TArZip zip;
+    zip.Open(archive, true);
+    for (int i = 0; i < zip.Entries().Count(); ++i)
+      if (!zip.Entries()[i]->Test())
+        std::fprintf(stderr, "entry %d fails\n", i);
+  });
+  const double testTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive}); });
+  Report("test (unzip -t)", testOurs, testTheirs, "unzip");
+
+  const QString target = work.filePath(QStringLiteral("out"));
+  const auto fresh = [&] {
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+  };
+  const double extractOurs = Best(
+      [&] {
+        TArZip zip;
+        zip.Open(archive, true);
+        zip.setOverwriteAction(oaOverwriteAll);
+        zip.ExtractAll(target);
+      },
+      fresh);
+  const double extractTheirs = Best(
+      [&] { Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), target}); },
+      fresh);
+  Report("extract (unzip -qq -o)", extractOurs, extractTheirs, "unzip");
+
+  const QString added = work.filePath(QStringLiteral("added.zip"));
+  const auto noArchive = [&] { QFile::remove(added); };
+  const double addOurs = Best(
+      [&] {
+        TArZip::CreateZip(added);
+        TArZip zip;
+        zip.Open(added, false);
+        zip.setCompressionType(ctNormal); // zip's default level
+        zip.AddFolder(source, parent, true, QStringLiteral("*.*"));
+      },
+      noArchive);
+  const double addTheirs =
+      Best([&] { Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent); }, noArchive);
+  Report("add a tree (zip -r)", addOurs, addTheirs, "zip");
+  return 0;
+}

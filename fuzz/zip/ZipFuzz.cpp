@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the archive reader as an archive in memory: parse, list, look up,
+// test every entry by inflating it, then rewrite, repair and remove, as the component allows.
+// The component's own failures (Exception) are expected; anything else is a finding.
+#include "zip/TArZip.h"
+#include <QBuffer>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadWrite);
+  TArZip zip;
+  try {
+    zip.Open(&buffer);
+    if (!zip.IsZipFile())
+      return 0;
+    (void)zip.HasBadEntries();
+    (void)zip.Comment();
+    const StringList &names = zip.FileNames();
+    TArZipEntries &entries = zip.Entries();
+    for (int i = 0; i < entries.Count(); ++i) {
+      TArZipEntriesEntry *e = entries[i];
+      (void)zip.IndexOf(names[i]);
+      (void)e->LocalEntrySize();
+      // The harness skips what would only take long: inflating gigabytes the data may announce.
+      if (e->SizeUncompressed() <= (1u << 20) && e->SizeCompressed() <= (1u << 20)) {
+        (void)e->Test();
+        (void)e->GetCompressedData();
+      }
+    }
+    QBuffer repaired;
+    repaired.open(QIODevice::ReadWrite);
+    zip.FixZip(&repaired);
+    if (entries.Count() > 0) {
+      zip.Rename(0, QStringLiteral("renamed/entry.txt"));
+      zip.Remove(0);
+    }
+  } catch (const Exception &) {
+  }
+  return 0;
+}
