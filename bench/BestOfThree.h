@@ -1,0 +1,23 @@
+#pragma once
+// The time of a run as the benchmarks measure it: the best of three, with warm file caches.
+#include <QElapsedTimer>
+#include <algorithm>
+#include <functional>
+
+namespace bench {
+
+constexpr int kRounds = 3;
+
+// Seconds of the fastest of kRounds runs.
+inline double Best(const std::function<void()> &run) {
+  double best = 1e30;
+  for (int i = 0; i < kRounds; ++i) {
+    QElapsedTimer t;
+    t.start();
+    run();
+    best = std::min(best, t.nsecsElapsed() / 1e9);
+  }
+  return best;
+}
+
+} // namespace bench
