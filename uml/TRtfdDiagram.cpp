@@ -126,10 +126,8 @@ void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
 // ---- boxes ----
 
 TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
-  for (int i = 0; i < BoxNames.Count(); ++i)
-    if (BoxNames.at(i) == name)
-      return BoxNames.ObjectAs<TRtfdBox>(i);
-  return nullptr;
+  const int i = BoxNames.IndexOf(name); // sorted with case: a binary search
+  return i >= 0 ? BoxNames.ObjectAs<TRtfdBox>(i) : nullptr;
 }
 
 TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
@@ -689,13 +687,13 @@ bool TRtfdDiagram::hasEditableClass() {
 }
 
 QString TRtfdDiagram::getCommentBoxName() const {
-  int m = 1;
+  qint64 m = 1; // a number read from a file may be the largest integer; the next one follows it
   for (int i = 0; i < BoxNames.Count(); ++i) {
     const QString key = BoxNames.at(i);
     if (!key.startsWith(QLatin1String("Comment: ")))
       continue;
     bool ok = false;
-    const int n = key.mid(8, 255).trimmed().toInt(&ok);
+    const qint64 n = key.mid(8, 255).trimmed().toLongLong(&ok);
     if (ok && n >= m)
       m = n;
   }

@@ -4,9 +4,9 @@
 //   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 // Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
-#include "bench/BestOfThree.h"
+#include "bench/Best.h"
 #include "compare/core/TDiff.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>

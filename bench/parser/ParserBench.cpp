@@ -1,7 +1,7 @@
 // Measures the Pascal scanner and the whole parse against universal-ctags on the same file list
 // and prints MB/s of each and the ratios; then the same for one large file.
 //   bench_parser [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
-#include "bench/BestOfThree.h"
+#include "bench/Best.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiImporter.h"

@@ -4,7 +4,7 @@
 //   diffdump -e FILE1 FILE2   the change records, one a line: kind, x, y and range
 //   -i ignores letter case, -b ignores blanks and tabs.
 #include "compare/core/TDiff.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
 #include <cstdio>

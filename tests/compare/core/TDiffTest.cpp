@@ -1,5 +1,5 @@
 #include "compare/core/TDiff.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-// The time of a run as the benchmarks measure it: the best of three, with warm file caches.
+// The best of a few timed runs, with warm caches: what the benchmarks report.
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
