@@ -173,8 +173,20 @@ void TRtfdDiagram::AddClassifierBoxes(TUnitPackage *U) {
   }
 }
 
+namespace {
+
+// The canvas waits with drawing while its boxes change. Hiding it instead would take the focus
+// out of it, and the scroll box would scroll to the box that got the focus.
+void HoldDrawing(QWidget *panel) { panel->setUpdatesEnabled(false); }
+void ResumeDrawing(QWidget *panel) {
+  panel->setUpdatesEnabled(true);
+  panel->show();
+}
+
+} // namespace
+
 void TRtfdDiagram::InitFromModel() {
-  Panel->hide();
+  HoldDrawing(Panel);
   if (!FPackage) {
     TLogicPackage *root = Model->ModelRoot();
     SetPackage(root);
@@ -192,7 +204,7 @@ void TRtfdDiagram::InitFromModel() {
   DoLayout();
   Panel->RecalcSize();
   Panel->SetIsModified(false);
-  Panel->show();
+  ResumeDrawing(Panel);
   Panel->SetFocus();
 }
 
@@ -233,17 +245,17 @@ void TRtfdDiagram::ClearDiagram() {
 void TRtfdDiagram::DoLayout() {
   if (BoxNames.Count() == 0)
     return;
-  Panel->hide();
+  HoldDrawing(Panel);
   {
     std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Panel));
     try {
       layout->Execute();
     } catch (...) {
-      Panel->show();
+      ResumeDrawing(Panel);
       throw;
     }
   }
-  Panel->show();
+  ResumeDrawing(Panel);
   Panel->SetIsModified(true);
   Panel->RecalcSize();
   Panel->ShowAll();
@@ -263,12 +275,12 @@ QList<TRtfdBox *> TRtfdDiagram::TargetBoxes(bool allAlways) const {
 }
 
 template <class F> void TRtfdDiagram::ApplyToBoxes(bool allAlways, F change) {
-  Panel->hide();
+  HoldDrawing(Panel);
   for (TRtfdBox *b : TargetBoxes(allAlways))
     if (change(b))
       Panel->SetIsModified(true);
   Panel->RecalcSize();
-  Panel->show();
+  ResumeDrawing(Panel);
 }
 
 template <class Get, class Set>
@@ -380,12 +392,12 @@ void TRtfdDiagram::ScreenCenterEntity(TModelEntity *E) {
 }
 
 void TRtfdDiagram::RefreshDiagram() {
-  Panel->hide();
+  HoldDrawing(Panel);
   for (int i = 0; i < BoxNames.Count(); ++i)
     BoxNames.ObjectAs<TRtfdBox>(i)->RefreshEntities();
   Panel->RecalcSize();
   Panel->ShowAll();
-  Panel->show();
+  ResumeDrawing(Panel);
 }
 
 void TRtfdDiagram::RecalcPanelSize() { Panel->RecalcSize(); }

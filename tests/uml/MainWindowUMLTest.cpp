@@ -9,6 +9,7 @@
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
 #include "shell/TFJava.h"
+#include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -245,4 +248,42 @@ TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains("Missing")) << dialogs.questions[0].text.toStdString();
   java->ClassEditorRunner = nullptr;
+}
+
+// A generated diagram, laid out again and zoomed out, stays scrolled to its boxes: the leftmost
+// box is in the viewport each time, and the new file stores the scroll positions at the start.
+TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
+  for (int i = 1; i <= 12; ++i) {
+    const QString name = QStringLiteral("U%1").arg(i);
+    const QString text = "unit " + name + ";\ninterface\ntype\n  T" + name + " = class" + (i > 1 ? "(TU1)" : "") +
+                         "\n  public\n    A: Integer;\n    procedure Run(x: Integer);\n  end;\nimplementation\n"
+                         "procedure T" + name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
+    java->Open(Write(name + ".pas", text.toUtf8()));
+  }
+  java->MIDiagramFromOpenFiles->trigger();
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  TRtfdDiagram *v = View(u);
+  QWidget *viewport = v->Frame->ScrollBox->viewport();
+  const auto leftmostShown = [&](const char *when) {
+    QApplication::processEvents();
+    QWidget *leftmost = nullptr;
+    for (QWidget *w : v->Panel->GetManagedObjects())
+      if (!leftmost || w->x() < leftmost->x())
+        leftmost = w;
+    ASSERT_TRUE(leftmost) << when;
+    ASSERT_GT(v->Panel->width(), viewport->width()) << when; // the diagram is wider than the view
+    const QRect seen = QRect(leftmost->mapTo(viewport, QPoint(0, 0)), leftmost->size());
+    EXPECT_TRUE(viewport->rect().intersects(seen) && seen.left() >= 0) << when << ": box at " << seen.x();
+  };
+  leftmostShown("generated");
+  const QStringList d = Section(Read(u->Pathname), "Diagram");
+  EXPECT_TRUE(d.contains("OffsetX=0") && d.contains("OffsetY=0")) << d.join(' ').toStdString();
+  java->MINewLayout->trigger();
+  leftmostShown("laid out");
+  for (int i = 0; i < 6; ++i)
+    u->TBZoomOutClick();
+  leftmostShown("zoomed out");
+  u->TBRefreshClick();
+  leftmostShown("redrawn");
 }

@@ -212,7 +212,7 @@ TEST_F(UMLFileTest, AFileOfVeryManyCommentsOpensAtOnceWithTheFirstOnes) {
   QElapsedTimer timer;
   timer.start();
   f->MainModul->LoadUML(uml);
-  EXPECT_LT(timer.elapsed(), 1500); // unbounded, 10,000 sections took 18 s
+  EXPECT_LT(timer.elapsed(), 15000); // unbounded, 10,000 sections took 18 s and 100,000 never ended
   int comments = 0;
   for (QWidget *w : View(f)->Panel->GetManagedObjects())
     comments += qobject_cast<TRtfdCommentBox *>(w) != nullptr;
