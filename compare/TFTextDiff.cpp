@@ -364,14 +364,33 @@ void TFTextDiff::SetLanguage() {
 
 void TFTextDiff::ChangeStyle() {
   const bool dark = FKonfiguration && FKonfiguration->isDark();
+  const QColor before[4] = {addClr, modClr, delClr, DefaultClr};
   addClr = dark ? Rgb(79, 115, 151) : Rgb(168, 204, 240);
   modClr = dark ? Rgb(49, 162, 22) : Rgb(138, 251, 111);
   delClr = dark ? Rgb(166, 30, 98) : Rgb(255, 119, 187);
   DefaultClr = palette().color(QPalette::Base);
+  const QColor after[4] = {addClr, modClr, delClr, DefaultClr};
   ApplyIcons();
-  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
-    if (side)
-      side->ChangeStyle();
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
+    if (!side)
+      continue;
+    const QColor oldModified = side->fLineModClr;
+    side->ChangeStyle();
+    // The rows shown take the new style's colours, edits and all.
+    for (int i = 0, n = side->RowCount(); i < n; ++i) {
+      TLineObj *o = side->GetLineObj(i);
+      if (!o)
+        continue;
+      for (int k = 0; k < 4; ++k)
+        if (o->BackClr == before[k]) {
+          o->BackClr = after[k];
+          break;
+        }
+      if (o->BackClr == oldModified)
+        o->BackClr = side->fLineModClr;
+    }
+    side->RefreshRows(0, side->RowCount());
+  }
   const QColor colors[3] = {addClr, modClr, delClr};
   for (int i = 0; i < 3; ++i) {
     QPalette pal = StatusPanels[4 + i]->palette();
@@ -379,7 +398,6 @@ void TFTextDiff::ChangeStyle() {
     pal.setColor(QPalette::WindowText, Qt::black);
     StatusPanels[4 + i]->setPalette(pal);
   }
-  // Rows already shown keep the colours they were given; a new comparison takes the new ones.
 }
 
 void TFTextDiff::ApplyIcons() {

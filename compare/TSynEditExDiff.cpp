@@ -399,6 +399,10 @@ void TSynEditExDiff::ChangeStyle() {
   fYellowGray = dark ? Rgb(149, 149, 81) : Rgb(79, 115, 151);
   fSilveryGray = dark ? Rgb(119, 119, 119) : Rgb(49, 162, 22);
   ApplyGutterColor(hasFocus());
+  // Markers keep the colour they were defined with: the next painting defines them anew.
+  for (const int marker : std::as_const(markers_))
+    SendScintilla(SCI_MARKERDELETEALL, marker);
+  markers_.clear();
   if (comparison_)
     RefreshRows(0, int(objects_.size()));
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -302,3 +303,62 @@ TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
   EXPECT_TRUE(kind->Extensions.isEmpty());
 }
 
+TEST_F(TextDiffTest, BackupsOnlyForFilesWithAnExtension) {
+  struct Case {
+    const char *name, *backup;
+  };
+  const Case cases[] = {{"u.pas", "u.~as"}, {"u.p", "u.~"}, {"Makefile", nullptr}};
+  for (const Case &c : cases) {
+    delete diff;
+    diff = nullptr;
+    path1 = Write(QString::fromLatin1(c.name), QStringLiteral("old\n"));
+    diff = new TFTextDiff(&host.window);
+    diff->Nr = 1;
+    diff->Open(path1);
+    diff->CodeEdit1->SetCaretXY(1, 1);
+    diff->CodeEdit1->insert(QStringLiteral("new "));
+    diff->CodeEdit1->SetzeModified(true);
+    diff->SaveSide(diff->CodeEdit1, true);
+    EXPECT_EQ(ReadAll(path1), QStringLiteral("new old\n")) << c.name;
+    const QStringList backups = QDir(dir.path()).entryList({QStringLiteral("*~*")}, QDir::Files);
+    if (c.backup)
+      EXPECT_TRUE(backups.contains(QString::fromLatin1(c.backup))) << c.name;
+    else
+      EXPECT_TRUE(backups.filter(QString::fromLatin1(c.name)).isEmpty()) << c.name;
+  }
+}
+
+TEST_F(TextDiffTest, AFileThatCannotBeWrittenLeavesTheSideModified) {
+  Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
+  QFile::setPermissions(path1, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  diff->CodeEdit1->SetCaretXY(1, 1);
+  diff->CodeEdit1->insert(QStringLiteral("x"));
+  diff->CodeEdit1->SetzeModified(true);
+  EXPECT_FALSE(diff->CodeEdit1->Save(false));
+  EXPECT_TRUE(diff->CodeEdit1->Modified());
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_EQ(ReadAll(path1), QStringLiteral("a\n"));
+}
+
+// A file that cannot be read leaves the side as it was.
+TEST_F(TextDiffTest, AFileThatCannotBeReadKeepsTheSide) {
+  Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
+  diff->Nr = 2;
+  diff->Open(dir.filePath(QStringLiteral("missing.txt")));
+  EXPECT_EQ(diff->Lines2, QStringList{QStringLiteral("b")});
+  EXPECT_EQ(diff->CodeEdit2->Row(0), QStringLiteral("b"));
+}
+
+TEST_F(TextDiffTest, AStyleChangeRepaintsTheRowsShown) {
+  Start(QStringLiteral("a\nb\n"), QStringLiteral("a\nc\n"));
+  const QColor old = diff->modClr;
+  diff->modClr = QColor(1, 2, 3); // as a dark style would leave it
+  diff->CodeEdit1->GetLineObj(1)->BackClr = diff->modClr;
+  diff->ChangeStyle();
+  EXPECT_EQ(diff->modClr, old);
+  EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, old);
+  EXPECT_TRUE(diff->CodeEdit1->RowPainted(1));
+}

@@ -173,6 +173,12 @@ TEST(TDiffExecute, FindsAShortestScriptOnRandomPairs) {
     context += " / ";
     for (auto v : b)
       context += char('a' + v);
+    // Far-apart values, as raw hashes are, take the engine's other way of finding common lines.
+    if (round % 5 == 4) {
+      for (auto *seq : {&a, &b})
+        for (auto &v : *seq)
+          v = qint32(quint32(v) * 2654435761u);
+    }
     const auto records = Records(diff, a, b);
     context += ": " + Describe(records);
     ASSERT_EQ(Apply(a, b, records, context), b) << context;
