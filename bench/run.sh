@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs each against its peer in the same run:
-#   bench_parser  - the Pascal scanner and parser against universal-ctags on the Free Pascal sources
-#   bench_layout  - the layered class-diagram layout against Graphviz dot
-#   bench_open    - a source editor opening large Pascal files against the control's own SetText
-#   bench_zip     - the archive component against Info-ZIP unzip and zip on the Free Pascal sources
-# Installs the peers and the Free Pascal sources when missing (apt, as root).
+# Builds the benchmarks and runs each against its peer in the same run. Every folder of bench/
+# is one benchmark, bench_<folder>; its peers are listed in bench/<folder>/peers (Debian
+# packages, one a line) and installed when missing (apt, as root).
+#   bench/run.sh            all benchmarks
+#   bench/run.sh zip open   only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . .ci/common.sh
-vel_install_packages "${VEL_RUN_PACKAGES[@]}" fpc-source-3.2.2 universal-ctags graphviz zip unzip
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for d in bench/*/; do [ -f "$d/CMakeLists.txt" ] && names+=("$(basename "$d")"); done
+fi
+peers=(fpc-source-3.2.2)
+for n in "${names[@]}"; do
+  [ -f "bench/$n/peers" ] && while read -r p; do [ -n "$p" ] && peers+=("$p"); done < "bench/$n/peers"
+done
+vel_install_packages "${VEL_RUN_PACKAGES[@]}" "${peers[@]}"
 VEL_BUILD_DIR=${VEL_BENCH_BUILD_DIR:-build-bench}
 if [ ! -f "$VEL_BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_BENCH=ON -DVEL_BUILD_TESTS=OFF
 fi
-cmake --build "$VEL_BUILD_DIR" -j "$(nproc)" --target bench_parser bench_layout bench_open bench_zip
+targets=()
+for n in "${names[@]}"; do targets+=("bench_$n"); done
+cmake --build "$VEL_BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
-"$VEL_BUILD_DIR/bin/bench_parser" "$@"
-"$VEL_BUILD_DIR/bin/bench_layout"
-"$VEL_BUILD_DIR/bin/bench_open"
-"$VEL_BUILD_DIR/bin/bench_zip"
+for n in "${names[@]}"; do
+  echo "== bench_$n"
+  "$VEL_BUILD_DIR/bin/bench_$n"
+done

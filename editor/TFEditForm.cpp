@@ -290,11 +290,8 @@ void TFEditForm::CreatePopupMenu() {
   PopUpEditor->setObjectName(QStringLiteral("PopUpEditor"));
   auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut,
                      auto handler) {
-    slot = PopUpEditor->addAction(QString::fromUtf8(caption));
-    slot->setObjectName(QString::fromLatin1(name));
-    if (shortcut)
-      slot->setShortcut(BuiltInShortCut(QString::fromUtf8(shortcut)));
-    slot->setShortcutContext(Qt::WidgetShortcut); // shown only; the control has the keys
+    slot = AddPopupItem(PopUpEditor, name, caption,
+                        shortcut ? BuiltInShortCut(QString::fromUtf8(shortcut)) : QKeySequence());
     connect(slot, &QAction::triggered, this, handler);
   };
   item(MIClassOpen, "MIClassOpen", "Klasse öffnen", nullptr, [this] { TBClassOpenClick(); });

@@ -402,7 +402,12 @@ void TSynEditEx::SetRightEdge(int column) {
 
 void TSynEditEx::SetGutterFont(const QFont &font) {
   gutterFont_ = font;
-  setMarginsFont(font);
+  // The control takes font sizes in points only: a size in pixels would make the numbers vanish
+  // and the gutter three pixels wide.
+  QFont margins = font;
+  if (margins.pointSizeF() <= 0)
+    margins.setPointSizeF(QFontInfo(font).pointSizeF());
+  setMarginsFont(margins);
   UpdateMargins();
 }
 

@@ -402,9 +402,12 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles, MICompare,
+  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
                      MIConfiguration, TBClass, TBStructogram, TBSequence})
     a->setEnabled(false);
+#ifndef VEL_HAS_COMPARE
+  MICompare->setEnabled(false);
+#endif
 }
 
 void TFJava::CreateToolBar() {

@@ -15,6 +15,9 @@
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
+#ifdef VEL_HAS_COMPARE
+#include "compare/TFTextDiff.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -341,7 +344,26 @@ void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
   if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer); kind && kind->Factory)
     kind->Factory(folder, Zustand);
 }
-void TFJava::NewTextDiff(TFEditForm *, TFEditForm *) {}
+void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
+#ifdef VEL_HAS_COMPARE
+  auto *diff = new TFTextDiff(this);
+  // The file-age check, paused while the comparison is open, follows its setting again once the
+  // window has gone.
+  connect(diff, &QObject::destroyed, this, [this] {
+    if (closing_)
+      return;
+    if (ShellConfig::CheckAge())
+      EditorAgeTimer->start();
+    else
+      EditorAgeTimer->stop();
+  });
+  diff->New(EditorBridge::AsForm(F1), EditorBridge::AsForm(F2));
+  SetSelectedTabAndWindow(diff->Number);
+#else
+  (void)F1;
+  (void)F2;
+#endif
+}
 void TFJava::StructogramFromText(const QString &, const QString &) {}
 
 void TFJava::OpenFileList(const QStringList &files, bool setSourcepath) {
@@ -401,6 +423,13 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
+#ifdef VEL_HAS_COMPARE
+  // A text comparison takes the chosen file into its side.
+  if (auto *diff = qobject_cast<TFTextDiff *>(getActiveForm())) {
+    diff->Open(res.files.first());
+    return;
+  }
+#endif
   OpenFileList(res.files, false);
 }
 
@@ -417,7 +446,20 @@ void TFJava::MIExplorerClick() {
   NeuerExplorer(folder, QString());
 }
 
-void TFJava::MICompareClick() {}
+void TFJava::MICompareClick() {
+  MenuUpdateLock menus(this);
+  EditorAgeTimer->stop();
+  TFEditForm *first = EditorBridge::AsEditor(ActiveTDIChild);
+  TFEditForm *second = nullptr;
+  if (TDIEditFormCount() == 2) {
+    first = TDIEditFormGet(0);
+    second = TDIEditFormGet(1);
+  }
+  for (TFEditForm *e : {first, second})
+    if (TFFormular *f = EditorBridge::AsForm(e); f && f->Modified())
+      DoSave(f, false);
+  NewTextDiff(first, second);
+}
 
 // --- tab bar and window menu ---
 

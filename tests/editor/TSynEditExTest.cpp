@@ -269,3 +269,15 @@ TEST(TSynEditExFolding, CollapsesTheSecondFoldRange) {
   EXPECT_TRUE(ed.e.SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 0L));
   EXPECT_FALSE(ed.e.SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, 1L));
 }
+
+// A gutter font sized in pixels, as the editor windows derive it from the editor font, still
+// gives the line numbers their room.
+TEST(TSynEditExLines, AGutterFontInPixelsLeavesRoomForTheNumbers) {
+  TSynEditEx e;
+  e.SetShowLineNumbers(true);
+  e.SetGutterDigitCount(3);
+  QFont f = e.font();
+  f.setPixelSize(14);
+  e.SetGutterFont(f);
+  EXPECT_GE(e.marginWidth(1), QFontMetrics(f).horizontalAdvance(QStringLiteral("999")));
+}

@@ -13,6 +13,10 @@
 #ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
 #endif
+#ifdef VEL_HAS_COMPARE
+#include "compare/TFTextDiff.h"
+#include "compare/TSynEditExDiff.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -320,11 +325,14 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   ASSERT_NE(e, nullptr);
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
-  const QList<QAction *> notBuilt = {
+  QList<QAction *> notBuilt = {
       java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
-      java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MICompare,
+      java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
       java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
       e->MIConfiguration, e->MICreateStructogram};
+#ifndef VEL_HAS_COMPARE
+  notBuilt << java->MICompare;
+#endif
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
@@ -333,6 +341,9 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+#ifdef VEL_HAS_COMPARE
+  EXPECT_TRUE(java->MICompare->isEnabled());
+#endif
   // a disabled item's shortcut opens nothing either: no empty window comes up
   QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -687,3 +698,61 @@ TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) 
   EXPECT_TRUE(opened);
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
+
+#ifdef VEL_HAS_COMPARE
+// "Textvergleich" with two open editors compares their files, whichever document is active, and
+// saves a modified editor first; closing the comparison gives the editor the saved text.
+TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n");
+  const QString b = File(QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
+  java->Open(a);
+  java->Open(b);
+  auto *ea = qobject_cast<TFEditForm *>(java->TDIEditFormGet(0));
+  ASSERT_NE(ea, nullptr);
+  ea->Editor->SetText(QStringLiteral("unit a;\nbegin\n  x;\nend.\n"));
+  ea->SetModified(true);
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  EXPECT_EQ(diff->getFormType(), QStringLiteral("%D%"));
+  EXPECT_EQ(diff->CodeEdit1->Pathname, a);
+  EXPECT_EQ(diff->CodeEdit2->Pathname, b);
+  EXPECT_FALSE(ea->Modified());
+  EXPECT_EQ(diff->linesMod + diff->linesAdd + diff->linesDel, 2);
+  EXPECT_FALSE(java->EditorAgeTimer->isActive());
+
+  // An edit in the comparison reaches the editor of the file when the comparison closes.
+  diff->CodeEdit2->setFocus();
+  diff->CodeEdit2->SetCaretXY(1, 1);
+  diff->CodeEdit2->insert(QStringLiteral("// "));
+  diff->CodeEdit2->SetzeModified(true);
+  ASSERT_TRUE(diff->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto *eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
+  ASSERT_NE(eb, nullptr);
+  EXPECT_TRUE(eb->Editor->Text().startsWith(QStringLiteral("// unit b;")));
+  EXPECT_FALSE(eb->Modified());
+  EXPECT_EQ(java->TDIFormsList.size(), 2);
+  EXPECT_EQ(java->EditorAgeTimer->isActive(), config->CheckAge);
+}
+
+// With one editor open, the open dialog gives the second file.
+TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
+  const QString a = File(QStringLiteral("a.txt"), "one\ntwo\n");
+  const QString b = File(QStringLiteral("b.txt"), "one\nthree\n");
+  java->Open(a);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({b});
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  EXPECT_EQ(diff->CodeEdit1->Pathname, a);
+  EXPECT_EQ(diff->CodeEdit2->Pathname, b);
+  EXPECT_EQ(diff->linesMod, 1);
+  // Quitting closes the comparison before anything else; it leaves no window record.
+  const QPointer<TFTextDiff> watch(diff);
+  EXPECT_TRUE(java->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
+}
+#endif

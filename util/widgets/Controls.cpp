@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -142,3 +143,11 @@ void SendKeyCombination(const QString &text) {
 void SendKey(QChar c) { Post({PlainKeyOf(c)}); }
 
 void SendKeysWithCombos(const QString &text) { Post(KeyStrokesWithCombos(text)); }
+
+QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const QKeySequence &shortcut) {
+  QAction *item = menu->addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromLatin1(name));
+  item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WidgetShortcut);
+  return item;
+}

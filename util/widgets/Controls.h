@@ -6,6 +6,8 @@
 
 class QAction;
 class QComboBox;
+class QKeySequence;
+class QMenu;
 class QPrinter;
 class QToolButton;
 class QWidget;
@@ -26,6 +28,9 @@ void SetMenuItemEnabled(QAction *item, bool enabled);
 void SetToolButtonEnabled(QToolButton *button, bool enabled);
 void SetToolButtonEnabled(QAction *button, bool enabled);
 void SetMenuItemVisible(QAction *item, bool visible);
+// A context-menu item named as the language file addresses it; its shortcut is only shown, the
+// control under the menu handles the keys itself.
+QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const QKeySequence &shortcut);
 
 // Redraw suspension shared by the whole program: the outermost lock stops drawing of its form,
 // the matching last unlock lets it (and the form it is given) draw again and repaints it with all

@@ -1,0 +1,190 @@
+// Compares pairs of files with the line diff engine, as the compare window reads and compares
+// them (load, line ids, search), and with GNU diff --minimal; checks that the engine's changed
+// lines (added + deleted + 2 x replaced) equal diff's "<" and ">" lines and prints the times.
+//   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
+// Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
+// copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
+#include "bench/Best.h"
+#include "compare/core/TDiff.h"
+#include "util/SourceFile.h"
+#include "platform/Exception.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+using bench::Best;
+
+struct EngineResult {
+  qint64 changed = -1; // -1: the search gave up
+  int lines1 = 0, lines2 = 0;
+  double read = 0, search = 0; // seconds: reading both files; line ids and the search
+};
+
+EngineResult Engine(const QString &file1, const QString &file2) {
+  EngineResult r;
+  QElapsedTimer t;
+  t.start();
+  const QString text1 = SourceFile::LoadFile(file1).Text;
+  const QString text2 = SourceFile::LoadFile(file2).Text;
+  r.read = t.nsecsElapsed() / 1e9;
+  t.restart();
+  const std::vector<QStringView> lines1 = LineViews(text1), lines2 = LineViews(text2);
+  r.lines1 = int(lines1.size());
+  r.lines2 = int(lines2.size());
+  const TLineIds ids = LineIds(lines1, lines2, false, false);
+  static const qint32 none = 0;
+  auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
+  TDiff diff;
+  if (!diff.Execute(data(ids.Ids1), data(ids.Ids2), int(ids.Ids1.size()), int(ids.Ids2.size())))
+    return r;
+  r.search = t.nsecsElapsed() / 1e9;
+  r.changed = 0;
+  for (int i = 0; i < diff.ChangeCount(); ++i) {
+    const TChangeRec rec = diff.GetChanges(i);
+    r.changed += rec.Kind == ckModify ? 2 * qint64(rec.Range) : rec.Range;
+  }
+  return r;
+}
+
+// diff's output, or its run with the output thrown away.
+QByteArray Diff(const QString &file1, const QString &file2, bool keepOutput) {
+  QProcess p;
+  if (!keepOutput)
+    p.setStandardOutputFile(QProcess::nullDevice());
+  p.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
+  if (!p.waitForStarted(-1))
+    return {};
+  p.waitForFinished(-1);
+  return keepOutput ? p.readAllStandardOutput() : QByteArray();
+}
+
+qint64 DiffChanged(const QString &file1, const QString &file2) {
+  const QByteArray out = Diff(file1, file2, true);
+  qint64 n = 0;
+  for (qsizetype i = 0; i < out.size(); i = out.indexOf('\n', i) + 1) {
+    if (out[i] == '<' || out[i] == '>')
+      ++n;
+    if (out.indexOf('\n', i) < 0)
+      break;
+  }
+  return n;
+}
+
+// Lines of a program: many repeated short lines, as real sources have, between more varied ones.
+QString RandomLine(std::mt19937 &random) {
+  static const char *common[] = {"", "begin", "end;", "  end;", "  begin", "    Result := 0;",
+                                 "  inherited Create;", "  end", "else", "    Exit;"};
+  const unsigned pick = random() % 100;
+  if (pick < 30)
+    return QString::fromLatin1(common[random() % (sizeof common / sizeof *common)]);
+  if (pick < 70)
+    return QStringLiteral("    x%1 := y%2 + %3;").arg(random() % 500).arg(random() % 50).arg(random() % 10);
+  return QStringLiteral("  procedure P%1(const A%2: Integer); // %3").arg(random() % 100000).arg(random() % 20).arg(random());
+}
+
+void WriteLines(const QString &path, const QStringList &lines) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    throw EFileError(QStringLiteral("cannot write ") + path);
+  f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+// The copy with about percent % of the lines edited: replaced, removed, or a line inserted.
+QStringList Edited(const QStringList &lines, double percent, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> chance(0, 100);
+  QStringList out;
+  out.reserve(lines.size() + lines.size() / 10);
+  for (const QString &line : lines) {
+    if (chance(random) >= percent) {
+      out << line;
+      continue;
+    }
+    switch (random() % 3) {
+    case 0:
+      out << RandomLine(random);
+      break;
+    case 1:
+      break;
+    default:
+      out << RandomLine(random) << line;
+    }
+  }
+  return out;
+}
+
+struct Pair {
+  QString name, file1, file2;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QString fpc = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  QTemporaryDir temp;
+  if (!temp.isValid()) {
+    std::fprintf(stderr, "bench_compare: no temporary folder\n");
+    return 1;
+  }
+
+  std::vector<Pair> pairs;
+  const QString inc = fpc + QStringLiteral("/packages/rtl-unicode/src/inc/");
+  pairs.push_back({QStringLiteral("cp936 / cp950"), inc + QStringLiteral("cp936.pas"), inc + QStringLiteral("cp950.pas")});
+
+  std::mt19937 random(1);
+  QStringList base;
+  base.reserve(200000);
+  for (int i = 0; i < 200000; ++i)
+    base << RandomLine(random);
+  const QString basePath = temp.filePath(QStringLiteral("base.pas"));
+  WriteLines(basePath, base);
+  unsigned seed = 2;
+  for (double percent : {0.1, 1.0, 10.0}) {
+    const QString path = temp.filePath(QStringLiteral("edited%1.pas").arg(percent));
+    WriteLines(path, Edited(base, percent, seed++));
+    pairs.push_back({QStringLiteral("200k, %1 % edited").arg(percent), basePath, path});
+  }
+  pairs.push_back({QStringLiteral("unrelated"), fpc + QStringLiteral("/packages/winunits-jedi/src/jwawinuser.pas"),
+                   fpc + QStringLiteral("/packages/univint/src/MacWindows.pas")});
+
+  std::printf("%-18s %7s %7s %8s %8s %7s %7s %7s %7s %6s %6s\n", "pair", "lines1", "lines2", "changed",
+              "diff", "read s", "ids+D s", "total s", "diff s", "ratio", "search");
+  int mismatches = 0;
+  for (const Pair &p : pairs) {
+    if (!QFileInfo::exists(p.file1) || !QFileInfo::exists(p.file2)) {
+      std::printf("%-18s missing files, skipped\n", qPrintable(p.name));
+      continue;
+    }
+    EngineResult result, best;
+    try {
+      Best([&] {
+        result = Engine(p.file1, p.file2);
+        if (best.changed < 0 || result.read + result.search < best.read + best.search)
+          best = result;
+      });
+    } catch (const Exception &e) {
+      std::printf("%-18s %s\n", qPrintable(p.name), qPrintable(e.Message));
+      continue;
+    }
+    const qint64 peerChanged = DiffChanged(p.file1, p.file2);
+    const double peer = Best([&] { Diff(p.file1, p.file2, false); });
+    const bool same = best.changed == peerChanged;
+    mismatches += !same;
+    const double total = best.read + best.search;
+    std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s\n", qPrintable(p.name),
+                best.lines1, best.lines2, best.changed, peerChanged, best.read, best.search, total, peer,
+                total / peer, best.search / peer, same ? "" : "  COUNTS DIFFER");
+  }
+  std::printf("read: both files loaded and decoded as the editor loads them; ids+D: line ids and the\n"
+              "search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
+  return mismatches ? 1 : 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// One side of the text-compare window: an editor control that loads and saves one file and keeps
+// with every row a line object that tells the row's colour and its line number in the file
+// (0 for a filler row that stands opposite lines of the other side). While a comparison is shown
+// the rows are painted in their colours and the gutter shows the file's line numbers.
+#include "editor/TSynEditEx.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class TFTextDiff;
+
+struct TLineObj {
+  bool Spezial = false; // painted in BackClr
+  QColor BackClr;
+  int Tag = 0;          // 1-based line number in the file; 0 for a filler row
+};
+
+class TSynEditExDiff : public TSynEditEx {
+  Q_OBJECT
+public:
+  TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent);
+  ~TSynEditExDiff() override;
+
+  TFTextDiff *myOwner = nullptr;
+  QColor fLineModClr, fYellowGray, fSilveryGray;
+  QString ModifiedStrs[2];   // not modified (empty), modified
+  QString InsertModeStrs[2]; // overwrite, insert
+  QString Encoding;          // "ANSI", "UTF-8" or "UTF-16"
+  QString LineBreak;         // the file's line break
+  bool MitFarbigenZeilen = false; // a comparison with coloured rows is shown
+  int Nr = 0;                // 1 or 2
+  QString Pathname;
+  int EditFormNr = -1;       // a source editor of the same file, -1 until one is found
+  QLabel *PCaption = nullptr;
+
+  // Loads the file into Lines12 (the window's compare copy) and shows it; a file that cannot
+  // be read is logged and the side shows what Lines12 held.
+  void Load(QStringList &Lines12, const QString &aPathname);
+  // Removes filler rows and colours, then writes the file when modified; false when writing
+  // failed (shown in an error box), the side then stays modified.
+  bool Save(bool MitBackup);
+
+  // The rows: the lines of the control (no empty last row after a final line break).
+  int RowCount() const;
+  // The line object of a 0-based row; none when the editor has no rows or the row has none.
+  // An index outside the rows raises an error.
+  TLineObj *GetLineObj(int index) const;
+  // Replaces all rows by the texts with their objects, in one step (no undo).
+  void SetRows(const QStringList &rows, std::vector<std::unique_ptr<TLineObj>> objects);
+  void LinesClearAll();
+  void LoescheObjekte(int von, int bis);
+  // Gives the rows without object, from the first such row on, objects in the modified colour
+  // numbered with their own row; only while a comparison is shown.
+  void ErzeugeObjekte();
+  void ErzeugeObjekte(int von, int bis, int aTag);
+  // Copies rows von..bis to the clipboard; true when they held no text (the clipboard is then
+  // cleared).
+  bool KopiereInsClipboard(int von, int bis);
+  void EinfuegenVomClipboard(bool LeeresClipboard, int von, int bis, int aNr);
+  void DoUndo();
+  void DoRedo();
+  // Switches the coloured rows and the file numbers in the gutter on or off.
+  void ShowComparison(bool on);
+  // Repaints the rows' colours and gutter texts from their objects.
+  void RefreshRows(int from, int to);
+
+  void SetzeModified(bool Value);
+  void ZeigeDateiname();
+  void UpdateState();
+  void ChangeStyle();
+  void SetHighlighter();
+  void EditorStatusChange(TSynStatusChanges Changes);
+  static QString EncodingAsString(const QString &aEncoding);
+  QString LinebreakAsString() const;
+  // The number the gutter shows for the row while a comparison is shown.
+  QString GutterText(int row) const;
+  // The row is painted in a colour of its own.
+  bool RowPainted(int row) const;
+  // The row's text (no line break).
+  QString Row(int index) const { return Line(index); }
+
+protected:
+  void focusInEvent(QFocusEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
+
+private:
+  void ModifiedRows(int position, int type, int length, int linesAdded);
+  void CodeEditKeyUp(QKeyEvent *e);
+  void SelectRows(int von, int bis);
+  int MarkerFor(const QColor &c);
+  void ApplyGutterColor(bool focused);
+
+  std::vector<std::unique_ptr<TLineObj>> objects_; // one slot per line of the control
+  QHash<QRgb, int> markers_;                        // background markers by colour
+  bool comparison_ = false;
+  bool settingRows_ = false; // SetRows puts the objects in place itself
+};

@@ -1,0 +1,82 @@
+// Compares two files line by line with the compare window's engine, read as that window reads
+// them, and prints the counts of lines in the change records:
+//   diffdump FILE1 FILE2      one line "added A deleted D modified M"
+//   diffdump -e FILE1 FILE2   the change records, one a line: kind, x, y and range
+//   -i ignores letter case, -b ignores blanks and tabs.
+#include "compare/core/TDiff.h"
+#include "util/SourceFile.h"
+#include "platform/Exception.h"
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const char *KindName(TChangeKind kind) {
+  switch (kind) {
+  case ckAdd:
+    return "ckAdd";
+  case ckDelete:
+    return "ckDelete";
+  case ckModify:
+    return "ckModify";
+  }
+  return "?";
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: diffdump [-e] [-i] [-b] FILE1 FILE2\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  bool records = false, ignoreCase = false, ignoreBlanks = false;
+  QStringList files;
+  const QStringList args = app.arguments().mid(1);
+  for (const QString &arg : args) {
+    if (arg == QLatin1String("-e"))
+      records = true;
+    else if (arg == QLatin1String("-i"))
+      ignoreCase = true;
+    else if (arg == QLatin1String("-b"))
+      ignoreBlanks = true;
+    else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+      return Usage();
+    else
+      files << arg;
+  }
+  if (files.size() != 2)
+    return Usage();
+
+  QString texts[2];
+  for (int side = 0; side < 2; ++side) {
+    try {
+      texts[side] = SourceFile::LoadFile(files[side]).Text;
+    } catch (const Exception &e) {
+      std::fprintf(stderr, "diffdump: %s\n", qPrintable(e.Message));
+      return 2;
+    }
+  }
+
+  const TLineIds ids = LineIds(LineViews(texts[0]), LineViews(texts[1]), ignoreCase, ignoreBlanks);
+  // An empty file still gives an array, only of no lines.
+  static const qint32 none = 0;
+  auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
+  TDiff diff;
+  if (!diff.Execute(data(ids.Ids1), data(ids.Ids2), int(ids.Ids1.size()), int(ids.Ids2.size()))) {
+    std::fprintf(stderr, "diffdump: the comparison gave up\n");
+    return 2;
+  }
+  qint64 added = 0, deleted = 0, modified = 0;
+  for (int i = 0; i < diff.ChangeCount(); ++i) {
+    const TChangeRec rec = diff.GetChanges(i);
+    if (records)
+      std::printf("%s %d %d %d\n", KindName(rec.Kind), rec.x, rec.y, rec.Range);
+    (rec.Kind == ckAdd ? added : rec.Kind == ckDelete ? deleted : modified) += rec.Range;
+  }
+  if (!records)
+    std::printf("added %lld deleted %lld modified %lld\n", added, deleted, modified);
+  return 0;
+}

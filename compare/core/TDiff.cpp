@@ -1,0 +1,490 @@
+#include "compare/core/TDiff.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Marks of "no point on this diagonal yet" in the forward and the backward vector.
+constexpr int NoneF = -1;
+constexpr int NoneB = INT_MAX;
+// Pending events are processed at most this often, so the search is not slowed by them.
+constexpr qint64 EventIntervalMs = 10;
+
+qint64 Counter() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The lines of one side that occur in the other side's range [from, to).
+std::vector<char> Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
+  std::vector<char> result(size_t(ownTo - ownFrom), 0);
+  if (from >= to)
+    return result;
+  qint32 lo = other[from], hi = other[from];
+  for (int i = from; i < to; ++i) {
+    lo = std::min(lo, other[i]);
+    hi = std::max(hi, other[i]);
+  }
+  const qint64 span = qint64(hi) - lo + 1;
+  if (span <= 4 * qint64(to - from) + 4096) {
+    // Dense values (line ids): a flat table.
+    std::vector<char> present(size_t(span), 0);
+    for (int i = from; i < to; ++i)
+      present[size_t(qint64(other[i]) - lo)] = 1;
+    for (int i = ownFrom; i < ownTo; ++i) {
+      const qint32 v = own[i];
+      result[size_t(i - ownFrom)] = v >= lo && v <= hi && present[size_t(qint64(v) - lo)];
+    }
+  } else {
+    QHash<qint32, char> present;
+    present.reserve(to - from);
+    for (int i = from; i < to; ++i)
+      present.insert(other[i], 1);
+    for (int i = ownFrom; i < ownTo; ++i)
+      result[size_t(i - ownFrom)] = present.contains(own[i]);
+  }
+  return result;
+}
+
+// CRC-32 of zip and zlib over the low byte of each code unit.
+quint32 LowByteCrc(QStringView s) {
+  static const std::array<quint32, 256> table = [] {
+    std::array<quint32, 256> t{};
+    for (quint32 n = 0; n < 256; ++n) {
+      quint32 c = n;
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  quint32 c = 0xFFFFFFFFu;
+  for (const QChar ch : s)
+    c = table[(c ^ ch.unicode()) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A quick hash of all of each code unit, four units a step, for the table of line ids.
+quint32 TableHash(QStringView s) {
+  const char16_t *p = s.utf16();
+  qsizetype n = s.size();
+  quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(n);
+  for (; n >= 4; n -= 4, p += 4) {
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  for (; n > 0; --n, ++p)
+    h = (h ^ *p) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
+  return quint32(h);
+}
+
+QString Normalized(const QString &s, bool IgnoreCase, bool IgnoreBlanks, const QLocale &locale) {
+  QString result = s;
+  if (IgnoreBlanks) {
+    result.remove(QLatin1Char(' '));
+    result.remove(QLatin1Char('\t'));
+  }
+  if (IgnoreCase)
+    result = locale.toLower(result);
+  return result;
+}
+
+} // namespace
+
+TDiff::TDiff(QObject *aOwner) : QObject(aOwner) {
+  fProgressTimer = new QTimer(this);
+  fProgressTimer->setInterval(fProgressInterval);
+  connect(fProgressTimer, &QTimer::timeout, this, [this] { ProgressTick(); });
+}
+
+TDiff::~TDiff() = default;
+
+void TDiff::SetProgressInterval(int ms) {
+  fProgressInterval = std::max(1, ms);
+  fProgressTimer->setInterval(fProgressInterval);
+}
+
+TChangeRec TDiff::GetChanges(int index) const {
+  if (index < 0 || index >= ChangeCount())
+    return {};
+  return fChangeList[size_t(index)];
+}
+
+bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) {
+  // An event processed during the search may ask again; the running search owns the state.
+  if (fRunning)
+    return false;
+  fChangeList.clear();
+  if (!Arr1 || !Arr2 || ArrSize1 < 0 || ArrSize2 < 0)
+    return false;
+
+  MaxD = std::min(std::max(ArrSize1, ArrSize2), MaxIterations);
+  fChangeList.reserve(size_t(std::max(MaxD, 1024) / 32 * 4));
+
+  // Equal head and tail lines take no part in the search.
+  int head = 0;
+  while (head < ArrSize1 && head < ArrSize2 && Arr1[head] == Arr2[head])
+    ++head;
+  int end1 = ArrSize1, end2 = ArrSize2;
+  while (end1 > head && end2 > head && Arr1[end1 - 1] == Arr2[end2 - 1]) {
+    --end1;
+    --end2;
+  }
+  if (end1 == head && end2 == head)
+    return true;
+
+  fRunning = true;
+  struct Cleanup {
+    TDiff *d;
+    ~Cleanup() {
+      d->fProgressTimer->stop();
+      d->diagVecF = {};
+      d->diagVecB = {};
+      d->fA = {};
+      d->fB = {};
+      d->fIndexA = {};
+      d->fIndexB = {};
+      d->fChanged1 = {};
+      d->fChanged2 = {};
+      d->fRunning = false;
+    }
+  } cleanup{this};
+
+  // A line that the other side does not contain is added or deleted in every shortest script:
+  // it stays out of the search, which keeps the result minimal and the search short when the
+  // edits are scattered new lines.
+  fChanged1.assign(size_t(ArrSize1), 0);
+  fChanged2.assign(size_t(ArrSize2), 0);
+  const std::vector<char> in2 = Occurs(Arr1, head, end1, Arr2, head, end2);
+  const std::vector<char> in1 = Occurs(Arr2, head, end2, Arr1, head, end1);
+  for (int i = head; i < end1; ++i) {
+    if (in2[size_t(i - head)]) {
+      fA.push_back(Arr1[i]);
+      fIndexA.push_back(i);
+    } else
+      fChanged1[size_t(i)] = 1;
+  }
+  for (int j = head; j < end2; ++j) {
+    if (in1[size_t(j - head)]) {
+      fB.push_back(Arr2[j]);
+      fIndexB.push_back(j);
+    } else
+      fChanged2[size_t(j)] = 1;
+  }
+
+  const int n = int(fA.size()), m = int(fB.size());
+  fMaxX = n;
+  fForwardX = 0;
+  fBackwardX = n;
+  fProgressTimer->start(fProgressInterval);
+  fQpc1 = Counter();
+  fQpc2 = 0;
+  fEventClock.start();
+
+  // Diagonals of every range lie within -m .. n; one slot more on each side.
+  diagVecF.assign(size_t(n + m + 3), NoneF);
+  diagVecB.assign(size_t(n + m + 3), NoneB);
+  fDiagOffset = m + 1;
+
+  if (!CompareRange(0, 0, n, m))
+    return false;
+
+  // The changed lines of both sides, gap by gap between matching lines: the added lines of a
+  // gap pair with its deleted lines from the top as replaced lines, the rest is added or deleted.
+  int i = head, j = head;
+  while (i < end1 || j < end2) {
+    if (i < end1 && j < end2 && !fChanged1[size_t(i)] && !fChanged2[size_t(j)]) {
+      ++i;
+      ++j;
+      continue;
+    }
+    int a = 0, b = 0;
+    while (i + a < end1 && fChanged1[size_t(i + a)])
+      ++a;
+    while (j + b < end2 && fChanged2[size_t(j + b)])
+      ++b;
+    if (a == 0 && b == 0) {
+      // The unchanged lines of the two sides do not pair up: never for a sound search.
+      fChangeList.clear();
+      return false;
+    }
+    const int common = std::min(a, b);
+    if (common > 0)
+      fChangeList.push_back({ckModify, i, j, common});
+    if (b > common)
+      fChangeList.push_back({ckAdd, i + common, j + common, b - common});
+    if (a > common)
+      fChangeList.push_back({ckDelete, i + common, 0, a - common});
+    i += a;
+    j += b;
+  }
+  return true;
+}
+
+void TDiff::MarkChanges(int x1, int y1, int x2, int y2) {
+  for (int x = x1; x < x2; ++x)
+    fChanged1[size_t(fIndexA[size_t(x)])] = 1;
+  for (int y = y1; y < y2; ++y)
+    fChanged2[size_t(fIndexB[size_t(y)])] = 1;
+}
+
+void TDiff::ProcessEvents() {
+  if (fEventClock.elapsed() < EventIntervalMs || !QCoreApplication::instance())
+    return;
+  QCoreApplication::processEvents();
+  fEventClock.restart();
+}
+
+// Compares fA[x1 .. x2 - 1] with fB[y1 .. y2 - 1]. A point on diagonal k has
+// y = x - x1 + y1 - k. F[k] is the largest x on diagonal k reached from (x1, y1) with at most D
+// edits, B[k] the smallest x from which (x2, y2) is reached with at most D edits.
+bool TDiff::CompareRange(int x1, int y1, int x2, int y2) {
+  const qint32 *A = fA.data();
+  const qint32 *Bs = fB.data();
+  while (x1 < x2 && y1 < y2 && A[x1] == Bs[y1]) {
+    ++x1;
+    ++y1;
+  }
+  while (x2 > x1 && y2 > y1 && A[x2 - 1] == Bs[y2 - 1]) {
+    --x2;
+    --y2;
+  }
+  if (x1 == x2 || y1 == y2) {
+    MarkChanges(x1, y1, x2, y2);
+    return true;
+  }
+
+  const int N = x2 - x1, M = y2 - y1, delta = N - M;
+  const bool odd = delta & 1;
+  int *F = diagVecF.data() + fDiagOffset;
+  int *B = diagVecB.data() + fDiagOffset;
+  F[0] = x1;
+  B[delta] = x2;
+  // The diagonals of the last two passes in each direction: [lo, hi], in steps of 2.
+  int fLo = 0, fHi = 0, fLo1 = 1, fHi1 = -1;
+  int bLo = delta, bHi = delta, bLo1 = delta + 1, bHi1 = delta - 1;
+
+  for (int D = 1; D <= MaxD; ++D) {
+    ProcessEvents();
+
+    // Forward pass.
+    const int pLo = fLo, pHi = fHi; // pass D - 1
+    const int qLo = fLo1, qHi = fHi1; // pass D - 2
+    fLo = std::max(-D, -M);
+    if ((fLo + D) & 1)
+      ++fLo;
+    fHi = std::min(D, N);
+    if ((fHi + D) & 1)
+      --fHi;
+    for (int k = fLo; k <= fHi; k += 2) {
+      int x = NoneF;
+      // Down from diagonal k + 1 (a line of the second range), while that point is above the
+      // last row; right from diagonal k - 1 (a line of the first range), while left of the
+      // last column.
+      if (k + 1 <= pHi && F[k + 1] != NoneF && F[k + 1] - x1 + y1 - (k + 1) < y2)
+        x = F[k + 1];
+      if (k - 1 >= pLo && F[k - 1] != NoneF && F[k - 1] < x2 && F[k - 1] + 1 > x)
+        x = F[k - 1] + 1;
+      int xs = x;
+      if (k >= qLo && k <= qHi && F[k] > x) {
+        x = xs = F[k]; // reached with fewer edits, its snake already followed
+      } else if (x != NoneF) {
+        int y = x - x1 + y1 - k;
+        while (x < x2 && y < y2 && A[x] == Bs[y]) {
+          ++x;
+          ++y;
+        }
+      }
+      F[k] = x;
+      if (x > fForwardX)
+        fForwardX = x;
+      if (odd && x != NoneF && k >= bLo && k <= bHi && B[k] != NoneB && x >= B[k]) {
+        const int ys = xs - x1 + y1 - k, ye = x - x1 + y1 - k;
+        // A split that leaves the whole range on one side would never end.
+        if ((xs == x2 && ys == y2) || (x == x1 && ye == y1))
+          return false;
+        return CompareRange(x1, y1, xs, ys) && CompareRange(x, ye, x2, y2);
+      }
+    }
+    fLo1 = pLo;
+    fHi1 = pHi;
+
+    // Backward pass.
+    const int rLo = bLo, rHi = bHi;
+    const int sLo = bLo1, sHi = bHi1;
+    bLo = std::max(delta - D, -M);
+    if ((bLo + delta + D) & 1)
+      ++bLo;
+    bHi = std::min(delta + D, N);
+    if ((bHi + delta + D) & 1)
+      --bHi;
+    for (int k = bLo; k <= bHi; k += 2) {
+      int x = NoneB;
+      // Left from diagonal k + 1 while right of the first column; up from diagonal k - 1 while
+      // below the first row.
+      if (k + 1 <= rHi && B[k + 1] != NoneB && B[k + 1] > x1)
+        x = B[k + 1] - 1;
+      if (k - 1 >= rLo && B[k - 1] != NoneB && B[k - 1] - x1 + y1 - (k - 1) > y1 && B[k - 1] <= x)
+        x = B[k - 1];
+      int xs = x;
+      if (k >= sLo && k <= sHi && B[k] < x) {
+        x = xs = B[k];
+      } else if (x != NoneB) {
+        int y = x - x1 + y1 - k;
+        while (x > x1 && y > y1 && A[x - 1] == Bs[y - 1]) {
+          --x;
+          --y;
+        }
+      }
+      B[k] = x;
+      if (x < fBackwardX)
+        fBackwardX = x;
+      if (!odd && x != NoneB && k >= fLo && k <= fHi && F[k] != NoneF && F[k] >= x) {
+        const int y = x - x1 + y1 - k, ys = xs - x1 + y1 - k;
+        if ((x == x2 && y == y2) || (xs == x1 && ys == y1))
+          return false;
+        return CompareRange(x1, y1, x, y) && CompareRange(xs, ys, x2, y2);
+      }
+    }
+    bLo1 = rLo;
+    bHi1 = rHi;
+  }
+  return false;
+}
+
+void TDiff::ProgressTick() {
+  if (!fOnProgress)
+    return;
+  int percent;
+  if (fForwardX < fBackwardX) {
+    percent = fMaxX > 0 ? int(qint64(fMaxX + fForwardX - fBackwardX) * 46 / fMaxX) : 0;
+  } else {
+    if (fQpc2 == 0)
+      fQpc2 = Counter();
+    fQpc3 = Counter();
+    percent = fQpc2 > fQpc1 ? int((fQpc3 - fQpc1) * 46 / (fQpc2 - fQpc1)) : 46;
+  }
+  fOnProgress(this, percent);
+}
+
+qint32 HashLine(const QString &s, bool IgnoreCase, bool IgnoreBlanks) {
+  return qint32(LowByteCrc(Normalized(s, IgnoreCase, IgnoreBlanks, QLocale())));
+}
+
+std::vector<QStringView> LineViews(const QString &text) {
+  std::vector<QStringView> lines;
+  const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+  const qsizetype n = text.size();
+  lines.reserve(size_t(n / 32 + 16));
+  qsizetype start = 0, i = 0;
+  while (i < n) {
+#ifdef __SSE2__
+    // Eight code units a step up to the next line break.
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    while (i + 8 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+      const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+      if (hits) {
+        i += __builtin_ctz(unsigned(hits)) / 2;
+        break;
+      }
+      i += 8;
+    }
+#endif
+    while (i < n && p[i] != u'\r' && p[i] != u'\n')
+      ++i;
+    if (i == n)
+      break;
+    lines.emplace_back(p + start, i - start);
+    if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++i;
+    start = ++i;
+  }
+  if (start < n)
+    lines.emplace_back(p + start, n - start);
+  return lines;
+}
+
+TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStringView> &lines2,
+                 bool IgnoreCase, bool IgnoreBlanks) {
+  TLineIds result;
+  const size_t total = lines1.size() + lines2.size();
+  // The lines as compared, and their hashes.
+  std::vector<QStringView> lines;
+  lines.reserve(total);
+  lines.insert(lines.end(), lines1.begin(), lines1.end());
+  lines.insert(lines.end(), lines2.begin(), lines2.end());
+  std::vector<QString> normalized;
+  if (IgnoreCase || IgnoreBlanks) {
+    const QLocale locale;
+    normalized.reserve(total);
+    for (QStringView &line : lines) {
+      normalized.push_back(Normalized(line.toString(), IgnoreCase, IgnoreBlanks, locale));
+      line = normalized.back();
+    }
+  }
+  std::vector<quint32> hashes(total);
+  for (size_t i = 0; i < total; ++i)
+    hashes[i] = TableHash(lines[i]);
+
+  // Open addressing; lines of equal hash are told apart by their text.
+  size_t capacity = 64;
+  while (capacity < total * 2)
+    capacity *= 2;
+  const size_t mask = capacity - 1;
+  struct Bucket {
+    quint32 hash = 0;
+    qint32 id = -1;
+  };
+  std::vector<Bucket> buckets(capacity);
+  std::vector<size_t> first; // the first line of each id
+  std::vector<qint32> ids(total);
+  auto slotOf = [mask](quint32 h) { return (h ^ (h >> 15)) & mask; };
+  constexpr size_t ahead = 16;
+  for (size_t i = 0; i < total; ++i) {
+    if (i + ahead < total)
+      __builtin_prefetch(&buckets[slotOf(hashes[i + ahead])]);
+    const quint32 h = hashes[i];
+    size_t slot = slotOf(h);
+    qint32 id = -1;
+    while (buckets[slot].id >= 0) {
+      const Bucket &b = buckets[slot];
+      if (b.hash == h && lines[first[size_t(b.id)]] == lines[i]) {
+        id = b.id;
+        break;
+      }
+      slot = (slot + 1) & mask;
+    }
+    if (id < 0) {
+      id = qint32(first.size());
+      buckets[slot] = {h, id};
+      first.push_back(i);
+    }
+    ids[i] = id;
+  }
+  result.Ids1.assign(ids.begin(), ids.begin() + long(lines1.size()));
+  result.Ids2.assign(ids.begin() + long(lines1.size()), ids.end());
+  return result;
+}
+
+TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase,
+                 bool IgnoreBlanks) {
+  const std::vector<QStringView> views1(lines1.cbegin(), lines1.cend());
+  const std::vector<QStringView> views2(lines2.cbegin(), lines2.cend());
+  return LineIds(views1, views2, IgnoreCase, IgnoreBlanks);
+}

@@ -1,0 +1,364 @@
+#include "compare/TFTextDiff.h"
+#include "compare/TSynEditExDiff.h"
+
+#include "document/RecordingHost.h"
+#include "document/TDocumentKinds.h"
+#include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadAll(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// A host, a temporary folder and a compare window on two files made from lines.
+class TextDiffTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    SetDocumentHost(&host);
+    host.window.resize(1000, 700);
+    host.window.show();
+    host.window.activateWindow();
+    QApplication::setActiveWindow(&host.window);
+  }
+  void TearDown() override {
+    delete diff;
+    SetDocumentHost(nullptr);
+  }
+
+  QString Write(const QString &name, const QString &text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+  }
+
+  void Start(const QString &text1, const QString &text2) {
+    path1 = Write(QStringLiteral("a.txt"), text1);
+    path2 = Write(QStringLiteral("b.txt"), text2);
+    diff = new TFTextDiff(&host.window);
+    diff->Frame()->resize(900, 600);
+    diff->ShowDoc();
+    diff->Open(path1, path2);
+    diff->Compare();
+    QApplication::processEvents();
+  }
+
+  // Puts the keyboard focus into a side, as a click would.
+  void Focus(TSynEditExDiff *side) {
+    side->setFocus();
+    QApplication::processEvents();
+  }
+
+  // The rows of a side: text, gutter number and whether painted, as "text|number|*".
+  QStringList Rows(TSynEditExDiff *side) const {
+    QStringList rows;
+    for (int i = 0; i < side->RowCount(); ++i)
+      rows << side->Row(i) + u'|' + side->GutterText(i) + (side->RowPainted(i) ? QStringLiteral("|*") : QString());
+    return rows;
+  }
+
+  QTemporaryDir dir;
+  TRecordingHost host;
+  TFTextDiff *diff = nullptr;
+  QString path1, path2;
+};
+
+} // namespace
+
+TEST_F(TextDiffTest, EqualFilesShowNoDifferencesInPlainRows) {
+  Start(QStringLiteral("a\nb\nc\n"), QStringLiteral("a\nb\nc\n"));
+  EXPECT_TRUE(diff->FilesCompared);
+  EXPECT_EQ(diff->StatusPanels[7]->text(), QStringLiteral("Keine Unterschiede"));
+  EXPECT_FALSE(diff->CodeEdit1->MitFarbigenZeilen);
+  EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2", "c|3"}));
+  // Unsynchronised: each side scrolls on its own.
+  diff->CodeEdit1->SetTopLine(2);
+  diff->SyncScroll(diff->CodeEdit1);
+  EXPECT_EQ(diff->CodeEdit2->TopLine(), 1);
+}
+
+TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
+  Start(QStringLiteral("a\nb\nc\nd\n"), QStringLiteral("a\nx\nc\nd\ne\nf\n"));
+  EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2|*", "c|3", "d|4", "||*", "||*"}));
+  EXPECT_EQ(Rows(diff->CodeEdit2), (QStringList{"a|1", "x|2|*", "c|3", "d|4", "e|5|*", "f|6|*"}));
+  EXPECT_EQ(diff->GibCodeEdit()->GetLineObj(4)->BackClr, diff->addClr);
+  EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, diff->modClr);
+  EXPECT_EQ(diff->StatusPanels[4]->text(), QStringLiteral("2 Zeilen hinzugefügt"));
+  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeilen geändert"));
+  EXPECT_EQ(diff->StatusPanels[6]->text(), QStringLiteral("0 Zeilen gelöscht"));
+  EXPECT_EQ(diff->StatusPanels[7]->text(), QString());
+
+  // A line only the first file has: a filler row on side 2, later lines keep their numbers.
+  delete diff;
+  diff = nullptr;
+  Start(QStringLiteral("a\nb\nc\n"), QStringLiteral("a\nc\n"));
+  EXPECT_EQ(Rows(diff->CodeEdit2), (QStringList{"a|1", "||*", "c|2"}));
+  EXPECT_EQ(diff->CodeEdit2->GetLineObj(1)->BackClr, diff->delClr);
+}
+
+TEST_F(TextDiffTest, IgnoringCaseAndBlanksMakesLinesEqual) {
+  struct Case {
+    const char *text2;
+    bool ignoreCase, ignoreBlanks, equal;
+  };
+  const Case cases[] = {
+      {"Begin\n  x := 1;\nend.\n", false, false, false},
+      {"Begin\nx := 1;\nend.\n", true, false, true},
+      {"begin\n  x := 1;\nend.\n", true, false, false},
+      {"Begin\n  x := 1;\nend.\n", true, true, true},
+      {"begin\n\tx:=1;\nend.\n", false, true, true},
+  };
+  for (const Case &c : cases) {
+    delete diff;
+    diff = nullptr;
+    path1 = Write(QStringLiteral("a.pas"), QStringLiteral("begin\nx := 1;\nend.\n"));
+    path2 = Write(QStringLiteral("b.pas"), QString::fromUtf8(c.text2));
+    diff = new TFTextDiff(&host.window);
+    diff->IgnoreCase = c.ignoreCase;
+    diff->IgnoreBlanks = c.ignoreBlanks;
+    diff->Open(path1, path2);
+    diff->Compare();
+    EXPECT_EQ(diff->StatusPanels[7]->text() == QStringLiteral("Keine Unterschiede"), c.equal) << c.text2;
+  }
+}
+
+TEST_F(TextDiffTest, NextAndPreviousGoFromDifferenceToDifference) {
+  Start(QStringLiteral("a\nb\nc\nd\ne\nf\ng\n"), QStringLiteral("a\nB\nc\nd\nE\nF\ng\n"));
+  TSynEditExDiff *side = diff->CodeEdit1;
+  Focus(side);
+  side->SetCaretXY(1, 1);
+  diff->NextClick();
+  EXPECT_EQ(side->CaretY(), 2);
+  diff->NextClick();
+  EXPECT_EQ(side->CaretY(), 5);
+  diff->NextClick(); // none left: the caret stays
+  EXPECT_EQ(side->CaretY(), 5);
+  side->SetCaretXY(1, 7);
+  diff->PrevClick();
+  EXPECT_EQ(side->CaretY(), 5); // the first row of the run
+  diff->PrevClick();
+  EXPECT_EQ(side->CaretY(), 2);
+  diff->PrevClick();
+  EXPECT_EQ(side->CaretY(), 2);
+}
+
+TEST_F(TextDiffTest, CopyingAnAddedBlockReplacesTheFillerRows) {
+  Start(QStringLiteral("a\nd\n"), QStringLiteral("a\nb\nc\nd\n"));
+  Focus(diff->CodeEdit2);
+  diff->CodeEdit2->SetCaretXY(1, 3);
+  diff->CopyBlockLeftClick();
+  EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2|*", "c|3|*", "d|2"}));
+  EXPECT_TRUE(diff->CodeEdit1->Modified());
+  // Saving writes exactly the edited text; the next comparison works on it.
+  diff->DoSaveBoth();
+  EXPECT_EQ(ReadAll(path1), QStringLiteral("a\nb\nc\nd\n"));
+  diff->Compare();
+  EXPECT_EQ(diff->StatusPanels[7]->text(), QStringLiteral("Keine Unterschiede"));
+}
+
+TEST_F(TextDiffTest, CopyingADeletedBlockToTheOtherSideRemovesItsRows) {
+  Start(QStringLiteral("a\nb\nc\nd\n"), QStringLiteral("a\nd\n"));
+  Focus(diff->CodeEdit2);
+  diff->CodeEdit2->SetCaretXY(1, 2); // a filler row opposite b
+  diff->CopyBlockLeftClick();
+  diff->DoSaveBoth();
+  EXPECT_EQ(ReadAll(path1), QStringLiteral("a\nd\n"));
+  EXPECT_EQ(ReadAll(path2), QStringLiteral("a\nd\n"));
+}
+
+TEST_F(TextDiffTest, SavingASideRemovesFillerRowsAndKeepsItsLineBreaks) {
+  path1 = Write(QStringLiteral("a.pas"), QStringLiteral("a\r\nb\r\n"));
+  path2 = Write(QStringLiteral("b.pas"), QStringLiteral("a\r\nx\r\nb\r\n"));
+  diff = new TFTextDiff(&host.window);
+  diff->Open(path1, path2);
+  diff->Compare();
+  TSynEditExDiff *side = diff->CodeEdit1;
+  ASSERT_EQ(side->RowCount(), 3);
+  Focus(side);
+  side->SetCaretXY(2, 3);
+  QTest::keyClicks(side, QStringLiteral("!"));
+  diff->SaveSide(side, true);
+  EXPECT_EQ(ReadAll(path1), QStringLiteral("a\r\nb!\r\n"));
+  EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("a.~as"))), QStringLiteral("a\r\nb\r\n"));
+  EXPECT_EQ(diff->Lines1, (QStringList{"a", "b!"}));
+  EXPECT_FALSE(diff->FilesCompared);
+}
+
+TEST_F(TextDiffTest, EnterInAComparedSideGivesTheNewRowItsOwnNumber) {
+  Start(QStringLiteral("a\nb\nc\n"), QStringLiteral("a\nx\nc\n"));
+  TSynEditExDiff *side = diff->CodeEdit1;
+  Focus(side);
+  side->SetCaretXY(2, 3);
+  QTest::keyClick(side, Qt::Key_Return);
+  ASSERT_EQ(side->RowCount(), 4);
+  EXPECT_EQ(side->GetLineObj(3)->Tag, 4);
+  EXPECT_EQ(side->GetLineObj(3)->BackClr, side->fLineModClr);
+  EXPECT_EQ(side->GutterText(3), QStringLiteral("4"));
+  EXPECT_EQ(side->GutterText(2), QStringLiteral("3"));
+}
+
+TEST_F(TextDiffTest, DifferencesOnlyAndBackKeepsTheFileLine) {
+  QString text1, text2;
+  for (int i = 1; i <= 60; ++i) {
+    text1 += QStringLiteral("line %1\n").arg(i);
+    text2 += (i == 10 || i == 40 ? QStringLiteral("changed %1\n") : QStringLiteral("line %1\n")).arg(i);
+  }
+  Start(text1, text2);
+  TSynEditExDiff *side = diff->CodeEdit1;
+  Focus(side);
+  diff->TBDiffsOnlyClick();
+  ASSERT_TRUE(diff->NurUnterschiede);
+  EXPECT_EQ(Rows(side), (QStringList{"line 10|10|*", "line 40|40|*"}));
+  EXPECT_TRUE(side->isReadOnly());
+  EXPECT_FALSE(diff->TBCopyBlockRight->isEnabled());
+  side->SetCaretXY(3, 2); // the row of file line 40
+  diff->TBDiffsOnlyClick();
+  EXPECT_FALSE(diff->NurUnterschiede);
+  EXPECT_EQ(side->RowCount(), 60);
+  EXPECT_EQ(side->CaretY(), 40);
+  EXPECT_EQ(side->CaretX(), 3);
+  EXPECT_FALSE(side->isReadOnly());
+  // A caret on row 1 stays on row 1.
+  diff->TBDiffsOnlyClick();
+  side->SetCaretXY(1, 1);
+  diff->TBDiffsOnlyClick();
+  EXPECT_EQ(side->CaretY(), 1);
+}
+
+TEST_F(TextDiffTest, TheViewSwitchStacksTheSidesAndRenamesTheCopyButtons) {
+  Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
+  EXPECT_EQ(diff->PMain->orientation(), Qt::Horizontal);
+  diff->HorzSplitClick();
+  EXPECT_EQ(diff->PMain->orientation(), Qt::Vertical);
+  EXPECT_EQ(diff->TBCopyBlockLeft->toolTip(), QStringLiteral("Kopiere Block nach oben"));
+  EXPECT_EQ(diff->TBCopyBlockRight->toolTip(), QStringLiteral("Kopiere Block nach unten"));
+  diff->HorzSplitClick();
+  EXPECT_EQ(diff->PMain->orientation(), Qt::Horizontal);
+  EXPECT_EQ(diff->TBCopyBlockRight->toolTip(), QStringLiteral("Kopiere Block nach rechts"));
+}
+
+TEST_F(TextDiffTest, ScrollingOneSideScrollsTheOther) {
+  QString text1, text2;
+  for (int i = 1; i <= 300; ++i) {
+    text1 += QStringLiteral("%1\n").arg(i);
+    text2 += QStringLiteral("%1\n").arg(i == 150 ? -1 : i);
+  }
+  Start(text1, text2);
+  diff->CodeEdit1->SetTopLine(120);
+  QApplication::processEvents();
+  EXPECT_EQ(diff->CodeEdit2->TopLine(), 120);
+}
+
+TEST_F(TextDiffTest, ChoosingTwoFilesLoadsThemInTheDialogsOrder) {
+  path1 = Write(QStringLiteral("a.txt"), QStringLiteral("one\n"));
+  path2 = Write(QStringLiteral("b.txt"), QStringLiteral("two\n"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({path2, path1});
+  diff = new TFTextDiff(&host.window);
+  diff->New(nullptr, nullptr);
+  EXPECT_EQ(diff->CodeEdit1->Pathname, path2);
+  EXPECT_EQ(diff->CodeEdit2->Pathname, path1);
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("addtab %1").arg(diff->Number)));
+  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeilen geändert"));
+}
+
+// A large comparison is shown as a whole, not row by row.
+TEST_F(TextDiffTest, ShowsManyRowsAtOnce) {
+  QString text1, text2;
+  for (int i = 0; i < 100000; ++i) {
+    text1 += QStringLiteral("line %1\n").arg(i);
+    text2 += (i % 100 == 0 ? QStringLiteral("other %1\n") : QStringLiteral("line %1\n")).arg(i);
+  }
+  QElapsedTimer t;
+  t.start();
+  Start(text1, text2);
+  EXPECT_EQ(diff->CodeEdit1->RowCount(), 100000);
+  EXPECT_EQ(diff->linesMod, 1000);
+  EXPECT_LT(t.elapsed(), 20000);
+}
+
+TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
+  const TDocumentKind *kind = DocumentKinds().ByFormType(QStringLiteral("%D%"));
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->Tag, TFFormular::TagTextDiff);
+  EXPECT_TRUE(kind->Extensions.isEmpty());
+}
+
+TEST_F(TextDiffTest, BackupsOnlyForFilesWithAnExtension) {
+  struct Case {
+    const char *name, *backup;
+  };
+  const Case cases[] = {{"u.pas", "u.~as"}, {"u.p", "u.~"}, {"Makefile", nullptr}};
+  for (const Case &c : cases) {
+    delete diff;
+    diff = nullptr;
+    path1 = Write(QString::fromLatin1(c.name), QStringLiteral("old\n"));
+    diff = new TFTextDiff(&host.window);
+    diff->Nr = 1;
+    diff->Open(path1);
+    diff->CodeEdit1->SetCaretXY(1, 1);
+    diff->CodeEdit1->insert(QStringLiteral("new "));
+    diff->CodeEdit1->SetzeModified(true);
+    diff->SaveSide(diff->CodeEdit1, true);
+    EXPECT_EQ(ReadAll(path1), QStringLiteral("new old\n")) << c.name;
+    const QStringList backups = QDir(dir.path()).entryList({QStringLiteral("*~*")}, QDir::Files);
+    if (c.backup)
+      EXPECT_TRUE(backups.contains(QString::fromLatin1(c.backup))) << c.name;
+    else
+      EXPECT_TRUE(backups.filter(QString::fromLatin1(c.name)).isEmpty()) << c.name;
+  }
+}
+
+TEST_F(TextDiffTest, AFileThatCannotBeWrittenLeavesTheSideModified) {
+  Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
+  QFile::setPermissions(path1, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  diff->CodeEdit1->SetCaretXY(1, 1);
+  diff->CodeEdit1->insert(QStringLiteral("x"));
+  diff->CodeEdit1->SetzeModified(true);
+  EXPECT_FALSE(diff->CodeEdit1->Save(false));
+  EXPECT_TRUE(diff->CodeEdit1->Modified());
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_EQ(ReadAll(path1), QStringLiteral("a\n"));
+}
+
+// A file that cannot be read leaves the side as it was.
+TEST_F(TextDiffTest, AFileThatCannotBeReadKeepsTheSide) {
+  Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
+  diff->Nr = 2;
+  diff->Open(dir.filePath(QStringLiteral("missing.txt")));
+  EXPECT_EQ(diff->Lines2, QStringList{QStringLiteral("b")});
+  EXPECT_EQ(diff->CodeEdit2->Row(0), QStringLiteral("b"));
+}
+
+TEST_F(TextDiffTest, AStyleChangeRepaintsTheRowsShown) {
+  Start(QStringLiteral("a\nb\n"), QStringLiteral("a\nc\n"));
+  const QColor old = diff->modClr;
+  diff->modClr = QColor(1, 2, 3); // as a dark style would leave it
+  diff->CodeEdit1->GetLineObj(1)->BackClr = diff->modClr;
+  diff->ChangeStyle();
+  EXPECT_EQ(diff->modClr, old);
+  EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, old);
+  EXPECT_TRUE(diff->CodeEdit1->RowPainted(1));
+}

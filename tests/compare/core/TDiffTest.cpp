@@ -1,0 +1,324 @@
+#include "compare/core/TDiff.h"
+#include "util/SourceFile.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+// One line a character: "abc" stands for the three lines a, b and c.
+std::vector<qint32> Seq(const char *lines) {
+  std::vector<qint32> result;
+  for (const char *p = lines; *p; ++p)
+    result.push_back(qint32(*p));
+  return result;
+}
+
+// An empty vector may have no data at all, which the engine takes for a missing array.
+PIntArray Data(const std::vector<qint32> &v) {
+  static const qint32 none = 0;
+  return v.empty() ? &none : v.data();
+}
+
+std::vector<TChangeRec> Records(TDiff &diff, const std::vector<qint32> &a, const std::vector<qint32> &b) {
+  EXPECT_TRUE(diff.Execute(Data(a), Data(b), int(a.size()), int(b.size())));
+  std::vector<TChangeRec> records;
+  for (int i = 0; i < diff.ChangeCount(); ++i)
+    records.push_back(diff.GetChanges(i));
+  return records;
+}
+
+std::string Describe(const std::vector<TChangeRec> &records) {
+  static const char *kinds[] = {"ckAdd", "ckDelete", "ckModify"};
+  std::string s;
+  for (const TChangeRec &r : records)
+    s += std::string(kinds[r.Kind]) + "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+         std::to_string(r.Range) + ") ";
+  return s;
+}
+
+// Length of the longest common subsequence, by the full table.
+int LcsLength(const std::vector<qint32> &a, const std::vector<qint32> &b) {
+  std::vector<std::vector<int>> t(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j)
+      t[i][j] = a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+  return t[a.size()][b.size()];
+}
+
+// Applies the records to a; fails the test when they are out of order, out of bounds, or leave
+// a line of a paired with an unequal line of b.
+std::vector<qint32> Apply(const std::vector<qint32> &a, const std::vector<qint32> &b,
+                          const std::vector<TChangeRec> &records, const std::string &context) {
+  std::vector<qint32> out;
+  int i = 0, j = 0;
+  for (const TChangeRec &r : records) {
+    EXPECT_GE(r.Range, 1) << context;
+    EXPECT_GE(r.x, i) << context; // ascending, no overlap
+    if (r.Range < 1 || r.x < i)
+      return {};
+    while (i < r.x && i < int(a.size())) {
+      out.push_back(a[size_t(i++)]);
+      ++j;
+    }
+    switch (r.Kind) {
+    case ckAdd:
+      EXPECT_EQ(r.y, j) << context;
+      for (int k = 0; k < r.Range && r.y + k < int(b.size()); ++k)
+        out.push_back(b[size_t(r.y + k)]);
+      j = r.y + r.Range;
+      break;
+    case ckModify:
+      EXPECT_EQ(r.y, j) << context;
+      for (int k = 0; k < r.Range && r.y + k < int(b.size()); ++k)
+        out.push_back(b[size_t(r.y + k)]);
+      i = r.x + r.Range;
+      j = r.y + r.Range;
+      break;
+    case ckDelete:
+      EXPECT_EQ(r.y, 0) << context;
+      i = r.x + r.Range;
+      break;
+    }
+    EXPECT_LE(i, int(a.size())) << context;
+    EXPECT_LE(j, int(b.size())) << context;
+  }
+  while (i < int(a.size()))
+    out.push_back(a[size_t(i++)]);
+  return out;
+}
+
+int EditCount(const std::vector<TChangeRec> &records) {
+  int n = 0;
+  for (const TChangeRec &r : records)
+    n += r.Kind == ckModify ? 2 * r.Range : r.Range;
+  return n;
+}
+
+} // namespace
+
+TEST(TDiffExecute, GivesTheChangeRecordsOfSmallCases) {
+  struct Case {
+    const char *a, *b;
+    std::vector<TChangeRec> expected;
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"abc", "abc", {}},
+      {"abc", "axc", {{ckModify, 1, 1, 1}}},
+      {"a", "ab", {{ckAdd, 1, 1, 1}}},
+      {"ab", "a", {{ckDelete, 1, 0, 1}}},
+      {"pq", "rs", {{ckModify, 0, 0, 2}}},
+      {"", "ab", {{ckAdd, 0, 0, 2}}},
+      {"ab", "", {{ckDelete, 0, 0, 2}}},
+      {"abc", "xabc", {{ckAdd, 0, 0, 1}}},
+      {"xabc", "abc", {{ckDelete, 0, 0, 1}}},
+      // More lines replaced on one side: the rest of the gap is added or deleted after them.
+      {"apqb", "axyzb", {{ckModify, 1, 1, 2}, {ckAdd, 3, 3, 1}}},
+      {"apqrb", "axb", {{ckModify, 1, 1, 1}, {ckDelete, 2, 0, 2}}},
+      {"abcdef", "abXdeYf", {{ckModify, 2, 2, 1}, {ckAdd, 5, 5, 1}}},
+      {"aXbYc", "abc", {{ckDelete, 1, 0, 1}, {ckDelete, 3, 0, 1}}},
+  };
+  for (const Case &c : cases) {
+    TDiff diff;
+    const auto records = Records(diff, Seq(c.a), Seq(c.b));
+    EXPECT_EQ(records, c.expected) << c.a << " / " << c.b << ": " << Describe(records);
+  }
+}
+
+TEST(TDiffExecute, RefusesAMissingArrayAndDropsEarlierRecords) {
+  TDiff diff;
+  const auto a = Seq("abc"), b = Seq("axc");
+  ASSERT_EQ(Records(diff, a, b).size(), 1u);
+  EXPECT_FALSE(diff.Execute(nullptr, b.data(), 0, int(b.size())));
+  EXPECT_EQ(diff.ChangeCount(), 0);
+  EXPECT_FALSE(diff.Execute(a.data(), nullptr, int(a.size()), 0));
+  EXPECT_EQ(diff.ChangeCount(), 0);
+  EXPECT_EQ(diff.GetChanges(0), TChangeRec{});
+  // The same engine compares again afterwards.
+  EXPECT_EQ(Records(diff, a, b), (std::vector<TChangeRec>{{ckModify, 1, 1, 1}}));
+}
+
+// Every result is a valid script from a to b of the shortest length: checked against the full
+// LCS table on random pairs; few distinct lines make many ties and long diagonals.
+TEST(TDiffExecute, FindsAShortestScriptOnRandomPairs) {
+  std::mt19937 random(20261215);
+  TDiff diff;
+  for (int round = 0; round < 30000; ++round) {
+    const int alphabet = 1 + int(random() % (round % 3 == 0 ? 2 : 6));
+    const int n = int(random() % 16), m = int(random() % 16);
+    std::vector<qint32> a(static_cast<size_t>(n)), b(static_cast<size_t>(m));
+    for (auto &v : a)
+      v = qint32(random() % alphabet);
+    for (auto &v : b)
+      v = qint32(random() % alphabet);
+    // Half of the pairs are edits of one another, as files are.
+    if (round % 2 && n > 0) {
+      b = a;
+      for (int e = int(random() % 4); e >= 0; --e) {
+        const size_t at = random() % (b.size() + 1);
+        if (random() % 2 && at < b.size())
+          b.erase(b.begin() + long(at));
+        else
+          b.insert(b.begin() + long(at), qint32(random() % (alphabet + 2)));
+      }
+    }
+    std::string context;
+    for (auto v : a)
+      context += char('a' + v);
+    context += " / ";
+    for (auto v : b)
+      context += char('a' + v);
+    // Far-apart values, as raw hashes are, take the engine's other way of finding common lines.
+    if (round % 5 == 4) {
+      for (auto *seq : {&a, &b})
+        for (auto &v : *seq)
+          v = qint32(quint32(v) * 2654435761u);
+    }
+    const auto records = Records(diff, a, b);
+    context += ": " + Describe(records);
+    ASSERT_EQ(Apply(a, b, records, context), b) << context;
+    ASSERT_EQ(EditCount(records), int(a.size() + b.size()) - 2 * LcsLength(a, b)) << context;
+  }
+}
+
+TEST(TDiffExecute, FindsAShortestScriptOnLargerPairs) {
+  std::mt19937 random(7);
+  TDiff diff;
+  for (int round = 0; round < 40; ++round) {
+    const int n = 100 + int(random() % 400);
+    std::vector<qint32> a(static_cast<size_t>(n));
+    for (auto &v : a)
+      v = qint32(random() % 8);
+    std::vector<qint32> b = a;
+    for (int e = int(random() % 60); e >= 0; --e) {
+      const size_t at = random() % (b.size() + 1);
+      if (random() % 2 && at < b.size())
+        b[at] = qint32(random() % 12);
+      else
+        b.insert(b.begin() + long(at), qint32(random() % 12));
+    }
+    const auto records = Records(diff, a, b);
+    ASSERT_EQ(Apply(a, b, records, "round " + std::to_string(round)), b);
+    ASSERT_EQ(EditCount(records), int(a.size() + b.size()) - 2 * LcsLength(a, b)) << round;
+  }
+}
+
+// The search processes events: progress comes while it runs, and a comparison asked for from
+// there is refused without disturbing the running one.
+TEST(TDiffExecute, ReportsProgressAndRefusesToStartAgainWhileRunning) {
+  std::mt19937 random(3);
+  std::vector<qint32> a(8000), b(8000);
+  for (auto &v : a)
+    v = qint32(random() % 4);
+  for (auto &v : b)
+    v = qint32(random() % 4);
+  TDiff diff;
+  diff.SetProgressInterval(1);
+  std::vector<int> reports;
+  bool nestedResult = true;
+  diff.SetOnProgress([&](QObject *sender, int percent) {
+    EXPECT_EQ(sender, &diff);
+    reports.push_back(percent);
+    if (reports.size() == 1)
+      nestedResult = diff.Execute(a.data(), a.data(), 2, 2);
+  });
+  ASSERT_TRUE(diff.Execute(a.data(), b.data(), int(a.size()), int(b.size())));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_FALSE(nestedResult);
+  EXPECT_GE(reports.front(), 0);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  std::vector<TChangeRec> records;
+  for (int i = 0; i < diff.ChangeCount(); ++i)
+    records.push_back(diff.GetChanges(i));
+  EXPECT_EQ(Apply(a, b, records, "large"), b);
+}
+
+TEST(HashLine, HashesTheLowBytesWithTheOptions) {
+  struct Case {
+    QString s;
+    bool ignoreCase, ignoreBlanks;
+    quint32 expected;
+  };
+  const Case cases[] = {
+      {QString(), false, false, 0},
+      {QStringLiteral("123456789"), false, false, 0xCBF43926u}, // the CRC-32 check value
+      {QStringLiteral(" \t "), false, true, 0},
+      {QStringLiteral("1 2\t3456789"), false, true, 0xCBF43926u},
+      {QStringLiteral("ABC"), true, false, quint32(HashLine(QStringLiteral("abc"), false, false))},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(quint32(HashLine(c.s, c.ignoreCase, c.ignoreBlanks)), c.expected) << c.s.toStdString();
+
+  const QString spaced = QStringLiteral("Begin  x"), plain = QStringLiteral("beginx");
+  EXPECT_EQ(HashLine(spaced, true, true), HashLine(plain, true, true));
+  EXPECT_NE(HashLine(spaced, false, false), HashLine(plain, false, false));
+  EXPECT_NE(HashLine(spaced, true, false), HashLine(plain, true, false));
+  EXPECT_NE(HashLine(spaced, false, true), HashLine(plain, false, true));
+  // Only the low byte counts: the euro sign hashes like the not sign.
+  EXPECT_EQ(HashLine(QStringLiteral("\u20AC"), false, false), HashLine(QStringLiteral("\u00AC"), false, false));
+}
+
+TEST(LineIds, GivesEqualIdsExactlyToEqualNormalisedLines) {
+  const QStringList left = {QStringLiteral("\u20AC 1"), QStringLiteral("Begin  x"), QStringLiteral("a"),
+                            QStringLiteral("a")};
+  const QStringList right = {QStringLiteral("\u00AC 1"), QStringLiteral("beginx"), QStringLiteral("\tA"),
+                             QString()};
+  struct Case {
+    bool ignoreCase, ignoreBlanks;
+    bool same[4]; // left[i] against right[i]
+  };
+  const Case cases[] = {
+      {false, false, {false, false, false, false}},
+      {true, false, {false, false, false, false}},
+      {false, true, {false, false, false, false}},
+      {true, true, {false, true, true, false}},
+  };
+  for (const Case &c : cases) {
+    const TLineIds ids = LineIds(left, right, c.ignoreCase, c.ignoreBlanks);
+    ASSERT_EQ(ids.Ids1.size(), 4u);
+    ASSERT_EQ(ids.Ids2.size(), 4u);
+    EXPECT_EQ(ids.Ids1[2], ids.Ids1[3]);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(ids.Ids1[size_t(i)] == ids.Ids2[size_t(i)], c.same[i])
+          << i << " case " << c.ignoreCase << " blanks " << c.ignoreBlanks;
+  }
+}
+
+// Lines that differ only in their characters' high bytes still differ as lines.
+TEST(LineIds, KeepsFilesThatDifferOnlyInHighBytesApart) {
+  const QStringList left = {QStringLiteral("x := '\u20AC';"), QStringLiteral("end.")};
+  const QStringList right = {QStringLiteral("x := '\u00AC';"), QStringLiteral("end.")};
+  const TLineIds ids = LineIds(left, right, false, false);
+  TDiff diff;
+  ASSERT_TRUE(diff.Execute(ids.Ids1.data(), ids.Ids2.data(), 2, 2));
+  ASSERT_EQ(diff.ChangeCount(), 1);
+  EXPECT_EQ(diff.GetChanges(0), (TChangeRec{ckModify, 0, 0, 1}));
+}
+
+// diffdump splits the decoded text itself; its lines must be the compare copies' lines.
+TEST(LineViews, SplitsLikeTheCompareCopies) {
+  const QString texts[] = {
+      QString(),
+      QStringLiteral("a"),
+      QStringLiteral("a\n"),
+      QStringLiteral("a\r\nb"),
+      QStringLiteral("a\rb\r"),
+      QStringLiteral("\n\n"),
+      QStringLiteral("\r\n\r\n\r"),
+      QStringLiteral("1234567\n12345678\r\n123456789\r"),
+      QStringLiteral("abcdefghijklmnop\rqrstuvwxyz0123456789\n\nlast line without a break"),
+      QStringLiteral("\u20AC\u00E4\u00DF ok\r\n\r\n"),
+  };
+  for (const QString &text : texts) {
+    const std::vector<QStringView> views = LineViews(text);
+    const QStringList lines = SourceFile::SplitLines(text);
+    ASSERT_EQ(views.size(), size_t(lines.size())) << text.toStdString();
+    for (size_t i = 0; i < views.size(); ++i)
+      EXPECT_EQ(views[i].toString(), lines[qsizetype(i)]) << text.toStdString() << " line " << i;
+  }
+}
