@@ -563,24 +563,20 @@ void TStrIf::MoveDown(int dy) {
 }
 
 void TStrIf::Resize(int x, int y) {
-  then_elem->ResizeList(x, y);
-  else_elem->ResizeList(x, y);
   const QSize wh = list->getWidthHeigthOfText(text);
   const int w = wh.width(), h = wh.height();
+  // A list's layout does not depend on where it stands, and the head's height is known from
+  // the condition alone: each list is laid out once, at its place. The other order lays both
+  // lists out at the top first to learn their widths, which doubles with every nested level.
+  if (!list->MeasureOnce) {
+    then_elem->ResizeList(x, y);
+    else_elem->ResizeList(x, y);
+  }
+  then_elem->ResizeList(x, y + h);
+  else_elem->ResizeList(then_elem->rct.Right, y + h);
   int need = std::max(w, then_elem->rct.Width() + else_elem->rct.Width());
   if (need <= 1.5 * w)
     need = RoundHalfEven(1.5 * w);
-  SetRct(x, y, x + std::max(need, getDefaultRectWidth()), y + h);
-  if (list->MeasureOnce) {
-    // The lists' layout does not depend on where they stand: move them into place.
-    const int thenWidth = then_elem->rct.Width();
-    then_elem->MoveDownAll(h);
-    else_elem->MoveRightAll(thenWidth);
-    else_elem->MoveDownAll(h);
-  } else {
-    then_elem->ResizeList(x, y + h);
-    else_elem->ResizeList(then_elem->rct.Right, y + h);
-  }
   const int bottom = std::max(then_elem->rct.Bottom, else_elem->rct.Bottom);
   if (then_elem->rct.Bottom < bottom)
     then_elem->SetBottomAll(bottom);
@@ -601,6 +597,8 @@ void TStrIf::PlaceHeadText() {
 }
 
 void TStrIf::SetRight(int right) {
+  if (right == rct.Right) // laid out lists already reach the element's right edge
+    return;
   const int d = (right - rct.Right) / 2;
   then_elem->setRightList(then_elem->rct.Right + d);
   else_elem->MoveRightAll(d);
@@ -770,6 +768,8 @@ void TStrWhile::Resize(int x, int y) {
 }
 
 void TStrWhile::SetRight(int right) {
+  if (right == rct.Right)
+    return;
   rct.Right = right;
   do_elem->setRightList(right);
 }
@@ -978,27 +978,21 @@ void TStrSwitch::MoveDown(int dy) {
 void TStrSwitch::Resize(int x, int y) {
   if (case_elems.isEmpty())
     CutCases(1);
-  int sum = 0;
-  for (TStrListHead *h : case_elems) {
-    h->ResizeList(x, y);
-    sum += h->rct.Width();
-  }
   const QSize wh = list->getWidthHeigthOfText(text);
   const int w = wh.width(), h = wh.height();
+  // Each case is laid out once, at its place (see TStrIf::Resize).
+  if (!list->MeasureOnce)
+    for (TStrListHead *c : case_elems)
+      c->ResizeList(x, y);
+  int left = x, sum = 0;
+  for (TStrListHead *c : case_elems) {
+    c->ResizeList(left, y + h);
+    left = c->rct.Right;
+    sum += c->rct.Width();
+  }
   int need = std::max(w, sum);
   if (need <= 1.5 * w)
     need = RoundHalfEven(1.5 * w);
-  SetRct(x, y, x + std::max(need, getDefaultRectWidth()), y + h);
-  int left = x;
-  for (TStrListHead *c : case_elems) {
-    if (list->MeasureOnce) {
-      c->MoveRightAll(left - x);
-      c->MoveDownAll(h);
-    } else {
-      c->ResizeList(left, y + h);
-    }
-    left = c->rct.Right;
-  }
   // The labels of one row end on one line.
   int labelBottom = 0;
   for (TStrListHead *c : case_elems)
@@ -1037,6 +1031,8 @@ void TStrSwitch::PlaceHeadText() {
 }
 
 void TStrSwitch::SetRight(int right) {
+  if (right == rct.Right)
+    return;
   const int n = int(case_elems.size());
   const int k = (right - rct.Right) / n;
   for (int i = 0; i < n; ++i) {

@@ -84,6 +84,7 @@ public:
   virtual QVector<TStrListHead *> Lists() const { return {}; }
   // The last node of the chain that starts here.
   TStrElement *Last();
+  const TStrElement *Last() const { return const_cast<TStrElement *>(this)->Last(); }
 
   // Factories; the element made belongs to aList. FromKind gives nil for kinds that are no
   // element of a list (0, 9, 11 and above 12) and marks the load error of this element's diagram.

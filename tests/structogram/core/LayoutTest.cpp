@@ -60,6 +60,48 @@ QList<QList<int>> Geometry(const TStrList &d) {
   return g;
 }
 
+// The rules every laid-out list keeps: its elements stand below each other, touching, from the
+// list's left to its right edge, and compound elements frame their lists.
+void ExpectNested(const TStrListHead *h, const TStrList &d) {
+  const TStrElement *first = h->next;
+  int top = h->rct.Top;
+  for (const TStrElement *e = first; e; e = e->next) {
+    EXPECT_EQ(e->rct.Top, top) << qPrintable(e->debug());
+    EXPECT_EQ(e->rct.Left, h->rct.Left) << qPrintable(e->debug());
+    EXPECT_EQ(e->rct.Right, h->rct.Right) << qPrintable(e->debug());
+    top = e->rct.Bottom;
+    const int head = d.getWidthHeigthOfText(e->text).height();
+    if (const auto *i = dynamic_cast<const TStrIf *>(e)) {
+      EXPECT_EQ(i->then_elem->rct.Left, i->rct.Left);
+      EXPECT_EQ(i->else_elem->rct.Left, i->then_elem->rct.Right);
+      EXPECT_EQ(i->else_elem->rct.Right, i->rct.Right);
+      EXPECT_EQ(i->then_elem->rct.Top, i->rct.Top + head);
+      EXPECT_EQ(i->else_elem->rct.Top, i->rct.Top + head);
+      EXPECT_EQ(i->then_elem->Last()->rct.Bottom, i->rct.Bottom);
+      EXPECT_EQ(i->else_elem->Last()->rct.Bottom, i->rct.Bottom);
+    } else if (const auto *sw = dynamic_cast<const TStrSwitch *>(e)) {
+      EXPECT_EQ(sw->case_elems.first()->rct.Left, sw->rct.Left);
+      EXPECT_EQ(sw->case_elems.last()->rct.Right, sw->rct.Right);
+      for (const TStrListHead *c : sw->case_elems)
+        EXPECT_EQ(c->Last()->rct.Bottom, sw->rct.Bottom);
+    } else if (const auto *w = dynamic_cast<const TStrWhile *>(e)) {
+      EXPECT_EQ(w->do_elem->rct.Left, w->rct.Left + 22);
+      EXPECT_EQ(w->do_elem->rct.Right, w->rct.Right);
+      if (w->Kind == kRepeat) {
+        EXPECT_EQ(w->do_elem->rct.Top, w->rct.Top);
+        EXPECT_EQ(w->rct.Bottom, w->do_elem->rct.Bottom + head);
+      } else {
+        EXPECT_EQ(w->do_elem->rct.Top, w->rct.Top + w->getLines() * d.LineHeight);
+        EXPECT_EQ(w->do_elem->Last()->rct.Bottom, w->rct.Bottom);
+      }
+    }
+    for (const TStrListHead *l : e->Lists())
+      if (e->Kind != kSwitch)
+        ExpectNested(l, d);
+  }
+  EXPECT_EQ(top, h->rct.Bottom);
+}
+
 bool IsDark(QRgb c) { return qGray(c) < 128; }
 } // namespace
 
@@ -178,6 +220,19 @@ TEST(StrLayout, MeasuringOnceMatchesLayingOutTwice) {
     EXPECT_EQ(Geometry(once), Geometry(twice)) << depth;
     EXPECT_EQ(once.asString(), twice.asString());
   }
+}
+
+TEST(StrLayout, ListsNestInTheirElements) {
+  TStrAlgorithm a(0, TestFont());
+  Fill(a);
+  AddElseIfChain(&a, a.Last(), 6);
+  a.ResizeAll();
+  // the top chain, seen as a list below the title
+  TStrListHead top(&a, nullptr, true);
+  top.rct = {0, a.next->rct.Top, a.next->rct.Right, a.rctList.Bottom};
+  top.next = a.next;
+  ExpectNested(&top, a);
+  top.next = nullptr;
 }
 
 TEST(StrLayout, LayingOutAgainChangesNothing) {
