@@ -126,7 +126,7 @@ TEST(StrElementStream, BoxesAreUnsigned) {
   TStrStream s(Hex("02 00 00 00 78 00  ff ff 01 00 02 00 ff ff  05 00 06 00"));
   st.LoadFromStream(s, 14, 0);
   EXPECT_EQ(st.text, "x");
-  EXPECT_EQ(st.rct, (TStrRect{65535, 1, 2, 65535}));
+  EXPECT_EQ(st.rct, (TRect{65535, 1, 2, 65535}));
   EXPECT_EQ(st.textPos, QPoint(5, 6));
 }
 

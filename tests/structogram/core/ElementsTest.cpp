@@ -166,7 +166,7 @@ TEST(StrElements, HitTestFindsTheInnermostElement) {
   i->then_elem->next->text = "t";
   i->else_elem->next->text = "e";
   a.ResizeAll();
-  const TStrRect t = i->then_elem->next->rct, h = i->rct;
+  const TRect t = i->then_elem->next->rct, h = i->rct;
   EXPECT_EQ(a.ElementAt(t.Left + 2, t.Top + 2), i->then_elem->next);
   EXPECT_EQ(a.ElementAt(h.Left + 2, h.Top + 2), i); // the head band
   EXPECT_EQ(a.ElementAt(-5, -5), nullptr);

@@ -1,7 +1,6 @@
 #include "structogram/core/StructogramTestSupport.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStructogramSettings.h"
-#include "structogram/core/TStrCanvas.h"
 #include <QColor>
 #include <gtest/gtest.h>
 
@@ -123,7 +122,7 @@ TEST(StrLayout, StatementBoxes) {
     TStrStatement s(&d);
     s.text = r.text;
     s.Resize(10, 20);
-    EXPECT_EQ(s.rct, (TStrRect{10, 20, 10 + r.width, 20 + r.height})) << qPrintable(r.text);
+    EXPECT_EQ(s.rct, (TRect{10, 20, 10 + r.width, 20 + r.height})) << qPrintable(r.text);
     EXPECT_EQ(s.textPos, QPoint(15, 22));
   }
   // a text ending in a line break counts one line in a loop head
@@ -142,7 +141,7 @@ TEST(StrLayout, PuzzleModesKeepTheBoxes) {
   TStrStatement s(&d);
   s.text = "a";
   s.Resize(0, 0);
-  const TStrRect before = s.rct;
+  const TRect before = s.rct;
   s.text = "a much longer text\r\nwith two lines";
   d.PuzzleMode = 1;
   s.Resize(0, 0);
@@ -165,7 +164,7 @@ TEST(StrLayout, AlternativeWidensItsBranchesByHalves) {
   int excess = 0;
   for (; cond.size() < 60; cond += QLatin1Char('x')) {
     const int w = a.getWidthOfLines(cond);
-    excess = RoundHalfEven(1.5 * w) - 150;
+    excess = RoundEven(1.5 * w) - 150;
     if (w * 1.5 >= 150 && excess % 2 == 1)
       break;
   }
