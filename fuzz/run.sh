@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in a build folder of their own and runs one of them:
 #   fuzz/run.sh [target] [seconds] [libFuzzer options...]
-# target: fuzz_pascal (default) or fuzz_platform_files. The Pascal target starts from a seed
-# corpus of Free Pascal units (fpc-source); crashes and slow inputs land in the findings folder.
+# target: fuzz_pascal (default), fuzz_platform_files or fuzz_structogram. The Pascal target
+# starts from a seed corpus of Free Pascal units (fpc-source); crashes and slow inputs land in the
+# findings folder.
 # Installs clang and its runtime libraries when missing (apt, as root); CI does not run this.
 set -euo pipefail
 cd "$(dirname "$0")/.."

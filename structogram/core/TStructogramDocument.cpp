@@ -1,6 +1,7 @@
 #include "structogram/core/TStructogramDocument.h"
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"
+#include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStringListReader.h"
@@ -48,6 +49,30 @@ TStrAlgorithm *TStructogramDocument::AddAlgorithm() {
   auto *a = new TStrAlgorithm(PuzzleMode, Font);
   Diagrams.append(a);
   return a;
+}
+
+void TStructogramDocument::New(const QString &name) {
+  Clear();
+  TStrAlgorithm *a = AddAlgorithm();
+  a->text = StructogramSettings().Algorithm + QLatin1Char(' ') + name;
+  a->insert(a, new TStrStatement(a));
+  Finish(a, StructogramSettings().SwitchWithCaseLine);
+}
+
+bool TStructogramDocument::FromText(const QString &source) {
+  Clear();
+  TStrAlgorithm *a = AddAlgorithm();
+  a->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  bool result = true;
+  try {
+    TGenerateStructogram generator;
+    generator.GenerateStructogram(source, a);
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    result = false;
+  }
+  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  return result;
 }
 
 QStringList TStructogramDocument::TextLines() const {

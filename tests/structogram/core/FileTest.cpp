@@ -237,3 +237,18 @@ TEST(StrTextFile, DamagedFilesFail) {
   EXPECT_FALSE(missing.LoadFromFile("/nonexistent/x.jsg"));
   EXPECT_FALSE(missing.ErrorText.isEmpty());
 }
+
+TEST(StrDocument, NewAndFromText) {
+  TStructogramDocument doc;
+  doc.New("Datei1");
+  ASSERT_EQ(doc.Diagrams.size(), 1);
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus Datei1(");
+  EXPECT_FALSE(doc.Diagrams[0]->Image.isNull());
+  EXPECT_TRUE(doc.FromText("x := 1; if a then y := 2;"));
+  ASSERT_EQ(doc.Diagrams.size(), 1);
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus (x = 1,If(a,y = 2,)");
+  // the scanner refuses the character; what came before it stays
+  EXPECT_FALSE(doc.FromText(QString::fromUtf8("x := 1; y := \xC3\xA9;")));
+  EXPECT_EQ(doc.ErrorText, QString::fromUtf8("Delphi-Scanner: Unhandled parser state character:\xC3\xA9"));
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus (x = 1");
+}
