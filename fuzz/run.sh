@@ -27,5 +27,8 @@ if [ "$TARGET" = fuzz_pascal ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+if [ "$TARGET" = fuzz_structogram ]; then
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/structogram/lsan.supp}
+fi
 "$BUILD/bin/$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$WORK/findings/" "$@" "$WORK/corpus"

@@ -111,7 +111,8 @@ TStrElement *TStrElement::getStatementFromKind(int aKind, TStrList *aList, TStrE
 }
 
 TStrElement *TStrElement::getStatementFromReader(TStringListReader &reader, TStrList *aList, TStrElement *aParent) {
-  TStrElement *e = MakeOfKind(reader.kind, aList, aParent);
+  // A list head owns what follows it, so inside a chain it would be freed twice.
+  TStrElement *e = reader.kind == kListHead ? nullptr : MakeOfKind(reader.kind, aList, aParent);
   return e ? e : new TStrStatement(aList);
 }
 
@@ -342,6 +343,17 @@ void TStrElement::FromCompactString(QString &s, int depth) {
 }
 
 namespace {
+// The element of a chain read from a stream or a compact string: a list head owns what follows
+// it, so inside a chain it would be freed twice, and counts as an unknown kind.
+TStrElement *ChainElementOfKind(TStrElement *on, int kind, TStrList *aList, TStrElement *parent) {
+  if (kind == kListHead) {
+    if (on->list)
+      on->list->LoadError = true;
+    return nullptr;
+  }
+  return on->getStatementFromKind(kind, aList, parent);
+}
+
 // Reads a list's elements up to the end byte; the head's placeholder goes first. Answers
 // whether the list ended with the end byte.
 bool ReadListElements(TStrListHead *head, TStrStream &s, int version, int depth) {
@@ -354,7 +366,7 @@ bool ReadListElements(TStrListHead *head, TStrStream &s, int version, int depth)
       ended = true;
       break;
     }
-    TStrElement *e = head->getStatementFromKind(kind, head->list, head->Parent);
+    TStrElement *e = ChainElementOfKind(head, kind, head->list, head->Parent);
     if (!e)
       break;
     head->list->insert(at, e);
@@ -406,12 +418,10 @@ QString CompactList(const TStrListHead *head, bool withHead) {
 void FromCompactList(TStrElement *at, TStrList *aList, TStrElement *parent, QString &s, int depth) {
   CheckDepth(depth);
   while (!s.isEmpty() && s[0] != kListEnd) {
-    TStrElement *e = at->getStatementFromKind(s[0].unicode(), aList, parent);
+    TStrElement *e = ChainElementOfKind(at, s[0].unicode(), aList, parent);
     if (!e)
       break;
     aList->insert(at, e);
-    if (auto *h = dynamic_cast<TStrListHead *>(e))
-      h->ClearElements();
     e->FromCompactString(s, depth + 1);
     at = e;
   }
@@ -1491,7 +1501,7 @@ void TStrList::LoadFromStream(TStrStream &s, int version, int depth) {
     const uint8_t kind = s.ReadByte();
     if (kind == kEndOfList)
       break;
-    TStrElement *e = getStatementFromKind(kind, this, nullptr);
+    TStrElement *e = ChainElementOfKind(this, kind, this, nullptr);
     if (!e)
       break;
     insert(at, e);

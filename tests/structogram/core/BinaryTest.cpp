@@ -101,11 +101,16 @@ TEST(StrBinaryFile, BadFilesSayInvalidFormat) {
   // an unknown kind is a load error; the list ends there
   QByteArray unknown = Hex("03 4a 53 47 0b  00 00 00 00 00 00  00  0c 00 00 00  00  00 00 00 00"
                            "00 01 54  01 01 61  0d 01 01 62 ff");
-  TStructogramDocument doc;
-  EXPECT_FALSE(doc.LoadFromBytes(unknown));
-  ASSERT_EQ(doc.Diagrams.size(), 1);
-  EXPECT_TRUE(doc.Diagrams[0]->LoadError);
-  EXPECT_EQ(doc.Diagrams[0]->asString(), "T(a");
+  // a list head among a chain's elements would own its followers twice
+  QByteArray head = unknown;
+  head[head.indexOf('\x0d', 20)] = '\x08';
+  for (const QByteArray &bytes : {unknown, head}) {
+    TStructogramDocument doc;
+    EXPECT_FALSE(doc.LoadFromBytes(bytes));
+    ASSERT_EQ(doc.Diagrams.size(), 1);
+    EXPECT_TRUE(doc.Diagrams[0]->LoadError);
+    EXPECT_EQ(doc.Diagrams[0]->asString(), "T(a");
+  }
 }
 
 TEST(StrBinaryFile, SwitchWithoutCasesKeepsOne) {

@@ -181,6 +181,7 @@ TEST(StrTextFile, ReadingDiagrams) {
       "  list head|0 0 0 0 0 0",
       "    subprogram: ",
       "      Sub|0 0 0 0 0 0",
+      "    listhead: ",
       "    unknown: ",
       "      u|0 0 0 0 0 0",
   };
@@ -200,7 +201,8 @@ TEST(StrTextFile, ReadingDiagrams) {
   ASSERT_EQ(sw->case_elems.size(), 3);
   EXPECT_EQ(sw->case_elems[0]->First()->next, nullptr);
   // an unknown compound word is an empty statement; the deeper line after it ends the list
-  EXPECT_EQ(l->asString().toStdString(), "list head,Sub(Sub),");
+  // a list head word among the elements is a statement as well
+  EXPECT_EQ(l->asString().toStdString(), "list head,Sub(Sub),,");
   EXPECT_FALSE(a->Image.isNull());
 
   TStructogramDocument caseless;
