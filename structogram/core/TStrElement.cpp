@@ -12,6 +12,7 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
+constexpr int kMaxPictureSide = 65535;
 const QChar kTextEnd(0xFE), kListEnd(0xFF);
 
 // Text is drawn on a clear brush; the canvas gets its brush back afterwards.
@@ -1401,7 +1402,16 @@ void TStrList::Draw() {
 
 void TStrList::Paint() {
   const int w = ShadowWidth();
-  QImage bitmap(std::max(1, getWidth() + w + 1), std::max(1, getHeight() + w + 1), QImage::Format_RGB32);
+  const int width = std::max(1, getWidth() + w + 1), height = std::max(1, getHeight() + w + 1);
+  // Boxes are 16-bit numbers in the element stream; a larger picture is none a person can use
+  // and would take gigabytes: no picture then.
+  QImage bitmap;
+  if (width <= kMaxPictureSide && height <= kMaxPictureSide)
+    bitmap = QImage(width, height, QImage::Format_RGB32);
+  if (bitmap.isNull()) {
+    Image = QImage();
+    return;
+  }
   bitmap.fill(TColorToQColor(BrushColor));
   QPainter painter(&bitmap);
   TDiagramPainter canvas(painter);

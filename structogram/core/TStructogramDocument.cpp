@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int kMaxFontSize = 500;
+constexpr qint64 kMaxFileSize = 128 * 1024 * 1024; // far above any diagram a person draws
 
 QString WithoutArial(const QString &name) { return name == QLatin1String("Arial") ? QStringLiteral("Segoe UI") : name; }
 
@@ -113,7 +114,7 @@ bool TStructogramDocument::SaveToFile(const QString &FileName) {
 bool TStructogramDocument::LoadFromFile(const QString &FileName) {
   QByteArray bytes;
   try {
-    bytes = PlatformFiles::ReadBounded(FileName);
+    bytes = PlatformFiles::ReadBounded(FileName, kMaxFileSize);
   } catch (const Exception &e) {
     ErrorText = e.Message;
     return false;

@@ -318,3 +318,16 @@ TEST(StrPaint, AlternativeLinesMeetTheSplitPoint) {
   // the diagonals end short of the split point's column at the head's bottom line
   EXPECT_TRUE(IsDark(d.Image.pixel(i->rct.Left, i->rct.Top + 1)));
 }
+
+TEST(StrPaint, OversizedDiagramsGetNoPicture) {
+  TStrList d(0, TestFont());
+  TAppend add(&d);
+  while (d.getHeight() <= 65535) {
+    for (int i = 0; i < 500; ++i)
+      add(Statement(&d, QStringLiteral("s")));
+    d.ResizeAll();
+  }
+  d.Paint();
+  EXPECT_TRUE(d.Image.isNull());
+  EXPECT_EQ(d.Canvas, nullptr);
+}
