@@ -13,6 +13,7 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
 constexpr int kMaxPictureSide = 65535;
+constexpr qint64 kMaxPicturePixels = 128 * 1024 * 1024;
 const QChar kTextEnd(0xFE), kListEnd(0xFF);
 
 // Text is drawn on a clear brush; the canvas gets its brush back afterwards.
@@ -1404,9 +1405,9 @@ void TStrList::Paint() {
   const int w = ShadowWidth();
   const int width = std::max(1, getWidth() + w + 1), height = std::max(1, getHeight() + w + 1);
   // Boxes are 16-bit numbers in the element stream; a larger picture is none a person can use
-  // and would take gigabytes: no picture then.
+  // and would take gigabytes (a file can ask for any font size and text): no picture then.
   QImage bitmap;
-  if (width <= kMaxPictureSide && height <= kMaxPictureSide)
+  if (width <= kMaxPictureSide && height <= kMaxPictureSide && qint64(width) * height <= kMaxPicturePixels)
     bitmap = QImage(width, height, QImage::Format_RGB32);
   if (bitmap.isNull()) {
     Image = QImage();
