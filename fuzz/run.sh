@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in a build folder of their own and runs one of them:
 #   fuzz/run.sh [target] [seconds] [libFuzzer options...]
-# target: fuzz_pascal (default), fuzz_platform_files or fuzz_zip. The Pascal target starts from a
-# seed corpus of Free Pascal units (fpc-source), the archive target from small archives zip makes
-# of them; crashes and slow inputs land in the findings folder.
+# target: fuzz_pascal (default), fuzz_platform_files, fuzz_zip or fuzz_structogram. The Pascal
+# target starts from a seed corpus of Free Pascal units (fpc-source), the archive target from small
+# archives zip makes of them; crashes and slow inputs land in the findings folder.
 # Installs clang and its runtime libraries when missing (apt, as root); CI does not run this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,5 +40,8 @@ if [ "$TARGET" = fuzz_zip ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+if [ "$TARGET" = fuzz_structogram ]; then
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/structogram/lsan.supp}
+fi
 "$BUILD/bin/$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$WORK/findings/" "$@" "$WORK/corpus"

@@ -122,6 +122,18 @@ void TDiagramPainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
   p_.setBrush(Qt::NoBrush);
 }
 
+void TDiagramPainter::Ellipse(int l, int t, int r, int b) {
+  if (r - l < 2 || b - t < 2)
+    return;
+  p_.setBrush(brushClear_ ? QBrush(Qt::NoBrush) : QBrush(TColorToQColor(brushColor_)));
+  if (penStyle_ == TPenStyle::psClear)
+    p_.setPen(Qt::NoPen);
+  else
+    p_.setPen(QPen(TColorToQColor(penColor_), 1));
+  p_.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+  p_.setBrush(Qt::NoBrush);
+}
+
 void TDiagramPainter::SetPixel(int x, int y, TColor c) {
   p_.setPen(QPen(TColorToQColor(c), 1));
   p_.drawPoint(x, y);

@@ -64,6 +64,8 @@ public:
   void Rectangle(const TRect &r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
   void FillRect(const TRect &r);
   void RoundRect(int l, int t, int r, int b, int cw, int ch);
+  // The ellipse inside (l, t, r, b), filled with the brush unless it is clear.
+  void Ellipse(int l, int t, int r, int b);
   void SetPixel(int x, int y, TColor c);
   void TextOut(int x, int y, const QString &text);
   // Draws the text into r by the flags; with dtCalcRect only measures and answers the rect.

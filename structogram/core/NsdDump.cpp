@@ -46,7 +46,7 @@ qsizetype PassBody(TDelphiScanner &s) {
 qsizetype PassRoutine(TDelphiScanner &s, int depth = 0) {
   s.GetNextToken();
   while (!s.Token.isEmpty() && !Is(s.lToken, "begin") && !Is(s.lToken, "asm")) {
-    if (Is(s.lToken, "forward") || Is(s.lToken, "external"))
+    if ((Is(s.lToken, "forward") || Is(s.lToken, "external")) && Is(s.LastToken, ";")) // directives, not names
       return -1;
     if (IsRoutineWord(s.lToken) && depth < 100)
       PassRoutine(s, depth + 1);
@@ -83,6 +83,8 @@ QList<TPiece> PiecesOf(const QString &source) {
       }
     } else if (!afterEquals && (IsRoutineWord(l) || (Is(l, "class") && IsRoutineWord(s.NextToken.toLower())))) {
       const qsizetype start = s.TokenStart;
+      if (Is(l, "class"))
+        s.GetNextToken();
       const qsizetype end = PassRoutine(s);
       if (end >= 0)
         pieces.append({source.mid(start, end - start), true});

@@ -32,9 +32,10 @@ void TGenerateStructogram::IntoList(TStrListHead *head, bool many, const QString
   TStrElement *saved = FCurrent;
   FCurrent = head->Label() ? static_cast<TStrElement *>(head->Label()) : head;
   if (!many) {
-    GenerateStatement();
+    GenerateStatement(true, true);
   } else {
-    while (!NoToken() && !stops.contains(lToken()))
+    // a word that ends an enclosing statement ends the list too
+    while (!NoToken() && !stops.contains(lToken()) && !AtStatementEnd())
       GenerateStatement();
   }
   if (!head->First())
@@ -121,7 +122,31 @@ QString TGenerateStructogram::ReadStatementRest(bool fromToken) {
   return Piece(from, NoToken() ? Scanner->ScanStr.size() : Scanner->TokenStart);
 }
 
+namespace {
+// After a failed generation: every nested list gets its placeholder, every selection a case.
+void GivePlaceholders(TStrList *d, TStrElement *first) {
+  for (TStrElement *e = first; e; e = e->next) {
+    if (auto *sw = dynamic_cast<TStrSwitch *>(e); sw && sw->case_elems.isEmpty())
+      sw->CutCases(1);
+    for (TStrListHead *h : e->Lists()) {
+      if (!h->First())
+        d->insert(h->Label() ? static_cast<TStrElement *>(h->Label()) : h, new TStrStatement(d));
+      GivePlaceholders(d, h->next);
+    }
+  }
+}
+} // namespace
+
 void TGenerateStructogram::GenerateStructogram(const QString &s, TStrList *aStructogram) {
+  try {
+    Generate(s, aStructogram);
+  } catch (...) {
+    GivePlaceholders(aStructogram, aStructogram->next);
+    throw;
+  }
+}
+
+void TGenerateStructogram::Generate(const QString &s, TStrList *aStructogram) {
   Scanner->Init(s);
   FStructogram = aStructogram;
   FCurrent = aStructogram->Last();
@@ -135,7 +160,7 @@ void TGenerateStructogram::GenerateStructogram(const QString &s, TStrList *aStru
   }
   while (!NoToken()) {
     // An "end" or "." that no statement of the text opened ends nothing: it is passed over.
-    if (Is(lToken(), "end") || Is(Token(), ".") || Is(lToken(), "until"))
+    if (AtStatementEnd() || Is(Token(), "."))
       GetNextToken();
     else
       GenerateStatement();
@@ -192,7 +217,7 @@ void TGenerateStructogram::SkipRoutine() {
   while (!NoToken() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
     if (IsRoutineWord(lToken()))
       SkipRoutine();
-    else if (Is(lToken(), "forward") || Is(lToken(), "external"))
+    else if ((Is(lToken(), "forward") || Is(lToken(), "external")) && Is(Scanner->LastToken, ";"))
       break;
     else
       GetNextToken();
@@ -206,7 +231,9 @@ void TGenerateStructogram::SkipRoutine() {
 
 void TGenerateStructogram::GenerateBlock() {
   while (!NoToken() && !Is(lToken(), "begin")) {
-    if (IsRoutineWord(lToken()) || (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower())))
+    if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
+      GetNextToken();
+    if (IsRoutineWord(lToken()))
       SkipRoutine();
     else
       GetNextToken();
@@ -215,15 +242,22 @@ void TGenerateStructogram::GenerateBlock() {
     GenerateBeginStatement();
 }
 
-void TGenerateStructogram::GenerateStatement(bool skipTrailingSemicolons) {
+void TGenerateStructogram::GenerateStatement(bool skipTrailingSemicolons, bool semicolonIsEmpty) {
+  if (semicolonIsEmpty && Is(Token(), ";")) { // "do ;", "then ;" and "1: ;" have an empty statement
+    GenerateEmptyStatement();
+    if (skipTrailingSemicolons)
+      while (Is(Token(), ";"))
+        GetNextToken();
+    return;
+  }
   while (Is(Token(), ";"))
     GetNextToken();
   const QString l = lToken();
   if (FDepth >= kMaxStatementDepth) {
     if (!NoToken() && !AtStatementEnd()) {
       auto *st = new TStrStatement(FStructogram);
-      st->text = ReadStatementRest(true);
       Append(st);
+      st->text = ReadStatementRest(true);
     } else {
       GenerateEmptyStatement();
     }
@@ -317,7 +351,7 @@ void TGenerateStructogram::GenerateIfStatement() {
   {
     TStrElement *saved = FCurrent;
     FCurrent = e->then_elem;
-    GenerateStatement(false);
+    GenerateStatement(false, true);
     FCurrent = saved;
   }
   if (!e->then_elem->First())
@@ -398,7 +432,7 @@ void TGenerateStructogram::GenerateCaseStatement() {
   auto *e = new TStrSwitch(FStructogram, true);
   Append(e);
   e->text = ReadUntil(QStringLiteral("of"));
-  while (!NoToken() && !Is(lToken(), "else") && !Is(lToken(), "otherwise") && !Is(lToken(), "end")) {
+  while (!NoToken() && !AtStatementEnd()) {
     TStrListHead *h = e->AddCase(false);
     h->Label()->text = ReadFromTokenUntil(QStringLiteral(":"));
     IntoList(h);
@@ -426,11 +460,11 @@ void TGenerateStructogram::GenerateWithStatement() {
 
 void TGenerateStructogram::GenerateExitStatement() {
   auto *e = new TStrExit(FStructogram);
+  Append(e); // the diagram owns it before the scanner can fail
   e->text = QStringLiteral("exit");
   GetNextToken();
   if (Is(Token(), "("))
     e->text += QLatin1Char('(') + ReadUntil(QStringLiteral(")")) + QLatin1Char(')');
-  Append(e);
 }
 
 void TGenerateStructogram::GenerateEmptyStatement() { Append(new TStrStatement(FStructogram)); }
@@ -438,12 +472,13 @@ void TGenerateStructogram::GenerateEmptyStatement() { Append(new TStrStatement(F
 void TGenerateStructogram::GenerateAssignment(const QString &Identifier) {
   const QString op = Is(Token(), ":=") ? QStringLiteral("=") : Token();
   auto *e = new TStrStatement(FStructogram);
-  e->text = Identifier + QLatin1Char(' ') + op + QLatin1Char(' ') + ReadStatementRest(false);
   Append(e);
+  e->text = Identifier + QLatin1Char(' ') + op + QLatin1Char(' ') + ReadStatementRest(false);
 }
 
 void TGenerateStructogram::GenerateMethodCall(const QString &Method) {
   auto *e = new TStrStatement(FStructogram);
+  Append(e);
   const QString args = Is(Token(), "(") ? ReadUntil(QStringLiteral(")")) : QString();
   const QString m = Method.toLower();
   const TStructogramSettings &set = StructogramSettings();
@@ -455,12 +490,11 @@ void TGenerateStructogram::GenerateMethodCall(const QString &Method) {
     e->text = Method + QLatin1Char('(') + args + QLatin1Char(')');
   else
     e->text = Method;
-  Append(e);
 }
 
 void TGenerateStructogram::GenerateDummyStatement(const QString &Identifier) {
   auto *e = new TStrStatement(FStructogram);
+  Append(e);
   const QString rest = ReadStatementRest(true);
   e->text = Identifier.isEmpty() ? rest : Identifier + QLatin1Char(' ') + rest;
-  Append(e);
 }

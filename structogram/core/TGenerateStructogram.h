@@ -16,10 +16,11 @@ public:
   void GenerateStructogram(const QString &s, TStrList *aStructogram);
 
 private:
+  void Generate(const QString &s, TStrList *aStructogram);
   void GenerateMethod();
   void GenerateBlock();
   void SkipRoutine();
-  void GenerateStatement(bool skipTrailingSemicolons = true);
+  void GenerateStatement(bool skipTrailingSemicolons = true, bool semicolonIsEmpty = false);
   void GenerateBeginStatement();
   void GenerateTryStatement();
   void GenerateIfStatement();

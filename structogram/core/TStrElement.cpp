@@ -1,5 +1,4 @@
 #include "structogram/core/TStrElement.h"
-#include "structogram/core/TStrCanvas.h"
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStringListReader.h"
 #include "structogram/core/TStructogramSettings.h"
@@ -13,7 +12,23 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
+constexpr int kMaxPictureSide = 65535;
+constexpr qint64 kMaxPicturePixels = 128 * 1024 * 1024;
 const QChar kTextEnd(0xFE), kListEnd(0xFF);
+
+// Text is drawn on a clear brush; the canvas gets its brush back afterwards.
+struct TClearBrush {
+  TDiagramPainter *c;
+  bool wasClear;
+  TColor color;
+  explicit TClearBrush(TDiagramPainter *p) : c(p), wasClear(p->BrushIsClear()), color(p->BrushColor()) { c->ClearBrush(); }
+  ~TClearBrush() {
+    if (!wasClear)
+      c->SetBrush(color);
+  }
+};
+
+bool Contains(const TRect &r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 void CheckDepth(int depth) {
   if (depth > kMaxDepth)
@@ -24,7 +39,7 @@ int FontPoints(const QFont &f) {
   if (f.pointSize() > 0)
     return f.pointSize();
   if (f.pixelSize() > 0)
-    return RoundHalfEven(f.pixelSize() * 72.0 / 96.0);
+    return RoundEven(f.pixelSize() * 72.0 / 96.0);
   return 12;
 }
 
@@ -98,7 +113,8 @@ TStrElement *TStrElement::getStatementFromKind(int aKind, TStrList *aList, TStrE
 }
 
 TStrElement *TStrElement::getStatementFromReader(TStringListReader &reader, TStrList *aList, TStrElement *aParent) {
-  TStrElement *e = MakeOfKind(reader.kind, aList, aParent);
+  // A list head owns what follows it, so inside a chain it would be freed twice.
+  TStrElement *e = reader.kind == kListHead ? nullptr : MakeOfKind(reader.kind, aList, aParent);
   return e ? e : new TStrStatement(aList);
 }
 
@@ -124,7 +140,7 @@ QString TStrElement::debug() const {
 int TStrElement::getLineHeight() const { return list ? list->LineHeight : 0; }
 
 int TStrElement::getDefaultRectWidth() const {
-  return list ? RoundHalfEven(FontPoints(list->Font()) * 75.0 / 12.0) : 75;
+  return list ? RoundEven(FontPoints(list->Font()) * 75.0 / 12.0) : 75;
 }
 
 int TStrElement::getLines() const {
@@ -212,30 +228,30 @@ void TStrElement::MoveDownAll(int dy) {
 void TStrElement::DrawFrame() { list->Canvas->Rectangle(rct.Left, rct.Top, rct.Right + 1, rct.Bottom + 1); }
 
 void TStrElement::DrawEmptySign(int cx, int cy, int r) {
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   c->Ellipse(cx - r, cy - r, cx + r, cy + r);
   c->MoveTo(cx - r, cy + r);
   c->LineTo(cx + r, cy - r);
 }
 
-void TStrElement::DrawTextLines(int x, int y, int step, const QString &lines) {
-  TStrCanvas *c = list->Canvas;
-  const bool clear = c->BrushClear;
-  c->BrushClear = true;
+QPoint TStrElement::DrawTextLines(int x, int y, int step, const QString &lines) {
+  TDiagramPainter *c = list->Canvas;
+  TClearBrush clearBrush(c);
   QStringList parts = SplitCRLF(lines);
   if (parts.size() > 1 && parts.last().isEmpty())
     parts.removeLast();
+  QPoint end(x, y);
   for (const QString &line : parts) {
     c->TextOut(x, y, line);
+    end = QPoint(x + c->TextWidth(line), y);
     y += step;
   }
-  c->BrushClear = clear;
+  return end;
 }
 
 void TStrElement::DrawTextLinesRight(int y, int step) {
-  TStrCanvas *c = list->Canvas;
-  const bool clear = c->BrushClear;
-  c->BrushClear = true;
+  TDiagramPainter *c = list->Canvas;
+  TClearBrush clearBrush(c);
   QStringList parts = SplitCRLF(text);
   if (parts.size() > 1 && parts.last().isEmpty())
     parts.removeLast();
@@ -243,7 +259,6 @@ void TStrElement::DrawTextLinesRight(int y, int step) {
     c->TextOut(rct.Right - list->TextWidth(line) - 5, y, line);
     y += step;
   }
-  c->BrushClear = clear;
 }
 
 void TStrElement::DrawText(int x, int y) {
@@ -330,6 +345,17 @@ void TStrElement::FromCompactString(QString &s, int depth) {
 }
 
 namespace {
+// The element of a chain read from a stream or a compact string: a list head owns what follows
+// it, so inside a chain it would be freed twice, and counts as an unknown kind.
+TStrElement *ChainElementOfKind(TStrElement *on, int kind, TStrList *aList, TStrElement *parent) {
+  if (kind == kListHead) {
+    if (on->list)
+      on->list->LoadError = true;
+    return nullptr;
+  }
+  return on->getStatementFromKind(kind, aList, parent);
+}
+
 // Reads a list's elements up to the end byte; the head's placeholder goes first. Answers
 // whether the list ended with the end byte.
 bool ReadListElements(TStrListHead *head, TStrStream &s, int version, int depth) {
@@ -342,7 +368,7 @@ bool ReadListElements(TStrListHead *head, TStrStream &s, int version, int depth)
       ended = true;
       break;
     }
-    TStrElement *e = head->getStatementFromKind(kind, head->list, head->Parent);
+    TStrElement *e = ChainElementOfKind(head, kind, head->list, head->Parent);
     if (!e)
       break;
     head->list->insert(at, e);
@@ -394,12 +420,10 @@ QString CompactList(const TStrListHead *head, bool withHead) {
 void FromCompactList(TStrElement *at, TStrList *aList, TStrElement *parent, QString &s, int depth) {
   CheckDepth(depth);
   while (!s.isEmpty() && s[0] != kListEnd) {
-    TStrElement *e = at->getStatementFromKind(s[0].unicode(), aList, parent);
+    TStrElement *e = ChainElementOfKind(at, s[0].unicode(), aList, parent);
     if (!e)
       break;
     aList->insert(at, e);
-    if (auto *h = dynamic_cast<TStrListHead *>(e))
-      h->ClearElements();
     e->FromCompactString(s, depth + 1);
     at = e;
   }
@@ -563,24 +587,20 @@ void TStrIf::MoveDown(int dy) {
 }
 
 void TStrIf::Resize(int x, int y) {
-  then_elem->ResizeList(x, y);
-  else_elem->ResizeList(x, y);
   const QSize wh = list->getWidthHeigthOfText(text);
   const int w = wh.width(), h = wh.height();
+  // A list's layout does not depend on where it stands, and the head's height is known from
+  // the condition alone: each list is laid out once, at its place. The other order lays both
+  // lists out at the top first to learn their widths, which doubles with every nested level.
+  if (!list->MeasureOnce) {
+    then_elem->ResizeList(x, y);
+    else_elem->ResizeList(x, y);
+  }
+  then_elem->ResizeList(x, y + h);
+  else_elem->ResizeList(then_elem->rct.Right, y + h);
   int need = std::max(w, then_elem->rct.Width() + else_elem->rct.Width());
   if (need <= 1.5 * w)
-    need = RoundHalfEven(1.5 * w);
-  SetRct(x, y, x + std::max(need, getDefaultRectWidth()), y + h);
-  if (list->MeasureOnce) {
-    // The lists' layout does not depend on where they stand: move them into place.
-    const int thenWidth = then_elem->rct.Width();
-    then_elem->MoveDownAll(h);
-    else_elem->MoveRightAll(thenWidth);
-    else_elem->MoveDownAll(h);
-  } else {
-    then_elem->ResizeList(x, y + h);
-    else_elem->ResizeList(then_elem->rct.Right, y + h);
-  }
+    need = RoundEven(1.5 * w);
   const int bottom = std::max(then_elem->rct.Bottom, else_elem->rct.Bottom);
   if (then_elem->rct.Bottom < bottom)
     then_elem->SetBottomAll(bottom);
@@ -597,10 +617,12 @@ void TStrIf::PlaceHeadText() {
   const double part = split - rct.Left;
   percent = rct.Width() == 0 ? part : part / rct.Width();
   const int w = list->getWidthOfLines(text);
-  textPos = QPoint(split - RoundHalfEven(w * percent), rct.Top);
+  textPos = QPoint(split - RoundEven(w * percent), rct.Top);
 }
 
 void TStrIf::SetRight(int right) {
+  if (right == rct.Right) // laid out lists already reach the element's right edge
+    return;
   const int d = (right - rct.Right) / 2;
   then_elem->setRightList(then_elem->rct.Right + d);
   else_elem->MoveRightAll(d);
@@ -619,25 +641,23 @@ int TStrIf::getHeadHeight() const { return then_elem->rct.Top - rct.Top; }
 
 void TStrIf::DrawText(int x, int y) {
   const int split = then_elem->rct.Right;
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   if (text.isEmpty()) {
     DrawEmptySign(split, rct.Top + getLineHeight() / 2, (getLineHeight() - 10) / 2);
     return;
   }
-  const bool clear = c->BrushClear;
-  c->BrushClear = true;
+  TClearBrush clearBrush(c);
   const QStringList lines = SplitCRLF(text);
   for (int k = 0; k < lines.size(); ++k)
     if (!(k == lines.size() - 1 && k > 0 && lines[k].isEmpty()))
-      c->TextOut(split - RoundHalfEven(list->getWidthOfOneLine(lines[k]) * percent), y + k * getLineHeight(), lines[k]);
-  c->BrushClear = clear;
+      c->TextOut(split - RoundEven(list->getWidthOfOneLine(lines[k]) * percent), y + k * getLineHeight(), lines[k]);
 }
 
 void TStrIf::Draw() {
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   DrawFrame();
   DrawText(textPos.x(), textPos.y());
-  const TStrRect &t = then_elem->rct;
+  const TRect &t = then_elem->rct;
   c->MoveTo(rct.Left, rct.Top + 1);
   c->LineTo(t.Right - 1, t.Top);
   c->MoveTo(rct.Right, rct.Top + 1);
@@ -651,12 +671,12 @@ void TStrIf::Draw() {
   QFont small = font;
   small.setPointSize(std::max(1, FontPoints(font) - 2));
   c->SetFont(small);
-  const bool clear = c->BrushClear;
-  c->BrushClear = true;
-  const TStructogramSettings &set = StructogramSettings();
-  c->TextOut(rct.Left + 4, t.Top - getLineHeight() + 4, set.Yes);
-  c->TextOut(rct.Right - c->TextWidth(set.No) - 2, t.Top - getLineHeight() + 6, set.No);
-  c->BrushClear = clear;
+  {
+    TClearBrush clearBrush(c);
+    const TStructogramSettings &set = StructogramSettings();
+    c->TextOut(rct.Left + 4, t.Top - getLineHeight() + 4, set.Yes);
+    c->TextOut(rct.Right - c->TextWidth(set.No) - 2, t.Top - getLineHeight() + 6, set.No);
+  }
   c->SetFont(font);
   then_elem->DrawList();
   else_elem->DrawList();
@@ -770,6 +790,8 @@ void TStrWhile::Resize(int x, int y) {
 }
 
 void TStrWhile::SetRight(int right) {
+  if (right == rct.Right)
+    return;
   rct.Right = right;
   do_elem->setRightList(right);
 }
@@ -783,8 +805,8 @@ int TStrWhile::getHeadHeight() const { return do_elem->rct.Top - rct.Top; }
 
 void TStrWhile::Draw() {
   TStrElement::Draw();
-  TStrCanvas *c = list->Canvas;
-  const TStrRect &b = do_elem->rct;
+  TDiagramPainter *c = list->Canvas;
+  const TRect &b = do_elem->rct;
   c->MoveTo(b.Right, b.Top);
   c->LineTo(b.Left, b.Top);
   c->LineTo(b.Left, rct.Bottom);
@@ -866,8 +888,8 @@ int TStrRepeat::getHeadHeight() const { return rct.Top - do_elem->rct.Top; }
 
 void TStrRepeat::Draw() {
   TStrElement::Draw();
-  TStrCanvas *c = list->Canvas;
-  const TStrRect &b = do_elem->rct;
+  TDiagramPainter *c = list->Canvas;
+  const TRect &b = do_elem->rct;
   c->MoveTo(b.Left, b.Top);
   c->LineTo(b.Left, b.Bottom);
   c->LineTo(b.Right, b.Bottom);
@@ -978,27 +1000,21 @@ void TStrSwitch::MoveDown(int dy) {
 void TStrSwitch::Resize(int x, int y) {
   if (case_elems.isEmpty())
     CutCases(1);
-  int sum = 0;
-  for (TStrListHead *h : case_elems) {
-    h->ResizeList(x, y);
-    sum += h->rct.Width();
-  }
   const QSize wh = list->getWidthHeigthOfText(text);
   const int w = wh.width(), h = wh.height();
+  // Each case is laid out once, at its place (see TStrIf::Resize).
+  if (!list->MeasureOnce)
+    for (TStrListHead *c : case_elems)
+      c->ResizeList(x, y);
+  int left = x, sum = 0;
+  for (TStrListHead *c : case_elems) {
+    c->ResizeList(left, y + h);
+    left = c->rct.Right;
+    sum += c->rct.Width();
+  }
   int need = std::max(w, sum);
   if (need <= 1.5 * w)
-    need = RoundHalfEven(1.5 * w);
-  SetRct(x, y, x + std::max(need, getDefaultRectWidth()), y + h);
-  int left = x;
-  for (TStrListHead *c : case_elems) {
-    if (list->MeasureOnce) {
-      c->MoveRightAll(left - x);
-      c->MoveDownAll(h);
-    } else {
-      c->ResizeList(left, y + h);
-    }
-    left = c->rct.Right;
-  }
+    need = RoundEven(1.5 * w);
   // The labels of one row end on one line.
   int labelBottom = 0;
   for (TStrListHead *c : case_elems)
@@ -1033,10 +1049,12 @@ void TStrSwitch::PlaceHeadText() {
   const double part = split - case_elems.first()->rct.Left;
   percent = rct.Width() == 0 ? part : part / rct.Width();
   const int w = list->getWidthOfLines(text);
-  textPos = QPoint(split - RoundHalfEven(w * percent), rct.Top);
+  textPos = QPoint(split - RoundEven(w * percent), rct.Top);
 }
 
 void TStrSwitch::SetRight(int right) {
+  if (right == rct.Right)
+    return;
   const int n = int(case_elems.size());
   const int k = (right - rct.Right) / n;
   for (int i = 0; i < n; ++i) {
@@ -1060,26 +1078,24 @@ void TStrSwitch::setBottom(int bottom) {
 int TStrSwitch::getHeadHeight() const { return case_elems.isEmpty() ? getLineHeight() : case_elems.first()->rct.Top - rct.Top; }
 
 void TStrSwitch::DrawText(int x, int y) {
-  const TStrRect &last = case_elems.last()->rct;
-  TStrCanvas *c = list->Canvas;
+  const TRect &last = case_elems.last()->rct;
+  TDiagramPainter *c = list->Canvas;
   if (text.isEmpty()) {
     DrawEmptySign(last.Left, (last.Top + rct.Top + 1) / 2, (getLineHeight() - 10) / 2);
     return;
   }
-  const bool clear = c->BrushClear;
-  c->BrushClear = true;
+  TClearBrush clearBrush(c);
   const QStringList lines = SplitCRLF(text);
   for (int k = 0; k < lines.size(); ++k)
     if (!(k == lines.size() - 1 && k > 0 && lines[k].isEmpty()))
-      c->TextOut(last.Left - RoundHalfEven(list->getWidthOfOneLine(lines[k]) * percent), y + k * getLineHeight(), lines[k]);
-  c->BrushClear = clear;
+      c->TextOut(last.Left - RoundEven(list->getWidthOfOneLine(lines[k]) * percent), y + k * getLineHeight(), lines[k]);
 }
 
 void TStrSwitch::Draw() {
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   DrawFrame();
   DrawText(textPos.x(), textPos.y());
-  const TStrRect &first = case_elems.first()->rct;
+  const TRect &first = case_elems.first()->rct;
   const int lastLeft = case_elems.last()->rct.Left;
   int C = first.Top - rct.Top;
   if (!list->SwitchWithCaseLine && case_elems.first()->Label())
@@ -1091,7 +1107,7 @@ void TStrSwitch::Draw() {
   for (int i = 0; i + 1 < case_elems.size(); ++i) {
     const int X = case_elems[i]->rct.Right;
     const int y = lastLeft == rct.Left ? rct.Top + C + 1
-                                       : rct.Top + RoundHalfEven(double(C + 1) * (X - rct.Left) / (lastLeft - rct.Left));
+                                       : rct.Top + RoundEven(double(C + 1) * (X - rct.Left) / (lastLeft - rct.Left));
     c->MoveTo(X, y);
     c->LineTo(X, rct.Bottom);
   }
@@ -1223,7 +1239,7 @@ void TStrSubprogram::Resize(int x, int y) {
 
 void TStrSubprogram::Draw() {
   TStrElement::Draw();
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   c->MoveTo(rct.Left + 8, rct.Top + 1);
   c->LineTo(rct.Left + 8, rct.Bottom);
   c->MoveTo(rct.Right - 8, rct.Top + 1);
@@ -1247,7 +1263,7 @@ void TStrExit::Resize(int x, int y) {
 
 void TStrExit::Draw() {
   TStrElement::Draw();
-  TStrCanvas *c = list->Canvas;
+  TDiagramPainter *c = list->Canvas;
   c->MoveTo(rct.Left + 15, rct.Top + 1);
   c->LineTo(rct.Left, (rct.Top + rct.Bottom) / 2);
   c->LineTo(rct.Left + 15, rct.Bottom);
@@ -1375,10 +1391,9 @@ void TStrList::Collapse() {
 }
 
 void TStrList::Draw() {
-  TStrCanvas *c = Canvas;
-  DrawTextLines(textPos.x(), textPos.y(), LineHeight - 4, text);
+  TDiagramPainter *c = Canvas;
+  const QPoint pen = DrawTextLines(textPos.x(), textPos.y(), LineHeight - 4, text);
   if (text == StructogramSettings().Algorithm + QLatin1Char(' ')) {
-    const QPoint pen = c->PenPos();
     const int hx = c->TextHeight(QStringLiteral("X")) / 2;
     DrawEmptySign(pen.x() + hx + 5, pen.y() + hx, (LineHeight - 10) / 2);
   }
@@ -1388,14 +1403,23 @@ void TStrList::Draw() {
 
 void TStrList::Paint() {
   const int w = ShadowWidth();
-  QImage bitmap(std::max(1, getWidth() + w + 1), std::max(1, getHeight() + w + 1), QImage::Format_RGB32);
+  const int width = std::max(1, getWidth() + w + 1), height = std::max(1, getHeight() + w + 1);
+  // Boxes are 16-bit numbers in the element stream; a larger picture is none a person can use
+  // and would take gigabytes (a file can ask for any font size and text): no picture then.
+  QImage bitmap;
+  if (width <= kMaxPictureSide && height <= kMaxPictureSide && qint64(width) * height <= kMaxPicturePixels)
+    bitmap = QImage(width, height, QImage::Format_RGB32);
+  if (bitmap.isNull()) {
+    Image = QImage();
+    return;
+  }
   bitmap.fill(TColorToQColor(BrushColor));
   QPainter painter(&bitmap);
-  TStrCanvas canvas(painter);
+  TDiagramPainter canvas(painter);
   canvas.SetFont(FFont);
-  canvas.PenColor = PenColor;
-  canvas.FontColor = PenColor;
-  canvas.BrushColor = BrushColor;
+  canvas.SetPenColor(PenColor);
+  canvas.SetFontColor(PenColor);
+  canvas.SetBrush(BrushColor);
   Canvas = &canvas;
   try {
     PaintShadow();
@@ -1418,14 +1442,14 @@ void TStrList::PaintShadow() {
   const int left = w;
   const int right = next->rct.Right + w;
   const QColor c0 = TColorToQColor(BrushColor), c1 = TColorToQColor(PenColor);
-  const TColor pen = Canvas->PenColor;
-  auto mix = [w](int a, int b, int i) { return RoundHalfEven(a + double(b - a) * i / w); };
+  const TColor pen = Canvas->PenColor();
+  auto mix = [w](int a, int b, int i) { return RoundEven(a + double(b - a) * i / w); };
   for (int i = 0; i < w; ++i) {
-    Canvas->PenColor = QColorToTColor(QColor(mix(c0.red(), c1.red(), i), mix(c0.green(), c1.green(), i), mix(c0.blue(), c1.blue(), i)));
+    Canvas->SetPenColor(QColorToTColor(QColor(mix(c0.red(), c1.red(), i), mix(c0.green(), c1.green(), i), mix(c0.blue(), c1.blue(), i))));
     Canvas->Polyline({{right - w + 1, top + i}, {right - i, top + i}, {right - i, bottom - i - 1},
                       {left + i, bottom - i - 1}, {left + i, bottom - w - 1}});
   }
-  Canvas->PenColor = pen;
+  Canvas->SetPenColor(pen);
 }
 
 QString TStrList::getRectPos() const {
@@ -1488,7 +1512,7 @@ void TStrList::LoadFromStream(TStrStream &s, int version, int depth) {
     const uint8_t kind = s.ReadByte();
     if (kind == kEndOfList)
       break;
-    TStrElement *e = getStatementFromKind(kind, this, nullptr);
+    TStrElement *e = ChainElementOfKind(this, kind, this, nullptr);
     if (!e)
       break;
     insert(at, e);
@@ -1500,10 +1524,10 @@ void TStrList::LoadFromStream(TStrStream &s, int version, int depth) {
 TStrElement *TStrList::ElementAt(int x, int y) const {
   std::function<TStrElement *(TStrElement *)> inChain = [&](TStrElement *first) -> TStrElement * {
     for (TStrElement *e = first; e; e = e->next) {
-      if (e->Kind == kListHead || !e->rct.Contains(x, y))
+      if (e->Kind == kListHead || !Contains(e->rct, x, y))
         continue;
       for (TStrListHead *h : e->Lists())
-        if (h->rct.Contains(x, y))
+        if (Contains(h->rct, x, y))
           if (TStrElement *inner = inChain(h->next))
             return inner;
       return e;

@@ -4,6 +4,7 @@
 // head. Every element lays itself out (rct, textPos), draws itself on its diagram's canvas and
 // reads and writes itself in the text form, the binary element stream and the compact string.
 #include "platform/Colors.h"
+#include "platform/DiagramPainter.h"
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -15,19 +16,10 @@
 
 class TStrList;
 class TStrListHead;
-class TStrCanvas;
 class TStrStream;
 class TStringListReader;
 class QFontMetrics;
 
-// A box by its edges, as layout and the files give it.
-struct TStrRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-  bool operator==(const TStrRect &o) const = default;
-};
 
 enum TStrKind : uint8_t {
   kAlgorithm = 0, kStatement = 1, kIf = 2, kWhile = 3, kRepeat = 4, kFor = 5, kSwitch = 6,
@@ -43,7 +35,7 @@ public:
 
   uint8_t Kind = kAlgorithm;
   QString text; // lines separated by CR LF
-  TStrRect rct;
+  TRect rct;
   TStrElement *next = nullptr;
   TStrElement *prev = nullptr;
   TStrList *list = nullptr;
@@ -84,6 +76,7 @@ public:
   virtual QVector<TStrListHead *> Lists() const { return {}; }
   // The last node of the chain that starts here.
   TStrElement *Last();
+  const TStrElement *Last() const { return const_cast<TStrElement *>(this)->Last(); }
 
   // Factories; the element made belongs to aList. FromKind gives nil for kinds that are no
   // element of a list (0, 9, 11 and above 12) and marks the load error of this element's diagram.
@@ -104,7 +97,8 @@ protected:
   void ResizePlain(int x, int y); // the box of a plain statement by the layout mode
   void DrawFrame();
   void DrawEmptySign(int cx, int cy, int r);
-  void DrawTextLines(int x, int y, int step, const QString &lines);
+  // Answers where the last line written ends.
+  QPoint DrawTextLines(int x, int y, int step, const QString &lines);
   void DrawTextLinesRight(int y, int step);
   void WriteFields(TStrStream &stream) const;
   void ReadFields(TStrStream &stream, int version);
@@ -301,11 +295,11 @@ public:
 
   bool LoadError = false;
   bool SwitchWithCaseLine = false;
-  TStrRect rctList;
+  TRect rctList;
   int LineHeight = 0;
   QImage Image;
   QPoint ImagePos{100, 150};
-  TStrCanvas *Canvas = nullptr; // set while painting
+  TDiagramPainter *Canvas = nullptr; // set while painting
   int PuzzleMode = 0;
   bool DontMove = false;
   // Colours of pen and font, and of the background.

@@ -15,7 +15,7 @@ public:
   int kind = kStatement;
   int IndentAsInt = 0;
   QString Text;
-  TStrRect aRect;
+  TRect aRect;
   QPoint Point;
   QString key, val;
 

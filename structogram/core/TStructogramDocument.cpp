@@ -1,6 +1,7 @@
 #include "structogram/core/TStructogramDocument.h"
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"
+#include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStringListReader.h"
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr int kMaxFontSize = 500;
+constexpr qint64 kMaxFileSize = 128 * 1024 * 1024; // far above any diagram a person draws
 
 QString WithoutArial(const QString &name) { return name == QLatin1String("Arial") ? QStringLiteral("Segoe UI") : name; }
 
@@ -50,6 +52,30 @@ TStrAlgorithm *TStructogramDocument::AddAlgorithm() {
   return a;
 }
 
+void TStructogramDocument::New(const QString &name) {
+  Clear();
+  TStrAlgorithm *a = AddAlgorithm();
+  a->text = StructogramSettings().Algorithm + QLatin1Char(' ') + name;
+  a->insert(a, new TStrStatement(a));
+  Finish(a, StructogramSettings().SwitchWithCaseLine);
+}
+
+bool TStructogramDocument::FromText(const QString &source) {
+  Clear();
+  TStrAlgorithm *a = AddAlgorithm();
+  a->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  bool result = true;
+  try {
+    TGenerateStructogram generator;
+    generator.GenerateStructogram(source, a);
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    result = false;
+  }
+  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  return result;
+}
+
 QStringList TStructogramDocument::TextLines() const {
   QStringList lines;
   lines << QStringLiteral("JSG: true");
@@ -88,7 +114,7 @@ bool TStructogramDocument::SaveToFile(const QString &FileName) {
 bool TStructogramDocument::LoadFromFile(const QString &FileName) {
   QByteArray bytes;
   try {
-    bytes = PlatformFiles::ReadBounded(FileName);
+    bytes = PlatformFiles::ReadBounded(FileName, kMaxFileSize);
   } catch (const Exception &e) {
     ErrorText = e.Message;
     return false;

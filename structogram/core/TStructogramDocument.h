@@ -33,6 +33,14 @@ public:
   // A new main diagram with the document's font and puzzle mode, appended to the diagrams.
   TStrAlgorithm *AddAlgorithm();
 
+  // A new document: one main diagram titled with the algorithm word, a blank and the name,
+  // holding one empty statement; laid out and painted.
+  void New(const QString &name);
+  // The document becomes one main diagram generated from Pascal source, laid out and painted.
+  // A character the Pascal scanner refuses ends the generation there: what was generated so far
+  // stays, and the answer is false with the scanner's message in ErrorText.
+  bool FromText(const QString &source);
+
   QStringList TextLines() const;
   bool SaveToFile(const QString &FileName);
   bool LoadFromFile(const QString &FileName);

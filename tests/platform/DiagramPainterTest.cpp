@@ -53,3 +53,21 @@ TEST(Painter, RectanglesExcludeRightAndBottomAndLinesOmitTheirEnd) {
   EXPECT_EQ(RoundEven(3.5), 4);
   EXPECT_EQ(RoundEven(-2.5), -2);
 }
+
+TEST(Painter, EllipseStaysInsideItsRectangle) {
+  QImage img(20, 20, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    TDiagramPainter painter(p);
+    painter.SetPen(clBlack);
+    painter.SetBrush(clRed);
+    painter.Ellipse(4, 4, 14, 14);
+  }
+  const QColor black(Qt::black), white(Qt::white);
+  EXPECT_EQ(img.pixelColor(4, 9), black);  // the left edge lies inside
+  EXPECT_EQ(img.pixelColor(13, 9), black); // the last column inside
+  EXPECT_EQ(img.pixelColor(14, 9), white); // the right edge lies outside
+  EXPECT_EQ(img.pixelColor(9, 14), white); // and so does the bottom edge
+  EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::red));
+}

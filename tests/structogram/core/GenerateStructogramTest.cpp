@@ -48,6 +48,18 @@ TEST(GenerateStructogram, StatementsAsString) {
       {"try a; except on E: Exception do b; end;", "Algorithmus (a,on E: Exception do b"},
       // stray words that no statement opened produce nothing
       {"x := 1; end; y := 2; until", "Algorithmus (x = 1,y = 2"},
+      // an empty statement before a semicolon stays where it stands
+      {"while not eof do ; x := 1;", "Algorithmus (While(wiederhole solange not eof,),x = 1"},
+      {"case k of 1: ; 2: x := 1; end;", "Algorithmus (Switch(case(Case,),case(Case,x = 1),case(Case,))"},
+      {"if a then ; y := 1;", "Algorithmus (If(a,,),y = 1"},
+      // texts cut off or out of order end, and leave nothing out that stands after them
+      {"x := 1; else y := 2; finally z := 3", "Algorithmus (x = 1,y = 2,z = 3"},
+      {"repeat case k of 1: x := 1; else y := 2 until z;",
+       "Algorithmus (DoWhile(Switch(case(Case,x = 1),case(Case,y = 2)),wiederhole bis z)"},
+      {"case k of 1: x := 1; until", "Algorithmus (Switch(case(Case,x = 1),case(Case,))"},
+      {"class procedure T.P; begin x := 1 end;", "Algorithmus  P(x = 1"},
+      {"procedure P; class procedure Q; begin end; begin x := 1 end;", "Algorithmus  P(x = 1"},
+      {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus  External(a)(x = 1"},
       {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus  Calc(a, b, c)(x = a"},
       {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 end;",
        "Algorithmus  Calc(x = 1"},

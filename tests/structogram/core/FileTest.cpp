@@ -1,0 +1,256 @@
+#include "platform/Win1252.h"
+#include "structogram/core/StructogramTestSupport.h"
+#include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStructogramDocument.h"
+#include "structogram/core/TStructogramSettings.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray Bytes(const QStringList &lines) { return Win1252::Encode(lines.join("\r\n") + "\r\n"); }
+
+std::string Std(const QStringList &l) { return l.join('\n').toStdString(); }
+
+void Generate(TStrList *d, const QString &source) {
+  d->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  TGenerateStructogram g;
+  g.GenerateStructogram(source, d);
+}
+} // namespace
+
+TEST(StrTextFile, RoutineLineByLine) {
+  TStructogramDocument doc;
+  doc.Font = TestFont();
+  TStrAlgorithm *a = doc.AddAlgorithm();
+  Generate(a, "procedure P(a: integer); begin if a > 0 then writeln(a) else a := 1; "
+              "while a < 3 do a := a + 1; case a of 1: exit; end; with r do f := 0; end;");
+  a->ImagePos = QPoint(7, 8);
+  const QStringList expected = {
+      "JSG: true",
+      "FontName: DejaVu Sans",
+      "FontSize: 12",
+      "FontColor: 0",
+      "- Kind: Algorithm",
+      "  SwitchWithCaseLine: False",
+      "  RectPos|0 0 0 0 7 8",
+      "  Algorithmus  P(a)|0 0 0 0 0 0",
+      "    if: ",
+      "      a > 0|0 0 0 0 0 0",
+      "      then list head|0 0 0 0 0 0",
+      "      Ausgabe: a|0 0 0 0 0 0",
+      "    else:",
+      "      else list head|0 0 0 0 0 0",
+      "      a = 1|0 0 0 0 0 0",
+      "    while: ",
+      "      wiederhole solange a < 3|0 0 0 0 0 0",
+      "      while head|0 0 0 0 0 0",
+      "      a = a + 1|0 0 0 0 0 0",
+      "    switch: ",
+      "      a|0 0 0 0 0 0",
+      "      case:",
+      "        case 0 head|0 0 0 0 0 0",
+      "        1|0 0 0 0 0 0",
+      "        exit: ",
+      "          exit|0 0 0 0 0 0",
+      "      case:",
+      "        case 1 head|0 0 0 0 0 0",
+      "        sonst|0 0 0 0 0 0",
+      "        |0 0 0 0 0 0",
+      "    with: ",
+      "      With r|0 0 0 0 0 0",
+      "      with head|0 0 0 0 0 0",
+      "      f = 0|0 0 0 0 0 0",
+  };
+  EXPECT_EQ(Std(doc.TextLines()), Std(expected));
+
+  // written in the ANSI code page with CR LF, and read back into the same structure
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.jsg");
+  a->ResizeAll();
+  ASSERT_TRUE(doc.SaveToFile(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("JSG: true\r\nFontName: DejaVu Sans\r\n"));
+  EXPECT_EQ(bytes, Bytes(doc.TextLines()));
+  EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+  TStructogramDocument back;
+  ASSERT_TRUE(back.LoadFromFile(path)) << qPrintable(back.ErrorText);
+  ASSERT_EQ(back.Diagrams.size(), 1);
+  EXPECT_EQ(back.Diagrams[0]->asString(), a->asString());
+  EXPECT_EQ(back.Diagrams[0]->ImagePos, QPoint(7, 8));
+  EXPECT_EQ(back.Diagrams[0]->Last()->rct, a->Last()->rct);
+  EXPECT_EQ(back.Diagrams[0]->next->Kind, kIf);
+  EXPECT_EQ(back.Diagrams[0]->Last()->Kind, kWith);
+}
+
+TEST(StrTextFile, TextsSurviveTheRoundTrip) {
+  struct Row {
+    QString text, line, back;
+  } rows[] = {
+      {" leading blank", "    | leading blank|", " leading blank"},
+      {"two\r\nlines", "    two\\r\\nlines|", "two\r\nlines"},
+      {"typed \\r\\n", "    typed \\r\\n|", "typed \r\n"}, // typed escapes read back as a line break
+      {"a | b", "    a | b|", "a | b"},
+      {"|bar first", "    ||bar first|", "|bar first"},
+      {"lone\nfeed", "    lone\\r\\nfeed|", "lone\r\nfeed"},
+      {"für Größe", "    für Größe|", "für Größe"},
+      {"trailing  ", "    trailing  |", "trailing  "},
+  };
+  for (const Row &r : rows) {
+    TStructogramDocument doc;
+    TStrAlgorithm *a = doc.AddAlgorithm();
+    a->text = "T";
+    a->insert(a, Statement(a, r.text));
+    const QStringList lines = doc.TextLines();
+    EXPECT_TRUE(lines.last().startsWith(r.line)) << qPrintable(lines.last());
+    TStructogramDocument back;
+    ASSERT_TRUE(back.LoadFromBytes(Bytes(lines))) << qPrintable(back.ErrorText);
+    EXPECT_EQ(back.Diagrams[0]->next->text, r.back) << qPrintable(r.text);
+  }
+}
+
+TEST(StrTextFile, HeaderValues) {
+  TStructogramDocument doc;
+  doc.Font = QFont("Font|With Bar", 14);
+  doc.Font.setBold(true);
+  doc.Font.setItalic(true);
+  doc.FontColor = -2147483640;
+  doc.PuzzleMode = 2;
+  doc.Solution = "Algorithmus (a|b,\r\nc";
+  doc.AddAlgorithm()->text = "T";
+  const QStringList lines = doc.TextLines();
+  EXPECT_EQ(Std(lines.mid(0, 8)), Std({"JSG: true", "FontName: Font|With Bar", "FontSize: 14", "FontBold: true",
+                                        "FontItalic: true", "FontColor: -2147483640", "PuzzleMode: 2",
+                                        "Solution: Algorithmus (a|b,\\r\\nc"}));
+  TStructogramDocument back;
+  ASSERT_TRUE(back.LoadFromBytes(Bytes(lines))) << qPrintable(back.ErrorText);
+  EXPECT_EQ(back.Font.family(), "Font|With Bar");
+  EXPECT_EQ(back.Font.pointSize(), 14);
+  EXPECT_TRUE(back.Font.bold());
+  EXPECT_TRUE(back.Font.italic());
+  EXPECT_EQ(back.FontColor, -2147483640);
+  EXPECT_EQ(back.PuzzleMode, 2);
+  EXPECT_EQ(back.Solution, doc.Solution);
+  ASSERT_EQ(back.Diagrams.size(), 1);
+  EXPECT_EQ(back.Diagrams[0]->PuzzleMode, 2);
+
+  TStructogramDocument arial;
+  ASSERT_TRUE(arial.LoadFromBytes(Bytes({"JSG: true", "FontName: Arial"})));
+  EXPECT_EQ(arial.Font.family(), "Segoe UI");
+  EXPECT_TRUE(arial.Diagrams.isEmpty());
+  TStructogramDocument empty;
+  EXPECT_TRUE(empty.LoadFromBytes(QByteArray()));
+  EXPECT_TRUE(empty.Diagrams.isEmpty());
+}
+
+TEST(StrTextFile, ReadingDiagrams) {
+  TSettingsScope scope;
+  StructogramSettings().CaseCount = 4;
+  const QStringList lines = {
+      "JSG: true",
+      "FontName: DejaVu Sans",
+      "FontSize: 10",
+      "- Kind: Algorithm",
+      "  SwitchWithCaseLine: True",
+      "  RectPos|0 0 0 0 1 2",
+      "  Algorithmus T|0 0 0 0 0 0",
+      "    switch: ",
+      "      k|0 0 0 0 0 0",
+      "      case:",
+      "        case 0 head|0 0 0 0 0 0",
+      "        1|0 0 0 0 0 0",
+      "      case:",
+      "        case 1 head|0 0 0 0 0 0",
+      "        2|0 0 0 0 0 0",
+      "        a|0 0 0 0 0 0",
+      "        b|0 0 0 0 0 0",
+      "      case:",
+      "        case 2 head|0 0 0 0 0 0",
+      "        sonst|0 0 0 0 0 0",
+      "        |0 0 0 0 0 0",
+      "    exit: ",
+      "      exit|0 0 0 0 0 0",
+      "    while: ",
+      "      w|0 0 0 0 0 0",
+      "      while head|0 0 0 0 0 0",
+      "- Kind: List",
+      "  RectPos|0 0 0 0 300 40",
+      "  list head|0 0 0 0 0 0",
+      "    subprogram: ",
+      "      Sub|0 0 0 0 0 0",
+      "    listhead: ",
+      "    unknown: ",
+      "      u|0 0 0 0 0 0",
+  };
+  TStructogramDocument doc;
+  ASSERT_TRUE(doc.LoadFromBytes(Bytes(lines))) << qPrintable(doc.ErrorText);
+  ASSERT_EQ(doc.Diagrams.size(), 2);
+  const TStrList *a = doc.Diagrams[0], *l = doc.Diagrams[1];
+  EXPECT_EQ(a->Kind, kAlgorithm);
+  EXPECT_EQ(l->Kind, kList);
+  EXPECT_TRUE(a->SwitchWithCaseLine);
+  EXPECT_TRUE(l->SwitchWithCaseLine); // no line of its own: the flag of the diagram before
+  EXPECT_EQ(l->ImagePos, QPoint(300, 40));
+  // three cases stay three; a case of only its label keeps one empty statement; a loop
+  // without elements gets a placeholder
+  EXPECT_EQ(a->asString().toStdString(), "Algorithmus T(Switch(case(Case,),case(Case,a,b),case(Case,)),Break,While(w,)");
+  const auto *sw = static_cast<const TStrSwitch *>(a->next);
+  ASSERT_EQ(sw->case_elems.size(), 3);
+  EXPECT_EQ(sw->case_elems[0]->First()->next, nullptr);
+  // an unknown compound word is an empty statement; the deeper line after it ends the list
+  // a list head word among the elements is a statement as well
+  EXPECT_EQ(l->asString().toStdString(), "list head,Sub(Sub),,");
+  EXPECT_FALSE(a->Image.isNull());
+
+  TStructogramDocument caseless;
+  ASSERT_TRUE(caseless.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  T|0 0 0 0 0 0",
+                                            "    switch: ", "      k|0 0 0 0 0 0"})));
+  EXPECT_EQ(static_cast<const TStrSwitch *>(caseless.Diagrams[0]->next)->case_elems.size(), 1);
+}
+
+TEST(StrTextFile, DamagedFilesFail) {
+  const QString invalid = StructogramSettings().LNGInvalidFileFormat;
+  struct Row {
+    QStringList lines;
+  } rows[] = {
+      {{"JSG: true", "FontSize: twelve"}},
+      {{"JSG: true", "FontSize: 100000"}},
+      {{"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 x 0 0 0"}},
+  };
+  for (const Row &r : rows) {
+    TStructogramDocument doc;
+    EXPECT_FALSE(doc.LoadFromBytes(Bytes(r.lines))) << qPrintable(r.lines.last());
+    EXPECT_FALSE(doc.ErrorText.isEmpty());
+  }
+  // nesting deeper than any diagram a person draws ends the load, not the program
+  QStringList deep = {"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  T|0 0 0 0 0 0"};
+  QString indent = "    ";
+  for (int i = 0; i < 300; ++i) {
+    deep << indent + "while: " << indent + "  w|0 0 0 0 0 0" << indent + "  while head|0 0 0 0 0 0";
+    indent += "  ";
+  }
+  TStructogramDocument doc;
+  EXPECT_FALSE(doc.LoadFromBytes(Bytes(deep)));
+  EXPECT_EQ(doc.ErrorText, invalid);
+  TStructogramDocument missing;
+  EXPECT_FALSE(missing.LoadFromFile("/nonexistent/x.jsg"));
+  EXPECT_FALSE(missing.ErrorText.isEmpty());
+}
+
+TEST(StrDocument, NewAndFromText) {
+  TStructogramDocument doc;
+  doc.New("Datei1");
+  ASSERT_EQ(doc.Diagrams.size(), 1);
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus Datei1(");
+  EXPECT_FALSE(doc.Diagrams[0]->Image.isNull());
+  EXPECT_TRUE(doc.FromText("x := 1; if a then y := 2;"));
+  ASSERT_EQ(doc.Diagrams.size(), 1);
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus (x = 1,If(a,y = 2,)");
+  // the scanner refuses the character; what came before it stays
+  EXPECT_FALSE(doc.FromText(QString::fromUtf8("x := 1; y := \xC3\xA9;")));
+  EXPECT_EQ(doc.ErrorText, QString::fromUtf8("Delphi-Scanner: Unhandled parser state character:\xC3\xA9"));
+  EXPECT_EQ(doc.Diagrams[0]->asString(), "Algorithmus (x = 1");
+}

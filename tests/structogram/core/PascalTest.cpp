@@ -1,0 +1,262 @@
+#include "structogram/core/StructogramTestSupport.h"
+#include "structogram/core/TGeneratePascal.h"
+#include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStructogramSettings.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+std::string Std(const QStringList &l) { return l.join('\n').toStdString(); }
+
+// The program list of an algorithm generated from Pascal statements, one entry a line.
+QStringList Program(const QString &title, const QString &source, TGeneratePascal *generator = nullptr) {
+  TStrAlgorithm a(0, TestFont());
+  a.text = title;
+  TGenerateStructogram g;
+  g.GenerateStructogram(source, &a);
+  TGeneratePascal own;
+  TGeneratePascal &p = generator ? *generator : own;
+  return TGeneratePascal::FileText(p.PascalProgram(a, "/x/Fallback.jsg")).split("\r\n");
+}
+} // namespace
+
+TEST(PascalFromStructogram, Statements) {
+  struct Row {
+    const char *text;
+    const char *line;        // the body line
+    const char *declaration; // "" for none
+  } rows[] = {
+      {"x = 5", "  x:= 5;", "    x: integer;"},
+      {"x = 1.5", "  x:= 1.5;", "    x: double;"},
+      {"x = 'a'", "  x:= 'a';", "    x: char;"},
+      {"x = true", "  x:= true;", "    x: boolean;"},
+      {"x = \"s\"", "  x:= \"s\";", "    x: String;"},
+      {"x = $FFH", "  x:= $FFH;", "    x: double;"},
+      {"x = 0FFH", "  x:= 0FFH;", "    x: float;"},
+      {"x = y", "  x:= y;", "    x: double;"},
+      {"a[i] = 0", "  a[i]:= 0;", "    a: array[1..100] of double;"},
+      {"x := 3", "  x:= 3;", "    x: integer;"},
+      {"b = x <= 3", "  b:= x <= 3;", "    b: integer;"},
+      {"ok = (a = b)", "  ok:= (a = b);", "    ok: double;"},
+      {"s = 'x = y'", "  s:= 'x = y';", "    s: char;"},
+      {"if x <> y", "  if x <> y;", ""},
+      {"Eingabe: zahl", "  readln(zahl);", "    zahl: double;"},
+      {"Ausgabe: zahl", "  writeln(zahl);", ""},
+      {"Ausgabe: 'a = b', x <= 3", "  writeln('a = b', x <= 3);", ""},
+      {"", "  ;", ""},
+      {"inc(i)", "  inc(i);", ""},
+  };
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 0;
+  for (const Row &r : rows) {
+    TStrAlgorithm a(0, TestFont());
+    a.text = "Algorithmus P";
+    a.insert(&a, Statement(&a, QString::fromUtf8(r.text)));
+    TGeneratePascal g;
+    const QStringList p = g.PascalProgram(a, QString());
+    const QString decl = QString::fromUtf8(r.declaration);
+    const QStringList expected = decl.isEmpty() ? QStringList{"procedure P; ", "begin", r.line, "end; // end of P"}
+                                                : QStringList{"procedure P; ", "  var", decl, "begin", r.line, "end; // end of P"};
+    EXPECT_EQ(Std(p), Std(expected)) << r.text;
+  }
+}
+
+TEST(PascalFromStructogram, ProcedureHeadTakesTheDeclaredTypes) {
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 0;
+  EXPECT_EQ(Std(Program("Algorithmus Summe(a, b)", "a := 1; a := 2; c := 'x'")),
+            Std({"procedure Summe(a: integer;b: double); ", "  var", "    c: char;", "begin", "  a:= 1;", "  a:= 2;",
+                 "  c:= 'x';", "end; // end of Summe", ""}));
+  EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({"a: integer", "b: integer", "c: double"}), "(a, b: integer;c: double)");
+  EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({}), "");
+  StructogramSettings().CommentClosingBrackets = false;
+  EXPECT_EQ(Program("Algorithmus ", "x := 1", nullptr).mid(0, 1), QStringList{"procedure Fallback; "});
+  EXPECT_EQ(Program("Algorithmus Q", "").at(2), "end;");
+}
+
+TEST(PascalFromStructogram, ControlStructures) {
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 0;
+  StructogramSettings().CommentClosingBrackets = false;
+  const QStringList p = Program("Algorithmus C",
+                                "if a > b then x := 1 else begin y := 2; z := 3 end;"
+                                "if c then d := 1;"
+                                "while i < 10 do i := i + 1;"
+                                "repeat j := j - 1 until j < 0;"
+                                "for k := 1 to 10 do s := s + k;"
+                                "for k := 10 downto 1 do s := s - k;"
+                                "case k of 1: a := 1; 2, 3: a := 2; else a := 0; end;"
+                                "with r do f := 0;"
+                                "exit;");
+  const QStringList body = p.mid(p.indexOf("begin") + 1);
+  EXPECT_EQ(Std(body), Std({
+                           "  if a > b then begin",
+                           "    x:= 1;",
+                           "  end else begin",
+                           "    y:= 2;",
+                           "    z:= 3;",
+                           "  end;",
+                           "  if c then begin", // an else of one empty statement takes the template without else
+                           "    d:= 1;",
+                           "  end;",
+                           "  while i < 10 do begin ",
+                           "    i:= i + 1;",
+                           "  end;",
+                           "  repeat ",
+                           "    j:= j - 1;",
+                           "  until j < 0;",
+                           "  for k:= 1 to 10 do begin ",
+                           "    s:= s + k;",
+                           "  end;",
+                           "  for k:= 10 downto 1 do begin ",
+                           "    s:= s - k;",
+                           "  end;",
+                           "  case k of",
+                           "    1: begin",
+                           "      a:= 1;",
+                           "    end;",
+                           "    2, 3: begin",
+                           "      a:= 2;",
+                           "    end;",
+                           "    else begin",
+                           "      a:= 0;",
+                           "    end;",
+                           "  end;",
+                           "  with r do begin",
+                           "    f:= 0;",
+                           "  end;",
+                           "end;",
+                           "",
+                       }));
+  // the loop variable is declared once, as an integer
+  EXPECT_EQ(p.count("    k: integer;"), 1);
+}
+
+TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
+  TSettingsScope scope;
+  struct Row {
+    const char *word, *text, *head;
+  } rows[] = {
+      {"wiederhole für [i]=[1] bis [n]", "wiederhole für k=1 bis 10", "for k:= 1 to 10 do begin "},
+      {"wiederhole für [i]=[1] bis [n]", "wiederhole für k=n downto 1", "for k:= n downto 1 do begin "},
+      {"for [i] := [1] [s] [n]", "for k := 9 downto 0", "for k:= 9 downto 0 do begin "},
+      {"wiederhole für [i]=[1] bis [n]", "for k := 1 to 3", "for k:= 1 to 3 do begin "},
+      {"wiederhole für [i]=[1] bis [n]", "for x in list do ", "for x in list do begin "},
+      {"immer", "anything", "for i:= 1 to n do begin "},
+  };
+  for (const Row &r : rows) {
+    StructogramSettings().For = QString::fromUtf8(r.word);
+    TStrAlgorithm a(0, TestFont());
+    a.text = "Algorithmus F";
+    auto *f = new TStrFor(&a);
+    f->text = QString::fromUtf8(r.text);
+    a.insert(&a, f);
+    TGeneratePascal g;
+    const QStringList p = g.PascalProgram(a, QString());
+    EXPECT_TRUE(p.contains("  " + QString::fromUtf8(r.head))) << r.text << "\n" << Std(p);
+  }
+  // the generator writes what the Pascal side reads back
+  StructogramSettings().For = "for [i] := [1] [s] [n]";
+  TStrAlgorithm a(0, TestFont());
+  TGenerateStructogram gen;
+  gen.GenerateStructogram("for i := 5 downto 2 do x := i;", &a);
+  EXPECT_EQ(a.next->text, "for i := 5 downto 2");
+}
+
+TEST(PascalFromStructogram, TemplatesWithoutTheirLinesFallBack) {
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 0;
+  StructogramSettings().ControlStructureTemplates[2] = {"solange | tue"}; // no body line
+  StructogramSettings().ControlStructureTemplates[1] = {"if | then", "", "fi;"}; // no "end" line
+  StructogramSettings().ControlStructureTemplates[4] = {"loop", "", "until (|);"}; // fits
+  TGeneratePascal g;
+  const QStringList p = Program("Algorithmus T", "while a do b := 1; if c then d := 1; repeat e := 1 until f;", &g);
+  EXPECT_TRUE(p.contains("  while a do begin ")) << Std(p);
+  EXPECT_TRUE(p.contains("  if c then begin")) << Std(p);
+  EXPECT_TRUE(p.contains("  until (f);")) << Std(p);
+  ASSERT_EQ(g.Messages.size(), 2);
+  EXPECT_TRUE(g.Messages[0].contains("#while"));
+  EXPECT_TRUE(g.Messages[1].contains("#if"));
+}
+
+TEST(PascalFromStructogram, ProgramSkeleton) {
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 1;
+  EXPECT_EQ(Std(Program("Algorithmus Zaehle", "n := 3; writeln(n)")),
+            Std({"program Zaehle;", "{$APPTYPE CONSOLE}", "", "  var", "    n: integer;", "begin", "  n:= 3;",
+                 "  writeln(n);", " ", "end. // end of program Zaehle", "", ""}));
+  StructogramSettings().ProgramTemplate = [](const QString &name) {
+    return "program " + name + ";\r\n{$mode objfpc}{$H+}\r\nuses SysUtils;\r\nbegin\r\nend.\r\n";
+  };
+  const QStringList p = Program("Algorithmus T", "x := 1");
+  EXPECT_EQ(p.mid(0, 3), QStringList({"program T;", "{$mode objfpc}{$H+}", ""}));
+}
+
+// Pascal becomes a structogram and the structogram Pascal again, and both programs print the
+// same when Free Pascal compiles and runs them.
+TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
+  const QString fpc = QStandardPaths::findExecutable("fpc");
+  if (fpc.isEmpty())
+    GTEST_SKIP() << "fpc is not installed";
+  TSettingsScope scope;
+  StructogramSettings().GeneratePascalAsProgram = 1;
+  StructogramSettings().StructoDatatype = "integer";
+  const QString body = "begin\n"
+                       "  s := 0;\n"
+                       "  for i := 1 to 10 do s := s + i;\n"
+                       "  writeln(s);\n"
+                       "  n := 27;\n"
+                       "  steps := 0;\n"
+                       "  while n > 1 do begin\n"
+                       "    if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1;\n"
+                       "    steps := steps + 1\n"
+                       "  end;\n"
+                       "  writeln(steps);\n"
+                       "  for i := 5 downto 1 do writeln(i * i);\n"
+                       "  case s of\n"
+                       "    55: writeln('fifty-five');\n"
+                       "    1, 2: writeln('small')\n"
+                       "  else writeln('other')\n"
+                       "  end;\n"
+                       "  repeat s := s - 20 until s < 0;\n"
+                       "  writeln(s);\n"
+                       "  x := 1.5;\n"
+                       "  if (x <= 2.0) and (s <> 0) then writeln('x = ', x:4:2) else writeln('no');\n"
+                       "  readln(k);\n"
+                       "  writeln(k + 1)\n"
+                       "end.\n";
+  const QString original = "program Orig;\nvar s, i, n, steps, k: integer; x: double;\n" + body;
+  TStrAlgorithm a(0, TestFont());
+  a.text = "Algorithmus Round";
+  TGenerateStructogram g;
+  g.GenerateStructogram(body, &a);
+  TGeneratePascal p;
+  const QString generated = TGeneratePascal::FileText(p.PascalProgram(a, QString()));
+
+  QTemporaryDir dir;
+  auto run = [&](const QString &name, const QString &source) -> QString {
+    QFile f(dir.filePath(name + ".pas"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.toUtf8());
+    f.close();
+    QProcess c;
+    c.setWorkingDirectory(dir.path());
+    c.start(fpc, {"-v0", "-o" + dir.filePath(name), f.fileName()});
+    c.waitForFinished(60000);
+    EXPECT_EQ(c.exitCode(), 0) << qPrintable(source) << c.readAllStandardOutput().constData();
+    QProcess r;
+    r.start(dir.filePath(name), {});
+    r.write("41\n");
+    r.closeWriteChannel();
+    r.waitForFinished(10000);
+    return QString::fromUtf8(r.readAllStandardOutput());
+  };
+  const QString expected = run("orig", original);
+  EXPECT_TRUE(expected.startsWith("55\n111\n25\n")) << qPrintable(expected);
+  EXPECT_EQ(run("round", generated).toStdString(), expected.toStdString()) << qPrintable(generated);
+}
