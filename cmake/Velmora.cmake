@@ -61,11 +61,36 @@ function(vel_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
-# vel_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target with ASan and UBSan.
+# The fuzzer's coverage and sanitizer flags on a library of ours and on every library of ours it
+# links, each once: a fuzz target only sees the branches of code built with them.
+function(vel_fuzz_instrument lib)
+  get_property(done GLOBAL PROPERTY VEL_FUZZ_INSTRUMENTED)
+  if(NOT TARGET ${lib} OR ${lib} IN_LIST done)
+    return()
+  endif()
+  get_target_property(type ${lib} TYPE)
+  if(NOT type STREQUAL "STATIC_LIBRARY" OR NOT lib MATCHES "^vel_")
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VEL_FUZZ_INSTRUMENTED ${lib})
+  target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g)
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  if(deps)
+    foreach(dep ${deps})
+      vel_fuzz_instrument(${dep})
+    endforeach()
+  endif()
+endfunction()
+
+# vel_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target with ASan and UBSan, its libraries
+# of ours instrumented as well.
 function(vel_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  foreach(lib ${A_LIBS})
+    vel_fuzz_instrument(${lib})
+  endforeach()
 endfunction()

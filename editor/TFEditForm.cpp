@@ -3,6 +3,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
+#include "editor/TStatusPanels.h"
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "editor/core/SourceFile.h"
@@ -222,12 +223,12 @@ void TFEditForm::CreateControls() {
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
   const int widths[4] = {50, 50, 70, 70};
+  auto *panels = new TStatusPanels(StatusBar);
   for (int i = 0; i < 4; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar);
+    StatusPanels[i] = panels->AddPanel(widths[i]);
     StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    StatusPanels[i]->setMinimumWidth(widths[i]);
-    StatusBar->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
   }
+  StatusBar->addWidget(panels, 1);
   bottom->addWidget(StatusBar);
   layout->addWidget(BottomPanel);
 
@@ -290,7 +291,7 @@ void TFEditForm::CreatePopupMenu() {
     slot = PopUpEditor->addAction(QString::fromUtf8(caption));
     slot->setObjectName(QString::fromLatin1(name));
     if (shortcut)
-      slot->setShortcut(ShortCutSequence(QString::fromUtf8(shortcut)));
+      slot->setShortcut(BuiltInShortCut(QString::fromUtf8(shortcut)));
     slot->setShortcutContext(Qt::WidgetShortcut); // shown only; the control has the keys
     connect(slot, &QAction::triggered, this, handler);
   };
@@ -388,8 +389,8 @@ void TFEditForm::SetLanguage() {
   // Hints by control name, each built afresh so that a shortcut is never appended twice.
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
     QAction *a = ToolButtons[i];
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName() + QStringLiteral(".Hint"))
-                                        : QString();
+    // A tool button's hint is the value of its plain name, as for every tool bar.
+    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
   if (FJava) {
@@ -556,7 +557,8 @@ void TFEditForm::Enter() {
     FJava->EditorForm = this;
   TFFormular::Enter();
   EditorStatusChange(scAll);
-  if (StructureWindow() && TVFileStructure->topLevelItemCount() > 0)
+  // Also an empty outline: the previous document's tree must not stay behind.
+  if (StructureWindow())
     StructureWindow()->init(TVFileStructure, this);
 }
 
@@ -632,13 +634,13 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
     StructureWindow()->Clear();
   if (!AlreadySavedAs && GetModified() && FJava) {
     const bool written = FJava->DoSave(this, true);
-    AlreadySavedAs = true;
-    // The file could not be written and the error box said so: the document stays open once,
-    // so that its changes can be saved elsewhere; the next close lets them go.
+    // The file could not be written and the error box said so: the document stays open with its
+    // changes, which can still be saved elsewhere; a failed write never drops them.
     if (!written && GetModified()) {
       CanClose = false;
       return;
     }
+    AlreadySavedAs = true;
   }
   CanClose = true;
 }
@@ -989,12 +991,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
   try {
     const SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
-    Editor->SetText(d.Text);
+    // Tabs are expanded before the text reaches the control: one set, no undo history.
+    Editor->SetText(SourceFile::ExpandTextTabs(d.Text, TabWidth()));
     Encoding = EncodingAsString(d.Encoding);
     LineBreak = d.LineBreak;
     UpdateEolMode();
-    Editor->ReplaceTabs(TabWidth());
-    Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     if (Editor->NeedsWordWrap())
       SBWordWrapClick();
     EditorAge = FileAge(FileName);
@@ -1022,13 +1023,14 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
 }
 
 bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
-  if (!SourceFile::CanEncode(Editor->Text(), Encoding)) {
+  const QString content = Editor->Text(); // taken once: a copy of the whole text
+  if (!SourceFile::CanEncode(content, Encoding)) {
     // ANSI cannot hold every character of the text: never write "?" in their place.
     if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes)
       return false;
     Encoding = QStringLiteral("UTF-8");
   }
-  const QString text = SourceFile::ConvertLineBreaks(Editor->Text(), LineBreak);
+  const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
   const QString encoding = Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8")
                                ? Encoding
                                : QStringLiteral("UTF-16");
@@ -1100,8 +1102,7 @@ void TFEditForm::CheckAge() {
     try {
       const bool modified = GetModified();
       const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
-      Editor->SetText(SourceFile::LoadFile(Pathname).Text);
-      Editor->ReplaceTabs(TabWidth());
+      Editor->SetText(SourceFile::ExpandTextTabs(SourceFile::LoadFile(Pathname).Text, TabWidth()));
       Editor->SetTopLine(top);
       Editor->SetCaretXY(x, y);
       SetModified(modified);

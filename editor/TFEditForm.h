@@ -6,7 +6,7 @@
 // work on its editor control, guided by the model of its last parse.
 #include "editor/TSynEditEx.h"
 #include "editor/core/TLineOperations.h"
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 // The source editor's parse of its Pascal text, the outline built from the model, and the
 // questions other windows ask of that model.
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 
@@ -23,8 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-IStructureWindow *gStructureWindow = nullptr;
 
 // The open editors' texts for the parsers. Editors live on the GUI thread; from another
 // thread no editor is asked and the file on disk is read.
@@ -60,9 +58,6 @@ QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChild
 }
 
 } // namespace
-
-IStructureWindow *StructureWindow() { return gStructureWindow; }
-void SetStructureWindow(IStructureWindow *window) { gStructureWindow = window; }
 
 void TFEditForm::InstallEditorTexts() {
   static TEditorTexts texts;

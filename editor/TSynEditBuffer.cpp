@@ -1,7 +1,7 @@
 #include "editor/TSynEditBuffer.h"
 
 #include "editor/TSynEditEx.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 QString TSynEditBuffer::Eol() const {
   switch (FEditor->eolMode()) {

@@ -1,6 +1,6 @@
 #include "editor/TSynEditEx.h"
 
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "util/Text.h"
 
 #include <Qsci/qscilexer.h>
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <cstring>
 
 namespace {
 
@@ -506,25 +507,50 @@ QString TSynEditEx::GetSearchText(const QString &s) const {
 }
 
 bool TSynEditEx::NeedsWordWrap() const {
-  const int n = LinesCount();
-  for (int i = 0; i < n; ++i)
-    if (RawLine(i).size() > 500)
+  // One pass over the control's bytes, counting characters as a QString does (UTF-16 units).
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const auto *p = static_cast<const unsigned char *>(
+      reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
+  long column = 0;
+  for (long i = 0; i < length; ++i) {
+    const unsigned char b = p[i];
+    if (b == '\n' || b == '\r')
+      column = 0;
+    else if ((b & 0xC0) != 0x80 && (column += b >= 0xF0 ? 2 : 1) > 500)
       return true;
+  }
   return false;
 }
 
 void TSynEditEx::ReplaceTabs(int Width) {
-  if (!SourceFile::ContainsTab(Text()))
+  // Tab bytes never occur inside a UTF-8 sequence: the lines from the first to the last tab are
+  // found in the control's bytes and replaced in one step, so that one undo takes it back.
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const char *p = static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
+  const char *first = length > 0 ? static_cast<const char *>(std::memchr(p, '\t', size_t(length))) : nullptr;
+  if (!first)
     return;
+  const char *last = p + length - 1;
+  while (*last != '\t')
+    --last;
+  const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, long(first - p));
+  const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, long(last - p));
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
+  const long end = SendScintilla(SCI_GETLINEENDPOSITION, lastLine);
+  // The caret keeps its place in the text: its column becomes that of the expanded line start.
+  int caretLine = 0, caretIndex = 0;
+  getCursorPosition(&caretLine, &caretIndex);
+  const QString caretPrefix = RawLine(caretLine).left(caretIndex);
+  const QByteArray expanded =
+      SourceFile::ExpandTextTabs(QString::fromUtf8(p + start, end - start), Width).toUtf8();
   BeginUpdate();
   beginUndoAction();
-  const int n = int(SendScintilla(SCI_GETLINECOUNT));
-  for (int i = 0; i < n; ++i) {
-    const QString line = RawLine(i);
-    if (line.contains(u'\t'))
-      SetLine(i, SourceFile::ExpandTabs(line, Width));
-  }
+  SendScintilla(SCI_SETTARGETRANGE, start, end);
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(expanded.size()), expanded.constData());
   endUndoAction();
+  if (caretLine >= firstLine && caretLine <= lastLine)
+    caretIndex = int(SourceFile::ExpandTabs(caretPrefix, Width).size());
+  setCursorPosition(caretLine, caretIndex);
   EndUpdate();
 }
 

@@ -1,7 +1,7 @@
 #include "editor/TSynExporter.h"
 
 #include "editor/TSynEditEx.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 #include <QApplication>
 #include <QClipboard>

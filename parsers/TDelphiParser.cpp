@@ -600,8 +600,10 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
       }
       auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
       if (!i || i->Owner() != FUnit) {
-        i = FUnit->MakeInterface(name, QString());
+        i = FUnit->MakeInterface(name, FFilename);
         i->SetIsVisible(true);
+        i->SetLineS(L);
+        i->SetLineSE(L);
         FUnit->AddInterface(i);
       }
       i->SetVisibility(visibility);

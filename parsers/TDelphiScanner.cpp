@@ -42,6 +42,7 @@ void TDelphiScanner::Start() {
   LastTokenLine = -1;
   LastTokenColumn = 0;
   TokenLine = TokenColumn = NextTokenLine = NextTokenColumn = 0;
+  TokenStart = TokenEnd = NextTokenStart = NextTokenEnd = 0;
   LastToken.clear();
   Token.clear();
   lToken.clear();
@@ -172,6 +173,8 @@ const QString &TDelphiScanner::GetNextToken() {
   TokenColumn = NextTokenColumn;
   NextTokenLine = Line;
   NextTokenColumn = Column;
+  TokenStart = NextTokenStart;
+  TokenEnd = NextTokenEnd;
   ReadToken();
   return Token;
 }
@@ -179,7 +182,9 @@ const QString &TDelphiScanner::GetNextToken() {
 void TDelphiScanner::ReadToken() {
   const QChar *s = CurrPos;
   const char16_t c = s->unicode();
+  NextTokenStart = s - StartPos;
   if (c == 0) {
+    NextTokenEnd = NextTokenStart;
     NextToken.clear();
     FNextLower.clear();
     return;
@@ -285,6 +290,7 @@ void TDelphiScanner::ReadToken() {
     PassToken(p);
   else
     Skip(p);
+  NextTokenEnd = p - StartPos;
   StoreNextToken(s, p - s);
 }
 
@@ -593,7 +599,8 @@ QString TDelphiScanner::GetTypeName() {
 
 TDelphiScanner::TState TDelphiScanner::SaveState() const {
   return {CurrPos, Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn,
-          NextTokenLine, NextTokenColumn, LastToken, Token, lToken, NextToken};
+          NextTokenLine, NextTokenColumn, TokenStart, TokenEnd, NextTokenStart, NextTokenEnd,
+          LastToken, Token, lToken, NextToken};
 }
 
 void TDelphiScanner::RestoreState(const TState &s) {
@@ -606,6 +613,10 @@ void TDelphiScanner::RestoreState(const TState &s) {
   TokenColumn = s.TokenColumn;
   NextTokenLine = s.NextTokenLine;
   NextTokenColumn = s.NextTokenColumn;
+  TokenStart = s.TokenStart;
+  TokenEnd = s.TokenEnd;
+  NextTokenStart = s.NextTokenStart;
+  NextTokenEnd = s.NextTokenEnd;
   LastToken = s.LastToken;
   Token = s.Token;
   lToken = s.lToken;

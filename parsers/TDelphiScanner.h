@@ -50,6 +50,7 @@ public:
     const QChar *CurrPos;
     int Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn, NextTokenLine,
         NextTokenColumn;
+    qsizetype TokenStart, TokenEnd, NextTokenStart, NextTokenEnd;
     QString LastToken, Token, lToken, NextToken;
   };
   TState SaveState() const;
@@ -69,6 +70,9 @@ public:
   int TokenColumn = 0;
   int NextTokenLine = 0;
   int NextTokenColumn = 0;
+  // Where the current and the look-ahead token begin and end, as offsets from StartPos; at the
+  // end of the text both lie at its end.
+  qsizetype TokenStart = 0, TokenEnd = 0, NextTokenStart = 0, NextTokenEnd = 0;
   const QChar *StartPos = nullptr;
   const QChar *CurrPos = nullptr;
   QString ScanStr;

@@ -1,7 +1,8 @@
 #include "parsers/TFileProvider.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/Exception.h"
+#include "util/Paths.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,6 @@ static QString Slashed(const QString &name) {
   QString s = name;
   s.replace(QLatin1Char('\\'), QLatin1Char('/'));
   return s;
-}
-
-static QString FolderOf(const QString &path) {
-  const QString p = Slashed(path);
-  return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The file's bytes, refusing files larger than the editor opens.
@@ -171,7 +167,7 @@ TSourceStream TFileProvider::LoadStream(const QString &AName, QObject *Form) {
     }
     ++LoadedCount;
     WatchFile(AName);
-    AddSearchPath(FolderOf(AName));
+    AddSearchPath(ExtractFilePath(AName));
     return result;
   } catch (const std::exception &e) {
     ImportErrorMsg(QString::fromUtf8(e.what()));
@@ -202,6 +198,6 @@ QString TFileProvider::LocateFile(const QString &AName) {
     result = name;
   }
   if (!result.isEmpty())
-    AddSearchPath(FolderOf(result));
+    AddSearchPath(ExtractFilePath(result));
   return result;
 }

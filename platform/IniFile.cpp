@@ -106,10 +106,13 @@ struct IniFile::Impl {
   QString lineBreak = QStringLiteral("\n");
   bool modified = false;
 
-  // folded section -> blocks; folded section -> folded key -> (block, line) of its first line
+  // folded section -> blocks; folded section -> folded key -> (block, line) of its first line.
+  // The keys of a section are indexed when it is first asked for, so a file of very many
+  // sections costs only for those that are read.
+  using Keys = QHash<QString, QPair<int, int>>;
   mutable bool indexValid = false;
   mutable QHash<QString, QList<int>> sectionIndex;
-  mutable QHash<QString, QHash<QString, QPair<int, int>>> keyIndex;
+  mutable QHash<QString, Keys> keyIndex;
 
   Impl() { clear(); }
 
@@ -128,9 +131,21 @@ struct IniFile::Impl {
     for (int b = 0; b < blocks.size(); ++b) {
       const Block &blk = blocks.at(b);
       if (blk.preamble) continue;
-      const QString sec = fold(blk.name);
-      sectionIndex[sec].append(b);
-      auto &keys = keyIndex[sec];
+      sectionIndex[fold(blk.name)].append(b);
+    }
+    indexValid = true;
+  }
+
+  // The key index of a folded section name; null when there is no such section.
+  Keys *keysOf(const QString &fsec) const {
+    buildIndex();
+    const auto known = keyIndex.find(fsec);
+    if (known != keyIndex.end()) return &*known;
+    const auto secBlocks = sectionIndex.constFind(fsec);
+    if (secBlocks == sectionIndex.constEnd()) return nullptr;
+    Keys &keys = keyIndex[fsec];
+    for (const int b : *secBlocks) {
+      const Block &blk = blocks.at(b);
       for (int l = 0; l < blk.lines.size(); ++l) {
         const Line &ln = blk.lines.at(l);
         if (ln.isKey) {
@@ -139,13 +154,12 @@ struct IniFile::Impl {
         }
       }
     }
-    indexValid = true;
+    return &keys;
   }
 
   const Line *find(const QString &section, const QString &key) const {
-    buildIndex();
-    const auto sec = keyIndex.constFind(fold(section));
-    if (sec == keyIndex.constEnd()) return nullptr;
+    const Keys *sec = keysOf(fold(section));
+    if (!sec) return nullptr;
     const auto it = sec->constFind(fold(key));
     if (it == sec->constEnd()) return nullptr;
     return &blocks.at(it->first).lines.at(it->second);
@@ -206,10 +220,9 @@ struct IniFile::Impl {
   void write(const QString &section, const QString &key, const QString &value) {
     const QString k = oneLine(key).trimmed();
     const QString v = oneLine(value);
-    buildIndex();
     const QString fsec = fold(section), fkey = fold(k);
-    auto sec = keyIndex.find(fsec);
-    if (sec != keyIndex.end()) {
+    Keys *sec = keysOf(fsec);
+    if (sec) {
       const auto it = sec->constFind(fkey);
       if (it != sec->constEnd()) {
         Line &ln = blocks[it->first].lines[it->second];
@@ -235,7 +248,7 @@ struct IniFile::Impl {
       blocks.append(nb);
       b = blocks.size() - 1;
       sectionIndex[fsec].append(b);
-      sec = keyIndex.insert(fsec, {});
+      sec = &keyIndex[fsec];
     }
     // After the section's last key, so comments and blank lines that end it stay at its end.
     QList<Line> &lines = blocks[b].lines;

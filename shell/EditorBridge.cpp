@@ -1,6 +1,6 @@
 #include "shell/EditorBridge.h"
 
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 
 #ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFEditForm.h"

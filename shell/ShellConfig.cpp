@@ -1,6 +1,6 @@
 #include "shell/ShellConfig.h"
 
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 #include "shell/Workspace.h"
 
@@ -287,7 +287,7 @@ void SetLanguageInForm(QWidget *form, const QString &section) {
 
 QKeySequence ShortCut(const QString &text) {
 #ifdef VEL_HAS_CONFIG
-  return ShortCutSequence(text);
+  return BuiltInShortCut(text);
 #else
   QString t = text;
   t.replace(QStringLiteral("Strg+"), QStringLiteral("Ctrl+")).replace(QStringLiteral("Umsch+"), QStringLiteral("Shift+"));

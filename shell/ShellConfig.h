@@ -43,7 +43,8 @@ QString LNGEncoding();          // "Kodierung"
 QString LNGStructogram();       // "Struktogramm"
 QString LNGSequenceDiagram();   // "Sequenzdiagramm"
 void SetLanguageInForm(QWidget *form, const QString &section);
-// A shortcut written with the program's key names, "Strg+Umsch+S".
+// A form's own shortcut written with the built-in key names, "Strg+Umsch+S"; a language file
+// that renames the keys does not change it.
 QKeySequence ShortCut(const QString &text);
 
 // Styles and fonts

@@ -2,8 +2,8 @@
 
 #include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/TDMImages.h"
-#include "shell/TFFormular.h"
+#include "util/widgets/TDMImages.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 #include "util/Text.h"
 

@@ -3,7 +3,7 @@
 // attributes and methods, each node holding the line of its element). A click moves the
 // source editor to the node's line; in a class diagram it first brings up the class's Pascal
 // file. Usually docked at the right of the main window. One instance, FFileStructure.
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "shell/TDockableForm.h"
 
 #include <QPointer>

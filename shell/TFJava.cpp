@@ -71,6 +71,7 @@ public:
 
 TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   FJava = this;
+  SetDocumentHost(this);
   setObjectName(QStringLiteral("FJava"));
   setWindowTitle(QStringLiteral("Velmora"));
   setAcceptDrops(true);
@@ -145,6 +146,8 @@ TFJava::~TFJava() {
   EditorForm = nullptr;
   if (FJava == this)
     FJava = nullptr;
+  if (DocumentHost() == this)
+    SetDocumentHost(nullptr);
 }
 
 void TFJava::SetLanguage() {
@@ -609,9 +612,9 @@ bool TFJava::FormCloseQuery() {
         unwritten = true;
     }
   if (unwritten) {
-    // A file could not be written and its error box has been shown: the program stays, so that
-    // the changes are not lost unseen. The next attempt closes that document without them.
-    for (TFFormular *f : written)
+    // A file could not be written and its error box has been shown: the program stays with every
+    // document, so the changes can still be saved elsewhere; the next quit asks again.
+    for (TFFormular *f : snapshot)
       if (TDIFormsList.contains(f))
         f->AlreadySavedAs = false;
     return stay();

@@ -1,6 +1,8 @@
 #pragma once
 // The main window and document manager: menus, tool bar, tab bar, window menu, the registry of
 // open documents and the dispatch of files to document windows. One instance, FJava.
+#include "document/IDocumentHost.h"
+
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
@@ -29,7 +31,7 @@ class TFUMLForm;
 class TFStructogram;
 class TFSequenceForm;
 
-class TFJava : public QMainWindow {
+class TFJava : public QMainWindow, public IDocumentHost {
   Q_OBJECT
 public:
   explicit TFJava(QWidget *parent = nullptr);
@@ -150,8 +152,8 @@ public:
   void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
   // A source editor named through the Save As; none when the user gave no name.
   TFEditForm *NeuesFenster(bool Hidden);
-  // False when the document's own file could not be written: it is still modified. A cancelled
-  // Save As or a declined overwrite is the user's choice and counts as done.
+  // False when the document's file could not be written, also through its Save As: it is still
+  // modified. A cancelled Save As or a declined overwrite is the user's choice and counts as done.
   bool DoSave(TFFormular *Formular, bool WithBackup);
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
   void UMLSaveAs(TFFormular *UMLForm);
@@ -271,6 +273,33 @@ public:
           *TBMessages = nullptr, *TBNew = nullptr, *TBClass = nullptr,
           *TBStructogram = nullptr, *TBSequence = nullptr;
 
+  // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
+  int NextDocumentNumber() override;
+  void DocumentCreated(TFFormular *Form) override;
+  void DocumentClosed(TFFormular *Form) override;
+  QList<TFFormular *> Documents() override;
+  TFFormular *ActiveDocument() override;
+  void SetActiveDocument(TFFormular *Form) override;
+  QWidget *MainWindow() override;
+  QMdiArea *DocumentPanel() override;
+  void SetMainCaption(const QString &Caption) override;
+  void UpdateMenuItemsLater() override;
+  void SetCommandEnabled(TCommand Command, bool Enabled) override;
+  bool CommandEnabled(TCommand Command) override;
+  void TriggerCommand(TCommand Command) override;
+  QString CommandShortcutText(TCommand Command) override;
+  bool AcceptDefaultname() override;
+  QString DefaultNamePrefix() override;
+  void DocumentMaximized() override;
+  QString ExportTitle() override;
+  void StatusMessage(const QString &Message, int Kind) override;
+  void EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) override;
+  void SetEditedDiagram(TFFormular *UML) override;
+  TFFormular *LastEditor() override;
+  void SetLastEditor(TFFormular *Editor) override;
+  void OpenUMLDocument(const QString &Filename, const QString &State) override;
+  void CompareDocuments(TFFormular *F1, TFFormular *F2) override;
+
 signals:
   // A document joined or left the list, or the active document changed.
   void DocumentsChanged();
@@ -301,6 +330,7 @@ private:
   int activeTool_ = -1;
   bool closing_ = false;
   bool fontButtonBusy_ = false;
+  bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
   // Suspends menu updates for the lifetime of a scope.
   friend class MenuUpdateLock;
 };

@@ -310,8 +310,9 @@ void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
   if (TFFormular *f = GibTDIFensterTyp(Datei, QStringLiteral("%E%"))) {
     if (int i = GibTab(f->Number); i >= 0)
       myTabBar->setCurrentIndex(i);
+    // Brought to the front, not only entered: the tab, the caption and the window shown agree.
     if (TFFormular *a = getSelectedTabForm())
-      a->Enter();
+      a->OpenWindow();
     QString s = Zustand;
     f->setState(s);
     return;

@@ -126,7 +126,8 @@ void TFJava::RearrangeFileHistory(const QString &NewFile) {
   const QList<QAction *> items = MIReopen->actions();
   MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
   const int max = ShellConfig::ReadIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 10);
-  while (MIReopen->actions().size() > qMax(max, 1))
+  // One item makes room for the new one; a longer history read at start stays as it is.
+  if (MIReopen->actions().size() > max)
     DropHistoryItem(MIReopen->actions().last());
   int k = 0;
   for (QAction *a : MIReopen->actions()) {

@@ -11,6 +11,7 @@
 #include "util/Paths.h"
 #include "util/Text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -18,10 +19,19 @@ namespace {
 
 QString FolderOf(const QString &path) { return ExtractFilePathEx(path); }
 
+// The folder of new documents: the source folder, made when it is missing, or the home folder
+// when it cannot be made; always absolute, so dialogs propose whole paths.
+QString NewDocumentFolder() {
+  const QString folder = QFileInfo(ShellConfig::Sourcepath()).absoluteFilePath();
+  if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+    return folder;
+  return QDir::homePath();
+}
+
 // The start folder of a file dialog: the proposed name's folder, else the source folder.
 QString StartFolder(const QString &proposed) {
   const QString folder = proposed.contains(u'/') ? FolderOf(proposed) : QString();
-  return folder.isEmpty() ? ShellConfig::Sourcepath() : folder;
+  return QFileInfo(folder).isDir() ? folder : NewDocumentFolder();
 }
 
 QString WithoutExtension(const QString &path) {
@@ -54,7 +64,7 @@ struct DiagramKind {
 // --- new documents ---
 
 QString TFJava::getFilename(const QString &Extension) {
-  const QString folder = WithTrailingDelimiter(ShellConfig::Sourcepath());
+  const QString folder = WithTrailingDelimiter(NewDocumentFolder());
   for (int n = 1;; ++n) {
     const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
     bool open = false;
@@ -122,8 +132,11 @@ bool TFJava::SaveAsOfKind(TFFormular *Formular) {
 bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
   if (!Formular)
     return true;
-  if (Formular->DefaultFilename() && SaveAsOfKind(Formular))
-    return true;
+  if (Formular->DefaultFilename()) {
+    saveAsWriteFailed_ = false;
+    if (SaveAsOfKind(Formular))
+      return !saveAsWriteFailed_;
+  }
   if (!MayWriteOwnFile(Formular))
     return true;
   const QPointer<TFFormular> f(Formular);
@@ -199,6 +212,8 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     if (!dlg.Codierung.isEmpty())
       EditorBridge::SetEncoding(e, dlg.Codierung);
     Formular->SaveAs(name);
+    if (Formular->Modified())
+      saveAsWriteFailed_ = true; // the editor has shown why
     ShellConfig::SetSourcepath(FolderOf(name));
     RearrangeFileHistory(name);
   }
@@ -244,6 +259,8 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
   ShellConfig::SetSourcepath(FolderOf(name));
   Form->Pathname = name;
   Form->Save(true);
+  if (Form->Modified())
+    saveAsWriteFailed_ = true;
   RenameTabAndWindow(Form->Number, name);
   RearrangeFileHistory(name);
   Form->SetCaption(name);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -32,6 +33,36 @@ namespace {
 QString Folder(const QString &path) { return WithTrailingDelimiter(QFileInfo(path).path()); }
 
 bool IsDiagramSource(const QString &path) { return HasJavaExtension(path) || IsPascalFile(path); }
+
+// The file name of the diagram of the open files: their base names joined. Where that passes the
+// file system's limit of 255 bytes, the leading names that fit and a digest of the whole list,
+// so that another list of files still gives another name.
+QString DiagramFileName(const QStringList &names) {
+  constexpr qsizetype limit = 255;
+  const QString ext = QStringLiteral(".uml");
+  const QString joined = names.join(QString());
+  if ((joined + ext).toUtf8().size() <= limit)
+    return joined + ext;
+  const QString digest =
+      QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+  const qsizetype room = limit - (digest + ext).toUtf8().size();
+  QString lead;
+  for (const QString &n : names) {
+    if ((lead + n).toUtf8().size() > room)
+      break;
+    lead += n;
+  }
+  if (lead.isEmpty()) { // a single name too long: as many of its characters as fit
+    for (const QChar c : names.first()) {
+      if ((lead + c).toUtf8().size() > room)
+        break;
+      lead += c;
+    }
+    if (!lead.isEmpty() && lead.back().isHighSurrogate())
+      lead.chop(1);
+  }
+  return lead + digest + ext;
+}
 
 // Import commands take every member into the model regardless of the visibility filters.
 struct ShowAlwaysOff {
@@ -146,6 +177,9 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
       u = MacheNeuesUMLFenster(uml, QString());
       u->ConfigureWindow();
       u->MainModul->AddToProject(Pathname);
+      // Importing lays the boxes out before the connections exist; with them the layers follow
+      // the inheritance, and the first saved file already holds both.
+      u->MainModul->DoLayout();
       DoSave(u, false);
       RearrangeFileHistory(uml);
     }
@@ -185,7 +219,7 @@ void TFJava::MIDiagramFromOpenFilesClick() {
       folder = Folder(p);
     names.Add(QFileInfo(p).completeBaseName());
   }
-  const QString path = folder + names.toQStringList().join(QString()) + QStringLiteral(".uml");
+  const QString path = folder + DiagramFileName(names.toQStringList());
   if (QFileInfo::exists(path)) {
     TDlgMessage question(this);
     question.setMessage(path);
@@ -203,11 +237,12 @@ void TFJava::MIDiagramFromOpenFilesClick() {
     u->MainModul->ShowAllOpenedFiles();
     u->Diagram()->SetShowParameter(4);
   }
-  if (u->DefaultFilename())
-    u->SetModified(true);
-  else
-    DoSave(u, false);
-  u->Refresh();
+  // Unsaved, the new diagram is modified; so a save that fails leaves it marked.
+  u->SetModified(true);
+  const bool saved = u->DefaultFilename() || DoSave(u, false);
+  // Redrawing saves again; a save that failed has been reported once already.
+  if (saved)
+    u->Refresh();
   u->Diagram()->ResolveAssociations();
   u->MainModul->DoLayout();
   u->CreateTVFileStructure();

@@ -1,6 +1,6 @@
 #include "shell/TTabBar.h"
 
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The program's entry: the fixed start-up order of the single forms, then the message loop.
 #include "platform/widgets/QtDialogService.h"
-#include "shell/TDMImages.h"
+#include "util/widgets/TDMImages.h"
 #include "shell/TFJava.h"
 #ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFObjectGenerator.h"

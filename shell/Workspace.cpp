@@ -1,7 +1,7 @@
 #include "shell/Workspace.h"
 
 #include "shell/ShellConfig.h"
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
@@ -70,9 +70,10 @@ Records BuildWindowRecords(TFJava *java) {
         continue;
       const QString stateAndTag = f->getState() + f->getFormType();
       if (Savable(f) && !f->AlreadySavedAs && f->DefaultFilename()) {
-        java->DoSave(f, ShellConfig::BAKFiles());
-        // Quitting would lose the text of a new document the user did not save.
-        if (java->TDIFormsList.contains(f) && f->DefaultFilename() && f->Modified()) {
+        const bool written = java->DoSave(f, ShellConfig::BAKFiles());
+        // Quitting would lose the text of a new document the user did not save, or whose file
+        // could not be written.
+        if (java->TDIFormsList.contains(f) && f->Modified() && (!written || f->DefaultFilename())) {
           out.Cancelled = true;
           return out;
         }

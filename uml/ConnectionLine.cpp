@@ -98,6 +98,8 @@ void ReadConnectionLine(const QString &line, QString &source, QString &destinati
     record.Relation = f->Strings(4);
     record.MultiplicityB = UnescapeCRLF(f->Strings(5));
     record.RecursivCorner = ReadInt(f->Strings(6), defaults.RecursivCorner, good);
+    if (record.RecursivCorner < 0 || record.RecursivCorner > 4) // no corner of a box
+      record.RecursivCorner = defaults.RecursivCorner;
     record.isTurned = ReadBool(f->Strings(7), &good);
   }
   record.isEdited = n > 8 && !f->Strings(8).isEmpty() ? ReadBool(f->Strings(8), &good) : false;

@@ -12,11 +12,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -122,6 +126,55 @@ void TDiagramIntegrator::SetFont(const QFont &aFont) {
 
 QFont TDiagramIntegrator::GetFont() { return FFont; }
 
+QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, qint64> counts;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x)
+      ++counts[line[x]];
+  }
+  QList<std::pair<qint64, QRgb>> byCount;
+  byCount.reserve(counts.size());
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    byCount.append({it.value(), it.key()});
+  std::sort(byCount.begin(), byCount.end(), std::greater<>());
+  QList<QRgb> table;
+  QHash<QRgb, uchar> index; // every colour met, to its palette entry
+  for (qsizetype i = 0; i < byCount.size() && i < 256; ++i) {
+    index.insert(byCount[i].second, uchar(i));
+    table.append(byCount[i].second);
+  }
+  if (table.isEmpty())
+    table.append(qRgb(255, 255, 255));
+  const auto nearest = [&table](QRgb c) {
+    int best = 0;
+    long bestDistance = LONG_MAX;
+    for (int i = 0; i < table.size(); ++i) {
+      const long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
+      const long d = dr * dr + dg * dg + db * db;
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = i;
+      }
+    }
+    return uchar(best);
+  };
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  out.setColorTable(table);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+    uchar *dst = out.scanLine(y);
+    for (int x = 0; x < rgb.width(); ++x) {
+      auto it = index.constFind(line[x]);
+      if (it == index.constEnd())
+        it = index.insert(line[x], nearest(line[x]));
+      dst[x] = *it;
+    }
+  }
+  return out;
+}
+
 QImage TDiagramIntegrator::DiagramImage() {
   int w = 0, h = 0;
   GetDiagramSize(w, h);
@@ -144,7 +197,7 @@ bool TDiagramIntegrator::SaveAsPicture(const QString &FileName) {
       }
       metafile.save(FileName);
     } else {
-      const QImage image = DiagramImage().convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither);
+      const QImage image = ToPaletteImage(DiagramImage());
       WritePng(image, FileName);
     }
     return true;

@@ -3,7 +3,7 @@
 // TDiagramIntegrator is the class diagram as the rest of the program drives it: its display
 // settings, its font, the package it shows, the picture export, and the operations that the
 // concrete diagram supplies.
-#include "kivmodel/Components/DiagramPainter.h"
+#include "platform/DiagramPainter.h"
 #include "kivmodel/Model/TIntegrator.h"
 
 #include <QFont>
@@ -110,6 +110,10 @@ public:
   bool SaveAsPicture(const QString &FileName);
   // The whole diagram painted into an image of its size.
   QImage DiagramImage();
+  // The image with 8 bits per pixel and no dithering: a picture of at most 256 colours keeps
+  // them all; otherwise its 256 most frequent ones are kept exactly and every other colour takes
+  // the nearest of them, so plain areas stay plain.
+  static QImage ToPaletteImage(const QImage &image);
 
 protected:
   int FShowConnections = 0;

@@ -256,7 +256,7 @@ void TFUMLForm::SetLanguage() {
   UMLConfig::SetLanguageInForm(QStringLiteral("UML-Window"), this);
   const StringList &texts = UMLConfig::LanguageTexts();
   for (QAction *a : TBUML->actions())
-    if (const QString hint = texts.Values(a->objectName() + QStringLiteral(".Hint")); !hint.isEmpty()) {
+    if (const QString hint = texts.Values(a->objectName()); !hint.isEmpty()) {
       a->setToolTip(hint);
       a->setText(hint);
     }

@@ -2,7 +2,7 @@
 // The UML window: a document of the main window that shows one class diagram, usually stored in
 // a ".uml" file. It owns its data module (model and diagram) and holds the tool bar, the panel
 // the diagram lives on and the hidden outline that the structure window shows.
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 
 #include <functional>
 

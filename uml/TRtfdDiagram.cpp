@@ -126,10 +126,8 @@ void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
 // ---- boxes ----
 
 TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
-  for (int i = 0; i < BoxNames.Count(); ++i)
-    if (BoxNames.at(i) == name)
-      return BoxNames.ObjectAs<TRtfdBox>(i);
-  return nullptr;
+  const int i = BoxNames.IndexOf(name); // sorted with case: a binary search
+  return i >= 0 ? BoxNames.ObjectAs<TRtfdBox>(i) : nullptr;
 }
 
 TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
@@ -175,8 +173,20 @@ void TRtfdDiagram::AddClassifierBoxes(TUnitPackage *U) {
   }
 }
 
+namespace {
+
+// The canvas waits with drawing while its boxes change. Hiding it instead would take the focus
+// out of it, and the scroll box would scroll to the box that got the focus.
+void HoldDrawing(QWidget *panel) { panel->setUpdatesEnabled(false); }
+void ResumeDrawing(QWidget *panel) {
+  panel->setUpdatesEnabled(true);
+  panel->show();
+}
+
+} // namespace
+
 void TRtfdDiagram::InitFromModel() {
-  Panel->hide();
+  HoldDrawing(Panel);
   if (!FPackage) {
     TLogicPackage *root = Model->ModelRoot();
     SetPackage(root);
@@ -194,7 +204,7 @@ void TRtfdDiagram::InitFromModel() {
   DoLayout();
   Panel->RecalcSize();
   Panel->SetIsModified(false);
-  Panel->show();
+  ResumeDrawing(Panel);
   Panel->SetFocus();
 }
 
@@ -235,17 +245,17 @@ void TRtfdDiagram::ClearDiagram() {
 void TRtfdDiagram::DoLayout() {
   if (BoxNames.Count() == 0)
     return;
-  Panel->hide();
+  HoldDrawing(Panel);
   {
     std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Panel));
     try {
       layout->Execute();
     } catch (...) {
-      Panel->show();
+      ResumeDrawing(Panel);
       throw;
     }
   }
-  Panel->show();
+  ResumeDrawing(Panel);
   Panel->SetIsModified(true);
   Panel->RecalcSize();
   Panel->ShowAll();
@@ -265,12 +275,12 @@ QList<TRtfdBox *> TRtfdDiagram::TargetBoxes(bool allAlways) const {
 }
 
 template <class F> void TRtfdDiagram::ApplyToBoxes(bool allAlways, F change) {
-  Panel->hide();
+  HoldDrawing(Panel);
   for (TRtfdBox *b : TargetBoxes(allAlways))
     if (change(b))
       Panel->SetIsModified(true);
   Panel->RecalcSize();
-  Panel->show();
+  ResumeDrawing(Panel);
 }
 
 template <class Get, class Set>
@@ -382,12 +392,12 @@ void TRtfdDiagram::ScreenCenterEntity(TModelEntity *E) {
 }
 
 void TRtfdDiagram::RefreshDiagram() {
-  Panel->hide();
+  HoldDrawing(Panel);
   for (int i = 0; i < BoxNames.Count(); ++i)
     BoxNames.ObjectAs<TRtfdBox>(i)->RefreshEntities();
   Panel->RecalcSize();
   Panel->ShowAll();
-  Panel->show();
+  ResumeDrawing(Panel);
 }
 
 void TRtfdDiagram::RecalcPanelSize() { Panel->RecalcSize(); }
@@ -689,13 +699,13 @@ bool TRtfdDiagram::hasEditableClass() {
 }
 
 QString TRtfdDiagram::getCommentBoxName() const {
-  int m = 1;
+  qint64 m = 1; // a number read from a file may be the largest integer; the next one follows it
   for (int i = 0; i < BoxNames.Count(); ++i) {
     const QString key = BoxNames.at(i);
     if (!key.startsWith(QLatin1String("Comment: ")))
       continue;
     bool ok = false;
-    const int n = key.mid(8, 255).trimmed().toInt(&ok);
+    const qint64 n = key.mid(8, 255).trimmed().toLongLong(&ok);
     if (ok && n >= m)
       m = n;
   }

@@ -28,6 +28,9 @@ public:
   TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
   ~TRtfdDiagram() override;
 
+  // The most comment boxes reading a diagram file creates.
+  static constexpr int MaxCommentBoxes = 500;
+
   // ---- the view's operations ----
   void InitFromModel() override;
   void NotifyCurrentEntity() override;

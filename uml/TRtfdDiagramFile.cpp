@@ -77,6 +77,32 @@ QString FontName(const QString &name) {
 
 int PointSize(const QFont &f) { return f.pointSize() > 0 ? f.pointSize() : int(std::lround(f.pointSizeF())); }
 
+// What a damaged file may hold is brought into the ranges the diagram works with, so that it
+// still opens into a usable diagram and writes sane values back.
+constexpr int MaxPosition = 32000; // boxes stay on a canvas that can be scrolled to and painted
+constexpr int MinFontSize = 6, MaxFontSize = 144;
+
+// A display mode of lo..hi: a value beyond either end reads as that end.
+int ReadMode(const IniFile &ini, const QString &section, const QString &key, int def, int lo, int hi) {
+  return std::clamp(ini.ReadInteger(section, key, def), lo, hi);
+}
+
+int ReadPosition(const IniFile &ini, const QString &section, const QString &key, int def) {
+  return std::clamp(ini.ReadInteger(section, key, def), 0, MaxPosition);
+}
+
+// A width or height: one that is not positive keeps the current one.
+int ReadExtent(const IniFile &ini, const QString &section, const QString &key, int def) {
+  const int v = ini.ReadInteger(section, key, def);
+  return v > 0 ? std::min(v, MaxPosition) : def;
+}
+
+// A font size: one that is not positive reads as the default, others within the zoom's range.
+int ReadFontSize(const IniFile &ini, const QString &section, const QString &key, int def) {
+  const int v = ini.ReadInteger(section, key, def);
+  return std::clamp(v > 0 ? v : def, MinFontSize, MaxFontSize);
+}
+
 QString CommentText(const TRtfdCommentBox *c) {
   QString text = c->TrMemo ? c->TrMemo->toPlainText() : QString();
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -193,15 +219,15 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
   vertical = ini->ReadInteger(d, QStringLiteral("OffsetX"), vertical);
   horizontal = ini->ReadInteger(d, QStringLiteral("OffsetY"), horizontal);
   SetScrollPositions(vertical, horizontal);
-  SetConnections(ini->ReadInteger(d, QStringLiteral("ShowConnections"), 0));
-  const int V = ini->ReadInteger(d, QStringLiteral("Visibility"), 0);
+  SetConnections(ReadMode(*ini, d, QStringLiteral("ShowConnections"), 0, 0, 2));
+  const int V = ReadMode(*ini, d, QStringLiteral("Visibility"), 0, 0, 4);
   SetVisibilityFilter(V);
-  SetShowParameter(ini->ReadInteger(d, QStringLiteral("ShowParameter"), FShowParameter));
-  SetSortOrder(ini->ReadInteger(d, QStringLiteral("SortOrder"), FSortOrder));
-  SetShowIcons(ini->ReadInteger(d, QStringLiteral("ShowIcons"), FShowIcons));
+  SetShowParameter(ReadMode(*ini, d, QStringLiteral("ShowParameter"), FShowParameter, 0, 4));
+  SetSortOrder(ReadMode(*ini, d, QStringLiteral("SortOrder"), FSortOrder, 0, 2));
+  SetShowIcons(ReadMode(*ini, d, QStringLiteral("ShowIcons"), FShowIcons, 0, 2));
   QFont font = GetFont();
   font.setFamily(FontName(ini->ReadString(d, QStringLiteral("Fontname"), QStringLiteral("Segoe UI"))));
-  font.setPointSize(std::max(1, ini->ReadInteger(d, QStringLiteral("Fontsize"), 11)));
+  font.setPointSize(ReadFontSize(*ini, d, QStringLiteral("Fontsize"), 11));
   SetFont(font);
 
   // The source files; a relative entry belongs to the diagram's folder.
@@ -241,12 +267,12 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
         m->SetSelected(true);
       continue;
     }
-    b->move(ini->ReadInteger(s, QStringLiteral("X"), b->x()), ini->ReadInteger(s, QStringLiteral("Y"), b->y()));
-    b->SetMinVisibility(ini->ReadInteger(s, QStringLiteral("MinVis"), V));
-    b->SetParameters(ini->ReadInteger(s, QStringLiteral("ShowParameter"), FShowParameter),
-                     ini->ReadInteger(s, QStringLiteral("SortOrder"), FSortOrder),
-                     ini->ReadInteger(s, QStringLiteral("ShowIcons"), FShowIcons),
-                     ini->ReadInteger(s, QStringLiteral("FontSize"), PointSize(FFont)),
+    b->move(ReadPosition(*ini, s, QStringLiteral("X"), b->x()), ReadPosition(*ini, s, QStringLiteral("Y"), b->y()));
+    b->SetMinVisibility(ReadMode(*ini, s, QStringLiteral("MinVis"), V, 0, 4));
+    b->SetParameters(ReadMode(*ini, s, QStringLiteral("ShowParameter"), FShowParameter, 0, 4),
+                     ReadMode(*ini, s, QStringLiteral("SortOrder"), FSortOrder, 0, 2),
+                     ReadMode(*ini, s, QStringLiteral("ShowIcons"), FShowIcons, 0, 2),
+                     ReadFontSize(*ini, s, QStringLiteral("FontSize"), PointSize(FFont)),
                      FontName(ini->ReadString(s, QStringLiteral("FontName"), FFont.family())), FFont,
                      ini->ReadString(s, QStringLiteral("TypeBinding"), QString()));
   }
@@ -255,24 +281,31 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
   Model->ModelRoot()->Files.Clear();
   Model->ModelRoot()->Files.AddStrings(list);
 
-  // Comment boxes.
+  // Comment boxes. Each is a window of its own, so a damaged or forged file with a huge number
+  // of comment sections gets the first ones only, and still opens at once.
   StringList sections;
   ini->ReadSections(sections);
+  int comments = 0;
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    comments += qobject_cast<TRtfdCommentBox *>(BoxNames.ObjectAs<TRtfdBox>(i)) != nullptr;
   for (int i = 0; i < sections.Count(); ++i) {
     const QString s = sections[i];
     if (!s.startsWith(QLatin1String("Comment")))
       continue;
     auto *c = qobject_cast<TRtfdCommentBox *>(FindBox(s));
+    if (!c && comments >= MaxCommentBoxes)
+      continue;
     if (!c) {
+      ++comments;
       c = new TRtfdCommentBox(Panel, s, Frame, viPublic, TKivConnectPanel::MarkerSize);
       BoxNames.AddObject(s, c);
       Panel->AddManagedObject(c);
     }
-    c->setGeometry(ini->ReadInteger(s, QStringLiteral("X"), c->x()), ini->ReadInteger(s, QStringLiteral("Y"), c->y()),
-                   ini->ReadInteger(s, QStringLiteral("W"), c->width()),
-                   ini->ReadInteger(s, QStringLiteral("H"), c->height()));
+    c->setGeometry(ReadPosition(*ini, s, QStringLiteral("X"), c->x()), ReadPosition(*ini, s, QStringLiteral("Y"), c->y()),
+                   ReadExtent(*ini, s, QStringLiteral("W"), c->width()),
+                   ReadExtent(*ini, s, QStringLiteral("H"), c->height()));
     QFont f = FFont;
-    f.setPointSize(std::max(1, ini->ReadInteger(s, QStringLiteral("FontSize"), PointSize(FFont))));
+    f.setPointSize(ReadFontSize(*ini, s, QStringLiteral("FontSize"), PointSize(FFont)));
     f.setFamily(FontName(ini->ReadString(s, QStringLiteral("FontName"), FFont.family())));
     c->setFont(f);
     c->TrMemo->setFont(f);

@@ -30,6 +30,12 @@ QString FileExtOf(const QString &path) {
   return dot < 0 ? QString() : name.mid(dot);
 }
 
+} // namespace
+
+QString ExtractFileExt(const QString &path) { return FileExtOf(path); }
+
+namespace {
+
 QString WithoutExt(const QString &path) {
   return path.left(path.size() - FileExtOf(path).size());
 }
@@ -223,6 +229,8 @@ QString StripQueryAndAnchor(const QString &pathOrUrl) {
   if (anchor >= 0 && anchor < end) end = anchor;
   return pathOrUrl.left(end);
 }
+
+QString ExtractFilePath(const QString &path) { return FolderPartOf(ToForwardSlashes(path)); }
 
 QString ExtractFilePathEx(const QString &pathOrUrl) {
   // A URL and a path end their folder at the same "/" here.

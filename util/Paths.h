@@ -32,6 +32,8 @@ bool IsWriteableDir(const QString &folder);
 bool FileExistsCaseSensitive(const QString &path);
 
 // Path and URL text
+// The extension of the file-name part, with its point ("" when there is none).
+QString ExtractFileExt(const QString &path);
 // One step of shortening the folder part of a path: its first folder gives way to ".../".
 void ShortenPathStep(QString &folderPart);
 // The path with leading folders replaced by ".../" until it fits the width; the file name stays.
@@ -44,6 +46,8 @@ QString TabCaptionOf(const QString &pathOrUrl);
 QString StripQueryAndAnchor(const QString &pathOrUrl);
 // The folder of a path or URL, without trailing delimiter.
 QString ExtractFilePathEx(const QString &pathOrUrl);
+// The folder part of a path with its trailing "/", backslashes read as "/"; empty without a folder.
+QString ExtractFilePath(const QString &path);
 // Exactly one trailing "/"; the empty text gives "/".
 QString WithTrailingDelimiter(const QString &pathOrUrl);
 // Without one final "/" or "\".

@@ -1,6 +1,7 @@
 // Measures the Pascal scanner and the whole parse against universal-ctags on the same file list
 // and prints MB/s of each and the ratios; then the same for one large file.
 //   bench_parser [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
+#include "bench/Best.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiImporter.h"
@@ -18,18 +19,7 @@
 #include <functional>
 
 namespace {
-constexpr int kRounds = 3; // the best of three, with warm file caches
-
-double Best(const std::function<void()> &run) {
-  double best = 1e30;
-  for (int i = 0; i < kRounds; ++i) {
-    QElapsedTimer t;
-    t.start();
-    run();
-    best = std::min(best, t.nsecsElapsed() / 1e9);
-  }
-  return best;
-}
+using bench::Best;
 
 void Scan(const QStringList &files) {
   for (const QString &file : files) {

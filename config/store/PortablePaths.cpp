@@ -75,6 +75,13 @@ QString PortApp(const QString &s, const TPortablePaths &p) {
     const qsizetype i = qMax(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
     return s.mid(i + 1);
   }
+  // A relative path with a folder ("languages/english.ini") means the program folder, which the
+  // program never makes its working folder; a bare name may be a program found on the search
+  // path and stays as written.
+  const bool hasFolder = s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\'));
+  if (hasFolder && !isAbsolute(s) && s.indexOf(QLatin1String("://")) < 0 &&
+      !s.startsWith(QLatin1String("\\\\")) && !p.EditorFolder.isEmpty())
+    return p.EditorFolder + QString(s).replace(QLatin1Char('\\'), QLatin1Char('/'));
   return s;
 }
 

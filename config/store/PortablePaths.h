@@ -4,7 +4,8 @@
 // the volume is mounted elsewhere. A "volume" is the mount point that holds a path, given as an
 // absolute path without trailing "/" ("" for the root file system); it stands where a Windows
 // drive would. A stored path that begins ":/" (written without its volume) is completed with
-// the volume of the machine INI in both modes.
+// the volume of the machine INI in both modes. Outside portable mode a relative path with a
+// folder part is read as below the program folder.
 //
 // Pure functions of their argument and the fields below; neither touches the file system.
 // Components are compared with case, as file names are here.

@@ -28,9 +28,21 @@ const Modifier kModifiers[] = {
 
 QString name(const char *textKey) { return SystemTexts::Text(QString::fromLatin1(textKey)); }
 
-bool keyOfName(const QString &text, Qt::Key *key) {
+// The built-in German name, whatever the language file replaced it with.
+QString builtInName(const char *textKey) {
+  int count = 0;
+  const SystemTexts::Entry *entries = SystemTexts::Entries(&count);
+  for (int i = 0; i < count; ++i)
+    if (qstrcmp(entries[i].Key, textKey) == 0)
+      return QString::fromUtf8(entries[i].BuiltIn);
+  return QString();
+}
+
+using NameOf = QString (*)(const char *);
+
+bool keyOfName(const QString &text, Qt::Key *key, NameOf nameOf) {
   for (const NamedKey &k : kNamedKeys)
-    if (text.compare(name(k.TextKey), Qt::CaseInsensitive) == 0) {
+    if (text.compare(nameOf(k.TextKey), Qt::CaseInsensitive) == 0) {
       *key = k.Key;
       return true;
     }
@@ -52,15 +64,13 @@ bool keyOfName(const QString &text, Qt::Key *key) {
   return false;
 }
 
-} // namespace
-
-bool TextToShortCut(const QString &text, QKeyCombination *result) {
+bool parse(const QString &text, QKeyCombination *result, NameOf nameOf) {
   QString rest = text.trimmed();
   Qt::KeyboardModifiers mods;
   for (bool found = true; found;) {
     found = false;
     for (const Modifier &m : kModifiers) {
-      const QString n = name(m.TextKey);
+      const QString n = nameOf(m.TextKey);
       // "Strg++" is Ctrl with the "+" key: a modifier needs something after it
       if (!n.isEmpty() && rest.size() > n.size() && rest.startsWith(n, Qt::CaseInsensitive)) {
         mods |= m.Flag;
@@ -70,10 +80,14 @@ bool TextToShortCut(const QString &text, QKeyCombination *result) {
     }
   }
   Qt::Key key;
-  if (!keyOfName(rest, &key)) return false;
+  if (!keyOfName(rest, &key, nameOf)) return false;
   *result = QKeyCombination(mods, key);
   return true;
 }
+
+} // namespace
+
+bool TextToShortCut(const QString &text, QKeyCombination *result) { return parse(text, result, name); }
 
 QString ShortCutToText(QKeyCombination shortcut) {
   const Qt::Key key = shortcut.key();
@@ -95,4 +109,9 @@ QString ShortCutToText(QKeyCombination shortcut) {
 QKeySequence ShortCutSequence(const QString &text) {
   QKeyCombination c;
   return TextToShortCut(text, &c) ? QKeySequence(c) : QKeySequence();
+}
+
+QKeySequence BuiltInShortCut(const QString &text) {
+  QKeyCombination c;
+  return parse(text, &c, builtInName) ? QKeySequence(c) : QKeySequence();
 }

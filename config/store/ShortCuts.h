@@ -13,3 +13,6 @@ bool TextToShortCut(const QString &text, QKeyCombination *result);
 QString ShortCutToText(QKeyCombination shortcut);
 // Convenience: an empty sequence for an invalid text.
 QKeySequence ShortCutSequence(const QString &text);
+// A form's own shortcut, written with the built-in German key names ("Strg+S"): the same keys
+// whichever language file has renamed them since; an empty sequence for an invalid text.
+QKeySequence BuiltInShortCut(const QString &text);

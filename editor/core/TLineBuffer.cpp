@@ -1,6 +1,6 @@
 #include "editor/core/TLineBuffer.h"
 
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 void TLineBuffer::SetText(const QString &text) {
   parts_ = SourceFile::SplitAtLineBreaks(text);

@@ -1,7 +1,7 @@
 #include "editor/core/TLineOperations.h"
 
 #include "editor/core/ITextBuffer.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TLogicPackage.h"

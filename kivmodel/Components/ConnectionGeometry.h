@@ -3,7 +3,7 @@
 // offsets of parallel lines, heads and diamonds, the places of the texts, the loop of a self
 // connection, the outline of all that was drawn and the hit tests. Drawing and hit testing both
 // compute a fresh TConnectionShape from the boxes' current rectangles, so they always agree.
-#include "kivmodel/Components/DiagramPainter.h"
+#include "platform/DiagramPainter.h"
 #include <QSize>
 #include <QString>
 #include <QVector>

@@ -60,7 +60,3 @@ struct TUMLSettings {
   QFont UMLFont = QFont(QStringLiteral("Segoe UI"), 11);
 };
 TUMLSettings &UMLSettings();
-
-// 0x00BBGGRR to QColor and back; system colours (negative values) go through the palette.
-QColor ToQColor(TColor c);
-TColor FromQColor(const QColor &c);

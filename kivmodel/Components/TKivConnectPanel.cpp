@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -57,6 +58,7 @@ void TKivConnectPanel::ClearManagedObjects() {
   FConnections.clear();
   TempHidden.clear();
   FManagedObjects.clear();
+  FManagedIndex.clear();
   setGeometry(0, 0, 0, 0);
   FIsModified = false;
 }
@@ -74,15 +76,13 @@ QWidget *TKivConnectPanel::AddManagedObject(QWidget *AObject) {
     return nullptr;
   auto m = std::make_unique<TManagedObject>();
   m->Control = AObject;
+  FManagedIndex.insert(AObject, m.get());
   FManagedObjects.push_back(std::move(m));
   return AObject;
 }
 
 TManagedObject *TKivConnectPanel::FindManagedControl(const QWidget *AControl) const {
-  for (const auto &m : FManagedObjects)
-    if (m->Control == AControl)
-      return m.get();
-  return nullptr;
+  return FManagedIndex.value(AControl, nullptr);
 }
 
 QWidget *TKivConnectPanel::GetFirstManaged() const {
@@ -115,18 +115,18 @@ int TKivConnectPanel::CountSelectedControls() const {
   return int(std::count_if(FManagedObjects.begin(), FManagedObjects.end(), [](auto &m) { return m->Selected(); }));
 }
 
-void TKivConnectPanel::RemoveConnectionsOf(const QWidget *box) {
-  std::erase_if(FConnections, [box](const auto &c) { return c->FFrom == box || c->FTo == box; });
-}
-
 void TKivConnectPanel::DeleteSelectedControls() {
-  for (int i = int(FManagedObjects.size()) - 1; i >= 0; --i) {
-    if (!FManagedObjects[i]->Selected())
-      continue;
-    QWidget *box = FManagedObjects[i]->Control;
-    RemoveConnectionsOf(box);
-    TempHidden.removeAll(FManagedObjects[i].get());
-    FManagedObjects.erase(FManagedObjects.begin() + i);
+  // One pass over boxes and connections, however many boxes go.
+  QSet<const QWidget *> gone;
+  for (const auto &m : FManagedObjects)
+    if (m->Selected()) {
+      gone.insert(m->Control);
+      TempHidden.removeAll(m.get());
+      FManagedIndex.remove(m->Control);
+    }
+  if (!gone.isEmpty()) {
+    std::erase_if(FConnections, [&gone](const auto &c) { return gone.contains(c->FFrom) || gone.contains(c->FTo); });
+    std::erase_if(FManagedObjects, [&gone](const auto &m) { return gone.contains(m->Control); });
     SetIsModified(true);
   }
   EditParallelConnections();
@@ -727,7 +727,7 @@ void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area)
   if (FBackBitmap && !FBackBitmap->isNull())
     painter.Painter().fillRect(area, QBrush(*FBackBitmap));
   else
-    painter.Painter().fillRect(area, ToQColor(BGColor));
+    painter.Painter().fillRect(area, TColorToQColor(BGColor));
   painter.SetFont(font());
   for (const auto &c : FConnections)
     if (ConnectionShown(c.get()))

@@ -5,6 +5,7 @@
 // selection and connections.
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "platform/Colors.h"
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -163,13 +164,13 @@ protected:
 private:
   bool BoxVisible(const QWidget *w) const;
   bool ConnectionShown(const TConnection *c) const;
-  void RemoveConnectionsOf(const QWidget *box);
 
   QPoint FMemMousePos;
   TRect FSelectRect;
   const QPixmap *FBackBitmap = nullptr;
   QList<TManagedObject *> TempHidden;
   std::vector<std::unique_ptr<TManagedObject>> FManagedObjects;
+  QHash<const QWidget *, TManagedObject *> FManagedIndex; // the entry of each managed control
   std::vector<std::unique_ptr<TConnection>> FConnections;
   bool FIsModified = false;
   bool FIsMoving = false;

@@ -186,7 +186,7 @@ void TRtfdBox::makeBitmap() {
 void TRtfdBox::PaintShadow(TDiagramPainter &painter, bool rounded, int sw, const TRect &R) {
   if (sw == 0)
     return;
-  const QColor bg = ToQColor(BGColor), fg = ToQColor(FGColor);
+  const QColor bg = TColorToQColor(BGColor), fg = TColorToQColor(FGColor);
   const TColor brush = painter.BrushColor();
   for (int i = 1; i <= sw; ++i) {
     auto mix = [&](int b, int f) { return RoundEven(b + double(i) * (f - b) / sw); };

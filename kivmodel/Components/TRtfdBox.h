@@ -4,7 +4,7 @@
 // around them (head, compartments, separators, shadow, the strip of a generic class) and
 // listens to its entity, so an added feature rebuilds it.
 #include "kivmodel/Components/TPanelTransparent.h"
-#include "kivmodel/Components/DiagramPainter.h"
+#include "platform/DiagramPainter.h"
 #include "kivmodel/Model/IObjectModelListener.h"
 #include "platform/Colors.h"
 #include <QFont>

@@ -49,10 +49,10 @@ void TRtfdCommentBox::ChangeStyle() {
   if (!TrMemo)
     return;
   QPalette pal = TrMemo->palette();
-  const QColor note = ToQColor(UMLSettings().CommentColor);
+  const QColor note = TColorToQColor(UMLSettings().CommentColor);
   pal.setColor(QPalette::Base, note);
   pal.setColor(QPalette::Window, note);
-  pal.setColor(QPalette::Text, ToQColor(FGColor));
+  pal.setColor(QPalette::Text, TColorToQColor(FGColor));
   TrMemo->setPalette(pal);
 }
 
@@ -77,7 +77,7 @@ void TRtfdCommentBox::resizeEvent(QResizeEvent *event) {
 
 void TRtfdCommentBox::PaintFrame(TDiagramPainter &painter) {
   ResizeMemo();
-  if (TrMemo && TrMemo->palette().color(QPalette::Base) != ToQColor(UMLSettings().CommentColor))
+  if (TrMemo && TrMemo->palette().color(QPalette::Base) != TColorToQColor(UMLSettings().CommentColor))
     ChangeStyle();
   const int sw = UMLSettings().ShadowWidth, hs = HandleSize;
   painter.SetPen(BGColor);

@@ -18,7 +18,7 @@ namespace {
 
 bool IsLight(TColor c) {
   if (c < 0)
-    c = FromQColor(ToQColor(c));
+    c = QColorToTColor(TColorToQColor(c));
   return std::max({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) > 128;
 }
 

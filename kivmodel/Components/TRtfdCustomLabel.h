@@ -2,7 +2,7 @@
 // The lines of text of a diagram box. They are not widgets: the box owns them, lays them out
 // and paints them after its frame. Each label that shows a model entity listens to it and
 // rewrites (and resizes) itself when the entity changes.
-#include "kivmodel/Components/DiagramPainter.h"
+#include "platform/DiagramPainter.h"
 #include "kivmodel/Model/IObjectModelListener.h"
 #include <QFont>
 #include <QRect>

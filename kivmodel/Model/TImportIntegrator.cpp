@@ -3,6 +3,7 @@
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "platform/Dialogs.h"
+#include "util/Paths.h"
 #include "util/Text.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -16,13 +17,6 @@ void OnGuiThread(std::function<void()> show) {
     QMetaObject::invokeMethod(app, std::move(show), Qt::QueuedConnection);
   else
     show();
-}
-
-QString FolderOf(const QString &path) {
-  QString p = path;
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
-  return slash < 0 ? QString() : p.left(slash + 1);
 }
 
 // Unlocks the model when it goes out of scope, also after an exception.
@@ -58,7 +52,7 @@ TImportIntegrator::~TImportIntegrator() { delete FCodeProvider; }
 
 void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel, bool Lock,
                                        bool withoutNeedSource) {
-  FCodeProvider->AddSearchPath(FolderOf(FileName));
+  FCodeProvider->AddSearchPath(ExtractFilePath(FileName));
   ModelLock lock(Lock ? Model : nullptr);
   if (ResetModel && Model) {
     Model->Clear();
@@ -80,7 +74,7 @@ void TImportIntegrator::BuildModelFrom(const QStringList &FileNames, bool withou
     return;
   ModelLock lock(Model);
   for (const QString &f : FileNames)
-    FCodeProvider->AddSearchPath(FolderOf(f));
+    FCodeProvider->AddSearchPath(ExtractFilePath(f));
   Model->Clear();
   Model->ModelRoot()->SetConfigFile(FileNames.first());
   for (const QString &f : FileNames)
@@ -92,7 +86,7 @@ void TImportIntegrator::AddFileToModel(const QString &Filename) {
 }
 
 void TImportIntegrator::AddClasspath(const QString &Classpath, const QString &Pathname) {
-  const QString here = FolderOf(Pathname);
+  const QString here = ExtractFilePath(Pathname);
   for (QString part : Classpath.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     if (part == QLatin1String("."))
       part = here;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,6 +73,13 @@ QComboBox *addChoicePanel(QFileDialog &dlg, const FileDialogRequest &r) {
   return combo;
 }
 
+// The extension a name filter stands for ("Text (*.txt *.text)" gives "txt"); empty for a
+// filter that takes every name.
+QString extensionOf(const QString &nameFilter) {
+  static const QRegularExpression first(QStringLiteral("\\(\\s*\\*\\.([^\\s()*?]+)"));
+  return first.match(nameFilter).captured(1);
+}
+
 FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   QFileDialog dlg(parentWidget(r.parent), r.title, r.initialDir);
   const QStringList filters = QtDialogService::NameFilters(r.filter);
@@ -78,7 +87,16 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.value(qBound(1, r.filterIndex, int(filters.size())) - 1));
   }
-  if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+  // A name typed without extension gets the chosen filter's, not always the request's: "notes"
+  // with "Text (*.txt)" is notes.txt; a filter of every name adds the request's default.
+  const auto followFilter = [&dlg, &r](const QString &nameFilter) {
+    const QString ext = extensionOf(nameFilter);
+    dlg.setDefaultSuffix(ext.isEmpty() ? r.defaultExt : ext);
+  };
+  if (!r.defaultExt.isEmpty()) {
+    followFilter(dlg.selectedNameFilter());
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, followFilter);
+  }
   if (save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -87,7 +105,11 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
-  if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+  if (!r.fileName.isEmpty()) {
+    // A name in a folder that is gone would show relative to wherever the dialog fell back to.
+    const QFileInfo proposed(r.fileName);
+    dlg.selectFile(proposed.isAbsolute() && !proposed.dir().exists() ? proposed.fileName() : r.fileName);
+  }
   QComboBox *choice = r.choices.isEmpty() ? nullptr : addChoicePanel(dlg, r);
   FileDialogResult result{false, {}, r.filterIndex, {}};
   const bool accepted = dlg.exec() == QDialog::Accepted;

@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/Exception.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(LanguageFiles, DefaultFileFollowsTheUsersLanguage) {
@@ -34,6 +35,20 @@ TEST(LanguageFiles, UserSettingBeforeMachineSettingPortableRelative) {
   EXPECT_EQ(GetLanguageFile({machine}, box.prog), box.prog + "languages/spanish.ini");
   // the start-up read writes nothing
   EXPECT_FALSE(ConfigSandbox::Read(machine).contains("WriteProtection"));
+}
+
+TEST(LanguageFiles, ARelativeFileInIniModeIsBelowTheProgramFolder) {
+  ConfigSandbox box;
+  const QString machine = box.MachineIni();
+  ConfigSandbox::Write(box.home + "VelUser.ini", "[Options]\nLanguage=languages/english.ini\n");
+  ConfigSandbox::Write(box.prog + "languages/english.ini", "[Korvane]\nMIFile=&File\n");
+  // whatever the working folder is
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(box.home);
+  const QString file = GetLanguageFile({machine}, box.prog);
+  QDir::setCurrent(before);
+  EXPECT_EQ(file, box.prog + "languages/english.ini");
+  EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
 TEST(LanguageFiles, RegistryModeReadsTheUsersKey) {

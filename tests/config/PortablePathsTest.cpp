@@ -55,12 +55,17 @@ TEST(PortablePaths, PortableModeReadsStoredPathsBack) {
   for (const Case &c : cases) EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;
 }
 
-TEST(PortablePaths, OutsidePortableModeOnlyVolumelessAndParentPathsChange) {
+TEST(PortablePaths, OutsidePortableModeVolumelessParentAndFolderRelativePathsChange) {
   const TPortablePaths p = portable(false);
   const Case cases[] = {
       {"../templates/x.txt", "x.txt"},
       {":/Data", "/E/Data"},
-      {"Pascal/a.pas", "Pascal/a.pas"},
+      {"Pascal/a.pas", "/D/Velmora/Pascal/a.pas"}, // below the program folder
+      {"languages\\english.ini", "/D/Velmora/languages/english.ini"},
+      {"firefox", "firefox"}, // a bare name may be found on the search path
+      {"/abs/x", "/abs/x"},
+      {"http://h/x", "http://h/x"},
+      {"its:help.chm::/page.html", "its:help.chm::/page.html"},
       {"", ""},
   };
   for (const Case &c : cases) EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;

@@ -13,10 +13,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -96,7 +99,7 @@ TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  ") + path + QStringLiteral(" gespeichert"));
 }
 
-TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChangesOnce) {
+TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChanges) {
   ASSERT_TRUE(QDir(box.home).mkdir("sub"));
   TFEditForm *lost = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
   TFEditForm *kept = OpenFile(Make("Kept.pas", "unit Kept;\nend.\n"));
@@ -128,12 +131,21 @@ TEST_F(EditorInMainWindow, AFileThatCannotBeWrittenKeepsItsChangesOnce) {
   ASSERT_TRUE(k.open(QIODevice::ReadOnly));
   EXPECT_TRUE(k.readAll().startsWith("// again\n"));
 
-  // The document that could not be written was offered once; the next attempt lets it go.
+  // The document that could not be written is never let go unsaved: the next quit stays too,
+  // and its Save As still saves it elsewhere.
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(lost));
+  dialogs.AnswerSave(box.home + "Found.pas");
+  java->EditorSaveAs(lost, false);
+  EXPECT_FALSE(lost->GetModified());
   EXPECT_TRUE(java->close());
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  QFile found(box.home + "Found.pas");
+  ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(found.readAll().startsWith("// changed\n"));
 }
 
-TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStopsOnce) {
+TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStops) {
   ASSERT_TRUE(QDir(box.home).mkdir("sub"));
   TFEditForm *f = OpenFile(Make("sub/Lost.pas", "unit Lost;\nend.\n"));
   ASSERT_TRUE(f);
@@ -146,8 +158,13 @@ TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStopsOnce) {
   ASSERT_TRUE(java->TDIFormsList.contains(f));
   EXPECT_TRUE(f->GetModified());
   EXPECT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(f->Close());
-  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_FALSE(f->Close()); // again: the changes are not dropped
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  ASSERT_TRUE(java->TDIFormsList.contains(f));
+  QFile::remove(box.home + "sub");
+  EXPECT_TRUE(QDir(box.home).mkdir("sub"));
+  EXPECT_TRUE(f->Close()); // the folder is back: written and closed
+  EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
 TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
@@ -188,4 +205,69 @@ TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   EXPECT_FALSE(java->MICopyRTF->isEnabled());
   EXPECT_TRUE(java->MIUndo->isEnabled());
   EXPECT_TRUE(java->TBUndo->isEnabled());
+}
+
+TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
+  QList<TFEditForm *> forms;
+  for (int i = 0; i < 6; ++i)
+    forms << OpenFile(Make(QStringLiteral("s%1.pas").arg(i), "program a;\nbegin\nend.\n"));
+  forms[0]->SetModified(true); // "verändert" beside the caret position
+  for (const int width : {560, 1400}) {
+    java->resize(width, 600);
+    java->MITileVerticalClick();
+    QApplication::processEvents();
+    for (TFEditForm *f : forms) {
+      SCOPED_TRACE(QStringLiteral("window %1, form %2").arg(width).arg(f->Number).toStdString());
+      f->Editor->SetCaretXY(19, 3);
+      int right = -1;
+      for (QLabel *panel : f->StatusPanels) {
+        const QRect g = panel->geometry();
+        EXPECT_GT(g.left(), right) << panel->text().toStdString();
+        right = g.right();
+        if (panel != f->StatusPanels[3])
+          EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), g.width()) << panel->text().toStdString();
+      }
+      // The last panel reaches the bar's right edge when there is room.
+      if (width > 1000)
+        EXPECT_GE(f->StatusPanels[3]->mapTo(f->StatusBar, QPoint(f->StatusPanels[3]->width(), 0)).x(),
+                  f->StatusBar->contentsRect().right() - 10);
+    }
+  }
+}
+
+// Loading expands the tabs to the configured width with no undo step; a paste with tabs is
+// expanded in place, the caret behind the pasted text, and one undo gives the tabs back.
+TEST_F(EditorInMainWindow, TabsFollowTheConfiguredWidthOnLoadingAndPasting) {
+  const struct {
+    int width;
+    const char *loaded;
+    const char *pasted;
+  } cases[] = {
+      {2, "program t;\n  begin\n    x :=  1;\nend.\n", "  z := 1;\n  w\nprogram t;\n"},
+      {4, "program t;\n    begin\n        x :=    1;\nend.\n", "    z := 1;\n    w\nprogram t;\n"},
+      {8, "program t;\n        begin\n                x :=    1;\nend.\n", "        z := 1;\n        w\nprogram t;\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    config->TabWidth = c.width;
+    TFEditForm *f = OpenFile(Make(QStringLiteral("tabs%1.pas").arg(c.width), "program t;\n\tbegin\n\t\tx :=\t1;\nend.\n"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    EXPECT_FALSE(f->Editor->isUndoAvailable());
+    EXPECT_FALSE(f->GetModified());
+
+    QApplication::clipboard()->setText(QStringLiteral("\tz := 1;\n\tw\n"));
+    f->Editor->SetCaretXY(1, 1);
+    f->Editor->setFocus();
+    QTest::keyClick(f->Editor, Qt::Key_V, Qt::ControlModifier);
+    const QString expected = QString::fromLatin1(c.pasted);
+    EXPECT_TRUE(f->Editor->Text().startsWith(expected)) << f->Editor->Text().toStdString();
+    EXPECT_EQ(f->Editor->CaretY(), 3);
+    EXPECT_EQ(f->Editor->CaretX(), 1);
+    f->Undo();
+    EXPECT_TRUE(f->Editor->Text().startsWith(QStringLiteral("\tz := 1;\n\tw\nprogram t;\n")));
+    f->Undo();
+    EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
+    f->Close();
+  }
 }

@@ -1,6 +1,6 @@
 // The source editor's parse, its outline for the structure window, and the questions other
 // windows ask of its model.
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 #include "kivmodel/Model/TAttribute.h"
@@ -211,6 +211,48 @@ TEST_F(EditorParseTest, TextThatDoesNotParseKeepsTheOutlineAndStaysDue) {
   EXPECT_EQ(f->TVFileStructure->topLevelItemCount(), 2);
   ASSERT_EQ(log.places.size(), 1);
   EXPECT_TRUE(log.places.first().startsWith(QStringLiteral("TFEditForm.ParseSourceCode: ")));
+}
+
+// A unit as a learner writes it: an interface and the class that implements it. Both get their
+// node, the interface with its own image, at the line of its declaration.
+const char *const WithInterface = R"(unit Zoo;
+
+interface
+
+type
+  IGehege = interface
+    procedure Fuettern;
+    function Anzahl: Integer;
+  end;
+
+  TGehege = class(TInterfacedObject, IGehege)
+  public
+    procedure Fuettern;
+    function Anzahl: Integer;
+  end;
+
+implementation
+
+procedure TGehege.Fuettern;
+begin
+end;
+
+function TGehege.Anzahl: Integer;
+begin
+  Result := 0;
+end;
+
+end.
+)";
+
+TEST_F(EditorParseTest, InterfacesGetTheirOwnNodeInTheOutline) {
+  TFEditForm *f = Open(Write(QStringLiteral("Zoo.pas"), WithInterface));
+  const QStringList outline = Describe(*f->TVFileStructure);
+  ASSERT_EQ(f->TVFileStructure->topLevelItemCount(), 2) << outline.join(u'\n').toStdString();
+  EXPECT_EQ(outline.first(), "IGehege [6, 9]");
+  EXPECT_TRUE(outline.contains("TGehege [11, 1]")) << outline.join(u'\n').toStdString();
+  EXPECT_EQ(f->TVFileStructure->topLevelItem(0)->childCount(), 2); // its two operations
+  EXPECT_EQ(Describe(spy.shown), outline);
 }
 
 TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {

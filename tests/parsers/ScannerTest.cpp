@@ -119,3 +119,19 @@ TEST(DelphiScanner, SkipPairNestsBlocks) {
   s.GetNextToken();
   EXPECT_FALSE(s.SkipPair(QStringLiteral("begin"), QStringLiteral("end")));
 }
+
+TEST(DelphiScanner, TokenOffsets) {
+  TDelphiScanner s;
+  const QString text = QStringLiteral("  ab := 'x' { c }\r\n  f(1)");
+  s.Init(text);
+  QStringList pieces;
+  while (!s.GetNextToken().isEmpty()) {
+    ASSERT_LE(s.TokenStart, s.TokenEnd);
+    pieces << text.mid(s.TokenStart, s.TokenEnd - s.TokenStart);
+    // the look-ahead's offsets name the look-ahead
+    EXPECT_EQ(text.mid(s.NextTokenStart, s.NextTokenEnd - s.NextTokenStart), s.NextToken);
+  }
+  EXPECT_EQ(pieces, QStringList({"ab", ":=", "'x'", "f", "(", "1", ")"}));
+  EXPECT_EQ(s.TokenStart, text.size());
+  EXPECT_EQ(s.TokenEnd, text.size());
+}

@@ -87,6 +87,23 @@ TEST_F(IniFileTest, LookupIsCaseInsensitiveAndValuesStayRaw) {
   EXPECT_EQ(sections.toQStringList(), (QStringList{"Options", "Box:  - TFoo"}));
 }
 
+// A section may stand twice; its keys are looked up across both, the first wins, and writing
+// between reads keeps every lookup right, whichever section was asked for first.
+TEST_F(IniFileTest, RepeatedSectionsAndWritesBetweenReads) {
+  IniFile ini(QString{});
+  ini.SetText(QStringLiteral("[A]\nx=1\n[B]\ny=2\n[a]\nx=3\nz=4\n"));
+  EXPECT_EQ(ini.ReadString("B", "y", "-"), "2");
+  ini.WriteString("A", "w", "5"); // after the first block's last key
+  ini.WriteString("C", "v", "6"); // a new section
+  ini.WriteString("a", "z", "7"); // the key of the second block
+  const struct {
+    const char *section, *key, *expected;
+  } cases[] = {{"A", "x", "1"}, {"A", "z", "7"}, {"a", "w", "5"}, {"B", "y", "2"}, {"C", "v", "6"}, {"C", "x", "-"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "-"), QString::fromUtf8(c.expected)) << c.section << "/" << c.key;
+  EXPECT_EQ(ini.ToText(), QStringLiteral("[A]\nx=1\nw=5\n[B]\ny=2\n[a]\nx=3\nz=7\n\n[C]\nv=6\n"));
+}
+
 TEST_F(IniFileTest, NumbersAndBooleans) {
   IniFile ini(QString{});
   ini.SetText("[N]\ndec=42\nneg=-7\ndollar=$1F\nhex=0x1f\nallbits=$FFFFFFFF\nbig=2147483648\n"

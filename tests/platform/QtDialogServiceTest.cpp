@@ -2,6 +2,7 @@
 #include "platform/widgets/QtDialogService.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -90,6 +93,35 @@ TEST(QtDialogService, FilterConversion) {
       {"Kaputt", {}},
   };
   for (const auto &c : cases) EXPECT_EQ(QtDialogService::NameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
+  QTemporaryDir dir;
+  const struct {
+    int filter; // the entry the user picks in the dialog's list of file types
+    const char *typed, *expected;
+  } cases[] = {{2, "notes", "notes.txt"}, {0, "notes", "notes.pas"}, {1, "seite", "seite.html"},
+               {3, "notes", "notes.pas"}, {2, "a.pas", "a.pas"}};
+  for (const auto &c : cases) {
+    QtDialogService service;
+    FileDialogRequest r;
+    r.initialDir = dir.path();
+    r.filter = "Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|Alle (*.*)|*.*";
+    r.defaultExt = "pas";
+    r.overwritePrompt = false;
+    whenModal([&](QWidget *w) {
+      auto *combo = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+      auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      if (!combo || !name) return static_cast<QDialog *>(w)->reject();
+      for (int i = 0; i < c.filter; ++i) QTest::keyClick(combo, Qt::Key_Down);
+      name->setText(QString::fromUtf8(c.typed));
+      static_cast<QDialog *>(w)->accept();
+    });
+    const FileDialogResult result = service.SaveFile(r);
+    ASSERT_TRUE(result.accepted) << c.typed;
+    EXPECT_EQ(result.files, QStringList{dir.filePath(QString::fromUtf8(c.expected))}) << c.filter;
+    EXPECT_EQ(result.filterIndex, c.filter + 1);
+  }
 }
 
 TEST(QtDialogService, SystemColoursFollowTheApplicationPalette) {

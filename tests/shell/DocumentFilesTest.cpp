@@ -502,6 +502,28 @@ TEST_F(DocumentFilesTest, HistoryKeepsWholePathsMostRecentFirstUpToItsMaximum) {
   EXPECT_EQ(Stored("History", QStringLiteral("File1")), paths[5]);
 }
 
+TEST_F(DocumentFilesTest, AddingAFileRemovesOneItemAtMostWhenTheHistoryIsOverItsMaximum) {
+  // A longer history read at start shrinks by no more than the item the new file pushes out.
+  const struct {
+    int stored, max, expected;
+  } cases[] = {{12, 10, 12}, {10, 10, 10}, {3, 10, 4}, {0, 0, 0}, {2, 0, 2}, {1, 1, 1}};
+  for (const auto &c : cases) {
+    config->WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), c.max);
+    config->WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), c.stored);
+    for (int i = 1; i <= c.stored; ++i)
+      config->WriteStringU(QStringLiteral("History"), QStringLiteral("File%1").arg(i),
+                           File(QStringLiteral("h%1.pas").arg(i)));
+    java->ReadHistory();
+    ASSERT_EQ(java->HistoryFiles().size(), c.stored);
+    const QString added = File(QStringLiteral("new.pas"));
+    java->RearrangeFileHistory(added);
+    EXPECT_EQ(java->HistoryFiles().size(), c.expected) << c.stored << " " << c.max;
+    EXPECT_EQ(StoredInt("History", "Files"), c.expected) << c.stored << " " << c.max;
+    if (c.expected > 0)
+      EXPECT_EQ(java->HistoryFiles().value(0), added) << c.stored << " " << c.max;
+  }
+}
+
 TEST_F(DocumentFilesTest, HistoryReadsEveryStoredFileThatStillExistsAndReopensPathsWithAmpersand) {
   const QString amp = File(QStringLiteral("R&D.pas"));
   config->WriteIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 13);

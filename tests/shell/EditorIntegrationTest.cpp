@@ -3,23 +3,35 @@
 #include "ShellTestSupport.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
+#include "platform/IniFile.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
+#ifdef VEL_HAS_UML
+#include "uml/TFUMLForm.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -45,6 +57,15 @@ protected:
   }
   QString File(const QString &name, const QByteArray &content = "x\n") {
     return WriteFile(files.filePath(name), content);
+  }
+  // The document whose window is in front at the centre of the document panel: what the user
+  // sees there, whatever the tab bar and the caption say.
+  TFFormular *ShownDocument() {
+    QWidget *viewport = java->MainPanel->viewport();
+    for (QWidget *w = viewport->childAt(viewport->rect().center()); w; w = w->parentWidget())
+      if (auto *f = qobject_cast<TFFormular *>(w))
+        return f;
+    return nullptr;
   }
   QStringList TabPaths() {
     QStringList out;
@@ -91,6 +112,200 @@ TEST_F(EditorShellTest, DeferredStartBringsTheCurrentRecordToTheFrontWithTheFocu
   ASSERT_NE(java->EditorForm, nullptr);
   EXPECT_EQ(java->EditorForm->Pathname, a);
   EXPECT_EQ(java->focusWidget(), java->EditorForm->Editor);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownDocument(), java->EditorForm);
+}
+
+TEST_F(EditorShellTest, TheDocumentInFrontAtTheLastQuitIsShownWithTheFocusAtTheNextStart) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n"), b = File(QStringLiteral("b.pas"), "unit b;\n");
+  java->CommandLineFiles = {a, b};
+  java->OpenFiles();
+  QApplication::processEvents();
+  ASSERT_EQ(ShownDocument(), java->TDIFormsList.value(1));
+  // the user clicks the tab of a.pas and quits
+  QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, java->myTabBar->tabRect(0).center());
+  QApplication::processEvents();
+  ASSERT_EQ(ShownDocument(), java->TDIFormsList.value(0));
+  ASSERT_TRUE(java->close());
+  delete java;
+  // and starts again without arguments
+  java = new TFJava();
+  java->resize(1000, 700);
+  java->show();
+  QApplication::processEvents();
+  java->OpenFiles();
+  QApplication::processEvents();
+  ASSERT_EQ(TabPaths(), (QStringList{a, b}));
+  auto *shown = qobject_cast<TFEditForm *>(ShownDocument());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Pathname, a);
+  EXPECT_EQ(java->ActiveTDIChild, shown);
+  EXPECT_EQ(java->myTabBar->currentIndex(), 0);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
+  EXPECT_EQ(java->focusWidget(), shown->Editor);
+  // typing goes into the document that is shown
+  QTest::keyClicks(java->focusWidget(), QStringLiteral("x"));
+  EXPECT_TRUE(shown->Editor->text().contains(u'x'));
+  EXPECT_FALSE(java->TDIFormsList[1]->Modified());
+}
+
+TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
+  // The program starts as it does for a user: the key names first, then the main window.
+  const QString english = QStringLiteral(VEL_FIXTURES "/../../languages/english.ini");
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), english);
+  SystemTexts::LoadFromLanguageFile(english);
+  struct Reset {
+    ~Reset() { SystemTexts::ResetToBuiltIn(); }
+  } reset;
+  delete java;
+  java = new TFJava();
+  java->resize(1000, 700);
+  java->show();
+  java->Init();
+  const struct {
+    QAction *action;
+    const char *caption;
+    QKeyCombination key;
+  } items[] = {{java->MINewPascal, "Pascal", Qt::CTRL | Qt::Key_N},
+               {java->MISave, "&Save", Qt::CTRL | Qt::Key_S},
+               {java->MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
+               {java->MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+               {java->MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
+               {java->MIMessages, "Messages on/off", Qt::CTRL | Qt::Key_M},
+               {java->MIFileStructure, "Structure on/off", Qt::CTRL | Qt::Key_D},
+               {java->MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
+  for (const auto &i : items) {
+    EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+    EXPECT_EQ(i.action->shortcut(), QKeySequence(i.key)) << i.caption;
+  }
+  // the keys reach the menu, not the editor
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  java->Open(a);
+  auto *form = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(form, nullptr);
+  java->activateWindow();
+  form->Editor->setFocus();
+  QApplication::processEvents();
+  int structure = 0;
+  QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
+  QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(structure, 1);
+  EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
+}
+
+TEST_F(EditorShellTest, SaveAsOnTheRealDialogNamesTheFileAfterTheChosenFilter) {
+  QtDialogService service;
+  SetDialogService(&service);
+  struct Restore {
+    ~Restore() { SetDialogService(nullptr); }
+  } restore;
+  java->MINewClick(1);
+  auto *doc = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(doc, nullptr);
+  bool answered = false;
+  // the user picks "Text (*.txt)" and types a name without extension
+  std::function<void()> answer = [&] {
+    auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dlg)
+      return QTimer::singleShot(10, answer);
+    auto *combo = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (combo && name) {
+      const int text = combo->findText(QStringLiteral("Text"), Qt::MatchStartsWith);
+      while (combo->currentIndex() < text)
+        QTest::keyClick(combo, Qt::Key_Down);
+      name->setText(QStringLiteral("notes"));
+      answered = true;
+      static_cast<QDialog *>(dlg)->accept();
+    } else {
+      dlg->reject();
+    }
+  };
+  QTimer::singleShot(0, answer);
+  java->MISaveAsClick();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(doc->Pathname, files.filePath(QStringLiteral("notes.txt")));
+  EXPECT_TRUE(QFileInfo::exists(files.filePath(QStringLiteral("notes.txt"))));
+  EXPECT_EQ(doc->Editor->lexer(), nullptr); // a text file, not Pascal
+}
+
+TEST_F(EditorShellTest, ANewDocumentsFolderIsMadeAndItsTextSurvivesAFailedWrite) {
+  // a fresh home: the documents folder does not exist yet
+  const QString documents = files.filePath(QStringLiteral("Documents"));
+  config->Sourcepath = documents;
+  java->MINewClick(1);
+  auto *doc = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Pathname, documents + QStringLiteral("/Datei1.pas"));
+  EXPECT_TRUE(QFileInfo(documents).isDir());
+  doc->Editor->setText(QStringLiteral("program lost;\n"));
+  doc->setModified(true);
+  // the folder goes away before the quit, a file takes its name; the Save As keeps the proposed
+  // name
+  ASSERT_TRUE(QDir(documents).removeRecursively());
+  File(QStringLiteral("Documents"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(doc->Pathname);
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->close());
+  ASSERT_GE(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.initialDir).isAbsolute());
+  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.fileName).isAbsolute());
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden")));
+  // the program stays with the document and its text
+  ASSERT_EQ(java->TDIFormsList.size(), 1);
+  EXPECT_EQ(java->TDIFormsList[0], doc);
+  EXPECT_EQ(doc->Editor->text(), QStringLiteral("program lost;\n"));
+  EXPECT_TRUE(doc->Modified());
+  // a name of the user's own in the missing folder fails as well, also at the next quit
+  dialogs.AnswerSave(documents + QStringLiteral("/Mine.pas"));
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(doc));
+  EXPECT_FALSE(java->close());
+  EXPECT_TRUE(java->TDIFormsList.contains(doc));
+  EXPECT_TRUE(doc->Modified());
+  // saved elsewhere, it lets the program go
+  dialogs.AnswerSave(files.filePath(QStringLiteral("Mine.pas")));
+  java->EditorSaveAs(doc, false);
+  EXPECT_TRUE(java->close());
+  QFile f(files.filePath(QStringLiteral("Mine.pas")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("program lost;\n"));
+}
+
+TEST_F(EditorShellTest, ANewDocumentInAFolderThatCannotBeMadeIsNamedInTheHome) {
+  const QString blocked = File(QStringLiteral("plain")); // a file where the folder should be
+  config->Sourcepath = blocked + QStringLiteral("/Documents");
+  java->MINewClick(1);
+  ASSERT_NE(java->ActiveTDIChild, nullptr);
+  EXPECT_EQ(java->ActiveTDIChild->Pathname, QDir::homePath() + QStringLiteral("/Datei1.pas"));
+}
+
+TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
+  const QString english = QStringLiteral(VEL_FIXTURES "/../../languages/english.ini");
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), english);
+  IniFile ini(english);
+  java->SetLanguage();
+  java->Open(File(QStringLiteral("a.pas"), "unit a;\n"));
+  QList<QPair<QString, QToolBar *>> bars = {
+      {QStringLiteral("Korvane"), java->MainToolBar},
+      {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
+#ifdef VEL_HAS_UML
+  java->MINewUMLClick();
+  auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
+  ASSERT_NE(uml, nullptr);
+  bars.append({QStringLiteral("UML-Window"), uml->TBUML});
+#endif
+  for (const auto &[section, bar] : bars)
+    for (QAction *a : bar->actions()) {
+      if (!a->isVisible() || a->isSeparator())
+        continue;
+      const QString hint = ini.ReadString(section, a->objectName(), QString());
+      EXPECT_FALSE(hint.isEmpty()) << section.toStdString() << " " << a->objectName().toStdString();
+      // the editor appends the shortcut of some buttons
+      EXPECT_TRUE(a->toolTip().startsWith(hint)) << a->toolTip().toStdString();
+    }
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
@@ -153,6 +368,43 @@ TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("TShape"));
   EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + uml);
+}
+
+// The diagram "Klasse öffnen" makes from the editor is laid out and has its connections by the
+// time it is first written: a subclass stands below its base, the file lists both lines.
+TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) {
+  const QString pas = File(QStringLiteral("Tiere.pas"),
+                           "unit Tiere;\ninterface\ntype\n"
+                           "  TFutter = class\n  end;\n"
+                           "  TTier = class\n  public\n    Futter: TFutter;\n  end;\n"
+                           "  THund = class(TTier)\n  end;\n"
+                           "implementation\nend.\n");
+  ASSERT_TRUE(java->Open(pas));
+  ScriptedDialogs dialogs;
+  java->EditorForm->TBClassOpen->trigger();
+  QFile f(files.filePath(QStringLiteral("Tiere.uml")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QMap<QString, QMap<QString, QString>> ini;
+  QString section;
+  for (const QByteArray &raw : f.readAll().split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.startsWith(u'[')) {
+      section = line.mid(1, line.size() - 2);
+    } else if (const qsizetype eq = line.indexOf(u'='); eq > 0) {
+      ini[section][line.left(eq)] = line.mid(eq + 1);
+    }
+  }
+  const auto y = [&](const char *box) { return ini[QStringLiteral("Box:  - ") + box].value("Y").toInt(); };
+  EXPECT_GT(y("THund"), y("TTier")); // inheritance runs upwards
+  const QStringList lines = ini["Connections"].values();
+  const auto has = [&](const char *start) {
+    for (const QString &l : lines)
+      if (l.startsWith(QLatin1String(start)))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(has("THund#TTier#Inheritends#")) << lines.join(u' ').toStdString();
+  EXPECT_TRUE(has("TTier#TFutter#")) << lines.join(u' ').toStdString();
 }
 #endif
 

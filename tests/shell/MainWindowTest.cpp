@@ -2,7 +2,7 @@
 // file dispatch, shutdown order and the stored geometry.
 #include "ShellTestSupport.h"
 
-#include "shell/TDMImages.h"
+#include "util/widgets/TDMImages.h"
 #include "shell/TTabBar.h"
 
 #include <QAction>

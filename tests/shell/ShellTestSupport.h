@@ -1,6 +1,6 @@
 #pragma once
 // A main window per test and a document kind that records what the main window asks of it.
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TFJava.h"
 
 #include <QStringList>

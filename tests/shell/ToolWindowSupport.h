@@ -3,7 +3,7 @@
 // window created as the program's entry creates it, the structure window by the deferred start.
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
-#include "shell/TDMImages.h"
+#include "util/widgets/TDMImages.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"

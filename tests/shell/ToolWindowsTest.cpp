@@ -6,6 +6,7 @@
 
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
+#include "shell/TTabBar.h"
 
 #include <QAction>
 #include <functional>
@@ -467,6 +468,35 @@ TEST_F(ToolWindowTest, StructureCopyIsClearedWithTheEditorAndFollowsTheActiveEdi
   java->ActiveTDIChild->Close();
   Settle();
   EXPECT_TRUE(Texts(tree).isEmpty());
+}
+
+TEST_F(ToolWindowTest, AnEditorWithoutClassesShowsItsEmptyOutlineInsteadOfThePreviousOne) {
+  const QString tiere = Source(QStringLiteral("tiere.pas"), kShapes);
+  // no classes, a parse that fails, no Pascal at all
+  const QString others[] = {
+      Source(QStringLiteral("b.pas"), "unit b;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n"),
+      Source(QStringLiteral("broken.pas"), "unit broken;\ninterface\ntype\n  = class(\n"),
+      Source(QStringLiteral("notes.txt"), "TShape\n")};
+  // A click on a document's tab, as the user switches documents.
+  auto ClickTab = [this](TFFormular *doc) {
+    const int tab = java->GibTab(doc->Number);
+    ASSERT_GE(tab, 0);
+    QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, java->myTabBar->tabRect(tab).center());
+    Settle();
+  };
+  ASSERT_TRUE(java->Open(tiere));
+  TFFormular *withClasses = java->ActiveTDIChild;
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  for (const QString &path : others) {
+    ASSERT_TRUE(java->Open(path));
+    TFFormular *other = java->ActiveTDIChild;
+    ClickTab(withClasses);
+    ASSERT_EQ(Texts(tree).value(0), QStringLiteral("TShape"));
+    ClickTab(other);
+    EXPECT_EQ(java->ActiveTDIChild, other);
+    EXPECT_TRUE(Texts(tree).isEmpty()) << path.toStdString() << ": " << Texts(tree).join(u',').toStdString();
+    EXPECT_EQ(FFileStructure->myForm, other) << path.toStdString();
+  }
 }
 
 TEST(StructureClassFile, TheBaseNameIsTheClassName) {

@@ -3,7 +3,7 @@
 #include "UMLTestSupport.h"
 
 #include "config/TFKonfiguration.h"
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "kivmodel/Components/DiagramStyle.h"
 
 #include "kivmodel/Components/TConnection.h"
@@ -20,6 +20,7 @@
 #include "util/Paths.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
 
 using namespace kiv;
@@ -186,6 +187,21 @@ TEST_F(DiagramTest, OutlineNestsInnerClassesUnderTheirOuterClass) {
   ASSERT_EQ(t->topLevelItem(0)->childCount(), 2);
   EXPECT_EQ(t->topLevelItem(0)->child(1)->text(0), "C");
   EXPECT_EQ(t->topLevelItem(1)->text(0), "D");
+}
+
+TEST_F(DiagramTest, OutlineHasANodeForEveryClassAndInterfaceOfTheFiles) {
+  const QString unit = Write("Zoo.pas", "unit Zoo;\ninterface\ntype\n"
+                                        "  IGehege = interface\n    procedure Fuettern;\n  end;\n"
+                                        "  TGehege = class(TInterfacedObject, IGehege)\n"
+                                        "  public\n    procedure Fuettern;\n  end;\n"
+                                        "implementation\nprocedure TGehege.Fuettern;\nbegin\nend;\nend.\n");
+  TFUMLForm *f = Typical({unit}, Path("Zoo.uml"));
+  QTreeWidget *t = f->TVFileStructure;
+  QMap<QString, int> images;
+  for (int i = 0; i < t->topLevelItemCount(); ++i)
+    images[t->topLevelItem(i)->text(0)] = t->topLevelItem(i)->data(0, Outline::ImageRole).toInt();
+  EXPECT_EQ(images, (QMap<QString, int>{{"IGehege", Outline::ImageInterface}, {"TGehege", Outline::ImageClass}}));
+  EXPECT_TRUE(Box(f, "IGehege")); // the box the outline stands for
 }
 
 namespace {

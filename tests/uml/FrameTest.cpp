@@ -114,10 +114,10 @@ TEST_F(FrameTest, ClassMenuIsPreparedForTheBoxUnderIt) {
   EXPECT_TRUE(fr->MIClassPopupClassEdit->isVisible());
   EXPECT_FALSE(fr->MIClassPopupInterfaceEdit->isVisible());
   EXPECT_FALSE(fr->MIClassPopupOpenClass->menuAction()->isVisible());
-  // The Pascal parser records no source path for an interface, so it offers no editing.
+  // An interface box offers the interface's editing, as its source file exists.
   PopUpOver(f, Box(f, "IDrawable"));
   EXPECT_EQ(fr->MIClassPopupDelete->text(), "Lösche Interface");
-  EXPECT_FALSE(fr->MIClassPopupInterfaceEdit->isVisible());
+  EXPECT_TRUE(fr->MIClassPopupInterfaceEdit->isVisible());
   EXPECT_FALSE(fr->MIClassPopupClassEdit->isVisible());
 }
 

@@ -9,14 +9,18 @@
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
 #include "shell/TFJava.h"
+#include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,6 +76,52 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
   EXPECT_TRUE(QFile::exists(uml));
   EXPECT_EQ(java->getActiveUML(), u);
   EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// Many open units: the joined base names pass the file system's limit of 255 bytes. The diagram
+// still gets a name that fits, begins with the leading names and differs for another list.
+TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
+  const auto open = [&](int i) {
+    const QString name = QStringLiteral("Baustein_mit_langem_Namen_%1").arg(i, 2, 10, QLatin1Char('0'));
+    java->Open(Write(name + ".pas", ("unit " + name + ";\ninterface\ntype\n  T" + name +
+                                      " = class\n  end;\nimplementation\nend.\n").toUtf8()));
+  };
+  for (int i = 1; i <= 30; ++i)
+    open(i);
+  QStringList names;
+  for (int round = 0; round < 2; ++round) {
+    java->MIDiagramFromOpenFilesClick();
+    TFUMLForm *u = java->getActiveUML();
+    ASSERT_TRUE(u);
+    const QString name = QFileInfo(u->Pathname).fileName();
+    EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+    EXPECT_TRUE(name.startsWith("Baustein_mit_langem_Namen_01Baustein_mit_langem_Namen_02")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(".uml"));
+    EXPECT_TRUE(QFile::exists(u->Pathname)) << name.toStdString();
+    EXPECT_TRUE(Box(u, "TBaustein_mit_langem_Namen_30"));
+    names << name;
+    open(31); // one more file: another diagram
+  }
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// A diagram that cannot be written is reported once, and the window keeps its changes.
+TEST_F(MainWindowUMLTest, DiagramFromOpenFilesThatCannotBeSavedIsReportedOnce) {
+  java->Open(Write("A.pas", UnitA));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("A.uml")); // the name is taken by a folder
+  TDlgMessage::Runner = [](TDlgMessage &) { return int(mrYes); };
+  struct RunnerReset {
+    ~RunnerReset() { TDlgMessage::Runner = nullptr; }
+  } reset;
+  dialogs.AnswerMessage(mrOk);
+  java->MIDiagramFromOpenFilesClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(Path("A.uml"))) << dialogs.questions[0].text.toStdString();
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(u->Modified());
+  EXPECT_TRUE(Box(u, "TA"));
 }
 
 TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
@@ -199,4 +249,42 @@ TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains("Missing")) << dialogs.questions[0].text.toStdString();
   java->ClassEditorRunner = nullptr;
+}
+
+// A generated diagram, laid out again and zoomed out, stays scrolled to its boxes: the leftmost
+// box is in the viewport each time, and the new file stores the scroll positions at the start.
+TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
+  for (int i = 1; i <= 12; ++i) {
+    const QString name = QStringLiteral("U%1").arg(i);
+    const QString text = "unit " + name + ";\ninterface\ntype\n  T" + name + " = class" + (i > 1 ? "(TU1)" : "") +
+                         "\n  public\n    A: Integer;\n    procedure Run(x: Integer);\n  end;\nimplementation\n"
+                         "procedure T" + name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
+    java->Open(Write(name + ".pas", text.toUtf8()));
+  }
+  java->MIDiagramFromOpenFiles->trigger();
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  TRtfdDiagram *v = View(u);
+  QWidget *viewport = v->Frame->ScrollBox->viewport();
+  const auto leftmostShown = [&](const char *when) {
+    QApplication::processEvents();
+    QWidget *leftmost = nullptr;
+    for (QWidget *w : v->Panel->GetManagedObjects())
+      if (!leftmost || w->x() < leftmost->x())
+        leftmost = w;
+    ASSERT_TRUE(leftmost) << when;
+    ASSERT_GT(v->Panel->width(), viewport->width()) << when; // the diagram is wider than the view
+    const QRect seen = QRect(leftmost->mapTo(viewport, QPoint(0, 0)), leftmost->size());
+    EXPECT_TRUE(viewport->rect().intersects(seen) && seen.left() >= 0) << when << ": box at " << seen.x();
+  };
+  leftmostShown("generated");
+  const QStringList d = Section(Read(u->Pathname), "Diagram");
+  EXPECT_TRUE(d.contains("OffsetX=0") && d.contains("OffsetY=0")) << d.join(' ').toStdString();
+  java->MINewLayout->trigger();
+  leftmostShown("laid out");
+  for (int i = 0; i < 6; ++i)
+    u->TBZoomOutClick();
+  leftmostShown("zoomed out");
+  u->TBRefreshClick();
+  leftmostShown("redrawn");
 }

@@ -4,11 +4,15 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
 #include "uml/TDMUMLModule.h"
+#include "uml/TDiagramIntegrator.h"
 #include "uml/TRtfdDiagram.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -38,6 +42,66 @@ TEST_F(PictureTest, EveryNameButWmfGivesAnEightBitPalettePng) {
     EXPECT_EQ(int(png[25]), 3); // palette
   }
   EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// The palette picture keeps the colours it can hold: the background outside and inside the
+// boxes, the lines and the text come out as painted, with no dithered dots in plain areas.
+TEST_F(PictureTest, PngKeepsThePaintedColoursWithoutDithering) {
+  TFUMLForm *f = Shapes();
+  const QImage painted = f->Diagram()->DiagramImage();
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = 0; x < painted.width(); ++x)
+      ++counts[painted.pixel(x, y)];
+  QList<std::pair<int, QRgb>> byCount;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    byCount.append({it.value(), it.key()});
+  std::sort(byCount.begin(), byCount.end(), std::greater<>());
+  ASSERT_TRUE(f->Diagram()->SaveAsPicture(Path("d.png")));
+  const QImage png(Path("d.png"));
+  ASSERT_EQ(png.size(), painted.size());
+  // The most frequent colours (background, box fill, frames, text) are exact everywhere.
+  QSet<QRgb> frequent;
+  for (int i = 0; i < std::min<qsizetype>(byCount.size(), 32); ++i)
+    frequent.insert(byCount[i].second);
+  int wrong = 0;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = 0; x < painted.width(); ++x)
+      if (frequent.contains(painted.pixel(x, y)) && png.pixel(x, y) != painted.pixel(x, y))
+        ++wrong;
+  EXPECT_EQ(wrong, 0);
+  // Outside the boxes and inside one, the background is the screen's.
+  const kiv::TRtfdBox *b = Box(f, "TShape");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(png.pixel(painted.width() - 2, painted.height() - 2), painted.pixel(painted.width() - 2, painted.height() - 2));
+  const QPoint inside = b->geometry().bottomRight() - QPoint(3, 3);
+  EXPECT_EQ(png.pixel(inside), painted.pixel(inside));
+}
+
+// A picture of more colours than a palette holds, as anti-aliased text on a coloured box gives:
+// its plain areas keep their exact colour and take no dots of others; the rare shades go to the
+// nearest kept colour.
+TEST(PaletteImage, PlainAreasStayExactBesideMoreThan256Colours) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  const QRgb background = qRgb(240, 240, 240), box = qRgb(255, 255, 225);
+  image.fill(background);
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 60; ++x)
+      image.setPixel(x, y, box);
+  for (int i = 0; i < 300; ++i) // 300 single shades along the top rows
+    image.setPixel(i % 64, i / 64, qRgb(i % 256, (i * 7) % 256, 100));
+  const QImage out = TDiagramIntegrator::ToPaletteImage(image);
+  ASSERT_EQ(out.format(), QImage::Format_Indexed8);
+  ASSERT_LE(out.colorCount(), 256);
+  for (int y = 5; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(out.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 100)); // a colour kept
+  // Few colours come out unchanged everywhere.
+  QImage small(8, 8, QImage::Format_RGB32);
+  small.fill(background);
+  small.setPixel(3, 3, qRgb(1, 2, 3));
+  EXPECT_EQ(TDiagramIntegrator::ToPaletteImage(small).convertToFormat(QImage::Format_RGB32), small);
 }
 
 TEST_F(PictureTest, WmfIsAPlaceableMetafileOfTheDiagram) {

@@ -11,6 +11,7 @@
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -191,4 +192,95 @@ TEST_F(UMLFileTest, AFailedSaveKeepsTheWindowModifiedAndItsLayout) {
   f->Refresh();
   EXPECT_EQ(Box(f, "TCircle")->pos(), QPoint(333, 222));
   EXPECT_TRUE(f->Modified());
+}
+
+// Every comment section is a box of its own; a file of very many of them (damaged, or made by a
+// script) opens at once with the first ones, and reading it costs in proportion to its size.
+TEST_F(UMLFileTest, AFileOfVeryManyCommentsOpensAtOnceWithTheFirstOnes) {
+  Fixture("Shapes.pas");
+  QByteArray text = ShapesFile("File0=Shapes.pas", QString());
+  text += "[Comment: 2147483647]\r\nComment=largest\r\n\r\n";
+  const int sections = 100000;
+  for (int i = 1; i <= sections; ++i)
+    text += QStringLiteral("[Comment: %1]\r\nX=%2\r\nY=%3\r\nW=150\r\nH=100\r\nComment=note %1\r\n\r\n")
+                .arg(i)
+                .arg(i % 900)
+                .arg(i % 700)
+                .toUtf8();
+  const QString uml = Write("Many.uml", text);
+  TFUMLForm *f = NewForm(uml);
+  QElapsedTimer timer;
+  timer.start();
+  f->MainModul->LoadUML(uml);
+  EXPECT_LT(timer.elapsed(), 15000); // unbounded, 10,000 sections took 18 s and 100,000 never ended
+  int comments = 0;
+  for (QWidget *w : View(f)->Panel->GetManagedObjects())
+    comments += qobject_cast<TRtfdCommentBox *>(w) != nullptr;
+  EXPECT_EQ(comments, TRtfdDiagram::MaxCommentBoxes);
+  EXPECT_TRUE(Box(f, "TShape") && Box(f, "TCircle"));
+  auto *first = qobject_cast<TRtfdCommentBox *>(Box(f, "Comment: 1"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->TrMemo->toPlainText(), "note 1");
+  EXPECT_EQ(first->geometry(), QRect(1, 1, 150, 100));
+  // A new comment's number follows the largest, also the largest integer, without wrapping.
+  View(f)->AddCommentBox();
+  EXPECT_EQ(View(f)->BoxNames.Count(), 2 + TRtfdDiagram::MaxCommentBoxes + 1);
+  EXPECT_EQ(View(f)->getCommentBoxName(), "Comment: 2147483649");
+}
+
+// A damaged file: modes, font sizes and positions out of every range. The diagram opens with the
+// nearest valid values or the defaults, every box on the canvas, and writes those back.
+TEST_F(UMLFileTest, OutOfRangeValuesReadAsTheNearestValidOnes) {
+  Fixture("Shapes.pas");
+  QByteArray text = ShapesFile("File0=Shapes.pas",
+                               "V0=TCircle#TCircle#Association##self##77#0#-1###0#0\r\n",
+                               "ShowConnections=99\r\nVisibility=-1\r\nShowParameter=2147483647\r\n"
+                               "SortOrder=9\r\nShowIcons=-7\r\nFontname=Segoe UI\r\nFontsize=2147483647\r\n");
+  text.replace("X=20\r\nY=140", "X=2147483647\r\nY=-50\r\nMinVis=-7\r\nShowParameter=-7\r\nShowIcons=2147483647\r\n"
+                                 "SortOrder=-1\r\nFontSize=-7");
+  text.replace("X=300\r\nY=40", "X=-2147483648\r\nY=2147483647\r\nMinVis=2147483647\r\nFontSize=2147483647");
+  text += "[Comment: 1]\r\nX=-100\r\nY=2147483647\r\nW=-5\r\nH=2147483647\r\nFontSize=0\r\nComment=c\r\n";
+  const QString uml = Write("Damaged.uml", text);
+  TFUMLForm *f = OpenUML(uml);
+  TRtfdDiagram *v = View(f);
+  kiv::TRtfdBox *circle = Box(f, "TCircle"), *shape = Box(f, "TShape"), *comment = Box(f, "Comment: 1");
+  ASSERT_TRUE(circle && shape && comment);
+  const struct {
+    const char *what;
+    int actual, expected;
+  } cases[] = {
+      {"ShowConnections", v->ShowConnections(), 2},
+      {"ShowParameter", v->ShowParameter(), 4},
+      {"SortOrder", v->SortOrder(), 2},
+      {"ShowIcons", v->ShowIcons(), 0},
+      {"Fontsize", v->GetFont().pointSize(), 144},
+      {"circle MinVis", circle->MinVisibility(), 0},
+      {"circle ShowParameter", circle->ShowParameter(), 0},
+      {"circle ShowIcons", circle->ShowIcons(), 2},
+      {"circle SortOrder", circle->SortOrder(), 0},
+      {"circle FontSize", circle->font().pointSize(), 144}, // the diagram font's size
+      {"shape MinVis", shape->MinVisibility(), 4},
+      {"shape FontSize", shape->font().pointSize(), 144},
+      {"comment FontSize", comment->font().pointSize(), 144},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.actual, c.expected) << c.what;
+  for (kiv::TRtfdBox *b : {circle, shape, comment}) {
+    EXPECT_GE(b->x(), 0);
+    EXPECT_GE(b->y(), 0);
+    EXPECT_TRUE(v->Panel->rect().contains(b->geometry())) << b->Entity->Name().toStdString();
+  }
+  EXPECT_LT(v->Panel->width(), 40000); // a canvas that can be scrolled and painted
+  EXPECT_GT(comment->width(), 0);
+  for (TConnection *c : v->Panel->GetConnections())
+    EXPECT_EQ(c->RecursivCorner, 0);
+
+  f->Save(false);
+  const QByteArray saved = Read(uml);
+  const QStringList d = Section(saved, "Diagram");
+  for (const char *line : {"ShowConnections=2", "Visibility=0", "ShowParameter=4", "SortOrder=2", "ShowIcons=0"})
+    EXPECT_TRUE(d.contains(line)) << line << " in " << d.join(' ').toStdString();
+  const QStringList c = Section(saved, "Box:  - TCircle");
+  EXPECT_TRUE(c.contains("MinVis=0") && c.contains("ShowIcons=2") && c.contains("Y=0")) << c.join(' ').toStdString();
+  EXPECT_FALSE(saved.contains("2147483647"));
 }

@@ -134,6 +134,25 @@ TEST(PathText, Delimiters) {
   EXPECT_EQ(EncodeSpaces(" a b "), "%20a%20b%20");
 }
 
+TEST(PathText, FolderPartsAndExtensions) {
+  const struct {
+    const char *in, *folder, *ext;
+  } cases[] = {
+      {"/home/u/a.pas", "/home/u/", ".pas"},
+      {"C:\\src\\Unit1.PAS", "C:/src/", ".PAS"},
+      {"/home/u.d/Makefile", "/home/u.d/", ""}, // a point in a folder is no extension
+      {"/a.tar.gz", "/", ".gz"},
+      {"a.", "", "."},
+      {"plain", "", ""},
+      {"", "", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ExtractFilePath(Q(c.in)), Q(c.folder));
+    EXPECT_EQ(ExtractFileExt(Q(c.in)), Q(c.ext));
+  }
+}
+
 TEST(PathText, FileURLsForTheBrowser) {
   const struct {
     const char *browser, *path, *url;

@@ -1,4 +1,4 @@
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "platform/Exception.h"
 
 #include <QDir>
@@ -147,6 +147,35 @@ TEST(SourceFileTabs, ExpandsToTheNextTabStop) {
   EXPECT_EQ(ExpandTabs(QStringLiteral("abcd\tx"), 4), QStringLiteral("abcd    x"));
   EXPECT_EQ(ExpandTabs(QStringLiteral("a\t\tb"), 2), QStringLiteral("a   b"));
   EXPECT_EQ(ExpandTabs(QStringLiteral("a\tb"), 0), QStringLiteral("a b"));
+}
+
+// A whole text expands as its lines one by one would: columns start again after every kind of
+// line break, which stay as they are.
+TEST(SourceFileTabs, AWholeTextExpandsLineByLine) {
+  const struct {
+    const char *text;
+    int width;
+    const char *expanded;
+  } cases[] = {
+      {"", 4, ""},
+      {"no tabs\r\nat all\n", 4, "no tabs\r\nat all\n"},
+      {"\tx\r\nab\tc\r\n\t\t", 4, "    x\r\nab  c\r\n        "},
+      {"abc\tx\nab\tc\rabcd\t\r\n\t", 4, "abc x\nab  c\rabcd    \r\n    "},
+      {"x\t\n\ty\t", 3, "x  \n   y  "},
+      {"a\tb\r\n\tc", 1, "a b\r\n c"},
+      {"a\tb\r\n\tc", 0, "a b\r\n c"},
+      {"\xc3\xa4\t\xc3\xbc\n\tend", 8, "\xc3\xa4       \xc3\xbc\n        end"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ExpandTextTabs(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.expanded))
+        << c.text << " width " << c.width;
+}
+
+TEST(SourceFileTabs, LongLinesAreCountedBetweenLineBreaks) {
+  const QString a500(500, u'a');
+  EXPECT_FALSE(HasLineLongerThan(a500 + QStringLiteral("\r\n") + a500 + u'\r' + a500, 500));
+  EXPECT_TRUE(HasLineLongerThan(QStringLiteral("x\n") + a500 + u'a', 500));
+  EXPECT_FALSE(HasLineLongerThan(QString(), 0));
 }
 
 class SourceFileWrite : public ::testing::Test {

@@ -1,8 +1,7 @@
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 
 #include "platform/Exception.h"
-#include "shell/ShellConfig.h"
-#include "shell/TFJava.h"
+#include "document/IDocumentHost.h"
 #include "util/SilentLog.h"
 
 #include <QCloseEvent>
@@ -89,27 +88,25 @@ TFFormular::TFFormular(QWidget *AOwner) : QWidget(AOwner) {
   Partner = nullptr;
   AlreadySavedAs = false;
   Lockenter = false;
-  if (FJava) {
-    Number = ++FJava->DocumentCounter;
-    FJava->TDIFormsList.append(this);
-    FJava->ActiveTDIChild = this;
+  if (IDocumentHost *host = DocumentHost()) {
+    Number = host->NextDocumentNumber();
+    host->DocumentCreated(this);
   }
 }
 
 TFFormular::~TFFormular() {
   // A document freed without its close handler must not stay registered.
-  if (FJava)
-    FJava->ForgetDocument(this);
+  if (IDocumentHost *host = DocumentHost())
+    host->ForgetDocument(this);
 }
 
 void TFFormular::FormClose(TCloseAction &aAction) {
-  if (FJava) {
-    FJava->DeleteTabAndWindow(Number);
+  if (IDocumentHost *host = DocumentHost()) {
+    host->DeleteTabAndWindow(Number);
     if (!DefaultFilename())
-      FJava->RearrangeFileHistory(Pathname);
-    FJava->TDIFormsList.removeAll(this);
-    FJava->ActiveTDIChild = FJava->getSelectedTabForm();
-    FJava->setWindowTitle(QStringLiteral("Velmora"));
+      host->RearrangeFileHistory(Pathname);
+    host->DocumentClosed(this);
+    host->SetMainCaption(QStringLiteral("Velmora"));
   }
   aAction = TCloseAction::caFree;
 }
@@ -128,8 +125,8 @@ bool TFFormular::Close() {
   FormClose(action);
   switch (action) {
   case TCloseAction::caFree:
-    if (FJava)
-      FJava->ForgetDocument(this);
+    if (DocumentHost())
+      DocumentHost()->ForgetDocument(this);
     if (frame_) {
       frame_->hide();
       frame_->deleteLater();
@@ -138,8 +135,8 @@ bool TFFormular::Close() {
       deleteLater();
     }
     // The document of the tab that is selected now comes to the front.
-    if (FJava && !FJava->IsClosing())
-      if (TFFormular *next = FJava->getSelectedTabForm())
+    if (IDocumentHost *host = DocumentHost(); host && !host->IsClosing())
+      if (TFFormular *next = host->getSelectedTabForm())
         next->OpenWindow();
     return true;
   case TCloseAction::caHide:
@@ -234,18 +231,20 @@ QString TFFormular::getState() {
 }
 
 void TFFormular::OpenWindow() {
-  if (!FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!host)
     return;
   setUpdatesEnabled(false);
   try {
-    if (frame_ && Left() > FJava->width() - 200)
-      SetBounds(FJava->width() - 200, Top(), Width(), Height());
+    const int width = host->MainWindow()->width();
+    if (frame_ && Left() > width - 200)
+      SetBounds(width - 200, Top(), Width(), Height());
     if (!DocVisible()) {
       ShowDoc();
-      FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+      host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
     }
-    if (frame_ && FJava->MainPanel)
-      FJava->MainPanel->setActiveSubWindow(frame_);
+    if (frame_ && host->DocumentPanel())
+      host->DocumentPanel()->setActiveSubWindow(frame_);
     setUpdatesEnabled(true);
     Enter();
   } catch (const Exception &e) {
@@ -258,25 +257,25 @@ void TFFormular::OpenWindow() {
 }
 
 void TFFormular::Enter() {
-  if (!FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!host)
     return;
-  FJava->setActiveTool(-1);
-  FJava->SetSelectedTabAndWindow(Number);
-  FJava->myTabBarColorize();
-  FJava->ActiveTDIChild = this;
-  FJava->setWindowTitle(QStringLiteral("Velmora - ") + Pathname);
-  FJava->UpdateMenuItems();
+  host->setActiveTool(-1);
+  host->SetSelectedTabAndWindow(Number);
+  host->myTabBarColorize();
+  host->SetActiveDocument(this);
+  host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);
+  host->UpdateMenuItems();
   ChangeStyle();
 }
 
 void TFFormular::UpdateState() {
-  if (!FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!host)
     return;
-  for (QAction *a : {FJava->MIUndo, FJava->MIRedo, FJava->MICopyRTF, FJava->MICopyHTML,
-                     FJava->MICopyHTMLAsText, FJava->MICopyNumbered, FJava->MICopyRtfNumbered,
-                     FJava->TBUndo, FJava->TBRedo})
-    if (a && a->isEnabled())
-      a->setEnabled(false);
+  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::CopyHTML,
+                     TCommand::CopyHTMLAsText, TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+    host->SetCommandEnabled(c, false);
 }
 
 void TFFormular::SetLanguage() {}
@@ -287,12 +286,15 @@ void TFFormular::SetModified(bool aModified) {
   if (aModified == FModified)
     return;
   FModified = aModified;
-  if (FJava)
-    FJava->TabModified(Number, aModified);
+  if (DocumentHost())
+    DocumentHost()->TabModified(Number, aModified);
 }
 
 bool TFFormular::GetModified() const { return FModified; }
 void TFFormular::ChangeStyle() {}
+bool TFFormular::HasText() { return false; }
+QString TFFormular::GetText() { return QString(); }
+QString TFFormular::GetEncoding() { return QString(); }
 
 bool IsDefaultFilename(const QString &path, const QString &lngFile) {
   QString name = QFileInfo(path).fileName().toUpper();
@@ -313,29 +315,33 @@ bool IsDefaultFilename(const QString &path, const QString &lngFile) {
 }
 
 bool TFFormular::DefaultFilename() const {
-  if (!ShellConfig::Exists() || ShellConfig::AcceptDefaultname())
+  IDocumentHost *host = DocumentHost();
+  if (!host || host->AcceptDefaultname())
     return false;
-  return IsDefaultFilename(Pathname, ShellConfig::LNGFile());
+  return IsDefaultFilename(Pathname, host->DefaultNamePrefix());
 }
 
 void TFFormular::ToMainPanel() {
-  if (!FJava || !FJava->MainPanel || frame_)
+  IDocumentHost *host = DocumentHost();
+  if (!host || !host->DocumentPanel() || frame_)
     return;
-  auto *frame = new TDocFrame(FJava->MainPanel, this);
+  auto *frame = new TDocFrame(host->DocumentPanel(), this);
   frame_ = frame;
   frame->setWidget(this);
   frame->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
-  FJava->MainPanel->addSubWindow(frame);
+  host->DocumentPanel()->addSubWindow(frame);
   InstallMouseActivation();
   connect(frame, &QMdiSubWindow::windowStateChanged, this,
           [](Qt::WindowStates, Qt::WindowStates now) {
-            if (now & Qt::WindowMaximized)
-              ShellConfig::SetWindowStateMaximized(true);
+            if ((now & Qt::WindowMaximized) && DocumentHost())
+              DocumentHost()->DocumentMaximized();
           });
   frame->showMaximized();
 }
 
-QWidget *TFFormular::myActiveControl() { return FJava ? FJava->focusWidget() : nullptr; }
+QWidget *TFFormular::myActiveControl() {
+  return DocumentHost() ? DocumentHost()->MainWindow()->focusWidget() : nullptr;
+}
 
 void TFFormular::SetActiveControl(QWidget *aControl) {
   if (HasParent() && aControl)
@@ -343,10 +349,10 @@ void TFFormular::SetActiveControl(QWidget *aControl) {
 }
 
 void TFFormular::FormMouseActivate() {
-  if (!FJava || Lockenter)
+  IDocumentHost *host = DocumentHost();
+  if (!host || Lockenter)
     return;
-  if (FJava->ActiveTDIChild != this || FJava->ActiveTool() > 0 ||
-      FJava->getSelectedTabForm() != this)
+  if (host->ActiveDocument() != this || host->ActiveTool() > 0 || host->getSelectedTabForm() != this)
     Enter();
 }
 

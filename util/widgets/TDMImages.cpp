@@ -1,4 +1,4 @@
-#include "shell/TDMImages.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,5 +1,4 @@
-#include "kivmodel/Components/DiagramPainter.h"
-#include "kivmodel/Components/DiagramStyle.h"
+#include "platform/DiagramPainter.h"
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
@@ -50,7 +49,7 @@ void TDiagramPainter::StrokeThin(QPoint a, QPoint b) {
         dashed.append(pts[i]);
     pts.swap(dashed);
   }
-  p_.setPen(QPen(ToQColor(penColor_), 1));
+  p_.setPen(QPen(TColorToQColor(penColor_), 1));
   p_.drawPoints(pts.constData(), int(pts.size()));
 }
 
@@ -60,7 +59,7 @@ void TDiagramPainter::LineTo(int x, int y) {
     if (penWidth_ <= 1) {
       StrokeThin(pos_, to);
     } else {
-      QPen pen(ToQColor(penColor_), penWidth_, penStyle_ == TPenStyle::psDash ? Qt::DashLine : Qt::SolidLine,
+      QPen pen(TColorToQColor(penColor_), penWidth_, penStyle_ == TPenStyle::psDash ? Qt::DashLine : Qt::SolidLine,
                Qt::RoundCap, Qt::RoundJoin);
       p_.setPen(pen);
       p_.drawLine(pos_, to);
@@ -82,7 +81,7 @@ void TDiagramPainter::Polygon(const QVector<QPoint> &pts) {
     return;
   if (!brushClear_) {
     p_.setPen(Qt::NoPen);
-    p_.setBrush(ToQColor(brushColor_));
+    p_.setBrush(TColorToQColor(brushColor_));
     p_.drawPolygon(pts.constData(), int(pts.size()));
     p_.setBrush(Qt::NoBrush);
   }
@@ -94,7 +93,7 @@ void TDiagramPainter::Polygon(const QVector<QPoint> &pts) {
 void TDiagramPainter::FillRect(const TRect &r) {
   if (r.IsEmpty())
     return;
-  p_.fillRect(r.ToQRect(), ToQColor(brushColor_));
+  p_.fillRect(r.ToQRect(), TColorToQColor(brushColor_));
 }
 
 void TDiagramPainter::Rectangle(int l, int t, int r, int b) {
@@ -114,17 +113,17 @@ void TDiagramPainter::Rectangle(int l, int t, int r, int b) {
 void TDiagramPainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
   if (r <= l || b <= t)
     return;
-  p_.setBrush(brushClear_ ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brushColor_)));
+  p_.setBrush(brushClear_ ? QBrush(Qt::NoBrush) : QBrush(TColorToQColor(brushColor_)));
   if (penStyle_ == TPenStyle::psClear)
     p_.setPen(Qt::NoPen);
   else
-    p_.setPen(QPen(ToQColor(penColor_), penWidth_));
+    p_.setPen(QPen(TColorToQColor(penColor_), penWidth_));
   p_.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), cw / 2.0, ch / 2.0);
   p_.setBrush(Qt::NoBrush);
 }
 
 void TDiagramPainter::SetPixel(int x, int y, TColor c) {
-  p_.setPen(QPen(ToQColor(c), 1));
+  p_.setPen(QPen(TColorToQColor(c), 1));
   p_.drawPoint(x, y);
 }
 
@@ -132,9 +131,9 @@ void TDiagramPainter::TextOut(int x, int y, const QString &text) {
   QFontMetrics fm(font_);
   int w = fm.horizontalAdvance(text);
   if (!brushClear_)
-    p_.fillRect(QRect(x, y, w, fm.height()), ToQColor(brushColor_));
+    p_.fillRect(QRect(x, y, w, fm.height()), TColorToQColor(brushColor_));
   p_.setFont(font_);
-  p_.setPen(ToQColor(fontColor_));
+  p_.setPen(TColorToQColor(fontColor_));
   p_.drawText(x, y + fm.ascent(), text);
 }
 
@@ -189,8 +188,8 @@ TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned fl
     else if (flags & dtRight)
       x = r.Right - lw;
     if (!brushClear_)
-      p_.fillRect(QRect(x, y, lw, fm.height()), ToQColor(brushColor_));
-    p_.setPen(ToQColor(fontColor_));
+      p_.fillRect(QRect(x, y, lw, fm.height()), TColorToQColor(brushColor_));
+    p_.setPen(TColorToQColor(fontColor_));
     p_.drawText(x, y + fm.ascent(), l);
     y += fm.height();
   }

@@ -1,8 +1,9 @@
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"
+#include "util/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,8 @@ DecodedText DecodeEncoding(const QByteArray &bytes) {
     d.BOM = true;
   } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) &&
              !HasUtf16LEBOM(bytes) && !HasUtf16BEBOM(bytes) &&
-             DecodeUtf8(bytes.constData(), bytes.size(), text)) {
+             // stops at the first byte that is no UTF-8, before a whole decode is tried
+             QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
     d.Encoding = QStringLiteral("UTF-8");
   } else if ((HasUtf16LEBOM(bytes) || HasUtf16BEBOM(bytes)) &&
              DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, HasUtf16BEBOM(bytes), text)) {
@@ -214,14 +216,10 @@ QString LinebreakAsCtrls(const QString &name) {
   return CR;
 }
 
-QString ExtractFileExt(const QString &path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  const qsizetype dot = path.lastIndexOf(u'.');
-  return dot > slash ? path.mid(dot) : QString();
-}
+QString ExtractFileExt(const QString &path) { return ::ExtractFileExt(path); }
 
 QString BackupName(const QString &path) {
-  const QString ext = ExtractFileExt(path);
+  const QString ext = SourceFile::ExtractFileExt(path);
   const QString stem = path.left(path.size() - ext.size());
   if (ext.size() < 2)
     return stem + QStringLiteral(".~");
@@ -229,7 +227,7 @@ QString BackupName(const QString &path) {
 }
 
 bool MakesBackup(const QString &path) {
-  return ExtractFileExt(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
+  return SourceFile::ExtractFileExt(path).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
 }
 
 QByteArray ReadFileBytes(const QString &path) { return PlatformFiles::ReadBounded(path, MaxFileSize); }
@@ -284,6 +282,42 @@ QString ExpandTabs(const QString &line, int width) {
   return out;
 }
 
+QString ExpandTextTabs(const QString &text, int width) {
+  if (width < 1)
+    width = 1;
+  if (!text.contains(u'\t'))
+    return text;
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  // Text without tabs is copied in runs; outLineStart is where the current line begins in out.
+  qsizetype runStart = 0, outLineStart = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c == u'\n' || c == u'\r') {
+      outLineStart = out.size() + (i + 1 - runStart);
+    } else if (c == u'\t') {
+      out.append(QStringView(p + runStart, i - runStart));
+      out.resize(out.size() + width - (out.size() - outLineStart) % width, u' ');
+      runStart = i + 1;
+    }
+  }
+  out.append(QStringView(p + runStart, n - runStart));
+  return out;
+}
+
 bool ContainsTab(const QString &text) { return text.contains(u'\t'); }
+
+bool HasLineLongerThan(const QString &text, qsizetype length) {
+  qsizetype column = 0;
+  for (const QChar c : text) {
+    if (c == u'\n' || c == u'\r')
+      column = 0;
+    else if (++column > length)
+      return true;
+  }
+  return false;
+}
 
 } // namespace SourceFile

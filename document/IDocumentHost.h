@@ -1,0 +1,114 @@
+#pragma once
+// What documents ask of the window that holds them: their place in the document list, tabs and
+// window menu, saving, the file history, the class editor and UML window, search, status
+// messages, commands by id and the entries of the other document kinds. The main window
+// implements it; documents see only this interface.
+#include "document/TCommand.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+class TFFormular;
+class TSynEditEx;
+
+class IDocumentHost {
+public:
+  virtual ~IDocumentHost() = default;
+
+  // --- the document list ---
+  // The next window number of the run; numbers are never reused.
+  virtual int NextDocumentNumber() = 0;
+  // A new document joins the list and becomes the active one.
+  virtual void DocumentCreated(TFFormular *Form) = 0;
+  // Removes every reference to a document that goes away.
+  virtual void ForgetDocument(TFFormular *Form) = 0;
+  // A closing document leaves the list; the selected tab's document becomes the active one.
+  virtual void DocumentClosed(TFFormular *Form) = 0;
+  virtual QList<TFFormular *> Documents() = 0;
+  virtual TFFormular *ActiveDocument() = 0;
+  virtual void SetActiveDocument(TFFormular *Form) = 0;
+  virtual TFFormular *getSelectedTabForm() = 0;
+  // The open document of a path with the given form type ("%E%"), or none.
+  virtual TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) = 0;
+  virtual int GetActiveFormTag() = 0;
+  // Brings the document of a path to the front, opening it when it is not open.
+  virtual void WechsleFensterMitSuche(const QString &Pathname) = 0;
+  // True from the start of the shutdown on.
+  virtual bool IsClosing() const = 0;
+  virtual int ActiveTool() const = 0;
+  virtual void setActiveTool(int value) = 0;
+
+  // --- the window itself ---
+  virtual QWidget *MainWindow() = 0;
+  virtual QMdiArea *DocumentPanel() = 0;
+  virtual void SetMainCaption(const QString &Caption) = 0;
+  // The window menu, tool bar and tab colours follow the active document.
+  virtual void UpdateMenuItems() = 0;
+  // Refreshes the menus once after the events in the queue.
+  virtual void UpdateMenuItemsLater() = 0;
+
+  // --- tabs and window menu ---
+  virtual void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) = 0;
+  virtual void DeleteTabAndWindow(int Nr) = 0;
+  virtual void RenameTabAndWindow(int Nr, const QString &Neu) = 0;
+  virtual void TabModified(int Nr, bool Modified) = 0;
+  virtual void SetSelectedTabAndWindow(int Nr) = 0;
+  virtual void myTabBarColorize() = 0;
+
+  // --- commands by id ---
+  virtual void SetCommandEnabled(TCommand Command, bool Enabled) = 0;
+  virtual bool CommandEnabled(TCommand Command) = 0;
+  // Runs the command as its menu item would; nothing when the item is disabled.
+  virtual void TriggerCommand(TCommand Command) = 0;
+  // The command's first shortcut in the program's key names, empty when it has none.
+  virtual QString CommandShortcutText(TCommand Command) = 0;
+  // The font dialog and Save As of the active document, run even when their items are disabled.
+  virtual void MIFontClick() = 0;
+  virtual void MISaveAsClick() = 0;
+
+  // --- saving and history ---
+  // False when the document's own file could not be written.
+  virtual bool DoSave(TFFormular *Formular, bool WithBackup) = 0;
+  virtual void RearrangeFileHistory(const QString &NewFile) = 0;
+
+  // --- settings the document base reads ---
+  virtual bool AcceptDefaultname() = 0;
+  virtual QString DefaultNamePrefix() = 0; // "Datei"
+  // A document frame was maximized: new documents open maximized.
+  virtual void DocumentMaximized() = 0;
+  // The title of the export dialog, "Exportieren nach".
+  virtual QString ExportTitle() = 0;
+
+  // --- status messages ---
+  virtual void StatusMessage(const QString &Message, int Kind) = 0;
+
+  // --- search ---
+  virtual void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace) = 0;
+  virtual void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace) = 0;
+
+  // --- the class editor and the UML window ---
+  // Queues the class editor for a source file: Status "New", "Edit" or "Refresh"; UML is the
+  // diagram that asked, or none.
+  virtual void EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) = 0;
+  // The diagram whose class editor is open.
+  virtual void SetEditedDiagram(TFFormular *UML) = 0;
+  // The source editor last entered, or none.
+  virtual TFFormular *LastEditor() = 0;
+  virtual void SetLastEditor(TFFormular *Editor) = 0;
+  virtual void OpenUMLDocument(const QString &Filename, const QString &State) = 0;
+  virtual void DoOpenInUMLWindow(const QString &Pathname) = 0;
+
+  // --- the other kinds' entries ---
+  virtual void NeuerExplorer(const QString &Ordner, const QString &Zustand) = 0;
+  virtual void StructogramFromText(const QString &sourcecode, const QString &pathname) = 0;
+  virtual bool OpenStructogram(const QString &Filename, const QString &State) = 0;
+  virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
+  virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
+};
+
+// The host of the documents, none outside the program (tests of a single window); not owned.
+IDocumentHost *DocumentHost();
+void SetDocumentHost(IDocumentHost *host);

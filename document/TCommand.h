@@ -1,0 +1,27 @@
+#pragma once
+// The main window's commands that documents enable, disable or run. Documents name a command by
+// its id; the main window keeps the menu items and tool buttons behind it.
+enum class TCommand {
+  // Edit menu; Undo and Redo carry their tool buttons along.
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  CopyNormal,
+  CopyRTF,
+  CopyRtfNumbered,
+  CopyHTML,
+  CopyHTMLAsText,
+  CopyNumbered,
+  Paste,
+  Indent,
+  Unindent,
+  CommentOnOff,
+  // File and tools
+  SaveAs,
+  Font,
+  // UML menu
+  NewUMLClass,
+  ClassOpen,
+  ClassEditor,
+};

@@ -1,0 +1,61 @@
+#include "document/TDocumentKinds.h"
+
+#include "util/Paths.h"
+
+namespace {
+QString NormalExtension(const QString &e) {
+  if (e.isEmpty())
+    return e;
+  return e.startsWith(u'.') ? e : u'.' + e;
+}
+} // namespace
+
+void TDocumentKinds::Register(const TDocumentKind &Kind) {
+  for (TDocumentKind &k : kinds_)
+    if (k.Tag == Kind.Tag) {
+      k = Kind;
+      return;
+    }
+  kinds_.append(Kind);
+}
+
+void TDocumentKinds::Clear() { kinds_.clear(); }
+
+const TDocumentKind *TDocumentKinds::ByTag(int Tag) const {
+  for (const TDocumentKind &k : kinds_)
+    if (k.Tag == Tag)
+      return &k;
+  return nullptr;
+}
+
+const TDocumentKind *TDocumentKinds::ByFormType(const QString &FormType) const {
+  for (const TDocumentKind &k : kinds_)
+    if (k.FormType == FormType)
+      return &k;
+  return nullptr;
+}
+
+const TDocumentKind *TDocumentKinds::ByExtension(const QString &Extension) const {
+  const QString ext = NormalExtension(Extension);
+  if (ext.size() < 2)
+    return nullptr;
+  for (const TDocumentKind &k : kinds_)
+    for (const QString &e : k.Extensions)
+      if (NormalExtension(e).compare(ext, Qt::CaseInsensitive) == 0)
+        return &k;
+  return nullptr;
+}
+
+const TDocumentKind *TDocumentKinds::ForFile(const QString &Pathname) const {
+  if (const TDocumentKind *k = ByExtension(ExtractFileExt(Pathname)))
+    return k;
+  for (const TDocumentKind &k : kinds_)
+    if (k.OpensOtherFiles)
+      return &k;
+  return nullptr;
+}
+
+TDocumentKinds &DocumentKinds() {
+  static TDocumentKinds kinds;
+  return kinds;
+}

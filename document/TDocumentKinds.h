@@ -1,0 +1,41 @@
+#pragma once
+// The kinds of documents the program opens: their form tag, the form type that window records
+// carry ("%E%"), the file extensions they open and the factory that opens a file in a new
+// window. Opening, the window records and the file history look kinds up here instead of
+// knowing them.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TFFormular;
+
+struct TDocumentKind {
+  int Tag = 0;            // TFFormular::TagEditor, ...
+  QString FormType;       // "%E%"
+  QStringList Extensions; // ".pas", compared without regard to case
+  // Opens the file with a window state (may be empty) in a new window; none when it failed.
+  std::function<TFFormular *(const QString &Pathname, const QString &State)> Factory;
+  // The kind of every file no other kind claims (the source editor).
+  bool OpensOtherFiles = false;
+};
+
+class TDocumentKinds {
+public:
+  // Adds a kind; a kind with the same tag is replaced.
+  void Register(const TDocumentKind &Kind);
+  void Clear();
+  const TDocumentKind *ByTag(int Tag) const;
+  const TDocumentKind *ByFormType(const QString &FormType) const;
+  // The kind that opens files of the extension (".PAS" or "pas"), none when no kind claims it.
+  const TDocumentKind *ByExtension(const QString &Extension) const;
+  // The kind for a file: by its extension, else the kind that opens other files.
+  const TDocumentKind *ForFile(const QString &Pathname) const;
+  const QList<TDocumentKind> &All() const { return kinds_; }
+
+private:
+  QList<TDocumentKind> kinds_;
+};
+
+// The program's kinds; each document library registers its own at start.
+TDocumentKinds &DocumentKinds();

@@ -1,0 +1,137 @@
+#pragma once
+// The base of every document window. A document lives as a tab inside the main window's
+// document panel; the main window drives every kind through the virtual operations below
+// without knowing the kind.
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QMdiSubWindow;
+class StringList;
+class TFFormular;
+
+// What a close handler decides about the closing window.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// Window states of a document inside the document panel (0 normal, 1 minimized, 2 maximized).
+enum class TDocWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+// The data object of one tab of the main window's tab bar; the tab bar owns it.
+class TTabObject {
+public:
+  TTabObject(const QString &aPath, int aNr, TFFormular *aForm) : path(aPath), Nr(aNr), Form(aForm) {}
+  QString path;
+  int Nr;
+  TFFormular *Form;
+};
+
+class TFFormular : public QWidget {
+  Q_OBJECT
+public:
+  // Joins the host's document list and becomes its active document. The owner is the main window.
+  explicit TFFormular(QWidget *AOwner = nullptr);
+  ~TFFormular() override;
+
+  // Form tags of the document kinds.
+  static constexpr int TagEditor = 1, TagUML = 2, TagTextDiff = 4, TagExplorer = 6,
+                       TagStructogram = 11, TagSequence = 14;
+
+  int Number = 0;           // window number; unique within a run, never reused
+  QString Pathname;         // the document's file (the folder of an explorer)
+  TFFormular *Partner = nullptr;
+  bool AlreadySavedAs = false; // set once the close query has saved the document
+  int FormTag = 0;          // document kind, 0 until the kind sets it
+  bool Lockenter = false;   // set when the document starts to close
+  int FrameType = 0;        // Java frame kind of a source file; 0 = not determined
+
+  bool Modified() const { return GetModified(); }
+  void setModified(bool aModified) { SetModified(aModified); }
+
+  // --- operations through which the main window drives documents ---
+  // The close handler: leaves the main window; sets aAction to caFree (the form frees itself).
+  virtual void FormClose(TCloseAction &aAction);
+  // The close query of the kind; the base allows closing.
+  virtual void FormCloseQuery(bool &CanClose);
+  virtual void ReleaseWindow(bool aFree);
+  virtual void MIReleaseWindowClick();
+  virtual void Save(bool MitBackup);
+  virtual void SaveIn(const QString &Dir);
+  virtual void SaveAs(const QString &Filename);
+  virtual void Print();
+  // Reads and removes the window part "W...)" of a state string.
+  virtual void setState(QString &s);
+  virtual void SetFont(const QFont &aFont);
+  virtual QFont GetFont();
+  virtual void SetFontSize(int Delta);
+  virtual void SetOptions();
+  virtual void Search();
+  virtual void SearchAgain();
+  virtual void Replace();
+  virtual void CutToClipboard();
+  virtual void CopyToClipboard();
+  virtual void PasteFromClipboard();
+  virtual void Undo();
+  virtual void Redo();
+  virtual void GotoLine(int i);
+  virtual QString GetSaveAsName();
+  virtual QString getFormType(); // "%E%", "%U%", "%D%", "%X%", "%S%", "%Q%"
+  virtual QString getState();    // "W" Left ")" Top ")" Width ")" Height ")" state ")"
+  // Shows the document, joining menu and tab bar when it was not visible, and enters it.
+  virtual void OpenWindow();
+  // Makes the document the active one.
+  virtual void Enter();
+  // Disables the main window's undo, redo and special copy commands.
+  virtual void UpdateState();
+  virtual void SetLanguage();
+  virtual void CollectClasses(StringList *SL);
+  virtual QString getAllPathnames();
+  virtual void SetModified(bool aModified);
+  virtual bool GetModified() const;
+  virtual void ChangeStyle();
+  // The text of a text document as it stands in its window, with the encoding it is saved in;
+  // documents without text answer false.
+  virtual bool HasText();
+  virtual QString GetText();
+  virtual QString GetEncoding();
+
+  // True when the document still carries a generated default name such as "Datei3.pas".
+  bool DefaultFilename() const;
+  // Places the document into the main window's document panel, filling it without a border.
+  void ToMainPanel();
+  QWidget *myActiveControl();
+  void SetActiveControl(QWidget *aControl);
+  // A click into the document: enters it unless it is the active document already.
+  void FormMouseActivate();
+
+  // Runs the close query and the close handler; true when the document closed.
+  bool Close();
+
+  // The document's frame inside the document panel, or none before ToMainPanel.
+  QMdiSubWindow *Frame() const { return frame_; }
+  bool HasParent() const { return frame_ != nullptr; }
+  // Geometry of the document window in document-panel coordinates.
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetBounds(int aLeft, int aTop, int aWidth, int aHeight);
+  TDocWindowState WindowState() const;
+  void SetWindowState(TDocWindowState aState);
+  // Border and border icons of the frame: none (maximized look) or sizeable with system menu
+  // and maximize button (cascaded and tiled look).
+  void SetSizeableBorder(bool sizeable);
+  bool DocVisible() const;
+  void ShowDoc();
+  void HideDoc();
+  void SetCaption(const QString &aCaption);
+
+private:
+  bool FModified = false;
+  QMdiSubWindow *frame_ = nullptr;
+  bool closing_ = false;
+};
+
+// The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a
+// number above 0 and optionally an extension ("DATEI12", "Datei3.pas").
+bool IsDefaultFilename(const QString &path, const QString &lngFile);

@@ -1,0 +1,139 @@
+#include "setup/SetupUtils.h"
+
+#include "platform/Launcher.h"
+#include "util/Text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vsetup {
+
+int ExecuteFile(const QString &fileName, const QStringList &params, const QString &defaultDir,
+                int showCmd) {
+  Q_UNUSED(showCmd) // the desktop decides how a window opens
+  const QFileInfo info(fileName);
+  if (!info.exists()) return 2;
+  bool ok;
+  if (info.isExecutable() && !info.isDir())
+    ok = Launcher().StartDetached(info.absoluteFilePath(), params, defaultDir);
+  else
+    ok = Launcher().OpenDocument(info.absoluteFilePath());
+  return ok ? 42 : 5;
+}
+
+bool IsAdmin() { return ::geteuid() == 0; }
+
+QString GetDefaultLanguageFile(const QString &language) {
+  const QString folder = SetupFolder() + QStringLiteral("languages/");
+  const QString lang = language.left(2).toLower();
+  if (lang == QLatin1String("de")) return folder;
+  if (lang == QLatin1String("es")) {
+    // The program's own Spanish file is named after the language in English.
+    if (!QFileInfo::exists(folder + QStringLiteral("espanol.ini")) &&
+        QFileInfo::exists(folder + QStringLiteral("spanish.ini")))
+      return folder + QStringLiteral("spanish.ini");
+    return folder + QStringLiteral("espanol.ini");
+  }
+  if (lang == QLatin1String("nl")) return folder + QStringLiteral("dutch.ini");
+  return folder + QStringLiteral("english.ini");
+}
+
+QString GetDefaultLanguageFile() {
+  return GetDefaultLanguageFile(QLocale::languageToCode(QLocale::system().language()));
+}
+
+QString QuoteIfSpaces(const QString &text) {
+  if (!text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"'))) return text;
+  return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString Unquote(const QString &text) {
+  if (!text.startsWith(QLatin1Char('"'))) return text;
+  return text.mid(1, text.size() - 2);
+}
+
+QString DecodeQuot(const QString &text) {
+  return ReplaceAll(text, QStringLiteral("&quot;"), QStringLiteral("\""));
+}
+
+static const passwd *InvokingUser() {
+  bool ok = false;
+  const uint uid = qEnvironmentVariable("PKEXEC_UID").toUInt(&ok);
+  if (!ok || ::geteuid() != 0) return nullptr;
+  return ::getpwuid(uid);
+}
+
+QString GetSpecialFolder(int csidl) {
+  const QString home = QDir::homePath();
+  switch (csidl) {
+  case CSIDL_COMMON_STARTMENU:
+    // Menu entries for every user only where setup may write them.
+    return IsAdmin() && !InvokingUser() ? QStringLiteral("/usr/local/share/applications") : QString();
+  case CSIDL_STARTMENU: {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/applications");
+  }
+  case CSIDL_COMMON_DESKTOPDIRECTORY: return QString(); // no shared desktop here
+  case CSIDL_DESKTOPDIRECTORY: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  case CSIDL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  case CSIDL_PROGRAM_FILES:
+    return IsAdmin() && !InvokingUser() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
+  default: return QString();
+  }
+}
+
+QString SetupFolder() {
+  return IncludeTrailingDelimiter(QCoreApplication::applicationDirPath());
+}
+
+QString GetUsername() {
+  if (const passwd *pw = InvokingUser()) return QString::fromLocal8Bit(pw->pw_name).left(100);
+  if (const passwd *pw = ::getpwuid(::getuid())) return QString::fromLocal8Bit(pw->pw_name).left(100);
+  return qEnvironmentVariable("USER").left(100);
+}
+
+void FollowInvokingUser() {
+  const passwd *pw = InvokingUser();
+  if (!pw) return;
+  const QByteArray home(pw->pw_dir);
+  qputenv("HOME", home);
+  qputenv("USER", QByteArray(pw->pw_name));
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CACHE_HOME");
+}
+
+void HandOverToInvokingUser(const QString &path) {
+  const passwd *pw = InvokingUser();
+  if (!pw || path.isEmpty()) return;
+  const QString home = QString::fromLocal8Bit(pw->pw_dir);
+  // Only what lies in the user's home belongs to the user; walk up to the home so that folders
+  // made for the file are the user's too.
+  QString p = QDir::cleanPath(path);
+  if (!p.startsWith(home + QLatin1Char('/'))) return;
+  while (p.size() > home.size()) {
+    if (::chown(QFile::encodeName(p).constData(), pw->pw_uid, pw->pw_gid) != 0) break;
+    p = QFileInfo(p).path();
+  }
+}
+
+qsizetype LastDelimiter(const QString &path) {
+  return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+
+QString ExtractFilePath(const QString &path) { return path.left(LastDelimiter(path) + 1); }
+
+QString ExtractFileName(const QString &path) { return path.mid(LastDelimiter(path) + 1); }
+
+QString IncludeTrailingDelimiter(const QString &path) {
+  if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
+  return path + QLatin1Char('/');
+}
+
+} // namespace vsetup

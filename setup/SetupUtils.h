@@ -1,0 +1,55 @@
+#pragma once
+// The installer's own small routines. Some share a name with the main program's path routines
+// but behave as the installer needs (no doubling of inner quotes, a blunt unquote), so they
+// live in a namespace of their own.
+#include <QString>
+#include <QStringList>
+
+namespace vsetup {
+
+// Window states handed to ExecuteFile.
+enum { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
+
+// Starts the program (or opens the document) with its own arguments in the folder; answers a
+// code above 32 on success, 2 when the file is missing and 5 when it could not be started.
+int ExecuteFile(const QString &fileName, const QStringList &params, const QString &defaultDir,
+                int showCmd);
+// True for the administrator (effective user id 0).
+bool IsAdmin();
+// The language file for the user's language beside the running setup: none (the folder itself)
+// for German, "espanol.ini" (or "spanish.ini" when that is what is there) for Spanish,
+// "dutch.ini" for Dutch, else "english.ini".
+QString GetDefaultLanguageFile(const QString &language);
+QString GetDefaultLanguageFile(); // for the system locale's language
+// The text in double quotes when it holds a blank and does not begin with a quote.
+QString QuoteIfSpaces(const QString &text);
+// Without the first and the last character when it begins with a double quote.
+QString Unquote(const QString &text);
+// Every "&quot;" turned into a double quote.
+QString DecodeQuot(const QString &text);
+
+// The shell folders the installer asks for, by their Windows numbers.
+enum TSpecialFolder {
+  CSIDL_STARTMENU = 11, CSIDL_DESKTOPDIRECTORY = 16, CSIDL_COMMON_STARTMENU = 22,
+  CSIDL_COMMON_DESKTOPDIRECTORY = 25, CSIDL_APPDATA = 26, CSIDL_PROGRAM_FILES = 38
+};
+// The folder's path without creating it, no trailing "/"; empty when this system has none.
+QString GetSpecialFolder(int csidl);
+
+// The folder of the running setup, with trailing "/".
+QString SetupFolder();
+// The name of the user who runs setup; under pkexec the user who asked for it.
+QString GetUsername();
+// Every path below is written for the invoking user: under pkexec, files created in that user's
+// home are handed over to the user afterwards.
+void HandOverToInvokingUser(const QString &path);
+// Under pkexec, point HOME and the XDG folders at the invoking user's, so per-user files land there.
+void FollowInvokingUser();
+
+// Both separators count: arguments may come from Windows-era scripts.
+qsizetype LastDelimiter(const QString &path);
+QString ExtractFilePath(const QString &path);   // up to and including the last separator
+QString ExtractFileName(const QString &path);
+QString IncludeTrailingDelimiter(const QString &path);
+
+} // namespace vsetup

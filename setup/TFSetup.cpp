@@ -1,0 +1,620 @@
+#include "setup/TFSetup.h"
+
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "platform/StringList.h"
+#include "setup/DesktopAssociations.h"
+#include "setup/SetupUtils.h"
+#include "setup/TFMemo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace vsetup;
+
+namespace {
+const QString kProgram = QStringLiteral("Velmora");
+const QString kSetup = QStringLiteral("setup");
+const QString kLink = QStringLiteral("Velmora.desktop");
+const QString kMachineIni = QStringLiteral("VelMachine.ini");
+
+QString Slash(const QString &s) { return IncludeTrailingDelimiter(s); }
+
+QString ExistingAncestor(QString path) {
+  while (!path.isEmpty() && !QFileInfo::exists(path)) {
+    const QString up = QFileInfo(path).path();
+    if (up == path) break;
+    path = up;
+  }
+  return path;
+}
+
+// The form's places are those of a small 8-point font; larger fonts stretch them alike.
+double gScaleX = 1, gScaleY = 1;
+int SX(int v) { return int(std::lround(v * gScaleX)); }
+int SY(int v) { return int(std::lround(v * gScaleY)); }
+
+template <class T> T *Place(T *w, int left, int top, int width = -1, int height = -1) {
+  w->move(SX(left), SY(top));
+  if (width > 0) w->resize(SX(width), height > 0 ? SY(height) : w->sizeHint().height());
+  else w->adjustSize();
+  return w;
+}
+
+// Every normal file of the folder matching the mask (no folders, no hidden files).
+QStringList NormalFiles(const QString &folder, const QString &mask) {
+  return QDir(folder).entryList({mask}, QDir::Files, QDir::Name);
+}
+} // namespace
+
+TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FSetup"));
+  setWindowTitle(QStringLiteral("Setup für Velmora"));
+  const QFontMetrics fm(font());
+  gScaleX = std::max(1.0, fm.averageCharWidth() / 5.0);
+  gScaleY = std::max(1.0, fm.height() / 13.0);
+  setFixedSize(SX(504), SY(236));
+  LFolder = Place(new QLabel(QStringLiteral("Installationsorder - lokal oder im Netz"), this), 16, 16);
+  LFolder->setObjectName(QStringLiteral("LFolder"));
+  EFolder = Place(new QLineEdit(this), 32, 40, 321);
+  EFolder->setObjectName(QStringLiteral("EFolder"));
+  SBOrdner = Place(new QToolButton(this), 368, 40, 23, 23);
+  SBOrdner->setObjectName(QStringLiteral("SBOrdner"));
+  SBOrdner->setText(QStringLiteral("..."));
+  RGRegOrIni = Place(new QGroupBox(QStringLiteral(" Konfigurationseinstellungen "), this), 16, 72, 169, 73);
+  RGRegOrIni->setObjectName(QStringLiteral("RGRegOrIni"));
+  auto *rg = new QVBoxLayout(RGRegOrIni);
+  RGRegOrIniItems[0] = new QRadioButton(QStringLiteral("in Registry speichern"), RGRegOrIni);
+  RGRegOrIniItems[1] = new QRadioButton(QStringLiteral("in INI-Dateien speichern"), RGRegOrIni);
+  for (QRadioButton *b : RGRegOrIniItems) {
+    rg->addWidget(b);
+    connect(b, &QRadioButton::clicked, this, &TFSetup::RGRegOrIniClick);
+  }
+  RGRegOrIniItems[0]->setChecked(true);
+  CBStartmenu = Place(new QCheckBox(QStringLiteral("Eintrag in das Startmenü erzeugen"), this), 200, 80);
+  CBStartmenu->setObjectName(QStringLiteral("CBStartmenu"));
+  CBStartmenu->setChecked(true);
+  CBDesktopSymbol = Place(new QCheckBox(QStringLiteral("Desktop-Symbol erzeugen"), this), 200, 104);
+  CBDesktopSymbol->setObjectName(QStringLiteral("CBDesktopSymbol"));
+  CBDesktopSymbol->setChecked(true);
+  CBPortableApplication = Place(new QCheckBox(QStringLiteral("Portable Anwendung / USB-Stick"), this), 200, 128);
+  CBPortableApplication->setObjectName(QStringLiteral("CBPortableApplication"));
+  LHint1 = Place(new QLabel(QStringLiteral("Ordner zur Speicherung benutzerspezifischer Einstellungen"), this), 16, 160);
+  LHint1->setObjectName(QStringLiteral("LHint1"));
+  LHint2 = Place(new QLabel(QStringLiteral("Permanentes Schreibrecht für Benutzer, %Username% im Pfad möglich"), this),
+                 16, 176);
+  LHint2->setObjectName(QStringLiteral("LHint2"));
+  EUserfolder = Place(new QLineEdit(this), 32, 200, 321);
+  EUserfolder->setObjectName(QStringLiteral("EUserfolder"));
+  EUserfolder->setEnabled(false);
+  SBUserIni = Place(new QToolButton(this), 368, 200, 23, 23);
+  SBUserIni->setObjectName(QStringLiteral("SBUserIni"));
+  SBUserIni->setText(QStringLiteral("..."));
+  SBUserIni->setEnabled(false);
+  BInstall = Place(new QPushButton(QStringLiteral("Installieren"), this), 416, 32, 75, 25);
+  BInstall->setObjectName(QStringLiteral("BInstall"));
+  BDeinstall = Place(new QPushButton(QStringLiteral("Deinstallieren"), this), 416, 76, 75, 25);
+  BDeinstall->setObjectName(QStringLiteral("BDeinstall"));
+  BLanguage = Place(new QPushButton(QStringLiteral("Language"), this), 416, 120, 75, 25);
+  BLanguage->setObjectName(QStringLiteral("BLanguage"));
+  BClose = Place(new QPushButton(QStringLiteral("Beenden"), this), 416, 164, 75, 25);
+  BClose->setObjectName(QStringLiteral("BClose"));
+  for (QPushButton *b : {BInstall, BDeinstall, BLanguage, BClose})
+    if (b->sizeHint().width() > b->width()) b->resize(b->sizeHint().width(), b->height());
+
+  connect(CBPortableApplication, &QCheckBox::clicked, this, &TFSetup::CBPortableApplicationClick);
+  connect(SBOrdner, &QToolButton::clicked, this, &TFSetup::SBOrdnerClick);
+  connect(SBUserIni, &QToolButton::clicked, this, &TFSetup::SBOrdnerClick);
+  connect(BInstall, &QPushButton::clicked, this, &TFSetup::BInstallClick);
+  connect(BDeinstall, &QPushButton::clicked, this, &TFSetup::BDeinstallClick);
+  connect(BLanguage, &QPushButton::clicked, this, &TFSetup::BLanguageClick);
+  connect(BClose, &QPushButton::clicked, this, &TFSetup::BCloseClick);
+
+  Memo = new TFMemo(this);
+  Memo->hide();
+
+  SourceFolder = SetupFolder();
+  QString startMenu = GetSpecialFolder(CSIDL_COMMON_STARTMENU);
+  if (startMenu.isEmpty()) startMenu = GetSpecialFolder(CSIDL_STARTMENU);
+  // The desktop's menu folder holds its entries directly.
+  StartmenueProgrammeVerzeichnis = Slash(startMenu);
+  QString desktop = GetSpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+  if (desktop.isEmpty()) desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  DesktopVerzeichnis = Slash(desktop);
+  Dir = Slash(GetSpecialFolder(CSIDL_PROGRAM_FILES)) + kProgram + QLatin1Char('/');
+  if (SetupFolder().startsWith(QLatin1String("\\\\"))) Dir = SetupFolder();
+  EFolder->setText(Dir);
+  EUserfolder->setText(GibAnwendungsdatenOrdner());
+  if (const QScreen *s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+}
+
+TFSetup::~TFSetup() {
+  if (m_removeAtExit.isEmpty()) return;
+  // The installed setup goes last, then its folder when nothing else is left in it.
+  QFile::remove(m_removeAtExit + kSetup);
+  QDir().rmdir(m_removeAtExit);
+}
+
+int TFSetup::RegOrIniIndex() const { return RGRegOrIniItems[1]->isChecked() ? 1 : 0; }
+
+void TFSetup::SetRegOrIniIndex(int index) { RGRegOrIniItems[index == 1 ? 1 : 0]->setChecked(true); }
+
+void TFSetup::Log(const QString &line) { Memo->GibAus(line); }
+
+void TFSetup::ShowLog() {
+  Memo->show();
+  Memo->raise();
+}
+
+QString TFSetup::GibAnwendungsdatenOrdner() const {
+  if (CBPortableApplication->isChecked()) return EFolder->text() + QStringLiteral("Data/");
+  QString folder = GetSpecialFolder(CSIDL_APPDATA) + QStringLiteral("/Velmora/");
+  // The user's name only as a whole path component, so other folders keep their names.
+  const QString user = GetUsername();
+  if (!user.isEmpty()) {
+    QStringList parts = folder.split(QLatin1Char('/'));
+    const qsizetype at = parts.indexOf(user);
+    if (at >= 0) {
+      parts[at] = QStringLiteral("%Username%");
+      folder = parts.join(QLatin1Char('/'));
+    }
+  }
+  return folder;
+}
+
+QString TFSetup::GetUsername() { return vsetup::GetUsername(); }
+
+QString TFSetup::ReplaceUsername(const QString &text) {
+  QStringList parts = text.split(QLatin1Char('/'));
+  for (QString &p : parts)
+    if (p.compare(QLatin1String("%USERNAME%"), Qt::CaseInsensitive) == 0) {
+      p = GetUsername();
+      break;
+    }
+  return parts.join(QLatin1Char('/'));
+}
+
+QString TFSetup::UnPortApp(const QString &path) const {
+  if (!CBPortableApplication->isChecked() || path.isEmpty()) return path;
+  // The "drive" of a portable installation is the file system it lives on.
+  const QString a = QDir::cleanPath(NachDir), b = QDir::cleanPath(path);
+  if (!a.startsWith(QLatin1Char('/')) || !b.startsWith(QLatin1Char('/'))) return path;
+  if (QStorageInfo(ExistingAncestor(a)).rootPath() != QStorageInfo(ExistingAncestor(b)).rootPath())
+    return path;
+  const QStringList pa = a.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QStringList pb = b.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  qsizetype k = 0;
+  while (k < pa.size() && k < pb.size() && pa[k] == pb[k]) ++k;
+  QString result;
+  for (qsizetype i = k; i < pa.size(); ++i) result += QStringLiteral("../");
+  for (qsizetype i = k; i < pb.size(); ++i) result += pb[i] + QLatin1Char('/');
+  if (result.endsWith(QLatin1Char('/'))) result.chop(1);
+  return result;
+}
+
+void TFSetup::RGRegOrIniClick() {
+  const bool ini = RegOrIniIndex() == 1;
+  if (!ini) CBPortableApplication->setChecked(false);
+  EUserfolder->setEnabled(ini);
+  SBUserIni->setEnabled(ini);
+}
+
+void TFSetup::CBPortableApplicationClick() {
+  if (CBPortableApplication->isChecked()) {
+    SetRegOrIniIndex(1);
+    EUserfolder->setEnabled(false);
+    SBUserIni->setEnabled(false);
+  } else {
+    RGRegOrIniClick();
+  }
+  EUserfolder->setText(GibAnwendungsdatenOrdner());
+}
+
+void TFSetup::SBOrdnerClick() {
+  const bool user = sender() == SBUserIni;
+  const QString start = user ? ReplaceUsername(EUserfolder->text()) : Dir;
+  const QString chosen = Dialogs().SelectFolder(QString(), start, this);
+  if (chosen.isEmpty()) return;
+  Dir = Slash(chosen);
+  if (!user) {
+    if (!Dir.contains(kProgram)) Dir += kProgram + QLatin1Char('/');
+    EFolder->setText(Dir);
+    if (CBPortableApplication->isChecked()) EUserfolder->setText(Dir + QStringLiteral("Data/"));
+  } else {
+    EUserfolder->setText(Dir);
+  }
+}
+
+void TFSetup::CreateDirectories(const QString &folder) {
+  if (QFileInfo(folder).isDir()) {
+    Log(QStringLiteral("directory already exists: ") + folder);
+  } else {
+    Log(QStringLiteral("create directory: ") + folder);
+    QDir().mkpath(folder);
+    HandOverToInvokingUser(folder);
+  }
+}
+
+void TFSetup::CopyFileLogged(const QString &source, const QString &destination) {
+  if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return;
+  Log(FormatS(Texts.LNGCopyFromTo, source, destination));
+  // Written beside the target and renamed over it: a failed copy keeps the old file.
+  const QString temp = destination + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
+  QFile::remove(temp);
+  bool ok = QFile::copy(source, temp);
+  if (ok) {
+    QFile::setPermissions(temp, QFile::permissions(source) | QFileDevice::WriteOwner);
+    ok = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) == 0;
+    if (!ok) {
+      QFile::remove(temp);
+      const QString text = FormatS(Texts.LNGCanNotDelete, destination);
+      MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+      Log(text);
+      Fehler = true;
+      return;
+    }
+  }
+  if (!ok) {
+    Log(FormatS(Texts.LNGCopyError, destination));
+    Fehler = true;
+  }
+}
+
+void TFSetup::CreateConfigFile(const QString &path) {
+  Log(Texts.LNGCreateConfigurationfile + QLatin1Char(' ') + path);
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || !f.commit()) {
+    const QString text = FormatS(Texts.LNGCanNotCreate, path);
+    MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    Log(text);
+  }
+}
+
+void TFSetup::BInstallClick() {
+  if (!CBPortableApplication->isChecked() && !IsAdmin() &&
+      MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
+    return;
+  const QString S = Slash(SourceFolder);
+  if (EFolder->text().trimmed().isEmpty()) {
+    MessageDlg(Texts.LNGSpecifyInstallationfolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    return;
+  }
+  NachDir = Slash(EFolder->text());
+  CreateDirectories(NachDir);
+  if (!QFileInfo(NachDir).isDir()) {
+    MessageDlg(FormatS(Texts.LNGInstallationFolderDoesnotExist, NachDir), TMsgDlgType::mtError, mbOK,
+               TMsgDlgBtn(0), this);
+    return;
+  }
+  const bool portable = CBPortableApplication->isChecked();
+  const bool ini = portable || RegOrIniIndex() == 1;
+  if (portable)
+    for (const char *sub : {"App/Cache/", "App/Temp/", "Pascal/"}) CreateDirectories(NachDir + QLatin1String(sub));
+  QString U;
+  if (ini) {
+    U = portable ? NachDir + QStringLiteral("Data/") : ReplaceUsername(Slash(EUserfolder->text()));
+    CreateDirectories(U);
+    if (!QFileInfo(U).isDir()) {
+      MessageDlg(Texts.LNGUserFolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+      return;
+    }
+  }
+  ShowLog();
+  CopyFileLogged(S + kProgram, NachDir + kProgram);
+  if (Fehler) {
+    MessageDlg(FormatS(Texts.LNGCopyError, NachDir), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    Memo->MInstallation->clear();
+    return;
+  }
+  const auto copyFolder = [&](const QString &sub, const QString &mask) {
+    const QStringList files = NormalFiles(S + sub, mask);
+    if (files.isEmpty()) return;
+    CreateDirectories(NachDir + sub);
+    for (const QString &name : files) {
+      const QString from = S + sub + QLatin1Char('/') + name;
+      const QString to = NachDir + sub + QLatin1Char('/') + name;
+      CopyFileLogged(from, to);
+      if (Sprachdatei == from) Sprachdatei = to;
+    }
+  };
+  copyFolder(QStringLiteral("languages"), QStringLiteral("*.ini"));
+  copyFolder(QStringLiteral("templates"), QStringLiteral("*"));
+  copyFolder(QStringLiteral("styles"), QStringLiteral("*"));
+  CopyFileLogged(S + kSetup, NachDir + kSetup);
+
+  ShellLink.ProgramFile = NachDir + kProgram;
+  if (CBDesktopSymbol->isChecked()) {
+    ShellLink.LinkFile = DesktopVerzeichnis + kLink;
+    QDir().mkpath(DesktopVerzeichnis);
+    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGDesktopLink + QLatin1Char(' ') + ShellLink.LinkFile);
+    ShellLink.Write();
+  }
+  if (CBStartmenu->isChecked()) {
+    ShellLink.LinkFile = StartmenueProgrammeVerzeichnis + kLink;
+    QDir().mkpath(StartmenueProgrammeVerzeichnis);
+    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGItemInProgramMenu + QLatin1Char(' ') + ShellLink.LinkFile);
+    ShellLink.Write();
+  }
+  if (!portable) {
+    Log(Texts.LNGCreateAdditionalLnk + QLatin1Char(' ') + NachDir);
+    ShellLink.LinkFile = NachDir + kLink;
+    ShellLink.Write();
+  }
+
+  if (ini) {
+    const QString M = NachDir + QStringLiteral("VelMachine.INI");
+    CreateConfigFile(M);
+    EUserfolder->setText(portable ? U : Slash(EUserfolder->text()));
+    Log(Texts.LNGSaveTo + QLatin1Char(' ') + EUserfolder->text());
+    try {
+      IniFile machine(M);
+      machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), UnPortApp(EUserfolder->text()));
+      machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), UnPortApp(Sprachdatei));
+      machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
+                          portable ? QStringLiteral("1") : QStringLiteral("0"));
+      machine.UpdateFile();
+    } catch (const std::exception &e) {
+      Log(QString::fromUtf8(e.what()));
+    }
+  } else {
+    try {
+      Registry reg(RootKey::HKEY_LOCAL_MACHINE);
+      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Pascal\\"), true)) {
+        reg.WriteString(QStringLiteral("Language"), Sprachdatei);
+        reg.WriteInteger(QStringLiteral("PortableApplication"), 0);
+        reg.CloseKey();
+      }
+    } catch (const std::exception &) {
+    }
+  }
+  Log(Texts.LNGSaveInstallation + QLatin1Char(' ') + NachDir + QStringLiteral("install.txt"));
+  QSaveFile log(NachDir + QStringLiteral("install.txt"));
+  if (log.open(QIODevice::WriteOnly)) {
+    log.write((Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8());
+    log.commit();
+  }
+  Memo->ProgramFolder = NachDir;
+  if (!Fehler) Memo->Installation = 0;
+}
+
+QString TFSetup::FindInstallation() {
+  for (const QString &link : {DesktopVerzeichnis + kLink, StartmenueProgrammeVerzeichnis + kLink}) {
+    ShellLink.LinkFile = link;
+    ShellLink.Read();
+    const QString folder = ExtractFilePath(ShellLink.ProgramFile);
+    if (!folder.isEmpty()) return folder;
+  }
+  return QString();
+}
+
+void TFSetup::DeleteFileLogged(const QString &description, const QString &path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return;
+  Log(Texts.LNGDelete + QLatin1Char(' ') + description + QLatin1Char(' ') + path);
+  if (!QFile::remove(path)) Log(FormatS(Texts.LNGCanNotDelete, path));
+}
+
+void TFSetup::DeleteConfigFiles(const QString &folder) {
+  const QString M = Slash(folder) + kMachineIni;
+  // The machine INI is found without regard to the case of its name.
+  QString machine;
+  for (const QString &name : QDir(folder).entryList(QDir::Files))
+    if (name.compare(kMachineIni, Qt::CaseInsensitive) == 0) machine = Slash(folder) + name;
+  if (machine.isEmpty()) return;
+  QString U;
+  try {
+    U = IniFile(machine).ReadString(QStringLiteral("User"), QStringLiteral("HomeDir"), QStringLiteral("<nix>"));
+  } catch (const std::exception &) {
+    U = QStringLiteral("<nix>");
+  }
+  U = Slash(ReplaceUsername(U));
+  if (QFileInfo(U).isRelative()) U = Slash(QDir(Slash(folder)).absoluteFilePath(U));
+  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"})
+    DeleteFileLogged(Texts.LNGConfigurationfile, U + QLatin1String(name));
+  DeleteFileLogged(Texts.LNGConfigurationfile, machine);
+  Q_UNUSED(M)
+}
+
+void TFSetup::RemoveFiles(const QString &folder, const QString &mask) {
+  for (const QString &name : NormalFiles(folder, mask)) DeleteFileLogged(Texts.LNGDelete, Slash(folder) + name);
+}
+
+void TFSetup::RemoveDir(const QString &folder) {
+  if (!QFileInfo(folder).isDir()) return;
+  if (!QFile::moveToTrash(folder)) QDir(folder).removeRecursively();
+}
+
+void TFSetup::DeleteRegistry() {
+  const struct {
+    RootKey root;
+    const char *key;
+  } keys[] = {{RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora"},
+              {RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora"},
+              {RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora"},
+              {RootKey::HKEY_CURRENT_USER, "\\Software\\Classes\\Velmora"}};
+  for (const auto &k : keys) {
+    try {
+      Registry reg(k.root);
+      reg.DeleteKey(QLatin1String(k.key));
+    } catch (const std::exception &) {
+    }
+  }
+  DesktopAssociations::RemoveAll();
+}
+
+void TFSetup::BDeinstallClick() {
+  if (!CBPortableApplication->isChecked() && !IsAdmin() &&
+      MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
+    return;
+  // Only an installation that its shortcuts name is removed, never the folder setup happens to
+  // run from (it may be a download folder).
+  const QString F = FindInstallation();
+  if (F.isEmpty() || !QFileInfo(F + kProgram).exists()) {
+    MessageDlg(Texts.LNGNoInstallationFound, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    return;
+  }
+  NachDir = F;
+  Memo->Installation = 1;
+  ShowLog();
+  DeleteFileLogged(Texts.LNGDesktopLink, DesktopVerzeichnis + kLink);
+  DeleteFileLogged(Texts.LNGItemInProgramMenu, StartmenueProgrammeVerzeichnis + kLink);
+  DeleteConfigFiles(F);
+  RemoveFiles(F + QStringLiteral("languages/"), QStringLiteral("*.ini"));
+  RemoveDir(F + QStringLiteral("languages"));
+  RemoveFiles(F + QStringLiteral("templates/"), QStringLiteral("*.ini"));
+  RemoveDir(F + QStringLiteral("templates"));
+  RemoveFiles(F + QStringLiteral("styles/"), QStringLiteral("*"));
+  RemoveDir(F + QStringLiteral("styles"));
+  DeleteFileLogged(Texts.LNGDesktopLink, F + kLink);
+  DeleteFileLogged(Texts.LNGInstallationProcess, F + QStringLiteral("install.txt"));
+  DeleteFileLogged(Texts.LNGProgram, F + kProgram);
+  DeleteFileLogged(QString(), F + QStringLiteral("update.txt"));
+  RemoveDir(F + QStringLiteral("templates"));
+  Log(Texts.LNGDelete + QStringLiteral(" Registry-Einträge"));
+  DeleteRegistry();
+  m_removeAtExit = F;
+}
+
+void TFSetup::BLanguageClick() {
+  FileDialogRequest r;
+  r.initialDir = SetupFolder() + QStringLiteral("languages");
+  r.fileName = QStringLiteral("*.ini");
+  r.filter = QStringLiteral("*.ini|*.ini|*.*|*.*");
+  r.parent = this;
+  const FileDialogResult res = Dialogs().OpenFile(r);
+  if (!res.accepted || res.files.isEmpty()) return;
+  Sprachdatei = res.files.first();
+  LiesSprachDatei();
+}
+
+void TFSetup::BCloseClick() { close(); }
+
+void TFSetup::paintEvent(QPaintEvent *event) {
+  QWidget::paintEvent(event);
+  if (!Starting) return;
+  Starting = false;
+  Sprachdatei = GetDefaultLanguageFile();
+  if (QFileInfo(Sprachdatei).isFile()) LiesSprachDatei();
+  else Sprachdatei.clear();
+}
+
+void TFSetup::LiesSprachDatei() {
+  if (Sprachdatei.isEmpty() || !QFileInfo(Sprachdatei).isFile()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    IniFile ini(Sprachdatei);
+    StringList values, common;
+    ini.ReadSectionValues(QStringLiteral("Installation"), values);
+    ini.ReadSectionValues(QStringLiteral("Common"), common);
+    values.AddStrings(common);
+    SetzeSpracheImFormular(values, this);
+    SetzeSpracheImFormular(values, Memo);
+    LNGLiesUnit(values);
+  } catch (const std::exception &e) {
+    Log(QString::fromUtf8(e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TFSetup::SetzeSpracheImFormular(const StringList &values, QWidget *form) {
+  const auto value = [&values](const QString &key) { return values.Values(key); };
+  const QString caption = value(QStringLiteral("Caption"));
+  if (!caption.isEmpty()) form->setWindowTitle(caption);
+  for (QWidget *w : form->findChildren<QWidget *>()) {
+    const QString n = w->objectName();
+    if (n.isEmpty()) continue;
+    const QString text = value(n), hint = value(n + QStringLiteral(".Hint")),
+                  items = value(n + QStringLiteral(".Items"));
+    if (auto *b = qobject_cast<QPushButton *>(w)) {
+      if (!hint.isEmpty()) b->setToolTip(hint);
+      if (!text.isEmpty()) b->setText(text);
+    } else if (auto *t = qobject_cast<QToolButton *>(w)) {
+      if (!text.isEmpty()) t->setToolTip(text);
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+      if (!hint.isEmpty()) e->setToolTip(hint);
+    } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+      if (!hint.isEmpty()) c->setToolTip(hint);
+      if (!text.isEmpty()) c->setText(text);
+    } else if (auto *cb = qobject_cast<QComboBox *>(w)) {
+      if (!hint.isEmpty()) cb->setToolTip(hint);
+      if (!items.isEmpty()) {
+        StringList l;
+        l.setCommaText(items);
+        const int index = cb->currentIndex();
+        cb->clear();
+        for (int i = 0; i < l.Count(); ++i) cb->addItem(l[i]);
+        cb->setCurrentIndex(index);
+      }
+    } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+      if (!text.isEmpty()) g->setTitle(text);
+      if (g == RGRegOrIni && !items.isEmpty()) {
+        StringList l;
+        l.setCommaText(QLatin1Char('"') + items + QLatin1Char('"'));
+        for (int i = 0; i < 2 && i < l.Count(); ++i) RGRegOrIniItems[i]->setText(l[i]);
+      }
+    } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+      if (!text.isEmpty()) r->setText(text);
+    } else if (auto *lb = qobject_cast<QLabel *>(w)) {
+      if (!text.isEmpty()) lb->setText(text);
+    } else if (auto *lw = qobject_cast<QListWidget *>(w)) {
+      if (!text.isEmpty()) {
+        StringList l;
+        l.setCommaText(text);
+        lw->clear();
+        for (int i = 0; i < l.Count(); ++i) lw->addItem(l[i]);
+      }
+    }
+  }
+}
+
+void TFSetup::LNGLiesUnit(const StringList &values) {
+  const struct {
+    const char *key;
+    QString TSetupTexts::*field;
+  } table[] = {
+      {"LNGCopyFromTo", &TSetupTexts::LNGCopyFromTo},
+      {"LNGCanNotDelete", &TSetupTexts::LNGCanNotDelete},
+      {"LNGCreateConfigurationfile", &TSetupTexts::LNGCreateConfigurationfile},
+      {"LNGCanNotCreate", &TSetupTexts::LNGCanNotCreate},
+      {"LNGSpecifyInstallationfolder", &TSetupTexts::LNGSpecifyInstallationfolder},
+      {"LNGInstallationFolderDoesnotExist", &TSetupTexts::LNGInstallationFolderDoesnotExist},
+      {"LNGUserFolder", &TSetupTexts::LNGUserFolder},
+      {"LNGDesktopLink", &TSetupTexts::LNGDesktopLink},
+      {"LNGItemInProgramMenu", &TSetupTexts::LNGItemInProgramMenu},
+      {"LNGSaveTo", &TSetupTexts::LNGSaveTo},
+      {"LNGCreateAdditionalLnk", &TSetupTexts::LNGCreateAdditionalLnk},
+      {"LNGSaveInstallation", &TSetupTexts::LNGSaveInstallation},
+      {"LNGDelete", &TSetupTexts::LNGDelete},
+      {"LNGConfigurationfile", &TSetupTexts::LNGConfigurationfile},
+      {"LNGCreate", &TSetupTexts::LNGCreate},
+      {"LNGInstallationProcess", &TSetupTexts::LNGInstallationProcess},
+      {"LNGShortcuts", &TSetupTexts::LNGShortcuts},
+      {"LNGProgram", &TSetupTexts::LNGProgram},
+      {"LNGAskSaveInstallation", &TSetupTexts::LNGAskSaveInstallation},
+      {"LNGNoAdministrator", &TSetupTexts::LNGNoAdministrator},
+      {"LNGCopyError", &TSetupTexts::LNGCopyError},
+  };
+  for (const auto &t : table) Texts.*t.field = values.Values(QLatin1String(t.key));
+  const QString own = values.Values(QStringLiteral("LNGNoInstallationFound"));
+  if (!own.isEmpty()) Texts.LNGNoInstallationFound = own;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The installer's message texts with their German defaults; a language file replaces them.
+#include <QString>
+
+struct TSetupTexts {
+  QString LNGCopyFromTo = QStringLiteral("Kopiere %s nach %s");
+  QString LNGCanNotDelete = QStringLiteral("\"%s\" kann nicht gelöscht werden.");
+  QString LNGCreateConfigurationfile = QStringLiteral("Erzeuge Konfigurationsdatei");
+  QString LNGCanNotCreate = QStringLiteral("Die Konfigurationsdatei %s konnte nicht erzeugt werden!");
+  QString LNGSpecifyInstallationfolder = QStringLiteral("Bitte Installationsordner angeben.");
+  QString LNGInstallationFolderDoesnotExist = QStringLiteral("Installationsordner %s existiert nicht.");
+  QString LNGUserFolder =
+      QStringLiteral("Bitte Ordner zur Speicherung benutzerspezifischer Dateien angeben.");
+  QString LNGDesktopLink = QStringLiteral("Desktop-Verknüpfung");
+  QString LNGItemInProgramMenu = QStringLiteral("Eintrag ins Programme-Menü");
+  QString LNGSaveTo = QStringLiteral("Speichere darin");
+  QString LNGCreateAdditionalLnk =
+      QStringLiteral("Erzeuge zusätzliche Desktop-Verknüpfung für den Velmora im Ordner");
+  QString LNGSaveInstallation = QStringLiteral("Speichere Installationsablauf in");
+  QString LNGDelete = QStringLiteral("Lösche");
+  QString LNGConfigurationfile = QStringLiteral("Konfigurationsdatei");
+  QString LNGCreate = QStringLiteral("Erzeuge");
+  QString LNGInstallationProcess = QStringLiteral("Installationsverlauf");
+  QString LNGShortcuts = QStringLiteral("Tastaturkürzel");
+  QString LNGProgram = QStringLiteral("Programm");
+  QString LNGAskSaveInstallation = QStringLiteral("Wollen Sie den Deinstallationsverlauf speichern?");
+  QString LNGNoAdministrator = QStringLiteral("Keine Administorrechte. Fortsetzen?");
+  QString LNGCopyError = QStringLiteral("Fehler beim Kopieren nach \"%s\"");
+  // Texts of this platform's own: the uninstaller refuses when it finds no installation.
+  QString LNGNoInstallationFound =
+      QStringLiteral("Keine Installation gefunden: weder eine Desktop-Verknüpfung noch ein "
+                     "Eintrag im Programme-Menü nennt das Programm.");
+};
+
+// "%s" placeholders filled in order.
+QString FormatS(const QString &pattern, const QString &a, const QString &b = QString());

@@ -1,0 +1,120 @@
+// The main window as the host of its documents: what documents ask of it, by id and through
+// the document interface, so they need not know its menus, timers and lists.
+#include "shell/TFJava.h"
+
+#include "config/store/ShortCuts.h"
+#include "editor/TFEditForm.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFMessages.h"
+#include "uml/TFUMLForm.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace {
+
+// The menu item of a command and, for undo and redo, its tool button.
+struct TCommandItems {
+  QAction *Item = nullptr;
+  QAction *Button = nullptr;
+};
+
+TCommandItems ItemsOf(TFJava *j, TCommand c) {
+  switch (c) {
+  case TCommand::Undo: return {j->MIUndo, j->TBUndo};
+  case TCommand::Redo: return {j->MIRedo, j->TBRedo};
+  case TCommand::Cut: return {j->MICut};
+  case TCommand::Copy: return {j->MICopy};
+  case TCommand::CopyNormal: return {j->MICopyNormal};
+  case TCommand::CopyRTF: return {j->MICopyRTF};
+  case TCommand::CopyRtfNumbered: return {j->MICopyRtfNumbered};
+  case TCommand::CopyHTML: return {j->MICopyHTML};
+  case TCommand::CopyHTMLAsText: return {j->MICopyHTMLAsText};
+  case TCommand::CopyNumbered: return {j->MICopyNumbered};
+  case TCommand::Paste: return {j->MIPaste};
+  case TCommand::Indent: return {j->MIIndent};
+  case TCommand::Unindent: return {j->MIUnindent};
+  case TCommand::CommentOnOff: return {j->MICommentOnOff};
+  case TCommand::SaveAs: return {j->MISaveAs};
+  case TCommand::Font: return {j->MIFont};
+  case TCommand::NewUMLClass: return {j->MINewUMLClass};
+  case TCommand::ClassOpen: return {j->MIClassOpen};
+  case TCommand::ClassEditor: return {j->MIClassEditor};
+  }
+  return {};
+}
+
+} // namespace
+
+int TFJava::NextDocumentNumber() { return ++DocumentCounter; }
+
+void TFJava::DocumentCreated(TFFormular *Form) {
+  TDIFormsList.append(Form);
+  ActiveTDIChild = Form;
+}
+
+void TFJava::DocumentClosed(TFFormular *Form) {
+  TDIFormsList.removeAll(Form);
+  ActiveTDIChild = getSelectedTabForm();
+}
+
+QList<TFFormular *> TFJava::Documents() { return TDIFormsList; }
+TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
+void TFJava::SetActiveDocument(TFFormular *Form) { ActiveTDIChild = Form; }
+QWidget *TFJava::MainWindow() { return this; }
+QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
+void TFJava::SetMainCaption(const QString &Caption) { setWindowTitle(Caption); }
+
+void TFJava::UpdateMenuItemsLater() {
+  if (!Timer)
+    return;
+  TimerStatus = 2;
+  Timer->start();
+}
+
+void TFJava::SetCommandEnabled(TCommand Command, bool Enabled) {
+  const TCommandItems items = ItemsOf(this, Command);
+  SetMenuItemEnabled(items.Item, Enabled);
+  SetToolButtonEnabled(items.Button, Enabled);
+}
+
+bool TFJava::CommandEnabled(TCommand Command) {
+  const TCommandItems items = ItemsOf(this, Command);
+  return items.Item && items.Item->isEnabled();
+}
+
+void TFJava::TriggerCommand(TCommand Command) {
+  if (QAction *item = ItemsOf(this, Command).Item)
+    item->trigger();
+}
+
+QString TFJava::CommandShortcutText(TCommand Command) {
+  QAction *item = ItemsOf(this, Command).Item;
+  if (!item || item->shortcut().isEmpty())
+    return QString();
+  return ShortCutToText(item->shortcut()[0]);
+}
+
+bool TFJava::AcceptDefaultname() { return !ShellConfig::Exists() || ShellConfig::AcceptDefaultname(); }
+QString TFJava::DefaultNamePrefix() { return ShellConfig::LNGFile(); }
+void TFJava::DocumentMaximized() { ShellConfig::SetWindowStateMaximized(true); }
+QString TFJava::ExportTitle() { return LNGExportTo; }
+
+void TFJava::StatusMessage(const QString &Message, int Kind) {
+  if (FMessages)
+    FMessages->StatusMessage(Message, Kind);
+}
+
+void TFJava::EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) {
+  PrepareClassEdit(Pathname, Status, qobject_cast<TFUMLForm *>(UML));
+}
+
+void TFJava::SetEditedDiagram(TFFormular *UML) { UMLBearbeiten = qobject_cast<TFUMLForm *>(UML); }
+TFFormular *TFJava::LastEditor() { return EditorForm; }
+void TFJava::SetLastEditor(TFFormular *Editor) { EditorForm = qobject_cast<TFEditForm *>(Editor); }
+void TFJava::OpenUMLDocument(const QString &Filename, const QString &State) { OpenUMLWindow(Filename, State); }
+
+void TFJava::CompareDocuments(TFFormular *F1, TFFormular *F2) {
+  NewTextDiff(qobject_cast<TFEditForm *>(F1), qobject_cast<TFEditForm *>(F2));
+}

@@ -1,0 +1,94 @@
+#include "shell/update/VersionFile.h"
+
+#include "platform/DateTime.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+// A first line such as "1.03 vom 01.02.2027" read into a token, for files without one.
+QString TokenFromLine(const QString &line) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*(\\d+(?:\\.\\d+)*)\\s+(?:vom\\s+|from\\s+|of\\s+)?(\\S+)\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(line);
+  if (!m.hasMatch()) return QString();
+  for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "M/d/yyyy", "d/M/yyyy", "dd/MM/yyyy"}) {
+    const QDate d = QDate::fromString(m.captured(2), QLatin1String(format));
+    if (d.isValid()) return m.captured(1) + QLatin1Char(' ') + d.toString(Qt::ISODate);
+  }
+  return QString();
+}
+
+} // namespace
+
+VersionFile VersionFile::Parse(const QString &text) {
+  VersionFile f;
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  f.lines = t.split(QLatin1Char('\n'));
+  while (!f.lines.isEmpty() && f.lines.last().isEmpty()) f.lines.removeLast();
+  f.displayLine = f.lines.value(0);
+  for (const QString &line : f.lines) {
+    const QString l = line.trimmed();
+    const auto value = [&l](const char *key) {
+      const QString k = QLatin1String(key) + QLatin1Char(':');
+      return l.startsWith(k, Qt::CaseInsensitive) ? l.mid(k.size()).trimmed() : QString();
+    };
+    if (const QString v = value("Token"); !v.isEmpty()) f.token = v;
+    if (const QString v = value("SHA256"); !v.isEmpty()) {
+      const QByteArray raw = QByteArray::fromHex(v.toLatin1());
+      if (raw.size() == 32 && v.size() == 64) f.sha256 = raw;
+    }
+    if (const QString v = value("Signature"); !v.isEmpty())
+      f.signature = QByteArray::fromBase64(v.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  }
+  if (f.token.isEmpty()) f.token = TokenFromLine(f.displayLine);
+  return f;
+}
+
+QString OwnVersionLine(const QString &version, const QDate &buildDate) {
+  return version + QStringLiteral(" vom ") + DateToStr(buildDate);
+}
+
+QString OwnVersionToken(const QString &version, const QDate &buildDate) {
+  return version + QLatin1Char(' ') + buildDate.toString(Qt::ISODate);
+}
+
+bool IsNewerVersion(const VersionFile &file, const QString &version, const QDate &buildDate) {
+  if (file.lines.isEmpty() || file.displayLine.trimmed().isEmpty()) return false; // an empty file offers nothing
+  if (!file.token.isEmpty()) return file.token != OwnVersionToken(version, buildDate);
+  return file.displayLine != OwnVersionLine(version, buildDate);
+}
+
+QString VerifyArchive(const QString &archivePath, const VersionFile &file, const QString &publicKeyBase64) {
+  if (file.sha256.isEmpty() || file.signature.isEmpty())
+    return QStringLiteral("Die Versionsdatei trägt keine Prüfsumme und keine Signatur des Updates.");
+  QFile archive(archivePath);
+  if (!archive.open(QIODevice::ReadOnly))
+    return QStringLiteral("Das Update-Archiv kann nicht gelesen werden: ") + archive.errorString();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&archive)) return QStringLiteral("Das Update-Archiv kann nicht gelesen werden.");
+  if (hash.result() != file.sha256)
+    return QStringLiteral("Die Prüfsumme des Update-Archivs stimmt nicht.");
+  const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
+  if (key.size() != 32) return QStringLiteral("Der Schlüssel zur Prüfung des Updates ist ungültig.");
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                  reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size())),
+      &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  const bool ok =
+      pkey && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
+      EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(file.signature.constData()),
+                       size_t(file.signature.size()),
+                       reinterpret_cast<const unsigned char *>(file.sha256.constData()),
+                       size_t(file.sha256.size())) == 1;
+  return ok ? QString() : QStringLiteral("Die Signatur des Update-Archivs ist ungültig.");
+}

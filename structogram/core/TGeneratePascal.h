@@ -1,0 +1,40 @@
+#pragma once
+// Pascal from a structogram: a procedure or a console program whose body follows the elements of
+// the algorithm, with variable declarations deduced from the assignments and the parameters of
+// the title. Control structures are written with the configured control-structure templates; a
+// template that lacks a line generation needs is replaced by the built-in one, with a message.
+#include <QString>
+#include <QStringList>
+
+class TStrAlgorithm;
+class TStrElement;
+
+class TGeneratePascal {
+public:
+  // The program list of the whole text; an entry may hold line breaks. path names the program
+  // when the algorithm has no name.
+  QStringList PascalProgram(const TStrAlgorithm &A, const QString &path);
+  // The program list as the text of a file: entries joined by CR LF, with a final line break.
+  static QString FileText(const QStringList &P);
+
+  QString DataType;
+  QString Variables;    // names declared so far, each enclosed in "#"
+  QStringList Messages; // the template fallbacks of the last run
+
+  void GenerateCode(const TStrElement *E, QStringList &P, QStringList &V, const QString &I);
+  QStringList CollectParameters(const TStrAlgorithm &A);
+  static QString getAlgorithmParameter(const QStringList &parameters);
+  void DeclareVariable(QString s, QStringList &V);
+  // Cuts the next token off text and answers its kind (-1 nothing, 0 hexadecimal without "H",
+  // 1 identifier, 2 char, 3 boolean, 4 integer, 5 real, 6 hexadecimal with "H", 7 string,
+  // 8 any other character).
+  static int NextToken(QString &text, QString &token);
+  // "=" becomes ":=" where it stands alone: outside quotes and brackets, not part of "<=", ">=",
+  // "<>" or ":=". Only the first such "=" is changed.
+  static QString AssignmentOf(const QString &s);
+
+private:
+  struct TTemplate;
+  QStringList TemplateFor(int tag);
+  QString ForHead(const QString &text, QStringList &V);
+};

@@ -1,0 +1,466 @@
+#include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStructogramSettings.h"
+#include <QRegularExpression>
+
+namespace {
+inline bool Is(const QString &s, const char *word) { return s == QLatin1String(word); }
+
+bool IsRoutineWord(const QString &l) {
+  return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor");
+}
+
+// Deeper statements than this are kept as text, so that no source runs the stack out.
+constexpr int kMaxStatementDepth = 200;
+} // namespace
+
+QString TGenerateStructogram::Piece(qsizetype from, qsizetype to) const {
+  const QString &src = Scanner->ScanStr;
+  from = std::clamp<qsizetype>(from, 0, src.size());
+  to = std::clamp<qsizetype>(to, from, src.size());
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  return src.mid(from, to - from).trimmed().replace(breaks, QStringLiteral("\r\n"));
+}
+
+void TGenerateStructogram::Append(TStrElement *e) {
+  FStructogram->insert(FCurrent, e);
+  FCurrent = e;
+}
+
+// The next statement (or, with many, statements up to a stop word) go into the list of head.
+void TGenerateStructogram::IntoList(TStrListHead *head, bool many, const QStringList &stops) {
+  TStrElement *saved = FCurrent;
+  FCurrent = head->Label() ? static_cast<TStrElement *>(head->Label()) : head;
+  if (!many) {
+    GenerateStatement();
+  } else {
+    while (!NoToken() && !stops.contains(lToken()))
+      GenerateStatement();
+  }
+  if (!head->First())
+    FStructogram->insert(FCurrent, new TStrStatement(FStructogram));
+  FCurrent = saved;
+}
+
+QString TGenerateStructogram::ReadUntil(const QString &word) {
+  const qsizetype from = Scanner->TokenEnd;
+  int depth = 0;
+  for (;;) {
+    GetNextToken();
+    if (NoToken())
+      break;
+    if (word == QLatin1String(")")) {
+      if (Is(Token(), "(")) {
+        ++depth;
+        continue;
+      }
+      if (Is(Token(), ")") && depth > 0) {
+        --depth;
+        continue;
+      }
+    }
+    if (lToken() == word)
+      break;
+  }
+  const QString s = Piece(from, NoToken() ? Scanner->ScanStr.size() : Scanner->TokenStart);
+  GetNextToken();
+  return s;
+}
+
+QString TGenerateStructogram::ReadUntilEither(const QString &word1, const QString &word2) {
+  const qsizetype from = Scanner->TokenEnd;
+  int depth = 0;
+  for (;;) {
+    GetNextToken();
+    if (NoToken())
+      break;
+    if (Is(Token(), "(")) {
+      ++depth;
+      continue;
+    }
+    if (Is(Token(), ")") && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth == 0 && (lToken() == word1 || lToken() == word2))
+      break;
+  }
+  const QString s = Piece(from, NoToken() ? Scanner->ScanStr.size() : Scanner->TokenStart);
+  GetNextToken();
+  return s;
+}
+
+QString TGenerateStructogram::ReadFromTokenUntil(const QString &word) {
+  const qsizetype from = Scanner->TokenStart;
+  while (!NoToken() && lToken() != word)
+    GetNextToken();
+  const QString s = Piece(from, NoToken() ? Scanner->ScanStr.size() : Scanner->TokenStart);
+  GetNextToken();
+  return s;
+}
+
+bool TGenerateStructogram::AtStatementEnd() const {
+  const QString &l = lToken();
+  return Is(l, "else") || Is(l, "until") || Is(l, "end") || Is(l, "except") || Is(l, "finally") ||
+         Is(l, "otherwise");
+}
+
+QString TGenerateStructogram::ReadStatementRest(bool fromToken) {
+  const qsizetype from = fromToken ? Scanner->TokenStart : Scanner->TokenEnd;
+  if (!fromToken)
+    GetNextToken();
+  int depth = 0;
+  for (; !NoToken(); GetNextToken()) {
+    if (Is(Token(), "(") || Is(Token(), "["))
+      ++depth;
+    else if ((Is(Token(), ")") || Is(Token(), "]")) && depth > 0)
+      --depth;
+    else if (depth == 0 && (Is(Token(), ";") || AtStatementEnd()))
+      break;
+  }
+  return Piece(from, NoToken() ? Scanner->ScanStr.size() : Scanner->TokenStart);
+}
+
+void TGenerateStructogram::GenerateStructogram(const QString &s, TStrList *aStructogram) {
+  Scanner->Init(s);
+  FStructogram = aStructogram;
+  FCurrent = aStructogram->Last();
+  FDepth = 0;
+  GetNextToken();
+  if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
+    GetNextToken();
+  if (IsRoutineWord(lToken())) {
+    GenerateMethod();
+    return;
+  }
+  while (!NoToken()) {
+    // An "end" or "." that no statement of the text opened ends nothing: it is passed over.
+    if (Is(lToken(), "end") || Is(Token(), ".") || Is(lToken(), "until"))
+      GetNextToken();
+    else
+      GenerateStatement();
+  }
+}
+
+void TGenerateStructogram::GenerateMethod() {
+  GetNextToken(); // the name
+  if (Is(NextToken(), ".")) {
+    GetNextToken();
+    GetNextToken();
+  }
+  QString heading = Token();
+  GetNextToken();
+  if (Is(Token(), "(")) {
+    heading += QLatin1Char('(');
+    GetNextToken();
+    while (!NoToken() && !Is(Scanner->LastToken, ")")) {
+      if (Is(lToken(), "const") || Is(lToken(), "var") || Is(lToken(), "out") || Is(lToken(), "constref"))
+        GetNextToken();
+      QString names = Token();
+      while (Is(NextToken(), ",")) {
+        GetNextToken();
+        GetNextToken();
+        names += QStringLiteral(", ") + Token();
+      }
+      heading += names + QStringLiteral(", ");
+      GetNextToken();
+      if (Is(Token(), ":")) {
+        ReadUntilEither(QStringLiteral(";"), QStringLiteral(")"));
+      } else if (Is(Token(), ")")) {
+        GetNextToken();
+        break;
+      } else if (Is(Token(), ";")) {
+        GetNextToken();
+      }
+    }
+    if (heading.endsWith(QLatin1String(", ")))
+      heading.chop(2);
+    heading += QLatin1Char(')');
+  }
+  FStructogram->text += QLatin1Char(' ') + heading;
+  GenerateBlock();
+}
+
+// Passes a local routine: its heading, its own local routines and its body.
+void TGenerateStructogram::SkipRoutine() {
+  if (++FDepth > kMaxStatementDepth) {
+    --FDepth;
+    GetNextToken();
+    return;
+  }
+  GetNextToken();
+  while (!NoToken() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
+    if (IsRoutineWord(lToken()))
+      SkipRoutine();
+    else if (Is(lToken(), "forward") || Is(lToken(), "external"))
+      break;
+    else
+      GetNextToken();
+  }
+  if (Is(lToken(), "begin") || Is(lToken(), "asm")) {
+    const QString open = lToken(); // the scanner's own string changes while skipping
+    SkipPair(open, QStringLiteral("end"));
+  }
+  --FDepth;
+}
+
+void TGenerateStructogram::GenerateBlock() {
+  while (!NoToken() && !Is(lToken(), "begin")) {
+    if (IsRoutineWord(lToken()) || (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower())))
+      SkipRoutine();
+    else
+      GetNextToken();
+  }
+  if (!NoToken())
+    GenerateBeginStatement();
+}
+
+void TGenerateStructogram::GenerateStatement(bool skipTrailingSemicolons) {
+  while (Is(Token(), ";"))
+    GetNextToken();
+  const QString l = lToken();
+  if (FDepth >= kMaxStatementDepth) {
+    if (!NoToken() && !AtStatementEnd()) {
+      auto *st = new TStrStatement(FStructogram);
+      st->text = ReadStatementRest(true);
+      Append(st);
+    } else {
+      GenerateEmptyStatement();
+    }
+  } else {
+    ++FDepth;
+    if (NoToken() || Is(l, "end") || AtStatementEnd())
+      GenerateEmptyStatement();
+    else if (Is(l, "begin"))
+      GenerateBeginStatement();
+    else if (Is(l, "try"))
+      GenerateTryStatement();
+    else if (Is(l, "case"))
+      GenerateCaseStatement();
+    else if (Is(l, "if"))
+      GenerateIfStatement();
+    else if (Is(l, "for"))
+      GenerateForStatement();
+    else if (Is(l, "repeat"))
+      GenerateRepeatStatement();
+    else if (Is(l, "while"))
+      GenerateWhileStatement();
+    else if (Is(l, "with"))
+      GenerateWithStatement();
+    else if (Is(l, "exit"))
+      GenerateExitStatement();
+    else {
+      if (Is(l, "inherited")) {
+        GetNextToken();
+        if (NoToken() || Is(Token(), ";") || AtStatementEnd()) {
+          auto *st = new TStrStatement(FStructogram);
+          st->text = QStringLiteral("inherited");
+          Append(st);
+          --FDepth;
+          if (skipTrailingSemicolons)
+            while (Is(Token(), ";"))
+              GetNextToken();
+          return;
+        }
+      }
+      const QString identifier = Token();
+      GetNextToken();
+      if (IsAssignment(Token()))
+        GenerateAssignment(identifier);
+      else if (Is(Token(), "(") || Is(Token(), ";") || NoToken() || AtStatementEnd())
+        GenerateMethodCall(identifier);
+      else
+        GenerateDummyStatement(identifier);
+    }
+    --FDepth;
+  }
+  if (skipTrailingSemicolons)
+    while (Is(Token(), ";"))
+      GetNextToken();
+}
+
+// An empty block gives one empty statement.
+void TGenerateStructogram::GenerateBeginStatement() {
+  GetNextToken();
+  do {
+    if (AtStatementEnd() && !Is(lToken(), "end")) // a stray else or until inside the block
+      GetNextToken();
+    else
+      GenerateStatement();
+  } while (!NoToken() && !Is(lToken(), "end"));
+  GetNextToken();
+}
+
+// The statements of both parts are kept in the current list.
+void TGenerateStructogram::GenerateTryStatement() {
+  GetNextToken();
+  for (;;) {
+    while (!NoToken() && !Is(lToken(), "end") && !Is(lToken(), "except") && !Is(lToken(), "finally")) {
+      if (AtStatementEnd())
+        GetNextToken();
+      else
+        GenerateStatement();
+    }
+    if (Is(lToken(), "except") || Is(lToken(), "finally")) {
+      GetNextToken();
+      continue;
+    }
+    break;
+  }
+  GetNextToken(); // end
+}
+
+void TGenerateStructogram::GenerateIfStatement() {
+  auto *e = new TStrIf(FStructogram, true);
+  Append(e);
+  e->text = ReadUntil(QStringLiteral("then"));
+  {
+    TStrElement *saved = FCurrent;
+    FCurrent = e->then_elem;
+    GenerateStatement(false);
+    FCurrent = saved;
+  }
+  if (!e->then_elem->First())
+    FStructogram->insert(e->then_elem, new TStrStatement(FStructogram));
+  if (Is(lToken(), "else")) {
+    GetNextToken();
+    IntoList(e->else_elem);
+  } else {
+    FStructogram->insert(e->else_elem, new TStrStatement(FStructogram));
+  }
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateWhileStatement() {
+  auto *e = new TStrWhile(FStructogram, true);
+  Append(e);
+  e->text = StructogramSettings().While + QLatin1Char(' ') + ReadUntil(QStringLiteral("do"));
+  IntoList(e->do_elem);
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateRepeatStatement() {
+  auto *e = new TStrRepeat(FStructogram, true);
+  Append(e);
+  GetNextToken();
+  {
+    TStrElement *saved = FCurrent;
+    FCurrent = e->do_elem;
+    while (!NoToken() && !Is(lToken(), "until")) {
+      if (Is(lToken(), "end") || AtStatementEnd()) // ends nothing of this loop
+        GetNextToken();
+      else
+        GenerateStatement();
+    }
+    FCurrent = saved;
+  }
+  if (!e->do_elem->First())
+    FStructogram->insert(e->do_elem, new TStrStatement(FStructogram));
+  if (Is(lToken(), "until"))
+    e->text = StructogramSettings().Repeat + QLatin1Char(' ') + ReadStatementRest(false);
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateForStatement() {
+  auto *e = new TStrFor(FStructogram, true);
+  Append(e);
+  GetNextToken();
+  const QString variable = Token().trimmed();
+  GetNextToken();
+  const QString sign = lToken();
+  if (Is(sign, ":=")) {
+    const QString start = ReadUntilEither(QStringLiteral("to"), QStringLiteral("downto"));
+    const bool down = Is(Scanner->LastToken.toLower(), "downto");
+    const QString end = ReadFromTokenUntil(QStringLiteral("do"));
+    QString t = StructogramSettings().For;
+    if (down && !t.contains(QLatin1String("[s]"))) {
+      // Counting down is kept in the text: the words between start and end become "downto".
+      const qsizetype a = t.indexOf(QLatin1String("[1]")), b = t.indexOf(QLatin1String("[n]"));
+      if (a >= 0 && b > a + 3)
+        t = t.left(a + 3) + QStringLiteral(" downto ") + t.mid(b);
+    }
+    t.replace(QLatin1String("[i]"), variable);
+    t.replace(QLatin1String("[1]"), start);
+    t.replace(QLatin1String("[n]"), end);
+    t.replace(QLatin1String("[s]"), down ? QStringLiteral("downto") : QStringLiteral("to"));
+    e->text = t;
+  } else if (Is(sign, "in")) {
+    const QString collection = ReadUntil(QStringLiteral("do"));
+    e->text = QStringLiteral("for ") + variable + QStringLiteral(" in ") + collection + QStringLiteral(" do ");
+  } else {
+    ReadUntil(QStringLiteral("do"));
+  }
+  IntoList(e->do_elem);
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateCaseStatement() {
+  auto *e = new TStrSwitch(FStructogram, true);
+  Append(e);
+  e->text = ReadUntil(QStringLiteral("of"));
+  while (!NoToken() && !Is(lToken(), "else") && !Is(lToken(), "otherwise") && !Is(lToken(), "end")) {
+    TStrListHead *h = e->AddCase(false);
+    h->Label()->text = ReadFromTokenUntil(QStringLiteral(":"));
+    IntoList(h);
+  }
+  TStrListHead *other = e->AddCase(false);
+  other->Label()->text = StructogramSettings().Other;
+  if (Is(lToken(), "else") || Is(lToken(), "otherwise")) {
+    GetNextToken();
+    IntoList(other, true, {QStringLiteral("end")});
+  } else {
+    FStructogram->insert(other->Label(), new TStrStatement(FStructogram));
+  }
+  if (Is(lToken(), "end"))
+    GetNextToken();
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateWithStatement() {
+  auto *e = new TStrWith(FStructogram, true);
+  Append(e);
+  e->text = QStringLiteral("With ") + ReadUntil(QStringLiteral("do"));
+  IntoList(e->do_elem);
+  FCurrent = e;
+}
+
+void TGenerateStructogram::GenerateExitStatement() {
+  auto *e = new TStrExit(FStructogram);
+  e->text = QStringLiteral("exit");
+  GetNextToken();
+  if (Is(Token(), "("))
+    e->text += QLatin1Char('(') + ReadUntil(QStringLiteral(")")) + QLatin1Char(')');
+  Append(e);
+}
+
+void TGenerateStructogram::GenerateEmptyStatement() { Append(new TStrStatement(FStructogram)); }
+
+void TGenerateStructogram::GenerateAssignment(const QString &Identifier) {
+  const QString op = Is(Token(), ":=") ? QStringLiteral("=") : Token();
+  auto *e = new TStrStatement(FStructogram);
+  e->text = Identifier + QLatin1Char(' ') + op + QLatin1Char(' ') + ReadStatementRest(false);
+  Append(e);
+}
+
+void TGenerateStructogram::GenerateMethodCall(const QString &Method) {
+  auto *e = new TStrStatement(FStructogram);
+  const QString args = Is(Token(), "(") ? ReadUntil(QStringLiteral(")")) : QString();
+  const QString m = Method.toLower();
+  const TStructogramSettings &set = StructogramSettings();
+  if (Is(m, "write") || Is(m, "writeln"))
+    e->text = set.Output + QLatin1Char(' ') + args;
+  else if (Is(m, "read") || Is(m, "readln"))
+    e->text = set.Input + QLatin1Char(' ') + args;
+  else if (!args.isEmpty())
+    e->text = Method + QLatin1Char('(') + args + QLatin1Char(')');
+  else
+    e->text = Method;
+  Append(e);
+}
+
+void TGenerateStructogram::GenerateDummyStatement(const QString &Identifier) {
+  auto *e = new TStrStatement(FStructogram);
+  const QString rest = ReadStatementRest(true);
+  e->text = Identifier.isEmpty() ? rest : Identifier + QLatin1Char(' ') + rest;
+  Append(e);
+}

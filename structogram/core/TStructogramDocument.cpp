@@ -1,0 +1,241 @@
+#include "structogram/core/TStructogramDocument.h"
+#include "platform/FileAccess.h"
+#include "platform/Win1252.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
+#include "structogram/core/TStringListReader.h"
+#include "structogram/core/TStructogramSettings.h"
+#include "util/Text.h"
+#include <QRegularExpression>
+
+namespace {
+constexpr int kMaxFontSize = 500;
+
+QString WithoutArial(const QString &name) { return name == QLatin1String("Arial") ? QStringLiteral("Segoe UI") : name; }
+
+int FontSizeOf(int size) {
+  if (size < 1 || size > kMaxFontSize)
+    throw EStructogramFormat(StructogramSettings().LNGInvalidFileFormat);
+  return size;
+}
+
+int ToInt(const QString &s) {
+  bool ok = false;
+  const int v = s.trimmed().toInt(&ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert").arg(s));
+  return v;
+}
+} // namespace
+
+TStructogramDocument::TStructogramDocument() : Font(QStringLiteral("Segoe UI"), 12) {}
+
+TStructogramDocument::~TStructogramDocument() { Clear(); }
+
+void TStructogramDocument::Clear() {
+  qDeleteAll(Diagrams);
+  Diagrams.clear();
+}
+
+TStrAlgorithm *TStructogramDocument::Algorithm() const {
+  for (TStrList *d : Diagrams)
+    if (d->Kind == kAlgorithm)
+      return static_cast<TStrAlgorithm *>(d);
+  return nullptr;
+}
+
+TStrAlgorithm *TStructogramDocument::AddAlgorithm() {
+  auto *a = new TStrAlgorithm(PuzzleMode, Font);
+  Diagrams.append(a);
+  return a;
+}
+
+QStringList TStructogramDocument::TextLines() const {
+  QStringList lines;
+  lines << QStringLiteral("JSG: true");
+  lines << QStringLiteral("FontName: ") + WithoutArial(Font.family());
+  lines << QStringLiteral("FontSize: %1").arg(Font.pointSize() > 0 ? Font.pointSize() : 12);
+  if (Font.bold())
+    lines << QStringLiteral("FontBold: true");
+  if (Font.italic())
+    lines << QStringLiteral("FontItalic: true");
+  lines << QStringLiteral("FontColor: %1").arg(FontColor);
+  if (PuzzleMode > 0) {
+    lines << QStringLiteral("PuzzleMode: %1").arg(PuzzleMode);
+    lines << QStringLiteral("Solution: ") + EscapeCRLF(Solution);
+  }
+  for (const TStrList *d : Diagrams) {
+    lines << QStringLiteral("- Kind: ") + (d->Kind == kAlgorithm ? QStringLiteral("Algorithm") : QStringLiteral("List"));
+    lines << QStringLiteral("  SwitchWithCaseLine: ") + (d->SwitchWithCaseLine ? QStringLiteral("True") : QStringLiteral("False"));
+    lines << QStringLiteral("  RectPos") + d->getRectPos();
+    d->getText(QStringLiteral("  "), lines);
+  }
+  return lines;
+}
+
+bool TStructogramDocument::SaveToFile(const QString &FileName) {
+  QString text = TextLines().join(QStringLiteral("\r\n"));
+  text += QStringLiteral("\r\n");
+  try {
+    PlatformFiles::SaveAtomic(FileName, Win1252::Encode(text));
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    return false;
+  }
+  return true;
+}
+
+bool TStructogramDocument::LoadFromFile(const QString &FileName) {
+  QByteArray bytes;
+  try {
+    bytes = PlatformFiles::ReadBounded(FileName);
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    return false;
+  }
+  return LoadFromBytes(bytes);
+}
+
+void TStructogramDocument::Finish(TStrList *d, bool caseLine) {
+  d->SwitchWithCaseLine = caseLine;
+  d->setPuzzleMode(PuzzleMode);
+  d->setFont(Font);
+  d->ResizeAll();
+  d->Paint();
+}
+
+bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = Win1252::Decode(bytes).split(breaks);
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  TStringListReader r(lines);
+  if (r.hasOldFormat())
+    return LoadFromFileOld(bytes);
+  bool result = true;
+  try {
+    // Header lines split at their first ": ", so that a value may hold "|".
+    while (r.hasNextLine()) {
+      ++r.nr;
+      const QString line = Trim(r.SL[r.nr]);
+      const qsizetype p = line.indexOf(QLatin1String(": "));
+      const QString key = p >= 0 ? line.left(p) : QString();
+      const QString val = p >= 0 ? line.mid(p + 2) : QString();
+      r.key = key;
+      r.val = val;
+      if (key.isEmpty() || key == QLatin1String("- Kind"))
+        break;
+      if (key == QLatin1String("FontName"))
+        Font.setFamily(WithoutArial(val));
+      else if (key == QLatin1String("FontSize"))
+        Font.setPointSize(FontSizeOf(ToInt(val)));
+      else if (key == QLatin1String("FontColor"))
+        FontColor = ToInt(val);
+      else if (key == QLatin1String("FontBold"))
+        Font.setBold(val == QLatin1String("true"));
+      else if (key == QLatin1String("FontItalic"))
+        Font.setItalic(val == QLatin1String("true"));
+      else if (key == QLatin1String("PuzzleMode"))
+        PuzzleMode = ToInt(val);
+      else if (key == QLatin1String("Solution"))
+        Solution = UnescapeCRLF(val);
+    }
+    bool caseLine = false;
+    while (r.key == QLatin1String("- Kind") && result) {
+      TStrList *d = r.val == QLatin1String("Algorithm") ? new TStrAlgorithm(PuzzleMode, Font) : new TStrList(PuzzleMode, Font);
+      Diagrams.append(d);
+      r.ReadLine();
+      if (r.key == QLatin1String("SwitchWithCaseLine"))
+        caseLine = r.val.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+      else
+        r.LineBack();
+      d->LoadFromReader(r, 0);
+      Finish(d, caseLine);
+      result = result && !d->LoadError;
+      r.ReadLine();
+    }
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    result = false;
+  }
+  Version = 15;
+  return result;
+}
+
+bool TStructogramDocument::LoadFromFileOld(const QByteArray &bytes) {
+  bool result = true;
+  TStrStream s(bytes);
+  try {
+    const QString magic = s.Left() >= 4 && uint8_t(bytes[0]) == 3 ? QString::fromLatin1(bytes.mid(1, 3)) : QString();
+    if (magic != QLatin1String("JSG") && magic != QLatin1String("NSD"))
+      throw EStructogramFormat(StructogramSettings().LNGInvalidFileFormat);
+    s.ReadShortString();
+    const int version = s.ReadByte();
+    bool caseLine = false;
+    QPoint pos(0, 0);
+    if (version >= 14) {
+      PuzzleMode = s.ReadByte();
+      Solution = s.ReadString();
+      Font.setFamily(WithoutArial(s.ReadString()));
+    }
+    if (version == 12) {
+      s.ReadByte();
+      caseLine = s.ReadByte() != 0;
+    }
+    if (version == 11 || version == 12) {
+      pos.setX(s.ReadInt16());
+      pos.setY(s.ReadInt16());
+      s.ReadInt16();
+    }
+    if (version >= 10 && version <= 13)
+      Font.setFamily(WithoutArial(s.ReadShortString()));
+    if (version >= 10) {
+      Font.setPointSize(FontSizeOf(s.ReadInt32()));
+      const uint8_t style = s.ReadByte();
+      Font.setBold(style & 1);
+      Font.setItalic(style & 2);
+      Font.setUnderline(false);
+      Font.setStrikeOut(false);
+      FontColor = s.ReadInt32();
+    }
+    auto readDiagram = [&](bool main) {
+      TStrList *d = main ? new TStrAlgorithm(PuzzleMode, Font) : new TStrList(PuzzleMode, Font);
+      Diagrams.append(d);
+      d->LoadFromStream(s, version, 0);
+      d->ImagePos = pos;
+      Finish(d, caseLine);
+      result = result && !d->LoadError;
+    };
+    if (version >= 10 && version <= 12) {
+      readDiagram(true);
+    } else if (version >= 13) {
+      while (!s.AtEnd() && result) {
+        const uint8_t kind = s.ReadByte();
+        caseLine = s.ReadByte() != 0;
+        pos.setX(s.ReadInt16());
+        pos.setY(s.ReadInt16());
+        readDiagram(kind == 0);
+      }
+    }
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    result = false;
+  }
+  Version = 14;
+  return result;
+}
+
+TStrList *TStructogramDocument::CopyOf(const TStrList &diagram) {
+  TStrStream s;
+  diagram.SaveToStream(s);
+  TStrStream in(s.Data());
+  TStrList *copy = diagram.Kind == kAlgorithm ? new TStrAlgorithm(diagram.PuzzleMode, diagram.Font())
+                                              : new TStrList(diagram.PuzzleMode, diagram.Font());
+  copy->SwitchWithCaseLine = diagram.SwitchWithCaseLine;
+  copy->ImagePos = diagram.ImagePos;
+  copy->PenColor = diagram.PenColor;
+  copy->BrushColor = diagram.BrushColor;
+  copy->LoadFromStream(in, 15, 0);
+  copy->ResizeAll();
+  return copy;
+}

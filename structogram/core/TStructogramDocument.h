@@ -1,0 +1,48 @@
+#pragma once
+// The diagrams of one structogram document with their font and puzzle state, and the files:
+// the text form (written and read) and the older binary form (read). A failed load or save
+// answers false and leaves its message in ErrorText; it never raises.
+#include "platform/Colors.h"
+#include <QByteArray>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TStrList;
+class TStrAlgorithm;
+
+class TStructogramDocument {
+public:
+  TStructogramDocument();
+  ~TStructogramDocument();
+  TStructogramDocument(const TStructogramDocument &) = delete;
+  TStructogramDocument &operator=(const TStructogramDocument &) = delete;
+
+  QList<TStrList *> Diagrams; // owned, in the order of their pictures
+  QFont Font;
+  TColor FontColor = clBlack;
+  int PuzzleMode = 0;
+  QString Solution;
+  int Version = 15;
+  QString ErrorText;
+
+  void Clear();
+  // The first main diagram, else nil.
+  TStrAlgorithm *Algorithm() const;
+  // A new main diagram with the document's font and puzzle mode, appended to the diagrams.
+  TStrAlgorithm *AddAlgorithm();
+
+  QStringList TextLines() const;
+  bool SaveToFile(const QString &FileName);
+  bool LoadFromFile(const QString &FileName);
+  // Loads the lines of the text form, or the binary form when the first line is no text mark.
+  bool LoadFromBytes(const QByteArray &bytes);
+  bool LoadFromFileOld(const QByteArray &bytes);
+
+  // A copy of a diagram through the binary element stream, laid out.
+  static TStrList *CopyOf(const TStrList &diagram);
+
+private:
+  void Finish(TStrList *d, bool caseLine); // layout and picture after reading
+};

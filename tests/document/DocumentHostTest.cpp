@@ -1,0 +1,119 @@
+// The document-window base against a host that records what documents ask of it: documents
+// reach the main window only through these calls.
+#include "RecordingHost.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentHostTest : public ::testing::Test {
+protected:
+  TRecordingHost host;
+  void SetUp() override {
+    SetDocumentHost(&host);
+    host.window.show();
+  }
+  void TearDown() override {
+    for (TFFormular *f : QList<TFFormular *>(host.docs))
+      delete f;
+    SetDocumentHost(nullptr);
+  }
+  TFFormular *NewDoc(const QString &path) {
+    auto *f = new TFFormular(host.panel);
+    f->Pathname = path;
+    return f;
+  }
+};
+
+TEST_F(DocumentHostTest, DocumentsJoinWithRisingNumbersAndBecomeActive) {
+  TFFormular *a = NewDoc(QStringLiteral("/p/a.pas"));
+  TFFormular *b = NewDoc(QStringLiteral("/p/b.pas"));
+  EXPECT_EQ(a->Number, 1);
+  EXPECT_EQ(b->Number, 2);
+  EXPECT_EQ(host.docs, (QList<TFFormular *>{a, b}));
+  EXPECT_EQ(host.active, b);
+  delete a; // freed without its close handler: the host forgets it
+  EXPECT_EQ(host.docs, QList<TFFormular *>{b});
+}
+
+TEST_F(DocumentHostTest, ClosingLeavesTabHistoryAndList) {
+  struct Case {
+    QString path;
+    bool acceptDefault;
+    bool inHistory;
+  } cases[] = {
+      {QStringLiteral("/p/a.pas"), false, true},
+      {QStringLiteral("/p/Datei3.pas"), false, false}, // a default name is not remembered
+      {QStringLiteral("/p/Datei3.pas"), true, true},
+  };
+  for (const Case &c : cases) {
+    host.calls.clear();
+    host.acceptDefault = c.acceptDefault;
+    TFFormular *f = NewDoc(c.path);
+    const int n = f->Number;
+    EXPECT_TRUE(f->Close());
+    QStringList expected{QStringLiteral("deltab %1").arg(n)};
+    if (c.inHistory)
+      expected << "history " + c.path;
+    expected << "closed";
+    EXPECT_EQ(host.calls, expected) << c.path.toStdString();
+    EXPECT_TRUE(host.docs.isEmpty());
+    EXPECT_EQ(host.caption, QStringLiteral("Velmora"));
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(DocumentHostTest, ModifiedMarkReachesTheHostOnlyOnChange) {
+  TFFormular *f = NewDoc(QStringLiteral("/p/a.pas"));
+  f->setModified(false);
+  f->setModified(true);
+  f->setModified(true);
+  f->setModified(false);
+  EXPECT_EQ(host.calls, (QStringList{QStringLiteral("modified 1 1"), QStringLiteral("modified 1 0")}));
+}
+
+TEST_F(DocumentHostTest, EnterSelectsTheTabAndDisablesTheTextCommands) {
+  TFFormular *a = NewDoc(QStringLiteral("/p/a.pas"));
+  NewDoc(QStringLiteral("/p/b.pas"));
+  host.calls.clear();
+  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::Paste})
+    host.enabled[c] = true;
+  a->Enter();
+  a->UpdateState();
+  EXPECT_EQ(host.active, a);
+  EXPECT_EQ(host.caption, QStringLiteral("Velmora - /p/a.pas"));
+  EXPECT_EQ(host.calls, (QStringList{QStringLiteral("select 1"), QStringLiteral("menus")}));
+  EXPECT_FALSE(host.enabled[TCommand::Undo]);
+  EXPECT_FALSE(host.enabled[TCommand::Redo]);
+  EXPECT_FALSE(host.enabled[TCommand::CopyRTF]);
+  EXPECT_TRUE(host.enabled[TCommand::Paste]); // the base leaves paste to the kind
+}
+
+TEST_F(DocumentHostTest, OpenWindowPlacesTheDocumentInTheHostsPanel) {
+  TFFormular *f = NewDoc(QStringLiteral("/p/a.pas"));
+  f->ToMainPanel();
+  ASSERT_TRUE(f->HasParent());
+  EXPECT_EQ(f->Frame()->mdiArea(), host.panel);
+  f->HideDoc();
+  host.calls.clear();
+  f->OpenWindow();
+  EXPECT_TRUE(f->DocVisible());
+  EXPECT_EQ(host.calls.value(0), QStringLiteral("addtab 1"));
+}
+
+TEST(DocumentWithoutHost, StandsAloneWithoutCallingOut) {
+  SetDocumentHost(nullptr);
+  TFFormular f(nullptr);
+  f.Pathname = QStringLiteral("/p/Datei1.pas");
+  EXPECT_EQ(f.Number, 0);
+  EXPECT_FALSE(f.DefaultFilename());
+  f.setModified(true);
+  EXPECT_TRUE(f.Modified());
+  f.OpenWindow();
+  f.ToMainPanel();
+  EXPECT_FALSE(f.HasParent());
+}
+
+} // namespace

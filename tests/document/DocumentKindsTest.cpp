@@ -1,0 +1,69 @@
+// The registry of document kinds: lookups by tag, form type and extension, and the kind that
+// opens every other file.
+#include "document/TDocumentKinds.h"
+#include "document/TFFormular.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDocumentKinds SampleKinds() {
+  TDocumentKinds kinds;
+  kinds.Register({TFFormular::TagEditor, QStringLiteral("%E%"), {}, nullptr, true});
+  kinds.Register({TFFormular::TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml")}, nullptr, false});
+  kinds.Register({TFFormular::TagStructogram, QStringLiteral("%S%"),
+                  {QStringLiteral(".jsg"), QStringLiteral(".nsd")}, nullptr, false});
+  return kinds;
+}
+
+TEST(DocumentKinds, FileFindsItsKindByExtension) {
+  const TDocumentKinds kinds = SampleKinds();
+  struct Case {
+    const char *path;
+    int tag;
+  } cases[] = {
+      {"/p/a.uml", TFFormular::TagUML},
+      {"/p/A.UML", TFFormular::TagUML},
+      {"/p/s.NSD", TFFormular::TagStructogram},
+      {"/p/a.pas", TFFormular::TagEditor},
+      {"/p/Makefile", TFFormular::TagEditor},
+      {"/p.uml/Makefile", TFFormular::TagEditor}, // a point in a folder is no extension
+      {"/p/a.uml.bak", TFFormular::TagEditor},
+  };
+  for (const Case &c : cases) {
+    const TDocumentKind *k = kinds.ForFile(QString::fromUtf8(c.path));
+    ASSERT_NE(k, nullptr) << c.path;
+    EXPECT_EQ(k->Tag, c.tag) << c.path;
+  }
+}
+
+TEST(DocumentKinds, LookupsByTagFormTypeAndExtension) {
+  TDocumentKinds kinds = SampleKinds();
+  EXPECT_EQ(kinds.ByTag(TFFormular::TagUML)->FormType, QStringLiteral("%U%"));
+  EXPECT_EQ(kinds.ByFormType(QStringLiteral("%S%"))->Tag, TFFormular::TagStructogram);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral("jsg"))->Tag, TFFormular::TagStructogram);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".JSG"))->Tag, TFFormular::TagStructogram);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".")), nullptr);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".pas")), nullptr); // claimed by no kind
+  EXPECT_EQ(kinds.ByTag(TFFormular::TagSequence), nullptr);
+  EXPECT_EQ(kinds.ByFormType(QStringLiteral("%Q%")), nullptr);
+}
+
+TEST(DocumentKinds, RegisteringATagAgainReplacesTheKind) {
+  TDocumentKinds kinds = SampleKinds();
+  int opened = 0;
+  kinds.Register({TFFormular::TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml2")},
+                  [&](const QString &, const QString &) -> TFFormular * {
+                    ++opened;
+                    return nullptr;
+                  },
+                  false});
+  EXPECT_EQ(kinds.All().size(), 3);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".uml")), nullptr);
+  const TDocumentKind *k = kinds.ForFile(QStringLiteral("/p/x.uml2"));
+  ASSERT_NE(k, nullptr);
+  k->Factory(QStringLiteral("/p/x.uml2"), QString());
+  EXPECT_EQ(opened, 1);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// A document host that records what documents ask of it, for tests of the document floor.
+#include "document/IDocumentHost.h"
+#include "document/TFFormular.h"
+
+#include <QMdiArea>
+#include <QStringList>
+#include <QWidget>
+#include <map>
+
+class TRecordingHost : public IDocumentHost {
+public:
+  QWidget window;
+  QMdiArea *panel = new QMdiArea(&window);
+  QList<TFFormular *> docs;
+  TFFormular *active = nullptr;
+  int counter = 0;
+  QStringList calls;
+  std::map<TCommand, bool> enabled;
+  bool acceptDefault = false;
+  QString caption;
+
+  int NextDocumentNumber() override { return ++counter; }
+  void DocumentCreated(TFFormular *f) override { docs.append(f); active = f; }
+  void ForgetDocument(TFFormular *f) override {
+    docs.removeAll(f);
+    if (active == f)
+      active = nullptr;
+  }
+  void DocumentClosed(TFFormular *f) override { calls << "closed"; docs.removeAll(f); active = nullptr; }
+  QList<TFFormular *> Documents() override { return docs; }
+  TFFormular *ActiveDocument() override { return active; }
+  void SetActiveDocument(TFFormular *f) override { active = f; }
+  TFFormular *getSelectedTabForm() override { return nullptr; }
+  TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
+  int GetActiveFormTag() override { return 0; }
+  void WechsleFensterMitSuche(const QString &) override {}
+  bool IsClosing() const override { return false; }
+  int ActiveTool() const override { return -1; }
+  void setActiveTool(int) override {}
+  QWidget *MainWindow() override { return &window; }
+  QMdiArea *DocumentPanel() override { return panel; }
+  void SetMainCaption(const QString &c) override { caption = c; }
+  void UpdateMenuItems() override { calls << "menus"; }
+  void UpdateMenuItemsLater() override {}
+  void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
+    calls << QStringLiteral("addtab %1").arg(Nr);
+  }
+  void DeleteTabAndWindow(int Nr) override { calls << QStringLiteral("deltab %1").arg(Nr); }
+  void RenameTabAndWindow(int, const QString &) override {}
+  void TabModified(int Nr, bool m) override { calls << QStringLiteral("modified %1 %2").arg(Nr).arg(m); }
+  void SetSelectedTabAndWindow(int Nr) override { calls << QStringLiteral("select %1").arg(Nr); }
+  void myTabBarColorize() override {}
+  void SetCommandEnabled(TCommand c, bool e) override { enabled[c] = e; }
+  bool CommandEnabled(TCommand c) override { return enabled[c]; }
+  void TriggerCommand(TCommand) override {}
+  QString CommandShortcutText(TCommand) override { return QString(); }
+  void MIFontClick() override {}
+  void MISaveAsClick() override {}
+  bool DoSave(TFFormular *, bool) override { return true; }
+  void RearrangeFileHistory(const QString &f) override { calls << "history " + f; }
+  bool AcceptDefaultname() override { return acceptDefault; }
+  QString DefaultNamePrefix() override { return QStringLiteral("Datei"); }
+  void DocumentMaximized() override {}
+  QString ExportTitle() override { return QString(); }
+  void StatusMessage(const QString &, int) override {}
+  void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
+  void DoSearchReplaceText(TSynEditEx *, bool) override {}
+  void EditClass(const QString &, const QString &, TFFormular *) override {}
+  void SetEditedDiagram(TFFormular *) override {}
+  TFFormular *LastEditor() override { return nullptr; }
+  void SetLastEditor(TFFormular *) override {}
+  void OpenUMLDocument(const QString &, const QString &) override {}
+  void DoOpenInUMLWindow(const QString &) override {}
+  void NeuerExplorer(const QString &, const QString &) override {}
+  void StructogramFromText(const QString &, const QString &) override {}
+  bool OpenStructogram(const QString &, const QString &) override { return false; }
+  bool OpenSequenceDiagram(const QString &, const QString &) override { return false; }
+  void CompareDocuments(TFFormular *, TFFormular *) override {}
+};

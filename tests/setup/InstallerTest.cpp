@@ -1,0 +1,163 @@
+#include "SetupSandbox.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "platform/StringList.h"
+#include "setup/TFMemo.h"
+#include "setup/TFSetup.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+class Installer : public SetupSandbox {
+protected:
+  QString src;
+  std::unique_ptr<TFSetup> form;
+  ScriptedDialogs dialogs;
+
+  void SetUp() override {
+    SetupSandbox::SetUp();
+    src = root + "/media/";
+    Write(src + "Velmora", "program");
+    Write(src + "setup", "setup");
+    Write(src + "languages/english.ini", "[Installation]\nCaption=Setup for Velmora\n");
+    Write(src + "templates/Class.pas", "unit");
+    Write(src + "styles/Dark.qss", "qss");
+    form = std::make_unique<TFSetup>();
+    form->Starting = false; // no language file from the locale
+    form->SourceFolder = src;
+  }
+};
+
+TEST_F(Installer, ProposesFoldersForThisUser) {
+  EXPECT_EQ(form->DesktopVerzeichnis, root + "/home/Desktop/");
+  EXPECT_EQ(form->StartmenueProgrammeVerzeichnis.startsWith(root + "/home/.local/share/applications/") ||
+                form->StartmenueProgrammeVerzeichnis == "/usr/local/share/applications/",
+            true);
+  EXPECT_TRUE(form->EFolder->text().endsWith("/Velmora/"));
+  EXPECT_EQ(form->EUserfolder->text(), root + "/home/.config/Velmora/");
+  EXPECT_FALSE(form->EUserfolder->isEnabled());
+}
+
+TEST_F(Installer, IniModeInstallsFilesShortcutsAndTheMachineIni) {
+  const QString inst = root + "/opt/Velmora/";
+  form->EFolder->setText(inst);
+  form->RGRegOrIniItems[1]->click();
+  EXPECT_TRUE(form->EUserfolder->isEnabled());
+  form->EUserfolder->setText(root + "/users/%USERNAME%/velmora");
+  form->Sprachdatei = src + "languages/english.ini";
+  dialogs.AnswerMessage(mrYes); // not an administrator everywhere the tests run
+  form->BInstallClick();
+
+  for (const char *f : {"Velmora", "setup", "languages/english.ini", "templates/Class.pas", "styles/Dark.qss",
+                        "Velmora.desktop", "install.txt"})
+    EXPECT_TRUE(QFileInfo::exists(inst + QLatin1String(f))) << f;
+  EXPECT_TRUE(QFileInfo::exists(root + "/home/Desktop/Velmora.desktop"));
+  IniFile machine(inst + "VelMachine.INI");
+  EXPECT_EQ(machine.ReadString("User", "HomeDir", ""), root + "/users/%USERNAME%/velmora/");
+  EXPECT_EQ(machine.ReadString("Pascal", "Language", ""), inst + "languages/english.ini");
+  EXPECT_EQ(machine.ReadString("Pascal", "PortableApplication", ""), "0");
+  EXPECT_TRUE(QFileInfo(root + "/users/" + TFSetup::GetUsername() + "/velmora").isDir());
+  EXPECT_EQ(form->Memo->Installation, 0);
+  const QString log = QString::fromUtf8(Read(inst + "install.txt"));
+  EXPECT_TRUE(log.startsWith("Velmora Installation\n")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Kopiere " + src + "Velmora nach " + inst + "Velmora"));
+}
+
+TEST_F(Installer, PortableInstallStoresPathsRelativeToTheProgram) {
+  const QString inst = root + "/stick/Velmora/";
+  form->EFolder->setText(inst);
+  form->CBPortableApplication->click();
+  EXPECT_EQ(form->RegOrIniIndex(), 1);
+  EXPECT_EQ(form->EUserfolder->text(), inst + "Data/");
+  form->BInstallClick();
+  EXPECT_TRUE(dialogs.questions.isEmpty()); // portable needs no administrator
+  for (const char *d : {"App/Cache", "App/Temp", "Pascal", "Data"})
+    EXPECT_TRUE(QFileInfo(inst + QLatin1String(d)).isDir()) << d;
+  EXPECT_FALSE(QFileInfo::exists(inst + "Velmora.desktop")); // none in a portable folder
+  IniFile machine(inst + "VelMachine.INI");
+  EXPECT_EQ(machine.ReadString("User", "HomeDir", ""), "Data");
+  EXPECT_EQ(machine.ReadString("Pascal", "PortableApplication", ""), "1");
+
+  form->NachDir = inst;
+  EXPECT_EQ(form->UnPortApp(inst + "Data/"), "Data");
+  EXPECT_EQ(form->UnPortApp(root + "/stick/Other/x.ini"), "../Other/x.ini");
+  EXPECT_EQ(form->UnPortApp(""), "");
+}
+
+TEST_F(Installer, MissingProgramEndsTheInstallationWithAnError) {
+  QFile::remove(src + "Velmora");
+  form->EFolder->setText(root + "/opt/Velmora/");
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
+  form->BInstallClick();
+  ASSERT_FALSE(dialogs.questions.isEmpty());
+  EXPECT_TRUE(dialogs.questions.last().text.startsWith("Fehler beim Kopieren nach"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/opt/Velmora/install.txt"));
+  EXPECT_NE(form->Memo->Installation, 0);
+}
+
+TEST_F(Installer, UninstallRemovesWhatTheShortcutNames) {
+  const QString inst = root + "/opt/Velmora/";
+  form->EFolder->setText(inst);
+  form->RGRegOrIniItems[1]->click();
+  form->EUserfolder->setText(root + "/users/%USERNAME%/");
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrYes);
+  form->BInstallClick();
+  const QString user = root + "/users/" + TFSetup::GetUsername() + "/";
+  Write(user + "VelUser.ini", "x");
+  Write(inst + "img/keep.png", "png");
+  SetString(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Options", "X", "1");
+  SetString(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora", QString(), "Velmora");
+
+  form->Memo->Clear();
+  form->BDeinstallClick();
+  EXPECT_EQ(form->Memo->Installation, 1);
+  for (const char *f : {"Velmora", "Velmora.desktop", "install.txt", "VelMachine.INI", "languages", "styles",
+                        "templates"})
+    EXPECT_FALSE(QFileInfo::exists(inst + QLatin1String(f))) << f;
+  EXPECT_FALSE(QFileInfo::exists(user + "VelUser.ini"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/home/Desktop/Velmora.desktop"));
+  EXPECT_TRUE(QFileInfo::exists(inst + "img/keep.png"));
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Options", "X"), "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora"), "<none>");
+  // setup itself goes when setup ends, and the folder stays while files are left in it.
+  EXPECT_TRUE(QFileInfo::exists(inst + "setup"));
+  form.reset();
+  EXPECT_FALSE(QFileInfo::exists(inst + "setup"));
+  EXPECT_TRUE(QFileInfo(inst).isDir());
+}
+
+TEST_F(Installer, UninstallWithoutShortcutRefuses) {
+  Write(src + "languages/keep.ini", "x");
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
+  form->BDeinstallClick();
+  EXPECT_TRUE(dialogs.questions.last().text.startsWith("Keine Installation gefunden"));
+  EXPECT_NE(form->Memo->Installation, 1);
+  EXPECT_TRUE(QFileInfo::exists(src + "languages/keep.ini"));
+  EXPECT_TRUE(QFileInfo::exists(src + "setup"));
+}
+
+TEST_F(Installer, LanguageFileTranslatesBothFormsAndTheMessages) {
+  const QString lang = root + "/lang.ini";
+  Write(lang, "[Installation]\nCaption=Setup for Velmora\nBInstall=Install\nLNGCopyFromTo=Copy %s to %s\n"
+              "RGRegOrIni.Items=in the registry\",\"in INI files\n"
+              "[Common]\nBClose=Close\nBInstall=Ignored\n");
+  form->Sprachdatei = lang;
+  form->LiesSprachDatei();
+  EXPECT_EQ(form->windowTitle(), "Setup for Velmora");
+  EXPECT_EQ(form->Memo->windowTitle(), "Setup for Velmora");
+  EXPECT_EQ(form->BInstall->text(), "Install");
+  EXPECT_EQ(form->BClose->text(), "Close");
+  EXPECT_EQ(form->Memo->BClose->text(), "Close");
+  EXPECT_EQ(form->RGRegOrIniItems[1]->text(), "in INI files");
+  EXPECT_EQ(form->Texts.LNGCopyFromTo, "Copy %s to %s");
+  EXPECT_EQ(form->Texts.LNGDelete, ""); // message texts without a key are empty
+
+  Write(lang, "[Common]\nBLanguage=Sprache\n");
+  form->LiesSprachDatei();
+  EXPECT_EQ(form->BLanguage->text(), "Sprache");
+  EXPECT_EQ(form->RGRegOrIniItems[0]->text(), "in the registry"); // no items key: unchanged
+}

@@ -1,0 +1,281 @@
+#include "SetupSandbox.h"
+
+#include "setup/DesktopAssociations.h"
+#include "setup/SetupUtils.h"
+#include "setup/TFUpdater.h"
+#include "setup/TSetupTexts.h"
+#include "setup/TShellLink.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+
+using namespace vsetup;
+
+TEST(SetupUtils, QuotingAndDecoding) {
+  const struct {
+    QString in, quoted, unquoted;
+  } cases[] = {
+      {"/opt/My Programs/Velmora", "\"/opt/My Programs/Velmora\"", "/opt/My Programs/Velmora"},
+      {"/opt/Velmora/Velmora", "/opt/Velmora/Velmora", "/opt/Velmora/Velmora"},
+      {"\"/opt/a b\"", "\"/opt/a b\"", "/opt/a b"},
+      {"\"abc", "\"abc", "ab"}, // only the leading quote: it and the last character go
+      {"a \"b\" c", "\"a \"b\" c\"", "a \"b\" c"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(QuoteIfSpaces(c.in), c.quoted) << c.in.toStdString();
+    EXPECT_EQ(Unquote(c.in), c.unquoted) << c.in.toStdString();
+  }
+  EXPECT_EQ(DecodeQuot("&quot;/opt/a b/Velmora&quot; &quot;%1&quot;"), "\"/opt/a b/Velmora\" \"%1\"");
+}
+
+TEST(SetupUtils, DefaultLanguageFileByLanguage) {
+  const QString folder = SetupFolder() + "languages/";
+  EXPECT_EQ(GetDefaultLanguageFile("de"), folder);
+  EXPECT_EQ(GetDefaultLanguageFile("nl"), folder + "dutch.ini");
+  EXPECT_EQ(GetDefaultLanguageFile("fr"), folder + "english.ini");
+  EXPECT_EQ(GetDefaultLanguageFile("en"), folder + "english.ini");
+  // The build's languages folder has no espanol.ini; the program's spanish.ini serves when there.
+  const QString es = GetDefaultLanguageFile("es");
+  EXPECT_TRUE(es == folder + "espanol.ini" || es == folder + "spanish.ini");
+  if (QFileInfo::exists(folder + "spanish.ini") && !QFileInfo::exists(folder + "espanol.ini"))
+    EXPECT_EQ(es, folder + "spanish.ini");
+}
+
+using ShellLinkTest = SetupSandbox;
+
+TEST_F(ShellLinkTest, WritesAndReadsADesktopEntry) {
+  TShellLink link;
+  link.LinkFile = root + "/Velmora.desktop";
+  link.ProgramFile = root + "/My Programs/Velmora";
+  link.Arguments = "--x \"a b\"";
+  link.Description = "Pascal lernen";
+  link.WindowState = TWindowState::wsMaximized;
+  ASSERT_TRUE(link.Write());
+  EXPECT_EQ(link.WorkingDirectory, root + "/My Programs/"); // an empty one becomes the program's folder
+  EXPECT_TRUE(QFileInfo(link.LinkFile).isExecutable());
+
+  TShellLink back;
+  back.LinkFile = link.LinkFile;
+  back.Read();
+  EXPECT_EQ(back.ProgramFile, link.ProgramFile);
+  EXPECT_EQ(back.WorkingDirectory, link.WorkingDirectory);
+  EXPECT_EQ(back.Description, link.Description);
+  EXPECT_EQ(back.WindowState, TWindowState::wsMaximized);
+  EXPECT_EQ(TShellLink::SplitExec("\"" + back.ProgramFile + "\" " + back.Arguments),
+            QStringList({link.ProgramFile, "--x", "a b"}));
+
+  TShellLink missing;
+  missing.LinkFile = root + "/none.desktop";
+  missing.Read();
+  EXPECT_TRUE(missing.ProgramFile.isEmpty());
+}
+
+class SetupJobs : public SetupSandbox {
+protected:
+  TSetupTexts texts;
+  std::unique_ptr<TFUpdater> Job(const QStringList &args) {
+    auto u = std::make_unique<TFUpdater>(args, texts);
+    u->WaitMilliseconds = 0;
+    return u;
+  }
+};
+
+TEST_F(SetupJobs, AssociationJobWritesClassKeysAndTheDesktopFiles) {
+  const QString program = root + "/My Programs/Velmora";
+  QDir().mkpath(root + "/My Programs");
+  SetString(RootKey::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", QString(), "Velmora");
+  SetString(RootKey::HKEY_CURRENT_USER, "SOFTWARE\\Classes\\.txt", QString(), "Velmora");
+  SetString(RootKey::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.jsg", QString(), "OtherProgram");
+  auto job = Job({"-Update", program, "registry", "\".uml -1 .txt 0 .jsg 0 \""});
+  job->MakeUpdate();
+
+  for (RootKey r : {RootKey::HKEY_LOCAL_MACHINE, RootKey::HKEY_CURRENT_USER}) {
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\.uml"), "Velmora");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\.txt"), "");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\Velmora"), "Velmora");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"), "\"" + program + "\"");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\Velmora\\DefaultIcon"), "\"" + program + "\",0");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\ddeexec"), "[FileOpen(\"%1\")]");
+    EXPECT_EQ(DefaultValue(r, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\ddeexec\\Application"), "Velmora");
+  }
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\.jsg"), "OtherProgram");
+  const QStringList log = job->LogLines();
+  EXPECT_TRUE(log.contains(".uml -1"));
+  EXPECT_TRUE(log.contains(".txt 0"));
+  EXPECT_TRUE(log.contains(root + "/My Programs/update.txt"));
+  EXPECT_TRUE(QFileInfo::exists(root + "/My Programs/update.txt"));
+
+  const QString desktop = QString::fromUtf8(Read(root + "/home/.local/share/applications/velmora.desktop"));
+  const QString umlType = DesktopAssociations::MimeTypeOf(".uml");
+  EXPECT_TRUE(desktop.contains("MimeType=" + umlType + ";")) << desktop.toStdString();
+  EXPECT_TRUE(desktop.contains("Exec=\"" + program + "\" %F")) << desktop.toStdString();
+  IniFile mimeapps(root + "/home/.config/mimeapps.list");
+  EXPECT_EQ(mimeapps.ReadString("Default Applications", umlType, ""), "velmora.desktop");
+  EXPECT_EQ(mimeapps.ReadString("Default Applications", DesktopAssociations::MimeTypeOf(".txt"), ""), "");
+}
+
+TEST_F(SetupJobs, DamagedPairsAreSkippedAndTheRestStillCounts) {
+  auto job = Job({"-Update", root + "/Velmora", "REGISTRY", ".uml x ../../etc -1 .jsd -1 "});
+  job->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\.jsd"), "Velmora");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\.uml"), "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\../../etc"), "<none>");
+}
+
+TEST_F(SetupJobs, OpenCommandJobDecodesQuotesIntoHKLMOnly) {
+  auto job = Job({"-Update", root + "/Velmora", "kvregistry",
+                  "&quot;/opt/My Velmora/Velmora&quot; &quot;%1&quot;"});
+  job->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
+            "\"/opt/My Velmora/Velmora\" \"%1\"");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
+            "<none>");
+}
+
+TEST_F(SetupJobs, EveryUpdateJobMovesTheScheduleToTheUser) {
+  SetInteger(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Velmora\\Program", "Update", 3);
+  auto job = Job({"-Update", root + "/Velmora", "kvregistry", "x"});
+  job->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Program", "Update"), "3");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Program", "NextUpdate"), "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Velmora\\Program", "Update"), "<none>");
+}
+
+TEST_F(SetupJobs, SettingsValueWriterWritesOnlyChangedValues) {
+  const QString items = "Pascal|Language|english.ini|s#Editor|TabWidth|4|i#Editor|Zero|0|i#Editor|NoType|5|"
+                        "#Editor|Bad|four|i#";
+  auto job = Job({"-Registry", items});
+  job->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Pascal", "Language"), "english.ini");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Editor", "TabWidth"), "4");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Editor", "Zero"), "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Editor", "NoType"), "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Editor", "Bad"), "<none>");
+  EXPECT_TRUE(job->LogLines().contains("Key: Editor name: Bad Value: four"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/update.txt"));
+
+  const QString hive = Registry::HivePath(RootKey::HKEY_LOCAL_MACHINE);
+  const QByteArray before = Read(hive);
+  const QDateTime stamp = QFileInfo(hive).lastModified();
+  QThread::msleep(20);
+  Job({"-Registry", items})->MakeUpdate();
+  EXPECT_EQ(Read(hive), before);
+  EXPECT_EQ(QFileInfo(hive).lastModified(), stamp);
+}
+
+TEST_F(SetupJobs, MachineIniChosenByTheFirstIniArgumentWithAFile) {
+  const QString a = root + "/a.ini", b = root + "/b.ini";
+  Job({"-Registry", "Pascal|Language|x.ini|s", "-INI", a, "-INI", b})->MakeUpdate();
+  EXPECT_EQ(IniFile(a).ReadString("Pascal", "Language", ""), "x.ini");
+  EXPECT_FALSE(QFileInfo::exists(b));
+  // "-INI" as the last argument names no file: the registry is used.
+  Job({"-Registry", "Pascal|Language|y.ini|s", "-INI"})->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Pascal", "Language"), "y.ini");
+  // In INI mode the schedule values are removed from the machine INI.
+  Write(a, "[Program]\nUpdate=2\nNextUpdate=46000\n");
+  Job({"-Update", root + "/Velmora", "kvregistry", "x", "-INI", a})->MakeUpdate();
+  EXPECT_FALSE(IniFile(a).ValueExists("Program", "Update"));
+  EXPECT_FALSE(IniFile(a).ValueExists("Program", "NextUpdate"));
+}
+
+// An update folder and an installation to copy it over.
+class UpdateCopy : public SetupJobs {
+protected:
+  QString src, dest;
+  void SetUp() override {
+    SetupJobs::SetUp();
+    src = root + "/Downloads/registry update/";
+    dest = root + "/inst/";
+    Write(src + "languages/english.ini", "[Common]\nnew=1\n");
+    Write(src + "styles/Dark.qss", "qss");
+    Write(src + "img/a.png", "png");
+    Write(src + "img/Thumbs.db", "thumbs");
+    Write(src + "Velmora", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+    QFile::setPermissions(src + "Velmora", QFile::permissions(src + "Velmora") | QFileDevice::ExeOwner);
+    Write(src + "setup", "new setup");
+    Write(dest + "languages/english.ini", "[Common]\nold=1\n");
+    Write(dest + "languages/dutch.ini", "dutch");
+    Write(dest + "Velmora", "old");
+    QFile::setPermissions(dest + "Velmora", QFileDevice::ReadOwner); // read-only
+  }
+};
+
+TEST_F(UpdateCopy, CopiesTheUpdateAndKeepsTheOldLanguageFile) {
+  auto job = Job({"-Update", dest, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_FALSE(job->Error) << job->LogLines().join("\n").toStdString();
+  EXPECT_TRUE(job->Restart);
+  EXPECT_EQ(Read(dest + "languages/english1.01.ini"), "[Common]\nold=1\n");
+  EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_EQ(Read(dest + "languages/dutch.ini"), "dutch");
+  EXPECT_EQ(Read(dest + "styles/Dark.qss"), "qss");
+  EXPECT_EQ(Read(dest + "img/a.png"), "png");
+  EXPECT_FALSE(QFileInfo::exists(dest + "img/Thumbs.db"));
+  EXPECT_TRUE(QFileInfo(dest + "templates").isDir());
+  EXPECT_TRUE(Read(dest + "Velmora").startsWith("#!/bin/sh"));
+  EXPECT_EQ(Read(dest + "setup"), "new setup"); // it was missing
+  const QStringList log = job->LogLines();
+  EXPECT_EQ(log.value(0), "Old Version: 1.01");
+  EXPECT_EQ(log.value(1), "Source     : " + src);
+  EXPECT_EQ(log.value(2), "Destination: " + dest);
+  EXPECT_TRUE(log.contains("Rename Languagefile: " + dest + "languages/english.ini -> "));
+  EXPECT_TRUE(log.contains("   " + dest + "languages/english1.01.ini"));
+  EXPECT_TRUE(log.contains("Kopiere " + src + "img/a.png nach " + dest + "img/a.png"));
+  EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
+}
+
+TEST_F(UpdateCopy, WithoutVersionNoBackupAndANewerInstalledSetupStays) {
+  Write(dest + "setup", "installed setup");
+  QFile f(dest + "setup");
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+  f.close();
+  auto job = Job({"-Update", dest, src});
+  job->MakeUpdate();
+  EXPECT_FALSE(job->LogLines().join("\n").contains("Old Version"));
+  EXPECT_EQ(QDir(dest + "languages").entryList({"*.ini"}, QDir::Files), QStringList({"dutch.ini", "english.ini"}));
+  EXPECT_EQ(Read(dest + "setup"), "installed setup");
+}
+
+TEST_F(UpdateCopy, AFailedCopyKeepsTheOldFileAndRetryLogsBothRuns) {
+  QDir().mkpath(src + "styles/sub"); // a folder cannot be copied as a file
+  Write(dest + "styles/sub", "old style");
+  auto job = Job({"-Update", dest, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_TRUE(job->Error);
+  EXPECT_EQ(Read(dest + "styles/sub"), "old style");
+  QStringList log = job->LogLines();
+  EXPECT_TRUE(log.contains("Cannot copy " + src + "styles/sub"));
+  EXPECT_TRUE(log.contains("  to: " + dest + "styles/sub"));
+  const int firstRun = int(log.size());
+  job->BRetry->click();
+  log = job->LogLines();
+  EXPECT_GT(log.size(), firstRun);
+  EXPECT_EQ(log.count("Old Version: 1.01"), 2);
+  EXPECT_EQ(QString::fromUtf8(Read(dest + "update.txt")).count("Old Version: 1.01"), 2);
+}
+
+TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {
+  auto job = Job({"-Update", "", src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_TRUE(job->Restart);
+  EXPECT_FALSE(QFileInfo::exists(src + "update.txt"));
+}
+
+// The whole program as the main program starts it: the update is copied, the log written and
+// the new program started.
+TEST_F(UpdateCopy, SetupProcessCopiesAndRestartsTheProgram) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(VEL_SETUP_EXE, {"-Update", dest, src, "1.01"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Destination: " + dest));
+  for (int i = 0; i < 100 && !QFileInfo::exists(dest + "started"); ++i) QThread::msleep(50);
+  EXPECT_TRUE(QFileInfo::exists(dest + "started"));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A private home for setup's tests: the registry hives, the XDG folders and HOME point into a
+// temporary folder for the test's lifetime.
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class SetupSandbox : public ::testing::Test {
+protected:
+  QTemporaryDir tmp;
+  QByteArray savedHome;
+  QString root;
+
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    root = tmp.path();
+    savedHome = qgetenv("HOME");
+    for (const char *d : {"home", "home/.config", "home/.local/share", "home/Desktop", "reg"})
+      QDir().mkpath(root + QLatin1Char('/') + QLatin1String(d));
+    qputenv("HOME", (root + "/home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/home/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/home/.local/share").toUtf8());
+    qputenv("VELMORA_REGISTRY_DIR", (root + "/reg").toUtf8());
+    qunsetenv("PKEXEC_UID");
+  }
+  void TearDown() override {
+    qputenv("HOME", savedHome);
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("VELMORA_REGISTRY_DIR");
+  }
+
+  static void Write(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+  }
+  static QByteArray Read(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // The default value of a key, or "<none>" when the key or value is missing.
+  static QString DefaultValue(RootKey root, const QString &key, const QString &name = QString()) {
+    Registry reg(root, true);
+    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name)) return QStringLiteral("<none>");
+    return reg.GetDataType(name) == TRegDataType::rdInteger ? QString::number(reg.ReadInteger(name))
+                                                            : reg.ReadString(name);
+  }
+  static void SetString(RootKey root, const QString &key, const QString &name, const QString &value) {
+    Registry reg(root);
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString(name, value);
+    reg.CloseKey();
+  }
+  static void SetInteger(RootKey root, const QString &key, const QString &name, int value) {
+    Registry reg(root);
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteInteger(name, value);
+    reg.CloseKey();
+  }
+};

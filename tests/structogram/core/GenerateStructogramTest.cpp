@@ -1,0 +1,59 @@
+#include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStructogramSettings.h"
+#include <gtest/gtest.h>
+
+namespace {
+QString Structogram(const QString &source) {
+  TStrAlgorithm a(0, QFont(QStringLiteral("DejaVu Sans"), 12));
+  a.text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  TGenerateStructogram g;
+  g.GenerateStructogram(source, &a);
+  return a.asString();
+}
+} // namespace
+
+TEST(GenerateStructogram, StatementsAsString) {
+  struct Row {
+    const char *source;
+    const char *expected;
+  } rows[] = {
+      {"while i < 10 do i := i + 1;", "Algorithmus (While(wiederhole solange i < 10,i = i + 1)"},
+      {"x := x + 1;", "Algorithmus (x = x + 1"},
+      {"x += 1;", "Algorithmus (x += 1"},
+      {"writeln('Hallo', n);", "Algorithmus (Ausgabe: 'Hallo', n"},
+      {"readln(x);", "Algorithmus (Eingabe: x"},
+      {"writeln;", "Algorithmus (Ausgabe: "},
+      {"inc(i); Paint; inherited Create;", "Algorithmus (inc(i),Paint,Create"},
+      {"p.Show;", "Algorithmus (p .Show"},
+      {"exit; break;", "Algorithmus (Break,break"},
+      // a simple statement ends before else and until
+      {"if a > b then x := 1 else y := 2;", "Algorithmus (If(a > b,x = 1,y = 2)"},
+      {"repeat i := i + 1 until i > 10;", "Algorithmus (DoWhile(i = i + 1,wiederhole bis i > 10)"},
+      {"if a > b then begin x := 1; end else y := 2;", "Algorithmus (If(a > b,x = 1,y = 2)"},
+      {"if a then x := 1;", "Algorithmus (If(a,x = 1,)"},
+      {"for i := 1 to n do s := s + i;", "Algorithmus (For(s = s + i)"},
+      {"case k of 1: a := 1; 2, 3: a := 2; else a := 0; end;",
+       "Algorithmus (Switch(case(Case,a = 1),case(Case,a = 2),case(Case,a = 0))"},
+      {"case k of 1: a := 1; end;", "Algorithmus (Switch(case(Case,a = 1),case(Case,))"},
+      {"case k of 1: a := 1;", "Algorithmus (Switch(case(Case,a = 1),case(Case,))"},
+      // an else after a semicolon belongs to the case, not to the if inside it
+      {"case k of 1: if a then x := 1; else y := 2; end;",
+       "Algorithmus (Switch(case(Case,If(a,x = 1,)),case(Case,y = 2))"},
+      {"case k of 1: x := 1; else y := 2; z := 3 end;",
+       "Algorithmus (Switch(case(Case,x = 1),case(Case,y = 2,z = 3))"},
+      {"with p do x := 1;", "Algorithmus (With x = 1"},
+      {"begin end", "Algorithmus ("},
+      {"begin try x := 1; finally y := 2; end; z := 3; end", "Algorithmus (x = 1,y = 2,z = 3"},
+      {"try a; except on E: Exception do b; end;", "Algorithmus (a,on E: Exception do b"},
+      // stray words that no statement opened produce nothing
+      {"x := 1; end; y := 2; until", "Algorithmus (x = 1,y = 2"},
+      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus  Calc(a, b, c)(x = a"},
+      {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 end;",
+       "Algorithmus  Calc(x = 1"},
+      {"function F(a: integer): integer; begin Result := a end; procedure G; begin y := 2 end;",
+       "Algorithmus  F(a)(Result = a"},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(Structogram(QString::fromUtf8(r.source)).toStdString(), r.expected) << r.source;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Reading and writing source files with their encoding and line break, the "~" backups and
+// tab expansion. No widgets: the editor window, the parsers' file provider and the class
+// editor share these.
+//
+// Encodings are named as the editor shows them: "ANSI" (Windows-1252), "UTF-8", "UTF-16".
+// A file is taken as UTF-8 only when all of it decodes cleanly, and as UTF-16 only when it has
+// a byte-order mark and decodes cleanly; everything else is ANSI, which maps every byte to a
+// character and back, so no file is damaged by being opened and saved.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace SourceFile {
+
+inline const QString CRLF = QStringLiteral("\r\n");
+inline const QString LF = QStringLiteral("\n");
+inline const QString CR = QStringLiteral("\r");
+
+// Files larger than this are refused: the editor cannot work with them anyway.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+struct DecodedText {
+  QString Text;       // line breaks as they were in the file
+  QString Encoding;   // "ANSI", "UTF-8" or "UTF-16"
+  QString LineBreak;  // the file's own line break (CRLF, LF or CR); LF when it has none
+  bool BOM = false;   // the file began with a byte-order mark
+  bool BigEndian = false; // UTF-16 big-endian
+};
+
+// The encoding of the bytes: "UTF-8", "UTF-16LE", "UTF-16BE" or "ANSI".
+QString DetectEncoding(const QByteArray &bytes);
+DecodedText Decode(const QByteArray &bytes);
+// Decode's text alone, without the search for the line break.
+QString DecodeText(const QByteArray &bytes);
+
+// The line break used most often in the text (CR LF, LF or CR; CR LF wins a tie, then LF);
+// LF when the text has no line break at all.
+QString DetectLineBreak(const QString &text);
+// Every CR LF, LF and CR of the text replaced by lineBreak; nothing is added at the end.
+QString ConvertLineBreaks(const QString &text, const QString &lineBreak);
+// The text's lines, split at CR LF, LF or CR; a text ending in a line break has no empty
+// last line.
+QStringList SplitLines(const QString &text);
+// The parts of the text between its line breaks (CR LF, LF or CR): one more part than breaks,
+// so a text ending in a line break ends with an empty part.
+QStringList SplitAtLineBreaks(const QString &text);
+
+// True when the text can be written with the encoding without losing a character
+// (only "ANSI" can fail).
+bool CanEncode(const QString &text, const QString &encoding);
+// The bytes of the text in the encoding: "ANSI" Windows-1252, "UTF-8" without byte-order mark,
+// anything else UTF-16 little-endian with FF FE. *lossless is cleared when a character had to
+// be replaced.
+QByteArray Encode(const QString &text, const QString &encoding, bool *lossless = nullptr);
+
+// The editor's encoding name for any encoding text ("utf-8", "Unicode", "CP1252"...).
+QString EncodingAsString(const QString &encoding);
+// "Dos" for CR LF, "Unix" for LF, "Mac" for anything else, and back.
+QString LinebreakAsString(const QString &lineBreak);
+QString LinebreakAsCtrls(const QString &name);
+
+// The extension of the file-name part, with its point ("" when there is none).
+QString ExtractFileExt(const QString &path);
+// Unit1.pas -> Unit1.~as, Main.java -> Main.~ava, a.h -> a.~, Makefile -> Makefile.~
+QString BackupName(const QString &path);
+// ".xml" files (any case) are never backed up.
+bool MakesBackup(const QString &path);
+
+// The whole file, refusing files over MaxFileSize; raises EFileError.
+QByteArray ReadFileBytes(const QString &path);
+DecodedText LoadFile(const QString &path);
+// The file's text with the editor's encoding detection, for readers that only want the text.
+QString LoadText(const QString &path);
+
+// Writes the bytes through a sibling temporary file renamed over the target. With backup (and
+// unless MakesBackup says no) an older backup is deleted and the previous file becomes the
+// backup, after the new content has been written out in full; a failed write leaves the old
+// file in place. Raises EFileError.
+void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup);
+
+// A line with its tabs widened by spaces to the next tab stop (every width columns).
+QString ExpandTabs(const QString &line, int width);
+// The same for every line of a text, in one pass: the columns start again after each line
+// break (CR LF, LF or CR), which stay as they are.
+QString ExpandTextTabs(const QString &text, int width);
+bool ContainsTab(const QString &text);
+// Whether a line of the text (between its line breaks) is longer than length characters.
+bool HasLineLongerThan(const QString &text, qsizetype length);
+
+} // namespace SourceFile

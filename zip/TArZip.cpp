@@ -1,0 +1,1520 @@
+#include "zip/TArZip.h"
+#include "platform/Dialogs.h"
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+constexpr qint64 kChunk = 256 * 1024;
+const QString kWriteError = QStringLiteral("Stream write error");
+
+QString entryError(const QString &name, const QString &reason) {
+  return QStringLiteral("Cannot process file \"%1\": %2").arg(name, reason);
+}
+
+quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+// What lstat says of a path: missing, a real folder, a symbolic link or something else.
+enum class PathKind { Missing, Folder, Link, Other };
+PathKind pathKind(const QString &path) {
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    return PathKind::Missing;
+  if (S_ISLNK(st.st_mode))
+    return PathKind::Link;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+// The entry's name as a path below a target folder ("a/b/c.txt"), or false with the reason when it
+// would leave the folder.
+bool relativeTargetPath(const QString &entryName, QString &relative, QString &reason) {
+  QString s = entryName;
+  s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (s.contains(QChar(0))) {
+    reason = QStringLiteral("the name holds a NUL character");
+    return false;
+  }
+  if (s.startsWith(QLatin1Char('/'))) {
+    reason = QStringLiteral("the name is absolute");
+    return false;
+  }
+  if (s.size() >= 2 && s.at(1) == QLatin1Char(':')) {
+    reason = QStringLiteral("the name has a drive prefix");
+    return false;
+  }
+  QStringList parts;
+  for (const QString &part : s.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".."))  {
+      reason = QStringLiteral("the name leaves the target folder");
+      return false;
+    }
+    if (part != QLatin1String("."))
+      parts.append(part);
+  }
+  if (parts.isEmpty()) {
+    reason = QStringLiteral("the name is empty");
+    return false;
+  }
+  relative = parts.join(QLatin1Char('/'));
+  return true;
+}
+
+// Writes a file's bytes to a private sibling and renames it over the name when all went well, so
+// a failure leaves no partial file and a symbolic link at the name is replaced, not written through.
+class AtomicFile {
+public:
+  explicit AtomicFile(const QString &fileName) : target_(fileName) {
+    const QFileInfo info(fileName);
+    QByteArray templ = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                         QStringLiteral(".XXXXXX"));
+    fd_ = ::mkstemp(templ.data());
+    if (fd_ < 0)
+      fail(errno);
+    temp_ = templ;
+  }
+  ~AtomicFile() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    if (!temp_.isEmpty())
+      ::unlink(temp_.constData());
+  }
+  void write(const char *data, qint64 size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size_t(size));
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        fail(errno);
+      }
+      data += n;
+      size -= n;
+    }
+  }
+  void commit(bool readOnly) {
+    mode_t mode = 0666 & ~processUmask();
+    if (readOnly)
+      mode &= ~mode_t(0222);
+    ::fchmod(fd_, mode);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+      fail(errno);
+    if (::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
+      fail(errno);
+    temp_.clear();
+  }
+
+private:
+  [[noreturn]] void fail(int err) {
+    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(target_), QString::fromLocal8Bit(std::strerror(err))));
+  }
+  QString target_;
+  QByteArray temp_;
+  int fd_ = -1;
+};
+
+bool wildcardMatch(const QChar *s, const QChar *se, const QChar *m, const QChar *me) {
+  // Iterative glob with one backtrack point: "*" any run, "?" one character.
+  const QChar *star = nullptr, *resume = nullptr;
+  while (s != se) {
+    if (m != me && (*m == QLatin1Char('?') || m->toCaseFolded() == s->toCaseFolded())) {
+      ++s;
+      ++m;
+    } else if (m != me && *m == QLatin1Char('*')) {
+      star = m++;
+      resume = s;
+    } else if (star) {
+      m = star + 1;
+      s = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m != me && *m == QLatin1Char('*'))
+    ++m;
+  return m == me;
+}
+
+// The bytes of a memory stream, when the archive stream is one.
+const char *bufferData(QIODevice *stream, qint64 &size) {
+  if (auto *buffer = qobject_cast<QBuffer *>(stream)) {
+    size = buffer->buffer().size();
+    return buffer->buffer().constData();
+  }
+  return nullptr;
+}
+} // namespace
+
+// A read-only view of the archive: the mapped file or the memory stream's bytes, when either is
+// to be had; otherwise reads go through the stream.
+struct TArZip::Source {
+  QFile *file = nullptr;
+  uchar *map = nullptr;
+  const char *data = nullptr;
+  qint64 size = 0;
+  ~Source() {
+    if (file && map)
+      file->unmap(map);
+  }
+};
+
+TArZip::TArZip(QObject *owner) : QObject(owner), FZipHeader(new TArZipEntries(this)) {}
+
+TArZip::~TArZip() {
+  dropMap();
+  FZipHeader->clear();
+  if (!FExternalStream)
+    delete FZipStream;
+  delete FZipHeader;
+}
+
+void TArZip::DoChange(int changeType) {
+  if (OnZipChange)
+    OnZipChange(this, changeType);
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void TArZip::Open(const QString &fileName, bool readOnly) {
+  Close();
+  LoadFromFile(fileName, readOnly);
+  FFileName = fileName;
+}
+
+void TArZip::Open(QIODevice *stream) {
+  Close();
+  LoadFromStream(stream);
+}
+
+void TArZip::Close() {
+  dropMap();
+  FZipHeader->clear();
+  if (!FExternalStream)
+    delete FZipStream;
+  FZipStream = nullptr;
+  FExternalStream = false;
+  FIsZipFile = false;
+  FHasBadEntries = false;
+  FReadOnly = false;
+  FIsDirty = true;
+  directoryPending_ = rebuildPending_ = false;
+  FEndOfCentralDir = {};
+  FEndOfCentralDirPos = FZipCommentPos = dataEnd_ = 0;
+  commentBytes_.clear();
+  DoChange(zcClosed);
+}
+
+void TArZip::LoadFromFile(const QString &fileName, bool readOnly) {
+  const QFileInfo info(fileName);
+  if (!info.exists())
+    throw EZipError(QStringLiteral("File \"%1\" not found!").arg(fileName));
+  const bool ro = readOnly || (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) == 0;
+  auto *file = new QFile(fileName);
+  if (info.isDir() || !file->open(ro ? QIODevice::ReadOnly : QIODevice::ReadWrite)) {
+    const QString why = info.isDir() ? QStringLiteral("Is a directory") : file->errorString();
+    delete file;
+    MessageDlg(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), why),
+               TMsgDlgType::mtError, mbOK);
+    return;
+  }
+  FReadOnly = ro;
+  FZipStream = file;
+  FExternalStream = false;
+  LoadFromStream(file);
+}
+
+void TArZip::LoadFromStream(QIODevice *stream) {
+  if (stream != FZipStream) {
+    FZipStream = stream;
+    FExternalStream = true;
+  }
+  try {
+    FIsZipFile = FZipHeader->ParseZip(stream);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  if (!FIsZipFile)
+    Close();
+  FIsDirty = true;
+  DoChange(zcOpened);
+}
+
+void TArZip::setActive(bool value) {
+  if (FFileName.isEmpty())
+    return;
+  if (value)
+    Open(FFileName, false);
+  else
+    Close();
+}
+
+void TArZip::setCompressionType(TZipCompressionType value) {
+  FZipCompressionType = value == ctUnknown ? ctNormal : value;
+}
+
+// ---------------------------------------------------------------- access to the archive's bytes
+
+qint64 TArZip::archiveSize() const { return FZipStream ? FZipStream->size() : 0; }
+
+const char *TArZip::mapped(qint64 pos, qint64 size) const {
+  if (!FZipStream)
+    return nullptr;
+  if (!source_) {
+    source_ = std::make_unique<Source>();
+    if (auto *file = qobject_cast<QFile *>(FZipStream)) {
+      const qint64 n = file->size();
+      if (n > 0) {
+        source_->map = file->map(0, n);
+        if (source_->map) {
+          source_->file = file;
+          source_->data = reinterpret_cast<const char *>(source_->map);
+          source_->size = n;
+        }
+      }
+    } else if (const char *data = bufferData(FZipStream, source_->size)) {
+      source_->data = data;
+    }
+  }
+  if (!source_->data || pos < 0 || size < 0 || pos > source_->size || size > source_->size - pos)
+    return nullptr;
+  return source_->data + pos;
+}
+
+void TArZip::dropMap() const { source_.reset(); }
+
+bool TArZip::readAt(qint64 pos, char *buffer, qint64 size) const {
+  if (!FZipStream || pos < 0 || size < 0 || pos > archiveSize() || size > archiveSize() - pos)
+    return false;
+  if (const char *p = mapped(pos, size)) {
+    std::memcpy(buffer, p, size_t(size));
+    return true;
+  }
+  return FZipStream->seek(pos) && FZipStream->read(buffer, size) == size;
+}
+
+// ---------------------------------------------------------------- parsing
+
+bool TArZip::parseZip(QIODevice *stream) {
+  if (stream != FZipStream) {
+    dropMap();
+    FZipStream = stream;
+  }
+  dropMap();
+  FZipHeader->FIsZipFile = false;
+  FZipHeader->clear();
+  FHasBadEntries = false;
+  commentBytes_.clear();
+  FEndOfCentralDir = {};
+  if (FindEndOfCentralDirectory()) {
+    if (ParseCentralHeaders()) {
+      FZipHeader->FIsZipFile = true;
+      LoadLocalHeaders();
+    }
+  } else if (ParseLocalHeaders()) {
+    FZipHeader->FIsZipFile = FZipHeader->Count() > 0;
+    FHasBadEntries = true;
+  }
+  FZipHeader->invalidateIndex();
+  FIsDirty = true;
+  return FZipHeader->FIsZipFile;
+}
+
+bool TArZip::FindEndOfCentralDirectory() {
+  const qint64 size = archiveSize();
+  if (size < TEndOfCentralDir::kSize)
+    return false;
+  // Everything the three windows can reach, read once.
+  const qint64 tailStart = std::max<qint64>(0, size - (65536 + 1046 + 64));
+  QByteArray tail(size - tailStart, Qt::Uninitialized);
+  if (!readAt(tailStart, tail.data(), tail.size()))
+    return false;
+  const auto at = [&](qint64 p) { return reinterpret_cast<const uchar *>(tail.constData() + (p - tailStart)); };
+  qint64 window = std::min<qint64>(256, size);
+  qint64 p = size - TEndOfCentralDir::kSize;
+  qint64 c = window;
+  int stage = 0;
+  for (;;) {
+    while (c >= 0) {
+      if (p < tailStart) { // before the stream's start: nothing more in this window
+        c = -1;
+        break;
+      }
+      const uchar *b = at(p);
+      if (b[0] != 'P') {
+        --p;
+        --c;
+      } else if (b[1] == 'K' && b[2] == 5 && b[3] == 6) {
+        FEndOfCentralDirPos = p;
+        FEndOfCentralDir.Decode(reinterpret_cast<const char *>(b));
+        FZipCommentPos = p + TEndOfCentralDir::kSize;
+        const qint64 commentLength = std::min<qint64>(FEndOfCentralDir.ZipfileCommentLength, size - FZipCommentPos);
+        commentBytes_ = QByteArray(reinterpret_cast<const char *>(b) + TEndOfCentralDir::kSize, commentLength);
+        dataEnd_ = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+        // A ZIP64 archive keeps its real numbers elsewhere; reading this record would misread it.
+        const bool locator = p >= 20 && p - 20 >= tailStart && u32(reinterpret_cast<const char *>(at(p - 20))) == 0x07064B50;
+        if (locator || FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
+            FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu)
+          throw EZipError(QStringLiteral("ZIP64 archives are not supported"));
+        return true;
+      } else {
+        p -= 4;
+        c -= 4;
+      }
+    }
+    if (stage == 0) {
+      if (window < 256 || size < 1024)
+        return false;
+      window = 1024;
+      p = size - 278;
+      c = 1024;
+    } else if (stage == 1) {
+      if (size < 65536)
+        return false;
+      window = 65536;
+      p = size - 1046;
+      c = 65536;
+    } else {
+      return false;
+    }
+    ++stage;
+  }
+}
+
+bool TArZip::ParseCentralHeaders() {
+  const int total = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
+  qint64 pos = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+  char fixed[TCentralDirectoryFile::kSize];
+  for (int i = 0; i < total; ++i) {
+    if (!readAt(pos, fixed, sizeof fixed))
+      return false;
+    TCentralDirectoryFile record;
+    record.Decode(fixed);
+    if (record.CentralFileHeaderSignature != kCentralFileHeaderSignature)
+      return false;
+    const qint64 variable = qint64(record.FilenameLength) + record.ExtraFieldLength + record.FileCommentLength;
+    QByteArray rest(variable, Qt::Uninitialized);
+    if (!readAt(pos + TCentralDirectoryFile::kSize, rest.data(), variable))
+      return false;
+    record.FileName = rest.left(record.FilenameLength);
+    record.ExtraField = rest.mid(record.FilenameLength, record.ExtraFieldLength);
+    record.FileComment = rest.mid(record.FilenameLength + record.ExtraFieldLength);
+    if (record.CompressedSize == 0xFFFFFFFFu || record.UncompressedSize == 0xFFFFFFFFu ||
+        record.RelativeOffsetOfLocalHeader == 0xFFFFFFFFu)
+      throw EZipError(QStringLiteral("ZIP64 archives are not supported"));
+    FZipHeader->append(std::make_unique<TArZipEntriesEntry>(FZipHeader, record));
+    if (OnZipOpen)
+      OnZipOpen(this, i, total);
+    pos += TCentralDirectoryFile::kSize + variable;
+  }
+  return FZipHeader->Count() == total;
+}
+
+void TArZip::LoadLocalHeaders() {
+  FHasBadEntries = false;
+  const int total = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
+  for (int i = 0; i < FZipHeader->Count(); ++i) {
+    if (OnZipOpen)
+      OnZipOpen(this, i, total);
+    TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
+    if (!ReadLocalHeader(entry, entry->FLocalFile))
+      FHasBadEntries = true;
+  }
+}
+
+bool TArZip::readLocalAt(qint64 offset, TLocalFile &local) const {
+  char fixed[TLocalFile::kSize];
+  if (!readAt(offset, fixed, sizeof fixed) || u32(fixed) != kLocalFileHeaderSignature)
+    return false;
+  local.Decode(fixed);
+  QByteArray rest(qint64(local.FilenameLength) + local.ExtraFieldLength, Qt::Uninitialized);
+  if (!readAt(offset + TLocalFile::kSize, rest.data(), rest.size()))
+    return false;
+  local.FileName = rest.left(local.FilenameLength);
+  local.ExtraField = rest.mid(local.FilenameLength);
+  return true;
+}
+
+bool TArZip::ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const {
+  local = {};
+  TLocalFile read;
+  if (!readLocalAt(entry->FCentralDirectoryFile.RelativeOffsetOfLocalHeader, read))
+    return false;
+  if (read.GeneralPurposeBitFlag & 8) {
+    read.Crc32 = entry->FCentralDirectoryFile.Crc32;
+    read.CompressedSize = entry->FCentralDirectoryFile.CompressedSize;
+    read.UncompressedSize = entry->FCentralDirectoryFile.UncompressedSize;
+  }
+  local = read;
+  return true;
+}
+
+int TArZip::descriptorSize(const TArZipEntriesEntry *entry) const {
+  if (!(entry->FCentralDirectoryFile.GeneralPurposeBitFlag & 8))
+    return 0;
+  if (entry->FDescriptorSize >= 0)
+    return entry->FDescriptorSize;
+  const TLocalFile &l = entry->FLocalFile;
+  const qint64 end = qint64(entry->LocalOffset()) + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength +
+                     entry->SizeCompressed();
+  char sig[4];
+  int size = 0;
+  if (readAt(end, sig, 4) && u32(sig) == kDataDescriptorSignature && end + 16 <= archiveSize())
+    size = 16;
+  else if (end + 12 <= archiveSize())
+    size = 12;
+  entry->FDescriptorSize = size;
+  return size;
+}
+
+bool TArZip::findDescriptor(qint64 dataStart, quint32 &crc, quint32 &compressed, quint32 &uncompressed) const {
+  // The descriptor's signature, followed by a compressed size that matches the distance.
+  const qint64 size = archiveSize();
+  QByteArray block;
+  for (qint64 from = dataStart; from + 16 <= size;) {
+    const qint64 n = std::min<qint64>(kChunk + 16, size - from);
+    block.resize(n);
+    if (!readAt(from, block.data(), n))
+      return false;
+    const char *b = block.constData();
+    for (qint64 i = 0; i + 16 <= n; ++i) {
+      if (b[i] != 'P' || u32(b + i) != kDataDescriptorSignature)
+        continue;
+      const qint64 distance = from + i - dataStart;
+      if (u32(b + i + 8) == quint64(distance)) {
+        crc = u32(b + i + 4);
+        compressed = u32(b + i + 8);
+        uncompressed = u32(b + i + 12);
+        return true;
+      }
+    }
+    from += n - 15;
+  }
+  return false;
+}
+
+bool TArZip::ParseLocalHeaders() {
+  FZipHeader->FLocalHeaderNumFiles = 0;
+  FZipHeader->clear();
+  qint64 pos = 0;
+  qint64 directorySize = 0;
+  bool found = false;
+  const qint64 size = archiveSize();
+  for (;;) {
+    char fixed[4];
+    if (!readAt(pos, fixed, 4) || u32(fixed) != kLocalFileHeaderSignature) {
+      FEndOfCentralDir = {};
+      FEndOfCentralDir.EndOfCentralDirSignature = kEndOfCentralDirSignature;
+      FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk = FEndOfCentralDir.TotalNumberOfEntries =
+          quint16(FZipHeader->Count());
+      FEndOfCentralDir.SizeOfTheCentralDirectory = quint32(directorySize);
+      FEndOfCentralDir.OffsetOfStartOfCentralDirectory = quint32(std::min(pos + 4, size));
+      dataEnd_ = pos;
+      FEndOfCentralDirPos = FZipCommentPos = size;
+      return found;
+    }
+    TLocalFile local;
+    if (!readLocalAt(pos, local))
+      return found;
+    found = true;
+    ++FZipHeader->FLocalHeaderNumFiles;
+    const qint64 dataStart = pos + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
+    qint64 next = dataStart + local.CompressedSize;
+    if (local.GeneralPurposeBitFlag & 8) {
+      // No sizes in the header: only an entry whose descriptor is found can be sized.
+      if (!findDescriptor(dataStart, local.Crc32, local.CompressedSize, local.UncompressedSize))
+        return found;
+      next = dataStart + local.CompressedSize + 16;
+    }
+    if (next > size || FZipHeader->Count() >= 0xFFFF) // a cut-off entry is not listed
+      return found;
+    TCentralDirectoryFile c;
+    c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
+    c.VersionMadeBy = 20;
+    c.VersionNeededToExtract = local.VersionNeededToExtract;
+    c.GeneralPurposeBitFlag = local.GeneralPurposeBitFlag;
+    c.CompressionMethod = local.CompressionMethod;
+    c.LastModFileTimeDate = local.LastModFileTimeDate;
+    c.Crc32 = local.Crc32;
+    c.CompressedSize = local.CompressedSize;
+    c.UncompressedSize = local.UncompressedSize;
+    c.FilenameLength = local.FilenameLength;
+    c.ExtraFieldLength = local.ExtraFieldLength;
+    c.ExternalFileAttributes = local.FileName.endsWith('/') ? 0x10 : 0x20;
+    c.RelativeOffsetOfLocalHeader = quint32(pos);
+    c.FileName = local.FileName;
+    c.ExtraField = local.ExtraField;
+    auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
+    entry->FLocalFile = local;
+    entry->FLocalFile.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+    directorySize += entry->CentralEntrySize();
+    FZipHeader->append(std::move(entry));
+    pos = next;
+  }
+}
+
+// ---------------------------------------------------------------- names
+
+QByteArray TArZip::ToZipName(const QString &path) { return ToZipNameText(path).toUtf8(); }
+
+QString TArZip::ToZipNameText(const QString &path) {
+  QString s = path;
+  s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  int i = s.indexOf(QLatin1String(":/"));
+  if (i >= 0)
+    s.remove(0, i + 2);
+  i = s.indexOf(QLatin1String("//"));
+  if (i >= 0) {
+    s.remove(0, i + 2);
+    for (int k = 0; k < 2; ++k) {
+      const int j = s.indexOf(QLatin1Char('/'));
+      if (j >= 0)
+        s.remove(0, j + 1);
+    }
+  }
+  // An absolute path here has no drive: its leading "/" goes the way of the drive.
+  int lead = 0;
+  while (lead < s.size() && s.at(lead) == QLatin1Char('/'))
+    ++lead;
+  s.remove(0, lead);
+  return s;
+}
+
+QString TArZip::ToLocalZipName(const QString &path) {
+  QString s = ToZipNameText(path);
+  s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return s;
+}
+
+namespace {
+QString localEntryForm(const QString &entryName) {
+  QString s = entryName;
+  s.replace(QLatin1String("//"), QLatin1String("\\"));
+  s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  const int i = s.indexOf(QLatin1String(":\\"));
+  if (i >= 0)
+    s.remove(0, i + 2);
+  return s;
+}
+int lastDelimiter(const QString &s) {
+  return std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char(':')));
+}
+} // namespace
+
+QString TArZip::GetFileName(const QString &entryName) {
+  const QString s = localEntryForm(entryName);
+  return s.mid(lastDelimiter(s) + 1);
+}
+
+QString TArZip::GetFilePath(const QString &entryName) {
+  const QString s = localEntryForm(entryName);
+  return s.left(lastDelimiter(s) + 1);
+}
+
+QString TArZip::RemoveRootFolder(const QString &path, const QString &rootFolder) {
+  if (rootFolder.isEmpty() || !path.startsWith(rootFolder, Qt::CaseInsensitive))
+    return path;
+  QString s = path.mid(rootFolder.size());
+  if (s.startsWith(QLatin1Char('\\')) || s.startsWith(QLatin1Char('/')))
+    s.remove(0, 1);
+  return s;
+}
+
+bool TArZip::MatchesMask(const QString &name, const QString &mask) {
+  if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+    return true;
+  return wildcardMatch(name.constData(), name.constData() + name.size(), mask.constData(),
+                       mask.constData() + mask.size());
+}
+
+QString TArZip::GetTempFileName() {
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX"));
+  file.setAutoRemove(false);
+  if (!file.open())
+    return QDir::currentPath();
+  return file.fileName();
+}
+
+const StringList &TArZip::FileNames() const {
+  if (FIsDirty) {
+    FFileNames.Clear();
+    for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
+      FFileNames.Add(GetFilePath(e->FileName()) + GetFileName(e->FileName()));
+    FIsDirty = false;
+  }
+  return FFileNames;
+}
+
+StringList TArZip::Comment() const {
+  StringList lines;
+  if (FZipStream && !commentBytes_.isEmpty()) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(commentBytes_);
+    if (utf8.hasError())
+      text = QString::fromLatin1(commentBytes_);
+    lines.setText(text);
+  }
+  return lines;
+}
+
+void TArZip::setComment(const StringList &lines) {
+  if (lines.Text() == Comment().Text() || !FZipStream)
+    return;
+  checkWritable();
+  commentBytes_ = lines.Text().toUtf8().left(0xFFFF);
+  if (directoryPending_) {
+    writeDirectory();
+    return;
+  }
+  FEndOfCentralDir.ZipfileCommentLength = quint16(commentBytes_.size());
+  writeAt(FEndOfCentralDirPos, FEndOfCentralDir.Encode() + commentBytes_);
+  FZipCommentPos = FEndOfCentralDirPos + TEndOfCentralDir::kSize;
+  truncateAt(FZipCommentPos + commentBytes_.size());
+}
+
+// ---------------------------------------------------------------- extraction
+
+QByteArray TArZip::compressedData(const TArZipEntriesEntry *entry) const {
+  const quint16 method = entry->CompressionMethod();
+  TLocalFile local;
+  if ((method != 0 && method != 8) || !ReadLocalHeader(entry, local))
+    return {};
+  const qint64 start = qint64(entry->LocalOffset()) + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
+  QByteArray data;
+  if (method == 8) {
+    static const uchar flg[4] = {0x9C, 0xDA, 0x5E, 0x01};
+    data.append(char(0x78));
+    data.append(char(flg[(entry->BitFlag() >> 1) & 3]));
+  }
+  const qint64 head = data.size();
+  data.resize(head + entry->SizeCompressed());
+  if (!readAt(start, data.data() + head, entry->SizeCompressed()))
+    return {};
+  return data;
+}
+
+void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const {
+  const QString name = entry->FileName();
+  if (entry->IsEncrypted())
+    throw EZipError(entryError(name, QStringLiteral("File is encrypted")));
+  const quint16 method = entry->CompressionMethod();
+  if (method != 0 && method != 8)
+    throw EZipError(entryError(name, QStringLiteral("Unknown compression method %1").arg(method)));
+  TLocalFile local;
+  if (!ReadLocalHeader(entry, local))
+    throw EZipError(entryError(name, QStringLiteral("Local header is missing")));
+  const qint64 start = qint64(entry->LocalOffset()) + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
+  const qint64 compressed = entry->SizeCompressed();
+  const qint64 size = entry->SizeUncompressed();
+  if (start + compressed > archiveSize())
+    throw EZipError(entryError(name, QStringLiteral("Data ends beyond the archive")));
+  FCurrentDFS = size;
+  quint32 crc = 0;
+  QByteArray buffer;
+  // Hands out the compressed data in pieces: straight from the mapping, or read into a buffer.
+  qint64 taken = 0;
+  const auto nextPiece = [&](const char *&piece, qint64 &length) {
+    length = std::min(kChunk, compressed - taken);
+    piece = mapped(start + taken, length);
+    if (!piece) {
+      buffer.resize(length);
+      if (!readAt(start + taken, buffer.data(), length))
+        throw EZipError(entryError(name, QStringLiteral("Data ends beyond the archive")));
+      piece = buffer.constData();
+    }
+    taken += length;
+  };
+  if (method == 0) {
+    if (compressed < size)
+      throw EZipError(entryError(name, QStringLiteral("Data is shorter than its size")));
+    qint64 left = size;
+    while (left > 0) {
+      const char *piece;
+      qint64 length;
+      nextPiece(piece, length);
+      length = std::min(length, left);
+      crc = UpdateCRC32(crc, piece, length);
+      if (sink)
+        sink(piece, length);
+      left -= length;
+    }
+  } else {
+    // Raw inflate decodes the same data as the zlib-format inflate behind a made-up header, and
+    // tells where the deflate data ends.
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+      throw EZipError(entryError(name, QStringLiteral("Decompression could not start")));
+    struct End {
+      z_stream *z;
+      ~End() { inflateEnd(z); }
+    } end{&z};
+    QByteArray out(kChunk, Qt::Uninitialized);
+    qint64 produced = 0;
+    for (;;) {
+      if (z.avail_in == 0 && taken < compressed) {
+        const char *piece;
+        qint64 length;
+        nextPiece(piece, length);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece));
+        z.avail_in = uInt(length);
+      }
+      // Room for one byte more than the stated size, so that excess output shows.
+      const qint64 room = std::min<qint64>(kChunk, size - produced + 1);
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = uInt(room);
+      const int ret = inflate(&z, Z_NO_FLUSH);
+      const qint64 got = room - z.avail_out;
+      if (got > 0) {
+        produced += got;
+        if (produced > size)
+          throw EZipError(entryError(name, QStringLiteral("Data is longer than its size")));
+        crc = UpdateCRC32(crc, out.constData(), got);
+        if (sink)
+          sink(out.constData(), got);
+        if (OnDecompressFile)
+          OnDecompressFile(const_cast<TArZip *>(this), produced, size);
+      }
+      if (ret == Z_STREAM_END)
+        break;
+      if (ret != Z_OK && ret != Z_BUF_ERROR)
+        throw EZipError(entryError(name, QStringLiteral("Data error (%1)")
+                                             .arg(QString::fromLatin1(z.msg ? z.msg : "inflate failed"))));
+      if (got == 0 && z.avail_in == 0 && taken >= compressed)
+        break;
+    }
+    if (produced != size)
+      throw EZipError(entryError(name, QStringLiteral("Data is shorter than its size")));
+  }
+  if (crc != entry->CRC32())
+    throw EZipError(entryError(name, QStringLiteral("CRC error")));
+}
+
+void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, TOverwriteAction &action) {
+  if (entry->IsFolder()) {
+    if (pathKind(fileName) != PathKind::Folder && !QDir().mkpath(fileName))
+      throw EFileError(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(fileName)));
+    return;
+  }
+  QString target = fileName;
+  if (pathKind(target) != PathKind::Missing) {
+    if ((action == oaSkip || action == oaOverwrite) && OnOverwriteFile)
+      OnOverwriteFile(this, target, action);
+    if (action == oaSkip || action == oaSkipAll)
+      return;
+  }
+  AtomicFile file(target);
+  extractTo(entry, [&file](const char *data, qint64 size) { file.write(data, size); });
+  file.commit(FApplyAttributes && (entry->Attributes() & 1));
+}
+
+void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
+  QString root = targetDirectory;
+  while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+    root.chop(1);
+  TOverwriteAction action = FOverwriteAction; // carries from entry to entry
+  const auto refuse = [this](const TArZipEntriesEntry *e, const QString &reason) {
+    if (OnRefuseFile)
+      OnRefuseFile(this, e->FileName(), reason);
+  };
+  for (int i = 0; i < FZipHeader->Count(); ++i) {
+    TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
+    if (selectedOnly && !entry->Selected())
+      continue;
+    QString relative, reason;
+    if (!relativeTargetPath(entry->FileName(), relative, reason)) {
+      refuse(entry, reason);
+      continue;
+    }
+    // Every folder on the way must be a real folder or missing: nothing is written through a link.
+    QStringList parts = relative.split(QLatin1Char('/'));
+    const QString leaf = entry->IsFolder() ? QString() : parts.takeLast();
+    QString path = root;
+    QStringList missing;
+    bool refused = false;
+    for (const QString &part : std::as_const(parts)) {
+      path += QLatin1Char('/') + part;
+      const PathKind kind = missing.isEmpty() ? pathKind(path) : PathKind::Missing;
+      if (kind == PathKind::Link || kind == PathKind::Other) {
+        refuse(entry, kind == PathKind::Link ? QStringLiteral("a folder on its way is a symbolic link")
+                                             : QStringLiteral("a folder on its way is a file"));
+        refused = true;
+        break;
+      }
+      if (kind == PathKind::Missing)
+        missing.append(path);
+    }
+    if (refused)
+      continue;
+    for (const QString &folder : std::as_const(missing))
+      if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+        throw EFileError(QStringLiteral("Cannot create folder \"%1\". %2")
+                             .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+    if (entry->IsFolder())
+      continue;
+    extractToFile(entry, path + QLatin1Char('/') + leaf, action);
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+void writeAll(QIODevice *out, const char *data, qint64 size) {
+  if (out->write(data, size) != size)
+    throw EFileError(kWriteError);
+}
+void writeAll(QIODevice *out, const QByteArray &bytes) { writeAll(out, bytes.constData(), bytes.size()); }
+const QString kZip64Needed = QStringLiteral("The archive would need ZIP64 records, which are not supported");
+} // namespace
+
+void TArZip::checkWritable() const {
+  if (!FZipStream)
+    throw EZipError(QStringLiteral("No archive is open"));
+  if (FReadOnly || !FZipStream->isWritable())
+    throw EFileError(kWriteError);
+}
+
+void TArZip::writeAt(qint64 pos, const char *data, qint64 size) {
+  checkWritable();
+  dropMap();
+  if (!FZipStream->seek(pos))
+    throw EFileError(kWriteError);
+  writeAll(FZipStream, data, size);
+}
+
+void TArZip::truncateAt(qint64 size) {
+  dropMap();
+  if (auto *file = qobject_cast<QFileDevice *>(FZipStream)) {
+    if (!file->resize(size))
+      throw EFileError(kWriteError);
+  } else if (auto *buffer = qobject_cast<QBuffer *>(FZipStream)) {
+    if (buffer->pos() > size)
+      buffer->seek(size);
+    buffer->buffer().resize(size);
+  } else if (FZipStream->size() != size) {
+    throw EFileError(kWriteError);
+  }
+}
+
+int TArZip::compressionLevel() const {
+  switch (FZipCompressionType) {
+  case ctMaximum: return 9;
+  case ctFast:
+  case ctSuperFast: return 1;
+  case ctNone: return 0;
+  default: return Z_DEFAULT_COMPRESSION;
+  }
+}
+
+void TArZip::writeDirectory() {
+  checkWritable();
+  if (FZipHeader->Count() > 0xFFFF)
+    throw EZipError(kZip64Needed);
+  QByteArray bytes;
+  for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
+    bytes += e->FCentralDirectoryFile.Encode();
+  if (dataEnd_ + bytes.size() > 0xFFFFFFFFll)
+    throw EZipError(kZip64Needed);
+  TEndOfCentralDir end = FEndOfCentralDir;
+  end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
+  end.TotalNumberOfEntriesOnThisDisk = end.TotalNumberOfEntries = quint16(FZipHeader->Count());
+  end.SizeOfTheCentralDirectory = quint32(bytes.size());
+  end.OffsetOfStartOfCentralDirectory = quint32(dataEnd_);
+  end.ZipfileCommentLength = quint16(commentBytes_.size());
+  const qint64 endPos = dataEnd_ + bytes.size();
+  bytes += end.Encode();
+  bytes += commentBytes_;
+  writeAt(dataEnd_, bytes);
+  truncateAt(dataEnd_ + bytes.size());
+  FEndOfCentralDir = end;
+  FEndOfCentralDirPos = endPos;
+  FZipCommentPos = endPos + TEndOfCentralDir::kSize;
+  directoryPending_ = false;
+}
+
+void TArZip::WriteCentralDirectory() { writeDirectory(); }
+
+void TArZip::additionDone() {
+  FIsDirty = true;
+  FZipHeader->invalidateIndex();
+  if (FBatchMode) {
+    directoryPending_ = true;
+    rebuildPending_ = rebuildPending_ || FZipSaveMethod == RebuildAll;
+    return;
+  }
+  writeDirectory();
+  if (FZipSaveMethod == RebuildAll)
+    Rebuild();
+  DoChange(zcAdded);
+}
+
+void TArZip::flushPending() {
+  if (rebuildPending_)
+    Rebuild();
+  else if (directoryPending_)
+    writeDirectory();
+}
+
+void TArZip::runBatch(int changeType, const std::function<void()> &work) {
+  const bool saved = FBatchMode;
+  FBatchMode = true;
+  try {
+    work();
+  } catch (...) {
+    FBatchMode = saved;
+    if (!saved) {
+      try {
+        flushPending();
+      } catch (...) {
+      }
+    }
+    DoChange(changeType);
+    throw;
+  }
+  FBatchMode = saved;
+  if (!saved)
+    flushPending();
+  DoChange(changeType);
+}
+
+QString TArZip::newEntryName(const QString &fileName) const {
+  QString s = fileName;
+  if (!FStoreRelativePath)
+    s = s.mid(std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\'))) + 1);
+  s = ToZipNameText(s);
+  if (s.isEmpty())
+    throw EZipError(QStringLiteral("An archive entry needs a name"));
+  return s;
+}
+
+void TArZip::removeSameName(const QString &name) {
+  const int i = IndexOf(name);
+  if (i < 0)
+    return;
+  const bool saved = FBatchMode;
+  FBatchMode = true;
+  try {
+    removeEntries({i}, false);
+  } catch (...) {
+    FBatchMode = saved;
+    throw;
+  }
+  FBatchMode = saved;
+}
+
+TArZipEntriesEntry *TArZip::appendNewEntry(const QString &name, quint16 attributes, TDateTime date) {
+  checkWritable();
+  const QByteArray bytes = name.toUtf8();
+  if (bytes.size() > 0xFFFF)
+    throw EZipError(entryError(name, QStringLiteral("The name is too long")));
+  if (dataEnd_ + TLocalFile::kSize + bytes.size() > 0xFFFFFFFFll || FZipHeader->Count() >= 0xFFFF)
+    throw EZipError(kZip64Needed);
+  TCentralDirectoryFile c;
+  c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
+  c.VersionMadeBy = c.VersionNeededToExtract = 20;
+  c.LastModFileTimeDate = DateTimeToDosDateTime(date);
+  c.FilenameLength = quint16(bytes.size());
+  c.ExternalFileAttributes = attributes;
+  c.RelativeOffsetOfLocalHeader = quint32(dataEnd_);
+  c.FileName = bytes;
+  TLocalFile l;
+  l.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+  l.VersionNeededToExtract = 20;
+  l.LastModFileTimeDate = c.LastModFileTimeDate;
+  l.FilenameLength = c.FilenameLength;
+  l.FileName = bytes;
+  writeAt(dataEnd_, l.Encode() + bytes);
+  auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
+  entry->FLocalFile = l;
+  entry->FDescriptorSize = 0;
+  entry->FDate = date;
+  TArZipEntriesEntry *result = entry.get();
+  FZipHeader->append(std::move(entry));
+  return result;
+}
+
+bool TArZip::AddFolderChain(const QString &path, quint16 attributes, TDateTime date) {
+  const QString local = ToLocalZipName(path);
+  const QString folder = local.left(local.lastIndexOf(QLatin1Char('\\')) + 1);
+  for (int p = folder.indexOf(QLatin1Char('\\')); p >= 0; p = folder.indexOf(QLatin1Char('\\'), p + 1)) {
+    const QString level = ToZipNameText(folder.left(p + 1));
+    if (level == QLatin1String("/") || IndexOf(level) >= 0)
+      continue;
+    TArZipEntriesEntry *entry = appendNewEntry(level, attributes, date);
+    dataEnd_ += TLocalFile::kSize + entry->FCentralDirectoryFile.FilenameLength;
+    additionDone();
+  }
+  return true;
+}
+
+bool TArZip::AddFolderChainNow(const QString &path) { return AddFolderChain(path, 0x10, Now()); }
+
+TArZipEntriesEntry *TArZip::addStream(const QString &fileName, quint16 fileAttr, QIODevice *stream, TDateTime date) {
+  checkWritable();
+  if (FStoreFolders && FStoreRelativePath)
+    AddFolderChainNow(fileName);
+  const QString name = newEntryName(fileName);
+  removeSameName(name);
+  TArZipEntriesEntry *entry = appendNewEntry(name, fileAttr, date);
+  TArZIPStream out(this, entry, compressionLevel());
+  FCurrentDFS = stream->isSequential() ? 0 : stream->size() - stream->pos();
+  QByteArray block(kChunk, Qt::Uninitialized);
+  qint64 taken = 0;
+  for (;;) {
+    const qint64 n = stream->read(block.data(), block.size());
+    if (n <= 0)
+      break;
+    if (out.write(block.constData(), n) != n)
+      throw EZipError(out.error_.isEmpty() ? kWriteError : out.error_);
+    taken += n;
+    if (OnCompressFile)
+      OnCompressFile(this, taken, FCurrentDFS);
+  }
+  out.Finish();
+  if (OnAddItem)
+    OnAddItem(this, fileName);
+  return entry;
+}
+
+std::unique_ptr<TArZIPStream> TArZip::AddEntryThroughStream(const QString &fileName, quint16 fileAttr,
+                                                           TDateTime fileDate) {
+  checkWritable();
+  if (FStoreFolders && FStoreRelativePath)
+    AddFolderChainNow(fileName);
+  const QString name = newEntryName(fileName);
+  removeSameName(name);
+  TArZipEntriesEntry *entry = appendNewEntry(name, fileAttr, fileDate);
+  return std::make_unique<TArZIPStream>(this, entry, compressionLevel());
+}
+
+std::unique_ptr<TArZIPStream> TArZip::AddEntryThroughStream(const QString &fileName) {
+  return AddEntryThroughStream(fileName, 0x20, Now());
+}
+
+void TArZip::finishStream(TArZIPStream *stream) {
+  TArZipEntriesEntry *entry = stream->entry_;
+  const qint64 compressed = stream->compressedBytes();
+  if (stream->total_ > 0xFFFFFFFFll || stream->start_ + compressed > 0xFFFFFFFFll)
+    throw EZipError(kZip64Needed);
+  const quint16 method = stream->total_ > 0 ? 8 : 0;
+  for (auto *fields : {&entry->FCentralDirectoryFile.Crc32, &entry->FLocalFile.Crc32})
+    *fields = stream->crc_;
+  entry->FCentralDirectoryFile.CompressedSize = entry->FLocalFile.CompressedSize = quint32(compressed);
+  entry->FCentralDirectoryFile.UncompressedSize = entry->FLocalFile.UncompressedSize = quint32(stream->total_);
+  entry->FCentralDirectoryFile.CompressionMethod = entry->FLocalFile.CompressionMethod = method;
+  writeAt(entry->LocalOffset(), entry->FLocalFile.Encode());
+  dataEnd_ = stream->start_ + compressed;
+  const TDateTime date = entry->FDate;
+  entry->Derive();
+  entry->FDate = date;
+  additionDone();
+}
+
+TArZipEntriesEntry *TArZip::addFile(const QString &fileName, const QString &newFileName) {
+  const QFileInfo info(fileName);
+  if (!info.exists() || info.isDir())
+    return nullptr;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+  quint16 attributes = 0x20;
+  if ((info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) == 0)
+    attributes |= 0x01;
+  return FZipHeader->AddStream(newFileName, attributes, &file, ToTDateTime(info.lastModified()));
+}
+
+bool TArZip::addFiles(const QStringList &fileNames) {
+  try {
+    runBatch(zcAdded, [&] {
+      for (const QString &name : fileNames)
+        FZipHeader->AddFile(name);
+    });
+  } catch (const std::exception &) {
+    return false;
+  }
+  return true;
+}
+
+void TArZip::visitFolder(const QString &folder, const QString &rootFolder, bool withSubFolders, const QString &wildCard) {
+  const QFileInfo self(folder);
+  AddFolderChain(RemoveRootFolder(folder, rootFolder) + QLatin1Char('/'), 0x10, ToTDateTime(self.lastModified()));
+  const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                        QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo &info : list) {
+    const QString path = info.filePath();
+    if (info.isDir()) {
+      if (info.isSymLink()) // folder walks do not follow links
+        continue;
+      if (FStoreFolders && FStoreRelativePath)
+        AddFolderChain(RemoveRootFolder(path, rootFolder) + QLatin1Char('/'), 0x10, ToTDateTime(info.lastModified()));
+      if (withSubFolders)
+        visitFolder(path, rootFolder, withSubFolders, wildCard);
+    } else if (info.isFile() && MatchesMask(path, wildCard)) {
+      addFile(path, RemoveRootFolder(path, rootFolder));
+    }
+  }
+}
+
+bool TArZip::addFolder(const QString &folderName, const QString &rootFolder, bool withSubFolders, const QString &wildCard) {
+  runBatch(zcAdded, [&] { visitFolder(folderName, rootFolder, withSubFolders, wildCard); });
+  return true;
+}
+
+bool TArZip::addFilesAndFolders(const QStringList &fileNames, const QString &rootFolder, bool withSubFolders) {
+  runBatch(zcAdded, [&] {
+    for (const QString &name : fileNames) {
+      const QFileInfo info(name);
+      if (info.isDir())
+        visitFolder(name, rootFolder, withSubFolders, QStringLiteral("*.*"));
+      else if (info.exists())
+        addFile(name, RemoveRootFolder(name, rootFolder));
+    }
+  });
+  return true;
+}
+
+// ---------------------------------------------------------------- removing, renaming, rebuilding
+
+void TArZip::cutLocalRecord(qint64 offset, qint64 size) {
+  const qint64 end = dataEnd_;
+  const qint64 from0 = std::min(offset + size, end);
+  const qint64 shift = from0 - offset;
+  if (shift <= 0)
+    return;
+  dropMap();
+  QByteArray block(kChunk, Qt::Uninitialized);
+  for (qint64 from = from0, to = offset; from < end;) {
+    const qint64 n = std::min(kChunk, end - from);
+    if (!FZipStream->seek(from) || FZipStream->read(block.data(), n) != n)
+      throw EFileError(QStringLiteral("Stream read error"));
+    writeAt(to, block.constData(), n);
+    from += n;
+    to += n;
+  }
+  dataEnd_ -= shift;
+  for (TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
+    if (e->LocalOffset() > offset)
+      e->FCentralDirectoryFile.RelativeOffsetOfLocalHeader -= quint32(shift);
+}
+
+void TArZip::removeEntries(QList<int> indexes, bool asBatch) {
+  checkWritable();
+  for (int i : std::as_const(indexes))
+    FZipHeader->Items(i); // a bad index fails before anything changes
+  if (!asBatch && indexes.size() == 1) {
+    std::unique_ptr<TArZipEntriesEntry> entry = FZipHeader->take(indexes.first());
+    const qint64 offset = entry->LocalOffset(), size = entry->LocalEntrySize();
+    FIsDirty = true;
+    try {
+      if (FZipSaveMethod == FastSave && FZipHeader->Count() > 0) {
+        cutLocalRecord(offset, size);
+        if (FBatchMode)
+          directoryPending_ = true;
+        else
+          writeDirectory();
+      } else {
+        Rebuild();
+      }
+    } catch (...) {
+      try { // back in step with what the archive holds
+        parseZip(FZipStream);
+      } catch (...) {
+      }
+      throw;
+    }
+    if (!FBatchMode)
+      DoChange(zcRemoved);
+    return;
+  }
+  std::sort(indexes.begin(), indexes.end());
+  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+  const bool saved = FBatchMode;
+  FBatchMode = true;
+  try {
+    for (int k = int(indexes.size()) - 1, removed = 1; k >= 0; --k, ++removed) {
+      FZipHeader->take(indexes.at(k));
+      if (OnRemoveItems)
+        OnRemoveItems(this, removed, indexes.size());
+    }
+    FIsDirty = true;
+    if (!indexes.isEmpty())
+      Rebuild();
+  } catch (...) {
+    FBatchMode = saved;
+    try {
+      parseZip(FZipStream);
+    } catch (...) {
+    }
+    DoChange(zcRemoved);
+    throw;
+  }
+  FBatchMode = saved;
+  DoChange(zcRemoved);
+}
+
+void TArZip::copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const {
+  TLocalFile local;
+  if (!ReadLocalHeader(entry, local))
+    throw EZipError(entryError(entry->FileName(), QStringLiteral("Local header is missing")));
+  const qint64 start = qint64(entry->LocalOffset()) + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
+  const qint64 length = qint64(entry->SizeCompressed()) + descriptorSize(entry);
+  if (start + length > archiveSize())
+    throw EZipError(entryError(entry->FileName(), QStringLiteral("Data ends beyond the archive")));
+  local.FileName = entry->FCentralDirectoryFile.FileName;
+  local.FilenameLength = entry->FCentralDirectoryFile.FilenameLength;
+  writeAll(out, local.Encode() + local.FileName + local.ExtraField);
+  QByteArray block;
+  for (qint64 done = 0; done < length;) {
+    const qint64 n = std::min(kChunk, length - done);
+    if (const char *p = mapped(start + done, n)) {
+      writeAll(out, p, n);
+    } else {
+      block.resize(n);
+      if (!readAt(start + done, block.data(), n))
+        throw EFileError(QStringLiteral("Stream read error"));
+      writeAll(out, block);
+    }
+    done += n;
+  }
+}
+
+QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir &end) {
+  const int count = FZipHeader->Count();
+  QList<qint64> offsets;
+  offsets.reserve(count + 1);
+  for (int i = 0; i < count; ++i) {
+    const TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
+    TLocalFile local;
+    if (repair && (!ReadLocalHeader(entry, local) || !entry->Test())) {
+      offsets.append(-1);
+    } else {
+      const qint64 at = out->pos();
+      if (at > 0xFFFFFFFFll)
+        throw EZipError(kZip64Needed);
+      copyEntryTo(entry, out);
+      offsets.append(at);
+    }
+    if (OnRebuildZip)
+      OnRebuildZip(this, i, count - 1);
+  }
+  const qint64 directoryStart = out->pos();
+  QByteArray directory;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (offsets.at(i) < 0)
+      continue;
+    TCentralDirectoryFile c = FZipHeader->items_.at(i)->FCentralDirectoryFile;
+    c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
+    c.RelativeOffsetOfLocalHeader = quint32(offsets.at(i));
+    directory += c.Encode();
+    ++kept;
+    if (OnRebuildZip)
+      OnRebuildZip(this, i, count - 1);
+  }
+  if (directoryStart + directory.size() > 0xFFFFFFFFll)
+    throw EZipError(kZip64Needed);
+  end = FEndOfCentralDir;
+  end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
+  end.TotalNumberOfEntriesOnThisDisk = end.TotalNumberOfEntries = quint16(kept);
+  end.OffsetOfStartOfCentralDirectory = quint32(directoryStart);
+  end.SizeOfTheCentralDirectory = quint32(directory.size());
+  end.ZipfileCommentLength = quint16(commentBytes_.size());
+  writeAll(out, directory);
+  writeAll(out, end.Encode());
+  writeAll(out, commentBytes_);
+  if (OnRebuildZip)
+    OnRebuildZip(this, 100, 100);
+  return offsets;
+}
+
+void TArZip::SaveToStream(QIODevice *stream) {
+  TEndOfCentralDir end;
+  writeArchive(stream, false, end);
+}
+
+void TArZip::FixZip(QIODevice *stream) {
+  TEndOfCentralDir end;
+  writeArchive(stream, true, end);
+}
+
+void TArZip::Rebuild() {
+  checkWritable();
+  TEndOfCentralDir end;
+  QList<qint64> offsets;
+  auto *file = FExternalStream ? nullptr : qobject_cast<QFile *>(FZipStream);
+  if (file) {
+    // A sibling file renamed over the archive: a failure leaves the archive as it was.
+    const QString path = file->fileName();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    offsets = writeArchive(&out, false, end);
+    if (!out.commit())
+      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    dropMap();
+    auto *reopened = new QFile(path);
+    if (!reopened->open(QIODevice::ReadWrite)) {
+      delete reopened;
+      Close();
+      throw EFileError(QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path)));
+    }
+    delete FZipStream;
+    FZipStream = reopened;
+  } else {
+    std::unique_ptr<QIODevice> work;
+    if (FUseTempFiles)
+      work = std::make_unique<TTempFileStream>(GetTempFileName(), QIODevice::ReadWrite | QIODevice::Truncate);
+    else
+      work = std::make_unique<QBuffer>();
+    if (!work->isOpen() && !work->open(QIODevice::ReadWrite))
+      throw EFileError(kWriteError);
+    offsets = writeArchive(work.get(), false, end);
+    const qint64 size = work->pos();
+    work->seek(0);
+    QByteArray block(kChunk, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+      const qint64 n = work->read(block.data(), std::min(kChunk, size - done));
+      if (n <= 0)
+        throw EFileError(QStringLiteral("Stream read error"));
+      writeAt(done, block.constData(), n);
+      done += n;
+    }
+    truncateAt(size);
+  }
+  for (int i = 0; i < FZipHeader->Count(); ++i) {
+    TArZipEntriesEntry *e = FZipHeader->items_.at(i);
+    e->FCentralDirectoryFile.RelativeOffsetOfLocalHeader = quint32(offsets.at(i));
+    e->FLocalFile.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+    e->FLocalFile.FileName = e->FCentralDirectoryFile.FileName;
+    e->FLocalFile.FilenameLength = e->FCentralDirectoryFile.FilenameLength;
+  }
+  FEndOfCentralDir = end;
+  dataEnd_ = end.OffsetOfStartOfCentralDirectory;
+  FEndOfCentralDirPos = dataEnd_ + end.SizeOfTheCentralDirectory;
+  FZipCommentPos = FEndOfCentralDirPos + TEndOfCentralDir::kSize;
+  FHasBadEntries = false;
+  directoryPending_ = rebuildPending_ = false;
+  FIsDirty = true;
+}
+
+void TArZip::CreateZip(QIODevice *stream) {
+  TEndOfCentralDir end;
+  end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
+  writeAll(stream, end.Encode());
+}
+
+void TArZip::CreateZip(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+  CreateZip(&file);
+}
+
+void TArZip::setEntryName(TArZipEntriesEntry *entry, const QString &name) {
+  const QString zipName = ToZipNameText(name);
+  const int existing = IndexOf(zipName);
+  if (existing >= 0 && FZipHeader->items_.at(existing) != entry)
+    throw EZipError(QStringLiteral("File with same name already exists in Archive"));
+  const QByteArray bytes = zipName.toUtf8();
+  if (bytes.isEmpty() || bytes.size() > 0xFFFF)
+    throw EZipError(entryError(name, QStringLiteral("The name cannot be stored")));
+  entry->FCentralDirectoryFile.FileName = bytes;
+  entry->FCentralDirectoryFile.FilenameLength = quint16(bytes.size());
+  const TDateTime date = entry->FDate;
+  entry->Derive();
+  entry->FDate = date;
+  FZipHeader->invalidateIndex();
+  FIsDirty = true;
+  if (FBatchMode) {
+    rebuildPending_ = true;
+    return;
+  }
+  Rebuild();
+  DoChange(zcRenamed);
+}
+
+void TArZip::renameFolder(const QString &folderName, const QString &newFolderName) {
+  const auto folderForm = [](QString s) {
+    if (!s.endsWith(QLatin1Char('\\')) && !s.endsWith(QLatin1Char('/')))
+      s += QLatin1Char('\\');
+    return ToZipNameText(s);
+  };
+  const QString from = folderForm(folderName), to = folderForm(newFolderName);
+  if (IndexOf(to) >= 0)
+    return;
+  // The renames go in one batch, so the archive is rebuilt once; each still reports itself.
+  int renamed = 0;
+  const bool saved = FBatchMode;
+  FBatchMode = true;
+  try {
+    for (TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
+      if (e->FileName().startsWith(from)) {
+        setEntryName(e, to + e->FileName().mid(from.size()));
+        ++renamed;
+      }
+  } catch (...) {
+    FBatchMode = saved;
+    if (!saved && renamed > 0)
+      try {
+        Rebuild();
+      } catch (...) {
+      }
+    throw;
+  }
+  FBatchMode = saved;
+  if (renamed > 0 && !saved) {
+    Rebuild();
+    for (int k = 0; k < renamed; ++k)
+      DoChange(zcRenamed);
+  }
+}
+
+void TArZip::renameMultiple(const QStringList &names, const QStringList &newNames) {
+  if (names.size() != newNames.size())
+    throw EZipError(QStringLiteral("Names and NewNames must have equal count"));
+  const bool saved = FBatchMode;
+  FBatchMode = true;
+  try {
+    for (int i = 0; i < names.size(); ++i) {
+      const QString &name = names.at(i);
+      if (name.endsWith(QLatin1Char('\\')) || name.endsWith(QLatin1Char('/')))
+        renameFolder(name, newNames.at(i));
+      else
+        FZipHeader->Rename(name, newNames.at(i));
+    }
+  } catch (...) {
+    FBatchMode = saved;
+    if (!saved && rebuildPending_)
+      try {
+        Rebuild();
+      } catch (...) {
+      }
+    throw;
+  }
+  FBatchMode = saved;
+  if (!names.isEmpty() && !saved) {
+    Rebuild();
+    DoChange(zcRenamedMultiple);
+  }
+}

@@ -1,0 +1,111 @@
+// Lists, tests and extracts an archive through the archive component alone.
+//   zipdump -l ARCHIVE          one line an entry: stored name, size, compressed size, CRC-32 (tabs)
+//   zipdump -t ARCHIVE          "ok", or one line a failing entry: its name and the error text
+//   zipdump -x ARCHIVE FOLDER   extracts everything below FOLDER, refusing names that leave it
+// Exit status: 0 all well, 1 an entry failed or was refused, 2 the archive cannot be read.
+#include "platform/ScriptedDialogs.h"
+#include "zip/TArZip.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+namespace {
+// Takes what an extraction writes and forgets it.
+class NullDevice : public QIODevice {
+public:
+  NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *, qint64 size) override { return size; }
+};
+
+void print(FILE *to, const QString &text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: zipdump -l ARCHIVE | -t ARCHIVE | -x ARCHIVE FOLDER\n");
+  return 2;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() < 2)
+    return usage();
+  const QString mode = args.at(0), archive = args.at(1);
+  if ((mode == QLatin1String("-x")) != (args.size() == 3) || (mode != "-l" && mode != "-t" && mode != "-x"))
+    return usage();
+
+  ScriptedDialogs dialogs; // the component's error box lands here
+  TArZip zip;
+  try {
+    zip.Open(archive, true);
+  } catch (const Exception &e) {
+    print(stderr, e.Message + QLatin1Char('\n'));
+    return 2;
+  }
+  if (!dialogs.questions.isEmpty()) {
+    print(stderr, dialogs.questions.first().text + QLatin1Char('\n'));
+    return 2;
+  }
+  if (!zip.IsZipFile()) {
+    print(stderr, QStringLiteral("File \"%1\" is no ZIP archive\n").arg(archive));
+    return 2;
+  }
+
+  TArZipEntries &entries = zip.Entries();
+  if (mode == QLatin1String("-l")) {
+    QByteArray out;
+    for (int i = 0; i < entries.Count(); ++i) {
+      const TArZipEntriesEntry *e = entries[i];
+      out += e->FCentralDirectoryFile.FileName;
+      out += '\t' + QByteArray::number(e->SizeUncompressed()) + '\t' + QByteArray::number(e->SizeCompressed()) +
+             '\t' + QByteArray::number(e->CRC32(), 16).rightJustified(8, '0') + '\n';
+      if (out.size() > (1 << 16)) {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.clear();
+      }
+    }
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return 0;
+  }
+
+  if (mode == QLatin1String("-t")) {
+    NullDevice sink;
+    int failed = 0;
+    for (int i = 0; i < entries.Count(); ++i) {
+      try {
+        entries.ExtractToStream(entries[i], &sink);
+      } catch (const Exception &e) {
+        print(stdout, entries[i]->FileName() + QLatin1Char('\t') + e.Message + QLatin1Char('\n'));
+        ++failed;
+      }
+    }
+    if (failed == 0)
+      std::printf("ok\n");
+    return failed ? 1 : 0;
+  }
+
+  const QString folder = args.at(2);
+  if (!QDir().mkpath(folder)) {
+    print(stderr, QStringLiteral("Cannot create folder \"%1\"\n").arg(folder));
+    return 2;
+  }
+  int status = 0;
+  zip.setOverwriteAction(oaOverwriteAll);
+  zip.OnRefuseFile = [&status](TArZip *, const QString &name, const QString &reason) {
+    print(stdout, name + QStringLiteral("\trefused: ") + reason + QLatin1Char('\n'));
+    status = 1;
+  };
+  try {
+    zip.ExtractAll(folder);
+  } catch (const Exception &e) {
+    print(stdout, e.Message + QLatin1Char('\n'));
+    status = 1;
+  }
+  return status;
+}
