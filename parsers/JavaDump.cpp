@@ -10,7 +10,11 @@
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaScanner.h"
+#include "zip/TArZip.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +34,29 @@ qint64 ScanOnly(const QString &file) {
   while (!scanner.GetNextToken().isEmpty())
     ++tokens;
   return tokens;
+}
+
+// Takes every class file of the archive out below the folder (the archive component refuses names
+// that would lead out of it) and returns their paths. An unreadable archive prints its error.
+QStringList ClassFilesOf(const QString &archive, const QString &folder) {
+  QStringList files;
+  try {
+    TArZip zip;
+    zip.setOverwriteAction(oaOverwriteAll);
+    zip.OnRefuseFile = [&](TArZip *, const QString &name, const QString &reason) {
+      std::fprintf(stderr, "%s: %s: %s\n", qPrintable(archive), qPrintable(name), qPrintable(reason));
+    };
+    zip.Open(archive, true);
+    zip.Select(QStringLiteral("*.class"));
+    zip.ExtractSelected(folder);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(archive), e.what());
+  }
+  QDirIterator it(folder, {QStringLiteral("*.class")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+  return files;
 }
 
 // Imports the files in their order, each through the importer of its extension, into the model.
@@ -89,6 +116,11 @@ int main(int argc, char **argv) {
   qint64 bytes = 0, tokens = 0;
   for (const QString &file : std::as_const(files))
     bytes += QFileInfo(file).size();
+  QList<std::shared_ptr<QTemporaryDir>> unpacked; // one folder per archive
+  for (const QString &archive : std::as_const(archives)) {
+    unpacked << std::make_shared<QTemporaryDir>();
+    files << ClassFilesOf(archive, unpacked.last()->path());
+  }
   TObjectModel model;
   if (scanOnly) {
     for (const QString &file : std::as_const(files))

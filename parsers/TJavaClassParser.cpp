@@ -20,7 +20,10 @@ TVisibility VisibilityOf(int flags) {
 }
 } // namespace
 
-TJavaClassParser::TJavaClassParser(bool aWithView) : WithView(aWithView), Settings(TJavaSettings::Current()) {}
+TJavaClassParser::TJavaClassParser(bool aWithView) : TJavaClassParser(aWithView, TJavaSettings::Current()) {}
+
+TJavaClassParser::TJavaClassParser(bool aWithView, const TJavaSettings &aSettings)
+    : WithView(aWithView), Settings(aSettings) {}
 
 QString TJavaClassParser::DescriptorType(const QString &descriptor, qsizetype &pos, bool &primitive) {
   int dims = 0;
@@ -80,9 +83,8 @@ TClassifier *TJavaClassParser::NeedClassifier(const QString &name, TModelEntityC
     TSourceStream stream;
     NeedPackage(found, package, stream, false);
     if (stream) {
-      TJavaClassParser nested(false);
+      TJavaClassParser nested(false, Settings);
       nested.NeedPackage = NeedPackage;
-      nested.Settings = Settings;
       nested.ParseStream(std::move(stream), FRoot, OM, found, true, false);
       if (auto *root = dynamic_cast<TLogicPackage *>(FRoot))
         root->Files.Add(found);

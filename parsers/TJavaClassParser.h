@@ -18,6 +18,7 @@ public:
 class TJavaClassParser : public TCodeParser {
 public:
   explicit TJavaClassParser(bool aWithView);
+  TJavaClassParser(bool aWithView, const TJavaSettings &aSettings);
   void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                    const QString &filename, bool inner, bool withoutNeedSource) override;
 

@@ -97,7 +97,9 @@ struct NestGuard {
 };
 } // namespace
 
-TJavaParser::TJavaParser(bool aWithView) : Settings(TJavaSettings::Current()), WithView(aWithView) {
+TJavaParser::TJavaParser(bool aWithView) : TJavaParser(aWithView, TJavaSettings::Current()) {}
+
+TJavaParser::TJavaParser(bool aWithView, const TJavaSettings &aSettings) : Settings(aSettings), WithView(aWithView) {
   UserImportClasses.setSorted(true);
   UserImportClasses.setCaseSensitive(true);
   UserImportClasses.setDuplicates(TDuplicates::dupIgnore);
@@ -1488,10 +1490,9 @@ bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) 
   NeedPackage(name, package, stream, false);
   if (!stream)
     return false;
-  TJavaParser nested(false);
+  TJavaParser nested(false, Settings);
   nested.NeedPackage = NeedPackage;
   nested.Thread = Thread;
-  nested.Settings = Settings;
   nested.ParseStream(std::move(stream), FRoot, FOM, name, true, true);
   FRoot->Files.Add(name);
   FAttributesIndexed = -1;

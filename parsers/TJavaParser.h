@@ -34,7 +34,10 @@ struct TJavaStructure {
 
 class TJavaParser : public TCodeParser {
 public:
+  // Reads the configuration's current values; call it on the thread that owns the configuration.
   explicit TJavaParser(bool aWithView);
+  // With a snapshot taken earlier, for a parse on another thread.
+  TJavaParser(bool aWithView, const TJavaSettings &aSettings);
   ~TJavaParser() override;
 
   void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,

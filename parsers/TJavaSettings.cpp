@@ -1,6 +1,8 @@
 #include "parsers/TJavaSettings.h"
 #include "platform/StringList.h"
 #include "util/Paths.h"
+#include "zip/TArZip.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -152,7 +154,46 @@ QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *Impor
   return QString();
 }
 
+QString TJavaSettings::ClassCacheOf(const QString &archive) const {
+  if (JavaCache.isEmpty())
+    return QString();
+  // One folder per archive, so two archives with a class of the same name do not meet.
+  const QString absolute = QFileInfo(archive).absoluteFilePath();
+  const QByteArray hash = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+  return WithTrailingDelimiter(JavaCache) + QFileInfo(archive).fileName() + QLatin1Char('-') +
+         QString::fromLatin1(hash);
+}
+
 QString TJavaSettings::ExtractClassFromJar(const QString &archive, const QString &aClassname) const {
-  // Reading archives needs the ZIP component.
-  return QString();
+  const QString cache = ClassCacheOf(archive);
+  if (cache.isEmpty())
+    return QString();
+  QString wanted = aClassname + QStringLiteral(".class");
+  wanted.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QString result;
+  try {
+    TArZip zip;
+    zip.setOverwriteAction(oaOverwriteAll);
+    zip.Open(archive, true);
+    const StringList &names = zip.FileNames();
+    for (int i = 0; i < names.Count(); ++i) {
+      QString name = names.at(i);
+      name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+      if (name != wanted && !name.endsWith(QLatin1Char('/') + wanted))
+        continue;
+      // A name that would lead out of the cache folder is not taken.
+      const QString target = QDir::cleanPath(cache + QLatin1Char('/') + name);
+      if (name.startsWith(QLatin1Char('/')) || !target.startsWith(cache + QLatin1Char('/')))
+        continue;
+      if (!QFileInfo::exists(target)) {
+        QDir().mkpath(QFileInfo(target).path());
+        zip.ExtractToFile(i, target);
+      }
+      result = target;
+      break;
+    }
+  } catch (const std::exception &) {
+    // an unreadable archive finds nothing
+  }
+  return result;
 }

@@ -34,6 +34,8 @@ struct TJavaSettings {
                                  const QString &Package) const;
   // The class file taken out of an archive into the class cache; empty when not found.
   QString ExtractClassFromJar(const QString &archive, const QString &aClassname) const;
+  // The folder of the class cache that holds the classes taken out of this archive.
+  QString ClassCacheOf(const QString &archive) const;
   // The path lies in the class cache and exists.
   bool PathForSystemClass(const QString &Path) const;
 

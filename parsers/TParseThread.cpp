@@ -38,8 +38,7 @@ void TParseThread::run() {
       model->Clear();
       TJavaImporter importer(model, new TFileProvider(nullptr));
       importer.CodeProvider()->AddSearchPath(FPathname.left(FPathname.lastIndexOf(QLatin1Char('/')) + 1));
-      auto parser = std::make_unique<TJavaParser>(true);
-      parser->Settings = FSettings;
+      auto parser = std::make_unique<TJavaParser>(true, FSettings);
       parser->NeedPackage = [&importer](QString &n, const QString &p, TSourceStream &s, bool only) {
         importer.NeedPackageHandler(n, p, s, only);
       };

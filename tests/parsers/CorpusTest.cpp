@@ -1,19 +1,18 @@
 // Parses every Pascal file of the Free Pascal sources in one process: no file may crash, hang or
 // fail with anything but the parser's and scanner's own error texts, and every class recorded
-// must be declared at its line. The same for the Java sources of java.util from the JDK's
-// source archive: no exception, no message, no hang.
+// must be declared at its line. The same for the Java sources of java.util, taken out of the
+// JDK's source archive: no exception, no message, no hang.
 #include "ParserTestSupport.h"
 #include "kivmodel/Model/TInterface.h"
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TJavaImporter.h"
 #include "parsers/TJavaParser.h"
+#include "zip/TArZip.h"
 #include "platform/ScriptedDialogs.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -158,21 +157,12 @@ QString JdkSourceArchive() {
   return QString();
 }
 
-// Unpacks the sources of one folder of the archive below target; false when no tool could.
+// Takes the files of one folder of the archive out below target with the archive component.
 bool Unpack(const QString &archive, const QString &folder, const QString &target) {
-  if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, folder + QStringLiteral("*"), QStringLiteral("-d"), target});
-    p.waitForFinished(120000);
-  } else if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
-                            "z.extractall(sys.argv[3], [n for n in z.namelist() if n.startswith(sys.argv[2])])"),
-             archive, folder, target});
-    p.waitForFinished(120000);
-  }
+  TArZip zip;
+  zip.Open(archive, true);
+  zip.Select(QString(folder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("*"));
+  zip.ExtractSelected(target);
   return QFileInfo(target + QLatin1Char('/') + folder).isDir();
 }
 } // namespace
