@@ -16,6 +16,10 @@ void TJavaImporter::Parse(TSourceStream stream, const QString &FileName, bool wi
   if (!stream)
     return;
   TJavaParser parser(true);
+  if (FIndex)
+    parser.Index = FIndex;
+  else
+    FIndex = parser.Index;
   RunningParser running(Parser, &parser);
   parser.NeedPackage = [this](QString &n, const QString &p, TSourceStream &s, bool only) {
     NeedPackageHandler(n, p, s, only);

@@ -2,9 +2,11 @@
 // Imports ".java" files with the Java parser.
 #include "kivmodel/Model/TCodeProvider.h"
 #include "kivmodel/Model/TImportIntegrator.h"
+#include <memory>
 
 class QObject;
 class TJavaParser;
+struct TJavaUnitIndex;
 
 class TJavaImporter : public TImportIntegrator {
 public:
@@ -22,4 +24,5 @@ public:
 
 private:
   void Parse(TSourceStream stream, const QString &FileName, bool withoutNeedSource);
+  std::shared_ptr<TJavaUnitIndex> FIndex; // shared by the parses of this importer
 };

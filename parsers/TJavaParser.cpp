@@ -10,8 +10,10 @@
 #include "parsers/TParseThread.h"
 #include "util/Paths.h"
 #include "util/Text.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <algorithm>
 
 namespace {
@@ -528,7 +530,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     else if (auto *i = dynamic_cast<TInterface *>(owner))
       a = i->AddAttribute(name, tc);
     if (a) {
-      FAttributeNames.insert(name);
+      Index->AttributeNames.insert(name);
       if (line > 0)
         a->SetLineS(line);
       ParseInitializer(a, genericText, nullptr);
@@ -1333,15 +1335,27 @@ bool TJavaParser::IsTypeName(const QString &text) {
     return true;
   if (IsKeyword(text))
     return false;
-  if (FAttributesIndexed < 0) {
-    FAttributeNames.clear();
-    for (TModelEntity *c : FUnit->Classifiers())
-      for (TModelEntity *f : static_cast<TClassifier *>(c)->Features())
-        if (dynamic_cast<TAttribute *>(f))
-          FAttributeNames.insert(f->Name());
-    FAttributesIndexed = 0;
+  SyncIndex();
+  return !Index->AttributeNames.contains(text);
+}
+
+// Looks at the classifiers added to the unit since the last call; a unit that shrank (a cleared
+// model) is looked at anew.
+void TJavaParser::SyncIndex() {
+  const QList<TModelEntity *> &all = FUnit->Classifiers();
+  TJavaUnitIndex &x = *Index;
+  if (x.Scanned > all.size())
+    x = TJavaUnitIndex();
+  for (; x.Scanned < all.size(); ++x.Scanned) {
+    auto *c = static_cast<TClassifier *>(all[x.Scanned]);
+    const QString &full = c->Name();
+    const QString simple = full.mid(full.lastIndexOf(QLatin1Char('.')) + 1);
+    if (!x.Simple.contains(simple))
+      x.Simple.insert(simple, full);
+    for (TModelEntity *f : c->Features())
+      if (f->InheritsFrom(ClassOf<TAttribute>()))
+        x.AttributeNames.insert(f->Name());
   }
-  return !FAttributeNames.contains(text);
 }
 
 QString TJavaParser::GetImportName(const QString &Typ) {
@@ -1363,6 +1377,9 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   }
   if (name == QLatin1String("String"))
     return QStringLiteral("java.lang.") + Typ;
+  // The imports are fixed once the type declarations begin: a text is resolved once per parse.
+  if (const auto known = FResolved.constFind(Typ); known != FResolved.constEnd())
+    return *known;
   if (!generic.isEmpty()) {
     // the type arguments are resolved for the cache only
     const QString inner = TypeArguments(generic);
@@ -1390,51 +1407,84 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   }
   const QString full = TJavaSettings::getCompleteClassname(&ImportCache, FullImports, ClassImports,
                                                            UserImportClasses, name, Packagename);
-  if (full.isEmpty())
+  if (full.isEmpty()) {
+    FResolved.insert(Typ, Typ);
     return Typ;
+  }
   ImportCache.insert(name, full);
-  return full + suffix + generic;
+  const QString result = full + suffix + generic;
+  FResolved.insert(Typ, result);
+  return result;
 }
+
+namespace {
+// The class and source files of a folder, listed once while the folder stays unchanged: every file
+// of a package asks for the same folders. Shared by all parses, the background one included.
+struct FolderListing {
+  QDateTime modified;
+  QStringList classes, sources;
+};
+QMutex gListingsLock;
+QHash<QString, FolderListing> gListings;
+
+FolderListing ListFolder(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.isDir())
+    return {};
+  const QDateTime modified = info.lastModified();
+  {
+    QMutexLocker lock(&gListingsLock);
+    const auto it = gListings.constFind(path);
+    if (it != gListings.constEnd() && it->modified == modified)
+      return *it;
+  }
+  FolderListing l;
+  l.modified = modified;
+  const QDir dir(path);
+  l.classes = dir.entryList({QStringLiteral("*.class")}, QDir::Files);
+  l.sources = dir.entryList({QStringLiteral("*.java")}, QDir::Files);
+  QMutexLocker lock(&gListingsLock);
+  if (gListings.size() > 1000)
+    gListings.clear();
+  gListings.insert(path, l);
+  return l;
+}
+} // namespace
 
 void TJavaParser::CollectPackageClasses(const QString &Package) {
   // The class path of this file: its own package root, then the user's entries.
   const QStringList parts = Unquote(Settings.getClassPath(FFilename, Packagename)).split(QLatin1Char(';'));
   QString folder = Package;
   folder.replace(QLatin1Char('.'), QLatin1Char('/'));
-  bool found = false;
   for (const QString &part : parts) {
-    if (found || Aborted())
+    if (Aborted())
       break;
     if (part.isEmpty() || part.endsWith(QLatin1String(".jar")) || part.endsWith(QLatin1Char('*')))
       continue;
-    const QDir dir(WithTrailingDelimiter(part) + folder);
-    for (const char *pattern : {"*.class", "*.java"}) {
-      const QStringList files = dir.entryList({QString::fromLatin1(pattern)}, QDir::Files);
-      for (const QString &file : files) {
-        found = true;
+    const FolderListing listing = ListFolder(WithTrailingDelimiter(part) + folder);
+    if (listing.classes.isEmpty() && listing.sources.isEmpty())
+      continue;
+    QStringList entries;
+    for (const QStringList *files : {&listing.classes, &listing.sources})
+      for (const QString &file : *files) {
         const QString n = file.left(file.lastIndexOf(QLatin1Char('.')));
-        const QString full = Package + QLatin1Char('.') + n;
-        if (!full.contains(QLatin1Char('$')))
-          UserImportClasses.Add(n + QLatin1Char('=') + full);
+        if (!n.contains(QLatin1Char('$')) && !Package.contains(QLatin1Char('$')))
+          entries << n + QLatin1Char('=') + Package + QLatin1Char('.') + n;
       }
-    }
+    // Sorted once instead of one insertion each; no entry twice.
+    entries.removeDuplicates();
+    entries.removeIf([this](const QString &e) { return UserImportClasses.IndexOf(e) >= 0; });
+    UserImportClasses.setSorted(false);
+    UserImportClasses.AddStrings(entries);
+    UserImportClasses.setSorted(true);
+    break; // the first folder with any file is the package's
   }
 }
 
 TClassifier *TJavaParser::FindBySimpleName(const QString &name) {
-  const QList<TModelEntity *> &all = FUnit->Classifiers();
-  if (FSimpleIndexed > all.size()) {
-    FSimpleIndex.clear();
-    FSimpleIndexed = 0;
-  }
-  for (; FSimpleIndexed < all.size(); ++FSimpleIndexed) {
-    auto *c = static_cast<TClassifier *>(all[FSimpleIndexed]);
-    const QString &full = c->Name();
-    const QString simple = full.mid(full.lastIndexOf(QLatin1Char('.')) + 1);
-    if (!FSimpleIndex.contains(simple))
-      FSimpleIndex.insert(simple, c);
-  }
-  return FSimpleIndex.value(name, nullptr);
+  SyncIndex();
+  const auto it = Index->Simple.constFind(name);
+  return it == Index->Simple.constEnd() ? nullptr : FUnit->FindClassifier(*it, nullptr, true);
 }
 
 TClassifier *TJavaParser::NeedClassifier(const QString &CName, TModelEntityClass TheClass) {
@@ -1472,9 +1522,10 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
-  const QString beside = FSourcepath + CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
-  if (!FSourcepath.isEmpty() && QFileInfo(beside).isFile())
-    c->Pathname = beside;
+  const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
+  if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) &&
+      ListFolder(WithoutTrailingDelimiter(FSourcepath)).sources.contains(file))
+    c->Pathname = FSourcepath + file;
   if (!existed)
     FUnit->AddClassWithoutShowing(c);
   return c;
@@ -1493,8 +1544,8 @@ bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) 
   TJavaParser nested(false, Settings);
   nested.NeedPackage = NeedPackage;
   nested.Thread = Thread;
+  nested.Index = Index;
   nested.ParseStream(std::move(stream), FRoot, FOM, name, true, true);
   FRoot->Files.Add(name);
-  FAttributesIndexed = -1;
   return true;
 }

@@ -32,6 +32,14 @@ struct TJavaStructure {
   bool SingleStatement = false;
 };
 
+// What the parses of one import know about the unit's classifiers, looked at once each: the first
+// classifier of every simple name (by its full name) and the names of their attributes.
+struct TJavaUnitIndex {
+  int Scanned = 0;
+  QHash<QString, QString> Simple;
+  QSet<QString> AttributeNames;
+};
+
 class TJavaParser : public TCodeParser {
 public:
   // Reads the configuration's current values; call it on the thread that owns the configuration.
@@ -58,11 +66,13 @@ public:
   bool IsTypeName(const QString &text);
 
   TJavaSettings Settings; // the snapshot this parse reads
+  std::shared_ptr<TJavaUnitIndex> Index = std::make_shared<TJavaUnitIndex>(); // shared by an import's parses
   TJavaScanner Scanner;
   StringList ClassImports;       // simple name = package
   StringList FullImports;        // "pkg." per on-demand import, "java.lang." last
   StringList UserImportClasses;  // simple name = full name; sorted, no duplicates
   QHash<QString, QString> ImportCache; // this parse's resolved names: simple name -> full name
+  QHash<QString, QString> FResolved;   // every type text resolved in this parse -> its result
   QString Packagename;
   bool WithView;
   QList<TJavaStructure> Structures;
@@ -117,6 +127,7 @@ private:
   TClassifier *MakePlaceholder(const QString &name, TModelEntityClass TheClass);
   bool NeedSource(const QString &simpleName, const QString &package);
   TClassifier *FindBySimpleName(const QString &name);
+  void SyncIndex();
   void Orphan(TClassifier *c); // a classifier made but not added to the unit: freed with the parser
 
   TObjectModel *FOM = nullptr;
@@ -133,10 +144,5 @@ private:
   QList<TJavaStructure> Filo;
   std::vector<std::unique_ptr<TClassifier>> FOrphans;
   std::vector<std::unique_ptr<TOperation>> FTempOps;
-  // Simple name (after the last ".") -> the first classifier of the unit with it.
-  QHash<QString, TClassifier *> FSimpleIndex;
-  int FSimpleIndexed = 0;
-  QSet<QString> FAttributeNames; // names of the unit's classifiers' attributes
-  int FAttributesIndexed = -1;   // classifiers looked at, -1: rebuild
   bool FJUnitImports = false;
 };

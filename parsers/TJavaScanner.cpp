@@ -50,20 +50,6 @@ void TJavaScanner::Init(QByteArray aStream) {
   CompoundTokens = true;
 }
 
-// Moves past one character; line breaks are counted here too, so GetChar and the loops agree.
-void TJavaScanner::Advance() {
-  const char16_t c = CurrPos->unicode();
-  if (c == 0)
-    return;
-  ++CurrPos;
-  if (c == u'\n' || (c == u'\r' && CurrPos->unicode() != u'\n')) {
-    ++Line;
-    Column = 1;
-  } else {
-    ++Column;
-  }
-}
-
 QChar TJavaScanner::GetChar() {
   const QChar c = *CurrPos;
   Advance();

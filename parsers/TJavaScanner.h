@@ -79,7 +79,19 @@ public:
 
 private:
   static const QChar kEmpty[1];
-  void Advance();             // one character that is no line break
+  // Moves past one character; line breaks are counted here too, so GetChar and the loops agree.
+  void Advance() {
+    const char16_t c = CurrPos->unicode();
+    if (c == 0)
+      return;
+    ++CurrPos;
+    if (c == u'\n' || (c == u'\r' && CurrPos->unicode() != u'\n')) {
+      ++Line;
+      Column = 1;
+    } else {
+      ++Column;
+    }
+  }
   void ReadToken();
   void SkipFrontMatter();     // package and import clauses, annotations and modifiers
   void Take(const QChar *from) { Token.setUnicode(from, CurrPos - from); }
