@@ -3,6 +3,7 @@
 // same for all those files as one large file.
 //   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip)
 #include "bench/Best.h"
+#include "bench/CtagsPeer.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaImporter.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -48,40 +48,20 @@ void ParseIntoOne(const QStringList &files) {
   importer.BuildModelFrom(files);
 }
 
-bool Ctags(const QString &listFile) {
-  // The tags go to standard output, thrown away: ctags cannot rewrite /dev/null as its tag file.
-  QProcess p;
-  p.setStandardOutputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("ctags"), {QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l"),
-                                    QStringLiteral("-f"), QStringLiteral("-"), QStringLiteral("-L"), listFile});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString WriteList(const QTemporaryDir &dir, const QString &name, const QStringList &files) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly))
-    f.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-  return path;
-}
-
 void Report(const char *title, const QStringList &files, const QString &listFile, bool oneModel) {
-  qint64 bytes = 0;
-  for (const QString &f : files)
-    bytes += QFileInfo(f).size();
-  const double mb = bytes / 1e6;
+  const double mb = bench::Megabytes(files);
   bool ctagsOk = true;
-  const double ctags = Best([&] { ctagsOk = Ctags(listFile) && ctagsOk; });
+  const double ctags = Best([&] {
+    ctagsOk = bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile) && ctagsOk;
+  });
   const double scan = Best([&] { Scan(files); });
   const double parse = Best([&] { Parse(files); });
   std::printf("%s: %lld files, %.1f MB\n", title, static_cast<long long>(files.size()), mb);
   std::printf("  ctags     %7.3f s %8.1f MB/s%s\n", ctags, mb / ctags, ctagsOk ? "" : "  (ctags failed)");
-  std::printf("  scanner   %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", scan, mb / scan, ctags / scan);
-  std::printf("  parse     %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", parse, mb / parse, ctags / parse);
-  if (oneModel) {
-    const double one = Best([&] { ParseIntoOne(files); });
-    std::printf("  one model %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", one, mb / one, ctags / one);
-  }
+  bench::Row("scanner", scan, mb, ctags);
+  bench::Row("parse", parse, mb, ctags);
+  if (oneModel)
+    bench::Row("one model", Best([&] { ParseIntoOne(files); }), mb, ctags);
 }
 
 QString JdkSources(const QTemporaryDir &dir) {
@@ -111,7 +91,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "no Java files below %s (install openjdk-17-source or name a folder)\n", qPrintable(root));
     return 2;
   }
-  Report("java.util", files, WriteList(dir, QStringLiteral("all.txt"), files), true);
+  Report("java.util", files, bench::WriteList(dir, QStringLiteral("all.txt"), files), true);
   // One large file: every source one after the other.
   const QString big = dir.filePath(QStringLiteral("All.java"));
   QFile out(big);
@@ -122,7 +102,7 @@ int main(int argc, char **argv) {
         out.write(in.readAll());
     }
     out.close();
-    Report("one large file", {big}, WriteList(dir, QStringLiteral("big.txt"), {big}), false);
+    Report("one large file", {big}, bench::WriteList(dir, QStringLiteral("big.txt"), {big}), false);
   }
   return 0;
 }
