@@ -1,8 +1,8 @@
 # Shared by run.sh and test.sh: package installation and the build.
 # The build configures the tests too, so GoogleTest is needed to start the program as well.
 VEL_RUN_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
-                  libchm-dev libssl-dev qt6-qpa-plugins googletest libgtest-dev)
-VEL_TEST_PACKAGES=(xvfb fpc-source-3.2.2 python3 zip unzip fp-utils-3.2.2 openjdk-17-source
+                  libchm-dev libssl-dev qt6-qpa-plugins qt6-translations-l10n googletest libgtest-dev)
+VEL_TEST_PACKAGES=(xvfb openbox fpc-source-3.2.2 python3 zip unzip fp-utils-3.2.2 openjdk-17-source
                    openjdk-17-jdk-headless libcommons-cli-java)
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 

@@ -24,15 +24,40 @@ bool hasWriteAccess(const QString &path) {
 
 } // namespace
 
+QString FileErrorReason(const QString &path, const QFileDevice &file) {
+  const QFileInfo info(path);
+  const QFileInfo folder(info.absolutePath());
+  QString reason;
+  if (!folder.exists())
+    reason = QStringLiteral("Der Ordner %1 existiert nicht").arg(folder.filePath());
+  else if (!folder.isDir())
+    reason = QStringLiteral("%1 ist kein Ordner").arg(folder.filePath());
+  else if (info.isDir())
+    reason = QStringLiteral("An dieser Stelle steht ein Ordner");
+  else if (!info.exists() && !hasWriteAccess(folder.filePath()))
+    reason = QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath());
+  else
+    switch (file.error()) {
+    case QFileDevice::PermissionsError: reason = QStringLiteral("Keine Zugriffsrechte"); break;
+    case QFileDevice::ReadError: reason = QStringLiteral("Lesefehler"); break;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResizeError: reason = QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll"); break;
+    case QFileDevice::OpenError: reason = QStringLiteral("Die Datei lässt sich nicht öffnen"); break;
+    default: reason = QStringLiteral("Unbekannter Fehler"); break;
+    }
+  const QString system = file.errorString();
+  return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
+}
+
 QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFileInfo info(path);
-  if (!info.exists()) throw EFileError(QStringLiteral("Cannot open file \"%1\".").arg(path));
-  if (!info.isFile()) throw EFileError(QStringLiteral("\"%1\" is no file.").arg(path));
+  if (!info.exists()) throw EFileError(QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path));
+  if (!info.isFile()) throw EFileError(QStringLiteral("\"%1\" ist keine Datei.").arg(path));
   if (info.size() > limit)
-    throw EFileError(QStringLiteral("File \"%1\" is too large (%2 bytes).").arg(path).arg(info.size()));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß (%2 Bytes).").arg(path).arg(info.size()));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
-    throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, FileErrorReason(path, f)));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
   QByteArray data(qMin(info.size(), limit) + 1, Qt::Uninitialized);
@@ -45,9 +70,9 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   }
   data.resize(got);
   if (data.size() > limit)
-    throw EFileError(QStringLiteral("File \"%1\" is too large.").arg(path));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(path));
   if (f.error() != QFileDevice::NoError)
-    throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, FileErrorReason(path, f)));
   return data;
 }
 
@@ -66,19 +91,19 @@ bool IsWritableTarget(const QString &path) {
 
 void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions) {
-  if (path.isEmpty()) throw EFileError(QStringLiteral("No file name given."));
+  if (path.isEmpty()) throw EFileError(QStringLiteral("Kein Dateiname angegeben."));
   QFileInfo info(path);
   if (info.exists() && !hasWriteAccess(path))
-    throw EFileError(QStringLiteral("File \"%1\" is write-protected.").arg(path));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, FileErrorReason(path, f)));
   if (info.exists())
     f.setPermissions(info.permissions());
   else if (newFilePermissions)
     f.setPermissions(newFilePermissions);
   if (f.write(bytes) != bytes.size() || !f.commit())
-    throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, FileErrorReason(path, f)));
 }
 
 } // namespace PlatformFiles

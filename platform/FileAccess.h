@@ -18,6 +18,10 @@ QByteArray ReadBounded(const QString &path, qint64 limit = kDefaultReadLimit);
 // same for its nearest existing folder.
 bool IsWritableTarget(const QString &path);
 
+// Why the file could not be opened or written, in the program's German words (the folder is
+// missing, no write rights, the disk is full...), followed by the system's own text in brackets.
+QString FileErrorReason(const QString &path, const QFileDevice &file);
+
 // Writes the bytes to a sibling temporary file and renames it over the target, keeping the old
 // file's permissions (a new file gets newFilePermissions when given). Refuses a target whose mode
 // has no write bit. Raises EFileError; the old file is then unchanged.

@@ -8,6 +8,9 @@
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
 #include "shell/TFFormular.h"
+#include "shell/TFUpdate.h"
+#include "shell/log/TFAbout.h"
+#include "config/store/Version.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
 #include "util/Paths.h"
@@ -15,6 +18,9 @@
 #include "util/widgets/Controls.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -80,6 +86,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   CreateMenus();
   CreateToolBar();
   ConnectUMLCommands();
+  DisableCommandsNotBuilt();
 
   auto *client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientPanel"));
@@ -386,9 +393,18 @@ void TFJava::CreateMenus() {
   connect(MITileVertical, &QAction::triggered, this, &TFJava::MITileVerticalClick);
   connect(MITileHorizontal, &QAction::triggered, this, &TFJava::MITileHorizontalClick);
   connect(MIAbout, &QAction::triggered, this, &TFJava::MIAboutClick);
+  connect(MIUpdate, &QAction::triggered, this, &TFJava::MIUpdateClick);
   connect(MIWebsite, &QAction::triggered, this, [this] {
     CallHelp(ShellConfig::WebsiteAddress());
   });
+}
+
+void TFJava::DisableCommandsNotBuilt() {
+  // Visible but disabled until their windows are part of the program, so a click never seems to
+  // do nothing; the menu enabling leaves them alone.
+  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles, MICompare,
+                     MIExplorer, MIConfiguration, TBClass, TBStructogram, TBSequence})
+    a->setEnabled(false);
 }
 
 void TFJava::CreateToolBar() {
@@ -559,9 +575,17 @@ void TFJava::OpenFiles() {
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents();
   OpenFileWithState(current);
+  // The main window comes to the front with the keyboard, so its shortcuts work before the user
+  // has clicked into it; the active editor takes the focus there.
+  if (!isMinimized()) {
+    raise();
+    activateWindow();
+  }
   if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
     EditorBridge::FocusEditor(e);
   EnableUpdateMenuItems();
+  if (FUpdate)
+    FUpdate->CheckAutomatically();
   if (ShellConfig::CheckAge())
     EditorAgeTimer->start();
   else
@@ -673,8 +697,11 @@ void TFJava::UpdateMenuItems() {
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
   set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
-  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
-    set(a, E || t == 4);
+  // The source editor's search and replace dialogs are not built yet: only the text compare
+  // searches.
+  for (QAction *a : {MISearch, MISearchAgain, MIReplace})
+    set(a, t == 4);
+  set(MIGotoLine, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
   const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");
@@ -772,4 +799,15 @@ void TFJava::MIGotoLineClick() {
 
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
+
+void TFJava::MIUpdateClick() {
+  if (!FUpdate) return;
+  FUpdate->Stop = false;
+  FUpdate->EOldVersion->setText(QString::fromLatin1(VelmoraVersion) + QStringLiteral(", ") + TFAbout::GetDate());
+  FUpdate->ENewVersion->clear();
+  FUpdate->Memo->clear();
+  FUpdate->ProgressBar->setValue(0);
+  FUpdate->exec();
+  if (FUpdate->Stop) close();
+}
 

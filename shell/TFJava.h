@@ -186,6 +186,7 @@ public:
   void MICompareClick();
   void MICloseClick();
   void MIAboutClick();
+  void MIUpdateClick();
   void MIConfigurationClick();
   void MIGotoLineClick();
 
@@ -313,6 +314,7 @@ protected:
 private:
   void CreateMenus();
   void CreateToolBar();
+  void DisableCommandsNotBuilt();
   void TimerTimer();
   // The shutdown; false when the user stopped it.
   bool FormCloseQuery();

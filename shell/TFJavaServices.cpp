@@ -5,6 +5,7 @@
 #include "platform/Launcher.h"
 #include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
+#include "shell/update/HelpCache.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFFormular.h"
 #include "shell/TFMessages.h"
@@ -130,6 +131,20 @@ void TFJava::CallHelp(const QString &Adresse) {
   QString address = Adresse;
   if (IsURL(address) && ShellConfig::BlockedInternet())
     address = QStringLiteral("about:") + LNGBlockedInternet;
+  if (IsCHM(address)) {
+    // A page of a compiled help file is read out of it into the help cache, and the browser
+    // shows the cached page.
+    const qsizetype at = address.indexOf(QLatin1String(".chm"), 0, Qt::CaseInsensitive);
+    QString member = address.mid(at + 4);
+    while (member.startsWith(QLatin1Char(':')) || member.startsWith(QLatin1Char('/')) ||
+           member.startsWith(QLatin1Char('\\')))
+      member.remove(0, 1);
+    QString page = address.left(at + 4) + QLatin1Char('\\') + member.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!member.isEmpty() &&
+        HelpCache::GlobalFileExists(page, false, ShellConfig::TempDir() + QStringLiteral("help"),
+                                    [](const QString &url, const QString &file) { return DownloadURLToFile(url, file); }))
+      address = page;
+  }
   const QString browser = ShellConfig::BrowserProgramm();
   address = PathToFileURL(browser, address);
   // The browser gets the address as its own argument; no shell or other program's window sees

@@ -6,6 +6,7 @@
 #include "editor/TFObjectGenerator.h"
 #endif
 #include "shell/TFMessages.h"
+#include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
   // Docked in the main window, which frees it.
   new TFMessages(java);
   FWindow = new TFWindow();
+  FUpdate = new TFUpdate(java);
   java->Init();
   java->show();
   const int result = QApplication::exec();

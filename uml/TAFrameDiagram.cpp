@@ -261,6 +261,7 @@ void TAFrameDiagram::CreateMenus() {
                   &TAFrameDiagram::MIWindowPopupVisibilityClick);
   MIWindowsPopupConfiguration = Item(this, m, QStringLiteral("MIWindowsPopupConfiguration"), QStringLiteral("Konfiguration"), 0, 13,
                                      [this] { MIWindowsPopupConfigurationClick(); });
+  MIWindowsPopupConfiguration->setEnabled(false); // the configuration dialog is not built yet
 }
 
 TRtfdDiagram *TAFrameDiagram::Rtfd() const { return dynamic_cast<TRtfdDiagram *>(Diagram); }

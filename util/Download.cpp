@@ -1,6 +1,7 @@
 #include "util/Paths.h"
 
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "util/Text.h"
 
 #include <QEventLoop>
@@ -36,7 +37,7 @@ bool IsRedirection(const QNetworkReply &reply) { return StatusOf(reply) / 100 ==
 
 // Reads the reply into the file; a status other than 2xx stops it before anything is written.
 // Returns false for answers that are no success; raises for failures of the transfer itself.
-bool Transfer(const QUrl &url, QSaveFile &file) {
+bool Transfer(const QUrl &url, QSaveFile &file, const DownloadProgress *progress) {
   QNetworkAccessManager manager;
   manager.setProxyFactory(new SystemProxyFactory);
   QNetworkRequest request(url);
@@ -52,6 +53,7 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
   bool refused = false;   // not a success answer
   bool tooLarge = false;
   bool headerSeen = false; // a success answer began: later failures are read failures
+  bool cancelled = false;
   QString writeError;
 
   // Whether the answer so far lets content be written; refuses anything but a success.
@@ -93,6 +95,17 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
         reply->abort();
         return;
       }
+      if (progress) {
+        if (progress->onProgress) {
+          const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+          progress->onProgress(received, total.isValid() ? total.toLongLong() : -1);
+        }
+        if (progress->cancelled && progress->cancelled()) {
+          cancelled = true;
+          reply->abort();
+          return;
+        }
+      }
     }
   });
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -105,7 +118,7 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
     throw Exception(QStringLiteral("Der Download von %1 ist größer als %2 MB.")
                         .arg(url.toDisplayString())
                         .arg(kMaxDownloadSize / (1024 * 1024)));
-  if (refused) return false;
+  if (refused || cancelled) return false;
   if (reply->error() != QNetworkReply::NoError) {
     if (!headerSeen) return false; // no connection, no answer
     throw Exception(QStringLiteral("Der Download von %1 brach ab: %2")
@@ -126,6 +139,10 @@ bool Transfer(const QUrl &url, QSaveFile &file) {
 } // namespace
 
 bool DownloadURLToFile(const QString &url, const QString &filePath) {
+  return DownloadURLToFile(url, filePath, DownloadProgress());
+}
+
+bool DownloadURLToFile(const QString &url, const QString &filePath, const DownloadProgress &progress) {
   const QUrl address(url, QUrl::TolerantMode);
   const QString scheme = address.scheme().toLower();
   if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -136,11 +153,11 @@ bool DownloadURLToFile(const QString &url, const QString &filePath) {
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(filePath, file.errorString()));
-    if (!Transfer(address, file)) return false; // the temporary file goes with `file`
+                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
+    if (!Transfer(address, file, &progress)) return false; // the temporary file goes with `file`
     if (!file.commit())
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                           .arg(filePath, file.errorString()));
+                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

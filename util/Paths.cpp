@@ -1,6 +1,7 @@
 #include "util/Paths.h"
 
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/Registry.h"
 #include "util/Text.h"
 
@@ -424,7 +425,7 @@ void CreateEmptyFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(path, file.errorString()));
+                           .arg(path, PlatformFiles::FileErrorReason(path, file)));
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }

@@ -6,6 +6,8 @@
 // file system only where their comment says so.
 #include <QString>
 
+#include <functional>
+
 class QFontMetrics;
 
 // File-kind tests
@@ -102,3 +104,10 @@ bool IsAssociatedWithMe(const QString &extension);
 // between blocks. True only for a 2xx answer with a non-empty body read to its end; otherwise the
 // file is left as it was. Failures while writing or reading are shown in an error box.
 bool DownloadURLToFile(const QString &url, const QString &filePath);
+// The same, reporting each block (bytes so far, the announced length or -1) and asking after
+// each block whether to stop; a stopped download leaves no file and answers false.
+struct DownloadProgress {
+  std::function<void(qint64 received, qint64 total)> onProgress;
+  std::function<bool()> cancelled;
+};
+bool DownloadURLToFile(const QString &url, const QString &filePath, const DownloadProgress &progress);

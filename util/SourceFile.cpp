@@ -242,11 +242,11 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
     throw EFileError(QStringLiteral("Datei %1 ist schreibgeschützt.").arg(path));
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString()));
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, PlatformFiles::FileErrorReason(path, out)));
   if (info.exists())
     out.setPermissions(info.permissions());
   if (out.write(bytes) != bytes.size()) {
-    const QString error = out.errorString();
+    const QString error = PlatformFiles::FileErrorReason(path, out);
     out.cancelWriting();
     throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, error));
   }
@@ -264,7 +264,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
     // Put the previous version back where the user expects it.
     if (!backup.isEmpty() && !QFileInfo::exists(path))
       QFile::rename(backup, path);
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString()));
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, PlatformFiles::FileErrorReason(path, out)));
   }
 }
 

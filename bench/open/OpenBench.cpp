@@ -6,7 +6,7 @@
 #include "bench/Best.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -32,6 +32,15 @@ QString GetLanguageFile(const QStringList &arguments, const QString &editorFolde
   return store.getLanguagefile();
 }
 
+QString QtTranslationsLanguage(const QString &languageFile) {
+  if (!QFileInfo(languageFile).isFile() || IsGermanLanguageFile(languageFile)) return QStringLiteral("de");
+  const QString name = QFileInfo(languageFile).fileName().toLower();
+  if (name == QLatin1String("spanish.ini")) return QStringLiteral("es");
+  if (name == QLatin1String("pt-br.ini")) return QStringLiteral("pt_BR");
+  if (name == QLatin1String("dutch.ini")) return QStringLiteral("nl");
+  return QString();
+}
+
 bool IsGermanLanguageFile(const QString &languageFile) {
   const QString name = QFileInfo(languageFile).fileName().toUpper();
   return name.isEmpty() || name == QLatin1String("DEUTSCH.INI") || name == QLatin1String("GERMAN.INI");

@@ -23,3 +23,9 @@ bool IsGermanLanguageFile(const QString &languageFile);
 // Appends the "key=value" lines of the section, in file order, to lines. A missing or unreadable
 // file adds nothing.
 void ReadLanguageSection(const QString &languageFile, const QString &section, StringList &lines);
+
+// The language of Qt's own catalogue (qtbase_<language>.qm) that goes with the language file:
+// "de" when the built-in German texts are active (no file, a missing one, a German one), the
+// file's language for the shipped ones ("es", "pt_BR", "nl"), empty where Qt's own English
+// texts fit (english.ini, a file of unknown language).
+QString QtTranslationsLanguage(const QString &languageFile);

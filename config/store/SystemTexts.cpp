@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace SystemTexts {
@@ -128,8 +129,19 @@ QString LoadFromLanguageFile(const QString &languageFile) {
   return languageFile;
 }
 
+bool InstallQtTranslations(const QString &language) {
+  static QTranslator qt;
+  if (!QCoreApplication::instance()) return false;
+  QCoreApplication::removeTranslator(&qt);
+  if (language.isEmpty()) return false;
+  if (!qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  // installed before the class library's texts, which therefore win where both have a text
+  return QCoreApplication::installTranslator(&qt);
+}
+
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder) {
   const QString file = LoadFromLanguageFile(GetLanguageFile(arguments, editorFolder));
+  InstallQtTranslations(QtTranslationsLanguage(file));
   InstallClassLibraryTranslator();
   return file;
 }

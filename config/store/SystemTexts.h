@@ -30,8 +30,14 @@ QString LoadFromLanguageFile(const QString &languageFile);
 // ("Strg+Umsch+S") and the texts of standard dialog buttons ("&Ja", "&Nein"). Installed once on
 // the running application; later replacements take effect at once.
 void InstallClassLibraryTranslator();
-// GetLanguageFile for the command line, then LoadFromLanguageFile, then
-// InstallClassLibraryTranslator (also for German, whose key names differ from Qt's).
+// Qt's own catalogue of the language ("de", "pt_BR"; qtbase_<language>.qm from Qt's translations
+// folder) for the texts of its dialogs (file and font dialogs, their columns and labels); an
+// empty language, or one without a catalogue, leaves Qt's English. Replaces the one installed
+// before; false when none is installed now.
+bool InstallQtTranslations(const QString &language);
+// GetLanguageFile for the command line, then LoadFromLanguageFile, then Qt's catalogue of that
+// language (QtTranslationsLanguage), then InstallClassLibraryTranslator (also for German, whose
+// key names differ from Qt's).
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder = QString());
 
 } // namespace SystemTexts

@@ -51,6 +51,20 @@ TEST(LanguageFiles, ARelativeFileInIniModeIsBelowTheProgramFolder) {
   EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
+TEST(LanguageFiles, QtsCatalogueFollowsTheLanguageFile) {
+  ConfigSandbox box;
+  for (const char *name : {"english.ini", "spanish.ini", "pt-br.ini", "dutch.ini", "Deutsch.ini", "klingon.ini"})
+    ConfigSandbox::Write(box.prog + "languages/" + name, "[Common]\n");
+  const struct {
+    QString file;
+    const char *language;
+  } cases[] = {{"", "de"}, {box.prog + "languages/missing.ini", "de"}, {box.prog + "languages/Deutsch.ini", "de"},
+               {box.prog + "languages/english.ini", ""}, {box.prog + "languages/spanish.ini", "es"},
+               {box.prog + "languages/pt-br.ini", "pt_BR"}, {box.prog + "languages/dutch.ini", "nl"},
+               {box.prog + "languages/klingon.ini", ""}};
+  for (const auto &c : cases) EXPECT_EQ(QtTranslationsLanguage(c.file), c.language) << c.file.toStdString();
+}
+
 TEST(LanguageFiles, RegistryModeReadsTheUsersKey) {
   ConfigSandbox box;
   {

@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -252,7 +254,10 @@ TEST_F(EditorShellTest, ANewDocumentsFolderIsMadeAndItsTextSurvivesAFailedWrite)
   EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
   EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.initialDir).isAbsolute());
   EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.fileName).isAbsolute());
-  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden")));
+  // in the program's own words: why the file cannot be written
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden: ") + documents +
+                                                 QStringLiteral(" ist kein Ordner")))
+      << dialogs.questions[1].text.toStdString();
   // the program stays with the document and its text
   ASSERT_EQ(java->TDIFormsList.size(), 1);
   EXPECT_EQ(java->TDIFormsList[0], doc);
@@ -306,6 +311,112 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
       // the editor appends the shortcut of some buttons
       EXPECT_TRUE(a->toolTip().startsWith(hint)) << a->toolTip().toStdString();
     }
+}
+
+TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setSelection(0, 0, 0, 4);
+  java->UpdateMenuItems();
+  const QList<QAction *> notBuilt = {
+      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MICompare, java->MIExplorer,
+      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
+      e->TBExplorer, e->MIConfiguration, e->MICreateStructogram};
+  for (QAction *item : notBuilt) {
+    EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+  }
+  // what is built stays enabled for the editor
+  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, e->TBClose, e->MICopyPath})
+    EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+  // a disabled item's shortcut opens nothing either: no empty window comes up
+  QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+}
+
+// Run as a child of the next test, on a real X server with a window manager: another window of
+// the program has the keyboard while the deferred start runs; once it ends, the main window is
+// in front with the keyboard, its shortcuts work and typing reaches the editor.
+TEST_F(EditorShellTest, WindowManagerChildTheDeferredStartEndsWithTheMainWindowActive) {
+  if (qEnvironmentVariableIsEmpty("VEL_WM_CHILD"))
+    GTEST_SKIP() << "runs inside the window-manager test";
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("other"));
+  other.resize(300, 200);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 5000));
+  java->CommandLineFiles = {a};
+  java->OpenFiles();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return java->isActiveWindow(); }, 5000));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), e->Editor);
+  int messages = 0;
+  QObject::connect(java->MIMessages, &QAction::triggered, [&] { ++messages; });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(messages, 1);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+  EXPECT_TRUE(e->Editor->text().contains(u'x'));
+}
+
+TEST(WindowManager, TheDeferredStartActivatesTheMainWindow) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (xvfb.isEmpty() || openbox.isEmpty())
+    GTEST_SKIP() << "needs Xvfb and openbox";
+  QProcess server;
+  QString display;
+  for (int n = 91; n < 99 && display.isEmpty(); ++n) {
+    if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+        QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+      continue;
+    server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server.waitForStarted(3000))
+      break;
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (QTest::qWaitFor([&] { return QFileInfo::exists(socket) || server.state() != QProcess::Running; }, 5000) &&
+        server.state() == QProcess::Running)
+      display = QStringLiteral(":%1").arg(n);
+    else
+      server.kill(), server.waitForFinished(2000);
+  }
+  if (display.isEmpty())
+    GTEST_SKIP() << "the X server does not start here";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  QProcess wm;
+  wm.setProcessEnvironment(env);
+  wm.start(openbox, {});
+  const bool wmUp = wm.waitForStarted(3000) && !wm.waitForFinished(1500);
+  QProcess child;
+  if (wmUp) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("VEL_WM_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EditorShellTest.WindowManagerChild*")});
+    child.waitForFinished(60000);
+  }
+  const QByteArray output = child.readAll();
+  for (QProcess *p : {&child, &wm, &server})
+    if (p->state() != QProcess::NotRunning) {
+      p->terminate();
+      if (!p->waitForFinished(3000))
+        p->kill(), p->waitForFinished(3000);
+    }
+  if (!wmUp)
+    GTEST_SKIP() << "openbox does not start here";
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {

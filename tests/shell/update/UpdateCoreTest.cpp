@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
+#include "tests/common/TestReleaseKey.h"
 
 using namespace UpdateSchedule;
 
@@ -87,33 +87,6 @@ TEST(VersionFile, ComparesTokensNotLocalisedText) {
     EXPECT_EQ(IsNewerVersion(VersionFile::Parse(QString::fromUtf8(c.text)), "1.02", built), c.newer) << c.text;
 }
 
-namespace {
-struct Signer {
-  EVP_PKEY *key = nullptr;
-  Signer() {
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(ctx);
-    EVP_PKEY_keygen(ctx, &key);
-    EVP_PKEY_CTX_free(ctx);
-  }
-  ~Signer() { EVP_PKEY_free(key); }
-  QString PublicKey() const {
-    unsigned char raw[32];
-    size_t n = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key, raw, &n);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<char *>(raw), int(n)).toBase64());
-  }
-  QByteArray Sign(const QByteArray &data) const {
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
-    unsigned char sig[64];
-    size_t n = sizeof sig;
-    EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-    EVP_MD_CTX_free(ctx);
-    return QByteArray(reinterpret_cast<char *>(sig), int(n));
-  }
-};
-} // namespace
 
 TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
   QTemporaryDir dir;
@@ -123,17 +96,17 @@ TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
   f.write("PK archive bytes");
   f.close();
   const QByteArray digest = QCryptographicHash::hash("PK archive bytes", QCryptographicHash::Sha256);
-  Signer signer, other;
+  TestReleaseKey signer, other;
   const auto file = [&](const QByteArray &sig, const QByteArray &dig) {
     return VersionFile::Parse("1.03 vom 01.02.2021\nSHA256: " + QString::fromLatin1(dig.toHex()) +
                               "\nSignature: " + QString::fromLatin1(sig.toBase64()) + "\n");
   };
-  EXPECT_EQ(VerifyArchive(archive, file(signer.Sign(digest), digest), signer.PublicKey()), "");
-  EXPECT_NE(VerifyArchive(archive, file(other.Sign(digest), digest), signer.PublicKey()), "");
+  EXPECT_EQ(VerifyArchive(archive, file(signer.Sign(digest), digest), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, file(other.Sign(digest), digest), signer.Public()), "");
   QByteArray wrong = digest;
   wrong[0] = char(wrong[0] ^ 1);
-  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(wrong), wrong), signer.PublicKey()), "");
-  EXPECT_NE(VerifyArchive(archive, VersionFile::Parse("1.03 vom 01.02.2021\n"), signer.PublicKey()), "");
+  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(wrong), wrong), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, VersionFile::Parse("1.03 vom 01.02.2021\n"), signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, file(signer.Sign(digest), digest), "short"), "");
 }
 

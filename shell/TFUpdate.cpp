@@ -1,0 +1,253 @@
+#include "shell/TFUpdate.h"
+
+#include "config/store/Version.h"
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFDownload.h"
+#include "shell/update/UpdateSchedule.h"
+#include "shell/update/VersionFile.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+#include "zip/TArZip.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+TFUpdate *FUpdate = nullptr;
+
+namespace {
+const QString kBuiltInServer = QStringLiteral("https://www.velmora.org/");
+const QString kFolder = QStringLiteral("fach/informatik/velmora/");
+const QString kPublicKey = QStringLiteral("iHsKNOFLEgZaA2J3TtCXHuuv6VDVtDjL81wVInmLzPo=");
+
+QString VersionLine() { return OwnVersionLine(QString::fromLatin1(VelmoraVersion), VelmoraBuildDate()); }
+} // namespace
+
+QString TFUpdate::UpdateFolderURL() {
+  QString server = qEnvironmentVariable("VELMORA_UPDATE_SERVER");
+  if (server.isEmpty()) server = kBuiltInServer;
+  if (!server.endsWith(QLatin1Char('/'))) server += QLatin1Char('/');
+  return server + kFolder;
+}
+
+QString TFUpdate::UpdatePublicKey() {
+  return ShellConfig::ReadStringU(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), kPublicKey);
+}
+
+TFUpdate::TFUpdate(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FUpdate"));
+  setWindowTitle(QStringLiteral("Update"));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  auto *grid = new QGridLayout(this);
+  LOldVersion = new QLabel(QStringLiteral("Aktuelle Version"), this);
+  LOldVersion->setObjectName(QStringLiteral("LOldVersion"));
+  EOldVersion = new QLineEdit(this);
+  EOldVersion->setObjectName(QStringLiteral("EOldVersion"));
+  EOldVersion->setReadOnly(true);
+  LNewVersion = new QLabel(QStringLiteral("Neue Version"), this);
+  LNewVersion->setObjectName(QStringLiteral("LNewVersion"));
+  ENewVersion = new QLineEdit(this);
+  ENewVersion->setObjectName(QStringLiteral("ENewVersion"));
+  ENewVersion->setReadOnly(true);
+  Memo = new QPlainTextEdit(this);
+  Memo->setObjectName(QStringLiteral("Memo"));
+  Memo->setReadOnly(true);
+  LChecking = new QLabel(QStringLiteral("Automatisch prüfen"), this);
+  LChecking->setObjectName(QStringLiteral("LChecking"));
+  CBUpdate = new QComboBox(this);
+  CBUpdate->setObjectName(QStringLiteral("CBUpdate"));
+  CBUpdate->addItems({QStringLiteral("nie"), QStringLiteral("monatlich"), QStringLiteral("wöchentlich"),
+                      QStringLiteral("täglich"), QStringLiteral("bei jedem Start")});
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  BClose = new QPushButton(QStringLiteral("Schließen"), this);
+  BClose->setObjectName(QStringLiteral("BClose"));
+  BUpdate = new QPushButton(QStringLiteral("Update"), this);
+  BUpdate->setObjectName(QStringLiteral("BUpdate"));
+  BUpdate->setToolTip(QStringLiteral("Führt ein Update durch. Benötigt dazu ausreichende Rechte."));
+  grid->addWidget(LOldVersion, 0, 0);
+  grid->addWidget(EOldVersion, 0, 1);
+  grid->addWidget(LNewVersion, 1, 0);
+  grid->addWidget(ENewVersion, 1, 1);
+  grid->addWidget(Memo, 2, 0, 1, 2);
+  grid->addWidget(LChecking, 3, 0);
+  grid->addWidget(CBUpdate, 3, 1);
+  grid->addWidget(ProgressBar, 4, 0, 1, 2);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BUpdate);
+  buttons->addWidget(BClose);
+  grid->addLayout(buttons, 5, 0, 1, 2);
+  resize(480, 360);
+  UpdateTimer = new QTimer(this);
+  UpdateTimer->setInterval(50);
+  UpdateTimer->setSingleShot(true);
+  connect(UpdateTimer, &QTimer::timeout, this, [this] {
+    UpdateTimer->stop();
+    CheckForNewVersion();
+  });
+  connect(BClose, &QPushButton::clicked, this, &QDialog::close);
+  connect(BUpdate, &QPushButton::clicked, this, &TFUpdate::BUpdateClick);
+  FDownload = new TFDownload(this);
+  ShellConfig::ApplyFonts(this);
+}
+
+TFUpdate::~TFUpdate() {
+  if (FUpdate == this) FUpdate = nullptr;
+}
+
+void TFUpdate::SetLanguage() {
+  ShellConfig::SetLanguageInForm(this, QStringLiteral("Update"));
+  const struct {
+    const char *key;
+    QString *text;
+    const char *def;
+  } texts[] = {
+      {"LNGUnpackError", &LNGUnpackError, "Fehler beim Entpacken"},
+      {"LNGDownloadError", &LNGDownloadError, "Download fehlgeschlagen"},
+      {"LNGNoInternetConnection", &LNGNoInternetConnection, "Keine Internetverbindung"},
+      {"LNGStartSetup", &LNGStartSetup,
+       "Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste."},
+  };
+  for (const auto &t : texts) {
+    const QString v = ShellConfig::LanguageText(QLatin1String(t.key));
+    *t.text = v.isEmpty() ? QString::fromUtf8(t.def) : v;
+  }
+}
+
+void TFUpdate::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  SetLanguage();
+  // The update is unpacked in a folder of the program's own, which only the user may enter.
+  SourceDir = ShellConfig::TempDir() + QStringLiteral("velmora/");
+  DestDir = WithTrailingDelimiter(QCoreApplication::applicationDirPath());
+  UpdateTimer->start();
+}
+
+void TFUpdate::SaveSchedule() {
+  ShellConfig::WriteIntegerU(QStringLiteral("Program"), QStringLiteral("Update"), CBUpdate->currentIndex());
+}
+
+void TFUpdate::closeEvent(QCloseEvent *event) {
+  SaveSchedule();
+  QDialog::closeEvent(event);
+}
+
+void TFUpdate::done(int r) {
+  SaveSchedule();
+  QDialog::done(r);
+}
+
+bool TFUpdate::CheckForNewVersion() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  EOldVersion->setText(VersionLine());
+  ENewVersion->clear();
+  Memo->clear();
+  const QString file = ShellConfig::TempDir() + QStringLiteral("Version.txt");
+  bool newer = false;
+  QFile::remove(file); // an old file must not pass for this answer
+  if (DownloadURLToFile(UpdateFolderURL() + QStringLiteral("version.txt"), file)) {
+    QFile f(file);
+    if (f.size() < (1 << 20) && f.open(QIODevice::ReadOnly)) m_versionText = QString::fromUtf8(f.readAll());
+    const VersionFile version = VersionFile::Parse(m_versionText);
+    ENewVersion->setText(version.displayLine);
+    Memo->setPlainText(version.lines.join(QLatin1Char('\n')));
+    newer = IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate());
+  } else {
+    Memo->appendPlainText(LNGNoInternetConnection);
+  }
+  QApplication::restoreOverrideCursor();
+  return newer;
+}
+
+void TFUpdate::CheckAutomatically() {
+  const int schedule = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("Update"), 0);
+  CBUpdate->setCurrentIndex(std::clamp(schedule, 0, 4));
+  const int next = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("NextUpdate"), -1);
+  const QDate today = Today ? Today() : QDate::currentDate();
+  if (!UpdateSchedule::IsDue(schedule, next, today)) return;
+  ShellConfig::WriteIntegerU(QStringLiteral("Program"), QStringLiteral("NextUpdate"),
+                             DayNumber(UpdateSchedule::NextCheck(schedule, today)));
+  if (CheckForNewVersion()) show();
+}
+
+bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
+  try {
+    TArZip zip;
+    zip.Open(archive, true);
+    zip.ExtractAll(folder);
+    zip.Close();
+    return true;
+  } catch (const std::exception &e) {
+    ErrorMsg(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TFUpdate::BUpdateClick() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto done = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  // A folder of the update's own below the private temporary folder, emptied first so that no
+  // file of an earlier attempt is handed to setup.
+  QDir(SourceDir).removeRecursively();
+  if (!QDir().mkpath(SourceDir)) {
+    Memo->appendPlainText(LNGDownloadError);
+    return;
+  }
+  QFile::setPermissions(SourceDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString archive = SourceDir + QStringLiteral("velmora.zip");
+  if (!FDownload->GetInetFile(UpdateFolderURL() + QStringLiteral("velmora.zip"), archive, ProgressBar)) {
+    Memo->appendPlainText(LNGDownloadError);
+    return;
+  }
+  // Nothing downloaded runs before it is known to be the project's own release.
+  const QString problem = VerifyArchive(archive, VersionFile::Parse(m_versionText), UpdatePublicKey());
+  if (!problem.isEmpty()) {
+    QFile::remove(archive);
+    Memo->appendPlainText(problem);
+    ErrorMsg(problem);
+    return;
+  }
+  if (!ExtractZipToDir(archive, WithoutTrailingDelimiter(SourceDir))) {
+    Memo->appendPlainText(LNGUnpackError);
+    return;
+  }
+  StartSetup();
+}
+
+void TFUpdate::StartSetup() {
+  const QString program = SourceDir + QStringLiteral("setup");
+  if (QFileInfo::exists(program))
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+  const QStringList params{QStringLiteral("-Update"), QuoteIfSpaces(DestDir), QuoteIfSpaces(SourceDir),
+                           QString::fromLatin1(VelmoraVersion)};
+  QMessageBox info(QMessageBox::Information, windowTitle(), LNGStartSetup, QMessageBox::NoButton, this);
+  info.setModal(false);
+  info.show();
+  QApplication::processEvents();
+  bool started = false;
+  if (!QFileInfo::exists(program)) {
+    ErrorMsg(QStringLiteral(" (returned errorcode h = 2)"));
+  } else {
+    started = Launcher().StartElevated(program, params, QStringLiteral("."));
+    if (!started) ErrorMsg(QStringLiteral(" (returned errorcode h = 5)"));
+  }
+  info.hide();
+  Stop = started;
+  close();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The update dialog: checks the update server for a newer version, on request and by the
+// schedule at start, and hands a downloaded, checked and unpacked update over to setup.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TFDownload;
+
+class TFUpdate : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFUpdate(QWidget *parent = nullptr);
+  ~TFUpdate() override;
+
+  QLabel *LOldVersion, *LNewVersion, *LChecking;
+  QLineEdit *EOldVersion, *ENewVersion;
+  QPlainTextEdit *Memo;
+  QComboBox *CBUpdate;
+  QProgressBar *ProgressBar;
+  QPushButton *BClose, *BUpdate;
+  QTimer *UpdateTimer;
+  TFDownload *FDownload;
+
+  QString SourceDir, DestDir;
+  bool Stop = false;
+  QString LNGUnpackError = QStringLiteral("Fehler beim Entpacken");
+  QString LNGDownloadError = QStringLiteral("Download fehlgeschlagen");
+  QString LNGNoInternetConnection = QStringLiteral("Keine Internetverbindung");
+  QString LNGStartSetup =
+      QStringLiteral("Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste.");
+
+  // The update server's folder, with trailing "/"; VELMORA_UPDATE_SERVER replaces the server.
+  static QString UpdateFolderURL();
+  // The key that signs update archives (a setting; the built-in value is the project's own).
+  static QString UpdatePublicKey();
+
+  bool CheckForNewVersion();
+  void CheckAutomatically();
+  void BUpdateClick();
+  bool ExtractZipToDir(const QString &archive, const QString &folder);
+  void StartSetup();
+  void SetLanguage();
+  // The day the automatic check uses as today; tests set it.
+  QDate (*Today)() = nullptr;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void done(int r) override;
+
+private:
+  void SaveSchedule();
+  QString m_versionText; // the last version file read
+};
+
+extern TFUpdate *FUpdate;

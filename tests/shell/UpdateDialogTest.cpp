@@ -1,0 +1,186 @@
+#include "config/TFKonfiguration.h"
+#include "platform/DateTime.h"
+#include "platform/Launcher.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/TFDownload.h"
+#include "shell/TFUpdate.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/common/TestReleaseKey.h"
+#include "tests/config/ConfigSandbox.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+QByteArray Ok(const QByteArray &body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size());
+}
+
+class UpdateDialog : public ::testing::Test {
+protected:
+  ConfigSandbox world;
+  TestServer server;
+  ScriptedDialogs dialogs;
+  RecordingLauncher launcher;
+  TFKonfiguration *config = nullptr;
+  TFUpdate *update = nullptr;
+  QByteArray savedServer, savedNoProxy;
+
+  void SetUp() override {
+    savedServer = qgetenv("VELMORA_UPDATE_SERVER");
+    savedNoProxy = qgetenv("no_proxy");
+    qputenv("VELMORA_UPDATE_SERVER", server.Url("/").toUtf8());
+    qputenv("no_proxy", "127.0.0.1");
+    config = new TFKonfiguration(nullptr, {}, world.prog);
+    config->Init();
+    SetLauncher(&launcher);
+    update = new TFUpdate();
+    update->SourceDir = config->TempDir + "velmora/";
+    update->DestDir = "/opt/My Velmora/";
+  }
+  void TearDown() override {
+    delete update;
+    delete config;
+    SetLauncher(nullptr);
+    qputenv("VELMORA_UPDATE_SERVER", savedServer);
+    qputenv("no_proxy", savedNoProxy);
+  }
+  void Serve(const char *path, const QByteArray &body) {
+    server.answers[QByteArray("/fach/informatik/velmora/") + path] = {Ok(body), body};
+  }
+  int Requests(const char *file) const {
+    int n = 0;
+    for (const QByteArray &r : server.requests) n += r.contains(file);
+    return n;
+  }
+  // An update archive with setup and a language file, and a version file that vouches for it.
+  QByteArray MakeArchive() {
+    QTemporaryDir dir;
+    QProcess zip;
+    zip.start("python3", {"-c",
+                          "import zipfile,sys\n"
+                          "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                          "z.writestr('setup','#!/bin/sh\\n')\n"
+                          "z.writestr('languages/english.ini','[Common]\\n')\n"
+                          "z.close()\n",
+                          dir.filePath("u.zip")});
+    EXPECT_TRUE(zip.waitForFinished(20000));
+    QFile f(dir.filePath("u.zip"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  }
+  QByteArray VersionFileFor(const QByteArray &archive, const TestReleaseKey &key) {
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+    return "1.03 vom 01.02.2027\r\nNeu: Sequenzdiagramme\r\nToken: 1.03 2027-02-01\r\nSHA256: " + digest.toHex() +
+           "\r\nSignature: " + key.Sign(digest).toBase64() + "\r\n";
+  }
+};
+
+} // namespace
+
+TEST_F(UpdateDialog, VersionCheckAgainstTheServer) {
+  Serve("version.txt", "1.02 vom 2020-12-20\r\nnothing new\r\n");
+  EXPECT_FALSE(update->CheckForNewVersion()); // the same release in another date format
+  EXPECT_EQ(update->ENewVersion->text(), "1.02 vom 2020-12-20");
+  EXPECT_TRUE(update->Memo->toPlainText().contains("nothing new"));
+
+  Serve("version.txt", "1.03 vom 01.02.2027\r\nNeu\r\n");
+  EXPECT_TRUE(update->CheckForNewVersion());
+  EXPECT_EQ(update->ENewVersion->text(), "1.03 vom 01.02.2027");
+
+  server.answers.clear(); // 404: no version file, so no new version
+  EXPECT_FALSE(update->CheckForNewVersion());
+  EXPECT_EQ(update->Memo->toPlainText(), "Keine Internetverbindung");
+}
+
+TEST_F(UpdateDialog, NoServerMeansNoConnection) {
+  quint16 port;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }
+  qputenv("VELMORA_UPDATE_SERVER", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+  EXPECT_FALSE(update->CheckForNewVersion());
+  EXPECT_EQ(update->Memo->toPlainText(), "Keine Internetverbindung");
+}
+
+TEST_F(UpdateDialog, ScheduleDecidesWhetherTheStartChecks) {
+  Serve("version.txt", "1.02 vom 20.12.2020\r\n");
+  const QDate today(2026, 12, 16); // a Wednesday of week 3
+  update->Today = [] { return QDate(2026, 12, 16); };
+  config->WriteIntegerU("Program", "Update", 0);
+  config->WriteIntegerU("Program", "NextUpdate", -1);
+  update->CheckAutomatically();
+  EXPECT_EQ(Requests("version.txt"), 0);
+
+  config->WriteIntegerU("Program", "Update", 2); // weekly
+  update->CheckAutomatically();
+  EXPECT_EQ(Requests("version.txt"), 1);
+  EXPECT_EQ(config->ReadIntegerU("Program", "NextUpdate", -1), DayNumber(QDate(2026, 12, 21)));
+  update->CheckAutomatically(); // not due before the next Monday
+  EXPECT_EQ(Requests("version.txt"), 1);
+
+  config->WriteIntegerU("Program", "Update", 4); // at every start, whatever the date says
+  update->CheckAutomatically();
+  EXPECT_EQ(Requests("version.txt"), 2);
+  EXPECT_EQ(config->ReadIntegerU("Program", "NextUpdate", -1), DayNumber(today));
+  EXPECT_FALSE(update->isVisible()); // nothing newer: the dialog stays hidden
+}
+
+TEST_F(UpdateDialog, ACheckedUpdateIsUnpackedAndHandedToSetup) {
+  TestReleaseKey key;
+  config->WriteStringU("Program", "UpdatePublicKey", key.Public());
+  const QByteArray archive = MakeArchive();
+  Serve("version.txt", VersionFileFor(archive, key));
+  Serve("velmora.zip", archive);
+  ASSERT_TRUE(update->CheckForNewVersion());
+  update->BUpdateClick();
+  ASSERT_EQ(launcher.calls.size(), 1) << update->Memo->toPlainText().toStdString();
+  const auto &call = launcher.calls[0];
+  EXPECT_EQ(call.kind, "elevated");
+  EXPECT_EQ(call.program, update->SourceDir + "setup");
+  EXPECT_EQ(call.arguments,
+            QStringList({"-Update", "\"/opt/My Velmora/\"", update->SourceDir, "1.02"}));
+  EXPECT_TRUE(QFile::exists(update->SourceDir + "languages/english.ini"));
+  EXPECT_TRUE(update->Stop);
+  EXPECT_EQ(QFile::permissions(update->SourceDir) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST_F(UpdateDialog, AnArchiveThatIsNotTheReleaseIsNeverRun) {
+  TestReleaseKey key, stranger;
+  config->WriteStringU("Program", "UpdatePublicKey", key.Public());
+  const QByteArray archive = MakeArchive();
+  Serve("version.txt", VersionFileFor(archive, stranger));
+  Serve("velmora.zip", archive);
+  update->CheckForNewVersion();
+  dialogs.AnswerMessage(mrOk);
+  update->BUpdateClick();
+  EXPECT_TRUE(launcher.calls.isEmpty());
+  EXPECT_FALSE(update->Stop);
+  EXPECT_FALSE(QFile::exists(update->SourceDir + "velmora.zip"));
+  EXPECT_FALSE(QFile::exists(update->SourceDir + "setup"));
+  EXPECT_TRUE(update->Memo->toPlainText().contains("Signatur"));
+}
+
+TEST_F(UpdateDialog, ACancelledDownloadLeavesNoFile) {
+  const QByteArray body(2 * 1024 * 1024, 'x');
+  Serve("velmora.zip", body);
+  const QString target = config->TempDir + "dl/velmora.zip";
+  QObject::connect(update->ProgressBar, &QProgressBar::valueChanged, update,
+                   [this](int v) { if (v > 0) update->FDownload->Abbrechen = true; });
+  EXPECT_FALSE(update->FDownload->GetInetFile(server.Url("/fach/informatik/velmora/velmora.zip"), target,
+                                              update->ProgressBar));
+  EXPECT_FALSE(QFile::exists(target));
+  QDir dl(config->TempDir + "dl");
+  EXPECT_TRUE(dl.entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
