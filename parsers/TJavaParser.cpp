@@ -10,11 +10,12 @@
 #include "parsers/TParseThread.h"
 #include "util/Paths.h"
 #include "util/Text.h"
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
@@ -1421,17 +1422,24 @@ namespace {
 // The class and source files of a folder, listed once while the folder stays unchanged: every file
 // of a package asks for the same folders. Shared by all parses, the background one included.
 struct FolderListing {
-  QDateTime modified;
+  qint64 modified = 0; // nanoseconds of the folder's last change
   QStringList classes, sources;
 };
+
+// Read with stat: the time in local form is not needed, and converting it reads the time zone.
+qint64 FolderChanged(const QString &path, bool &isFolder) {
+  struct stat st {};
+  isFolder = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return isFolder ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+}
 QMutex gListingsLock;
 QHash<QString, FolderListing> gListings;
 
 FolderListing ListFolder(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isDir())
+  bool isFolder = false;
+  const qint64 modified = FolderChanged(path, isFolder);
+  if (!isFolder)
     return {};
-  const QDateTime modified = info.lastModified();
   {
     QMutexLocker lock(&gListingsLock);
     const auto it = gListings.constFind(path);

@@ -16,7 +16,7 @@ TParseThread::TParseThread(IParseTarget *aForm, bool aAbortable, std::function<v
 
 TParseThread::~TParseThread() {
   SetAbort(true);
-  wait();
+  WaitFor();
 }
 
 void TParseThread::SetAbort(bool Value) {
@@ -58,5 +58,17 @@ void TParseThread::run() {
   } catch (...) {
     FError = QStringLiteral("ParseThread");
   }
-  FState = 3;
+  FState.store(3, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(FDoneLock);
+  FDone = true;
+  FDoneSignal.notify_all();
+}
+
+void TParseThread::WaitFor() {
+  {
+    std::unique_lock<std::mutex> lock(FDoneLock);
+    FDoneSignal.wait(lock, [this] { return FDone || !isRunning(); });
+  }
+  wait();
+  std::lock_guard<std::mutex> lock(FDoneLock); // orders the thread's last writes before the caller's reads
 }

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TObjectModel;
 class TJavaParser;
@@ -38,7 +40,10 @@ public:
   int State() const { return FState.load(); }
   void SetState(int Value) { FState.store(Value); }
   bool Alive() const { const int s = FState.load(); return s == 1 || s == 2; }
-  void WaitFor() { wait(); }
+  // Returns when the parse has ended. The end is also signalled through a mutex of our own, so
+  // that what the thread wrote is ordered before the caller's next reads for a race detector too
+  // (it cannot see into QThread's own locks).
+  void WaitFor();
 
   // After the thread ended: the parser of the parse (the window's parser from now on), the
   // message of an exception that ended it, or empty.
@@ -60,4 +65,7 @@ private:
   const TJavaSettings FSettings;
   std::unique_ptr<TJavaParser> FParser;
   QString FError;
+  std::mutex FDoneLock;
+  std::condition_variable FDoneSignal;
+  bool FDone = false;
 };
