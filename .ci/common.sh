@@ -2,7 +2,21 @@
 # The build configures the tests too, so GoogleTest is needed to start the program as well.
 VEL_RUN_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
                   libchm-dev libssl-dev qt6-qpa-plugins qt6-translations-l10n googletest libgtest-dev)
-VEL_TEST_PACKAGES=(xvfb openbox fpc-source-3.2.2 python3 zip unzip fp-utils-3.2.2 fp-compiler fp-units-rtl)
+# One package a line, so that additions merge cleanly.
+VEL_TEST_PACKAGES=(
+  xvfb
+  openbox
+  fpc-source-3.2.2
+  python3
+  zip
+  unzip
+  fp-utils-3.2.2
+  fp-compiler
+  fp-units-rtl
+  openjdk-17-source
+  openjdk-17-jdk-headless
+  libcommons-cli-java
+)
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 
 vel_install_packages() {

@@ -1,4 +1,5 @@
 #include "config/TFKonfiguration.h"
+#include "parsers/TJavaSettings.h"
 
 #include "config/FormTranslation.h"
 
@@ -20,11 +21,22 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
   SetDefaultStructureColor();
   OpenMachineStore(arguments, editorFolder);
   OpenUserStore();
+  // The Java parsers read a copy of these, taken on the thread that starts them.
+  TJavaSettings::SetSource([this] {
+    TJavaSettings s;
+    s.ShowAlways = ShowAlways;
+    s.ShowPublicOnly = ShowPublicOnly;
+    s.Indent = Indent;
+    s.JavaClasspathUser = JavaClasspathUser;
+    s.JavaCache = JavaCache;
+    return s;
+  });
   ReadLNGCommon();
   SetVistaFonts(this);
 }
 
 TFKonfiguration::~TFKonfiguration() {
+  TJavaSettings::SetSource(nullptr);
   destroyHighlighters();
   if (FKonfiguration == this) FKonfiguration = nullptr;
 }

@@ -11,7 +11,7 @@
 #include "parsers/TDelphiParser.h"
 #include "parsers/TDelphiScanner.h"
 #include "parsers/TFileProvider.h"
-#include "platform/Dialogs.h"
+#include "parsers/DumpTools.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,27 +20,6 @@
 #include <cstdio>
 
 namespace {
-// Messages of the import go to standard error.
-class StderrDialogs : public IDialogService {
-public:
-  int errors = 0;
-  bool silent = false;
-  int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override {
-    ++errors;
-    if (!silent)
-      std::fprintf(stderr, "%s\n", qPrintable(text));
-    return mrOk;
-  }
-  int ChooseButton(const QString &, const QString &text, const QStringList &, int, TMsgDlgType,
-                   QObject *) override {
-    return MessageDlg(text, TMsgDlgType::mtInformation, mbOK, TMsgDlgBtn(0), nullptr), -1;
-  }
-  bool InputQuery(const QString &, const QString &, QString &, QObject *) override { return false; }
-  FileDialogResult OpenFile(const FileDialogRequest &) override { return {}; }
-  FileDialogResult SaveFile(const FileDialogRequest &) override { return {}; }
-  QString SelectFolder(const QString &, const QString &, QObject *) override { return {}; }
-};
-
 qint64 ScanOnly(const QString &file) {
   TFileProvider provider;
   TSourceStream stream = provider.LoadStream(file);
@@ -139,14 +118,8 @@ int main(int argc, char **argv) {
     } else if (args[i] == QLatin1String("-e")) {
       errorsOnly = dialogs.silent = true;
     } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
-      QFile list(args[++i]);
-      if (!list.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(args[i]));
+      if (!ReadFileList(args[++i], files))
         return 2;
-      }
-      while (!list.atEnd())
-        if (QString line = QString::fromUtf8(list.readLine()).trimmed(); !line.isEmpty())
-          files << line;
     } else {
       files << args[i];
     }

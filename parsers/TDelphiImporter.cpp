@@ -2,6 +2,8 @@
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
+#include "parsers/TJavaClassImporter.h"
+#include "parsers/TJavaImporter.h"
 
 void TDelphiImporter::ImportOneFile(const QString &FileName, bool withoutNeedSource) {
   TSourceStream stream = CodeProvider()->LoadStream(FileName, nullptr);
@@ -70,4 +72,6 @@ void RegisterImporters() {
     return;
   done = true;
   IntegratorRegistry().Register(TDelphiImporter::Class());
+  IntegratorRegistry().Register(TJavaClassImporter::Class());
+  IntegratorRegistry().Register(TJavaImporter::Class());
 }

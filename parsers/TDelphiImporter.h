@@ -17,5 +17,5 @@ public:
   static TIntegratorClass Class();
 };
 
-// Registers the importers in their order (the Pascal importer first); later calls do nothing.
+// Registers the importers in their order (Pascal, class files, Java); later calls do nothing.
 void RegisterImporters();

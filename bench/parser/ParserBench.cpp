@@ -2,6 +2,7 @@
 // and prints MB/s of each and the ratios; then the same for one large file.
 //   bench_parser [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
+#include "bench/CtagsPeer.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiImporter.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -45,34 +45,16 @@ void Parse(const QStringList &files) {
   }
 }
 
-bool Ctags(const QString &listFile) {
-  QProcess p;
-  p.start(QStringLiteral("ctags"), {QStringLiteral("--languages=Pascal"), QStringLiteral("-f"), QStringLiteral("/dev/null"),
-                                    QStringLiteral("-L"), listFile});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 void Report(const char *title, const QStringList &files, const QString &listFile) {
-  qint64 bytes = 0;
-  for (const QString &f : files)
-    bytes += QFileInfo(f).size();
-  const double mb = bytes / 1e6;
+  const double mb = bench::Megabytes(files);
   bool ctagsOk = true;
-  const double ctags = Best([&] { ctagsOk = Ctags(listFile) && ctagsOk; });
+  const double ctags = Best([&] { ctagsOk = bench::Ctags({QStringLiteral("--languages=Pascal")}, listFile) && ctagsOk; });
   const double scan = Best([&] { Scan(files); });
   const double parse = Best([&] { Parse(files); });
   std::printf("%s: %lld files, %.1f MB\n", title, static_cast<long long>(files.size()), mb);
-  std::printf("  ctags   %7.3f s %8.1f MB/s%s\n", ctags, mb / ctags, ctagsOk ? "" : "  (ctags failed)");
-  std::printf("  scanner %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", scan, mb / scan, ctags / scan);
-  std::printf("  parse   %7.3f s %8.1f MB/s  %.2fx the speed of ctags\n", parse, mb / parse, ctags / parse);
-}
-
-QString WriteList(const QTemporaryDir &dir, const QString &name, const QStringList &files) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly))
-    f.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-  return path;
+  std::printf("  ctags     %7.3f s %8.1f MB/s%s\n", ctags, mb / ctags, ctagsOk ? "" : "  (ctags failed)");
+  bench::Row("scanner", scan, mb, ctags);
+  bench::Row("parse", parse, mb, ctags);
 }
 } // namespace
 
@@ -92,10 +74,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   QTemporaryDir dir;
-  Report("corpus", files, WriteList(dir, QStringLiteral("all.txt"), files));
+  Report("corpus", files, bench::WriteList(dir, QStringLiteral("all.txt"), files));
   const QString jdk = root + QStringLiteral("/rtl/java/jdk15.pas");
   if (QFileInfo::exists(jdk)) {
-    Report("jdk15.pas", {jdk}, WriteList(dir, QStringLiteral("jdk.txt"), {jdk}));
+    Report("jdk15.pas", {jdk}, bench::WriteList(dir, QStringLiteral("jdk.txt"), {jdk}));
     TObjectModel model;
     TDelphiImporter importer(&model, new TFileProvider);
     importer.BuildModelFrom(jdk);

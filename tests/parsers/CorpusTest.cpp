@@ -1,13 +1,19 @@
 // Parses every Pascal file of the Free Pascal sources in one process: no file may crash, hang or
 // fail with anything but the parser's and scanner's own error texts, and every class recorded
-// must be declared at its line.
+// must be declared at its line. The same for the Java sources of java.util, taken out of the
+// JDK's source archive: no exception, no message, no hang.
 #include "ParserTestSupport.h"
+#include "kivmodel/Model/TInterface.h"
 #include "parsers/TDelphiImporter.h"
+#include "parsers/TJavaImporter.h"
+#include "parsers/TJavaParser.h"
+#include "zip/TArZip.h"
 #include "platform/ScriptedDialogs.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -140,4 +146,90 @@ TEST(PascalCorpus, EveryFileParsesOrFailsWithTheParsersOwnText) {
               static_cast<long long>(files.size()), failed, classes);
   EXPECT_TRUE(foreign.isEmpty()) << qPrintable(foreign.mid(0, 20).join(QLatin1Char('\n')));
   EXPECT_EQ(wrongLines, 0);
+}
+
+namespace {
+// The JDK's source archive, as the JDK's source package installs it.
+QString JdkSourceArchive() {
+  for (const char *path : {"/usr/lib/jvm/openjdk-17/lib/src.zip", "/usr/lib/jvm/java-17-openjdk-amd64/lib/src.zip"})
+    if (QFileInfo(QString::fromLatin1(path)).isFile())
+      return QString::fromLatin1(path);
+  return QString();
+}
+
+// Takes the files of one folder of the archive out below target with the archive component.
+bool Unpack(const QString &archive, const QString &folder, const QString &target) {
+  TArZip zip;
+  zip.Open(archive, true);
+  zip.Select(QString(folder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("*"));
+  zip.ExtractSelected(target);
+  return QFileInfo(target + QLatin1Char('/') + folder).isDir();
+}
+} // namespace
+
+TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
+  const QString archive = JdkSourceArchive();
+  if (archive.isEmpty())
+    GTEST_SKIP() << "the JDK sources are not installed";
+  QTemporaryDir dir;
+  const QString folder = QStringLiteral("java.base/java/util/");
+  ASSERT_TRUE(Unpack(archive, folder, dir.path()));
+  QStringList files;
+  QDirIterator it(dir.filePath(folder), {QStringLiteral("*.java")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+  ASSERT_GT(files.size(), 300);
+  ScriptedDialogs dialogs;
+  Watchdog watchdog;
+  QStringList problems;
+  int types = 0;
+  for (const QString &file : files) {
+    watchdog.Begin(file);
+    TObjectModel model;
+    TJavaImporter importer(&model, new TFileProvider);
+    try {
+      importer.BuildModelFrom(file);
+    } catch (const std::exception &e) {
+      problems << file + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    // Every type read from this file is declared within its heading's lines.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (TModelEntity *e : DefaultUnit(model)->Classifiers()) {
+      auto *c = static_cast<TClassifier *>(e);
+      if (c->Pathname != file || (!c->SourceRead && !dynamic_cast<TInterface *>(c)))
+        continue;
+      ++types;
+      QString simple = c->Name();
+      static const QRegularExpression generic(QStringLiteral("<[^<>]*>"));
+      while (simple.contains(generic))
+        simple.remove(generic);
+      simple = simple.mid(std::max(simple.lastIndexOf(QLatin1Char('.')), simple.lastIndexOf(QLatin1Char('$'))) + 1);
+      QString heading;
+      for (int l = c->LineS(); l >= 1 && l <= std::max(c->LineS(), c->LineSE()) && l <= lines.size(); ++l)
+        heading += lines[l - 1] + QLatin1Char(' ');
+      const QRegularExpression declares(QStringLiteral("\\b(class|interface)\\s+") + simple + QStringLiteral("\\b"));
+      if (!heading.contains(declares))
+        problems << file + QStringLiteral(":") + QString::number(c->LineS()) + QStringLiteral(" does not declare ") + c->Name();
+    }
+  }
+  for (const ScriptedDialogs::Question &q : dialogs.questions)
+    problems << QStringLiteral("message box: ") + q.text;
+  EXPECT_GT(types, files.size());
+  EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.mid(0, 20).join(QLatin1Char('\n')));
+
+  // All of them into one model, as a diagram of the folder is made: sources needed by a file are
+  // read through the importer once.
+  watchdog.Begin(QStringLiteral("all files into one model"));
+  TObjectModel model;
+  TJavaImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(files);
+  EXPECT_EQ(model.ModelRoot()->Files.Count(), files.size());
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  ASSERT_TRUE(Find(model, QStringLiteral("java.util.Vector<E>")));
+  ASSERT_TRUE(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor());
+  EXPECT_EQ(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor()->Pathname, dir.filePath(folder + "AbstractList.java"));
 }

@@ -128,7 +128,10 @@ TEST_F(ImportTest, BuildModelFromFilesUnderOneLock) {
   ASSERT_TRUE(kind);
   EXPECT_EQ(kind->Name, QStringLiteral("TDelphiImporter"));
   EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.dpr")), kind);
-  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.java")), nullptr);
+  ASSERT_TRUE(IntegratorRegistry().ImporterFor(QStringLiteral("x.java")));
+  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.java"))->Name, QStringLiteral("TJavaImporter"));
+  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.Class"))->Name, QStringLiteral("TJavaClassImporter"));
+  EXPECT_EQ(IntegratorRegistry().ImporterFor(QStringLiteral("x.txt")), nullptr);
   std::unique_ptr<TImportIntegrator> importer(kind->Create(&model, new TFileProvider));
   importer->BuildModelFrom(QStringList{a, b});
   EXPECT_EQ(changes.changes, 2);

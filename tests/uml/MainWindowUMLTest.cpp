@@ -71,7 +71,8 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
   ASSERT_TRUE(v->FindBox("TA") && v->FindBox("TB"));
   EXPECT_EQ(v->Panel->ConnectionCount(), 1);
   EXPECT_EQ(v->ShowParameter(), 4);
-  EXPECT_EQ(u->TVFileStructure->topLevelItemCount(), 2);
+  EXPECT_TRUE(v->FindBox("A")); // the Java file's class joins the diagram
+  EXPECT_EQ(u->TVFileStructure->topLevelItemCount(), 3);
   EXPECT_TRUE(QFile::exists(uml));
   EXPECT_EQ(java->getActiveUML(), u);
   EXPECT_TRUE(dialogs.questions.isEmpty());

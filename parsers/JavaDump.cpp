@@ -1,0 +1,141 @@
+// Imports Java sources and class files into one model and prints its Debug text.
+//   javadump [-q] [-s] [-L listfile] [-j archive] files...
+//   -q  print nothing but a summary     -s  run the scanner only     -L  read file names from a list
+//   -j  import every class file of a .jar or .zip archive too
+// A file that cannot be read prints its error text; the tool goes on with the next.
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/DumpTools.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TFileProvider.h"
+#include "parsers/TJavaScanner.h"
+#include "zip/TArZip.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+qint64 ScanOnly(const QString &file) {
+  TFileProvider provider;
+  TSourceStream stream = provider.LoadStream(file);
+  if (!stream)
+    return 0;
+  TJavaScanner scanner;
+  scanner.Init(std::move(*stream));
+  qint64 tokens = 0;
+  while (!scanner.GetNextToken().isEmpty())
+    ++tokens;
+  return tokens;
+}
+
+// Takes every class file of the archive out below the folder (the archive component refuses names
+// that would lead out of it) and returns their paths. An unreadable archive prints its error.
+QStringList ClassFilesOf(const QString &archive, const QString &folder) {
+  QStringList files;
+  try {
+    TArZip zip;
+    zip.setOverwriteAction(oaOverwriteAll);
+    zip.OnRefuseFile = [&](TArZip *, const QString &name, const QString &reason) {
+      std::fprintf(stderr, "%s: %s: %s\n", qPrintable(archive), qPrintable(name), qPrintable(reason));
+    };
+    zip.Open(archive, true);
+    zip.Select(QStringLiteral("*.class"));
+    zip.ExtractSelected(folder);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(archive), e.what());
+  }
+  QDirIterator it(folder, {QStringLiteral("*.class")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+  return files;
+}
+
+// Imports the files in their order, each through the importer of its extension, into the model.
+void ImportAll(TObjectModel &model, const QStringList &files) {
+  std::unique_ptr<TImportIntegrator> importer;
+  const TIntegratorClass *current = nullptr;
+  for (const QString &file : files) {
+    const TIntegratorClass *kind = IntegratorRegistry().ImporterFor(file);
+    if (!kind) {
+      std::fprintf(stderr, "%s: no importer for this kind of file\n", qPrintable(file));
+      continue;
+    }
+    if (!QFileInfo(file).isFile()) {
+      std::fprintf(stderr, "%s: the file does not exist\n", qPrintable(file));
+      continue;
+    }
+    if (kind != current) {
+      importer.reset(kind->Create(&model, new TFileProvider));
+      current = kind;
+      for (const QString &f : files)
+        importer->CodeProvider()->AddSearchPath(QFileInfo(f).absolutePath());
+    }
+    importer->BuildModelFrom(file, false, true, false);
+  }
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  StderrDialogs dialogs;
+  SetDialogService(&dialogs);
+  RegisterImporters();
+  bool quiet = false, scanOnly = false;
+  QStringList files, archives;
+  const QStringList args = app.arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("-q")) {
+      quiet = true;
+    } else if (args[i] == QLatin1String("-s")) {
+      scanOnly = true;
+    } else if (args[i] == QLatin1String("-j") && i + 1 < args.size()) {
+      archives << args[++i];
+    } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
+      if (!ReadFileList(args[++i], files))
+        return 2;
+    } else {
+      files << args[i];
+    }
+  }
+  if (files.isEmpty() && archives.isEmpty()) {
+    std::fprintf(stderr, "usage: javadump [-q] [-s] [-L listfile] [-j archive] files...\n");
+    return 2;
+  }
+  QTextStream out(stdout);
+  QElapsedTimer timer;
+  timer.start();
+  qint64 bytes = 0, tokens = 0;
+  for (const QString &file : std::as_const(files))
+    bytes += QFileInfo(file).size();
+  QList<std::shared_ptr<QTemporaryDir>> unpacked; // one folder per archive
+  for (const QString &archive : std::as_const(archives)) {
+    unpacked << std::make_shared<QTemporaryDir>();
+    files << ClassFilesOf(archive, unpacked.last()->path());
+  }
+  TObjectModel model;
+  if (scanOnly) {
+    for (const QString &file : std::as_const(files))
+      tokens += ScanOnly(file);
+  } else {
+    ImportAll(model, files);
+    if (!quiet)
+      out << model.debug();
+  }
+  out.flush();
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (quiet)
+    std::fprintf(stderr, "%lld files, %.1f MB, %.3f s, %d errors%s\n", static_cast<long long>(files.size()),
+                 bytes / 1e6, seconds, dialogs.errors,
+                 scanOnly ? qPrintable(QStringLiteral(", %1 tokens").arg(tokens)) : "");
+  SetDialogService(nullptr);
+  return 0;
+}

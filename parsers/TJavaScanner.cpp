@@ -1,0 +1,467 @@
+#include "parsers/TJavaScanner.h"
+
+const QChar TJavaScanner::kEmpty[1] = {QChar(0)};
+
+namespace {
+inline bool IsDelimiter(char16_t c) {
+  switch (c) {
+  case u'(': case u')': case u',': case u'.': case u':': case u';': case u'?': case u'@': case u'{': case u'}':
+    return true;
+  default:
+    return false;
+  }
+}
+
+inline bool IsOperator(char16_t c) {
+  switch (c) {
+  case u'%': case u'&': case u'*': case u'+': case u'-': case u'/': case u'<': case u'>': case u'^': case u'|':
+    return true;
+  default:
+    return false;
+  }
+}
+
+inline bool IsStop(char16_t c) {
+  switch (c) {
+  case 0: case u'\t': case u'\n': case u'\f': case u'\r': case u' ': case u'"': case u'\'': case u'(':
+  case u')': case u',': case u';': case u'=': case u'{': case u'}':
+    return true;
+  default:
+    return false;
+  }
+}
+
+inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
+} // namespace
+
+void TJavaScanner::Init(const QString &s) {
+  ScanStr = s;
+  StartPos = CurrPos = FTokenPos = ScanStr.isNull() ? kEmpty : ScanStr.constData();
+  CompoundTokens = false;
+}
+
+void TJavaScanner::Init(QByteArray aStream) {
+  Stream = std::move(aStream);
+  // The text ends at the first zero character; one is put behind it in case the stream lacks it.
+  if (Stream.size() % 2)
+    Stream.chop(1);
+  Stream.append(2, '\0');
+  StartPos = CurrPos = FTokenPos = reinterpret_cast<const QChar *>(Stream.constData());
+  CompoundTokens = true;
+}
+
+QChar TJavaScanner::GetChar() {
+  const QChar c = *CurrPos;
+  Advance();
+  return c;
+}
+
+void TJavaScanner::EatWhiteSpace() {
+  CommentLineS = -1;
+  bool lineRun = false;
+  for (;;) {
+    bool skipped = false;
+    while (IsWhite(CurrPos->unicode())) {
+      Advance();
+      skipped = true;
+    }
+    if (CurrPos[0] == u'/' && CurrPos[1] == u'*') {
+      CommentLineS = Line;
+      const QChar *from = CurrPos;
+      Advance();
+      Advance();
+      while (!empty() && !(CurrPos[0] == u'*' && CurrPos[1] == u'/'))
+        Advance();
+      if (!empty()) {
+        Advance();
+        Advance();
+      }
+      Comment.setUnicode(from, CurrPos - from);
+      CommentLineE = Line;
+      lineRun = false;
+      skipped = true;
+    } else if (CurrPos[0] == u'/' && CurrPos[1] == u'/') {
+      while (!empty() && *CurrPos != u'\n' && *CurrPos != u'\r')
+        Advance();
+      while (*CurrPos == u'\n' || *CurrPos == u'\r')
+        Advance();
+      if (lineRun)
+        Comment += QStringLiteral("\r\n");
+      else
+        Comment.clear();
+      lineRun = true;
+      skipped = true;
+    }
+    if (!skipped)
+      return;
+  }
+}
+
+const QString &TJavaScanner::GetNextToken() {
+  LastToken.swap(Token); // the old buffer of LastToken is reused for the new token
+  Token.truncate(0);
+  EatWhiteSpace();
+  if (LastTokenLine == -1 && TokenLine == 0) {
+    LastTokenLine = Line;
+    LastTokenColumn = Column;
+  } else {
+    LastTokenLine = TokenLine;
+    LastTokenColumn = TokenColumn;
+  }
+  TokenLine = Line;
+  TokenColumn = Column;
+  FTokenPos = CurrPos;
+  ReadToken();
+  return Token;
+}
+
+void TJavaScanner::ReadToken() {
+  const QChar *from = CurrPos;
+  const char16_t c = CurrPos->unicode();
+  if (c == 0)
+    return;
+  if (c == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"') {
+    // A text block runs to the next unescaped three quotes.
+    Advance();
+    Advance();
+    Advance();
+    while (!empty() && !(CurrPos[0] == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"')) {
+      if (*CurrPos == u'\\')
+        Advance();
+      Advance();
+    }
+    Advance();
+    Advance();
+    Advance();
+  } else if (c == u'"' || c == u'\'') {
+    Advance();
+    while (!empty() && *CurrPos != c) {
+      if (*CurrPos == u'\\' && (CurrPos[1] == u'"' || CurrPos[1] == u'\\' || CurrPos[1] == u'\''))
+        Advance();
+      Advance();
+    }
+    Advance();
+  } else if (IsIdentStart(c)) {
+    Advance();
+    while (IsIdentPart(CurrPos->unicode()) || (CompoundTokens && *CurrPos == u'.' && CurrPos[1] != u'.'))
+      Advance();
+    while (*CurrPos == u'[') {
+      int depth = 0;
+      do {
+        const char16_t b = CurrPos->unicode();
+        if (b == 0 || b == u'}' || b == u';')
+          break;
+        if (b == u'[')
+          ++depth;
+        else if (b == u']')
+          --depth;
+        Advance();
+      } while (depth > 0);
+      if (depth > 0)
+        break;
+    }
+  } else if (IsDelimiter(c)) {
+    Advance();
+    if (*CurrPos == u':')
+      Advance();
+    else if (c == u'.' && CurrPos[0] == u'.' && CurrPos[1] == u'.') {
+      Advance();
+      Advance();
+    }
+  } else if (c == u'=') {
+    while (*CurrPos == u'=')
+      Advance();
+  } else if (c == u'[') {
+    Advance();
+    const QChar *save = CurrPos;
+    const int line = Line, column = Column;
+    while (IsWhite(CurrPos->unicode()))
+      Advance();
+    if (*CurrPos == u']') {
+      Advance();
+      Token = QStringLiteral("[]");
+      return;
+    }
+    CurrPos = save;
+    Line = line;
+    Column = column;
+  } else if (IsOperator(c)) {
+    Advance();
+    if (GenericToken > 0 && (c == u'<' || c == u'>')) {
+      Take(from);
+      return;
+    }
+    if (GenericToken == 0)
+      while (*CurrPos == u'<' || *CurrPos == u'>')
+        Advance();
+    if (*CurrPos == u'+' || *CurrPos == u'-' || *CurrPos == u'=')
+      Advance();
+  } else if (c >= u'0' && c <= u'9') {
+    Advance();
+    while ((*CurrPos >= u'0' && *CurrPos <= u'9') || *CurrPos == u'.' || *CurrPos == u'E' || *CurrPos == u'e')
+      Advance();
+  } else {
+    Advance();
+    while (!IsStop(CurrPos->unicode()))
+      Advance();
+  }
+  Take(from);
+}
+
+// The scan state is restored whole, so that a look-ahead changes nothing the parser sees.
+QString TJavaScanner::LookAheadToken() {
+  const QChar *pos = CurrPos, *tokenPos = FTokenPos;
+  const int line = Line, column = Column, tl = TokenLine, tc = TokenColumn, ll = LastTokenLine,
+            lc = LastTokenColumn, cs = CommentLineS, ce = CommentLineE;
+  const QString token = Token, last = LastToken, comment = Comment;
+  QString result = GetNextToken();
+  CurrPos = pos;
+  FTokenPos = tokenPos;
+  Line = line;
+  Column = column;
+  TokenLine = tl;
+  TokenColumn = tc;
+  LastTokenLine = ll;
+  LastTokenColumn = lc;
+  CommentLineS = cs;
+  CommentLineE = ce;
+  Token = token;
+  LastToken = last;
+  Comment = comment;
+  return result;
+}
+
+bool TJavaScanner::SkipToken(const QString &what) {
+  GetNextToken();
+  if (Token == what) {
+    GetNextToken();
+    return true;
+  }
+  return false;
+}
+
+void TJavaScanner::SkipTo(QChar ch) {
+  while (!Token.isEmpty() && !(Token.size() == 1 && Token[0] == ch)) {
+    if (Is(Token, "{"))
+      SkipPairTo(QStringLiteral("{"), QStringLiteral("}"));
+    else if (Is(Token, "("))
+      SkipPairTo(QStringLiteral("("), QStringLiteral(")"));
+    GetNextToken();
+  }
+}
+
+void TJavaScanner::SkipPairTo(const QString &open, const QString &close) {
+  const bool generic = Is(open, "<");
+  if (generic)
+    ++GenericToken;
+  int count = 1;
+  while (count > 0) {
+    GetNextToken();
+    if (Token.isEmpty())
+      break;
+    if (Token == open)
+      ++count;
+    else if (Token == close)
+      --count;
+  }
+  if (generic)
+    --GenericToken;
+}
+
+void TJavaScanner::SkipPair(const QString &open, const QString &close) {
+  SkipPairTo(open, close);
+  GetNextToken();
+}
+
+void TJavaScanner::SkipPairStopAt(const QString &open, const QString &close, const QString &stopAt) {
+  const bool generic = Is(open, "<");
+  if (generic)
+    ++GenericToken;
+  int count = 1;
+  while (count > 0 && !Token.isEmpty() && !stopAt.contains(Token)) {
+    GetNextToken();
+    if (Token == open)
+      ++count;
+    else if (Token == close)
+      --count;
+  }
+  if (count == 0)
+    GetNextToken();
+  if (generic)
+    --GenericToken;
+}
+
+void TJavaScanner::SkipCondition() {
+  if (!Is(Token, "("))
+    return;
+  int count = 0;
+  do {
+    if (Is(Token, "("))
+      ++count;
+    else if (Is(Token, ")"))
+      --count;
+    if (count == 0) {
+      GetNextToken();
+      return;
+    }
+    GetNextToken();
+  } while (!Token.isEmpty() && !Is(Token, "{") && !Is(Token, "}"));
+}
+
+void TJavaScanner::ParseAnnotations() {
+  while (Is(Token, "@")) {
+    GetNextToken(); // the name
+    GetNextToken();
+    if (Is(Token, "("))
+      SkipPair(QStringLiteral("("), QStringLiteral(")"));
+  }
+}
+
+void TJavaScanner::ParseModifiers() {
+  static const char *const words[] = {"public", "protected", "private", "static", "abstract", "final",
+                                      "native", "synchronized", "transient", "volatile", "strictfp"};
+  for (;;) {
+    if (Is(Token, "<")) {
+      SkipPair(QStringLiteral("<"), QStringLiteral(">"));
+      return;
+    }
+    bool modifier = false;
+    for (const char *w : words)
+      if (Is(Token, w)) {
+        modifier = true;
+        break;
+      }
+    if (!modifier)
+      return;
+    GetNextToken();
+  }
+}
+
+QString TJavaScanner::GetTypeName() {
+  ++GenericToken;
+  QString result = Token;
+  GetNextToken();
+  for (;;) {
+    if (Is(Token, "<")) {
+      result += QLatin1Char('<');
+      GetNextToken();
+      result += GetTypeArgument();
+      while (Is(Token, ",")) {
+        result += QStringLiteral(", ");
+        GetNextToken();
+        result += GetTypeArgument();
+      }
+    } else if (Is(Token, ".")) {
+      result += QLatin1Char('.');
+      GetNextToken();
+      result += GetTypeName();
+    } else if (Is(Token, ">")) {
+      result += QLatin1Char('>');
+      GetNextToken();
+      break;
+    } else if (Is(Token, "...")) {
+      result += Token;
+      GetNextToken();
+      break;
+    } else {
+      break;
+    }
+  }
+  while (Is(Token, "[]")) {
+    result += Token;
+    GetNextToken();
+  }
+  --GenericToken;
+  return result;
+}
+
+QString TJavaScanner::GetTypeArgument() {
+  if (!Is(Token, "?"))
+    return GetTypeName();
+  GetNextToken();
+  if (Is(Token, "extends") || Is(Token, "super")) {
+    const QString word = Token;
+    GetNextToken();
+    return QStringLiteral("? ") + word + QLatin1Char(' ') + GetTypeName();
+  }
+  return QStringLiteral("?");
+}
+
+QString TJavaScanner::GetGeneric(const QString &s) {
+  QString result = s + Token;
+  int count = 1;
+  while (count > 0) {
+    GetNextToken();
+    if (Token.isEmpty())
+      break;
+    // No blank before "<" either, so a nested argument list reads as GetTypeName writes it.
+    const bool glue = result.endsWith(QLatin1Char('<')) || result.endsWith(QLatin1Char('.')) ||
+                      result.endsWith(QLatin1Char('[')) || Is(Token, ",") || Token.endsWith(QLatin1Char('>')) ||
+                      Is(Token, "<");
+    if (!glue)
+      result += QLatin1Char(' ');
+    result += Token;
+    count += static_cast<int>(Token.count(QLatin1Char('<'))) - static_cast<int>(Token.count(QLatin1Char('>')));
+  }
+  GetNextToken();
+  return result;
+}
+
+QString TJavaScanner::GetGeneric() {
+  const QString s = GetGeneric(QString());
+  return s.size() >= 2 ? s.mid(1, s.size() - 2) : QString();
+}
+
+bool TJavaScanner::IsIdentifier(const QString &s) {
+  if (s.isEmpty() || !IsIdentStart(s[0].unicode()))
+    return false;
+  for (qsizetype i = 1; i < s.size(); ++i)
+    if (!IsIdentPart(s[i].unicode()))
+      return false;
+  return true;
+}
+
+void TJavaScanner::SkipFrontMatter() {
+  GetNextToken();
+  if (Is(Token, "package")) {
+    SkipTo(QLatin1Char(';'));
+    GetNextToken();
+  }
+  while (Is(Token, "import")) {
+    SkipTo(QLatin1Char(';'));
+    GetNextToken();
+  }
+  ParseAnnotations();
+  ParseModifiers();
+}
+
+bool TJavaScanner::IsInterface(const QString &s) {
+  ScanStr = s;
+  StartPos = CurrPos = FTokenPos = ScanStr.isNull() ? kEmpty : ScanStr.constData();
+  SkipFrontMatter();
+  return Is(Token, "interface");
+}
+
+QString TJavaScanner::getExtends() {
+  SkipFrontMatter();
+  if (!Is(Token, "class"))
+    return QString();
+  GetNextToken(); // the name
+  GetNextToken();
+  if (Is(Token, "<"))
+    SkipPair(QStringLiteral("<"), QStringLiteral(">"));
+  if (!Is(Token, "extends"))
+    return QString();
+  return GetNextToken();
+}
+
+QString TJavaScanner::getPackage(const QString &s) {
+  Init(s);
+  GetNextToken();
+  if (!Is(Token, "package"))
+    return QString();
+  QString result;
+  while (!GetNextToken().isEmpty() && !Is(Token, ";"))
+    result += Token;
+  return result;
+}

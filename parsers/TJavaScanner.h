@@ -1,0 +1,99 @@
+#pragma once
+// Cuts zero-terminated UTF-16 Java text into tokens, counting lines and columns, keeping the last
+// block comment as documentation and reading type names with their generic arguments. It also
+// offers a few quick scans over a whole text (does it declare an interface, what does its first
+// class extend, what is its package).
+#include <QByteArray>
+#include <QString>
+
+class TJavaScanner {
+public:
+  TJavaScanner() = default;
+  TJavaScanner(const TJavaScanner &) = delete;
+  TJavaScanner &operator=(const TJavaScanner &) = delete;
+
+  // String mode: scans s (kept in ScanStr), single names without joining dots. Lines and columns
+  // go on from where they were.
+  void Init(const QString &s);
+  // Stream mode: takes over a UTF-16 text with a terminating zero character, as the code
+  // providers deliver it; dotted names are single tokens.
+  void Init(QByteArray aStream);
+
+  QChar GetChar();
+  void EatWhiteSpace();
+  const QString &GetNextToken();
+  QString LookAheadToken();
+  bool empty() const { return CurrPos->unicode() == 0; }
+
+  bool SkipToken(const QString &what);
+  void SkipTo(QChar ch);
+  void SkipPair(const QString &open, const QString &close);
+  void SkipPairTo(const QString &open, const QString &close);
+  void SkipPairStopAt(const QString &open, const QString &close, const QString &stopAt);
+  void SkipCondition();
+  void ParseAnnotations();
+  void ParseModifiers();
+
+  QString GetTypeName();
+  QString GetTypeArgument();
+  QString GetGeneric(const QString &s);
+  QString GetGeneric();
+
+  static bool IsIdentifier(const QString &s);
+  static bool IsIdentStart(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' ||
+           c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+  }
+  static bool IsIdentPart(char16_t c) { return (IsIdentStart(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+  static bool IsWhite(char16_t c) { return (c >= 1 && c <= 0x20) || c > 0xFF; }
+
+  bool IsInterface(const QString &s);
+  QString getExtends();
+  QString getPackage(const QString &s);
+
+  // Offset of the current token's first character and of the scan position in the text.
+  qsizetype TokenOffset() const { return FTokenPos - StartPos; }
+  qsizetype CurrOffset() const { return CurrPos - StartPos; }
+  // The text between two offsets.
+  QString TextBetween(qsizetype from, qsizetype to) const {
+    return to > from ? QString(StartPos + from, to - from) : QString();
+  }
+
+  QByteArray Stream;
+  QString ScanStr;
+  const QChar *StartPos = kEmpty;
+  const QChar *CurrPos = kEmpty;
+  int Line = 1;
+  int Column = 1;
+  QString Token;
+  QString LastToken;
+  int TokenLine = 0;
+  int TokenColumn = 0;
+  int LastTokenLine = -1;
+  int LastTokenColumn = -1;
+  QString Comment;
+  int CommentLineS = -1;
+  int CommentLineE = -1;
+  bool CompoundTokens = false;
+  int GenericToken = 0;
+
+private:
+  static const QChar kEmpty[1];
+  // Moves past one character; line breaks are counted here too, so GetChar and the loops agree.
+  void Advance() {
+    const char16_t c = CurrPos->unicode();
+    if (c == 0)
+      return;
+    ++CurrPos;
+    if (c == u'\n' || (c == u'\r' && CurrPos->unicode() != u'\n')) {
+      ++Line;
+      Column = 1;
+    } else {
+      ++Column;
+    }
+  }
+  void ReadToken();
+  void SkipFrontMatter();     // package and import clauses, annotations and modifiers
+  void Take(const QChar *from) { Token.setUnicode(from, CurrPos - from); }
+  const QChar *FTokenPos = kEmpty;
+};

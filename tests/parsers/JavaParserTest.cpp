@@ -1,0 +1,375 @@
+#include "ParserTestSupport.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
+#include "parsers/TJavaImporter.h"
+#include "parsers/TJavaParser.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Parses text as the given file into the model; the parser is returned for its lists and blocks.
+std::unique_ptr<TJavaParser> ParseJava(TObjectModel &model, const QString &text,
+                                       const QString &file = QStringLiteral("/src/p/A.java"),
+                                       const TJavaSettings &settings = TJavaSettings()) {
+  auto p = std::make_unique<TJavaParser>(true);
+  p->Settings = settings;
+  p->ParseStream(TFileProvider::TextStream(TFileProvider::WithCRLF(text)), model.ModelRoot(), &model, file, false,
+                 false);
+  return p;
+}
+
+TOperation *Op(TClassifier *c, const QString &name) { return c ? Feature<TOperation>(c, name) : nullptr; }
+
+TAttribute *Local(TOperation *op, const QString &name) {
+  if (op)
+    for (TModelEntity *a : op->LocalAttributes())
+      if (a->Name() == name)
+        return static_cast<TAttribute *>(a);
+  return nullptr;
+}
+
+QString TypeName(const TAttribute *a) {
+  return a && a->TypeClassifier() ? a->TypeClassifier()->Name() : QStringLiteral("<none>");
+}
+
+class JavaFolder : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Write(const QString &name, const QString &text) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+  }
+};
+} // namespace
+
+TEST(JavaParser, PackageAndImports) {
+  struct Row {
+    const char *text;
+    int importStart;
+    QStringList classImports, fullImports;
+  } rows[] = {
+      {"class A {}", 1, {}, {"java.lang."}},
+      {"package p;\nclass A {}", 2, {}, {"java.lang."}},
+      {"package p;\n\n\nimport java.util.List;\nimport java.io.*;\nimport static org.junit.Assert.*;\nclass A {}", 4,
+       {"List=java.util"}, {"java.io.", "org.junit.Assert.", "java.lang."}},
+      {"import a.X;\nimport b.X;\nclass A {}", 1, {"X=b"}, {"java.lang."}},
+  };
+  for (const Row &r : rows) {
+    TObjectModel model;
+    auto p = ParseJava(model, r.text);
+    EXPECT_EQ(DefaultUnit(model)->ImportStartline, r.importStart) << r.text;
+    EXPECT_EQ(p->ClassImports.toQStringList(), r.classImports) << r.text;
+    EXPECT_EQ(p->FullImports.toQStringList(), r.fullImports) << r.text;
+    for (const QString &i : r.fullImports) // the unit collects the imports of every file
+      EXPECT_TRUE(DefaultUnit(model)->FullImports.Contains(i)) << r.text;
+  }
+}
+
+TEST(JavaParser, ClassesAndMembers) {
+  TObjectModel model;
+  ParseJava(model, "package p;\n"
+                   "/** A box */\n"
+                   "public abstract class Box<T> extends Base implements Comparable<Box>, Cloneable {\n"
+                   "  int a[], b;\n"
+                   "  private static final String NAME = \"x, y\", OTHER;\n"
+                   "  protected Box(int n) { }\n"
+                   "  abstract T get(int i, String... rest);\n"
+                   "  public <R> void put(final java.util.Map<String, R> m) throws Exception { }\n"
+                   "  @Override public String toString() { return \"\"; }\n"
+                   "  static class Inner { Inner() {} void run() {} }\n"
+                   "  enum Color { RED, GREEN; void paint() {} }\n"
+                   "  int after;\n"
+                   "}\n");
+  auto *box = Find(model, "p.Box<T>");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->aGeneric, QStringLiteral("T"));
+  EXPECT_EQ(box->Documentation()->Description, QStringLiteral("/** A box */"));
+  EXPECT_TRUE(box->IsAbstract());
+  EXPECT_EQ(box->LineS(), 3);
+  EXPECT_EQ(box->LineE(), 13);
+  ASSERT_TRUE(box->Ancestor());
+  EXPECT_EQ(box->Ancestor()->Name(), QStringLiteral("Base"));
+  ASSERT_EQ(box->Implements().size(), 2);
+  EXPECT_EQ(box->Implements()[0]->Name(), QStringLiteral("Comparable<T>"));
+
+  struct AttrRow {
+    const char *name, *type;
+    TVisibility vis;
+    bool isStatic;
+    const char *value;
+  } attrs[] = {
+      {"a", "int[]", viPublic, false, ""},
+      {"b", "int", viPublic, false, ""},
+      {"NAME", "java.lang.String", viPrivate, true, "\"x, y\""},
+      {"OTHER", "java.lang.String", viPrivate, true, ""},
+      {"after", "int", viPublic, false, ""},
+  };
+  for (const AttrRow &r : attrs) {
+    auto *a = Feature<TAttribute>(box, r.name);
+    ASSERT_TRUE(a) << r.name;
+    EXPECT_EQ(TypeName(a), QString::fromUtf8(r.type)) << r.name;
+    EXPECT_EQ(a->Visibility(), r.vis) << r.name;
+    EXPECT_EQ(a->Static(), r.isStatic) << r.name;
+    EXPECT_EQ(a->Value(), QString::fromUtf8(r.value)) << r.name;
+  }
+
+  struct OpRow {
+    const char *name;
+    TOperationType type;
+    TVisibility vis;
+    QStringList params;
+  } ops[] = {
+      {"Box", otConstructor, viProtected, {"n: int"}},
+      {"get", otFunction, viPublic, {"i: int", "rest: java.lang.String..."}},
+      {"put", otProcedure, viPublic, {"m: java.util.Map<String, R>"}},
+      {"toString", otFunction, viPublic, {}},
+  };
+  for (const OpRow &r : ops) {
+    TOperation *op = Op(box, r.name);
+    ASSERT_TRUE(op) << r.name;
+    EXPECT_EQ(op->OperationType(), r.type) << r.name;
+    EXPECT_EQ(op->Visibility(), r.vis) << r.name;
+    QStringList params;
+    for (TModelEntity *e : op->Parameters()) {
+      auto *p = static_cast<TParameter *>(e);
+      params << p->Name() + ": " + (p->TypeClassifier() ? p->TypeClassifier()->Name() : QString());
+    }
+    EXPECT_EQ(params, r.params) << r.name;
+  }
+  EXPECT_TRUE(Op(box, "get")->IsAbstract());
+  EXPECT_EQ(Op(box, "paint"), nullptr); // the enumeration yields nothing
+  auto *inner = Find(model, "p.Box<T>$Inner");
+  ASSERT_TRUE(inner);
+  EXPECT_TRUE(inner->IsVisible());
+  ASSERT_TRUE(Op(inner, "Inner"));
+  EXPECT_EQ(Op(inner, "Inner")->OperationType(), otConstructor);
+  EXPECT_EQ(Op(inner, "run")->OperationType(), otProcedure);
+  EXPECT_EQ(Find(model, "p.Box<T>$Color"), nullptr);
+}
+
+TEST(JavaParser, Interfaces) {
+  TObjectModel model;
+  ParseJava(model, "package p;\ninterface Shape<S> extends Comparable<S>, Cloneable {\n"
+                   "  int SIDES = 4;\n  double area();\n  default String name() { return \"s\"; }\n}\n");
+  auto *shape = Find<TInterface>(model, "p.Shape<S>");
+  ASSERT_TRUE(shape);
+  ASSERT_TRUE(shape->Ancestor());
+  EXPECT_EQ(shape->Ancestor()->Name(), QStringLiteral("Comparable<T>"));
+  ASSERT_EQ(shape->Extends().size(), 2);
+  EXPECT_EQ(shape->Extends()[1]->Name(), QStringLiteral("Cloneable"));
+  ASSERT_TRUE(Feature<TAttribute>(shape, "SIDES"));
+  EXPECT_EQ(Feature<TAttribute>(shape, "SIDES")->Value(), QStringLiteral("4"));
+  EXPECT_EQ(Op(shape, "area")->OperationType(), otFunction);
+  EXPECT_TRUE(Op(shape, "name"));
+}
+
+TEST(JavaParser, JUnitTestClasses) {
+  const char *body = "class T {\n  @Test public void check() {}\n}\n";
+  const std::pair<QString, bool> rows[] = {
+      {"import static org.junit.Assert.*;\n", true},
+      {"import static org.junit.jupiter.api.Assertions.assertEquals;\n", true},
+      {"import org.junit.Assert;\n", false},
+  };
+  for (const auto &[imports, test] : rows) {
+    TObjectModel model;
+    ParseJava(model, imports + body, "/src/T.java");
+    auto *t = Find(model, "T");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->isJUnitTestClass(), test) << qPrintable(imports);
+    EXPECT_EQ(Op(t, "check")->Annotation, test ? QStringLiteral("Test") : QString()) << qPrintable(imports);
+  }
+}
+
+TEST(JavaParser, LocalsInMethodBodies) {
+  TObjectModel model;
+  ParseJava(model, "class A {\n"
+                   "  int field;\n"
+                   "  static void s() { int a = 5, b; }\n"
+                   "  void m(java.util.List<String> names) {\n"
+                   "    for (String s : names) { field++; }\n"
+                   "    for (i = 0; i < n; i++) {}\n"
+                   "    for (java.util.Map.Entry<K, V> e : m.entrySet()) {}\n"
+                   "    try { x = y; foo(); } catch (IOException e) { }\n"
+                   "    Runnable r = () -> { int inLambda = 1; };\n"
+                   "    Object o = new Object() { void hidden() { Helper h = null; } };\n"
+                   "    class Local { void go() {} }\n"
+                   "    Math.max(1, 2);\n"
+                   "  }\n"
+                   "}\n",
+            "/src/A.java");
+  auto *a = Find(model, "A");
+  ASSERT_TRUE(a);
+  TOperation *s = Op(a, "s");
+  ASSERT_TRUE(Local(s, "a") && Local(s, "b"));
+  EXPECT_EQ(TypeName(Local(s, "a")), QStringLiteral("int"));
+  EXPECT_EQ(Local(s, "a")->Value(), QStringLiteral("5"));
+  EXPECT_FALSE(Local(s, "a")->Static());
+  EXPECT_TRUE(Local(s, "b")->Static()); // the enclosing method's modifiers
+  EXPECT_EQ(Local(s, "a")->Visibility(), viPublic);
+  EXPECT_TRUE(s->hasSourceCode);
+
+  TOperation *m = Op(a, "m");
+  ASSERT_TRUE(m);
+  QStringList locals;
+  for (TModelEntity *l : m->LocalAttributes())
+    locals << l->Name() + ": " + TypeName(static_cast<TAttribute *>(l));
+  EXPECT_EQ(locals, QStringList({"s: java.lang.String", "e: IOException", "r: Runnable", "inLambda: int",
+                                 "o: Object"}));
+  // The anonymous class's method reaches no class, but the type it names is known.
+  EXPECT_EQ(Op(a, "hidden"), nullptr);
+  EXPECT_TRUE(DefaultUnit(model)->FindClassifier("Helper", nullptr, true));
+  EXPECT_TRUE(DefaultUnit(model)->FindClassifier("Math", nullptr, true));
+  auto *local = Find(model, "A$Local");
+  ASSERT_TRUE(local);
+  EXPECT_TRUE(local->IsVisible());
+  EXPECT_TRUE(Op(local, "go"));
+}
+
+TEST(JavaParser, UnclosedBodyEndsAtTheNextMember) {
+  TObjectModel model;
+  ParseJava(model, "class A {\n  void broken() {\n    if (x) {\n  }\n  public int next() { return 1; }\n"
+                   "  private int count;\n}\n",
+            "/src/A.java");
+  auto *a = Find(model, "A");
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(Op(a, "broken"));
+  EXPECT_TRUE(Op(a, "next"));
+  EXPECT_TRUE(Feature<TAttribute>(a, "count"));
+}
+
+TEST(JavaParser, HostileInputEnds) {
+  const QString rows[] = {
+      "class A { void m() { x(" + QString(100000, QLatin1Char('(')) + " } }",
+      "class A { void m() " + QString(100000, QLatin1Char('{')),
+      "class A { int x = " + QStringLiteral("new B() { ").repeated(20000) + " }",
+      "class A { void m() { " + QStringLiteral("if (a) x(); else ").repeated(50000) + "y(); } }",
+      QStringLiteral("interface I { ").repeated(50000),
+      "class A { void m() { \"unterminated",
+      QStringLiteral("@interface X { int v() default 1; } class B {}"),
+  };
+  for (const QString &text : rows) {
+    TObjectModel model;
+    ParseJava(model, text, "/src/A.java");
+    SUCCEED();
+  }
+  TObjectModel model;
+  ParseJava(model, "@interface X { int v() default 1; }\nclass B { int k; }\n", "/src/B.java");
+  EXPECT_TRUE(Find(model, "B"));
+  EXPECT_EQ(Find<TInterface>(model, "X"), nullptr); // an annotation type yields nothing
+}
+
+TEST(JavaParser, ReimportOnlyShowsTheClassAgain) {
+  TObjectModel model;
+  ParseJava(model, "class A { int x; }", "/src/A.java");
+  auto *a = Find(model, "A");
+  ASSERT_TRUE(a);
+  a->SetIsVisible(false);
+  ParseJava(model, "class A { int x; int y; }", "/src/A.java");
+  EXPECT_TRUE(a->IsVisible());
+  EXPECT_EQ(Feature<TAttribute>(a, "y"), nullptr);
+}
+
+TEST(JavaParser, HiddenClassesAreNotAdded) {
+  TJavaSettings settings;
+  settings.ShowAlways = false;
+  settings.ShowPublicOnly = true;
+  TObjectModel model;
+  ParseJava(model, "protected class Hidden { }\npublic class Shown { class In {} }\n", "/src/A.java", settings);
+  EXPECT_EQ(Find(model, "Hidden"), nullptr);
+  ASSERT_TRUE(Find(model, "Shown"));
+  EXPECT_TRUE(Find(model, "Shown$In")); // inner classes are always shown
+}
+
+TEST(JavaParser, StructureBlocks) {
+  TObjectModel model;
+  auto p = ParseJava(model, "class A {\n"      // 1
+                            "  void m() {\n"   // 2
+                            "    if (a)\n"     // 3
+                            "      x();\n"     // 4
+                            "    while (b) {\n" // 5
+                            "      y();\n"     // 6
+                            "    }\n"          // 7
+                            "  }\n"            // 8
+                            "}\n",             // 9
+                     "/src/A.java");
+  struct Row {
+    int top, bottom, depth;
+    bool single;
+  } expected[] = {{3, 4, 3, true}, {5, 7, 3, false}, {2, 8, 2, false}, {1, 9, 1, false}};
+  ASSERT_EQ(p->Structures.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(p->Structures[i].Top, expected[i].top) << i;
+    EXPECT_EQ(p->Structures[i].Bottom, expected[i].bottom) << i;
+    EXPECT_EQ(p->Structures[i].Depth, expected[i].depth) << i;
+    EXPECT_EQ(p->Structures[i].Left, (expected[i].depth - 1) * 2 + 1) << i;
+    EXPECT_EQ(p->Structures[i].SingleStatement, expected[i].single) << i;
+  }
+  EXPECT_EQ(p->MaxDepth, 3);
+}
+
+TEST(JavaParser, ImportNames) {
+  TJavaParser p(true);
+  const std::pair<QString, QString> rows[] = {
+      {"int", "int"},           {"int[]", "int[]"},   {"String...", "java.lang.String..."},
+      {"java.util.List", "java.util.List"}, {"", ""}, {"String[]", "java.lang.String[]"},
+      {"Unknown<T>", "Unknown<T>"},
+  };
+  for (const auto &[in, out] : rows)
+    EXPECT_EQ(p.GetImportName(in), out) << qPrintable(in);
+  p.ClassImports.Add("List=java.util");
+  EXPECT_EQ(p.GetImportName("List<String>[]"), QStringLiteral("java.util.List<String>[]"));
+  p.ClassImports.Clear();
+  EXPECT_EQ(p.GetImportName("List"), QStringLiteral("java.util.List")); // from this parse's cache
+}
+
+TEST_F(JavaFolder, NamesResolveThroughThePackageFolders) {
+  Write("java/util/List.java", "package java.util; public interface List<E> {}");
+  Write("java/util/ArrayList.java", "package java.util; public class ArrayList<E> {}");
+  Write("java/util/AbstractList.java", "package java.util; public abstract class AbstractList<E> {}");
+  Write("java/util/Outer$Inner.class", "");
+  Write("other/List.java", "package other; public class List {}");
+  const QString a = Write("app/A.java", "package app;\nimport java.util.*;\nimport other.*;\n"
+                                        "class A { void m() { List<String> list = new ArrayList<>(); } }\n");
+  const QString v = Write("java/util/Vector.java", "package java.util;\n"
+                                                   "public class Vector<E> extends AbstractList<E> {}\n");
+  TObjectModel model;
+  QFile file(a);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto p = ParseJava(model, QString::fromUtf8(file.readAll()), a);
+  EXPECT_TRUE(p->UserImportClasses.Contains("List=java.util.List")); // the package imported first wins
+  EXPECT_FALSE(p->UserImportClasses.toQStringList().join(',').contains('$'));
+  TAttribute *list = Local(Op(Find(model, "app.A"), "m"), "list");
+  EXPECT_EQ(TypeName(list), QStringLiteral("java.util.List<String>"));
+  EXPECT_TRUE(DefaultUnit(model)->FindClassifier("java.util.ArrayList", nullptr, true));
+
+  // A class of the file's own package resolves without an import.
+  TObjectModel own;
+  QFile vf(v);
+  ASSERT_TRUE(vf.open(QIODevice::ReadOnly));
+  ParseJava(own, QString::fromUtf8(vf.readAll()), v);
+  auto *vector = Find(own, "java.util.Vector<E>");
+  ASSERT_TRUE(vector && vector->Ancestor());
+  EXPECT_EQ(vector->Ancestor()->Name(), QStringLiteral("java.util.AbstractList<E>"));
+}
+
+TEST_F(JavaFolder, NeededSourcesAreReadOnceThroughTheImporter) {
+  const QString base = Write("Base.java", "public class Base { int b; }");
+  const QString a = Write("A.java", "public class A extends Base { Base other; }");
+  TObjectModel model;
+  TJavaImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(a);
+  auto *ca = Find(model, "A");
+  ASSERT_TRUE(ca && ca->Ancestor());
+  EXPECT_EQ(ca->Ancestor()->Pathname, base);
+  EXPECT_TRUE(Feature<TAttribute>(ca->Ancestor(), "b"));
+  EXPECT_TRUE(model.ModelRoot()->Files.Contains(base));
+  EXPECT_EQ(importer.FilesRead.Count(), 2);
+}

@@ -1,0 +1,154 @@
+#include "parsers/TFileProvider.h"
+#include "parsers/TJavaScanner.h"
+#include <gtest/gtest.h>
+
+namespace {
+// Stream mode joins dotted names, as the parser reads files.
+void InitStream(TJavaScanner &s, const QString &text) { s.Init(TFileProvider::TextStream(text)); }
+
+QStringList Tokens(const QString &text, bool stream = true) {
+  TJavaScanner s;
+  if (stream)
+    InitStream(s, text);
+  else
+    s.Init(text);
+  QStringList r;
+  while (!s.GetNextToken().isEmpty())
+    r << s.Token;
+  return r;
+}
+} // namespace
+
+TEST(JavaScanner, TokenTable) {
+  struct Row {
+    QString text;
+    QStringList tokens;
+  } rows[] = {
+      {"int[] a; int [] b; int[ ] c", {"int[]", "a", ";", "int", "[]", "b", ";", "int[ ]", "c"}},
+      {"a[i+1] m[a[1]]=0", {"a[i+1]", "m[a[1]]", "=", "0"}},
+      {"a >> b >>>= c << 2", {"a", ">>", "b", ">>>=", "c", "<<", "2"}},
+      {"x->y a<=b c+=1 i++ j-- new HashMap<>()", {"x", "->", "y", "a", "<=", "b", "c", "+=", "1", "i", "++", "j", "--", "new", "HashMap", "<>", "(", ")"}},
+      {"a == b = c", {"a", "==", "b", "=", "c"}},
+      {"String::valueOf f(a, b)", {"String", "::", "valueOf", "f", "(", "a", ",", "b", ")"}},
+      {"\"a\\\"b\" 'c' '\\'' \"\\\\\" x", {"\"a\\\"b\"", "'c'", "'\\''", "\"\\\\\"", "x"}},
+      {"\"\"\"\n text \"quoted\" \n\"\"\" y", {"\"\"\"\n text \"quoted\" \n\"\"\"", "y"}},
+      {"\"runs to the end", {"\"runs to the end"}},
+      {"1.5 1e3 0x1F 2f", {"1.5", "1e3", "0", "x1F", "2", "f"}},
+      {"caf\u00e9 \u00c4rger stra\u00dfe", {"caf", "\u00e9", "\u00c4rger", "stra\u00dfe"}},
+      {"a\u20ACb", {"a", "b"}}, // units above U+00FF are white space
+      {"!flag != x", {"!flag", "!", "=", "x"}},
+      {"java.util.List x; String... args", {"java.util.List", "x", ";", "String", "...", "args"}},
+      {"@Override ? :", {"@", "Override", "?", ":"}},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(Tokens(r.text), r.tokens) << qPrintable(r.text);
+  // In string mode a dot ends a name.
+  EXPECT_EQ(Tokens("java.util.List", false), QStringList({"java", ".", "util", ".", "List"}));
+}
+
+TEST(JavaScanner, LinesAndColumns) {
+  TJavaScanner s;
+  InitStream(s, "a\r\nbb\rc\n  d");
+  const int expected[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 3}};
+  for (const auto &e : expected) {
+    s.GetNextToken();
+    EXPECT_EQ(s.TokenLine, e[0]) << qPrintable(s.Token);
+    EXPECT_EQ(s.TokenColumn, e[1]) << qPrintable(s.Token);
+  }
+  EXPECT_EQ(s.LastTokenLine, 3);
+  EXPECT_TRUE(s.GetNextToken().isEmpty());
+  EXPECT_TRUE(s.empty());
+}
+
+TEST(JavaScanner, Comments) {
+  struct Row {
+    QString text;
+    QString comment;
+    int lineS;
+  } rows[] = {
+      {"/** doc\n */ class", "/** doc\n */", 1},
+      {"// a\n// b\n// c\nclass", "\r\n\r\n", -1},
+      {"\n/* b */ // l\n class", "", 2},
+      {"/* b */\n\n/* c */ class", "/* c */", 3},
+      {"/* unterminated", "/* unterminated", 1},
+  };
+  for (const Row &r : rows) {
+    TJavaScanner s;
+    InitStream(s, r.text);
+    s.GetNextToken();
+    EXPECT_EQ(s.Comment, r.comment) << qPrintable(r.text);
+    EXPECT_EQ(s.CommentLineS, r.lineS) << qPrintable(r.text);
+  }
+}
+
+TEST(JavaScanner, TypeNamesAndGenerics) {
+  struct Row {
+    QString text;
+    QString type;
+    QString next;
+  } rows[] = {
+      {"Map<K, List<V>> x", "Map<K, List<V>>", "x"},
+      {"List<? extends Number> n", "List<? extends Number>", "n"},
+      {"Map<?, ? super T>[] m", "Map<?, ? super T>[]", "m"},
+      {"Map.Entry<K, V> e", "Map.Entry<K, V>", "e"},
+      {"String... args", "String...", "args"},
+      {"int [] [] a", "int[][]", "a"},
+      {"Outer<A>.Inner<B> i", "Outer<A>.Inner<B>", "i"},
+  };
+  for (const Row &r : rows) {
+    TJavaScanner s;
+    InitStream(s, r.text);
+    s.GetNextToken();
+    EXPECT_EQ(s.GetTypeName(), r.type) << qPrintable(r.text);
+    EXPECT_EQ(s.Token, r.next) << qPrintable(r.text);
+    EXPECT_EQ(s.GenericToken, 0);
+  }
+  TJavaScanner s;
+  InitStream(s, "<String, Map<K, V>> x");
+  s.GetNextToken();
+  EXPECT_EQ(s.GetGeneric(), QStringLiteral("String, Map<K, V>"));
+  EXPECT_EQ(s.Token, QStringLiteral("x"));
+}
+
+TEST(JavaScanner, SkipsAndLookAhead) {
+  TJavaScanner s;
+  InitStream(s, "( a ( b ) c ) d\n e");
+  s.GetNextToken();
+  s.SkipPair("(", ")");
+  EXPECT_EQ(s.Token, QStringLiteral("d"));
+  const int line = s.Line;
+  EXPECT_EQ(s.LookAheadToken(), QStringLiteral("e"));
+  EXPECT_EQ(s.Token, QStringLiteral("d"));
+  EXPECT_EQ(s.Line, line);
+  EXPECT_EQ(s.GetNextToken(), QStringLiteral("e"));
+  EXPECT_EQ(s.TokenLine, 2);
+
+  TJavaScanner t;
+  InitStream(t, "a { ; } ( ; ) ; b");
+  t.GetNextToken();
+  t.SkipTo(QLatin1Char(';'));
+  EXPECT_EQ(t.LookAheadToken(), QStringLiteral("b")); // the ";" inside the pairs did not stop it
+
+  TJavaScanner c;
+  InitStream(c, "if (a(b) && (c)) { x");
+  c.GetNextToken();
+  c.GetNextToken();
+  c.SkipCondition();
+  EXPECT_EQ(c.Token, QStringLiteral("{"));
+}
+
+TEST(JavaScanner, QuickScans) {
+  const QString iface = "package p;\nimport java.util.*;\n@Deprecated public interface I {}";
+  const QString cls = "package a.b;\nimport x.Y;\npublic abstract class C<T extends Y> extends Base<T> {}";
+  TJavaScanner s;
+  EXPECT_TRUE(s.IsInterface(iface));
+  EXPECT_FALSE(TJavaScanner().IsInterface(cls));
+  TJavaScanner e;
+  e.Init(cls);
+  EXPECT_EQ(e.getExtends(), QStringLiteral("Base"));
+  EXPECT_EQ(TJavaScanner().getPackage(cls), QStringLiteral("a.b"));
+  EXPECT_EQ(TJavaScanner().getPackage("class X {}"), QString());
+  EXPECT_TRUE(TJavaScanner::IsIdentifier("_a1"));
+  EXPECT_FALSE(TJavaScanner::IsIdentifier("1a"));
+  EXPECT_FALSE(TJavaScanner::IsIdentifier("a$b")); // "$" only starts a name
+}
