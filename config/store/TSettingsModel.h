@@ -3,6 +3,7 @@
 // settings between the store and the fields (RegistryToModel reads, ModelToRegistry writes).
 // Headless: what a pass hands on to windows goes through the hooks below, which the main window
 // and the configuration window fill in.
+#include "config/store/ControlStructureTemplates.h"
 #include "config/store/HighlighterColors.h"
 #include "config/store/TSettingsStore.h"
 #include "platform/Colors.h"
@@ -41,6 +42,8 @@ struct TSettingsFields {
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass
   QString Templates[13];          // 1 to 12 as the keys are numbered
+  // Built by the hook MakeControlStructureTemplates after every read of [Templates].
+  TControlStructureTemplates ControlStructureTemplates;
   // [Code]
   bool TooltipWithKey = true;
   // [Browser]
