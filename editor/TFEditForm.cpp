@@ -385,26 +385,7 @@ int TFEditForm::CurrentRow() const { return Editor->CaretY(); }
 
 // ---------------------------------------------------------------- language
 
-void TFEditForm::SetLanguage() {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
-  // Hints by control name, each built afresh so that a shortcut is never appended twice.
-  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
-    QAction *a = ToolButtons[i];
-    // A tool button's hint is the value of its plain name, as for every tool bar.
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
-    a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
-  }
-  if (FJava) {
-    AppendToHint(TBIndent, ShortcutTextOf(FJava->MIIndent));
-    AppendToHint(TBUnindent, ShortcutTextOf(FJava->MIUnindent));
-    AppendToHint(TBComment, ShortcutTextOf(FJava->MICommentOnOff));
-  }
-  const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
-  const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
-  AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
-  AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
-
+void TFEditForm::SetUnitTexts(const StringList *language) {
   struct Text {
     QString *field;
     const char *key;
@@ -430,12 +411,35 @@ void TFEditForm::SetLanguage() {
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);
-    if (FKonfiguration) {
-      const QString value = FKonfiguration->LNGSprache.Values(QString::fromLatin1(t.key));
+    if (language) {
+      const QString value = language->Values(QString::fromLatin1(t.key));
       if (!value.isEmpty())
         *t.field = value;
     }
   }
+}
+
+void TFEditForm::SetLanguage() {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
+  // Hints by control name, each built afresh so that a shortcut is never appended twice.
+  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
+    QAction *a = ToolButtons[i];
+    // A tool button's hint is the value of its plain name, as for every tool bar.
+    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
+    a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
+  }
+  if (FJava) {
+    AppendToHint(TBIndent, ShortcutTextOf(FJava->MIIndent));
+    AppendToHint(TBUnindent, ShortcutTextOf(FJava->MIUnindent));
+    AppendToHint(TBComment, ShortcutTextOf(FJava->MICommentOnOff));
+  }
+  const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
+  const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
+  AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
+  AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
+
+  SetUnitTexts(FKonfiguration ? &FKonfiguration->LNGSprache : nullptr);
   ModifiedStrs[0] = QString();
   ModifiedStrs[1] = LNGModified;
   InsertModeStrs[0] = LNGModusOverwrite;

@@ -55,6 +55,8 @@ public:
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
       LNGEndPublicMethods, LNGNotInANSI;
+  // Sets them: the German defaults, replaced by the language's non-empty values.
+  static void SetUnitTexts(const StringList *language);
 
   // --- the window ---
   void New(const QString &Filename);
