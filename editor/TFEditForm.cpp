@@ -6,6 +6,7 @@
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
 #include "editor/TStatusPanels.h"
+#include "editor/TSynEditPrint.h"
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "editor/core/SourceFile.h"

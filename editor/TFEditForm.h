@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,6 +24,8 @@ class TObjectModel;
 class TDelphiParser;
 class TParseThread;
 class TSynExporter;
+class TSynEditPrint;
+class QPrinter;
 class TSynEditBuffer;
 
 class TFEditForm : public TFFormular, public TLineOperations {
@@ -119,6 +122,25 @@ public:
   // The selection with line numbers: as RTF through the exporter, or as text.
   void ExportRTFNumbered(TSynExporter *Exporter);
   void ExportWithNumbers();
+
+  // --- printing (TFEditFormPrint.cpp) ---
+  // PrintAll(false) when a default printer exists, else the main window's error text.
+  void Print() override;
+  // Through the print dialog unless AllPages, which prints every page at once in monochrome.
+  void PrintAll(bool AllPages);
+  // Sets up the print engine for the current text with the configured margins, header and footer.
+  void PreparePrint();
+  std::unique_ptr<TSynEditPrint> SynEditPrint; // made on the first print
+  // What the print dialog answered.
+  struct TPrintChoice {
+    enum TRange { All, Selection, Pages } Range = All;
+    int From = 1, To = 1;
+  };
+  // The print dialog for a job of pageCount pages; false when cancelled. Tests replace it.
+  static std::function<bool(QPrinter *Printer, int PageCount, bool SelectionOffered, TPrintChoice &Choice)>
+      PrintDialog;
+  // The printer to print on, none without a default printer. Tests give a PDF printer.
+  static std::function<QPrinter *()> DefaultPrinter;
 
   // --- the base-class operations ---
   void FormCloseQuery(bool &CanClose) override;
