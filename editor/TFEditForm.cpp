@@ -521,8 +521,7 @@ void TFEditForm::UpdateState() {
 }
 
 void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
-  MouseIsInBorderOfStructure = false; // no structure blocks reach the control
-  MouseBorderOfStructure = 0;
+  MouseIsInBorderOfStructure = Editor->MouseInBorderOfStructure(MouseBorderOfStructure);
   UpdateState();
   MIClassOpen->setVisible(isPascal());
   MIClassEditor->setVisible(isPascal());
@@ -714,6 +713,8 @@ void TFEditForm::Replace() {
 
 void TFEditForm::CutToClipboard() {
   try {
+    if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure)
+      Editor->SelStructure(MouseBorderOfStructure);
     Editor->cut();
   } catch (...) {
   }
@@ -721,6 +722,8 @@ void TFEditForm::CutToClipboard() {
 
 void TFEditForm::CopyToClipboard() {
   try {
+    if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure)
+      Editor->SelStructure(MouseBorderOfStructure);
     Editor->copy();
   } catch (...) {
   }
@@ -794,6 +797,16 @@ void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println
 void TFEditForm::ShiftLines(bool indent) {
   const int indentWidth = FKonfiguration ? FKonfiguration->Indent : 2;
   Editor->setIndentationWidth(indentWidth);
+  if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure) {
+    const int column = Editor->CaretX();
+    Editor->SelStructure(MouseBorderOfStructure); // the block's whole rows move
+    MouseIsInBorderOfStructure = false;
+    ShiftLines(indent);
+    int line = 0, index = 0, lineTo = 0, indexTo = 0;
+    Editor->getSelection(&line, &index, &lineTo, &indexTo);
+    Editor->SetCaretXY(qMax(1, column + (indent ? indentWidth : -indentWidth)), line + 1);
+    return;
+  }
   if (Editor->hasSelectedText()) {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
@@ -855,10 +868,10 @@ void TFEditForm::Matchbracket() {
   const QString line = Editor->Line(Editor->CaretY() - 1);
   const int x = Editor->CaretX();
   if (x <= line.size() && brackets.contains(line.at(x - 1))) {
-    Editor->moveToMatchingBrace();
+    Editor->MatchBracket();
   } else if (x > 1 && x - 2 < line.size() && brackets.contains(line.at(x - 2))) {
     Editor->SetCaretXY(x - 1, Editor->CaretY());
-    Editor->moveToMatchingBrace();
+    Editor->MatchBracket();
     Editor->SetCaretXY(Editor->CaretX() + 1, Editor->CaretY());
   }
 }
@@ -913,19 +926,6 @@ void TFEditForm::SBParagraphClick() {
 }
 
 void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
-
-bool TFEditForm::EditorKeyPress(QKeyEvent *) {
-  // A stale parse is cut short; the next idle time starts a new one on the new text.
-  StopParseThread(false);
-  return false;
-}
-
-void TFEditForm::EditorKeyUp(QKeyEvent *e) {
-  const bool paste = (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier)) ||
-                     (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
-  if (paste)
-    Editor->ReplaceTabs(TabWidth());
-}
 
 void TFEditForm::TBExplorerClick() {
   if (IDocumentHost *host = DocumentHost())

@@ -130,6 +130,11 @@ public:
   void SBWordWrapClick();
   void SBParagraphClick();
   void SBNumbersClick();
+  // Indents the lines the model knows to the depth their structure gives them.
+  void SBStructureIndentClick();
+  // The text of a keyboard template for a shortcut value (virtual key code plus modifier flags);
+  // the configuration's template tree answers it. False when the key has none.
+  static std::function<bool(int Code, QString &Definition)> ShortcutDefinition;
   void SystemOutPrintln();
 
   // --- export (TFEditFormExport.cpp) ---
@@ -234,6 +239,9 @@ private:
   void EditorGutterClick(int line);
   bool EditorKeyPress(QKeyEvent *e);
   void EditorKeyUp(QKeyEvent *e);
+  // A function key, or a key with Shift, Ctrl or Alt: one that may have a keyboard template.
+  static bool IsShortcutKey(QKeyEvent *e);
+  void UnicodeInput(); // Ctrl+Alt+U: the hexadecimal digits before the caret become their character
   void ApplyIcons();
   void SetReadOnlyCaption();
   void UpdateEolMode();

@@ -49,13 +49,17 @@ TUnicodeInput UnicodeInputBefore(const QString &line, int caretX) {
   return result;
 }
 
+QString NumberPrefix(int i, int n) {
+  const int width = n <= 9 ? 1 : n <= 99 ? 2 : 3;
+  return QStringLiteral("%1 ").arg(i + 1, width, 10, QLatin1Char('0'));
+}
+
 QStringList NumberedLines(const QStringList &lines) {
   const int n = int(lines.size());
-  const int width = n <= 9 ? 1 : n <= 99 ? 2 : 3;
   QStringList result;
   result.reserve(n);
   for (int i = 0; i < n; ++i)
-    result << QStringLiteral("%1 ").arg(i + 1, width, 10, QLatin1Char('0')) + lines.at(i);
+    result << NumberPrefix(i, n) + lines.at(i);
   return result;
 }
 

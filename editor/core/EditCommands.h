@@ -28,6 +28,9 @@ struct TUnicodeInput {
 };
 TUnicodeInput UnicodeInputBefore(const QString &line, int caretX);
 
+// The prefix of line i (from 0) of n numbered lines: its number from 1 with leading zeros to one,
+// two or three digits, and a blank.
+QString NumberPrefix(int i, int n);
 // Each line prefixed by its number (from 1) with leading zeros to the width of the count (1 digit
 // up to 9 lines, 2 up to 99, else 3) and one blank.
 QStringList NumberedLines(const QStringList &lines);
