@@ -65,9 +65,11 @@ void TSynEditPrint::CollectRows(QPrinter *printer) {
       h = qMax(h, item.LineNumber * QFontMetricsF(item.Font, printer).height());
     return h;
   };
-  layout_.Top = MarginTop * perMm + itemsHeight(Header);
-  layout_.Bottom = paper.height() - MarginBottom * perMm - itemsHeight(Footer);
+  // Half a row apart from the text, so that header and footer do not touch it.
   layout_.RowHeight = baseMetrics.height();
+  const double gap = layout_.RowHeight / 2;
+  layout_.Top = MarginTop * perMm + (Header.isEmpty() ? 0 : itemsHeight(Header) + gap);
+  layout_.Bottom = paper.height() - MarginBottom * perMm - (Footer.isEmpty() ? 0 : itemsHeight(Footer) + gap);
   layout_.RowsPerPage = qMax(1, int((layout_.Bottom - layout_.Top) / layout_.RowHeight));
   layout_.NumberWidth = 0;
   if (LineNumbers) {
@@ -125,7 +127,7 @@ void TSynEditPrint::DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem>
   for (const THeaderFooterItem &item : items) {
     const QFontMetricsF fm(item.Font, printer);
     const double top = header ? MarginTop * perMm + (item.LineNumber - 1) * fm.height()
-                              : layout_.Bottom + (item.LineNumber - 1) * fm.height();
+                              : layout_.Bottom + layout_.RowHeight / 2 + (item.LineNumber - 1) * fm.height();
     const QString text = PrintMacros::FillEngineMacros(item.Text, now.date(), now.time(), pages_, page);
     p.setFont(item.Font);
     p.setPen(Qt::black);

@@ -44,7 +44,7 @@ void SetCaretAndShowLineNumbers(TFEditForm *e, int column, int line) {
 void Indent(TFEditForm *e) { e->Indent(); }
 void Unindent(TFEditForm *e) { e->Unindent(); }
 void CommentOnOff(TFEditForm *e) { e->SBCommentClick(); }
-void StructuredIndent(TFEditForm *) {}
+void StructuredIndent(TFEditForm *e) { e->SBStructureIndentClick(); }
 void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
 void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
 bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
