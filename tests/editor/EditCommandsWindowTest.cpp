@@ -1,5 +1,6 @@
 // The source editor's commands driven by keys and buttons.
 #include "editor/TFEditForm.h"
+#include "editor/core/TStructures.h"
 
 #include <Qsci/qscilexerpascal.h>
 
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <climits>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -183,4 +186,32 @@ TEST_F(EditCommandsWindow, NumberedCopiesPadTheNumbersToTheCountOfSelectedLines)
     EXPECT_TRUE(copied.endsWith(QString::fromUtf8(c.last))) << c.lines << copied.right(20).toStdString();
     EXPECT_EQ(copied.count(QStringLiteral("\r\n")), c.lines);
   }
+}
+
+TEST_F(EditCommandsWindow, StructureBlocksAnswerTheControlsQueriesAndSelectWholeLines) {
+  TFEditForm *f = Open("a\nb\nc\nd\n");
+  TSynEditEx *e = f->Editor;
+  int j = -1;
+  EXPECT_FALSE(e->MouseInBorderOfStructure(j));
+  EXPECT_EQ(j, 0);
+  EXPECT_EQ(e->GetStructureIndent(2), -1);
+  auto blocks = std::make_unique<TStructures>();
+  auto block = blocks->NewStructure();
+  block->FDepth = 1;
+  block->FTextRect = {1, 2, 1, 3};
+  block->FTopBottom = 2;
+  block->FBottomTop = 3;
+  blocks->Add(std::move(block));
+  e->SetStructure(std::move(blocks));
+  EXPECT_EQ(e->StructureChangeLine(), 1); // the previous list is empty
+  EXPECT_EQ(e->GetStructureIndex(3), 0);
+  EXPECT_EQ(e->GetStructureIndex(4), -1);
+  e->SetStructure(e->Structures()->Clone()); // the same blocks again
+  EXPECT_EQ(e->StructureChangeLine(), INT_MAX);
+  e->SelStructure(0);
+  int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+  e->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+  EXPECT_EQ(std::tuple(lineFrom, indexFrom, lineTo, indexTo), std::tuple(1, 0, 3, 0));
+  e->SetIndent(0);
+  EXPECT_EQ(e->Indent(), 1);
 }
