@@ -82,7 +82,7 @@ bool TFEditForm::EditorKeyPress(QKeyEvent *e) {
   // A key with a template types nothing of its own: its text comes when it is released.
   QString definition;
   return IsShortcutKey(e) && ShortcutDefinition &&
-         ShortcutDefinition(ShortcutCode(QKeyCombination(mods, Qt::Key(e->key()))), definition);
+         ShortcutDefinition(VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key()))), definition);
 }
 
 bool TFEditForm::IsShortcutKey(QKeyEvent *e) {
@@ -117,7 +117,7 @@ void TFEditForm::EditorKeyUp(QKeyEvent *e) {
   }
   if (!IsShortcutKey(e))
     return;
-  const int code = ShortcutCode(QKeyCombination(mods, Qt::Key(e->key())));
+  const int code = VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key())));
   QString definition;
   if (code != 0 && ShortcutDefinition && ShortcutDefinition(code, definition) && !Editor->isReadOnly())
     PutText(definition);

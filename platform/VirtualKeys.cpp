@@ -44,6 +44,8 @@ const KeyCode table[] = {
 
 } // namespace
 
+namespace VirtualKeys {
+
 int WindowsKeyCode(int qtKey, bool keypad) {
   if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
     return 0x60 + (qtKey - Qt::Key_0);
@@ -109,3 +111,5 @@ QKeyCombination ShortcutFromCode(int value) {
     mods |= Qt::KeypadModifier;
   return QKeyCombination(mods, qt ? Qt::Key(qt) : Qt::Key_unknown);
 }
+
+} // namespace VirtualKeys

@@ -4,6 +4,8 @@
 // 0x8000 for Alt; keyboard template files and the editor's key lookup share these values.
 #include <QKeyCombination>
 
+namespace VirtualKeys {
+
 inline constexpr int scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 
 // The virtual key code of a Qt key; 0 when the key has none. Keypad digits and operators
@@ -16,3 +18,5 @@ int QtKeyOfWindowsKeyCode(int code, bool *keypad = nullptr);
 int ShortcutCode(QKeyCombination key);
 // The combination of a shortcut value; Qt::Key_unknown as key when the code is unknown.
 QKeyCombination ShortcutFromCode(int value);
+
+} // namespace VirtualKeys

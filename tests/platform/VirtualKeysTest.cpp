@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace VirtualKeys;
+
 TEST(VirtualKeys, ShortcutValuesOfKeysWithModifiers) {
   struct Case {
     QKeyCombination key;
