@@ -1,6 +1,7 @@
 // The source editor's parse of its Pascal text, the outline built from the model, and the
 // questions other windows ask of that model.
 #include "document/IStructureWindow.h"
+#include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 
@@ -15,33 +16,11 @@
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
 #include "platform/StringList.h"
-#include "shell/TFJava.h"
 #include "util/SilentLog.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
-
-// The open editors' texts for the parsers. Editors live on the GUI thread; from another
-// thread no editor is asked and the file on disk is read.
-class TEditorTexts : public IOpenEditorTexts {
-public:
-  bool EditorText(const QString &path, QObject *Form, QString &text) override {
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
-      return false;
-    TFEditForm *editor = qobject_cast<TFEditForm *>(Form);
-    if (!editor && FJava)
-      for (int i = 0; i < FJava->TDIEditFormCount() && !editor; ++i)
-        if (TFEditForm *e = FJava->TDIEditFormGet(i); e && e->Pathname == path)
-          editor = e;
-    if (!editor || !editor->Editor)
-      return false;
-    text = editor->Editor->Text();
-    return true;
-  }
-};
 
 // The short name's nesting depth: "Outer.Inner" lies one level below Outer.
 int Depth(const QString &shortName) {
@@ -59,11 +38,7 @@ QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChild
 
 } // namespace
 
-void TFEditForm::InstallEditorTexts() {
-  static TEditorTexts texts;
-  if (!OpenEditorTexts())
-    SetOpenEditorTexts(&texts);
-}
+void TFEditForm::InstallEditorTexts() { OpenDocuments::InstallForParsers(); }
 
 QString TFEditForm::Einrueck() const {
   if (FObjectGenerator)

@@ -2,16 +2,13 @@
 
 #include "document/TFFormular.h"
 
-#ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "editor/TSynExporter.h"
 #include "shell/TFJava.h"
-#endif
 
 namespace EditorBridge {
 
-#ifdef VEL_HAS_EDITOR_FORM
 
 TFEditForm *AsEditor(TFFormular *form) { return qobject_cast<TFEditForm *>(form); }
 TFFormular *AsForm(TFEditForm *editor) { return editor; }
@@ -74,44 +71,10 @@ void CopySpecial(TFEditForm *e, const QString &format) {
 void ExportToFile(TFEditForm *e, const QString &path, bool rtf) { e->ExportToFile(path, Exporter(rtf)); }
 bool HasOwnFile(TFEditForm *e) { return e && e->EditorAge.isValid(); }
 
-#else
-
-TFEditForm *AsEditor(TFFormular *) { return nullptr; }
-TFFormular *AsForm(TFEditForm *) { return nullptr; }
-TFEditForm *Create(QWidget *) { return nullptr; }
-void OpenFile(TFEditForm *, const QString &, const QString &) {}
-void NewFile(TFEditForm *, const QString &) {}
-void Show(TFEditForm *) {}
-void Hide(TFEditForm *) {}
-bool HasControl(TFEditForm *) { return false; }
-bool HasHighlighter(TFEditForm *) { return false; }
-bool IsPascal(TFEditForm *) { return false; }
-bool IsJava(TFEditForm *) { return false; }
-QString Encoding(TFEditForm *) { return QString(); }
-QString EncodingAndLineBreak(TFEditForm *) { return QString(); }
-void SetEncoding(TFEditForm *, const QString &) {}
-void CheckAge(TFEditForm *) {}
-void FocusEditor(TFEditForm *) {}
-void SetCaretAndShowLineNumbers(TFEditForm *, int, int) {}
-void Indent(TFEditForm *) {}
-void Unindent(TFEditForm *) {}
-void CommentOnOff(TFEditForm *) {}
-void StructuredIndent(TFEditForm *) {}
-void InsertText(TFEditForm *, const QString &) {}
-void GotoStructureLine(TFEditForm *, int) {}
-bool NeedsParsing(TFEditForm *) { return false; }
-void CopySpecial(TFEditForm *, const QString &) {}
-void ExportToFile(TFEditForm *, const QString &, bool) {}
-bool OpenFailed(TFEditForm *) { return false; }
-bool HasOwnFile(TFEditForm *) { return false; }
-
-#endif
 
 QString LNGWriteProtected() {
-#ifdef VEL_HAS_EDITOR_FORM
   if (!TFEditForm::LNGWriteProtected.isEmpty())
     return TFEditForm::LNGWriteProtected;
-#endif
   return QStringLiteral("schreibgeschützt");
 }
 

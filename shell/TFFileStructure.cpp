@@ -18,12 +18,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#ifdef VEL_HAS_UML
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
-#endif
 
 TFFileStructure *FFileStructure = nullptr;
 
@@ -33,12 +31,8 @@ const QString kSection = QStringLiteral("FileStructure");
 
 // The source files read into a class diagram's model, sorted.
 QStringList ModelFilesOf(TFFormular *form) {
-#ifdef VEL_HAS_UML
   if (auto *uml = qobject_cast<TFUMLForm *>(form); uml && uml->MainModul && uml->MainModul->Model())
     return uml->MainModul->Model()->ModelRoot()->Files.toQStringList();
-#else
-  Q_UNUSED(form);
-#endif
   return {};
 }
 
@@ -79,16 +73,12 @@ TFFileStructure::TFFileStructure(QWidget *parent) : TDockableForm(QStringLiteral
   hide();
   SetLanguage();
   LoadWindow();
-#ifdef VEL_HAS_EDITOR_FORM
   SetStructureWindow(this);
-#endif
 }
 
 TFFileStructure::~TFFileStructure() {
-#ifdef VEL_HAS_EDITOR_FORM
   if (StructureWindow() == this)
     SetStructureWindow(nullptr);
-#endif
   myForm = nullptr;
   if (FFileStructure == this)
     FFileStructure = nullptr;

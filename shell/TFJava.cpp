@@ -405,9 +405,6 @@ void TFJava::DisableCommandsNotBuilt() {
   for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
                      MIConfiguration, TBClass, TBStructogram, TBSequence})
     a->setEnabled(false);
-#ifndef VEL_HAS_COMPARE
-  MICompare->setEnabled(false);
-#endif
 }
 
 void TFJava::CreateToolBar() {

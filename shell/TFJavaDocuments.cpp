@@ -15,9 +15,7 @@
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
-#ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -345,7 +343,6 @@ void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
     kind->Factory(folder, Zustand);
 }
 void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
-#ifdef VEL_HAS_COMPARE
   auto *diff = new TFTextDiff(this);
   // The file-age check, paused while the comparison is open, follows its setting again once the
   // window has gone.
@@ -359,10 +356,6 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
   });
   diff->New(EditorBridge::AsForm(F1), EditorBridge::AsForm(F2));
   SetSelectedTabAndWindow(diff->Number);
-#else
-  (void)F1;
-  (void)F2;
-#endif
 }
 void TFJava::StructogramFromText(const QString &, const QString &) {}
 
@@ -423,13 +416,11 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
-#ifdef VEL_HAS_COMPARE
   // A text comparison takes the chosen file into its side.
   if (auto *diff = qobject_cast<TFTextDiff *>(getActiveForm())) {
     diff->Open(res.files.first());
     return;
   }
-#endif
   OpenFileList(res.files, false);
 }
 

@@ -18,12 +18,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFObjectGenerator.h"
-#endif
-#ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
-#endif
 
 namespace {
 
@@ -85,18 +81,14 @@ void TFJava::SetLanguageGlobal() {
   ShellConfig::ReadLNGCommon();
   SetLanguage();
   ShellConfig::SetConfigurationLanguage();
-#ifdef VEL_HAS_EDITOR_FORM
   if (FObjectGenerator)
     FObjectGenerator->SetLanguage();
-#endif
   if (FMessages)
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
-#ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
-#endif
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();

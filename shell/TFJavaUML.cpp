@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef VEL_HAS_UML
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
@@ -296,29 +295,3 @@ void TFJava::JavaTimerTimer() {
   }
 }
 
-#else // a build without the UML folder: no UML windows
-
-void TFJava::ConnectUMLCommands() {}
-TFUMLForm *TFJava::getActiveUML() { return nullptr; }
-bool TFJava::ActiveUMLHasEditableClass() { return false; }
-TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
-TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
-  if (TFFormular *f = GibTDIFenster(Filename))
-    f->OpenWindow();
-  return nullptr;
-}
-void TFJava::MINewUMLClick() {}
-void TFJava::MIClassOpenClick() {}
-void TFJava::DoOpenInUMLWindow(const QString &) {}
-void TFJava::MIClassEditorClick() {}
-void TFJava::MIDiagramFromOpenFilesClick() {}
-void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
-  KlasseBearbeiten = Pathname;
-  KlasseBearbeitenStatus = Status;
-  UMLBearbeiten = UML;
-  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer, Qt::UniqueConnection);
-  JavaTimer->start();
-}
-void TFJava::JavaTimerTimer() { JavaTimer->stop(); }
-
-#endif

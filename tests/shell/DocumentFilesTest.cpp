@@ -1,6 +1,5 @@
 // New documents, saving, export, window records and the file history of the main window, with
 // real source editors and a configuration in a throw-away world.
-#if defined(VEL_HAS_EDITOR_FORM) && defined(VEL_HAS_CONFIG)
 #include "ShellTestSupport.h"
 #include "tests/config/ConfigSandbox.h"
 
@@ -649,4 +648,3 @@ TEST_F(DocumentFilesTest, SaveDialogPanelHandsBackTheChoiceAlsoWhenCancelled) {
   }
 }
 
-#endif
