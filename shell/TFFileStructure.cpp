@@ -1,11 +1,11 @@
 #include "shell/TFFileStructure.h"
 
-#include "shell/EditorBridge.h"
-#include "shell/ShellConfig.h"
-#include "util/widgets/TDMImages.h"
 #include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
+#include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "util/Text.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QAction>
 #include <QFontDialog>
@@ -178,7 +178,7 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
   const int line = node->data(0, Outline::LineRole).toInt();
   TFEditForm *editor = nullptr;
   if (myForm->FormTag == TFFormular::TagEditor) {
-    editor = EditorBridge::AsEditor(myForm);
+    editor = qobject_cast<TFEditForm *>(myForm);
   } else if (myForm->FormTag == TFFormular::TagUML) {
     // Switching windows brings a second click event of this one; it is ignored.
     locked = true;
@@ -190,11 +190,11 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
       FJava->WechsleFensterMitSuche(file);
       TFFormular *opened = nullptr;
       if (FJava->FensterGeoeffnet(file, opened))
-        editor = EditorBridge::AsEditor(opened);
+        editor = qobject_cast<TFEditForm *>(opened);
     }
   }
   if (editor)
-    EditorBridge::GotoStructureLine(editor, line);
+    editor->GotoStructureLine(line);
 }
 
 void TFFileStructure::MIFontClick() {

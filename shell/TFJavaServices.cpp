@@ -2,14 +2,14 @@
 // and style changes that reach every window, and the browser calls.
 #include "shell/TFJava.h"
 
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
 #include "platform/Launcher.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/update/HelpCache.h"
 #include "shell/TFFileStructure.h"
-#include "shell/TFFormular.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "shell/update/HelpCache.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -60,17 +60,17 @@ void TFJava::InstallIdleHandler() {
 void TFJava::AppOnIdle() {
   // Only Java text is parsed in the background; Pascal editors parse when a command needs it.
   TFEditForm *e = EditorForm;
-  if (!e || !EditorBridge::IsJava(e) || !JavaIdleParse)
+  if (!e || !e->isJava() || !JavaIdleParse)
     return;
-  JavaIdleParse(e, EditorBridge::NeedsParsing(e));
+  JavaIdleParse(e, e->NeedsParsing());
 }
 
 void TFJava::EditorAgeTimerTimer() {
   EditorAgeTimer->stop();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
-      if (TFEditForm *e = EditorBridge::AsEditor(f))
-        EditorBridge::CheckAge(e);
+      if (TFEditForm *e = qobject_cast<TFEditForm *>(f))
+        e->CheckAge();
   EditorAgeTimer->start();
 }
 
