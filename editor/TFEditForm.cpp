@@ -3,6 +3,8 @@
 #include "document/IDocumentHost.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
 #include "editor/TStatusPanels.h"
@@ -43,13 +45,10 @@ int TFEditForm::DefaultTabWidth = 2;
 
 namespace {
 
-// The configuration, or its defaults while there is none (tests, early start).
-const TSettingsFields &Settings() {
-  static const TSettingsFields defaults;
-  return FKonfiguration ? static_cast<const TSettingsFields &>(*FKonfiguration) : defaults;
-}
+// The settings: the configuration's, or their defaults while there is none (tests, early start).
+TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 
-int TabWidth() { return FKonfiguration ? FKonfiguration->TabWidth : TFEditForm::DefaultTabWidth; }
+int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
@@ -118,7 +117,7 @@ void InstallStyleHooks() {
     return TSynEdit::PaletteColors(TFKonfiguration::ActiveStyleName() == QLatin1String("Windows"));
   };
   TSynEdit::ActiveLineColorConfigured = [] {
-    return FKonfiguration && FKonfiguration->ActiveLineColor != clNone;
+    return Settings().ActiveLineColor != clNone;
   };
   RegisterStyleHooks();
 }
@@ -653,8 +652,7 @@ void TFEditForm::SetFont(const QFont &aFont) {
   QFont gutter = aFont;
   gutter.setPixelSize(qMax(6, QFontInfo(aFont).pixelSize() - 2));
   Editor->SetGutterFont(gutter);
-  if (FKonfiguration)
-    FKonfiguration->EditFont = aFont;
+  Settings().EditFont = aFont;
 }
 
 QFont TFEditForm::GetFont() { return Editor->EditorFont(); }
@@ -666,8 +664,7 @@ void TFEditForm::SetFontSize(int Delta) {
   QFont gutter = Editor->GutterFont();
   gutter.setPointSize(f.pointSize());
   Editor->SetGutterFont(gutter);
-  if (FKonfiguration)
-    FKonfiguration->EditFont = Editor->EditorFont();
+  Settings().EditFont = Editor->EditorFont();
 }
 
 // ---------------------------------------------------------------- base operations
@@ -769,7 +766,7 @@ void TFEditForm::ApplyIcons() {
 void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
 
 void TFEditForm::ShiftLines(bool indent) {
-  const int indentWidth = FKonfiguration ? FKonfiguration->Indent : 2;
+  const int indentWidth = Settings().Indent;
   Editor->setIndentationWidth(indentWidth);
   if (Editor->hasSelectedText()) {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
@@ -1083,7 +1080,7 @@ void TFEditForm::SaveAs(const QString &Filename) {
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
 
 void TFEditForm::CheckAge() {
-  if (checkingAge_ || (FKonfiguration && !FKonfiguration->CheckAge))
+  if (checkingAge_ || !Settings().CheckAge)
     return;
   const QDateTime age = FileAge(Pathname);
   if (!DocVisible() || !EditorAge.isValid() || !CheckAgeEnabled || !age.isValid() || age == EditorAge)

@@ -5,7 +5,8 @@
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TInterface.h"
@@ -43,7 +44,7 @@ void TFEditForm::InstallEditorTexts() { OpenDocuments::InstallForParsers(); }
 QString TFEditForm::Einrueck() const {
   if (FObjectGenerator)
     return FObjectGenerator->Einrueck;
-  return QString(FKonfiguration ? FKonfiguration->Indent : 2, u' ');
+  return QString(ProgramSettings().Fields().Indent, u' ');
 }
 
 // ---------------------------------------------------------------- parsing

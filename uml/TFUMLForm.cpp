@@ -77,7 +77,6 @@ TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   TVFileStructure->setHeaderHidden(true);
   TVFileStructure->hide();
 
-  UMLConfig::SyncDiagramSettings();
   MainModul = new TDMUMLModule(this);
   SetFont(UMLConfig::UMLFont());
   SetModified(false);
@@ -213,10 +212,7 @@ void TFUMLForm::SetFontSize(int Delta) {
   SetFont(f);
 }
 
-void TFUMLForm::SetOptions() {
-  UMLConfig::SyncDiagramSettings();
-  Refresh();
-}
+void TFUMLForm::SetOptions() { Refresh(); }
 
 void TFUMLForm::CopyToClipboard() {
   if (MainModul)
