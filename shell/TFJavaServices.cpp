@@ -10,6 +10,7 @@
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "shell/update/HelpCache.h"
+#include "uml/TFClassInsert.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -60,9 +61,12 @@ void TFJava::InstallIdleHandler() {
 void TFJava::AppOnIdle() {
   // Only Java text is parsed in the background; Pascal editors parse when a command needs it.
   TFEditForm *e = EditorForm;
-  if (!e || !e->isJava() || !JavaIdleParse)
+  if (!e || !e->isJava())
     return;
-  JavaIdleParse(e, e->NeedsParsing());
+  if (JavaIdleParse)
+    JavaIdleParse(e, e->NeedsParsing());
+  else
+    e->IdleParse();
 }
 
 void TFJava::EditorAgeTimerTimer() {
@@ -87,6 +91,8 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  if (TFClassInsert *lookup = ExistingClassInsert())
+    lookup->SetLanguage();
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))

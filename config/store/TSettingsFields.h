@@ -102,4 +102,5 @@ struct TSettingsFields : TUMLSettings {
   QString JavaManual;
   QString JDKFolder;
   StringList ImportCache;          // "simple=full", sorted, case-sensitive, duplicates ignored
+  bool FixImports = false;         // a finished background parse leaves the file due again; nothing sets it
 };
