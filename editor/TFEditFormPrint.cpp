@@ -3,6 +3,8 @@
 #include "editor/TFEditForm.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "editor/TSynEditPrint.h"
 #include "editor/core/PrintMacros.h"
 #include "platform/Dialogs.h"
@@ -66,8 +68,7 @@ void TFEditForm::PreparePrint() {
   p.Highlighter = Editor->Highlighter();
   p.Highlight = p.Highlighter != nullptr;
   p.Colors = false;
-  const TSettingsFields defaults;
-  const TSettingsFields &cfg = FKonfiguration ? static_cast<const TSettingsFields &>(*FKonfiguration) : defaults;
+  const TSettingsFields &cfg = ProgramSettings().Fields();
   p.LineNumbers = cfg.MitZeilennummern;
   p.LineNumbersInMargin = cfg.ZeilennummernImRand;
   p.MarginLeft = cfg.RandLinks;
@@ -119,7 +120,7 @@ void TFEditForm::PrintAll(bool AllPages) {
     choice.To = pages;
     if (!PrintDialog || !PrintDialog(printer, pages, Editor->hasSelectedText(), choice))
       return;
-    SynEditPrint->Colors = FKonfiguration ? FKonfiguration->PrintColored : true;
+    SynEditPrint->Colors = ProgramSettings().Fields().PrintColored;
     SynEditPrint->SelectedOnly = choice.Range == TPrintChoice::Selection;
     bool printed = false;
     if (choice.Range == TPrintChoice::Pages)
