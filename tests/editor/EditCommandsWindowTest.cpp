@@ -215,3 +215,25 @@ TEST_F(EditCommandsWindow, StructureBlocksAnswerTheControlsQueriesAndSelectWhole
   e->SetIndent(0);
   EXPECT_EQ(e->Indent(), 1);
 }
+
+TEST_F(EditCommandsWindow, TabAndEnterFollowTheStructureIndent) {
+  TFEditForm *f = Open("a\nb\nc\nd\n");
+  TSynEditEx *e = f->Editor;
+  e->SetIndent(2);
+  auto blocks = std::make_unique<TStructures>();
+  auto block = blocks->NewStructure();
+  block->FDepth = 2; // lines 2 to 4: head 2, body 3, foot 4
+  block->FTextRect = {3, 2, 3, 4};
+  block->FTopBottom = 2;
+  block->FBottomTop = 4;
+  blocks->Add(std::move(block));
+  e->SetStructure(std::move(blocks));
+  e->SetCaretXY(1, 3);
+  QTest::keyClick(e, Qt::Key_Tab);
+  EXPECT_EQ(e->Line(2), QStringLiteral("    c"));
+  EXPECT_EQ(e->CaretX(), 5);
+  CaretAtEnd(2);
+  QTest::keyClick(e, Qt::Key_Return); // the larger of this line's 2 and the next line's 4
+  EXPECT_EQ(e->Line(2), QStringLiteral("    "));
+  EXPECT_EQ(e->CaretX(), 5);
+}
