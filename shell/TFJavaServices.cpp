@@ -9,6 +9,7 @@
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "shell/TFUpdate.h"
 #include "shell/update/HelpCache.h"
 #include "uml/TFClassInsert.h"
 #include "util/Paths.h"
@@ -91,6 +92,8 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  if (FUpdate)
+    FUpdate->SetLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
   if (FExceptionStack)
