@@ -1,13 +1,15 @@
 #include "editor/TFObjectGenerator.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 
 TFObjectGenerator *FObjectGenerator = nullptr;
 
 TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FObjectGenerator"));
   FObjectGenerator = this;
-  SetIndent(FKonfiguration ? FKonfiguration->Indent : 2);
+  SetIndent(ProgramSettings().Fields().Indent);
   if (FKonfiguration) {
     // Every read of the settings hands the indentation on.
     auto previous = FKonfiguration->Hooks.IndentChanged;
