@@ -24,6 +24,9 @@
 #ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
 #endif
+#ifdef VEL_HAS_UML
+#include "uml/TFAssoziation.h"
+#endif
 
 namespace {
 
@@ -100,6 +103,10 @@ void TFJava::SetLanguageGlobal() {
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();
+#ifdef VEL_HAS_UML
+  if (FAssoziation)
+    FAssoziation->SetLanguage();
+#endif
 }
 
 void TFJava::ChangeStyle(const QString &Style) {
@@ -112,6 +119,10 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
+#ifdef VEL_HAS_UML
+  if (FAssoziation)
+    FAssoziation->ChangeStyle();
+#endif
   ApplyImages(ShellConfig::isDark());
   if (myTabBar) {
     const QPalette p = QApplication::palette();

@@ -19,6 +19,9 @@
 #ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
 #endif
+#ifdef VEL_HAS_UML
+#include "uml/TFAssoziation.h"
+#endif
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -54,6 +57,9 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+#ifdef VEL_HAS_UML
+  FAssoziation = new TFAssoziation(java);
+#endif
   java->Init();
   java->show();
   const int result = QApplication::exec();
