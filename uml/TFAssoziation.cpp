@@ -127,12 +127,18 @@ TFAssoziation::TFAssoziation(QWidget *AOwner) : QDialog(AOwner) {
   setWindowTitle(QStringLiteral("Verbindungstypen"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  // The controls stand where the design puts them, for a font 11 pixels high.
+  QFont f = font();
+  f.setPixelSize(11);
+  setFont(f);
   LSelect = Label(this, "LSelect", QStringLiteral("Bitte auswählen"), 8, 8);
   LBAssociations = new QListWidget(this);
   LBAssociations->setObjectName(QStringLiteral("LBAssociations"));
   LBAssociations->setGeometry(8, 32, 217, 236);
   LBAssociations->setItemDelegate(new TKindDelegate(this));
   LBAssociations->setUniformItemSizes(true);
+  LBAssociations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LBAssociations->setTextElideMode(Qt::ElideRight);
   for (const Kind &k : Kinds)
     LBAssociations->addItem(QString::fromUtf8(k.text));
   connect(LBAssociations, &QListWidget::itemDoubleClicked, this, [this] { done(mrOk); });
@@ -197,7 +203,7 @@ void TFAssoziation::SetLanguage() {
   UMLConfig::SetVistaFonts(this);
   // The items share the list's height.
   static_cast<TKindDelegate *>(LBAssociations->itemDelegate())->height =
-      std::max(1, LBAssociations->height() / std::max(1, LBAssociations->count()));
+      std::max(1, (LBAssociations->height() - 2 * LBAssociations->frameWidth()) / std::max(1, LBAssociations->count()));
   LBAssociations->doItemsLayout();
   CBReadingOrderA->setText(QStringLiteral("\u25C0 "));
   CBReadingOrderB->setText(QStringLiteral("\u25B6 "));
