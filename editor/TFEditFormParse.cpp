@@ -139,6 +139,9 @@ void TFEditForm::TerminateThread() {
     JavaParser = std::move(parser);
   if (const QString error = ParseThread->ErrorText(); !error.isEmpty())
     LogExceptionSilent(error, QStringLiteral("TFEditForm.TerminateThread: ") + Pathname);
+  // The flag asks for one more parse only; the thread read it from its own copy.
+  if (FKonfiguration)
+    FKonfiguration->FixImports = false;
   if (!FNeedsParsing)
     CreateTVFileStructure();
 }
