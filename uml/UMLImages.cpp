@@ -169,6 +169,10 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
 }
 
 void UMLList(QPainter &g, const Ink &c, int i) {
+  if (i == 0) { // a class: its editing and the classes under "Verbinde mit"
+    Box(g, c, QRectF(1.5, 3.5, 12, 10));
+    return;
+  }
   if (i == 4) {
     Cross(g, c.red, QRectF(3, 3, 10, 10)); // delete
     return;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -211,6 +212,48 @@ TEST_F(DiagramCommandsTest, DeleteKeyRemovesTheClickedBoxFromTheDiagram) {
   // The other boxes still answer the mouse.
   QTest::mouseClick(Box(F, "TB"), Qt::LeftButton, {}, {20, 10});
   EXPECT_TRUE(V->Panel->FindManagedControl(Box(F, "TB"))->Selected());
+}
+
+TEST_F(DiagramCommandsTest, TheConnectionMenuEditsTurnsAndDeletesThroughTheDialog) {
+  QWidget *a = Box(F, "TA"), *b = Box(F, "TB");
+  V->Panel->ConnectObjects(a, b, asAssociation1);
+  auto openOnLine = [&] {
+    TConnection *c = V->Panel->getConnection(0);
+    c->Recalc();
+    RightClick(V->Panel, (c->FromP + c->ToP) / 2);
+    ASSERT_TRUE(Fr->PopMenuConnection->isVisible());
+  };
+  openOnLine();
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    EXPECT_EQ(d.LBAssociations->currentRow(), int(asAssociation1));
+    d.MMultiplicityB->setPlainText("0..*");
+    QTest::mouseClick(d.BOK, Qt::LeftButton);
+    return d.result();
+  };
+  Choose(Fr->MIConnectionMultiplicity);
+  ASSERT_EQ(V->Panel->ConnectionCount(), 1);
+  EXPECT_EQ(V->Panel->getConnection(0)->MultiplicityB, "0..*\r\n");
+  EXPECT_TRUE(V->Panel->getConnection(0)->isEdited);
+  openOnLine();
+  Choose(Fr->MIConnectionTurn);
+  EXPECT_EQ(V->Panel->getConnection(0)->FFrom, b);
+  openOnLine();
+  Choose(Fr->MIConnectionAggregationArrow);
+  EXPECT_EQ(V->Panel->getConnection(0)->ArrowStyle, asAggregation2);
+  // "Löschen" in the dialog, reached by a double click on the line.
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    QTest::mouseClick(d.BDelete, Qt::LeftButton);
+    return d.result();
+  };
+  TConnection *c = V->Panel->getConnection(0);
+  c->Recalc();
+  const QPoint on = (c->FromP + c->ToP) / 2;
+  QTest::mousePress(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseRelease(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mousePress(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseDClick(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseRelease(V->Panel, Qt::LeftButton, {}, on);
+  EXPECT_EQ(V->Panel->ConnectionCount(), 0);
 }
 
 class MainWindowDiagramCommandsTest : public UMLTest {};
