@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QHash>
+#include <QSet>
 #include <QWheelEvent>
 #include <cstdlib>
 
@@ -188,30 +190,44 @@ void TKivConnectPanel::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers
 void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
   bool resized = false;
   QRect dirty;
-  const int n = CountSelectedControls();
   const QPoint previousGlobal = mapToGlobal(FMemMousePos);
-  for (const auto &m : FManagedObjects) {
-    QWidget *box = m->Control;
-    if (!m->Selected() || !BoxVisible(box))
+  QList<QWidget *> moving;
+  for (const auto &m : FManagedObjects)
+    if (m->Selected() && BoxVisible(m->Control))
+      moving.append(m->Control);
+  const QSet<const QWidget *> movingSet(moving.begin(), moving.end());
+  // The moved boxes' connections are repainted where they were and where they go; one pass
+  // over the connections, however many boxes move.
+  QList<TConnection *> links;
+  QHash<const QWidget *, TConnection *> loops; // each moving box's first self connection
+  for (const auto &c : FConnections) {
+    if (!movingSet.contains(c->FFrom) && !movingSet.contains(c->FTo))
       continue;
-    // The box's connections are repainted where they were and where they go.
-    QRect touched;
-    QList<TConnection *> links;
-    for (const auto &c : FConnections)
-      if (ConnectionShown(c.get()) && (c->FFrom == box || c->FTo == box)) {
-        links.append(c.get());
-        touched = touched.united(ConnectionArea(c.get()));
-      }
+    if (ConnectionShown(c.get()))
+      links.append(c.get());
+    if (c->FFrom == c->FTo && !loops.contains(c->FFrom))
+      loops.insert(c->FFrom, c.get());
+  }
+  QRect touched;
+  for (TConnection *c : links)
+    touched = touched.united(ConnectionArea(c));
+  for (QWidget *box : moving) {
     QRect area = Widened(box->geometry());
     auto *comment = qobject_cast<TRtfdCommentBox *>(box);
-    if (comment && n == 1) {
+    if (comment && moving.size() == 1) {
       comment->CommentMouseMove(previousGlobal, Global);
     } else {
       // Nothing leaves the canvas at the left or top, a self loop included.
+      int xd = 0, yd = 0;
+      if (TConnection *loop = loops.value(box)) {
+        loop->Recalc();
+        xd = loop->XDecrease;
+        yd = loop->YDecrease;
+      }
       int left = box->x(), top = box->y();
-      if (dx != 0 && left + dx >= getRecursivXDecrease(box))
+      if (dx != 0 && left + dx >= xd)
         left += dx;
-      if (dy != 0 && top + dy >= getRecursivYDecrease(box))
+      if (dy != 0 && top + dy >= yd)
         top += dy;
       if (left != box->x() || top != box->y())
         box->move(left, top);
@@ -227,10 +243,10 @@ void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
       resized = true;
     }
     dirty = dirty.united(area);
-    for (TConnection *c : links)
-      touched = touched.united(ConnectionArea(c));
-    update(touched.united(area));
   }
+  for (TConnection *c : links)
+    touched = touched.united(ConnectionArea(c));
+  update(touched.united(dirty));
   SetIsModified(true);
   FMemMousePos = P;
   FIsMoving = true;
