@@ -254,6 +254,16 @@ TEST_F(DiagramCommandsTest, TheConnectionMenuEditsTurnsAndDeletesThroughTheDialo
   QTest::mouseDClick(V->Panel, Qt::LeftButton, {}, on);
   QTest::mouseRelease(V->Panel, Qt::LeftButton, {}, on);
   EXPECT_EQ(V->Panel->ConnectionCount(), 0);
+  // A self connection offers its corners; the chosen one applies to the loop clicked on.
+  V->Panel->ConnectObjects(a, a, asAssociation1);
+  TConnection *loop = V->Panel->getConnection(0);
+  loop->Recalc();
+  RightClick(V->Panel, (loop->pl[1] + loop->pl[2]) / 2);
+  ASSERT_TRUE(Fr->PopMenuConnection->isVisible());
+  EXPECT_TRUE(Fr->MIConnectionRecursiv->menuAction()->isVisible());
+  EXPECT_FALSE(Fr->MIConnectionInheritance->isVisible());
+  Choose(Fr->MIConnectionLowerright);
+  EXPECT_EQ(loop->RecursivCorner, 4);
 }
 
 class MainWindowDiagramCommandsTest : public UMLTest {};
