@@ -193,7 +193,12 @@ TFAssoziation::~TFAssoziation() {
 void TFAssoziation::SetLanguage() {
   UMLConfig::SetLanguageInForm(QStringLiteral("Association"), this);
   const StringList texts = UMLConfig::LanguageSection(QStringLiteral("UML-Popup"));
-  if (!texts.isEmpty()) {
+  // The common texts come along with any section; a file without the kinds keeps the built-in
+  // ones rather than an empty list.
+  bool any = false;
+  for (const Kind &k : Kinds)
+    any = any || !texts.Values(QString::fromLatin1(k.key)).isEmpty();
+  if (any) {
     const int row = LBAssociations->currentRow();
     LBAssociations->clear();
     for (const Kind &k : Kinds)
