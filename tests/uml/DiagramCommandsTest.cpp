@@ -1,6 +1,6 @@
 // The class diagram's commands as a user reaches them in a UML window: the menus a right click
 // opens over each target, connecting boxes through "Verbinde mit" and the association dialog,
-// per-box display settings, comment boxes, the Delete key, and the main window's UML menu.
+// per-box display settings, comment boxes and the Delete key.
 #include "UMLTestSupport.h"
 
 #include "kivmodel/Components/TConnection.h"
@@ -9,7 +9,6 @@
 #include "kivmodel/Components/TRtfdCommentBox.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "platform/Dialogs.h"
-#include "shell/TFJava.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFAssoziation.h"
@@ -264,32 +263,4 @@ TEST_F(DiagramCommandsTest, TheConnectionMenuEditsTurnsAndDeletesThroughTheDialo
   EXPECT_FALSE(Fr->MIConnectionInheritance->isVisible());
   Choose(Fr->MIConnectionLowerright);
   EXPECT_EQ(loop->RecursivCorner, 4);
-}
-
-class MainWindowDiagramCommandsTest : public UMLTest {};
-
-TEST_F(MainWindowDiagramCommandsTest, TheUMLMenuActsOnTheActiveDiagram) {
-  auto java = std::make_unique<TFJava>();
-  java->resize(1000, 700);
-  java->show();
-  QApplication::processEvents();
-  const QString pas = Write("Draw.pas", DrawUnit);
-  java->Open(pas);
-  EXPECT_FALSE(java->MINewComment->isEnabled());
-  java->DoOpenInUMLWindow(pas);
-  TFUMLForm *u = java->getActiveUML();
-  ASSERT_TRUE(u);
-  java->UpdateMenuItems();
-  for (QAction *a : {java->MINewComment, java->MINewLayout, java->MIRefresh, java->MISaveAsPicture})
-    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-  java->MINewComment->trigger();
-  EXPECT_TRUE(View(u)->FindBox("Comment: 2"));
-  java->MINewComment->trigger();
-  EXPECT_TRUE(View(u)->FindBox("Comment: 3"));
-  u->Save(false);
-  ASSERT_FALSE(u->Modified());
-  java->MINewLayout->trigger();
-  EXPECT_TRUE(u->Modified());
-  java.reset();
-  QApplication::processEvents();
 }

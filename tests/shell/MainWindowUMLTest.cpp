@@ -1,7 +1,7 @@
 // The main window's UML commands with real source editors: the diagram of the open files, its
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
-#include "UMLTestSupport.h"
+#include "uml/UMLTestSupport.h"
 
 #include "editor/TFEditForm.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -287,4 +287,24 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
   leftmostShown("zoomed out");
   u->TBRefreshClick();
   leftmostShown("redrawn");
+}
+
+TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
+  const QString pas = Write("Draw.pas", DrawUnit);
+  java->Open(pas);
+  EXPECT_FALSE(java->MINewComment->isEnabled());
+  java->DoOpenInUMLWindow(pas);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  java->UpdateMenuItems();
+  for (QAction *a : {java->MINewComment, java->MINewLayout, java->MIRefresh, java->MISaveAsPicture})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  java->MINewComment->trigger();
+  EXPECT_TRUE(View(u)->FindBox("Comment: 2"));
+  java->MINewComment->trigger();
+  EXPECT_TRUE(View(u)->FindBox("Comment: 3"));
+  u->Save(false);
+  ASSERT_FALSE(u->Modified());
+  java->MINewLayout->trigger();
+  EXPECT_TRUE(u->Modified());
 }
