@@ -57,10 +57,6 @@ int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::Defau
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
-QString ChangeFileExt(const QString &path, const QString &ext) {
-  return path.left(path.size() - SourceFile::ExtractFileExt(path).size()) + ext;
-}
-
 QDateTime FileAge(const QString &path) {
   const QFileInfo info(path);
   return info.exists() ? info.lastModified() : QDateTime();

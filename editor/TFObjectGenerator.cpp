@@ -1,6 +1,8 @@
 #include "editor/TFObjectGenerator.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "editor/TFEditForm.h"
 #include "editor/core/CodeTemplates.h"
 #include "platform/DateTime.h"
@@ -15,7 +17,7 @@ TFObjectGenerator *FObjectGenerator = nullptr;
 TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FObjectGenerator"));
   FObjectGenerator = this;
-  SetIndent(FKonfiguration ? FKonfiguration->Indent : 2);
+  SetIndent(ProgramSettings().Fields().Indent);
   if (FKonfiguration) {
     // Every read of the settings hands the indentation on and rebuilds the templates.
     auto previous = FKonfiguration->Hooks.IndentChanged;
