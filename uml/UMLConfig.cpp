@@ -57,6 +57,11 @@ void SetLanguageInForm(const QString &section, QWidget *form) {
     FKonfiguration->SetLanguageInForm(section, form);
 }
 
+void SetVistaFonts(QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(form);
+}
+
 const StringList &LanguageTexts() {
   static const StringList none;
   return FKonfiguration ? FKonfiguration->LNGSprache : none;
