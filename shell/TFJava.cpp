@@ -313,6 +313,7 @@ void TFJava::CreateMenus() {
   connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
   connect(MINewText, &QAction::triggered, this, [this] { MINewClick(2); });
   connect(MINewHtml, &QAction::triggered, this, [this] { MINewClick(3); });
+  connect(MINewSequencediagram, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
   connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
   connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
@@ -402,8 +403,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     MIConfiguration, TBClass, TBStructogram, TBSequence})
+  for (QAction *a : {MINewClass, MINewStructogram, MISearchInFiles, MIConfiguration, TBClass, TBStructogram})
     a->setEnabled(false);
 #ifndef VEL_HAS_COMPARE
   MICompare->setEnabled(false);
@@ -443,6 +443,7 @@ void TFJava::CreateToolBar() {
   connect(TBUndo, &QAction::triggered, MIUndo, &QAction::trigger);
   connect(TBRedo, &QAction::triggered, MIRedo, &QAction::trigger);
   connect(TBNew, &QAction::triggered, this, [this] { MINewClick(1); });
+  connect(TBSequence, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   ApplyImages(false);
 }
 

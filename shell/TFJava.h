@@ -105,6 +105,10 @@ public:
   bool OpenSequenceDiagram(const QString &Filename, const QString &State);
   bool NewStructogram(const QString &Filename, const QString &State);
   bool NewSequenceDiagram(const QString &Filename, const QString &State);
+  // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
+  void MINewSequencediagramClick();
+  // An open sequence diagram of the file reads it again (a source editor saved it).
+  void RefreshSequenceDiagram(const QString &Pathname);
   void NeuerEditor(const QString &Datei, const QString &Zustand);
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
   void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
@@ -301,6 +305,7 @@ public:
   void SetLastEditor(TFFormular *Editor) override;
   void OpenUMLDocument(const QString &Filename, const QString &State) override;
   void CompareDocuments(TFFormular *F1, TFFormular *F2) override;
+  bool OpenInEditor(const QString &Pathname) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

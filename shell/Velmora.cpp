@@ -7,6 +7,8 @@
 #endif
 #include "shell/TFMessages.h"
 #include "explorer/TFExplorer.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 
@@ -35,6 +37,7 @@ int main(int argc, char **argv) {
   TFKonfiguration::getGUIStyle(arguments);
 #endif
   RegisterExplorerKind();
+  RegisterSequenceKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();
@@ -54,11 +57,13 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FConnectForm = new TFConnectForm(java);
   java->Init();
   java->show();
   const int result = QApplication::exec();
 
   delete java;
+  FConnectForm = nullptr; // the main window owned it
 #ifdef VEL_HAS_EDITOR_FORM
   delete objectGenerator;
 #endif

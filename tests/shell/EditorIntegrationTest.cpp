@@ -10,6 +10,8 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
+#include "sequence/TFSequenceForm.h"
+#include "sequence/core/TSequenceDiagram.h"
 #ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
 #endif
@@ -326,9 +328,9 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MINewClass, java->MINewStructogram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
+      java->MIConfiguration, java->TBClass, java->TBStructogram,
       e->MIConfiguration, e->MICreateStructogram};
 #ifndef VEL_HAS_COMPARE
   notBuilt << java->MICompare;
@@ -339,7 +341,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   }
   // what is built stays enabled for the editor
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath})
+                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewSequencediagram, java->TBSequence})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 #ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
@@ -756,3 +758,67 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(watch.isNull());
 }
 #endif
+
+namespace {
+const QByteArray SequenceFile =
+    "\xEF\xBB\xBF[Participants]\r\n# Object | x-position\r\nActor1 | 20\r\nKasse | 200\r\n\r\n[Messages]\r\n"
+    "# Object1 ->  Object2 | synchron message\r\n# Object1 --> Object2 | return message\r\n"
+    "# Object1 ->> Object2 | asynchron message\r\n# Object1 ->o Object2 | new message\r\n"
+    "# Object1 ->x Object2 | close message\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
+    "FontName=Segoe UI\r\nFontSize=12\r\n";
+} // namespace
+
+TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
+  RegisterSequenceKind();
+  const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
+  ASSERT_TRUE(java->Open(d));
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Pathname, d);
+  EXPECT_EQ(TabPaths(), QStringList{d});
+  EXPECT_FALSE(java->Open(d));
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  // a file that cannot be read leaves no window behind
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->Open(File(QStringLiteral("bad.jsd"), "[Diagram]\r\nFontSize=0\r\n")));
+  QApplication::processEvents();
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+}
+
+TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
+  RegisterSequenceKind();
+  const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
+  ASSERT_TRUE(java->Open(d));
+  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_TRUE(s);
+  s->MIPopupAsTextClick();
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Pathname, d);
+  e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
+      QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
+  e->SetModified(true);
+  ASSERT_TRUE(java->DoSave(e, false));
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->Diagram->MessageCount(), 2);
+  EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("quittung"));
+}
+
+TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
+  RegisterSequenceKind();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString());
+  java->MINewSequencediagramClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  const QString d = files.filePath(QStringLiteral("neu.jsd"));
+  dialogs.AnswerSave(d);
+  java->TBSequence->trigger();
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Pathname, d);
+  EXPECT_FALSE(s->Modified());
+  EXPECT_TRUE(QFileInfo::exists(d));
+  EXPECT_EQ(TabPaths(), QStringList{d});
+}
