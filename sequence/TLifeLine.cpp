@@ -57,8 +57,13 @@ void TLifeLine::paintEvent(QPaintEvent *event) {
 
   // the life line
   const bool hasMessages = d.MessageCount() > 0;
+  const QRect clip = event->rect();
+  // Only the part in the area, started on the dash period (24 pixels) so the dashes stay put.
+  const int lineEnd = std::min(hasMessages ? P->Height : P->HeadHeight + z.DistY, clip.bottom() + 25);
+  const int lineStart = P->HeadHeight + std::max(0, clip.top() - P->HeadHeight) / 24 * 24;
   c.SetPen(fg, 1, TPenStyle::psDash);
-  c.Line(QPoint(c2, P->HeadHeight), QPoint(c2, hasMessages ? P->Height : P->HeadHeight + z.DistY));
+  if (lineStart < lineEnd)
+    c.Line(QPoint(c2, lineStart), QPoint(c2, lineEnd));
   c.SetPen(fg, 1);
 
   // the bars, in the lifeline's own coordinates
@@ -66,10 +71,10 @@ void TLifeLine::paintEvent(QPaintEvent *event) {
     return;
   c.SetBrush(fill);
   const int aw = z.ActivationWidth, top = P->Top;
-  const QRect clip = event->rect();
+  // A bar is cut to the area; the cut edges fall just outside it, so they never show.
   auto bar = [&](int l, int t, int r, int b) {
     if (b >= clip.top() && t <= clip.bottom())
-      c.Rectangle(l, t, r, b);
+      c.Rectangle(l, std::max(t, clip.top() - 1), r, std::min(b, clip.bottom() + 2));
   };
   if (P->First) {
     const TMessage *first = d.Message(0), *last = d.Message(d.MessageCount() - 1);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -239,4 +240,30 @@ TEST(SequenceCanvas, BarsShowOnlyForCallsThatReturn) {
   same.D().LifeLines()[1]->Left = same.D().LifeLines()[0]->Left;
   same.form->DiagramImage();
   EXPECT_TRUE(same.D().Message(0)->TextRect.isEmpty());
+}
+
+TEST(SequenceCanvas, PaintingInStripsGivesTheWholePicture) {
+  // Lines and bars are cut to the painted area; the pieces must join without a seam.
+  TCanvasFixture f({QStringLiteral("A -> B | call"), QStringLiteral("B -> C | deeper"), QStringLiteral("C -> C | self"),
+                    QStringLiteral("C --> C | s"), QStringLiteral("C --> B | r"), QStringLiteral("B --> A | back")});
+  int width = 0, height = 0;
+  f.panel->GetDiagramSize(width, height);
+  auto paint = [&](int top, int h) {
+    QImage image(width, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    f.panel->PaintTo(p, QRect(0, top, width, h));
+    return image;
+  };
+  const QImage whole = paint(0, height);
+  for (int split : {101, f.D().Message(2)->YPos + 3, height - 37}) {
+    SCOPED_TRACE(split);
+    const QImage upper = paint(0, split), lower = paint(split, height - split);
+    QImage joined(width, height, QImage::Format_RGB32);
+    QPainter p(&joined);
+    p.drawImage(0, 0, upper);
+    p.drawImage(0, split, lower);
+    p.end();
+    EXPECT_TRUE(joined == whole);
+  }
 }
