@@ -109,6 +109,12 @@ public:
   void MINewSequencediagramClick();
   // An open sequence diagram of the file reads it again (a source editor saved it).
   void RefreshSequenceDiagram(const QString &Pathname);
+  // The sequence window of the file's path with ".jsd": the open one, else a new one (asking
+  // before an existing file is overwritten); none when the user said no.
+  TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);
+  // A sequence diagram beside the active UML window with an "Actor" lifeline, linked to its class
+  // diagram as the target of recorded calls.
+  void MIUMLCreateSequencediagramClick();
   void NeuerEditor(const QString &Datei, const QString &Zustand);
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
   void NewTextDiff(TFEditForm *F1, TFEditForm *F2);

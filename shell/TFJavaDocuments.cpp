@@ -329,6 +329,21 @@ void TFJava::MINewSequencediagramClick() {
   form->New();
 }
 
+TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) {
+  const QFileInfo fi(Pathname);
+  const QString path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".jsd");
+  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
+    return s;
+  if (QFileInfo::exists(path) &&
+      MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
+                 mbYes | mbNo | mbCancel) != mrYes)
+    return nullptr;
+  auto *s = new TFSequenceForm(this);
+  s->Pathname = path;
+  s->New();
+  return s;
+}
+
 void TFJava::RefreshSequenceDiagram(const QString &Pathname) {
   if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%Q%"))))
     s->RefreshFromEditor();

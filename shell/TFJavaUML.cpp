@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #ifdef VEL_HAS_UML
@@ -22,6 +23,8 @@
 #include "uml/TDiagramIntegrator.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
+#include "uml/TRtfdDiagram.h"
+#include "sequence/TFSequenceForm.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
@@ -293,6 +296,25 @@ void TFJava::JavaTimerTimer() {
     uml->OpenWindow();
     if (QWidget *panel = uml->Diagram()->GetPanel())
       uml->SetActiveControl(panel);
+  }
+}
+
+void TFJava::MIUMLCreateSequencediagramClick() {
+  TFUMLForm *uml = getActiveUML();
+  if (!uml)
+    return;
+  TFSequenceForm *s = SequenceDiagramBeside(uml->Pathname);
+  uml->OpenWindow();
+  if (!s)
+    return;
+  s->AddLifeline(QStringLiteral("Actor"));
+  if (TRtfdDiagram *d = uml->RtfdDiagram()) {
+    d->SequenceForm = s;
+    const QPointer<TFUMLForm> form(uml);
+    s->OnCloseNotify = [form](TFSequenceForm *) {
+      if (TRtfdDiagram *diagram = form ? form->RtfdDiagram() : nullptr)
+        diagram->CloseNotify();
+    };
   }
 }
 

@@ -14,6 +14,7 @@
 #include "sequence/core/TSequenceDiagram.h"
 #ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
+#include "uml/TRtfdDiagram.h"
 #endif
 #ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
@@ -822,3 +823,32 @@ TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
   EXPECT_TRUE(QFileInfo::exists(d));
   EXPECT_EQ(TabPaths(), QStringList{d});
 }
+
+#ifdef VEL_HAS_UML
+TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
+  RegisterSequenceKind();
+  const QString uml = files.filePath(QStringLiteral("Shop.uml"));
+  TFUMLForm *u = java->MacheNeuesUMLFenster(uml, QString());
+  ASSERT_NE(u, nullptr);
+  u->Enter();
+  const QString jsd = files.filePath(QStringLiteral("Shop.jsd"));
+  File(QStringLiteral("Shop.jsd"), SequenceFile);
+  // an existing file is overwritten only after a yes
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  java->MIUMLCreateSequencediagramClick();
+  EXPECT_EQ(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")), nullptr);
+  dialogs.AnswerMessage(mrYes);
+  java->MIUMLCreateSequencediagramClick();
+  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(java->ActiveTDIChild, u);
+  // the same command again reuses the window and adds one more "Actor"
+  java->MIUMLCreateSequencediagramClick();
+  ASSERT_EQ(s->Diagram->LifeLines().size(), 2u);
+  EXPECT_EQ(s->Diagram->LifeLines()[1]->Participant, QStringLiteral("Actor"));
+  EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), static_cast<QObject *>(s.data()));
+  s->Close();
+  EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
+}
+#endif
