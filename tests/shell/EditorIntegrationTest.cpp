@@ -12,14 +12,10 @@
 #include "shell/TTabBar.h"
 #include "sequence/TFSequenceForm.h"
 #include "sequence/core/TSequenceDiagram.h"
-#ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
 #include "uml/TRtfdDiagram.h"
-#endif
-#ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -304,12 +300,10 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   QList<QPair<QString, QToolBar *>> bars = {
       {QStringLiteral("Korvane"), java->MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
-#ifdef VEL_HAS_UML
   java->MINewUMLClick();
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
   ASSERT_NE(uml, nullptr);
   bars.append({QStringLiteral("UML-Window"), uml->TBUML});
-#endif
   for (const auto &[section, bar] : bars)
     for (QAction *a : bar->actions()) {
       if (!a->isVisible() || a->isSeparator())
@@ -333,9 +327,6 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
       java->MIConfiguration, java->TBClass, java->TBStructogram,
       e->MIConfiguration, e->MICreateStructogram};
-#ifndef VEL_HAS_COMPARE
-  notBuilt << java->MICompare;
-#endif
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
@@ -344,9 +335,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewSequencediagram, java->TBSequence})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-#ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
-#endif
   // a disabled item's shortcut opens nothing either: no empty window comes up
   QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -479,7 +468,6 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
   }
 }
 
-#ifdef VEL_HAS_UML
 TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   const QString pas = File(QStringLiteral("Shapes.pas"),
                            "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
@@ -532,7 +520,6 @@ TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) 
   EXPECT_TRUE(has("THund#TTier#Inheritends#")) << lines.join(u' ').toStdString();
   EXPECT_TRUE(has("TTier#TFutter#")) << lines.join(u' ').toStdString();
 }
-#endif
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
@@ -702,7 +689,6 @@ TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) 
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
 
-#ifdef VEL_HAS_COMPARE
 // "Textvergleich" with two open editors compares their files, whichever document is active, and
 // saves a modified editor first; closing the comparison gives the editor the saved text.
 TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
@@ -758,7 +744,6 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
 }
-#endif
 
 namespace {
 const QByteArray SequenceFile =
@@ -824,7 +809,6 @@ TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
   EXPECT_EQ(TabPaths(), QStringList{d});
 }
 
-#ifdef VEL_HAS_UML
 TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   RegisterSequenceKind();
   const QString uml = files.filePath(QStringLiteral("Shop.uml"));
@@ -851,4 +835,3 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   s->Close();
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
 }
-#endif
