@@ -587,7 +587,7 @@ void TSequenceDiagram::Read(const QByteArray &bytes) {
   for (const QString &line : section("Messages"))
     AddConnection(line);
   QFont f(value("FontName").value_or(QStringLiteral("Segoe UI")));
-  f.setPointSize(inRange(ToInt(value("FontSize").value_or(QString())), 1, 500, "FontSize").value_or(12));
+  f.setPointSize(inRange(ToInt(value("FontSize").value_or(QString())), 1, 200, "FontSize").value_or(12));
   SetFont(f);
 }
 
