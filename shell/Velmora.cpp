@@ -15,6 +15,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FAssoziation = new TFAssoziation(java);
   FConnectForm = new TFConnectForm(java);
   java->Init();
   java->show();
