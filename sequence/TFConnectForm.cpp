@@ -136,16 +136,18 @@ int TFConnectForm::Run() { return RunHook ? RunHook(*this) : exec(); }
 
 void TFConnectForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  // Near the mouse, but inside the main window's extent.
-  const QPoint mouse = QCursor::pos();
   const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
   const QSize bounds = main ? main->size() : (screen() ? screen()->size() : QSize(1024, 768));
+  move(Placement(QCursor::pos(), size(), bounds));
+}
+
+QPoint TFConnectForm::Placement(QPoint mouse, QSize dialog, QSize bounds) {
   int top = mouse.y() + 25, left = mouse.x() + 25;
-  if (bounds.height() < top + height())
-    top = bounds.height() - height() - 25;
-  if (bounds.width() < left + width())
-    left = bounds.width() - width() - 25;
-  move(left, top);
+  if (bounds.height() < top + dialog.height())
+    top = bounds.height() - dialog.height() - 25;
+  if (bounds.width() < left + dialog.width())
+    left = bounds.width() - dialog.width() - 25;
+  return QPoint(left, top);
 }
 
 void TFConnectForm::ChangeStyle() {

@@ -38,6 +38,10 @@ public:
   void ChangeStyle();
   void SetLanguage();
 
+  // Where the dialog opens: 25 pixels below and right of the mouse, but 25 pixels inside the
+  // main window's extent.
+  static QPoint Placement(QPoint mouse, QSize dialog, QSize bounds);
+
   // Stands in for the modal run in tests; unset: the dialog runs.
   static std::function<int(TFConnectForm &)> RunHook;
 

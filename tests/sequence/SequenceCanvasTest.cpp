@@ -267,3 +267,10 @@ TEST(SequenceCanvas, PaintingInStripsGivesTheWholePicture) {
     EXPECT_TRUE(joined == whole);
   }
 }
+
+TEST(SequenceCanvas, TheMessageDialogOpensNearTheMouseInsideTheMainWindow) {
+  const QSize dialog(317, 207), main(1000, 700);
+  EXPECT_EQ(TFConnectForm::Placement(QPoint(100, 100), dialog, main), QPoint(125, 125));
+  // near the bottom right corner it stays 25 pixels inside
+  EXPECT_EQ(TFConnectForm::Placement(QPoint(950, 650), dialog, main), QPoint(1000 - 317 - 25, 700 - 207 - 25));
+}
