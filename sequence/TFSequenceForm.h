@@ -2,6 +2,7 @@
 // The sequence diagram window: a document of the main window that shows one ".jsd" file. It
 // holds the diagram, its tool bar, the canvas in a scroll box, the two popup menus and the two
 // in-place editors, reads and writes the file, lays the diagram out and records calls.
+#include "document/ICallRecorder.h"
 #include "document/TFFormular.h"
 
 #include <functional>
@@ -23,7 +24,7 @@ class TSequenceDiagram;
 struct TMessage;
 } // namespace sequence
 
-class TFSequenceForm : public TFFormular {
+class TFSequenceForm : public TFFormular, public ICallRecorder {
   Q_OBJECT
 public:
   explicit TFSequenceForm(QWidget *AOwner = nullptr);
@@ -100,9 +101,10 @@ public:
   void EndInlineEdit(bool apply);
 
   // ---- call recording: each report adds one message and lays the diagram out anew ----
-  void MethodEntered(const QString &method, const QString &from, const QString &to, const QString &parameter);
-  void MethodExited(const QString &method, const QString &from, const QString &to, const QString &result);
-  void ObjectDelete(const QString &from, const QString &to);
+  void MethodEntered(const QString &method, const QString &from, const QString &to,
+                     const QString &parameter) override;
+  void MethodExited(const QString &method, const QString &from, const QString &to, const QString &result) override;
+  void ObjectDelete(const QString &from, const QString &to) override;
   void changeParameter(const QStringList &pairs);
   void changeLifeLineName(const QString &internalName, const QString &shownName);
 

@@ -832,6 +832,18 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   ASSERT_EQ(s->Diagram->LifeLines().size(), 2u);
   EXPECT_EQ(s->Diagram->LifeLines()[1]->Participant, QStringLiteral("Actor"));
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), static_cast<QObject *>(s.data()));
+  // the class diagram's reports become messages between participants made as they are named
+  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.<init>()"), QStringLiteral("Actor"), QStringLiteral("k@1"),
+                                      QString());
+  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.zahle(int)"), QStringLiteral("Actor"), QStringLiteral("k@1"),
+                                      QStringLiteral("5"));
+  u->RtfdDiagram()->ShowMethodExited(QStringLiteral("true, Kasse.zahle(int)"), QStringLiteral("k@1"),
+                                     QStringLiteral("Actor"), QStringLiteral("true"));
+  u->RtfdDiagram()->ShowObjectDeleted(QStringLiteral("Actor"), QStringLiteral("k@1"));
+  ASSERT_EQ(s->Diagram->MessageCount(), 4);
+  EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("zahle(5)"));
+  EXPECT_EQ(s->Diagram->Message(2)->ArrowStyle, sequence::TArrowStyle::casReturn);
+  EXPECT_EQ(s->Diagram->LifeLines().size(), 3u);
   s->Close();
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
 }
