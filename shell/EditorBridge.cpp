@@ -8,6 +8,12 @@
 #include "editor/TSynExporter.h"
 #include "shell/TFJava.h"
 #endif
+#ifdef VEL_HAS_CONFIG
+#include "config/TFKonfiguration.h"
+#endif
+
+#include <QFileInfo>
+#include <QStringList>
 
 namespace EditorBridge {
 
@@ -46,6 +52,23 @@ void Unindent(TFEditForm *e) { e->Unindent(); }
 void CommentOnOff(TFEditForm *e) { e->SBCommentClick(); }
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
+TSynEditEx *Control(TFEditForm *e) { return e ? e->Editor : nullptr; }
+void NewClassFile(TFEditForm *e) {
+  int indent = 2;
+  bool closing = true;
+#ifdef VEL_HAS_CONFIG
+  if (FKonfiguration) {
+    indent = FKonfiguration->Indent;
+    closing = FKonfiguration->CommentClosingBrackets;
+  }
+#endif
+  e->PutText(ClassSkeleton(e->Pathname, QString(indent, u' '), closing));
+  e->FrameType = 1;
+  e->Save(false);
+  e->ParseSourceCode(true);
+  e->SetModified(false);
+  e->Editor->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+}
 void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
 bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
 namespace {
@@ -98,6 +121,8 @@ void Unindent(TFEditForm *) {}
 void CommentOnOff(TFEditForm *) {}
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *, const QString &) {}
+void NewClassFile(TFEditForm *) {}
+TSynEditEx *Control(TFEditForm *) { return nullptr; }
 void GotoStructureLine(TFEditForm *, int) {}
 bool NeedsParsing(TFEditForm *) { return false; }
 void CopySpecial(TFEditForm *, const QString &) {}
@@ -106,6 +131,22 @@ bool OpenFailed(TFEditForm *) { return false; }
 bool HasOwnFile(TFEditForm *) { return false; }
 
 #endif
+
+QString ClassSkeleton(const QString &fileName, const QString &indent, bool closingComment) {
+  // The unit keeps the file's name, so that a uses clause finds it.
+  const QString unit = QFileInfo(fileName).completeBaseName();
+  QString type = unit;
+  if (type.startsWith(u'U'))
+    type[0] = u'T';
+  if (!type.startsWith(u'T'))
+    type.prepend(u'T');
+  const QString end = closingComment ? QStringLiteral(" // end of ") + type : QString();
+  const QStringList lines = {QStringLiteral("Unit ") + unit + QLatin1Char(';'), QString(), QStringLiteral("interface"),
+                             QString(), QStringLiteral("type"), indent + type + QStringLiteral(" = class "), indent,
+                             indent + QStringLiteral("end;"), QString(), QStringLiteral("implementation"), QString(),
+                             indent, QStringLiteral("end.") + end};
+  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
 
 QString LNGWriteProtected() {
 #ifdef VEL_HAS_EDITOR_FORM

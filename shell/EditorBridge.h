@@ -6,6 +6,7 @@
 class QWidget;
 class TFFormular;
 class TFEditForm;
+class TSynEditEx;
 
 namespace EditorBridge {
 // The document as a source editor, or none.
@@ -28,12 +29,19 @@ QString EncodingAndLineBreak(TFEditForm *e); // "UTF-8/Unix"
 void SetEncoding(TFEditForm *e, const QString &encodingAndLineBreak);
 void CheckAge(TFEditForm *e);
 void FocusEditor(TFEditForm *e);
+// The editor control, none without an editor.
+TSynEditEx *Control(TFEditForm *e);
 void SetCaretAndShowLineNumbers(TFEditForm *e, int column, int line);
 void Indent(TFEditForm *e);
 void Unindent(TFEditForm *e);
 void CommentOnOff(TFEditForm *e);
 void StructuredIndent(TFEditForm *e);
 void InsertText(TFEditForm *e, const QString &text); // "|" marks the caret
+// Fills the editor of a new, empty class file with a unit skeleton that declares the class named
+// after the file, saves and parses it, and leaves it unmodified with no undo.
+void NewClassFile(TFEditForm *e);
+// The skeleton: the unit named after the file, its class TName (a leading "U" becomes "T").
+QString ClassSkeleton(const QString &fileName, const QString &indent, bool closingComment);
 // A line (1-based) of the structure window becomes the top line, the caret in column 1.
 void GotoStructureLine(TFEditForm *e, int line);
 bool NeedsParsing(TFEditForm *e);

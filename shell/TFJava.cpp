@@ -402,9 +402,13 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     MIConfiguration, TBClass, TBStructogram, TBSequence})
+  for (QAction *a : {MINewStructogram, MINewSequencediagram, MISearchInFiles, MIConfiguration, TBStructogram,
+                     TBSequence})
     a->setEnabled(false);
+#ifndef VEL_HAS_UML
+  MINewClass->setEnabled(false);
+  TBClass->setEnabled(false);
+#endif
 #ifndef VEL_HAS_COMPARE
   MICompare->setEnabled(false);
 #endif
@@ -650,6 +654,7 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   SaveToolWindows();
+  SaveClassEditor();
   ShellConfig::SaveAll();
   return true;
 }

@@ -93,6 +93,7 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  ClassEditorLanguage();
 #ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
@@ -112,6 +113,7 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
+  ClassEditorStyle();
   ApplyImages(ShellConfig::isDark());
   if (myTabBar) {
     const QPalette p = QApplication::palette();

@@ -20,6 +20,9 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
+#include "editor/TSynEditEx.h"
+#include "shell/TTabBar.h"
+#include "uml/TFClassEditor.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
 #include "util/Paths.h"
@@ -76,6 +79,22 @@ void TFJava::ConnectUMLCommands() {
   connect(MINewUML, &QAction::triggered, this, &TFJava::MINewUMLClick);
   connect(MIClassOpen, &QAction::triggered, this, &TFJava::MIClassOpenClick);
   connect(MIClassEditor, &QAction::triggered, this, &TFJava::MIClassEditorClick);
+  connect(MINewUMLClass, &QAction::triggered, this, &TFJava::MINewClassClick);
+  connect(MINewClass, &QAction::triggered, this, &TFJava::SBClassClick);
+  connect(TBClass, &QAction::triggered, this, &TFJava::SBClassClick);
+  ClassEditorRunner = [this](TFEditForm *editor, TFUMLForm *uml) {
+    if (!FClassEditor)
+      FClassEditor = new TFClassEditor(this);
+    FClassEditor->CreateTreeView(editor, uml);
+    // The whole session is one step of the editor's undo.
+    TSynEditEx *control = EditorBridge::Control(editor);
+    if (control)
+      control->beginUndoAction();
+    FClassEditor->exec();
+    if (control)
+      control->endUndoAction();
+    return true;
+  };
   connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
   connect(TBDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
   const auto toUML = [this](void (*op)(TFUMLForm *)) {
@@ -204,6 +223,62 @@ void TFJava::MIClassEditorClick() {
   }
 }
 
+void TFJava::MINewClassClick() {
+  MenuUpdateLock menus(this);
+  TFUMLForm *u = getActiveUML();
+  UMLBearbeiten = u;
+  if (u) {
+    u->MainModul->UnSelectAllElements();
+    LockFormUpdate(this);
+  }
+  // The diagram stays in front of the new file's editor.
+  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
+    EditorBridge::NewClassFile(e);
+    PrepareClassEdit(EditorBridge::AsForm(e)->Pathname, QStringLiteral("New"), u);
+  }
+  if (u)
+    UnlockFormUpdate(this);
+}
+
+void TFJava::SBClassClick() {
+  MenuUpdateLock menus(this);
+  TFUMLForm *active = myTabBar && myTabBar->count() > 0 ? getActiveUML() : nullptr;
+  TFEditForm *e = NeuesFenster(true);
+  if (!e)
+    return;
+  const QString path = EditorBridge::AsForm(e)->Pathname;
+  struct Drawing {
+    QWidget *w;
+    ~Drawing() { UnlockFormUpdate(w); }
+  } drawing{this};
+  LockFormUpdate(this);
+  TFUMLForm *u = active;
+  if (u) {
+    u->MainModul->UnSelectAllElements();
+  } else {
+    const QFileInfo fi(path);
+    u = MacheNeuesUMLFenster(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml"), QString());
+    u->ConfigureWindow();
+  }
+  EditorBridge::NewClassFile(e);
+  PrepareClassEdit(path, QStringLiteral("New"), u);
+}
+
+void TFJava::SaveClassEditor() {
+  if (FClassEditor)
+    FClassEditor->SaveWindow();
+}
+
+void TFJava::ClassEditorLanguage() {
+  if (FClassEditor)
+    FClassEditor->SetLanguage();
+}
+
+void TFJava::ClassEditorStyle() {
+  if (FClassEditor)
+    FClassEditor->ChangeStyle();
+}
+
 void TFJava::MIDiagramFromOpenFilesClick() {
   if (!hasPascalFiles())
     return;
@@ -275,6 +350,8 @@ void TFJava::JavaTimerTimer() {
     }
     ClassEditorRunner(editor, uml);
     TFFormular *form = EditorBridge::AsForm(editor);
+    if (KlasseBearbeitenStatus == QLatin1String("Edit") && form->isVisible())
+      EditorBridge::FocusEditor(editor);
     if (form->Modified())
       form->Save(false);
     if (uml) {
@@ -311,6 +388,11 @@ void TFJava::MINewUMLClick() {}
 void TFJava::MIClassOpenClick() {}
 void TFJava::DoOpenInUMLWindow(const QString &) {}
 void TFJava::MIClassEditorClick() {}
+void TFJava::MINewClassClick() {}
+void TFJava::SBClassClick() {}
+void TFJava::SaveClassEditor() {}
+void TFJava::ClassEditorLanguage() {}
+void TFJava::ClassEditorStyle() {}
 void TFJava::MIDiagramFromOpenFilesClick() {}
 void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
   KlasseBearbeiten = Pathname;

@@ -9,6 +9,9 @@
 #include "explorer/TFExplorer.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
+#ifdef VEL_HAS_UML
+#include "uml/TFClassEditor.h"
+#endif
 
 #include <QApplication>
 
@@ -54,6 +57,9 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+#ifdef VEL_HAS_UML
+  FClassEditor = new TFClassEditor(java);
+#endif
   java->Init();
   java->show();
   const int result = QApplication::exec();

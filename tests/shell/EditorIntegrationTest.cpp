@@ -326,12 +326,18 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
+      java->MIConfiguration, java->TBStructogram, java->TBSequence,
       e->MIConfiguration, e->MICreateStructogram};
 #ifndef VEL_HAS_COMPARE
   notBuilt << java->MICompare;
+#endif
+#ifndef VEL_HAS_UML
+  notBuilt << java->MINewClass << java->TBClass;
+#else
+  EXPECT_TRUE(java->MINewClass->isEnabled());
+  EXPECT_TRUE(java->TBClass->isEnabled());
 #endif
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
