@@ -3,12 +3,14 @@
 // of class-editor requests.
 #include "shell/TFJava.h"
 
+#include "document/TFFormular.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
 #include "shell/TDlgMessage.h"
-#include "shell/TFFormular.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef VEL_HAS_UML
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
@@ -67,6 +68,36 @@ QString DiagramFileName(const QStringList &names) {
   return lead + digest + ext;
 }
 
+// The skeleton of a new class file: the unit named after the file, its class TName (a leading
+// "U" becomes "T"), as the code templates write it without a class template.
+QString ClassSkeleton(const QString &fileName, const QString &indent, bool closingComment) {
+  // The unit keeps the file's name, so that a uses clause finds it.
+  const QString unit = QFileInfo(fileName).completeBaseName();
+  QString type = unit;
+  if (type.startsWith(u'U'))
+    type[0] = u'T';
+  if (!type.startsWith(u'T'))
+    type.prepend(u'T');
+  const QString end = closingComment ? QStringLiteral(" // end of ") + type : QString();
+  const QStringList lines = {QStringLiteral("Unit ") + unit + QLatin1Char(';'), QString(), QStringLiteral("interface"),
+                             QString(), QStringLiteral("type"), indent + type + QStringLiteral(" = class "), indent,
+                             indent + QStringLiteral("end;"), QString(), QStringLiteral("implementation"), QString(),
+                             indent, QStringLiteral("end.") + end};
+  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// Fills the editor of a new, empty class file; saved, parsed, unmodified and without undo.
+void NewClassFile(TFEditForm *e) {
+  const int indent = FKonfiguration ? FKonfiguration->Indent : 2;
+  const bool closing = !FKonfiguration || FKonfiguration->CommentClosingBrackets;
+  e->PutText(ClassSkeleton(e->Pathname, QString(indent, u' '), closing));
+  e->FrameType = 1;
+  e->Save(false);
+  e->ParseSourceCode(true);
+  e->SetModified(false);
+  e->Editor->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+}
+
 // Import commands take every member into the model regardless of the visibility filters.
 struct ShowAlwaysOff {
   ShowAlwaysOff() { UMLConfig::SetShowAlways(false); }
@@ -85,14 +116,24 @@ void TFJava::ConnectUMLCommands() {
   ClassEditorRunner = [this](TFEditForm *editor, TFUMLForm *uml) {
     if (!FClassEditor)
       FClassEditor = new TFClassEditor(this);
-    FClassEditor->CreateTreeView(editor, uml);
+    TClassEditorTarget target;
+    target.Lines = editor;
+    target.Parse = [editor] { editor->ParseSourceCode(true); };
+    target.ReadOnly = [editor] { return editor->Editor->isReadOnly(); };
+    target.GotoLine = [editor](int line) { editor->GotoLine(line); };
+    target.Modified = [editor] { editor->SetModified(true); };
+    if (FObjectGenerator) {
+      target.Texts.Einrueck = FObjectGenerator->Einrueck;
+      target.Texts.Einrueck2 = FObjectGenerator->Einrueck2;
+      target.Texts.LNGTODO = FObjectGenerator->LNGTODO;
+    }
+    if (!editor->Parser)
+      editor->ParseSourceCode(true);
+    FClassEditor->CreateTreeView(target, uml);
     // The whole session is one step of the editor's undo.
-    TSynEditEx *control = EditorBridge::Control(editor);
-    if (control)
-      control->beginUndoAction();
+    editor->Editor->beginUndoAction();
     FClassEditor->exec();
-    if (control)
-      control->endUndoAction();
+    editor->Editor->endUndoAction();
     return true;
   };
   connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
@@ -214,8 +255,8 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
 void TFJava::MIClassEditorClick() {
   MenuUpdateLock menus(this);
   TFFormular *f = getActiveForm();
-  if (TFEditForm *e = f && f->FormTag == TFFormular::TagEditor ? EditorBridge::AsEditor(f) : nullptr) {
-    if (EditorBridge::IsPascal(e))
+  if (TFEditForm *e = f && f->FormTag == TFFormular::TagEditor ? qobject_cast<TFEditForm *>(f) : nullptr) {
+    if (e->isPascal())
       PrepareClassEdit(f->Pathname, QStringLiteral("Edit"), nullptr);
   } else if (TFUMLForm *u = getActiveUML()) {
     UMLBearbeiten = u;
@@ -233,8 +274,8 @@ void TFJava::MINewClassClick() {
   }
   // The diagram stays in front of the new file's editor.
   if (TFEditForm *e = NeuesFenster(u != nullptr)) {
-    EditorBridge::NewClassFile(e);
-    PrepareClassEdit(EditorBridge::AsForm(e)->Pathname, QStringLiteral("New"), u);
+    NewClassFile(e);
+    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
   }
   if (u)
     UnlockFormUpdate(this);
@@ -246,7 +287,7 @@ void TFJava::SBClassClick() {
   TFEditForm *e = NeuesFenster(true);
   if (!e)
     return;
-  const QString path = EditorBridge::AsForm(e)->Pathname;
+  const QString path = e->Pathname;
   struct Drawing {
     QWidget *w;
     ~Drawing() { UnlockFormUpdate(w); }
@@ -260,7 +301,7 @@ void TFJava::SBClassClick() {
     u = MacheNeuesUMLFenster(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml"), QString());
     u->ConfigureWindow();
   }
-  EditorBridge::NewClassFile(e);
+  NewClassFile(e);
   PrepareClassEdit(path, QStringLiteral("New"), u);
 }
 
@@ -287,7 +328,7 @@ void TFJava::MIDiagramFromOpenFilesClick() {
   StringList names; // sorted, each once
   names.setSorted(true);
   for (int i = 0; i < TDIEditFormCount(); ++i) {
-    const QString p = EditorBridge::AsForm(TDIEditFormGet(i))->Pathname;
+    const QString p = TDIEditFormGet(i)->Pathname;
     if (!IsDiagramSource(p))
       continue;
     if (folder.isEmpty())
@@ -338,20 +379,20 @@ void TFJava::JavaTimerTimer() {
   if (!ClassEditorRunner)
     return;
   TFUMLForm *uml = TDIFormsList.contains(UMLBearbeiten) ? UMLBearbeiten : nullptr;
-  TFEditForm *editor = EditorBridge::AsEditor(GibTDIFensterTyp(KlasseBearbeiten, QStringLiteral("%E%")));
+  TFEditForm *editor = qobject_cast<TFEditForm *>(GibTDIFensterTyp(KlasseBearbeiten, QStringLiteral("%E%")));
   if (!editor && QFileInfo(KlasseBearbeiten).isFile())
     editor = OpenEditForm(KlasseBearbeiten, true);
   else if (editor && KlasseBearbeitenStatus == QLatin1String("New") && uml)
-    EditorBridge::Hide(editor);
+    editor->Hide();
   if (editor) {
     if (uml) {
       QApplication::processEvents();
       uml->Diagram()->Lock(true);
     }
     ClassEditorRunner(editor, uml);
-    TFFormular *form = EditorBridge::AsForm(editor);
+    TFFormular *form = editor;
     if (KlasseBearbeitenStatus == QLatin1String("Edit") && form->isVisible())
-      EditorBridge::FocusEditor(editor);
+      editor->Editor->setFocus(Qt::OtherFocusReason);
     if (form->Modified())
       form->Save(false);
     if (uml) {
@@ -373,34 +414,3 @@ void TFJava::JavaTimerTimer() {
   }
 }
 
-#else // a build without the UML folder: no UML windows
-
-void TFJava::ConnectUMLCommands() {}
-TFUMLForm *TFJava::getActiveUML() { return nullptr; }
-bool TFJava::ActiveUMLHasEditableClass() { return false; }
-TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
-TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
-  if (TFFormular *f = GibTDIFenster(Filename))
-    f->OpenWindow();
-  return nullptr;
-}
-void TFJava::MINewUMLClick() {}
-void TFJava::MIClassOpenClick() {}
-void TFJava::DoOpenInUMLWindow(const QString &) {}
-void TFJava::MIClassEditorClick() {}
-void TFJava::MINewClassClick() {}
-void TFJava::SBClassClick() {}
-void TFJava::SaveClassEditor() {}
-void TFJava::ClassEditorLanguage() {}
-void TFJava::ClassEditorStyle() {}
-void TFJava::MIDiagramFromOpenFilesClick() {}
-void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
-  KlasseBearbeiten = Pathname;
-  KlasseBearbeitenStatus = Status;
-  UMLBearbeiten = UML;
-  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer, Qt::UniqueConnection);
-  JavaTimer->start();
-}
-void TFJava::JavaTimerTimer() { JavaTimer->stop(); }
-
-#endif

@@ -4,8 +4,6 @@
 #include "config/TRadioGroup.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
-#include "editor/TFEditForm.h"
-#include "editor/TFObjectGenerator.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TClassifier.h"
@@ -20,7 +18,6 @@
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
-#include "uml/core/TClassSource.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/TDMImages.h"
@@ -555,19 +552,13 @@ void TFClassEditor::ChangeStyle() {
 
 // ---------------------------------------------------------------- one use
 
-bool TFClassEditor::CreateTreeView(TFEditForm *Editor, TFUMLForm *UMLForm) {
+bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *UMLForm) {
   setUpdatesEnabled(false);
   myEditor = Editor;
   myUMLForm = UMLForm;
-  if (!Editor->Parser)
-    Editor->ParseSourceCode(true);
-  Source = std::make_unique<TClassSource>(Editor, [Editor] { Editor->ParseSourceCode(true); });
+  Source = std::make_unique<TClassSource>(Editor.Lines, Editor.Parse);
   TClassEditorTexts &t = Source->Texts;
-  if (FObjectGenerator) {
-    t.Einrueck = FObjectGenerator->Einrueck;
-    t.Einrueck2 = FObjectGenerator->Einrueck2;
-    t.LNGTODO = FObjectGenerator->LNGTODO;
-  }
+  t = Editor.Texts;
   t.LNGGet = LNGGet;
   t.LNGSet = LNGSet;
   if (FKonfiguration) {
@@ -588,7 +579,6 @@ bool TFClassEditor::CreateTreeView(TFEditForm *Editor, TFUMLForm *UMLForm) {
   if (TreeView->topLevelItemCount() > 0)
     TreeView->scrollToItem(TreeView->topLevelItem(0));
   setUpdatesEnabled(true);
-  Editor->Editor->update();
   return true;
 }
 
@@ -641,7 +631,7 @@ void TFClassEditor::Forget() {
   CBParamName->clear();
   LBParams->clear();
   Source.reset();
-  myEditor = nullptr;
+  myEditor = TClassEditorTarget();
   myUMLForm = nullptr;
 }
 
@@ -676,7 +666,7 @@ void TFClassEditor::RemoveType(const QString &name) {
       c->removeItem(i);
 }
 
-bool TFClassEditor::ReadOnly() const { return myEditor && myEditor->Editor->isReadOnly(); }
+bool TFClassEditor::ReadOnly() const { return myEditor.ReadOnly && myEditor.ReadOnly(); }
 
 void TFClassEditor::EnableEvents(bool on) { eventsEnabled_ = on; }
 
@@ -757,7 +747,7 @@ int TFClassEditor::NodeCount() const {
 }
 
 void TFClassEditor::UpdateTreeView() {
-  if (!Source || !myEditor)
+  if (!Source)
     return;
   const bool events = eventsEnabled_;
   EnableEvents(false);
@@ -934,8 +924,8 @@ void TFClassEditor::TreeViewChange() {
     }
     EnableMethodType();
   }
-  if (gotoLine > 0 && myEditor)
-    myEditor->GotoLine(gotoLine);
+  if (gotoLine > 0 && myEditor.GotoLine)
+    myEditor.GotoLine(gotoLine);
   SetClassOrInterface(IsClass);
   ShowMandatoryFields();
   EnableEvents(true);
@@ -1121,8 +1111,8 @@ bool TFClassEditor::eventFilter(QObject *watched, QEvent *event) {
 // ---------------------------------------------------------------- the class page
 
 void TFClassEditor::Changed() {
-  if (myEditor)
-    myEditor->SetModified(true);
+  if (myEditor.Modified)
+    myEditor.Modified();
 }
 
 void TFClassEditor::BClassChangeClick() {

@@ -4,8 +4,11 @@
 // of the file's source editor window (through TClassSource), then parses the text and rebuilds
 // the tree, so the tree always shows what the text holds. One instance, FClassEditor; the main
 // window runs it from its class-editor queue.
+#include "uml/core/TClassSource.h"
+
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -22,10 +25,19 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class TClassSource;
-class TFEditForm;
 class TFUMLForm;
+class TLineOperations;
 class TRadioGroup;
+
+// The source editor window as the class editor sees it; the main window fills it in.
+struct TClassEditorTarget {
+  TLineOperations *Lines = nullptr; // the text, and the model of its last parse
+  std::function<void()> Parse;      // parses the text again
+  std::function<bool()> ReadOnly;
+  std::function<void(int)> GotoLine; // shows the model's line
+  std::function<void()> Modified;    // marks the document modified
+  TClassEditorTexts Texts;           // indentation and placeholder of the code templates
+};
 
 class TFClassEditor : public QDialog {
   Q_OBJECT
@@ -33,9 +45,9 @@ public:
   explicit TFClassEditor(QWidget *owner = nullptr);
   ~TFClassEditor() override;
 
-  // Binds the class editor to the editor window (and the UML window that asked, or none) and
-  // builds the tree; always true.
-  bool CreateTreeView(TFEditForm *Editor, TFUMLForm *UMLForm);
+  // Binds the class editor to the editor window's text (and the UML window that asked, or none)
+  // and builds the tree; always true.
+  bool CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *UMLForm);
   void SaveWindow();
   void SetLanguage();
   void ChangeStyle();
@@ -69,7 +81,7 @@ public:
   void MoveNode(QTreeWidgetItem *target, QTreeWidgetItem *dragged);
   void ShowMandatoryFields();
 
-  TFEditForm *myEditor = nullptr;
+  TClassEditorTarget myEditor;
   TFUMLForm *myUMLForm = nullptr;
   bool IsClass = true;
   bool ComboBoxInvalid = false;

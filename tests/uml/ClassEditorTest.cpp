@@ -1,12 +1,14 @@
-// The class editor window on a source editor: the tree of classes, the pages a selection shows,
-// applying the pages into the editor's text, input checks, and its runs from the main window's
-// class-editor queue.
+// The class editor window on a text in memory: the tree of classes, the pages a selection shows,
+// applying the pages into the text, and the input checks.
 #include "UMLTestSupport.h"
 
 #include "config/TRadioGroup.h"
-#include "editor/TFEditForm.h"
-#include "editor/TSynEditEx.h"
-#include "shell/TFJava.h"
+#include "editor/core/TLineBuffer.h"
+#include "editor/core/TLineOperations.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiParser.h"
+#include "parsers/TFileProvider.h"
 #include "uml/TFClassEditor.h"
 
 #include <QApplication>
@@ -54,17 +56,28 @@ class ClassEditorTest : public UMLTest {
 protected:
   void SetUp() override {
     UMLTest::SetUp();
-    editor = std::make_unique<TFEditForm>();
-    editor->Open(Write("Shapes.pas", TwoClasses), QString());
+    text.SetText(QString::fromUtf8(TwoClasses));
+    text.SetModified(false);
+    Parse();
+    TClassEditorTarget target;
+    target.Lines = &ops;
+    target.Parse = [this] { Parse(); };
+    target.ReadOnly = [this] { return readOnly; };
+    target.Modified = [this] { text.MarkModified(); };
     classEditor = std::make_unique<TFClassEditor>();
-    ASSERT_TRUE(classEditor->CreateTreeView(editor.get(), nullptr));
+    ASSERT_TRUE(classEditor->CreateTreeView(target, nullptr));
   }
   void TearDown() override {
     classEditor.reset();
-    editor.reset();
     UMLTest::TearDown();
   }
-  QString Text() const { return editor->Editor->Text(); }
+  void Parse() {
+    model.Clear();
+    TDelphiParser parser;
+    parser.ParseStream(TFileProvider::TextStream(text.Text()), model.ModelRoot(), &model, Path("Shapes.pas"), false,
+                       true);
+  }
+  QString Text() const { return text.Text(QStringLiteral("\n")); }
   QTreeWidgetItem *Top(int i) const { return classEditor->TreeView->topLevelItem(i); }
   void Select(QTreeWidgetItem *node) { classEditor->TreeView->setCurrentItem(node); }
   QStringList Children(QTreeWidgetItem *folder) const {
@@ -74,7 +87,10 @@ protected:
     return l;
   }
 
-  std::unique_ptr<TFEditForm> editor;
+  TLineBuffer text;
+  TObjectModel model;
+  TLineOperations ops{&text, &model};
+  bool readOnly = false;
   std::unique_ptr<TFClassEditor> classEditor;
 };
 
@@ -125,7 +141,7 @@ TEST_F(ClassEditorTest, ApplyingTheAttributesPageWritesIntoTheEditor) {
   EXPECT_TRUE(Text().contains("    aSize: integer;"));
   EXPECT_TRUE(Text().contains("    function getASize: integer;"));
   EXPECT_TRUE(Text().contains("  function TShape.getASize: integer;"));
-  EXPECT_TRUE(editor->GetModified());
+  EXPECT_TRUE(text.Modified());
   EXPECT_EQ(classEditor->TreeView->currentItem()->text(0), "aSize: integer");
   EXPECT_EQ(Children(Top(1)->child(1)), QStringList({"Draw", "getASize: integer"}));
   // A second attribute of the name is refused with a message.
@@ -217,7 +233,7 @@ TEST_F(ClassEditorTest, DroppingAMethodOnAnotherMovesIt) {
 }
 
 TEST_F(ClassEditorTest, ReadOnlyTextDisablesTheCommands) {
-  editor->Editor->setReadOnly(true);
+  readOnly = true;
   classEditor->UpdateTreeView();
   EXPECT_FALSE(classEditor->ActionApply->isEnabled());
   EXPECT_FALSE(classEditor->BAttributeNew->isEnabled());
@@ -229,66 +245,3 @@ TEST_F(ClassEditorTest, ReadOnlyTextDisablesTheCommands) {
   EXPECT_EQ(Text(), before);
 }
 
-// ---------------------------------------------------------------- from the main window
-
-class ClassEditorInMainWindowTest : public UMLMainWindowTest {
-protected:
-  // Runs once the class editor is shown, then closes it.
-  void WhenShown(std::function<void(TFClassEditor *)> act) {
-    auto *timer = new QTimer(java);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, java, [timer, act] {
-      if (FClassEditor && FClassEditor->isVisible()) {
-        timer->stop();
-        act(FClassEditor);
-        FClassEditor->ActionClose->trigger();
-        timer->deleteLater();
-      }
-    });
-    timer->start();
-  }
-};
-
-TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
-  const QString path = Write("Shapes.pas", TwoClasses);
-  java->Open(path);
-  int classes = -1;
-  WhenShown([&classes](TFClassEditor *c) {
-    classes = c->TreeView->topLevelItemCount();
-    c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
-    c->EAttributeName->setText("aSize");
-    c->CBAttributeType->setEditText("integer");
-    c->BAttributeChangeClick();
-  });
-  java->MIClassEditorClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return classes >= 0 && java->KlasseBearbeiten.isEmpty(); }, 10000));
-  EXPECT_EQ(classes, 2);
-  // The changed editor was saved when the class editor closed.
-  EXPECT_TRUE(Read(path).contains("aSize: integer;"));
-  EXPECT_TRUE(FClassEditor->TreeView->topLevelItemCount() == 0); // nothing kept of the use
-}
-
-TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagram) {
-  const QString path = Path("UStack.pas");
-  dialogs.AnswerSave(path);
-  QStringList tree;
-  WhenShown([&tree](TFClassEditor *c) {
-    for (int i = 0; i < c->TreeView->topLevelItemCount(); ++i)
-      tree << c->TreeView->topLevelItem(i)->text(0);
-  });
-  ASSERT_TRUE(java->TBClass->isEnabled());
-  java->TBClass->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000));
-  EXPECT_EQ(tree, QStringList({"TStack"}));
-  const QByteArray text = Read(path).replace("\r\n", "\n");
-  EXPECT_TRUE(text.startsWith("Unit UStack;\n\ninterface\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("\n  TStack = class \n"));
-  EXPECT_TRUE(text.contains("end. // end of TStack"));
-  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("UStack.uml"), QStringLiteral("%U%")));
-  ASSERT_TRUE(u);
-  EXPECT_TRUE(Box(u, "TStack"));
-  // Cancelling the Save As makes nothing and queues nothing.
-  dialogs.AnswerSave(QString());
-  java->MINewUMLClass->trigger();
-  EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
-}

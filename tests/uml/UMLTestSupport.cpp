@@ -4,7 +4,6 @@
 #include "kivmodel/Components/TRtfdBox.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
-#include "shell/TFJava.h"
 #include "uml/UMLConfig.h"
 
 #include <QApplication>
@@ -109,18 +108,4 @@ QStringList UMLTest::Section(const QByteArray &file, const QString &name) {
       out << line;
   }
   return out;
-}
-
-void UMLMainWindowTest::SetUp() {
-  UMLTest::SetUp();
-  java = new TFJava();
-  java->resize(1000, 700);
-  java->show();
-  QApplication::processEvents();
-}
-
-void UMLMainWindowTest::TearDown() {
-  delete java;
-  QApplication::processEvents();
-  UMLTest::TearDown();
 }

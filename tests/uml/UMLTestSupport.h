@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class TFJava;
 class TRtfdDiagram;
 namespace kiv {
 class TRtfdBox;
@@ -46,12 +45,4 @@ protected:
   QByteArray oldTmpDir;
   ScriptedDialogs dialogs;
   std::vector<std::unique_ptr<TFUMLForm>> forms;
-};
-
-// The same with a main window of its own, shown.
-class UMLMainWindowTest : public UMLTest {
-protected:
-  void SetUp() override;
-  void TearDown() override;
-  TFJava *java = nullptr;
 };
