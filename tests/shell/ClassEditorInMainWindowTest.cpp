@@ -2,7 +2,17 @@
 // new-class command that writes a class file and shows it in a diagram.
 #include "UMLShellSupport.h"
 
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include "uml/TDMUMLModule.h"
 #include "uml/TFClassEditor.h"
+#include "uml/TRtfdDiagram.h"
 
 #include <QLineEdit>
 #include <QComboBox>
@@ -78,4 +88,40 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   dialogs.AnswerSave(QString());
   java->MINewUMLClass->trigger();
   EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
+}
+
+TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiagramFollows) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  View(u)->Panel->FindManagedControl(Box(u, "TShape"))->SetSelected(true);
+  const auto addAttribute = [](const char *name) {
+    return [name](TFClassEditor *c) {
+      c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+      c->EAttributeName->setText(name);
+      c->CBAttributeType->setEditText("integer");
+      c->BAttributeChangeClick();
+    };
+  };
+  WhenShown(addAttribute("aSize"));
+  View(u)->ClassEditSelectedDiagramElements();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("aSize"); }, 10000));
+  // The diagram reads the class again.
+  TClass *shape = dynamic_cast<TClass *>(
+      u->MainModul->Model()->ModelRoot()->FindUnitPackage("Default")->FindClassifier("TShape", nullptr, true));
+  ASSERT_TRUE(shape);
+  bool found = false;
+  for (TModelEntity *f : shape->Features())
+    found = found || f->Name() == "aSize";
+  EXPECT_TRUE(found);
+  // The source editor's class-edit button.
+  java->Open(path);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_TRUE(e);
+  WhenShown(addAttribute("aWidth"));
+  e->TBStructure->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && e->Editor->Text().contains("aWidth"); },
+                              10000));
+  EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
 }
