@@ -2,6 +2,8 @@
 // applying the pages into the text, and the input checks.
 #include "UMLTestSupport.h"
 
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
 #include "config/TRadioGroup.h"
 #include "editor/core/TLineBuffer.h"
 #include "editor/core/TLineOperations.h"
@@ -245,3 +247,41 @@ TEST_F(ClassEditorTest, ReadOnlyTextDisablesTheCommands) {
   EXPECT_EQ(Text(), before);
 }
 
+
+TEST(ClassEditorSettings, TheChoicesComeBackUnlessDefaultModifiersIsOn) {
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  FKonfiguration = &config;
+  config.WriteBoolU("UML", "DefaultModifiers", false);
+  {
+    TFClassEditor c;
+    c.RGAttributeAccess->setItemIndex(2);
+    c.CBgetMethod->setChecked(false);
+    c.CBsetMethod->setChecked(true);
+    c.RGMethodKind->setItemIndex(0);
+    c.RGMethodAccess->setItemIndex(1);
+    c.SaveWindow();
+  }
+  const auto shown = [](const std::function<void(TFClassEditor &)> &check) {
+    TFClassEditor c;
+    c.show();
+    QApplication::processEvents();
+    check(c);
+  };
+  shown([](TFClassEditor &c) {
+    EXPECT_EQ(c.RGAttributeAccess->ItemIndex(), 2);
+    EXPECT_FALSE(c.CBgetMethod->isChecked());
+    EXPECT_TRUE(c.CBsetMethod->isChecked());
+    EXPECT_EQ(c.RGMethodKind->ItemIndex(), 0);
+    EXPECT_EQ(c.RGMethodAccess->ItemIndex(), 1);
+  });
+  config.WriteBoolU("UML", "DefaultModifiers", true);
+  shown([](TFClassEditor &c) {
+    EXPECT_EQ(c.RGAttributeAccess->ItemIndex(), 0);
+    EXPECT_TRUE(c.CBgetMethod->isChecked());
+    EXPECT_FALSE(c.CBsetMethod->isChecked());
+    EXPECT_EQ(c.RGMethodKind->ItemIndex(), 1);
+    EXPECT_EQ(c.RGMethodAccess->ItemIndex(), 2);
+  });
+  FKonfiguration = nullptr;
+}
