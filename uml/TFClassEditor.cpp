@@ -356,12 +356,21 @@ void TFClassEditor::CreateControls() {
       TreeViewChange();
   });
   connect(PageControl, &QTabWidget::currentChanged, this, &TFClassEditor::PageChanged);
-  for (QLineEdit *e : {EClass, EExtends, EImplements})
+  for (QLineEdit *e : {EExtends, EImplements})
     connect(e, &QLineEdit::textEdited, this, [this] {
       BClassApply->setEnabled(true);
       if (eventsEnabled_ && !ReadOnly())
         BClassChangeClick();
     });
+  // A new name applies once it is typed: renaming through every prefix on the way would merge
+  // the class with other identifiers that happen to equal one of them.
+  connect(EClass, &QLineEdit::textEdited, this, [this] { BClassApply->setEnabled(true); });
+  connect(EClass, &QLineEdit::editingFinished, this, [this] {
+    if (eventsEnabled_ && !ReadOnly() && EClass->isModified() && PageControl->currentWidget() == TSClass) {
+      EClass->setModified(false);
+      BClassChangeClick();
+    }
+  });
   connect(CBKlasseAbstract, &QCheckBox::clicked, this, [this] {
     BClassApply->setEnabled(true);
     if (eventsEnabled_ && !ReadOnly())

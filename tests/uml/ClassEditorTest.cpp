@@ -213,10 +213,14 @@ TEST_F(ClassEditorTest, ChoosingAReturnTypeMakesAFunction) {
   EXPECT_TRUE(Text().contains("    result:= 0;"));
 }
 
-TEST_F(ClassEditorTest, TheClassPageRenamesLive) {
+TEST_F(ClassEditorTest, TheClassPageRenamesOnceTheNameIsTyped) {
   Select(Top(1));
   classEditor->EClass->selectAll();
-  QTest::keyClicks(classEditor->EClass, "TForm");
+  QTest::keyClicks(classEditor->EClass, "T");
+  // No rename through the prefixes on the way: "T" would take every other T of the unit along.
+  EXPECT_TRUE(Text().contains("TShape = class"));
+  QTest::keyClicks(classEditor->EClass, "Form");
+  QTest::keyClick(classEditor->EClass, Qt::Key_Return);
   EXPECT_TRUE(Text().contains("TForm = class"));
   EXPECT_TRUE(Text().contains("procedure TForm.Draw;"));
   EXPECT_EQ(Top(1)->text(0), "TForm");
