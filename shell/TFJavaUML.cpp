@@ -4,7 +4,6 @@
 #include "shell/TFJava.h"
 
 #include "document/TFFormular.h"
-#include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 #include "platform/Dialogs.h"
@@ -66,36 +65,6 @@ QString DiagramFileName(const QStringList &names) {
       lead.chop(1);
   }
   return lead + digest + ext;
-}
-
-// The skeleton of a new class file: the unit named after the file, its class TName (a leading
-// "U" becomes "T"), as the code templates write it without a class template.
-QString ClassSkeleton(const QString &fileName, const QString &indent, bool closingComment) {
-  // The unit keeps the file's name, so that a uses clause finds it.
-  const QString unit = QFileInfo(fileName).completeBaseName();
-  QString type = unit;
-  if (type.startsWith(u'U'))
-    type[0] = u'T';
-  if (!type.startsWith(u'T'))
-    type.prepend(u'T');
-  const QString end = closingComment ? QStringLiteral(" // end of ") + type : QString();
-  const QStringList lines = {QStringLiteral("Unit ") + unit + QLatin1Char(';'), QString(), QStringLiteral("interface"),
-                             QString(), QStringLiteral("type"), indent + type + QStringLiteral(" = class "), indent,
-                             indent + QStringLiteral("end;"), QString(), QStringLiteral("implementation"), QString(),
-                             indent, QStringLiteral("end.") + end};
-  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
-// Fills the editor of a new, empty class file; saved, parsed, unmodified and without undo.
-void NewClassFile(TFEditForm *e) {
-  const int indent = FKonfiguration ? FKonfiguration->Indent : 2;
-  const bool closing = !FKonfiguration || FKonfiguration->CommentClosingBrackets;
-  e->PutText(ClassSkeleton(e->Pathname, QString(indent, u' '), closing));
-  e->FrameType = 1;
-  e->Save(false);
-  e->ParseSourceCode(true);
-  e->SetModified(false);
-  e->Editor->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
 }
 
 // Import commands take every member into the model regardless of the visibility filters.
@@ -273,7 +242,9 @@ void TFJava::MINewClassClick() {
   }
   // The diagram stays in front of the new file's editor.
   if (TFEditForm *e = NeuesFenster(u != nullptr)) {
-    NewClassFile(e);
+    if (FObjectGenerator)
+      if (FObjectGenerator)
+    FObjectGenerator->SBNewClass(e);
     PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
   }
   if (u)
@@ -300,7 +271,8 @@ void TFJava::SBClassClick() {
     u = MacheNeuesUMLFenster(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml"), QString());
     u->ConfigureWindow();
   }
-  NewClassFile(e);
+  if (FObjectGenerator)
+    FObjectGenerator->SBNewClass(e);
   PrepareClassEdit(path, QStringLiteral("New"), u);
 }
 

@@ -3,6 +3,7 @@
 #include "UMLShellSupport.h"
 
 #include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
 #include "editor/TSynEditEx.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -66,6 +67,7 @@ TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
 }
 
 TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagram) {
+  TFObjectGenerator generator; // the code templates write the class file
   const QString path = Path("UStack.pas");
   dialogs.AnswerSave(path);
   QStringList tree;
