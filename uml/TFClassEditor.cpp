@@ -417,7 +417,9 @@ void TFClassEditor::CreateControls() {
   });
   // Typing in a combo applies nothing until Enter or a choice from its list.
   for (QComboBox *c : {CBAttributeType, CBMethodType, CBParamType, CBMethodname, CBParamName, CBParameter}) {
+    // Typed keys reach the combo's line edit when it has the focus.
     c->installEventFilter(this);
+    c->lineEdit()->installEventFilter(this);
     connect(c, &QComboBox::editTextChanged, this, [this] { ShowMandatoryFields(); });
   }
   connect(CBAttributeType, &QComboBox::activated, this, [this] {
@@ -1073,7 +1075,11 @@ bool TFClassEditor::eventFilter(QObject *watched, QEvent *event) {
         qDeleteAll(LBParams->selectedItems());
       return false;
     }
-    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+    auto *combo = qobject_cast<QComboBox *>(watched);
+    if (!combo)
+      if (auto *line = qobject_cast<QLineEdit *>(watched))
+        combo = qobject_cast<QComboBox *>(line->parentWidget());
+    if (combo) {
       const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
       if (!enter) {
         ComboBoxInvalid = true;
@@ -1103,7 +1109,7 @@ bool TFClassEditor::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   } else if (event->type() == QEvent::KeyRelease) {
-    if (qobject_cast<QComboBox *>(watched)) {
+    if (qobject_cast<QComboBox *>(watched) || qobject_cast<QComboBox *>(watched->parent())) {
       if (!CBAttributeType->currentText().isEmpty())
         BAttributeApply->setEnabled(true);
       if (!CBMethodType->currentText().isEmpty() || RGMethodKind->ItemIndex() == 1 ||

@@ -203,14 +203,15 @@ TEST_F(ClassEditorTest, ApplyingTheMethodsPageWritesAndDeletes) {
 TEST_F(ClassEditorTest, ChoosingAReturnTypeMakesAFunction) {
   Select(Top(1)->child(1));
   classEditor->CBMethodname->setEditText("Area");
-  classEditor->CBMethodType->setFocus();
-  QTest::keyClicks(classEditor->CBMethodType, "real");
+  // Typed as the focus delivers the keys: into the combo's line edit.
+  QTest::keyClicks(classEditor->CBMethodType->lineEdit(), "real");
   EXPECT_EQ(classEditor->RGMethodKind->ItemIndex(), 2);
   // Typing alone applies nothing.
   EXPECT_FALSE(Text().contains("Area"));
-  QTest::keyClick(classEditor->CBMethodname, Qt::Key_Return);
+  QTest::keyClick(classEditor->CBMethodname->lineEdit(), Qt::Key_Return);
   EXPECT_TRUE(Text().contains("    function Area: real;"));
   EXPECT_TRUE(Text().contains("    result:= 0;"));
+  EXPECT_TRUE(dialogs.questions.isEmpty()); // applied once
 }
 
 TEST_F(ClassEditorTest, TheClassPageRenamesOnceTheNameIsTyped) {
