@@ -122,6 +122,9 @@ TEST_F(ClassEditorTest, SelectingNodesFillsThePages) {
   EXPECT_EQ(classEditor->CBMethodname->currentText(), "Draw");
   EXPECT_EQ(classEditor->RGMethodKind->ItemIndex(), 1);
   EXPECT_EQ(classEditor->RGMethodAccess->ItemIndex(), 2);
+  // The class's attributes are offered as parameters.
+  EXPECT_EQ(classEditor->CBParameter->findText("aCount: integer"), 0);
+  EXPECT_EQ(classEditor->CBParameter->currentText(), "Attribut wählen");
   // An interface: the switch offers the class, and the class-only controls go.
   Select(Top(0));
   EXPECT_EQ(classEditor->PageControl->currentWidget(), classEditor->TSClass);
