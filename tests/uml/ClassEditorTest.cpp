@@ -293,3 +293,22 @@ TEST(ClassEditorSettings, TheChoicesComeBackUnlessDefaultModifiersIsOn) {
   });
   FKonfiguration = nullptr;
 }
+
+TEST_F(ClassEditorTest, TheNamingOptionStartsNewNamesWithItsLetters) {
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  FKonfiguration = &config;
+  config.AttributesAParametersP = true;
+  classEditor->show();
+  Select(Top(1)->child(1));
+  EXPECT_EQ(classEditor->CBParamName->currentText(), "p");
+  Select(Top(1)->child(1)->child(0));
+  Select(Top(1)->child(0));
+  EXPECT_EQ(classEditor->EAttributeName->text(), "a");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return classEditor->EAttributeName->cursorPosition() == 1; }, 2000));
+  // The suggestions turn an attribute's "a" into the parameter's "p".
+  Select(Top(1)->child(1));
+  EXPECT_GE(classEditor->CBParameter->findText("pCount: integer"), 0);
+  classEditor->hide();
+  FKonfiguration = nullptr;
+}
