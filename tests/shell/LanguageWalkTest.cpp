@@ -14,6 +14,7 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -72,7 +73,9 @@ protected:
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack()})
+    FAssoziation = new TFAssoziation(java);
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack(),
+                                                        FAssoziation})
       forms.push_back(w);
   }
   void TearDown() override {
