@@ -235,7 +235,31 @@ TEST_F(CanvasMouseTest, DraggingPastTheEdgeGrowsTheCanvasBy50AndScrolls) {
   EXPECT_TRUE(Canvas->VisiblePart().contains(box->geometry()));
   EXPECT_EQ(Scroll->verticalScrollBar()->value(), 0);
   EXPECT_EQ(QCursor::pos(), cursor - QPoint(scrolled, 0));
+  // The display reports the cursor again over the same point of the diagram: no jump.
+  MoveTo({410, 110});
+  EXPECT_EQ(box->x(), 400);
   Release(Canvas.get(), {410, 110});
+}
+
+TEST_F(CanvasMouseTest, WhereTheCursorCannotBeMovedThePressPointFollowsTheScroll) {
+  auto *box = Box("TFar", 200, 100);
+  Canvas->resize(400, 250);
+  const auto saved = TKivConnectPanel::MoveCursor;
+  TKivConnectPanel::MoveCursor = [](QPoint) { return false; };
+  // The cursor stays where the user holds it on the screen; the diagram scrolls under it, so the
+  // display reports it at the screen point plus the scroll.
+  const auto screen = [&](int x) { return QPoint(x + Scroll->horizontalScrollBar()->value(), 110); };
+  Press(screen(210));
+  MoveTo(screen(250));
+  MoveTo(screen(410));
+  EXPECT_EQ(box->x(), 400);
+  ASSERT_GT(Scroll->horizontalScrollBar()->value(), 0);
+  MoveTo(screen(410)); // the same place on the screen after the scroll: no jump
+  EXPECT_EQ(box->x(), 400);
+  MoveTo(screen(412));
+  EXPECT_EQ(box->x(), 402);
+  Release(Canvas.get(), screen(412));
+  TKivConnectPanel::MoveCursor = saved;
 }
 
 TEST_F(CanvasMouseTest, ALoneCommentBoxResizesByItsHandleAndMovesWithOthers) {
