@@ -14,6 +14,7 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
 #include "uml/TFClassEditor.h"
 
 #include <QApplication>
@@ -30,8 +31,8 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model", "Interface",
-    "abstract",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Interface", "abstract",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -75,8 +76,9 @@ protected:
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
     FClassEditor = new TFClassEditor(java);
+    FAssoziation = new TFAssoziation(java);
     for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
-                                                       new TFExceptionStack()})
+                                                       new TFExceptionStack(), FAssoziation})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -85,6 +87,8 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FClassEditor = nullptr;
+    FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
     QApplication::processEvents();
