@@ -9,6 +9,7 @@
 #include "sequence/TFSequenceForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FClassEditor = new TFClassEditor(java);
   FAssoziation = new TFAssoziation(java);
   FConnectForm = new TFConnectForm(java);
   java->Init();

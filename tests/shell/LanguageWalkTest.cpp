@@ -16,6 +16,8 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +33,8 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Interface", "abstract",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -76,8 +79,11 @@ protected:
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
+    FClassEditor = new TFClassEditor(java);
+    FAssoziation = new TFAssoziation(java);
     FConnectForm = new TFConnectForm();
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack(),
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
+                                                       new TFExceptionStack(), FAssoziation,
                                                        static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
   }
@@ -88,6 +94,8 @@ protected:
     delete java;
     FUpdate = nullptr;
     FConnectForm = nullptr;
+    FClassEditor = nullptr;
+    FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
     QApplication::processEvents();
