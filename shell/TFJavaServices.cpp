@@ -1,6 +1,7 @@
 // The main window's program-wide services: the idle handler, the file-age timer, the language
 // and style changes that reach every window, and the browser calls.
 #include "shell/TFJava.h"
+#include "sequence/TFConnectForm.h"
 
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
@@ -95,10 +96,13 @@ void TFJava::SetLanguageGlobal() {
     FFileStructure->SetLanguage();
   if (FUpdate)
     FUpdate->SetLanguage();
+  ClassEditorLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
+  if (FConnectForm)
+    FConnectForm->SetLanguage();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();
@@ -116,6 +120,7 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
+  ClassEditorStyle();
   if (FAssoziation)
     FAssoziation->ChangeStyle();
   ApplyImages(ShellConfig::isDark());

@@ -7,6 +7,8 @@
 #include "editor/TFObjectGenerator.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFDownload.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
@@ -14,6 +16,8 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +33,8 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Interface", "abstract",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -68,11 +73,18 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    RegisterSequenceKind();
+    java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack()})
+    FClassEditor = new TFClassEditor(java);
+    FAssoziation = new TFAssoziation(java);
+    FConnectForm = new TFConnectForm();
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
+                                                       new TFExceptionStack(), FAssoziation,
+                                                       static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -81,6 +93,9 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FConnectForm = nullptr;
+    FClassEditor = nullptr;
+    FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
     QApplication::processEvents();
