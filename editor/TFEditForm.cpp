@@ -318,8 +318,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
   // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  for (QAction *a : {MICreateStructogram, MIConfiguration})
-    a->setEnabled(false);
+  MIConfiguration->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- options and highlighter
@@ -942,12 +941,13 @@ void TFEditForm::TBClassOpenClick() {
 void TFEditForm::MICreateStructogramClick() {
   try {
     const QString text = Editor->selectedText();
-    if (text.isEmpty() || !FJava)
+    IDocumentHost *host = DocumentHost();
+    if (text.isEmpty() || !host)
       return;
     if (!HasFolder(Pathname))
-      FJava->MISaveAsClick();
+      host->MISaveAsClick();
     if (HasFolder(Pathname))
-      FJava->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
+      host->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.MICreateStructogramClick"));
     ErrorMsg(e.Message);

@@ -7,6 +7,7 @@
 #endif
 #include "shell/TFMessages.h"
 #include "explorer/TFExplorer.h"
+#include "structogram/TFStructogram.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
   TFKonfiguration::getGUIStyle(arguments);
 #endif
   RegisterExplorerKind();
+  RegisterStructogramKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();

@@ -326,10 +326,10 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MINewClass, java->MINewSequencediagram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
-      e->MIConfiguration, e->MICreateStructogram};
+      java->MIConfiguration, java->TBClass, java->TBSequence,
+      e->MIConfiguration};
 #ifndef VEL_HAS_COMPARE
   notBuilt << java->MICompare;
 #endif
@@ -339,7 +339,8 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   }
   // what is built stays enabled for the editor
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath})
+                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
+                        e->MICreateStructogram})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 #ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
@@ -756,3 +757,21 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(watch.isNull());
 }
 #endif
+
+TEST_F(EditorShellTest, TheSelectedPascalTextBecomesTheStructogramBesideTheFile) {
+  const QString a = File(QStringLiteral("gen.pas"), "begin\n  x := 1;\n  y := 2\nend.\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setSelection(1, 0, 2, 8);
+  e->MICreateStructogram->trigger();
+  const QString jsg = files.filePath(QStringLiteral("gen.jsg"));
+  TFFormular *s = java->GibTDIFensterTyp(jsg, QStringLiteral("%S%"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(java->getActiveForm(), s);
+  QFile f(jsg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("x = 1")) << text.constData();
+  EXPECT_TRUE(text.contains("y = 2")) << text.constData();
+}
