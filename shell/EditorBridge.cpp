@@ -48,6 +48,10 @@ void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
 void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
 bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
+void IdleParse(TFEditForm *e) {
+  if (e)
+    e->IdleParse();
+}
 namespace {
 TSynExporter *Exporter(bool rtf) {
   if (!FJava)
@@ -100,6 +104,7 @@ void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *, const QString &) {}
 void GotoStructureLine(TFEditForm *, int) {}
 bool NeedsParsing(TFEditForm *) { return false; }
+void IdleParse(TFEditForm *) {}
 void CopySpecial(TFEditForm *, const QString &) {}
 void ExportToFile(TFEditForm *, const QString &, bool) {}
 bool OpenFailed(TFEditForm *) { return false; }
