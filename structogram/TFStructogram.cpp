@@ -146,9 +146,8 @@ void TFStructogram::CreateControls() {
   ToolBarPanel->setOrientation(Qt::Vertical);
   ToolBarPanel->setIconSize(QSize(16, 16));
   ToolBarPanel->setFixedWidth(22);
-  ToolBarPanel->setFixedHeight(286);
   ToolBarPanel->setContentsMargins(0, 0, 0, 0);
-  ToolBarPanel->setStyleSheet(QStringLiteral("QToolBar{spacing:0px;padding:0px;border:0px}"));
+  ToolBarPanel->setStyleSheet(QStringLiteral("QToolBar{spacing:0px;padding:0px;border:0px} QToolButton{padding:1px;margin:0px}"));
   left->addWidget(ToolBarPanel, 0, Qt::AlignHCenter);
   TrashImage = new QLabel(PanelLeft);
   TrashImage->setObjectName(QStringLiteral("TrashImage"));
