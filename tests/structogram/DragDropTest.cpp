@@ -5,6 +5,7 @@
 #include "structogram/TStrHitTest.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace {
 TListImage *Picture(TFStructogram *w, const TStrList *d) { return w->ImageOf(d); }
@@ -80,6 +81,7 @@ TEST_F(StructogramTest, ADoWhileIsTakenOneLineLowerThanTheOtherElements) {
   // A click on a button leaves the new element beside the tool bar; a right click makes none.
   EXPECT_EQ(w->Doc.Diagrams.size(), 3);
   QTest::mousePress(Button(w, w->TBIf), Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(Button(w, w->TBIf), Qt::RightButton, {}, QPoint(5, 5));
   EXPECT_EQ(w->Doc.Diagrams.size(), 3);
 }
 
@@ -232,4 +234,31 @@ TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(StrHitTest::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);
+}
+
+TEST_F(StructogramTest, ADragThroughTheWindowSystemKeepsGoingToThePressedButton) {
+  // The events enter through the top-level window, so Qt's own mouse grab decides who gets the
+  // moves, as with a real mouse.
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  QWindow *window = host.window.windowHandle();
+  ASSERT_NE(window, nullptr);
+  QToolButton *button = Button(w, w->TBStatement);
+  const QPoint press = button->mapTo(&host.window, QPoint(5, 5));
+  const QPoint end = w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct, 4) - QPoint(30, 0));
+  QTest::mousePress(window, Qt::LeftButton, {}, press);
+  QTest::mouseMove(window, (press + end) / 2);
+  QTest::mouseMove(window, end);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "", "b = 2"}));
+  // A piece cut out goes on with the drag although the press went to the algorithm's picture.
+  const QPoint from = w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[2]->rct));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(10, 10));
+  QTest::mouseMove(window, from + QPoint(300, 200));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(300, 200));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(Texts(w->Doc.Diagrams.last()), QStringList{"b = 2"});
+  EXPECT_GT(w->Doc.Diagrams.last()->ImagePos.y(), a->ImagePos.y() + a->Image.height());
 }
