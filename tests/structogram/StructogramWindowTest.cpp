@@ -2,6 +2,7 @@
 #include "StructogramWindowSupport.h"
 
 #include "document/TDocumentKinds.h"
+#include "platform/Registry.h"
 #include "structogram/StructogramConfig.h"
 
 #include <QMenu>
@@ -184,4 +185,24 @@ TEST_F(StructogramTest, TheKindOpensStructogramFilesWithTheirWindowRecord) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrOk);
   EXPECT_EQ(kind->Factory(Path("none.jsg"), QString()), nullptr);
+}
+
+TEST_F(StructogramTest, TheLanguageFileTranslatesControlsAndTexts) {
+  delete config;
+  Registry reg(RootKey::HKEY_CURRENT_USER);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+  reg.WriteString("Language", VEL_FIXTURES "/../../languages/english.ini");
+  reg.CloseKey();
+  config = new TFKonfiguration(nullptr, {}, world.prog);
+  config->Init();
+  TFStructogram *w = NewWindow();
+  EXPECT_EQ(w->TBStatement->text(), "Statement");
+  EXPECT_EQ(w->MIDelete->text(), "Delete");
+  EXPECT_EQ(w->MIPuzzle->text(), "Puzzle mode");
+  EXPECT_EQ(w->LNGSolved, "Well done, solved!");
+  EXPECT_EQ(w->LNGEasy, "Easy");
+  // A language change reads the texts again.
+  w->LNGVeryHard.clear();
+  w->SetLanguage();
+  EXPECT_EQ(w->LNGVeryHard, "VeryHard");
 }
