@@ -262,3 +262,17 @@ TEST_F(StructogramTest, ADragThroughTheWindowSystemKeepsGoingToThePressedButton)
   EXPECT_EQ(Texts(w->Doc.Diagrams.last()), QStringList{"b = 2"});
   EXPECT_GT(w->Doc.Diagrams.last()->ImagePos.y(), a->ImagePos.y() + a->Image.height());
 }
+
+TEST_F(StructogramTest, ADiagramReleasedAboveTheScrollBoxLandsAtItsTop) {
+  TFStructogram *w = FromPascal("a := 1;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = w->ImageOf(a);
+  const QPoint from = Mid(a->rct);
+  const QPoint above = w->mapToGlobal(QPoint(400, -20));
+  QTest::mousePress(p, Qt::LeftButton, {}, from);
+  QTest::mouseMove(p, p->mapFromGlobal(above));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, p->mapFromGlobal(above));
+  EXPECT_EQ(a->ImagePos.y(), 0);
+  EXPECT_EQ(p->y(), 0);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+}

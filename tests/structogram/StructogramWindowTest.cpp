@@ -206,3 +206,35 @@ TEST_F(StructogramTest, TheLanguageFileTranslatesControlsAndTexts) {
   w->SetLanguage();
   EXPECT_EQ(w->LNGVeryHard, "VeryHard");
 }
+
+TEST_F(StructogramTest, DiagramsTakeTheColoursOfTheActiveGuiStyle) {
+  TFStructogram *w = FromPascal("a := 1;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  EXPECT_EQ(a->BrushColor, clWhite);
+  EXPECT_EQ(a->PenColor, clBlack);
+  EXPECT_EQ(a->Image.pixelColor(a->Image.width() / 2, a->Image.height() - 8), QColor(Qt::white));
+  const QString program = QStringLiteral(VEL_FIXTURES "/../../");
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Velmora Dark"), program));
+  w->ChangeStyle();
+  EXPECT_EQ(a->BrushColor, TFKonfiguration::StylePanelColor());
+  EXPECT_NE(a->BrushColor, clWhite);
+  EXPECT_EQ(a->PenColor, config->DarkTextColor());
+  // The picture is painted anew, and new diagrams take the style too.
+  EXPECT_EQ(a->Image.pixelColor(1, 1), TColorToQColor(a->BrushColor));
+  w->curElement = Chain(a).first();
+  w->MICopyClick();
+  EXPECT_EQ(w->Doc.Diagrams.last()->BrushColor, a->BrushColor);
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Windows"), program));
+  w->ChangeStyle();
+  EXPECT_EQ(a->BrushColor, clWhite);
+}
+
+TEST_F(StructogramTest, AWindowSavedByItsCloseQueryOnceClosesWithoutSavingAgain) {
+  TFStructogram *w = NewWindow();
+  w->SetFontSize(1);
+  w->AlreadySavedAs = true;
+  const int before = host.saves;
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(host.saves, before);
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.jsg")));
+}
