@@ -374,8 +374,16 @@ TStrList *TFStructogram::getList() const { return Doc.Diagrams.isEmpty() ? nullp
 
 void TFStructogram::Registered() {
   SetCaption(Pathname);
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  IDocumentHost *host = DocumentHost();
+  if (!host)
+    return;
+  // A window that reads its file again keeps its one tab.
+  if (inTabs_) {
+    host->RenameTabAndWindow(Number, Pathname);
+    return;
+  }
+  inTabs_ = true;
+  host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
 }
 
 void TFStructogram::StartAlgorithm(const QString &title) {

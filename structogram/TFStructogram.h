@@ -158,6 +158,7 @@ private:
   TListImage *dragReceiver_ = nullptr;
   QPoint dragShift_;
   bool buttonHeld_ = false;
+  bool inTabs_ = false; // joined the window menu and tab bar
 
   void CreateControls();
   void CreatePopupMenu();

@@ -58,6 +58,7 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   EXPECT_TRUE(Read(Path("SortSehrSchwer.jsg")).contains("PuzzleMode: 4"));
   EXPECT_TRUE(Read(Path("SortLeicht.jsg")).contains("PuzzleMode: 1"));
   EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));
+  EXPECT_EQ(host.calls.filter(QStringLiteral("addtab %1").arg(w->Number)).size(), 1);
   EXPECT_FALSE(w->Modified());
   EXPECT_FALSE(QFileInfo::exists(Path("SortLeicht.~sg")));
 
@@ -90,6 +91,17 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   ASSERT_EQ(dialogs.questions.size(), 3);
   EXPECT_EQ(dialogs.questions[1].text, "Versuche es nochmal!");
   EXPECT_EQ(dialogs.questions[2].text, "Prima, gelöst!");
+
+  // Saving under the original name again renews the open variants, which keep their one tab.
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes); // SortSchwer.jsg is still someone's, SortLeicht.jsg too
+  w->Pathname = Path("Sort.jsg");
+  w->Save(true);
+  EXPECT_TRUE(QFileInfo::exists(Path("SortMittel.jsg")));
+  EXPECT_EQ(qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortMittel.jsg"), "%S%")), medium);
+  EXPECT_EQ(host.calls.filter(QStringLiteral("addtab %1").arg(medium->Number)).size(), 1);
+  EXPECT_EQ(medium->Doc.Diagrams.size(), 1) << "the solved algorithm alone";
+  EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }
 
 TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
