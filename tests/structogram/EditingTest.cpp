@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QWindow>
 
 namespace {
 void Click(TListImage *p, QPoint at) {
@@ -191,4 +192,20 @@ TEST_F(StructogramTest, TheDataTypeItemsFollowTheSetting) {
   w->StructoPopupMenuPopup();
   EXPECT_TRUE(w->MIInt->isChecked());
   EXPECT_FALSE(w->MIDouble->isChecked());
+}
+
+TEST_F(StructogramTest, ADoubleClickOpensTheEditorOnTheElement) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  QWindow *window = host.window.windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[1]->rct));
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(w->Editing());
+  EXPECT_EQ(w->EditMemoElement, Chain(a)[1]);
+  EXPECT_EQ(w->EditMemo->toPlainText(), "b = 2");
+  // The next press closes the editor as usual.
+  QTest::mouseClick(window, Qt::LeftButton, {}, w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct)));
+  EXPECT_FALSE(w->Editing());
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
 }
