@@ -700,6 +700,9 @@ void TFStructogram::SetLanguage() {
   take(LNGVeryHard, "LNGVeryHard", "SehrSchwer");
   take(LNGNoPictureFormat, "LNGNoPictureFormat", "%s: Bilder dieser Art werden nicht geschrieben.");
   take(LNGReplaceModified, "LNGReplaceModified", "%s wurde geändert. Durch das neu erzeugte Struktogramm ersetzen?");
+  QString bin;
+  take(bin, "TrashImage.Hint", "Papierkorb");
+  TrashImage->setToolTip(bin);
   // The structogram words may have changed with the language.
   StructogramConfig::Sync();
 }

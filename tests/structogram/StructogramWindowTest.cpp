@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "structogram/StructogramConfig.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <sys/stat.h>
 
@@ -201,6 +202,7 @@ TEST_F(StructogramTest, TheLanguageFileTranslatesControlsAndTexts) {
   EXPECT_EQ(w->MIPuzzle->text(), "Puzzle mode");
   EXPECT_EQ(w->LNGSolved, "Well done, solved!");
   EXPECT_EQ(w->LNGEasy, "Easy");
+  EXPECT_EQ(w->TrashImage->toolTip(), "Waste bin");
   // A language change reads the texts again.
   w->LNGVeryHard.clear();
   w->SetLanguage();
