@@ -357,7 +357,8 @@ void TFStructogram::UpdateCanvasSize() {
   QRect all(0, 0, 1, 1);
   for (TListImage *i : Images)
     all |= PictureRect(i);
-  const QSize view = ScrollBox->viewport()->size();
+  // The room without scroll bars: bars come only when the diagrams need them.
+  const QSize view = ScrollBox->maximumViewportSize();
   ScrollCanvas->resize(std::max(view.width(), all.right() + 40), std::max(view.height(), all.bottom() + 40));
 }
 
@@ -1181,6 +1182,8 @@ bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
     StructoPopupMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
     return true;
   }
+  if (t == QEvent::Resize && w == ScrollBox->viewport())
+    UpdateCanvasSize();
   if (!mouse)
     return false;
   auto *me = static_cast<QMouseEvent *>(event);
