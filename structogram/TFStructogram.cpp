@@ -593,16 +593,18 @@ void TFStructogram::Print() {
     Print(*printer);
 }
 
-void TFStructogram::Print(QPrinter &printer) {
+void TFStructogram::Print(QPrinter &printer) { PrintTo(printer); }
+
+void TFStructogram::PrintTo(QPaintDevice &device) {
   const QImage bitmap = getBitmap();
   QPainter painter;
-  if (!painter.begin(&printer))
+  if (!painter.begin(&device))
     return;
   // The same size on paper as on the screen.
   const QScreen *screen = QGuiApplication::primaryScreen();
   const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
-  const int w = int(std::lround(bitmap.width() * printer.logicalDpiX() / screenX));
-  const int h = int(std::lround(bitmap.height() * printer.logicalDpiY() / screenY));
+  const int w = int(std::lround(bitmap.width() * device.logicalDpiX() / screenX));
+  const int h = int(std::lround(bitmap.height() * device.logicalDpiY() / screenY));
   painter.drawImage(QRect(0, 0, w, h), bitmap);
   painter.end();
 }

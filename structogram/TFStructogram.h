@@ -92,6 +92,8 @@ public:
   void Save(bool MitBackup) override;
   void Print() override;
   void Print(QPrinter &printer);
+  // Draws all diagrams at their size on the screen onto a page of the device's resolution.
+  void PrintTo(QPaintDevice &device);
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScreen>
 
 namespace {
 // Cuts the element out of the algorithm and leaves the piece beside it.
@@ -152,6 +153,25 @@ TEST_F(StructogramTest, PrintingPutsThePictureOnThePageAtScreenSize) {
   printer.setOutputFileName(Path("print.pdf"));
   w->Print(printer);
   EXPECT_TRUE(Read(Path("print.pdf")).startsWith("%PDF"));
+  // On a page of three times the screen's resolution the picture is three times as wide.
+  const double screen = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  QImage page(2000, 2000, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  page.setDotsPerMeterX(int(std::lround(3 * screen / 0.0254)));
+  page.setDotsPerMeterY(int(std::lround(3 * screen / 0.0254)));
+  w->PrintTo(page);
+  // The inked part of the page against that of the picture on the screen.
+  const auto extent = [](const QImage &image) {
+    QSize e;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != qRgb(255, 255, 255))
+          e = e.expandedTo(QSize(x + 1, y + 1));
+    return e;
+  };
+  const QSize printed = extent(page), shown = extent(w->getBitmap());
+  EXPECT_NEAR(printed.width(), 3 * shown.width(), 4);
+  EXPECT_NEAR(printed.height(), 3 * shown.height(), 4);
 }
 
 TEST_F(StructogramTest, TheClipboardGetsAllDiagramsOrTheOneUnderTheMouse) {
