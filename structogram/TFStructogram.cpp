@@ -110,6 +110,7 @@ void TListImage::paintEvent(QPaintEvent *) {
 TFStructogram::TFStructogram(QWidget *AOwner) : TFFormular(AOwner) {
   FormTag = TagStructogram;
   setObjectName(QStringLiteral("FStructogram"));
+  setFocusPolicy(Qt::ClickFocus);
   setWindowTitle(QStringLiteral("Diagram"));
   StructogramConfig::Sync();
   CreateControls();
@@ -953,6 +954,8 @@ void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton, QPoint po
     MousePos = pos;
     ScreenMousePos = screen;
     CloseEdit(true);
+    // Typing goes to the pressed element, so the window takes the keyboard.
+    setFocus(Qt::MouseFocusReason);
     curElement = ElementAt(curList, pos.x(), pos.y());
   }
   // A case label stays with its case; the first element of a loose diagram and a title move

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -204,6 +205,15 @@ TEST_F(StructogramTest, ADoubleClickOpensTheEditorOnTheElement) {
   ASSERT_TRUE(w->Editing());
   EXPECT_EQ(w->EditMemoElement, Chain(a)[1]);
   EXPECT_EQ(w->EditMemo->toPlainText(), "b = 2");
+  // Typing after a click reaches the clicked element, with the keyboard where it is.
+  w->CloseEdit(true);
+  auto *elsewhere = new QLineEdit(&host.window); // a control of the main window had the keyboard
+  elsewhere->show();
+  elsewhere->setFocus();
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+  QTest::keyClick(window, Qt::Key_Z);
+  ASSERT_TRUE(w->Editing());
+  EXPECT_EQ(w->EditMemo->toPlainText(), "b = 2z");
   // The next press closes the editor as usual.
   QTest::mouseClick(window, Qt::LeftButton, {}, w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct)));
   EXPECT_FALSE(w->Editing());
