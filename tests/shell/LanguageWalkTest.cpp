@@ -30,6 +30,9 @@ const QSet<QString> kAllowed = {
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
     "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    // the structogram's control structures and Pascal data types, named in the language's words
+    "if else", "switch", "while", "do while", "for", "break", "boolean", "char", "double", "real",
+    "integer", "String",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -68,6 +71,7 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    java->StructogramFromText("a := 1;", box.home + "S.jsg");
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
