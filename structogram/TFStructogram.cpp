@@ -89,6 +89,8 @@ void TListImage::Sync() {
 }
 
 void TListImage::paintEvent(QPaintEvent *) {
+  if (!StrList)
+    return;
   QPainter p(this);
   p.drawImage(0, 0, StrList->Image);
   if (DropMark.Top < 0)
@@ -1191,6 +1193,9 @@ bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
     UpdateCanvasSize();
   if (!mouse)
     return false;
+  // A freed diagram's picture waits for its deletion and takes no more events.
+  if (auto *image = qobject_cast<TListImage *>(w); image && !image->StrList)
+    return true;
   auto *me = static_cast<QMouseEvent *>(event);
   if (qobject_cast<TListImage *>(w) || (qobject_cast<QToolButton *>(w) && (t == QEvent::MouseButtonPress || dragReceiver_))) {
     RouteMouse(w, me);

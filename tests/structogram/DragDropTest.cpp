@@ -89,10 +89,16 @@ TEST_F(StructogramTest, ADiagramReleasedOverTheToolPanelIsDeleted) {
   TFStructogram *w = FromPascal("a := 1; b := 2;");
   TStrAlgorithm *a = w->getAlgorithm();
   // Even the algorithm goes into the waste bin.
-  Drag(Picture(w, a), Mid(a->rct), w->TrashImage, QPoint(5, 5));
+  TListImage *p = Picture(w, a);
+  Drag(p, Mid(a->rct), w->TrashImage, QPoint(5, 5));
   EXPECT_TRUE(w->Doc.Diagrams.isEmpty());
   EXPECT_TRUE(w->Images.isEmpty());
   EXPECT_EQ(w->getAlgorithm(), nullptr);
+  // Its picture goes later; until then it takes no events.
+  QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseMove(p, QPoint(50, 50));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_TRUE(w->Images.isEmpty());
 }
 
 TEST_F(StructogramTest, TheFirstElementOfABranchLeavesAnEmptyStatement) {
