@@ -758,6 +758,8 @@ void TFStructogram::BBPuzzleClick() {
 }
 
 void TFStructogram::MakeVeryHard() {
+  CloseEdit(true);
+  curElement = nullptr; // the element may be one of those that go
   for (TListImage *i : QList<TListImage *>(Images)) {
     TStrList *d = i->StrList;
     d->Collapse();
