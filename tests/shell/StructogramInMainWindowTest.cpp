@@ -117,6 +117,8 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   java->Open(path);
   TFStructogram *s = Structograms()[0];
   EXPECT_TRUE(java->MIExport->isEnabled());
+  EXPECT_TRUE(java->MICopy->isEnabled());
+  EXPECT_TRUE(java->MICopyNormal->isEnabled());
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(Path("e.png"));
   java->MIExport->trigger();
