@@ -405,7 +405,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewSequencediagram, MISearchInFiles, MIConfiguration, TBClass, TBSequence})
+  for (QAction *a : {MINewSequencediagram, MISearchInFiles, MIConfiguration, TBSequence})
     a->setEnabled(false);
 }
 
@@ -652,6 +652,7 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   SaveToolWindows();
+  SaveClassEditor();
   ShellConfig::SaveAll();
   return true;
 }

@@ -8,6 +8,7 @@
 #include "structogram/TFStructogram.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FClassEditor = new TFClassEditor(java);
   FAssoziation = new TFAssoziation(java);
   java->Init();
   java->show();
