@@ -5,6 +5,7 @@
 #include "editor/TFObjectGenerator.h"
 #include "shell/TFMessages.h"
 #include "explorer/TFExplorer.h"
+#include "structogram/TFStructogram.h"
 #include "sequence/TFConnectForm.h"
 #include "sequence/TFSequenceForm.h"
 #include "shell/TFUpdate.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
   RegisterExplorerKind();
+  RegisterStructogramKind();
   RegisterSequenceKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
