@@ -141,3 +141,15 @@ TEST_F(LanguageWalk, EnglishLeavesNoGermanTextAfterTheSwitchAtRunTime) {
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
                                       << untranslated.join(u'\n').toStdString();
 }
+
+TEST_F(LanguageWalk, TranslatedItemListsKeepTheNumberOfItems) {
+  std::vector<QMap<QString, int>> german;
+  for (QWidget *w : forms)
+    german.push_back(textwalk::ItemCounts(w));
+  SwitchTo(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const QMap<QString, int> english = textwalk::ItemCounts(forms[i]);
+    for (auto it = german[i].cbegin(); it != german[i].cend(); ++it)
+      EXPECT_EQ(english.value(it.key()), it.value()) << it.key().toStdString();
+  }
+}
