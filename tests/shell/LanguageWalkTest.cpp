@@ -131,25 +131,32 @@ protected:
 
 } // namespace
 
-TEST_F(LanguageWalk, EnglishLeavesNoGermanTextAfterTheSwitchAtRunTime) {
+// Each shipped language file, switched to at run time, leaves no German text on any form.
+class LanguageWalkPerFile : public LanguageWalk, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
+  const QString file = QStringLiteral(VEL_FIXTURES "/../../languages/") + QString::fromLatin1(GetParam());
+  if (!QFileInfo::exists(file))
+    GTEST_SKIP() << "not shipped: " << GetParam();
   const auto german = CollectAll();
-  SwitchTo(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
-  const auto english = CollectAll();
+  std::vector<QMap<QString, int>> germanCounts;
+  for (QWidget *w : forms)
+    germanCounts.push_back(textwalk::ItemCounts(w));
+  SwitchTo(file);
+  const auto translated = CollectAll();
   QStringList untranslated;
   for (size_t i = 0; i < german.size(); ++i)
-    untranslated << textwalk::Unchanged(german[i], english[i], Allowed);
+    untranslated << textwalk::Unchanged(german[i], translated[i], Allowed);
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
                                       << untranslated.join(u'\n').toStdString();
-}
-
-TEST_F(LanguageWalk, TranslatedItemListsKeepTheNumberOfItems) {
-  std::vector<QMap<QString, int>> german;
-  for (QWidget *w : forms)
-    german.push_back(textwalk::ItemCounts(w));
-  SwitchTo(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
+  // A translated item list keeps the number of items of the built-in one.
   for (size_t i = 0; i < forms.size(); ++i) {
-    const QMap<QString, int> english = textwalk::ItemCounts(forms[i]);
-    for (auto it = german[i].cbegin(); it != german[i].cend(); ++it)
-      EXPECT_EQ(english.value(it.key()), it.value()) << it.key().toStdString();
+    const QMap<QString, int> counts = textwalk::ItemCounts(forms[i]);
+    for (auto it = germanCounts[i].cbegin(); it != germanCounts[i].cend(); ++it)
+      EXPECT_EQ(counts.value(it.key()), it.value()) << it.key().toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkPerFile,
+                         ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
+
