@@ -12,6 +12,7 @@
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "document/IStructureWindow.h"
+#include "document/TDocumentKinds.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
@@ -34,6 +35,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -1140,4 +1142,50 @@ int TFEditForm::getFrameTypFromModel() {
     if (extends == QLatin1String(name))
       FrameType = kind;
   return FrameType;
+}
+
+namespace {
+// Frees an editor whose file could not be opened, with its frame in the document panel, so that
+// no empty window without a tab stays behind; the selected tab's document comes back to the front.
+void FreeHalfOpened(TFEditForm *e) {
+  TFFormular *f = e;
+  if (QMdiSubWindow *frame = f->Frame())
+    delete frame; // takes the form with it
+  else
+    delete f;
+  if (IDocumentHost *host = DocumentHost())
+    if (TFFormular *selected = host->getSelectedTabForm())
+      selected->OpenWindow();
+}
+} // namespace
+
+TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &State) {
+  IDocumentHost *host = DocumentHost();
+  TFEditForm *e = nullptr;
+  try {
+    e = new TFEditForm(host ? host->MainWindow() : nullptr);
+    e->Open(Pathname, State);
+  } catch (const Exception &ex) {
+    if (e)
+      FreeHalfOpened(e);
+    ErrorMsg(ex.Message);
+    return nullptr;
+  }
+  if (e->OpenFailed()) {
+    FreeHalfOpened(e); // the editor has shown the error
+    return nullptr;
+  }
+  return e;
+}
+
+void RegisterEditorKind() {
+  TDocumentKind kind;
+  kind.Tag = TFFormular::TagEditor;
+  kind.FormType = QStringLiteral("%E%");
+  kind.OpensOtherFiles = true;
+  kind.RestatesOpenWindow = true;
+  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
+    return TFEditForm::OpenInNewWindow(path, state);
+  };
+  DocumentKinds().Register(kind);
 }

@@ -4,7 +4,7 @@
 #include "shell/TFJava.h"
 #include "editor/TFObjectGenerator.h"
 #include "shell/TFMessages.h"
-#include "explorer/TFExplorer.h"
+#include "shell/ProgramKinds.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 
@@ -27,7 +27,7 @@ int main(int argc, char **argv) {
   SystemTexts::InitClassLibraryTexts(arguments);
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
-  RegisterExplorerKind();
+  RegisterDocumentKinds();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();

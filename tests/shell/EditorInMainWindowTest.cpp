@@ -7,6 +7,7 @@
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "shell/ProgramKinds.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
@@ -33,6 +34,7 @@ protected:
 
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1000, 700);
     java->show();

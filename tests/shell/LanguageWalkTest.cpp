@@ -14,6 +14,7 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "shell/ProgramKinds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,7 @@ protected:
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
     FKonfiguration = config.get();
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1100, 750);
     new TFMessages(java);

@@ -12,6 +12,7 @@
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
+#include "shell/ProgramKinds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ class MainWindowUMLTest : public UMLTest {
 protected:
   void SetUp() override {
     UMLTest::SetUp();
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1000, 700);
     java->show();

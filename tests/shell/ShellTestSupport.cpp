@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/TTabBar.h"
+#include "shell/ProgramKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@ void TFakeDoc::FormClose(TCloseAction &aAction) {
 }
 
 void ShellTest::SetUp() {
+  RegisterDocumentKinds();
   java = new TFJava();
   java->resize(1000, 700);
   java->show();

@@ -1,0 +1,13 @@
+#include "shell/ProgramKinds.h"
+
+#include "compare/TFTextDiff.h"
+#include "editor/TFEditForm.h"
+#include "explorer/TFExplorer.h"
+#include "uml/TFUMLForm.h"
+
+void RegisterDocumentKinds() {
+  RegisterEditorKind();
+  RegisterUMLKind();
+  RegisterTextDiffKind();
+  RegisterExplorerKind();
+}
