@@ -404,8 +404,8 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     MIConfiguration, TBClass, TBStructogram, TBSequence})
+  for (QAction *a : {MINewStructogram, MINewSequencediagram, MISearchInFiles, MIConfiguration, TBStructogram,
+                     TBSequence})
     a->setEnabled(false);
 }
 
@@ -651,6 +651,7 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   SaveToolWindows();
+  SaveClassEditor();
   ShellConfig::SaveAll();
   return true;
 }

@@ -15,6 +15,8 @@
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
 #include "shell/ProgramKinds.h"
+#include "uml/TFAssoziation.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +32,8 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Interface", "abstract",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -74,7 +77,10 @@ protected:
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack()})
+    FClassEditor = new TFClassEditor(java);
+    FAssoziation = new TFAssoziation(java);
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
+                                                       new TFExceptionStack(), FAssoziation})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -83,6 +89,8 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FClassEditor = nullptr;
+    FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
     QApplication::processEvents();
