@@ -3,6 +3,7 @@
 #include "document/IDocumentHost.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/EditorSettings.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "config/store/SystemTexts.h"
@@ -48,14 +49,14 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
-int TFEditForm::DefaultTabWidth = 2;
+int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
 
 // The settings: the configuration's, or their defaults while there is none (tests, early start).
 TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 
-int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::DefaultTabWidth; }
+int TabWidth() { return FKonfiguration ? EditorSettings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
@@ -783,7 +784,7 @@ void TFEditForm::ApplyIcons() {
 void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
 
 void TFEditForm::ShiftLines(bool indent) {
-  const int indentWidth = Settings().Indent;
+  const int indentWidth = EditorSettings().Indent;
   Editor->setIndentationWidth(indentWidth);
   if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure) {
     const int column = Editor->CaretX();
@@ -1017,7 +1018,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
       SetReadOnlyCaption();
     }
     SizeStatusBar();
-    if (Settings().GUICodeFolding && getFrameTypFromModel() > 1)
+    if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
     if (isPascal())
       ParseSourceCode(true);
