@@ -3,6 +3,7 @@
 #include "compare/TFTextDiff.h"
 #include "editor/TFEditForm.h"
 #include "explorer/TFExplorer.h"
+#include "sequence/TFSequenceForm.h"
 #include "uml/TFUMLForm.h"
 
 void RegisterDocumentKinds() {
@@ -10,4 +11,5 @@ void RegisterDocumentKinds() {
   RegisterUMLKind();
   RegisterTextDiffKind();
   RegisterExplorerKind();
+  RegisterSequenceKind();
 }

@@ -5,6 +5,7 @@
 #include "editor/TFObjectGenerator.h"
 #include "shell/TFMessages.h"
 #include "shell/ProgramKinds.h"
+#include "sequence/TFConnectForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 #include "uml/TFClassEditor.h"
@@ -44,11 +45,13 @@ int main(int argc, char **argv) {
   FUpdate = new TFUpdate(java);
   FClassEditor = new TFClassEditor(java);
   FAssoziation = new TFAssoziation(java);
+  FConnectForm = new TFConnectForm(java);
   java->Init();
   java->show();
   const int result = QApplication::exec();
 
   delete java;
+  FConnectForm = nullptr; // the main window owned it
   delete objectGenerator;
   delete FWindow;
   FWindow = nullptr;
