@@ -7,7 +7,7 @@
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
-#include "shell/ProgramKinds.h"
+#include "MainWindowSupport.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
@@ -34,11 +34,7 @@ protected:
 
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
-    RegisterDocumentKinds();
-    java = new TFJava();
-    java->resize(1000, 700);
-    java->show();
-    QApplication::processEvents();
+    java = NewShownMainWindow();
   }
   void TearDown() override {
     delete java;

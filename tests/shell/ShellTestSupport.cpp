@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/TTabBar.h"
-#include "shell/ProgramKinds.h"
+#include "MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,11 +29,7 @@ void TFakeDoc::FormClose(TCloseAction &aAction) {
 }
 
 void ShellTest::SetUp() {
-  RegisterDocumentKinds();
-  java = new TFJava();
-  java->resize(1000, 700);
-  java->show();
-  QApplication::processEvents();
+  java = NewShownMainWindow();
 }
 
 void ShellTest::TearDown() {
