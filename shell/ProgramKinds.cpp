@@ -4,6 +4,7 @@
 #include "editor/TFEditForm.h"
 #include "explorer/TFExplorer.h"
 #include "sequence/TFSequenceForm.h"
+#include "structogram/TFStructogram.h"
 #include "uml/TFUMLForm.h"
 
 void RegisterDocumentKinds() {
@@ -11,5 +12,6 @@ void RegisterDocumentKinds() {
   RegisterUMLKind();
   RegisterTextDiffKind();
   RegisterExplorerKind();
+  RegisterStructogramKind();
   RegisterSequenceKind();
 }

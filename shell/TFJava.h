@@ -162,7 +162,7 @@ public:
 
   // New documents, saving and export (TFJavaSaving.cpp)
   // The first default name with the extension that no open document carries and no file has.
-  QString getFilename(const QString &Extension);
+  QString getFilename(const QString &Extension) override;
   void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
   // A source editor named through the Save As; none when the user gave no name.
   TFEditForm *NeuesFenster(bool Hidden);
@@ -172,6 +172,8 @@ public:
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
   void UMLSaveAs(TFFormular *UMLForm);
   void StructogramSaveAs(TFFormular *Structogram);
+  // A new structogram, named by its Save As; none when the dialog was cancelled.
+  void SBStructogramClick();
   void SequenceSaveAs(TFFormular *SequenceDiagram);
   // A snapshot of the documents (all, or those of the tabs in tab order) into FixierteFenster.
   void FixiereFenster(bool WithHidden);

@@ -11,6 +11,7 @@
 #include "document/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
+#include "structogram/TFStructogram.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -296,8 +297,10 @@ bool TFJava::OpenSequenceDiagram(const QString &Filename, const QString &State) 
   return QFileInfo(Filename).isFile() && NewSequenceDiagram(Filename, State);
 }
 
-// The structogram window joins the build with its own folder.
-bool TFJava::NewStructogram(const QString &, const QString &) { return false; }
+bool TFJava::NewStructogram(const QString &Filename, const QString &State) {
+  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagStructogram);
+  return kind && kind->Factory && kind->Factory(Filename, State);
+}
 
 bool TFJava::NewSequenceDiagram(const QString &Filename, const QString &State) {
   const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagSequence);
@@ -365,7 +368,23 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
   diff->New(F1, F2);
   SetSelectedTabAndWindow(diff->Number);
 }
-void TFJava::StructogramFromText(const QString &, const QString &) {}
+void TFJava::StructogramFromText(const QString &sourcecode, const QString &pathname) {
+  try {
+    if (auto *s = qobject_cast<TFStructogram *>(GibTDIFensterTyp(pathname, QStringLiteral("%S%")))) {
+      s->RenewFromText(sourcecode);
+      s->OpenWindow();
+    } else if (!QFileInfo::exists(pathname) ||
+               MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), pathname),
+                          TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
+      auto *n = new TFStructogram(this);
+      n->Pathname = pathname;
+      n->FromText(sourcecode);
+    }
+  } catch (const Exception &ex) {
+    ErrorMsg(ex.Message);
+  }
+  UpdateMenuItems();
+}
 
 void TFJava::OpenFileList(const QStringList &files, bool setSourcepath) {
   MenuUpdateLock menus(this);

@@ -36,6 +36,9 @@ const QSet<QString> kAllowed = {
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
     "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
     "Interface", "abstract",
+    // the structogram's control structures and Pascal data types, named in the language's words
+    "if else", "switch", "while", "do while", "for", "break", "boolean", "char", "double", "real",
+    "integer", "String",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -75,6 +78,7 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    java->StructogramFromText("a := 1;", box.home + "S.jsg");
     RegisterSequenceKind();
     java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
