@@ -686,18 +686,18 @@ void TFEditForm::SetFontSize(int Delta) {
 // ---------------------------------------------------------------- base operations
 
 void TFEditForm::Search() {
-  if (FJava)
-    FJava->ShowSearchReplaceDialog(Editor, false);
+  if (IDocumentHost *host = DocumentHost())
+    host->ShowSearchReplaceDialog(Editor, false);
 }
 
 void TFEditForm::SearchAgain() {
-  if (FJava)
-    FJava->DoSearchReplaceText(Editor, false);
+  if (IDocumentHost *host = DocumentHost())
+    host->DoSearchReplaceText(Editor, false);
 }
 
 void TFEditForm::Replace() {
-  if (FJava)
-    FJava->ShowSearchReplaceDialog(Editor, true);
+  if (IDocumentHost *host = DocumentHost())
+    host->ShowSearchReplaceDialog(Editor, true);
 }
 
 void TFEditForm::CutToClipboard() {

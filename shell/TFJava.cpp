@@ -6,6 +6,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TDMImages.h"
 #include "shell/TFFileStructure.h"
+#include "editor/TSynEditSearch.h"
 #include "shell/TFMessages.h"
 #include "shell/TFFormular.h"
 #include "shell/TFUpdate.h"
@@ -373,17 +374,8 @@ void TFJava::CreateMenus() {
   connect(MICopyHTMLAsText, &QAction::triggered, this, copySpecial("HTMLAsText"));
   connect(MICopyNumbered, &QAction::triggered, this, copySpecial("Numbered"));
   connect(MIGotoLine, &QAction::triggered, this, &TFJava::MIGotoLineClick);
-  connect(MIUnicode, &QAction::triggered, this, [this] {
-    TFEditForm *e = getActiveEditor();
-    QString code;
-    if (e && Dialogs().InputQuery(MIUnicode->text().remove(u'&'), QStringLiteral("U+"), code, this)) {
-      bool ok = false;
-      const uint cp = code.trimmed().remove(QStringLiteral("U+"), Qt::CaseInsensitive).toUInt(&ok, 16);
-      if (ok && cp > 0 && cp <= 0x10FFFF && QChar::isPrint(char32_t(cp)))
-        EditorBridge::InsertText(e, QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1) +
-                                        u'|');
-    }
-  });
+  connect(MIUnicode, &QAction::triggered, this, &TFJava::MIUnicodeClick);
+  connect(MISearchInFiles, &QAction::triggered, this, &TFJava::MISearchInFilesClick);
   connect(MICompare, &QAction::triggered, this, &TFJava::MICompareClick);
   connect(MIExplorer, &QAction::triggered, this, &TFJava::MIExplorerClick);
   connect(MIFont, &QAction::triggered, this, &TFJava::MIFontClick);
@@ -402,8 +394,8 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     MIConfiguration, TBClass, TBStructogram, TBSequence})
+  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MIConfiguration, TBClass,
+                     TBStructogram, TBSequence})
     a->setEnabled(false);
 #ifndef VEL_HAS_COMPARE
   MICompare->setEnabled(false);
@@ -497,6 +489,7 @@ void TFJava::Init() {
     ApplyImages(ShellConfig::isDark());
   SetPosition();
   ReadHistory();
+  EditorSearch::Options();
   TimerStatus = 1;
   Timer->start();
 }
@@ -700,11 +693,8 @@ void TFJava::UpdateMenuItems() {
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
   set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
-  // The source editor's search and replace dialogs are not built yet: only the text compare
-  // searches.
-  for (QAction *a : {MISearch, MISearchAgain, MIReplace})
-    set(a, t == 4);
-  set(MIGotoLine, E || t == 4);
+  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
+    set(a, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
   const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");
@@ -722,9 +712,6 @@ void TFJava::UpdateMenuItems() {
   set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
   emit DocumentsChanged();
 }
-
-void TFJava::ShowSearchReplaceDialog(TSynEditEx *, bool) {}
-void TFJava::DoSearchReplaceText(TSynEditEx *, bool) {}
 
 bool TFJava::PreparePrint() {
   if (!HasDefaultPrinter()) {
@@ -787,18 +774,6 @@ void TFJava::MICloseClick() {
     f->Close();
 }
 
-void TFJava::MIGotoLineClick() {
-  TFEditForm *e = getActiveEditor();
-  if (!e)
-    return;
-  QString line;
-  if (Dialogs().InputQuery(MIGotoLine->text().remove(u'&'), QStringLiteral("Zeile"), line, this)) {
-    bool ok = false;
-    const int n = line.trimmed().toInt(&ok);
-    if (ok && n > 0)
-      EditorBridge::AsForm(e)->GotoLine(n);
-  }
-}
 
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }

@@ -7,6 +7,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TDockableForm.h"
 #include "shell/TFFileStructure.h"
+#include "editor/TSynEditSearch.h"
 #include "shell/TFMessages.h"
 
 #include <QAction>
@@ -291,6 +292,7 @@ void TFJava::SaveToolWindows() {
   if (FFileStructure)
     FFileStructure->SaveWindow();
   SaveDocking();
+  EditorSearch::SaveOptions();
 }
 
 void TFJava::SaveDocking() { ShellConfig::WriteBinaryU(kDockingSection, kDockingKey, saveState()); }

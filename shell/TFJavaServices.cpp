@@ -93,6 +93,7 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  SetSearchLanguage();
 #ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SetLanguage();

@@ -1,6 +1,7 @@
 // The main window with real source editors and a configuration in a throw-away world: the
 // deferred start, drops, new files with default names, menu enabling by editor, shutdown.
 #include "ShellTestSupport.h"
+#include "common/WhenModal.h"
 
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
@@ -9,7 +10,12 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
+#include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "editor/TFGotoLine.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TSynEditSearch.h"
+#include "editor/core/TSearchOptions.h"
 #ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
 #endif
@@ -37,6 +43,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <functional>
 #include <utility>
@@ -326,8 +336,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
-      java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
+      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram,
       java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
       e->MIConfiguration, e->MICreateStructogram};
 #ifndef VEL_HAS_COMPARE
@@ -338,7 +347,8 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
   }
   // what is built stays enabled for the editor
-  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
+  for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
+                        java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 #ifdef VEL_HAS_COMPARE
@@ -756,3 +766,79 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(watch.isNull());
 }
 #endif
+
+// ---------------------------------------------------------------- search commands
+
+TEST_F(EditorShellTest, RepeatedSearchWalksTheEditorAndEndsWithTheNotFoundNotice) {
+  java->Open(File(QStringLiteral("a.pas"), "x y\nyx\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  java->UpdateMenuItems();
+  EXPECT_TRUE(java->MISearchAgain->isEnabled());
+  TSearchOptions &o = EditorSearch::Options();
+  o = TSearchOptions();
+  o.SearchText = QStringLiteral("x");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  int line, index;
+  java->DoSearchReplaceText(e->Editor, false);
+  e->Editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(QPoint(index, line), QPoint(1, 0));
+  o.fFromCursor = true;
+  java->MISearchAgain->trigger();
+  e->Editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(QPoint(index, line), QPoint(2, 1));
+  java->MISearchAgain->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Suchtext \"x\" nicht gefunden."));
+  EXPECT_FALSE(e->Editor->hasSelectedText());
+}
+
+TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTheHit) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n// Needle\n  needle := 1;\n");
+  const QString b = File(QStringLiteral("b.pas"), "unit b;\n");
+  java->Open(b);
+  java->Open(a);
+  EditorSearch::Options() = TSearchOptions();
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->RBOpenFiles->isEnabled());
+    d->CBSearchText->setCurrentText(QStringLiteral("needle"));
+    d->RBOpenFiles->setChecked(true);
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  QTreeWidget *tree = FMessages->TVSearch;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), a + QStringLiteral("  (2)"));
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()), QString());
+  java->SaveToolWindows();
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()),
+            QStringLiteral("needle"));
+
+  java->Open(b);
+  ASSERT_TRUE(FMessages->OpenResult);
+  FMessages->OpenResult(tree->topLevelItem(0)->child(1));
+  auto *e = qobject_cast<TFEditForm *>(java->getActiveForm());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Pathname, a);
+  EXPECT_EQ(e->Editor->selectedText(), QStringLiteral("needle"));
+  EXPECT_EQ(e->Editor->CaretY(), 3);
+}
+
+TEST_F(EditorShellTest, GotoLineAsksWithItsOwnDialog) {
+  java->Open(File(QStringLiteral("a.pas"), "1\n2\n3\n4\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGotoLine *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBLinenumber->setCurrentText(QStringLiteral("3"));
+    d->CBLinenumberKeyPress(Qt::Key_Return);
+  });
+  java->MIGotoLine->trigger();
+  EXPECT_EQ(e->Editor->CaretY(), 3);
+}
