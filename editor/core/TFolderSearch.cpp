@@ -6,13 +6,27 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params)
-    : pattern_(pattern), params_(params) {}
+    : pattern_(pattern), params_(params) {
+  const QByteArray needle = pattern.RequiredAscii();
+  if (needle.isEmpty())
+    return;
+  bytesFilter_ = true;
+  bytesCaseless_ = !pattern.CaseSensitive();
+  needle_ = needle;
+}
 
 QString TFolderSearch::NormalizedMask(const QString &mask) {
   const QString m = mask.trimmed().toUpper();
@@ -90,12 +104,59 @@ bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool big
   return true;
 }
 
+namespace {
+
+// Reads a regular file into the thread's own buffer, which keeps its size from file to file:
+// fresh large buffers for every file would make the threads wait on each other in the kernel.
+// False when the file cannot be read this way (the caller then reads it the usual way, which
+// names the error).
+bool readIntoBuffer(const QString &path, QByteArray &bytes) {
+  thread_local std::vector<char> buffer;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SourceFile::MaxFileSize;
+  qsizetype got = 0;
+  if (ok) {
+    if (buffer.size() < size_t(st.st_size) + 1)
+      buffer.resize(size_t(st.st_size) + 1);
+    // Up to one byte more than the size said, to notice a file that grew.
+    while (got < qsizetype(buffer.size())) {
+      const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - size_t(got));
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0)
+        break;
+      got += n;
+    }
+    ok = ok && got <= st.st_size;
+  }
+  ::close(fd);
+  if (ok)
+    bytes = QByteArray::fromRawData(buffer.data(), got);
+  return ok;
+}
+
+bool containsBytes(const QByteArray &haystack, const QByteArray &needle) {
+  return ::memmem(haystack.constData(), size_t(haystack.size()), needle.constData(), size_t(needle.size())) != nullptr;
+}
+
+} // namespace
+
 TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path) const {
   TGrepFileResult r;
   r.FileName = path;
   try {
-    const QByteArray bytes = SourceFile::ReadFileBytes(path);
-    const SourceFile::DecodedText d = SourceFile::Decode(bytes);
+    QByteArray bytes;
+    if (!readIntoBuffer(path, bytes))
+      bytes = SourceFile::ReadFileBytes(path);
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (bytesFilter_ && !utf16 && !containsBytes(bytesCaseless_ ? bytes.toLower() : bytes, needle_))
+      return r;
+    const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
     QString replaced;
     r.Changed = SearchText(d.Text, pattern_, params_, r.Hits, params_.Replace ? &replaced : nullptr);
     if (r.Changed) {
@@ -132,49 +193,83 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     return 0;
   QStringList files;
   Collect(QDir::cleanPath(folder), NormalizedMask(mask), includeSubdirs, files);
-  if (aborted_)
-    files.clear();
+  if (aborted_ || files.isEmpty())
+    return 0;
 
-  int threads = Threads > 0 ? Threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  constexpr qsizetype kBatch = 128;
-  std::vector<TGrepFileResult> results;
-  int count = 0;
-  for (qsizetype b = 0; b < files.size() && !aborted_; b += kBatch) {
-    const qsizetype n = std::min(kBatch, files.size() - b);
-    results.assign(size_t(n), TGrepFileResult());
-    // Open editors' texts are read here, on the calling thread; the rest by the workers.
-    std::vector<char> open(size_t(n), 0);
-    for (qsizetype i = 0; i < n; ++i) {
-      QString text;
-      if (OpenText && OpenText(files[b + i], text)) {
-        open[size_t(i)] = 1;
-        results[size_t(i)] = SearchFile(files[b + i]);
+  // Files with an open editor are searched here, on the calling thread, in their turn; the
+  // workers take the others from a shared counter and leave each result in its slot.
+  const qsizetype n = files.size();
+  std::vector<char> open(static_cast<size_t>(n), 0);
+  if (OpenText) {
+    QString unused;
+    for (qsizetype i = 0; i < n; ++i)
+      open[size_t(i)] = OpenText(files[i], unused) ? 1 : 0;
+  }
+  std::vector<TGrepFileResult> results(static_cast<size_t>(n));
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(n)]);
+  for (qsizetype i = 0; i < n; ++i)
+    done[size_t(i)] = false;
+  std::atomic<qsizetype> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  const auto work = [&] {
+    for (qsizetype i; !stop && (i = next.fetch_add(1)) < n;) {
+      if (!open[size_t(i)])
+        results[size_t(i)] = SearchDiskFile(files[i]);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done[size_t(i)] = true;
       }
+      finished.notify_one();
     }
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-      for (qsizetype i; (i = next.fetch_add(1)) < n;)
-        if (!open[size_t(i)])
-          results[size_t(i)] = SearchDiskFile(files[b + i]);
-    };
-    const int t = int(std::min<qsizetype>(threads, n));
-    if (t <= 1) {
-      work();
-    } else {
-      std::vector<std::thread> pool;
-      for (int k = 1; k < t; ++k)
-        pool.emplace_back(work);
-      work();
-      for (std::thread &th : pool)
-        th.join();
-    }
-    for (const TGrepFileResult &r : results) {
+  };
+  const int threads = Threads > 0 ? Threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  // One thread searches each file in its turn below, so it still polls between files.
+  std::vector<std::thread> pool;
+  for (int k = 0; k < threads && threads > 1; ++k)
+    pool.emplace_back(work);
+
+  int count = 0;
+  std::chrono::steady_clock::time_point lastPoll; // the first poll comes at once
+  const auto poll = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < std::chrono::milliseconds(30))
+      return;
+    lastPoll = now;
+    if (Aborted && Aborted())
+      aborted_ = true;
+  };
+  for (qsizetype i = 0; i < n && !aborted_; ++i) {
+    if (pool.empty()) {
+      TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i]);
       ++count;
       if (OnFile)
         OnFile(r);
+      poll();
+      continue;
     }
-    if (Aborted && Aborted())
-      aborted_ = true;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!done[size_t(i)]) {
+        finished.wait_for(lock, std::chrono::milliseconds(30));
+        lock.unlock();
+        poll();
+        lock.lock();
+        if (aborted_)
+          break;
+      }
+    }
+    if (aborted_)
+      break;
+    TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : std::move(results[size_t(i)]);
+    ++count;
+    if (OnFile)
+      OnFile(r);
+    poll();
   }
+  stop = true;
+  for (std::thread &t : pool)
+    t.join();
   return count;
 }

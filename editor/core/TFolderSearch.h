@@ -8,6 +8,7 @@
 // and tabs, through a sibling file renamed over the original.
 #include "editor/core/TTextSearch.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -52,6 +53,10 @@ private:
   TGrepFileResult SearchDiskFile(const QString &path) const;
   TSearchPattern pattern_;
   TGrepParams params_;
+  // The pattern's required ASCII text is looked for in the file's bytes first, so files
+  // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
+  QByteArray needle_;
+  bool bytesCaseless_ = false, bytesFilter_ = false;
   bool aborted_ = false;
   int polls_ = 0;
 };

@@ -104,6 +104,69 @@ qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from) con
   return m.hasMatch() ? m.capturedStart() : -1;
 }
 
+namespace {
+bool plainAscii(QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u' '); }
+
+// The longest run of plain characters at depth 0 of an expression that every match holds.
+QString requiredRun(const QString &re) {
+  if (re.contains(u'|') || re.contains(QStringLiteral("(?")))
+    return QString();
+  QString best, run;
+  int depth = 0;
+  const auto close = [&](qsizetype next) {
+    // A quantifier after the run makes its last character optional.
+    if (next < re.size() && (re[next] == u'?' || re[next] == u'*' || re[next] == u'{'))
+      run.chop(1);
+    if (run.size() > best.size())
+      best = run;
+    run.clear();
+  };
+  for (qsizetype i = 0; i < re.size(); ++i) {
+    const QChar c = re[i];
+    if (depth == 0 && plainAscii(c)) {
+      run += c;
+      continue;
+    }
+    close(i);
+    if (c == u'\\') {
+      ++i; // an escape stands for a class, an anchor or a character we do not take
+    } else if (c == u'[') {
+      // a class, to its closing bracket ("]" right after "[" or "[^" belongs to it)
+      qsizetype j = i + 1;
+      if (j < re.size() && re[j] == u'^')
+        ++j;
+      if (j < re.size() && re[j] == u']')
+        ++j;
+      while (j < re.size() && re[j] != u']')
+        j += re[j] == u'\\' ? 2 : 1;
+      i = j;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      depth = qMax(0, depth - 1);
+    }
+  }
+  close(re.size());
+  return best;
+}
+} // namespace
+
+QByteArray TSearchPattern::RequiredAscii() const {
+  QString need = regEx_ ? requiredRun(text_) : text_;
+  if (need.isEmpty())
+    return QByteArray();
+  for (QChar c : need)
+    if (c.unicode() >= 128)
+      return QByteArray();
+  QByteArray bytes = need.toLatin1();
+  if (!caseSensitive_) {
+    bytes = bytes.toLower();
+    if (bytes.contains('k') || bytes.contains('s'))
+      return QByteArray();
+  }
+  return bytes;
+}
+
 QString TSearchPattern::Replacement(const QString &replaceText, const TTextMatch &m) const {
   return regEx_ ? Substitute(replaceText, m.Match) : replaceText;
 }

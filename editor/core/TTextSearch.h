@@ -35,6 +35,7 @@ public:
   TSearchPattern(const QString &text, bool regEx, bool caseSensitive);
   bool IsEmpty() const { return text_.isEmpty(); }
   bool RegEx() const { return regEx_; }
+  bool CaseSensitive() const { return caseSensitive_; }
   const QString &Text() const { return text_; }
   // The first match in the line starting at or after from. Expressions see the text before from
   // (look-behind, \b).
@@ -42,6 +43,12 @@ public:
   // Where in a whole text the next line that may hold a match is: a position in that line at
   // or after from, or -1 when no line after from can match.
   qsizetype NextCandidate(const QString &text, qsizetype from) const;
+  // ASCII text that every match contains, for looking at a file's bytes before decoding it:
+  // the search text itself, or for an expression a run of plain characters outside groups,
+  // classes and alternatives that no quantifier makes optional. Lower case when the pattern
+  // ignores case. Empty when there is none (or none that is safe, as with "k" and "s", whose
+  // case folding reaches beyond ASCII).
+  QByteArray RequiredAscii() const;
   // What replaces the match: the substituted template for expressions, else the text itself.
   QString Replacement(const QString &replaceText, const TTextMatch &m) const;
 

@@ -119,6 +119,23 @@ TEST_F(Tree, ReplacingWritesOnlyChangedFilesInTheirOwnForm) {
   }
 }
 
+TEST_F(Tree, AbortingStopsAfterTheFileInHand) {
+  for (const char *name : {"a.pas", "b.pas", "c.pas", "d.pas"})
+    write(root + u'/' + QString::fromLatin1(name), "x\n");
+  for (int threads : {1, 3}) {
+    TFolderSearch s(TSearchPattern(QStringLiteral("x"), false, true), TGrepParams());
+    s.Threads = threads;
+    int files = 0, polls = 0;
+    s.OnFile = [&](const TGrepFileResult &) { ++files; };
+    s.Aborted = [&] { return ++polls >= 1; };
+    const int searched = s.Run(root, QStringLiteral("*.pas"), true);
+    EXPECT_EQ(searched, files) << threads;
+    // One thread stops right after the first file; workers may stop before it is handed over.
+    EXPECT_EQ(files, threads == 1 ? 1 : std::min(files, 1)) << threads;
+    EXPECT_GE(polls, 1);
+  }
+}
+
 TEST_F(Tree, OpenEditorsAreSearchedInsteadOfTheirFiles) {
   write(root + QStringLiteral("/a.pas"), "x\n");
   TGrepParams p;

@@ -113,8 +113,9 @@ TEST(SearchText, HitsAndReplacementsOfOneText) {
     const bool changed = SearchText(QString::fromUtf8(c.text), p, g, hits, &replaced);
     EXPECT_EQ(hitsText(hits), QString::fromUtf8(c.hits)) << c.name;
     EXPECT_EQ(changed, c.replaced != nullptr) << c.name;
-    if (c.replaced)
+    if (c.replaced) {
       EXPECT_EQ(replaced, QString::fromUtf8(c.replaced)) << c.name;
+    }
   }
 }
 
@@ -309,6 +310,39 @@ TEST(PlainSearch, SelectionOnlyStaysInsideTheSelection) {
   o.SelectionOnly = true;
   PlainSearchReplace(e, o, true);
   EXPECT_EQ(e.Text(), QStringLiteral("a xx xx a"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SearchPattern, RequiredAsciiTextIsInEveryMatch) {
+  struct Case {
+    const char *pattern;
+    bool regEx, caseSensitive;
+    const char *required;
+  } cases[] = {
+      {"TList", false, true, "TList"},
+      {"Begin", false, false, "begin"},
+      {"TList", false, false, ""},         // the long s folds to s
+      {"Task", false, false, ""},          // the Kelvin sign folds to k
+      {"Größe", false, true, ""},
+      {"\\bTList\\b", true, true, "TList"},
+      {"TLists?", true, true, "TList"},
+      {"ab*c", true, true, "a"},
+      {"(abc)?de", true, true, "de"},
+      {"a|bcd", true, true, ""},
+      {"(?i)abc", true, true, ""},
+      {"[abc]+xyz[^]q]w", true, true, "xyz"},
+      {"\\w+ Result\\b", true, true, " Result"},
+      {"x{0}yz", true, true, "yz"},
+      {"raise E\\w+", true, false, ""},   // "s" again
+      {"Raise\\s+Error", true, true, "Raise"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(TSearchPattern(QString::fromUtf8(c.pattern), c.regEx, c.caseSensitive).RequiredAscii(),
+              QByteArray(c.required))
+        << c.pattern;
 }
 
 } // namespace
