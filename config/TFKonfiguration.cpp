@@ -13,6 +13,7 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
   setObjectName(QStringLiteral("FKonfiguration"));
   setWindowTitle(QStringLiteral("Konfiguration"));
   FKonfiguration = this;
+  SetProgramSettings(this);
   createHighlighters();
   EditFont = QFont(QStringLiteral("Consolas"), 12);
   UMLFont = QFont(QStringLiteral("Segoe UI"), 12);
@@ -29,6 +30,7 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
     s.Indent = Indent;
     s.JavaClasspathUser = JavaClasspathUser;
     s.JavaCache = JavaCache;
+    s.FixImports = FixImports;
     return s;
   });
   ReadLNGCommon();
@@ -39,6 +41,8 @@ TFKonfiguration::~TFKonfiguration() {
   TJavaSettings::SetSource(nullptr);
   destroyHighlighters();
   if (FKonfiguration == this) FKonfiguration = nullptr;
+  if (IsProgramSettings(this))
+    SetProgramSettings(nullptr);
 }
 
 void TFKonfiguration::Init() {

@@ -1,10 +1,12 @@
 // The source editor's parse of its Pascal text, the outline built from the model, and the
 // questions other windows ask of that model.
 #include "document/IStructureWindow.h"
+#include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TInterface.h"
@@ -14,34 +16,14 @@
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
+#include "parsers/TJavaParser.h"
+#include "parsers/TParseThread.h"
 #include "platform/StringList.h"
-#include "shell/TFJava.h"
 #include "util/SilentLog.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
-
-// The open editors' texts for the parsers. Editors live on the GUI thread; from another
-// thread no editor is asked and the file on disk is read.
-class TEditorTexts : public IOpenEditorTexts {
-public:
-  bool EditorText(const QString &path, QObject *Form, QString &text) override {
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
-      return false;
-    TFEditForm *editor = qobject_cast<TFEditForm *>(Form);
-    if (!editor && FJava)
-      for (int i = 0; i < FJava->TDIEditFormCount() && !editor; ++i)
-        if (TFEditForm *e = FJava->TDIEditFormGet(i); e && e->Pathname == path)
-          editor = e;
-    if (!editor || !editor->Editor)
-      return false;
-    text = editor->Editor->Text();
-    return true;
-  }
-};
 
 // The short name's nesting depth: "Outer.Inner" lies one level below Outer.
 int Depth(const QString &shortName) {
@@ -59,16 +41,12 @@ QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChild
 
 } // namespace
 
-void TFEditForm::InstallEditorTexts() {
-  static TEditorTexts texts;
-  if (!OpenEditorTexts())
-    SetOpenEditorTexts(&texts);
-}
+void TFEditForm::InstallEditorTexts() { OpenDocuments::InstallForParsers(); }
 
 QString TFEditForm::Einrueck() const {
   if (FObjectGenerator)
     return FObjectGenerator->Einrueck;
-  return QString(FKonfiguration ? FKonfiguration->Indent : 2, u' ');
+  return QString(ProgramSettings().Fields().Indent, u' ');
 }
 
 // ---------------------------------------------------------------- parsing
@@ -103,6 +81,58 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
   }
   FNeedsParsing = false;
   CreateTVFileStructure();
+}
+
+// ---------------------------------------------------------------- the background parse
+
+QString TFEditForm::ParseText() const { return Editor ? Editor->Text() : QString(); }
+
+void TFEditForm::StopParseThread(bool wait) {
+  if (!ParseThread)
+    return;
+  if (ParseThread->Alive())
+    ParseThread->SetAbort(true);
+  if (!wait)
+    return;
+  ParseThread->WaitFor();
+  delete ParseThread;
+  ParseThread = nullptr;
+}
+
+void TFEditForm::ParseSourcecodeWithThread(bool hasChanged) {
+  setNeedsParsing(hasChanged || FNeedsParsing);
+  // One thread at a time: the old one has ended before the model is handed to a new one.
+  StopParseThread(true);
+  if (FNeedsParsing)
+    ParseThread = new TParseThread(this, true, [this] { TerminateThread(); });
+}
+
+void TFEditForm::TerminateThread() {
+  if (!ParseThread || ParseThread->Alive())
+    return;
+  ParseThread->WaitFor();
+  if (auto parser = ParseThread->TakeParser())
+    JavaParser = std::move(parser);
+  if (const QString error = ParseThread->ErrorText(); !error.isEmpty())
+    LogExceptionSilent(error, QStringLiteral("TFEditForm.TerminateThread: ") + Pathname);
+  // The flag asks for one more parse only; the thread read it from its own copy.
+  ProgramSettings().Fields().FixImports = false;
+  if (!FNeedsParsing)
+    CreateTVFileStructure();
+}
+
+void TFEditForm::IdleParse() {
+  if (!isJava())
+    return;
+  if (FNeedsParsing) {
+    // A thread that is still to run or running keeps going; an ended one makes way for a new one.
+    if (!ParseThread || !ParseThread->Alive())
+      ParseSourcecodeWithThread(false);
+  } else if (ParseThread && ParseThread->State() == 3) {
+    ParseThread->WaitFor();
+    CreateTVFileStructure();
+    ParseThread->SetState(0);
+  }
 }
 
 // ---------------------------------------------------------------- the outline
@@ -177,7 +207,17 @@ void TFEditForm::GotoStructureLine(int Line) {
 
 // ---------------------------------------------------------------- questions of other windows
 
+void TFEditForm::WaitForJavaModel() {
+  if (!isJava())
+    return;
+  if (FNeedsParsing && (!ParseThread || !ParseThread->Alive()))
+    ParseSourcecodeWithThread(false);
+  if (ParseThread && ParseThread->Alive())
+    ParseThread->WaitFor();
+}
+
 bool TFEditForm::SourceContainsClass(const QString &aClassname) {
+  WaitForJavaModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());
@@ -206,7 +246,7 @@ QString TFEditForm::GetSaveAsName() {
 void TFEditForm::CollectClasses(StringList *SL) {
   if (!isJava() || !SL)
     return;
-  ParseSourceCode(false);
+  WaitForJavaModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());

@@ -1,22 +1,23 @@
 #include "shell/TFJava.h"
+#include "uml/TFClassInsert.h"
 
+#include "config/store/Version.h"
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/TDMImages.h"
 #include "shell/TFFileStructure.h"
-#include "editor/TSynEditSearch.h"
 #include "shell/TFMessages.h"
-#include "shell/TFFormular.h"
 #include "shell/TFUpdate.h"
-#include "shell/log/TFAbout.h"
-#include "config/store/Version.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
+#include "shell/log/TFAbout.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ public:
 TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   FJava = this;
   SetDocumentHost(this);
+  SetClassInsertOwner(this);
   setObjectName(QStringLiteral("FJava"));
   setWindowTitle(QStringLiteral("Velmora"));
   setAcceptDrops(true);
@@ -352,20 +354,21 @@ void TFJava::CreateMenus() {
   connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
   connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
   connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
-  const auto toEditor = [this](void (*op)(TFEditForm *)) {
+  const auto toEditor = [this](void (TFEditForm::*op)()) {
     return [this, op] {
       if (TFEditForm *e = getActiveEditor())
-        op(e);
+        (e->*op)();
     };
   };
-  connect(MIIndent, &QAction::triggered, this, toEditor(&EditorBridge::Indent));
-  connect(MIUnindent, &QAction::triggered, this, toEditor(&EditorBridge::Unindent));
-  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&EditorBridge::CommentOnOff));
-  connect(MIStructuredIndent, &QAction::triggered, this, toEditor(&EditorBridge::StructuredIndent));
+  connect(MIIndent, &QAction::triggered, this, toEditor(&TFEditForm::Indent));
+  connect(MIUnindent, &QAction::triggered, this, toEditor(&TFEditForm::Unindent));
+  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&TFEditForm::SBCommentClick));
+  // Structured indenting has no editor operation yet: the item stays without effect.
+  connect(MIStructuredIndent, &QAction::triggered, this, [] {});
   const auto copySpecial = [this](const char *format) {
     return [this, format] {
       if (TFEditForm *e = getActiveEditor())
-        EditorBridge::CopySpecial(e, QString::fromLatin1(format));
+        CopySpecial(e, QString::fromLatin1(format));
     };
   };
   connect(MICopyRTF, &QAction::triggered, this, copySpecial("RTF"));
@@ -397,15 +400,14 @@ void TFJava::DisableCommandsNotBuilt() {
   for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MIConfiguration, TBClass,
                      TBStructogram, TBSequence})
     a->setEnabled(false);
-#ifndef VEL_HAS_COMPARE
-  MICompare->setEnabled(false);
-#endif
 }
 
 void TFJava::CreateToolBar() {
   MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
   MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
   MainToolBar->setMovable(false);
+  // The tool bar is always there: no context menu offers to hide it under its object name.
+  MainToolBar->toggleViewAction()->setVisible(false);
   MainToolBar->setIconSize(QSize(18, 18));
   const auto button = [this](const char *name, const QString &hint) {
     auto *a = new QAction(this);
@@ -577,8 +579,8 @@ void TFJava::OpenFiles() {
     raise();
     activateWindow();
   }
-  if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
-    EditorBridge::FocusEditor(e);
+  if (TFEditForm *e = qobject_cast<TFEditForm *>(ActiveTDIChild))
+    FocusEditor(e);
   EnableUpdateMenuItems();
   if (FUpdate)
     FUpdate->CheckAutomatically();
@@ -671,8 +673,8 @@ void TFJava::UpdateMenuItems() {
   const int c = myTabBar ? myTabBar->count() : 0;
   bool E = false;
   if (t == 1) {
-    EditorForm = EditorBridge::AsEditor(ActiveTDIChild);
-    E = EditorForm && EditorBridge::HasControl(EditorForm);
+    EditorForm = qobject_cast<TFEditForm *>(ActiveTDIChild);
+    E = EditorForm && EditorForm->Editor;
   }
   const auto set = [](QAction *a, bool on) {
     if (a && a->isEnabled() != on)
@@ -692,16 +694,16 @@ void TFJava::UpdateMenuItems() {
   set(MISaveAs, in({1, 2, 11, 14}));
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
-  set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
+  set(MIExport, (E && EditorForm->Editor->lexer()) || t == 11);
   for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
     set(a, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
-  const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");
+  const bool unicode = E && EditorForm->Encoding != QLatin1String("ANSI");
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)
     MIUnicode->setVisible(unicode);
-  set(MIClassEditor, (EditorForm && EditorBridge::IsPascal(EditorForm)) ||
+  set(MIClassEditor, (EditorForm && EditorForm->isPascal()) ||
                          (t == 2 && ActiveUMLHasEditableClass()));
   for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture})
     set(a, t == 2);

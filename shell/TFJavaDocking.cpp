@@ -9,6 +9,7 @@
 #include "shell/TFFileStructure.h"
 #include "editor/TSynEditSearch.h"
 #include "shell/TFMessages.h"
+#include "uml/TFClassInsert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -291,6 +292,8 @@ void TFJava::SaveToolWindows() {
     FMessages->SaveWindow();
   if (FFileStructure)
     FFileStructure->SaveWindow();
+  if (TFClassInsert *lookup = ExistingClassInsert())
+    lookup->SaveWindow();
   SaveDocking();
   EditorSearch::SaveOptions();
 }

@@ -16,13 +16,9 @@
 #include "editor/TFGrepSearch.h"
 #include "editor/TSynEditSearch.h"
 #include "editor/core/TSearchOptions.h"
-#ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
-#endif
-#ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -311,12 +307,10 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   QList<QPair<QString, QToolBar *>> bars = {
       {QStringLiteral("Korvane"), java->MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
-#ifdef VEL_HAS_UML
   java->MINewUMLClick();
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
   ASSERT_NE(uml, nullptr);
   bars.append({QStringLiteral("UML-Window"), uml->TBUML});
-#endif
   for (const auto &[section, bar] : bars)
     for (QAction *a : bar->actions()) {
       if (!a->isVisible() || a->isSeparator())
@@ -339,9 +333,6 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
       java->MINewClass, java->MINewStructogram, java->MINewSequencediagram,
       java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
       e->MIConfiguration, e->MICreateStructogram};
-#ifndef VEL_HAS_COMPARE
-  notBuilt << java->MICompare;
-#endif
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
@@ -351,9 +342,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
                         java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-#ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
-#endif
   // a disabled item's shortcut opens nothing either: no empty window comes up
   QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -486,7 +475,6 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
   }
 }
 
-#ifdef VEL_HAS_UML
 TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   const QString pas = File(QStringLiteral("Shapes.pas"),
                            "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
@@ -539,7 +527,6 @@ TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) 
   EXPECT_TRUE(has("THund#TTier#Inheritends#")) << lines.join(u' ').toStdString();
   EXPECT_TRUE(has("TTier#TFutter#")) << lines.join(u' ').toStdString();
 }
-#endif
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
@@ -709,7 +696,6 @@ TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) 
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
 
-#ifdef VEL_HAS_COMPARE
 // "Textvergleich" with two open editors compares their files, whichever document is active, and
 // saves a modified editor first; closing the comparison gives the editor the saved text.
 TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
@@ -765,7 +751,6 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
 }
-#endif
 
 // ---------------------------------------------------------------- search commands
 

@@ -1,21 +1,34 @@
 // The search options in the section "SearchReplace": defaults, histories, the confirm rule.
-#include "config/ConfigSandbox.h"
 #include "config/store/TSettingsStore.h"
 #include "editor/core/TSearchOptions.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
 namespace {
 
+// The store in INI mode: a machine INI beside the program names a home folder for VelUser.ini.
 struct SearchOptionsStore : ::testing::Test {
-  ConfigSandbox box;
+  QTemporaryDir tmp;
   ScriptedDialogs dialogs;
   std::unique_ptr<TSettingsStore> store;
   void Open() {
+    const QString prog = tmp.path() + QStringLiteral("/prog/"), home = tmp.path() + QStringLiteral("/home/");
+    QDir().mkpath(prog);
+    QDir().mkpath(home);
+    QFile ini(prog + QStringLiteral("VelMachine.ini"));
+    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ini.write((QStringLiteral("[User]\nHomeDir=") + home + u'\n').toUtf8());
+    ini.close();
     store = std::make_unique<TSettingsStore>();
-    store->OpenMachineStore({box.MachineIni()}, box.prog);
+    store->OpenMachineStore({ini.fileName()}, prog);
     store->OpenUserStore();
+    ASSERT_FALSE(store->UseRegistry);
   }
 };
 
