@@ -146,7 +146,7 @@ bool containsBytes(const QByteArray &haystack, const QByteArray &needle) {
 
 } // namespace
 
-TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path) const {
+TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearchPattern &pattern) const {
   TGrepFileResult r;
   r.FileName = path;
   try {
@@ -158,7 +158,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path) const {
       return r;
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
     QString replaced;
-    r.Changed = SearchText(d.Text, pattern_, params_, r.Hits, params_.Replace ? &replaced : nullptr);
+    r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr);
     if (r.Changed) {
       QByteArray out;
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))
@@ -184,7 +184,7 @@ TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
       SetOpenText(path, replaced);
     return r;
   }
-  return SearchDiskFile(path);
+  return SearchDiskFile(path, pattern_);
 }
 
 int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeSubdirs) {
@@ -214,9 +214,11 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   std::mutex mutex;
   std::condition_variable finished;
   const auto work = [&] {
+    // Each worker matches with an expression of its own rather than sharing one.
+    const TSearchPattern pattern = pattern_.Clone();
     for (qsizetype i; !stop && (i = next.fetch_add(1)) < n;) {
       if (!open[size_t(i)])
-        results[size_t(i)] = SearchDiskFile(files[i]);
+        results[size_t(i)] = SearchDiskFile(files[i], pattern);
       {
         std::lock_guard<std::mutex> lock(mutex);
         done[size_t(i)] = true;
@@ -242,7 +244,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   };
   for (qsizetype i = 0; i < n && !aborted_; ++i) {
     if (pool.empty()) {
-      TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i]);
+      TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i], pattern_);
       ++count;
       if (OnFile)
         OnFile(r);

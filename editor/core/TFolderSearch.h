@@ -50,7 +50,7 @@ public:
 
 private:
   void Collect(const QString &folder, const QString &mask, bool includeSubdirs, QStringList &files);
-  TGrepFileResult SearchDiskFile(const QString &path) const;
+  TGrepFileResult SearchDiskFile(const QString &path, const TSearchPattern &pattern) const;
   TSearchPattern pattern_;
   TGrepParams params_;
   // The pattern's required ASCII text is looked for in the file's bytes first, so files

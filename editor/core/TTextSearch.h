@@ -33,6 +33,8 @@ public:
   // Raises ERegExError for an invalid expression. Expressions use Unicode properties, so \w,
   // \b and \d know umlauts and other letters.
   TSearchPattern(const QString &text, bool regEx, bool caseSensitive);
+  // The same pattern compiled anew, sharing nothing with this one (for another thread).
+  TSearchPattern Clone() const { return TSearchPattern(text_, regEx_, caseSensitive_); }
   bool IsEmpty() const { return text_.isEmpty(); }
   bool RegEx() const { return regEx_; }
   bool CaseSensitive() const { return caseSensitive_; }
