@@ -225,6 +225,7 @@ void TFSearchAbort::SetLanguage() {
   LNGAbortSearch = QStringLiteral("Suche nach \"%s\" abbrechen");
   if (!FKonfiguration)
     return;
+  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchAbort"), this);
   const QString v = FKonfiguration->GibSprache(QStringLiteral("JDK-Help")).Values(QStringLiteral("LNGAbortSearch"));
   if (!v.isEmpty())
     LNGAbortSearch = v;
