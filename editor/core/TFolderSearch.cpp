@@ -59,8 +59,8 @@ void TFolderSearch::Collect(const QString &folder, const QString &mask, bool inc
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
       continue;
     unsigned char type = entry->d_type;
-    const QByteArray full = native + (native.endsWith('/') ? "" : "/") + name;
     if (type == DT_UNKNOWN) {
+      const QByteArray full = native + (native.endsWith('/') ? "" : "/") + name;
       struct stat st;
       if (lstat(full.constData(), &st) != 0)
         continue;
@@ -70,13 +70,9 @@ void TFolderSearch::Collect(const QString &folder, const QString &mask, bool inc
     if (type == DT_DIR) {
       if (includeSubdirs)
         Collect(base + fileName, mask, includeSubdirs, files);
-    } else if (type == DT_REG || type == DT_LNK) {
-      // A link to a file is searched; a link to a folder is never walked.
-      if (type == DT_LNK) {
-        struct stat st;
-        if (stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-          continue;
-      }
+    } else if (type == DT_REG) {
+      // Links are passed over, to files as to folders: a replacement would otherwise write
+      // outside the tree, or put a file in the link's place.
       if (MatchesMask(fileName, mask))
         files << base + fileName;
     }
@@ -112,7 +108,7 @@ namespace {
 // names the error).
 bool readIntoBuffer(const QString &path, QByteArray &bytes) {
   thread_local std::vector<char> buffer;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return false;
   struct stat st;

@@ -1,7 +1,7 @@
 #pragma once
 // Search (and replace) in a folder tree without widgets. The walk lists each folder as the file
-// system does and descends into sub-folders where it meets them, never through a symbolic link
-// to a folder. Files are read and searched on a few worker threads in batches, and the results
+// system does and descends into sub-folders where it meets them; symbolic links are passed
+// over, to folders and to files alike (as grep -r does). Files are read and searched on a few worker threads in batches, and the results
 // come back in the order of the walk, on the calling thread.
 //
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks

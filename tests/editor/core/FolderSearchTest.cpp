@@ -64,13 +64,14 @@ struct Tree : ::testing::Test {
   }
 };
 
-TEST_F(Tree, WalksSubfoldersButNoFolderLinks) {
+TEST_F(Tree, WalksSubfoldersButNoLinks) {
   write(root + QStringLiteral("/a.pas"), "x\n");
   write(root + QStringLiteral("/sub/b.pas"), "x x\nx\n");
   write(root + QStringLiteral("/sub/c.txt"), "x\n");
   write(tmp.path() + QStringLiteral("/outside/d.pas"), "x\n");
   ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
   ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/sub/loop")));
+  ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside/d.pas"), root + QStringLiteral("/e.pas")));
 
   EXPECT_EQ(Run("x", false, false, "", true, "*.pas"), 2);
   searched.sort();
