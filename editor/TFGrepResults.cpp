@@ -127,21 +127,24 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
   params.ReplaceText = o.ReplaceText;
   TFolderSearch search(TSearchPattern(o.SearchText, o.RegEx, o.CaseSensitive), params);
 
-  QHash<QString, TFEditForm *> byPath;
-  const QList<TFEditForm *> editors = openEditors();
-  for (TFEditForm *e : editors)
+  // Events are processed during the search: an editor may close meanwhile.
+  QHash<QString, QPointer<TFEditForm>> byPath;
+  QList<QPointer<TFEditForm>> editors;
+  for (TFEditForm *e : openEditors()) {
+    editors << e;
     byPath.insert(e->Pathname, e);
+  }
   if (Current)
     byPath.insert(Current->Pathname, Current);
   search.OpenText = [&](const QString &path, QString &text) {
-    TFEditForm *e = byPath.value(path);
+    TFEditForm *e = byPath.value(path).data();
     if (!e)
       return false;
     text = e->Editor->Text();
     return true;
   };
   search.SetOpenText = [&](const QString &path, const QString &text) {
-    if (TFEditForm *e = byPath.value(path))
+    if (TFEditForm *e = byPath.value(path).data())
       setEditorText(e, text);
   };
   QElapsedTimer shown;
@@ -153,8 +156,15 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
       shown.restart();
     }
   };
+  // The tree draws the hits found so far while events are processed, and not between.
   search.Aborted = [this] {
+    if (tvResults)
+      tvResults->setUpdatesEnabled(true);
     QCoreApplication::processEvents();
+    if (tvResults)
+      tvResults->setUpdatesEnabled(false);
+    if (IDocumentHost *host = DocumentHost(); host && host->IsClosing())
+      Aborting = true;
     return Aborting;
   };
   if (tvResults)
@@ -162,7 +172,7 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
 
   switch (o.GrepAction) {
   case 1:
-    if (Current) {
+    if (Current && byPath.value(Current->Pathname)) {
       ShowStatus(LNGSearch + QStringLiteral(": ") + Current->Pathname);
       AddFile(search.SearchFile(Current->Pathname));
     }
@@ -171,11 +181,13 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
     if (SearchAbort)
       SearchAbort->ShowWith(o.SearchText);
     QCoreApplication::processEvents();
-    for (TFEditForm *e : editors) {
+    for (const QPointer<TFEditForm> &e : editors) {
       if (Aborting)
         break;
-      if (!byPath.contains(e->Pathname) || byPath.value(e->Pathname) != e)
-        byPath.insert(e->Pathname, e);
+      if (!e)
+        continue;
+      // Two editors of one path: each is searched in its turn.
+      byPath.insert(e->Pathname, e);
       ShowStatus(LNGSearch + QStringLiteral(": ") + e->Pathname);
       AddFile(search.SearchFile(e->Pathname));
       search.Aborted();
