@@ -2,6 +2,7 @@
 
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
+#include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TSynEditEx.h"
@@ -19,11 +20,12 @@
 
 namespace {
 
+// The open source editors, in the order they were opened.
 QList<TFEditForm *> openEditors() {
   QList<TFEditForm *> out;
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents())
-      if (auto *e = qobject_cast<TFEditForm *>(f))
+  for (const TOpenDocument &d : OpenDocuments::All())
+    if (d.Tag == TFFormular::TagEditor)
+      if (auto *e = qobject_cast<TFEditForm *>(d.Form))
         out << e;
   return out;
 }
@@ -138,10 +140,8 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
     byPath.insert(Current->Pathname, Current);
   search.OpenText = [&](const QString &path, QString &text) {
     TFEditForm *e = byPath.value(path).data();
-    if (!e)
-      return false;
-    text = e->Editor->Text();
-    return true;
+    // The text as it stands now: the user may have typed while earlier files were searched.
+    return e && OpenDocuments::EditorText(path, e, text);
   };
   search.SetOpenText = [&](const QString &path, const QString &text) {
     if (TFEditForm *e = byPath.value(path).data())

@@ -1,7 +1,7 @@
 #include "editor/TFGrepSearch.h"
 
 #include "config/TFKonfiguration.h"
-#include "document/IDocumentHost.h"
+#include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFGrepResults.h"
 #include "editor/TFSearch.h"
@@ -27,10 +27,9 @@
 
 namespace {
 bool anyEditorOpen() {
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents())
-      if (qobject_cast<TFEditForm *>(f))
-        return true;
+  for (const TOpenDocument &d : OpenDocuments::All())
+    if (d.Tag == TFFormular::TagEditor)
+      return true;
   return false;
 }
 

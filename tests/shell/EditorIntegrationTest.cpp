@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -826,4 +827,32 @@ TEST_F(EditorShellTest, GotoLineAsksWithItsOwnDialog) {
   });
   java->MIGotoLine->trigger();
   EXPECT_EQ(e->Editor->CaretY(), 3);
+}
+
+TEST_F(EditorShellTest, ReplaceInTheCurrentFileChangesTheEditorButNotTheFile) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n// Needle\n  needle := 1;\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->SetCaretXY(3, 3);
+  EditorSearch::Options() = TSearchOptions();
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->RBCurrentOnly->isChecked());
+    EXPECT_EQ(d->CBSearchText->currentText(), QStringLiteral("needle")) << "the word at the caret";
+    d->CBReplace->setChecked(true);
+    d->CBReplaceText->setCurrentText(QStringLiteral("pin"));
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  EXPECT_EQ(e->Editor->Text(), QStringLiteral("unit a;\n// pin\n  pin := 1;\n"));
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(e->Editor->CaretY(), 3) << "the caret stays";
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("unit a;\n// Needle\n  needle := 1;\n"));
+  ASSERT_EQ(FMessages->TVSearch->topLevelItemCount(), 1);
+  EXPECT_EQ(FMessages->TVSearch->topLevelItem(0)->child(0)->text(0), QStringLiteral("2: // pin"));
 }
