@@ -136,8 +136,22 @@ bool readIntoBuffer(const QString &path, QByteArray &bytes) {
   return ok;
 }
 
-bool containsBytes(const QByteArray &haystack, const QByteArray &needle) {
-  return ::memmem(haystack.constData(), size_t(haystack.size()), needle.constData(), size_t(needle.size())) != nullptr;
+bool containsBytes(const char *haystack, qsizetype size, const QByteArray &needle) {
+  return ::memmem(haystack, size_t(size), needle.constData(), size_t(needle.size())) != nullptr;
+}
+
+// The same for a lower-case needle, ignoring the case of ASCII letters; the lowered copy goes
+// into the thread's own buffer.
+bool containsBytesCaseless(const QByteArray &haystack, const QByteArray &needle) {
+  thread_local std::vector<char> lowered;
+  const qsizetype n = haystack.size();
+  if (lowered.size() < size_t(n))
+    lowered.resize(size_t(n));
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(haystack.constData());
+  char *out = lowered.data();
+  for (qsizetype i = 0; i < n; ++i)
+    out[i] = char(in[i] | (unsigned(in[i] - 'A') < 26u ? 0x20 : 0));
+  return containsBytes(out, n, needle);
 }
 
 } // namespace
@@ -150,7 +164,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     if (!readIntoBuffer(path, bytes))
       bytes = SourceFile::ReadFileBytes(path);
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (bytesFilter_ && !utf16 && !containsBytes(bytesCaseless_ ? bytes.toLower() : bytes, needle_))
+    if (bytesFilter_ && !utf16 &&
+        !(bytesCaseless_ ? containsBytesCaseless(bytes, needle_) : containsBytes(bytes.constData(), bytes.size(), needle_)))
       return r;
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
     QString replaced;

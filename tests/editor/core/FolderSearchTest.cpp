@@ -84,6 +84,26 @@ TEST_F(Tree, WalksSubfoldersButNoLinks) {
   EXPECT_EQ(hits, 1);
 }
 
+TEST_F(Tree, WithoutCaseTheBytesLookAheadMissesNothing) {
+  write(root + QStringLiteral("/a.pas"), "x NeEdLe\n");
+  write(root + QStringLiteral("/b.pas"), "nothing\n");
+  write(root + QStringLiteral("/kelvin.pas"), "\xE2\x84\xAA" "elvin\n"); // the Kelvin sign folds to k
+  write(root + QStringLiteral("/utf16.pas"), QByteArray("\xFF\xFEn\0e\0e\0d\0l\0e\0", 14));
+  for (const char *search : {"needle", "KELVIN"}) {
+    TFolderSearch s(TSearchPattern(QString::fromLatin1(search), false, false), TGrepParams());
+    QStringList found;
+    s.OnFile = [&](const TGrepFileResult &r) {
+      if (!r.Hits.isEmpty())
+        found << QFileInfo(r.FileName).fileName();
+    };
+    s.Run(root, QStringLiteral("*.pas"), true);
+    found.sort();
+    EXPECT_EQ(found, QString::fromLatin1(search) == QLatin1String("needle") ? QStringList({"a.pas", "utf16.pas"})
+                                                                             : QStringList({"kelvin.pas"}))
+        << search;
+  }
+}
+
 TEST_F(Tree, AnEmptyFolderSearchesNothing) {
   write(QDir::currentPath() + QStringLiteral("/never-searched.tmp"), "");
   QFile::remove(QDir::currentPath() + QStringLiteral("/never-searched.tmp"));
