@@ -102,12 +102,19 @@ bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool big
 
 namespace {
 
-// Reads a regular file into the thread's own buffer, which keeps its size from file to file:
-// fresh large buffers for every file would make the threads wait on each other in the kernel.
-// False when the file cannot be read this way (the caller then reads it the usual way, which
-// names the error).
+// Each thread's own buffers, which keep their size from file to file: fresh large buffers for
+// every file would make the threads wait on each other in the kernel.
+thread_local std::vector<char> buffer, lowered;
+
+// The calling thread keeps no large buffer once its search is over.
+void releaseBuffers() {
+  std::vector<char>().swap(buffer);
+  std::vector<char>().swap(lowered);
+}
+
+// Reads a regular file into the thread's buffer. False when the file cannot be read this way
+// (the caller then reads it the usual way, which names the error).
 bool readIntoBuffer(const QString &path, QByteArray &bytes) {
-  thread_local std::vector<char> buffer;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return false;
@@ -143,7 +150,6 @@ bool containsBytes(const char *haystack, qsizetype size, const QByteArray &needl
 // The same for a lower-case needle, ignoring the case of ASCII letters; the lowered copy goes
 // into the thread's own buffer.
 bool containsBytesCaseless(const QByteArray &haystack, const QByteArray &needle) {
-  thread_local std::vector<char> lowered;
   const qsizetype n = haystack.size();
   if (lowered.size() < size_t(n))
     lowered.resize(size_t(n));
@@ -179,6 +185,9 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     }
   } catch (const Exception &e) {
     r.Error = e.Message;
+  } catch (const std::exception &e) {
+    // Nothing may leave a worker thread; a file too big for memory is reported like any other.
+    r.Error = QString::fromLocal8Bit(e.what());
   }
   return r;
 }
@@ -284,5 +293,6 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   stop = true;
   for (std::thread &t : pool)
     t.join();
+  releaseBuffers();
   return count;
 }
