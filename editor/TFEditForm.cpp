@@ -45,7 +45,7 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
     TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
-    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI;
+    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
 int TFEditForm::DefaultTabWidth = 2;
 
 namespace {
@@ -402,6 +402,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGEndPublicMethods, "LNGEndPublicMethods", "// Ende public Methoden"},
       {&LNGNotInANSI, "LNGNotInANSI",
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
+      {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);

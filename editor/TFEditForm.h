@@ -60,7 +60,7 @@ public:
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI;
+      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted;
   // Sets them: the German defaults, replaced by the language's non-empty values.
   static void SetUnitTexts(const StringList *language);
 

@@ -113,7 +113,7 @@ void TFEditForm::PrintAll(bool AllPages) {
     const int pages = SynEditPrint->PageCount(printer);
     if (AllPages) {
       if (!SynEditPrint->Print(printer))
-        throw Exception(QStringLiteral("Der Drucker lässt sich nicht starten: ") + printer->printerName());
+        throw Exception(QString(LNGPrinterNotStarted).replace(QLatin1String("%s"), printer->printerName()));
       return;
     }
     TPrintChoice choice;
@@ -128,7 +128,7 @@ void TFEditForm::PrintAll(bool AllPages) {
     else
       printed = SynEditPrint->Print(printer);
     if (!printed)
-      throw Exception(QStringLiteral("Der Drucker lässt sich nicht starten: ") + printer->printerName());
+      throw Exception(QString(LNGPrinterNotStarted).replace(QLatin1String("%s"), printer->printerName()));
     if (FKonfiguration) {
       FKonfiguration->SelectedPrinter = printer->printerName();
       FKonfiguration->WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"), printer->printerName());

@@ -176,3 +176,12 @@ TEST_F(PrintTest, WithoutADefaultPrinterAnErrorIsShownAndNothingPrinted) {
   EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
   EXPECT_FALSE(QFile::exists(pdf));
 }
+
+TEST_F(PrintTest, APrinterThatCannotStartIsReported) {
+  ScriptedDialogs dialogs;
+  printer->setOutputFileName(box.home + QStringLiteral("no/such/folder/out.pdf"));
+  Open(3)->PrintAll(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral("Drucker")));
+}
