@@ -331,9 +331,11 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram,
-      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
+      java->MINewStructogram, java->MINewSequencediagram,
+      java->MIConfiguration, java->TBStructogram, java->TBSequence,
       e->MIConfiguration, e->MICreateStructogram};
+  EXPECT_TRUE(java->MINewClass->isEnabled());
+  EXPECT_TRUE(java->TBClass->isEnabled());
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
