@@ -775,7 +775,6 @@ void TFJava::MICloseClick() {
     f->Close();
 }
 
-
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
 
