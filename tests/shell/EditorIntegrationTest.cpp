@@ -14,6 +14,7 @@
 #include "shell/TTabBar.h"
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepSearch.h"
+#include "editor/TFSearch.h"
 #include "editor/TSynEditSearch.h"
 #include "editor/core/TSearchOptions.h"
 #include "uml/TFUMLForm.h"
@@ -857,4 +858,28 @@ TEST_F(EditorShellTest, ReplaceInTheCurrentFileChangesTheEditorButNotTheFile) {
   EXPECT_EQ(f.readAll(), QByteArray("unit a;\n// Needle\n  needle := 1;\n"));
   ASSERT_EQ(FMessages->TVSearch->topLevelItemCount(), 1);
   EXPECT_EQ(FMessages->TVSearch->topLevelItem(0)->child(0)->text(0), QStringLiteral("2: // pin"));
+}
+
+TEST_F(EditorShellTest, TheTextCompareSearchesItsSideThroughTheSameDialog) {
+  const QString a = File(QStringLiteral("a.txt"), "one\ntwo\n");
+  const QString b = File(QStringLiteral("b.txt"), "one\nthree\n");
+  java->Open(a);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({b});
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  EditorSearch::Options() = TSearchOptions();
+  java->UpdateMenuItems();
+  ASSERT_TRUE(java->MISearch->isEnabled());
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBSearchText->setCurrentText(QStringLiteral("o"));
+    d->BOK->click();
+  });
+  java->MISearch->trigger();
+  const bool first = diff->CodeEdit1->hasSelectedText() && diff->CodeEdit1->selectedText() == QStringLiteral("o");
+  const bool second = diff->CodeEdit2->hasSelectedText() && diff->CodeEdit2->selectedText() == QStringLiteral("o");
+  EXPECT_TRUE(first || second);
 }
