@@ -861,11 +861,8 @@ TEST_F(EditorShellTest, ReplaceInTheCurrentFileChangesTheEditorButNotTheFile) {
 }
 
 TEST_F(EditorShellTest, TheTextCompareSearchesItsSideThroughTheSameDialog) {
-  const QString a = File(QStringLiteral("a.txt"), "one\ntwo\n");
-  const QString b = File(QStringLiteral("b.txt"), "one\nthree\n");
-  java->Open(a);
-  ScriptedDialogs dialogs;
-  dialogs.AnswerOpen({b});
+  for (const char *name : {"a.txt", "b.txt"})
+    java->Open(File(QString::fromLatin1(name), "one\ntwo\n"));
   java->MICompareClick();
   auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
   ASSERT_NE(diff, nullptr);
