@@ -11,6 +11,8 @@
 #include "editor/TSynEditSearch.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFDownload.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
@@ -75,14 +77,18 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    RegisterSequenceKind();
+    java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
     FClassEditor = new TFClassEditor(java);
     FAssoziation = new TFAssoziation(java);
+    FConnectForm = new TFConnectForm();
     for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
-                                                       new TFExceptionStack(), FAssoziation})
+                                                       new TFExceptionStack(), FAssoziation,
+                                                       static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
     // The search dialogs, kept from their first use.
     java->FSearch = new TFSearch(java);
@@ -99,6 +105,7 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FConnectForm = nullptr;
     FClassEditor = nullptr;
     FAssoziation = nullptr;
     FKonfiguration = nullptr;
