@@ -312,8 +312,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
   // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  for (QAction *a : {MICreateStructogram, MIConfiguration})
-    a->setEnabled(false);
+  MIConfiguration->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- options and highlighter
