@@ -16,6 +16,7 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "shell/ProgramKinds.h"
 #include "uml/TFAssoziation.h"
 #include "uml/TFClassEditor.h"
 
@@ -63,6 +64,7 @@ protected:
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
     FKonfiguration = config.get();
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1100, 750);
     new TFMessages(java);
