@@ -171,7 +171,11 @@ TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
   forEveryKey(english, IniFile(languageFile(GetParam())),
               [](const QString &section, const QString &key, const QString &en, const QString &v) {
                 EXPECT_EQ(text(placeholders(v)), text(placeholders(en))) << where(section, key) << ": " << v.toStdString();
-                EXPECT_EQ(mnemonics(v), std::min(mnemonics(en), 1)) << where(section, key) << ": " << v.toStdString();
+                // an item list carries one mnemonic per item
+                const bool list = key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive);
+                const QStringList vs = list ? items(v, false) : QStringList{v}, ens = list ? items(en, false) : QStringList{en};
+                for (qsizetype i = 0; i < vs.size() && i < ens.size(); ++i)
+                  EXPECT_EQ(mnemonics(vs[i]), std::min(mnemonics(ens[i]), 1)) << where(section, key) << ": " << v.toStdString();
                 EXPECT_EQ(v.contains(QLatin1Char('#')), en.contains(QLatin1Char('#'))) << where(section, key);
                 for (const char *edge : {"...", ":"})
                   EXPECT_EQ(v.endsWith(QLatin1String(edge)), en.endsWith(QLatin1String(edge)))
