@@ -109,6 +109,12 @@ public:
   virtual bool OpenStructogram(const QString &Filename, const QString &State) = 0;
   virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
   virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
+  // Opens the file in a source editor whatever its extension and makes it the current editor;
+  // false when none opened.
+  virtual bool OpenInEditor(const QString &Pathname) {
+    (void)Pathname;
+    return false;
+  }
 };
 
 // The host of the documents, none outside the program (tests of a single window); not owned.

@@ -315,6 +315,7 @@ void TFJava::CreateMenus() {
   connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
   connect(MINewText, &QAction::triggered, this, [this] { MINewClick(2); });
   connect(MINewHtml, &QAction::triggered, this, [this] { MINewClick(3); });
+  connect(MINewSequencediagram, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
   connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
   connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
@@ -404,8 +405,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewStructogram, MINewSequencediagram, MISearchInFiles, MIConfiguration, TBStructogram,
-                     TBSequence})
+  for (QAction *a : {MINewStructogram, MISearchInFiles, MIConfiguration, TBStructogram})
     a->setEnabled(false);
 }
 
@@ -444,6 +444,7 @@ void TFJava::CreateToolBar() {
   connect(TBUndo, &QAction::triggered, MIUndo, &QAction::trigger);
   connect(TBRedo, &QAction::triggered, MIRedo, &QAction::trigger);
   connect(TBNew, &QAction::triggered, this, [this] { MINewClick(1); });
+  connect(TBSequence, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   ApplyImages(false);
 }
 

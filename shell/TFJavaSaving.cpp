@@ -140,7 +140,11 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
     return true;
   const QPointer<TFFormular> f(Formular);
   f->Save(WithBackup);
-  return !f || !f->Modified();
+  const bool written = !f || !f->Modified();
+  // A sequence diagram edited as text shows what was just written.
+  if (f && written && f->FormTag == TFFormular::TagEditor)
+    RefreshSequenceDiagram(f->Pathname);
+  return written;
 }
 
 void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }

@@ -7,6 +7,8 @@
 #include "editor/TFObjectGenerator.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFDownload.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
@@ -71,14 +73,18 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    RegisterSequenceKind();
+    java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
     FClassEditor = new TFClassEditor(java);
     FAssoziation = new TFAssoziation(java);
+    FConnectForm = new TFConnectForm();
     for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
-                                                       new TFExceptionStack(), FAssoziation})
+                                                       new TFExceptionStack(), FAssoziation,
+                                                       static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -87,6 +93,7 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FConnectForm = nullptr;
     FClassEditor = nullptr;
     FAssoziation = nullptr;
     FKonfiguration = nullptr;
