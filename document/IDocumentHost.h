@@ -79,6 +79,9 @@ public:
   // --- settings the document base reads ---
   virtual bool AcceptDefaultname() = 0;
   virtual QString DefaultNamePrefix() = 0; // "Datei"
+  // The first default name with the extension (".jsg") that no open document and no file has;
+  // empty where there is no main window to name documents.
+  virtual QString getFilename(const QString &Extension) { return QString(); }
   // A document frame was maximized: new documents open maximized.
   virtual void DocumentMaximized() = 0;
   // The title of the export dialog, "Exportieren nach".

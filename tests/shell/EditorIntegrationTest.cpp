@@ -323,10 +323,8 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewStructogram, java->MISearch,
-      java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->MIConfiguration, java->TBStructogram,
-      e->MIConfiguration, e->MICreateStructogram};
+      java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
+      java->MIConfiguration, e->MIConfiguration};
   EXPECT_TRUE(java->MINewClass->isEnabled());
   EXPECT_TRUE(java->TBClass->isEnabled());
   for (QAction *item : notBuilt) {
@@ -335,13 +333,16 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   }
   // what is built stays enabled for the editor
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewSequencediagram, java->TBSequence})
+                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
+                        e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
-  // a disabled item's shortcut opens nothing either: no empty window comes up
-  QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
+  for (const Qt::Key key : {Qt::Key_F, Qt::Key_R}) { // Search, Replace
+    QTest::keyClick(e->Editor, key, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
+    EXPECT_EQ(java->TDIFormsList.size(), 1) << key;
+  }
 }
 
 // Run as a child of the next test, on a real X server with a window manager: another window of
@@ -745,6 +746,24 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(java->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(EditorShellTest, TheSelectedPascalTextBecomesTheStructogramBesideTheFile) {
+  const QString a = File(QStringLiteral("gen.pas"), "begin\n  x := 1;\n  y := 2\nend.\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setSelection(1, 0, 2, 8);
+  e->MICreateStructogram->trigger();
+  const QString jsg = files.filePath(QStringLiteral("gen.jsg"));
+  TFFormular *s = java->GibTDIFensterTyp(jsg, QStringLiteral("%S%"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(java->getActiveForm(), s);
+  QFile f(jsg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("x = 1")) << text.constData();
+  EXPECT_TRUE(text.contains("y = 2")) << text.constData();
 }
 
 namespace {
