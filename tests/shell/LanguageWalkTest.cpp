@@ -51,7 +51,7 @@ bool Allowed(const QString &text) { return kAllowed.contains(text) || text.start
 // Words one language writes exactly as German does; they pass only under that language's file,
 // so an untranslated "Klasse" still shows under the others.
 const QMap<QString, QSet<QString>> kSharedWithGerman = {
-    {"dutch.ini", {"Klasse", "Methoden", "alle", "Links", "Rechts"}},
+    {"dutch.ini", {"Klasse", "Methoden", "alle", "Links", "Rechts", "Ja"}},
 };
 
 class LanguageWalk : public ::testing::Test {
