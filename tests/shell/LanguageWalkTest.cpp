@@ -48,6 +48,12 @@ const QSet<QString> kAllowed = {
 // Proper names and the program's version line stay as they are in every language.
 bool Allowed(const QString &text) { return kAllowed.contains(text) || text.startsWith(QLatin1String("Velmora ")); }
 
+// Words one language writes exactly as German does; they pass only under that language's file,
+// so an untranslated "Klasse" still shows under the others.
+const QMap<QString, QSet<QString>> kSharedWithGerman = {
+    {"dutch.ini", {"Klasse", "Methoden", "alle", "Links", "Rechts", "Ja"}},
+};
+
 class LanguageWalk : public ::testing::Test {
 protected:
   ConfigSandbox box;
@@ -160,8 +166,10 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
   SwitchTo(file);
   const auto translated = CollectAll();
   QStringList untranslated;
+  const QSet<QString> shared = kSharedWithGerman.value(QString::fromLatin1(GetParam()));
+  const auto allowed = [&shared](const QString &text) { return Allowed(text) || shared.contains(text); };
   for (size_t i = 0; i < german.size(); ++i)
-    untranslated << textwalk::Unchanged(german[i], translated[i], Allowed);
+    untranslated << textwalk::Unchanged(german[i], translated[i], allowed);
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
                                       << untranslated.join(u'\n').toStdString();
   // A translated item list keeps the number of items of the built-in one.
