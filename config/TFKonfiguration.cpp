@@ -2,6 +2,7 @@
 #include "parsers/TJavaSettings.h"
 
 #include "config/FormTranslation.h"
+#include "config/TFKonfigurationDialog.h"
 
 #include <QCoreApplication>
 #include <QPrinterInfo>
@@ -32,11 +33,15 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
     return s;
   });
   ReadLNGCommon();
+  buildDialog();
+  Hooks.KeyboardShortcuts = [this] { KeyboardShortcuts(); };
   SetVistaFonts(this);
 }
 
 TFKonfiguration::~TFKonfiguration() {
   TJavaSettings::SetSource(nullptr);
+  delete dlg_;
+  dlg_ = nullptr;
   destroyHighlighters();
   if (FKonfiguration == this) FKonfiguration = nullptr;
 }

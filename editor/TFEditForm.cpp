@@ -318,8 +318,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
   // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  for (QAction *a : {MICreateStructogram, MIConfiguration})
-    a->setEnabled(false);
+  MICreateStructogram->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- options and highlighter
@@ -515,7 +514,6 @@ void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
   UpdateState();
   MIClassOpen->setVisible(isPascal());
   MIClassEditor->setVisible(isPascal());
-  MIConfiguration->setEnabled(false);
   PopUpEditor->exec(Editor->mapToGlobal(pos));
 }
 
@@ -956,7 +954,10 @@ void TFEditForm::MICreateStructogramClick() {
 
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }
 
-void TFEditForm::MIConfigurationClick() {}
+void TFEditForm::MIConfigurationClick() {
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(1); // the editor's options
+}
 
 // ---------------------------------------------------------------- loading and saving
 

@@ -46,6 +46,14 @@ void Unindent(TFEditForm *e) { e->Unindent(); }
 void CommentOnOff(TFEditForm *e) { e->SBCommentClick(); }
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *e, const QString &text) { e->PutText(text); }
+void SetText(TFEditForm *e, const QString &text) {
+  if (e->Editor)
+    e->Editor->SetText(text);
+}
+void SelectFirst(TFEditForm *e, const QString &text) {
+  if (e->Editor)
+    e->Editor->findFirst(text, false, false, false, false, true, 0, 0);
+}
 void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
 bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
 namespace {
@@ -98,6 +106,8 @@ void Unindent(TFEditForm *) {}
 void CommentOnOff(TFEditForm *) {}
 void StructuredIndent(TFEditForm *) {}
 void InsertText(TFEditForm *, const QString &) {}
+void SetText(TFEditForm *, const QString &) {}
+void SelectFirst(TFEditForm *, const QString &) {}
 void GotoStructureLine(TFEditForm *, int) {}
 bool NeedsParsing(TFEditForm *) { return false; }
 void CopySpecial(TFEditForm *, const QString &) {}

@@ -34,6 +34,8 @@ void Unindent(TFEditForm *e);
 void CommentOnOff(TFEditForm *e);
 void StructuredIndent(TFEditForm *e);
 void InsertText(TFEditForm *e, const QString &text); // "|" marks the caret
+void SetText(TFEditForm *e, const QString &text);      // the whole text
+void SelectFirst(TFEditForm *e, const QString &text);  // the first occurrence, searched forward
 // A line (1-based) of the structure window becomes the top line, the caret in column 1.
 void GotoStructureLine(TFEditForm *e, int line);
 bool NeedsParsing(TFEditForm *e);

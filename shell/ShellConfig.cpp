@@ -212,6 +212,7 @@ void InstallHooks() {
   };
   if (FJava)
     Workspace::InstallHooks(FJava);
+  InstallConfigurationHost();
 #endif
 }
 
@@ -368,10 +369,12 @@ void SaveAll() {
 #endif
 }
 
-void ShowConfiguration() {
+void ShowConfiguration(int node) {
 #ifdef VEL_HAS_CONFIG
-  if (FKonfiguration && !FKonfiguration->isVisible())
-    FKonfiguration->exec();
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(node);
+#else
+  Q_UNUSED(node);
 #endif
 }
 

@@ -145,6 +145,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
 }
 
 TFJava::~TFJava() {
+  ShellConfig::FreeLauncher();
   // Documents still open belong to the panel and go with it; none may call back into us.
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     f->Lockenter = true;
@@ -403,8 +404,11 @@ void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
   for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     MIConfiguration, TBClass, TBStructogram, TBSequence})
+                     TBClass, TBStructogram, TBSequence})
     a->setEnabled(false);
+#ifndef VEL_HAS_CONFIG
+  MIConfiguration->setEnabled(false);
+#endif
 #ifndef VEL_HAS_COMPARE
   MICompare->setEnabled(false);
 #endif
@@ -497,6 +501,7 @@ void TFJava::Init() {
     ApplyImages(ShellConfig::isDark());
   SetPosition();
   ReadHistory();
+  ShellConfig::CreateLauncher();
   TimerStatus = 1;
   Timer->start();
 }

@@ -328,8 +328,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   QList<QAction *> notBuilt = {
       java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->MIConfiguration, java->TBClass, java->TBStructogram, java->TBSequence,
-      e->MIConfiguration, e->MICreateStructogram};
+      java->TBClass, java->TBStructogram, java->TBSequence, e->MICreateStructogram};
 #ifndef VEL_HAS_COMPARE
   notBuilt << java->MICompare;
 #endif
@@ -339,7 +338,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   }
   // what is built stays enabled for the editor
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath})
+                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MIConfiguration, e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 #ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
