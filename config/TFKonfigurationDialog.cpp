@@ -661,8 +661,14 @@ void TFKonfiguration::ModelToView() {
           if constexpr (std::is_same_v<Ptr, bool F::*>) {
             static_cast<QCheckBox *>(b.w)->setChecked(this->*f);
           } else if constexpr (std::is_same_v<Ptr, QString F::*>) {
-            if (auto *e = qobject_cast<QLineEdit *>(b.w)) e->setText(this->*f);
-            else static_cast<QComboBox *>(b.w)->setCurrentText(this->*f);
+            if (auto *e = qobject_cast<QLineEdit *>(b.w)) {
+              e->setText(this->*f);
+            } else {
+              auto *c = static_cast<QComboBox *>(b.w);
+              const int i = c->findText(this->*f);
+              if (i >= 0) c->setCurrentIndex(i);
+              else c->setEditText(this->*f);
+            }
           } else {
             const int v = this->*f;
             switch (row.Kind) {

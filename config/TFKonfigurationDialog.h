@@ -1,6 +1,6 @@
 #pragma once
 // Inside the configuration dialog: the table of controls and fields the pages are built from,
-// the page tree, and the dialog's controls. Only the configuration's own sources include it.
+// the page tree, and the dialog's controls: for the configuration's own sources and its tests.
 #include "config/TFKonfiguration.h"
 
 #include <QList>
