@@ -30,6 +30,7 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
     s.Indent = Indent;
     s.JavaClasspathUser = JavaClasspathUser;
     s.JavaCache = JavaCache;
+    s.FixImports = FixImports;
     return s;
   });
   ReadLNGCommon();

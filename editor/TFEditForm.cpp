@@ -12,6 +12,10 @@
 #include "editor/IStructureWindow.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
+#include "parsers/TFileProvider.h"
+#include "parsers/TJavaParser.h"
+#include "parsers/TJavaScanner.h"
+#include "parsers/TParseThread.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "shell/TDMImages.h"
@@ -195,6 +199,8 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
 TFEditForm::~TFEditForm() {
   if (FJava && FJava->EditorForm == this)
     FJava->EditorForm = nullptr;
+  // The background parse writes into the model: it ends before the model goes.
+  StopParseThread(true);
   FreeAndNilObj(Parser);
   SetLineModel(nullptr);
   FreeAndNilObj(Model);
@@ -647,6 +653,7 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
+  StopParseThread(true);
   if (FJava && FJava->EditorForm == this)
     FJava->EditorForm = nullptr;
   Editor->ClearAllBookmarks();
@@ -900,7 +907,11 @@ void TFEditForm::SBParagraphClick() {
 
 void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
 
-bool TFEditForm::EditorKeyPress(QKeyEvent *) { return false; }
+bool TFEditForm::EditorKeyPress(QKeyEvent *) {
+  // A stale parse is cut short; the next idle time starts a new one on the new text.
+  StopParseThread(false);
+  return false;
+}
 
 void TFEditForm::EditorKeyUp(QKeyEvent *e) {
   const bool paste = (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier)) ||
@@ -1015,6 +1026,8 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
       Editor->CollapseFoldRange(1);
     if (isPascal())
       ParseSourceCode(true);
+    else if (isJava())
+      setNeedsParsing(true); // parsed in the background at the next idle time
     QString state = Zustand;
     setState(state);
     EditorStatusChange(scAll);
@@ -1118,8 +1131,20 @@ void TFEditForm::CheckAge() {
 }
 
 int TFEditForm::getFrameTypFromModel() {
-  // Without the Java scanner no frame kind can be determined yet; other files keep 0.
-  if (FrameType == 0 && (FileExtension == QLatin1String(".java") || FileExtension == QLatin1String(".~ava")))
-    FrameType = 1;
+  if (FrameType != 0 || (FileExtension != QLatin1String(".java") && FileExtension != QLatin1String(".~ava")))
+    return FrameType;
+  // The kind of window class the file's class extends, by its short name.
+  TJavaScanner scanner;
+  scanner.Init(TFileProvider::TextStream(TFileProvider::WithCRLF(Editor->Text())));
+  QString extends = scanner.getExtends();
+  extends = extends.left(extends.indexOf(u'<') < 0 ? extends.size() : extends.indexOf(u'<'));
+  extends = extends.mid(extends.lastIndexOf(u'.') + 1);
+  static const std::pair<const char *, int> kinds[] = {{"Application", 8}, {"JApplet", 7}, {"JDialog", 6},
+                                                       {"JFrame", 5},      {"Applet", 4},  {"Dialog", 3},
+                                                       {"Frame", 2}};
+  FrameType = 1;
+  for (const auto &[name, kind] : kinds)
+    if (extends == QLatin1String(name))
+      FrameType = kind;
   return FrameType;
 }

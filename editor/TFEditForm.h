@@ -7,10 +7,12 @@
 #include "editor/TSynEditEx.h"
 #include "editor/core/TLineOperations.h"
 #include "document/TFFormular.h"
+#include "parsers/IParseTarget.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QAction;
@@ -21,11 +23,12 @@ class QToolBar;
 class QTreeWidget;
 class TObjectModel;
 class TDelphiParser;
+class TJavaParser;
 class TParseThread;
 class TSynExporter;
 class TSynEditBuffer;
 
-class TFEditForm : public TFFormular, public TLineOperations {
+class TFEditForm : public TFFormular, public TLineOperations, public IParseTarget {
   Q_OBJECT
 public:
   explicit TFEditForm(QWidget *AOwner = nullptr);
@@ -72,11 +75,26 @@ public:
   bool isCSS() const { return FileExtension == QLatin1String(".css"); }
   // --- parsing and the outline ---
   // The text changed since the last parse.
-  bool NeedsParsing() const { return FNeedsParsing; }
+  bool NeedsParsing() const override { return FNeedsParsing.load(); }
   void setNeedsParsing(bool value);
   // Parses a Pascal text into Model when a parse is due (or hasChanged), then rebuilds the
   // outline; a command that needs a fresh model calls it with false.
   void ParseSourceCode(bool hasChanged);
+  // Java text is parsed on a thread of its own: restarts it when a parse is due (or hasChanged).
+  void ParseSourcecodeWithThread(bool hasChanged);
+  // Runs when the background parse has ended, on the GUI thread.
+  void TerminateThread();
+  // The main window's idle time: starts a due background parse, or takes a finished one over.
+  void IdleParse();
+  // Aborts an alive background parse, and with wait true waits for it and frees it.
+  void StopParseThread(bool wait);
+  // Other readers of a Java window's model: a due parse is run and an alive one waited for.
+  void WaitForJavaModel();
+  // What the background parse reads of this window (on the GUI thread) and writes back.
+  QString ParsePathname() const override { return Pathname; }
+  QString ParseText() const override;
+  void SetNeedsParsing(bool Value) override { FNeedsParsing.store(Value); }
+  TObjectModel *ParseModel() override { return Model; }
   // Rebuilds the outline of a Pascal file from Model and hands it to the structure window.
   void CreateTVFileStructure();
   // Whether this file declares a class of that short or full name.
@@ -200,7 +218,8 @@ private:
   void ShiftLines(bool indent);
 
   std::unique_ptr<TSynEditBuffer> FBuffer; // the editor control as the line operations' text
-  bool FNeedsParsing = false;
+  std::atomic<bool> FNeedsParsing{false};
+  std::unique_ptr<TJavaParser> JavaParser; // of the last background parse
   bool checkingAge_ = false;
   bool openFailed_ = false;
 };

@@ -14,6 +14,8 @@
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
+#include "parsers/TJavaParser.h"
+#include "parsers/TParseThread.h"
 #include "platform/StringList.h"
 #include "shell/TFJava.h"
 #include "util/SilentLog.h"
@@ -105,6 +107,59 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
   CreateTVFileStructure();
 }
 
+// ---------------------------------------------------------------- the background parse
+
+QString TFEditForm::ParseText() const { return Editor ? Editor->Text() : QString(); }
+
+void TFEditForm::StopParseThread(bool wait) {
+  if (!ParseThread)
+    return;
+  if (ParseThread->Alive())
+    ParseThread->SetAbort(true);
+  if (!wait)
+    return;
+  ParseThread->WaitFor();
+  delete ParseThread;
+  ParseThread = nullptr;
+}
+
+void TFEditForm::ParseSourcecodeWithThread(bool hasChanged) {
+  setNeedsParsing(hasChanged || FNeedsParsing);
+  // One thread at a time: the old one has ended before the model is handed to a new one.
+  StopParseThread(true);
+  if (FNeedsParsing)
+    ParseThread = new TParseThread(this, true, [this] { TerminateThread(); });
+}
+
+void TFEditForm::TerminateThread() {
+  if (!ParseThread || ParseThread->Alive())
+    return;
+  ParseThread->WaitFor();
+  if (auto parser = ParseThread->TakeParser())
+    JavaParser = std::move(parser);
+  if (const QString error = ParseThread->ErrorText(); !error.isEmpty())
+    LogExceptionSilent(error, QStringLiteral("TFEditForm.TerminateThread: ") + Pathname);
+  // The flag asks for one more parse only; the thread read it from its own copy.
+  if (FKonfiguration)
+    FKonfiguration->FixImports = false;
+  if (!FNeedsParsing)
+    CreateTVFileStructure();
+}
+
+void TFEditForm::IdleParse() {
+  if (!isJava())
+    return;
+  if (FNeedsParsing) {
+    // A thread that is still to run or running keeps going; an ended one makes way for a new one.
+    if (!ParseThread || !ParseThread->Alive())
+      ParseSourcecodeWithThread(false);
+  } else if (ParseThread && ParseThread->State() == 3) {
+    ParseThread->WaitFor();
+    CreateTVFileStructure();
+    ParseThread->SetState(0);
+  }
+}
+
 // ---------------------------------------------------------------- the outline
 
 void TFEditForm::CreateTVFileStructure() {
@@ -177,7 +232,17 @@ void TFEditForm::GotoStructureLine(int Line) {
 
 // ---------------------------------------------------------------- questions of other windows
 
+void TFEditForm::WaitForJavaModel() {
+  if (!isJava())
+    return;
+  if (FNeedsParsing && (!ParseThread || !ParseThread->Alive()))
+    ParseSourcecodeWithThread(false);
+  if (ParseThread && ParseThread->Alive())
+    ParseThread->WaitFor();
+}
+
 bool TFEditForm::SourceContainsClass(const QString &aClassname) {
+  WaitForJavaModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());
@@ -206,7 +271,7 @@ QString TFEditForm::GetSaveAsName() {
 void TFEditForm::CollectClasses(StringList *SL) {
   if (!isJava() || !SL)
     return;
-  ParseSourceCode(false);
+  WaitForJavaModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());

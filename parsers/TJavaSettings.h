@@ -14,6 +14,7 @@ struct TJavaSettings {
   int Indent = 2;             // the editor's indent width, for the structure blocks
   QString JavaClasspathUser;  // entries separated by ";"
   QString JavaCache;          // the class cache folder, without trailing "/"; empty: none
+  bool FixImports = false;    // a finished background parse leaves the file due for another one
 
   // The configuration's current values, or the defaults when no source is set.
   static TJavaSettings Current();

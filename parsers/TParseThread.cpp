@@ -50,7 +50,7 @@ void TParseThread::run() {
       parser->Thread = nullptr;
       FParser = std::move(parser);
       if (!Abort())
-        Form->SetNeedsParsing(false);
+        Form->SetNeedsParsing(FSettings.FixImports);
     }
   } catch (const std::exception &e) {
     // The need-parsing flag stays: the editor is parsed again later.

@@ -2,6 +2,7 @@
 // Parses the text of one Java source editor into that editor's code model on a thread of its
 // own, so typing is not held up. The editor owns the thread: it aborts it on a key press and
 // waits for it before it starts another one or closes.
+#include "parsers/IParseTarget.h"
 #include "parsers/TJavaSettings.h"
 #include <QString>
 #include <QThread>
@@ -13,19 +14,6 @@
 
 class TObjectModel;
 class TJavaParser;
-
-// What the thread needs of its editor window. Text, path and the need-parsing flag are taken
-// on the creating (GUI) thread; Model() is filled on the parse thread, so the window leaves its
-// model alone while the thread is alive; SetNeedsParsing is called on the parse thread.
-class IParseTarget {
-public:
-  virtual ~IParseTarget() = default;
-  virtual QString ParsePathname() const = 0;
-  virtual QString ParseText() const = 0;
-  virtual bool NeedsParsing() const = 0;
-  virtual void SetNeedsParsing(bool Value) = 0; // must be safe from another thread
-  virtual TObjectModel *ParseModel() = 0;
-};
 
 class TParseThread : public QThread {
   Q_OBJECT

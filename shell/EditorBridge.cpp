@@ -56,6 +56,10 @@ void SelectFirst(TFEditForm *e, const QString &text) {
 }
 void GotoStructureLine(TFEditForm *e, int line) { e->GotoStructureLine(line); }
 bool NeedsParsing(TFEditForm *e) { return e && e->NeedsParsing(); }
+void IdleParse(TFEditForm *e) {
+  if (e)
+    e->IdleParse();
+}
 namespace {
 TSynExporter *Exporter(bool rtf) {
   if (!FJava)
@@ -110,6 +114,7 @@ void SetText(TFEditForm *, const QString &) {}
 void SelectFirst(TFEditForm *, const QString &) {}
 void GotoStructureLine(TFEditForm *, int) {}
 bool NeedsParsing(TFEditForm *) { return false; }
+void IdleParse(TFEditForm *) {}
 void CopySpecial(TFEditForm *, const QString &) {}
 void ExportToFile(TFEditForm *, const QString &, bool) {}
 bool OpenFailed(TFEditForm *) { return false; }

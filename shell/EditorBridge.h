@@ -39,6 +39,8 @@ void SelectFirst(TFEditForm *e, const QString &text);  // the first occurrence, 
 // A line (1-based) of the structure window becomes the top line, the caret in column 1.
 void GotoStructureLine(TFEditForm *e, int line);
 bool NeedsParsing(TFEditForm *e);
+// The idle time of a Java editor: a due background parse starts, a finished one is taken over.
+void IdleParse(TFEditForm *e);
 // Copies the selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
 // "HTMLAsText", "Numbered".
 void CopySpecial(TFEditForm *e, const QString &format);

@@ -1,4 +1,5 @@
 #include "shell/TFJava.h"
+#include "uml/TFClassInsert.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -78,6 +79,7 @@ public:
 TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   FJava = this;
   SetDocumentHost(this);
+  SetClassInsertOwner(this);
   setObjectName(QStringLiteral("FJava"));
   setWindowTitle(QStringLiteral("Velmora"));
   setAcceptDrops(true);

@@ -231,8 +231,8 @@ public:
   // Idle time, file age, language, style and browser (TFJavaServices.cpp)
   void InstallIdleHandler();
   void AppOnIdle();
-  // The background parse of the active Java editor: starts it when the text needs parsing and
-  // takes a finished result over; empty until the Java parser provides it.
+  // Replaces the background parse of the active Java editor when set (the editor's own
+  // idle parse runs otherwise).
   std::function<void(TFEditForm *Editor, bool NeedsParsing)> JavaIdleParse;
   void EditorAgeTimerTimer();
   void SetLanguage();

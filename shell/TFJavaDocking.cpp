@@ -8,6 +8,7 @@
 #include "shell/TDockableForm.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
+#include "uml/TFClassInsert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,6 +291,8 @@ void TFJava::SaveToolWindows() {
     FMessages->SaveWindow();
   if (FFileStructure)
     FFileStructure->SaveWindow();
+  if (TFClassInsert *lookup = ExistingClassInsert())
+    lookup->SaveWindow();
   SaveDocking();
 }
 

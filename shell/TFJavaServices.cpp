@@ -10,6 +10,7 @@
 #include "shell/TFFormular.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "uml/TFClassInsert.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -64,9 +65,12 @@ void TFJava::InstallIdleHandler() {
 void TFJava::AppOnIdle() {
   // Only Java text is parsed in the background; Pascal editors parse when a command needs it.
   TFEditForm *e = EditorForm;
-  if (!e || !EditorBridge::IsJava(e) || !JavaIdleParse)
+  if (!e || !EditorBridge::IsJava(e))
     return;
-  JavaIdleParse(e, EditorBridge::NeedsParsing(e));
+  if (JavaIdleParse)
+    JavaIdleParse(e, EditorBridge::NeedsParsing(e));
+  else
+    EditorBridge::IdleParse(e);
 }
 
 void TFJava::EditorAgeTimerTimer() {
@@ -93,6 +97,8 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  if (TFClassInsert *lookup = ExistingClassInsert())
+    lookup->SetLanguage();
 #ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SetLanguage();

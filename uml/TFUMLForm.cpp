@@ -1,4 +1,6 @@
 #include "uml/TFUMLForm.h"
+#include "uml/TFClassInsert.h"
+#include "parsers/TJavaSettings.h"
 
 #include "editor/IStructureWindow.h"
 
@@ -55,7 +57,6 @@ QString ChangeExt(const QString &path, const QString &ext) {
 
 } // namespace
 
-std::function<QString(const QString &, TFUMLForm *)> TFUMLForm::ClassLookup;
 
 TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   setObjectName(QStringLiteral("FUMLForm"));
@@ -452,8 +453,16 @@ void TFUMLForm::ShowOutline() {
 }
 
 void TFUMLForm::AddClassToProject(const QString &CName) {
-  const QString path = ClassLookup ? ClassLookup(CName, this) : QString();
-  if (path.isEmpty() || !MainModul)
+  if (!MainModul || !MainModul->Model())
+    return;
+  QString path = FClassInsert()->OpenOrExtractClass(MainModul->Model()->ModelRoot()->Files, CName);
+  if (path.isEmpty()) {
+    // The class path of the diagram's file: the simple name in the package folder.
+    const qsizetype dot = CName.lastIndexOf(u'.');
+    path = TJavaSettings::Current().SearchClassInClasspath(CName.mid(dot + 1), Pathname,
+                                                           dot < 0 ? QString() : CName.left(dot));
+  }
+  if (path.isEmpty())
     return;
   UMLConfig::SetShowAlways(false);
   MainModul->AddToProject(path);

@@ -27,10 +27,6 @@ public:
           *TBShowConnections = nullptr, *TBView = nullptr, *TBZoomOut = nullptr, *TBZoomIn = nullptr,
           *TBComment = nullptr, *TBNewLayout = nullptr, *TBRefresh = nullptr;
 
-  // Finds the source of a class by name for "Öffne Klasse" (the class lookup installs it);
-  // without one no class is found.
-  static std::function<QString(const QString &CName, TFUMLForm *Form)> ClassLookup;
-
   // Places the window into the main window and registers it; the caller loads the file.
   void Open(const QString &Filename, const QString &State);
 

@@ -139,6 +139,7 @@ struct TSettingsFields {
   QString JavaManual;
   QString JDKFolder;
   StringList ImportCache;          // "simple=full", sorted, case-sensitive, duplicates ignored
+  bool FixImports = false;         // a finished background parse leaves the file due again; nothing sets it
 };
 
 // The configuration texts: German defaults, replaced by keys of the same name in the language

@@ -9,9 +9,11 @@
 #include "kivmodel/Model/TObjectModel.h"
 #include "kivmodel/Model/TUnitPackage.h"
 #include "platform/StringList.h"
+#include "parsers/TParseThread.h"
 #include "util/SilentLog.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -307,4 +309,104 @@ TEST_F(EditorParseTest, WindowLineOperationsUseTheTemplatesIndentation) {
   EXPECT_TRUE(f->NeedsParsing());
   f->ParseSourceCode(false);
   EXPECT_EQ(f->getSpecialLine(viPrivate, 1), 17);
+}
+
+// ---------------------------------------------------------------- Java editors
+
+TEST_F(EditorParseTest, TheJavaFrameTypeFollowsTheExtendedClass) {
+  const struct {
+    const char *file;
+    const char *text;
+    int frameType;
+  } cases[] = {
+      {"A.java", "import javafx.application.Application;\npublic class A extends Application {}\n", 8},
+      {"B.java", "public class B extends javax.swing.JApplet {}\n", 7},
+      {"C.java", "package p;\nimport javax.swing.*;\n@SuppressWarnings(\"x\")\npublic class C extends JDialog {}\n", 6},
+      {"D.java", "/* a frame */\npublic final class D<T> extends JFrame {}\n", 5},
+      {"E.java", "class E extends java.applet.Applet {}\n", 4},
+      {"F.java", "class F extends Dialog {}\n", 3},
+      {"G.java", "class G extends Frame {}\n", 2},
+      {"H.java", "class H extends MyFrame {}\n", 1},
+      {"I.java", "interface I extends Runnable {}\n", 1},
+      {"J.java", "class J extends ArrayList<Frame> {}\n", 1},
+      {"K.pas", "unit K;\ninterface\nimplementation\nend.\n", 0},
+      {"L.txt", "class L extends JFrame {}\n", 0},
+  };
+  for (const auto &c : cases) {
+    TFEditForm *f = Open(Write(QString::fromLatin1(c.file), c.text));
+    EXPECT_EQ(f->getFrameTypFromModel(), c.frameType) << c.file;
+  }
+  // The value is kept: a later change of the text does not scan again.
+  TFEditForm *g = Open(Write(QStringLiteral("M.java"), "class M extends JFrame {}\n"));
+  ASSERT_EQ(g->getFrameTypFromModel(), 5);
+  g->Editor->SetText(QStringLiteral("class M extends Frame {}\n"));
+  EXPECT_EQ(g->getFrameTypFromModel(), 5);
+}
+
+TEST_F(EditorParseTest, AJavaEditorIsParsedInTheBackgroundAtIdleTime) {
+  TFEditForm *f = Open(Write(QStringLiteral("Konto.java"),
+                             "public class Konto {\n  private int stand;\n  public void einzahlen(int b) {}\n}\n"));
+  EXPECT_TRUE(f->NeedsParsing());
+  f->IdleParse();
+  ASSERT_NE(f->ParseThread, nullptr);
+  f->WaitForJavaModel();
+  EXPECT_FALSE(f->NeedsParsing());
+  StringList classes;
+  f->CollectClasses(&classes);
+  EXPECT_GE(classes.IndexOf(QStringLiteral("Konto")), 0);
+  EXPECT_TRUE(f->SourceContainsClass(QStringLiteral("Konto")));
+  // The next idle time takes the result over once.
+  f->IdleParse();
+  EXPECT_EQ(f->ParseThread->State(), 0);
+  f->IdleParse();
+  EXPECT_EQ(f->ParseThread->State(), 0);
+
+  // A changed text is parsed again, and readers of the model see the new classes.
+  f->Editor->SetText(QStringLiteral("public class Girokonto extends Konto {}\n"));
+  f->setNeedsParsing(true);
+  f->IdleParse();
+  classes.Clear();
+  f->CollectClasses(&classes);
+  EXPECT_GE(classes.IndexOf(QStringLiteral("Girokonto")), 0);
+}
+
+TEST_F(EditorParseTest, OnlyJavaEditorsGetABackgroundParse) {
+  for (const char *name : {"A.pas", "notes.txt", "page.html"}) {
+    TFEditForm *f = Open(Write(QString::fromLatin1(name), "class A {}\n"));
+    f->setNeedsParsing(true);
+    f->IdleParse();
+    EXPECT_EQ(f->ParseThread, nullptr) << name;
+  }
+  // The extension is compared in lower case.
+  TFEditForm *upper = Open(Write(QStringLiteral("UPPER.JAVA"), "class UPPER {}\n"));
+  upper->IdleParse();
+  EXPECT_NE(upper->ParseThread, nullptr);
+  upper->WaitForJavaModel();
+}
+
+TEST_F(EditorParseTest, ClosingOrTypingDuringABackgroundParseIsSafe) {
+  // A text long enough that the parse is still running when the window goes.
+  QByteArray big = "public class Big {\n";
+  for (int i = 0; i < 20000; ++i)
+    big += "  int f" + QByteArray::number(i) + ";\n  void m" + QByteArray::number(i) + "(int a) { a = a + 1; }\n";
+  big += "}\n";
+  const QString path = Write(QStringLiteral("Big.java"), big);
+  {
+    TFEditForm *f = Open(path);
+    f->IdleParse();
+    ASSERT_NE(f->ParseThread, nullptr);
+    forms.pop_back(); // the window goes while its parse may run: it waits for the thread first
+  }
+  TFEditForm *f = Open(path);
+  f->IdleParse();
+  // A key press cuts the parse short without waiting; the parse stays due.
+  QTest::keyClick(f->Editor, Qt::Key_A);
+  f->StopParseThread(true);
+  EXPECT_EQ(f->ParseThread, nullptr);
+  if (f->NeedsParsing()) { // aborted before it ended: the next idle time starts again
+    f->IdleParse();
+    EXPECT_NE(f->ParseThread, nullptr);
+  }
+  f->WaitForJavaModel();
+  EXPECT_FALSE(f->NeedsParsing());
 }
