@@ -252,8 +252,13 @@ void TFKonfiguration::buildDialog() {
   }
 
   // the rows of the table, page by page
+  QHBoxLayout *radioPair = nullptr; // two radio groups of a page in a row keep it short
+  const TFieldRow *previous = nullptr;
   for (const TFieldRow &row : FieldRows()) {
     QWidget *page = d.pages.at(row.Page);
+    const bool pairs = previous && previous->Kind == TFieldKind::Radio && previous->Page == row.Page && radioPair &&
+                       radioPair->count() == 1;
+    previous = &row;
     auto *form = static_cast<QFormLayout *>(page->layout());
     const QString name = QString::fromLatin1(row.Name);
     QWidget *w = nullptr;
@@ -285,7 +290,11 @@ void TFKonfiguration::buildDialog() {
       break;
     case TFieldKind::Radio:
       w = radio(page, row.Name, row.Caption, itemsOf(row));
-      form->addRow(w);
+      if (!pairs) {
+        radioPair = new QHBoxLayout;
+        form->addRow(radioPair);
+      }
+      radioPair->addWidget(w, 1);
       break;
     }
     w->setObjectName(name);
