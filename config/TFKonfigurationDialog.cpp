@@ -619,6 +619,7 @@ void TFKonfiguration::PrepareShow() {
   dlg_->shownKeyboardFile = KeyboardFile;
   dlg_->shownGUIStyle = ActiveStyleName();
   dlg_->shownEditorStyle = EditorStyle;
+  dlg_->prepared = true;
 }
 
 void TFKonfiguration::ShowModalAt(int node) {
@@ -644,6 +645,7 @@ void TFKonfiguration::done(int r) {
 }
 
 void TFKonfiguration::reject() {
+  if (!dlg_->prepared) return QDialog::reject();
   // undo what the page handlers applied at once
   if (KeyboardFile != dlg_->shownKeyboardFile) {
     KeyboardFile = dlg_->shownKeyboardFile;

@@ -98,6 +98,7 @@ struct TFKonfiguration::Dialog {
 
   // what the page handlers may change at once, as it was when the dialog was prepared
   QString shownKeyboardFile, shownGUIStyle, shownEditorStyle;
+  bool prepared = false;
   // the file-field addresses checked in the background, by edit
   class QNetworkAccessManager *net = nullptr;
 };

@@ -94,7 +94,6 @@ QString TFKonfiguration::ExtendPath(QWidget *control) const {
 void TFKonfiguration::ComboBoxAddEx(QComboBox *box) {
   box->setEditText(ExtendPath(box));
   box->setProperty(kShown, QVariant());
-  box->setToolTip(box->currentText());
   ComboBoxAddToHistory(box);
   ShortenPath(box, box->currentText());
 }
@@ -171,7 +170,7 @@ QString TFKonfiguration::getTargetDir(const QString &target) const {
 
 void TFKonfiguration::FileSelect(QLineEdit *edit, const QString &aFilter, const QString &aFilename, const QString &aDir) {
   FileDialogRequest r;
-  const QString full = edit->toolTip();
+  const QString full = ExtendPath(edit);
   r.initialDir = QFileInfo(full).isFile() ? QFileInfo(full).path() : getTargetDir(aDir);
   r.filter = aFilter + QStringLiteral("|*.*|*.*");
   r.fileName = aFilename;

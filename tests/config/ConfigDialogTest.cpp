@@ -187,6 +187,25 @@ TEST_F(ConfigDialogFixture, TreeNodesShowTheirPagesAndHelpAnchors) {
   EXPECT_TRUE(helpCalls.last().endsWith("en:configuration#colors"));
 }
 
+TEST_F(ConfigDialogFixture, TheEnglishLanguageFileTranslatesTheDialog) {
+  const QString english = box.prog + "languages/english.ini";
+  QDir().mkpath(box.prog + "languages");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/english.ini", english));
+  config->WriteStringU("Options", "Language", english);
+  config->SetLanguage();
+  auto *tree = control<QTreeWidget>("TVConfiguration");
+  EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), "Colors");
+  EXPECT_EQ(tree->topLevelItem(5)->text(0), "Options");
+  EXPECT_EQ(tree->topLevelItem(8)->text(0), "UML options");
+  EXPECT_EQ(control<TRadioGroup>("RGKeyboard")->Items().at(1), "Menu system");
+  EXPECT_EQ(button("BSave")->text(), "Save");
+  EXPECT_EQ(control<QLabel>("LUDTabWidth")->text(), "Tab width");
+  EXPECT_EQ(control<TRadioGroup>("RGParameterDisplay")->Items().at(3), "(Type, Type): Type");
+  control<TRadioGroup>("RGColors")->setItemIndex(2);
+  config->ShowColorElements();
+  EXPECT_EQ(control<QListWidget>("LBColorElements")->item(0)->text(), "Brackets");
+}
+
 TEST(HeaderMacros, InsertedByTheAlignment) {
   struct Case {
     const char *text, *macro;
