@@ -6,6 +6,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/TFKonfigurationDialog.h"
 #include "config/TRadioGroup.h"
+#include "common/TestHttpServer.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/Paths.h"
 
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -293,6 +297,28 @@ TEST_F(ConfigDialogFixture, PathFieldsAreColouredAndLocked) {
   for (const char *name : {"EKeyboardFile", "ELanguage", "ETempFolder", "BKeyboardFile", "SBKeyboardfile",
                            "SBLanguageSelect", "BLanguage", "SBTempSelect", "BTempFolder"})
     EXPECT_FALSE(control(name)->isEnabled()) << name;
+}
+
+TEST_F(ConfigDialogFixture, AddressesAreCheckedWithoutBlockingTheDialog) {
+  TestServer server;
+  server.answers["/keys.txt"] = {"HTTP/1.1 200 OK\r\nContent-Length: 4", "keys"};
+  server.answers["/gone.txt"] = {"HTTP/1.1 404 Not Found\r\nContent-Length: 4", "gone"};
+  const QColor window = QApplication::palette().color(QPalette::Base);
+  auto *keyboard = control<QLineEdit>("EKeyboardFile");
+  auto *language = control<QLineEdit>("ELanguage");
+  config->ShortenPath(keyboard, server.Url("/gone.txt"));
+  config->ShortenPath(language, server.Url("/keys.txt"));
+  config->CheckAllFilesAndFolders();
+  // back at once, before the server could answer
+  EXPECT_TRUE(server.requests.isEmpty());
+  EXPECT_EQ(keyboard->palette().color(QPalette::Base), window);
+  auto *net = config->findChild<QNetworkAccessManager *>();
+  ASSERT_NE(net, nullptr);
+  int answered = 0;
+  QObject::connect(net, &QNetworkAccessManager::finished, [&] { ++answered; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 20000));
+  EXPECT_EQ(keyboard->palette().color(QPalette::Base), QColor(Qt::red));
+  EXPECT_EQ(language->palette().color(QPalette::Base), window);
 }
 
 TEST_F(ConfigDialogFixture, ColourEditsShowAtOnceAndCancelRestoresTheStoredColours) {
