@@ -446,6 +446,9 @@ void TFEditForm::SetLanguage() {
   InsertModeStrs[0] = LNGModusOverwrite;
   InsertModeStrs[1] = LNGModusInsert;
   SizeStatusBar();
+  // The status bar's texts are built from the words just read.
+  if (Editor)
+    EditorStatusChange(scAll);
 }
 
 void TFEditForm::SizeStatusBar() {

@@ -73,8 +73,15 @@ QString GetSpecialFolder(int csidl) {
   const QString home = QDir::homePath();
   switch (csidl) {
   case CSIDL_COMMON_STARTMENU:
-    // Menu entries for every user only where setup may write them.
-    return IsAdmin() && !InvokingUser() ? QStringLiteral("/usr/local/share/applications") : QString();
+    // Menu entries for every user only where setup may write them: the first shared data
+    // folder of the desktop (/usr/local/share unless XDG_DATA_DIRS names another).
+    if (!IsAdmin() || InvokingUser())
+      return QString();
+    {
+      const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+      const QString first = dirs.section(QLatin1Char(':'), 0, 0);
+      return (first.isEmpty() ? QStringLiteral("/usr/local/share") : first) + QStringLiteral("/applications");
+    }
   case CSIDL_STARTMENU: {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return data.isEmpty() ? QString() : data + QStringLiteral("/applications");

@@ -420,6 +420,8 @@ void TFJava::CreateToolBar() {
   MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
   MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
   MainToolBar->setMovable(false);
+  // The tool bar is always there: no context menu offers to hide it under its object name.
+  MainToolBar->toggleViewAction()->setVisible(false);
   MainToolBar->setIconSize(QSize(18, 18));
   const auto button = [this](const char *name, const QString &hint) {
     auto *a = new QAction(this);

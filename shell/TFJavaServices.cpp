@@ -10,6 +10,7 @@
 #include "shell/TFFormular.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "shell/TFUpdate.h"
 #include "uml/TFClassInsert.h"
 #include "util/Paths.h"
 #include "util/Text.h"
@@ -97,6 +98,8 @@ void TFJava::SetLanguageGlobal() {
     FMessages->SetLanguage();
   if (FFileStructure)
     FFileStructure->SetLanguage();
+  if (FUpdate)
+    FUpdate->SetLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
 #ifdef VEL_HAS_SHELL_LOG

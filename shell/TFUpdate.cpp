@@ -113,6 +113,8 @@ TFUpdate::~TFUpdate() {
 
 void TFUpdate::SetLanguage() {
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Update"));
+  if (FDownload)
+    FDownload->SetLanguage();
   const struct {
     const char *key;
     QString *text;

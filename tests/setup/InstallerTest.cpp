@@ -35,7 +35,7 @@ protected:
 TEST_F(Installer, ProposesFoldersForThisUser) {
   EXPECT_EQ(form->DesktopVerzeichnis, root + "/home/Desktop/");
   EXPECT_EQ(form->StartmenueProgrammeVerzeichnis.startsWith(root + "/home/.local/share/applications/") ||
-                form->StartmenueProgrammeVerzeichnis == "/usr/local/share/applications/",
+                form->StartmenueProgrammeVerzeichnis == root + "/usr/local/share/applications/",
             true);
   EXPECT_TRUE(form->EFolder->text().endsWith("/Velmora/"));
   EXPECT_EQ(form->EUserfolder->text(), root + "/home/.config/Velmora/");

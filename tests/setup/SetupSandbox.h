@@ -13,7 +13,7 @@
 class SetupSandbox : public ::testing::Test {
 protected:
   QTemporaryDir tmp;
-  QByteArray savedHome;
+  QByteArray savedHome, savedDataDirs;
   QString root;
 
   void SetUp() override {
@@ -25,6 +25,9 @@ protected:
     qputenv("HOME", (root + "/home").toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + "/home/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (root + "/home/.local/share").toUtf8());
+    // Menu entries for every user, written when the tests run as root, stay in the sandbox too.
+    savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", (root + "/usr/local/share").toUtf8());
     qputenv("VELMORA_REGISTRY_DIR", (root + "/reg").toUtf8());
     qunsetenv("PKEXEC_UID");
   }
@@ -32,6 +35,10 @@ protected:
     qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
+    if (savedDataDirs.isNull())
+      qunsetenv("XDG_DATA_DIRS");
+    else
+      qputenv("XDG_DATA_DIRS", savedDataDirs);
     qunsetenv("VELMORA_REGISTRY_DIR");
   }
 

@@ -1,0 +1,124 @@
+// Every form the program creates, walked under the built-in German texts and again after the
+// language changed at run time: no visible text may stay German under a shipped language file.
+#include "../common/TextWalk.h"
+
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFObjectGenerator.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/TFDownload.h"
+#include "shell/TFJava.h"
+#include "shell/TFMessages.h"
+#include "shell/TFOpenFolderForm.h"
+#include "shell/TFUpdate.h"
+#include "shell/log/TFAbout.h"
+#include "shell/log/TFExceptionStack.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Texts that are the same in German and in the other languages: names of the program, of
+// languages and formats, and words both languages share.
+const QSet<QString> kAllowed = {
+    "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
+    "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
+    "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
+    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+};
+
+// Proper names and the program's version line stay as they are in every language.
+bool Allowed(const QString &text) { return kAllowed.contains(text) || text.startsWith(QLatin1String("Velmora ")); }
+
+class LanguageWalk : public ::testing::Test {
+protected:
+  ConfigSandbox box;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TFKonfiguration> config;
+  TFJava *java = nullptr;
+  std::vector<QWidget *> forms; // walked, in this order
+
+  QString Make(const QString &name, const QByteArray &bytes) {
+    const QString path = box.home + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+
+  void SetUp() override {
+    config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    FKonfiguration = config.get();
+    java = new TFJava();
+    java->resize(1100, 750);
+    new TFMessages(java);
+    java->show();
+    QApplication::processEvents();
+    // Documents of every kind.
+    const QString unit = Make("Tiere.pas", "unit Tiere;\ninterface\ntype\n  TTier = class\n  end;\n"
+                                           "implementation\nend.\n");
+    java->Open(unit);
+    java->Open(Make("B.java", "class B {}\n"));
+    java->Open(Make("notes.txt", "text\n"));
+    java->DoOpenInUMLWindow(unit);
+    java->NeuerExplorer(box.home, QString());
+    QApplication::processEvents();
+    forms.push_back(java);
+    forms.push_back(config.get());
+    FUpdate = new TFUpdate(java);
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack()})
+      forms.push_back(w);
+  }
+  void TearDown() override {
+    for (size_t i = 2; i < forms.size(); ++i)
+      if (forms[i]->parent() == nullptr)
+        delete forms[i];
+    delete java;
+    FUpdate = nullptr;
+    FKonfiguration = nullptr;
+    config.reset();
+    QApplication::processEvents();
+  }
+
+  // The forms that live from the start, then the dialogs made when they are asked for, made
+  // anew in the language in use.
+  std::vector<QMap<QString, QString>> CollectAll() {
+    std::vector<QMap<QString, QString>> out;
+    for (QWidget *w : forms)
+      out.push_back(textwalk::Collect(w));
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFDownload(), new TFOpenFolderForm(), new TFAbout()}) {
+      out.push_back(textwalk::Collect(w));
+      delete w;
+    }
+    return out;
+  }
+
+  void SwitchTo(const QString &languageFile) {
+    {
+      Registry reg(RootKey::HKEY_CURRENT_USER);
+      ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+      reg.WriteString("Language", languageFile);
+    }
+    java->SetLanguageGlobal();
+    QApplication::processEvents();
+  }
+};
+
+} // namespace
+
+TEST_F(LanguageWalk, EnglishLeavesNoGermanTextAfterTheSwitchAtRunTime) {
+  const auto german = CollectAll();
+  SwitchTo(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
+  const auto english = CollectAll();
+  QStringList untranslated;
+  for (size_t i = 0; i < german.size(); ++i)
+    untranslated << textwalk::Unchanged(german[i], english[i], Allowed);
+  EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
+                                      << untranslated.join(u'\n').toStdString();
+}
