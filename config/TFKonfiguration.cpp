@@ -63,6 +63,7 @@ void TFKonfiguration::SetLanguage() {
   SetLanguageInForm(QStringLiteral("Configuration"), this);
   TConfigTexts::SetDefaults();
   ApplyFrom(LNGSprache);
+  RetranslateDialog();
 }
 
 void TFKonfiguration::ApplyPrinter() {

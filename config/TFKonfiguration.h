@@ -180,6 +180,8 @@ private:
   void buildOptionsPage();
   void buildAssociationsPage();
   void showKeyboardList();
+  // The texts the dialog takes from its state: the page title and the colour elements.
+  void RetranslateDialog();
   void openPathOf(QLineEdit *edit);
   const THighlighterAttribute *selectedAttribute() const;
   void applyPathCheckResult(QLineEdit *edit, const QString &url, bool exists);

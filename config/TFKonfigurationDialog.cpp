@@ -603,6 +603,12 @@ void TFKonfiguration::ShowPage(int i) {
   d.LTitle->setText(d.nodes.at(i)->text(0));
 }
 
+void TFKonfiguration::RetranslateDialog() {
+  if (!dlg_) return;
+  if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem()) dlg_->LTitle->setText(item->text(0));
+  if (dlg_->LBColorElements->count() > 0) ShowColorElements();
+}
+
 int TFKonfiguration::SelectedNode() const { return int(dlg_->nodes.indexOf(dlg_->TVConfiguration->currentItem())); }
 
 void TFKonfiguration::PrepareShow() {
