@@ -50,7 +50,13 @@ TFKonfiguration::~TFKonfiguration() {
 void TFKonfiguration::Init() {
   ReadLNGCommon();
   SetLanguage();
-  InitSettings();
+  RegistryToModel();
+  if (FirstStartAfterInstallation) {
+    // the defaults pass through the dialog's controls once, so the store holds every setting
+    ModelToView();
+    ViewToModel();
+    ModelToRegistry();
+  }
   ReadGUIStyleNames();
 }
 

@@ -761,7 +761,7 @@ bool TFKonfiguration::ViewToModel() {
   NoActiveLineColor = d.CBNoActiveLineColor->isChecked();
   ActiveLineColor = NoActiveLineColor ? clNone : d.CBActiveLineColor->Selected();
   GUIStyle = d.CBGUIStyles->currentText();
-  if (Host.ChangeStyle) Host.ChangeStyle(GUIStyle);
+  if (Host.ChangeStyle && GUIStyle != ActiveStyleName()) Host.ChangeStyle(GUIStyle);
   EditorStyle = d.CBEditorStyles->currentText();
   KeyboardFile = ExtendPath(d.EKeyboardFile);
   const QString language = ExtendPath(d.ELanguage);
@@ -869,7 +869,7 @@ void TFKonfiguration::BTranslateClick() {
   auto linesOf = [](const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringList();
-    QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(f.read(16 << 20)); // language files are a few hundred lines
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text.split(QLatin1Char('\n'));

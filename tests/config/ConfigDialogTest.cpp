@@ -409,6 +409,7 @@ TEST_F(ConfigDialogFixture, CancelUndoesWhatThePageHandlersAppliedAtOnce) {
 
 TEST_F(ConfigDialogFixture, TheReportShowsEverySettingAndWritesNone) {
   config->TabWidth = 5; // held by the program, not stored
+  config->KeyboardFile = box.prog + "keys.txt";
   const auto before = snapshot(box.tmp.path());
   const QString report = config->getDumpText();
   ASSERT_FALSE(report.isEmpty());
@@ -419,6 +420,10 @@ TEST_F(ConfigDialogFixture, TheReportShowsEverySettingAndWritesNone) {
   ASSERT_GT(user, machine);
   EXPECT_GT(report.indexOf("[Pascal]\r\nBlockedInternet=0\r\n"), machine);
   EXPECT_GT(report.indexOf("TabWidth=5\r\n"), user);
+  // file paths stand with the machine-wide part
+  const qsizetype keys = report.indexOf("Keyboardfile=");
+  EXPECT_GT(keys, machine);
+  EXPECT_LT(keys, user);
   EXPECT_EQ(report.indexOf("TabWidth"), report.lastIndexOf("TabWidth"));
   EXPECT_TRUE(report.endsWith("\r\n"));
   // only the three dump files are new
