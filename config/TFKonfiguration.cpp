@@ -14,6 +14,7 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
   setObjectName(QStringLiteral("FKonfiguration"));
   setWindowTitle(QStringLiteral("Konfiguration"));
   FKonfiguration = this;
+  SetProgramSettings(this);
   createHighlighters();
   EditFont = QFont(QStringLiteral("Consolas"), 12);
   UMLFont = QFont(QStringLiteral("Segoe UI"), 12);
@@ -45,6 +46,8 @@ TFKonfiguration::~TFKonfiguration() {
   dlg_ = nullptr;
   destroyHighlighters();
   if (FKonfiguration == this) FKonfiguration = nullptr;
+  if (IsProgramSettings(this))
+    SetProgramSettings(nullptr);
 }
 
 void TFKonfiguration::Init() {

@@ -3,13 +3,14 @@
 #include "document/IDocumentHost.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
 #include "editor/TStatusPanels.h"
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
-#include "editor/core/SourceFile.h"
-#include "editor/IStructureWindow.h"
+#include "document/IStructureWindow.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
@@ -18,13 +19,12 @@
 #include "parsers/TParseThread.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
-#include "shell/TDMImages.h"
-#include "shell/TFJava.h"
-#include "shell/TFMessages.h"
 #include "util/Paths.h"
+#include "util/SourceFile.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,13 +49,10 @@ int TFEditForm::DefaultTabWidth = 2;
 
 namespace {
 
-// The configuration, or its defaults while there is none (tests, early start).
-const TSettingsFields &Settings() {
-  static const TSettingsFields defaults;
-  return FKonfiguration ? static_cast<const TSettingsFields &>(*FKonfiguration) : defaults;
-}
+// The settings: the configuration's, or their defaults while there is none (tests, early start).
+TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 
-int TabWidth() { return FKonfiguration ? FKonfiguration->TabWidth : TFEditForm::DefaultTabWidth; }
+int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
@@ -105,12 +102,6 @@ void AppendToHint(QAction *action, const QString &text) {
   action->setToolTip(action->toolTip() + QStringLiteral(" - ") + text);
 }
 
-QString ShortcutTextOf(QAction *item) {
-  if (!item || item->shortcut().isEmpty())
-    return QString();
-  return ShortCutToText(item->shortcut()[0]);
-}
-
 int DigitCount(int n) {
   int digits = 1;
   while (n >= 10) {
@@ -130,7 +121,7 @@ void InstallStyleHooks() {
     return TSynEdit::PaletteColors(TFKonfiguration::ActiveStyleName() == QLatin1String("Windows"));
   };
   TSynEdit::ActiveLineColorConfigured = [] {
-    return FKonfiguration && FKonfiguration->ActiveLineColor != clNone;
+    return Settings().ActiveLineColor != clNone;
   };
   RegisterStyleHooks();
 }
@@ -197,8 +188,8 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
 }
 
 TFEditForm::~TFEditForm() {
-  if (FJava && FJava->EditorForm == this)
-    FJava->EditorForm = nullptr;
+  if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
+    host->SetLastEditor(nullptr);
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
   FreeAndNilObj(Parser);
@@ -318,8 +309,8 @@ void TFEditForm::CreatePopupMenu() {
   item(MIIndent, "MIIndent", "Einrücken", nullptr, [this] { Indent(); });
   PopUpEditor->addSeparator();
   item(MIFont, "MIFont", "Schriftart", nullptr, [] {
-    if (FJava)
-      FJava->MIFontClick();
+    if (IDocumentHost *host = DocumentHost())
+      host->MIFontClick();
   });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
@@ -400,10 +391,10 @@ void TFEditForm::SetLanguage() {
     const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
-  if (FJava) {
-    AppendToHint(TBIndent, ShortcutTextOf(FJava->MIIndent));
-    AppendToHint(TBUnindent, ShortcutTextOf(FJava->MIUnindent));
-    AppendToHint(TBComment, ShortcutTextOf(FJava->MICommentOnOff));
+  if (IDocumentHost *host = DocumentHost()) {
+    AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
+    AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
+    AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
   }
   const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
   const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
@@ -483,8 +474,8 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
-    if (FJava)
-      FJava->TabModified(Number, GetModified());
+    if (IDocumentHost *host = DocumentHost())
+      host->TabModified(Number, GetModified());
   }
   if (Changes & scSelection)
     UpdateState();
@@ -494,21 +485,17 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
 }
 
 void TFEditForm::UpdateState() {
-  if (FJava) {
-    SetMenuItemEnabled(FJava->MIUndo, Editor->isUndoAvailable());
-    SetMenuItemEnabled(FJava->MIRedo, Editor->isRedoAvailable());
-    SetToolButtonEnabled(FJava->TBUndo, FJava->MIUndo && FJava->MIUndo->isEnabled());
-    SetToolButtonEnabled(FJava->TBRedo, FJava->MIRedo && FJava->MIRedo->isEnabled());
-  }
   const bool sel = Editor->SelAvail();
   const bool cutCopy = sel || MouseIsInBorderOfStructure;
-  if (FJava) {
-    SetMenuItemEnabled(FJava->MICut, cutCopy);
-    SetMenuItemEnabled(FJava->MICopy, cutCopy);
-    for (QAction *a : {FJava->MICopyNormal, FJava->MICopyRTF, FJava->MICopyHTML,
-                       FJava->MICopyHTMLAsText, FJava->MICopyNumbered, FJava->MICopyRtfNumbered})
-      SetMenuItemEnabled(a, sel);
-    SetMenuItemEnabled(FJava->MIPaste, Editor->CanPaste());
+  if (IDocumentHost *host = DocumentHost()) {
+    host->SetCommandEnabled(TCommand::Undo, Editor->isUndoAvailable());
+    host->SetCommandEnabled(TCommand::Redo, Editor->isRedoAvailable());
+    host->SetCommandEnabled(TCommand::Cut, cutCopy);
+    host->SetCommandEnabled(TCommand::Copy, cutCopy);
+    for (TCommand c : {TCommand::CopyNormal, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
+                       TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+      host->SetCommandEnabled(c, sel);
+    host->SetCommandEnabled(TCommand::Paste, Editor->CanPaste());
   }
   SetMenuItemEnabled(MICut, cutCopy);
   SetMenuItemEnabled(MICopy, cutCopy);
@@ -535,8 +522,8 @@ void TFEditForm::New(const QString &Filename) {
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();
     SetToolButtons();
-    if (FJava)
-      FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+    if (IDocumentHost *host = DocumentHost())
+      host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
     if (isJava())
       getFrameTypFromModel();
     Enter();
@@ -549,21 +536,21 @@ void TFEditForm::New(const QString &Filename) {
 
 void TFEditForm::Show() {
   ShowDoc();
-  if (FJava)
-    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  if (IDocumentHost *host = DocumentHost())
+    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
 }
 
 void TFEditForm::Hide() {
   HideDoc();
-  if (FJava)
-    FJava->DeleteTabAndWindow(Number);
+  if (IDocumentHost *host = DocumentHost())
+    host->DeleteTabAndWindow(Number);
 }
 
 void TFEditForm::Enter() {
   if (Lockenter)
     return;
-  if (FJava)
-    FJava->EditorForm = this;
+  if (IDocumentHost *host = DocumentHost())
+    host->SetLastEditor(this);
   TFFormular::Enter();
   EditorStatusChange(scAll);
   // Also an empty outline: the previous document's tree must not stay behind.
@@ -641,8 +628,8 @@ void TFEditForm::setState(QString &s) {
 void TFEditForm::FormCloseQuery(bool &CanClose) {
   if (isPascal() && StructureWindow())
     StructureWindow()->Clear();
-  if (!AlreadySavedAs && GetModified() && FJava) {
-    const bool written = FJava->DoSave(this, true);
+  if (!AlreadySavedAs && GetModified() && DocumentHost()) {
+    const bool written = DocumentHost()->DoSave(this, true);
     // The file could not be written and the error box said so: the document stays open with its
     // changes, which can still be saved elsewhere; a failed write never drops them.
     if (!written && GetModified()) {
@@ -657,14 +644,13 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
   StopParseThread(true);
-  if (FJava && FJava->EditorForm == this)
-    FJava->EditorForm = nullptr;
+  if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
+    host->SetLastEditor(nullptr);
   Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
-  if (FJava && FJava->TDIFormsList.size() == 1 && FJava->Timer) {
-    FJava->TimerStatus = 2;
-    FJava->Timer->start();
-  }
+  // One document is left: the menus follow it once the close is through.
+  if (IDocumentHost *host = DocumentHost(); host && host->Documents().size() == 1)
+    host->UpdateMenuItemsLater();
 }
 
 // ---------------------------------------------------------------- fonts
@@ -674,8 +660,7 @@ void TFEditForm::SetFont(const QFont &aFont) {
   QFont gutter = aFont;
   gutter.setPixelSize(qMax(6, QFontInfo(aFont).pixelSize() - 2));
   Editor->SetGutterFont(gutter);
-  if (FKonfiguration)
-    FKonfiguration->EditFont = aFont;
+  Settings().EditFont = aFont;
 }
 
 QFont TFEditForm::GetFont() { return Editor->EditorFont(); }
@@ -687,25 +672,24 @@ void TFEditForm::SetFontSize(int Delta) {
   QFont gutter = Editor->GutterFont();
   gutter.setPointSize(f.pointSize());
   Editor->SetGutterFont(gutter);
-  if (FKonfiguration)
-    FKonfiguration->EditFont = Editor->EditorFont();
+  Settings().EditFont = Editor->EditorFont();
 }
 
 // ---------------------------------------------------------------- base operations
 
 void TFEditForm::Search() {
-  if (FJava)
-    FJava->ShowSearchReplaceDialog(Editor, false);
+  if (IDocumentHost *host = DocumentHost())
+    host->ShowSearchReplaceDialog(Editor, false);
 }
 
 void TFEditForm::SearchAgain() {
-  if (FJava)
-    FJava->DoSearchReplaceText(Editor, false);
+  if (IDocumentHost *host = DocumentHost())
+    host->DoSearchReplaceText(Editor, false);
 }
 
 void TFEditForm::Replace() {
-  if (FJava)
-    FJava->ShowSearchReplaceDialog(Editor, true);
+  if (IDocumentHost *host = DocumentHost())
+    host->ShowSearchReplaceDialog(Editor, true);
 }
 
 void TFEditForm::CutToClipboard() {
@@ -759,6 +743,8 @@ void TFEditForm::SetModified(bool aModified) {
   TFFormular::SetModified(aModified);
 }
 
+QString TFEditForm::GetText() { return Editor->Text(); }
+
 bool TFEditForm::GetModified() const { return TFFormular::GetModified() || Editor->Modified(); }
 
 void TFEditForm::ChangeStyle() {
@@ -788,7 +774,7 @@ void TFEditForm::ApplyIcons() {
 void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
 
 void TFEditForm::ShiftLines(bool indent) {
-  const int indentWidth = FKonfiguration ? FKonfiguration->Indent : 2;
+  const int indentWidth = Settings().Indent;
   Editor->setIndentationWidth(indentWidth);
   if (Editor->hasSelectedText()) {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
@@ -929,37 +915,40 @@ void TFEditForm::TBExplorerClick() {
 }
 
 void TFEditForm::TBStructureClick() {
-  if (!isPascal() || !FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!isPascal() || !host)
     return;
   if (GetModified())
-    FJava->DoSave(this, false);
-  FJava->PrepareClassEdit(Pathname, QStringLiteral("Edit"), nullptr);
+    host->DoSave(this, false);
+  host->EditClass(Pathname, QStringLiteral("Edit"), nullptr);
 }
 
 void TFEditForm::TBClassOpenClick() {
-  if (!isPascal() || !FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!isPascal() || !host)
     return;
   if (GetModified())
-    FJava->DoSave(this, false);
-  LockFormUpdate(FJava);
+    host->DoSave(this, false);
+  LockFormUpdate(host->MainWindow());
   const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
   if (QFileInfo::exists(uml))
-    FJava->OpenUMLWindow(uml, QString());
+    host->OpenUMLDocument(uml, QString());
   else
-    FJava->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
-  FJava->RearrangeFileHistory(uml);
-  UnlockFormUpdate(FJava);
+    host->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
+  host->RearrangeFileHistory(uml);
+  UnlockFormUpdate(host->MainWindow());
 }
 
 void TFEditForm::MICreateStructogramClick() {
   try {
     const QString text = Editor->selectedText();
-    if (text.isEmpty() || !FJava)
+    IDocumentHost *host = DocumentHost();
+    if (text.isEmpty() || !host)
       return;
     if (!HasFolder(Pathname))
-      FJava->MISaveAsClick();
+      host->MISaveAsClick();
     if (HasFolder(Pathname))
-      FJava->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
+      host->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.MICreateStructogramClick"));
     ErrorMsg(e.Message);
@@ -1078,8 +1067,8 @@ void TFEditForm::Save(bool MitBackup) {
   EditorAge = FileAge(Pathname);
   SetModified(false);
   StatusPanels[1]->clear();
-  if (FMessages)
-    FMessages->StatusMessage(Pathname + u' ' + LNGSaved, 0);
+  if (IDocumentHost *host = DocumentHost())
+    host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
   EditorStatusChange(scModified);
 }
 
@@ -1087,16 +1076,16 @@ void TFEditForm::SaveAs(const QString &Filename) {
   const QString cache = Settings().JavaCache;
   if (!cache.isEmpty() && Filename.startsWith(cache) && Editor->isReadOnly())
     return;
-  if (!QFileInfo(Pathname).completeBaseName().isEmpty() && FJava)
-    FJava->RenameTabAndWindow(Number, Filename);
+  if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
+    host->RenameTabAndWindow(Number, Filename);
   // The old file is replaced only once the new content is written out in full.
   Pathname = Filename;
   Editor->setReadOnly(false);
   Save(false);
   try {
     SetCaption(Filename);
-    if (FJava)
-      FJava->setWindowTitle(QStringLiteral("Velmora - ") + Filename);
+    if (IDocumentHost *host = DocumentHost())
+      host->SetMainCaption(QStringLiteral("Velmora - ") + Filename);
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + Filename);
   }
@@ -1108,7 +1097,7 @@ void TFEditForm::SaveAs(const QString &Filename) {
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
 
 void TFEditForm::CheckAge() {
-  if (checkingAge_ || (FKonfiguration && !FKonfiguration->CheckAge))
+  if (checkingAge_ || !Settings().CheckAge)
     return;
   const QDateTime age = FileAge(Pathname);
   if (!DocVisible() || !EditorAge.isValid() || !CheckAgeEnabled || !age.isValid() || age == EditorAge)

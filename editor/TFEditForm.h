@@ -167,6 +167,9 @@ public:
   void SetModified(bool aModified) override;
   bool GetModified() const override;
   void ChangeStyle() override;
+  bool HasText() override { return Editor != nullptr; }
+  QString GetText() override;
+  QString GetEncoding() override { return Encoding; }
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;

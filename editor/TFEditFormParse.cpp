@@ -1,10 +1,12 @@
 // The source editor's parse of its Pascal text, the outline built from the model, and the
 // questions other windows ask of that model.
 #include "document/IStructureWindow.h"
+#include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TInterface.h"
@@ -17,33 +19,11 @@
 #include "parsers/TJavaParser.h"
 #include "parsers/TParseThread.h"
 #include "platform/StringList.h"
-#include "shell/TFJava.h"
 #include "util/SilentLog.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
-
-// The open editors' texts for the parsers. Editors live on the GUI thread; from another
-// thread no editor is asked and the file on disk is read.
-class TEditorTexts : public IOpenEditorTexts {
-public:
-  bool EditorText(const QString &path, QObject *Form, QString &text) override {
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
-      return false;
-    TFEditForm *editor = qobject_cast<TFEditForm *>(Form);
-    if (!editor && FJava)
-      for (int i = 0; i < FJava->TDIEditFormCount() && !editor; ++i)
-        if (TFEditForm *e = FJava->TDIEditFormGet(i); e && e->Pathname == path)
-          editor = e;
-    if (!editor || !editor->Editor)
-      return false;
-    text = editor->Editor->Text();
-    return true;
-  }
-};
 
 // The short name's nesting depth: "Outer.Inner" lies one level below Outer.
 int Depth(const QString &shortName) {
@@ -61,16 +41,12 @@ QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChild
 
 } // namespace
 
-void TFEditForm::InstallEditorTexts() {
-  static TEditorTexts texts;
-  if (!OpenEditorTexts())
-    SetOpenEditorTexts(&texts);
-}
+void TFEditForm::InstallEditorTexts() { OpenDocuments::InstallForParsers(); }
 
 QString TFEditForm::Einrueck() const {
   if (FObjectGenerator)
     return FObjectGenerator->Einrueck;
-  return QString(FKonfiguration ? FKonfiguration->Indent : 2, u' ');
+  return QString(ProgramSettings().Fields().Indent, u' ');
 }
 
 // ---------------------------------------------------------------- parsing
@@ -140,8 +116,7 @@ void TFEditForm::TerminateThread() {
   if (const QString error = ParseThread->ErrorText(); !error.isEmpty())
     LogExceptionSilent(error, QStringLiteral("TFEditForm.TerminateThread: ") + Pathname);
   // The flag asks for one more parse only; the thread read it from its own copy.
-  if (FKonfiguration)
-    FKonfiguration->FixImports = false;
+  ProgramSettings().Fields().FixImports = false;
   if (!FNeedsParsing)
     CreateTVFileStructure();
 }

@@ -868,8 +868,10 @@ void TDelphiParser::ParseInterfaceBody(TInterface *I) {
       GetNextToken();
     }
   }
-  if (Is(lToken(), "end"))
+  if (Is(lToken(), "end")) {
+    I->SetLineE(Scanner->TokenLine); // the class editor inserts members before it
     SkipToken(QStringLiteral(";"));
+  }
 }
 
 void TDelphiParser::SkipRecord(bool semicolonDue) {
@@ -918,8 +920,20 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
   GetNextToken();
   GetNextToken();
   TClassifier *T = ParseTypeReference();
+  // An initial value (x: Integer = 5), as the class editor writes it: kept with the field, so the
+  // rest of the class still reads.
+  QString value;
+  if (Is(Token(), "=")) {
+    GetNextToken();
+    while (!Token().isEmpty() && !Is(Token(), ";") && !Is(lToken(), "end")) {
+      value += Token();
+      GetNextToken();
+    }
+  }
   for (TAttribute *a : attrs) {
     a->SetTypeClassifier(T);
+    if (!value.isEmpty())
+      a->SetValue(value);
     a->SetLineE(Scanner->TokenLine);
   }
   if (Is(Token(), ";"))

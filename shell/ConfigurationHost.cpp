@@ -1,20 +1,16 @@
 // What the configuration dialog asks of the main window, and the launcher's place in it.
 #include "shell/ShellConfig.h"
 
-#include "platform/Launcher.h"
-
-#ifdef VEL_HAS_CONFIG
 #include "config/TFKonfiguration.h"
 #include "config/TJavaCommands.h"
 #include "document/TFFormular.h"
-#include "shell/EditorBridge.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
 #include "shell/TFJava.h"
-#ifdef VEL_HAS_SHELL_LOG
+#include "platform/Launcher.h"
 #include "shell/log/TFExceptionStack.h"
-#endif
 
 #include <QAction>
-#include <QCoreApplication>
 
 namespace ShellConfig {
 
@@ -23,8 +19,8 @@ void InstallConfigurationHost() {
     return;
   TConfigurationHost &h = FKonfiguration->Host;
   h.ActiveEditorPath = [] {
-    TFFormular *f = FJava ? FJava->ActiveTDIChild : nullptr;
-    return f && EditorBridge::AsEditor(f) ? f->Pathname : QString();
+    auto *e = FJava ? qobject_cast<TFEditForm *>(FJava->ActiveTDIChild) : nullptr;
+    return e ? e->Pathname : QString();
   };
   h.OpenFile = [](const QString &path) { return FJava && FJava->Open(path); };
   h.OpenExplorer = [](const QString &folder) {
@@ -57,22 +53,22 @@ void InstallConfigurationHost() {
     f->close();
   };
   h.ReplaceDocumentText = [](const QString &path, const QString &text) {
-    TFFormular *f = FJava ? FJava->GibTDIFenster(path) : nullptr;
-    TFEditForm *e = EditorBridge::AsEditor(f);
-    if (!e)
+    auto *e = FJava ? qobject_cast<TFEditForm *>(FJava->GibTDIFenster(path)) : nullptr;
+    if (!e || !e->Editor)
       return false;
-    EditorBridge::SetText(e, text);
-    f->Save(false);
+    e->Editor->SetText(text);
+    e->Save(false);
     return true;
   };
   h.NewEditorWithLines = [](const QString &path, const QStringList &lines, const QString &search) {
     if (!FJava)
       return;
-    if (TFEditForm *e = EditorBridge::Create(FJava)) {
-      EditorBridge::NewFile(e, path);
-      EditorBridge::SetText(e, lines.join(QStringLiteral("\r\n")));
-      EditorBridge::SelectFirst(e, search);
-    }
+    auto *e = new TFEditForm(FJava);
+    e->New(path);
+    if (!e->Editor)
+      return;
+    e->Editor->SetText(lines.join(QStringLiteral("\r\n")));
+    e->Editor->findFirst(search, false, false, false, false, true, 0, 0);
   };
   h.MenuShortcuts = [] {
     QList<QPair<QKeySequence, QString>> items;
@@ -82,10 +78,8 @@ void InstallConfigurationHost() {
           items.append({a->shortcut(), a->text()});
     return items;
   };
-#ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SettingsDump = [] { return FKonfiguration ? FKonfiguration->getDumpText() : QString(); };
-#endif
 }
 
 void CreateLauncher() {
@@ -110,17 +104,3 @@ bool StartProgram(const QString &program, const QStringList &arguments) {
 }
 
 } // namespace ShellConfig
-
-#else
-
-namespace ShellConfig {
-void InstallConfigurationHost() {}
-void CreateLauncher() {}
-void FreeLauncher() {}
-void SetLauncherLanguage() {}
-bool StartProgram(const QString &program, const QStringList &arguments) {
-  return Launcher().StartDetached(program, arguments, QString());
-}
-} // namespace ShellConfig
-
-#endif

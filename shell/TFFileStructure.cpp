@@ -1,11 +1,11 @@
 #include "shell/TFFileStructure.h"
 
-#include "shell/EditorBridge.h"
-#include "shell/ShellConfig.h"
-#include "util/widgets/TDMImages.h"
 #include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
+#include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "util/Text.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QAction>
 #include <QFontDialog>
@@ -18,12 +18,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#ifdef VEL_HAS_UML
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
-#endif
 
 TFFileStructure *FFileStructure = nullptr;
 
@@ -33,12 +31,8 @@ const QString kSection = QStringLiteral("FileStructure");
 
 // The source files read into a class diagram's model, sorted.
 QStringList ModelFilesOf(TFFormular *form) {
-#ifdef VEL_HAS_UML
   if (auto *uml = qobject_cast<TFUMLForm *>(form); uml && uml->MainModul && uml->MainModul->Model())
     return uml->MainModul->Model()->ModelRoot()->Files.toQStringList();
-#else
-  Q_UNUSED(form);
-#endif
   return {};
 }
 
@@ -79,16 +73,12 @@ TFFileStructure::TFFileStructure(QWidget *parent) : TDockableForm(QStringLiteral
   hide();
   SetLanguage();
   LoadWindow();
-#ifdef VEL_HAS_EDITOR_FORM
   SetStructureWindow(this);
-#endif
 }
 
 TFFileStructure::~TFFileStructure() {
-#ifdef VEL_HAS_EDITOR_FORM
   if (StructureWindow() == this)
     SetStructureWindow(nullptr);
-#endif
   myForm = nullptr;
   if (FFileStructure == this)
     FFileStructure = nullptr;
@@ -188,7 +178,7 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
   const int line = node->data(0, Outline::LineRole).toInt();
   TFEditForm *editor = nullptr;
   if (myForm->FormTag == TFFormular::TagEditor) {
-    editor = EditorBridge::AsEditor(myForm);
+    editor = qobject_cast<TFEditForm *>(myForm);
   } else if (myForm->FormTag == TFFormular::TagUML) {
     // Switching windows brings a second click event of this one; it is ignored.
     locked = true;
@@ -200,11 +190,11 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
       FJava->WechsleFensterMitSuche(file);
       TFFormular *opened = nullptr;
       if (FJava->FensterGeoeffnet(file, opened))
-        editor = EditorBridge::AsEditor(opened);
+        editor = qobject_cast<TFEditForm *>(opened);
     }
   }
   if (editor)
-    EditorBridge::GotoStructureLine(editor, line);
+    editor->GotoStructureLine(line);
 }
 
 void TFFileStructure::MIFontClick() {

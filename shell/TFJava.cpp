@@ -1,22 +1,22 @@
 #include "shell/TFJava.h"
 #include "uml/TFClassInsert.h"
 
+#include "config/store/Version.h"
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/TDMImages.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
-#include "shell/TFFormular.h"
 #include "shell/TFUpdate.h"
-#include "shell/log/TFAbout.h"
-#include "config/store/Version.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
+#include "shell/log/TFAbout.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/TDMImages.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -354,20 +354,21 @@ void TFJava::CreateMenus() {
   connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
   connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
   connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
-  const auto toEditor = [this](void (*op)(TFEditForm *)) {
+  const auto toEditor = [this](void (TFEditForm::*op)()) {
     return [this, op] {
       if (TFEditForm *e = getActiveEditor())
-        op(e);
+        (e->*op)();
     };
   };
-  connect(MIIndent, &QAction::triggered, this, toEditor(&EditorBridge::Indent));
-  connect(MIUnindent, &QAction::triggered, this, toEditor(&EditorBridge::Unindent));
-  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&EditorBridge::CommentOnOff));
-  connect(MIStructuredIndent, &QAction::triggered, this, toEditor(&EditorBridge::StructuredIndent));
+  connect(MIIndent, &QAction::triggered, this, toEditor(&TFEditForm::Indent));
+  connect(MIUnindent, &QAction::triggered, this, toEditor(&TFEditForm::Unindent));
+  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&TFEditForm::SBCommentClick));
+  // Structured indenting has no editor operation yet: the item stays without effect.
+  connect(MIStructuredIndent, &QAction::triggered, this, [] {});
   const auto copySpecial = [this](const char *format) {
     return [this, format] {
       if (TFEditForm *e = getActiveEditor())
-        EditorBridge::CopySpecial(e, QString::fromLatin1(format));
+        CopySpecial(e, QString::fromLatin1(format));
     };
   };
   connect(MICopyRTF, &QAction::triggered, this, copySpecial("RTF"));
@@ -383,7 +384,7 @@ void TFJava::CreateMenus() {
       bool ok = false;
       const uint cp = code.trimmed().remove(QStringLiteral("U+"), Qt::CaseInsensitive).toUInt(&ok, 16);
       if (ok && cp > 0 && cp <= 0x10FFFF && QChar::isPrint(char32_t(cp)))
-        EditorBridge::InsertText(e, QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1) +
+        e->PutText(QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1) +
                                         u'|');
     }
   });
@@ -408,12 +409,6 @@ void TFJava::DisableCommandsNotBuilt() {
   for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
                      TBClass, TBStructogram, TBSequence})
     a->setEnabled(false);
-#ifndef VEL_HAS_CONFIG
-  MIConfiguration->setEnabled(false);
-#endif
-#ifndef VEL_HAS_COMPARE
-  MICompare->setEnabled(false);
-#endif
 }
 
 void TFJava::CreateToolBar() {
@@ -593,8 +588,8 @@ void TFJava::OpenFiles() {
     raise();
     activateWindow();
   }
-  if (TFEditForm *e = EditorBridge::AsEditor(ActiveTDIChild))
-    EditorBridge::FocusEditor(e);
+  if (TFEditForm *e = qobject_cast<TFEditForm *>(ActiveTDIChild))
+    FocusEditor(e);
   EnableUpdateMenuItems();
   if (FUpdate)
     FUpdate->CheckAutomatically();
@@ -687,8 +682,8 @@ void TFJava::UpdateMenuItems() {
   const int c = myTabBar ? myTabBar->count() : 0;
   bool E = false;
   if (t == 1) {
-    EditorForm = EditorBridge::AsEditor(ActiveTDIChild);
-    E = EditorForm && EditorBridge::HasControl(EditorForm);
+    EditorForm = qobject_cast<TFEditForm *>(ActiveTDIChild);
+    E = EditorForm && EditorForm->Editor;
   }
   const auto set = [](QAction *a, bool on) {
     if (a && a->isEnabled() != on)
@@ -708,7 +703,7 @@ void TFJava::UpdateMenuItems() {
   set(MISaveAs, in({1, 2, 11, 14}));
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
-  set(MIExport, (E && EditorBridge::HasHighlighter(EditorForm)) || t == 11);
+  set(MIExport, (E && EditorForm->Editor->lexer()) || t == 11);
   // The source editor's search and replace dialogs are not built yet: only the text compare
   // searches.
   for (QAction *a : {MISearch, MISearchAgain, MIReplace})
@@ -716,11 +711,11 @@ void TFJava::UpdateMenuItems() {
   set(MIGotoLine, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
-  const bool unicode = E && EditorBridge::Encoding(EditorForm) != QLatin1String("ANSI");
+  const bool unicode = E && EditorForm->Encoding != QLatin1String("ANSI");
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)
     MIUnicode->setVisible(unicode);
-  set(MIClassEditor, (EditorForm && EditorBridge::IsPascal(EditorForm)) ||
+  set(MIClassEditor, (EditorForm && EditorForm->isPascal()) ||
                          (t == 2 && ActiveUMLHasEditableClass()));
   for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture})
     set(a, t == 2);
@@ -805,7 +800,7 @@ void TFJava::MIGotoLineClick() {
     bool ok = false;
     const int n = line.trimmed().toInt(&ok);
     if (ok && n > 0)
-      EditorBridge::AsForm(e)->GotoLine(n);
+      e->GotoLine(n);
   }
 }
 

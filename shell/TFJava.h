@@ -168,6 +168,15 @@ public:
   void MIExportClick();
   // The exporters of source text, made on first use.
   TSynExporter *RTFExport = nullptr, *HTMLExport = nullptr;
+  TSynExporter *Exporter(bool Rtf);
+  // Copies the editor's selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
+  // "HTMLAsText", "Numbered".
+  void CopySpecial(TFEditForm *Editor, const QString &Format);
+  // The editors' word for read-only files, "schreibgeschützt" until an editor's language set it.
+  static QString WriteProtectedText();
+  static void FocusEditor(TFEditForm *Editor);
+  // The caret to a 1-based column and line, shown with line numbers.
+  static void SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line);
 
   // Menu enabling
   void UpdateMenuItems();

@@ -3,21 +3,19 @@
 #include "shell/TFJava.h"
 
 #include "document/TDocumentKinds.h"
+#include "editor/TFEditForm.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/TFFormular.h"
+#include "document/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
-#ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +67,7 @@ constexpr int FixedWindowItems = 12;
 // so that no empty window without a tab stays behind; the selected tab's document comes back
 // to the front.
 void FreeHalfOpened(TFEditForm *e) {
-  TFFormular *f = EditorBridge::AsForm(e);
+  TFFormular *f = e;
   if (QMdiSubWindow *frame = f->Frame())
     delete frame; // takes the form with it
   else
@@ -120,9 +118,9 @@ TFEditForm *TFJava::getActiveEditor() {
   if (!f)
     return nullptr;
   if (f->FormTag == TFFormular::TagEditor)
-    return EditorBridge::AsEditor(f);
+    return qobject_cast<TFEditForm *>(f);
   if (f->FormTag == TFFormular::TagUML && f->Partner)
-    return EditorBridge::AsEditor(f->Partner);
+    return qobject_cast<TFEditForm *>(f->Partner);
   return nullptr;
 }
 
@@ -147,7 +145,7 @@ TFEditForm *TFJava::TDIEditFormGet(int index) {
   for (TFFormular *f : TDIFormsList)
     if (f->FormTag == TFFormular::TagEditor) {
       if (n == index)
-        return EditorBridge::AsEditor(f);
+        return qobject_cast<TFEditForm *>(f);
       ++n;
     }
   return nullptr;
@@ -158,7 +156,7 @@ bool TFJava::HatEditoren() { return TDIEditFormCount() > 0; }
 bool TFJava::hasPascalFiles() {
   for (TFFormular *f : TDIFormsList)
     if (f->FormTag == TFFormular::TagEditor)
-      if (TFEditForm *e = EditorBridge::AsEditor(f); e && EditorBridge::IsPascal(e))
+      if (TFEditForm *e = qobject_cast<TFEditForm *>(f); e && e->isPascal())
         return true;
   return false;
 }
@@ -169,7 +167,7 @@ void TFJava::ForgetDocument(TFFormular *Form) {
   TDIFormsList.removeAll(Form);
   if (ActiveTDIChild == Form)
     ActiveTDIChild = getSelectedTabForm();
-  if (EditorForm && EditorBridge::AsForm(EditorForm) == Form)
+  if (EditorForm && EditorForm == Form)
     EditorForm = nullptr;
 }
 
@@ -196,7 +194,7 @@ void TFJava::WechsleZumFenster(TFFormular *Form) {
 void TFJava::WechsleFensterMitSuche(const QString &Pathname) {
   WechsleZumFenster(Pathname);
   TFEditForm *e = getActiveEditor();
-  if (!e || EditorBridge::AsForm(e)->Pathname != Pathname)
+  if (!e || e->Pathname != Pathname)
     if (Open(Pathname))
       RearrangeFileHistory(Pathname);
 }
@@ -204,7 +202,7 @@ void TFJava::WechsleFensterMitSuche(const QString &Pathname) {
 void TFJava::ChangeWindowWithPositioning(const QString &Pathname, int XPos, int YPos, bool) {
   WechsleFensterMitSuche(Pathname);
   if (TFEditForm *e = getActiveEditor())
-    EditorBridge::SetCaretAndShowLineNumbers(e, XPos, YPos);
+    SetCaretAndShowLineNumbers(e, XPos, YPos);
 }
 
 void TFJava::Schliesse(const QString &Filename) {
@@ -251,24 +249,24 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
   } restart{EditorAgeTimer, ageTimer};
   if (!QFileInfo(Pathname).isFile())
     return nullptr;
-  if (TFEditForm *e = EditorBridge::AsEditor(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
+  if (TFEditForm *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
     if (!hidden)
-      EditorBridge::Show(e);
+      e->Show();
     return e;
   }
   TFEditForm *e = nullptr;
   try {
     UpdatesLock lock(this);
-    e = EditorBridge::Create(this);
+    e = new TFEditForm(this);
     if (!e)
       return nullptr;
-    EditorBridge::OpenFile(e, Pathname, QString());
-    if (EditorBridge::OpenFailed(e)) {
+    e->Open(Pathname, QString());
+    if (e->OpenFailed()) {
       FreeHalfOpened(e); // the editor has shown the error
       return nullptr;
     }
     if (hidden) {
-      EditorBridge::Hide(e);
+      e->Hide();
       ActiveTDIChild = previous;
       // Opening entered the new editor; the previous document takes its caption, menus and
       // current editor back.
@@ -323,11 +321,10 @@ void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
     return;
   }
   try {
-    if (TFEditForm *e = EditorBridge::Create(this)) {
-      EditorBridge::OpenFile(e, Datei, Zustand);
-      if (EditorBridge::OpenFailed(e))
-        FreeHalfOpened(e);
-    }
+    auto *e = new TFEditForm(this);
+    e->Open(Datei, Zustand);
+    if (e->OpenFailed())
+      FreeHalfOpened(e);
   } catch (const Exception &ex) {
     ErrorMsg(ex.Message);
   }
@@ -345,7 +342,6 @@ void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
     kind->Factory(folder, Zustand);
 }
 void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
-#ifdef VEL_HAS_COMPARE
   auto *diff = new TFTextDiff(this);
   // The file-age check, paused while the comparison is open, follows its setting again once the
   // window has gone.
@@ -357,12 +353,8 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
     else
       EditorAgeTimer->stop();
   });
-  diff->New(EditorBridge::AsForm(F1), EditorBridge::AsForm(F2));
+  diff->New(F1, F2);
   SetSelectedTabAndWindow(diff->Number);
-#else
-  (void)F1;
-  (void)F2;
-#endif
 }
 void TFJava::StructogramFromText(const QString &, const QString &) {}
 
@@ -423,13 +415,11 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
-#ifdef VEL_HAS_COMPARE
   // A text comparison takes the chosen file into its side.
   if (auto *diff = qobject_cast<TFTextDiff *>(getActiveForm())) {
     diff->Open(res.files.first());
     return;
   }
-#endif
   OpenFileList(res.files, false);
 }
 
@@ -449,15 +439,15 @@ void TFJava::MIExplorerClick() {
 void TFJava::MICompareClick() {
   MenuUpdateLock menus(this);
   EditorAgeTimer->stop();
-  TFEditForm *first = EditorBridge::AsEditor(ActiveTDIChild);
+  TFEditForm *first = qobject_cast<TFEditForm *>(ActiveTDIChild);
   TFEditForm *second = nullptr;
   if (TDIEditFormCount() == 2) {
     first = TDIEditFormGet(0);
     second = TDIEditFormGet(1);
   }
   for (TFEditForm *e : {first, second})
-    if (TFFormular *f = EditorBridge::AsForm(e); f && f->Modified())
-      DoSave(f, false);
+    if (e && e->Modified())
+      DoSave(e, false);
   NewTextDiff(first, second);
 }
 
@@ -483,7 +473,7 @@ void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent,
 void TFJava::AddToTabBar(int Nr, TFFormular *Form) {
   QString caption = TabCaptionOf(Form->Pathname);
   if (IsReadOnlyFile(Form->Pathname))
-    caption += QStringLiteral(" (") + EditorBridge::LNGWriteProtected() + u')';
+    caption += QStringLiteral(" (") + WriteProtectedText() + u')';
   myTabBar->AddTab(caption, new TTabObject(Form->Pathname, Nr, Form));
 }
 

@@ -2,11 +2,13 @@
 // Save As dialogs of the four savable kinds with their checks, and the export of source text.
 #include "shell/TFJava.h"
 
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#include "editor/TSynExporter.h"
 #include "platform/Dialogs.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
 #include "shell/TExtDialogs.h"
-#include "shell/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "util/Paths.h"
 #include "util/Text.h"
@@ -49,8 +51,8 @@ bool MayOverwrite(const QString &path) {
 // A document writes over an existing file only when it loaded or saved that file itself, or
 // when the user agrees: a new document's name may have been taken on disk meanwhile.
 bool MayWriteOwnFile(TFFormular *f) {
-  TFEditForm *e = EditorBridge::AsEditor(f);
-  if (!e || EditorBridge::HasOwnFile(e) || !QFileInfo::exists(f->Pathname))
+  TFEditForm *e = qobject_cast<TFEditForm *>(f);
+  if (!e || e->EditorAge.isValid() || !QFileInfo::exists(f->Pathname))
     return true;
   return MayOverwrite(f->Pathname);
 }
@@ -79,21 +81,20 @@ QString TFJava::getFilename(const QString &Extension) {
 void TFJava::MINewClick(int tag) {
   MenuUpdateLock menus(this);
   const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
-  if (TFEditForm *e = EditorBridge::Create(this))
-    EditorBridge::NewFile(e, getFilename(ext));
+  (new TFEditForm(this))->New(getFilename(ext));
 }
 
 TFEditForm *TFJava::NeuesFenster(bool Hidden) {
-  TFEditForm *e = EditorBridge::Create(this);
+  TFEditForm *e = new TFEditForm(this);
   if (!e)
     return nullptr;
-  TFFormular *f = EditorBridge::AsForm(e);
+  TFFormular *f = e;
   EditorSaveAs(f, Hidden);
   if (f->Pathname.isEmpty()) {
     delete f;
     return nullptr;
   }
-  EditorBridge::NewFile(e, f->Pathname);
+  e->New(f->Pathname);
   return e;
 }
 
@@ -163,14 +164,14 @@ void TFJava::MISaveAsClick() {
 }
 
 void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
-  TFEditForm *e = EditorBridge::AsEditor(Formular);
+  TFEditForm *e = qobject_cast<TFEditForm *>(Formular);
   if (!e || Formular->AlreadySavedAs)
     return;
   if (Hidden)
-    EditorBridge::Hide(e);
+    e->Hide();
   else
     WechsleZumFenster(Formular->Number);
-  TExtSaveDialog dlg(this, EditorBridge::EncodingAndLineBreak(e), ShellConfig::LNGEncoding() + u':');
+  TExtSaveDialog dlg(this, e->Encoding + u'/' + e->LinebreakAsString(), ShellConfig::LNGEncoding() + u':');
   dlg.Title = LNGSaveAs;
   dlg.Filter = QStringLiteral("Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") +
                ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
@@ -201,16 +202,16 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
                TMsgDlgType::mtInformation, mbOK);
   } else if (IsReadOnlyFile(name)) {
-    ErrorMsg(name + u' ' + EditorBridge::LNGWriteProtected());
+    ErrorMsg(name + u' ' + WriteProtectedText());
   } else if (IsReadOnlyFile(jfm)) {
-    ErrorMsg(jfm + u' ' + EditorBridge::LNGWriteProtected());
+    ErrorMsg(jfm + u' ' + WriteProtectedText());
   } else {
     // Also the document's own name asks when the file on disk is not the one it loaded.
-    const bool foreign = name != Formular->Pathname || !EditorBridge::HasOwnFile(e);
+    const bool foreign = name != Formular->Pathname || !e->EditorAge.isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
     if (!dlg.Codierung.isEmpty())
-      EditorBridge::SetEncoding(e, dlg.Codierung);
+      e->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);
     if (Formular->Modified())
       saveAsWriteFailed_ = true; // the editor has shown why
@@ -272,7 +273,7 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
 void TFJava::MIExportClick() {
   MenuUpdateLock menus(this);
   TFFormular *f = getActiveForm();
-  TFEditForm *e = EditorBridge::AsEditor(f);
+  TFEditForm *e = qobject_cast<TFEditForm *>(f);
   // A structogram exports itself as a picture once its window is part of the program.
   if (!e)
     return;
@@ -289,7 +290,47 @@ void TFJava::MIExportClick() {
   if (QFileInfo::exists(name) && !MayOverwrite(name))
     return;
   const bool rtf = QFileInfo(name).suffix().toLower() == QLatin1String("rtf");
-  EditorBridge::ExportToFile(e, name, rtf);
-  EditorBridge::FocusEditor(e);
+  e->ExportToFile(name, Exporter(rtf));
+  FocusEditor(e);
   ShellConfig::SetSourcepath(FolderOf(name));
+}
+
+TSynExporter *TFJava::Exporter(bool Rtf) {
+  TSynExporter *&x = Rtf ? RTFExport : HTMLExport;
+  if (!x)
+    x = new TSynExporter(Rtf ? TSynExporter::TFormat::RTF : TSynExporter::TFormat::HTML, this);
+  return x;
+}
+
+void TFJava::CopySpecial(TFEditForm *Editor, const QString &Format) {
+  if (Format == QLatin1String("RTF"))
+    Editor->ExportToClipboard(Exporter(true), false);
+  else if (Format == QLatin1String("RTFNumbered"))
+    Editor->ExportRTFNumbered(Exporter(true));
+  else if (Format == QLatin1String("HTML"))
+    Editor->ExportToClipboard(Exporter(false), false);
+  else if (Format == QLatin1String("HTMLAsText"))
+    Editor->ExportToClipboard(Exporter(false), true);
+  else if (Format == QLatin1String("Numbered"))
+    Editor->ExportWithNumbers();
+}
+
+QString TFJava::WriteProtectedText() {
+  if (!TFEditForm::LNGWriteProtected.isEmpty())
+    return TFEditForm::LNGWriteProtected;
+  return QStringLiteral("schreibgeschützt");
+}
+
+void TFJava::FocusEditor(TFEditForm *Editor) {
+  if (Editor->Editor)
+    Editor->Editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line) {
+  if (!Editor->Editor)
+    return;
+  Editor->Editor->setFocus(Qt::OtherFocusReason);
+  Editor->Editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
+  Editor->Editor->ensureCursorVisible();
+  Editor->Editor->setMarginLineNumbers(0, true);
 }

@@ -2,15 +2,15 @@
 // and style changes that reach every window, and the browser calls.
 #include "shell/TFJava.h"
 
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
 #include "platform/Launcher.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
-#include "shell/update/HelpCache.h"
 #include "shell/TFFileStructure.h"
-#include "shell/TFFormular.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "shell/TFUpdate.h"
+#include "shell/update/HelpCache.h"
 #include "uml/TFClassInsert.h"
 #include "util/Paths.h"
 #include "util/Text.h"
@@ -20,12 +20,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFObjectGenerator.h"
-#endif
-#ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
-#endif
 
 namespace {
 
@@ -66,20 +62,20 @@ void TFJava::InstallIdleHandler() {
 void TFJava::AppOnIdle() {
   // Only Java text is parsed in the background; Pascal editors parse when a command needs it.
   TFEditForm *e = EditorForm;
-  if (!e || !EditorBridge::IsJava(e))
+  if (!e || !e->isJava())
     return;
   if (JavaIdleParse)
-    JavaIdleParse(e, EditorBridge::NeedsParsing(e));
+    JavaIdleParse(e, e->NeedsParsing());
   else
-    EditorBridge::IdleParse(e);
+    e->IdleParse();
 }
 
 void TFJava::EditorAgeTimerTimer() {
   EditorAgeTimer->stop();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
-      if (TFEditForm *e = EditorBridge::AsEditor(f))
-        EditorBridge::CheckAge(e);
+      if (TFEditForm *e = qobject_cast<TFEditForm *>(f))
+        e->CheckAge();
   EditorAgeTimer->start();
 }
 
@@ -90,10 +86,8 @@ void TFJava::SetLanguageGlobal() {
   ShellConfig::ReadLNGCommon();
   SetLanguage();
   ShellConfig::SetConfigurationLanguage();
-#ifdef VEL_HAS_EDITOR_FORM
   if (FObjectGenerator)
     FObjectGenerator->SetLanguage();
-#endif
   if (FMessages)
     FMessages->SetLanguage();
   if (FFileStructure)
@@ -102,10 +96,8 @@ void TFJava::SetLanguageGlobal() {
     FUpdate->SetLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
-#ifdef VEL_HAS_SHELL_LOG
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
-#endif
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();

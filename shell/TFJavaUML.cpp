@@ -3,12 +3,12 @@
 // of class-editor requests.
 #include "shell/TFJava.h"
 
+#include "document/TFFormular.h"
+#include "editor/TFEditForm.h"
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
-#include "shell/EditorBridge.h"
 #include "shell/ShellConfig.h"
 #include "shell/TDlgMessage.h"
-#include "shell/TFFormular.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef VEL_HAS_UML
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
@@ -195,8 +194,8 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
 void TFJava::MIClassEditorClick() {
   MenuUpdateLock menus(this);
   TFFormular *f = getActiveForm();
-  if (TFEditForm *e = f && f->FormTag == TFFormular::TagEditor ? EditorBridge::AsEditor(f) : nullptr) {
-    if (EditorBridge::IsPascal(e))
+  if (TFEditForm *e = f && f->FormTag == TFFormular::TagEditor ? qobject_cast<TFEditForm *>(f) : nullptr) {
+    if (e->isPascal())
       PrepareClassEdit(f->Pathname, QStringLiteral("Edit"), nullptr);
   } else if (TFUMLForm *u = getActiveUML()) {
     UMLBearbeiten = u;
@@ -212,7 +211,7 @@ void TFJava::MIDiagramFromOpenFilesClick() {
   StringList names; // sorted, each once
   names.setSorted(true);
   for (int i = 0; i < TDIEditFormCount(); ++i) {
-    const QString p = EditorBridge::AsForm(TDIEditFormGet(i))->Pathname;
+    const QString p = TDIEditFormGet(i)->Pathname;
     if (!IsDiagramSource(p))
       continue;
     if (folder.isEmpty())
@@ -263,18 +262,18 @@ void TFJava::JavaTimerTimer() {
   if (!ClassEditorRunner)
     return;
   TFUMLForm *uml = TDIFormsList.contains(UMLBearbeiten) ? UMLBearbeiten : nullptr;
-  TFEditForm *editor = EditorBridge::AsEditor(GibTDIFensterTyp(KlasseBearbeiten, QStringLiteral("%E%")));
+  TFEditForm *editor = qobject_cast<TFEditForm *>(GibTDIFensterTyp(KlasseBearbeiten, QStringLiteral("%E%")));
   if (!editor && QFileInfo(KlasseBearbeiten).isFile())
     editor = OpenEditForm(KlasseBearbeiten, true);
   else if (editor && KlasseBearbeitenStatus == QLatin1String("New") && uml)
-    EditorBridge::Hide(editor);
+    editor->Hide();
   if (editor) {
     if (uml) {
       QApplication::processEvents();
       uml->Diagram()->Lock(true);
     }
     ClassEditorRunner(editor, uml);
-    TFFormular *form = EditorBridge::AsForm(editor);
+    TFFormular *form = editor;
     if (form->Modified())
       form->Save(false);
     if (uml) {
@@ -296,29 +295,3 @@ void TFJava::JavaTimerTimer() {
   }
 }
 
-#else // a build without the UML folder: no UML windows
-
-void TFJava::ConnectUMLCommands() {}
-TFUMLForm *TFJava::getActiveUML() { return nullptr; }
-bool TFJava::ActiveUMLHasEditableClass() { return false; }
-TFUMLForm *TFJava::MacheNeuesUMLFenster(const QString &, const QString &) { return nullptr; }
-TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &) {
-  if (TFFormular *f = GibTDIFenster(Filename))
-    f->OpenWindow();
-  return nullptr;
-}
-void TFJava::MINewUMLClick() {}
-void TFJava::MIClassOpenClick() {}
-void TFJava::DoOpenInUMLWindow(const QString &) {}
-void TFJava::MIClassEditorClick() {}
-void TFJava::MIDiagramFromOpenFilesClick() {}
-void TFJava::PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML) {
-  KlasseBearbeiten = Pathname;
-  KlasseBearbeitenStatus = Status;
-  UMLBearbeiten = UML;
-  connect(JavaTimer, &QTimer::timeout, this, &TFJava::JavaTimerTimer, Qt::UniqueConnection);
-  JavaTimer->start();
-}
-void TFJava::JavaTimerTimer() { JavaTimer->stop(); }
-
-#endif

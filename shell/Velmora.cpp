@@ -2,9 +2,7 @@
 #include "platform/widgets/QtDialogService.h"
 #include "util/widgets/TDMImages.h"
 #include "shell/TFJava.h"
-#ifdef VEL_HAS_EDITOR_FORM
 #include "editor/TFObjectGenerator.h"
-#endif
 #include "shell/TFMessages.h"
 #include "explorer/TFExplorer.h"
 #include "shell/TFUpdate.h"
@@ -12,13 +10,9 @@
 
 #include <QApplication>
 
-#ifdef VEL_HAS_CONFIG
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
-#endif
-#ifdef VEL_HAS_SHELL_LOG
 #include "shell/log/TFExceptionStack.h"
-#endif
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -27,13 +21,11 @@ int main(int argc, char **argv) {
   SetDialogService(&dialogs);
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
-#ifdef VEL_HAS_CONFIG
   // The class library's own texts (key names, dialog buttons, colours) come from the chosen
   // language file before any form exists.
   SystemTexts::InitClassLibraryTexts(arguments);
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
-#endif
   RegisterExplorerKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
@@ -41,15 +33,9 @@ int main(int argc, char **argv) {
 
   auto *images = new TDMImages(&app);
   QApplication::setWindowIcon(images->Icon(TImage::Program, false));
-#ifdef VEL_HAS_CONFIG
   FKonfiguration = new TFKonfiguration(nullptr, arguments);
-#endif
-#ifdef VEL_HAS_SHELL_LOG
   FExceptionStack = new TFExceptionStack();
-#endif
-#ifdef VEL_HAS_EDITOR_FORM
   auto *objectGenerator = new TFObjectGenerator();
-#endif
   // Docked in the main window, which frees it.
   new TFMessages(java);
   FWindow = new TFWindow();
@@ -59,19 +45,13 @@ int main(int argc, char **argv) {
   const int result = QApplication::exec();
 
   delete java;
-#ifdef VEL_HAS_EDITOR_FORM
   delete objectGenerator;
-#endif
   delete FWindow;
   FWindow = nullptr;
-#ifdef VEL_HAS_SHELL_LOG
   delete FExceptionStack;
   FExceptionStack = nullptr;
-#endif
-#ifdef VEL_HAS_CONFIG
   delete FKonfiguration;
   FKonfiguration = nullptr;
-#endif
   delete images;
   SetDialogService(nullptr);
   return result;

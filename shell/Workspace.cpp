@@ -9,9 +9,7 @@
 #include <QFileInfo>
 #include <QToolBar>
 
-#ifdef VEL_HAS_CONFIG
 #include "config/TFKonfiguration.h"
-#endif
 
 namespace Workspace {
 
@@ -23,7 +21,6 @@ bool Savable(const TFFormular *f) {
          f->FormTag == TFFormular::TagStructogram || f->FormTag == TFFormular::TagSequence;
 }
 
-#ifdef VEL_HAS_CONFIG
 TWindowRecord ToStore(const Record &r) { return TWindowRecord{r.StateAndTag, r.Path}; }
 
 TMainWindowPlace PlaceOf(TFJava *java) {
@@ -56,7 +53,6 @@ void InstallSaveHooks(TFJava *java) {
   };
   FKonfiguration->Hooks.MainWindowPlace = [java] { return PlaceOf(java); };
 }
-#endif
 } // namespace
 
 Records BuildWindowRecords(TFJava *java) {
@@ -94,19 +90,16 @@ Records BuildWindowRecords(TFJava *java) {
 }
 
 bool SaveWindow(TFJava *java) {
-#ifdef VEL_HAS_CONFIG
   if (FKonfiguration) {
     InstallSaveHooks(java);
     return FKonfiguration->SaveWindow();
   }
-#endif
   // Without a configuration nothing is stored, but new documents are still offered their
   // Save As.
   return !BuildWindowRecords(java).Cancelled;
 }
 
 void InstallHooks(TFJava *java) {
-#ifdef VEL_HAS_CONFIG
   if (!FKonfiguration)
     return;
   InstallSaveHooks(java);
@@ -115,9 +108,6 @@ void InstallHooks(TFJava *java) {
       java->MainToolBar->setVisible(visible);
   };
   FKonfiguration->Hooks.SetOpenDialogFilterIndex = [](int index) { filterIndex = index; };
-#else
-  Q_UNUSED(java);
-#endif
 }
 
 int OpenDialogFilterIndex() { return filterIndex; }

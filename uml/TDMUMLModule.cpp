@@ -1,6 +1,7 @@
 #include "uml/TDMUMLModule.h"
 
-#include "editor/TFEditForm.h"
+#include "document/IDocumentHost.h"
+#include "document/TFFormular.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
@@ -8,7 +9,6 @@
 #include "parsers/TFileProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
-#include "shell/TFJava.h"
 #include "uml/TDiagramIntegrator.h"
 #include "uml/TFUMLForm.h"
 #include "util/Paths.h"
@@ -122,12 +122,10 @@ void TDMUMLModule::AddToProject(const QStringList &FileNames) {
 
 void TDMUMLModule::ShowAllOpenedFiles() {
   QStringList files;
-  if (FJava)
-    for (int i = 0; i < FJava->TDIEditFormCount(); ++i) {
-      const QString p = FJava->TDIEditFormGet(i)->Pathname;
-      if (HasJavaExtension(p) || IsPascalFile(p))
-        files.append(p);
-    }
+  if (IDocumentHost *host = DocumentHost())
+    for (TFFormular *f : host->Documents())
+      if (f->FormTag == TFFormular::TagEditor && (HasJavaExtension(f->Pathname) || IsPascalFile(f->Pathname)))
+        files.append(f->Pathname);
   LoadProject(files);
 }
 
@@ -188,7 +186,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
     SDCreated = true;
   }
   FileDialogRequest req;
-  req.title = FJava ? FJava->LNGExportTo : QStringLiteral("Exportieren nach");
+  req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
   req.filter = QStringLiteral("PNG files (*.png)|*.png|WMF files (*.wmf)|*.wmf|All files (*.*)|*.*");
   req.filterIndex = SDFilterIndex;

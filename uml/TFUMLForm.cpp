@@ -2,7 +2,8 @@
 #include "uml/TFClassInsert.h"
 #include "parsers/TJavaSettings.h"
 
-#include "editor/IStructureWindow.h"
+#include "document/IDocumentHost.h"
+#include "document/IStructureWindow.h"
 
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -13,7 +14,6 @@
 #include "kivmodel/Model/TObjectModel.h"
 #include "kivmodel/Model/TOperation.h"
 #include "platform/StringList.h"
-#include "shell/TFJava.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 #include "uml/UMLConfig.h"
@@ -78,7 +78,6 @@ TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   TVFileStructure->setHeaderHidden(true);
   TVFileStructure->hide();
 
-  UMLConfig::SyncDiagramSettings();
   MainModul = new TDMUMLModule(this);
   SetFont(UMLConfig::UMLFont());
   SetModified(false);
@@ -140,8 +139,8 @@ void TFUMLForm::Open(const QString &Filename, const QString &State) {
   UpdateState();
   QString state = State;
   setState(state);
-  if (FJava)
-    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  if (IDocumentHost *host = DocumentHost())
+    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   if (kiv::TKivConnectPanel *panel = Diagram() ? Diagram()->GetPanel() : nullptr) {
     connect(panel, &kiv::TKivConnectPanel::Modified, this, &TFUMLForm::OnPanelModified, Qt::UniqueConnection);
     connect(panel, &kiv::TKivConnectPanel::SelectionChanged, this, &TFUMLForm::OnSelectionChanged,
@@ -162,8 +161,8 @@ void TFUMLForm::FormClose(TCloseAction &aAction) {
 void TFUMLForm::FormCloseQuery(bool &CanClose) {
   if (Modified() && !AlreadySavedAs) {
     bool written = true;
-    if (FJava)
-      written = FJava->DoSave(this, true);
+    if (IDocumentHost *host = DocumentHost())
+      written = host->DoSave(this, true);
     else
       Save(true);
     AlreadySavedAs = true;
@@ -188,8 +187,8 @@ bool TFUMLForm::SaveDiagram() {
 void TFUMLForm::SaveIn(const QString &Dir) {
   Pathname = WithTrailingDelimiter(Dir) + QFileInfo(Pathname).fileName();
   Save(false);
-  if (FJava)
-    FJava->RenameTabAndWindow(Number, Pathname);
+  if (IDocumentHost *host = DocumentHost())
+    host->RenameTabAndWindow(Number, Pathname);
   SetCaption(Pathname);
 }
 
@@ -214,10 +213,7 @@ void TFUMLForm::SetFontSize(int Delta) {
   SetFont(f);
 }
 
-void TFUMLForm::SetOptions() {
-  UMLConfig::SyncDiagramSettings();
-  Refresh();
-}
+void TFUMLForm::SetOptions() { Refresh(); }
 
 void TFUMLForm::CopyToClipboard() {
   if (MainModul)
@@ -244,13 +240,14 @@ void TFUMLForm::Enter() {
 
 void TFUMLForm::UpdateState() {
   TFFormular::UpdateState();
-  if (!FJava)
+  IDocumentHost *host = DocumentHost();
+  if (!host)
     return;
-  SetMenuItemEnabled(FJava->MICopy, true);
-  SetMenuItemEnabled(FJava->MICopyNormal, true);
-  SetMenuItemEnabled(FJava->MIPaste, false);
-  SetMenuItemEnabled(FJava->MICut, false);
-  SetMenuItemEnabled(FJava->MIClassEditor, hasEditableClass());
+  host->SetCommandEnabled(TCommand::Copy, true);
+  host->SetCommandEnabled(TCommand::CopyNormal, true);
+  host->SetCommandEnabled(TCommand::Paste, false);
+  host->SetCommandEnabled(TCommand::Cut, false);
+  host->SetCommandEnabled(TCommand::ClassEditor, hasEditableClass());
 }
 
 void TFUMLForm::SetLanguage() {
@@ -297,14 +294,14 @@ void TFUMLForm::ChangeStyle() {
 void TFUMLForm::SBCloseClick() { Close(); }
 
 void TFUMLForm::TBClassDefinitionClick() {
-  if (FJava && FJava->MINewUMLClass)
-    FJava->MINewUMLClass->trigger();
+  if (IDocumentHost *host = DocumentHost())
+    host->TriggerCommand(TCommand::NewUMLClass);
   SetModified(true);
 }
 
 void TFUMLForm::TBClassOpenClick() {
-  if (FJava && FJava->MIClassOpen)
-    FJava->MIClassOpen->trigger();
+  if (IDocumentHost *host = DocumentHost())
+    host->TriggerCommand(TCommand::ClassOpen);
   SetModified(true);
 }
 
@@ -341,8 +338,8 @@ void TFUMLForm::TBDiagramFromOpenWindowsClick() {
 }
 
 void TFUMLForm::TBClassEditorClick() {
-  if (FJava)
-    FJava->UMLBearbeiten = this;
+  if (IDocumentHost *host = DocumentHost())
+    host->SetEditedDiagram(this);
   if (MainModul)
     MainModul->EditSelectedElement();
   SetModified(true);
@@ -491,12 +488,12 @@ StringList *TFUMLForm::getFilesAndPackages(bool Selected) {
 
 void TFUMLForm::Hide() {
   HideDoc();
-  if (FJava)
-    FJava->DeleteTabAndWindow(Number);
+  if (IDocumentHost *host = DocumentHost())
+    host->DeleteTabAndWindow(Number);
 }
 
 void TFUMLForm::Show() {
   ShowDoc();
-  if (FJava)
-    FJava->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  if (IDocumentHost *host = DocumentHost())
+    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
 }

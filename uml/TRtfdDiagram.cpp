@@ -1,5 +1,6 @@
 #include "uml/TRtfdDiagram.h"
 
+#include "document/IDocumentHost.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivLayout.h"
@@ -14,7 +15,6 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TUnitPackage.h"
 #include "platform/Exception.h"
-#include "shell/TFJava.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TFUMLForm.h"
 #include "uml/TModelListener.h"
@@ -662,11 +662,12 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   QString p;
   if ((IsClassBox(box) || IsInterfaceBox(box)) && FindBox(box->Entity->GetFullname()))
     p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
-  if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && FJava) {
-    if (TFFormular *editor = FJava->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
-      FJava->DoSave(editor, false);
-    if (FJava->GetActiveFormTag() == TFFormular::TagUML)
-      FJava->PrepareClassEdit(p, QStringLiteral("Refresh"), dynamic_cast<TFUMLForm *>(FJava->ActiveTDIChild));
+  IDocumentHost *host = DocumentHost();
+  if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && host) {
+    if (TFFormular *editor = host->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
+      host->DoSave(editor, false);
+    if (host->GetActiveFormTag() == TFFormular::TagUML)
+      host->EditClass(p, QStringLiteral("Refresh"), host->ActiveDocument());
   }
   Panel->ClearSelection(true);
 }
@@ -674,8 +675,8 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
 void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
   auto *box = qobject_cast<TRtfdBox *>(C);
-  if (box && FindBox(box->Entity->GetFullname()) && FJava)
-    FJava->WechsleFensterMitSuche(ChangeExt(box->GetPathname(), QStringLiteral(".pas")));
+  if (IDocumentHost *host = DocumentHost(); host && box && FindBox(box->Entity->GetFullname()))
+    host->WechsleFensterMitSuche(ChangeExt(box->GetPathname(), QStringLiteral(".pas")));
 }
 
 void TRtfdDiagram::SourceEditSelectedDiagramElements() {
@@ -683,8 +684,8 @@ void TRtfdDiagram::SourceEditSelectedDiagramElements() {
   if (L.isEmpty())
     L = Panel->GetManagedObjects();
   for (QWidget *w : L)
-    if ((IsClassBox(w) || IsInterfaceBox(w)) && FJava)
-      FJava->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
+    if (IDocumentHost *host = DocumentHost(); host && (IsClassBox(w) || IsInterfaceBox(w)))
+      host->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
 }
 
 bool TRtfdDiagram::hasEditableClass() {
@@ -856,13 +857,13 @@ void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOr
 }
 
 void TRtfdDiagram::OpenClassWithDialog() {
-  if (FJava && FJava->MIClassOpen)
-    FJava->MIClassOpen->trigger();
+  if (IDocumentHost *host = DocumentHost())
+    host->TriggerCommand(TCommand::ClassOpen);
 }
 
 void TRtfdDiagram::NewClass() {
-  if (FJava && FJava->MINewUMLClass)
-    FJava->MINewUMLClass->trigger();
+  if (IDocumentHost *host = DocumentHost())
+    host->TriggerCommand(TCommand::NewUMLClass);
 }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {

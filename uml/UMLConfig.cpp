@@ -43,18 +43,11 @@ QString PortApp(const QString &stored) { return FKonfiguration ? FKonfiguration-
 
 QString UnPortApp(const QString &path) { return FKonfiguration ? FKonfiguration->UnPortApp(path) : path; }
 
-QFont UMLFont() { return FKonfiguration ? FKonfiguration->UMLFont : UMLSettings().UMLFont; }
+QFont UMLFont() { return UMLSettings().UMLFont; }
 
-void SetUMLFont(const QFont &font) {
-  if (FKonfiguration)
-    FKonfiguration->UMLFont = font;
-  UMLSettings().UMLFont = font;
-}
+void SetUMLFont(const QFont &font) { UMLSettings().UMLFont = font; }
 
-void SetShowAlways(bool on) {
-  if (FKonfiguration)
-    FKonfiguration->ShowAlways = on;
-}
+void SetShowAlways(bool on) { UMLSettings().ShowAlways = on; }
 
 bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
 
@@ -80,39 +73,6 @@ bool PathForSystemClass(const QString &path) {
 void ShowConfiguration() {
   if (FKonfiguration)
     FKonfiguration->ShowModalAt(10); // the UML page
-}
-
-void SyncDiagramSettings() {
-  if (!FKonfiguration)
-    return;
-  const TFKonfiguration &k = *FKonfiguration;
-  TUMLSettings &s = UMLSettings();
-  s.ShadowWidth = k.ShadowWidth;
-  s.ShadowIntensity = k.ShadowIntensity;
-  s.ClassHead = k.ClassHead;
-  s.ObjectHead = k.ObjectHead;
-  s.ObjectFooter = k.ObjectFooter;
-  s.ObjectColor = k.ObjectColor;
-  s.InvalidClassColor = k.InvalidClassColor;
-  s.CommentColor = k.CommentColor;
-  s.ShowEmptyRects = k.ShowEmptyRects;
-  s.ShowObjectsWithMethods = k.ShowObjectsWithMethods;
-  s.ObjectsWithoutVisibility = k.ObjectsWithoutVisibility;
-  s.ShowClassparameterSeparately = k.ShowClassparameterSeparately;
-  s.RelationshipAttributesBold = k.RelationshipAttributesBold;
-  s.ConstructorWithVisibility = k.ConstructorWithVisibility;
-  s.StartWithDatatype = k.StartWithDatatype;
-  s.UseVoid = k.UseVoid;
-  s.IntegerInsteadofInt = k.IntegerInsteadofInt;
-  s.ObjectCaption = k.ObjectCaption;
-  s.ObjectUnderline = k.ObjectUnderline;
-  s.RoleHidesAttribute = k.RoleHidesAttribute;
-  s.PrivateAttributEditable = k.PrivateAttributEditable;
-  s.DiVisibilityFilter = k.DiVisibilityFilter;
-  s.DiShowParameter = k.DiShowParameter;
-  s.DiSortOrder = k.DiSortOrder;
-  s.DiShowIcons = k.DiShowIcons;
-  s.UMLFont = k.UMLFont;
 }
 
 } // namespace UMLConfig

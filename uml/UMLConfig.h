@@ -1,7 +1,7 @@
 #pragma once
 // What the class diagram takes from the configuration, in one place. Without a configuration
-// object (tests, tools) every value is its default: the diagram settings of the components, the
-// user's temporary folder, the German texts.
+// object (tests, tools) every value is its default: the in-memory settings, the user's temporary
+// folder, the German texts.
 #include <QFont>
 #include <QString>
 
@@ -14,7 +14,7 @@ QString TempDir();   // with trailing "/"
 QString JavaCache(); // the class cache folder, without trailing "/"; empty when unknown
 QString PortApp(const QString &stored);
 QString UnPortApp(const QString &path);
-// The configured diagram font; setting it also makes it the diagram settings' font.
+// The diagram font of the settings.
 QFont UMLFont();
 void SetUMLFont(const QFont &font);
 void SetShowAlways(bool on);
@@ -28,8 +28,6 @@ StringList LanguageSection(const QString &section);
 bool PathForSystemClass(const QString &path);
 // The configuration dialog, shown modally unless it is open already.
 void ShowConfiguration();
-// The configuration's [UML] fields copied into the settings the diagram components read.
-void SyncDiagramSettings();
 // Lets the diagrams draw in the colours of the active GUI style; idempotent.
 void InstallDiagramStyle();
 } // namespace UMLConfig

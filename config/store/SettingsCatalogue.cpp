@@ -16,18 +16,27 @@ template <class Ptr> decltype(D::Field) field(Ptr f) {
   return f;
 }
 
-D S(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
-  return D{sec, TSectionKind::Fixed, key, TSettingType::S, flags, field(f), def};
-}
-D P(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
-  return D{sec, TSectionKind::Fixed, key, TSettingType::P, flags, field(f), def};
-}
+} // namespace
+
+namespace SettingRow {
 D I(const char *sec, const char *key, int F::*f, int def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::I, flags, field(f), "", def};
 }
 D B(const char *sec, const char *key, bool F::*f, bool def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::B, flags, field(f), "", def ? 1 : 0};
 }
+} // namespace SettingRow
+
+namespace {
+
+D S(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
+  return D{sec, TSectionKind::Fixed, key, TSettingType::S, flags, field(f), def};
+}
+D P(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
+  return D{sec, TSectionKind::Fixed, key, TSettingType::P, flags, field(f), def};
+}
+using SettingRow::B;
+using SettingRow::I;
 D Font(const char *sec, QFont F::*f, const char *name) {
   return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
 }
@@ -220,37 +229,6 @@ QList<D> makeCatalogue() {
       Special(S("Options", "Language", nullptr, "", W), readLanguage, writeLanguage),
       // [Associations]
       S("Associations", "Additional", &F::AdditionalAssociations, "", W),
-      // [UML]
-      I("UML", "ValidClassColor", &F::ValidClassColor, 16777215, W),
-      I("UML", "InvalidClassColor", &F::InvalidClassColor, 16711935, W),
-      I("UML", "ClassHead", &F::ClassHead, 0, W),
-      I("UML", "ShadowWidth", &F::ShadowWidth, 3, W),
-      I("UML", "ShadowIntensity", &F::ShadowIntensity, 8, W),
-      I("UML", "ObjectColor", &F::ObjectColor, 65535, 0),
-      I("UML", "ObjectHead", &F::ObjectHead, 1, 0),
-      I("UML", "ObjectFooter", &F::ObjectFooter, 1, 0),
-      I("UML", "ObjectCaption", &F::ObjectCaption, 0, 0),
-      B("UML", "ObjectUnderline", &F::ObjectUnderline, true, 0),
-      I("UML", "CommentColor", &F::CommentColor, 15780518, W),
-      I("UML", "Visibility", &F::DiVisibilityFilter, 0, W | SW),
-      I("UML", "SortOrder", &F::DiSortOrder, 0, W | SW),
-      I("UML", "ShowParameter", &F::DiShowParameter, 4, W | SW),
-      I("UML", "ShowIcons", &F::DiShowIcons, 1, W | SW),
-      B("UML", "PrivateAttribut", &F::PrivateAttributEditable, true, W),
-      B("UML", "ShowEmptyRects", &F::ShowEmptyRects, false, W),
-      B("UML", "ConstructorWithVisibility", &F::ConstructorWithVisibility, false, W),
-      B("UML", "ShowPublicOnly", &F::ShowPublicOnly, false, W),
-      B("UML", "DefaultModifiers", &F::DefaultModifiers, true, W),
-      B("UML", "ShowObjectsWithMethods", &F::ShowObjectsWithMethods, false, W),
-      B("UML", "AttributesAParametersP", &F::AttributesAParametersP, false, W),
-      B("UML", "UseVoid", &F::UseVoid, false, W),
-      B("UML", "IntegerInsteadofInt", &F::IntegerInsteadofInt, false, W),
-      B("UML", "ObjectswithoutVisibility", &F::ObjectsWithoutVisibility, true, W),
-      B("UML", "RelationshipAttributesBold", &F::RelationshipAttributesBold, true, W),
-      B("UML", "StartWithDatatype", &F::StartWithDatatype, false, W),
-      B("UML", "SetterWithoutThis", &F::SetterWithoutThis, true, W),
-      B("UML", "ShowClassparameterSeparately", &F::ShowClassparameterSeparately, false, W),
-      B("UML", "RoleHidesAttribute", &F::RoleHidesAttribute, false, W),
       // [Logfiles]
       Special(P("Logfiles", "LogfileExceptions", nullptr, "", W), readLogfile, writeLogfile),
       // [Panel]
@@ -286,6 +264,12 @@ QList<D> makeCatalogue() {
   // [Templates]: file names, read only, numbered 1 to 12
   const char *templates[] = {"Program", "Frame", "Dialog", "Applet", "JFrame", "JDialog", "JApplet",
                              "Application", "Controlstructures", "Class", "Mindstorms", "TestClass"};
+  // [UML] after [Associations]
+  int uml = 0;
+  while (QLatin1String(c.at(uml).Section ? c.at(uml).Section : "") != QLatin1String("Associations")) ++uml;
+  const QList<D> umlRows = UMLSettingRows();
+  for (int i = 0; i < umlRows.size(); ++i)
+    c.insert(uml + 1 + i, umlRows[i]);
   int at = 0;
   while (QLatin1String(c.at(at).Section ? c.at(at).Section : "") != QLatin1String("Code")) ++at;
   for (int i = 0; i < 12; ++i) {

@@ -40,6 +40,12 @@ struct TSettingDescriptor {
   bool Machine() const { return Flags & sfMachine; }
 };
 
+// The row makers of integers and Booleans, for the areas whose rows stand beside their structs.
+namespace SettingRow {
+TSettingDescriptor I(const char *section, const char *key, int TSettingsFields::*field, int def, unsigned flags);
+TSettingDescriptor B(const char *section, const char *key, bool TSettingsFields::*field, bool def, unsigned flags);
+} // namespace SettingRow
+
 // The rows in the order of the read.
 const QList<TSettingDescriptor> &SettingsCatalogue();
 

@@ -25,7 +25,3 @@ TStyleColors DiagramColors() {
   return {s.PanelColor(), s.TabTextInactiveColor()};
 }
 
-TUMLSettings &UMLSettings() {
-  static TUMLSettings settings;
-  return settings;
-}

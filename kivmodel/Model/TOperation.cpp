@@ -96,7 +96,7 @@ QString TOperation::toShortStringNode() const {
   return s;
 }
 
-static QString Keyword(TOperationType t) {
+QString OperationKeyword(TOperationType t) {
   switch (t) {
   case otConstructor: return QStringLiteral("constructor ");
   case otProcedure: return QStringLiteral("procedure ");
@@ -107,7 +107,7 @@ static QString Keyword(TOperationType t) {
 }
 
 QString TOperation::toShortString(const QString &aClass) const {
-  QString s = Keyword(FOperationType);
+  QString s = OperationKeyword(FOperationType);
   if (!aClass.isEmpty())
     s += aClass + QLatin1Char('.');
   return s + toShortStringNode();

@@ -7,6 +7,8 @@ class TParameter;
 class TAttribute;
 
 enum TOperationType { otConstructor, otProcedure, otFunction, otDestructor };
+// "constructor ", "procedure ", "function " or "destructor ".
+QString OperationKeyword(TOperationType t);
 
 class TOperation : public TFeature {
   VEL_ENTITY_CLASS(TOperation)

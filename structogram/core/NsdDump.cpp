@@ -3,7 +3,7 @@
 //   nsddump -p FILE.jsg         the Pascal console program generated from a structogram file
 //   nsddump -w FILE.pas OUT.jsg the structogram of the file's first routine, written as a file
 // A file that cannot be read prints the error text and exits with 2.
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "parsers/TDelphiScanner.h"
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TGenerateStructogram.h"

@@ -66,6 +66,8 @@ TEST_F(IniStore, FirstStartWritesEveryCatalogueKeyIntoItsFile) {
   EXPECT_EQ(user.ReadString(m.StructogramS, "Algorithm", "?"), "Algorithmus");
   EXPECT_EQ(user.ReadString(m.SequencediagramS, "Close", "?"), "schliessen");
   EXPECT_EQ(user.ReadString("Program", "Update", "?"), "0");
+  EXPECT_EQ(user.ReadString("UML", "PrivateAttribut", "?"), "1");
+  EXPECT_EQ(user.ReadString("UML", "CommentColor", "?"), "15780518");
   EXPECT_EQ(mach.ReadString("Pascal", "LockedPaths", "?"), "0");
   EXPECT_TRUE(mach.ValueExists("Logfiles", "LogfileExceptions"));
   EXPECT_FALSE(user.ValueExists("Font", "Name")); // the workspace save writes the fonts

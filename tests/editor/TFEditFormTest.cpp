@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "editor/EditorTestSupport.h"
+#include "tests/common/TestBytes.h"
 #include <memory>
 
 namespace {

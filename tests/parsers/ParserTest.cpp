@@ -275,3 +275,18 @@ TEST_F(ParserTest, CommentsDescribeTheDeclarationBelowThem) {
   EXPECT_EQ(description(Feature<TProperty>(b, QStringLiteral("Q"))), QStringLiteral(" the property"));
   EXPECT_EQ(description(Feature<TOperation>(b, QStringLiteral("S"))), QStringLiteral(" tested "));
 }
+
+TEST_F(ParserTest, FieldValuesAndInterfaceEndsAreRecorded) {
+  ParseText(model, QStringLiteral("unit u;\ninterface\ntype\n  IShape = interface\n    procedure Draw;\n  end;\n"
+                                  "  TShape = class\n    aCount: integer = -5;\n    aName: String = 'it''s';\n"
+                                  "    aKind: integer;\n  end;\nimplementation\nend.\n"));
+  TClass *shape = Find(model, QStringLiteral("TShape"));
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(Feature<TAttribute>(shape, QStringLiteral("aCount"))->Value(), QStringLiteral("-5"));
+  EXPECT_EQ(Feature<TAttribute>(shape, QStringLiteral("aName"))->Value(), QStringLiteral("'it''s'"));
+  EXPECT_EQ(Feature<TAttribute>(shape, QStringLiteral("aKind"))->Value(), QString());
+  EXPECT_EQ(shape->LineE(), 11);
+  auto *drawable = Find<TInterface>(model, QStringLiteral("IShape"));
+  ASSERT_TRUE(drawable);
+  EXPECT_EQ(drawable->LineE(), 6);
+}

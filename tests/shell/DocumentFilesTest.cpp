@@ -1,6 +1,5 @@
 // New documents, saving, export, window records and the file history of the main window, with
 // real source editors and a configuration in a throw-away world.
-#if defined(VEL_HAS_EDITOR_FORM) && defined(VEL_HAS_CONFIG)
 #include "ShellTestSupport.h"
 #include "tests/config/ConfigSandbox.h"
 
@@ -8,7 +7,6 @@
 #include "editor/TFEditForm.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
-#include "shell/EditorBridge.h"
 #include "shell/TExtDialogs.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
@@ -587,26 +585,26 @@ TEST_F(DocumentFilesTest, CopiesGoToTheClipboardInTheirFormats) {
   e->Editor->selectAll();
   QClipboard *cb = QApplication::clipboard();
 
-  EditorBridge::CopySpecial(e, QStringLiteral("HTML"));
+  java->CopySpecial(e, QStringLiteral("HTML"));
   ASSERT_TRUE(cb->mimeData()->hasHtml());
   EXPECT_EQ(PreText(cb->mimeData()->html()), QString::fromLatin1(source));
   EXPECT_EQ(cb->text(), e->Editor->selectedText());
 
-  EditorBridge::CopySpecial(e, QStringLiteral("HTMLAsText"));
+  java->CopySpecial(e, QStringLiteral("HTMLAsText"));
   EXPECT_FALSE(cb->mimeData()->hasHtml());
   EXPECT_TRUE(cb->text().startsWith(QStringLiteral("<!DOCTYPE html>")));
 
-  EditorBridge::CopySpecial(e, QStringLiteral("RTF"));
+  java->CopySpecial(e, QStringLiteral("RTF"));
   ASSERT_TRUE(cb->mimeData()->hasFormat(QStringLiteral("text/rtf")));
   EXPECT_EQ(RtfToText(cb->mimeData()->data(QStringLiteral("text/rtf"))), QString::fromLatin1(source));
 
-  EditorBridge::CopySpecial(e, QStringLiteral("Numbered"));
+  java->CopySpecial(e, QStringLiteral("Numbered"));
   const QStringList numbered = cb->text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(numbered.size(), 13); // twelve lines, each ended by CR LF
   EXPECT_EQ(numbered[0], QStringLiteral("01 writeln(1);"));
   EXPECT_EQ(numbered[11], QStringLiteral("12 writeln(12);"));
 
-  EditorBridge::CopySpecial(e, QStringLiteral("RTFNumbered"));
+  java->CopySpecial(e, QStringLiteral("RTFNumbered"));
   const QStringList rtfLines = RtfToText(cb->mimeData()->data(QStringLiteral("text/rtf"))).split(u'\n');
   EXPECT_EQ(rtfLines.value(0), QStringLiteral("01 writeln(1);"));
   EXPECT_EQ(rtfLines.value(11), QStringLiteral("12 writeln(12);"));
@@ -649,4 +647,3 @@ TEST_F(DocumentFilesTest, SaveDialogPanelHandsBackTheChoiceAlsoWhenCancelled) {
   }
 }
 
-#endif

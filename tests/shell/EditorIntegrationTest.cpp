@@ -10,13 +10,9 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
-#ifdef VEL_HAS_UML
 #include "uml/TFUMLForm.h"
-#endif
-#ifdef VEL_HAS_COMPARE
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -301,12 +297,10 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   QList<QPair<QString, QToolBar *>> bars = {
       {QStringLiteral("Korvane"), java->MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
-#ifdef VEL_HAS_UML
   java->MINewUMLClick();
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
   ASSERT_NE(uml, nullptr);
   bars.append({QStringLiteral("UML-Window"), uml->TBUML});
-#endif
   for (const auto &[section, bar] : bars)
     for (QAction *a : bar->actions()) {
       if (!a->isVisible() || a->isSeparator())
@@ -329,9 +323,6 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
       java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
       java->TBClass, java->TBStructogram, java->TBSequence, e->MICreateStructogram};
-#ifndef VEL_HAS_COMPARE
-  notBuilt << java->MICompare;
-#endif
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
@@ -340,9 +331,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath, java->MIConfiguration, e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-#ifdef VEL_HAS_COMPARE
   EXPECT_TRUE(java->MICompare->isEnabled());
-#endif
   // a disabled item's shortcut opens nothing either: no empty window comes up
   QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -475,7 +464,6 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
   }
 }
 
-#ifdef VEL_HAS_UML
 TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   const QString pas = File(QStringLiteral("Shapes.pas"),
                            "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
@@ -528,7 +516,6 @@ TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) 
   EXPECT_TRUE(has("THund#TTier#Inheritends#")) << lines.join(u' ').toStdString();
   EXPECT_TRUE(has("TTier#TFutter#")) << lines.join(u' ').toStdString();
 }
-#endif
 
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
@@ -698,7 +685,6 @@ TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) 
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
 }
 
-#ifdef VEL_HAS_COMPARE
 // "Textvergleich" with two open editors compares their files, whichever document is active, and
 // saves a modified editor first; closing the comparison gives the editor the saved text.
 TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
@@ -754,4 +740,3 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
 }
-#endif

@@ -1,6 +1,5 @@
 // The main window's program-wide services: the browser call, the language change reaching every
 // window, the idle handler's Java hook and the file-age timer.
-#if defined(VEL_HAS_CONFIG) && defined(VEL_HAS_EDITOR_FORM)
 #include "ToolWindowSupport.h"
 
 #include "ShellTestSupport.h"
@@ -173,4 +172,3 @@ TEST_F(ServicesTest, AFileChangedOnDiskAsksOnceToReload) {
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
-#endif

@@ -1,7 +1,6 @@
 // The main window's tool windows: the docking zones, the two dock panels with their sizes and
 // commands, floating and docking back, the stored layout; the messages window's tree, status
 // line, popup and settings; the structure window fed by a Pascal editor.
-#if defined(VEL_HAS_CONFIG) && defined(VEL_HAS_EDITOR_FORM)
 #include "ToolWindowSupport.h"
 
 #include "ShellTestSupport.h"
@@ -534,7 +533,6 @@ TEST_F(ToolWindowTest, ADiagramWithoutTheClassFileIgnoresTheNextClickToo) {
   doc->Close();
 }
 
-#ifdef VEL_HAS_UML
 TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
   const QString stack = Source(QStringLiteral("TStack.pas"), "unit TStack;\n"            // 1
                                                              "interface\n"               // 2
@@ -589,7 +587,6 @@ TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
     EXPECT_EQ(editor->Editor->CaretY(), c.editorLine) << c.thenInEditor;
   }
 }
-#endif
 
 TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
   StopMainWindow();
@@ -620,4 +617,3 @@ TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
   EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, false).cacheKey());
 }
 
-#endif

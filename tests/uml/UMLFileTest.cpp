@@ -57,11 +57,11 @@ TEST_F(UMLFileTest, TypicalRequestWritesBoxesSettingsAndTheInheritance) {
   EXPECT_EQ(Section(file, "Files"), QStringList{"File0=" + pas});
   EXPECT_EQ(Section(file, "Diagram"),
             (QStringList{"comments=0", "OffsetX=0", "OffsetY=0", "Visibility=0", "ShowParameter=4", "SortOrder=0",
-                         "ShowIcons=1", "ShowConnections=0", "Fontname=Segoe UI", "Fontsize=11"}));
+                         "ShowIcons=1", "ShowConnections=0", "Fontname=Segoe UI", "Fontsize=12"}));
   EXPECT_EQ(Section(file, "Connections"), QStringList{"V0=TCircle#TShape#Inheritends####0#0#0###0#0"});
   const QStringList shape = Section(file, "Box:  - TShape"), circle = Section(file, "Box:  - TCircle");
   EXPECT_EQ(shape, (QStringList{"X=20", "Y=40", "MinVis=0", "ShowParameter=4", "SortOrder=0", "ShowIcons=1",
-                                "FontSize=11", "FontName=Segoe UI"}));
+                                "FontSize=12", "FontName=Segoe UI"}));
   EXPECT_GT(Value(circle, "Y"), 40 + Box(f, "TShape")->height());
   EXPECT_FALSE(f->Modified());
   // The outline has both classes at its top level.

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "editor/EditorTestSupport.h"
+#include "tests/common/TestBytes.h"
 
 using namespace SourceFile;
 

@@ -2,7 +2,7 @@
 // crash the generator, every nested list keeps an element, and each diagram survives its way
 // through the text form and the element stream and turns into Pascal. Skipped when the sources
 // are absent.
-#include "editor/core/SourceFile.h"
+#include "util/SourceFile.h"
 #include "parsers/TDelphiScanner.h"
 #include "platform/Win1252.h"
 #include "structogram/core/StructogramTestSupport.h"

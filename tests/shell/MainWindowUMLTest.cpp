@@ -1,7 +1,7 @@
 // The main window's UML commands with real source editors: the diagram of the open files, its
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
-#include "UMLTestSupport.h"
+#include "uml/UMLTestSupport.h"
 
 #include "editor/TFEditForm.h"
 #include "kivmodel/Components/TRtfdBox.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the editor tests.
+// The bytes of small file contents, written as lists of byte values in tests.
 #include <QByteArray>
 #include <initializer_list>
 

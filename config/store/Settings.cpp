@@ -1,0 +1,18 @@
+#include "config/store/Settings.h"
+
+#include "config/store/TMemorySettings.h"
+
+namespace {
+ISettings *gSettings = nullptr;
+
+ISettings &Defaults() {
+  static TMemorySettings defaults;
+  return defaults;
+}
+} // namespace
+
+ISettings &ProgramSettings() { return gSettings ? *gSettings : Defaults(); }
+void SetProgramSettings(ISettings *settings) { gSettings = settings; }
+bool IsProgramSettings(const ISettings *settings) { return settings && settings == gSettings; }
+
+TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }

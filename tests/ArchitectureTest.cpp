@@ -1,0 +1,258 @@
+// The floors of the source tree: every #include of every source file runs down the floors or
+// along one of the few arrows between folders of one floor, never up. A new folder takes its
+// place in the table below (a subfolder of a listed folder belongs to it).
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+struct TFloor {
+  const char *folder;
+  int floor;
+};
+
+// Bottom up. A folder may include its own folder and every folder on a lower floor.
+const TFloor Floors[] = {
+    {"platform", 0}, {"platform/widgets", 0}, {"platform/wmf", 0},
+    {"util", 1}, {"util/widgets", 1},
+    {"config/store", 2}, {"kivmodel/Model", 2}, {"zip", 2},
+    {"parsers", 3},
+    // The document floor and the configuration; the headless cores of the document kinds.
+    {"document", 4}, {"config", 4},
+    {"editor/core", 4}, {"structogram/core", 4}, {"sequence/core", 4}, {"compare/core", 4},
+    {"kivmodel/Components", 5}, {"uml/core", 5},
+    // The document kinds: they reach each other only through the document host.
+    {"editor", 6}, {"uml", 6}, {"structogram", 6}, {"sequence", 6}, {"compare", 6}, {"explorer", 6},
+    {"shell/update", 7},
+    {"shell/log", 8},
+    // The main window on top, beside the benchmarks and fuzz targets of the libraries below it.
+    {"shell", 9}, {"bench", 9}, {"fuzz", 9},
+    {"setup", 10},
+};
+
+struct TArrow {
+  const char *from, *to;
+};
+
+// The arrows between folders of one floor.
+const TArrow Arrows[] = {
+    {"platform/widgets", "platform"},
+    {"platform/wmf", "platform"},
+    {"util/widgets", "util"},
+    // The compare window shows its two sides in the source editor's control.
+    {"compare", "editor"},
+};
+
+// The folders the tree walk reads: the first parts of the listed folders, and tests/.
+QStringList TopFolders() {
+  QStringList tops{QStringLiteral("tests")};
+  for (const TFloor &row : Floors)
+    if (const QString top = QString::fromLatin1(row.folder).section(u'/', 0, 0); !tops.contains(top))
+      tops << top;
+  return tops;
+}
+
+QString SourceRoot() { return QDir::cleanPath(QStringLiteral(VEL_FIXTURES "/../..")); }
+
+// The listed folder a folder belongs to: itself or its nearest listed parent; empty when none.
+QString ListedFolder(const QString &folder) {
+  QString f = folder;
+  while (!f.isEmpty()) {
+    for (const TFloor &row : Floors)
+      if (f == QLatin1String(row.folder))
+        return f;
+    const int slash = f.lastIndexOf(u'/');
+    f = slash < 0 ? QString() : f.left(slash);
+  }
+  return QString();
+}
+
+int FloorOf(const QString &listed) {
+  for (const TFloor &row : Floors)
+    if (listed == QLatin1String(row.folder))
+      return row.floor;
+  return -1;
+}
+
+// The tests of a folder stand where the folder stands; their helpers (tests/common, tests/X)
+// count as the folder they test, the common helpers as the ground floor.
+struct TPlace {
+  QString listed; // the listed folder, empty when the file's folder is not in the table
+  bool test = false;
+  QString tested; // for tests/X: X
+};
+
+TPlace PlaceOf(const QString &folder) {
+  if (folder == QLatin1String("tests") || folder == QLatin1String("tests/common"))
+    return {QStringLiteral("tests"), true, QString()};
+  if (folder.startsWith(QLatin1String("tests/")))
+    return {ListedFolder(folder.mid(6)), true, folder.mid(6)};
+  return {ListedFolder(folder), false, QString()};
+}
+
+// May a file of folder From include a file of folder To (both relative to the root)?
+bool IncludeAllowed(const QString &From, const QString &To, QString &Why) {
+  const TPlace from = PlaceOf(From), to = PlaceOf(To);
+  if (from.listed.isEmpty() || to.listed.isEmpty()) {
+    Why = QStringLiteral("folder %1 has no floor in tests/ArchitectureTest.cpp")
+              .arg(from.listed.isEmpty() ? From : To);
+    return false;
+  }
+  if (to.test && !from.test) {
+    Why = QStringLiteral("a program folder includes a test helper");
+    return false;
+  }
+  // Every test may use the common helpers; the top-level tests read the tree, not its code.
+  if (to.listed == QLatin1String("tests"))
+    return true;
+  if (from.listed == QLatin1String("tests"))
+    return !to.test;
+  if (from.listed == to.listed || FloorOf(to.listed) < FloorOf(from.listed))
+    return true;
+  // The tests of a folder's subfolders may stand with the folder's own (tests/util for util/widgets).
+  if (from.test && !to.test && to.listed.startsWith(from.tested + u'/'))
+    return true;
+  for (const TArrow &a : Arrows)
+    if (from.listed == QLatin1String(a.from) && to.listed == QLatin1String(a.to))
+      return true;
+  Why = QStringLiteral("%1 (floor %2) -> %3 (floor %4)")
+            .arg(from.listed)
+            .arg(FloorOf(from.listed))
+            .arg(to.listed)
+            .arg(FloorOf(to.listed));
+  return false;
+}
+
+// The folder (relative to Root) of the file an #include "..." names, as the build finds it:
+// beside the including file, below the root, below tests/. Empty for files outside the tree.
+QString IncludedFolder(const QString &Root, const QString &FileFolder, const QString &Name) {
+  const QString candidates[] = {FileFolder + u'/' + Name, Name, QStringLiteral("tests/") + Name};
+  for (const QString &c : candidates) {
+    const QString clean = QDir::cleanPath(c);
+    if (!clean.startsWith(QLatin1String("..")) && QFileInfo(Root + u'/' + clean).isFile())
+      return QFileInfo(clean).path();
+  }
+  return QString();
+}
+
+// Every include against the floors, as "file:line: include ... (why)".
+QStringList Violations(const QString &Root) {
+  static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+  QStringList found;
+  for (const QString &top : TopFolders()) {
+    if (!QFileInfo(Root + u'/' + top).isDir())
+      continue;
+    QDirIterator it(Root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const QString rel = QDir(Root).relativeFilePath(path);
+      if (rel.contains(QLatin1String("/fixtures/")) || rel.contains(QLatin1String("_autogen/")))
+        continue;
+      QFile f(path);
+      if (!f.open(QIODevice::ReadOnly))
+        continue;
+      const QString folder = QFileInfo(rel).path();
+      int lineNo = 0;
+      while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        ++lineNo;
+        const QRegularExpressionMatch m = include.match(line);
+        if (!m.hasMatch())
+          continue;
+        const QString to = IncludedFolder(Root, folder, m.captured(1));
+        QString why;
+        if (!to.isEmpty() && !IncludeAllowed(folder, to, why))
+          found << QStringLiteral("%1:%2: includes \"%3\": %4").arg(rel).arg(lineNo).arg(m.captured(1), why);
+      }
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+TEST(Architecture, EveryIncludeRunsDownTheFloors) {
+  const QString root = SourceRoot();
+  ASSERT_TRUE(QFileInfo(root + QStringLiteral("/CMakeLists.txt")).isFile()) << root.toStdString();
+  const QStringList found = Violations(root);
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Architecture, EveryFolderOfTheBuildHasAFloor) {
+  QFile cmake(SourceRoot() + QStringLiteral("/CMakeLists.txt"));
+  ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(cmake.readAll());
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral(R"(foreach\(dir\s+([^)]*)\))")).match(text);
+  ASSERT_TRUE(m.hasMatch());
+  const QStringList folders = m.captured(1).split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+  ASSERT_FALSE(folders.isEmpty());
+  for (const QString &folder : folders)
+    EXPECT_EQ(ListedFolder(folder), folder) << folder.toStdString();
+}
+
+// The rule and the scan on cases of their own: arrows up, along a floor, into test helpers.
+TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
+  struct Case {
+    const char *from, *to;
+    bool allowed;
+  } cases[] = {
+      {"shell", "editor", true},
+      {"editor", "shell", false},
+      {"uml", "editor", false},
+      {"compare", "editor", true},
+      {"editor", "compare", false},
+      {"document", "config", false},
+      {"editor/core", "editor", false},
+      {"editor", "editor/core", true},
+      {"util", "util/widgets", false},
+      {"parsers", "document", false},
+      {"kivmodel/Model", "kivmodel/Components", false},
+      {"structogram/widgets", "structogram/core", true}, // a subfolder belongs to its folder
+      {"shell/log", "shell", false},
+      {"shell", "shell/log", true},
+      {"setup", "shell/update", true},
+      {"tests/editor", "editor", true},
+      {"tests/editor", "shell", false},
+      {"tests/util", "tests/editor", false},
+      {"tests/explorer", "tests/config", true},
+      {"tests/util", "tests/common", true},
+      {"tests/util", "util/widgets", true},
+      {"tests/util/widgets", "util", true},
+      {"tests/util", "document", false},
+      {"editor", "tests/common", false},
+      {"newfolder", "util", false},
+  };
+  for (const Case &c : cases) {
+    QString why;
+    EXPECT_EQ(IncludeAllowed(QString::fromLatin1(c.from), QString::fromLatin1(c.to), why), c.allowed)
+        << c.from << " -> " << c.to;
+  }
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&](const QString &rel, const QByteArray &text) {
+    QDir(dir.path()).mkpath(QFileInfo(rel).path());
+    QFile f(dir.filePath(rel));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write(QStringLiteral("shell/TFJava.h"), "#pragma once\n");
+  write(QStringLiteral("util/Text.h"), "#pragma once\n");
+  write(QStringLiteral("editor/Local.h"), "#pragma once\n");
+  write(QStringLiteral("editor/TFEditForm.cpp"),
+        "#include \"Local.h\"\n#include \"util/Text.h\"\n  #  include \"shell/TFJava.h\"\n#include <QString>\n"
+        "#include \"absent/Header.h\"\n");
+  const QStringList found = Violations(dir.path());
+  ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+  EXPECT_TRUE(found[0].startsWith(QLatin1String("editor/TFEditForm.cpp:3: includes \"shell/TFJava.h\"")))
+      << found[0].toStdString();
+}
