@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -739,4 +740,44 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(java->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(EditorShellTest, TheConfigurationOpensOnTheOpenersPageAsTheConfigurationTool) {
+  ShellConfig::InstallHooks();
+  java->Open(File(QStringLiteral("a.pas"), "unit a;\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  auto *pages = config->findChild<QStackedWidget *>(QStringLiteral("PageList"));
+  ASSERT_NE(pages, nullptr);
+  auto opened = [&](const std::function<void()> &open) {
+    int page = -1, tool = 0;
+    QTimer::singleShot(0, config, [&] {
+      page = pages->currentIndex();
+      tool = java->ActiveTool();
+      config->BCancelClick();
+    });
+    open();
+    EXPECT_EQ(tool, 15);
+    EXPECT_EQ(java->ActiveTool(), -1);
+    return page;
+  };
+  config->ShowPage(6);
+  EXPECT_EQ(opened([&] { e->MIConfiguration->trigger(); }), 1); // the editor's options
+  config->ShowPage(6);
+  EXPECT_EQ(opened([&] { java->MIConfiguration->trigger(); }), 6); // the page last shown
+}
+
+TEST_F(EditorShellTest, TheReportOpensInAnEditorAndASecondOneReplacesIt) {
+  ShellConfig::InstallHooks();
+  const QString report = config->TempDir + QStringLiteral("Configuration.ini");
+  for (int run = 0; run < 2; ++run) {
+    config->BDumpClick();
+    auto *e = qobject_cast<TFEditForm *>(java->GibTDIFenster(report));
+    ASSERT_NE(e, nullptr) << run;
+    EXPECT_TRUE(e->Editor->text().startsWith(QStringLiteral("Installation"))) << run;
+    QFile saved(report);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("Installation")) << run;
+  }
+  EXPECT_EQ(TabPaths().count(report), 1);
 }
