@@ -376,6 +376,7 @@ void TFKonfiguration::buildColorsPage() {
   // choosing a GUI style applies it at once; "Standard" only sets the text
   connect(d.CBGUIStyles, QOverload<int>::of(&QComboBox::activated), this, [this] {
     const QString style = dlg_->CBGUIStyles->currentText();
+    GUIStyle = style;
     if (Host.ChangeStyle) Host.ChangeStyle(style);
     else LoadGUIStyle(style, EditorFolder);
   });
@@ -624,6 +625,7 @@ void TFKonfiguration::PrepareShow() {
   // what the page handlers apply at once, for "Abbrechen" to restore
   dlg_->shownKeyboardFile = KeyboardFile;
   dlg_->shownGUIStyle = ActiveStyleName();
+  dlg_->shownGUIStyleSetting = GUIStyle;
   dlg_->shownEditorStyle = EditorStyle;
   dlg_->prepared = true;
 }
@@ -661,6 +663,7 @@ void TFKonfiguration::reject() {
     if (Host.ChangeStyle) Host.ChangeStyle(dlg_->shownGUIStyle);
     else LoadGUIStyle(dlg_->shownGUIStyle, EditorFolder);
   }
+  GUIStyle = dlg_->shownGUIStyleSetting;
   EditorStyle = dlg_->shownEditorStyle;
   ReadUserColors();
   QDialog::reject();

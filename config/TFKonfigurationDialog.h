@@ -97,7 +97,7 @@ struct TFKonfiguration::Dialog {
   QLineEdit *EKVAssociation = nullptr;
 
   // what the page handlers may change at once, as it was when the dialog was prepared
-  QString shownKeyboardFile, shownGUIStyle, shownEditorStyle;
+  QString shownKeyboardFile, shownGUIStyle, shownGUIStyleSetting, shownEditorStyle;
   bool prepared = false;
   // the file-field addresses checked in the background, by edit
   class QNetworkAccessManager *net = nullptr;

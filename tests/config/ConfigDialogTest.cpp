@@ -399,11 +399,13 @@ TEST_F(ConfigDialogFixture, CancelUndoesWhatThePageHandlersAppliedAtOnce) {
   styles->setCurrentText("Night");
   emit styles->activated(styles->currentIndex());
   EXPECT_EQ(TFKonfiguration::ActiveStyleName(), "Night");
+  EXPECT_EQ(config->GUIStyle, "Night");
   config->EditorStyle = "Dark";
   button("BCancel")->click();
   EXPECT_EQ(config->KeyboardFile, QString());
   EXPECT_EQ(config->Tastaturkuerzel.ToWurzel, nullptr);
   EXPECT_EQ(TFKonfiguration::ActiveStyleName(), "Windows");
+  EXPECT_EQ(config->GUIStyle, "Windows");
   EXPECT_EQ(config->EditorStyle, "Default");
 }
 
