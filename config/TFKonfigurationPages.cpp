@@ -186,7 +186,8 @@ void TFKonfiguration::FolderSelect(QLineEdit *edit, const QString &aFoldername) 
 }
 
 QString TFKonfiguration::DefaultTempFolder() const {
-  const QString folder = PortableApplication ? EditorFolder + QStringLiteral("App/Temp") : GetTempDir();
+  // the settings read's default: a folder private to the user, never the shared one
+  const QString folder = PortableApplication ? EditorFolder + QStringLiteral("App/Temp") : PrivateTempFolder();
   return WithTrailingDelimiter(ExpandToRealCase(folder));
 }
 

@@ -292,6 +292,10 @@ TEST_F(ConfigDialogFixture, PathFieldsAreColouredAndLocked) {
   QDir().mkpath(ExpandUserName(box.home + "%USERNAME%"));
   config->CheckAllFilesAndFolders();
   EXPECT_EQ(base(temp), QColor(Qt::red));
+  button("BTempFolder")->click(); // the default folder, private to the user
+  EXPECT_EQ(config->ExtendPath(temp), config->DefaultTempFolder());
+  EXPECT_TRUE(QFileInfo(config->DefaultTempFolder()).isDir());
+  EXPECT_NE(config->DefaultTempFolder(), GetTempDir());
   config->LockedPaths = true;
   config->CheckAllFilesAndFolders();
   for (const char *name : {"EKeyboardFile", "ELanguage", "ETempFolder", "BKeyboardFile", "SBKeyboardfile",
