@@ -16,6 +16,7 @@ VEL_TEST_PACKAGES=(
   openjdk-17-source
   openjdk-17-jdk-headless
   libcommons-cli-java
+  poppler-utils
 )
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 

@@ -3,6 +3,8 @@
 #include "compare/TSynEditExDiff.h"
 #include "compare/core/TDiff.h"
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "editor/TFEditForm.h"
@@ -446,14 +448,14 @@ void TFTextDiff::ChooseFiles(TFFormular *F1) {
   r.filterIndex = 1;
   r.multiSelect = true;
   r.title = LNGOpenFile;
-  const QString temp = FKonfiguration ? FKonfiguration->TempDir : QString();
+  const QString temp = ProgramSettings().Fields().TempDir;
   if (F1) {
     const QString folder = QFileInfo(F1->Pathname).absolutePath();
     if (WithTrailingDelimiter(folder) != temp)
       r.initialDir = folder;
   }
   if (r.initialDir.isEmpty()) {
-    const QString source = FKonfiguration ? FKonfiguration->Sourcepath : QString();
+    const QString source = ProgramSettings().Fields().Sourcepath;
     r.initialDir = QFileInfo(source).isDir() && !source.isEmpty()
                        ? source
                        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -462,8 +464,7 @@ void TFTextDiff::ChooseFiles(TFFormular *F1) {
   const FileDialogResult res = Dialogs().OpenFile(r);
   if (!res.accepted || res.files.isEmpty())
     return;
-  if (FKonfiguration)
-    FKonfiguration->Sourcepath = QFileInfo(res.files.first()).absolutePath();
+  ProgramSettings().Fields().Sourcepath = QFileInfo(res.files.first()).absolutePath();
   Nr = F1 ? 2 : 1;
   if (res.files.size() == 1)
     Open(res.files.first());

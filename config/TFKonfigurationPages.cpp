@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/VirtualKeys.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
@@ -322,7 +323,7 @@ void TFKonfiguration::ShowKeyboardLists() {
   if (Host.MenuShortcuts)
     for (const auto &item : Host.MenuShortcuts()) {
       if (item.first.isEmpty()) continue;
-      const quint16 code = ShortcutCode(item.first[0]);
+      const quint16 code = quint16(VirtualKeys::ShortcutCode(item.first[0]));
       if (code) EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
       const QString text = ShortcutCodeToText(code);
       if (!text.isEmpty()) MenuKeys.Add(PadRight(text, 20) + QString(item.second).remove(QLatin1Char('&')));
@@ -332,7 +333,7 @@ void TFKonfiguration::ShowKeyboardLists() {
     QsciScintilla fresh; // the component's default key table
     for (QsciCommand *c : fresh.standardCommands()->commands()) {
       if (!c->key()) continue;
-      const quint16 code = ShortcutCode(QKeyCombination::fromCombined(c->key()));
+      const quint16 code = quint16(VirtualKeys::ShortcutCode(QKeyCombination::fromCombined(c->key())));
       if (!code) continue;
       EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
       EditorKeys.Add(PadRight(ShortcutCodeToText(code), 20) + c->description());

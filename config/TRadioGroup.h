@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class QButtonGroup;
-class QVBoxLayout;
+class QGridLayout;
 
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
@@ -15,6 +15,8 @@ public:
   QStringList Items() const { return items_; }
   // Replaces the buttons; the checked index stays when the new list still has it.
   void setItems(const QStringList &items);
+  // The items fill the columns from top to bottom, left to right.
+  void setColumns(int columns);
   int ItemIndex() const;
   void setItemIndex(int index);
 
@@ -24,5 +26,7 @@ signals:
 private:
   QStringList items_;
   QButtonGroup *group_;
-  QVBoxLayout *layout_;
+  QGridLayout *layout_;
+  int columns_ = 1;
+  void placeButtons();
 };

@@ -8,6 +8,7 @@
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
 #include "editor/TStatusPanels.h"
+#include "editor/TSynEditPrint.h"
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "document/IStructureWindow.h"
@@ -44,7 +45,7 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
     TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
-    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI;
+    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
 int TFEditForm::DefaultTabWidth = 2;
 
 namespace {
@@ -55,10 +56,6 @@ TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
-
-QString ChangeFileExt(const QString &path, const QString &ext) {
-  return path.left(path.size() - SourceFile::ExtractFileExt(path).size()) + ext;
-}
 
 QDateTime FileAge(const QString &path) {
   const QFileInfo info(path);
@@ -381,26 +378,7 @@ int TFEditForm::CurrentRow() const { return Editor->CaretY(); }
 
 // ---------------------------------------------------------------- language
 
-void TFEditForm::SetLanguage() {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
-  // Hints by control name, each built afresh so that a shortcut is never appended twice.
-  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
-    QAction *a = ToolButtons[i];
-    // A tool button's hint is the value of its plain name, as for every tool bar.
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
-    a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
-  }
-  if (IDocumentHost *host = DocumentHost()) {
-    AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
-    AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
-    AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
-  }
-  const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
-  const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
-  AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
-  AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
-
+void TFEditForm::SetUnitTexts(const StringList *language) {
   struct Text {
     QString *field;
     const char *key;
@@ -423,15 +401,39 @@ void TFEditForm::SetLanguage() {
       {&LNGEndPublicMethods, "LNGEndPublicMethods", "// Ende public Methoden"},
       {&LNGNotInANSI, "LNGNotInANSI",
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
+      {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);
-    if (FKonfiguration) {
-      const QString value = FKonfiguration->LNGSprache.Values(QString::fromLatin1(t.key));
+    if (language) {
+      const QString value = language->Values(QString::fromLatin1(t.key));
       if (!value.isEmpty())
         *t.field = value;
     }
   }
+}
+
+void TFEditForm::SetLanguage() {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
+  // Hints by control name, each built afresh so that a shortcut is never appended twice.
+  for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
+    QAction *a = ToolButtons[i];
+    // A tool button's hint is the value of its plain name, as for every tool bar.
+    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
+    a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
+  }
+  if (IDocumentHost *host = DocumentHost()) {
+    AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
+    AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
+    AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
+  }
+  const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
+  const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
+  AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
+  AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
+
+  SetUnitTexts(FKonfiguration ? &FKonfiguration->LNGSprache : nullptr);
   ModifiedStrs[0] = QString();
   ModifiedStrs[1] = LNGModified;
   InsertModeStrs[0] = LNGModusOverwrite;
@@ -505,8 +507,7 @@ void TFEditForm::UpdateState() {
 }
 
 void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
-  MouseIsInBorderOfStructure = false; // no structure blocks reach the control
-  MouseBorderOfStructure = 0;
+  MouseIsInBorderOfStructure = Editor->MouseInBorderOfStructure(MouseBorderOfStructure);
   UpdateState();
   MIClassOpen->setVisible(isPascal());
   MIClassEditor->setVisible(isPascal());
@@ -694,6 +695,8 @@ void TFEditForm::Replace() {
 
 void TFEditForm::CutToClipboard() {
   try {
+    if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure)
+      Editor->SelStructure(MouseBorderOfStructure);
     Editor->cut();
   } catch (...) {
   }
@@ -701,6 +704,8 @@ void TFEditForm::CutToClipboard() {
 
 void TFEditForm::CopyToClipboard() {
   try {
+    if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure)
+      Editor->SelStructure(MouseBorderOfStructure);
     Editor->copy();
   } catch (...) {
   }
@@ -776,6 +781,16 @@ void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println
 void TFEditForm::ShiftLines(bool indent) {
   const int indentWidth = Settings().Indent;
   Editor->setIndentationWidth(indentWidth);
+  if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure) {
+    const int column = Editor->CaretX();
+    Editor->SelStructure(MouseBorderOfStructure); // the block's whole rows move
+    MouseIsInBorderOfStructure = false;
+    ShiftLines(indent);
+    int line = 0, index = 0, lineTo = 0, indexTo = 0;
+    Editor->getSelection(&line, &index, &lineTo, &indexTo);
+    Editor->SetCaretXY(qMax(1, column + (indent ? indentWidth : -indentWidth)), line + 1);
+    return;
+  }
   if (Editor->hasSelectedText()) {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
@@ -837,10 +852,10 @@ void TFEditForm::Matchbracket() {
   const QString line = Editor->Line(Editor->CaretY() - 1);
   const int x = Editor->CaretX();
   if (x <= line.size() && brackets.contains(line.at(x - 1))) {
-    Editor->moveToMatchingBrace();
+    Editor->MatchBracket();
   } else if (x > 1 && x - 2 < line.size() && brackets.contains(line.at(x - 2))) {
     Editor->SetCaretXY(x - 1, Editor->CaretY());
-    Editor->moveToMatchingBrace();
+    Editor->MatchBracket();
     Editor->SetCaretXY(Editor->CaretX() + 1, Editor->CaretY());
   }
 }
@@ -895,19 +910,6 @@ void TFEditForm::SBParagraphClick() {
 }
 
 void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
-
-bool TFEditForm::EditorKeyPress(QKeyEvent *) {
-  // A stale parse is cut short; the next idle time starts a new one on the new text.
-  StopParseThread(false);
-  return false;
-}
-
-void TFEditForm::EditorKeyUp(QKeyEvent *e) {
-  const bool paste = (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier)) ||
-                     (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
-  if (paste)
-    Editor->ReplaceTabs(TabWidth());
-}
 
 void TFEditForm::TBExplorerClick() {
   if (IDocumentHost *host = DocumentHost())

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -26,6 +27,8 @@ class TDelphiParser;
 class TJavaParser;
 class TParseThread;
 class TSynExporter;
+class TSynEditPrint;
+class QPrinter;
 class TSynEditBuffer;
 
 class TFEditForm : public TFFormular, public TLineOperations, public IParseTarget {
@@ -57,7 +60,9 @@ public:
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI;
+      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted;
+  // Sets them: the German defaults, replaced by the language's non-empty values.
+  static void SetUnitTexts(const StringList *language);
 
   // --- the window ---
   void New(const QString &Filename);
@@ -125,6 +130,11 @@ public:
   void SBWordWrapClick();
   void SBParagraphClick();
   void SBNumbersClick();
+  // Indents the lines the model knows to the depth their structure gives them.
+  void SBStructureIndentClick();
+  // The text of a keyboard template for a shortcut value (virtual key code plus modifier flags);
+  // the configuration's template tree answers it. False when the key has none.
+  static std::function<bool(int Code, QString &Definition)> ShortcutDefinition;
   void SystemOutPrintln();
 
   // --- export (TFEditFormExport.cpp) ---
@@ -135,6 +145,25 @@ public:
   // The selection with line numbers: as RTF through the exporter, or as text.
   void ExportRTFNumbered(TSynExporter *Exporter);
   void ExportWithNumbers();
+
+  // --- printing (TFEditFormPrint.cpp) ---
+  // PrintAll(false) when a default printer exists, else the main window's error text.
+  void Print() override;
+  // Through the print dialog unless AllPages, which prints every page at once in monochrome.
+  void PrintAll(bool AllPages);
+  // Sets up the print engine for the current text with the configured margins, header and footer.
+  void PreparePrint();
+  std::unique_ptr<TSynEditPrint> SynEditPrint; // made on the first print
+  // What the print dialog answered.
+  struct TPrintChoice {
+    enum TRange { All, Selection, Pages } Range = All;
+    int From = 1, To = 1;
+  };
+  // The print dialog for a job of pageCount pages; false when cancelled. Tests replace it.
+  static std::function<bool(QPrinter *Printer, int PageCount, bool SelectionOffered, TPrintChoice &Choice)>
+      PrintDialog;
+  // The printer to print on, none without a default printer. Tests give a PDF printer.
+  static std::function<QPrinter *()> DefaultPrinter;
 
   // --- the base-class operations ---
   void FormCloseQuery(bool &CanClose) override;
@@ -213,6 +242,9 @@ private:
   void EditorGutterClick(int line);
   bool EditorKeyPress(QKeyEvent *e);
   void EditorKeyUp(QKeyEvent *e);
+  // A function key, or a key with Shift, Ctrl or Alt: one that may have a keyboard template.
+  static bool IsShortcutKey(QKeyEvent *e);
+  void UnicodeInput(); // Ctrl+Alt+U: the hexadecimal digits before the caret become their character
   void ApplyIcons();
   void SetReadOnlyCaption();
   void UpdateEolMode();

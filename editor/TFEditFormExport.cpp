@@ -3,6 +3,7 @@
 #include "editor/TFEditForm.h"
 
 #include "editor/TSynExporter.h"
+#include "editor/core/EditCommands.h"
 #include "platform/Exception.h"
 #include "util/Text.h"
 
@@ -11,13 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// The prefix of line i (from 0) of n numbered lines: its number from 1 with leading zeros to
-// one, two or three digits, and a blank.
-QString NumberPrefix(int i, int n) {
-  const int width = n <= 9 ? 1 : n <= 99 ? 2 : 3;
-  return QStringLiteral("%1 ").arg(i + 1, width, 10, QLatin1Char('0'));
-}
 
 // The selected text's lines; a line break at its end starts no further line.
 QStringList SelectedLines(TSynEditEx *editor) {
@@ -32,8 +26,8 @@ QStringList SelectedLines(TSynEditEx *editor) {
 // The lines, each with its number in front and CR LF after it.
 QString NumberedText(const QStringList &lines) {
   QString text;
-  for (int i = 0; i < lines.size(); ++i)
-    text += NumberPrefix(i, int(lines.size())) + lines[i] + QStringLiteral("\r\n");
+  for (const QString &line : EditCommands::NumberedLines(lines))
+    text += line + QStringLiteral("\r\n");
   return text;
 }
 
@@ -68,7 +62,7 @@ void TFEditForm::ExportRTFNumbered(TSynExporter *Exporter) {
   Exporter->ExportAsText = false;
   Exporter->ExportRange(Editor, int(Editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)),
                         int(Editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)),
-                        [n](int i) { return NumberPrefix(i, n); });
+                        [n](int i) { return EditCommands::NumberPrefix(i, n); });
   Exporter->CopyToClipboard(NumberedText(lines));
 }
 

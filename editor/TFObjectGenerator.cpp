@@ -1,15 +1,25 @@
 #include "editor/TFObjectGenerator.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "editor/TFEditForm.h"
+#include "editor/core/CodeTemplates.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "util/SourceFile.h"
+#include "util/Text.h"
+
+#include <QFileInfo>
 
 TFObjectGenerator *FObjectGenerator = nullptr;
 
 TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FObjectGenerator"));
   FObjectGenerator = this;
-  SetIndent(FKonfiguration ? FKonfiguration->Indent : 2);
+  SetIndent(ProgramSettings().Fields().Indent);
   if (FKonfiguration) {
-    // Every read of the settings hands the indentation on.
+    // Every read of the settings hands the indentation on and rebuilds the templates.
     auto previous = FKonfiguration->Hooks.IndentChanged;
     FKonfiguration->Hooks.IndentChanged = [previous](int indent) {
       if (previous)
@@ -17,6 +27,14 @@ TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
       if (FObjectGenerator)
         FObjectGenerator->SetIndent(indent);
     };
+    auto previousTemplates = FKonfiguration->Hooks.MakeControlStructureTemplates;
+    FKonfiguration->Hooks.MakeControlStructureTemplates = [previousTemplates] {
+      if (previousTemplates)
+        previousTemplates();
+      if (FObjectGenerator)
+        FObjectGenerator->MakeControlStructureTemplates();
+    };
+    MakeControlStructureTemplates();
   }
   SetLanguage();
 }
@@ -39,4 +57,67 @@ void TFObjectGenerator::SetLanguage() {
   const QString value = FKonfiguration->LNGSprache.Values(QStringLiteral("LNGTODO"));
   if (!value.isEmpty())
     LNGTODO = value;
+}
+
+void TFObjectGenerator::MakeControlStructureTemplates() {
+  if (!FKonfiguration)
+    return;
+  FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent);
+  const QString file = FKonfiguration->Templates[9];
+  if (file.isEmpty() || !QFileInfo(file).isFile())
+    return;
+  try {
+    const QStringList lines = SourceFile::SplitLines(SourceFile::LoadText(file));
+    FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent, lines);
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+  }
+}
+
+QString TFObjectGenerator::GetTemplate(const QString &FName, int Number) {
+  if (!FKonfiguration || Number <= 0 || Number > 12)
+    return QString();
+  const QString file = FKonfiguration->Templates[Number];
+  if (file.isEmpty() || !QFileInfo(file).isFile())
+    return QString();
+  QString text;
+  try {
+    const QStringList lines = SourceFile::SplitLines(SourceFile::LoadText(file));
+    text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+    return QString();
+  }
+  if (TFEditForm::LNGEndPrivateAttributes.isEmpty()) // no editor window has set them yet
+    TFEditForm::SetUnitTexts(&FKonfiguration->GibSprache(QStringLiteral("Editor")));
+  CodeTemplates::TTemplateMacros m;
+  m.EndPrivateAttributes = TFEditForm::LNGEndPrivateAttributes;
+  m.EndPublicAttributes = TFEditForm::LNGEndPublicAttributes;
+  m.EndPrivateMethods = TFEditForm::LNGEndPrivateMethods;
+  m.EndPublicMethods = TFEditForm::LNGEndPublicMethods;
+  m.Einrueck = Einrueck;
+  m.Einrueck2 = Einrueck2;
+  m.MacroName = FKonfiguration->LNGMacroName;
+  m.MacroDate = FKonfiguration->LNGMacroDate;
+  m.MacroAuthor = FKonfiguration->LNGMacroAuthor;
+  m.Name = FName;
+  m.Date = DateToStr(QDate::currentDate());
+  m.Author = FKonfiguration->JavaAutor;
+  return CodeTemplates::ExpandTemplate(text, m);
+}
+
+void TFObjectGenerator::SBNewClass(TFEditForm *EditForm) {
+  if (!EditForm)
+    return;
+  const QString className = QFileInfo(EditForm->Pathname).completeBaseName();
+  QString text = GetTemplate(className, 10);
+  if (text.isEmpty())
+    text = CodeTemplates::NewClassSkeleton(className, Einrueck,
+                                           !FKonfiguration || FKonfiguration->CommentClosingBrackets);
+  EditForm->PutText(text);
+  EditForm->FrameType = 1;
+  EditForm->Save(false);
+  EditForm->ParseSourceCode(true);
+  EditForm->SetModified(false);
+  EditForm->Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
 }

@@ -1,5 +1,6 @@
 #include "editor/TSynEditEx.h"
 
+#include "editor/core/TStructures.h"
 #include "util/SourceFile.h"
 #include "util/Text.h"
 
@@ -171,7 +172,9 @@ void TSynEdit::changeEvent(QEvent *e) {
 
 // ---------------------------------------------------------------- TSynEditEx
 
-TSynEditEx::TSynEditEx(QWidget *parent) : TSynEdit(parent) {
+TSynEditEx::TSynEditEx(QWidget *parent)
+    : TSynEdit(parent), FStructures1(std::make_unique<TStructures>()),
+      FStructures2(std::make_unique<TStructures>()) {
   editorFont_ = font();
   gutterFont_ = font();
   setMarginType(MarginBookmarks, SymbolMargin);
@@ -190,7 +193,11 @@ TSynEditEx::TSynEditEx(QWidget *parent) : TSynEdit(parent) {
   // A caret move also moves the (empty) selection.
   connect(this, &QsciScintilla::cursorPositionChanged, this,
           [this](int, int) { ReportStatus(scCaretX | scCaretY | scSelection); });
-  connect(this, &QsciScintilla::selectionChanged, this, [this] { ReportStatus(scSelection); });
+  connect(this, &QsciScintilla::selectionChanged, this, [this] {
+    ReportStatus(scSelection);
+    UpdateSelectedWord();
+  });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateSelectedWord(); });
   connect(this, &QsciScintilla::modificationChanged, this, [this](bool) {
     ReportStatus(scModified);
   });
@@ -599,6 +606,8 @@ void TSynEditEx::LinesDeleted(int FirstLine, int Count) {
 
 void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int,
                                  int linesAdded, int) {
+  if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+    ++textChanges_;
   if (linesAdded == 0 || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
     return;
   const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position)); // 0-based
@@ -833,6 +842,8 @@ void TSynEditEx::keyPressEvent(QKeyEvent *e) {
       CheckMouseOverToken(e->modifiers(), m.x(), m.y());
   }
   if (OnKeyPress && OnKeyPress(e))
+    return;
+  if (HandleEnterOrTab(e))
     return;
   const bool overwrite = overwriteMode();
   TSynEdit::keyPressEvent(e);

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class TStructures;
 
 // Options in the editor's traditional names; each maps to a QScintilla setting where one exists.
 enum TSynEditorOption : unsigned {
@@ -243,6 +246,30 @@ public:
   int Indent() const { return FIndent; }
   void SetIndent(int value) { FIndent = value <= 0 ? 1 : value; }
 
+  // --- structure colouring (TSynEditExAdditions.cpp); both lists stay empty until a producer
+  // hands one over, so every query answers "none" ---
+  TStructures *Structures() const;
+  // Makes the list current; the former current one stays as the previous list, and the lines
+  // from the first difference on are repainted.
+  void SetStructure(std::unique_ptr<TStructures> structures);
+  int StructureChangeLine() const;
+  int GetStructureColorDepth(int Depth) const; // 0x00BBGGRR
+  int GetStructureIndex(int nLine) const;       // 1-based line; -1 when none
+  int GetStructureIndent(int nLine) const;      // -1 when no block covers the line
+  // Whether the mouse's line is the first or last line of a block; j its index (Count when none).
+  bool MouseInBorderOfStructure(int &j) const;
+  // Selects the whole lines of block i.
+  void SelStructure(int i);
+
+  // The caret goes onto the bracket that matches the one at the caret (not within strings or
+  // comments); nothing when there is none.
+  void MatchBracket();
+
+  // --- the selected word: every token equal to it is shown on yellow ---
+  QString SelectedWord() const { return fSelectedWord; }
+  // Whether position (0-based line and character index) lies on a highlighted occurrence.
+  bool SelectedWordHighlightedAt(int line, int index) const;
+
 protected:
   void paintEvent(QPaintEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
@@ -254,6 +281,10 @@ protected:
   void leaveEvent(QEvent *e) override;
 
 private:
+  // Enter at a line's end (documentation comments, indentation) and Tab left of the structure
+  // indent; true when the key was handled.
+  bool HandleEnterOrTab(QKeyEvent *e);
+  void UpdateSelectedWord();
   void ShowCompileErrors(class QPainter &painter);
   void DrawHighlight(class QPainter &painter);
   void SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType,
@@ -281,4 +312,11 @@ private:
   TSynEditorOptions options_ = 0;
   int bookmarkX_[10] = {};
   QFont gutterFont_, editorFont_;
+  std::unique_ptr<TStructures> FStructures1, FStructures2;
+  bool FStructures1Activ = true;
+  QString fSelectedWord;
+  int selectedWordIndicator_ = -1;
+  QString shownWord_;             // what the indicator shows, on shownLines_
+  int shownFirst_ = -1, shownLast_ = -1, shownStyle_ = -1;
+  unsigned textChanges_ = 0, shownChanges_ = 0;
 };

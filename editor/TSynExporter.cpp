@@ -1,6 +1,7 @@
 #include "editor/TSynExporter.h"
 
 #include "editor/TSynEditEx.h"
+#include "platform/Colors.h"
 #include "util/SourceFile.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ struct TRun {
   TRunStyle style;
 };
 
-QColor FromBGR(long v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+// The control answers colours in the class library's 0x00BBGGRR form.
+QColor FromBGR(long v) { return TColorToQColor(TColor(v & 0xFFFFFF)); }
 
 TRunStyle StyleOf(TSynEditEx *e, int style) {
   TRunStyle s;

@@ -11,12 +11,6 @@ namespace {
 QMutex gSourceLock;
 std::function<TJavaSettings()> gSource;
 
-QString FolderOf(const QString &path) {
-  QString p = path;
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QString PackageFolder(const QString &package) {
   QString p = package;
   p.replace(QLatin1Char('.'), QLatin1Char('/'));
@@ -35,7 +29,7 @@ void TJavaSettings::SetSource(std::function<TJavaSettings()> source) {
 }
 
 QString TJavaSettings::getPackageDirectorySecure(const QString &Pathname, const QString &Package) {
-  QString dir = FolderOf(Pathname);
+  QString dir = ExtractFilePath(Pathname);
   if (Package.isEmpty())
     return dir;
   const QString tail = PackageFolder(Package) + QLatin1Char('/');
@@ -46,7 +40,7 @@ QString TJavaSettings::getPackageDirectorySecure(const QString &Pathname, const 
 }
 
 QString TJavaSettings::getPackageDirectoryRelativ(const QString &Pathname, const QString &Package) {
-  QString dir = FolderOf(Pathname);
+  QString dir = ExtractFilePath(Pathname);
   if (Package.isEmpty())
     return dir;
   const int levels = static_cast<int>(Package.count(QLatin1Char('.'))) + 1;

@@ -78,6 +78,15 @@ void InstallConfigurationHost() {
           items.append({a->shortcut(), a->text()});
     return items;
   };
+  // the source editors insert the keyboard templates of the configuration
+  TFEditForm::ShortcutDefinition = [](int code, QString &definition) {
+    if (!FKonfiguration || code <= 0 || code > 0xFFFF)
+      return false;
+    const TToKnoten n = FKonfiguration->Tastaturkuerzel.Vorhanden(quint16(code));
+    if (n)
+      definition = n->Definition;
+    return n != nullptr;
+  };
   if (FExceptionStack)
     FExceptionStack->SettingsDump = [] { return FKonfiguration ? FKonfiguration->getDumpText() : QString(); };
 }

@@ -10,20 +10,22 @@
 #include <QWidget>
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "config/store/ShortCuts.h"
 #include "shell/log/TFAbout.h"
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
 
-namespace {
-
-
-} // namespace
-
 namespace ShellConfig {
 
 bool Exists() { return FKonfiguration != nullptr; }
 #define CFG_OR(expr, def) (FKonfiguration ? (expr) : (def))
+
+namespace {
+// The settings' fields: the configuration's, or their defaults while there is none.
+TSettingsFields &Fields() { return ProgramSettings().Fields(); }
+} // namespace
 
 QString ReadStringU(const QString &section, const QString &key, const QString &def) {
   return CFG_OR(FKonfiguration->ReadStringU(section, key, def), def);
@@ -61,31 +63,30 @@ QString UnPortApp(const QString &path) {
 }
 
 QString Sourcepath() {
-  if (FKonfiguration && !FKonfiguration->Sourcepath.isEmpty())
-    return FKonfiguration->Sourcepath;
+  if (!Fields().Sourcepath.isEmpty())
+    return Fields().Sourcepath;
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void SetSourcepath(const QString &folder) {
-  if (FKonfiguration)
-    FKonfiguration->Sourcepath = folder;
+  Fields().Sourcepath = folder;
 }
 
 bool AcceptDefaultname() {
-  return CFG_OR(FKonfiguration->AcceptDefaultname, false);
+  return Fields().AcceptDefaultname;
 }
 
 bool BAKFiles() {
-  return CFG_OR(FKonfiguration->BAKDateienAnlegen, true);
+  return Fields().BAKDateienAnlegen;
 }
 
 bool CheckAge() {
-  return CFG_OR(FKonfiguration->CheckAge, true);
+  return Fields().CheckAge;
 }
 
 QString TempDir() {
-  if (FKonfiguration && !FKonfiguration->TempDir.isEmpty())
-    return FKonfiguration->TempDir;
+  if (!Fields().TempDir.isEmpty())
+    return Fields().TempDir;
   return QDir::tempPath() + u'/';
 }
 
@@ -98,12 +99,11 @@ QString OpenFilter() {
 }
 
 bool WindowStateMaximized() {
-  return CFG_OR(FKonfiguration->WindowStateMaximized, true);
+  return Fields().WindowStateMaximized;
 }
 
 void SetWindowStateMaximized(bool value) {
-  if (FKonfiguration)
-    FKonfiguration->WindowStateMaximized = value;
+  Fields().WindowStateMaximized = value;
 }
 
 void InstallHooks() {
@@ -184,7 +184,7 @@ bool isDark() {
 }
 
 QString GUIStyle() {
-  return CFG_OR(FKonfiguration->GUIStyle, QStringLiteral("Windows"));
+  return Fields().GUIStyle;
 }
 
 QString ActiveStyleName() {
@@ -192,7 +192,7 @@ QString ActiveStyleName() {
 }
 
 int Schriftgroesse() {
-  return CFG_OR(FKonfiguration->Schriftgroesse, 9);
+  return Fields().Schriftgroesse;
 }
 
 void LoadGUIStyle(const QString &style) {
@@ -237,13 +237,11 @@ QString WebsiteAddress() {
 }
 
 QString BrowserProgramm() {
-  if (FKonfiguration)
-    return FKonfiguration->BrowserProgramm;
-  return QString();
+  return Fields().BrowserProgramm;
 }
 
 bool BlockedInternet() {
-  return CFG_OR(FKonfiguration->BlockedInternet, false);
+  return Fields().BlockedInternet;
 }
 
 QString LNGDoesNotExist() { return CONFIG_TEXT(LNGDoesNotExist, "existiert nicht!"); }
@@ -259,21 +257,19 @@ void SetConfigurationLanguage() {
 }
 
 int BottomDockPanelHeight() {
-  return CFG_OR(FKonfiguration->BottomDockPanelHeight, 150);
+  return Fields().BottomDockPanelHeight;
 }
 
 void SetBottomDockPanelHeight(int value) {
-  if (FKonfiguration)
-    FKonfiguration->BottomDockPanelHeight = value;
+  Fields().BottomDockPanelHeight = value;
 }
 
 int RightDockPanelWidth() {
-  return CFG_OR(FKonfiguration->RightDockPanelWidth, 150);
+  return Fields().RightDockPanelWidth;
 }
 
 void SetRightDockPanelWidth(int value) {
-  if (FKonfiguration)
-    FKonfiguration->RightDockPanelWidth = value;
+  Fields().RightDockPanelWidth = value;
 }
 
 QByteArray ReadBinaryU(const QString &section, const QString &key) {

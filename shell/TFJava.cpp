@@ -363,8 +363,7 @@ void TFJava::CreateMenus() {
   connect(MIIndent, &QAction::triggered, this, toEditor(&TFEditForm::Indent));
   connect(MIUnindent, &QAction::triggered, this, toEditor(&TFEditForm::Unindent));
   connect(MICommentOnOff, &QAction::triggered, this, toEditor(&TFEditForm::SBCommentClick));
-  // Structured indenting has no editor operation yet: the item stays without effect.
-  connect(MIStructuredIndent, &QAction::triggered, this, [] {});
+  connect(MIStructuredIndent, &QAction::triggered, this, toEditor(&TFEditForm::SBStructureIndentClick));
   const auto copySpecial = [this](const char *format) {
     return [this, format] {
       if (TFEditForm *e = getActiveEditor())

@@ -41,8 +41,6 @@ QString UpperExt(const QString &path) {
   return dot < 0 ? QString() : name.mid(dot).toUpper();
 }
 
-QString FolderOf(const QString &path) { return QFileInfo(path).path(); }
-
 // Suppresses drawing of a window while it lives; nests.
 class UpdatesLock {
 public:

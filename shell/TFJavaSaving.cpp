@@ -19,8 +19,6 @@
 
 namespace {
 
-QString FolderOf(const QString &path) { return ExtractFilePathEx(path); }
-
 // The folder of new documents: the source folder, made when it is missing, or the home folder
 // when it cannot be made; always absolute, so dialogs propose whole paths.
 QString NewDocumentFolder() {

@@ -22,6 +22,7 @@
 
 #include "editor/TFObjectGenerator.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void TFJava::SetLanguageGlobal() {
     if (TDIFormsList.contains(f))
       f->SetLanguage();
   ShellConfig::SetLauncherLanguage();
+  if (FAssoziation)
+    FAssoziation->SetLanguage();
 }
 
 void TFJava::ChangeStyle(const QString &Style) {
@@ -114,6 +117,8 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
+  if (FAssoziation)
+    FAssoziation->ChangeStyle();
   ApplyImages(ShellConfig::isDark());
   if (myTabBar) {
     const QPalette p = QApplication::palette();

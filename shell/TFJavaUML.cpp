@@ -165,8 +165,7 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
     u->MainModul->AddToProject(Pathname);
     u->SetModified(true);
   } else {
-    const QFileInfo fi(Pathname);
-    const QString uml = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml");
+    const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
     if (QFileInfo(uml).isFile()) {
       Open(uml);
       u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));

@@ -13,6 +13,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FAssoziation = new TFAssoziation(java);
   java->Init();
   java->show();
   const int result = QApplication::exec();

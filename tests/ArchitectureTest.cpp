@@ -27,7 +27,8 @@ const TFloor Floors[] = {
     // The document floor and the configuration; the headless cores of the document kinds.
     {"document", 4}, {"config", 4},
     {"editor/core", 4}, {"structogram/core", 4}, {"sequence/core", 4}, {"compare/core", 4},
-    {"kivmodel/Components", 5}, {"uml/core", 5},
+    // The diagram components, and the class editor's headless rewrites beside them.
+    {"kivmodel/Components", 5}, {"uml/core", 5}, {"uml/core", 5},
     // The document kinds: they reach each other only through the document host.
     {"editor", 6}, {"uml", 6}, {"structogram", 6}, {"sequence", 6}, {"compare", 6}, {"explorer", 6},
     {"shell/update", 7},

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
@@ -175,11 +176,17 @@ void TAFrameDiagram::CreateMenus() {
   MIClassPopupCopyAsPicture = Item(this, m, QStringLiteral("MIClassPopupCopyAsPicture"), QStringLiteral("Als Bild kopieren"), 1, 5,
                                    [this] { MIClassPopupCopyAsPictureClick(); });
   connect(PopMenuClass_, &QMenu::aboutToShow, this, [this] {
-    if (ClassMenuPoint.isNull())
-      ClassMenuPoint = QCursor::pos();
+    if (ClassMenuPoint.isNull() || OpenedByCanvas())
+      ClassMenuPoint = CanvasPopupPoint();
     PopMenuClassPopup();
   });
-  connect(PopMenuClass_, &QMenu::aboutToHide, this, [this] { ClassMenuPoint = QPoint(); });
+  // A menu hides before the chosen item runs, and the item still needs the point.
+  connect(PopMenuClass_, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!PopMenuClass_->isVisible())
+        ClassMenuPoint = QPoint();
+    });
+  });
 
   // ---- connection menu ----
   PopMenuConnection = new QMenu(this);
@@ -219,11 +226,16 @@ void TAFrameDiagram::CreateMenus() {
   MIConnectionDelete = Item(this, m, QStringLiteral("MIConnectionDelete"), QStringLiteral("Löschen"), 12, 11,
                             [this] { MIConnectionClick(12); });
   connect(PopMenuConnection, &QMenu::aboutToShow, this, [this] {
-    if (ConnectionMenuPoint.isNull())
-      ConnectionMenuPoint = QCursor::pos();
+    if (ConnectionMenuPoint.isNull() || OpenedByCanvas())
+      ConnectionMenuPoint = CanvasPopupPoint();
     PopMenuConnectionPopup();
   });
-  connect(PopMenuConnection, &QMenu::aboutToHide, this, [this] { ConnectionMenuPoint = QPoint(); });
+  connect(PopMenuConnection, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!PopMenuConnection->isVisible())
+        ConnectionMenuPoint = QPoint();
+    });
+  });
 
   // ---- align menu ----
   PopupMenuAlign = new QMenu(this);
@@ -269,6 +281,16 @@ TRtfdDiagram *TAFrameDiagram::Rtfd() const { return dynamic_cast<TRtfdDiagram *>
 QFont TAFrameDiagram::DiagramFont() { return Diagram ? Diagram->GetFont() : UMLConfig::UMLFont(); }
 
 TModelEntity *TAFrameDiagram::ShownPackage() { return Diagram ? Diagram->Package() : nullptr; }
+
+bool TAFrameDiagram::OpenedByCanvas() const {
+  TKivConnectPanel *panel = Diagram ? Diagram->GetPanel() : nullptr;
+  return panel && !panel->PopupPoint.isNull();
+}
+
+QPoint TAFrameDiagram::CanvasPopupPoint() const {
+  TKivConnectPanel *panel = Diagram ? Diagram->GetPanel() : nullptr;
+  return panel && !panel->PopupPoint.isNull() ? panel->PopupPoint : QCursor::pos();
+}
 
 QWidget *TAFrameDiagram::getPopMenuClass() const {
   TKivConnectPanel *panel = Diagram ? Diagram->GetPanel() : nullptr;

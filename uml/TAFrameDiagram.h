@@ -67,6 +67,9 @@ public:
   // Where the class and connection menus were last popped up, in screen coordinates.
   QPoint ClassMenuPoint, ConnectionMenuPoint;
 
+  // Where the canvas opens a menu (the press point), else the cursor.
+  QPoint CanvasPopupPoint() const;
+  bool OpenedByCanvas() const;
   // The box under the class menu's popup point; nullptr for none.
   QWidget *getPopMenuClass() const;
   // Replaces the captions whose keys the list holds with a value; then the display submenus

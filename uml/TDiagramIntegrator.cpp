@@ -8,6 +8,7 @@
 #include "platform/StringList.h"
 #include "platform/wmf/WmfDevice.h"
 #include "uml/UMLConfig.h"
+#include "util/Paths.h"
 #include "util/Text.h"
 
 #include <QCoreApplication>
@@ -111,8 +112,7 @@ std::unique_ptr<IniFile> TDiagramIntegrator::GetDiagramIni(bool CreateIfMissing)
     return nullptr;
   QString file = FPackage->GetConfigFile();
   if (file.isEmpty()) {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    file = exe.path() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".uml");
+    file = ChangeFileExt(QCoreApplication::applicationFilePath(), QStringLiteral(".uml"));
   }
   if (!CreateIfMissing && !QFileInfo::exists(file))
     return nullptr;

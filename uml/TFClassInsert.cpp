@@ -1,6 +1,8 @@
 #include "uml/TFClassInsert.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
@@ -49,7 +51,7 @@ TFClassInsert::~TFClassInsert() {
 QString TFClassInsert::JDKFolder() const {
   if (foldersSet_)
     return jdkFolder_;
-  return FKonfiguration ? WithoutTrailingDelimiter(FKonfiguration->JDKFolder) : QString();
+  return WithoutTrailingDelimiter(ProgramSettings().Fields().JDKFolder);
 }
 
 QString TFClassInsert::JavaCache() const { return foldersSet_ ? javaCache_ : UMLConfig::JavaCache(); }

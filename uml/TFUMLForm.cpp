@@ -50,11 +50,6 @@ const Button Buttons[] = {
     {&TFUMLForm::TBRefresh, "TBRefresh", "Neu zeichnen", 11},
 };
 
-QString ChangeExt(const QString &path, const QString &ext) {
-  const QFileInfo fi(path);
-  return path.isEmpty() ? path : fi.path() + QLatin1Char('/') + fi.completeBaseName() + ext;
-}
-
 } // namespace
 
 
@@ -223,7 +218,7 @@ void TFUMLForm::CopyToClipboard() {
 QString TFUMLForm::GetSaveAsName() {
   const QString main = getFileWithMain();
   if (!main.isEmpty())
-    return ChangeExt(main, QStringLiteral(".uml"));
+    return ChangeFileExt(main, QStringLiteral(".uml"));
   return MainModul ? MainModul->getUMLFilename() : QString();
 }
 

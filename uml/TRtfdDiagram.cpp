@@ -20,6 +20,7 @@
 #include "uml/TModelListener.h"
 #include "uml/UMLConfig.h"
 #include "uml/UMLImages.h"
+#include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 
@@ -44,15 +45,6 @@ enum BoxKind { bkClass, bkInterface, bkObject, bkPackage };
 bool IsClassBox(const QWidget *w) { return qobject_cast<const TRtfdClass *>(w) != nullptr; }
 bool IsInterfaceBox(const QWidget *w) { return qobject_cast<const TRtfdInterface *>(w) != nullptr; }
 bool IsObjectBox(const QWidget *w) { return qobject_cast<const TRtfdObject *>(w) != nullptr; }
-
-// The path with its extension (of the file name part) replaced.
-QString ChangeExt(const QString &path, const QString &ext) {
-  if (path.isEmpty())
-    return path;
-  const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-  return (dot > slash ? path.left(dot) : path) + ext;
-}
 
 int Random50() { return int(QRandomGenerator::global()->bounded(50)); }
 
@@ -559,7 +551,7 @@ QList<std::pair<QString, TRtfdBox *>> TRtfdDiagram::SourceFilesOf(const QList<QW
     auto *b = qobject_cast<TRtfdBox *>(w);
     if (!b || !(IsClassBox(b) || IsInterfaceBox(b)) || !FindBox(b->Entity->Name()))
       continue;
-    const QString path = ChangeExt(b->GetPathname(), QStringLiteral(".pas"));
+    const QString path = ChangeFileExt(b->GetPathname(), QStringLiteral(".pas"));
     if (cache.isEmpty() || !path.contains(cache))
       out.append({path, b});
   }
@@ -661,7 +653,7 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
     return;
   QString p;
   if ((IsClassBox(box) || IsInterfaceBox(box)) && FindBox(box->Entity->GetFullname()))
-    p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
+    p = ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"));
   IDocumentHost *host = DocumentHost();
   if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && host) {
     if (TFFormular *editor = host->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
@@ -676,7 +668,7 @@ void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
   auto *box = qobject_cast<TRtfdBox *>(C);
   if (IDocumentHost *host = DocumentHost(); host && box && FindBox(box->Entity->GetFullname()))
-    host->WechsleFensterMitSuche(ChangeExt(box->GetPathname(), QStringLiteral(".pas")));
+    host->WechsleFensterMitSuche(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
 }
 
 void TRtfdDiagram::SourceEditSelectedDiagramElements() {
@@ -695,7 +687,7 @@ bool TRtfdDiagram::hasEditableClass() {
   auto *box = qobject_cast<TRtfdClass *>(w);
   if (!box || !FindBox(box->Entity->GetFullname()))
     return false;
-  const QString p = ChangeExt(box->GetPathname(), QStringLiteral(".pas"));
+  const QString p = ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"));
   return !p.isEmpty() && !UMLConfig::PathForSystemClass(p) && QFileInfo(p).isFile();
 }
 
@@ -779,7 +771,7 @@ void TRtfdDiagram::PopMenuClassPopup() {
     }
   }
   auto *box = qobject_cast<TRtfdBox *>(control);
-  const bool exists = box && QFileInfo(ChangeExt(box->GetPathname(), QStringLiteral(".pas"))).isFile();
+  const bool exists = box && QFileInfo(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"))).isFile();
   Frame->MIClassPopupClassEdit->setVisible(IsClassBox(control) && exists);
   Frame->MIClassPopupInterfaceEdit->setVisible(IsInterfaceBox(control) && exists);
   Frame->MIClassPopupOpenSource->setVisible(exists);

@@ -1,6 +1,8 @@
 #include "uml/UMLConfig.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "platform/StringList.h"
 #include "util/Paths.h"
@@ -32,12 +34,11 @@ void InstallDiagramStyle() {
 bool Exists() { return FKonfiguration != nullptr; }
 
 QString TempDir() {
-  if (FKonfiguration && !FKonfiguration->TempDir.isEmpty())
-    return WithTrailingDelimiter(FKonfiguration->TempDir);
-  return GetTempDir();
+  const QString folder = ProgramSettings().Fields().TempDir;
+  return folder.isEmpty() ? GetTempDir() : WithTrailingDelimiter(folder);
 }
 
-QString JavaCache() { return FKonfiguration ? WithoutTrailingDelimiter(FKonfiguration->JavaCache) : QString(); }
+QString JavaCache() { return WithoutTrailingDelimiter(ProgramSettings().Fields().JavaCache); }
 
 QString PortApp(const QString &stored) { return FKonfiguration ? FKonfiguration->PortApp(stored) : stored; }
 
@@ -54,6 +55,11 @@ bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
 void SetLanguageInForm(const QString &section, QWidget *form) {
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(section, form);
+}
+
+void SetVistaFonts(QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(form);
 }
 
 const StringList &LanguageTexts() {

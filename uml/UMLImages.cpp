@@ -169,6 +169,10 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
 }
 
 void UMLList(QPainter &g, const Ink &c, int i) {
+  if (i == 0) { // a class: its editing and the classes under "Verbinde mit"
+    Box(g, c, QRectF(1.5, 3.5, 12, 10));
+    return;
+  }
   if (i == 4) {
     Cross(g, c.red, QRectF(3, 3, 10, 10)); // delete
     return;
@@ -186,6 +190,22 @@ void UMLList(QPainter &g, const Ink &c, int i) {
   Toolbar(g, c, i);
 }
 
+// The line of a connection kind from a to b with its end marks; the pen is set by the caller.
+void KindLine(QPainter &g, const Ink &c, int i, QPointF a, QPointF b) {
+  g.drawLine(a, b);
+  g.setPen(QPen(c.line, 1));
+  if (i == 1 || i == 2 || i == 4 || i == 6 || i == 9)
+    ArrowHead(g, c, b, a, true, false);
+  if (i == 2)
+    ArrowHead(g, c, a, b, true, false);
+  if (i == 3 || i == 4)
+    Diamond(g, c, a, false);
+  if (i == 5 || i == 6)
+    Diamond(g, c, a, true);
+  if (i == 7 || i == 8)
+    ArrowHead(g, c, b, a, false, false);
+}
+
 void Association(QPainter &g, const Ink &c, int i) {
   const QPointF a(1, 12), b(15, 4);
   QPen pen(c.line, 1);
@@ -195,18 +215,7 @@ void Association(QPainter &g, const Ink &c, int i) {
   g.setBrush(Qt::NoBrush);
   switch (i) {
   case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
-    g.drawLine(a, b);
-    g.setPen(QPen(c.line, 1));
-    if (i == 1 || i == 2 || i == 4 || i == 6 || i == 9)
-      ArrowHead(g, c, b, a, true, false);
-    if (i == 2)
-      ArrowHead(g, c, a, b, true, false);
-    if (i == 3 || i == 4)
-      Diamond(g, c, a, false);
-    if (i == 5 || i == 6)
-      Diamond(g, c, a, true);
-    if (i == 7 || i == 8)
-      ArrowHead(g, c, b, a, false, false);
+    KindLine(g, c, i, a, b);
     break;
   case 10: // turn
     g.setPen(QPen(c.accent, 1.4));
@@ -272,4 +281,24 @@ QIcon UMLIcon(TUMLImageList list, int index, bool dark) {
   }
   g.end();
   return QIcon(pm);
+}
+
+QPixmap UMLAssociationPicture(int kind, bool dark) {
+  QPixmap pm(52, 21);
+  pm.fill(Qt::transparent);
+  QPainter g(&pm);
+  g.setRenderHint(QPainter::Antialiasing);
+  const Ink c = InkFor(dark);
+  const QPointF a(4, 10.5), b(kind == 10 ? 36 : 47, 10.5);
+  QPen pen(c.line, 1);
+  // Implementation, instance and comment connections are dashed.
+  if (kind == 8 || kind == 9 || kind == 10)
+    pen.setStyle(Qt::DashLine);
+  g.setPen(pen);
+  g.setBrush(Qt::NoBrush);
+  KindLine(g, c, kind, a, b);
+  if (kind == 10)
+    Note(g, c, QRectF(37.5, 4.5, 11, 12));
+  g.end();
+  return pm;
 }

@@ -3,6 +3,7 @@
 // program in a light set (dark strokes) and a dark set (light strokes), by list and index as
 // the menus and buttons name them.
 #include <QIcon>
+#include <QPixmap>
 
 enum class TUMLImageList {
   UMLToolbar,   // tool bar, window menu and the class menu's first list (0 to 23)
@@ -12,3 +13,6 @@ enum class TUMLImageList {
 };
 
 QIcon UMLIcon(TUMLImageList list, int index, bool dark);
+// The picture of a connection kind (in the order of the kinds) in the association dialog's
+// list, 52 x 21 pixels.
+QPixmap UMLAssociationPicture(int kind, bool dark);

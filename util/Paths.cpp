@@ -31,25 +31,33 @@ QString FileExtOf(const QString &path) {
   return dot < 0 ? QString() : name.mid(dot);
 }
 
-} // namespace
-
-QString ExtractFileExt(const QString &path) { return FileExtOf(path); }
-
-namespace {
-
 QString WithoutExt(const QString &path) {
   return path.left(path.size() - FileExtOf(path).size());
 }
 
-// The folder part up to and including the last "/".
-QString FolderPartOf(const QString &path) { return path.left(path.lastIndexOf(kSlash) + 1); }
+} // namespace
 
-// The folder without its trailing "/", except for the root, which keeps it.
+QString ExtractFileExt(const QString &path) { return FileExtOf(path); }
+
+QString ChangeFileExt(const QString &path, const QString &ext) {
+  if (path.isEmpty())
+    return path;
+  // Lists written on Windows name folders with "\" too; a point in a folder is no extension.
+  const qsizetype slash = std::max(path.lastIndexOf(kSlash), path.lastIndexOf(QLatin1Char('\\')));
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return (dot > slash ? path.left(dot) : path) + ext;
+}
+
 QString FolderOf(const QString &path) {
   const qsizetype i = path.lastIndexOf(kSlash);
   if (i < 0) return QString();
   return i == 0 ? QStringLiteral("/") : path.left(i);
 }
+
+namespace {
+
+// The folder part up to and including the last "/".
+QString FolderPartOf(const QString &path) { return path.left(path.lastIndexOf(kSlash) + 1); }
 
 bool StatOf(const QString &path, struct stat &st) {
   return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;

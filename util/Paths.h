@@ -36,6 +36,12 @@ bool FileExistsCaseSensitive(const QString &path);
 // Path and URL text
 // The extension of the file-name part, with its point ("" when there is none).
 QString ExtractFileExt(const QString &path);
+// The path with the extension of its file-name part (after the last "/" or "\") replaced by ext
+// (with its point), or ext appended when the name has none; the empty path stays empty.
+QString ChangeFileExt(const QString &path, const QString &ext);
+// The folder of a path without its trailing "/" (the root stays "/"); empty when the path names
+// no folder.
+QString FolderOf(const QString &path);
 // One step of shortening the folder part of a path: its first folder gives way to ".../".
 void ShortenPathStep(QString &folderPart);
 // The path with leading folders replaced by ".../" until it fits the width; the file name stays.

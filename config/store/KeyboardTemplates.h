@@ -4,9 +4,8 @@
 // reads it into a search tree keyed by shortcut code, which the source editor searches when a key
 // with a modifier or a function key is released. No widgets.
 //
-// A shortcut code is a 16-bit number with the key's Windows key code in the low byte and the
-// flags Shift 0x2000, Ctrl 0x4000 and Alt 0x8000, so codes compare as the rest of the program
-// and the template files have always counted them.
+// A shortcut code is the value of platform/VirtualKeys.h: the key's Windows key code in the low
+// byte and the flags Shift 0x2000, Ctrl 0x4000 and Alt 0x8000.
 #include <QKeyCombination>
 #include <QString>
 #include <QStringList>
@@ -41,11 +40,6 @@ public:
   TToKnoten ToCursor = nullptr; // the node last reached by a search or an insertion
 };
 
-// Windows key codes of Qt keys: letters, digits, function keys, the named keys, the number
-// pad's operators and the punctuation keys of a US layout. 0 for keys outside the table.
-quint16 ShortcutCode(QKeyCombination combination);
-// The combination of a code; Qt::Key_unknown for a key outside the table.
-QKeyCombination CombinationOfCode(quint16 code);
 // Through the program's localized key names ("Strg+Umsch+B"); code 0 for a text that names no key.
 quint16 TextToShortcutCode(const QString &text);
 QString ShortcutCodeToText(quint16 code);

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/store/ControlStructureTemplates.h"
 #include "config/store/UMLSettings.h"
 #include "platform/Colors.h"
 #include "platform/StringList.h"
@@ -36,6 +37,8 @@ struct TSettingsFields : TUMLSettings {
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass
   QString Templates[13];          // 1 to 12 as the keys are numbered
+  // Built by the hook MakeControlStructureTemplates after every read of [Templates].
+  TControlStructureTemplates ControlStructureTemplates;
   // [Code]
   bool TooltipWithKey = true;
   // [Browser]

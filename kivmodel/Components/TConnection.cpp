@@ -157,8 +157,17 @@ void TConnection::ChangeStyle() {
 
 namespace {
 
+// A role as the association dialog gives it ends in a line break; the attribute it names
+// does not.
+QString WithoutLineBreak(QString role) {
+  while (role.endsWith(QLatin1Char('\n')) || role.endsWith(QLatin1Char('\r')))
+    role.chop(1);
+  return role;
+}
+
 // Hides the attributes named by the new role and shows again those the old role hid.
-bool ApplyRole(QWidget *box, const QString &newRole, const QString &oldRole) {
+bool ApplyRole(QWidget *box, const QString &newRoleText, const QString &oldRoleText) {
+  const QString newRole = WithoutLineBreak(newRoleText), oldRole = WithoutLineBreak(oldRoleText);
   auto *classBox = qobject_cast<TRtfdClass *>(box);
   if (!classBox)
     return false;

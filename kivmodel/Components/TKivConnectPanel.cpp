@@ -18,6 +18,13 @@
 
 namespace kiv {
 
+namespace {
+IAssociationDialog *sharedDialog = nullptr;
+}
+
+IAssociationDialog *SharedAssociationDialog() { return sharedDialog; }
+void SetSharedAssociationDialog(IAssociationDialog *dialog) { sharedDialog = dialog; }
+
 void TManagedObject::SetSelected(bool Value) {
   if (!Control || !IsVisibleFlag(Control) || Value == FSelected)
     return;
@@ -72,6 +79,7 @@ QWidget *TKivConnectPanel::AddManagedObject(QWidget *AObject) {
   if (AObject->parentWidget() != this)
     AObject->setParent(this);
   AObject->show();
+  AObject->installEventFilter(this);
   if (FindManagedControl(AObject))
     return nullptr;
   auto m = std::make_unique<TManagedObject>();
@@ -383,12 +391,13 @@ int TKivConnectPanel::getRecursivYDecrease(const QWidget *Control) {
 void TKivConnectPanel::SelectAssociation() {
   TConnection *conn = GetSelectedConnection();
   const int n = CountSelectedControls();
-  if (!AssociationDialog || !(conn || n == 1 || n == 2))
+  IAssociationDialog *dialog = Dialog();
+  if (!dialog || !(conn || n == 1 || n == 2))
     return;
-  AssociationDialog->init(false, conn, n);
-  const int result = AssociationDialog->ShowModal();
+  dialog->init(false, conn, n);
+  const int result = dialog->ShowModal();
   if (result == mrOk) {
-    std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+    std::unique_ptr<TConnectionAttributes> a(dialog->getConnectionAttributes());
     if (a) {
       if (conn) {
         SetSelectedConnection(*a);
@@ -416,17 +425,17 @@ void TKivConnectPanel::ConnectBoxes(QWidget *Src, QWidget *Dest) {
   const int n = CountSelectedControls();
   if (n != 1 && n != 2)
     return;
-  if (AssociationDialog) {
-    AssociationDialog->init(false, nullptr, n);
+  if (IAssociationDialog *dialog = Dialog()) {
+    dialog->init(false, nullptr, n);
     if (qobject_cast<TRtfdCommentBox *>(Dest)) {
-      std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+      std::unique_ptr<TConnectionAttributes> a(dialog->getConnectionAttributes());
       if (a) {
         a->ArrowStyle = asComment;
         a->ConnectStyle = ArrowToConnect(asComment);
         ConnectObjects(Src, Dest, *a);
       }
-    } else if (AssociationDialog->ShowModal() == mrOk) {
-      std::unique_ptr<TConnectionAttributes> a(AssociationDialog->getConnectionAttributes());
+    } else if (dialog->ShowModal() == mrOk) {
+      std::unique_ptr<TConnectionAttributes> a(dialog->getConnectionAttributes());
       if (a)
         ConnectObjects(Src, n == 1 ? Src : Dest, *a);
     }
@@ -752,6 +761,16 @@ void TKivConnectPanel::paintEvent(QPaintEvent *event) {
   QPainter p(this);
   TDiagramPainter painter(p);
   PaintDiagram(painter, event->rect());
+  if (FIsRectSelecting) {
+    // The rubber band inverts what it crosses, so it stays visible on any background.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(QColor(192, 192, 192), 0));
+    p.setBrush(Qt::NoBrush);
+    TRect r = FSelectRect;
+    if (r.Left > r.Right) std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+    p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+  }
 }
 
 } // namespace kiv

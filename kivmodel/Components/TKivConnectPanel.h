@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractScrollArea;
 class QMenu;
 
 namespace kiv {
@@ -26,6 +27,8 @@ public:
   virtual ~IConnectPanelView() = default;
   // Opens the class of a box for editing.
   virtual void ClassEditSelectedDiagramElements(QWidget *box) = 0;
+  // Deletes the selected boxes with what the view keeps of them (the Delete key).
+  virtual void DeleteSelectedControls() = 0;
 };
 
 // The association dialog as the canvas uses it.
@@ -38,6 +41,11 @@ public:
   // A new record with the dialog's attributes; the caller frees it.
   virtual TConnectionAttributes *getConnectionAttributes() = 0;
 };
+
+// The program's one association dialog, which every canvas without a dialog of its own uses;
+// none until the dialog exists.
+IAssociationDialog *SharedAssociationDialog();
+void SetSharedAssociationDialog(IAssociationDialog *dialog);
 
 class TManagedObject {
 public:
@@ -62,6 +70,8 @@ public:
   QWidget *UMLForm = nullptr;
   IConnectPanelView *View = nullptr;
   IAssociationDialog *AssociationDialog = nullptr;
+  // The canvas's own dialog, else the shared one.
+  IAssociationDialog *Dialog() const { return AssociationDialog ? AssociationDialog : SharedAssociationDialog(); }
   QMenu *PopupMenuConnection = nullptr, *PopupMenuAlign = nullptr, *PopupMenuWindow = nullptr;
   TColor BGColor = clWhite, FGColor = clBlack;
 
@@ -153,6 +163,22 @@ public:
   // Paints background, connections and markers (the boxes paint themselves on top).
   void PaintDiagram(TDiagramPainter &painter, const QRect &area);
 
+  // ---- mouse and keyboard, in canvas coordinates (the boxes' events arrive here too) ----
+  static constexpr int DragThreshold = 5;
+  static constexpr int GrowthMargin = 50;
+  void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint P, QPoint Global);
+  void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, QPoint P, QPoint Global);
+  void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint P, QPoint Global);
+  void DblClick(QPoint P);
+  bool IsRectSelecting() const { return FIsRectSelecting; }
+  TRect SelectRect() const { return FSelectRect; }
+  // The screen point a popup menu of the canvas was last opened at, while it opens.
+  QPoint PopupPoint;
+  // The scroll box that carries the canvas, or none.
+  QAbstractScrollArea *ScrollBox() const;
+  // The part of the canvas the scroll box shows, in canvas coordinates.
+  QRect VisiblePart() const;
+
 signals:
   void ContentChanged();
   void Modified();
@@ -160,8 +186,28 @@ signals:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  // The boxes' mouse events go through the canvas, so a press on a box and on the empty
+  // canvas run the same code.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // One drag step of the selected boxes by (dx, dy).
+  void DragSelected(int dx, int dy, QPoint P, QPoint Global);
+  // Scrolls the scroll box after the dirty rectangle of a drag step; true when it scrolled.
+  bool AutoScroll(const QRect &dirty, int dx, int dy);
+  // The direct child of the canvas under a canvas point (a memo stands for its comment box).
+  QWidget *ControlAt(QPoint P) const;
+  // The area a connection paints, for repainting it before and after its box moves.
+  QRect ConnectionArea(TConnection *c) const;
+  void Popup(QMenu *menu, QPoint Global);
+  void UpdateRubberBand(const TRect &r);
+
   bool BoxVisible(const QWidget *w) const;
   bool ConnectionShown(const TConnection *c) const;
 
@@ -179,6 +225,7 @@ private:
   bool FResized = false;
   int FShowConnections = 0;
   bool MouseDownOK = true;
+  bool FMenuAtPress = false;
   bool FParallelDirty = false;
 };
 

@@ -2,13 +2,14 @@
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdCustomLabel.h"
+#include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TModelIterator.h"
 #include "kivmodel/Model/TObjekt.h"
 #include "kivmodel/Model/TOperation.h"
-#include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include "util/Paths.h"
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,9 +29,7 @@ TColor ShadowGrey(int intensity) {
 bool IsValidClassPath(const QString &path) {
   if (!path.contains(QLatin1String(".class")))
     return true;
-  QFileInfo fi(path);
-  QString pas = fi.path() + '/' + fi.completeBaseName() + QStringLiteral(".pas");
-  return QFileInfo(pas).isFile();
+  return QFileInfo(ChangeFileExt(path, QStringLiteral(".pas"))).isFile();
 }
 
 namespace {

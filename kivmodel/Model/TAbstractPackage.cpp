@@ -1,4 +1,7 @@
 #include "kivmodel/Model/TAbstractPackage.h"
+
+#include "util/Paths.h"
+
 #include <QFileInfo>
 
 VEL_ENTITY_CLASS_IMPL(TAbstractPackage, TModelEntity)
@@ -13,10 +16,7 @@ QString TAbstractPackage::GetConfigFile() const {
 void TAbstractPackage::SetConfigFile(const QString &Value) {
   if (Value.isEmpty())
     return;
-  // Replace the extension of the file name part only; a dot in a folder name is no extension.
-  const qsizetype slash = std::max(Value.lastIndexOf(QLatin1Char('/')), Value.lastIndexOf(QLatin1Char('\\')));
-  const qsizetype dot = Value.lastIndexOf(QLatin1Char('.'));
-  FConfigFile = (dot > slash ? Value.left(dot) : Value) + QStringLiteral(".uml");
+  FConfigFile = ChangeFileExt(Value, QStringLiteral(".uml"));
 }
 
 static TAbstractPackage *gSharedPackage = nullptr;

@@ -3,6 +3,7 @@
 #include "document/IStructureWindow.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
+#include "editor/core/TStructures.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TLogicPackage.h"
@@ -409,4 +410,32 @@ TEST_F(EditorParseTest, ClosingOrTypingDuringABackgroundParseIsSafe) {
   }
   f->WaitForJavaModel();
   EXPECT_FALSE(f->NeedsParsing());
+}
+
+TEST_F(EditorParseTest, StructuredIndentationMovesOnlyTheLinesTheModelAndTheBlocksKnow) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses));
+  f->ParseSourceCode(false);
+  const QString before = f->Editor->Text();
+  f->SBStructureIndentClick(); // no blocks: no line has a structure indent
+  EXPECT_EQ(f->Editor->Text(), before);
+  EXPECT_FALSE(f->GetModified());
+
+  // One block of depth 3 over the class TFoo (lines 6 to 14), head line 6, foot line 14.
+  auto blocks = std::make_unique<TStructures>();
+  auto block = blocks->NewStructure();
+  block->FDepth = 3;
+  block->FTextRect = {3, 6, 3, 14};
+  block->FTopBottom = 6;
+  block->FBottomTop = 14;
+  blocks->Add(std::move(block));
+  f->Editor->SetStructure(std::move(blocks));
+  f->SBStructureIndentClick();
+  EXPECT_EQ(f->getLine(5), QStringLiteral("    TFoo = class"));       // the head at depth 2
+  EXPECT_EQ(f->getLine(7), QStringLiteral("      FCount: Integer;"));  // an attribute: depth 3
+  EXPECT_EQ(f->getLine(6), QStringLiteral("  private"));              // the model knows no such line
+  EXPECT_EQ(f->getLine(13), QStringLiteral("    end;"));
+  EXPECT_EQ(f->getLine(16), QStringLiteral("  public"));            // outside the block
+  EXPECT_TRUE(f->GetModified());
+  f->Editor->undo(); // one step undoes the whole command
+  EXPECT_EQ(f->Editor->Text(), before);
 }

@@ -781,3 +781,17 @@ TEST_F(EditorShellTest, TheReportOpensInAnEditorAndASecondOneReplacesIt) {
   }
   EXPECT_EQ(TabPaths().count(report), 1);
 }
+
+TEST_F(EditorShellTest, AKeyboardTemplateOfTheConfigurationIsTypedIntoTheEditor) {
+  ShellConfig::InstallHooks();
+  const QString keys = File(QStringLiteral("KVKeyboard.txt"), "shortcut:Ctrl+Shift+B\nbegin\n  |\nend;\nshortcut:end\n");
+  config->KeyboardFile = keys;
+  config->KeyboardShortcuts();
+  java->Open(File(QStringLiteral("a.pas"), "x\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setCursorPosition(1, 0);
+  QTest::keyClick(e->Editor, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  const QString text = e->Editor->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(text, QStringLiteral("x\nbegin\n  \nend;")); // the caret took the place of "|"
+}

@@ -288,3 +288,23 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
   u->TBRefreshClick();
   leftmostShown("redrawn");
 }
+
+TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
+  const QString pas = Write("Draw.pas", DrawUnit);
+  java->Open(pas);
+  EXPECT_FALSE(java->MINewComment->isEnabled());
+  java->DoOpenInUMLWindow(pas);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  java->UpdateMenuItems();
+  for (QAction *a : {java->MINewComment, java->MINewLayout, java->MIRefresh, java->MISaveAsPicture})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  java->MINewComment->trigger();
+  EXPECT_TRUE(View(u)->FindBox("Comment: 2"));
+  java->MINewComment->trigger();
+  EXPECT_TRUE(View(u)->FindBox("Comment: 3"));
+  u->Save(false);
+  ASSERT_FALSE(u->Modified());
+  java->MINewLayout->trigger();
+  EXPECT_TRUE(u->Modified());
+}

@@ -12,23 +12,6 @@
 
 namespace {
 
-const char *const DrawUnit = "unit Draw;\n"
-                             "interface\n"
-                             "type\n"
-                             "  IDrawable = interface\n"
-                             "    procedure Draw;\n"
-                             "  end;\n"
-                             "  TB = class\n"
-                             "  private\n"
-                             "    hidden: Integer;\n"
-                             "  protected\n"
-                             "    kept: Integer;\n"
-                             "  end;\n"
-                             "  TA = class\n"
-                             "  end;\n"
-                             "implementation\n"
-                             "end.\n";
-
 QStringList Captions(const QMenu *m) {
   QStringList out;
   for (const QAction *a : m->actions())

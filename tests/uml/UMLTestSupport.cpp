@@ -10,6 +10,23 @@
 #include <QDir>
 #include <QFile>
 
+const char *const DrawUnit = "unit Draw;\n"
+                             "interface\n"
+                             "type\n"
+                             "  IDrawable = interface\n"
+                             "    procedure Draw;\n"
+                             "  end;\n"
+                             "  TB = class\n"
+                             "  private\n"
+                             "    hidden: Integer;\n"
+                             "  protected\n"
+                             "    kept: Integer;\n"
+                             "  end;\n"
+                             "  TA = class\n"
+                             "  end;\n"
+                             "implementation\n"
+                             "end.\n";
+
 void UMLTest::SetUp() {
   UMLSettings() = TUMLSettings();
   ASSERT_TRUE(dir.isValid());

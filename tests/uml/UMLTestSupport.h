@@ -15,6 +15,10 @@ namespace kiv {
 class TRtfdBox;
 }
 
+// A unit with an interface IDrawable and the classes TB (with a private and a protected
+// attribute) and TA.
+extern const char *const DrawUnit;
+
 class UMLTest : public ::testing::Test {
 protected:
   void SetUp() override;

@@ -136,21 +136,26 @@ TEST(PathText, Delimiters) {
 
 TEST(PathText, FolderPartsAndExtensions) {
   const struct {
-    const char *in, *folder, *ext;
+    const char *in, *folder, *folderOf, *ext, *uml;
   } cases[] = {
-      {"/home/u/a.pas", "/home/u/", ".pas"},
-      {"C:\\src\\Unit1.PAS", "C:/src/", ".PAS"},
-      {"/home/u.d/Makefile", "/home/u.d/", ""}, // a point in a folder is no extension
-      {"/a.tar.gz", "/", ".gz"},
-      {"a.", "", "."},
-      {"plain", "", ""},
-      {"", "", ""},
+      {"/home/u/a.pas", "/home/u/", "/home/u", ".pas", "/home/u/a.uml"},
+      {"C:\\src\\Unit1.PAS", "C:/src/", "", ".PAS", "C:\\src\\Unit1.uml"},
+      {"/home/u.d/Makefile", "/home/u.d/", "/home/u.d", "", "/home/u.d/Makefile.uml"}, // a point in a folder is no extension
+      {"/a.tar.gz", "/", "/", ".gz", "/a.tar.uml"}, // the root keeps its "/"
+      {"a.", "", "", ".", "a.uml"},
+      {"plain", "", "", "", "plain.uml"},
+      {"", "", "", "", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ExtractFilePath(Q(c.in)), Q(c.folder));
+    EXPECT_EQ(FolderOf(Q(c.in)), Q(c.folderOf));
     EXPECT_EQ(ExtractFileExt(Q(c.in)), Q(c.ext));
+    EXPECT_EQ(ChangeFileExt(Q(c.in), QStringLiteral(".uml")), Q(c.uml));
   }
+  // A list written on Windows: the point of a folder named with "\\" is no extension either.
+  EXPECT_EQ(ChangeFileExt(QStringLiteral("C:\\src.d\\Makefile"), QStringLiteral(".pas")),
+            QStringLiteral("C:\\src.d\\Makefile.pas"));
 }
 
 TEST(PathText, FileURLsForTheBrowser) {

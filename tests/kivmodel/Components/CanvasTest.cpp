@@ -274,6 +274,7 @@ namespace {
 class TRecordingView : public IConnectPanelView {
 public:
   void ClassEditSelectedDiagramElements(QWidget *box) override { Edited << box; }
+  void DeleteSelectedControls() override {}
   QList<QWidget *> Edited;
 };
 } // namespace

@@ -1,0 +1,187 @@
+// Printing source text to PDF files, read back with pdftotext.
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditPrint.h"
+#include "platform/DateTime.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PrintTest : public ::testing::Test {
+protected:
+  ConfigSandbox box;
+  std::unique_ptr<TFKonfiguration> config;
+  std::unique_ptr<TFEditForm> form;
+  std::unique_ptr<QPrinter> printer;
+  QString pdf;
+  decltype(TFEditForm::DefaultPrinter) savedPrinter = TFEditForm::DefaultPrinter;
+  decltype(TFEditForm::PrintDialog) savedDialog = TFEditForm::PrintDialog;
+
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+      GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    FKonfiguration = config.get();
+    pdf = box.home + QStringLiteral("out.pdf");
+    printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    TFEditForm::DefaultPrinter = [this] { return printer.get(); };
+  }
+  void TearDown() override {
+    TFEditForm::DefaultPrinter = savedPrinter;
+    TFEditForm::PrintDialog = savedDialog;
+    form.reset();
+    FKonfiguration = nullptr;
+    config.reset();
+  }
+  // A Pascal file of n numbered lines.
+  TFEditForm *Open(int n, const QString &name = QStringLiteral("Prog.pas")) {
+    QString text;
+    for (int i = 1; i <= n; ++i)
+      text += QStringLiteral("writeln('Zeile %1');\n").arg(i);
+    ConfigSandbox::Write(box.home + name, text);
+    form = std::make_unique<TFEditForm>();
+    form->resize(600, 400);
+    form->Open(box.home + name, QString());
+    return form.get();
+  }
+  // The pages of the PDF as pdftotext lays them out.
+  QStringList Pages() {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+      pages.removeLast();
+    return pages;
+  }
+  static QString FirstLine(const QString &page) {
+    for (const QString &line : page.split(u'\n'))
+      if (!line.trimmed().isEmpty())
+        return line;
+    return QString();
+  }
+};
+
+} // namespace
+
+TEST_F(PrintTest, HeaderPartsStandLeftCentreAndRightWithTheirMacros) {
+  SetShortDateFormat(QStringLiteral("dd.mm.yyyy"));
+  config->Kopfzeile = QStringLiteral("%DATEI%#Seite %SEITE%#%DATUM%");
+  config->Fusszeile = QStringLiteral("#%SEITE% von %SEITENZAHL%");
+  Open(150)->PrintAll(true);
+  const QStringList pages = Pages();
+  ASSERT_GE(pages.size(), 2);
+  const QString header = FirstLine(pages.first());
+  const QString date = DateToStr(QDate::currentDate());
+  const int left = header.indexOf(QStringLiteral("Prog.pas")), center = header.indexOf(QStringLiteral("Seite 1")),
+            right = header.indexOf(date);
+  ASSERT_GE(left, 0) << header.toStdString();
+  EXPECT_LT(left, center);
+  EXPECT_LT(center, right);
+  EXPECT_TRUE(pages.first().contains(QStringLiteral("1 von %1").arg(pages.size())));
+  EXPECT_TRUE(pages.last().contains(QStringLiteral("%1 von %1").arg(pages.size())));
+  EXPECT_TRUE(FirstLine(pages.at(1)).contains(QStringLiteral("Seite 2")));
+  // every line once, none lost at a page break
+  const QString all = pages.join(QString());
+  for (int i : {1, 75, 150})
+    EXPECT_EQ(all.count(QStringLiteral("'Zeile %1'").arg(i)), 1) << i;
+  EXPECT_FALSE(form->SynEditPrint->Colors); // printing all pages is monochrome
+  SetShortDateFormat(QString());
+}
+
+TEST_F(PrintTest, AHeaderWithoutHashesStandsLeftAndLineNumbersGoInTheMargin) {
+  config->Kopfzeile = QStringLiteral("Informatik Klasse 10");
+  config->MitZeilennummern = true;
+  Open(12)->PrintAll(true);
+  const QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 1);
+  const QStringList lines = pages.first().split(u'\n');
+  const QString header = FirstLine(pages.first());
+  EXPECT_TRUE(header.trimmed() == QStringLiteral("Informatik Klasse 10")) << header.toStdString();
+  int bodyLine = -1;
+  for (int i = 0; i < lines.size(); ++i)
+    if (lines.at(i).contains(QStringLiteral("'Zeile 12'")))
+      bodyLine = i;
+  ASSERT_GE(bodyLine, 0);
+  EXPECT_TRUE(lines.at(bodyLine).trimmed().startsWith(QStringLiteral("12 "))) << lines.at(bodyLine).toStdString();
+  // the header starts where the text does, right of the numbers in the margin
+  EXPECT_NEAR(header.indexOf(u'I'), lines.at(bodyLine).indexOf(u'w'), 1); // text layout rounds columns
+}
+
+TEST_F(PrintTest, ALargeFontAsksFirstAndNoPrintsNothing) {
+  ScriptedDialogs dialogs;
+  TFEditForm *f = Open(5);
+  QFont font = f->Editor->EditorFont();
+  font.setPointSize(14);
+  f->Editor->SetEditorFont(font);
+  dialogs.AnswerMessage(mrNo);
+  f->PrintAll(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral(" 14 pt"))) << dialogs.questions.first().text.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+  dialogs.AnswerMessage(mrYes);
+  f->PrintAll(true);
+  EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, TheDialogOffersTheSelectionOnlyWhileTextIsSelectedAndPrintsWhatItChose) {
+  TFEditForm *f = Open(150);
+  bool offered = true;
+  int pageCount = 0;
+  TFEditForm::TPrintChoice answer;
+  TFEditForm::PrintDialog = [&](QPrinter *, int pages, bool selection, TFEditForm::TPrintChoice &choice) {
+    offered = selection;
+    pageCount = pages;
+    choice = answer;
+    return true;
+  };
+  answer.Range = TFEditForm::TPrintChoice::Pages;
+  answer.From = 2;
+  answer.To = 2;
+  f->PrintAll(false);
+  EXPECT_FALSE(offered);
+  EXPECT_GE(pageCount, 2);
+  QStringList pages = Pages();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_FALSE(pages.first().contains(QStringLiteral("'Zeile 1'")));
+  EXPECT_TRUE(f->SynEditPrint->Colors); // the dialog's job prints in colour as configured
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("Printer"), QStringLiteral("Printer"), QStringLiteral("x")),
+            printer->printerName());
+
+  f->Editor->setSelection(2, 9, 4, 0); // from inside line 3 to the start of line 5
+  answer.Range = TFEditForm::TPrintChoice::Selection;
+  f->PrintAll(false);
+  EXPECT_TRUE(offered);
+  pages = Pages();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(pages.first().trimmed(), QStringLiteral("Zeile 3');\nwriteln('Zeile 4');"));
+}
+
+TEST_F(PrintTest, WithoutADefaultPrinterAnErrorIsShownAndNothingPrinted) {
+  ScriptedDialogs dialogs;
+  TFEditForm::DefaultPrinter = [] { return nullptr; };
+  Open(3)->Print();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, APrinterThatCannotStartIsReported) {
+  ScriptedDialogs dialogs;
+  printer->setOutputFileName(box.home + QStringLiteral("no/such/folder/out.pdf"));
+  Open(3)->PrintAll(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral("Drucker")));
+}

@@ -1,0 +1,266 @@
+// The class diagram's commands as a user reaches them in a UML window: the menus a right click
+// opens over each target, connecting boxes through "Verbinde mit" and the association dialog,
+// per-box display settings, comment boxes and the Delete key.
+#include "UMLTestSupport.h"
+
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "platform/Dialogs.h"
+#include "uml/TAFrameDiagram.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TFAssoziation.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace kiv;
+
+namespace {
+
+
+void RightClick(QWidget *w, QPoint p) {
+  QTest::mousePress(w, Qt::RightButton, {}, p);
+  QTest::mouseRelease(w, Qt::RightButton, {}, p);
+}
+
+} // namespace
+
+class DiagramCommandsTest : public UMLTest {
+protected:
+  void SetUp() override {
+    UMLTest::SetUp();
+    F = Typical({Write("Draw.pas", DrawUnit)}, Path("Draw.uml"));
+    V = View(F);
+    Fr = V->Frame;
+    // The boxes side by side in view, whatever the layout chose.
+    int x = 20;
+    for (const char *name : {"TA", "TB", "IDrawable"}) {
+      Box(F, name)->move(x, 40);
+      x += 260;
+    }
+    V->Panel->ShowAll();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    TFAssoziation::Runner = nullptr;
+    for (QMenu *m : {Fr->PopMenuClass(), Fr->PopMenuConnection, Fr->PopupMenuWindow, Fr->PopupMenuAlign})
+      m->hide();
+    UMLTest::TearDown();
+  }
+  // Opens the class menu over a box, as a right click does.
+  void ClassMenuOver(const char *name) {
+    RightClick(Box(F, name), {20, 10});
+    ASSERT_TRUE(Fr->PopMenuClass()->isVisible()) << name;
+  }
+  // Chooses a menu item as a click does: the menu closes, then the item runs.
+  void Choose(QAction *a) {
+    for (QMenu *m : {Fr->PopMenuClass(), Fr->PopMenuConnection, Fr->PopupMenuWindow})
+      m->hide();
+    ASSERT_TRUE(a);
+    a->trigger();
+  }
+  QAction *ConnectEntry(const QString &name) {
+    for (QAction *a : Fr->MIClassPopupConnect->actions())
+      if (a->text() == name)
+        return a;
+    return nullptr;
+  }
+
+  TFUMLForm *F = nullptr;
+  TRtfdDiagram *V = nullptr;
+  TAFrameDiagram *Fr = nullptr;
+  TFAssoziation Dialog;
+};
+
+TEST_F(DiagramCommandsTest, ARightClickOnABoxOpensTheClassMenuPreparedForIt) {
+  ClassMenuOver("IDrawable");
+  EXPECT_TRUE(V->Panel->FindManagedControl(Box(F, "IDrawable"))->Selected());
+  EXPECT_EQ(Fr->MIClassPopupDelete->text(), "Lösche Interface");
+  EXPECT_TRUE(Fr->MIClassPopupInterfaceEdit->isVisible());
+  EXPECT_FALSE(Fr->MIClassPopupClassEdit->isVisible());
+  Fr->PopMenuClass()->hide();
+  ClassMenuOver("TA");
+  EXPECT_EQ(Fr->MIClassPopupDelete->text(), "Lösche Klasse");
+  EXPECT_FALSE(V->Panel->FindManagedControl(Box(F, "IDrawable"))->Selected());
+  EXPECT_TRUE(ConnectEntry("TA") && ConnectEntry("TB") && ConnectEntry("IDrawable"));
+  // On the empty canvas the window menu opens.
+  Fr->PopMenuClass()->hide();
+  RightClick(V->Panel, {600, 300});
+  EXPECT_TRUE(Fr->PopupMenuWindow->isVisible());
+}
+
+TEST_F(DiagramCommandsTest, ConnectingABoxToItselfGoesThroughTheDialog) {
+  ClassMenuOver("TA");
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    EXPECT_EQ(d.getCorner(), 1); // a self connection starts at the upper right
+    d.LBAssociations->setCurrentRow(int(asAssociation2));
+    QTest::mouseClick(d.BOK, Qt::LeftButton);
+    return d.result();
+  };
+  Choose(ConnectEntry("TA"));
+  TConnection *self = V->Panel->getRecursivConnection(Box(F, "TA"));
+  ASSERT_TRUE(self);
+  EXPECT_EQ(self->ArrowStyle, asAssociation2);
+  EXPECT_EQ(self->RecursivCorner, 1);
+  EXPECT_TRUE(self->isEdited);
+  EXPECT_TRUE(F->Modified());
+  EXPECT_FALSE(V->Panel->HasSelectedControls());
+  // Another class, cancelled: nothing is connected.
+  const int before = V->Panel->ConnectionCount();
+  ClassMenuOver("TA");
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    QTest::mouseClick(d.BCancel, Qt::LeftButton);
+    return d.result();
+  };
+  Choose(ConnectEntry("TB"));
+  EXPECT_EQ(V->Panel->ConnectionCount(), before);
+}
+
+TEST_F(DiagramCommandsTest, TheConnectionMenuShowsWhatItsEndsAllow) {
+  // Two vertical connections that cross no box.
+  Box(F, "IDrawable")->move(20, 300);
+  Box(F, "TB")->move(400, 40);
+  V->Panel->ConnectObjects(Box(F, "TA"), Box(F, "IDrawable"), asImplements);
+  V->AddCommentBoxTo(Box(F, "TB"));
+  auto *note = V->FindBox("Comment: 2");
+  ASSERT_TRUE(note);
+  note->move(400, 300);
+  V->Panel->ShowAll();
+  auto openOn = [&](QWidget *from, QWidget *to) {
+    Fr->PopMenuConnection->hide();
+    TConnection *c = V->Panel->getConnection(V->Panel->HaveConnection(from, to));
+    c->Recalc();
+    RightClick(V->Panel, (c->FromP + c->ToP) / 2);
+    EXPECT_TRUE(Fr->PopMenuConnection->isVisible());
+  };
+  QAction *typed[] = {Fr->MIConnectionAssoziation, Fr->MIConnectionAggregationArrow, Fr->MIConnectionComposition,
+                      Fr->MIConnectionInheritance, Fr->MIConnectionImplements, Fr->MIConnectionInstanceOf};
+  openOn(Box(F, "TA"), Box(F, "IDrawable"));
+  EXPECT_TRUE(Fr->MIConnectionImplements->isVisible());
+  EXPECT_FALSE(Fr->MIConnectionAssoziation->isVisible());
+  EXPECT_FALSE(Fr->MIConnectionInheritance->isVisible());
+  // Between a class and a comment only the items for every connection remain.
+  openOn(Box(F, "TB"), note);
+  for (QAction *a : typed)
+    EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+  for (QAction *a : {Fr->MIConnectionMultiplicity, Fr->MIConnectionTurn, Fr->MIConnectionDelete})
+    EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+  // "Löschen" in that menu removes the connection it was opened on.
+  Choose(Fr->MIConnectionDelete);
+  EXPECT_EQ(V->Panel->HaveConnection(Box(F, "TB"), note), -1);
+}
+
+TEST_F(DiagramCommandsTest, DisplayEntriesOfTheClassMenuChangeOnlyThatBox) {
+  const int others = Box(F, "TA")->ShowParameter();
+  ClassMenuOver("TB");
+  F->SetModified(false);
+  V->Panel->SetIsModified(false);
+  QAction *names = Fr->MIClassPopupParameterDisplayN[1];
+  ASSERT_NE(Box(F, "TB")->ShowParameter(), 1);
+  Choose(names);
+  EXPECT_EQ(Box(F, "TB")->ShowParameter(), 1);
+  EXPECT_EQ(Box(F, "TA")->ShowParameter(), others);
+  EXPECT_TRUE(V->Panel->IsModified());
+  // The same value again changes nothing.
+  V->Panel->SetIsModified(false);
+  ClassMenuOver("TB");
+  Choose(names);
+  EXPECT_FALSE(V->Panel->IsModified());
+  ClassMenuOver("TB");
+  Choose(Fr->MIClassPopupVisibilityNone);
+  EXPECT_EQ(Box(F, "TB")->ShowIcons(), 2);
+  ClassMenuOver("TB");
+  Choose(Fr->MIClassPopupDisplayN[0]); // "keine"
+  EXPECT_EQ(Box(F, "TB")->MinVisibility(), 4);
+}
+
+TEST_F(DiagramCommandsTest, CommentsFromBothMenusAreNumberedFromTwo) {
+  Fr->MIWindowPopupNewComment->trigger();
+  auto *free = qobject_cast<TRtfdCommentBox *>(V->FindBox("Comment: 2"));
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->size(), QSize(150, 100));
+  EXPECT_GE(free->x(), 50);
+  EXPECT_LT(free->x(), 100);
+  ClassMenuOver("TA");
+  Choose(Fr->MIClassPopupNewComment);
+  QWidget *attached = V->FindBox("Comment: 3");
+  ASSERT_TRUE(attached);
+  EXPECT_GE(attached->x(), Box(F, "TA")->x() + Box(F, "TA")->width() + 100);
+  EXPECT_NE(V->Panel->HaveConnection(Box(F, "TA"), attached, asComment), -1);
+}
+
+TEST_F(DiagramCommandsTest, DeleteKeyRemovesTheClickedBoxFromTheDiagram) {
+  V->Panel->ConnectObjects(Box(F, "TA"), Box(F, "TB"), asAssociation1);
+  QWidget *a = Box(F, "TA");
+  QTest::mouseClick(a, Qt::LeftButton, {}, {20, 10});
+  QTest::keyClick(V->Panel, Qt::Key_Delete);
+  EXPECT_FALSE(V->FindBox("TA"));
+  EXPECT_FALSE(V->Panel->GetManagedObjects().contains(a));
+  EXPECT_EQ(V->Panel->ConnectionCount(), 0);
+  EXPECT_TRUE(F->Modified());
+  // The other boxes still answer the mouse.
+  QTest::mouseClick(Box(F, "TB"), Qt::LeftButton, {}, {20, 10});
+  EXPECT_TRUE(V->Panel->FindManagedControl(Box(F, "TB"))->Selected());
+}
+
+TEST_F(DiagramCommandsTest, TheConnectionMenuEditsTurnsAndDeletesThroughTheDialog) {
+  QWidget *a = Box(F, "TA"), *b = Box(F, "TB");
+  V->Panel->ConnectObjects(a, b, asAssociation1);
+  auto openOnLine = [&] {
+    TConnection *c = V->Panel->getConnection(0);
+    c->Recalc();
+    RightClick(V->Panel, (c->FromP + c->ToP) / 2);
+    ASSERT_TRUE(Fr->PopMenuConnection->isVisible());
+  };
+  openOnLine();
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    EXPECT_EQ(d.LBAssociations->currentRow(), int(asAssociation1));
+    d.MMultiplicityB->setPlainText("0..*");
+    QTest::mouseClick(d.BOK, Qt::LeftButton);
+    return d.result();
+  };
+  Choose(Fr->MIConnectionMultiplicity);
+  ASSERT_EQ(V->Panel->ConnectionCount(), 1);
+  EXPECT_EQ(V->Panel->getConnection(0)->MultiplicityB, "0..*\r\n");
+  EXPECT_TRUE(V->Panel->getConnection(0)->isEdited);
+  openOnLine();
+  Choose(Fr->MIConnectionTurn);
+  EXPECT_EQ(V->Panel->getConnection(0)->FFrom, b);
+  openOnLine();
+  Choose(Fr->MIConnectionAggregationArrow);
+  EXPECT_EQ(V->Panel->getConnection(0)->ArrowStyle, asAggregation2);
+  // "Löschen" in the dialog, reached by a double click on the line.
+  TFAssoziation::Runner = [](TFAssoziation &d) {
+    QTest::mouseClick(d.BDelete, Qt::LeftButton);
+    return d.result();
+  };
+  TConnection *c = V->Panel->getConnection(0);
+  c->Recalc();
+  const QPoint on = (c->FromP + c->ToP) / 2;
+  QTest::mousePress(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseRelease(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mousePress(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseDClick(V->Panel, Qt::LeftButton, {}, on);
+  QTest::mouseRelease(V->Panel, Qt::LeftButton, {}, on);
+  EXPECT_EQ(V->Panel->ConnectionCount(), 0);
+  // A self connection offers its corners; the chosen one applies to the loop clicked on.
+  V->Panel->ConnectObjects(a, a, asAssociation1);
+  TConnection *loop = V->Panel->getConnection(0);
+  loop->Recalc();
+  RightClick(V->Panel, (loop->pl[1] + loop->pl[2]) / 2);
+  ASSERT_TRUE(Fr->PopMenuConnection->isVisible());
+  EXPECT_TRUE(Fr->MIConnectionRecursiv->menuAction()->isVisible());
+  EXPECT_FALSE(Fr->MIConnectionInheritance->isVisible());
+  Choose(Fr->MIConnectionLowerright);
+  EXPECT_EQ(loop->RecursivCorner, 4);
+}
