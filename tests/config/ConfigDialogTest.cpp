@@ -7,6 +7,7 @@
 #include "config/TFKonfigurationDialog.h"
 #include "config/TRadioGroup.h"
 #include "common/TestHttpServer.h"
+#include "platform/Launcher.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/Paths.h"
 
@@ -208,6 +209,27 @@ TEST_F(ConfigDialogFixture, TheEnglishLanguageFileTranslatesTheDialog) {
   control<TRadioGroup>("RGColors")->setItemIndex(2);
   config->ShowColorElements();
   EXPECT_EQ(control<QListWidget>("LBColorElements")->item(0)->text(), "Brackets");
+}
+
+TEST_F(ConfigDialogFixture, AssociationsAreSentToSetupWithTheStoredAdditionalList) {
+  struct Recording : RecordingLauncher {
+    Recording() { SetLauncher(this); }
+    ~Recording() override { SetLauncher(nullptr); }
+  } launcher;
+  ConfigSandbox::Write(box.prog + "setup", "#!/bin/sh\n");
+  config->AdditionalAssociations = "*.pas";
+  control<QLineEdit>("EAdditionalAssociations")->setText("*.pas;*.jar"); // typed, not yet saved
+  control<QCheckBox>("CBAssociationUml")->setChecked(true);
+  button("BFileExtensions")->click();
+  control<QLineEdit>("EKVAssociation")->setText("\"/opt/vel/Velmora\" \"%1\"");
+  button("BKVAssociation")->click();
+  ASSERT_EQ(launcher.calls.size(), 2);
+  EXPECT_EQ(launcher.calls.at(0).kind, "elevated");
+  EXPECT_EQ(launcher.calls.at(0).arguments.value(2), "registry");
+  EXPECT_EQ(launcher.calls.at(0).arguments.value(3),
+            "\".uml -1 .html 0 .txt 0 .jsp 0 .php 0 .css 0 .inc 0 .jsg 0 .jsd 0 .pas -1 \"");
+  EXPECT_EQ(launcher.calls.at(1).arguments.value(2), "kvregistry");
+  EXPECT_EQ(launcher.calls.at(1).arguments.value(3), "\"&quot;/opt/vel/Velmora&quot; &quot;%1&quot;\"");
 }
 
 TEST(HeaderMacros, InsertedByTheAlignment) {
