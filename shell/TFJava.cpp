@@ -405,8 +405,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewClass, MINewStructogram, MINewSequencediagram, MISearchInFiles,
-                     TBClass, TBStructogram, TBSequence})
+  for (QAction *a : {MINewStructogram, MINewSequencediagram, MISearchInFiles, TBStructogram, TBSequence})
     a->setEnabled(false);
 }
 
@@ -653,6 +652,7 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   SaveToolWindows();
+  SaveClassEditor();
   ShellConfig::SaveAll();
   return true;
 }

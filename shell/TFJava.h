@@ -213,6 +213,14 @@ public:
   void MIClassOpenClick();
   void DoOpenInUMLWindow(const QString &Pathname);
   void MIClassEditorClick();
+  // "Neue Klasse" of the UML menu: a new class file, in front of the active diagram when there is one.
+  void MINewClassClick();
+  // "Klasse" of the New menu and the tool button: a new class file shown in a diagram.
+  void SBClassClick();
+  // The class editor's settings, language and style follow the program's.
+  void SaveClassEditor();
+  void ClassEditorLanguage();
+  void ClassEditorStyle();
   void MIDiagramFromOpenFilesClick();
 
   // Dock panels and tool windows (TFJavaDocking.cpp): the messages window docks at the bottom,

@@ -95,6 +95,7 @@ void TFJava::SetLanguageGlobal() {
     FFileStructure->SetLanguage();
   if (FUpdate)
     FUpdate->SetLanguage();
+  ClassEditorLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
   if (FExceptionStack)
@@ -117,6 +118,7 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
+  ClassEditorStyle();
   if (FAssoziation)
     FAssoziation->ChangeStyle();
   ApplyImages(ShellConfig::isDark());

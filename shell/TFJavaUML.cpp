@@ -5,6 +5,7 @@
 
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
 #include "shell/ShellConfig.h"
@@ -19,6 +20,9 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
+#include "editor/TSynEditEx.h"
+#include "shell/TTabBar.h"
+#include "uml/TFClassEditor.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
 #include "util/Paths.h"
@@ -75,6 +79,32 @@ void TFJava::ConnectUMLCommands() {
   connect(MINewUML, &QAction::triggered, this, &TFJava::MINewUMLClick);
   connect(MIClassOpen, &QAction::triggered, this, &TFJava::MIClassOpenClick);
   connect(MIClassEditor, &QAction::triggered, this, &TFJava::MIClassEditorClick);
+  connect(MINewUMLClass, &QAction::triggered, this, &TFJava::MINewClassClick);
+  connect(MINewClass, &QAction::triggered, this, &TFJava::SBClassClick);
+  connect(TBClass, &QAction::triggered, this, &TFJava::SBClassClick);
+  ClassEditorRunner = [this](TFEditForm *editor, TFUMLForm *uml) {
+    if (!FClassEditor)
+      FClassEditor = new TFClassEditor(this);
+    TClassEditorTarget target;
+    target.Lines = editor;
+    target.Parse = [editor] { editor->ParseSourceCode(true); };
+    target.ReadOnly = [editor] { return editor->Editor->isReadOnly(); };
+    target.GotoLine = [editor](int line) { editor->GotoLine(line); };
+    target.Modified = [editor] { editor->SetModified(true); };
+    if (FObjectGenerator) {
+      target.Texts.Einrueck = FObjectGenerator->Einrueck;
+      target.Texts.Einrueck2 = FObjectGenerator->Einrueck2;
+      target.Texts.LNGTODO = FObjectGenerator->LNGTODO;
+    }
+    if (!editor->Parser)
+      editor->ParseSourceCode(true);
+    FClassEditor->CreateTreeView(target, uml);
+    // The whole session is one step of the editor's undo.
+    editor->Editor->beginUndoAction();
+    FClassEditor->exec();
+    editor->Editor->endUndoAction();
+    return true;
+  };
   connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
   connect(TBDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
   const auto toUML = [this](void (*op)(TFUMLForm *)) {
@@ -202,6 +232,65 @@ void TFJava::MIClassEditorClick() {
   }
 }
 
+void TFJava::MINewClassClick() {
+  MenuUpdateLock menus(this);
+  TFUMLForm *u = getActiveUML();
+  UMLBearbeiten = u;
+  if (u) {
+    u->MainModul->UnSelectAllElements();
+    LockFormUpdate(this);
+  }
+  // The diagram stays in front of the new file's editor.
+  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
+    if (FObjectGenerator)
+      if (FObjectGenerator)
+    FObjectGenerator->SBNewClass(e);
+    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
+  }
+  if (u)
+    UnlockFormUpdate(this);
+}
+
+void TFJava::SBClassClick() {
+  MenuUpdateLock menus(this);
+  TFUMLForm *active = myTabBar && myTabBar->count() > 0 ? getActiveUML() : nullptr;
+  TFEditForm *e = NeuesFenster(true);
+  if (!e)
+    return;
+  const QString path = e->Pathname;
+  struct Drawing {
+    QWidget *w;
+    ~Drawing() { UnlockFormUpdate(w); }
+  } drawing{this};
+  LockFormUpdate(this);
+  TFUMLForm *u = active;
+  if (u) {
+    u->MainModul->UnSelectAllElements();
+  } else {
+    const QFileInfo fi(path);
+    u = MacheNeuesUMLFenster(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".uml"), QString());
+    u->ConfigureWindow();
+  }
+  if (FObjectGenerator)
+    FObjectGenerator->SBNewClass(e);
+  PrepareClassEdit(path, QStringLiteral("New"), u);
+}
+
+void TFJava::SaveClassEditor() {
+  if (FClassEditor)
+    FClassEditor->SaveWindow();
+}
+
+void TFJava::ClassEditorLanguage() {
+  if (FClassEditor)
+    FClassEditor->SetLanguage();
+}
+
+void TFJava::ClassEditorStyle() {
+  if (FClassEditor)
+    FClassEditor->ChangeStyle();
+}
+
 void TFJava::MIDiagramFromOpenFilesClick() {
   if (!hasPascalFiles())
     return;
@@ -273,6 +362,8 @@ void TFJava::JavaTimerTimer() {
     }
     ClassEditorRunner(editor, uml);
     TFFormular *form = editor;
+    if (KlasseBearbeitenStatus == QLatin1String("Edit") && form->isVisible())
+      editor->Editor->setFocus(Qt::OtherFocusReason);
     if (form->Modified())
       form->Save(false);
     if (uml) {

@@ -2,6 +2,8 @@
 
 #include "shell/ShellConfig.h"
 
+#include "util/widgets/Controls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -29,11 +31,7 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   PathTreeView->header()->hide();
   PathTreeView->setGeometry(8, 8, 380, 250);
   // The selection stays visible when the tree has no focus.
-  QPalette p = PathTreeView->palette();
-  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-             p.color(QPalette::Active, QPalette::HighlightedText));
-  PathTreeView->setPalette(p);
+  KeepSelectionVisible(PathTreeView);
 
   LFiletype = new QLabel(QStringLiteral("&Dateityp wählen: "), this);
   LFiletype->setObjectName(QStringLiteral("LFiletype"));

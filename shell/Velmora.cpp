@@ -7,6 +7,7 @@
 #include "explorer/TFExplorer.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
   new TFMessages(java);
   FWindow = new TFWindow();
   FUpdate = new TFUpdate(java);
+  FClassEditor = new TFClassEditor(java);
   FAssoziation = new TFAssoziation(java);
   java->Init();
   java->show();

@@ -15,6 +15,7 @@
 #include "kivmodel/Model/TOperation.h"
 #include "platform/StringList.h"
 #include "uml/TDMUMLModule.h"
+#include "uml/TFAssoziation.h"
 #include "uml/TRtfdDiagram.h"
 #include "uml/UMLConfig.h"
 #include "uml/UMLImages.h"
@@ -280,6 +281,8 @@ void TFUMLForm::SetModified(bool aModified) {
 
 void TFUMLForm::ChangeStyle() {
   ApplyToolbarImages(UMLConfig::IsDark());
+  if (FAssoziation)
+    FAssoziation->ChangeStyle();
   if (Diagram())
     Diagram()->ChangeStyle();
 }

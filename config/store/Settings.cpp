@@ -14,5 +14,6 @@ ISettings &Defaults() {
 ISettings &ProgramSettings() { return gSettings ? *gSettings : Defaults(); }
 void SetProgramSettings(ISettings *settings) { gSettings = settings; }
 bool IsProgramSettings(const ISettings *settings) { return settings && settings == gSettings; }
+ISettings *InstalledProgramSettings() { return gSettings; }
 
 TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }

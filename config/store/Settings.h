@@ -18,6 +18,8 @@ ISettings &ProgramSettings();
 void SetProgramSettings(ISettings *settings);
 // True while Settings is the installed one.
 bool IsProgramSettings(const ISettings *settings);
+// The installed settings, none while the in-memory defaults stand in.
+ISettings *InstalledProgramSettings();
 
 // The class diagrams' area of the installed settings.
 TUMLSettings &UMLSettings();

@@ -12,7 +12,7 @@ public:
 // Installs in-memory settings for its lifetime and returns to the previous ones afterwards.
 class TScopedMemorySettings : public TMemorySettings {
 public:
-  TScopedMemorySettings() : previous_(&ProgramSettings()) { SetProgramSettings(this); }
+  TScopedMemorySettings() : previous_(InstalledProgramSettings()) { SetProgramSettings(this); }
   ~TScopedMemorySettings() override { SetProgramSettings(previous_); }
   TScopedMemorySettings(const TScopedMemorySettings &) = delete;
   TScopedMemorySettings &operator=(const TScopedMemorySettings &) = delete;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,9 @@ public:
   TRect SelectRect() const { return FSelectRect; }
   // The screen point a popup menu of the canvas was last opened at, while it opens.
   QPoint PopupPoint;
+  // Moves the mouse cursor to a screen point; false where the display does not let a program
+  // move it.
+  static std::function<bool(QPoint)> MoveCursor;
   // The scroll box that carries the canvas, or none.
   QAbstractScrollArea *ScrollBox() const;
   // The part of the canvas the scroll box shows, in canvas coordinates.

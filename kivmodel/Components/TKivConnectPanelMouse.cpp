@@ -34,6 +34,11 @@ QRect Widened(const QRect &g) {
 
 } // namespace
 
+std::function<bool(QPoint)> TKivConnectPanel::MoveCursor = [](QPoint to) {
+  QCursor::setPos(to);
+  return QCursor::pos() == to;
+};
+
 QAbstractScrollArea *TKivConnectPanel::ScrollBox() const {
   for (QWidget *p = parentWidget(); p; p = p->parentWidget())
     if (auto *area = qobject_cast<QAbstractScrollArea *>(p))
@@ -281,9 +286,7 @@ bool TKivConnectPanel::AutoScroll(const QRect &dirty, int dx, int dy) {
   // The cursor is moved back so that it stays over the same point of the diagram. Where the
   // display does not let a program move the cursor, the press point moves with the scroll
   // instead, so the boxes keep following the cursor without a jump.
-  const QPoint wanted = QCursor::pos() - scrolled;
-  QCursor::setPos(wanted);
-  if (QCursor::pos() != wanted)
+  if (!MoveCursor(QCursor::pos() - scrolled))
     FMemMousePos += scrolled;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,4 +126,28 @@ TEST_F(Translation, MissingSectionUsesCommonAndGermanChangesNothing) {
   EXPECT_EQ(cancel->text(), "Abbrechen");
   EXPECT_TRUE(config->LNGSprache.isEmpty());
   EXPECT_TRUE(config->isGerman());
+}
+
+TEST(RadioGroup, ColumnsFillFromTopToBottomAndKeepTheChoice) {
+  TRadioGroup group;
+  group.setItems({"a", "b", "c", "d", "e"});
+  group.setItemIndex(3);
+  group.setColumns(2);
+  auto *grid = qobject_cast<QGridLayout *>(group.layout());
+  ASSERT_TRUE(grid);
+  const char *const expected[3][2] = {{"a", "d"}, {"b", "e"}, {"c", nullptr}};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 2; ++col) {
+      QLayoutItem *item = grid->itemAtPosition(row, col);
+      if (!expected[row][col]) {
+        EXPECT_FALSE(item && item->widget()) << row << "," << col;
+        continue;
+      }
+      ASSERT_TRUE(item && item->widget()) << row << "," << col;
+      EXPECT_EQ(static_cast<QAbstractButton *>(item->widget())->text(), expected[row][col]);
+    }
+  EXPECT_EQ(group.ItemIndex(), 3);
+  // New items keep the columns.
+  group.setItems({"x", "y"});
+  EXPECT_EQ(static_cast<QAbstractButton *>(grid->itemAtPosition(0, 1)->widget())->text(), "y");
 }

@@ -60,5 +60,5 @@ TEST_F(SettingsTest, MemorySettingsStandInWhileTheyLive) {
     EXPECT_TRUE(UMLSettings().ShowEmptyRects);
   }
   EXPECT_FALSE(UMLSettings().ShowEmptyRects);
-  EXPECT_FALSE(IsProgramSettings(nullptr));
+  EXPECT_EQ(InstalledProgramSettings(), nullptr); // the defaults stand in again
 }

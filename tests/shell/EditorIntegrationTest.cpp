@@ -321,9 +321,11 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewClass, java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
+      java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
       java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->TBClass, java->TBStructogram, java->TBSequence, e->MICreateStructogram};
+      java->TBStructogram, java->TBSequence, e->MICreateStructogram};
+  EXPECT_TRUE(java->MINewClass->isEnabled());
+  EXPECT_TRUE(java->TBClass->isEnabled());
   for (QAction *item : notBuilt) {
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();

@@ -14,6 +14,8 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "uml/TFAssoziation.h"
+#include "uml/TFClassEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +31,8 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Interface", "abstract",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -72,7 +75,10 @@ protected:
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, new TFExceptionStack()})
+    FClassEditor = new TFClassEditor(java);
+    FAssoziation = new TFAssoziation(java);
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
+                                                       new TFExceptionStack(), FAssoziation})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -81,6 +87,8 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FClassEditor = nullptr;
+    FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
     QApplication::processEvents();

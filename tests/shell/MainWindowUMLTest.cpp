@@ -1,7 +1,7 @@
 // The main window's UML commands with real source editors: the diagram of the open files, its
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
-#include "uml/UMLTestSupport.h"
+#include "UMLShellSupport.h"
 
 #include "editor/TFEditForm.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -32,20 +32,8 @@ const char *const UnitB = "unit B;\ninterface\nuses A;\ntype\n  TB = class(TA)\n
 
 } // namespace
 
-class MainWindowUMLTest : public UMLTest {
+class MainWindowUMLTest : public UMLMainWindowTest {
 protected:
-  void SetUp() override {
-    UMLTest::SetUp();
-    java = new TFJava();
-    java->resize(1000, 700);
-    java->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    delete java;
-    QApplication::processEvents();
-    UMLTest::TearDown();
-  }
   TFUMLForm *UMLWindow(const QString &path) {
     return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
   }
@@ -55,7 +43,6 @@ protected:
       n += f->getFormType() == QLatin1String("%U%");
     return n;
   }
-  TFJava *java = nullptr;
 };
 
 TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNames) {
@@ -220,25 +207,23 @@ TEST_F(MainWindowUMLTest, OnlyClassesInsideTheTemporaryFolderAreNotEdited) {
   }
 }
 
-TEST_F(MainWindowUMLTest, ClassEditorRequestsWaitForTheClassEditor) {
+TEST_F(MainWindowUMLTest, ClassEditorRequestsRunFromTheQueue) {
   const QString a = Write("A.pas", UnitA);
   java->DoOpenInUMLWindow(a);
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
   EXPECT_TRUE(u->hasEditableClass());
-  java->MIClassEditorClick();
-  EXPECT_EQ(java->KlasseBearbeiten, a);
-  EXPECT_EQ(java->KlasseBearbeitenStatus, "Refresh");
-  EXPECT_EQ(java->UMLBearbeiten, u);
-  QTest::qWait(120);
-  EXPECT_EQ(java->KlasseBearbeiten, a); // still queued
+  EXPECT_TRUE(java->ClassEditorRunner); // installed with the UML commands
   QList<QPair<QString, TFUMLForm *>> runs;
   java->ClassEditorRunner = [&runs](TFEditForm *e, TFUMLForm *w) {
     runs.append({e->Pathname, w});
     return true;
   };
-  java->PrepareClassEdit(java->KlasseBearbeiten, java->KlasseBearbeitenStatus, java->UMLBearbeiten);
+  java->MIClassEditorClick();
+  EXPECT_EQ(java->KlasseBearbeiten, a);
+  EXPECT_EQ(java->KlasseBearbeitenStatus, "Refresh");
+  EXPECT_EQ(java->UMLBearbeiten, u);
   (void)QTest::qWaitFor([&] { return !runs.isEmpty(); }, 5000); // the queue runs from a 50 ms timer
   ASSERT_EQ(runs.size(), 1);
   EXPECT_EQ(runs[0].first, a);

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "uml/TFAssoziation.h"
+#include "uml/UMLImages.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -250,5 +251,19 @@ TEST_F(AssociationDialogTest, EnglishTextsNameTheDialogsControls) {
     const QString key = lines.Names(i).section('.', 0, 0);
     if (key != "Caption")
       EXPECT_TRUE(Dialog.findChild<QObject *>(key)) << key.toStdString();
+  }
+}
+
+TEST(AssociationPictures, EveryKindHasAPictureOfItsOwnInBothStyles) {
+  for (bool dark : {false, true}) {
+    QList<QImage> seen;
+    for (int kind = 0; kind <= int(asComment); ++kind) {
+      const QImage pic = UMLAssociationPicture(kind, dark).toImage();
+      EXPECT_EQ(pic.size(), QSize(52, 21));
+      for (int other = 0; other < seen.size(); ++other)
+        EXPECT_NE(pic, seen[other]) << kind << " looks like " << other << (dark ? " (dark)" : "");
+      seen << pic;
+    }
+    EXPECT_NE(UMLAssociationPicture(0, false).toImage(), UMLAssociationPicture(0, true).toImage());
   }
 }

@@ -187,6 +187,45 @@ void TClassSource::SetLine(int Index, const QString &Text) {
   b->MarkModified();
 }
 
+// ---------------------------------------------------------------- input
+
+int TClassSource::MakeIdentifier(QString &Text, bool IsType) {
+  const QString typed = Text;
+  const QString umlauts = QStringLiteral("äöüÄÖÜß");
+  const auto isLetter = [](QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+  };
+  int result = 0;
+  while (!Text.isEmpty() && !isLetter(Text.at(0)) && Text.at(0) != u'$' && !umlauts.contains(Text.at(0))) {
+    Text.remove(0, 1);
+    result = 1;
+  }
+  const QString extra = IsType ? umlauts + QStringLiteral(".[]<>") : umlauts;
+  for (int i = 1; i < Text.size();) {
+    const QChar c = Text.at(i);
+    if (isLetter(c) || (c >= u'0' && c <= u'9') || extra.contains(c)) {
+      ++i;
+    } else {
+      Text.remove(i, 1);
+      result = i + 1;
+    }
+  }
+  const auto unbalanced = [](const QString &s, QChar open, QChar close) {
+    const qsizetype o = s.indexOf(open), c = s.indexOf(close);
+    return (o >= 0 && (c < 0 || c < o)) || (c >= 0 && o < 0);
+  };
+  QString brackets = Text;
+  brackets.remove(QStringLiteral("[]"));
+  if (unbalanced(brackets, u'[', u']') || unbalanced(Text, u'<', u'>'))
+    return -1;
+  if (const qsizetype o = Text.indexOf(u'<'), c = Text.indexOf(u'>'); o >= 0 && c > o && Trim(Text.mid(o + 1, c - o - 1)).isEmpty())
+    return -1;
+  for (const char *word : {"public", "protected", "private"})
+    if (typed == QLatin1String(word))
+      return -1;
+  return result;
+}
+
 // ---------------------------------------------------------------- texts
 
 QString TClassSource::Typ2Value(const QString &Type) {

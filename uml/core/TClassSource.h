@@ -80,6 +80,11 @@ public:
   // The first method whose node text (name, parameters, return type) is NodeText.
   TOperation *FindMethodByNode(int ClassNumber, const QString &NodeText) const;
 
+  // --- input ---
+  // Cleans a name (or, with isType, a type name) in place: 0 unchanged and valid, -1 invalid, else
+  // the position (from 1) of the last character removed.
+  static int MakeIdentifier(QString &Text, bool IsType);
+
   // --- texts ---
   static QString Typ2Value(const QString &Type);
   // " = value" as Pascal reads it, or empty for an empty value.

@@ -71,6 +71,13 @@ void ComboBoxAddItem(QComboBox *box, const QString &text) {
   if (box && !text.isEmpty() && FindEntry(box, text) < 0) box->addItem(text);
 }
 
+void KeepSelectionVisible(QWidget *view) {
+  QPalette p = view->palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+  view->setPalette(p);
+}
+
 void DisableMenuItem(QAction *item) { SetEnabledOnChange(item, false); }
 void DisableToolButton(QToolButton *button) { SetEnabledOnChange(button, false); }
 void DisableToolButton(QAction *button) { SetEnabledOnChange(button, false); }

@@ -20,6 +20,9 @@ void ComboBoxRemoveItem(QComboBox *box, const QString &text);
 void ComboBoxAddText(QComboBox *box); // the box's trimmed text, when new and not empty
 void ComboBoxAddItem(QComboBox *box, const QString &text); // when new and not empty
 
+// The selection of a tree or list stays visible in its colours when the control has no focus.
+void KeepSelectionVisible(QWidget *view);
+
 // Menu items and tool buttons: nil-safe, and a control changes only when the value differs.
 void DisableMenuItem(QAction *item);
 void DisableToolButton(QToolButton *button);

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 using namespace kiv;
 
@@ -234,7 +235,31 @@ TEST_F(CanvasMouseTest, DraggingPastTheEdgeGrowsTheCanvasBy50AndScrolls) {
   EXPECT_TRUE(Canvas->VisiblePart().contains(box->geometry()));
   EXPECT_EQ(Scroll->verticalScrollBar()->value(), 0);
   EXPECT_EQ(QCursor::pos(), cursor - QPoint(scrolled, 0));
+  // The display reports the cursor again over the same point of the diagram: no jump.
+  MoveTo({410, 110});
+  EXPECT_EQ(box->x(), 400);
   Release(Canvas.get(), {410, 110});
+}
+
+TEST_F(CanvasMouseTest, WhereTheCursorCannotBeMovedThePressPointFollowsTheScroll) {
+  auto *box = Box("TFar", 200, 100);
+  Canvas->resize(400, 250);
+  const auto saved = TKivConnectPanel::MoveCursor;
+  TKivConnectPanel::MoveCursor = [](QPoint) { return false; };
+  // The cursor stays where the user holds it on the screen; the diagram scrolls under it, so the
+  // display reports it at the screen point plus the scroll.
+  const auto screen = [&](int x) { return QPoint(x + Scroll->horizontalScrollBar()->value(), 110); };
+  Press(screen(210));
+  MoveTo(screen(250));
+  MoveTo(screen(410));
+  EXPECT_EQ(box->x(), 400);
+  ASSERT_GT(Scroll->horizontalScrollBar()->value(), 0);
+  MoveTo(screen(410)); // the same place on the screen after the scroll: no jump
+  EXPECT_EQ(box->x(), 400);
+  MoveTo(screen(412));
+  EXPECT_EQ(box->x(), 402);
+  Release(Canvas.get(), screen(412));
+  TKivConnectPanel::MoveCursor = saved;
 }
 
 TEST_F(CanvasMouseTest, ALoneCommentBoxResizesByItsHandleAndMovesWithOthers) {
@@ -363,4 +388,36 @@ TEST_F(CanvasMouseTest, DeleteRemovesTheSelectedBoxesAndConnections) {
   Click(a, {10, 10});
   QTest::keyClick(Canvas.get(), Qt::Key_Backspace);
   EXPECT_EQ(Canvas->GetManagedObjects().size(), 3);
+}
+
+TEST_F(CanvasMouseTest, EventsThroughTheWindowSystemReachTheCanvasFromTheBoxes) {
+  // The way a display delivers them: the pressed box holds the mouse, and a double click comes
+  // after its second press.
+  auto *a = Box("TA", 100, 60), *b = Box("TB", 300, 60);
+  QWindow *window = Scroll->windowHandle();
+  ASSERT_TRUE(window);
+  const auto at = [&](QWidget *w, QPoint p) { return w->mapTo(Scroll->window(), p); };
+  const QPoint grip = at(a, {10, 10});
+  QTest::mousePress(window, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(window, grip + QPoint(30, 20));
+  QTest::mouseMove(window, grip + QPoint(40, 25));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(40, 25));
+  EXPECT_EQ(a->pos(), QPoint(140, 85));
+  EXPECT_TRUE(a->Selected());
+  EXPECT_TRUE(Canvas->IsModified());
+  // Ctrl adds b; a plain press on empty canvas and a band around b selects b alone.
+  QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, at(b, {10, 10}));
+  EXPECT_TRUE(a->Selected() && b->Selected());
+  const QPoint from = at(Canvas.get(), b->geometry().topLeft() - QPoint(5, 5));
+  const QPoint to = at(Canvas.get(), b->geometry().bottomRight() + QPoint(5, 5));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, to);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  EXPECT_FALSE(a->Selected());
+  EXPECT_TRUE(b->Selected());
+  // A double click edits the box, and the next click selects as any.
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at(a, {10, 10}));
+  EXPECT_EQ(View.Edited, QList<QWidget *>{a});
+  QTest::mouseClick(window, Qt::LeftButton, {}, at(a, {10, 10}));
+  EXPECT_TRUE(a->Selected());
 }

@@ -478,3 +478,22 @@ TEST_F(ClassSourceTest, MovingMembers) {
   EXPECT_FALSE(source.MoveAttribute(ShapeClass, "aName", "aName"));
   EXPECT_COMPILES();
 }
+
+TEST(ClassEditorInput, IdentifiersAreCleanedOrRefused) {
+  struct Case {
+    const char *typed;
+    bool type;
+    const char *cleaned;
+    int result;
+  } cases[] = {
+      {"aCount", false, "aCount", 0},  {"1x y", false, "xy", 2},       {"_a", false, "_a", 0},
+      {"äpfel", false, "äpfel", 0},    {"TList<integer>", true, "TList<integer>", 0},
+      {"TList<>", true, "TList<>", -1}, {"array[", true, "array[", -1}, {"array[1..2]", true, "array[1..2]", 0},
+      {"x]", true, "x]", -1},          {"private", false, "private", -1}, {"a.b", false, "ab", 2},
+  };
+  for (const Case &c : cases) {
+    QString text = QString::fromUtf8(c.typed);
+    EXPECT_EQ(TClassSource::MakeIdentifier(text, c.type), c.result) << c.typed;
+    EXPECT_EQ(text, QString::fromUtf8(c.cleaned)) << c.typed;
+  }
+}

@@ -1,0 +1,129 @@
+// The class editor run from the main window's class-editor queue on a source editor, and the
+// new-class command that writes a class file and shows it in a diagram.
+#include "UMLShellSupport.h"
+
+#include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
+#include "editor/TSynEditEx.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "kivmodel/Model/TUnitPackage.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TFClassEditor.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const char *const TwoClasses = "unit Shapes;\ninterface\ntype\n  IDrawable = interface\n    procedure Paint;\n  end;\n"
+                               "  TShape = class\n  private\n    aCount: integer;\n  public\n    procedure Draw;\n  end;\n"
+                               "implementation\nprocedure TShape.Draw;\nbegin\n  writeln(aCount);\nend;\nend.\n";
+
+} // namespace
+
+class ClassEditorInMainWindowTest : public UMLMainWindowTest {
+protected:
+  // Runs once the class editor is shown, then closes it.
+  void WhenShown(std::function<void(TFClassEditor *)> act) {
+    auto *timer = new QTimer(java);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, java, [timer, act] {
+      if (FClassEditor && FClassEditor->isVisible()) {
+        timer->stop();
+        act(FClassEditor);
+        FClassEditor->ActionClose->trigger();
+        timer->deleteLater();
+      }
+    });
+    timer->start();
+  }
+};
+
+TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  java->Open(path);
+  int classes = -1;
+  WhenShown([&classes](TFClassEditor *c) {
+    classes = c->TreeView->topLevelItemCount();
+    c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+    c->EAttributeName->setText("aSize");
+    c->CBAttributeType->setEditText("integer");
+    c->BAttributeChangeClick();
+  });
+  java->MIClassEditorClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return classes >= 0 && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  EXPECT_EQ(classes, 2);
+  // The changed editor was saved when the class editor closed.
+  EXPECT_TRUE(Read(path).contains("aSize: integer;"));
+  EXPECT_TRUE(FClassEditor->TreeView->topLevelItemCount() == 0); // nothing kept of the use
+}
+
+TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagram) {
+  TFObjectGenerator generator; // the code templates write the class file
+  const QString path = Path("UStack.pas");
+  dialogs.AnswerSave(path);
+  QStringList tree;
+  WhenShown([&tree](TFClassEditor *c) {
+    for (int i = 0; i < c->TreeView->topLevelItemCount(); ++i)
+      tree << c->TreeView->topLevelItem(i)->text(0);
+  });
+  ASSERT_TRUE(java->TBClass->isEnabled());
+  java->TBClass->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  EXPECT_EQ(tree, QStringList({"TStack"}));
+  const QByteArray text = Read(path).replace("\r\n", "\n");
+  EXPECT_TRUE(text.startsWith("Unit UStack;\n\ninterface\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\n  TStack = class \n"));
+  EXPECT_TRUE(text.contains("end. // end of TStack"));
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("UStack.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "TStack"));
+  // Cancelling the Save As makes nothing and queues nothing.
+  dialogs.AnswerSave(QString());
+  java->MINewUMLClass->trigger();
+  EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
+}
+
+TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiagramFollows) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  View(u)->Panel->FindManagedControl(Box(u, "TShape"))->SetSelected(true);
+  const auto addAttribute = [](const char *name) {
+    return [name](TFClassEditor *c) {
+      c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+      c->EAttributeName->setText(name);
+      c->CBAttributeType->setEditText("integer");
+      c->BAttributeChangeClick();
+    };
+  };
+  WhenShown(addAttribute("aSize"));
+  View(u)->ClassEditSelectedDiagramElements();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("aSize"); }, 10000));
+  // The diagram reads the class again.
+  TClass *shape = dynamic_cast<TClass *>(
+      u->MainModul->Model()->ModelRoot()->FindUnitPackage("Default")->FindClassifier("TShape", nullptr, true));
+  ASSERT_TRUE(shape);
+  bool found = false;
+  for (TModelEntity *f : shape->Features())
+    found = found || f->Name() == "aSize";
+  EXPECT_TRUE(found);
+  // The source editor's class-edit button.
+  java->Open(path);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_TRUE(e);
+  WhenShown(addAttribute("aWidth"));
+  e->TBStructure->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && e->Editor->Text().contains("aWidth"); },
+                              10000));
+  EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
+}
