@@ -79,6 +79,9 @@ public:
   // --- settings the document base reads ---
   virtual bool AcceptDefaultname() = 0;
   virtual QString DefaultNamePrefix() = 0; // "Datei"
+  // The first default name with the extension (".jsg") that no open document and no file has;
+  // empty where there is no main window to name documents.
+  virtual QString getFilename(const QString &Extension) { return QString(); }
   // A document frame was maximized: new documents open maximized.
   virtual void DocumentMaximized() = 0;
   // The title of the export dialog, "Exportieren nach".
@@ -109,6 +112,12 @@ public:
   virtual bool OpenStructogram(const QString &Filename, const QString &State) = 0;
   virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
   virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
+  // Opens the file in a source editor whatever its extension and makes it the current editor;
+  // false when none opened.
+  virtual bool OpenInEditor(const QString &Pathname) {
+    (void)Pathname;
+    return false;
+  }
 };
 
 // The host of the documents, none outside the program (tests of a single window); not owned.

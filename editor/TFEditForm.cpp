@@ -311,8 +311,6 @@ void TFEditForm::CreatePopupMenu() {
   });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
-  // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  MICreateStructogram->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- options and highlighter

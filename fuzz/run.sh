@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in a build folder of their own and runs one of them:
 #   fuzz/run.sh [target] [seconds] [libFuzzer options...]
-# target: fuzz_pascal (default), fuzz_platform_files, fuzz_zip or fuzz_structogram. The Pascal
+# target: fuzz_pascal (default), fuzz_platform_files, fuzz_zip, fuzz_structogram or fuzz_sequence. The Pascal
 # target starts from a seed corpus of Free Pascal units (fpc-source), the archive target from small
 # archives zip makes of them; crashes and slow inputs land in the findings folder.
 # Installs clang and its runtime libraries when missing (apt, as root); CI does not run this.

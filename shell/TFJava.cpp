@@ -316,10 +316,12 @@ void TFJava::CreateMenus() {
   connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
   connect(MINewText, &QAction::triggered, this, [this] { MINewClick(2); });
   connect(MINewHtml, &QAction::triggered, this, [this] { MINewClick(3); });
+  connect(MINewSequencediagram, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
   connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
   connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
   connect(MIExport, &QAction::triggered, this, &TFJava::MIExportClick);
+  connect(MINewStructogram, &QAction::triggered, this, &TFJava::SBStructogramClick);
   connect(MIClose, &QAction::triggered, this, &TFJava::MICloseClick);
   connect(MIPrint, &QAction::triggered, this, [this] {
     if (TFFormular *f = getActiveForm(); f && PreparePrint())
@@ -405,8 +407,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MINewStructogram, MINewSequencediagram, MISearchInFiles, TBStructogram, TBSequence})
-    a->setEnabled(false);
+  MISearchInFiles->setEnabled(false);
 }
 
 void TFJava::CreateToolBar() {
@@ -444,6 +445,8 @@ void TFJava::CreateToolBar() {
   connect(TBUndo, &QAction::triggered, MIUndo, &QAction::trigger);
   connect(TBRedo, &QAction::triggered, MIRedo, &QAction::trigger);
   connect(TBNew, &QAction::triggered, this, [this] { MINewClick(1); });
+  connect(TBStructogram, &QAction::triggered, this, &TFJava::SBStructogramClick);
+  connect(TBSequence, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
   ApplyImages(false);
 }
 

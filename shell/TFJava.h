@@ -105,6 +105,16 @@ public:
   bool OpenSequenceDiagram(const QString &Filename, const QString &State);
   bool NewStructogram(const QString &Filename, const QString &State);
   bool NewSequenceDiagram(const QString &Filename, const QString &State);
+  // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
+  void MINewSequencediagramClick();
+  // An open sequence diagram of the file reads it again (a source editor saved it).
+  void RefreshSequenceDiagram(const QString &Pathname);
+  // The sequence window of the file's path with ".jsd": the open one, else a new one (asking
+  // before an existing file is overwritten); none when the user said no.
+  TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);
+  // A sequence diagram beside the active UML window with an "Actor" lifeline, linked to its class
+  // diagram as the target of recorded calls.
+  void MIUMLCreateSequencediagramClick();
   void NeuerEditor(const QString &Datei, const QString &Zustand);
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
   void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
@@ -148,7 +158,7 @@ public:
 
   // New documents, saving and export (TFJavaSaving.cpp)
   // The first default name with the extension that no open document carries and no file has.
-  QString getFilename(const QString &Extension);
+  QString getFilename(const QString &Extension) override;
   void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
   // A source editor named through the Save As; none when the user gave no name.
   TFEditForm *NeuesFenster(bool Hidden);
@@ -158,6 +168,8 @@ public:
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
   void UMLSaveAs(TFFormular *UMLForm);
   void StructogramSaveAs(TFFormular *Structogram);
+  // A new structogram, named by its Save As; none when the dialog was cancelled.
+  void SBStructogramClick();
   void SequenceSaveAs(TFFormular *SequenceDiagram);
   // A snapshot of the documents (all, or those of the tabs in tab order) into FixierteFenster.
   void FixiereFenster(bool WithHidden);
@@ -318,6 +330,7 @@ public:
   void SetLastEditor(TFFormular *Editor) override;
   void OpenUMLDocument(const QString &Filename, const QString &State) override;
   void CompareDocuments(TFFormular *F1, TFFormular *F2) override;
+  bool OpenInEditor(const QString &Pathname) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

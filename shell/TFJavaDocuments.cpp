@@ -11,11 +11,13 @@
 #include "document/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
+#include "structogram/TFStructogram.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
 #include "compare/TFTextDiff.h"
+#include "sequence/TFSequenceForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,9 +305,57 @@ bool TFJava::OpenSequenceDiagram(const QString &Filename, const QString &State) 
   return QFileInfo(Filename).isFile() && NewSequenceDiagram(Filename, State);
 }
 
-// The structogram and sequence windows join the build with their own folders.
-bool TFJava::NewStructogram(const QString &, const QString &) { return false; }
-bool TFJava::NewSequenceDiagram(const QString &, const QString &) { return false; }
+bool TFJava::NewStructogram(const QString &Filename, const QString &State) {
+  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagStructogram);
+  return kind && kind->Factory && kind->Factory(Filename, State);
+}
+
+bool TFJava::NewSequenceDiagram(const QString &Filename, const QString &State) {
+  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagSequence);
+  return kind && kind->Factory && kind->Factory(Filename, State) != nullptr;
+}
+
+void TFJava::MINewSequencediagramClick() {
+  MenuUpdateLock menus(this);
+  QPointer<TFSequenceForm> form = new TFSequenceForm(this);
+  SequenceSaveAs(form);
+  if (!form)
+    return;
+  if (form->Pathname.isEmpty()) {
+    delete form;
+    return;
+  }
+  form->New();
+}
+
+TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) {
+  const QFileInfo fi(Pathname);
+  const QString path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".jsd");
+  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
+    return s;
+  if (QFileInfo::exists(path) &&
+      MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
+                 mbYes | mbNo | mbCancel) != mrYes)
+    return nullptr;
+  auto *s = new TFSequenceForm(this);
+  s->Pathname = path;
+  s->New();
+  return s;
+}
+
+void TFJava::RefreshSequenceDiagram(const QString &Pathname) {
+  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%Q%"))))
+    s->RefreshFromEditor();
+}
+
+bool TFJava::OpenInEditor(const QString &Pathname) {
+  TFEditForm *e = OpenEditForm(Pathname, false);
+  if (!e)
+    return false;
+  EditorForm = e;
+  UpdateMenuItems();
+  return true;
+}
 
 void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
   if (TFFormular *f = GibTDIFensterTyp(Datei, QStringLiteral("%E%"))) {
@@ -354,7 +404,23 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
   diff->New(F1, F2);
   SetSelectedTabAndWindow(diff->Number);
 }
-void TFJava::StructogramFromText(const QString &, const QString &) {}
+void TFJava::StructogramFromText(const QString &sourcecode, const QString &pathname) {
+  try {
+    if (auto *s = qobject_cast<TFStructogram *>(GibTDIFensterTyp(pathname, QStringLiteral("%S%")))) {
+      s->RenewFromText(sourcecode);
+      s->OpenWindow();
+    } else if (!QFileInfo::exists(pathname) ||
+               MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), pathname),
+                          TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
+      auto *n = new TFStructogram(this);
+      n->Pathname = pathname;
+      n->FromText(sourcecode);
+    }
+  } catch (const Exception &ex) {
+    ErrorMsg(ex.Message);
+  }
+  UpdateMenuItems();
+}
 
 void TFJava::OpenFileList(const QStringList &files, bool setSourcepath) {
   MenuUpdateLock menus(this);

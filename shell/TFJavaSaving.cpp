@@ -10,11 +10,13 @@
 #include "shell/ShellConfig.h"
 #include "shell/TExtDialogs.h"
 #include "shell/TTabBar.h"
+#include "structogram/TFStructogram.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace {
@@ -49,6 +51,8 @@ bool MayOverwrite(const QString &path) {
 // A document writes over an existing file only when it loaded or saved that file itself, or
 // when the user agrees: a new document's name may have been taken on disk meanwhile.
 bool MayWriteOwnFile(TFFormular *f) {
+  if (auto *s = qobject_cast<TFStructogram *>(f))
+    return s->HasOwnFile() || !QFileInfo::exists(f->Pathname) || MayOverwrite(f->Pathname);
   TFEditForm *e = qobject_cast<TFEditForm *>(f);
   if (!e || e->EditorAge.isValid() || !QFileInfo::exists(f->Pathname))
     return true;
@@ -80,6 +84,24 @@ void TFJava::MINewClick(int tag) {
   MenuUpdateLock menus(this);
   const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
   (new TFEditForm(this))->New(getFilename(ext));
+}
+
+void TFJava::SBStructogramClick() {
+  MenuUpdateLock menus(this);
+  auto *s = new TFStructogram(this);
+  StructogramSaveAs(s);
+  if (s->Pathname.isEmpty()) {
+    // Cancelled: the new window goes again.
+    if (QMdiSubWindow *frame = s->Frame())
+      delete frame;
+    else
+      delete s;
+    if (TFFormular *selected = getSelectedTabForm())
+      selected->OpenWindow();
+    return;
+  }
+  s->New();
+  s->Save(false);
 }
 
 TFEditForm *TFJava::NeuesFenster(bool Hidden) {
@@ -140,7 +162,11 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
     return true;
   const QPointer<TFFormular> f(Formular);
   f->Save(WithBackup);
-  return !f || !f->Modified();
+  const bool written = !f || !f->Modified();
+  // A sequence diagram edited as text shows what was just written.
+  if (f && written && f->FormTag == TFFormular::TagEditor)
+    RefreshSequenceDiagram(f->Pathname);
+  return written;
 }
 
 void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }
@@ -271,8 +297,11 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
 void TFJava::MIExportClick() {
   MenuUpdateLock menus(this);
   TFFormular *f = getActiveForm();
+  if (auto *s = qobject_cast<TFStructogram *>(f)) {
+    s->Export();
+    return;
+  }
   TFEditForm *e = qobject_cast<TFEditForm *>(f);
-  // A structogram exports itself as a picture once its window is part of the program.
   if (!e)
     return;
   TExtSaveDialog dlg(this);

@@ -1,6 +1,7 @@
 // The main window's program-wide services: the idle handler, the file-age timer, the language
 // and style changes that reach every window, and the browser calls.
 #include "shell/TFJava.h"
+#include "sequence/TFConnectForm.h"
 
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
@@ -100,6 +101,8 @@ void TFJava::SetLanguageGlobal() {
     lookup->SetLanguage();
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
+  if (FConnectForm)
+    FConnectForm->SetLanguage();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -25,6 +26,8 @@
 #include "uml/TFClassEditor.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
+#include "uml/TRtfdDiagram.h"
+#include "sequence/TFSequenceForm.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
@@ -385,3 +388,21 @@ void TFJava::JavaTimerTimer() {
   }
 }
 
+void TFJava::MIUMLCreateSequencediagramClick() {
+  TFUMLForm *uml = getActiveUML();
+  if (!uml)
+    return;
+  TFSequenceForm *s = SequenceDiagramBeside(uml->Pathname);
+  uml->OpenWindow();
+  if (!s)
+    return;
+  s->AddLifeline(QStringLiteral("Actor"));
+  if (TRtfdDiagram *d = uml->RtfdDiagram()) {
+    d->SequenceForm = s;
+    const QPointer<TFUMLForm> form(uml);
+    s->OnCloseNotify = [form](TFSequenceForm *) {
+      if (TRtfdDiagram *diagram = form ? form->RtfdDiagram() : nullptr)
+        diagram->CloseNotify();
+    };
+  }
+}

@@ -5,6 +5,9 @@
 #include "editor/TFObjectGenerator.h"
 #include "shell/TFMessages.h"
 #include "explorer/TFExplorer.h"
+#include "structogram/TFStructogram.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 #include "uml/TFClassEditor.h"
@@ -29,6 +32,8 @@ int main(int argc, char **argv) {
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
   RegisterExplorerKind();
+  RegisterStructogramKind();
+  RegisterSequenceKind();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();
@@ -44,11 +49,13 @@ int main(int argc, char **argv) {
   FUpdate = new TFUpdate(java);
   FClassEditor = new TFClassEditor(java);
   FAssoziation = new TFAssoziation(java);
+  FConnectForm = new TFConnectForm(java);
   java->Init();
   java->show();
   const int result = QApplication::exec();
 
   delete java;
+  FConnectForm = nullptr; // the main window owned it
   delete objectGenerator;
   delete FWindow;
   FWindow = nullptr;

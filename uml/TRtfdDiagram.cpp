@@ -1,3 +1,4 @@
+#include "document/ICallRecorder.h"
 #include "uml/TRtfdDiagram.h"
 
 #include "document/IDocumentHost.h"
@@ -875,4 +876,23 @@ void TRtfdDiagram::OpenClass(QWidget *C) {
   if (auto *o = qobject_cast<TRtfdObject *>(C))
     UMLForm->AddClassToProject(o->getClassname());
   Panel->ClearSelection(true);
+}
+
+// --- the linked sequence diagram ---
+
+void TRtfdDiagram::ShowMethodEntered(const QString &aMethodname, const QString &From, const QString &_To,
+                                     const QString &Parameter) {
+  if (auto *r = dynamic_cast<ICallRecorder *>(SequenceForm.data()))
+    r->MethodEntered(aMethodname, From, _To, Parameter);
+}
+
+void TRtfdDiagram::ShowMethodExited(const QString &aMethodname, const QString &From, const QString &_To,
+                                    const QString &Result) {
+  if (auto *r = dynamic_cast<ICallRecorder *>(SequenceForm.data()))
+    r->MethodExited(aMethodname, From, _To, Result);
+}
+
+void TRtfdDiagram::ShowObjectDeleted(const QString &From, const QString &_To) {
+  if (auto *r = dynamic_cast<ICallRecorder *>(SequenceForm.data()))
+    r->ObjectDelete(From, _To);
 }

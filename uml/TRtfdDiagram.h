@@ -99,6 +99,11 @@ public:
   void OpenClassOrInterface(QAction *item);
   void OpenClass(QWidget *C);
   void CloseNotify() { SequenceForm = nullptr; }
+  // Reports of a running program, each a message of the linked sequence diagram; nothing
+  // without one.
+  void ShowMethodEntered(const QString &aMethodname, const QString &From, const QString &_To, const QString &Parameter);
+  void ShowMethodExited(const QString &aMethodname, const QString &From, const QString &_To, const QString &Result);
+  void ShowObjectDeleted(const QString &From, const QString &_To);
 
   // ---- listeners: the unit package the diagram shows ----
   bool Supports(TListenerIdentity id) const override;

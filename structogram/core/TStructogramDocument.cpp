@@ -99,11 +99,15 @@ QStringList TStructogramDocument::TextLines() const {
   return lines;
 }
 
-bool TStructogramDocument::SaveToFile(const QString &FileName) {
+QByteArray TStructogramDocument::FileBytes() const {
   QString text = TextLines().join(QStringLiteral("\r\n"));
   text += QStringLiteral("\r\n");
+  return Win1252::Encode(text);
+}
+
+bool TStructogramDocument::SaveToFile(const QString &FileName) {
   try {
-    PlatformFiles::SaveAtomic(FileName, Win1252::Encode(text));
+    PlatformFiles::SaveAtomic(FileName, FileBytes());
   } catch (const Exception &e) {
     ErrorText = e.Message;
     return false;

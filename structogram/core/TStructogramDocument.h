@@ -42,6 +42,8 @@ public:
   bool FromText(const QString &source);
 
   QStringList TextLines() const;
+  // The text form as the file holds it: CR LF line ends, the system code page.
+  QByteArray FileBytes() const;
   bool SaveToFile(const QString &FileName);
   bool LoadFromFile(const QString &FileName);
   // Loads the lines of the text form, or the binary form when the first line is no text mark.

@@ -10,7 +10,10 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
+#include "sequence/TFSequenceForm.h"
+#include "sequence/core/TSequenceDiagram.h"
 #include "uml/TFUMLForm.h"
+#include "uml/TRtfdDiagram.h"
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
 
@@ -321,9 +324,7 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MINewStructogram, java->MINewSequencediagram, java->MISearch,
-      java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-      java->TBStructogram, java->TBSequence, e->MICreateStructogram};
+      java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles};
   EXPECT_TRUE(java->MINewClass->isEnabled());
   EXPECT_TRUE(java->TBClass->isEnabled());
   for (QAction *item : notBuilt) {
@@ -332,7 +333,9 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   }
   // what is built stays enabled for the editor
   for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MIConfiguration, e->MIConfiguration})
+                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
+                        e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence, java->MIConfiguration,
+                        e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no empty window comes up
@@ -796,4 +799,125 @@ TEST_F(EditorShellTest, AKeyboardTemplateOfTheConfigurationIsTypedIntoTheEditor)
   QTest::keyClick(e->Editor, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
   const QString text = e->Editor->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(text, QStringLiteral("x\nbegin\n  \nend;")); // the caret took the place of "|"
+}
+
+TEST_F(EditorShellTest, TheSelectedPascalTextBecomesTheStructogramBesideTheFile) {
+  const QString a = File(QStringLiteral("gen.pas"), "begin\n  x := 1;\n  y := 2\nend.\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setSelection(1, 0, 2, 8);
+  e->MICreateStructogram->trigger();
+  const QString jsg = files.filePath(QStringLiteral("gen.jsg"));
+  TFFormular *s = java->GibTDIFensterTyp(jsg, QStringLiteral("%S%"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(java->getActiveForm(), s);
+  QFile f(jsg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.contains("x = 1")) << text.constData();
+  EXPECT_TRUE(text.contains("y = 2")) << text.constData();
+}
+
+namespace {
+const QByteArray SequenceFile =
+    "\xEF\xBB\xBF[Participants]\r\n# Object | x-position\r\nActor1 | 20\r\nKasse | 200\r\n\r\n[Messages]\r\n"
+    "# Object1 ->  Object2 | synchron message\r\n# Object1 --> Object2 | return message\r\n"
+    "# Object1 ->> Object2 | asynchron message\r\n# Object1 ->o Object2 | new message\r\n"
+    "# Object1 ->x Object2 | close message\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
+    "FontName=Segoe UI\r\nFontSize=12\r\n";
+} // namespace
+
+TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
+  RegisterSequenceKind();
+  const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
+  ASSERT_TRUE(java->Open(d));
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Pathname, d);
+  EXPECT_EQ(TabPaths(), QStringList{d});
+  EXPECT_FALSE(java->Open(d));
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  // a file that cannot be read leaves no window behind
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->Open(File(QStringLiteral("bad.jsd"), "[Diagram]\r\nFontSize=0\r\n")));
+  QApplication::processEvents();
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+}
+
+TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
+  RegisterSequenceKind();
+  const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
+  ASSERT_TRUE(java->Open(d));
+  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_TRUE(s);
+  s->MIPopupAsTextClick();
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Pathname, d);
+  e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
+      QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
+  e->SetModified(true);
+  ASSERT_TRUE(java->DoSave(e, false));
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->Diagram->MessageCount(), 2);
+  EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("quittung"));
+}
+
+TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
+  RegisterSequenceKind();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString());
+  java->MINewSequencediagramClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  const QString d = files.filePath(QStringLiteral("neu.jsd"));
+  dialogs.AnswerSave(d);
+  java->TBSequence->trigger();
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Pathname, d);
+  EXPECT_FALSE(s->Modified());
+  EXPECT_TRUE(QFileInfo::exists(d));
+  EXPECT_EQ(TabPaths(), QStringList{d});
+}
+
+TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
+  RegisterSequenceKind();
+  const QString uml = files.filePath(QStringLiteral("Shop.uml"));
+  TFUMLForm *u = java->MacheNeuesUMLFenster(uml, QString());
+  ASSERT_NE(u, nullptr);
+  u->Enter();
+  const QString jsd = files.filePath(QStringLiteral("Shop.jsd"));
+  File(QStringLiteral("Shop.jsd"), SequenceFile);
+  // an existing file is overwritten only after a yes
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  java->MIUMLCreateSequencediagramClick();
+  EXPECT_EQ(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")), nullptr);
+  dialogs.AnswerMessage(mrYes);
+  java->MIUMLCreateSequencediagramClick();
+  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(java->ActiveTDIChild, u);
+  // the same command again reuses the window and adds one more "Actor"
+  java->MIUMLCreateSequencediagramClick();
+  ASSERT_EQ(s->Diagram->LifeLines().size(), 2u);
+  EXPECT_EQ(s->Diagram->LifeLines()[1]->Participant, QStringLiteral("Actor"));
+  EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), static_cast<QObject *>(s.data()));
+  // the class diagram's reports become messages between participants made as they are named
+  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.<init>()"), QStringLiteral("Actor"), QStringLiteral("k@1"),
+                                      QString());
+  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.zahle(int)"), QStringLiteral("Actor"), QStringLiteral("k@1"),
+                                      QStringLiteral("5"));
+  u->RtfdDiagram()->ShowMethodExited(QStringLiteral("true, Kasse.zahle(int)"), QStringLiteral("k@1"),
+                                     QStringLiteral("Actor"), QStringLiteral("true"));
+  u->RtfdDiagram()->ShowObjectDeleted(QStringLiteral("Actor"), QStringLiteral("k@1"));
+  ASSERT_EQ(s->Diagram->MessageCount(), 4);
+  EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("zahle(5)"));
+  EXPECT_EQ(s->Diagram->Message(2)->ArrowStyle, sequence::TArrowStyle::casReturn);
+  EXPECT_EQ(s->Diagram->LifeLines().size(), 3u);
+  s->Close();
+  EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
 }

@@ -7,6 +7,8 @@
 #include "editor/TFObjectGenerator.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
+#include "sequence/TFConnectForm.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/TFDownload.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
@@ -33,6 +35,9 @@ const QSet<QString> kAllowed = {
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
     "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
     "Interface", "abstract",
+    // the structogram's control structures and Pascal data types, named in the language's words
+    "if else", "switch", "while", "do while", "for", "break", "boolean", "char", "double", "real",
+    "integer", "String",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -71,14 +76,19 @@ protected:
     java->Open(Make("notes.txt", "text\n"));
     java->DoOpenInUMLWindow(unit);
     java->NeuerExplorer(box.home, QString());
+    java->StructogramFromText("a := 1;", box.home + "S.jsg");
+    RegisterSequenceKind();
+    java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
     FUpdate = new TFUpdate(java);
     FClassEditor = new TFClassEditor(java);
     FAssoziation = new TFAssoziation(java);
+    FConnectForm = new TFConnectForm();
     for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
-                                                       new TFExceptionStack(), FAssoziation})
+                                                       new TFExceptionStack(), FAssoziation,
+                                                       static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
   }
   void TearDown() override {
@@ -87,6 +97,7 @@ protected:
         delete forms[i];
     delete java;
     FUpdate = nullptr;
+    FConnectForm = nullptr;
     FClassEditor = nullptr;
     FAssoziation = nullptr;
     FKonfiguration = nullptr;

@@ -1,0 +1,92 @@
+#include "sequence/SequenceConfig.h"
+
+#include "config/TFKonfiguration.h"
+#include "sequence/core/TSequenceDiagram.h"
+
+namespace SequenceConfig {
+
+namespace {
+// The font of new windows when there is no configuration.
+QFont &DefaultFont() {
+  static QFont f = [] {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSize(12);
+    return font;
+  }();
+  return f;
+}
+
+bool SystemStyle() {
+  return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") || TFKonfiguration::StylePanelColor() == clNone;
+}
+} // namespace
+
+void FillSettings(sequence::TSequenceSettings &s) {
+  if (!FKonfiguration)
+    return;
+  const TFKonfiguration &k = *FKonfiguration;
+  if (!k.SDObject.isEmpty())
+    s.SDObject = k.SDObject;
+  if (!k.SDNew.isEmpty())
+    s.SDNew = k.SDNew;
+  if (!k.SDClose.isEmpty())
+    s.SDClose = k.SDClose;
+  s.SDShowMainCall = k.SDShowMainCall;
+  s.SDShowParameter = k.SDShowParameter;
+  s.SDShowReturn = k.SDShowReturn;
+}
+
+QFont SequenceFont() {
+  if (!FKonfiguration)
+    return DefaultFont();
+  QFont f = FKonfiguration->SequenceFont;
+  if (f.pointSize() < 5)
+    f.setPointSize(4);
+  return f;
+}
+
+void SetSequenceFont(const QFont &font) {
+  if (FKonfiguration)
+    FKonfiguration->SequenceFont = font;
+  else
+    DefaultFont() = font;
+}
+
+TColor FillingColor(TColor background) {
+  if (!FKonfiguration)
+    return 65535;
+  return FKonfiguration->SDNoFilling ? background : FKonfiguration->SDFillingcolor;
+}
+
+void Colors(TColor &background, TColor &foreground) {
+  if (!FKonfiguration || SystemStyle()) {
+    background = clWhite;
+    foreground = clBlack;
+    return;
+  }
+  background = TFKonfiguration::StylePanelColor();
+  foreground = FKonfiguration->DarkTextColor();
+}
+
+TColor CanvasColor() { return !FKonfiguration || SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
+
+bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
+
+int ShadowWidth() { return FKonfiguration ? FKonfiguration->ShadowWidth : 3; }
+
+void SetLanguageInForm(const QString &section, QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(section, form);
+}
+
+void SetVistaFonts(QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(form);
+}
+
+void ShowConfiguration() {
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(5); // the sequence-diagram page
+}
+
+} // namespace SequenceConfig

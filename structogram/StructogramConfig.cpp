@@ -1,0 +1,112 @@
+#include "structogram/StructogramConfig.h"
+
+#include "config/TFKonfiguration.h"
+#include "platform/StringList.h"
+#include "structogram/core/TStructogramSettings.h"
+
+namespace StructogramConfig {
+
+void Sync() {
+  if (!FKonfiguration)
+    return;
+  const TFKonfiguration &k = *FKonfiguration;
+  TStructogramSettings &s = StructogramSettings();
+  const auto word = [](QString &field, const QString &value) {
+    if (!value.isEmpty())
+      field = value;
+  };
+  word(s.Algorithm, k.Algorithm);
+  word(s.Input, k.Input);
+  word(s.Output, k.Output);
+  word(s.While, k.While);
+  word(s.Repeat, k.Repeat);
+  word(s.For, k.for_);
+  word(s.Yes, k.Yes);
+  word(s.No, k.No);
+  word(s.Other, k.Other);
+  word(s.LNGInvalidFileFormat, k.LNGInvalidFileFormat);
+  s.CaseCount = k.CaseCount;
+  s.SwitchWithCaseLine = k.SwitchWithCaseLine;
+  s.ShadowWidth = k.StructogramShadowWidth;
+  s.GeneratePascalAsProgram = k.GeneratePascalAsProgram;
+  s.StructoDatatype = k.StructoDatatype;
+  s.CommentClosingBrackets = k.CommentClosingBrackets;
+  s.Indent = k.Indent;
+}
+
+QFont StructogramFont() {
+  if (FKonfiguration && !FKonfiguration->StructogramFont.family().isEmpty())
+    return FKonfiguration->StructogramFont;
+  return QFont(QStringLiteral("Segoe UI"), 12);
+}
+
+void SetStructogramFont(const QFont &font) {
+  if (FKonfiguration)
+    FKonfiguration->StructogramFont = font;
+}
+
+bool LockedStructogram() { return FKonfiguration && FKonfiguration->LockedStructogram; }
+
+bool SwitchWithCaseLine() { return FKonfiguration ? FKonfiguration->SwitchWithCaseLine : StructogramSettings().SwitchWithCaseLine; }
+
+int ShadowWidth() { return std::max(0, FKonfiguration ? FKonfiguration->StructogramShadowWidth : StructogramSettings().ShadowWidth); }
+
+void SetGeneratePascalAsProgram(int value) {
+  if (FKonfiguration)
+    FKonfiguration->GeneratePascalAsProgram = value;
+  StructogramSettings().GeneratePascalAsProgram = value;
+}
+
+QString StructoDatatype() { return FKonfiguration ? FKonfiguration->StructoDatatype : StructogramSettings().StructoDatatype; }
+
+void SetStructoDatatype(const QString &value) {
+  if (FKonfiguration)
+    FKonfiguration->StructoDatatype = value;
+  StructogramSettings().StructoDatatype = value;
+}
+
+QString Sourcepath() { return FKonfiguration ? FKonfiguration->Sourcepath : QString(); }
+
+void SetSourcepath(const QString &folder) {
+  if (FKonfiguration)
+    FKonfiguration->Sourcepath = folder;
+}
+
+QString LNGFileAlreadyExists() {
+  if (FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty())
+    return FKonfiguration->LNGFileAlreadyExists;
+  return QStringLiteral("%s existiert schon. Überschreiben?");
+}
+
+bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
+
+namespace {
+bool SystemStyle() {
+  return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") || TFKonfiguration::StylePanelColor() == clNone;
+}
+} // namespace
+
+TColor PenColor() {
+  if (SystemStyle() || !FKonfiguration)
+    return clBlack;
+  return FKonfiguration->DarkTextColor();
+}
+
+TColor BrushColor() { return SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
+
+void SetLanguageInForm(const QString &section, QWidget *form) {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(section, form);
+}
+
+const StringList &LanguageTexts() {
+  static const StringList none;
+  return FKonfiguration ? FKonfiguration->LNGSprache : none;
+}
+
+void ShowConfiguration() {
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(4); // the structogram page
+}
+
+} // namespace StructogramConfig

@@ -1,0 +1,1502 @@
+#include "structogram/TFStructogram.h"
+
+#include "document/IDocumentHost.h"
+#include "document/TDocumentKinds.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/StringList.h"
+#include "platform/Win1252.h"
+#include "platform/wmf/WmfDevice.h"
+#include "structogram/StructogramConfig.h"
+#include "structogram/StructogramImages.h"
+#include "structogram/TStrHitTest.h"
+#include "structogram/core/TGeneratePascal.h"
+#include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TStrElement.h"
+#include "structogram/core/TStructogramSettings.h"
+#include "util/Paths.h"
+#include "util/SourceFile.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace StrHitTest;
+
+namespace {
+
+constexpr int kPanelWidth = 24;
+constexpr int kDropRange = 30; // how near a dragged piece must come to a diagram to be dropped
+
+QString WithoutExtension(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash ? path.left(dot) : path;
+}
+
+QString ToMemo(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString FromMemo(QString s) { return s.replace(QLatin1Char('\n'), QLatin1String("\r\n")); }
+
+QRect PictureRect(const TListImage *i) { return QRect(i->StrList->ImagePos, i->StrList->Image.size()); }
+
+bool IsCaseLabel(const TStrElement *e) { return e && e->Kind == kOneCase; }
+
+// The element a drop at a case label goes to: the target in the chain behind the label.
+TStrElement *BehindLabel(TStrElement *e, int x, int y) {
+  if (!IsCaseLabel(e))
+    return e;
+  return e->next ? FindDropTarget(e->next, x, y) : nullptr;
+}
+
+// Every element of a chain and of its nested chains belongs to the diagram.
+void Reparent(TStrElement *first, TStrList *list) {
+  for (TStrElement *e = first; e; e = e->next)
+    e->setList(list);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TListImage
+
+TListImage::TListImage(QWidget *parent, TStrList *list) : QWidget(parent), StrList(list) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setObjectName(QStringLiteral("ListImage"));
+}
+
+void TListImage::Sync() {
+  setGeometry(QRect(StrList->ImagePos, StrList->Image.isNull() ? QSize(1, 1) : StrList->Image.size()));
+  update();
+}
+
+void TListImage::paintEvent(QPaintEvent *) {
+  if (!StrList)
+    return;
+  QPainter p(this);
+  p.drawImage(0, 0, StrList->Image);
+  if (DropMark.Top < 0)
+    return;
+  p.setPen(DropMarkColor);
+  const TRect &m = DropMark;
+  if (m.Top == m.Bottom) {
+    // Three rows around the element's border, which itself stays.
+    for (int y : {m.Top - 2, m.Top - 1, m.Top + 1})
+      p.drawLine(m.Left + 1, y, m.Right - 1, y);
+  } else {
+    p.drawRect(m.Left, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1);
+    p.drawRect(m.Left + 1, m.Top + 1, m.Right - m.Left - 3, m.Bottom - m.Top - 3);
+  }
+}
+
+// ---------------------------------------------------------------- creation
+
+TFStructogram::TFStructogram(QWidget *AOwner) : TFFormular(AOwner) {
+  FormTag = TagStructogram;
+  setObjectName(QStringLiteral("FStructogram"));
+  setFocusPolicy(Qt::ClickFocus);
+  setWindowTitle(QStringLiteral("Diagram"));
+  StructogramConfig::Sync();
+  CreateControls();
+  CreatePopupMenu();
+  ToMainPanel();
+  SetLanguage();
+  Doc.Font = StructogramConfig::StructogramFont();
+  Doc.Version = 14;
+  setFont(Doc.Font);
+  UpdateState();
+  SetPuzzleMode(0);
+  SetOptions();
+  ChangeStyle();
+}
+
+TFStructogram::~TFStructogram() {
+  // The pictures go with the widgets; the diagrams with the document.
+  Images.clear();
+}
+
+void TFStructogram::CreateControls() {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  PanelLeft = new QWidget(this);
+  PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+  PanelLeft->setFixedWidth(kPanelWidth);
+  auto *left = new QVBoxLayout(PanelLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  ToolBarPanel = new QToolBar(PanelLeft);
+  ToolBarPanel->setObjectName(QStringLiteral("ToolBarPanel"));
+  ToolBarPanel->setOrientation(Qt::Vertical);
+  ToolBarPanel->setIconSize(QSize(16, 16));
+  ToolBarPanel->setFixedWidth(22);
+  ToolBarPanel->setContentsMargins(0, 0, 0, 0);
+  ToolBarPanel->setStyleSheet(QStringLiteral("QToolBar{spacing:0px;padding:0px;border:0px} QToolButton{padding:1px;margin:0px}"));
+  left->addWidget(ToolBarPanel, 0, Qt::AlignHCenter);
+  TrashImage = new QLabel(PanelLeft);
+  TrashImage->setObjectName(QStringLiteral("TrashImage"));
+  TrashImage->setToolTip(QStringLiteral("Papierkorb"));
+  TrashImage->setAlignment(Qt::AlignCenter);
+  left->addWidget(TrashImage, 1);
+  layout->addWidget(PanelLeft);
+
+  struct Button {
+    QAction *&action;
+    const char *name, *hint;
+    int tag;
+  };
+  const Button buttons[] = {
+      {TBClose, "TBClose", "Schließen", -1},         {TBStatement, "TBStatement", "Anweisung", kStatement},
+      {TBIf, "TBIf", "if else", kIf},                 {TBSwitch, "TBSwitch", "switch", kSwitch},
+      {TBwhile, "TBwhile", "while", kWhile},          {TBDoWhile, "TBDoWhile", "do while", kRepeat},
+      {TBFor, "TBFor", "for", kFor},                  {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
+      {TBBreak, "TBBreak", "break", kExit},           {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
+      {TBGeneratePascal, "TBGeneratePascal", "Pascalcode erzeugen", -1},
+      {TBZoomOut, "TBZoomOut", "Zoom out", -1},       {TBZoomIn, "TBZoomIn", "Zoom in", -1},
+      {TBPuzzle, "TBPuzzle", "Puzzle", -1},
+  };
+  for (const Button &b : buttons) {
+    b.action = ToolBarPanel->addAction(QString::fromUtf8(b.hint));
+    b.action->setObjectName(QString::fromLatin1(b.name));
+    b.action->setData(b.tag);
+    if (b.tag >= 0)
+      if (QWidget *w = ToolBarPanel->widgetForAction(b.action)) {
+        w->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Button"));
+        w->installEventFilter(this);
+      }
+  }
+  connect(TBClose, &QAction::triggered, this, [this] { Close(); });
+  connect(TBGeneratePascal, &QAction::triggered, this, &TFStructogram::BBGeneratePascalClick);
+  connect(TBZoomOut, &QAction::triggered, this, [this] { SetFontSize(-1); });
+  connect(TBZoomIn, &QAction::triggered, this, [this] { SetFontSize(1); });
+  connect(TBPuzzle, &QAction::triggered, this, &TFStructogram::BBPuzzleClick);
+
+  ScrollBox = new QScrollArea(this);
+  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+  ScrollBox->setFrameShape(QFrame::NoFrame);
+  ScrollBox->setWidgetResizable(false);
+  ScrollCanvas = new QWidget;
+  ScrollCanvas->setObjectName(QStringLiteral("ScrollCanvas"));
+  ScrollCanvas->setAutoFillBackground(true);
+  ScrollCanvas->setMouseTracking(true);
+  ScrollCanvas->installEventFilter(this);
+  ScrollBox->setWidget(ScrollCanvas);
+  ScrollBox->viewport()->installEventFilter(this);
+  layout->addWidget(ScrollBox, 1);
+
+  EditMemo = new QPlainTextEdit(this);
+  EditMemo->setObjectName(QStringLiteral("EditMemo"));
+  EditMemo->setGeometry(136, 156, 99, 37);
+  EditMemo->setFrameShape(QFrame::NoFrame);
+  EditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  EditMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  EditMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  EditMemo->document()->setDocumentMargin(0);
+  EditMemo->installEventFilter(this);
+  EditMemo->hide();
+  connect(EditMemo, &QPlainTextEdit::textChanged, this, &TFStructogram::EditMemoChange);
+}
+
+void TFStructogram::CreatePopupMenu() {
+  StructoPopupMenu = new QMenu(this);
+  StructoPopupMenu->setObjectName(QStringLiteral("StructoPopupMenu"));
+  const auto item = [this](QMenu *menu, QAction *&a, const char *name, const char *caption) {
+    a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  connect(item(StructoPopupMenu, MIDelete, "MIDelete", "Löschen"), &QAction::triggered, this, &TFStructogram::MIDeleteClick);
+  connect(item(StructoPopupMenu, MICopy, "MICopy", "Kopieren"), &QAction::triggered, this, &TFStructogram::MICopyClick);
+  connect(item(StructoPopupMenu, MISwitchWithCaseLine, "MISwitchWithCaseLine", "case mit Wertzeile"), &QAction::triggered,
+          this, &TFStructogram::MISwitchWithCaseLineClick);
+  MISwitchWithCaseLine->setCheckable(true);
+  connect(item(StructoPopupMenu, MIAddCase, "MIAddCase", "case hinzufügen"), &QAction::triggered, this,
+          &TFStructogram::MIAddCaseClick);
+  connect(item(StructoPopupMenu, MIDeleteCase, "MIDeleteCase", "case löschen"), &QAction::triggered, this,
+          &TFStructogram::MIDeleteCaseClick);
+  StructoPopupMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
+  connect(item(StructoPopupMenu, MIGenerateMethod, "MIGenerateMethod", "Generiere Pascalcode als Methode"),
+          &QAction::triggered, this, &TFStructogram::MIGenerateMethodClick);
+  connect(item(StructoPopupMenu, MIGenerateProgram, "MIGenerateProgram", "Generiere Pascalcode als Programm"),
+          &QAction::triggered, this, &TFStructogram::MIGenerateProgramClick);
+  MIDatatype = new QMenu(QStringLiteral("Datentyp"), StructoPopupMenu);
+  MIDatatype->setObjectName(QStringLiteral("MIDatatype"));
+  MIDatatypeItem = StructoPopupMenu->addMenu(MIDatatype);
+  for (auto [a, name, caption] : {std::tuple{&MIBoolean, "MIBoolean", "boolean"}, {&MIChar, "MIChar", "char"},
+                                  {&MIDouble, "MIDouble", "double"}, {&MIFloat, "MIFloat", "real"},
+                                  {&MIInt, "MIInt", "integer"}, {&MIString, "MIString", "String"}}) {
+    QAction *action = item(MIDatatype, *a, name, caption);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, action] { MISetDatatype(action); });
+  }
+  StructoPopupMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
+  connect(item(StructoPopupMenu, MICopyAsPicture, "MICopyAsPicture", "Als Bild kopieren"), &QAction::triggered, this,
+          &TFStructogram::MICopyDiagramClipboard);
+  connect(item(StructoPopupMenu, MIPuzzle, "MIPuzzle", "Puzzlemodus"), &QAction::triggered, this,
+          &TFStructogram::MIPuzzleClick);
+  MIPuzzle->setCheckable(true);
+  connect(item(StructoPopupMenu, MIFont, "MIFont", "Schriftart"), &QAction::triggered, this, &TFStructogram::MIFontClick);
+  connect(item(StructoPopupMenu, MIConfiguration, "MIConfiguration", "Konfiguration"), &QAction::triggered, this,
+          &TFStructogram::MIConfigurationClick);
+}
+
+void TFStructogram::ApplyImages(bool dark) {
+  for (int i = 0; i < ToolBarPanel->actions().size(); ++i)
+    ToolBarPanel->actions().at(i)->setIcon(QIcon(StructogramImages::ToolBar(i, dark)));
+  TrashImage->setPixmap(StructogramImages::WasteBin(dark, 20));
+  const std::pair<QAction *, int> popup[] = {{MIDelete, 0},         {MICopy, 1},   {MIGenerateMethod, 2},
+                                             {MIGenerateProgram, 2}, {MICopyAsPicture, 1}, {MIPuzzle, 3},
+                                             {MIFont, 4},           {MIConfiguration, 5}};
+  for (auto [a, i] : popup)
+    a->setIcon(QIcon(StructogramImages::Popup(i, dark)));
+}
+
+// ---------------------------------------------------------------- diagrams and pictures
+
+TListImage *TFStructogram::AddDiagram(TStrList *list) {
+  if (!Doc.Diagrams.contains(list))
+    Doc.Diagrams.append(list);
+  ApplyColors(list);
+  auto *image = new TListImage(ScrollCanvas, list);
+  image->installEventFilter(this);
+  image->setContextMenuPolicy(Qt::PreventContextMenu);
+  Images.append(image);
+  image->Sync();
+  image->show();
+  UpdateCanvasSize();
+  return image;
+}
+
+void TFStructogram::FreeDiagram(TListImage *image) {
+  if (!image)
+    return;
+  TStrList *list = image->StrList;
+  if (oldCanvas == image) {
+    oldCanvas = nullptr;
+    oldShape = {-1, -1, -1, -1};
+  }
+  if (dragReceiver_ == image)
+    dragReceiver_ = nullptr;
+  if (EditMemoElement && EditMemoElement->list == list) {
+    EditMemoElement = nullptr;
+    EditMemo->hide();
+  }
+  if (curList == list)
+    curList = nullptr;
+  if (curElement && curElement->list == list)
+    curElement = nullptr;
+  Images.removeAll(image);
+  Doc.Diagrams.removeAll(list);
+  // The picture may be the one that holds the mouse right now.
+  image->hide();
+  image->StrList = nullptr;
+  image->deleteLater();
+  delete list;
+  UpdateCanvasSize();
+}
+
+void TFStructogram::FreeAllDiagrams() {
+  CloseEdit(true);
+  while (!Images.isEmpty())
+    FreeDiagram(Images.last());
+  qDeleteAll(Doc.Diagrams);
+  Doc.Diagrams.clear();
+}
+
+void TFStructogram::BringToFront(TListImage *image) {
+  if (Images.isEmpty() || Images.last() == image)
+    return;
+  Images.removeAll(image);
+  Images.append(image);
+  Doc.Diagrams.removeAll(image->StrList);
+  Doc.Diagrams.append(image->StrList);
+  image->raise();
+  EditMemo->raise();
+}
+
+TListImage *TFStructogram::ImageOf(const TStrList *list) const {
+  for (TListImage *i : Images)
+    if (i->StrList == list)
+      return i;
+  return nullptr;
+}
+
+void TFStructogram::ApplyColors(TStrList *list) const {
+  list->PenColor = StructogramConfig::PenColor();
+  list->BrushColor = StructogramConfig::BrushColor();
+}
+
+void TFStructogram::Repaint(TStrList *list, bool layout) {
+  if (!list)
+    return;
+  if (layout)
+    list->ResizeAll();
+  list->Paint();
+  if (TListImage *i = ImageOf(list))
+    i->Sync();
+  UpdateCanvasSize();
+}
+
+void TFStructogram::UpdateCanvasSize() {
+  QRect all(0, 0, 1, 1);
+  for (TListImage *i : Images)
+    all |= PictureRect(i);
+  // The room without scroll bars: bars come only when the diagrams need them.
+  const QSize view = ScrollBox->maximumViewportSize();
+  ScrollCanvas->resize(std::max(view.width(), all.right() + 40), std::max(view.height(), all.bottom() + 40));
+}
+
+TStrAlgorithm *TFStructogram::getAlgorithm() const {
+  for (qsizetype i = Doc.Diagrams.size() - 1; i >= 0; --i)
+    if (Doc.Diagrams[i]->Kind == kAlgorithm)
+      return static_cast<TStrAlgorithm *>(Doc.Diagrams[i]);
+  return nullptr;
+}
+
+TStrList *TFStructogram::getList() const { return Doc.Diagrams.isEmpty() ? nullptr : Doc.Diagrams.first(); }
+
+// ---------------------------------------------------------------- filling the window
+
+void TFStructogram::Registered() {
+  SetCaption(Pathname);
+  IDocumentHost *host = DocumentHost();
+  if (!host)
+    return;
+  // A window that reads its file again keeps its one tab.
+  if (inTabs_) {
+    host->RenameTabAndWindow(Number, Pathname);
+    return;
+  }
+  inTabs_ = true;
+  host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+}
+
+void TFStructogram::StartAlgorithm(const QString &title) {
+  StructogramConfig::Sync();
+  TStrAlgorithm *a = Doc.AddAlgorithm();
+  a->text = title;
+  a->SwitchWithCaseLine = StructogramSettings().SwitchWithCaseLine;
+  ApplyColors(a);
+}
+
+void TFStructogram::New() {
+  if (Pathname.isEmpty())
+    if (IDocumentHost *host = DocumentHost())
+      Pathname = host->getFilename(QStringLiteral(".jsg"));
+  Registered();
+  StartAlgorithm(StructogramSettings().Algorithm + u' ' + QFileInfo(Pathname).completeBaseName());
+  TStrAlgorithm *a = getAlgorithm();
+  a->insert(a, new TStrStatement(a));
+  AddDiagram(a);
+  Repaint(a, true);
+  SetModified(false);
+  Enter();
+  setFocus();
+}
+
+void TFStructogram::FromText(const QString &s) {
+  if (Pathname.isEmpty())
+    if (IDocumentHost *host = DocumentHost())
+      Pathname = host->getFilename(QStringLiteral(".jsg"));
+  Registered();
+  Build(s, false);
+}
+
+void TFStructogram::RenewFromText(const QString &s) {
+  // The diagrams may hold work of the user's own since the last generation.
+  if (Modified() && MessageDlg(QString(LNGReplaceModified).replace(QLatin1String("%s"), Pathname),
+                               TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    return;
+  Build(s, true);
+}
+
+void TFStructogram::Build(const QString &s, bool backup) {
+  FreeAllDiagrams();
+  StartAlgorithm(StructogramSettings().Algorithm + u' ');
+  TStrAlgorithm *a = getAlgorithm();
+  AddDiagram(a);
+  // A generator error still leaves what was built shown; the error goes on to the caller.
+  try {
+    TGenerateStructogram generator;
+    generator.GenerateStructogram(s, a);
+  } catch (...) {
+    Repaint(a, true);
+    throw;
+  }
+  Repaint(a, true);
+  Save(backup);
+  Enter();
+  setFocus();
+}
+
+bool TFStructogram::Open(const QString &aPathname) {
+  CloseEdit(true);
+  FreeAllDiagrams();
+  Doc.ErrorText.clear();
+  const bool ok = Doc.LoadFromFile(aPathname);
+  if (!ok) {
+    ErrorMsg(Doc.ErrorText.isEmpty() ? aPathname : aPathname + QStringLiteral(": ") + Doc.ErrorText);
+    // The window never joined the tabs; it goes without touching the file history.
+    if (IDocumentHost *host = DocumentHost()) {
+      host->ForgetDocument(this);
+      if (TFFormular *selected = host->getSelectedTabForm(); selected && selected != this)
+        selected->OpenWindow();
+    }
+    if (Frame())
+      Frame()->hide();
+    hide();
+    (Frame() ? static_cast<QObject *>(Frame()) : this)->deleteLater();
+    return false;
+  }
+  for (TStrList *d : QList<TStrList *>(Doc.Diagrams)) {
+    AddDiagram(d);
+    Repaint(d, false);
+  }
+  SetPuzzleMode(Doc.PuzzleMode);
+  setFont(Doc.Font);
+  Pathname = aPathname;
+  OwnFile = aPathname;
+  Registered();
+  SetModified(false);
+  Enter();
+  setFocus();
+  ReadOnly = IsReadOnlyFile(aPathname);
+  UpdateState();
+  return true;
+}
+
+// ---------------------------------------------------------------- document base
+
+void TFStructogram::FormCloseQuery(bool &CanClose) {
+  CanClose = true;
+  if (!Modified() || AlreadySavedAs)
+    return;
+  CloseEdit(true);
+  bool written = true;
+  if (IDocumentHost *host = DocumentHost())
+    written = host->DoSave(this, true);
+  else
+    Save(true);
+  // A save that failed or was cancelled keeps the window, so nothing is lost.
+  if (!written || Modified()) {
+    CanClose = false;
+    return;
+  }
+  AlreadySavedAs = true;
+}
+
+bool TFStructogram::AskOverwrite(const QString &path) {
+  return MessageDlg(StructogramConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path),
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes;
+}
+
+bool TFStructogram::WriteTo(const QString &path, bool backup) {
+  try {
+    SourceFile::WriteFile(path, Doc.FileBytes(), backup);
+    if (path == Pathname)
+      OwnFile = path;
+    return true;
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+    return false;
+  }
+}
+
+void TFStructogram::SavePuzzleVariants() {
+  const QString base = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + QFileInfo(Pathname).completeBaseName();
+  IDocumentHost *host = DocumentHost();
+  const auto variant = [&](int mode, const QString &word) -> TFStructogram * {
+    const QString file = base + word + QStringLiteral(".jsg");
+    auto *open = host ? qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%"))) : nullptr;
+    // A file of that name that no window of ours shows may be someone's work.
+    if (!open && QFileInfo::exists(file) && !AskOverwrite(file))
+      return nullptr;
+    Doc.PuzzleMode = mode;
+    const bool written = WriteTo(file, false);
+    Doc.PuzzleMode = 1;
+    if (!written)
+      return nullptr;
+    if (open) {
+      open->Open(file); // the window shows the new variant instead of saving its old one over it
+      return open;
+    }
+    if (host && host->OpenFile(file))
+      host->RearrangeFileHistory(file);
+    return host ? qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%"))) : nullptr;
+  };
+  variant(2, LNGMedium);
+  variant(3, LNGHard);
+  if (TFStructogram *veryHard = variant(4, LNGVeryHard)) {
+    veryHard->MakeVeryHard();
+    veryHard->Save(false);
+  }
+  const QString easy = base + LNGEasy + QStringLiteral(".jsg");
+  if (host && !host->GibTDIFensterTyp(easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
+    return; // the document keeps its name and stays modified
+  Doc.PuzzleMode = 1;
+  if (!WriteTo(easy, false))
+    return;
+  Pathname = easy;
+  OwnFile = easy;
+  SetCaption(easy);
+  if (host) {
+    host->RenameTabAndWindow(Number, easy);
+    host->RearrangeFileHistory(easy);
+  }
+  SetModified(false);
+  OpenWindow();
+}
+
+void TFStructogram::Save(bool MitBackup) {
+  CloseEdit(true);
+  if (PuzzleMode() == 1 && !QFileInfo(Pathname).completeBaseName().contains(LNGEasy, Qt::CaseInsensitive)) {
+    SavePuzzleVariants();
+    return;
+  }
+  if (ReadOnly)
+    return;
+  if (WriteTo(Pathname, MitBackup))
+    SetModified(false);
+}
+
+QImage TFStructogram::getBitmap() const {
+  QRect all;
+  for (TListImage *i : Images)
+    all |= PictureRect(i);
+  const int shadow = StructogramConfig::ShadowWidth();
+  QImage bitmap(std::max(1, all.width() + shadow), std::max(1, all.height() + shadow), QImage::Format_RGB32);
+  bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
+  QPainter p(&bitmap);
+  for (TListImage *i : Images)
+    p.drawImage(i->StrList->ImagePos - all.topLeft(), i->StrList->Image);
+  return bitmap;
+}
+
+void TFStructogram::Print() {
+  if (QPrinter *printer = ::Printer())
+    Print(*printer);
+}
+
+void TFStructogram::Print(QPrinter &printer) { PrintTo(printer); }
+
+void TFStructogram::PrintTo(QPaintDevice &device) {
+  const QImage bitmap = getBitmap();
+  QPainter painter;
+  if (!painter.begin(&device))
+    return;
+  // The same size on paper as on the screen.
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
+  const int w = int(std::lround(bitmap.width() * device.logicalDpiX() / screenX));
+  const int h = int(std::lround(bitmap.height() * device.logicalDpiY() / screenY));
+  painter.drawImage(QRect(0, 0, w, h), bitmap);
+  painter.end();
+}
+
+void TFStructogram::SetFont(const QFont &aFont) {
+  Doc.Font = aFont;
+  setFont(aFont);
+  for (TStrList *d : Doc.Diagrams) {
+    d->setFont(aFont);
+    Repaint(d, true);
+  }
+  SetModified(true);
+  StructogramConfig::SetStructogramFont(aFont);
+}
+
+QFont TFStructogram::GetFont() { return Doc.Font; }
+
+void TFStructogram::SetFontSize(int Delta) {
+  QFont f = Doc.Font;
+  f.setPointSize(std::max(6, f.pointSize() + Delta));
+  SetFont(f);
+}
+
+void TFStructogram::SetOptions() {
+  StructogramConfig::Sync();
+  for (TStrList *d : Doc.Diagrams)
+    Repaint(d, false);
+  const bool free = !StructogramConfig::LockedStructogram();
+  TBGeneratePascal->setEnabled(free);
+  MIDatatypeItem->setVisible(free);
+  MIGenerateMethod->setEnabled(free);
+  MIGenerateProgram->setEnabled(free);
+}
+
+void TFStructogram::CutToClipboard() {
+  if (!Editing())
+    return;
+  EditMemo->cut();
+  SetModified(true);
+  UpdateState();
+}
+
+void TFStructogram::CopyToClipboard() {
+  if (Editing()) {
+    EditMemo->copy();
+    return;
+  }
+  QApplication::clipboard()->setImage(getBitmap());
+  UpdateState();
+}
+
+void TFStructogram::PasteFromClipboard() {
+  if (Editing())
+    EditMemo->paste();
+}
+
+QString TFStructogram::GetSaveAsName() {
+  const TStrAlgorithm *a = getAlgorithm();
+  return a ? a->getAlgorithmName() : QString();
+}
+
+void TFStructogram::Enter() {
+  if (Lockenter)
+    return;
+  TFFormular::Enter();
+  if (ToolBarPanel->isVisible() && ToolBarPanel->focusPolicy() != Qt::NoFocus)
+    ToolBarPanel->setFocus();
+}
+
+void TFStructogram::UpdateState() {
+  TFFormular::UpdateState();
+  if (IDocumentHost *host = DocumentHost()) {
+    host->SetCommandEnabled(TCommand::CopyNormal, true);
+    host->SetCommandEnabled(TCommand::Copy, true);
+  }
+  MISwitchWithCaseLine->setChecked(StructogramConfig::SwitchWithCaseLine());
+  for (QAction *b : {TBStatement, TBIf, TBSwitch, TBwhile, TBDoWhile, TBFor, TBSubProgram, TBBreak})
+    b->setEnabled(!ReadOnly);
+}
+
+void TFStructogram::SetLanguage() {
+  StructogramConfig::SetLanguageInForm(QStringLiteral("Structogram"), this);
+  const StringList &texts = StructogramConfig::LanguageTexts();
+  const auto take = [&texts](QString &field, const char *key, const char *german) {
+    field = QString::fromUtf8(german);
+    if (const QString v = texts.Values(QLatin1String(key)); !v.isEmpty())
+      field = v;
+  };
+  take(LNGTryAgain, "LNGTryAgain", "Versuche es nochmal!");
+  take(LNGSolved, "LNGSolved", "Prima, gelöst!");
+  take(LNGStartPuzzleMode, "LNGStartPuzzleMode",
+       "Wechseln Sie in den Puzzlemodus mit der fertigen Lösung aus einem einzigen Algorithmus-Struktogramm.");
+  take(LNGEasy, "LNGEasy", "Leicht");
+  take(LNGMedium, "LNGMedium", "Mittel");
+  take(LNGHard, "LNGHard", "Schwer");
+  take(LNGVeryHard, "LNGVeryHard", "SehrSchwer");
+  take(LNGNoPictureFormat, "LNGNoPictureFormat", "%s: Bilder dieser Art werden nicht geschrieben.");
+  take(LNGReplaceModified, "LNGReplaceModified", "%s wurde geändert. Durch das neu erzeugte Struktogramm ersetzen?");
+  QString bin;
+  take(bin, "TrashImage.Hint", "Papierkorb");
+  TrashImage->setToolTip(bin);
+  // The structogram words may have changed with the language.
+  StructogramConfig::Sync();
+}
+
+void TFStructogram::ChangeStyle() {
+  ApplyImages(StructogramConfig::IsDark());
+  QPalette pal = ScrollCanvas->palette();
+  pal.setColor(QPalette::Window, TColorToQColor(StructogramConfig::BrushColor()));
+  ScrollCanvas->setPalette(pal);
+  QPalette memo = EditMemo->palette();
+  // Sky blue, darkened under a dark style so that the text stays readable.
+  memo.setColor(QPalette::Base, StructogramConfig::IsDark() ? QColor(0x2A, 0x4A, 0x6A) : QColor(0xA6, 0xCA, 0xF0));
+  EditMemo->setPalette(memo);
+  for (TStrList *d : Doc.Diagrams) {
+    ApplyColors(d);
+    Repaint(d, false);
+  }
+}
+
+// ---------------------------------------------------------------- puzzle mode
+
+void TFStructogram::SetPuzzleMode(int mode) {
+  Doc.PuzzleMode = mode;
+  MIPuzzle->setChecked(mode != 0);
+  TBPuzzle->setVisible(mode != 0);
+}
+
+void TFStructogram::MIPuzzleClick() {
+  if (PuzzleMode() > 0) {
+    SetPuzzleMode(0);
+    Doc.Solution.clear();
+  } else if (Doc.Diagrams.size() == 1 && Doc.Diagrams.first()->Kind == kAlgorithm) {
+    SetPuzzleMode(1);
+    Doc.Diagrams.first()->setPuzzleMode(1);
+    Doc.Solution = Doc.Diagrams.first()->asString();
+  } else {
+    ShowMessage(LNGStartPuzzleMode);
+  }
+  MIPuzzle->setChecked(PuzzleMode() != 0);
+}
+
+void TFStructogram::BBPuzzleClick() {
+  const TStrAlgorithm *a = getAlgorithm();
+  if (!a)
+    return;
+  ShowMessage(a->asString() == Doc.Solution ? LNGSolved : LNGTryAgain);
+}
+
+void TFStructogram::MakeVeryHard() {
+  CloseEdit(true);
+  curElement = nullptr; // the element may be one of those that go
+  for (TListImage *i : QList<TListImage *>(Images)) {
+    TStrList *d = i->StrList;
+    d->Collapse();
+    if (d->next)
+      Repaint(d, true);
+    else
+      FreeDiagram(i);
+  }
+}
+
+// ---------------------------------------------------------------- export and clipboard pictures
+
+void TFStructogram::Export() {
+  IDocumentHost *host = DocumentHost();
+  FileDialogRequest req;
+  req.title = host ? host->ExportTitle() : QStringLiteral("Exportieren nach");
+  req.filter = QStringLiteral("PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
+  req.initialDir = Pathname.isEmpty() ? StructogramConfig::Sourcepath() : QFileInfo(Pathname).absolutePath();
+  req.fileName = WithoutExtension(Pathname);
+  req.overwritePrompt = false; // the question below asks
+  req.parent = this;
+  const FileDialogResult r = Dialogs().SaveFile(req);
+  if (!r.accepted || r.files.isEmpty())
+    return;
+  QString name = r.files.first();
+  StructogramConfig::SetSourcepath(QFileInfo(name).absolutePath());
+  if (QFileInfo(name).suffix().isEmpty())
+    name += r.filterIndex == 2 ? QStringLiteral(".bmp") : r.filterIndex == 3 ? QStringLiteral(".wmf") : QStringLiteral(".png");
+  if (QFileInfo::exists(name) && !AskOverwrite(name))
+    return;
+  const QString ext = QFileInfo(name).suffix().toLower();
+  const QImage bitmap = getBitmap();
+  if (ext == QLatin1String("png") || ext == QLatin1String("bmp")) {
+    if (!bitmap.save(name, ext == QLatin1String("png") ? "PNG" : "BMP"))
+      ErrorMsg(name);
+  } else if (ext == QLatin1String("wmf")) {
+    try {
+      WmfDevice wmf(bitmap.width() + 20, bitmap.height() + 20);
+      {
+        QPainter p(&wmf);
+        p.drawImage(0, 0, bitmap);
+      }
+      wmf.save(name);
+    } catch (const Exception &e) {
+      ErrorMsg(e.Message);
+    }
+  } else {
+    ErrorMsg(QString(LNGNoPictureFormat).replace(QLatin1String("%s"), name));
+  }
+  setFocus();
+}
+
+void TFStructogram::MICopyDiagramClipboard() {
+  TListImage *image = ImageOf(curList);
+  if (!image)
+    return;
+  const int shadow = StructogramConfig::ShadowWidth();
+  const QRect r = PictureRect(image);
+  QImage bitmap(r.width() + shadow, r.height() + shadow, QImage::Format_RGB32);
+  bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
+  QPainter p(&bitmap);
+  // What the scroll box shows there, overlapping diagrams too.
+  for (TListImage *i : Images)
+    p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
+  p.end();
+  QApplication::clipboard()->setImage(bitmap);
+}
+
+// ---------------------------------------------------------------- drop marks
+
+void TFStructogram::ShowDropPoint(TListImage *target, TStrList *dragged, int x, int y) {
+  TStrElement *E = FindDropTarget(target->StrList, x, y);
+  E = BehindLabel(E, x, y);
+  if (!E) {
+    curElement = nullptr;
+    return;
+  }
+  const TStrElement *textOf = E->Kind == kListHead ? static_cast<TStrListHead *>(E)->First() : E;
+  const bool hasText = textOf && !textOf->text.isEmpty();
+  const TRect &r = E->rct;
+  TRect mark;
+  if (hasText) {
+    if (y < (r.Top + r.Bottom) / 2) {
+      mark = {r.Left, r.Top, r.Right, r.Top};
+      CurInsert = -1;
+    } else {
+      const int right = IsDiagram(E) ? static_cast<TStrList *>(E)->rctList.Right : r.Right;
+      mark = {r.Left, r.Bottom, right, r.Bottom};
+      CurInsert = 1;
+    }
+  } else {
+    const int q = (r.Bottom - r.Top) / 4;
+    if (y < r.Top + q) {
+      mark = {r.Left, r.Top, r.Right, r.Top};
+      CurInsert = -1;
+    } else if (y < r.Bottom - q) {
+      mark = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+      CurInsert = 0;
+    } else {
+      mark = {r.Left, r.Bottom, r.Right, r.Bottom};
+      CurInsert = 1;
+    }
+  }
+  oldShape = mark;
+  oldCanvas = target;
+  curElement = E;
+  if (FitsIn(dragged, E, PuzzleMode(), CurInsert))
+    DrawDropMark();
+  else
+    curElement = nullptr;
+}
+
+void TFStructogram::DrawDropMark() {
+  if (!oldCanvas)
+    return;
+  oldCanvas->DropMark = oldShape;
+  oldCanvas->DropMarkColor = TColorToQColor(StructogramConfig::PenColor());
+  oldCanvas->update();
+}
+
+void TFStructogram::EraseDropMark() {
+  if (oldShape.Top >= 0 && oldCanvas) {
+    oldCanvas->DropMark = {-1, -1, -1, -1};
+    oldCanvas->update();
+  }
+  oldShape = {-1, -1, -1, -1};
+}
+
+// Among the other pictures, from the front one back, the first within reach of the point that
+// has a place for the piece: shows the mark there, or drops the piece.
+bool TFStructogram::DropAt(TListImage *image, TStrList *dragged, QPoint q, bool showOnly) {
+  for (qsizetype k = Images.size() - 1; k >= 0; --k) {
+    TListImage *other = Images[k];
+    if (other == image)
+      continue;
+    const QRect reach = PictureRect(other).adjusted(-kDropRange, -kDropRange, kDropRange, kDropRange);
+    if (!reach.contains(q))
+      continue;
+    const QPoint local = q - other->StrList->ImagePos;
+    TStrElement *E = BehindLabel(FindDropTarget(other->StrList, local.x(), local.y()), local.x(), local.y());
+    if (!E)
+      continue;
+    if (showOnly) {
+      ShowDropPoint(other, dragged, local.x(), local.y());
+      return true;
+    }
+    if (FitsIn(dragged, E, PuzzleMode(), CurInsert)) {
+      DropListAt(other->StrList, dragged, E);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TFStructogram::DropListAt(TStrList *T, TStrList *D, TStrElement *E) {
+  EraseDropMark();
+  TStrElement *first = D->next;
+  if (!first) {
+    IsMoving = false;
+    return;
+  }
+  D->next = nullptr;
+  first->prev = nullptr;
+  Reparent(first, T);
+  // A list head, a case label or a diagram holds its chain: a piece goes behind it, never in
+  // its place.
+  const bool holder = E->Kind == kListHead || IsCaseLabel(E) || IsDiagram(E);
+  if ((PuzzleMode() == 1 || CurInsert == 0) && !holder) {
+    T->insert(E, first);
+    T->deleteElem(E);
+  } else if (CurInsert == 1 || !E->prev || holder) {
+    T->insert(E, first);
+  } else {
+    T->insert(E->prev, first);
+  }
+  if (curElement == E)
+    curElement = nullptr;
+  // FinishDrop
+  Repaint(T, true);
+  SetModified(true);
+  FreeDiagram(ImageOf(D));
+  curList = T;
+  IsMoving = false;
+}
+
+// ---------------------------------------------------------------- mouse handling
+
+void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton, QPoint pos, QPoint screen) {
+  if (IgnoreNextMouseDown) {
+    IgnoreNextMouseDown = false;
+    return;
+  }
+  if (!IsMoving) {
+    BringToFront(image);
+    curList = image->StrList;
+    MousePos = pos;
+    ScreenMousePos = screen;
+    CloseEdit(true);
+    // Typing goes to the pressed element, so the window takes the keyboard.
+    setFocus(Qt::MouseFocusReason);
+    curElement = ElementAt(curList, pos.x(), pos.y());
+  }
+  // A case label stays with its case; the first element of a loose diagram and a title move
+  // the whole diagram.
+  if (Separating == 0 && curElement && curElement->prev && !IsCaseLabel(curElement) &&
+      (curElement->prev->Kind == kAlgorithm || !IsDiagram(curElement->prev)))
+    Separating = 1;
+  UpdateState();
+}
+
+void TFStructogram::ImageDblClick(TListImage *image) {
+  curList = image->StrList;
+  curElement = ElementAt(curList, MousePos.x(), MousePos.y());
+  DoEdit(curElement, QString());
+  // The press of the second click came before the double click here, so there is none left to
+  // swallow.
+}
+
+void TFStructogram::ImageMouseMove(TListImage *image, Qt::MouseButtons buttons, QPoint pos, QPoint p) {
+  EraseDropMark();
+  if (Editing() || !(buttons & Qt::LeftButton))
+    return;
+  curList = image->StrList;
+  const QPoint q = ScrollCanvas->mapFromGlobal(p);
+  const int dx = p.x() - ScreenMousePos.x(), dy = p.y() - ScreenMousePos.y();
+  if (dx == 0 && dy == 0)
+    return;
+  if (std::abs(dx) + std::abs(dy) <= 5 && !IsMoving)
+    return;
+  IsMoving = true;
+  ScreenMousePos = p;
+  curElement = ElementAt(curList, pos.x() - dx, pos.y() - dy);
+  if (!curElement || Separating != 1) {
+    TStrList *d = image->StrList;
+    d->ImagePos += QPoint(dx, dy);
+    if (d->DontMove) {
+      d->ImagePos -= QPoint(dx, dy);
+      d->DontMove = false;
+    }
+    image->Sync();
+    UpdateCanvasSize();
+    SetModified(true);
+    if (d->Kind != kAlgorithm)
+      DropAt(image, d, q, true);
+  } else if (curElement->prev) {
+    CutOut(image, curElement, pos, dx, dy, p);
+  }
+}
+
+void TFStructogram::CutOut(TListImage *image, TStrElement *elem, QPoint pos, int dx, int dy, QPoint screen) {
+  TStrList *source = image->StrList;
+  TStrElement *pred = elem->prev;
+  const int offX = pos.x() - elem->rct.Left, offY = pos.y() - elem->rct.Top;
+  const TRect r = elem->rct;
+  TStrElement *before = pred;
+  // A nested chain never goes empty, and in puzzle mode the place stays as a placeholder.
+  if (pred->Kind == kListHead || IsCaseLabel(pred) || PuzzleMode() == 1) {
+    auto *placeholder = new TStrStatement(source);
+    placeholder->rct = r;
+    source->insert(pred, placeholder);
+    before = placeholder;
+  }
+  if (PuzzleMode() == 1) {
+    before->next = elem->next;
+    if (elem->next)
+      elem->next->prev = before;
+    elem->next = nullptr;
+  } else {
+    before->next = nullptr;
+  }
+  elem->prev = nullptr;
+  Repaint(source, true);
+
+  auto *piece = new TStrList(PuzzleMode(), Doc.Font);
+  ApplyColors(piece);
+  piece->insert(piece, elem);
+  Reparent(elem, piece);
+  piece->ResizeAll();
+  if (piece->rctList.Width() < r.Width())
+    piece->rctList.Right = piece->rctList.Left + r.Width();
+  if (piece->rctList.Height() < r.Height())
+    piece->rctList.Bottom = piece->rctList.Top + r.Height();
+  piece->rct = piece->rctList;
+  piece->ImagePos = source->ImagePos + QPoint(r.Left + dx, r.Top + dy);
+  piece->Paint();
+  TListImage *pieceImage = AddDiagram(piece);
+  Separating = 2;
+  source->DontMove = true;
+  IsMoving = false;
+  // The drag goes on with the piece, held at the point where the element was taken.
+  const QPoint target = pieceImage->mapToGlobal(QPoint(offX, offY));
+  dragShift_ += target - screen;
+  dragReceiver_ = pieceImage;
+  ImageMouseDown(pieceImage, Qt::LeftButton, QPoint(offX, offY), target);
+  curList = piece;
+}
+
+void TFStructogram::ImageMouseUp(TListImage *image, QPoint, QPoint screen) {
+  IsMoving = false;
+  if (IgnoreNextMouseUp) {
+    IgnoreNextMouseUp = false;
+    return;
+  }
+  TStrList *D = image->StrList;
+  const TRect before = D->rctList;
+  D->ResizeAll();
+  if (!(D->rctList == before))
+    Repaint(D, false);
+  if (IsDiagram(D)) {
+    const QPoint p = mapFromGlobal(screen);
+    if (p.x() < ScrollBox->x()) {
+      FreeDiagram(image);
+      SetModified(true);
+      Separating = 0;
+      return;
+    }
+    if (p.y() < ScrollBox->y()) {
+      D->ImagePos.setY(0);
+      image->Sync();
+    }
+  }
+  if (D->Kind == kList)
+    DropAt(image, D, ScrollCanvas->mapFromGlobal(screen), false);
+  Separating = 0;
+}
+
+void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint pos, QPoint screen) {
+  if (button != Qt::LeftButton)
+    return;
+  CloseEdit(true);
+  StructogramConfig::Sync();
+  const TStructogramSettings &s = StructogramSettings();
+  TStrList *d = nullptr;
+  if (tag == kAlgorithm) {
+    auto *a = new TStrAlgorithm(PuzzleMode(), Doc.Font);
+    a->text = s.Algorithm + u' ';
+    a->insert(a, new TStrStatement(a));
+    d = a;
+  } else {
+    d = new TStrList(PuzzleMode(), Doc.Font);
+    TStrElement *e = nullptr;
+    switch (tag) {
+    case kIf: e = new TStrIf(d); break;
+    case kWhile: e = new TStrWhile(d); e->text = s.While + u' '; break;
+    case kRepeat: e = new TStrRepeat(d); e->text = s.Repeat + u' '; break;
+    case kFor: e = new TStrFor(d); e->text = QString(s.For).remove(u'[').remove(u']') + u' '; break;
+    case kSwitch: e = new TStrSwitch(d); break;
+    case kSubprogram: e = new TStrSubprogram(d); break;
+    case kExit: e = new TStrExit(d); break;
+    default: e = new TStrStatement(d); break;
+    }
+    d->insert(d, e);
+  }
+  d->SwitchWithCaseLine = s.SwitchWithCaseLine;
+  d->ResizeAll();
+  // Placed as the tool bar shows the point, on the part of the scroll box that is in view.
+  const QPoint view(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
+  d->ImagePos = QPoint(pos.x() - d->rctList.Width() / 2, pos.y() - d->LineHeight / 2) + view;
+  d->Paint();
+  TListImage *image = AddDiagram(d);
+  // The drag goes on with the new diagram, held 30 pixels right of the press (a repeat loop one
+  // line lower, on its condition), so that the element is pulled straight out of the tool bar.
+  const QPoint target = screen + QPoint(30, tag == kRepeat ? d->LineHeight : 0);
+  dragShift_ = target - screen;
+  dragReceiver_ = image;
+  ImageMouseDown(image, Qt::LeftButton, image->mapFromGlobal(target), target);
+}
+
+void TFStructogram::RouteMouse(QWidget *receiver, QMouseEvent *event) {
+  const QPoint real = event->globalPosition().toPoint();
+  auto *image = qobject_cast<TListImage *>(receiver);
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+    buttonHeld_ = true;
+    if (image) {
+      dragReceiver_ = image;
+      dragShift_ = QPoint();
+      ImageMouseDown(image, event->button(), event->position().toPoint(), real);
+    } else if (auto *button = qobject_cast<QToolButton *>(receiver); button && button->defaultAction() &&
+                                                                     button->defaultAction()->isEnabled()) {
+      StrElementMouseDown(button->defaultAction()->data().toInt(), event->button(),
+                          button->mapTo(ToolBarPanel, event->position().toPoint()), real);
+    }
+    break;
+  case QEvent::MouseButtonDblClick:
+    if (image)
+      ImageDblClick(image);
+    break;
+  case QEvent::MouseMove: {
+    const QPoint p = real + dragShift_;
+    if (dragReceiver_ && (event->buttons() & Qt::LeftButton))
+      ImageMouseMove(dragReceiver_, event->buttons(), dragReceiver_->mapFromGlobal(p), p);
+    else if (image)
+      ImageMouseMove(image, event->buttons(), event->position().toPoint(), real);
+    break;
+  }
+  case QEvent::MouseButtonRelease: {
+    const QPoint p = real + dragShift_;
+    TListImage *target = dragReceiver_;
+    dragReceiver_ = nullptr;
+    dragShift_ = QPoint();
+    buttonHeld_ = false;
+    if (target && target->StrList)
+      ImageMouseUp(target, target->mapFromGlobal(p), p);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
+  auto *w = qobject_cast<QWidget *>(watched);
+  const QEvent::Type t = event->type();
+  const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove ||
+                     t == QEvent::MouseButtonDblClick;
+  if (w == EditMemo) {
+    if (t == QEvent::KeyRelease) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      if (key == Qt::Key_Delete)
+        EditMemo->cut();
+      else if (key == Qt::Key_Insert)
+        EditMemo->paste();
+    }
+    return false;
+  }
+  if (t == QEvent::ContextMenu && (qobject_cast<TListImage *>(w) || w == ScrollCanvas || w == ScrollBox->viewport())) {
+    StructoPopupMenuPopup();
+    StructoPopupMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+    return true;
+  }
+  if (t == QEvent::Resize && w == ScrollBox->viewport())
+    UpdateCanvasSize();
+  if (!mouse)
+    return false;
+  // A freed diagram's picture waits for its deletion and takes no more events.
+  if (auto *image = qobject_cast<TListImage *>(w); image && !image->StrList)
+    return true;
+  auto *me = static_cast<QMouseEvent *>(event);
+  if (qobject_cast<TListImage *>(w) || (qobject_cast<QToolButton *>(w) && (t == QEvent::MouseButtonPress || dragReceiver_))) {
+    RouteMouse(w, me);
+    if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton && qobject_cast<TListImage *>(w)) {
+      StructoPopupMenuPopup();
+      StructoPopupMenu->popup(me->globalPosition().toPoint());
+    }
+    // A tool button's own press would start its click; the drag has taken the press.
+    return qobject_cast<QToolButton *>(w) != nullptr && t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton;
+  }
+  if (w == ScrollCanvas || w == ScrollBox->viewport()) {
+    if (dragReceiver_) {
+      RouteMouse(w, me);
+      return true;
+    }
+    if (t == QEvent::MouseButtonPress) {
+      UpdateState();
+      CloseEdit(true);
+    } else if (t == QEvent::MouseMove) {
+      EraseDropMark();
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- in-place editing and keys
+
+bool TFStructogram::Editing() const { return !EditMemo->isHidden(); }
+
+void TFStructogram::DoEdit(TStrElement *E, const QString &typed) {
+  if (!E || ReadOnly)
+    return;
+  TListImage *P = ImageOf(E->list);
+  if (!P)
+    return;
+  EditMemoElement = E;
+  {
+    const QSignalBlocker block(EditMemo);
+    EditMemo->setPlainText(ToMemo(E->text + typed));
+  }
+  EditMemo->setFont(E->list->Font());
+  const QString text = E->text + typed;
+  const TRect &r = E->rct;
+  int left = r.Left, top = r.Top, width = r.Width() + 1;
+  switch (E->Kind) {
+  case kIf:
+    left = E->textPos.x() - 5;
+    width = E->list->getWidthOfLines(text) + 10;
+    break;
+  case kSwitch:
+    left = E->textPos.x() - 5;
+    width = std::max(E->list->getWidthOfLines(text) + 10, 100);
+    break;
+  case kSubprogram:
+    left = E->textPos.x() - 5;
+    break;
+  case kExit:
+    left = E->textPos.x() - 5;
+    width = EditMemo->width() - 10;
+    break;
+  case kRepeat:
+    top = static_cast<TStrRepeat *>(E)->do_elem->rct.Bottom;
+    break;
+  default:
+    break;
+  }
+  const int lines = int(SplitCRLF(text).size());
+  const int height = std::max(lines * E->list->LineHeight + 1, E->getHeadHeight() + 1);
+  EditMemo->setGeometry(QRect(P->mapTo(this, QPoint(left, top)), QSize(std::max(width, 10), height)));
+  setLeftBorderForEditMemo();
+  EditMemo->show();
+  EditMemo->raise();
+  EditMemo->setFocus();
+  EditMemo->moveCursor(QTextCursor::End);
+  EditMemo->ensureCursorVisible();
+}
+
+void TFStructogram::setLeftBorderForEditMemo() { EditMemo->setContentsMargins(4, 0, 0, 0); }
+
+void TFStructogram::EditMemoChange() {
+  const TStrList *first = getList();
+  if (!first || !Editing())
+    return;
+  const QSize need = first->getWidthHeigthOfText(FromMemo(EditMemo->toPlainText()));
+  if (EditMemo->height() < need.height() || EditMemo->width() < need.width())
+    EditMemo->resize(std::max(EditMemo->width(), need.width()), std::max(EditMemo->height(), need.height()));
+  EditMemo->verticalScrollBar()->setValue(0);
+  setLeftBorderForEditMemo();
+}
+
+void TFStructogram::CloseEdit(bool takeOver) {
+  if (!Editing())
+    return;
+  TStrList *list = EditMemoElement ? EditMemoElement->list : nullptr;
+  if (takeOver && EditMemoElement) {
+    EditMemoElement->text = FromMemo(EditMemo->toPlainText());
+    SetModified(true);
+  }
+  Repaint(list, true);
+  UpdateState();
+  EditMemo->hide();
+  EditMemoElement = nullptr;
+}
+
+void TFStructogram::keyPressEvent(QKeyEvent *event) {
+  if (Editing() || !curElement) {
+    TFFormular::keyPressEvent(event);
+    return;
+  }
+  if (event->key() == Qt::Key_Backspace) {
+    DoEdit(curElement, QString());
+    return;
+  }
+  const QString text = event->text();
+  if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    DoEdit(curElement, text);
+    return;
+  }
+  TFFormular::keyPressEvent(event);
+}
+
+void TFStructogram::keyReleaseEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_F2 && curElement && !Editing())
+    DoEdit(curElement, QString());
+  TFFormular::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------- popup menu
+
+void TFStructogram::StructoPopupMenuPopup() {
+  CloseEdit(true);
+  MIAddCase->setVisible(false);
+  MIDeleteCase->setVisible(false);
+  MISwitchWithCaseLine->setVisible(false);
+  const QString type = StructogramConfig::StructoDatatype();
+  for (QAction *a : MIDatatype->actions())
+    a->setChecked(QString(a->text()).remove(u'&') == type);
+  if (!curList)
+    return;
+  TStrElement *E = ElementAt(curList, MousePos.x(), MousePos.y());
+  TStrElement *S = EnclosingElement(E);
+  TStrElement *sw = E && E->Kind == kSwitch ? E : S && S->Kind == kSwitch ? S : nullptr;
+  if (sw) {
+    curElement = sw;
+    MIAddCase->setVisible(true);
+    MISwitchWithCaseLine->setVisible(true);
+    MIDeleteCase->setVisible(static_cast<TStrSwitch *>(sw)->case_elems.size() > 2);
+  } else {
+    curElement = E;
+  }
+}
+
+void TFStructogram::MIDeleteClick() {
+  TStrElement *E = curElement;
+  if (!E || E->Kind == kListHead || IsCaseLabel(E))
+    return;
+  curList = E->list;
+  // A title, or the first element of a loose diagram, stands for its whole diagram.
+  if (IsDiagram(E) || (E->prev && E->prev->Kind == kList)) {
+    FreeDiagram(ImageOf(curList));
+    curList = nullptr;
+  } else {
+    TStrList *list = E->list;
+    curElement = nullptr;
+    list->deleteElem(E);
+    Repaint(list, true);
+  }
+  SetModified(true);
+  UpdateState();
+}
+
+void TFStructogram::MICopyClick() {
+  if (!curElement)
+    return;
+  TStrList *source = curElement->list;
+  TStrList *copy = TStructogramDocument::CopyOf(*source);
+  copy->setFont(Doc.Font);
+  copy->ResizeAll();
+  copy->ImagePos = source->ImagePos + QPoint(30, 30);
+  copy->Paint();
+  AddDiagram(copy);
+  SetModified(true);
+  UpdateState();
+}
+
+void TFStructogram::MISwitchWithCaseLineClick() {
+  if (ReadOnly)
+    return;
+  for (TStrList *d : Doc.Diagrams) {
+    d->SwitchWithCaseLine = !d->SwitchWithCaseLine;
+    Repaint(d, false);
+  }
+  UpdateState();
+}
+
+void TFStructogram::MIAddCaseClick() {
+  CloseEdit(true);
+  if (!curList || !curElement || curElement->Kind != kSwitch)
+    return;
+  auto *sw = static_cast<TStrSwitch *>(curElement);
+  const qsizetype n = sw->case_elems.size();
+  sw->AddCase(true);
+  // The default case stays last.
+  if (n >= 1)
+    sw->case_elems.swapItemsAt(n - 1, n);
+  Repaint(curList, true);
+  SetModified(true);
+  UpdateState();
+}
+
+void TFStructogram::MIDeleteCaseClick() {
+  CloseEdit(true);
+  if (!curList || !curElement || curElement->Kind != kSwitch)
+    return;
+  auto *sw = static_cast<TStrSwitch *>(curElement);
+  if (sw->case_elems.size() <= 2)
+    return;
+  for (qsizetype i = 0; i < sw->case_elems.size(); ++i)
+    if (sw->case_elems[i]->rct.Right >= MousePos.x()) {
+      delete sw->case_elems.takeAt(i);
+      Repaint(curList, true);
+      SetModified(true);
+      UpdateState();
+      return;
+    }
+}
+
+void TFStructogram::MIGenerateMethodClick() {
+  CloseEdit(true);
+  StructogramConfig::SetGeneratePascalAsProgram(0);
+  BBGeneratePascalClick();
+}
+
+void TFStructogram::MIGenerateProgramClick() {
+  CloseEdit(true);
+  StructogramConfig::SetGeneratePascalAsProgram(1);
+  BBGeneratePascalClick();
+}
+
+void TFStructogram::MISetDatatype(QAction *item) { StructogramConfig::SetStructoDatatype(QString(item->text()).remove(u'&')); }
+
+void TFStructogram::MIFontClick() {
+  if (IDocumentHost *host = DocumentHost())
+    host->MIFontClick();
+}
+
+void TFStructogram::MIConfigurationClick() { StructogramConfig::ShowConfiguration(); }
+
+void TFStructogram::BBGeneratePascalClick() {
+  if (StructogramConfig::LockedStructogram())
+    return;
+  CloseEdit(true);
+  const TStrAlgorithm *A = getAlgorithm();
+  if (!A)
+    return;
+  StructogramConfig::Sync();
+  IDocumentHost *host = DocumentHost();
+  QString path = WithoutExtension(Pathname) + QStringLiteral(".pas");
+  TGeneratePascal generator;
+  const QStringList P = generator.PascalProgram(*A, path);
+  DataType = generator.DataType;
+  Variables = generator.Variables;
+  const auto taken = [host](const QString &p) {
+    return (host && host->GibTDIFensterTyp(p, QStringLiteral("%E%"))) || QFileInfo::exists(p);
+  };
+  if (taken(path) && !A->getAlgorithmName().isEmpty())
+    path = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + A->getAlgorithmName() + QStringLiteral(".pas");
+  if (taken(path) && !AskOverwrite(path))
+    path = host ? host->getFilename(QStringLiteral(".pas")) : QString();
+  if (path.isEmpty())
+    return;
+  for (const QString &m : generator.Messages)
+    if (host)
+      host->StatusMessage(m, 0);
+  try {
+    SourceFile::WriteFile(path, Win1252::Encode(TGeneratePascal::FileText(P)), false);
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+    return;
+  }
+  if (host && host->OpenFile(path))
+    host->RearrangeFileHistory(path);
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterStructogramKind() {
+  TDocumentKind kind;
+  kind.Tag = TFFormular::TagStructogram;
+  kind.FormType = QStringLiteral("%S%");
+  kind.Extensions = {QStringLiteral(".jsg"), QStringLiteral(".nsd")};
+  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
+    IDocumentHost *host = DocumentHost();
+    auto *s = new TFStructogram(host ? host->MainWindow() : nullptr);
+    if (!s->Open(path))
+      return nullptr;
+    QString st = state;
+    s->setState(st);
+    return s;
+  };
+  DocumentKinds().Register(kind);
+}

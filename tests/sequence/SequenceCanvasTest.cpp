@@ -1,0 +1,276 @@
+// The canvas with the mouse and keys: selecting, dragging, the rubber band, deleting messages,
+// the popups, the message dialog, the wheel, and what is painted.
+#include "SequenceWindowSupport.h"
+#include "sequence/TFConnectForm.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace sequence;
+
+namespace {
+
+const QStringList Lifelines = {QStringLiteral("A | 20"), QStringLiteral("B | 200"), QStringLiteral("C | 380")};
+
+struct TCanvasFixture : TWindowFixture {
+  TSequencePanel *panel = nullptr;
+  explicit TCanvasFixture(const QStringList &messages = {QStringLiteral("A -> B | call"), QStringLiteral("B -> B | self"),
+                                                          QStringLiteral("B --> A | back")}) {
+    Open(JsdFile(Lifelines, messages));
+    panel = form->SequencePanel;
+  }
+  void Press(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mousePress(panel, b, m, p);
+  }
+  void Move(QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, panel->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &e);
+  }
+  void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(panel, b, {}, p); }
+  void Drag(QPoint from, QList<QPoint> steps, Qt::KeyboardModifiers m = {}) {
+    Press(from, m);
+    for (QPoint s : steps)
+      Move(s);
+    Release(steps.isEmpty() ? from : steps.last());
+  }
+  QPoint OnMessage(int i) {
+    const TMessage *m = D().Message(i);
+    return QPoint((m->From->Left + m->From->Width / 2 + m->To->Left + m->To->Width / 2) / 2, m->YPos);
+  }
+  QList<int> Lefts() {
+    QList<int> l;
+    for (const TParticipant *p : D().LifeLines())
+      l << p->Left;
+    return l;
+  }
+};
+
+// Answers the message dialog: records what it listed and picks a kind and a text.
+struct TDialogAnswer {
+  int runs = 0;
+  QStringList listed;
+  int result = QDialog::Accepted;
+  int row = 0;
+  QString text;
+  bool setText = false;
+  TDialogAnswer() {
+    TFConnectForm::RunHook = [this](TFConnectForm &d) {
+      ++runs;
+      listed.clear();
+      for (int i = 0; i < d.LBConnections->count(); ++i)
+        listed << d.LBConnections->item(i)->text();
+      d.LBConnections->setCurrentRow(row);
+      if (setText)
+        d.ERelation->setText(text);
+      return result;
+    };
+  }
+  ~TDialogAnswer() { TFConnectForm::RunHook = nullptr; }
+};
+
+} // namespace
+
+TEST(SequenceCanvas, DraggingMovesSelectedLifelinesAlongTheDominantAxis) {
+  TCanvasFixture f;
+  const int y = f.D().Message(2)->YPos + 40; // below the messages, on B's line
+  // a small move does nothing, the sixth pixel does; a diagonal one stays horizontal
+  f.Drag(f.OnLine(1, y), {f.OnLine(1, y) + QPoint(3, 0), f.OnLine(1, y) + QPoint(5, 0), f.OnLine(1, y) + QPoint(30, 9)});
+  EXPECT_EQ(f.Lefts(), QList<int>({20, 230, 380}));
+  EXPECT_TRUE(f.form->Modified());
+  // a horizontal drag stops where it would pass the left edge
+  f.Drag(f.OnLine(0, y), {f.OnLine(0, y) - QPoint(20, 0), f.OnLine(0, y) - QPoint(30, 0)});
+  EXPECT_EQ(f.D().LifeLines()[0]->Left, 0);
+}
+
+TEST(SequenceCanvas, AVerticalDragMovesTheDiagramOncePerStepAndNeverAboveTwenty) {
+  TCanvasFixture f;
+  const int y = f.D().Message(2)->YPos + 40;
+  f.Press(f.OnLine(0, y));
+  f.Release(f.OnLine(0, y));
+  // two lifelines selected: the diagram still moves by the mouse's step
+  f.Drag(f.OnLine(1, y), {f.OnLine(1, y) + QPoint(0, 30)}, Qt::ControlModifier);
+  ASSERT_EQ(f.panel->CountSelectedControls(), 2);
+  for (const TParticipant *p : f.D().LifeLines())
+    EXPECT_EQ(p->Top, 60);
+  EXPECT_EQ(f.D().Message(0)->YPos, 150);
+  f.Drag(f.OnLine(1, y + 30), {f.OnLine(1, y + 30) - QPoint(0, 50)});
+  EXPECT_EQ(f.D().LifeLines()[0]->Top, 60);
+  f.Drag(f.OnLine(1, y + 30), {f.OnLine(1, y + 30) - QPoint(0, 40)});
+  EXPECT_EQ(f.D().LifeLines()[0]->Top, 20);
+}
+
+TEST(SequenceCanvas, CtrlClicksAndTheRubberBandSelect) {
+  TCanvasFixture f;
+  const int y = f.D().Message(2)->YPos + 40;
+  f.Press(f.OnLine(0, y));
+  f.Release(f.OnLine(0, y));
+  f.Press(f.OnLine(2, y), Qt::ControlModifier);
+  f.Release(f.OnLine(2, y));
+  EXPECT_EQ(f.panel->CountSelectedControls(), 2);
+  f.Press(f.OnLine(0, y), Qt::ControlModifier);
+  f.Release(f.OnLine(0, y));
+  EXPECT_EQ(f.panel->GetSelectedControls(), QList<TLifeLine *>({f.L(2)}));
+  // a band that covers B wholly and C partly selects B alone
+  const QRect b = f.L(1)->geometry(), c = f.L(2)->geometry();
+  const QPoint from(b.left() - 5, 5), to(c.left() + 10, b.bottom() + 5);
+  f.Drag(from, {QPoint(from.x(), to.y()), to});
+  EXPECT_EQ(f.panel->GetSelectedControls(), QList<TLifeLine *>({f.L(1)}));
+}
+
+TEST(SequenceCanvas, TheDeleteKeyRemovesTheSelectedMessageOnly) {
+  TCanvasFixture f;
+  f.Press(f.OnMessage(0));
+  f.Release(f.OnMessage(0));
+  f.Press(f.OnMessage(2));
+  f.Release(f.OnMessage(2));
+  EXPECT_FALSE(f.D().Message(0)->Selected);
+  EXPECT_TRUE(f.D().Message(2)->Selected);
+  QTest::keyClick(f.panel, Qt::Key_Delete);
+  ASSERT_EQ(f.D().MessageCount(), 2);
+  EXPECT_EQ(f.D().Message(1)->Message, QStringLiteral("self"));
+  EXPECT_EQ(f.D().LifeLines().size(), 3u);
+}
+
+TEST(SequenceCanvas, MessagesAreHitWithinTenPixels) {
+  TCanvasFixture f;
+  const QPoint on = f.OnMessage(0);
+  for (int dy : {-10, 10}) {
+    EXPECT_EQ(f.panel->MessageAt(on + QPoint(0, dy)), f.D().Message(0)) << dy;
+  }
+  for (int dy : {-11, 11}) {
+    EXPECT_EQ(f.panel->MessageAt(on + QPoint(0, dy)), nullptr) << dy;
+  }
+}
+
+TEST(SequenceCanvas, TheMessagePopupOffersCreationAndCloseOnlyBetweenTwoLifelines) {
+  TCanvasFixture f;
+  const TMessage *self = f.D().Message(1);
+  const QPoint onSelf(self->From->Left + self->From->Width / 2 + 20, self->YPos);
+  ASSERT_EQ(f.panel->MessageAt(onSelf), self);
+  f.Press(onSelf, {}, Qt::RightButton);
+  f.Release(onSelf, Qt::RightButton);
+  EXPECT_FALSE(f.form->MessageItems[3]->isVisible());
+  EXPECT_FALSE(f.form->MessageItems[4]->isVisible());
+  f.form->PopupMenuConnection->hide();
+  f.Press(f.OnMessage(0), {}, Qt::RightButton);
+  f.Release(f.OnMessage(0), Qt::RightButton);
+  EXPECT_TRUE(f.form->MessageItems[3]->isVisible());
+  f.form->PopupMenuConnection->hide();
+  // the popup's kinds change the selected message; a return turns it
+  f.form->MessageItems[2]->trigger();
+  EXPECT_EQ(f.D().Message(0)->ArrowStyle, TArrowStyle::casReturn);
+  EXPECT_EQ(f.D().Message(0)->From->Participant, QStringLiteral("B"));
+}
+
+TEST(SequenceCanvas, TheMessageDialogListsTheKindsAMessageCanHave) {
+  TCanvasFixture f;
+  TDialogAnswer answer;
+  answer.row = 4;
+  answer.text = QStringLiteral("   ");
+  answer.setText = true;
+  const TMessage *self = f.D().Message(1);
+  f.D().Message(1)->Selected = true;
+  f.panel->SelectConnection();
+  EXPECT_EQ(answer.listed.size(), 3);
+  f.D().Message(1)->Selected = false;
+  // a double click on a message opens the dialog for it; "Schliessen" without text takes the
+  // configured close text
+  QTest::mouseDClick(f.panel, Qt::LeftButton, {}, f.OnMessage(0));
+  EXPECT_EQ(answer.runs, 2);
+  EXPECT_EQ(answer.listed, QStringList({QStringLiteral("Synchron"), QStringLiteral("Asynchon"), QStringLiteral("Rückgabe"),
+                                        QStringLiteral("Erzeugen"), QStringLiteral("Schliessen")}));
+  EXPECT_EQ(f.D().Message(0)->ArrowStyle, TArrowStyle::casClose);
+  EXPECT_EQ(f.D().Message(0)->Message, QStringLiteral("schliessen"));
+  EXPECT_TRUE(f.D().LifeLines()[1]->Closed);
+  EXPECT_EQ(self->ArrowStyle, TArrowStyle::casSynchron);
+}
+
+TEST(SequenceCanvas, ConnectWithAsksForANewMessageAtThePopupHeight) {
+  TCanvasFixture f;
+  TDialogAnswer answer;
+  answer.row = 1;
+  answer.text = QStringLiteral("melde");
+  answer.setText = true;
+  f.D().LifeLines()[0]->Selected = true;
+  f.form->PopupAtYPos = f.D().Message(1)->YPos - 3;
+  f.form->ConnectLifeLines(2);
+  ASSERT_EQ(f.D().MessageCount(), 4);
+  const TMessage *m = f.D().Message(1);
+  EXPECT_EQ(m->ArrowStyle, TArrowStyle::casAsynchron);
+  EXPECT_EQ(m->Message, QStringLiteral("melde"));
+  EXPECT_EQ(m->To->Participant, QStringLiteral("C"));
+  EXPECT_EQ(f.panel->CountSelectedControls(), 0);
+  // with three lifelines selected nothing is asked and nothing made
+  for (TParticipant *p : f.D().LifeLines())
+    p->Selected = true;
+  f.form->ConnectLifeLines(1);
+  EXPECT_EQ(answer.runs, 1);
+  EXPECT_EQ(f.D().MessageCount(), 4);
+}
+
+TEST(SequenceCanvas, OneWheelNotchScrolls120Pixels) {
+  TCanvasFixture f(QStringList(200, QStringLiteral("A -> B | x")));
+  QScrollBar *v = f.form->SequenceScrollbox->verticalScrollBar();
+  ASSERT_GT(v->maximum(), 240);
+  QWheelEvent e(QPointF(50, 50), f.panel->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(f.panel, &e);
+  EXPECT_EQ(v->value(), 120);
+}
+
+TEST(SequenceCanvas, BarsShowOnlyForCallsThatReturn) {
+  TCanvasFixture f({QStringLiteral("A -> B | call"), QStringLiteral("B --> A | back"), QStringLiteral("A -> C | open")});
+  const QImage image = f.form->DiagramImage();
+  const QColor yellow(255, 255, 0);
+  const TMessage *call = f.D().Message(0), *back = f.D().Message(1), *open = f.D().Message(2);
+  const QPoint b = f.OnLine(1, (call->YPos + back->YPos) / 2), c = f.OnLine(2, open->YPos + 5);
+  EXPECT_EQ(image.pixelColor(b), yellow);
+  EXPECT_NE(image.pixelColor(c), yellow);
+  // the first lifeline carries one bar over the whole conversation
+  EXPECT_EQ(image.pixelColor(f.OnLine(0, open->YPos - 1)), yellow);
+  // two lifelines at the same x: the message between them is not drawn
+  TCanvasFixture same({QStringLiteral("A -> B | call")});
+  same.D().LifeLines()[1]->Left = same.D().LifeLines()[0]->Left;
+  same.form->DiagramImage();
+  EXPECT_TRUE(same.D().Message(0)->TextRect.isEmpty());
+}
+
+TEST(SequenceCanvas, PaintingInStripsGivesTheWholePicture) {
+  // Lines and bars are cut to the painted area; the pieces must join without a seam.
+  TCanvasFixture f({QStringLiteral("A -> B | call"), QStringLiteral("B -> C | deeper"), QStringLiteral("C -> C | self"),
+                    QStringLiteral("C --> C | s"), QStringLiteral("C --> B | r"), QStringLiteral("B --> A | back")});
+  int width = 0, height = 0;
+  f.panel->GetDiagramSize(width, height);
+  auto paint = [&](int top, int h) {
+    QImage image(width, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    f.panel->PaintTo(p, QRect(0, top, width, h));
+    return image;
+  };
+  const QImage whole = paint(0, height);
+  for (int split : {101, f.D().Message(2)->YPos + 3, height - 37}) {
+    SCOPED_TRACE(split);
+    const QImage upper = paint(0, split), lower = paint(split, height - split);
+    QImage joined(width, height, QImage::Format_RGB32);
+    QPainter p(&joined);
+    p.drawImage(0, 0, upper);
+    p.drawImage(0, split, lower);
+    p.end();
+    EXPECT_TRUE(joined == whole);
+  }
+}
+
+TEST(SequenceCanvas, TheMessageDialogOpensNearTheMouseInsideTheMainWindow) {
+  const QSize dialog(317, 207), main(1000, 700);
+  EXPECT_EQ(TFConnectForm::Placement(QPoint(100, 100), dialog, main), QPoint(125, 125));
+  // near the bottom right corner it stays 25 pixels inside
+  EXPECT_EQ(TFConnectForm::Placement(QPoint(950, 650), dialog, main), QPoint(1000 - 317 - 25, 700 - 207 - 25));
+}

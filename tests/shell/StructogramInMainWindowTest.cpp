@@ -1,0 +1,147 @@
+// Structogram documents in the main window: opening by extension and window record, the New
+// command with its Save As, structograms from Pascal text, export and the saving rule.
+#include "ShellTestSupport.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "shell/TTabBar.h"
+#include "structogram/TFStructogram.h"
+#include "structogram/core/TStrElement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+class StructogramInMainWindow : public ShellTest {
+protected:
+  void SetUp() override {
+    RegisterStructogramKind();
+    ShellTest::SetUp();
+  }
+  QTemporaryDir folder;
+  QString Path(const QString &name) const { return folder.filePath(name); }
+  QList<TFStructogram *> Structograms() const {
+    QList<TFStructogram *> out;
+    for (TFFormular *f : java->TDIFormsList)
+      if (auto *s = qobject_cast<TFStructogram *>(f))
+        out << s;
+    return out;
+  }
+  static QStringList Texts(const TFStructogram *s) {
+    QStringList l;
+    for (TStrElement *e = s->getAlgorithm()->next; e; e = e->next)
+      l << e->text;
+    return l;
+  }
+  static QByteArray Read(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QString MakeFile(const QString &name, const QString &pascal) {
+    java->StructogramFromText(pascal, Path(name));
+    TFStructogram *s = Structograms().last();
+    s->Close();
+    return Path(name);
+  }
+};
+} // namespace
+
+TEST_F(StructogramInMainWindow, StructogramFilesOpenByExtensionAndByWindowRecord) {
+  const QString jsg = MakeFile("a.jsg", "x := 1;");
+  QFile::copy(jsg, Path("b.NSD"));
+  ASSERT_TRUE(Structograms().isEmpty());
+  java->OpenFileList({jsg, Path("b.NSD")}, false);
+  ASSERT_EQ(Structograms().size(), 2);
+  EXPECT_EQ(Structograms()[0]->Pathname, jsg);
+  EXPECT_EQ(Structograms()[1]->FormTag, TFFormular::TagStructogram);
+  EXPECT_EQ(java->myTabBar->count(), 2);
+  // An open file comes to the front instead of opening again.
+  EXPECT_FALSE(java->Open(jsg));
+  EXPECT_EQ(Structograms().size(), 2);
+  EXPECT_EQ(java->getActiveForm(), Structograms()[0]);
+  Structograms()[0]->Close();
+  Structograms()[0]->Close();
+  QApplication::processEvents();
+  java->OpenFileWithState(QStringLiteral("W0)0)600)400)2)%S%") + jsg);
+  ASSERT_EQ(Structograms().size(), 1);
+  EXPECT_EQ(Texts(Structograms()[0]), QStringList{"x = 1"});
+}
+
+TEST_F(StructogramInMainWindow, NewStructogramsAreNamedByTheirSaveAs) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path("Neu")).AnswerSave(QString());
+  ASSERT_TRUE(java->MINewStructogram->isEnabled());
+  java->MINewStructogram->trigger();
+  ASSERT_EQ(Structograms().size(), 1);
+  TFStructogram *s = Structograms()[0];
+  EXPECT_EQ(s->Pathname, Path("Neu.jsg"));
+  EXPECT_EQ(s->getAlgorithm()->text, "Algorithmus Neu");
+  EXPECT_TRUE(Read(Path("Neu.jsg")).contains("Algorithmus Neu"));
+  EXPECT_FALSE(s->Modified());
+  EXPECT_EQ(java->myTabBar->count(), 1);
+  // Cancelled, the new window goes again.
+  java->TBStructogram->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Structograms().size(), 1);
+  EXPECT_EQ(java->myTabBar->count(), 1);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+TEST_F(StructogramInMainWindow, PascalTextRenewsAnOpenStructogramAndAsksBeforeOverwritingAFile) {
+  const QString path = Path("p.jsg");
+  java->StructogramFromText("a := 1;", path);
+  ASSERT_EQ(Structograms().size(), 1);
+  EXPECT_TRUE(Read(path).contains("a = 1"));
+  // The open window is renewed without a question.
+  ScriptedDialogs dialogs;
+  java->StructogramFromText("b := 2;", path);
+  ASSERT_EQ(Structograms().size(), 1);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  EXPECT_TRUE(Read(path).contains("b = 2"));
+  Structograms()[0]->Close();
+  QApplication::processEvents();
+  // A file of that name that no window shows is replaced only on Yes.
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
+  java->StructogramFromText("c := 3;", path);
+  EXPECT_TRUE(Structograms().isEmpty());
+  EXPECT_TRUE(Read(path).contains("b = 2"));
+  java->StructogramFromText("c := 3;", path);
+  ASSERT_EQ(Structograms().size(), 1);
+  EXPECT_TRUE(Read(path).contains("c = 3"));
+  EXPECT_TRUE(dialogs.questions[0].text.contains(path));
+}
+
+TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
+  const QString path = MakeFile("e.jsg", "a := 1;");
+  java->Open(path);
+  TFStructogram *s = Structograms()[0];
+  EXPECT_TRUE(java->MIExport->isEnabled());
+  EXPECT_TRUE(java->MICopy->isEnabled());
+  EXPECT_TRUE(java->MICopyNormal->isEnabled());
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path("e.png"));
+  java->MIExport->trigger();
+  EXPECT_TRUE(QFileInfo::exists(Path("e.png")));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
+
+  // A file that took the window's name on disk meanwhile is not the window's own: saving asks.
+  s->Pathname = Path("other.jsg");
+  QFile::copy(path, Path("other.jsg"));
+  QFile::resize(Path("other.jsg"), 3);
+  s->SetFontSize(1);
+  dialogs.AnswerMessage(mrNo);
+  java->MISave->trigger();
+  EXPECT_EQ(QFileInfo(Path("other.jsg")).size(), 3);
+  EXPECT_TRUE(s->Modified());
+  dialogs.AnswerMessage(mrYes);
+  java->MISave->trigger();
+  EXPECT_FALSE(s->Modified());
+  EXPECT_GT(QFileInfo(Path("other.jsg")).size(), 3);
+  // Now the file is the window's own and saves without a question.
+  s->SetFontSize(1);
+  java->MISave->trigger();
+  EXPECT_FALSE(s->Modified());
+  EXPECT_EQ(dialogs.questions.size(), 3);
+}

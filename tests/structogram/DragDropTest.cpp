@@ -1,0 +1,284 @@
+// Dragging with the mouse: cutting elements out, pulling new ones from the tool bar, the drop
+// places and marks, the waste bin and the fit rules of puzzle mode.
+#include "StructogramWindowSupport.h"
+
+#include "structogram/TStrHitTest.h"
+
+#include <QLabel>
+#include <QWindow>
+
+namespace {
+TListImage *Picture(TFStructogram *w, const TStrList *d) { return w->ImageOf(d); }
+} // namespace
+
+TEST_F(StructogramTest, ADragStartsOnlyAfterMoreThanFivePixels) {
+  TFStructogram *w = FromPascal("a := 1; b := 2; c := 3;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = Picture(w, a);
+  const QPoint start = Mid(Chain(a)[1]->rct);
+  QTest::mousePress(p, Qt::LeftButton, {}, start);
+  QTest::mouseMove(p, start + QPoint(3, 2));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_FALSE(w->IsMoving);
+  QTest::mouseMove(p, start + QPoint(4, 2));
+  // The second element and all that follow it are cut out into one loose diagram.
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(Texts(a), QStringList{"a = 1"});
+  TStrList *piece = w->Doc.Diagrams.last();
+  EXPECT_EQ(piece->Kind, kList);
+  EXPECT_EQ(Texts(piece), (QStringList{"b = 2", "c = 3"}));
+  EXPECT_FALSE(w->Modified()) << "cutting out alone does not change the document";
+  // The drag goes on with the piece: it follows the mouse.
+  const QPoint before = piece->ImagePos;
+  QTest::mouseMove(p, start + QPoint(104, 52));
+  EXPECT_EQ(piece->ImagePos, before + QPoint(100, 50));
+  EXPECT_TRUE(w->Modified());
+  QTest::mouseRelease(p, Qt::LeftButton, {}, start + QPoint(104, 52));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(w->Separating, 0);
+}
+
+TEST_F(StructogramTest, AnElementPulledFromTheToolBarIsDroppedWhereTheMarkShows) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = Picture(w, a);
+  QToolButton *button = Button(w, w->TBwhile);
+  ASSERT_NE(button, nullptr);
+  // The lower half of the first statement means "after it"; the drag's point stands 30 pixels
+  // right of the mouse, where the element was taken from the button.
+  const QPoint target = Mid(Chain(a)[0]->rct, 4) - QPoint(30, 0);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  TStrList *piece = w->Doc.Diagrams.last();
+  EXPECT_EQ(Chain(piece).first()->Kind, kWhile);
+  EXPECT_EQ(Chain(piece).first()->text, "wiederhole solange ");
+  const QPoint end = At(p, target, button);
+  QTest::mouseMove(button, QPoint(5, 5) + (end - QPoint(5, 5)) / 2);
+  QTest::mouseMove(button, end);
+  EXPECT_EQ(w->CurInsert, 1);
+  EXPECT_GE(p->DropMark.Top, 0) << "the drop mark shows";
+  QTest::mouseRelease(button, Qt::LeftButton, {}, end);
+  ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+  const QList<TStrElement *> chain = Chain(a);
+  ASSERT_EQ(chain.size(), 3);
+  EXPECT_EQ(chain[1]->Kind, kWhile);
+  EXPECT_EQ(chain[1]->list, a);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_LT(p->DropMark.Top, 0);
+}
+
+TEST_F(StructogramTest, ADoWhileIsTakenOneLineLowerThanTheOtherElements) {
+  TFStructogram *w = NewWindow();
+  int y[2];
+  QAction *buttons[2] = {w->TBStatement, w->TBDoWhile};
+  for (int i = 0; i < 2; ++i) {
+    QToolButton *b = Button(w, buttons[i]);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    y[i] = w->MousePos.y();
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+  }
+  EXPECT_EQ(y[1] - y[0], w->getAlgorithm()->LineHeight);
+  // A click on a button leaves the new element beside the tool bar; a right click makes none.
+  EXPECT_EQ(w->Doc.Diagrams.size(), 3);
+  QTest::mousePress(Button(w, w->TBIf), Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(Button(w, w->TBIf), Qt::RightButton, {}, QPoint(5, 5));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 3);
+}
+
+TEST_F(StructogramTest, ADiagramReleasedOverTheToolPanelIsDeleted) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  // Even the algorithm goes into the waste bin.
+  TListImage *p = Picture(w, a);
+  Drag(p, Mid(a->rct), w->TrashImage, QPoint(5, 5));
+  EXPECT_TRUE(w->Doc.Diagrams.isEmpty());
+  EXPECT_TRUE(w->Images.isEmpty());
+  EXPECT_EQ(w->getAlgorithm(), nullptr);
+  // Its picture goes later; until then it takes no events.
+  QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseMove(p, QPoint(50, 50));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_TRUE(w->Images.isEmpty());
+}
+
+TEST_F(StructogramTest, TheFirstElementOfABranchLeavesAnEmptyStatement) {
+  TFStructogram *w = FromPascal("if x then begin a := 1; b := 2 end else c := 3;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  auto *i = static_cast<TStrIf *>(Chain(a).first());
+  TStrElement *first = i->then_elem->next;
+  ASSERT_EQ(first->text, "a = 1");
+  Drag(Picture(w, a), Mid(first->rct), Picture(w, a), Mid(first->rct) + QPoint(200, 200));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(i->then_elem->next->text, "");
+  EXPECT_EQ(i->then_elem->next->next, nullptr);
+  EXPECT_EQ(Texts(w->Doc.Diagrams.last()), (QStringList{"a = 1", "b = 2"}));
+  // The first element of a loose diagram moves the whole diagram.
+  TStrList *piece = w->Doc.Diagrams.last();
+  const QPoint pos = piece->ImagePos;
+  Drag(Picture(w, piece), Mid(Chain(piece).first()->rct), Picture(w, piece), Mid(Chain(piece).first()->rct) + QPoint(40, 300));
+  EXPECT_EQ(piece->ImagePos, pos + QPoint(40, 300));
+  EXPECT_EQ(Texts(piece), (QStringList{"a = 1", "b = 2"}));
+}
+
+TEST_F(StructogramTest, ThePlaceOfADropFollowsThePointOnTheTarget) {
+  // On an element with text the upper half is before and the lower half after; on an empty one
+  // the upper and lower quarters are before and after and the middle half replaces it.
+  struct Case {
+    int element;
+    double at; // share of the element's height
+    int insert;
+    QStringList result;
+  };
+  const Case cases[] = {
+      {1, 0.3, -1, {"a = 1", "p", "b = 2", ""}}, {1, 0.7, 1, {"a = 1", "b = 2", "p", ""}},
+      {2, 0.15, 1, {"a = 1", "b = 2", "p", ""}}, // the top quarter stands for the predecessor {2, 0.5, 0, {"a = 1", "b = 2", "p"}},
+      {2, 0.9, 1, {"a = 1", "b = 2", "", "p"}},
+  };
+  for (const Case &c : cases) {
+    const int n = int(&c - cases);
+    TFStructogram *w = FromPascal("a := 1; b := 2;", QStringLiteral("case%1.jsg").arg(n));
+    TStrAlgorithm *a = w->getAlgorithm();
+    a->insert(Chain(a).last(), new TStrStatement(a));
+    w->SetFontSize(0); // lays every diagram out again
+    TListImage *p = w->ImageOf(a);
+    QToolButton *button = Button(w, w->TBStatement);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    Chain(w->Doc.Diagrams.last()).first()->text = "p";
+    const TRect r = Chain(a)[c.element]->rct;
+    const QPoint target((r.Left + r.Right) / 2 - 30, r.Top + int(r.Height() * c.at));
+    const QPoint end = At(p, target, button);
+    QTest::mouseMove(button, end / 2);
+    QTest::mouseMove(button, end);
+    EXPECT_EQ(w->CurInsert, c.insert) << n;
+    QTest::mouseRelease(button, Qt::LeftButton, {}, end);
+    EXPECT_EQ(Texts(a), c.result) << n;
+    EXPECT_EQ(w->Doc.Diagrams.size(), 1) << n;
+  }
+}
+
+TEST_F(StructogramTest, ALooseDiagramTooFarBelowADiagramIsNotDropped) {
+  TFStructogram *w = FromPascal("a := 1;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = w->ImageOf(a);
+  QToolButton *button = Button(w, w->TBStatement);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+  // Within 30 pixels of the picture, but more than a line below its last element.
+  const TRect last = Chain(a).last()->rct;
+  const int below = std::min(last.Bottom + a->LineHeight + 2, a->Image.height() + 25);
+  ASSERT_GE(below, last.Bottom + a->LineHeight);
+  const QPoint end = At(p, QPoint(last.Left + 10 - 30, below), button);
+  QTest::mouseMove(button, end / 2);
+  QTest::mouseMove(button, end);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, end);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(Texts(a), QStringList{"a = 1"});
+}
+
+TEST_F(StructogramTest, AnAlgorithmIsNeverDroppedIntoAnotherDiagram) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  QToolButton *button = Button(w, w->TBAlgorithm);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+  TStrList *second = w->Doc.Diagrams.last();
+  EXPECT_EQ(second->Kind, kAlgorithm);
+  const QPoint end = At(w->ImageOf(a), Mid(Chain(a)[0]->rct) - QPoint(30, 0), button);
+  QTest::mouseMove(button, end / 2);
+  QTest::mouseMove(button, end);
+  EXPECT_LT(w->ImageOf(a)->DropMark.Top, 0);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, end);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "b = 2"}));
+}
+
+TEST_F(StructogramTest, PuzzleModeCutsOneElementAndDropsOnlyPiecesThatFit) {
+  // Statements wider than a loose diagram's own title, so that a piece can fit its place.
+  TFStructogram *w = FromPascal("a := 1; b := summe + zahl * 2000; c := 3;");
+  w->MIPuzzleClick();
+  ASSERT_EQ(w->PuzzleMode(), 1);
+  TStrAlgorithm *a = w->getAlgorithm();
+  const TRect place = Chain(a)[1]->rct;
+  Drag(w->ImageOf(a), Mid(place), w->ImageOf(a), Mid(place) + QPoint(300, 200));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  // Only the one element went; an empty statement of its size keeps its place.
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "", "c = 3"}));
+  EXPECT_EQ(Chain(a)[1]->rct, place);
+  TStrList *piece = w->Doc.Diagrams.last();
+  EXPECT_EQ(Texts(piece), QStringList{"b = summe + zahl * 2000"});
+  EXPECT_EQ(piece->rctList.Width(), place.Width());
+  EXPECT_EQ(piece->rctList.Height(), place.Height());
+
+  // Over a text element (no replace) nothing fits; over the placeholder it does.
+  TListImage *pp = w->ImageOf(piece);
+  const QPoint grab = Mid(Chain(piece).first()->rct);
+  Drag(pp, grab, w->ImageOf(a), Mid(Chain(a)[2]->rct) + QPoint(0, -2));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 2);
+  Drag(pp, grab, w->ImageOf(a), Mid(Chain(a)[1]->rct));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "b = summe + zahl * 2000", "c = 3"}));
+}
+
+TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
+  TStrList d(0, QFont());
+  d.rctList = {0, 0, 100, 30};
+  TStrList holder(0, QFont());
+  TStrStatement same(&holder), wider(&holder), taller(&holder);
+  same.rct = {10, 10, 110, 40};
+  wider.rct = {10, 10, 111, 40};
+  taller.rct = {10, 10, 110, 41};
+  TStrListHead head(&holder, &same, true);
+  head.rct = same.rct;
+  struct Case {
+    int mode;
+    const TStrElement *target;
+    int insert;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, &wider, 1, true}, {0, &head, 0, true},    {1, &same, 0, true},   {1, &same, 1, false},
+      {1, &wider, 0, false}, {1, &taller, 0, false}, {2, &taller, 1, true}, {2, &wider, 0, false},
+      {3, &wider, 1, true}, {4, &taller, -1, true},  {2, &head, 0, false},  {3, &head, 1, false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(StrHitTest::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);
+}
+
+TEST_F(StructogramTest, ADragThroughTheWindowSystemKeepsGoingToThePressedButton) {
+  // The events enter through the top-level window, so Qt's own mouse grab decides who gets the
+  // moves, as with a real mouse.
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  QWindow *window = host.window.windowHandle();
+  ASSERT_NE(window, nullptr);
+  QToolButton *button = Button(w, w->TBStatement);
+  const QPoint press = button->mapTo(&host.window, QPoint(5, 5));
+  const QPoint end = w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct, 4) - QPoint(30, 0));
+  QTest::mousePress(window, Qt::LeftButton, {}, press);
+  QTest::mouseMove(window, (press + end) / 2);
+  QTest::mouseMove(window, end);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "", "b = 2"}));
+  // A piece cut out goes on with the drag although the press went to the algorithm's picture.
+  const QPoint from = w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[2]->rct));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(10, 10));
+  QTest::mouseMove(window, from + QPoint(300, 200));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(300, 200));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  EXPECT_EQ(Texts(w->Doc.Diagrams.last()), QStringList{"b = 2"});
+  EXPECT_GT(w->Doc.Diagrams.last()->ImagePos.y(), a->ImagePos.y() + a->Image.height());
+}
+
+TEST_F(StructogramTest, ADiagramReleasedAboveTheScrollBoxLandsAtItsTop) {
+  TFStructogram *w = FromPascal("a := 1;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = w->ImageOf(a);
+  const QPoint from = Mid(a->rct);
+  const QPoint above = w->mapToGlobal(QPoint(400, -20));
+  QTest::mousePress(p, Qt::LeftButton, {}, from);
+  QTest::mouseMove(p, p->mapFromGlobal(above));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, p->mapFromGlobal(above));
+  EXPECT_EQ(a->ImagePos.y(), 0);
+  EXPECT_EQ(p->y(), 0);
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+}

@@ -1,0 +1,195 @@
+// Puzzle mode with its four files, picture export, printing and the clipboard pictures.
+#include "StructogramWindowSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScreen>
+
+namespace {
+// Cuts the element out of the algorithm and leaves the piece beside it.
+void CutOut(TFStructogram *w, TStrElement *e, QPoint by) {
+  TListImage *p = w->ImageOf(e->list);
+  const QPoint at((e->rct.Left + e->rct.Right) / 2, (e->rct.Top + e->rct.Bottom) / 2);
+  QTest::mousePress(p, Qt::LeftButton, {}, at);
+  QTest::mouseMove(p, at + by / 2);
+  QTest::mouseMove(p, at + by);
+  QTest::mouseRelease(p, Qt::LeftButton, {}, at + by);
+}
+} // namespace
+
+TEST_F(StructogramTest, PuzzleModeStartsOnlyFromASingleAlgorithm) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  CutOut(w, Chain(w->getAlgorithm())[1], QPoint(250, 150));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  w->MIPuzzleClick();
+  EXPECT_EQ(w->PuzzleMode(), 0);
+  // A single loose diagram is no start either.
+  w->curElement = w->getAlgorithm();
+  w->MIDeleteClick();
+  w->MIPuzzleClick();
+  EXPECT_EQ(w->PuzzleMode(), 0);
+  EXPECT_FALSE(w->MIPuzzle->isChecked());
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("Wechseln Sie in den Puzzlemodus"));
+}
+
+TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
+  TFStructogram *w = FromPascal("a := 1; b := summe + zahl * 2000; c := 3;");
+  w->MIPuzzleClick();
+  ASSERT_EQ(w->PuzzleMode(), 1);
+  EXPECT_TRUE(w->TBPuzzle->isVisible());
+  const QString solution = w->Doc.Solution;
+  TStrAlgorithm *a = w->getAlgorithm();
+  CutOut(w, Chain(a)[1], QPoint(250, 150));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  // A file of a variant that is there already is someone's: the user is asked.
+  ConfigSandbox::Write(Path("SortSchwer.jsg"), "old");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  w->Save(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("SortSchwer.jsg"));
+  EXPECT_EQ(Read(Path("SortSchwer.jsg")), "old");
+  EXPECT_TRUE(Read(Path("SortMittel.jsg")).contains("PuzzleMode: 2"));
+  EXPECT_TRUE(Read(Path("SortSehrSchwer.jsg")).contains("PuzzleMode: 4"));
+  EXPECT_TRUE(Read(Path("SortLeicht.jsg")).contains("PuzzleMode: 1"));
+  EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));
+  EXPECT_EQ(host.calls.filter(QStringLiteral("addtab %1").arg(w->Number)).size(), 1);
+  EXPECT_FALSE(w->Modified());
+  EXPECT_FALSE(QFileInfo::exists(Path("SortLeicht.~sg")));
+
+  // In the very hard file the placeholders are gone.
+  auto *hard = qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortSehrSchwer.jsg"), "%S%"));
+  ASSERT_NE(hard, nullptr);
+  EXPECT_EQ(Texts(hard->getAlgorithm()), (QStringList{"a = 1", "c = 3"}));
+  EXPECT_EQ(hard->Doc.Diagrams.size(), 2);
+  EXPECT_FALSE(Read(Path("SortSehrSchwer.jsg")).contains("    |"));
+
+  // Opened again, a variant shows the check button; saving the easy one writes only itself.
+  auto *medium = qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortMittel.jsg"), "%S%"));
+  ASSERT_NE(medium, nullptr);
+  EXPECT_EQ(medium->PuzzleMode(), 2);
+  EXPECT_TRUE(medium->MIPuzzle->isChecked());
+  QFile::remove(Path("SortMittel.jsg"));
+  w->SetFontSize(1);
+  w->Save(true);
+  EXPECT_FALSE(QFileInfo::exists(Path("SortMittel.jsg")));
+  EXPECT_TRUE(Read(Path("SortLeicht.jsg")).contains("FontSize: 13"));
+
+  // The learner's check counts the algorithm alone; left-over pieces do not matter.
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  w->BBPuzzleClick();
+  TListImage *piece = w->ImageOf(w->Doc.Diagrams.first() == w->getAlgorithm() ? w->Doc.Diagrams.last() : w->Doc.Diagrams.first());
+  Drag(piece, QPoint(5, 5), w->ImageOf(w->getAlgorithm()), Mid(Chain(w->getAlgorithm())[1]->rct));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(w->getAlgorithm()->asString(), solution);
+  w->BBPuzzleClick();
+  ASSERT_EQ(dialogs.questions.size(), 3);
+  EXPECT_EQ(dialogs.questions[1].text, "Versuche es nochmal!");
+  EXPECT_EQ(dialogs.questions[2].text, "Prima, gelöst!");
+
+  // Saving under the original name again renews the open variants, which keep their one tab.
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes); // SortSchwer.jsg is still someone's, SortLeicht.jsg too
+  w->Pathname = Path("Sort.jsg");
+  w->Save(true);
+  EXPECT_TRUE(QFileInfo::exists(Path("SortMittel.jsg")));
+  EXPECT_EQ(qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortMittel.jsg"), "%S%")), medium);
+  EXPECT_EQ(host.calls.filter(QStringLiteral("addtab %1").arg(medium->Number)).size(), 1);
+  EXPECT_EQ(medium->Doc.Diagrams.size(), 1) << "the solved algorithm alone";
+  EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  const QImage bitmap = w->getBitmap();
+  EXPECT_EQ(bitmap.size(), w->getAlgorithm()->Image.size() + QSize(3, 3));
+  struct Case {
+    const char *answer;
+    int filter;
+    const char *written;
+    const char *format;
+  };
+  const Case cases[] = {{"p.png", 1, "p.png", "PNG"}, {"q", 2, "q.bmp", "BMP"}, {"r", 1, "r.png", "PNG"}, {"s", 3, "s.wmf", nullptr}};
+  for (const Case &c : cases) {
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(Path(c.answer), c.filter);
+    w->Export();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].request.fileName, Path("Sort"));
+    EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
+    ASSERT_TRUE(QFileInfo::exists(Path(c.written))) << c.written;
+    if (c.format) {
+      QImage read(Path(c.written), c.format);
+      EXPECT_EQ(read.size(), bitmap.size()) << c.written;
+    } else {
+      EXPECT_TRUE(Read(Path(c.written)).startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4))) << "a placeable metafile";
+    }
+  }
+  EXPECT_EQ(config->Sourcepath, dir.path());
+
+  // A kind the program does not write is reported; an existing file is replaced only on Yes.
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path("t.gif")).AnswerMessage(mrOk).AnswerSave(Path("p.png")).AnswerMessage(mrNo);
+  w->Export();
+  EXPECT_FALSE(QFileInfo::exists(Path("t.gif")));
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].type, TMsgDlgType::mtError);
+  QFile::resize(Path("p.png"), 0);
+  w->Export();
+  EXPECT_EQ(QFileInfo(Path("p.png")).size(), 0);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+TEST_F(StructogramTest, PrintingPutsThePictureOnThePageAtScreenSize) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Path("print.pdf"));
+  w->Print(printer);
+  EXPECT_TRUE(Read(Path("print.pdf")).startsWith("%PDF"));
+  // On a page of three times the screen's resolution the picture is three times as wide.
+  const double screen = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  QImage page(2000, 2000, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  page.setDotsPerMeterX(int(std::lround(3 * screen / 0.0254)));
+  page.setDotsPerMeterY(int(std::lround(3 * screen / 0.0254)));
+  w->PrintTo(page);
+  // The inked part of the page against that of the picture on the screen.
+  const auto extent = [](const QImage &image) {
+    QSize e;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != qRgb(255, 255, 255))
+          e = e.expandedTo(QSize(x + 1, y + 1));
+    return e;
+  };
+  const QSize printed = extent(page), shown = extent(w->getBitmap());
+  EXPECT_NEAR(printed.width(), 3 * shown.width(), 4);
+  EXPECT_NEAR(printed.height(), 3 * shown.height(), 4);
+}
+
+TEST_F(StructogramTest, TheClipboardGetsAllDiagramsOrTheOneUnderTheMouse) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  CutOut(w, Chain(w->getAlgorithm())[1], QPoint(300, 200));
+  w->CopyToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), w->getBitmap().size());
+  TStrList *piece = w->Doc.Diagrams.last();
+  w->curList = piece;
+  w->MICopyDiagramClipboard();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), piece->Image.size() + QSize(3, 3));
+  // While editing, the clipboard commands work on the editor's text.
+  w->DoEdit(Chain(w->getAlgorithm())[0], QString());
+  w->EditMemo->selectAll();
+  w->CutToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->text(), "a = 1");
+  w->PasteFromClipboard();
+  w->PasteFromClipboard();
+  w->CloseEdit(true);
+  EXPECT_EQ(Chain(w->getAlgorithm())[0]->text, "a = 1a = 1");
+}

@@ -1,0 +1,242 @@
+// The window itself: how it is filled, opened, saved and closed, its options and its kind.
+#include "StructogramWindowSupport.h"
+
+#include "document/TDocumentKinds.h"
+#include "platform/Registry.h"
+#include "structogram/StructogramConfig.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <sys/stat.h>
+
+TEST_F(StructogramTest, NewWindowHoldsOneTitledAlgorithmWithAnEmptyStatement) {
+  TFStructogram *w = NewWindow();
+  ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+  TStrAlgorithm *a = w->getAlgorithm();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->text, "Algorithmus Sort");
+  EXPECT_EQ(Texts(a), QStringList{""});
+  EXPECT_FALSE(w->Modified());
+  EXPECT_EQ(w->GetSaveAsName(), "Sort");
+  EXPECT_EQ(w->getFormType(), "%S%");
+  EXPECT_EQ(w->FormTag, 11);
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("addtab %1").arg(w->Number)));
+  EXPECT_FALSE(w->TBPuzzle->isVisible());
+  // Without a name the window takes the host's default name.
+  auto *unnamed = new TFStructogram(&host.window);
+  unnamed->New();
+  EXPECT_EQ(unnamed->Pathname, Path("Datei1.jsg"));
+  EXPECT_EQ(unnamed->getAlgorithm()->text, "Algorithmus Datei1");
+}
+
+TEST_F(StructogramTest, OpenReadsTheFileAndAWriteProtectedFileIsNeverWritten) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  const QString path = w->Pathname;
+  const QByteArray saved = Read(path);
+  ASSERT_TRUE(saved.startsWith("JSG: true"));
+  w->Close();
+  ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0444), 0);
+  auto *r = new TFStructogram(&host.window);
+  ASSERT_TRUE(r->Open(path));
+  EXPECT_EQ(Texts(r->getAlgorithm()), (QStringList{"a = 1", "b = 2"}));
+  EXPECT_TRUE(r->ReadOnly);
+  EXPECT_FALSE(r->Modified());
+  for (QAction *b : {r->TBStatement, r->TBIf, r->TBSwitch, r->TBwhile, r->TBDoWhile, r->TBFor, r->TBSubProgram, r->TBBreak})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(r->TBAlgorithm->isEnabled());
+  r->SetFontSize(2);
+  r->Save(true);
+  EXPECT_TRUE(r->Modified());
+  EXPECT_EQ(Read(path), saved);
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.~sg")));
+  // The in-place editor does not open either.
+  r->DoEdit(Chain(r->getAlgorithm()).first(), "x");
+  EXPECT_FALSE(r->Editing());
+}
+
+TEST_F(StructogramTest, AFileThatCannotBeReadIsReportedAndOpensNoWindow) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  const QString path = Path("broken.jsg");
+  ConfigSandbox::Write(path, "not a structogram at all");
+  auto *w = new TFStructogram(&host.window);
+  const int number = w->Number;
+  EXPECT_FALSE(w->Open(path));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("broken.jsg"));
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("addtab %1").arg(number)));
+  EXPECT_FALSE(host.docs.contains(w));
+  EXPECT_FALSE(host.calls.join(' ').contains("history"));
+}
+
+TEST_F(StructogramTest, FromTextSavesAtOnceAndRenewReplacesEveryDiagram) {
+  TFStructogram *w = FromPascal("x := 1;");
+  EXPECT_FALSE(w->Modified());
+  EXPECT_TRUE(Read(w->Pathname).contains("x = 1"));
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.~sg"))); // a new file has nothing to back up
+  w->MICopyClick(); // without a current element nothing is copied
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  w->curElement = Chain(w->getAlgorithm()).first();
+  w->MICopyClick();
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  w->Save(false);
+
+  w->RenewFromText("y := 2; z := 3;");
+  ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 2", "z = 3"}));
+  EXPECT_FALSE(w->Modified());
+  EXPECT_TRUE(Read(w->Pathname).contains("z = 3"));
+  EXPECT_TRUE(Read(Path("Sort.~sg")).contains("x = 1"));
+
+  // Work of the user's own is replaced only when the user agrees.
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
+  w->SetFontSize(1);
+  w->RenewFromText("q := 4;");
+  EXPECT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 2", "z = 3"}));
+  EXPECT_TRUE(w->Modified());
+  w->RenewFromText("q := 4;");
+  EXPECT_EQ(Texts(w->getAlgorithm()), QStringList{"q = 4"});
+  EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+TEST_F(StructogramTest, SavingBacksUpAndAFailedSaveKeepsTheDocumentModifiedAndOpen) {
+  struct Case {
+    const char *name, *backup;
+  };
+  for (const Case &c : {Case{"a.jsg", "a.~sg"}, Case{"a", "a.~"}}) {
+    TFStructogram *w = NewWindow(c.name);
+    const int size = w->GetFont().pointSize();
+    w->Save(false);
+    w->SetFontSize(1);
+    w->Save(true);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_TRUE(QFileInfo::exists(Path(c.backup))) << c.name;
+    EXPECT_TRUE(Read(Path(c.name)).contains(QStringLiteral("FontSize: %1").arg(size + 1).toUtf8())) << c.name;
+    EXPECT_TRUE(Read(Path(c.backup)).contains(QStringLiteral("FontSize: %1").arg(size).toUtf8())) << c.name;
+  }
+
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  TFStructogram *w = NewWindow("missing/b.jsg");
+  w->SetFontSize(1);
+  w->Save(true);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(w->Close() == false) << "a close whose save failed keeps the window";
+  EXPECT_TRUE(host.docs.contains(w));
+  EXPECT_FALSE(w->AlreadySavedAs);
+
+  // A modified window saves itself once through the host when it closes.
+  TFStructogram *ok = NewWindow("c.jsg");
+  const int size = ok->GetFont().pointSize();
+  ok->SetFontSize(1);
+  const int before = host.saves;
+  EXPECT_TRUE(ok->Close());
+  EXPECT_EQ(host.saves, before + 1);
+  EXPECT_TRUE(Read(Path("c.jsg")).contains(QStringLiteral("FontSize: %1").arg(size + 1).toUtf8()));
+}
+
+TEST_F(StructogramTest, ZoomStopsAtSixPointsAndTheFontBecomesTheDefault) {
+  TFStructogram *w = NewWindow();
+  QFont f = w->GetFont();
+  f.setPointSize(7);
+  w->SetFont(f);
+  w->SetModified(false);
+  w->TBZoomOut->trigger();
+  w->TBZoomOut->trigger();
+  EXPECT_EQ(w->GetFont().pointSize(), 6);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_EQ(w->getAlgorithm()->Font().pointSize(), 6);
+  EXPECT_EQ(config->StructogramFont.pointSize(), 6);
+  w->TBZoomIn->trigger();
+  EXPECT_EQ(w->GetFont().pointSize(), 7);
+  TFStructogram *later = NewWindow("later.jsg");
+  EXPECT_EQ(later->GetFont().pointSize(), 7);
+}
+
+TEST_F(StructogramTest, ALockedStructogramOffersNoPascalGeneration) {
+  TFStructogram *w = NewWindow();
+  EXPECT_TRUE(w->TBGeneratePascal->isEnabled());
+  config->LockedStructogram = true;
+  w->SetOptions();
+  EXPECT_FALSE(w->TBGeneratePascal->isEnabled());
+  EXPECT_FALSE(w->MIDatatypeItem->isVisible());
+  EXPECT_FALSE(w->MIGenerateMethod->isEnabled());
+  EXPECT_FALSE(w->MIGenerateProgram->isEnabled());
+  w->BBGeneratePascalClick();
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.pas")));
+  config->LockedStructogram = false;
+  w->SetOptions();
+  w->MIGenerateProgramClick();
+  EXPECT_TRUE(Read(Path("Sort.pas")).contains("program"));
+  EXPECT_EQ(host.opened, QStringList{Path("Sort.pas")});
+}
+
+TEST_F(StructogramTest, TheKindOpensStructogramFilesWithTheirWindowRecord) {
+  FromPascal("x := 1;", "k.jsg")->Close();
+  RegisterStructogramKind();
+  const TDocumentKind *kind = DocumentKinds().ByExtension(".NSD");
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind, DocumentKinds().ByFormType("%S%"));
+  TFFormular *f = kind->Factory(Path("k.jsg"), "W0)0)500)400)0)");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getFormType(), "%S%");
+  EXPECT_EQ(f->Pathname, Path("k.jsg"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_EQ(kind->Factory(Path("none.jsg"), QString()), nullptr);
+}
+
+TEST_F(StructogramTest, TheLanguageFileTranslatesControlsAndTexts) {
+  delete config;
+  Registry reg(RootKey::HKEY_CURRENT_USER);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+  reg.WriteString("Language", VEL_FIXTURES "/../../languages/english.ini");
+  reg.CloseKey();
+  config = new TFKonfiguration(nullptr, {}, world.prog);
+  config->Init();
+  TFStructogram *w = NewWindow();
+  EXPECT_EQ(w->TBStatement->text(), "Statement");
+  EXPECT_EQ(w->MIDelete->text(), "Delete");
+  EXPECT_EQ(w->MIPuzzle->text(), "Puzzle mode");
+  EXPECT_EQ(w->LNGSolved, "Well done, solved!");
+  EXPECT_EQ(w->LNGEasy, "Easy");
+  EXPECT_EQ(w->TrashImage->toolTip(), "Waste bin");
+  // A language change reads the texts again.
+  w->LNGVeryHard.clear();
+  w->SetLanguage();
+  EXPECT_EQ(w->LNGVeryHard, "VeryHard");
+}
+
+TEST_F(StructogramTest, DiagramsTakeTheColoursOfTheActiveGuiStyle) {
+  TFStructogram *w = FromPascal("a := 1;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  EXPECT_EQ(a->BrushColor, clWhite);
+  EXPECT_EQ(a->PenColor, clBlack);
+  EXPECT_EQ(a->Image.pixelColor(a->Image.width() / 2, a->Image.height() - 8), QColor(Qt::white));
+  const QString program = QStringLiteral(VEL_FIXTURES "/../../");
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Velmora Dark"), program));
+  w->ChangeStyle();
+  EXPECT_EQ(a->BrushColor, TFKonfiguration::StylePanelColor());
+  EXPECT_NE(a->BrushColor, clWhite);
+  EXPECT_EQ(a->PenColor, config->DarkTextColor());
+  // The picture is painted anew, and new diagrams take the style too.
+  EXPECT_EQ(a->Image.pixelColor(1, 1), TColorToQColor(a->BrushColor));
+  w->curElement = Chain(a).first();
+  w->MICopyClick();
+  EXPECT_EQ(w->Doc.Diagrams.last()->BrushColor, a->BrushColor);
+  ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Windows"), program));
+  w->ChangeStyle();
+  EXPECT_EQ(a->BrushColor, clWhite);
+}
+
+TEST_F(StructogramTest, AWindowSavedByItsCloseQueryOnceClosesWithoutSavingAgain) {
+  TFStructogram *w = NewWindow();
+  w->SetFontSize(1);
+  w->AlreadySavedAs = true;
+  const int before = host.saves;
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(host.saves, before);
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.jsg")));
+}
