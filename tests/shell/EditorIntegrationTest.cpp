@@ -10,9 +10,12 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
+#include "sequence/SequenceConfig.h"
 #include "sequence/TFSequenceForm.h"
 #include "sequence/core/TSequenceDiagram.h"
+#include "structogram/StructogramConfig.h"
 #include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
 #include "uml/TRtfdDiagram.h"
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
@@ -770,6 +773,10 @@ TEST_F(EditorShellTest, TheConfigurationOpensOnTheOpenersPageAsTheConfigurationT
   EXPECT_EQ(opened([&] { e->MIConfiguration->trigger(); }), 1); // the editor's options
   config->ShowPage(6);
   EXPECT_EQ(opened([&] { java->MIConfiguration->trigger(); }), 6); // the page last shown
+  // the diagram windows open it on their own pages
+  EXPECT_EQ(opened([] { StructogramConfig::ShowConfiguration(); }), 4);
+  EXPECT_EQ(opened([] { SequenceConfig::ShowConfiguration(); }), 5);
+  EXPECT_EQ(opened([] { UMLConfig::ShowConfiguration(); }), 10);
 }
 
 TEST_F(EditorShellTest, TheReportOpensInAnEditorAndASecondOneReplacesIt) {
