@@ -1009,15 +1009,12 @@ void TFTextDiff::SizeStatusPanels() {
       fm.horizontalAdvance(u'_' + side->Encoding + u'/' + side->LinebreakAsString() + QStringLiteral("__")));
 }
 
-namespace {
 // Comparisons are started by the main window and never reopened from window records: the kind
 // has no extensions and its factory opens nothing.
-const bool TextDiffKindRegistered = [] {
+void RegisterTextDiffKind() {
   TDocumentKind kind;
   kind.Tag = TFFormular::TagTextDiff;
   kind.FormType = QStringLiteral("%D%");
   kind.Factory = [](const QString &, const QString &) -> TFFormular * { return nullptr; };
   DocumentKinds().Register(kind);
-  return true;
-}();
-} // namespace
+}

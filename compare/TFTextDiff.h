@@ -131,3 +131,6 @@ private:
   bool closeWhenDone_ = false;
   TSynEditExDiff *lastSide_ = nullptr;
 };
+
+// The text comparison's kind ("%D%"): no extensions, never opened from a file.
+void RegisterTextDiffKind();

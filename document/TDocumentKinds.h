@@ -10,14 +10,21 @@
 
 class TFFormular;
 
+// Opens the file with a window state (may be empty) in a new window; none when it failed.
+using TDocumentFactory = std::function<TFFormular *(const QString &Pathname, const QString &State)>;
+
 struct TDocumentKind {
   int Tag = 0;            // TFFormular::TagEditor, ...
   QString FormType;       // "%E%"
   QStringList Extensions; // ".pas", compared without regard to case
-  // Opens the file with a window state (may be empty) in a new window; none when it failed.
-  std::function<TFFormular *(const QString &Pathname, const QString &State)> Factory;
+  TDocumentFactory Factory;
   // The kind of every file no other kind claims (the source editor).
   bool OpensOtherFiles = false;
+  // Its documents are folders, not files (the explorer).
+  bool OpensFolders = false;
+  // A window record of a document that is open already applies its state again (the editor's
+  // caret and run parameters); other kinds only come to the front.
+  bool RestatesOpenWindow = false;
 };
 
 class TDocumentKinds {

@@ -3,6 +3,7 @@
 #include "document/IDocumentHost.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/EditorSettings.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "config/store/SystemTexts.h"
@@ -12,6 +13,7 @@
 #include "editor/TStyledMemo.h"
 #include "editor/TSynEditBuffer.h"
 #include "document/IStructureWindow.h"
+#include "document/TDocumentKinds.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
@@ -34,6 +36,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -46,14 +49,14 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
-int TFEditForm::DefaultTabWidth = 2;
+int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
 
 // The settings: the configuration's, or their defaults while there is none (tests, early start).
 TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 
-int TabWidth() { return FKonfiguration ? Settings().TabWidth : TFEditForm::DefaultTabWidth; }
+int TabWidth() { return FKonfiguration ? EditorSettings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
@@ -777,7 +780,7 @@ void TFEditForm::ApplyIcons() {
 void TFEditForm::SystemOutPrintln() { PutText(QStringLiteral("System.out.println(|);")); }
 
 void TFEditForm::ShiftLines(bool indent) {
-  const int indentWidth = Settings().Indent;
+  const int indentWidth = EditorSettings().Indent;
   Editor->setIndentationWidth(indentWidth);
   if (!Editor->hasSelectedText() && MouseIsInBorderOfStructure) {
     const int column = Editor->CaretX();
@@ -1014,7 +1017,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
       SetReadOnlyCaption();
     }
     SizeStatusBar();
-    if (Settings().GUICodeFolding && getFrameTypFromModel() > 1)
+    if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
     if (isPascal())
       ParseSourceCode(true);
@@ -1139,4 +1142,50 @@ int TFEditForm::getFrameTypFromModel() {
     if (extends == QLatin1String(name))
       FrameType = kind;
   return FrameType;
+}
+
+namespace {
+// Frees an editor whose file could not be opened, with its frame in the document panel, so that
+// no empty window without a tab stays behind; the selected tab's document comes back to the front.
+void FreeHalfOpened(TFEditForm *e) {
+  TFFormular *f = e;
+  if (QMdiSubWindow *frame = f->Frame())
+    delete frame; // takes the form with it
+  else
+    delete f;
+  if (IDocumentHost *host = DocumentHost())
+    if (TFFormular *selected = host->getSelectedTabForm())
+      selected->OpenWindow();
+}
+} // namespace
+
+TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &State) {
+  IDocumentHost *host = DocumentHost();
+  TFEditForm *e = nullptr;
+  try {
+    e = new TFEditForm(host ? host->MainWindow() : nullptr);
+    e->Open(Pathname, State);
+  } catch (const Exception &ex) {
+    if (e)
+      FreeHalfOpened(e);
+    ErrorMsg(ex.Message);
+    return nullptr;
+  }
+  if (e->OpenFailed()) {
+    FreeHalfOpened(e); // the editor has shown the error
+    return nullptr;
+  }
+  return e;
+}
+
+void RegisterEditorKind() {
+  TDocumentKind kind;
+  kind.Tag = TFFormular::TagEditor;
+  kind.FormType = QStringLiteral("%E%");
+  kind.OpensOtherFiles = true;
+  kind.RestatesOpenWindow = true;
+  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
+    return TFEditForm::OpenInNewWindow(path, state);
+  };
+  DocumentKinds().Register(kind);
 }

@@ -111,6 +111,9 @@ public:
 
   // --- loading and saving ---
   void Open(const QString &FileName, const QString &Zustand);
+  // The file in a new editor of the main window with a window state (may be empty); none when
+  // it could not be opened: the error was shown and the half-opened window is gone again.
+  static TFEditForm *OpenInNewWindow(const QString &Pathname, const QString &State);
   // The last Open could not read its file (it was reported); the window holds no document.
   bool OpenFailed() const { return openFailed_; }
   void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
@@ -258,3 +261,6 @@ private:
   bool checkingAge_ = false;
   bool openFailed_ = false;
 };
+
+// The source editor's kind ("%E%"): every file no other kind claims.
+void RegisterEditorKind();

@@ -46,7 +46,7 @@ void TFEditForm::InstallEditorTexts() { OpenDocuments::InstallForParsers(); }
 QString TFEditForm::Einrueck() const {
   if (FObjectGenerator)
     return FObjectGenerator->Einrueck;
-  return QString(ProgramSettings().Fields().Indent, u' ');
+  return QString(EditorSettings().Indent, u' ');
 }
 
 // ---------------------------------------------------------------- parsing

@@ -17,7 +17,7 @@ TFObjectGenerator *FObjectGenerator = nullptr;
 TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FObjectGenerator"));
   FObjectGenerator = this;
-  SetIndent(ProgramSettings().Fields().Indent);
+  SetIndent(EditorSettings().Indent);
   if (FKonfiguration) {
     // Every read of the settings hands the indentation on and rebuilds the templates.
     auto previous = FKonfiguration->Hooks.IndentChanged;

@@ -97,8 +97,8 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   QStyle *st = style();
   const auto button = [this](const char *name, const QIcon &icon, const QString &hint) {
     QAction *a = ToolBar->addAction(icon, hint);
+    // The hint follows the text, so a change of language reaches both.
     a->setObjectName(QLatin1String(name));
-    a->setToolTip(hint);
     return a;
   };
   TBClose = button("TBClose", st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"));
@@ -439,6 +439,7 @@ void RegisterExplorerKind() {
   TDocumentKind kind;
   kind.Tag = TFFormular::TagExplorer;
   kind.FormType = QStringLiteral("%X%");
+  kind.OpensFolders = true;
   kind.Factory = [](const QString &folder, const QString &state) -> TFFormular * {
     if (!QFileInfo(folder).isDir()) return nullptr;
     IDocumentHost *host = DocumentHost();

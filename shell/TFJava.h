@@ -2,6 +2,7 @@
 // The main window and document manager: menus, tool bar, tab bar, window menu, the registry of
 // open documents and the dispatch of files to document windows. One instance, FJava.
 #include "document/IDocumentHost.h"
+#include "document/TDocumentKinds.h"
 
 #include <QColor>
 #include <QList>
@@ -97,10 +98,14 @@ public:
 
   // Opening
   bool Open(const QString &Filename); // true only when a new document was opened
+  // A new document from the kind's factory; none when it failed.
+  TFFormular *OpenNewDocument(const TDocumentFactory &Factory, const QString &Pathname, const QString &State);
+  // The open document of the kind and path, brought to the front, else a new one of the file
+  // or folder; none when there is no such file or folder or it did not open.
+  TFFormular *OpenDocumentOfKind(const TDocumentKind &Kind, const QString &Pathname, const QString &State);
   TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
   TFUMLForm *OpenUMLWindow(const QString &Filename, const QString &State);
   TFUMLForm *MacheNeuesUMLFenster(const QString &Dateiname, const QString &Zustand);
-  void NeuesUMLFenster(const QString &Datei, const QString &Zustand);
   bool OpenStructogram(const QString &Filename, const QString &State);
   bool OpenSequenceDiagram(const QString &Filename, const QString &State);
   bool NewStructogram(const QString &Filename, const QString &State);
@@ -115,7 +120,6 @@ public:
   // A sequence diagram beside the active UML window with an "Actor" lifeline, linked to its class
   // diagram as the target of recorded calls.
   void MIUMLCreateSequencediagramClick();
-  void NeuerEditor(const QString &Datei, const QString &Zustand);
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
   void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
   void StructogramFromText(const QString &sourcecode, const QString &pathname);

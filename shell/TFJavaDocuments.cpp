@@ -36,13 +36,6 @@
 
 namespace {
 
-// The extension with its point, upper-cased; empty when the file name has none.
-QString UpperExt(const QString &path) {
-  const QString name = QFileInfo(path).fileName();
-  const int dot = name.lastIndexOf(u'.');
-  return dot < 0 ? QString() : name.mid(dot).toUpper();
-}
-
 // Suppresses drawing of a window while it lives; nests.
 class UpdatesLock {
 public:
@@ -63,19 +56,21 @@ public:
 
 constexpr int FixedWindowItems = 12;
 
-// Frees a source editor whose file could not be opened, with its frame in the document panel,
-// so that no empty window without a tab stays behind; the selected tab's document comes back
-// to the front.
-void FreeHalfOpened(TFEditForm *e) {
-  TFFormular *f = e;
-  if (QMdiSubWindow *frame = f->Frame())
-    delete frame; // takes the form with it
-  else
-    delete f;
-  if (FJava)
-    if (TFFormular *selected = FJava->getSelectedTabForm())
-      selected->OpenWindow();
-}
+// Pauses the file-age check while it lives: a half-opened document is not checked.
+class AgeCheckPause {
+public:
+  explicit AgeCheckPause(QTimer *t) : t_(t), on_(t->isActive()) { t_->stop(); }
+  ~AgeCheckPause() {
+    if (on_)
+      t_->start();
+  }
+  AgeCheckPause(const AgeCheckPause &) = delete;
+  AgeCheckPause &operator=(const AgeCheckPause &) = delete;
+
+private:
+  QTimer *t_;
+  bool on_;
+};
 
 } // namespace
 
@@ -222,31 +217,50 @@ bool TFJava::Open(const QString &Filename) {
     f->OpenWindow();
     return false;
   }
-  const QString ext = UpperExt(Filename);
-  if (ext == QLatin1String(".UML"))
-    return OpenUMLWindow(Filename, QString()) != nullptr;
-  if (ext == QLatin1String(".JSG") || ext == QLatin1String(".NSD"))
-    return OpenStructogram(Filename, QString());
-  if (ext == QLatin1String(".JSD"))
-    return OpenSequenceDiagram(Filename, QString());
-  TFEditForm *e = OpenEditForm(Filename, false);
-  if (e)
+  const TDocumentKind *kind = DocumentKinds().ForFile(Filename);
+  if (!kind || kind->OpensFolders)
+    return false;
+  TFFormular *f = OpenNewDocument(kind->Factory, Filename, QString());
+  if (auto *e = qobject_cast<TFEditForm *>(f))
     EditorForm = e;
-  return e != nullptr;
+  return f != nullptr;
+}
+
+// Menus, drawing and the file-age check wait until the new document stands.
+TFFormular *TFJava::OpenNewDocument(const TDocumentFactory &Factory, const QString &Pathname,
+                                     const QString &State) {
+  if (!Factory)
+    return nullptr;
+  MenuUpdateLock menus(this);
+  AgeCheckPause pause(EditorAgeTimer);
+  UpdatesLock lock(this);
+  return Factory(Pathname, State);
+}
+
+TFFormular *TFJava::OpenDocumentOfKind(const TDocumentKind &Kind, const QString &Pathname, const QString &State) {
+  // A document of the path that is open already comes to the front.
+  const QString path = QDir::cleanPath(Pathname);
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == Kind.Tag && QDir::cleanPath(f->Pathname) == path) {
+      if (int i = GibTab(f->Number); i >= 0)
+        myTabBar->setCurrentIndex(i);
+      // Brought to the front, not only entered: the tab, the caption and the window shown agree.
+      if (TFFormular *a = getSelectedTabForm())
+        a->OpenWindow();
+      if (Kind.RestatesOpenWindow) {
+        QString s = State;
+        f->setState(s);
+      }
+      return f;
+    }
+  if (!(Kind.OpensFolders ? QFileInfo(path).isDir() : QFileInfo(path).isFile()))
+    return nullptr;
+  return OpenNewDocument(Kind.Factory, Kind.OpensFolders ? path : Pathname, State);
 }
 
 TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
   TFFormular *previous = ActiveTDIChild;
-  const bool ageTimer = EditorAgeTimer->isActive();
-  EditorAgeTimer->stop();
-  struct Restart {
-    QTimer *t;
-    bool on;
-    ~Restart() {
-      if (on)
-        t->start();
-    }
-  } restart{EditorAgeTimer, ageTimer};
+  AgeCheckPause pause(EditorAgeTimer);
   if (!QFileInfo(Pathname).isFile())
     return nullptr;
   if (TFEditForm *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
@@ -254,39 +268,17 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
       e->Show();
     return e;
   }
-  TFEditForm *e = nullptr;
-  try {
-    UpdatesLock lock(this);
-    e = new TFEditForm(this);
-    if (!e)
-      return nullptr;
-    e->Open(Pathname, QString());
-    if (e->OpenFailed()) {
-      FreeHalfOpened(e); // the editor has shown the error
-      return nullptr;
-    }
-    if (hidden) {
-      e->Hide();
-      ActiveTDIChild = previous;
-      // Opening entered the new editor; the previous document takes its caption, menus and
-      // current editor back.
-      if (previous && TDIFormsList.contains(previous))
-        previous->Enter();
-    }
-    return e;
-  } catch (const Exception &ex) {
-    if (e)
-      FreeHalfOpened(e);
-    ErrorMsg(ex.Message);
-    return nullptr;
+  UpdatesLock lock(this);
+  TFEditForm *e = TFEditForm::OpenInNewWindow(Pathname, QString());
+  if (e && hidden) {
+    e->Hide();
+    ActiveTDIChild = previous;
+    // Opening entered the new editor; the previous document takes its caption, menus and
+    // current editor back.
+    if (previous && TDIFormsList.contains(previous))
+      previous->Enter();
   }
-}
-
-void TFJava::NeuesUMLFenster(const QString &Datei, const QString &Zustand) {
-  if (TFFormular *f = GibTDIFenster(Datei))
-    f->OpenWindow();
-  else if (QFileInfo(Datei).isFile())
-    OpenUMLWindow(Datei, Zustand);
+  return e;
 }
 
 bool TFJava::OpenStructogram(const QString &Filename, const QString &State) {
@@ -357,37 +349,9 @@ bool TFJava::OpenInEditor(const QString &Pathname) {
   return true;
 }
 
-void TFJava::NeuerEditor(const QString &Datei, const QString &Zustand) {
-  if (TFFormular *f = GibTDIFensterTyp(Datei, QStringLiteral("%E%"))) {
-    if (int i = GibTab(f->Number); i >= 0)
-      myTabBar->setCurrentIndex(i);
-    // Brought to the front, not only entered: the tab, the caption and the window shown agree.
-    if (TFFormular *a = getSelectedTabForm())
-      a->OpenWindow();
-    QString s = Zustand;
-    f->setState(s);
-    return;
-  }
-  try {
-    auto *e = new TFEditForm(this);
-    e->Open(Datei, Zustand);
-    if (e->OpenFailed())
-      FreeHalfOpened(e);
-  } catch (const Exception &ex) {
-    ErrorMsg(ex.Message);
-  }
-}
-
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
-  // An explorer of the folder that is open already comes to the front.
-  const QString folder = QDir::cleanPath(Ordner);
-  for (TFFormular *f : TDIFormsList)
-    if (f->FormTag == TFFormular::TagExplorer && QDir::cleanPath(f->Pathname) == folder) {
-      f->OpenWindow();
-      return;
-    }
-  if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer); kind && kind->Factory)
-    kind->Factory(folder, Zustand);
+  if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer))
+    OpenDocumentOfKind(*kind, Ordner, Zustand);
 }
 void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
   auto *diff = new TFTextDiff(this);

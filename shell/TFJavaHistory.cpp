@@ -2,6 +2,7 @@
 // documents from their window records.
 #include "shell/TFJava.h"
 
+#include "document/TDocumentKinds.h"
 #include "shell/ShellConfig.h"
 #include "util/Paths.h"
 #include "util/widgets/Controls.h"
@@ -48,37 +49,26 @@ int StateTextEnd(const QString &s) {
 
 void TFJava::OpenFileWithState(const QString &s) {
   // The type tag is the first tag after the state part's free text; a tag text in the path
-  // comes after it.
-  static const char *const tags[] = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
+  // comes after it. Records may carry the tags of kinds this program does not open.
+  QStringList tags = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
+  for (const TDocumentKind &kind : DocumentKinds().All())
+    if (!kind.FormType.isEmpty() && !tags.contains(kind.FormType))
+      tags.append(kind.FormType);
   const int from = StateTextEnd(s);
   int p = -1;
-  for (const char *tag : tags) {
-    const int at = int(s.indexOf(QLatin1String(tag), from));
+  for (const QString &tag : tags) {
+    const int at = int(s.indexOf(tag, from));
     if (at >= 0 && (p < 0 || at < p))
       p = at;
   }
   if (p < 0)
     return;
   const QString state = s.left(p);
-  const QString tag = s.mid(p, 3);
   const QString path = ShellConfig::PortApp(s.mid(p + 3));
   if (path.isEmpty())
     return;
-  if (tag == QLatin1String("%X%")) {
-    if (QFileInfo(path).isDir())
-      NeuerExplorer(path, state);
-    return;
-  }
-  if (!QFileInfo(path).isFile())
-    return;
-  if (tag == QLatin1String("%E%"))
-    NeuerEditor(path, state);
-  else if (tag == QLatin1String("%U%"))
-    NeuesUMLFenster(path, state);
-  else if (tag == QLatin1String("%S%"))
-    OpenStructogram(path, state);
-  else if (tag == QLatin1String("%Q%"))
-    OpenSequenceDiagram(path, state);
+  if (const TDocumentKind *kind = DocumentKinds().ByFormType(s.mid(p, 3)))
+    OpenDocumentOfKind(*kind, path, state);
 }
 
 // --- file history ---

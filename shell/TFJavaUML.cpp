@@ -146,15 +146,8 @@ TFUMLForm *TFJava::OpenUMLWindow(const QString &Filename, const QString &State) 
     open->OpenWindow();
     return dynamic_cast<TFUMLForm *>(open);
   }
-  TFUMLForm *f = MacheNeuesUMLFenster(Filename, State);
-  if (QFileInfo(Filename).isFile()) {
-    f->MainModul->LoadUML(Filename);
-    f->CreateTVFileStructure();
-  } else {
-    f->ConfigureWindow();
-  }
-  f->TBShowConnections->setChecked(f->Diagram()->ShowConnections() != 0);
-  return f;
+  MenuUpdateLock menus(this);
+  return TFUMLForm::OpenInNewWindow(Filename, State);
 }
 
 void TFJava::MINewUMLClick() {

@@ -4,10 +4,8 @@
 #include "shell/TFJava.h"
 #include "editor/TFObjectGenerator.h"
 #include "shell/TFMessages.h"
-#include "explorer/TFExplorer.h"
-#include "structogram/TFStructogram.h"
+#include "shell/ProgramKinds.h"
 #include "sequence/TFConnectForm.h"
-#include "sequence/TFSequenceForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TFWindow.h"
 #include "uml/TFClassEditor.h"
@@ -31,9 +29,7 @@ int main(int argc, char **argv) {
   SystemTexts::InitClassLibraryTexts(arguments);
   // The stored GUI style applies before any form exists.
   TFKonfiguration::getGUIStyle(arguments);
-  RegisterExplorerKind();
-  RegisterStructogramKind();
-  RegisterSequenceKind();
+  RegisterDocumentKinds();
   auto *java = new TFJava();
   java->CommandLineFiles = arguments;
   QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include "document/IDocumentHost.h"
 #include "document/IStructureWindow.h"
+#include "document/TDocumentKinds.h"
 
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -494,4 +495,30 @@ void TFUMLForm::Show() {
   ShowDoc();
   if (IDocumentHost *host = DocumentHost())
     host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+}
+
+TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &State) {
+  IDocumentHost *host = DocumentHost();
+  auto *f = new TFUMLForm(host ? host->MainWindow() : nullptr);
+  f->Open(Filename, State);
+  f->OpenWindow();
+  if (QFileInfo(Filename).isFile()) {
+    f->MainModul->LoadUML(Filename);
+    f->CreateTVFileStructure();
+  } else {
+    f->ConfigureWindow();
+  }
+  f->TBShowConnections->setChecked(f->Diagram()->ShowConnections() != 0);
+  return f;
+}
+
+void RegisterUMLKind() {
+  TDocumentKind kind;
+  kind.Tag = TFFormular::TagUML;
+  kind.FormType = QStringLiteral("%U%");
+  kind.Extensions = {QStringLiteral(".uml")};
+  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
+    return TFUMLForm::OpenInNewWindow(path, state);
+  };
+  DocumentKinds().Register(kind);
 }

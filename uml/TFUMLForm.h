@@ -29,6 +29,9 @@ public:
 
   // Places the window into the main window and registers it; the caller loads the file.
   void Open(const QString &Filename, const QString &State);
+  // A new window of the main window with the diagram of the file, or configured as a new
+  // diagram of that name when there is no such file.
+  static TFUMLForm *OpenInNewWindow(const QString &Filename, const QString &State);
 
   // ---- the document base's operations ----
   void FormClose(TCloseAction &aAction) override;
@@ -96,3 +99,6 @@ private:
   void CreateToolBar();
   void ApplyToolbarImages(bool dark);
 };
+
+// The class diagram's kind ("%U%", ".uml").
+void RegisterUMLKind();

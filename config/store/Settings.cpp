@@ -17,3 +17,4 @@ bool IsProgramSettings(const ISettings *settings) { return settings && settings 
 ISettings *InstalledProgramSettings() { return gSettings; }
 
 TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }
+TEditorSettings &EditorSettings() { return ProgramSettings().Fields(); }

@@ -5,6 +5,7 @@
 // configuration dialog reaches them at their next read.
 struct TSettingsFields;
 struct TUMLSettings;
+struct TEditorSettings;
 
 class ISettings {
 public:
@@ -23,3 +24,5 @@ ISettings *InstalledProgramSettings();
 
 // The class diagrams' area of the installed settings.
 TUMLSettings &UMLSettings();
+// The source editor's area of the installed settings.
+TEditorSettings &EditorSettings();

@@ -25,6 +25,9 @@ D I(const char *sec, const char *key, int F::*f, int def, unsigned flags) {
 D B(const char *sec, const char *key, bool F::*f, bool def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::B, flags, field(f), "", def ? 1 : 0};
 }
+D P(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
+  return D{sec, TSectionKind::Fixed, key, TSettingType::P, flags, field(f), def};
+}
 } // namespace SettingRow
 
 namespace {
@@ -32,11 +35,9 @@ namespace {
 D S(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::S, flags, field(f), def};
 }
-D P(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
-  return D{sec, TSectionKind::Fixed, key, TSettingType::P, flags, field(f), def};
-}
 using SettingRow::B;
 using SettingRow::I;
+using SettingRow::P;
 D Font(const char *sec, QFont F::*f, const char *name) {
   return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
 }
@@ -87,11 +88,6 @@ void readNothing(TSettingsModel &, const D &) {}
 void writeOwnValue(TSettingsModel &m, const D &d) {
   const QString s = QString::fromLatin1(d.Section), k = QString::fromLatin1(d.Key);
   m.WriteIntegerU(s, k, m.ReadIntegerU(s, k, d.DefInt));
-}
-
-void readIndent(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  if (m.Hooks.IndentChanged) m.Hooks.IndentChanged(m.Indent);
 }
 
 void readTemplate(TSettingsModel &m, const D &d) {
@@ -176,23 +172,6 @@ QList<D> makeCatalogue() {
       Font("UML", &F::UMLFont, "Segoe UI"),
       Special(Font("Structogram", &F::StructogramFont, "Segoe UI"), readStructogramFont),
       Font("SequenceDiagram", &F::SequenceFont, "Segoe UI"),
-      // [Editor]
-      I("Editor", "TabWidth", &F::TabWidth, 2, W),
-      Special(I("Editor", "Indent", &F::Indent, 2, W), readIndent),
-      B("Editor", "AutomaticIndent", &F::AutomaticIndent, true, W),
-      B("Editor", "CursorBehindLine", &F::CursorBehindLine, true, W),
-      B("Editor", "IndentHelp", &F::IndentHelp, true, W),
-      B("Editor", "BracketPair", &F::ShowBracketPair, true, W),
-      B("Editor", "CommentClosingBrackets", &F::CommentClosingBrackets, true, W),
-      B("Editor", "StructureColoring", &F::StructureColoring, true, W),
-      B("Editor", "StructureColoringPlane", &F::StructureColoringPlane, false, W),
-      I("Editor", "StructureColorIntensity", &F::StructureColorIntensity, 5, W),
-      B("Editor", "GUICodeFolding", &F::GUICodeFolding, true, W),
-      B("Editor", "80ColumnLine", &F::EightyColumnLine, true, W),
-      B("Editor", "IndentSourcecode", &F::IndentSourcecode, true, W),
-      B("Editor", "Linenumbering", &F::LineNumbering, true, W),
-      P("Editor", "Keyboardfile", &F::KeyboardFile, "", W),
-      I("Editor", "Encoding", &F::DefaultEncoding, 0, W),
       // [Code]
       B("Code", "TooltipWithKey", &F::TooltipWithKey, true, W),
       // [Browser]
@@ -272,6 +251,10 @@ QList<D> makeCatalogue() {
     c.insert(uml + 1 + i, umlRows[i]);
   int at = 0;
   while (QLatin1String(c.at(at).Section ? c.at(at).Section : "") != QLatin1String("Code")) ++at;
+  // [Editor] after the fonts, then [Templates], before [Code]
+  const QList<D> editorRows = EditorSettingRows();
+  for (const D &row : editorRows)
+    c.insert(at++, row);
   for (int i = 0; i < 12; ++i) {
     D d = P("Templates", templates[i], nullptr, "", 0);
     d.DefInt = i + 1;

@@ -44,6 +44,9 @@ struct TSettingDescriptor {
 namespace SettingRow {
 TSettingDescriptor I(const char *section, const char *key, int TSettingsFields::*field, int def, unsigned flags);
 TSettingDescriptor B(const char *section, const char *key, bool TSettingsFields::*field, bool def, unsigned flags);
+// A path; stored portable.
+TSettingDescriptor P(const char *section, const char *key, QString TSettingsFields::*field, const char *def,
+                     unsigned flags);
 } // namespace SettingRow
 
 // The rows in the order of the read.

@@ -1,5 +1,6 @@
 #pragma once
 #include "config/store/ControlStructureTemplates.h"
+#include "config/store/EditorSettings.h"
 #include "config/store/UMLSettings.h"
 #include "platform/Colors.h"
 #include "platform/StringList.h"
@@ -8,8 +9,8 @@
 #include <QString>
 
 // Every field of the settings catalogue; names as the rest of the program uses them. The areas
-// with structs of their own (the class diagrams) are its bases.
-struct TSettingsFields : TUMLSettings {
+// with structs of their own (the class diagrams, the source editor) are its bases.
+struct TSettingsFields : TUMLSettings, TEditorSettings {
   // [Program]
   QString Sourcepath;
   bool WindowStateMaximized = true;
@@ -17,23 +18,7 @@ struct TSettingsFields : TUMLSettings {
   QString TempDirWithUsername;     // as stored (may hold "%USERNAME%")
   // fonts
   QFont EditFont, StructogramFont, SequenceFont; // the UML font is TUMLSettings::UMLFont
-  // [Editor]
-  int TabWidth = 2;
-  int Indent = 2;
-  bool AutomaticIndent = true;
-  bool CursorBehindLine = true;
-  bool IndentHelp = true;
-  bool ShowBracketPair = true;
-  bool CommentClosingBrackets = true;
-  bool StructureColoring = true;
-  bool StructureColoringPlane = false;
-  int StructureColorIntensity = 5;
-  bool GUICodeFolding = true;
-  bool EightyColumnLine = true;
-  bool IndentSourcecode = true;
-  bool LineNumbering = true;
-  QString KeyboardFile;
-  int DefaultEncoding = 0;         // 0 ANSI, 1 UTF-8, 2 UTF-16
+  // [Editor]: TEditorSettings
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass
   QString Templates[13];          // 1 to 12 as the keys are numbered

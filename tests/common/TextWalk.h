@@ -4,6 +4,7 @@
 // the texts of one form under two languages can be compared key by key.
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -107,6 +108,23 @@ inline void Walk(QObject *o, const QString &path, QMap<QString, QString> &out) {
                              : child->objectName();
     Walk(child, path + u'/' + name, out);
   }
+}
+
+// The number of items of every list box of a form: a translated item list that split into more
+// or fewer pieces than the built-in one shows here.
+inline void CountItems(QObject *o, const QString &path, QMap<QString, int> &out) {
+  if (auto *c = qobject_cast<QComboBox *>(o))
+    out.insert(path, c->count());
+  int unnamed = 0;
+  for (QObject *child : o->children())
+    CountItems(child, path + u'/' + (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++)
+                                                                   : child->objectName()), out);
+}
+
+inline QMap<QString, int> ItemCounts(QObject *root) {
+  QMap<QString, int> out;
+  CountItems(root, root->objectName(), out);
+  return out;
 }
 
 inline QMap<QString, QString> Collect(QObject *root) {

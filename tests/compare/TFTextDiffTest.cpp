@@ -297,6 +297,7 @@ TEST_F(TextDiffTest, ShowsManyRowsAtOnce) {
 }
 
 TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
+  RegisterTextDiffKind();
   const TDocumentKind *kind = DocumentKinds().ByFormType(QStringLiteral("%D%"));
   ASSERT_NE(kind, nullptr);
   EXPECT_EQ(kind->Tag, TFFormular::TagTextDiff);

@@ -4,6 +4,8 @@
 #include "tests/config/ConfigSandbox.h"
 
 #include "config/TFKonfiguration.h"
+#include "document/TDocumentKinds.h"
+#include "shell/ProgramKinds.h"
 #include "editor/TFEditForm.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
@@ -233,6 +235,60 @@ TEST_F(DocumentFilesTest, RecordsFindTheirTagBeforeThePathAndSkipWhatIsGone) {
     if (TFFormular *f = java->getActiveForm())
       f->Close();
   }
+}
+
+// A kind the main window has never heard of: opening by extension, window records and the file
+// history reach it through its registration alone, and its open document comes to the front.
+TEST_F(DocumentFilesTest, OpeningRecordsAndTheHistoryReachAKindThroughItsRegistration) {
+  constexpr int TagFake = 90;
+  QStringList calls; // "path|state" of each factory call
+  TDocumentKind kind;
+  kind.Tag = TagFake;
+  kind.FormType = QStringLiteral("%Z%");
+  kind.Extensions = {QStringLiteral(".zzz")};
+  kind.Factory = [this, &calls](const QString &path, const QString &state) -> TFFormular * {
+    calls << path + u'|' + state;
+    return AddDoc(path, TagFake, QStringLiteral("%Z%"));
+  };
+  DocumentKinds().Register(kind);
+  struct Restore {
+    ~Restore() {
+      DocumentKinds().Clear();
+      RegisterDocumentKinds();
+    }
+  } restore;
+  const QString z = File(QStringLiteral("a.ZZZ"));
+  const auto closeAll = [this] {
+    while (TFFormular *f = java->getActiveForm())
+      f->Close();
+    QApplication::processEvents();
+  };
+
+  EXPECT_TRUE(java->Open(z)); // the extension without regard to case
+  EXPECT_FALSE(java->Open(z)); // open already: to the front, no second window
+  EXPECT_EQ(calls, QStringList{z + u'|'});
+  ASSERT_NE(java->getActiveForm(), nullptr);
+  EXPECT_EQ(java->getActiveForm()->FormTag, TagFake);
+  closeAll();
+
+  const QString state = QStringLiteral("W0)0)600)400)2)");
+  java->OpenFileWithState(state + QStringLiteral("%Z%") + z);
+  java->OpenFileWithState(state + QStringLiteral("%Z%") + z); // the current record of an open one
+  java->OpenFileWithState(state + QStringLiteral("%Z%") + Path(QStringLiteral("gone.zzz")));
+  EXPECT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls.value(1), z + u'|' + state);
+  closeAll();
+
+  java->RearrangeFileHistory(z);
+  java->MIReopen->actions().first()->trigger();
+  EXPECT_EQ(calls.size(), 3);
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  closeAll();
+
+  // Every other file still opens in the source editor.
+  EXPECT_TRUE(java->Open(File(QStringLiteral("notes.qqq"))));
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(calls.size(), 3);
 }
 
 TEST_F(DocumentFilesTest, UnsavedDiagramRecordPointsIntoTheTemporaryFolder) {

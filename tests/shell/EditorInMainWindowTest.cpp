@@ -7,6 +7,7 @@
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "MainWindowSupport.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
@@ -33,10 +34,7 @@ protected:
 
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
-    java = new TFJava();
-    java->resize(1000, 700);
-    java->show();
-    QApplication::processEvents();
+    java = NewShownMainWindow();
   }
   void TearDown() override {
     delete java;

@@ -341,10 +341,12 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
                         e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
-  // a disabled item's shortcut opens nothing either: no empty window comes up
-  QTest::keyClick(e->Editor, Qt::Key_E, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
+  for (const Qt::Key key : {Qt::Key_F, Qt::Key_R}) { // Search, Replace
+    QTest::keyClick(e->Editor, key, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
+    EXPECT_EQ(java->TDIFormsList.size(), 1) << key;
+  }
 }
 
 // Run as a child of the next test, on a real X server with a window manager: another window of

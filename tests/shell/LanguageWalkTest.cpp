@@ -16,6 +16,7 @@
 #include "shell/TFUpdate.h"
 #include "shell/log/TFAbout.h"
 #include "shell/log/TFExceptionStack.h"
+#include "shell/ProgramKinds.h"
 #include "uml/TFAssoziation.h"
 #include "uml/TFClassEditor.h"
 
@@ -63,6 +64,7 @@ protected:
   void SetUp() override {
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
     FKonfiguration = config.get();
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1100, 750);
     new TFMessages(java);
@@ -131,13 +133,32 @@ protected:
 
 } // namespace
 
-TEST_F(LanguageWalk, EnglishLeavesNoGermanTextAfterTheSwitchAtRunTime) {
+// Each shipped language file, switched to at run time, leaves no German text on any form.
+class LanguageWalkPerFile : public LanguageWalk, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
+  const QString file = QStringLiteral(VEL_FIXTURES "/../../languages/") + QString::fromLatin1(GetParam());
+  if (!QFileInfo::exists(file))
+    GTEST_SKIP() << "not shipped: " << GetParam();
   const auto german = CollectAll();
-  SwitchTo(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
-  const auto english = CollectAll();
+  std::vector<QMap<QString, int>> germanCounts;
+  for (QWidget *w : forms)
+    germanCounts.push_back(textwalk::ItemCounts(w));
+  SwitchTo(file);
+  const auto translated = CollectAll();
   QStringList untranslated;
   for (size_t i = 0; i < german.size(); ++i)
-    untranslated << textwalk::Unchanged(german[i], english[i], Allowed);
+    untranslated << textwalk::Unchanged(german[i], translated[i], Allowed);
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
                                       << untranslated.join(u'\n').toStdString();
+  // A translated item list keeps the number of items of the built-in one.
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const QMap<QString, int> counts = textwalk::ItemCounts(forms[i]);
+    for (auto it = germanCounts[i].cbegin(); it != germanCounts[i].cend(); ++it)
+      EXPECT_EQ(counts.value(it.key()), it.value()) << it.key().toStdString();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkPerFile,
+                         ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
+

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/TTabBar.h"
+#include "MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,10 +29,7 @@ void TFakeDoc::FormClose(TCloseAction &aAction) {
 }
 
 void ShellTest::SetUp() {
-  java = new TFJava();
-  java->resize(1000, 700);
-  java->show();
-  QApplication::processEvents();
+  java = NewShownMainWindow();
 }
 
 void ShellTest::TearDown() {

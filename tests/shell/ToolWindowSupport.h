@@ -7,6 +7,7 @@
 #include "shell/TFFileStructure.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
+#include "shell/ProgramKinds.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,6 +32,7 @@ protected:
   }
   // A main window as the program starts it; OpenFiles runs the deferred start.
   void StartMainWindow(bool deferredStart = true) {
+    RegisterDocumentKinds();
     java = new TFJava();
     java->resize(1000, 700);
     java->show();

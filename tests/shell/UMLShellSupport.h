@@ -2,7 +2,7 @@
 // UML windows on files of a temporary folder inside a main window of their own, shown.
 #include "uml/UMLTestSupport.h"
 
-#include "shell/TFJava.h"
+#include "MainWindowSupport.h"
 
 #include <QApplication>
 
@@ -10,10 +10,7 @@ class UMLMainWindowTest : public UMLTest {
 protected:
   void SetUp() override {
     UMLTest::SetUp();
-    java = new TFJava();
-    java->resize(1000, 700);
-    java->show();
-    QApplication::processEvents();
+    java = NewShownMainWindow();
   }
   void TearDown() override {
     delete java;
