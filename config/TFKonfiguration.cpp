@@ -2,6 +2,7 @@
 #include "parsers/TJavaSettings.h"
 
 #include "config/FormTranslation.h"
+#include "config/TFKonfigurationDialog.h"
 
 #include <QCoreApplication>
 #include <QPrinterInfo>
@@ -34,11 +35,15 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
     return s;
   });
   ReadLNGCommon();
+  buildDialog();
+  Hooks.KeyboardShortcuts = [this] { KeyboardShortcuts(); };
   SetVistaFonts(this);
 }
 
 TFKonfiguration::~TFKonfiguration() {
   TJavaSettings::SetSource(nullptr);
+  delete dlg_;
+  dlg_ = nullptr;
   destroyHighlighters();
   if (FKonfiguration == this) FKonfiguration = nullptr;
   if (IsProgramSettings(this))
@@ -48,7 +53,13 @@ TFKonfiguration::~TFKonfiguration() {
 void TFKonfiguration::Init() {
   ReadLNGCommon();
   SetLanguage();
-  InitSettings();
+  RegistryToModel();
+  if (FirstStartAfterInstallation) {
+    // the defaults pass through the dialog's controls once, so the store holds every setting
+    ModelToView();
+    ViewToModel();
+    ModelToRegistry();
+  }
   ReadGUIStyleNames();
 }
 
@@ -61,6 +72,7 @@ void TFKonfiguration::SetLanguage() {
   SetLanguageInForm(QStringLiteral("Configuration"), this);
   TConfigTexts::SetDefaults();
   ApplyFrom(LNGSprache);
+  RetranslateDialog();
 }
 
 void TFKonfiguration::ApplyPrinter() {

@@ -314,8 +314,6 @@ void TFEditForm::CreatePopupMenu() {
   });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
-  // Commands that are not built yet stay visible but disabled, so nothing looks broken.
-  MIConfiguration->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- options and highlighter
@@ -514,7 +512,6 @@ void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
   UpdateState();
   MIClassOpen->setVisible(isPascal());
   MIClassEditor->setVisible(isPascal());
-  MIConfiguration->setEnabled(false);
   PopUpEditor->exec(Editor->mapToGlobal(pos));
 }
 
@@ -963,7 +960,10 @@ void TFEditForm::MICreateStructogramClick() {
 
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }
 
-void TFEditForm::MIConfigurationClick() {}
+void TFEditForm::MIConfigurationClick() {
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(1); // the editor's options
+}
 
 // ---------------------------------------------------------------- loading and saving
 

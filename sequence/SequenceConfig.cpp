@@ -85,8 +85,8 @@ void SetVistaFonts(QWidget *form) {
 }
 
 void ShowConfiguration() {
-  if (FKonfiguration && !FKonfiguration->isVisible())
-    FKonfiguration->exec();
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(5); // the sequence-diagram page
 }
 
 } // namespace SequenceConfig

@@ -123,6 +123,7 @@ void InstallHooks() {
   };
   if (FJava)
     Workspace::InstallHooks(FJava);
+  InstallConfigurationHost();
 }
 
 QString LanguageText(const QString &key) {
@@ -221,9 +222,9 @@ void SaveAll() {
     FKonfiguration->ModelToRegistry();
 }
 
-void ShowConfiguration() {
-  if (FKonfiguration && !FKonfiguration->isVisible())
-    FKonfiguration->exec();
+void ShowConfiguration(int node) {
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(node);
 }
 
 void ShowAbout(QWidget *parent) {

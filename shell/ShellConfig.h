@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QKeySequence>
+#include <QStringList>
 #include <QString>
 
 class QWidget;
@@ -32,6 +33,14 @@ bool WindowStateMaximized(); // only stored with the settings
 void SetWindowStateMaximized(bool value);
 // Lets the configuration hand its options and languages to the main window's documents.
 void InstallHooks();
+// What the configuration dialog asks of the main window (shell/ConfigurationHost.cpp).
+void InstallConfigurationHost();
+// The program launcher, created by the main window's Init and freed with it.
+void CreateLauncher();
+void FreeLauncher();
+void SetLauncherLanguage();
+// Starts a program without waiting, through the launcher once it exists; false when it failed.
+bool StartProgram(const QString &program, const QStringList &arguments);
 
 // Language texts: the configuration's value of a key, empty when the language file has none.
 QString LanguageText(const QString &key);
@@ -62,7 +71,8 @@ void ReadAll();
 void SaveAll();
 
 // The configuration's and the log's windows
-void ShowConfiguration();
+// The page tree's node to select first; -1 keeps the page last shown.
+void ShowConfiguration(int node = -1);
 void ShowAbout(QWidget *parent);
 QString WebsiteAddress();
 QString BrowserProgramm();  // empty when none is configured or registered

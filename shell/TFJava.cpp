@@ -148,6 +148,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
 }
 
 TFJava::~TFJava() {
+  ShellConfig::FreeLauncher();
   // Documents still open belong to the panel and go with it; none may call back into us.
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     f->Lockenter = true;
@@ -397,9 +398,7 @@ void TFJava::CreateMenus() {
 
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
-  // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MIConfiguration})
-    a->setEnabled(false);
+  // do nothing; the menu enabling leaves them alone. Every command is built at present.
 }
 
 void TFJava::CreateToolBar() {
@@ -493,6 +492,7 @@ void TFJava::Init() {
     ApplyImages(ShellConfig::isDark());
   SetPosition();
   ReadHistory();
+  ShellConfig::CreateLauncher();
   EditorSearch::Options();
   TimerStatus = 1;
   Timer->start();

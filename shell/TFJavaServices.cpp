@@ -107,6 +107,7 @@ void TFJava::SetLanguageGlobal() {
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
       f->SetLanguage();
+  ShellConfig::SetLauncherLanguage();
   if (FAssoziation)
     FAssoziation->SetLanguage();
 }
@@ -162,7 +163,7 @@ void TFJava::CallHelp(const QString &Adresse) {
   // The browser gets the address as its own argument; no shell or other program's window sees
   // it. Without a configured browser the desktop's handler for web pages opens it.
   if (!browser.isEmpty() && QFileInfo(browser).isFile())
-    Launcher().StartDetached(browser, {address}, QString());
+    ShellConfig::StartProgram(browser, {address});
   else if (!browser.isEmpty() || !Launcher().OpenDocument(address))
     ErrorMsg(browser.isEmpty() ? LNGNoBrowser : browser + u' ' + ShellConfig::LNGDoesNotExist());
 }

@@ -105,8 +105,8 @@ const StringList &LanguageTexts() {
 }
 
 void ShowConfiguration() {
-  if (FKonfiguration && !FKonfiguration->isVisible())
-    FKonfiguration->exec();
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(4); // the structogram page
 }
 
 } // namespace StructogramConfig

@@ -77,8 +77,8 @@ bool PathForSystemClass(const QString &path) {
 }
 
 void ShowConfiguration() {
-  if (FKonfiguration && !FKonfiguration->isVisible())
-    FKonfiguration->exec();
+  if (FKonfiguration)
+    FKonfiguration->ShowModalAt(10); // the UML page
 }
 
 } // namespace UMLConfig

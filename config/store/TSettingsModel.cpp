@@ -157,6 +157,17 @@ void TSettingsModel::RegistryToModel() {
 
 void TSettingsModel::ModelToRegistry() {
   BeginUserBatch();
+  WriteSettings();
+  SaveUserColors();
+  EndUserBatch();
+  try {
+    SaveInis();
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+  }
+}
+
+void TSettingsModel::WriteSettings() {
   for (const TSettingDescriptor &d : SettingsCatalogue()) {
     if (!(d.Flags & sfWritten)) continue;
     if ((d.Flags & sfKeepLanguage) && LanguagefileChanged) continue;
@@ -166,13 +177,6 @@ void TSettingsModel::ModelToRegistry() {
     } catch (const std::exception &e) {
       LogExceptionSilent(e, QStringLiteral("TFKonfiguration.ModelToRegistry [%1] %2").arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
     }
-  }
-  SaveUserColors();
-  EndUserBatch();
-  try {
-    SaveInis();
-  } catch (const Exception &e) {
-    ErrorMsg(e.Message);
   }
 }
 

@@ -89,6 +89,8 @@ public:
   // Writes every setting the configuration owns; ends with SaveInis (an error goes to the
   // error box).
   void ModelToRegistry();
+  // The catalogue's rows of the full write alone: no colours, no flush (the report's dump).
+  void WriteSettings();
   // Called once at start after the texts were set: reads all settings and, on the first start
   // after installation, writes the defaults.
   void InitSettings();

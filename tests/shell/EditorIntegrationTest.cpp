@@ -12,6 +12,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "sequence/SequenceConfig.h"
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TFSearch.h"
@@ -19,7 +20,9 @@
 #include "editor/core/TSearchOptions.h"
 #include "sequence/TFSequenceForm.h"
 #include "sequence/core/TSequenceDiagram.h"
+#include "structogram/StructogramConfig.h"
 #include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
 #include "uml/TRtfdDiagram.h"
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
@@ -39,6 +42,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,26 +331,21 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
     }
 }
 
-TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
+TEST_F(EditorShellTest, EveryCommandIsEnabledForTheEditorAndADisabledShortcutOpensNothing) {
   const QString a = File(QStringLiteral("a.pas"), "unit a;\n");
   java->Open(a);
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
-  QList<QAction *> notBuilt = {
-      java->MIConfiguration, e->MIConfiguration};
   EXPECT_TRUE(java->MINewClass->isEnabled());
   EXPECT_TRUE(java->TBClass->isEnabled());
-  for (QAction *item : notBuilt) {
-    EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-    EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
-  }
-  // what is built stays enabled for the editor
+  // every command is built now and stays enabled for the editor
   for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
                         java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
-                        e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence})
+                        e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence, java->MIConfiguration,
+                        e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
@@ -762,6 +761,64 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(java->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(EditorShellTest, TheConfigurationOpensOnTheOpenersPageAsTheConfigurationTool) {
+  ShellConfig::InstallHooks();
+  java->Open(File(QStringLiteral("a.pas"), "unit a;\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  auto *pages = config->findChild<QStackedWidget *>(QStringLiteral("PageList"));
+  ASSERT_NE(pages, nullptr);
+  auto opened = [&](const std::function<void()> &open) {
+    int page = -1, tool = 0;
+    QTimer::singleShot(0, config, [&] {
+      page = pages->currentIndex();
+      tool = java->ActiveTool();
+      config->BCancelClick();
+    });
+    open();
+    EXPECT_EQ(tool, 15);
+    EXPECT_EQ(java->ActiveTool(), -1);
+    return page;
+  };
+  config->ShowPage(6);
+  EXPECT_EQ(opened([&] { e->MIConfiguration->trigger(); }), 1); // the editor's options
+  config->ShowPage(6);
+  EXPECT_EQ(opened([&] { java->MIConfiguration->trigger(); }), 6); // the page last shown
+  // the diagram windows open it on their own pages
+  EXPECT_EQ(opened([] { StructogramConfig::ShowConfiguration(); }), 4);
+  EXPECT_EQ(opened([] { SequenceConfig::ShowConfiguration(); }), 5);
+  EXPECT_EQ(opened([] { UMLConfig::ShowConfiguration(); }), 10);
+}
+
+TEST_F(EditorShellTest, TheReportOpensInAnEditorAndASecondOneReplacesIt) {
+  ShellConfig::InstallHooks();
+  const QString report = config->TempDir + QStringLiteral("Configuration.ini");
+  for (int run = 0; run < 2; ++run) {
+    config->BDumpClick();
+    auto *e = qobject_cast<TFEditForm *>(java->GibTDIFenster(report));
+    ASSERT_NE(e, nullptr) << run;
+    EXPECT_TRUE(e->Editor->text().startsWith(QStringLiteral("Installation"))) << run;
+    QFile saved(report);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("Installation")) << run;
+  }
+  EXPECT_EQ(TabPaths().count(report), 1);
+}
+
+TEST_F(EditorShellTest, AKeyboardTemplateOfTheConfigurationIsTypedIntoTheEditor) {
+  ShellConfig::InstallHooks();
+  const QString keys = File(QStringLiteral("KVKeyboard.txt"), "shortcut:Ctrl+Shift+B\nbegin\n  |\nend;\nshortcut:end\n");
+  config->KeyboardFile = keys;
+  config->KeyboardShortcuts();
+  java->Open(File(QStringLiteral("a.pas"), "x\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setCursorPosition(1, 0);
+  QTest::keyClick(e->Editor, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  const QString text = e->Editor->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(text, QStringLiteral("x\nbegin\n  \nend;")); // the caret took the place of "|"
 }
 
 // ---------------------------------------------------------------- search commands

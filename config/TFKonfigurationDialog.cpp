@@ -1,0 +1,901 @@
+// The form half of the configuration object: the page tree, the pages built from one table of
+// controls and fields, the buttons and the smaller actions of the pages.
+#include "config/TFKonfiguration.h"
+#include "config/TFKonfigurationDialog.h"
+
+#include "config/FileAssociations.h"
+#include "config/TColorBox.h"
+#include "config/TRadioGroup.h"
+#include "platform/Dialogs.h"
+#include "util/Paths.h"
+#include "util/Text.h"
+#include "util/widgets/Controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using F = TSettingsFields;
+using namespace ConfigDialog;
+
+namespace ConfigDialog {
+
+const QList<TFieldRow> &FieldRows() {
+  using K = TFieldKind;
+  static const QList<TFieldRow> rows = {
+      // 1 editor options
+      {1, K::UpDown, "UDTabWidth", "Tabulatorbreite", &F::TabWidth, 1, 10},
+      {1, K::UpDown, "UDIndent", "Einrücktiefe", &F::Indent, 1, 10},
+      {1, K::Check, "CBIndentHelp", "Einrückhilfe mit Tabulator", &F::IndentHelp},
+      {1, K::Check, "CBCursorBehindLine", "Cursor darf rechts vom Zeilenende stehen", &F::CursorBehindLine},
+      {1, K::Check, "CBAutomaticIndent", "automatischer Zeileneinzug", &F::AutomaticIndent},
+      {1, K::Check, "CBLineNumbering", "Zeilen nummerieren", &F::LineNumbering},
+      {1, K::Check, "CBShowBracketpair", "Klammerpaare zeigen", &F::ShowBracketPair},
+      {1, K::Check, "CBCommentClosingBrackets", "schließende Klammern kommentieren", &F::CommentClosingBrackets},
+      {1, K::Check, "CB80Columnline", "80 Zeichen Linie anzeigen", &F::EightyColumnLine},
+      {1, K::Check, "CBIndentSourcecode", "Programmcode strukturiert einrücken", &F::IndentSourcecode},
+      {1, K::Items, "CBEncoding", "Standard-Kodierung", &F::DefaultEncoding, 0, 0, "ANSI|UTF-8|UTF-16"},
+      // 2 colours: the rows with rules of their own are built with the page
+      {2, K::Check, "CBNoSyntaxHighlighting", "keine Syntaxhervorhebung", &F::NoSyntaxHighlighting},
+      // 4 structograms
+      {4, K::Text, "EAlgorithm", "Algorithmus", &F::Algorithm},
+      {4, K::Text, "EInput", "Eingabe", &F::Input},
+      {4, K::Text, "EOutput", "Ausgabe", &F::Output},
+      {4, K::Text, "EWhile", "while", &F::While},
+      {4, K::Text, "ERepeat", "repeat", &F::Repeat},
+      {4, K::Text, "EFor", "for", &F::for_},
+      {4, K::Text, "EYes", "Ja", &F::Yes},
+      {4, K::Text, "ENo", "Nein", &F::No},
+      {4, K::Text, "EOther", "Sonst", &F::Other},
+      {4, K::Radio, "RGGeneratePascalCode", "Generiere Pascalcode", &F::GeneratePascalAsProgram, 0, 0,
+       "als Methode|als Programm"},
+      {4, K::ComboText, "CBDataType", "Datentyp", &F::StructoDatatype, 0, 0, "boolean|char|double|float|int|String"},
+      {4, K::Check, "CBSwitchWithCaseLine", "case mit Wertzeile", &F::SwitchWithCaseLine},
+      {4, K::Number, "ECaseCount", "Anzahl Werte ", &F::CaseCount, 0, 10},
+      {4, K::UpDown, "UDStructogramShadowWidth", "Schatten Breite", &F::StructogramShadowWidth, 0, 100},
+      {4, K::UpDown, "UDStructogramShadowIntensity", "Intensität", &F::StructogramShadowIntensity, 0, 10},
+      // 5 sequence diagrams
+      {5, K::Text, "ESDObject", "Objekt", &F::SDObject},
+      {5, K::Text, "ESDNew", "Neu", &F::SDNew},
+      {5, K::Text, "ESDClose", "Schliessen", &F::SDClose},
+      {5, K::Colour, "CBSDFillingColor", "Füllung", &F::SDFillingcolor},
+      {5, K::Check, "CBSDNoFilling", "keine", &F::SDNoFilling},
+      {5, K::Check, "CBSDShowMainCall", "Zeige main-Aufruf", &F::SDShowMainCall},
+      {5, K::Check, "CBSDShowParameter", "Zeige Parameter", &F::SDShowParameter},
+      {5, K::Check, "CBSDShowReturn", "Zeige Rückgabe", &F::SDShowReturn},
+      // 6 printer
+      {6, K::Number, "EBorderLeft", "links", &F::RandLinks},
+      {6, K::Number, "EBorderTop", "oben", &F::RandOben},
+      {6, K::Number, "EBorderRight", "rechts", &F::RandRechts},
+      {6, K::Number, "EBorderBottom", "unten", &F::RandUnten},
+      {6, K::Text, "EHeader", "Kopfzeile", &F::Kopfzeile},
+      {6, K::Text, "EFooter", "Fusszeile", &F::Fusszeile},
+      {6, K::Check, "CBLinenumbers", "mit Zeilennummern", &F::MitZeilennummern},
+      {6, K::Check, "CBLinenumbersInBorder", "Zeilennummern im Rand", &F::ZeilennummernImRand},
+      {6, K::Check, "CBPrintColored", "farbig drucken", &F::PrintColored},
+      // 8 general options
+      {8, K::Check, "CBLoadFiles", "Dateien beim Starten laden", &F::DateienLaden},
+      {8, K::Check, "CBCheckAge", "externe Änderung von Dateien überwachen", &F::CheckAge},
+      {8, K::Check, "CBBAKFiles", "BAK-Dateien beim Speichern anlegen", &F::BAKDateienAnlegen},
+      {8, K::Check, "CBAcceptdefaultname", "beim Speichern den Defaultnamen akzeptieren", &F::AcceptDefaultname},
+      {8, K::UpDown, "UDFileHistory", "Maximale Anzahl von Dateien zum Neu öffnen", &F::MaxFileHistory, 0, 20},
+      {8, K::Text, "EFileFilter", "Zusätzliche Dateifilter", &F::FileFilter},
+      // 9 associations
+      {9, K::Text, "EAdditionalAssociations", "Zusätzliche Verknüpfungen ", &F::AdditionalAssociations},
+      // 10 UML
+      {10, K::Check, "CBShowEmptyRects", "leere Attribute- und Methoden-Rechtecke zeigen", &F::ShowEmptyRects},
+      {10, K::Check, "CBConstructorWithVisibility", "Konstruktor mit Sichtbarkeit anzeigen", &F::ConstructorWithVisibility},
+      {10, K::Check, "CBRelationshipAttributesBold", "Beziehungsattribute fett", &F::RelationshipAttributesBold},
+      {10, K::Check, "CBShowClassparameterSeparately", "Klassenparameter separat anzeigen", &F::ShowClassparameterSeparately},
+      {10, K::Check, "CBRoleHidesAttribute", "Rolle verbirgt Attribut", &F::RoleHidesAttribute},
+      {10, K::Check, "CBDefaultModifiers", "Standardmodifier für Attribute und Methoden", &F::DefaultModifiers},
+      {10, K::Check, "CBOpenPublicClasses", "nur public Klassen öffnen", &F::ShowPublicOnly},
+      {10, K::Check, "CBSetterWithoutThis", "Setter ohne Self", &F::SetterWithoutThis},
+      // 11 UML options
+      {11, K::Colour, "CBValidClassColor", "Design der Klassen", &F::ValidClassColor},
+      {11, K::Radio, "RGClassHead", "Kopf", &F::ClassHead, 0, 0, "rechteckig|abgerundet"},
+      {11, K::UpDown, "UDShadowWidth", "Schatten Breite", &F::ShadowWidth, 0, 100},
+      {11, K::UpDown, "UDShadowIntensity", "Intensität", &F::ShadowIntensity, 0, 10},
+      {11, K::Colour, "CBCommentColor", "Design der Kommentare", &F::CommentColor},
+      {11, K::Radio, "RGAttributsMethodsDisplay", "Anzeige", &F::DiVisibilityFilter, 0, 3, "keine|public|protected|alle"},
+      {11, K::Radio, "RGSequenceAttributsMethods", "Reihenfolge", &F::DiSortOrder, 0, 0,
+       "Sourcecode|Sichtbarkeit|alphabetisch"},
+      {11, K::Radio, "RGParameterDisplay", "Parameter", &F::DiShowParameter, 0, 0,
+       "keine|: Typ|(...): Typ|(Typ, Typ): Typ|(Name: Typ): Typ"},
+      {11, K::Radio, "RGVisibilityDisplay", "Sichtbarkeit", &F::DiShowIcons, 0, 2, "keine|Text|Icons"},
+  };
+  return rows;
+}
+
+const QList<TTreeNode> &TreeNodes() {
+  static const QList<TTreeNode> nodes = {
+      {"Editor", 1, nullptr, nullptr, -1},
+      {"Optionen", 1, "optionen", "options", 0},
+      {"Farben", 2, "farben", "colors", 0},
+      {"Tastatur", 3, "tastatur", "keyboard", 0},
+      {"Struktogramme", 4, "struktogramm", "structogram", -1},
+      {"Sequenzdiagramme", 5, "sequenzdiagramm", "sequencediagram", -1},
+      {"Drucker", 6, "drucker", "printer", -1},
+      {"Sprache", 7, "sprache", "language", -1},
+      {"Optionen", 8, "optionen", "options", -1},
+      {"Verknüpfungen", 9, "verküpfungen", "associations", -1},
+      {"UML", 10, "uml", "uml", -1},
+      {"UML-Optionen", 11, "uml2", "uml2", -1},
+  };
+  return nodes;
+}
+
+} // namespace ConfigDialog
+
+namespace {
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+QStringList itemsOf(const TFieldRow &row) { return U(row.Items).split(QLatin1Char('|')); }
+
+// The value shown for a field whose items run backwards ("item index = 3 − field").
+int shownIndex(const TFieldRow &row, int value) { return row.Max ? row.Max - value : value; }
+
+QLabel *label(QWidget *page, const QString &name, const QString &text) {
+  auto *l = new QLabel(text, page);
+  l->setObjectName(name);
+  return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *text) {
+  auto *b = new QPushButton(U(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const char *text) {
+  auto *c = new QCheckBox(U(text), parent);
+  c->setObjectName(QString::fromLatin1(name));
+  return c;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name) {
+  auto *e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  return e;
+}
+
+TRadioGroup *radio(QWidget *parent, const char *name, const char *title, const QStringList &items) {
+  auto *g = new TRadioGroup(parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setTitle(QLatin1Char(' ') + U(title) + QLatin1Char(' '));
+  g->setItems(items);
+  return g;
+}
+
+} // namespace
+
+// A small "..." button beside a path field.
+QToolButton *chooser(QWidget *parent, const char *name) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QStringLiteral("..."));
+  return b;
+}
+
+// A labelled path field with its buttons after it.
+QLineEdit *pathRow(QWidget *page, const char *editName, const char *labelName, const char *labelText,
+                   const QList<QWidget *> &buttons) {
+  QLineEdit *e = edit(page, editName);
+  auto *row = new QHBoxLayout;
+  row->addWidget(e, 1);
+  for (QWidget *b : buttons) row->addWidget(b);
+  static_cast<QFormLayout *>(page->layout())->addRow(label(page, QString::fromLatin1(labelName), U(labelText)), row);
+  return e;
+}
+
+// ---------------------------------------------------------------- building the form
+
+void TFKonfiguration::buildDialog() {
+  dlg_ = new Dialog;
+  Dialog &d = *dlg_;
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  resize(808, 490);
+
+  auto *outer = new QHBoxLayout(this);
+  d.TVConfiguration = new QTreeWidget(this);
+  d.TVConfiguration->setObjectName(QStringLiteral("TVConfiguration"));
+  d.TVConfiguration->setHeaderHidden(true);
+  d.TVConfiguration->setFixedWidth(145);
+  for (const TTreeNode &n : TreeNodes()) {
+    auto *item = new QTreeWidgetItem(QStringList{U(n.Text)});
+    if (n.Parent < 0) d.TVConfiguration->addTopLevelItem(item);
+    else d.TVConfiguration->topLevelItem(n.Parent)->addChild(item);
+    d.nodes.append(item);
+  }
+  d.TVConfiguration->expandAll();
+  outer->addWidget(d.TVConfiguration);
+
+  auto *right = new QVBoxLayout;
+  outer->addLayout(right, 1);
+  d.LTitle = label(this, QStringLiteral("LTitle"), QString());
+  QFont bold = d.LTitle->font();
+  bold.setBold(true);
+  d.LTitle->setFont(bold);
+  right->addWidget(d.LTitle);
+  d.PageList = new QStackedWidget(this);
+  d.PageList->setObjectName(QStringLiteral("PageList"));
+  right->addWidget(d.PageList, 1);
+  const char *pageNames[] = {"PEditor", "PEditorOptions", "PColors", "PKeyboard", "PStructogram", "PSequencediagram",
+                             "PPrinter", "PLanguage", "PGeneralOptions", "PAssociations", "PUML2", "PUML"};
+  for (const char *name : pageNames) {
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto *form = new QFormLayout(page);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    d.PageList->addWidget(page);
+    d.pages.append(page);
+  }
+
+  // the rows of the table, page by page
+  QHBoxLayout *radioPair = nullptr; // two radio groups of a page in a row keep it short
+  const TFieldRow *previous = nullptr;
+  for (const TFieldRow &row : FieldRows()) {
+    QWidget *page = d.pages.at(row.Page);
+    const bool pairs = previous && previous->Kind == TFieldKind::Radio && previous->Page == row.Page && radioPair &&
+                       radioPair->count() == 1;
+    previous = &row;
+    auto *form = static_cast<QFormLayout *>(page->layout());
+    const QString name = QString::fromLatin1(row.Name);
+    QWidget *w = nullptr;
+    switch (row.Kind) {
+    case TFieldKind::Check:
+      w = check(page, row.Name, row.Caption);
+      form->addRow(w);
+      break;
+    case TFieldKind::UpDown: {
+      auto *s = new QSpinBox(page);
+      s->setRange(row.Min, row.Max);
+      w = s;
+      break;
+    }
+    case TFieldKind::Text:
+    case TFieldKind::Number:
+      w = new QLineEdit(page);
+      break;
+    case TFieldKind::Items:
+    case TFieldKind::ComboText: {
+      auto *c = new QComboBox(page);
+      c->addItems(itemsOf(row));
+      c->setEditable(row.Kind == TFieldKind::ComboText);
+      w = c;
+      break;
+    }
+    case TFieldKind::Colour:
+      w = new TColorBox(page);
+      break;
+    case TFieldKind::Radio:
+      w = radio(page, row.Name, row.Caption, itemsOf(row));
+      if (!pairs) {
+        radioPair = new QHBoxLayout;
+        form->addRow(radioPair);
+      }
+      radioPair->addWidget(w, 1);
+      break;
+    }
+    w->setObjectName(name);
+    if (row.Kind != TFieldKind::Check && row.Kind != TFieldKind::Radio)
+      form->addRow(label(page, QLatin1Char('L') + name, U(row.Caption)), w);
+    d.bound.append({&row, w});
+  }
+
+  buildColorsPage();
+  buildKeyboardPage();
+  buildPrinterMacros();
+  buildLanguagePage();
+  buildOptionsPage();
+  buildAssociationsPage();
+  for (const char *hinted : {"EHeader", "EFooter"})
+    findChild<QLineEdit *>(QString::fromLatin1(hinted))->setToolTip(QStringLiteral("Format: links#zentriert#rechts"));
+  findChild<QLineEdit *>(QStringLiteral("EFor"))->setToolTip(QStringLiteral("[i]=Zählvariable, [1]=Startwert, [n]=Endwert"));
+  findChild<QLineEdit *>(QStringLiteral("EFileFilter"))->setPlaceholderText(QStringLiteral("*.php;*.css"));
+
+  auto *bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("PButtons"));
+  auto *buttons = new QHBoxLayout(bar);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  d.BHelp = button(bar, "BHelp", "Hilfe");
+  d.BCheck = button(bar, "BCheck", "Prüfen");
+  d.BCheck->setToolTip(QStringLiteral("Prüft die eingestellten Pfade und Dateien"));
+  d.BDump = button(bar, "BDump", "Ausgeben");
+  d.BDump->setToolTip(QStringLiteral("Gibt die gesamte Konfiguration als Textdatei aus."));
+  d.BCancel = button(bar, "BCancel", "Abbrechen");
+  d.BSave = button(bar, "BSave", "Speichern");
+  d.BSave->setToolTip(QStringLiteral("Speichert die aktuellen Einstellungen"));
+  for (QPushButton *b : {d.BHelp, d.BCheck, d.BDump}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(d.BCancel);
+  buttons->addWidget(d.BSave);
+  right->addWidget(bar);
+
+  connect(d.BHelp, &QPushButton::clicked, this, [this] { BHelpClick(); });
+  connect(d.BCheck, &QPushButton::clicked, this, [this] { BCheckClick(); });
+  connect(d.BDump, &QPushButton::clicked, this, [this] { BDumpClick(); });
+  connect(d.BCancel, &QPushButton::clicked, this, [this] { BCancelClick(); });
+  connect(d.BSave, &QPushButton::clicked, this, [this] { BSaveClick(); });
+  connect(d.TVConfiguration, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    if (!item || dlg_->showingPage) return;
+    const int node = int(dlg_->nodes.indexOf(item));
+    ShowPage(node + (item->childCount() > 0 ? 1 : 0));
+    CheckAllFilesAndFolders();
+  });
+  ShowPage(1);
+}
+
+void TFKonfiguration::buildColorsPage() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(2);
+  auto *form = static_cast<QFormLayout *>(page->layout());
+  d.CBNoActiveLineColor = check(page, "CBNoActiveLineColor", "keine Farbe");
+  d.CBActiveLineColor = new TColorBox(page);
+  d.CBActiveLineColor->setObjectName(QStringLiteral("CBActiveLineColor"));
+  auto *activeRow = new QHBoxLayout;
+  activeRow->addWidget(d.CBActiveLineColor, 1);
+  activeRow->addWidget(d.CBNoActiveLineColor);
+  form->insertRow(0, label(page, QStringLiteral("LActiveLineColor"), QStringLiteral("Farbe der aktuellen Zeile")), activeRow);
+  connect(d.CBNoActiveLineColor, &QCheckBox::toggled, this,
+          [this](bool on) { dlg_->CBActiveLineColor->setEnabled(!on); });
+
+  auto styleRow = [&](const char *boxName, const char *labelName, const char *labelText, const char *buttonName,
+                      QComboBox *&box, QPushButton *&def) {
+    box = new QComboBox(page);
+    box->setObjectName(QString::fromLatin1(boxName));
+    def = button(page, buttonName, "Standard");
+    auto *row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(def);
+    form->addRow(label(page, QString::fromLatin1(labelName), U(labelText)), row);
+  };
+  styleRow("CBGUIStyles", "LGUIStyles", "GUI-Style", "BGUIStyleDefault", d.CBGUIStyles, d.BGUIStyleDefault);
+  styleRow("CBEditorStyles", "LEditorStyles", "Editor-Style", "BEditorStyleDefault", d.CBEditorStyles,
+           d.BEditorStyleDefault);
+  // choosing a GUI style applies it at once; "Standard" only sets the text
+  connect(d.CBGUIStyles, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    const QString style = dlg_->CBGUIStyles->currentText();
+    GUIStyle = style;
+    if (Host.ChangeStyle) Host.ChangeStyle(style);
+    else LoadGUIStyle(style, EditorFolder);
+  });
+  connect(d.BGUIStyleDefault, &QPushButton::clicked, this, [this] {
+    const QSignalBlocker block(dlg_->CBGUIStyles);
+    dlg_->CBGUIStyles->setCurrentText(QStringLiteral("Windows"));
+  });
+  auto editorStyleChanged = [this] {
+    EditorStyle = dlg_->CBEditorStyles->currentText();
+    ReadUserColors();
+    LBColorElementsClick();
+  };
+  connect(d.CBEditorStyles, QOverload<int>::of(&QComboBox::activated), this, editorStyleChanged);
+  connect(d.BEditorStyleDefault, &QPushButton::clicked, this, [this, editorStyleChanged] {
+    dlg_->CBEditorStyles->setCurrentText(QStringLiteral("Default"));
+    editorStyleChanged();
+  });
+
+  d.RGColors = radio(page, "RGColors", "Farben für", {QStringLiteral("Pascal"), QStringLiteral("HTML"), QStringLiteral("Sonst")});
+  d.RGColors->setItemIndex(0);
+  d.LBColorElements = new QListWidget(page);
+  d.LBColorElements->setObjectName(QStringLiteral("LBColorElements"));
+  d.LBColorElements->setSortingEnabled(true);
+  d.CBTextColorBox = new TColorBox(page);
+  d.CBTextColorBox->setObjectName(QStringLiteral("CBTextColorBox"));
+  d.CBBackgroundColorBox = new TColorBox(page);
+  d.CBBackgroundColorBox->setObjectName(QStringLiteral("CBBackgroundColorBox"));
+  d.CBNoBackgroundColor = check(page, "CBNoBackgroundColor", "keine Hintergrundfarbe");
+  auto *attributes = new QGroupBox(QStringLiteral(" Textattribute "), page);
+  attributes->setObjectName(QStringLiteral("GBTextattribute"));
+  auto *attrLayout = new QVBoxLayout(attributes);
+  d.CBBold = check(attributes, "CBBold", "Fe&tt");
+  d.CBItalic = check(attributes, "CBItalic", "&Kursiv");
+  d.CBUnderline = check(attributes, "CBUnderline", "&Unterstrichen");
+  for (QCheckBox *c : {d.CBBold, d.CBItalic, d.CBUnderline}) attrLayout->addWidget(c);
+  d.BDefaultColors = button(page, "BDefaultColors", "Standard");
+
+  auto *grid = new QGridLayout;
+  grid->addWidget(d.RGColors, 0, 0, 3, 1);
+  grid->addWidget(label(page, QStringLiteral("LColorElements"), QStringLiteral("Element")), 0, 1);
+  grid->addWidget(d.LBColorElements, 1, 1, 4, 1);
+  grid->addWidget(label(page, QStringLiteral("LTextColor"), QStringLiteral("Text")), 0, 2);
+  grid->addWidget(d.CBTextColorBox, 1, 2);
+  grid->addWidget(label(page, QStringLiteral("LBackgroundColor"), QStringLiteral("Hintergrund")), 2, 2);
+  grid->addWidget(d.CBBackgroundColorBox, 3, 2);
+  grid->addWidget(d.CBNoBackgroundColor, 4, 2);
+  grid->addWidget(attributes, 3, 0, 2, 1);
+  grid->addWidget(d.BDefaultColors, 5, 1);
+  form->addRow(grid);
+
+  connect(d.RGColors, &TRadioGroup::clicked, this, [this] { ShowColorElements(); });
+  connect(d.LBColorElements, &QListWidget::currentRowChanged, this, [this] { LBColorElementsClick(); });
+  for (QCheckBox *c : {d.CBBold, d.CBItalic, d.CBUnderline, d.CBNoBackgroundColor})
+    connect(c, &QCheckBox::clicked, this, [this] { CBColorBoxChange(); });
+  for (TColorBox *b : {d.CBTextColorBox, d.CBBackgroundColorBox})
+    connect(b, &TColorBox::colorChosen, this, [this] { CBColorBoxChange(); });
+  connect(d.BDefaultColors, &QPushButton::clicked, this, [this] {
+    LoadDefaultColors(dlg_->RGColors->ItemIndex());
+    LBColorElementsClick();
+    ColorsChanged(); // every open editor applies its highlighter anew
+  });
+}
+
+void TFKonfiguration::buildKeyboardPage() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(3);
+  auto *form = static_cast<QFormLayout *>(page->layout());
+  d.BKeyboardFile = chooser(page, "BKeyboardFile");
+  d.SBKeyboardfile = button(page, "SBKeyboardfile", "Öffnen");
+  d.EKeyboardFile = pathRow(page, "EKeyboardFile", "LKeyboardFile", "Aus Datei", {d.BKeyboardFile, d.SBKeyboardfile});
+  d.CBKeyboard = new QComboBox(page);
+  d.CBKeyboard->setObjectName(QStringLiteral("CBKeyboard"));
+  form->addRow(label(page, QStringLiteral("LKeyboard"), QStringLiteral("Tastenkürzel für Quelltext")), d.CBKeyboard);
+  d.RGKeyboard = radio(page, "RGKeyboard", "Tastenkürzel für",
+                       {QStringLiteral("Editor"), QStringLiteral("Menüsystem"), QStringLiteral("Alle")});
+  d.RGKeyboard->setItemIndex(0);
+  form->addRow(d.RGKeyboard);
+  d.LCollision = label(page, QStringLiteral("LCollision"), QStringLiteral("Achtung: vordefinierte Systemtaste!"));
+  QFont bold = d.LCollision->font();
+  bold.setBold(true);
+  d.LCollision->setFont(bold);
+  d.LCollision->setStyleSheet(QStringLiteral("color: red"));
+  d.LCollision->hide();
+  form->addRow(d.LCollision);
+  d.MKeyboard = new QPlainTextEdit(page);
+  d.MKeyboard->setObjectName(QStringLiteral("MKeyboard"));
+  d.MKeyboard->setReadOnly(true);
+  d.MKeyboard->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  d.MKeyboard->setLineWrapMode(QPlainTextEdit::NoWrap);
+  form->addRow(d.MKeyboard);
+
+  connect(d.RGKeyboard, &TRadioGroup::clicked, this, [this] {
+    dlg_->LCollision->hide();
+    showKeyboardList();
+  });
+  connect(d.CBKeyboard, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    dlg_->LCollision->hide();
+    if (TToKnoten n = Tastaturkuerzel.Vorhanden(TextToShortcutCode(dlg_->CBKeyboard->currentText()))) {
+      dlg_->MKeyboard->setPlainText(QString(n->Definition).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      dlg_->LCollision->setVisible(n->Kollision);
+    }
+  });
+  connect(d.BKeyboardFile, &QToolButton::clicked, this, [this] {
+    FileSelect(dlg_->EKeyboardFile, QStringLiteral("*.txt|*.txt"), QStringLiteral("KVKeyboard.txt"), QStringLiteral("templates"));
+    CheckFileEdit(dlg_->EKeyboardFile, true);
+    if (dlg_->EKeyboardFile->palette().color(QPalette::Base) != QColor(Qt::red)) {
+      KeyboardFile = ExtendPath(dlg_->EKeyboardFile);
+      KeyboardShortcuts();
+    }
+  });
+  d.SBKeyboardfile->setProperty("tag", 17);
+  connect(d.SBKeyboardfile, &QPushButton::clicked, this, [this] { openPathOf(dlg_->EKeyboardFile); });
+}
+
+void TFKonfiguration::buildPrinterMacros() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(6);
+  auto *form = static_cast<QFormLayout *>(page->layout());
+  const QStringList macros = {QStringLiteral("Datei"), QStringLiteral("Pfad"), QStringLiteral("Datum"),
+                              QStringLiteral("Zeit"), QStringLiteral("Seite"), QStringLiteral("Seitenzahl")};
+  d.RGAdjustment = radio(page, "RGAdjustment", "Ausrichtung",
+                         {QStringLiteral("links"), QStringLiteral("zentriert"), QStringLiteral("rechts")});
+  d.RGAdjustment->setItemIndex(0);
+  for (const char *name : {"CBHeader", "CBFooter"}) {
+    auto *box = new QComboBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(macros);
+    box->setCurrentIndex(-1);
+    QLineEdit *target = findChild<QLineEdit *>(QString::fromLatin1(name[2] == 'H' ? "EHeader" : "EFooter"));
+    form->addRow(label(page, QLatin1Char('L') + QString::fromLatin1(name), QStringLiteral("Makro")), box);
+    connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box, target] {
+      target->setText(InsertMacro(target->text(), QLatin1Char('%') + box->currentText() + QLatin1Char('%'),
+                                  dlg_->RGAdjustment->ItemIndex()));
+    });
+  }
+  form->addRow(d.RGAdjustment);
+}
+
+void TFKonfiguration::buildLanguagePage() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(7);
+  auto *form = static_cast<QFormLayout *>(page->layout());
+  d.BLanguage = button(page, "BLanguage", "Auswählen");
+  d.SBLanguageSelect = button(page, "SBLanguageSelect", "Öffnen");
+  d.SBLanguageSelect->setProperty("tag", 6);
+  d.ELanguage = pathRow(page, "ELanguage", "LLanguage", "Sprachdatei", {d.BLanguage, d.SBLanguageSelect});
+  d.BTranslate = button(page, "BTranslate", "Übersetzen");
+  form->addRow(d.BTranslate);
+  connect(d.BLanguage, &QPushButton::clicked, this, [this] {
+    FileSelect(dlg_->ELanguage, QStringLiteral("*.ini|*.ini"), QStringLiteral("*.ini"), QStringLiteral("languages"));
+    CheckFileEdit(dlg_->ELanguage, true);
+  });
+  connect(d.SBLanguageSelect, &QPushButton::clicked, this, [this] { openPathOf(dlg_->ELanguage); });
+  connect(d.BTranslate, &QPushButton::clicked, this, [this] { BTranslateClick(); });
+}
+
+void TFKonfiguration::buildOptionsPage() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(8);
+  d.SBTempSelect = chooser(page, "SBTempSelect");
+  d.BTempFolder = button(page, "BTempFolder", "Standard");
+  d.ETempFolder = pathRow(page, "ETempFolder", "LTempFolder", "Ordner für temporäre Dateien", {d.SBTempSelect, d.BTempFolder});
+  connect(d.BTempFolder, &QPushButton::clicked, this, [this] {
+    const QString folder = DefaultTempFolder();
+    QDir().mkpath(folder);
+    ShortenPath(dlg_->ETempFolder, folder);
+  });
+  connect(d.SBTempSelect, &QToolButton::clicked, this, [this] {
+    const QString folder = DefaultTempFolder();
+    QDir().mkpath(folder);
+    FolderSelect(dlg_->ETempFolder, folder);
+  });
+}
+
+void TFKonfiguration::buildAssociationsPage() {
+  Dialog &d = *dlg_;
+  QWidget *page = d.pages.at(9);
+  auto *form = static_cast<QFormLayout *>(page->layout());
+  form->insertRow(0, label(page, QStringLiteral("LAssociations"),
+                           QStringLiteral("Verknüpfe diese Dateierweiterungen mit dem Velmora")));
+  auto *boxes = new QGridLayout;
+  const QStringList names = {QStringLiteral("Uml"), QStringLiteral("Html"), QStringLiteral("Txt"),
+                             QStringLiteral("Jsp"), QStringLiteral("Php"), QStringLiteral("Css"),
+                             QStringLiteral("Inc"), QStringLiteral("Jsg"), QStringLiteral("JSD")};
+  const QStringList extensions = FileAssociations::BoxExtensions();
+  for (int i = 0; i < extensions.size(); ++i) {
+    auto *c = new QCheckBox(extensions.at(i), page);
+    c->setObjectName(QStringLiteral("CBAssociation") + names.at(i));
+    boxes->addWidget(c, i / 3, i % 3);
+    d.associationBoxes.append(c);
+  }
+  form->insertRow(1, boxes);
+  d.BFileExtensions = button(page, "BFileExtensions", "Ändern");
+  form->addRow(d.BFileExtensions);
+  d.EKVAssociation = edit(page, "EKVAssociation");
+  d.BKVAssociation = button(page, "BKVAssociation", "Ändern");
+  auto *row = new QHBoxLayout;
+  row->addWidget(d.EKVAssociation, 1);
+  row->addWidget(d.BKVAssociation);
+  form->addRow(label(page, QStringLiteral("LKVAssociation"), QStringLiteral("Verknüpfung des Velmoras")), row);
+  findChild<QLineEdit *>(QStringLiteral("EAdditionalAssociations"))->setPlaceholderText(QStringLiteral("*.pas;*.jar"));
+  const QString machineIni = UseRegistry ? QString() : MachineIniPath;
+  connect(d.BFileExtensions, &QPushButton::clicked, this, [this, machineIni] {
+    QList<QPair<QString, bool>> ticked;
+    for (QCheckBox *c : dlg_->associationBoxes) ticked.append({c->text().remove(QLatin1Char('&')), c->isChecked()});
+    // the stored list, not the one being edited
+    FileAssociations::CallUpdater(EditorFolder, QCoreApplication::applicationFilePath(), QStringLiteral("registry"),
+                                  FileAssociations::PairsText(ticked, AdditionalAssociations), machineIni);
+  });
+  connect(d.BKVAssociation, &QPushButton::clicked, this, [this, machineIni] {
+    FileAssociations::CallUpdater(EditorFolder, QCoreApplication::applicationFilePath(), QStringLiteral("kvregistry"),
+                                  FileAssociations::OpenCommandArgument(dlg_->EKVAssociation->text()), machineIni);
+  });
+}
+
+// ---------------------------------------------------------------- navigation and showing
+
+void TFKonfiguration::ShowPage(int i) {
+  Dialog &d = *dlg_;
+  if (i < 1 || i >= d.pages.size()) return;
+  d.PageList->setCurrentIndex(i);
+  d.showingPage = true;
+  d.TVConfiguration->setCurrentItem(d.nodes.at(i));
+  d.showingPage = false;
+  d.LTitle->setText(d.nodes.at(i)->text(0));
+}
+
+void TFKonfiguration::RetranslateDialog() {
+  if (!dlg_) return;
+  if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem()) dlg_->LTitle->setText(item->text(0));
+  if (dlg_->LBColorElements->count() > 0) ShowColorElements();
+}
+
+int TFKonfiguration::SelectedNode() const { return int(dlg_->nodes.indexOf(dlg_->TVConfiguration->currentItem())); }
+
+void TFKonfiguration::PrepareShow() {
+  ModelToView();
+  if (Host.ActiveEditorPath) {
+    const QString ext = ExtractFileExt(Host.ActiveEditorPath()).toLower();
+    if (ext == QLatin1String(".java")) dlg_->RGColors->setItemIndex(0);
+    else if (ext == QLatin1String(".html") || ext == QLatin1String(".htm")) dlg_->RGColors->setItemIndex(1);
+  }
+  ShowColorElements();
+  CheckAllFilesAndFolders();
+  ShowKeyboardLists();
+  // what the page handlers apply at once, for "Abbrechen" to restore
+  dlg_->shownKeyboardFile = KeyboardFile;
+  dlg_->shownGUIStyle = ActiveStyleName();
+  dlg_->shownGUIStyleSetting = GUIStyle;
+  dlg_->shownEditorStyle = EditorStyle;
+  dlg_->prepared = true;
+}
+
+void TFKonfiguration::ShowModalAt(int node) {
+  if (isVisible()) return;
+  PrepareShow();
+  if (node >= 0 && node < dlg_->nodes.size()) dlg_->TVConfiguration->setCurrentItem(dlg_->nodes.at(node));
+  exec();
+}
+
+void TFKonfiguration::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (Host.SetActiveTool) Host.SetActiveTool(15);
+}
+
+void TFKonfiguration::done(int r) {
+  try {
+    SaveInis();
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+  }
+  if (Host.SetActiveTool) Host.SetActiveTool(-1);
+  QDialog::done(r);
+}
+
+void TFKonfiguration::reject() {
+  if (!dlg_->prepared) return QDialog::reject();
+  // undo what the page handlers applied at once
+  if (KeyboardFile != dlg_->shownKeyboardFile) {
+    KeyboardFile = dlg_->shownKeyboardFile;
+    KeyboardShortcuts();
+  }
+  if (ActiveStyleName() != dlg_->shownGUIStyle) {
+    if (Host.ChangeStyle) Host.ChangeStyle(dlg_->shownGUIStyle);
+    else LoadGUIStyle(dlg_->shownGUIStyle, EditorFolder);
+  }
+  GUIStyle = dlg_->shownGUIStyleSetting;
+  EditorStyle = dlg_->shownEditorStyle;
+  ReadUserColors();
+  QDialog::reject();
+}
+
+// ---------------------------------------------------------------- fields and controls
+
+void TFKonfiguration::ModelToView() {
+  Dialog &d = *dlg_;
+  for (const Dialog::Bound &b : d.bound) {
+    const TFieldRow &row = *b.row;
+    std::visit(
+        [&](auto f) {
+          using Ptr = decltype(f);
+          if constexpr (std::is_same_v<Ptr, bool F::*>) {
+            static_cast<QCheckBox *>(b.w)->setChecked(this->*f);
+          } else if constexpr (std::is_same_v<Ptr, QString F::*>) {
+            if (auto *e = qobject_cast<QLineEdit *>(b.w)) {
+              e->setText(this->*f);
+            } else {
+              auto *c = static_cast<QComboBox *>(b.w);
+              const int i = c->findText(this->*f);
+              if (i >= 0) c->setCurrentIndex(i);
+              else c->setEditText(this->*f);
+            }
+          } else {
+            const int v = this->*f;
+            switch (row.Kind) {
+            case TFieldKind::UpDown: static_cast<QSpinBox *>(b.w)->setValue(v); break;
+            case TFieldKind::Number: static_cast<QLineEdit *>(b.w)->setText(QString::number(v)); break;
+            case TFieldKind::Items: static_cast<QComboBox *>(b.w)->setCurrentIndex(v); break;
+            case TFieldKind::Radio: static_cast<TRadioGroup *>(b.w)->setItemIndex(shownIndex(row, v)); break;
+            case TFieldKind::Colour: static_cast<TColorBox *>(b.w)->setSelected(v); break;
+            default: break;
+            }
+          }
+        },
+        row.Field);
+  }
+  d.CBNoActiveLineColor->setChecked(NoActiveLineColor);
+  d.CBActiveLineColor->setSelected(ActiveLineColor == clNone ? clRed : ActiveLineColor);
+  d.CBActiveLineColor->setEnabled(!NoActiveLineColor);
+  d.CBGUIStyles->clear();
+  d.CBGUIStyles->addItems(ReadGUIStyleNames());
+  d.CBGUIStyles->setCurrentText(ActiveStyleName());
+  d.CBEditorStyles->clear();
+  d.CBEditorStyles->addItems(ReadEditorStyleNames());
+  d.CBEditorStyles->setCurrentText(EditorStyle);
+  ShortenPath(d.EKeyboardFile, KeyboardFile);
+  ShortenPath(d.ELanguage, Languagefile);
+  ShortenPath(d.ETempFolder, TempDirWithUsername);
+  const QStringList extensions = FileAssociations::BoxExtensions();
+  for (int i = 0; i < d.associationBoxes.size(); ++i) d.associationBoxes.at(i)->setChecked(IsAssociatedWithMe(extensions.at(i)));
+  d.EKVAssociation->setText(GetRegisteredOpenCommand());
+}
+
+bool TFKonfiguration::ViewToModel() {
+  Dialog &d = *dlg_;
+  // every number first: a wrong one changes nothing
+  for (const Dialog::Bound &b : d.bound) {
+    if (b.row->Kind != TFieldKind::Number) continue;
+    auto *e = static_cast<QLineEdit *>(b.w);
+    bool ok = false;
+    e->text().toInt(&ok, 10);
+    if (!ok) {
+      const int page = b.row->Page;
+      ShowPage(page);
+      e->setFocus();
+      e->selectAll();
+      ErrorMsg(QStringLiteral("\"%1\" ist kein gültiger Integerwert.").arg(e->text()));
+      return false;
+    }
+  }
+  for (const Dialog::Bound &b : d.bound) {
+    const TFieldRow &row = *b.row;
+    std::visit(
+        [&](auto f) {
+          using Ptr = decltype(f);
+          if constexpr (std::is_same_v<Ptr, bool F::*>) {
+            this->*f = static_cast<QCheckBox *>(b.w)->isChecked();
+          } else if constexpr (std::is_same_v<Ptr, QString F::*>) {
+            if (auto *e = qobject_cast<QLineEdit *>(b.w)) this->*f = e->text();
+            else this->*f = static_cast<QComboBox *>(b.w)->currentText();
+          } else {
+            int &v = this->*f;
+            switch (row.Kind) {
+            case TFieldKind::UpDown: v = static_cast<QSpinBox *>(b.w)->value(); break;
+            case TFieldKind::Number: v = static_cast<QLineEdit *>(b.w)->text().toInt(); break;
+            case TFieldKind::Items: v = static_cast<QComboBox *>(b.w)->currentIndex(); break;
+            case TFieldKind::Radio: v = shownIndex(row, static_cast<TRadioGroup *>(b.w)->ItemIndex()); break;
+            case TFieldKind::Colour: v = static_cast<TColorBox *>(b.w)->Selected(); break;
+            default: break;
+            }
+          }
+        },
+        row.Field);
+  }
+  NoActiveLineColor = d.CBNoActiveLineColor->isChecked();
+  ActiveLineColor = NoActiveLineColor ? clNone : d.CBActiveLineColor->Selected();
+  GUIStyle = d.CBGUIStyles->currentText();
+  if (Host.ChangeStyle && GUIStyle != ActiveStyleName()) Host.ChangeStyle(GUIStyle);
+  EditorStyle = d.CBEditorStyles->currentText();
+  KeyboardFile = ExtendPath(d.EKeyboardFile);
+  const QString language = ExtendPath(d.ELanguage);
+  LanguagefileChanged = language != Languagefile;
+  Languagefile = language;
+  QString temp = ExtendPath(d.ETempFolder);
+  if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
+  TempDirWithUsername = temp;
+  TempDir = ExpandUserName(temp);
+  return true;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TFKonfiguration::BSaveClick() {
+  if (!ViewToModel()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ModelToRegistry();
+    RegistryToModel();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    done(QDialog::Accepted);
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  if (Host.UpdateMenuItems) Host.UpdateMenuItems();
+  done(QDialog::Accepted);
+}
+
+void TFKonfiguration::BCancelClick() { reject(); }
+
+void TFKonfiguration::BCheckClick() { CheckAllFilesAndFolders(); }
+
+QString TFKonfiguration::GetConfigurationAddress(const QString &s) const {
+  return QStringLiteral("https://www.velmora.org/fach/informatik/") +
+         (isGerman() ? QStringLiteral("velmd.html/doku.php?id=de:konfiguration#")
+                     : QStringLiteral("velmd.html/doku.php?id=en:configuration#")) +
+         s;
+}
+
+void TFKonfiguration::DoHelp(const QString &Datei) {
+  if (Host.CallHelp) Host.CallHelp(Datei);
+}
+
+void TFKonfiguration::BHelpClick() {
+  const int node = SelectedNode();
+  if (node < 0) return;
+  const TTreeNode &n = TreeNodes().at(node);
+  const char *anchor = isGerman() ? n.GermanAnchor : n.OtherAnchor;
+  DoHelp(GetConfigurationAddress(anchor ? QString::fromUtf8(anchor) : QString()));
+}
+
+void TFKonfiguration::SetPrinter(const QString &s) {
+  if (s.isEmpty()) return;
+  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+  for (int i = 0; i < printers.size(); ++i)
+    if (printers.at(i).printerName() == s) {
+      SetPrinterByIndex(i);
+      SelectedPrinter = s;
+      return;
+    }
+}
+
+QString TFKonfiguration::InsertMacro(const QString &text, const QString &macro, int alignment) {
+  QString s = text;
+  qsizetype p1 = s.indexOf(QLatin1Char('#'));
+  qsizetype p2;
+  if (p1 < 0) {
+    s = QLatin1Char('#') + s + QLatin1Char('#');
+    p1 = 0;
+    p2 = s.size() - 1;
+  } else {
+    p2 = s.indexOf(QLatin1Char('#'), p1 + 1);
+    if (p2 < 0) {
+      if (p1 == 0) {
+        s += QLatin1Char('#');
+        p2 = s.size() - 1;
+      } else {
+        s.prepend(QLatin1Char('#'));
+        p2 = p1 + 1;
+        p1 = 0;
+      }
+    }
+  }
+  switch (alignment) {
+  case 0: s.insert(p1, macro); break;
+  case 1: s.insert(p2, macro); break;
+  default: s += macro; break;
+  }
+  return s;
+}
+
+void TFKonfiguration::BTranslateClick() {
+  const QString L = ExtendPath(dlg_->ELanguage).trimmed();
+  if (L.isEmpty() || L.contains(QLatin1String("english")) || L.contains(QLatin1String("deutsch"))) {
+    MessageDlg(LNGNothingToTranslate, TMsgDlgType::mtConfirmation, mbOK, TMsgDlgBtn(0), this);
+    return;
+  }
+  const QString E = ExtractFilePath(L) + QStringLiteral("english.ini");
+  if (!QFileInfo(E).isFile()) {
+    ErrorMsg(QString(LNGFileNotFound).replace(QStringLiteral("%s"), E));
+    return;
+  }
+  auto linesOf = [](const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringList();
+    QString text = QString::fromUtf8(f.read(16 << 20)); // language files are a few hundred lines
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
+  };
+  const QStringList english = linesOf(E), other = linesOf(L);
+  if (english.size() != other.size()) {
+    QString msg = LNGDifferentNumberOfLines;
+    msg.replace(msg.indexOf(QLatin1String("%s")), 2, E);
+    msg.replace(msg.indexOf(QLatin1String("%s")), 2, L);
+    ErrorMsg(msg);
+    return;
+  }
+  QStringList marked;
+  for (int i = 0; i < english.size(); ++i) {
+    const QString &e = english.at(i);
+    QString t = other.at(i);
+    if (e.startsWith(QLatin1Char('['))) {
+      if (t != e) t += QString(LNGSectionNotSynchron).replace(QStringLiteral("%s"), E);
+    } else if (t == e) {
+      t += QStringLiteral("   <== TO TRANSLATE");
+    }
+    marked << t;
+  }
+  if (Host.NewEditorWithLines) Host.NewEditorWithLines(L, marked, QStringLiteral("<== TO TRANSLATE"));
+  reject();
+}
