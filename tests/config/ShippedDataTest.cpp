@@ -95,7 +95,8 @@ int mnemonics(const QString &value) { return QString(value).remove(QStringLitera
 QStringList items(const QString &value, bool strict) {
   StringList l;
   l.StrictDelimiter = strict;
-  l.setDelimitedText(!value.startsWith(QLatin1Char('"')) && value.contains(QStringLiteral("\",\""))
+  l.setDelimitedText(!value.startsWith(QLatin1Char('"')) && !value.endsWith(QLatin1Char('"')) &&
+                             value.contains(QStringLiteral("\",\""))
                          ? QLatin1Char('"') + value + QLatin1Char('"')
                          : value);
   return l.toQStringList();
@@ -201,7 +202,8 @@ TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
     for (const QString &section : sectionsOf(ini))
       for (const QString &key : keysOf(ini, section)) {
         const QString v = ini.ReadString(section, key, "");
-        if (!v.contains(QLatin1Char('#'))) continue;
+        // "#" names a shortcut in item texts; in hints it only separates parts (header "left#centre#right")
+        if (!v.contains(QLatin1Char('#')) || key.endsWith(QStringLiteral(".Hint"), Qt::CaseInsensitive)) continue;
         QKeyCombination k;
         EXPECT_TRUE(TextToShortCut(v.mid(v.indexOf(QLatin1Char('#')) + 1), &k)) << file.toStdString() << " " << where(section, key);
         keys[where(section, key)] = QKeySequence(k).toString(QKeySequence::PortableText).toStdString();
