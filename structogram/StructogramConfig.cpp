@@ -25,13 +25,6 @@ void Sync() {
   word(s.No, k.No);
   word(s.Other, k.Other);
   word(s.LNGInvalidFileFormat, k.LNGInvalidFileFormat);
-  s.CaseCount = k.CaseCount;
-  s.SwitchWithCaseLine = k.SwitchWithCaseLine;
-  s.ShadowWidth = k.StructogramShadowWidth;
-  s.GeneratePascalAsProgram = k.GeneratePascalAsProgram;
-  s.StructoDatatype = k.StructoDatatype;
-  s.CommentClosingBrackets = k.CommentClosingBrackets;
-  s.Indent = k.Indent;
 }
 
 QFont StructogramFont() {
@@ -47,23 +40,15 @@ void SetStructogramFont(const QFont &font) {
 
 bool LockedStructogram() { return FKonfiguration && FKonfiguration->LockedStructogram; }
 
-bool SwitchWithCaseLine() { return FKonfiguration ? FKonfiguration->SwitchWithCaseLine : StructogramSettings().SwitchWithCaseLine; }
+bool SwitchWithCaseLine() { return StoredStructogramSettings().SwitchWithCaseLine; }
 
-int ShadowWidth() { return std::max(0, FKonfiguration ? FKonfiguration->StructogramShadowWidth : StructogramSettings().ShadowWidth); }
+int ShadowWidth() { return std::max(0, StoredStructogramSettings().StructogramShadowWidth); }
 
-void SetGeneratePascalAsProgram(int value) {
-  if (FKonfiguration)
-    FKonfiguration->GeneratePascalAsProgram = value;
-  StructogramSettings().GeneratePascalAsProgram = value;
-}
+void SetGeneratePascalAsProgram(int value) { StoredStructogramSettings().GeneratePascalAsProgram = value; }
 
-QString StructoDatatype() { return FKonfiguration ? FKonfiguration->StructoDatatype : StructogramSettings().StructoDatatype; }
+QString StructoDatatype() { return StoredStructogramSettings().StructoDatatype; }
 
-void SetStructoDatatype(const QString &value) {
-  if (FKonfiguration)
-    FKonfiguration->StructoDatatype = value;
-  StructogramSettings().StructoDatatype = value;
-}
+void SetStructoDatatype(const QString &value) { StoredStructogramSettings().StructoDatatype = value; }
 
 QString Sourcepath() { return FKonfiguration ? FKonfiguration->Sourcepath : QString(); }
 

@@ -394,7 +394,7 @@ void TFStructogram::StartAlgorithm(const QString &title) {
   StructogramConfig::Sync();
   TStrAlgorithm *a = Doc.AddAlgorithm();
   a->text = title;
-  a->SwitchWithCaseLine = StructogramSettings().SwitchWithCaseLine;
+  a->SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   ApplyColors(a);
 }
 
@@ -1113,7 +1113,7 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
     }
     d->insert(d, e);
   }
-  d->SwitchWithCaseLine = s.SwitchWithCaseLine;
+  d->SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   d->ResizeAll();
   // Placed as the tool bar shows the point, on the part of the scroll box that is in view.
   const QPoint view(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());

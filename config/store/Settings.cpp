@@ -18,3 +18,4 @@ ISettings *InstalledProgramSettings() { return gSettings; }
 
 TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }
 TEditorSettings &EditorSettings() { return ProgramSettings().Fields(); }
+TStoredStructogramSettings &StoredStructogramSettings() { return ProgramSettings().Fields(); }

@@ -6,6 +6,7 @@
 struct TSettingsFields;
 struct TUMLSettings;
 struct TEditorSettings;
+struct TStoredStructogramSettings;
 
 class ISettings {
 public:
@@ -26,3 +27,5 @@ ISettings *InstalledProgramSettings();
 TUMLSettings &UMLSettings();
 // The source editor's area of the installed settings.
 TEditorSettings &EditorSettings();
+// The structograms' stored area of the installed settings.
+TStoredStructogramSettings &StoredStructogramSettings();

@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
       const TStrAlgorithm *a = doc.Algorithm();
       if (!a)
         return 0;
-      StructogramSettings().GeneratePascalAsProgram = 1;
+      StoredStructogramSettings().GeneratePascalAsProgram = 1;
       TGeneratePascal generator;
       const QStringList program = generator.PascalProgram(*a, args[1]);
       for (const QString &m : generator.Messages)

@@ -101,14 +101,14 @@ QStringList TGeneratePascal::TemplateFor(int tag) {
   const TStructogramSettings &set = StructogramSettings();
   const auto it = set.ControlStructureTemplates.constFind(tag);
   if (it == set.ControlStructureTemplates.constEnd())
-    return TStructogramSettings::BuiltInTemplate(tag, set.Indent);
+    return TStructogramSettings::BuiltInTemplate(tag, EditorSettings().Indent);
   if (TemplateFits(tag, *it))
     return *it;
   QString message = set.LNGTemplateFallback;
   message.replace(QLatin1String("%s"), QLatin1String(MarkerOf(tag)));
   if (!Messages.contains(message))
     Messages << message;
-  return TStructogramSettings::BuiltInTemplate(tag, set.Indent);
+  return TStructogramSettings::BuiltInTemplate(tag, EditorSettings().Indent);
 }
 
 QString TGeneratePascal::FileText(const QStringList &P) {
@@ -480,7 +480,7 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   QString name = A.getAlgorithmName();
   if (name.isEmpty())
     name = QFileInfo(path).completeBaseName();
-  DataType = set.StructoDatatype;
+  DataType = StoredStructogramSettings().StructoDatatype;
   Variables.clear();
   QStringList parameters = CollectParameters(A);
   QStringList P, V;
@@ -508,8 +508,8 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     P.prepend(E1 + QStringLiteral("var"));
   }
   QString head, tail;
-  if (set.GeneratePascalAsProgram == 1) {
-    const QString comment = set.CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
+  if (StoredStructogramSettings().GeneratePascalAsProgram == 1) {
+    const QString comment = EditorSettings().CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
     QString T = set.ProgramTemplate ? set.ProgramTemplate(name) : QString();
     if (T.isEmpty())
       T = QStringLiteral("program ") + name + QLatin1Char(';') + CRLF + QStringLiteral("{$APPTYPE CONSOLE}") + CRLF + E1 +
@@ -524,7 +524,7 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   } else {
     head = QStringLiteral("procedure ") + name + getAlgorithmParameter(parameters) + QStringLiteral("; ");
     tail = QStringLiteral("end;");
-    if (set.CommentClosingBrackets)
+    if (EditorSettings().CommentClosingBrackets)
       tail += QStringLiteral(" // end of ") + name;
   }
   P.prepend(head);

@@ -954,7 +954,7 @@ QString TStrOneCase::asString() const { return QStringLiteral("Case"); }
 
 TStrSwitch::TStrSwitch(TStrList *aList) : TStrElement(aList) {
   Kind = kSwitch;
-  const int n = std::max(1, StructogramSettings().CaseCount);
+  const int n = std::max(1, StoredStructogramSettings().CaseCount);
   for (int i = 0; i < n; ++i)
     AddCase(true);
   case_elems.last()->Label()->text = StructogramSettings().Other;
@@ -1283,7 +1283,7 @@ TStrList::TStrList(int Mode, const QFont &Font) : TStrElement(nullptr), PuzzleMo
   Kind = kList;
   list = this;
   text = QStringLiteral("list head");
-  SwitchWithCaseLine = StructogramSettings().SwitchWithCaseLine;
+  SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   setFont(Font);
 }
 
@@ -1321,7 +1321,7 @@ int TStrList::getWidthOfOneLine(const QString &line) const { return TextWidth(li
 
 int TStrList::getWidthOfLines(const QString &aText) const { return getWidthHeigthOfText(aText).width(); }
 
-int TStrList::ShadowWidth() const { return Kind == kAlgorithm ? std::max(0, StructogramSettings().ShadowWidth) : 0; }
+int TStrList::ShadowWidth() const { return Kind == kAlgorithm ? std::max(0, StoredStructogramSettings().StructogramShadowWidth) : 0; }
 
 void TStrList::insert(TStrElement *at, TStrElement *elem) {
   if (!at || !elem)

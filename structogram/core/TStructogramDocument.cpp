@@ -57,7 +57,7 @@ void TStructogramDocument::New(const QString &name) {
   TStrAlgorithm *a = AddAlgorithm();
   a->text = StructogramSettings().Algorithm + QLatin1Char(' ') + name;
   a->insert(a, new TStrStatement(a));
-  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
 }
 
 bool TStructogramDocument::FromText(const QString &source) {
@@ -72,7 +72,7 @@ bool TStructogramDocument::FromText(const QString &source) {
     ErrorText = e.Message;
     result = false;
   }
-  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
   return result;
 }
 

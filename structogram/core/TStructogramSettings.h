@@ -1,7 +1,13 @@
 #pragma once
-// What the structogram core reads of the configuration: the structogram words, the case and
-// shadow options and what Pascal generation needs. One process-wide instance, which the window
-// fills from the configuration; its defaults are the German built-in values.
+// What the structogram core takes of the configuration beyond the stored options, which it
+// reads from the installed settings (StoredStructogramSettings(), EditorSettings()): the
+// structogram words, which a configured word replaces, the templates and texts. One
+// process-wide instance, which the window fills from the configuration; its defaults are the
+// German built-in values.
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
+#include "config/store/StructogramSettings.h"
+
 #include <QMap>
 #include <functional>
 #include <QString>
@@ -19,15 +25,6 @@ struct TStructogramSettings {
   QString No = QStringLiteral("nein");
   QString Other = QStringLiteral("sonst");
   QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
-  // [Structogram]
-  int CaseCount = 4;
-  bool SwitchWithCaseLine = false;
-  int ShadowWidth = 3;
-  int GeneratePascalAsProgram = 1; // 0 a procedure, 1 a console program
-  QString StructoDatatype = QStringLiteral("double");
-  // [Editor]
-  bool CommentClosingBrackets = true;
-  int Indent = 2;
   // The control-structure templates by tag (1 if, 2 while, 3 for, 4 repeat, 5 case, 9 if-else);
   // a tag without an entry takes its built-in lines.
   QMap<int, QStringList> ControlStructureTemplates;
@@ -37,8 +34,9 @@ struct TStructogramSettings {
   // Said when a configured control-structure template lacks a line that generation needs.
   QString LNGTemplateFallback = QStringLiteral("Der Vorlage \"%s\" fehlt eine benötigte Zeile, die eingebaute Vorlage wird verwendet.");
 
-  QString Einrueck() const { return QString(Indent, QLatin1Char(' ')); }
-  QString Einrueck2() const { return QString(2 * Indent, QLatin1Char(' ')); }
+  // One and two steps of the editor's indent.
+  static QString Einrueck();
+  static QString Einrueck2();
   // The built-in template of a tag for the indent width; empty for an unknown tag.
   static QStringList BuiltInTemplate(int tag, int indent);
 };

@@ -148,7 +148,7 @@ TEST(StrTextFile, HeaderValues) {
 
 TEST(StrTextFile, ReadingDiagrams) {
   TSettingsScope scope;
-  StructogramSettings().CaseCount = 4;
+  StoredStructogramSettings().CaseCount = 4;
   const QStringList lines = {
       "JSG: true",
       "FontName: DejaVu Sans",
