@@ -11,20 +11,8 @@ void Sync() {
     return;
   const TFKonfiguration &k = *FKonfiguration;
   TStructogramSettings &s = StructogramSettings();
-  const auto word = [](QString &field, const QString &value) {
-    if (!value.isEmpty())
-      field = value;
-  };
-  word(s.Algorithm, k.Algorithm);
-  word(s.Input, k.Input);
-  word(s.Output, k.Output);
-  word(s.While, k.While);
-  word(s.Repeat, k.Repeat);
-  word(s.For, k.for_);
-  word(s.Yes, k.Yes);
-  word(s.No, k.No);
-  word(s.Other, k.Other);
-  word(s.LNGInvalidFileFormat, k.LNGInvalidFileFormat);
+  if (!k.LNGInvalidFileFormat.isEmpty())
+    s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
 }
 
 QFont StructogramFont() {

@@ -1,6 +1,9 @@
 #include "config/store/StructogramSettings.h"
 
 #include "config/store/SettingsCatalogue.h"
+#include "config/store/Settings.h"
+
+#include <utility>
 
 namespace {
 // A loop text without its placeholders falls back to the language's text.
@@ -41,4 +44,23 @@ QList<TSettingDescriptor> StructogramSettingRows() {
       I("Structogram", "ShadowWidth", &F::StructogramShadowWidth, d.StructogramShadowWidth, W),
       I("Structogram", "ShadowIntensity", &F::StructogramShadowIntensity, d.StructogramShadowIntensity, W),
   };
+}
+
+QString StructogramWord(QString TStoredStructogramSettings::*word) {
+  const QString &stored = StoredStructogramSettings().*word;
+  if (!stored.isEmpty()) return stored;
+  // The built-in words are the rows' defaults: the language texts as they stand before a
+  // language file is read.
+  static const QList<std::pair<QString TSettingsFields::*, QString>> builtIn = [] {
+    const TConfigTexts texts;
+    QList<std::pair<QString TSettingsFields::*, QString>> words;
+    for (const TSettingDescriptor &row : StructogramSettingRows())
+      if (const auto *field = std::get_if<QString TSettingsFields::*>(&row.Field); field && row.DefLNG)
+        words.append({*field, texts.*(row.DefLNG)});
+    return words;
+  }();
+  const QString TSettingsFields::*asField = word;
+  for (const auto &[field, text] : builtIn)
+    if (field == asField) return text;
+  return stored;
 }

@@ -21,3 +21,7 @@ struct TStoredStructogramSettings {
 
 // The catalogue rows of the area, in the order of the read.
 QList<TSettingDescriptor> StructogramSettingRows();
+
+// A word of the installed settings as the structograms use it: the stored one, or the built-in
+// German one while it is empty (settings never read, or an empty word stored).
+QString StructogramWord(QString TStoredStructogramSettings::*word);

@@ -55,7 +55,7 @@ TStrAlgorithm *TStructogramDocument::AddAlgorithm() {
 void TStructogramDocument::New(const QString &name) {
   Clear();
   TStrAlgorithm *a = AddAlgorithm();
-  a->text = StructogramSettings().Algorithm + QLatin1Char(' ') + name;
+  a->text = StructogramSettings().Algorithm() + QLatin1Char(' ') + name;
   a->insert(a, new TStrStatement(a));
   Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
 }
@@ -63,7 +63,7 @@ void TStructogramDocument::New(const QString &name) {
 bool TStructogramDocument::FromText(const QString &source) {
   Clear();
   TStrAlgorithm *a = AddAlgorithm();
-  a->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  a->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   bool result = true;
   try {
     TGenerateStructogram generator;

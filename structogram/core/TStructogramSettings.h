@@ -1,7 +1,7 @@
 #pragma once
-// What the structogram core takes of the configuration beyond the stored options, which it
-// reads from the installed settings (StoredStructogramSettings(), EditorSettings()): the
-// structogram words, which a configured word replaces, the templates and texts. One
+// What the structogram core takes of the configuration beyond the stored words and options,
+// which it reads from the installed settings (StoredStructogramSettings(), EditorSettings()):
+// the templates and texts. One
 // process-wide instance, which the window fills from the configuration; its defaults are the
 // German built-in values.
 #include "config/store/EditorSettings.h"
@@ -14,16 +14,16 @@
 #include <QStringList>
 
 struct TStructogramSettings {
-  // structogram words
-  QString Algorithm = QStringLiteral("Algorithmus");
-  QString Input = QStringLiteral("Eingabe:");
-  QString Output = QStringLiteral("Ausgabe:");
-  QString While = QStringLiteral("wiederhole solange");
-  QString Repeat = QStringLiteral("wiederhole bis");
-  QString For = QStringLiteral("wiederhole für [i]=[1] bis [n]");
-  QString Yes = QStringLiteral("ja");
-  QString No = QStringLiteral("nein");
-  QString Other = QStringLiteral("sonst");
+  // The structogram words of the installed settings (StructogramWord).
+  static QString Algorithm() { return StructogramWord(&TStoredStructogramSettings::Algorithm); }
+  static QString Input() { return StructogramWord(&TStoredStructogramSettings::Input); }
+  static QString Output() { return StructogramWord(&TStoredStructogramSettings::Output); }
+  static QString While() { return StructogramWord(&TStoredStructogramSettings::While); }
+  static QString Repeat() { return StructogramWord(&TStoredStructogramSettings::Repeat); }
+  static QString For() { return StructogramWord(&TStoredStructogramSettings::for_); }
+  static QString Yes() { return StructogramWord(&TStoredStructogramSettings::Yes); }
+  static QString No() { return StructogramWord(&TStoredStructogramSettings::No); }
+  static QString Other() { return StructogramWord(&TStoredStructogramSettings::Other); }
   QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
   // The control-structure templates by tag (1 if, 2 while, 3 for, 4 repeat, 5 case, 9 if-else);
   // a tag without an entry takes its built-in lines.

@@ -14,7 +14,7 @@ QByteArray Bytes(const QStringList &lines) { return Win1252::Encode(lines.join("
 std::string Std(const QStringList &l) { return l.join('\n').toStdString(); }
 
 void Generate(TStrList *d, const QString &source) {
-  d->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  d->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   TGenerateStructogram g;
   g.GenerateStructogram(source, d);
 }

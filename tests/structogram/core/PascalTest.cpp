@@ -150,7 +150,7 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
       {"immer", "anything", "for i:= 1 to n do begin "},
   };
   for (const Row &r : rows) {
-    StructogramSettings().For = QString::fromUtf8(r.word);
+    StoredStructogramSettings().for_ = QString::fromUtf8(r.word);
     TStrAlgorithm a(0, TestFont());
     a.text = "Algorithmus F";
     auto *f = new TStrFor(&a);
@@ -161,7 +161,7 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
     EXPECT_TRUE(p.contains("  " + QString::fromUtf8(r.head))) << r.text << "\n" << Std(p);
   }
   // the generator writes what the Pascal side reads back
-  StructogramSettings().For = "for [i] := [1] [s] [n]";
+  StoredStructogramSettings().for_ = "for [i] := [1] [s] [n]";
   TStrAlgorithm a(0, TestFont());
   TGenerateStructogram gen;
   gen.GenerateStructogram("for i := 5 downto 2 do x := i;", &a);
@@ -275,4 +275,26 @@ TEST(PascalFromStructogram, FollowsTheInstalledSettingsAtEachRun) {
   other.Values.CommentClosingBrackets = false;
   other.Values.Indent = 3;
   EXPECT_TRUE(Program("Algorithmus P", "x := 1").contains("   x:= 1;"));
+}
+
+// The words are the installed settings' own; an empty one (never read, or stored empty) is the
+// built-in German word.
+TEST(PascalFromStructogram, TheWordsAreTheInstalledSettingsOwn) {
+  TSettingsScope scope;
+  EXPECT_EQ(TStructogramSettings::Algorithm(), "Algorithmus");
+  EXPECT_EQ(TStructogramSettings::For(), "wiederhole für [i]=[1] bis [n]");
+  EXPECT_EQ(TStructogramSettings::Other(), "sonst");
+  StoredStructogramSettings().While = "while";
+  StoredStructogramSettings().for_ = "for [i] := [1] to [n]";
+  EXPECT_EQ(TStructogramSettings::While(), "while");
+  EXPECT_EQ(TStructogramSettings::For(), "for [i] := [1] to [n]");
+  EXPECT_EQ(TStructogramSettings::Repeat(), "wiederhole bis");
+  TStrAlgorithm a(0, TestFont());
+  a.text = "Algorithmus W";
+  TGenerateStructogram g;
+  g.GenerateStructogram("while i < 3 do i := i + 1", &a);
+  QStringList texts;
+  for (const TStrElement *e = a.next; e; e = e->next)
+    texts << e->text;
+  EXPECT_TRUE(texts.contains("while i < 3")) << texts.join(" | ").toStdString();
 }
