@@ -1,4 +1,5 @@
 #include "document/TFFormular.h"
+#include "document/IStructureWindow.h"
 
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
@@ -267,6 +268,10 @@ void TFFormular::Enter() {
   host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);
   host->UpdateMenuItems();
   ChangeStyle();
+  // No outline of the previous document stays beside this one; kinds with an outline hand
+  // theirs over after this.
+  if (StructureWindow())
+    StructureWindow()->Clear();
 }
 
 void TFFormular::UpdateState() {

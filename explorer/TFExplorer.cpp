@@ -341,8 +341,8 @@ void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled
 void TFExplorer::DeleteItems(const QStringList &paths) {
   if (paths.isEmpty()) return;
   const QString what = paths.size() == 1 ? QStringLiteral("\"%1\"").arg(QFileInfo(paths.first()).fileName())
-                                         : QStringLiteral("%1 Elemente").arg(paths.size());
-  if (MessageDlg(QStringLiteral("Sollen %1 in den Papierkorb verschoben werden?").arg(what),
+                                         : QString(LNGItems).replace(QLatin1String("%d"), QString::number(paths.size()));
+  if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what),
                  TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) != mrYes)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -353,7 +353,7 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
   StShellListView->Refresh();
   if (TreeShown()) StShellTreeView->Refresh();
   if (!failed.isEmpty())
-    MessageDlg(QStringLiteral("Nicht in den Papierkorb verschoben:\n") + failed.join(QLatin1Char('\n')),
+    MessageDlg(LNGNotMovedToTrash + QLatin1Char('\n') + failed.join(QLatin1Char('\n')),
                TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
 }
 
@@ -424,6 +424,12 @@ void TFExplorer::SetLanguage() {
   take("LNGFileFolder", texts.FileFolder);
   take("LNGFile", texts.File);
   StShellListView->SetTexts(texts);
+  LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
+  LNGItems = QStringLiteral("%d Elemente");
+  LNGNotMovedToTrash = QStringLiteral("Nicht in den Papierkorb verschoben:");
+  take("LNGMoveToTrash", LNGMoveToTrash);
+  take("LNGItems", LNGItems);
+  take("LNGNotMovedToTrash", LNGNotMovedToTrash);
 }
 
 void TFExplorer::paintEvent(QPaintEvent *event) {

@@ -55,6 +55,11 @@ public:
   void TBFavoritesAddClick();
   void TBFavoritesDeleteClick();
   void DeleteItems(const QStringList &paths);
+  // The trash question ("%s": a name in quotes or the number of items), the number of items
+  // ("%d") and the failure's first line.
+  QString LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
+  QString LNGItems = QStringLiteral("%d Elemente");
+  QString LNGNotMovedToTrash = QStringLiteral("Nicht in den Papierkorb verschoben:");
   bool TreeShown() const;
   void SetTreeShown(bool shown);
 

@@ -27,9 +27,15 @@ int FromUnicode(QChar c) {
 }
 
 QString Decode(const char *data, qsizetype size) {
-  QString r(size, Qt::Uninitialized);
-  QChar *out = r.data();
-  for (qsizetype i = 0; i < size; ++i) out[i] = ToUnicode(static_cast<unsigned char>(data[i]));
+  // Latin-1 is the same but for 0x80 to 0x9F; its decoder is the fast one, the few others are
+  // mended afterwards.
+  QString r = QString::fromLatin1(data, size);
+  bool any = false;
+  for (qsizetype i = 0; i < size; ++i) any |= unsigned(uchar(data[i]) - 0x80u) < 0x20u;
+  if (!any) return r;
+  char16_t *out = reinterpret_cast<char16_t *>(r.data());
+  for (qsizetype i = 0; i < size; ++i)
+    if (unsigned(out[i] - 0x80u) < 0x20u) out[i] = kHigh[out[i] - 0x80];
   return r;
 }
 

@@ -490,7 +490,7 @@ void TFSetup::BDeinstallClick() {
   DeleteFileLogged(Texts.LNGProgram, F + kProgram);
   DeleteFileLogged(QString(), F + QStringLiteral("update.txt"));
   RemoveDir(F + QStringLiteral("templates"));
-  Log(Texts.LNGDelete + QStringLiteral(" Registry-Einträge"));
+  Log(Texts.LNGDelete + QLatin1Char(' ') + Texts.LNGRegistryEntries);
   DeleteRegistry();
   m_removeAtExit = F;
 }
@@ -617,4 +617,6 @@ void TFSetup::LNGLiesUnit(const StringList &values) {
   for (const auto &t : table) Texts.*t.field = values.Values(QLatin1String(t.key));
   const QString own = values.Values(QStringLiteral("LNGNoInstallationFound"));
   if (!own.isEmpty()) Texts.LNGNoInstallationFound = own;
+  const QString entries = values.Values(QStringLiteral("LNGRegistryEntries"));
+  if (!entries.isEmpty()) Texts.LNGRegistryEntries = entries;
 }

@@ -26,7 +26,9 @@ struct TSetupTexts {
   QString LNGAskSaveInstallation = QStringLiteral("Wollen Sie den Deinstallationsverlauf speichern?");
   QString LNGNoAdministrator = QStringLiteral("Keine Administorrechte. Fortsetzen?");
   QString LNGCopyError = QStringLiteral("Fehler beim Kopieren nach \"%s\"");
-  // Texts of this platform's own: the uninstaller refuses when it finds no installation.
+  // Texts of this platform's own: the registry entries the uninstaller removes, and its refusal
+  // when it finds no installation.
+  QString LNGRegistryEntries = QStringLiteral("Registry-Einträge");
   QString LNGNoInstallationFound =
       QStringLiteral("Keine Installation gefunden: weder eine Desktop-Verknüpfung noch ein "
                      "Eintrag im Programme-Menü nennt das Programm.");

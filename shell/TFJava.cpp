@@ -4,6 +4,7 @@
 #include "config/store/Version.h"
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
+#include "editor/TSynEditSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "shell/ShellConfig.h"
@@ -377,17 +378,8 @@ void TFJava::CreateMenus() {
   connect(MICopyHTMLAsText, &QAction::triggered, this, copySpecial("HTMLAsText"));
   connect(MICopyNumbered, &QAction::triggered, this, copySpecial("Numbered"));
   connect(MIGotoLine, &QAction::triggered, this, &TFJava::MIGotoLineClick);
-  connect(MIUnicode, &QAction::triggered, this, [this] {
-    TFEditForm *e = getActiveEditor();
-    QString code;
-    if (e && Dialogs().InputQuery(MIUnicode->text().remove(u'&'), QStringLiteral("U+"), code, this)) {
-      bool ok = false;
-      const uint cp = code.trimmed().remove(QStringLiteral("U+"), Qt::CaseInsensitive).toUInt(&ok, 16);
-      if (ok && cp > 0 && cp <= 0x10FFFF && QChar::isPrint(char32_t(cp)))
-        e->PutText(QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1) +
-                                        u'|');
-    }
-  });
+  connect(MIUnicode, &QAction::triggered, this, &TFJava::MIUnicodeClick);
+  connect(MISearchInFiles, &QAction::triggered, this, &TFJava::MISearchInFilesClick);
   connect(MICompare, &QAction::triggered, this, &TFJava::MICompareClick);
   connect(MIExplorer, &QAction::triggered, this, &TFJava::MIExplorerClick);
   connect(MIFont, &QAction::triggered, this, &TFJava::MIFontClick);
@@ -406,7 +398,7 @@ void TFJava::CreateMenus() {
 void TFJava::DisableCommandsNotBuilt() {
   // Visible but disabled until their windows are part of the program, so a click never seems to
   // do nothing; the menu enabling leaves them alone.
-  for (QAction *a : {MISearchInFiles, MIConfiguration})
+  for (QAction *a : {MIConfiguration})
     a->setEnabled(false);
 }
 
@@ -501,6 +493,7 @@ void TFJava::Init() {
     ApplyImages(ShellConfig::isDark());
   SetPosition();
   ReadHistory();
+  EditorSearch::Options();
   TimerStatus = 1;
   Timer->start();
 }
@@ -705,11 +698,8 @@ void TFJava::UpdateMenuItems() {
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
   set(MIExport, (E && EditorForm->Editor->lexer()) || t == 11);
-  // The source editor's search and replace dialogs are not built yet: only the text compare
-  // searches.
-  for (QAction *a : {MISearch, MISearchAgain, MIReplace})
-    set(a, t == 4);
-  set(MIGotoLine, E || t == 4);
+  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
+    set(a, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
   const bool unicode = E && EditorForm->Encoding != QLatin1String("ANSI");
@@ -727,9 +717,6 @@ void TFJava::UpdateMenuItems() {
   set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
   emit DocumentsChanged();
 }
-
-void TFJava::ShowSearchReplaceDialog(TSynEditEx *, bool) {}
-void TFJava::DoSearchReplaceText(TSynEditEx *, bool) {}
 
 bool TFJava::PreparePrint() {
   if (!HasDefaultPrinter()) {
@@ -790,19 +777,6 @@ void TFJava::MICloseClick() {
   MenuUpdateLock lock(this);
   if (TFFormular *f = getActiveForm())
     f->Close();
-}
-
-void TFJava::MIGotoLineClick() {
-  TFEditForm *e = getActiveEditor();
-  if (!e)
-    return;
-  QString line;
-  if (Dialogs().InputQuery(MIGotoLine->text().remove(u'&'), QStringLiteral("Zeile"), line, this)) {
-    bool ok = false;
-    const int n = line.trimmed().toInt(&ok);
-    if (ok && n > 0)
-      e->GotoLine(n);
-  }
 }
 
 void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }

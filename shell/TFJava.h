@@ -201,6 +201,20 @@ public:
   void RunButtonToStop(bool Aus);
   void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace);
   void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace);
+  // Nothing (more) found: the selection collapses towards the search direction and an
+  // information box names the search text.
+  void NotFound(TSynEditEx *Editor, bool Backwards);
+  void MISearchInFilesClick();
+  void MIUnicodeClick();
+  // The search dialogs, created on first use and kept (TFJavaSearch.cpp).
+  class TFSearch *FSearch = nullptr;
+  class TFReplace *FReplace = nullptr;
+  class TFGotoLine *FGotoLine = nullptr;
+  class TFUnicode *FUnicode = nullptr;
+  class TFGrepSearch *FGrepSearch = nullptr;
+  class TFSearchAbort *FSearchAbort = nullptr;
+  class TFGrepResults *FGrepResults = nullptr;
+  void SetSearchLanguage();
   bool PreparePrint();
   void MIFontClick();
   void TBFontMouseDown(bool leftButton);

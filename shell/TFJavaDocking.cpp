@@ -7,6 +7,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TDockableForm.h"
 #include "shell/TFFileStructure.h"
+#include "editor/TSynEditSearch.h"
 #include "shell/TFMessages.h"
 #include "uml/TFClassInsert.h"
 
@@ -294,6 +295,7 @@ void TFJava::SaveToolWindows() {
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SaveWindow();
   SaveDocking();
+  EditorSearch::SaveOptions();
 }
 
 void TFJava::SaveDocking() { ShellConfig::WriteBinaryU(kDockingSection, kDockingKey, saveState()); }

@@ -99,6 +99,7 @@ void TFJava::SetLanguageGlobal() {
   ClassEditorLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
+  SetSearchLanguage();
   if (FExceptionStack)
     FExceptionStack->SetLanguage();
   if (FConnectForm)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
 #include <QStringDecoder>
 
 namespace SourceFile {
@@ -25,7 +26,15 @@ bool HasUtf16BEBOM(const QByteArray &b) {
 }
 
 bool IsAscii(const char *data, qsizetype size) {
-  for (qsizetype i = 0; i < size; ++i)
+  // Eight bytes at a time: source files are mostly ASCII and long.
+  qsizetype i = 0;
+  for (; i + 8 <= size; i += 8) {
+    quint64 word;
+    std::memcpy(&word, data + i, 8);
+    if (word & 0x8080808080808080ull)
+      return false;
+  }
+  for (; i < size; ++i)
     if (uchar(data[i]) >= 0x80)
       return false;
   return true;
@@ -109,6 +118,8 @@ DecodedText Decode(const QByteArray &bytes) {
 }
 
 QString DecodeText(const QByteArray &bytes) { return DecodeEncoding(bytes).Text; }
+
+DecodedText DecodeWithoutLineBreak(const QByteArray &bytes) { return DecodeEncoding(bytes); }
 
 QString DetectLineBreak(const QString &text) {
   qsizetype crlf = 0, lf = 0, cr = 0;

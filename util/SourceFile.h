@@ -33,6 +33,8 @@ QString DetectEncoding(const QByteArray &bytes);
 DecodedText Decode(const QByteArray &bytes);
 // Decode's text alone, without the search for the line break.
 QString DecodeText(const QByteArray &bytes);
+// Decode without the search for the line break (LineBreak stays empty).
+DecodedText DecodeWithoutLineBreak(const QByteArray &bytes);
 
 // The line break used most often in the text (CR LF, LF or CR; CR LF wins a tie, then LF);
 // LF when the text has no line break at all.

@@ -2,6 +2,8 @@
 // reach the main window only through these calls.
 #include "RecordingHost.h"
 
+#include "document/IStructureWindow.h"
+
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -89,6 +91,18 @@ TEST_F(DocumentHostTest, EnterSelectsTheTabAndDisablesTheTextCommands) {
   EXPECT_FALSE(host.enabled[TCommand::Redo]);
   EXPECT_FALSE(host.enabled[TCommand::CopyRTF]);
   EXPECT_TRUE(host.enabled[TCommand::Paste]); // the base leaves paste to the kind
+}
+
+TEST_F(DocumentHostTest, EnterEmptiesTheStructureWindowOfThePreviousDocument) {
+  struct Spy : IStructureWindow {
+    int clears = 0;
+    void init(QTreeWidget *, TFFormular *) override {}
+    void Clear() override { ++clears; }
+  } spy;
+  SetStructureWindow(&spy);
+  NewDoc(QStringLiteral("/p/diagram.jsd"))->Enter();
+  EXPECT_EQ(spy.clears, 1);
+  SetStructureWindow(nullptr);
 }
 
 TEST_F(DocumentHostTest, OpenWindowPlacesTheDocumentInTheHostsPanel) {

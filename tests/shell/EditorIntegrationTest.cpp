@@ -1,6 +1,7 @@
 // The main window with real source editors and a configuration in a throw-away world: the
 // deferred start, drops, new files with default names, menu enabling by editor, shutdown.
 #include "ShellTestSupport.h"
+#include "common/WhenModal.h"
 
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
@@ -9,7 +10,13 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
+#include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "editor/TFGotoLine.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TFSearch.h"
+#include "editor/TSynEditSearch.h"
+#include "editor/core/TSearchOptions.h"
 #include "sequence/TFSequenceForm.h"
 #include "sequence/core/TSequenceDiagram.h"
 #include "uml/TFUMLForm.h"
@@ -19,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -36,6 +44,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <functional>
 #include <utility>
@@ -323,7 +335,6 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
   QList<QAction *> notBuilt = {
-      java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
       java->MIConfiguration, e->MIConfiguration};
   EXPECT_TRUE(java->MINewClass->isEnabled());
   EXPECT_TRUE(java->TBClass->isEnabled());
@@ -332,16 +343,21 @@ TEST_F(EditorShellTest, CommandsThatAreNotBuiltAreDisabledButShown) {
     EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
   }
   // what is built stays enabled for the editor
-  for (QAction *item : {java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
+  for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
+                        java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
                         e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
                         e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
-  for (const Qt::Key key : {Qt::Key_F, Qt::Key_R}) { // Search, Replace
-    QTest::keyClick(e->Editor, key, Qt::ControlModifier);
+  ASSERT_TRUE(e->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  java->UpdateMenuItems();
+  for (const Qt::Key key : {Qt::Key_F, Qt::Key_R}) { // Search, Replace: no editor
+    ASSERT_FALSE((key == Qt::Key_F ? java->MISearch : java->MIReplace)->isEnabled());
+    QTest::keyClick(java, key, Qt::ControlModifier);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
-    EXPECT_EQ(java->TDIFormsList.size(), 1) << key;
+    EXPECT_TRUE(java->TDIFormsList.isEmpty()) << key;
   }
 }
 
@@ -746,6 +762,131 @@ TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   EXPECT_TRUE(java->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
+}
+
+// ---------------------------------------------------------------- search commands
+
+TEST_F(EditorShellTest, RepeatedSearchWalksTheEditorAndEndsWithTheNotFoundNotice) {
+  java->Open(File(QStringLiteral("a.pas"), "x y\nyx\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  java->UpdateMenuItems();
+  EXPECT_TRUE(java->MISearchAgain->isEnabled());
+  TSearchOptions &o = EditorSearch::Options();
+  o = TSearchOptions();
+  o.SearchText = QStringLiteral("x");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  int line, index;
+  java->DoSearchReplaceText(e->Editor, false);
+  e->Editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(QPoint(index, line), QPoint(1, 0));
+  o.fFromCursor = true;
+  java->MISearchAgain->trigger();
+  e->Editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(QPoint(index, line), QPoint(2, 1));
+  java->MISearchAgain->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Suchtext \"x\" nicht gefunden."));
+  EXPECT_FALSE(e->Editor->hasSelectedText());
+}
+
+TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTheHit) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n// Needle\n  needle := 1;\n");
+  const QString b = File(QStringLiteral("b.pas"), "unit b;\n");
+  java->Open(b);
+  java->Open(a);
+  EditorSearch::Options() = TSearchOptions();
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->RBOpenFiles->isEnabled());
+    d->CBSearchText->setCurrentText(QStringLiteral("needle"));
+    d->RBOpenFiles->setChecked(true);
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  QTreeWidget *tree = FMessages->TVSearch;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), a + QStringLiteral("  (2)"));
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()), QString());
+  java->SaveToolWindows();
+  EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()),
+            QStringLiteral("needle"));
+
+  java->Open(b);
+  ASSERT_TRUE(FMessages->OpenResult);
+  FMessages->OpenResult(tree->topLevelItem(0)->child(1));
+  auto *e = qobject_cast<TFEditForm *>(java->getActiveForm());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Pathname, a);
+  EXPECT_EQ(e->Editor->selectedText(), QStringLiteral("needle"));
+  EXPECT_EQ(e->Editor->CaretY(), 3);
+}
+
+TEST_F(EditorShellTest, GotoLineAsksWithItsOwnDialog) {
+  java->Open(File(QStringLiteral("a.pas"), "1\n2\n3\n4\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGotoLine *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBLinenumber->setCurrentText(QStringLiteral("3"));
+    d->CBLinenumberKeyPress(Qt::Key_Return);
+  });
+  java->MIGotoLine->trigger();
+  EXPECT_EQ(e->Editor->CaretY(), 3);
+}
+
+TEST_F(EditorShellTest, ReplaceInTheCurrentFileChangesTheEditorButNotTheFile) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\n// Needle\n  needle := 1;\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->SetCaretXY(3, 3);
+  EditorSearch::Options() = TSearchOptions();
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->RBCurrentOnly->isChecked());
+    EXPECT_EQ(d->CBSearchText->currentText(), QStringLiteral("needle")) << "the word at the caret";
+    d->CBReplace->setChecked(true);
+    d->CBReplaceText->setCurrentText(QStringLiteral("pin"));
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  EXPECT_EQ(e->Editor->Text(), QStringLiteral("unit a;\n// pin\n  pin := 1;\n"));
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(e->Editor->CaretY(), 3) << "the caret stays";
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("unit a;\n// Needle\n  needle := 1;\n"));
+  ASSERT_EQ(FMessages->TVSearch->topLevelItemCount(), 1);
+  EXPECT_EQ(FMessages->TVSearch->topLevelItem(0)->child(0)->text(0), QStringLiteral("2: // pin"));
+}
+
+TEST_F(EditorShellTest, TheTextCompareSearchesItsSideThroughTheSameDialog) {
+  for (const char *name : {"a.txt", "b.txt"})
+    java->Open(File(QString::fromLatin1(name), "one\ntwo\n"));
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  EditorSearch::Options() = TSearchOptions();
+  java->UpdateMenuItems();
+  ASSERT_TRUE(java->MISearch->isEnabled());
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBSearchText->setCurrentText(QStringLiteral("o"));
+    d->BOK->click();
+  });
+  java->MISearch->trigger();
+  const bool first = diff->CodeEdit1->hasSelectedText() && diff->CodeEdit1->selectedText() == QStringLiteral("o");
+  const bool second = diff->CodeEdit2->hasSelectedText() && diff->CodeEdit2->selectedText() == QStringLiteral("o");
+  EXPECT_TRUE(first || second);
 }
 
 TEST_F(EditorShellTest, TheSelectedPascalTextBecomesTheStructogramBesideTheFile) {

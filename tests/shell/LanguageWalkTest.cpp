@@ -4,7 +4,11 @@
 
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "editor/TFGotoLine.h"
+#include "editor/TFGrepSearch.h"
 #include "editor/TFObjectGenerator.h"
+#include "editor/TFSearch.h"
+#include "editor/TSynEditSearch.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
 #include "sequence/TFConnectForm.h"
@@ -92,6 +96,14 @@ protected:
                                                        new TFExceptionStack(), FAssoziation,
                                                        static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
+    // The search dialogs, kept from their first use.
+    java->FSearch = new TFSearch(java);
+    java->FReplace = new TFReplace(java);
+    java->FGrepSearch = new TFGrepSearch(java);
+    java->FSearchAbort = new TFSearchAbort(java);
+    for (QWidget *w : std::initializer_list<QWidget *>{java->FSearch, java->FReplace, java->FGrepSearch,
+                                                       java->FSearchAbort, EditorSearch::ConfirmReplace(java)})
+      forms.push_back(w);
   }
   void TearDown() override {
     for (size_t i = 2; i < forms.size(); ++i)
@@ -113,7 +125,8 @@ protected:
     std::vector<QMap<QString, QString>> out;
     for (QWidget *w : forms)
       out.push_back(textwalk::Collect(w));
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFDownload(), new TFOpenFolderForm(), new TFAbout()}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{new TFDownload(), new TFOpenFolderForm(), new TFAbout(),
+                                                       new TFGotoLine()}) {
       out.push_back(textwalk::Collect(w));
       delete w;
     }

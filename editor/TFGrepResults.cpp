@@ -1,0 +1,254 @@
+#include "editor/TFGrepResults.h"
+
+#include "config/TFKonfiguration.h"
+#include "document/IDocumentHost.h"
+#include "document/TOpenDocuments.h"
+#include "editor/TFEditForm.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TSynEditEx.h"
+#include "editor/core/TFolderSearch.h"
+#include "editor/core/TSearchOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/StringList.h"
+#include "util/Text.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTreeWidget>
+
+namespace {
+
+// The open source editors, in the order they were opened.
+QList<TFEditForm *> openEditors() {
+  QList<TFEditForm *> out;
+  for (const TOpenDocument &d : OpenDocuments::All())
+    if (d.Tag == TFFormular::TagEditor)
+      if (auto *e = qobject_cast<TFEditForm *>(d.Form))
+        out << e;
+  return out;
+}
+
+// Replaces an open editor's text in one edit, keeping its view where it was.
+void setEditorText(TFEditForm *f, const QString &text) {
+  TSynEditEx *e = f->Editor;
+  const int top = e->TopLine(), x = e->CaretX(), y = e->CaretY();
+  e->SetText(text, true);
+  f->SetModified(true);
+  e->SetTopLine(top);
+  e->SetCaretXY(x, y);
+}
+
+} // namespace
+
+TFGrepResults::TFGrepResults(QTreeWidget *TreeView, QObject *parent) : QObject(parent), tvResults(TreeView) {
+  if (tvResults)
+    tvResults->setRootIsDecorated(true);
+  SetLanguage();
+}
+
+void TFGrepResults::SetLanguage() {
+  LNGSearch = QStringLiteral("Durchsuche");
+  LNGStillSearching = QStringLiteral("Die Suche läuft noch!");
+  LNGOccurrences = QStringLiteral("%d Fundstellen in %d von insgesamt %d Dateien");
+  if (!FKonfiguration)
+    return;
+  const StringList &lines = FKonfiguration->GibSprache(QStringLiteral("GrepResults"));
+  for (auto [field, key] : {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
+                            std::pair{&LNGOccurrences, "LNGOccurrences"}}) {
+    const QString v = lines.Values(QString::fromLatin1(key));
+    if (!v.isEmpty())
+      *field = v;
+  }
+}
+
+void TFGrepResults::ShowStatus(const QString &text) {
+  if (OnStatus)
+    OnStatus(text);
+}
+
+void TFGrepResults::DeleteSearchResults() {
+  if (tvResults)
+    tvResults->clear();
+  hits_ = filesWithHits_ = 0;
+}
+
+void TFGrepResults::AddFile(const TGrepFileResult &r) {
+  ++FileCount;
+  if (!r.Error.isEmpty())
+    errors_ << r.Error + QStringLiteral("\nDatei ") + r.FileName + QStringLiteral(" kann nicht geöffnet werden.");
+  if (r.Hits.isEmpty() || !tvResults)
+    return;
+  auto *node = new QTreeWidgetItem(QStringList(r.FileName));
+  node->setData(0, FileRole, r.FileName);
+  QList<QTreeWidgetItem *> children;
+  children.reserve(r.Hits.size());
+  for (const TSearchHit &h : r.Hits) {
+    auto *child = new QTreeWidgetItem(QStringList(QString::number(h.Line) + QStringLiteral(": ") + Trim(h.Text)));
+    child->setData(0, LineRole, h.Line);
+    child->setData(0, SPosRole, h.SPos);
+    child->setData(0, EPosRole, h.EPos);
+    children << child;
+  }
+  node->addChildren(children);
+  node->setData(0, Qt::UserRole, int(r.Hits.size()));
+  tvResults->addTopLevelItem(node);
+  node->setExpanded(true);
+  hits_ += int(r.Hits.size());
+  ++filesWithHits_;
+}
+
+void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
+  if (Searching) {
+    MessageDlg(LNGStillSearching, TMsgDlgType::mtInformation, mbOK);
+    return;
+  }
+  struct Reset {
+    TFGrepResults *r;
+    ~Reset() {
+      r->Searching = false;
+      QApplication::restoreOverrideCursor();
+      if (r->SearchAbort)
+        r->SearchAbort->hide();
+      if (r->tvResults)
+        r->tvResults->setUpdatesEnabled(true);
+    }
+  };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Searching = true;
+  Reset reset{this};
+  FileCount = 0;
+  errors_.clear();
+  DeleteSearchResults();
+  Aborting = false;
+
+  TGrepParams params;
+  params.Replace = o.Replace;
+  params.WholeWords = o.WholeWords;
+  params.ReplaceText = o.ReplaceText;
+  TFolderSearch search(TSearchPattern(o.SearchText, o.RegEx, o.CaseSensitive), params);
+
+  // Events are processed during the search: an editor may close meanwhile.
+  QHash<QString, QPointer<TFEditForm>> byPath;
+  QList<QPointer<TFEditForm>> editors;
+  for (TFEditForm *e : openEditors()) {
+    editors << e;
+    byPath.insert(e->Pathname, e);
+  }
+  if (Current)
+    byPath.insert(Current->Pathname, Current);
+  search.OpenText = [&](const QString &path, QString &text) {
+    TFEditForm *e = byPath.value(path).data();
+    // The text as it stands now: the user may have typed while earlier files were searched.
+    return e && OpenDocuments::EditorText(path, e, text);
+  };
+  search.SetOpenText = [&](const QString &path, const QString &text) {
+    if (TFEditForm *e = byPath.value(path).data())
+      setEditorText(e, text);
+  };
+  QElapsedTimer shown;
+  shown.start();
+  search.OnFile = [&](const TGrepFileResult &r) {
+    AddFile(r);
+    if (shown.elapsed() > 100) {
+      ShowStatus(LNGSearch + QStringLiteral(": ") + r.FileName);
+      shown.restart();
+    }
+  };
+  // The tree draws the hits found so far while events are processed, and not between.
+  search.Aborted = [this] {
+    if (tvResults)
+      tvResults->setUpdatesEnabled(true);
+    QCoreApplication::processEvents();
+    if (tvResults)
+      tvResults->setUpdatesEnabled(false);
+    if (IDocumentHost *host = DocumentHost(); host && host->IsClosing())
+      Aborting = true;
+    return Aborting;
+  };
+  if (tvResults)
+    tvResults->setUpdatesEnabled(false);
+
+  switch (o.GrepAction) {
+  case 1:
+    if (Current && byPath.value(Current->Pathname)) {
+      ShowStatus(LNGSearch + QStringLiteral(": ") + Current->Pathname);
+      AddFile(search.SearchFile(Current->Pathname));
+    }
+    break;
+  case 2:
+    if (SearchAbort)
+      SearchAbort->ShowWith(o.SearchText);
+    QCoreApplication::processEvents();
+    for (const QPointer<TFEditForm> &e : editors) {
+      if (Aborting)
+        break;
+      if (!e)
+        continue;
+      // Two editors of one path: each is searched in its turn.
+      byPath.insert(e->Pathname, e);
+      ShowStatus(LNGSearch + QStringLiteral(": ") + e->Pathname);
+      AddFile(search.SearchFile(e->Pathname));
+      search.Aborted();
+    }
+    break;
+  default:
+    if (SearchAbort)
+      SearchAbort->ShowWith(o.SearchText);
+    QCoreApplication::processEvents();
+    search.Run(o.Directory, o.Filemask, o.IncludeSubdirs);
+    break;
+  }
+  if (tvResults)
+    tvResults->setUpdatesEnabled(true);
+  Statistic(o.SearchText);
+  if (!errors_.isEmpty())
+    ErrorMsg(errors_.mid(0, 20).join(QStringLiteral("\n\n")) +
+             (errors_.size() > 20 ? QStringLiteral("\n...") : QString()));
+}
+
+void TFGrepResults::Statistic(const QString &searchText) {
+  if (tvResults) {
+    tvResults->setUpdatesEnabled(false);
+    for (int i = 0; i < tvResults->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *node = tvResults->topLevelItem(i);
+      node->setText(0, node->data(0, FileRole).toString() + QStringLiteral("  (") +
+                           QString::number(node->childCount()) + u')');
+    }
+    tvResults->setUpdatesEnabled(true);
+  }
+  if (hits_ == 0 && OnNotFound)
+    OnNotFound(searchText);
+  QString s = LNGOccurrences;
+  for (int n : {hits_, filesWithHits_, FileCount}) {
+    const qsizetype at = s.indexOf(QStringLiteral("%d"));
+    if (at < 0)
+      break;
+    s.replace(at, 2, QString::number(n));
+  }
+  ShowStatus(s);
+}
+
+void TFGrepResults::OpenSource(QTreeWidgetItem *Node) {
+  if (!Node || !OnOpenFile)
+    return;
+  if (QTreeWidgetItem *file = Node->parent()) {
+    const QString path = file->data(0, FileRole).toString();
+    const int line = Node->data(0, LineRole).toInt();
+    const int s = Node->data(0, SPosRole).toInt(), e = Node->data(0, EPosRole).toInt();
+    OnOpenFile(path, s, line);
+    if (IDocumentHost *host = DocumentHost())
+      if (auto *f = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
+        f->Editor->setSelection(line - 1, s - 1, line - 1, e - 1);
+    return;
+  }
+  QString path = Node->data(0, FileRole).toString();
+  if (path.isEmpty()) {
+    path = Node->text(0);
+    const qsizetype counts = path.lastIndexOf(QStringLiteral("  ("));
+    if (counts >= 0)
+      path.truncate(counts);
+  }
+  OnOpenFile(path, 1, 1);
+}

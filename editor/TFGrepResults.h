@@ -1,0 +1,55 @@
+#pragma once
+// Search in files with its results in the messages window's tree: one node per file with hits,
+// one child per hit, nothing but tree items (each file's hits join the tree in one go). A
+// double click on a hit opens the file there. Everything runs on the GUI thread apart from
+// reading and searching the files of a folder; pending events are processed once per batch of
+// files, which keeps the abort button working.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFEditForm;
+class TFSearchAbort;
+class TSearchOptions;
+struct TGrepFileResult;
+
+class TFGrepResults : public QObject {
+  Q_OBJECT
+public:
+  // Item data of the tree's nodes.
+  enum Role { FileRole = 0x0100 + 1, LineRole, SPosRole, EPosRole };
+
+  explicit TFGrepResults(QTreeWidget *TreeView, QObject *parent = nullptr);
+
+  QPointer<QTreeWidget> tvResults;
+  QPointer<TFSearchAbort> SearchAbort; // shown while open files or folders are searched
+  bool Searching = false, Aborting = false;
+  int FileCount = 0;
+  QString LNGSearch, LNGStillSearching, LNGOccurrences;
+
+  // The messages window's status line and the main window's not-found notice.
+  std::function<void(const QString &text)> OnStatus;
+  std::function<void(const QString &searchText)> OnNotFound;
+  // Opens a file at a 1-based column and line, bringing it to the front.
+  std::function<void(const QString &path, int column, int line)> OnOpenFile;
+
+  // Runs a search with the options: the current editor (which may be none), the open source
+  // editors or a folder. An invalid expression raises ERegExError after the state is reset.
+  void Execute(TFEditForm *Current, const TSearchOptions &Options);
+  // A double-clicked node: a hit opens its file with the hit selected, a file node the file.
+  void OpenSource(QTreeWidgetItem *Node);
+  void DeleteSearchResults();
+  void SetLanguage();
+  int HitCount() const { return hits_; }
+
+private:
+  void AddFile(const TGrepFileResult &r);
+  void Statistic(const QString &searchText);
+  void ShowStatus(const QString &text);
+  int hits_ = 0;
+  int filesWithHits_ = 0;
+  QStringList errors_;
+};

@@ -1,0 +1,248 @@
+#include "editor/TFGrepSearch.h"
+
+#include "config/TFKonfiguration.h"
+#include "document/TOpenDocuments.h"
+#include "editor/TFEditForm.h"
+#include "editor/TFGrepResults.h"
+#include "editor/TFSearch.h"
+#include "editor/TSynEditEx.h"
+#include "editor/core/TSearchOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/StringList.h"
+#include "util/widgets/Controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+bool anyEditorOpen() {
+  for (const TOpenDocument &d : OpenDocuments::All())
+    if (d.Tag == TFFormular::TagEditor)
+      return true;
+  return false;
+}
+
+} // namespace
+
+TFGrepSearch::TFGrepSearch(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FGrepSearch"));
+  setWindowTitle(QStringLiteral("In Dateien"));
+  CreateControls();
+  setFixedSize(sizeHint().expandedTo(QSize(438, 364)));
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(this);
+  SetLanguage();
+}
+
+void TFGrepSearch::CreateControls() {
+  auto *layout = new QVBoxLayout(this);
+  auto *texts = new QGridLayout;
+  LSearch = new QLabel(QStringLiteral("Suchen nach:"), this);
+  LSearch->setObjectName(QStringLiteral("LSearch"));
+  CBSearchText = NewHistoryComboBox(this, "CBSearchText", 1);
+  LReplace = new QLabel(QStringLiteral("Ersetzen durch:"), this);
+  LReplace->setObjectName(QStringLiteral("LReplace"));
+  CBReplaceText = NewHistoryComboBox(this, "CBReplaceText", 2);
+  texts->addWidget(LSearch, 0, 0);
+  texts->addWidget(CBSearchText, 0, 1);
+  texts->addWidget(LReplace, 1, 0);
+  texts->addWidget(CBReplaceText, 1, 1);
+  layout->addLayout(texts);
+
+  auto *middle = new QHBoxLayout;
+  GBSearchOptions = new QGroupBox(QStringLiteral(" Optionen "), this);
+  GBSearchOptions->setObjectName(QStringLiteral("GBSearchOptions"));
+  auto *options = new QVBoxLayout(GBSearchOptions);
+  const auto check = [](QCheckBox *&box, QWidget *parent, const char *name, const QString &caption, int tag) {
+    box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setProperty("Tag", tag);
+  };
+  check(CBReplace, GBSearchOptions, "CBReplace", QStringLiteral("Ersetzen"), 3);
+  check(CBSearchCaseSensitive, GBSearchOptions, "CBSearchCaseSensitive", QStringLiteral("Groß-/&Kleinschreibung"), 4);
+  check(CBSearchWholeWords, GBSearchOptions, "CBSearchWholeWords", QStringLiteral("&nur ganze Wörter"), 5);
+  check(CBSearchRegSearch, GBSearchOptions, "CBSearchRegSearch", QString(), 8);
+  LSearchRegSearch = new QLabel(QStringLiteral("regulärer Ausdruck"), GBSearchOptions);
+  LSearchRegSearch->setObjectName(QStringLiteral("LSearchRegSearch"));
+  LSearchRegSearch->setCursor(Qt::PointingHandCursor);
+  LSearchRegSearch->installEventFilter(this);
+  options->addWidget(CBReplace);
+  options->addWidget(CBSearchCaseSensitive);
+  options->addWidget(CBSearchWholeWords);
+  auto *reg = new QHBoxLayout;
+  reg->addWidget(CBSearchRegSearch);
+  reg->addWidget(LSearchRegSearch, 1);
+  options->addLayout(reg);
+  middle->addWidget(GBSearchOptions, 1);
+
+  GBWhere = new QGroupBox(QStringLiteral(" Bedingung "), this);
+  GBWhere->setObjectName(QStringLiteral("GBWhere"));
+  auto *where = new QVBoxLayout(GBWhere);
+  const auto radio = [&](QRadioButton *&b, const char *name, const QString &caption, int tag) {
+    b = new QRadioButton(caption, GBWhere);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("Tag", tag);
+    where->addWidget(b);
+    connect(b, &QRadioButton::clicked, this, [this] { DirEnable(RBDirectories->isChecked()); });
+  };
+  radio(RBCurrentOnly, "RBCurrentOnly", QStringLiteral("in der aktuellen Datei"), 10);
+  radio(RBOpenFiles, "RBOpenFiles", QStringLiteral("in allen &offenen Dateien"), 11);
+  radio(RBDirectories, "RBDirectories", QStringLiteral("in &Verzeichnissen"), 12);
+  RBCurrentOnly->setChecked(true);
+  middle->addWidget(GBWhere, 1);
+  layout->addLayout(middle);
+
+  GBDirectories = new QGroupBox(QStringLiteral(" Optionen für Verzeichnissuche "), this);
+  GBDirectories->setObjectName(QStringLiteral("GBDirectories"));
+  auto *dirs = new QGridLayout(GBDirectories);
+  LDirectory = new QLabel(QStringLiteral("Verzeichnis"), GBDirectories);
+  LDirectory->setObjectName(QStringLiteral("LDirectory"));
+  CBDirectory = NewHistoryComboBox(GBDirectories, "CBDirectory", 13);
+  BSelect = new QPushButton(QStringLiteral("Wählen..."), GBDirectories);
+  BSelect->setObjectName(QStringLiteral("BSelect"));
+  LFilemask = new QLabel(QStringLiteral("Dateitypen"), GBDirectories);
+  LFilemask->setObjectName(QStringLiteral("LFilemask"));
+  CBFileMask = NewHistoryComboBox(GBDirectories, "CBFileMask", 14);
+  check(CBInclude, GBDirectories, "CBInclude", QStringLiteral("&Unterverzeichnisse durchsuchen"), 15);
+  dirs->addWidget(LDirectory, 0, 0);
+  dirs->addWidget(CBDirectory, 0, 1);
+  dirs->addWidget(BSelect, 0, 2);
+  dirs->addWidget(LFilemask, 1, 0);
+  dirs->addWidget(CBFileMask, 1, 1, 1, 2);
+  dirs->addWidget(CBInclude, 2, 1, 1, 2);
+  layout->addWidget(GBDirectories);
+
+  AddOkCancelButtons(this, layout, BOK, BCancel);
+  connect(BSelect, &QPushButton::clicked, this, &TFGrepSearch::BSelectClick);
+  connect(CBReplace, &QCheckBox::clicked, this, [this] { DirEnable(RBDirectories->isChecked()); });
+}
+
+void TFGrepSearch::SetLanguage() {
+  if (!FKonfiguration)
+    return;
+  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
+  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchInFiles"), this);
+}
+
+bool TFGrepSearch::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == LSearchRegSearch && event->type() == QEvent::MouseButtonRelease)
+    CBSearchRegSearch->toggle();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFGrepSearch::DirEnable(bool New) {
+  // Disabled boxes take the button-face colour through the palette's disabled group.
+  CBDirectory->setEnabled(New);
+  CBFileMask->setEnabled(New);
+  CBInclude->setEnabled(New);
+  BSelect->setEnabled(New);
+  CBReplaceText->setEnabled(CBReplace->isChecked());
+}
+
+void TFGrepSearch::Prepare(TFEditForm *EditForm, const TSearchOptions &Options) {
+  editForm_ = EditForm;
+  LoadToForm(Options, this);
+  if (EditForm) {
+    CBDirectory->setCurrentText(QFileInfo(EditForm->Pathname).absolutePath());
+    if (!Options.RegEx)
+      CBSearchText->setCurrentText(EditForm->Editor->GetSearchText(CBSearchText->currentText()));
+  }
+  RBCurrentOnly->setEnabled(EditForm != nullptr);
+  RBOpenFiles->setEnabled(anyEditorOpen());
+  if (RBCurrentOnly->isChecked() && !RBCurrentOnly->isEnabled())
+    RBOpenFiles->setChecked(true);
+  if (RBOpenFiles->isChecked() && !RBOpenFiles->isEnabled())
+    RBDirectories->setChecked(true);
+  DirEnable(RBDirectories->isChecked());
+  CBSearchText->setFocus(Qt::OtherFocusReason);
+  CBSearchText->lineEdit()->selectAll();
+}
+
+bool TFGrepSearch::Confirm(TSearchOptions &Options) {
+  for (QComboBox *box : {CBSearchText, CBReplaceText, CBFileMask, CBDirectory})
+    ComboBoxAddToHistory(box);
+  SaveFromForm(Options, this);
+  if (Options.GrepAction == 3) {
+    Options.Filemask = Options.Filemask.trimmed();
+    // An empty folder would become the root and search (or rewrite) the whole file system.
+    if (Options.Directory.trimmed().isEmpty())
+      return false;
+    Options.Directory = QDir::cleanPath(Options.Directory);
+    if (!Options.Directory.endsWith(u'/'))
+      Options.Directory += u'/';
+  }
+  return !Options.SearchText.isEmpty();
+}
+
+bool TFGrepSearch::ShowSearchDialog(TFEditForm *EditForm, TSearchOptions &Options) {
+  Prepare(EditForm, Options);
+  if (exec() != QDialog::Accepted)
+    return false;
+  return Confirm(Options);
+}
+
+void TFGrepSearch::BSelectClick() {
+  QString start = CBDirectory->currentText().trimmed();
+  if (start.isEmpty() || !QFileInfo(start).isDir())
+    start = editForm_ ? QFileInfo(editForm_->Pathname).absolutePath() : QString();
+  const QString chosen = Dialogs().SelectFolder(LDirectory->text(), start, this);
+  if (!chosen.isEmpty()) {
+    CBDirectory->setCurrentText(chosen);
+    RBDirectories->setEnabled(true);
+    RBDirectories->setChecked(true);
+    DirEnable(true);
+  }
+  activateWindow();
+  CBDirectory->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- TFSearchAbort
+
+TFSearchAbort::TFSearchAbort(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FSearchAbort"));
+  BSearchAbort = new QPushButton(this);
+  BSearchAbort->setObjectName(QStringLiteral("BSearchAbort"));
+  BSearchAbort->setText(QStringLiteral("Suche abbrechen"));
+  connect(BSearchAbort, &QPushButton::clicked, this, &TFSearchAbort::BSearchAbortClick);
+  resize(152, 42);
+  SetLanguage();
+}
+
+void TFSearchAbort::SetLanguage() {
+  LNGAbortSearch = QStringLiteral("Suche nach \"%s\" abbrechen");
+  if (!FKonfiguration)
+    return;
+  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchAbort"), this);
+  const QString v = FKonfiguration->GibSprache(QStringLiteral("JDK-Help")).Values(QStringLiteral("LNGAbortSearch"));
+  if (!v.isEmpty())
+    LNGAbortSearch = v;
+}
+
+void TFSearchAbort::ShowWith(const QString &s) {
+  const QString caption = QString(LNGAbortSearch).replace(QStringLiteral("%s"), s);
+  BSearchAbort->setText(caption);
+  const int w = BSearchAbort->fontMetrics().horizontalAdvance(caption);
+  resize(w + 32, 42);
+  BSearchAbort->setGeometry(8, 8, w + 16, 26);
+  if (QWidget *owner = parentWidget())
+    move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+  show();
+  raise();
+}
+
+void TFSearchAbort::BSearchAbortClick() {
+  if (Engine)
+    Engine->Aborting = true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Search (and replace) in a folder tree without widgets. The walk lists each folder as the file
+// system does and descends into sub-folders where it meets them; symbolic links are passed
+// over, to folders and to files alike (as grep -r does). Files are read and searched on a few worker threads in batches, and the results
+// come back in the order of the walk, on the calling thread.
+//
+// Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
+// and tabs, through a sibling file renamed over the original.
+#include "editor/core/TTextSearch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+struct TGrepFileResult {
+  QString FileName;
+  QList<TSearchHit> Hits;
+  bool Changed = false;   // a replacement was made (and written, unless Error says otherwise)
+  bool OpenText = false;  // the text came from an open editor
+  QString Error;          // the file could not be read or written
+};
+
+class TFolderSearch {
+public:
+  TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params);
+
+  // The mask as the walk compares it: trimmed, upper case, "*.PAS" when empty.
+  static QString NormalizedMask(const QString &mask);
+  // A file is taken when its extension, with the point and in upper case, occurs in the mask,
+  // or the mask is "*.*". Files without an extension only with "*.*".
+  static bool MatchesMask(const QString &fileName, const QString &normalizedMask);
+
+  // The text of an open editor of the path; false when none is open. Called on this thread.
+  std::function<bool(const QString &path, QString &text)> OpenText;
+  // The changed text of an open editor (not saved). Called on this thread.
+  std::function<void(const QString &path, const QString &text)> SetOpenText;
+  // Asked between batches and during the walk; true stops the search.
+  std::function<bool()> Aborted;
+  // Every file searched, with or without hits, in the walk's order.
+  std::function<void(const TGrepFileResult &result)> OnFile;
+
+  // Searches the folder; an empty folder searches nothing. Returns the number of files searched.
+  int Run(const QString &folder, const QString &mask, bool includeSubdirs);
+  // Searches one file, or the open editor's text of it.
+  TGrepFileResult SearchFile(const QString &path) const;
+
+  // The worker threads; 1 searches on the calling thread alone.
+  int Threads = 0; // 0: as many as the machine has, at most 8
+
+private:
+  void Collect(const QString &folder, const QString &mask, bool includeSubdirs, QStringList &files);
+  TGrepFileResult SearchDiskFile(const QString &path, const TSearchPattern &pattern) const;
+  TSearchPattern pattern_;
+  TGrepParams params_;
+  // The pattern's required ASCII text is looked for in the file's bytes first, so files
+  // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
+  QByteArray needle_;
+  bool bytesCaseless_ = false, bytesFilter_ = false;
+  bool aborted_ = false;
+  int polls_ = 0;
+};
+
+// The bytes of a changed text in the file's own encoding (with its byte-order mark and byte
+// order); false when the text holds a character the encoding cannot hold.
+bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool bigEndian, QByteArray &bytes);

@@ -1,0 +1,258 @@
+// The search, replace, question, go-to-line, character and search-in-files dialogs, the abort
+// window, the editor control behind the step-wise search, and the results tree.
+#include "common/WhenModal.h"
+#include "config/TRadioGroup.h"
+#include "editor/TFGotoLine.h"
+#include "editor/TFGrepResults.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TFSearch.h"
+#include "editor/TSynEditEx.h"
+#include "editor/TSynEditSearch.h"
+#include "editor/core/TSearchOptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SearchOptionsForm, AFormWithoutTagsLeavesEveryOption) {
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  o.CaseSensitive = true;
+  QWidget form;
+  auto *untagged = new QCheckBox(&form);
+  untagged->setChecked(false);
+  auto *other = new QCheckBox(&form);
+  other->setProperty("Tag", -1);
+  SaveFromForm(o, &form);
+  EXPECT_EQ(o.SearchText, QStringLiteral("x"));
+  EXPECT_TRUE(o.CaseSensitive);
+}
+
+TEST(SearchDialog, ProposesTheWordAtTheCaretUnlessAnExpressionIsSet) {
+  TSynEditEx editor;
+  editor.SetText(QStringLiteral("begin\n  Counter := 1;\nend"));
+  editor.SetCaretXY(5, 2); // inside "Counter"
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("old");
+  o.SelectionOnly = true;
+  o.Backwards = true;
+  TFSearch dialog;
+  dialog.Prepare(&editor, o);
+  EXPECT_EQ(dialog.CBSearchText->currentText(), QStringLiteral("Counter"));
+  EXPECT_FALSE(dialog.CBSearchSelectionOnly->isChecked()) << "no selection";
+  EXPECT_EQ(dialog.RGSearchDirection->ItemIndex(), 1);
+
+  o.RegEx = true;
+  o.SearchText = QStringLiteral("C\\w+");
+  editor.SetCaretXY(1, 1);
+  dialog.Prepare(&editor, o);
+  EXPECT_EQ(dialog.CBSearchText->currentText(), QStringLiteral("C\\w+"));
+  EXPECT_EQ(dialog.RGSearchDirection->ItemIndex(), 0) << "at the text's start: forwards";
+}
+
+TEST(SearchDialog, ConfirmStoresAndKeepsHistoriesCancelChangesNothing) {
+  TSynEditEx editor;
+  editor.SetText(QStringLiteral("abc"));
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("a");
+  o.SearchTextHistory = QStringLiteral("q\nr");
+  TFReplace dialog;
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFReplace *>(w);
+    d->CBSearchText->setCurrentText(QStringLiteral("zz"));
+    d->CBSearchCaseSensitive->setChecked(true);
+    d->BCancel->click();
+  });
+  const TSearchOptions before = o;
+  EXPECT_FALSE(dialog.ShowReplaceDialog(&editor, o));
+  EXPECT_EQ(o.SearchText, before.SearchText);
+  EXPECT_FALSE(o.CaseSensitive);
+
+  WhenModal([](QWidget *w) {
+    auto *d = qobject_cast<TFReplace *>(w);
+    d->CBSearchText->setCurrentText(QStringLiteral("r"));
+    d->CBReplaceText->setCurrentText(QStringLiteral("s"));
+    d->CBSearchFromCursor->setChecked(true);
+    d->BOK->click();
+  });
+  ASSERT_TRUE(dialog.ShowReplaceDialog(&editor, o));
+  EXPECT_EQ(o.SearchText, QStringLiteral("r"));
+  EXPECT_EQ(TSearchOptions::HistoryList(o.SearchTextHistory), QStringList({"r", "q"}));
+  EXPECT_EQ(o.ReplaceText, QStringLiteral("s"));
+  EXPECT_TRUE(o.FromCursor && o.fFromCursor);
+}
+
+TEST(ConfirmReplace, StandsNextToTheMatch) {
+  TFConfirmReplace ask;
+  const int w = ask.width(), h = ask.height();
+  const QRect editor(100, 100, 800, 600);
+  const struct {
+    int x, y1, y2, left, top;
+  } cases[] = {
+      {300, 610, 630, 300, 610 - h - 4},            // lower third: above the line
+      {300, 150, 170, 300, 174},                    // otherwise below it
+      {880, 150, 170, 900 - w, 174},                // kept inside on the right
+  };
+  for (const auto &c : cases) {
+    ask.PrepareShow(editor, c.x, c.y1, c.y2, QStringLiteral("Wort"));
+    EXPECT_EQ(ask.pos(), QPoint(c.left, c.top)) << c.x << "," << c.y1;
+  }
+  ask.PrepareShow(QRect(100, 100, w - 10, 300), 120, 150, 170, QStringLiteral("Wort"));
+  EXPECT_EQ(ask.x(), 100 - 5) << "centred over a narrower editor";
+  EXPECT_EQ(ask.LConfirmation->text(), QStringLiteral("\"Wort\" ersetzen?"));
+}
+
+TEST(EditorControlSearch, ReplacesThroughTheQuestionWindow) {
+  TSynEditEx editor;
+  editor.setEolMode(QsciScintilla::EolWindows);
+  editor.SetText(QStringLiteral("Größe a\r\nx a"));
+  editor.resize(400, 300);
+  TSynEditSearch s(&editor);
+  int notFound = 0;
+  s.OnNotFound = [&](bool) { ++notFound; };
+  TSearchOptions o;
+  o.RegEx = true;
+  o.SearchText = QStringLiteral("\\b(\\w)\\b");
+  o.ReplaceText = QStringLiteral("[$1]\\n");
+  TRegExSearch rx;
+  rx.PrepareRegSearch(&s, o);
+  WhenModal([](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("BReplaceAll"))->click(); });
+  rx.DoRegSearchReplace(true);
+  EXPECT_EQ(editor.Text(), QStringLiteral("Größe [a]\r\n\r\n[x]\r\n [a]\r\n"));
+  EXPECT_EQ(notFound, 0);
+}
+
+TEST(GotoLine, KeepsTheEnteredNumbersInOrder) {
+  TFGotoLine dialog;
+  for (const char *n : {"12", "5", "30", "12"}) {
+    dialog.CBLinenumber->setCurrentText(QString::fromLatin1(n));
+    dialog.CBLinenumberKeyPress(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Line, QString::fromLatin1(n).toInt());
+  }
+  QStringList items;
+  for (int i = 0; i < dialog.CBLinenumber->count(); ++i)
+    items << dialog.CBLinenumber->itemText(i);
+  EXPECT_EQ(items, QStringList({"5", "12", "30"}));
+
+  dialog.setResult(-1);
+  dialog.CBLinenumber->setCurrentText(QString());
+  dialog.CBLinenumberKeyPress(Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), -1) << "an empty entry keeps the dialog open";
+  EXPECT_EQ(dialog.Line, 12);
+}
+
+TEST(UnicodeDialog, TakesFourHexDigits) {
+  TFUnicode dialog;
+  dialog.show();
+  QLineEdit *edit = dialog.CBUnicode->lineEdit();
+  QTest::keyClicks(edit, QStringLiteral("00e4x5"));
+  EXPECT_EQ(dialog.CBUnicode->currentText(), QStringLiteral("00e4")) << "x and a fifth digit refused";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.UnicodeChar, QChar(0xE4));
+
+  dialog.show();
+  dialog.CBUnicode->setCurrentText(QString());
+  QTest::keyClick(dialog.CBUnicode->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), TFUnicode::No) << "an empty entry closes without a character";
+}
+
+TEST(GrepSearchDialog, WithoutEditorsOnlyFoldersAndNoEmptyFolder) {
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  TFGrepSearch dialog;
+  dialog.Prepare(nullptr, o);
+  EXPECT_TRUE(dialog.RBDirectories->isChecked());
+  EXPECT_FALSE(dialog.RBCurrentOnly->isEnabled());
+  EXPECT_FALSE(dialog.RBOpenFiles->isEnabled());
+  EXPECT_TRUE(dialog.CBDirectory->isEnabled());
+  EXPECT_FALSE(dialog.CBReplaceText->isEnabled()) << "Ersetzen is off";
+  dialog.CBReplace->click();
+  EXPECT_TRUE(dialog.CBReplaceText->isEnabled());
+  dialog.CBReplace->click();
+  EXPECT_FALSE(dialog.CBReplaceText->isEnabled());
+
+  dialog.CBDirectory->setCurrentText(QString());
+  EXPECT_FALSE(dialog.Confirm(o)) << "an empty folder searches nothing";
+  dialog.CBDirectory->setCurrentText(QStringLiteral("/tmp/x/../y"));
+  EXPECT_TRUE(dialog.Confirm(o));
+  EXPECT_EQ(o.Directory, QStringLiteral("/tmp/y/"));
+  EXPECT_EQ(o.GrepAction, 3);
+}
+
+TEST(SearchAbort, WidensForALongSearchText) {
+  TFSearchAbort abort;
+  abort.ShowWith(QStringLiteral("a"));
+  const int narrow = abort.width();
+  abort.ShowWith(QString(60, u'w'));
+  EXPECT_GT(abort.width(), narrow + 100);
+  EXPECT_GE(abort.BSearchAbort->width(), abort.BSearchAbort->fontMetrics().horizontalAdvance(abort.BSearchAbort->text()));
+}
+
+TEST(GrepResults, TreeCountsStatusAndOpening) {
+  QTemporaryDir tmp;
+  const auto write = [&](const char *name, const QByteArray &text) {
+    QFile f(tmp.filePath(QString::fromLatin1(name)));
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+  };
+  write("a.pas", "x := 1;\n  y := x + x;\n");
+  write("b.pas", "nothing\n");
+  QTreeWidget tree;
+  TFGrepResults engine(&tree);
+  QString status, notFound, opened;
+  engine.OnStatus = [&](const QString &s) { status = s; };
+  engine.OnNotFound = [&](const QString &s) { notFound = s; };
+  engine.OnOpenFile = [&](const QString &path, int column, int line) {
+    opened = QStringLiteral("%1 %2:%3").arg(QFileInfo(path).fileName()).arg(line).arg(column);
+  };
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  o.GrepAction = 3;
+  o.Directory = tmp.path();
+  engine.Execute(nullptr, o);
+  ASSERT_EQ(tree.topLevelItemCount(), 1);
+  QTreeWidgetItem *file = tree.topLevelItem(0);
+  EXPECT_EQ(file->text(0), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (2)"));
+  EXPECT_EQ(file->child(1)->text(0), QStringLiteral("2: y := x + x;"));
+  EXPECT_EQ(status, QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
+  EXPECT_TRUE(notFound.isEmpty());
+  EXPECT_FALSE(engine.Searching);
+  engine.OpenSource(file->child(1));
+  EXPECT_EQ(opened, QStringLiteral("a.pas 2:8"));
+
+  // A file node whose text has no counts yet names the path with its whole text.
+  auto *bare = new QTreeWidgetItem(QStringList(tmp.filePath(QStringLiteral("b.pas"))));
+  tree.addTopLevelItem(bare);
+  engine.OpenSource(bare);
+  EXPECT_EQ(opened, QStringLiteral("b.pas 1:1"));
+
+  o.SearchText = QStringLiteral("absent");
+  engine.Execute(nullptr, o);
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  EXPECT_EQ(notFound, QStringLiteral("absent"));
+  EXPECT_EQ(status, QStringLiteral("0 Fundstellen in 0 von insgesamt 2 Dateien"));
+
+  o.RegEx = true;
+  o.SearchText = QStringLiteral("(");
+  EXPECT_THROW(engine.Execute(nullptr, o), ERegExError);
+  EXPECT_FALSE(engine.Searching);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

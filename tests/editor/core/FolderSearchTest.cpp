@@ -1,0 +1,218 @@
+// Search in folders: which files the mask takes, the walk, replacing that writes only changed
+// files in their own form, and hit counts over the Free Pascal sources against grep.
+#include "editor/core/TFolderSearch.h"
+#include "util/SourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(FolderSearch, MaskTakesExtensionsThatOccurInIt) {
+  const struct {
+    const char *mask, *file;
+    bool taken;
+  } cases[] = {
+      {"", "a.pas", true},     {"", "a.PA", true},         {"", "a.p", true},   {"", "a.java", false},
+      {"*.pas;*.java", "A.JAVA", true}, {"*.pas;*.java", "a.jav", true}, {"*.pas", "a.txt", false},
+      {"*.*", "Makefile", true}, {"*.pas", "Makefile", false}, {" *.txt ", "x.TXT", true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TFolderSearch::MatchesMask(QString::fromUtf8(c.file),
+                                         TFolderSearch::NormalizedMask(QString::fromUtf8(c.mask))),
+              c.taken)
+        << c.mask << " " << c.file;
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray read(const QString &path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+struct Tree : ::testing::Test {
+  QTemporaryDir tmp;
+  QString root;
+  QStringList searched;
+  int hits = 0;
+  void SetUp() override { root = tmp.path() + QStringLiteral("/root"); }
+  int Run(const char *search, bool regEx, bool replace = false, const char *replaceText = "",
+          bool subdirs = true, const char *mask = "*.*", const QString &folder = QString()) {
+    TGrepParams p;
+    p.Replace = replace;
+    p.ReplaceText = QString::fromUtf8(replaceText);
+    TFolderSearch s(TSearchPattern(QString::fromUtf8(search), regEx, true), p);
+    s.Threads = 3;
+    s.OnFile = [this](const TGrepFileResult &r) {
+      searched << QDir(root).relativeFilePath(r.FileName);
+      hits += int(r.Hits.size());
+    };
+    return s.Run(folder.isNull() ? root : folder, QString::fromUtf8(mask), subdirs);
+  }
+};
+
+TEST_F(Tree, WalksSubfoldersButNoLinks) {
+  write(root + QStringLiteral("/a.pas"), "x\n");
+  write(root + QStringLiteral("/sub/b.pas"), "x x\nx\n");
+  write(root + QStringLiteral("/sub/c.txt"), "x\n");
+  write(tmp.path() + QStringLiteral("/outside/d.pas"), "x\n");
+  ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
+  ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/sub/loop")));
+  ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside/d.pas"), root + QStringLiteral("/e.pas")));
+
+  EXPECT_EQ(Run("x", false, false, "", true, "*.pas"), 2);
+  searched.sort();
+  EXPECT_EQ(searched, QStringList({"a.pas", "sub/b.pas"}));
+  EXPECT_EQ(hits, 3); // one per line
+
+  searched.clear();
+  hits = 0;
+  EXPECT_EQ(Run("x", true, false, "", false, "*.pas"), 1);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(Tree, WithoutCaseTheBytesLookAheadMissesNothing) {
+  write(root + QStringLiteral("/a.pas"), "x NeEdLe\n");
+  write(root + QStringLiteral("/b.pas"), "nothing\n");
+  write(root + QStringLiteral("/kelvin.pas"), "\xE2\x84\xAA" "elvin\n"); // the Kelvin sign folds to k
+  write(root + QStringLiteral("/utf16.pas"), QByteArray("\xFF\xFEn\0e\0e\0d\0l\0e\0", 14));
+  for (const char *search : {"needle", "KELVIN"}) {
+    TFolderSearch s(TSearchPattern(QString::fromLatin1(search), false, false), TGrepParams());
+    QStringList found;
+    s.OnFile = [&](const TGrepFileResult &r) {
+      if (!r.Hits.isEmpty())
+        found << QFileInfo(r.FileName).fileName();
+    };
+    s.Run(root, QStringLiteral("*.pas"), true);
+    found.sort();
+    EXPECT_EQ(found, QString::fromLatin1(search) == QLatin1String("needle") ? QStringList({"a.pas", "utf16.pas"})
+                                                                             : QStringList({"kelvin.pas"}))
+        << search;
+  }
+}
+
+TEST_F(Tree, AnEmptyFolderSearchesNothing) {
+  write(QDir::currentPath() + QStringLiteral("/never-searched.tmp"), "");
+  QFile::remove(QDir::currentPath() + QStringLiteral("/never-searched.tmp"));
+  for (const QString &folder : {QString(), QStringLiteral("  ")})
+    EXPECT_EQ(Run("x", false, true, "y", true, "*.*", folder), 0);
+  EXPECT_TRUE(searched.isEmpty());
+}
+
+TEST_F(Tree, ReplacingWritesOnlyChangedFilesInTheirOwnForm) {
+  struct File {
+    const char *name;
+    QByteArray before, after; // after empty: left alone
+  } files[] = {
+      {"ansi.pas", QByteArray("\tx := 'K\xE4se';\r\nx\n", 17), QByteArray("\tyy := 'K\xE4se';\r\nyy\n", 19)},
+      {"bom.pas", "\xEF\xBB\xBFx\r\n", "\xEF\xBB\xBFyy\r\n"},
+      {"utf16be.pas", QByteArray("\xFE\xFF\0x\0\n", 6), QByteArray("\xFE\xFF\0y\0y\0\n", 8)},
+      {"utf16le.pas", QByteArray("\xFF\xFEx\0\r\0", 6), QByteArray("\xFF\xFEy\0y\0\r\0", 8)},
+      {"Makefile.pas", "all:\n\techo z\n", ""},
+      {"binary.pas", QByteArray("\0\1\2z", 4), ""},
+  };
+  for (const File &f : files)
+    write(root + u'/' + QString::fromLatin1(f.name), f.before);
+  const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+  for (const File &f : files) {
+    QFile file(root + u'/' + QString::fromLatin1(f.name));
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(old, QFileDevice::FileModificationTime);
+  }
+  EXPECT_EQ(Run("x", false, true, "yy"), int(std::size(files)));
+  for (const File &f : files) {
+    const QString path = root + u'/' + QString::fromLatin1(f.name);
+    EXPECT_EQ(read(path), f.after.isEmpty() ? f.before : f.after) << f.name;
+    EXPECT_EQ(QFileInfo(path).lastModified() == old, f.after.isEmpty()) << f.name;
+  }
+}
+
+TEST_F(Tree, AbortingStopsAfterTheFileInHand) {
+  for (const char *name : {"a.pas", "b.pas", "c.pas", "d.pas"})
+    write(root + u'/' + QString::fromLatin1(name), "x\n");
+  for (int threads : {1, 3}) {
+    TFolderSearch s(TSearchPattern(QStringLiteral("x"), false, true), TGrepParams());
+    s.Threads = threads;
+    int files = 0, polls = 0;
+    s.OnFile = [&](const TGrepFileResult &) { ++files; };
+    s.Aborted = [&] { return ++polls >= 1; };
+    const int searched = s.Run(root, QStringLiteral("*.pas"), true);
+    EXPECT_EQ(searched, files) << threads;
+    // One thread stops right after the first file; workers may stop before it is handed over.
+    EXPECT_EQ(files, threads == 1 ? 1 : std::min(files, 1)) << threads;
+    EXPECT_GE(polls, 1);
+  }
+}
+
+TEST_F(Tree, OpenEditorsAreSearchedInsteadOfTheirFiles) {
+  write(root + QStringLiteral("/a.pas"), "x\n");
+  TGrepParams p;
+  p.Replace = true;
+  p.ReplaceText = QStringLiteral("z");
+  TFolderSearch s(TSearchPattern(QStringLiteral("y"), false, true), p);
+  QString changed;
+  s.OpenText = [&](const QString &path, QString &text) {
+    if (!path.endsWith(QLatin1String("a.pas")))
+      return false;
+    text = QStringLiteral("y y");
+    return true;
+  };
+  s.SetOpenText = [&](const QString &, const QString &text) { changed = text; };
+  int files = 0;
+  s.OnFile = [&](const TGrepFileResult &r) { files += r.OpenText && r.Hits.size() == 1; };
+  s.Run(root, QStringLiteral("*.pas"), true);
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(changed, QStringLiteral("z z"));
+  EXPECT_EQ(read(root + QStringLiteral("/a.pas")), QByteArray("x\n")) << "not saved";
+}
+
+// ---------------------------------------------------------------- against grep
+
+const QString kFpc = QStringLiteral("/usr/share/fpcsrc");
+
+qint64 grepCount(const QStringList &arguments, bool countLines) {
+  QProcess p;
+  p.setWorkingDirectory(kFpc);
+  p.start(QStringLiteral("grep"), arguments);
+  p.waitForFinished(-1);
+  const QByteArray out = p.readAllStandardOutput();
+  if (countLines)
+    return out.count('\n');
+  qint64 sum = 0;
+  for (const QByteArray &line : out.split('\n'))
+    if (const qsizetype colon = line.lastIndexOf(':'); colon >= 0)
+      sum += line.mid(colon + 1).toLongLong();
+  return sum;
+}
+
+qint64 ourCount(const QString &search, bool regEx) {
+  TFolderSearch s(TSearchPattern(search, regEx, true), TGrepParams());
+  qint64 hits = 0;
+  s.OnFile = [&](const TGrepFileResult &r) { hits += r.Hits.size(); };
+  s.Run(kFpc, QStringLiteral("*.*"), true);
+  return hits;
+}
+
+TEST(FreePascalSources, HitCountsEqualGrep) {
+  if (!QFileInfo(kFpc).isDir() || QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+    GTEST_SKIP() << "no Free Pascal sources or no grep";
+  EXPECT_EQ(ourCount(QStringLiteral("TStringList"), false),
+            grepCount({QStringLiteral("-rc"), QStringLiteral("TStringList"), QStringLiteral(".")}, false));
+  EXPECT_EQ(ourCount(QStringLiteral("\\bTList\\b"), true),
+            grepCount({QStringLiteral("-rPo"), QStringLiteral("\\bTList\\b"), QStringLiteral(".")}, true));
+}
+
+} // namespace
