@@ -1,6 +1,7 @@
 #include "config/store/SequenceDiagramSettings.h"
 
 #include "config/store/SettingsCatalogue.h"
+#include "config/store/Settings.h"
 
 QList<TSettingDescriptor> SequenceDiagramSettingRows() {
   using F = TSettingsFields;
@@ -20,4 +21,9 @@ QList<TSettingDescriptor> SequenceDiagramSettingRows() {
       InLanguageSection(SQ, "ShowParameter", &F::SDShowParameter, d.SDShowParameter, W),
       InLanguageSection(SQ, "ShowReturn", &F::SDShowReturn, d.SDShowReturn, W),
   };
+}
+
+QString SequenceDiagramWord(QString TSequenceDiagramSettings::*word) {
+  const QString &stored = SequenceDiagramSettings().*word;
+  return stored.isEmpty() ? BuiltInWord(word) : stored;
 }

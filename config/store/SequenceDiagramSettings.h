@@ -21,3 +21,7 @@ struct TSequenceDiagramSettings {
 
 // The catalogue rows of the area, in the order of the read.
 QList<TSettingDescriptor> SequenceDiagramSettingRows();
+
+// A word of the installed settings as the sequence diagrams use it: the stored one, or the
+// built-in German one while it is empty (settings never read, or an empty word stored).
+QString SequenceDiagramWord(QString TSequenceDiagramSettings::*word);

@@ -7,6 +7,7 @@ struct TSettingsFields;
 struct TUMLSettings;
 struct TEditorSettings;
 struct TStoredStructogramSettings;
+struct TSequenceDiagramSettings;
 
 class ISettings {
 public:
@@ -29,3 +30,5 @@ TUMLSettings &UMLSettings();
 TEditorSettings &EditorSettings();
 // The structograms' stored area of the installed settings.
 TStoredStructogramSettings &StoredStructogramSettings();
+// The sequence diagrams' area of the installed settings.
+TSequenceDiagramSettings &SequenceDiagramSettings();

@@ -205,6 +205,13 @@ const QList<TSettingDescriptor> &SettingsCatalogue() {
   return c;
 }
 
+QString BuiltInWord(QString F::*field) {
+  static const TConfigTexts texts;
+  for (const D &row : SettingsCatalogue())
+    if (const auto *f = std::get_if<QString F::*>(&row.Field); f && *f == field && row.DefLNG) return texts.*(row.DefLNG);
+  return QString();
+}
+
 void ReadSetting(TSettingsModel &m, const D &d) {
   const QString sec = d.SectionName(m);
   std::visit(

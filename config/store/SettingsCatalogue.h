@@ -63,6 +63,10 @@ TSettingDescriptor Special(TSettingDescriptor row, TSettingReader read, TSetting
 void ReadNothing(TSettingsModel &, const TSettingDescriptor &);
 } // namespace SettingRow
 
+// The built-in word of a word row's field: its language text before a language file is read;
+// empty for a field without such a row.
+QString BuiltInWord(QString TSettingsFields::*field);
+
 // The rows in the order of the read.
 const QList<TSettingDescriptor> &SettingsCatalogue();
 

@@ -3,8 +3,6 @@
 #include "config/store/SettingsCatalogue.h"
 #include "config/store/Settings.h"
 
-#include <utility>
-
 namespace {
 // A loop text without its placeholders falls back to the language's text.
 void readFor(TSettingsModel &m, const TSettingDescriptor &d) {
@@ -48,19 +46,5 @@ QList<TSettingDescriptor> StructogramSettingRows() {
 
 QString StructogramWord(QString TStoredStructogramSettings::*word) {
   const QString &stored = StoredStructogramSettings().*word;
-  if (!stored.isEmpty()) return stored;
-  // The built-in words are the rows' defaults: the language texts as they stand before a
-  // language file is read.
-  static const QList<std::pair<QString TSettingsFields::*, QString>> builtIn = [] {
-    const TConfigTexts texts;
-    QList<std::pair<QString TSettingsFields::*, QString>> words;
-    for (const TSettingDescriptor &row : StructogramSettingRows())
-      if (const auto *field = std::get_if<QString TSettingsFields::*>(&row.Field); field && row.DefLNG)
-        words.append({*field, texts.*(row.DefLNG)});
-    return words;
-  }();
-  const QString TSettingsFields::*asField = word;
-  for (const auto &[field, text] : builtIn)
-    if (field == asField) return text;
-  return stored;
+  return stored.isEmpty() ? BuiltInWord(word) : stored;
 }
