@@ -21,21 +21,6 @@ bool SystemStyle() {
 }
 } // namespace
 
-void FillSettings(sequence::TSequenceSettings &s) {
-  if (!FKonfiguration)
-    return;
-  const TFKonfiguration &k = *FKonfiguration;
-  if (!k.SDObject.isEmpty())
-    s.SDObject = k.SDObject;
-  if (!k.SDNew.isEmpty())
-    s.SDNew = k.SDNew;
-  if (!k.SDClose.isEmpty())
-    s.SDClose = k.SDClose;
-  s.SDShowMainCall = k.SDShowMainCall;
-  s.SDShowParameter = k.SDShowParameter;
-  s.SDShowReturn = k.SDShowReturn;
-}
-
 QFont SequenceFont() {
   if (!FKonfiguration)
     return DefaultFont();

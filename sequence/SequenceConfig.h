@@ -8,13 +8,7 @@
 #include <QString>
 
 class QWidget;
-namespace sequence {
-struct TSequenceSettings;
-}
-
 namespace SequenceConfig {
-// The words and switches of the sequence section.
-void FillSettings(sequence::TSequenceSettings &settings);
 // The font of new windows; every font change of a window is copied back into it.
 QFont SequenceFont();
 void SetSequenceFont(const QFont &font);

@@ -79,7 +79,6 @@ TFSequenceForm::TFSequenceForm(QWidget *AOwner) : TFFormular(AOwner) {
   recording_ = std::make_unique<TCallRecording>(*diagram_);
   Diagram = diagram_.get();
   Recording = recording_.get();
-  SequenceConfig::FillSettings(Diagram->Settings);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -573,8 +572,7 @@ void TFSequenceForm::UpdateState() {
 void TFSequenceForm::SetLanguage() {
   SequenceConfig::SetLanguageInForm(QStringLiteral("UML-Window"), this);
   SequenceConfig::SetLanguageInForm(QStringLiteral("Sequencediagram"), this);
-  SequenceConfig::FillSettings(Diagram->Settings);
-  ConnectForm()->LNGClose = Diagram->Settings.SDClose;
+  ConnectForm()->LNGClose = Diagram->Settings.SDClose();
 }
 
 void TFSequenceForm::SetModified(bool aModified) {

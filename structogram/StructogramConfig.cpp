@@ -11,27 +11,8 @@ void Sync() {
     return;
   const TFKonfiguration &k = *FKonfiguration;
   TStructogramSettings &s = StructogramSettings();
-  const auto word = [](QString &field, const QString &value) {
-    if (!value.isEmpty())
-      field = value;
-  };
-  word(s.Algorithm, k.Algorithm);
-  word(s.Input, k.Input);
-  word(s.Output, k.Output);
-  word(s.While, k.While);
-  word(s.Repeat, k.Repeat);
-  word(s.For, k.for_);
-  word(s.Yes, k.Yes);
-  word(s.No, k.No);
-  word(s.Other, k.Other);
-  word(s.LNGInvalidFileFormat, k.LNGInvalidFileFormat);
-  s.CaseCount = k.CaseCount;
-  s.SwitchWithCaseLine = k.SwitchWithCaseLine;
-  s.ShadowWidth = k.StructogramShadowWidth;
-  s.GeneratePascalAsProgram = k.GeneratePascalAsProgram;
-  s.StructoDatatype = k.StructoDatatype;
-  s.CommentClosingBrackets = k.CommentClosingBrackets;
-  s.Indent = k.Indent;
+  if (!k.LNGInvalidFileFormat.isEmpty())
+    s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
 }
 
 QFont StructogramFont() {
@@ -47,23 +28,15 @@ void SetStructogramFont(const QFont &font) {
 
 bool LockedStructogram() { return FKonfiguration && FKonfiguration->LockedStructogram; }
 
-bool SwitchWithCaseLine() { return FKonfiguration ? FKonfiguration->SwitchWithCaseLine : StructogramSettings().SwitchWithCaseLine; }
+bool SwitchWithCaseLine() { return StoredStructogramSettings().SwitchWithCaseLine; }
 
-int ShadowWidth() { return std::max(0, FKonfiguration ? FKonfiguration->StructogramShadowWidth : StructogramSettings().ShadowWidth); }
+int ShadowWidth() { return std::max(0, StoredStructogramSettings().StructogramShadowWidth); }
 
-void SetGeneratePascalAsProgram(int value) {
-  if (FKonfiguration)
-    FKonfiguration->GeneratePascalAsProgram = value;
-  StructogramSettings().GeneratePascalAsProgram = value;
-}
+void SetGeneratePascalAsProgram(int value) { StoredStructogramSettings().GeneratePascalAsProgram = value; }
 
-QString StructoDatatype() { return FKonfiguration ? FKonfiguration->StructoDatatype : StructogramSettings().StructoDatatype; }
+QString StructoDatatype() { return StoredStructogramSettings().StructoDatatype; }
 
-void SetStructoDatatype(const QString &value) {
-  if (FKonfiguration)
-    FKonfiguration->StructoDatatype = value;
-  StructogramSettings().StructoDatatype = value;
-}
+void SetStructoDatatype(const QString &value) { StoredStructogramSettings().StructoDatatype = value; }
 
 QString Sourcepath() { return FKonfiguration ? FKonfiguration->Sourcepath : QString(); }
 

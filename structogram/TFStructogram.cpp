@@ -394,7 +394,7 @@ void TFStructogram::StartAlgorithm(const QString &title) {
   StructogramConfig::Sync();
   TStrAlgorithm *a = Doc.AddAlgorithm();
   a->text = title;
-  a->SwitchWithCaseLine = StructogramSettings().SwitchWithCaseLine;
+  a->SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   ApplyColors(a);
 }
 
@@ -403,7 +403,7 @@ void TFStructogram::New() {
     if (IDocumentHost *host = DocumentHost())
       Pathname = host->getFilename(QStringLiteral(".jsg"));
   Registered();
-  StartAlgorithm(StructogramSettings().Algorithm + u' ' + QFileInfo(Pathname).completeBaseName());
+  StartAlgorithm(StructogramSettings().Algorithm() + u' ' + QFileInfo(Pathname).completeBaseName());
   TStrAlgorithm *a = getAlgorithm();
   a->insert(a, new TStrStatement(a));
   AddDiagram(a);
@@ -431,7 +431,7 @@ void TFStructogram::RenewFromText(const QString &s) {
 
 void TFStructogram::Build(const QString &s, bool backup) {
   FreeAllDiagrams();
-  StartAlgorithm(StructogramSettings().Algorithm + u' ');
+  StartAlgorithm(StructogramSettings().Algorithm() + u' ');
   TStrAlgorithm *a = getAlgorithm();
   AddDiagram(a);
   // A generator error still leaves what was built shown; the error goes on to the caller.
@@ -1095,7 +1095,7 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
   TStrList *d = nullptr;
   if (tag == kAlgorithm) {
     auto *a = new TStrAlgorithm(PuzzleMode(), Doc.Font);
-    a->text = s.Algorithm + u' ';
+    a->text = s.Algorithm() + u' ';
     a->insert(a, new TStrStatement(a));
     d = a;
   } else {
@@ -1103,9 +1103,9 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
     TStrElement *e = nullptr;
     switch (tag) {
     case kIf: e = new TStrIf(d); break;
-    case kWhile: e = new TStrWhile(d); e->text = s.While + u' '; break;
-    case kRepeat: e = new TStrRepeat(d); e->text = s.Repeat + u' '; break;
-    case kFor: e = new TStrFor(d); e->text = QString(s.For).remove(u'[').remove(u']') + u' '; break;
+    case kWhile: e = new TStrWhile(d); e->text = s.While() + u' '; break;
+    case kRepeat: e = new TStrRepeat(d); e->text = s.Repeat() + u' '; break;
+    case kFor: e = new TStrFor(d); e->text = QString(s.For()).remove(u'[').remove(u']') + u' '; break;
     case kSwitch: e = new TStrSwitch(d); break;
     case kSubprogram: e = new TStrSubprogram(d); break;
     case kExit: e = new TStrExit(d); break;
@@ -1113,7 +1113,7 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
     }
     d->insert(d, e);
   }
-  d->SwitchWithCaseLine = s.SwitchWithCaseLine;
+  d->SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   d->ResizeAll();
   // Placed as the tool bar shows the point, on the part of the scroll box that is in view.
   const QPoint view(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());

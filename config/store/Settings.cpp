@@ -18,3 +18,5 @@ ISettings *InstalledProgramSettings() { return gSettings; }
 
 TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }
 TEditorSettings &EditorSettings() { return ProgramSettings().Fields(); }
+TStoredStructogramSettings &StoredStructogramSettings() { return ProgramSettings().Fields(); }
+TSequenceDiagramSettings &SequenceDiagramSettings() { return ProgramSettings().Fields(); }

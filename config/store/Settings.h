@@ -6,6 +6,8 @@
 struct TSettingsFields;
 struct TUMLSettings;
 struct TEditorSettings;
+struct TStoredStructogramSettings;
+struct TSequenceDiagramSettings;
 
 class ISettings {
 public:
@@ -26,3 +28,7 @@ ISettings *InstalledProgramSettings();
 TUMLSettings &UMLSettings();
 // The source editor's area of the installed settings.
 TEditorSettings &EditorSettings();
+// The structograms' stored area of the installed settings.
+TStoredStructogramSettings &StoredStructogramSettings();
+// The sequence diagrams' area of the installed settings.
+TSequenceDiagramSettings &SequenceDiagramSettings();

@@ -28,31 +28,41 @@ D B(const char *sec, const char *key, bool F::*f, bool def, unsigned flags) {
 D P(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::P, flags, field(f), def};
 }
-} // namespace SettingRow
-
-namespace {
-
 D S(const char *sec, const char *key, QString F::*f, const char *def, unsigned flags) {
   return D{sec, TSectionKind::Fixed, key, TSettingType::S, flags, field(f), def};
 }
-using SettingRow::B;
-using SettingRow::I;
-using SettingRow::P;
-D Font(const char *sec, QFont F::*f, const char *name) {
-  return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
+D InLanguageSection(TSectionKind kind, const char *key, int F::*f, int def, unsigned flags) {
+  return D{nullptr, kind, key, TSettingType::I, flags, f, "", def};
+}
+D InLanguageSection(TSectionKind kind, const char *key, bool F::*f, bool def, unsigned flags) {
+  return D{nullptr, kind, key, TSettingType::B, flags, f, "", def ? 1 : 0};
 }
 D Word(TSectionKind kind, const char *key, QString F::*f, QString TConfigTexts::*def, unsigned flags) {
   D d{nullptr, kind, key, TSettingType::S, flags, f};
   d.DefLNG = def;
   return d;
 }
-D Special(D d, TSettingReader read, TSettingWriter write = nullptr) {
+D Special(D d, TSettingReader read, TSettingWriter write) {
   d.Read = read;
   d.Write = write;
   return d;
 }
+void ReadNothing(TSettingsModel &, const D &) {}
+} // namespace SettingRow
 
-constexpr unsigned W = sfWritten, SW = sfWorkspace, M = sfMachine, K = sfKeepLanguage;
+namespace {
+
+using SettingRow::B;
+using SettingRow::I;
+using SettingRow::P;
+using SettingRow::ReadNothing;
+using SettingRow::S;
+using SettingRow::Special;
+D Font(const char *sec, QFont F::*f, const char *name) {
+  return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
+}
+
+constexpr unsigned W = sfWritten, SW = sfWorkspace, M = sfMachine;
 
 // ---- rows whose read or write does more than the typed operation
 
@@ -83,7 +93,6 @@ void writeTempDir(TSettingsModel &m, const D &d) {
   m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.UnPortApp(m.TempDirWithUsername));
 }
 
-void readNothing(TSettingsModel &, const D &) {}
 // The update dialog owns the schedule; the key is rewritten so that it exists.
 void writeOwnValue(TSettingsModel &m, const D &d) {
   const QString s = QString::fromLatin1(d.Section), k = QString::fromLatin1(d.Key);
@@ -95,41 +104,9 @@ void readTemplate(TSettingsModel &m, const D &d) {
   if (d.DefInt == 12 && m.Hooks.MakeControlStructureTemplates) m.Hooks.MakeControlStructureTemplates();
 }
 
-void readBrowserKeys(TSettingsModel &m, const D &) {
-  if (m.BrowserProgramm.isEmpty()) {
-    m.BrowserProgramm = GetExeForExtension(QStringLiteral(".html"));
-    m.BrowserTitel = TSettingsModel::BrowserTitleOf(m.BrowserProgramm);
-  }
-  const QString sec = QStringLiteral("Browser");
-  m.BrowserOpenKeys = m.ReadStringU(sec, QStringLiteral("BrowserOpenKeys"), QStringLiteral("XXX"));
-  if (m.BrowserOpenKeys == QLatin1String("XXX"))
-    m.BrowserOpenKeys = m.ReadStringU(sec, QStringLiteral("AltKeysBrowser"), QString());
-}
-
-void readPrinter(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  m.ApplyPrinter();
-}
-void writePrinter(TSettingsModel &m, const D &d) {
-  try {
-    m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.PrinterToStore());
-  } catch (...) {
-  }
-}
-
 void readMethodComment(TSettingsModel &m, const D &d) {
   ReadSetting(m, d);
   m.MethodComment = SemicolonToCRLF(m.MethodComment);
-}
-
-void readActiveLineColor(TSettingsModel &m, const D &d) {
-  m.ReadUserColors();
-  m.ActiveLineColor = m.NoActiveLineColor ? clNone : m.ReadIntegerU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), d.DefInt);
-}
-
-void readLanguage(TSettingsModel &m, const D &) { m.Languagefile = m.getLanguagefile(); }
-void writeLanguage(TSettingsModel &m, const D &d) {
-  m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.UnPortApp(m.Languagefile));
 }
 
 void readLogfile(TSettingsModel &m, const D &) { m.ReadLogfile(); }
@@ -142,19 +119,7 @@ void readStructogramFont(TSettingsModel &m, const D &d) {
   if (m.StructogramFont.family() == QLatin1String("Arial")) m.StructogramFont.setFamily(QStringLiteral("Segoe UI"));
 }
 
-void readFor(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  if (!m.for_.contains(QLatin1Char('['))) m.for_ = m.LNGFor;
-}
-
-void readGeneratePascal(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  if (m.GeneratePascalAsProgram == 2) m.GeneratePascalAsProgram = 1;
-}
-
 QList<D> makeCatalogue() {
-  using T = TConfigTexts;
-  const auto SW_ = TSectionKind::StructogramWords, SQ = TSectionKind::SequenceWords;
   QList<D> c = {
       // [Pascal] first: the locked paths decide how file paths are read
       B("Pascal", "BlockedInternet", &F::BlockedInternet, false, M | W),
@@ -166,7 +131,7 @@ QList<D> makeCatalogue() {
       Special(I("Program", "FileFilter", nullptr, 0, SW), readFileFilterIndex),
       B("Program", "WindowStateMaximized", &F::WindowStateMaximized, true, SW),
       Special(S("Program", "TempDir", nullptr, "", W), readTempDir, writeTempDir),
-      Special(I("Program", "Update", nullptr, 0, W), readNothing, writeOwnValue),
+      Special(I("Program", "Update", nullptr, 0, W), ReadNothing, writeOwnValue),
       // fonts
       Font("Font", &F::EditFont, "Consolas"),
       Font("UML", &F::UMLFont, "Segoe UI"),
@@ -174,38 +139,17 @@ QList<D> makeCatalogue() {
       Font("SequenceDiagram", &F::SequenceFont, "Segoe UI"),
       // [Code]
       B("Code", "TooltipWithKey", &F::TooltipWithKey, true, W),
-      // [Browser]
-      Special(S("Browser", "BrowserOpenKeys", nullptr, "XXX", 0), readBrowserKeys),
-      Special(S("Browser", "AltKeysBrowser", nullptr, "", 0), readNothing),
-      // [Printer]
-      I("Printer", "Left", &F::RandLinks, 20, W),
-      I("Printer", "Top", &F::RandOben, 20, W),
-      I("Printer", "Right", &F::RandRechts, 20, W),
-      I("Printer", "Bottom", &F::RandUnten, 20, W),
-      S("Printer", "Header", &F::Kopfzeile, "#%PATH%#", W),
-      S("Printer", "Footer", &F::Fusszeile, "##- %PAGE% -", W),
-      B("Printer", "Linenumbers", &F::MitZeilennummern, false, W),
-      B("Printer", "LinenumbersInMargin", &F::ZeilennummernImRand, true, W),
-      B("Printer", "PrintColored", &F::PrintColored, true, W),
-      Special(S("Printer", "Printer", &F::SelectedPrinter, "", W), readPrinter, writePrinter),
+  };
+  c += BrowserSettingRows();
+  c += PrinterSettingRows();
+  c += QList<D>{
       // [Comment]
       S("Comment", "Author", &F::JavaAutor, "", 0),
       Special(S("Comment", "Method", &F::MethodComment, "", 0), readMethodComment),
-      // [Colors]
-      S("Colors", "GUIStyle", &F::GUIStyle, "Windows", W),
-      S("Colors", "EditorStyle", &F::EditorStyle, "Default", W),
-      B("Colors", "NoActiveLineColor", &F::NoActiveLineColor, true, W),
-      Special(I("Colors", "ActiveLineColor", &F::ActiveLineColor, 255, W), readActiveLineColor),
-      B("Colors", "NoSyntaxHighlighting", &F::NoSyntaxHighlighting, false, W),
-      // [Options]
-      B("Options", "BAKFiles", &F::BAKDateienAnlegen, true, W),
-      B("Options", "LoadFiles", &F::DateienLaden, true, W),
-      B("Options", "AcceptDefaultname", &F::AcceptDefaultname, false, W),
-      B("Options", "CheckAge", &F::CheckAge, true, W),
-      S("Options", "FileFilter", &F::FileFilter, "", W),
-      I("Options", "Fontsize", &F::Schriftgroesse, 9, 0),
-      I("Options", "MaxFileHistory", &F::MaxFileHistory, 10, W),
-      Special(S("Options", "Language", nullptr, "", W), readLanguage, writeLanguage),
+  };
+  c += ColorSettingRows();
+  c += OptionSettingRows();
+  c += QList<D>{
       // [Associations]
       S("Associations", "Additional", &F::AdditionalAssociations, "", W),
       // [Logfiles]
@@ -213,33 +157,9 @@ QList<D> makeCatalogue() {
       // [Panel]
       I("Panel", "RightDockPanelWidth", &F::RightDockPanelWidth, 150, W),
       I("Panel", "BottomDockPanelHeight", &F::BottomDockPanelHeight, 150, W),
-      // structogram words: the section follows the language file
-      Word(SW_, "Algorithm", &F::Algorithm, &T::LNGAlgorithm, W | K),
-      Word(SW_, "Input", &F::Input, &T::LNGInput, W | K),
-      Word(SW_, "Output", &F::Output, &T::LNGOutput, W | K),
-      Word(SW_, "While", &F::While, &T::LNGWhile, W | K),
-      Word(SW_, "Repeat", &F::Repeat, &T::LNGRepeat, W | K),
-      Special(Word(SW_, "For", &F::for_, &T::LNGFor, W | K), readFor),
-      Word(SW_, "Yes", &F::Yes, &T::LNGYes, W | K),
-      Word(SW_, "No", &F::No, &T::LNGNo, W | K),
-      Word(SW_, "Other", &F::Other, &T::LNGOther, W | K),
-      // [Structogram]
-      Special(I("Structogram", "GeneratePascalAsProgram", &F::GeneratePascalAsProgram, 1, W | K), readGeneratePascal),
-      S("Structogram", "Datatype", &F::StructoDatatype, "double", W | K),
-      B("Structogram", "SwitchWithCaseLine", &F::SwitchWithCaseLine, false, W | K),
-      I("Structogram", "CaseCount", &F::CaseCount, 4, W | K),
-      I("Structogram", "ShadowWidth", &F::StructogramShadowWidth, 3, W),
-      I("Structogram", "ShadowIntensity", &F::StructogramShadowIntensity, 8, W),
-      // sequence-diagram words and options
-      Word(SQ, "Object", &F::SDObject, &T::LNGSDObject, W),
-      Word(SQ, "New", &F::SDNew, &T::LNGSDNew, W),
-      Word(SQ, "Close", &F::SDClose, &T::LNGSDClose, W),
-      D{nullptr, SQ, "Fillingcolor", TSettingType::I, W, &F::SDFillingcolor, "", 65535},
-      D{nullptr, SQ, "NoFilling", TSettingType::B, W, &F::SDNoFilling, "", 0},
-      D{nullptr, SQ, "ShowMainCall", TSettingType::B, W, &F::SDShowMainCall, "", 0},
-      D{nullptr, SQ, "ShowParameter", TSettingType::B, W, &F::SDShowParameter, "", 1},
-      D{nullptr, SQ, "ShowReturn", TSettingType::B, W, &F::SDShowReturn, "", 1},
   };
+  c += StructogramSettingRows();
+  c += SequenceDiagramSettingRows();
   // [Templates]: file names, read only, numbered 1 to 12
   const char *templates[] = {"Program", "Frame", "Dialog", "Applet", "JFrame", "JDialog", "JApplet",
                              "Application", "Controlstructures", "Class", "Mindstorms", "TestClass"};
@@ -283,6 +203,13 @@ QString TSettingDescriptor::SectionName(const TSettingsModel &m) const {
 const QList<TSettingDescriptor> &SettingsCatalogue() {
   static const QList<TSettingDescriptor> c = makeCatalogue();
   return c;
+}
+
+QString BuiltInWord(QString F::*field) {
+  static const TConfigTexts texts;
+  for (const D &row : SettingsCatalogue())
+    if (const auto *f = std::get_if<QString F::*>(&row.Field); f && *f == field && row.DefLNG) return texts.*(row.DefLNG);
+  return QString();
 }
 
 void ReadSetting(TSettingsModel &m, const D &d) {

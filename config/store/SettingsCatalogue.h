@@ -47,7 +47,25 @@ TSettingDescriptor B(const char *section, const char *key, bool TSettingsFields:
 // A path; stored portable.
 TSettingDescriptor P(const char *section, const char *key, QString TSettingsFields::*field, const char *def,
                      unsigned flags);
+TSettingDescriptor S(const char *section, const char *key, QString TSettingsFields::*field, const char *def,
+                     unsigned flags);
+// An integer or Boolean of a section whose name follows the language file.
+TSettingDescriptor InLanguageSection(TSectionKind kind, const char *key, int TSettingsFields::*field, int def,
+                                     unsigned flags);
+TSettingDescriptor InLanguageSection(TSectionKind kind, const char *key, bool TSettingsFields::*field, bool def,
+                                     unsigned flags);
+// A word of such a section, with a configuration text as its default.
+TSettingDescriptor Word(TSectionKind kind, const char *key, QString TSettingsFields::*field,
+                        QString TConfigTexts::*def, unsigned flags);
+// The row, read and written by its own functions.
+TSettingDescriptor Special(TSettingDescriptor row, TSettingReader read, TSettingWriter write = nullptr);
+// The reader of a row that another row reads.
+void ReadNothing(TSettingsModel &, const TSettingDescriptor &);
 } // namespace SettingRow
+
+// The built-in word of a word row's field: its language text before a language file is read;
+// empty for a field without such a row.
+QString BuiltInWord(QString TSettingsFields::*field);
 
 // The rows in the order of the read.
 const QList<TSettingDescriptor> &SettingsCatalogue();

@@ -1,6 +1,12 @@
 #pragma once
+#include "config/store/BrowserSettings.h"
+#include "config/store/ColorSettings.h"
 #include "config/store/ControlStructureTemplates.h"
 #include "config/store/EditorSettings.h"
+#include "config/store/OptionSettings.h"
+#include "config/store/PrinterSettings.h"
+#include "config/store/SequenceDiagramSettings.h"
+#include "config/store/StructogramSettings.h"
 #include "config/store/UMLSettings.h"
 #include "platform/Colors.h"
 #include "platform/StringList.h"
@@ -9,8 +15,15 @@
 #include <QString>
 
 // Every field of the settings catalogue; names as the rest of the program uses them. The areas
-// with structs of their own (the class diagrams, the source editor) are its bases.
-struct TSettingsFields : TUMLSettings, TEditorSettings {
+// with structs of their own are its bases, so that every field keeps its one name.
+struct TSettingsFields : TUMLSettings,
+                         TEditorSettings,
+                         TStoredStructogramSettings,
+                         TPrinterSettings,
+                         TOptionSettings,
+                         TSequenceDiagramSettings,
+                         TColorSettings,
+                         TBrowserSettings {
   // [Program]
   QString Sourcepath;
   bool WindowStateMaximized = true;
@@ -26,36 +39,13 @@ struct TSettingsFields : TUMLSettings, TEditorSettings {
   TControlStructureTemplates ControlStructureTemplates;
   // [Code]
   bool TooltipWithKey = true;
-  // [Browser]
-  QString BrowserOpenKeys;
-  QString BrowserProgramm;         // found at the first read of a run, never stored
-  QString BrowserTitel;
-  // [Printer]
-  int RandLinks = 20, RandOben = 20, RandRechts = 20, RandUnten = 20;
-  QString Kopfzeile, Fusszeile;
-  bool MitZeilennummern = false;
-  bool ZeilennummernImRand = true;
-  bool PrintColored = true;
-  QString SelectedPrinter;         // the printer in use; [Printer] "Printer"
+  // [Browser]: TBrowserSettings
+  // [Printer]: TPrinterSettings
   // [Comment]
   QString JavaAutor;
   QString MethodComment;
-  // [Colors]
-  QString GUIStyle = QStringLiteral("Windows");
-  QString EditorStyle = QStringLiteral("Default");
-  bool NoActiveLineColor = true;
-  TColor ActiveLineColor = clNone;
-  bool NoSyntaxHighlighting = false;
-  // [Options]
-  bool BAKDateienAnlegen = true;
-  bool DateienLaden = true;
-  bool AcceptDefaultname = false;
-  bool CheckAge = true;
-  QString FileFilter;
-  int Schriftgroesse = 9;
-  int MaxFileHistory = 10;
-  QString Languagefile;            // the language file in use (may not exist; empty: German)
-  bool LanguagefileChanged = false;
+  // [Colors]: TColorSettings
+  // [Options]: TOptionSettings
   // [Pascal] (machine-wide)
   bool BlockedInternet = false;
   bool LockedStructogram = false;
@@ -68,22 +58,10 @@ struct TSettingsFields : TUMLSettings, TEditorSettings {
   // [Panel]
   int RightDockPanelWidth = 150;
   int BottomDockPanelHeight = 150;
-  // structogram words (section StructogramS) and [Structogram]
+  // the structogram words' and the sequence diagrams' sections, after the language file
   QString StructogramS, SequencediagramS;
-  QString Algorithm, Input, Output, While, Repeat, for_, Yes, No, Other;
-  int GeneratePascalAsProgram = 1;
-  QString StructoDatatype = QStringLiteral("double");
-  bool SwitchWithCaseLine = false;
-  int CaseCount = 4;
-  int StructogramShadowWidth = 3;
-  int StructogramShadowIntensity = 8;
-  // sequence-diagram words and options (section SequencediagramS)
-  QString SDObject, SDNew, SDClose;
-  TColor SDFillingcolor = 65535;
-  bool SDNoFilling = false;
-  bool SDShowMainCall = false;
-  bool SDShowParameter = true;
-  bool SDShowReturn = true;
+  // structogram words and [Structogram]: TStoredStructogramSettings
+  // sequence-diagram words and options: TSequenceDiagramSettings
   // class path and class lookup (not stored)
   QString JavaClasspathUser;
   QString JavaCache;               // the class cache folder, without trailing "/"

@@ -17,7 +17,7 @@ void TCallRecording::prepareMethod(const QString &method) {
 void TCallRecording::MethodEntered(const QString &method) {
   prepareMethod(method);
   if (aMessage == QLatin1String("<init>")) {
-    aMessage = diagram_.Settings.SDNew;
+    aMessage = diagram_.Settings.SDNew();
     MethodArrowStyle = TArrowStyle::casNew;
   } else {
     MethodArrowStyle = TArrowStyle::casSynchron;
@@ -41,7 +41,7 @@ void TCallRecording::MethodExited(const QString &method) {
 }
 
 void TCallRecording::ObjectDelete() {
-  aMessage = diagram_.Settings.SDClose;
+  aMessage = diagram_.Settings.SDClose();
   MethodArrowStyle = TArrowStyle::casClose;
 }
 
@@ -63,7 +63,7 @@ void TCallRecording::makeToParticipant(const QString &name) {
 
 bool TCallRecording::makeConnection() {
   const TSequenceSettings &s = diagram_.Settings;
-  if (!s.SDShowMainCall && FromParticipant == Actor && ToParticipant == Actor)
+  if (!s.SDShowMainCall() && FromParticipant == Actor && ToParticipant == Actor)
     return false;
   TParticipant *from = diagram_.FindOrAddLifeLine(FromParticipant);
   TParticipant *to = diagram_.FindOrAddLifeLine(ToParticipant);
@@ -72,7 +72,7 @@ bool TCallRecording::makeConnection() {
   // The return of a constructor shows nothing: its creation message stands for it.
   if (!(MethodArrowStyle == TArrowStyle::casReturn && aMessage == QLatin1String("<init>"))) {
     if (MethodArrowStyle == TArrowStyle::casReturn)
-      aMessage = s.SDShowReturn ? QString(aResult).remove(QLatin1Char('"')) : QString();
+      aMessage = s.SDShowReturn() ? QString(aResult).remove(QLatin1Char('"')) : QString();
     diagram_.InsertMessage(from, to, MethodArrowStyle, aMessage);
   }
   diagram_.NewLayout();
@@ -103,7 +103,7 @@ void TCallRecording::changeLifeLineName(const QString &internalName, const QStri
 bool TCallRecording::ReportMethodEntered(const QString &method, const QString &from, const QString &to,
                                          const QString &parameter) {
   MethodEntered(method);
-  if (diagram_.Settings.SDShowParameter)
+  if (diagram_.Settings.SDShowParameter())
     addParameter(parameter);
   FromParticipant = from;
   ToParticipant = to;

@@ -340,9 +340,9 @@ TParticipant *TSequenceDiagram::CreateObject(TParticipant *creator, int y) {
   p->Created = true;
   const int at = IndexOf(p);
   if (creator && at > 0 && lifeLines_[size_t(at - 1)] == creator)
-    p->Left += measure_.TextWidth(Settings.SDNew) - sizes_.minDist;
+    p->Left += measure_.TextWidth(Settings.SDNew()) - sizes_.minDist;
   if (creator)
-    InsertMessage(creator, p, TArrowStyle::casNew, Settings.SDNew, InsertIndexAt(y));
+    InsertMessage(creator, p, TArrowStyle::casNew, Settings.SDNew(), InsertIndexAt(y));
   CalculateDiagram();
   return p;
 }

@@ -2,6 +2,9 @@
 // The sequence diagram without widgets: lifelines and messages, the message and participant
 // lines of the ".jsd" file, the file itself, and the layout that derives every position from the
 // font size. The window shows what this holds; jsddump and the tests use it headless.
+#include "config/store/SequenceDiagramSettings.h"
+#include "config/store/Settings.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QRect>
@@ -97,14 +100,14 @@ struct TSection {
 };
 QList<TSection> ReadSections(const QString &text);
 
-// Words and switches of the configuration the diagram uses.
+// Words and switches the diagram uses, read from the installed settings at each use.
 struct TSequenceSettings {
-  QString SDObject = QStringLiteral("Objekt");
-  QString SDNew = QStringLiteral("neu");
-  QString SDClose = QStringLiteral("schliessen");
-  bool SDShowMainCall = false;
-  bool SDShowParameter = true;
-  bool SDShowReturn = true;
+  static QString SDObject() { return SequenceDiagramWord(&TSequenceDiagramSettings::SDObject); }
+  static QString SDNew() { return SequenceDiagramWord(&TSequenceDiagramSettings::SDNew); }
+  static QString SDClose() { return SequenceDiagramWord(&TSequenceDiagramSettings::SDClose); }
+  static bool SDShowMainCall() { return SequenceDiagramSettings().SDShowMainCall; }
+  static bool SDShowParameter() { return SequenceDiagramSettings().SDShowParameter; }
+  static bool SDShowReturn() { return SequenceDiagramSettings().SDShowReturn; }
 };
 
 class TSequenceDiagram {
@@ -126,7 +129,7 @@ public:
   TParticipant *FindOrAddLifeLine(const QString &name);
   // prefix followed by the smallest n >= 1 that no shown name begins with.
   QString NewName(const QString &prefix) const;
-  QString NewObjectName() const { return NewName(Settings.SDObject); }
+  QString NewObjectName() const { return NewName(Settings.SDObject()); }
   QString NewActorName() const { return NewName(QStringLiteral("Actor")); }
   // Removes the lifeline with every message that starts or ends at it.
   void DeleteLifeLine(TParticipant *p);

@@ -100,7 +100,7 @@ QList<TPiece> PiecesOf(const QString &source) {
 }
 
 void Generate(const TPiece &piece, TStrList *diagram) {
-  diagram->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  diagram->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   TGenerateStructogram generator;
   generator.GenerateStructogram(piece.text, diagram);
 }
@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
       const TStrAlgorithm *a = doc.Algorithm();
       if (!a)
         return 0;
-      StructogramSettings().GeneratePascalAsProgram = 1;
+      StoredStructogramSettings().GeneratePascalAsProgram = 1;
       TGeneratePascal generator;
       const QStringList program = generator.PascalProgram(*a, args[1]);
       for (const QString &m : generator.Messages)
@@ -150,7 +150,7 @@ int main(int argc, char **argv) {
       const QList<TPiece> pieces = PiecesOf(SourceFile::LoadText(args[1]));
       TStructogramDocument doc;
       TStrAlgorithm *a = doc.AddAlgorithm();
-      a->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+      a->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
       if (!pieces.isEmpty()) {
         const TPiece *first = &pieces.first();
         for (const TPiece &p : pieces)

@@ -101,14 +101,14 @@ QStringList TGeneratePascal::TemplateFor(int tag) {
   const TStructogramSettings &set = StructogramSettings();
   const auto it = set.ControlStructureTemplates.constFind(tag);
   if (it == set.ControlStructureTemplates.constEnd())
-    return TStructogramSettings::BuiltInTemplate(tag, set.Indent);
+    return TStructogramSettings::BuiltInTemplate(tag, EditorSettings().Indent);
   if (TemplateFits(tag, *it))
     return *it;
   QString message = set.LNGTemplateFallback;
   message.replace(QLatin1String("%s"), QLatin1String(MarkerOf(tag)));
   if (!Messages.contains(message))
     Messages << message;
-  return TStructogramSettings::BuiltInTemplate(tag, set.Indent);
+  return TStructogramSettings::BuiltInTemplate(tag, EditorSettings().Indent);
 }
 
 QString TGeneratePascal::FileText(const QStringList &P) {
@@ -232,7 +232,7 @@ void TGeneratePascal::DeclareVariable(QString s, QStringList &V) {
 // The loop head "var:= start to end" from a for element's text, read by the configured words.
 QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   const QString h = JoinLines(text).trimmed();
-  const QString t = StructogramSettings().For;
+  const QString t = StructogramSettings().For();
   auto head = [&](const QString &var, const QString &start, const QString &end, bool down) {
     DeclareVariable(var + QStringLiteral(":= 0;"), V);
     return var + QStringLiteral(":= ") + start + (down ? QStringLiteral(" downto ") : QStringLiteral(" to ")) + end;
@@ -322,13 +322,13 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
     switch (E->Kind) {
     case kStatement: {
       QString s = JoinLines(E->text);
-      if (!set.Input.isEmpty() && s.startsWith(set.Input)) {
-        s = s.mid(set.Input.size()).trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
+      if (!set.Input().isEmpty() && s.startsWith(set.Input())) {
+        s = s.mid(set.Input().size()).trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
         DeclareVariable(s + QStringLiteral(":= ;"), V);
         s = QStringLiteral("readln(") + s + QStringLiteral(");");
-      } else if (!set.Output.isEmpty() && s.startsWith(set.Output)) {
+      } else if (!set.Output().isEmpty() && s.startsWith(set.Output())) {
         // what is written out stays as it is
-        s = QStringLiteral("writeln(") + s.mid(set.Output.size()).trimmed() + QStringLiteral(");");
+        s = QStringLiteral("writeln(") + s.mid(set.Output().size()).trimmed() + QStringLiteral(");");
       } else {
         s = AssignmentOf(s);
         const qsizetype p = s.indexOf(QLatin1String(" :="));
@@ -367,7 +367,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       t.UntilBody();
       GenerateCode(e->do_elem->First(), P, V, I + E1);
       t.UntilChar(QLatin1Char(';'));
-      t.ConditionLine(StripPrefix(set.Repeat, JoinLines(e->text)));
+      t.ConditionLine(StripPrefix(set.Repeat(), JoinLines(e->text)));
       t.Rest();
       break;
     }
@@ -390,7 +390,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       const auto *e = static_cast<const TStrWhile *>(E);
       t.lines = TemplateFor(2);
       t.UntilChar(QLatin1Char('|'));
-      t.ConditionLine(StripPrefix(set.While, JoinLines(e->text)));
+      t.ConditionLine(StripPrefix(set.While(), JoinLines(e->text)));
       t.UntilBody();
       GenerateCode(e->do_elem->First(), P, V, I + E1);
       t.Rest();
@@ -480,7 +480,7 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   QString name = A.getAlgorithmName();
   if (name.isEmpty())
     name = QFileInfo(path).completeBaseName();
-  DataType = set.StructoDatatype;
+  DataType = StoredStructogramSettings().StructoDatatype;
   Variables.clear();
   QStringList parameters = CollectParameters(A);
   QStringList P, V;
@@ -508,8 +508,8 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     P.prepend(E1 + QStringLiteral("var"));
   }
   QString head, tail;
-  if (set.GeneratePascalAsProgram == 1) {
-    const QString comment = set.CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
+  if (StoredStructogramSettings().GeneratePascalAsProgram == 1) {
+    const QString comment = EditorSettings().CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
     QString T = set.ProgramTemplate ? set.ProgramTemplate(name) : QString();
     if (T.isEmpty())
       T = QStringLiteral("program ") + name + QLatin1Char(';') + CRLF + QStringLiteral("{$APPTYPE CONSOLE}") + CRLF + E1 +
@@ -524,7 +524,7 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   } else {
     head = QStringLiteral("procedure ") + name + getAlgorithmParameter(parameters) + QStringLiteral("; ");
     tail = QStringLiteral("end;");
-    if (set.CommentClosingBrackets)
+    if (EditorSettings().CommentClosingBrackets)
       tail += QStringLiteral(" // end of ") + name;
   }
   P.prepend(head);

@@ -368,7 +368,7 @@ void TGenerateStructogram::GenerateIfStatement() {
 void TGenerateStructogram::GenerateWhileStatement() {
   auto *e = new TStrWhile(FStructogram, true);
   Append(e);
-  e->text = StructogramSettings().While + QLatin1Char(' ') + ReadUntil(QStringLiteral("do"));
+  e->text = StructogramSettings().While() + QLatin1Char(' ') + ReadUntil(QStringLiteral("do"));
   IntoList(e->do_elem);
   FCurrent = e;
 }
@@ -391,7 +391,7 @@ void TGenerateStructogram::GenerateRepeatStatement() {
   if (!e->do_elem->First())
     FStructogram->insert(e->do_elem, new TStrStatement(FStructogram));
   if (Is(lToken(), "until"))
-    e->text = StructogramSettings().Repeat + QLatin1Char(' ') + ReadStatementRest(false);
+    e->text = StructogramSettings().Repeat() + QLatin1Char(' ') + ReadStatementRest(false);
   FCurrent = e;
 }
 
@@ -406,7 +406,7 @@ void TGenerateStructogram::GenerateForStatement() {
     const QString start = ReadUntilEither(QStringLiteral("to"), QStringLiteral("downto"));
     const bool down = Is(Scanner->LastToken.toLower(), "downto");
     const QString end = ReadFromTokenUntil(QStringLiteral("do"));
-    QString t = StructogramSettings().For;
+    QString t = StructogramSettings().For();
     if (down && !t.contains(QLatin1String("[s]"))) {
       // Counting down is kept in the text: the words between start and end become "downto".
       const qsizetype a = t.indexOf(QLatin1String("[1]")), b = t.indexOf(QLatin1String("[n]"));
@@ -438,7 +438,7 @@ void TGenerateStructogram::GenerateCaseStatement() {
     IntoList(h);
   }
   TStrListHead *other = e->AddCase(false);
-  other->Label()->text = StructogramSettings().Other;
+  other->Label()->text = StructogramSettings().Other();
   if (Is(lToken(), "else") || Is(lToken(), "otherwise")) {
     GetNextToken();
     IntoList(other, true, {QStringLiteral("end")});
@@ -483,9 +483,9 @@ void TGenerateStructogram::GenerateMethodCall(const QString &Method) {
   const QString m = Method.toLower();
   const TStructogramSettings &set = StructogramSettings();
   if (Is(m, "write") || Is(m, "writeln"))
-    e->text = set.Output + QLatin1Char(' ') + args;
+    e->text = set.Output() + QLatin1Char(' ') + args;
   else if (Is(m, "read") || Is(m, "readln"))
-    e->text = set.Input + QLatin1Char(' ') + args;
+    e->text = set.Input() + QLatin1Char(' ') + args;
   else if (!args.isEmpty())
     e->text = Method + QLatin1Char('(') + args + QLatin1Char(')');
   else

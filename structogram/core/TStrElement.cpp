@@ -674,8 +674,8 @@ void TStrIf::Draw() {
   {
     TClearBrush clearBrush(c);
     const TStructogramSettings &set = StructogramSettings();
-    c->TextOut(rct.Left + 4, t.Top - getLineHeight() + 4, set.Yes);
-    c->TextOut(rct.Right - c->TextWidth(set.No) - 2, t.Top - getLineHeight() + 6, set.No);
+    c->TextOut(rct.Left + 4, t.Top - getLineHeight() + 4, set.Yes());
+    c->TextOut(rct.Right - c->TextWidth(set.No()) - 2, t.Top - getLineHeight() + 6, set.No());
   }
   c->SetFont(font);
   then_elem->DrawList();
@@ -954,10 +954,10 @@ QString TStrOneCase::asString() const { return QStringLiteral("Case"); }
 
 TStrSwitch::TStrSwitch(TStrList *aList) : TStrElement(aList) {
   Kind = kSwitch;
-  const int n = std::max(1, StructogramSettings().CaseCount);
+  const int n = std::max(1, StoredStructogramSettings().CaseCount);
   for (int i = 0; i < n; ++i)
     AddCase(true);
-  case_elems.last()->Label()->text = StructogramSettings().Other;
+  case_elems.last()->Label()->text = StructogramSettings().Other();
 }
 
 TStrSwitch::TStrSwitch(TStrList *aList, bool) : TStrElement(aList) { Kind = kSwitch; }
@@ -1283,7 +1283,7 @@ TStrList::TStrList(int Mode, const QFont &Font) : TStrElement(nullptr), PuzzleMo
   Kind = kList;
   list = this;
   text = QStringLiteral("list head");
-  SwitchWithCaseLine = StructogramSettings().SwitchWithCaseLine;
+  SwitchWithCaseLine = StoredStructogramSettings().SwitchWithCaseLine;
   setFont(Font);
 }
 
@@ -1321,7 +1321,7 @@ int TStrList::getWidthOfOneLine(const QString &line) const { return TextWidth(li
 
 int TStrList::getWidthOfLines(const QString &aText) const { return getWidthHeigthOfText(aText).width(); }
 
-int TStrList::ShadowWidth() const { return Kind == kAlgorithm ? std::max(0, StructogramSettings().ShadowWidth) : 0; }
+int TStrList::ShadowWidth() const { return Kind == kAlgorithm ? std::max(0, StoredStructogramSettings().StructogramShadowWidth) : 0; }
 
 void TStrList::insert(TStrElement *at, TStrElement *elem) {
   if (!at || !elem)
@@ -1393,7 +1393,7 @@ void TStrList::Collapse() {
 void TStrList::Draw() {
   TDiagramPainter *c = Canvas;
   const QPoint pen = DrawTextLines(textPos.x(), textPos.y(), LineHeight - 4, text);
-  if (text == StructogramSettings().Algorithm + QLatin1Char(' ')) {
+  if (text == StructogramSettings().Algorithm() + QLatin1Char(' ')) {
     const int hx = c->TextHeight(QStringLiteral("X")) / 2;
     DrawEmptySign(pen.x() + hx + 5, pen.y() + hx, (LineHeight - 10) / 2);
   }
@@ -1559,7 +1559,7 @@ QString TStrAlgorithm::asString() const {
 
 QString TStrAlgorithm::getAlgorithmName() const {
   QString s = text;
-  const QString word = StructogramSettings().Algorithm + QLatin1Char(' ');
+  const QString word = StructogramSettings().Algorithm() + QLatin1Char(' ');
   const qsizetype p = s.indexOf(word);
   if (p >= 0)
     s = s.mid(p + word.size(), 255);

@@ -55,15 +55,15 @@ TStrAlgorithm *TStructogramDocument::AddAlgorithm() {
 void TStructogramDocument::New(const QString &name) {
   Clear();
   TStrAlgorithm *a = AddAlgorithm();
-  a->text = StructogramSettings().Algorithm + QLatin1Char(' ') + name;
+  a->text = StructogramSettings().Algorithm() + QLatin1Char(' ') + name;
   a->insert(a, new TStrStatement(a));
-  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
 }
 
 bool TStructogramDocument::FromText(const QString &source) {
   Clear();
   TStrAlgorithm *a = AddAlgorithm();
-  a->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  a->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   bool result = true;
   try {
     TGenerateStructogram generator;
@@ -72,7 +72,7 @@ bool TStructogramDocument::FromText(const QString &source) {
     ErrorText = e.Message;
     result = false;
   }
-  Finish(a, StructogramSettings().SwitchWithCaseLine);
+  Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
   return result;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct SettingsTest : ::testing::Test {
@@ -91,5 +93,90 @@ TEST_F(SettingsTest, TheEditorReadsTheInstalledModelsEditorFieldsAsStored) {
     EXPECT_EQ(EditorSettings().TabWidth, 3);
     SetProgramSettings(nullptr);
     EXPECT_EQ(EditorSettings().TabWidth, TEditorSettings().TabWidth);
+  }
+}
+
+namespace {
+QString Shown(const QString &s) { return s; }
+QString Shown(int i) { return QString::number(i); }
+QString Shown(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+template <class T, class Area> std::function<QString(const TSettingsFields &)> Of(T Area::*field) {
+  return [field](const TSettingsFields &f) { return Shown(f.*field); };
+}
+} // namespace
+
+// Each area read from its section with every key missing, and again with stored values: the
+// defaults are the areas' own (each stands once, in its struct), the stored values reach their
+// fields.
+TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
+  struct Row {
+    const char *section, *key, *stored;
+    std::function<QString(const TSettingsFields &)> field;
+    const char *missing;                  // the value read without the key
+    QString TConfigTexts::*word = nullptr; // in place of missing: the language's word
+    bool keepsWord = false;               // the stored value is refused: the word stays
+    bool emptyUntilRead = false;                // the field is empty until the read
+  };
+  const Row rows[] = {
+      {"Printer", "Left", "7", Of(&TPrinterSettings::RandLinks), "20"},
+      {"Printer", "Bottom", "9", Of(&TPrinterSettings::RandUnten), "20"},
+      {"Printer", "Header", "a#b#c", Of(&TPrinterSettings::Kopfzeile), "#%PATH%#", nullptr, false, true},
+      {"Printer", "Footer", "#x#", Of(&TPrinterSettings::Fusszeile), "##- %PAGE% -", nullptr, false, true},
+      {"Printer", "Linenumbers", "1", Of(&TPrinterSettings::MitZeilennummern), "0"},
+      {"Printer", "LinenumbersInMargin", "0", Of(&TPrinterSettings::ZeilennummernImRand), "1"},
+      {"Printer", "PrintColored", "0", Of(&TPrinterSettings::PrintColored), "1"},
+      {"Options", "BAKFiles", "0", Of(&TOptionSettings::BAKDateienAnlegen), "1"},
+      {"Options", "LoadFiles", "0", Of(&TOptionSettings::DateienLaden), "1"},
+      {"Options", "AcceptDefaultname", "1", Of(&TOptionSettings::AcceptDefaultname), "0"},
+      {"Options", "CheckAge", "0", Of(&TOptionSettings::CheckAge), "1"},
+      {"Options", "FileFilter", "*.pas", Of(&TOptionSettings::FileFilter), ""},
+      {"Options", "Fontsize", "11", Of(&TOptionSettings::Schriftgroesse), "9"},
+      {"Options", "MaxFileHistory", "5", Of(&TOptionSettings::MaxFileHistory), "10"},
+      {"Colors", "GUIStyle", "Carbon", Of(&TColorSettings::GUIStyle), "Windows"},
+      {"Colors", "EditorStyle", "Twilight", Of(&TColorSettings::EditorStyle), "Default"},
+      {"Colors", "NoActiveLineColor", "0", Of(&TColorSettings::NoActiveLineColor), "1"},
+      // no colour while the active line has none; the stored one once it has
+      {"Colors", "ActiveLineColor", "123", Of(&TColorSettings::ActiveLineColor), "536870911"},
+      {"Colors", "NoSyntaxHighlighting", "1", Of(&TColorSettings::NoSyntaxHighlighting), "0"},
+      {"Browser", "BrowserOpenKeys", "^F9", Of(&TBrowserSettings::BrowserOpenKeys), ""},
+      // the words' section is the German one while no language file is chosen
+      {"Structogram", "Algorithm", "Algo", Of(&TStoredStructogramSettings::Algorithm), "", &TConfigTexts::LNGAlgorithm},
+      {"Structogram", "While", "solange", Of(&TStoredStructogramSettings::While), "", &TConfigTexts::LNGWhile},
+      // a loop text without placeholders keeps the language's
+      {"Structogram", "For", "zähle", Of(&TStoredStructogramSettings::for_), "", &TConfigTexts::LNGFor, true},
+      {"Structogram", "Other", "andernfalls", Of(&TStoredStructogramSettings::Other), "", &TConfigTexts::LNGOther},
+      {"Structogram", "GeneratePascalAsProgram", "0", Of(&TStoredStructogramSettings::GeneratePascalAsProgram), "1"},
+      {"Structogram", "Datatype", "integer", Of(&TStoredStructogramSettings::StructoDatatype), "double"},
+      {"Structogram", "SwitchWithCaseLine", "1", Of(&TStoredStructogramSettings::SwitchWithCaseLine), "0"},
+      {"Structogram", "CaseCount", "6", Of(&TStoredStructogramSettings::CaseCount), "4"},
+      {"Structogram", "ShadowWidth", "5", Of(&TStoredStructogramSettings::StructogramShadowWidth), "3"},
+      {"Structogram", "ShadowIntensity", "2", Of(&TStoredStructogramSettings::StructogramShadowIntensity), "8"},
+      {"Sequencediagram", "Object", "Obj", Of(&TSequenceDiagramSettings::SDObject), "", &TConfigTexts::LNGSDObject},
+      {"Sequencediagram", "Close", "zu", Of(&TSequenceDiagramSettings::SDClose), "", &TConfigTexts::LNGSDClose},
+      {"Sequencediagram", "Fillingcolor", "255", Of(&TSequenceDiagramSettings::SDFillingcolor), "65535"},
+      {"Sequencediagram", "NoFilling", "1", Of(&TSequenceDiagramSettings::SDNoFilling), "0"},
+      {"Sequencediagram", "ShowMainCall", "1", Of(&TSequenceDiagramSettings::SDShowMainCall), "0"},
+      {"Sequencediagram", "ShowParameter", "0", Of(&TSequenceDiagramSettings::SDShowParameter), "1"},
+      {"Sequencediagram", "ShowReturn", "0", Of(&TSequenceDiagramSettings::SDShowReturn), "1"},
+  };
+  QString stored;
+  for (const char *section : {"Printer", "Options", "Colors", "Browser", "Structogram", "Sequencediagram"}) {
+    stored += QStringLiteral("[%1]\n").arg(QString::fromLatin1(section));
+    for (const Row &r : rows)
+      if (QLatin1String(r.section) == QLatin1String(section))
+        stored += QString::fromLatin1(r.key) + QLatin1Char('=') + QString::fromUtf8(r.stored) + QLatin1Char('\n');
+  }
+  TSettingsModel missing;
+  Read(missing, QString());
+  TSettingsModel read;
+  Read(read, stored);
+  const TSettingsFields unread;
+  for (const Row &r : rows) {
+    const QString what = QString::fromLatin1(r.section) + QLatin1Char('/') + QString::fromLatin1(r.key);
+    const QString word = r.word ? missing.*(r.word) : QString();
+    EXPECT_EQ(r.field(missing), r.word ? word : QString::fromUtf8(r.missing)) << qPrintable(what);
+    if (!r.word && !r.emptyUntilRead) // the read without the key gives the struct's own default
+      EXPECT_EQ(r.field(missing), r.field(unread)) << qPrintable(what);
+    EXPECT_EQ(r.field(read), r.keepsWord ? word : QString::fromUtf8(r.stored)) << qPrintable(what);
   }
 }

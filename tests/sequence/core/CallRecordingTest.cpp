@@ -1,6 +1,7 @@
 // Call recording: each report adds one message between the participants, creating lifelines in
 // order of first mention, and lays the diagram out anew.
 #include "SequenceTestSupport.h"
+#include "config/store/TMemorySettings.h"
 #include "sequence/core/TCallRecording.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ using namespace sequence;
 namespace {
 
 struct TRecordingFixture : TDiagramFixture {
+  TScopedMemorySettings settings; // the switches the recording reads
   TCallRecording recording{diagram};
 
   QStringList Names() const {
@@ -39,7 +41,7 @@ TEST(CallRecording, MethodTextsBecomeMessageTexts) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.method);
     TRecordingFixture f;
-    f.diagram.Settings.SDShowParameter = c.parameters;
+    f.settings.Values.SDShowParameter = c.parameters;
     ASSERT_TRUE(f.recording.ReportMethodEntered(QString::fromLatin1(c.method), QStringLiteral("Actor"),
                                                 QStringLiteral("p@12"), QStringLiteral("x")));
     ASSERT_TRUE(f.Last());
@@ -49,10 +51,23 @@ TEST(CallRecording, MethodTextsBecomeMessageTexts) {
   }
 }
 
+// The creation's word is the installed settings' own, read at each report; the German one while
+// it is empty.
+TEST(CallRecording, ACreationTakesTheInstalledWord) {
+  TRecordingFixture f;
+  const auto create = [&f] {
+    f.recording.ReportMethodEntered(QStringLiteral("Person.<init>()"), QStringLiteral("Actor"), QStringLiteral("p@1"), QString());
+    return f.Last() ? f.Last()->Message : QString();
+  };
+  EXPECT_EQ(create(), "neu()");
+  f.settings.Values.SDNew = QStringLiteral("new");
+  EXPECT_EQ(create(), "new()");
+}
+
 TEST(CallRecording, ReturnsCarryTheResultWithoutQuotes) {
   for (bool show : {true, false}) {
     TRecordingFixture f;
-    f.diagram.Settings.SDShowReturn = show;
+    f.settings.Values.SDShowReturn = show;
     f.recording.ReportMethodEntered(QStringLiteral("P.getName()"), QStringLiteral("Actor"), QStringLiteral("p"), QString());
     f.recording.ReportMethodExited(QStringLiteral("\"Anna\", P.getName()"), QStringLiteral("p"), QStringLiteral("Actor"),
                                    QStringLiteral("\"Anna\""));
@@ -84,7 +99,7 @@ TEST(CallRecording, CallsOfTheEntryToItselfShowOnlyWhenAsked) {
                                                QString()));
   EXPECT_EQ(f.diagram.MessageCount(), 0);
   EXPECT_TRUE(f.diagram.LifeLines().empty());
-  f.diagram.Settings.SDShowMainCall = true;
+  f.settings.Values.SDShowMainCall = true;
   EXPECT_TRUE(f.recording.ReportMethodEntered(QStringLiteral("M.run()"), QStringLiteral("Actor"), QStringLiteral("Actor"),
                                               QString()));
   EXPECT_TRUE(f.Last()->isRecursiv());
@@ -120,7 +135,7 @@ TEST(CallRecording, SameEndsFallBackToTheActor) {
 
 TEST(CallRecording, ParametersAndNamesAreFilledInLater) {
   TRecordingFixture f;
-  f.diagram.Settings.SDShowParameter = true;
+  f.settings.Values.SDShowParameter = true;
   f.recording.ReportMethodEntered(QStringLiteral("P.a(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n, n"));
   f.recording.ReportMethodEntered(QStringLiteral("P.b(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n"));
   f.recording.ReportMethodEntered(QStringLiteral("P.c(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n"));

@@ -33,7 +33,7 @@ TEST(StrElements, NewCompoundElementsCarryPlaceholders) {
 
 TEST(StrElements, SwitchKeepsOneCaseWhenNoneIsConfigured) {
   TSettingsScope scope;
-  StructogramSettings().CaseCount = 0;
+  StoredStructogramSettings().CaseCount = 0;
   TStrAlgorithm a(0, TestFont());
   TStrSwitch sw(&a);
   ASSERT_EQ(sw.case_elems.size(), 1);

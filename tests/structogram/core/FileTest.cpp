@@ -14,7 +14,7 @@ QByteArray Bytes(const QStringList &lines) { return Win1252::Encode(lines.join("
 std::string Std(const QStringList &l) { return l.join('\n').toStdString(); }
 
 void Generate(TStrList *d, const QString &source) {
-  d->text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  d->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   TGenerateStructogram g;
   g.GenerateStructogram(source, d);
 }
@@ -148,7 +148,7 @@ TEST(StrTextFile, HeaderValues) {
 
 TEST(StrTextFile, ReadingDiagrams) {
   TSettingsScope scope;
-  StructogramSettings().CaseCount = 4;
+  StoredStructogramSettings().CaseCount = 4;
   const QStringList lines = {
       "JSG: true",
       "FontName: DejaVu Sans",

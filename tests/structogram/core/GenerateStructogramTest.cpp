@@ -6,7 +6,7 @@
 namespace {
 QString Structogram(const QString &source) {
   TStrAlgorithm a(0, QFont(QStringLiteral("DejaVu Sans"), 12));
-  a.text = StructogramSettings().Algorithm + QLatin1Char(' ');
+  a.text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   TGenerateStructogram g;
   g.GenerateStructogram(source, &a);
   return a.asString();

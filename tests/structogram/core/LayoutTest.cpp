@@ -245,7 +245,7 @@ TEST(StrLayout, LayingOutAgainChangesNothing) {
 
 TEST(StrPaint, PictureSizeAndShadow) {
   TSettingsScope scope;
-  StructogramSettings().ShadowWidth = 3;
+  StoredStructogramSettings().StructogramShadowWidth = 3;
   TStrAlgorithm a(0, TestFont());
   a.text = "Algorithmus x";
   a.insert(&a, Statement(&a, "s"));
@@ -263,13 +263,13 @@ TEST(StrPaint, PictureSizeAndShadow) {
   EXPECT_TRUE(IsDark(a.Image.pixel(a.next->rct.Right, midY)));
   EXPECT_TRUE(IsDark(a.Image.pixel(a.next->rct.Left + 20, a.next->rct.Bottom)));
 
-  StructogramSettings().ShadowWidth = 0;
+  StoredStructogramSettings().StructogramShadowWidth = 0;
   a.Paint();
   EXPECT_EQ(a.Image.width(), a.getWidth() + 1);
   EXPECT_EQ(a.Image.pixel(a.next->rct.Right - 2, a.next->rct.Bottom - 2), qRgb(255, 255, 255));
 
   // a loose list never has a shadow
-  StructogramSettings().ShadowWidth = 3;
+  StoredStructogramSettings().StructogramShadowWidth = 3;
   TStrList loose(0, TestFont());
   loose.insert(&loose, Statement(&loose, "s"));
   loose.ResizeAll();
@@ -280,7 +280,7 @@ TEST(StrPaint, PictureSizeAndShadow) {
 
 TEST(StrPaint, EmptyTitleShowsTheEmptySign) {
   TSettingsScope scope;
-  StructogramSettings().ShadowWidth = 0;
+  StoredStructogramSettings().StructogramShadowWidth = 0;
   auto darkAfterWord = [](const QString &title) {
     TStrAlgorithm a(0, TestFont());
     a.text = title;
@@ -300,7 +300,7 @@ TEST(StrPaint, EmptyTitleShowsTheEmptySign) {
 
 TEST(StrPaint, AlternativeLinesMeetTheSplitPoint) {
   TSettingsScope scope;
-  StructogramSettings().ShadowWidth = 0;
+  StoredStructogramSettings().StructogramShadowWidth = 0;
   TStrList d(0, TestFont());
   auto *i = new TStrIf(&d);
   d.insert(&d, i);

@@ -52,7 +52,7 @@ TEST(PascalFromStructogram, Statements) {
       {"inc(i)", "  inc(i);", ""},
   };
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 0;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
   for (const Row &r : rows) {
     TStrAlgorithm a(0, TestFont());
     a.text = "Algorithmus P";
@@ -68,21 +68,21 @@ TEST(PascalFromStructogram, Statements) {
 
 TEST(PascalFromStructogram, ProcedureHeadTakesTheDeclaredTypes) {
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 0;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
   EXPECT_EQ(Std(Program("Algorithmus Summe(a, b)", "a := 1; a := 2; c := 'x'")),
             Std({"procedure Summe(a: integer;b: double); ", "  var", "    c: char;", "begin", "  a:= 1;", "  a:= 2;",
                  "  c:= 'x';", "end; // end of Summe", ""}));
   EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({"a: integer", "b: integer", "c: double"}), "(a, b: integer;c: double)");
   EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({}), "");
-  StructogramSettings().CommentClosingBrackets = false;
+  EditorSettings().CommentClosingBrackets = false;
   EXPECT_EQ(Program("Algorithmus ", "x := 1", nullptr).mid(0, 1), QStringList{"procedure Fallback; "});
   EXPECT_EQ(Program("Algorithmus Q", "").at(2), "end;");
 }
 
 TEST(PascalFromStructogram, ControlStructures) {
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 0;
-  StructogramSettings().CommentClosingBrackets = false;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
+  EditorSettings().CommentClosingBrackets = false;
   const QStringList p = Program("Algorithmus C",
                                 "if a > b then x := 1 else begin y := 2; z := 3 end;"
                                 "if c then d := 1;"
@@ -150,7 +150,7 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
       {"immer", "anything", "for i:= 1 to n do begin "},
   };
   for (const Row &r : rows) {
-    StructogramSettings().For = QString::fromUtf8(r.word);
+    StoredStructogramSettings().for_ = QString::fromUtf8(r.word);
     TStrAlgorithm a(0, TestFont());
     a.text = "Algorithmus F";
     auto *f = new TStrFor(&a);
@@ -161,7 +161,7 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
     EXPECT_TRUE(p.contains("  " + QString::fromUtf8(r.head))) << r.text << "\n" << Std(p);
   }
   // the generator writes what the Pascal side reads back
-  StructogramSettings().For = "for [i] := [1] [s] [n]";
+  StoredStructogramSettings().for_ = "for [i] := [1] [s] [n]";
   TStrAlgorithm a(0, TestFont());
   TGenerateStructogram gen;
   gen.GenerateStructogram("for i := 5 downto 2 do x := i;", &a);
@@ -170,7 +170,7 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
 
 TEST(PascalFromStructogram, TemplatesWithoutTheirLinesFallBack) {
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 0;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
   StructogramSettings().ControlStructureTemplates[2] = {"solange | tue"}; // no body line
   StructogramSettings().ControlStructureTemplates[1] = {"if | then", "", "fi;"}; // no "end" line
   StructogramSettings().ControlStructureTemplates[4] = {"loop", "", "until (|);"}; // fits
@@ -186,7 +186,7 @@ TEST(PascalFromStructogram, TemplatesWithoutTheirLinesFallBack) {
 
 TEST(PascalFromStructogram, ProgramSkeleton) {
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 1;
+  StoredStructogramSettings().GeneratePascalAsProgram = 1;
   EXPECT_EQ(Std(Program("Algorithmus Zaehle", "n := 3; writeln(n)")),
             Std({"program Zaehle;", "{$APPTYPE CONSOLE}", "", "  var", "    n: integer;", "begin", "  n:= 3;",
                  "  writeln(n);", " ", "end. // end of program Zaehle", "", ""}));
@@ -204,8 +204,8 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
   if (fpc.isEmpty())
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
-  StructogramSettings().GeneratePascalAsProgram = 1;
-  StructogramSettings().StructoDatatype = "integer";
+  StoredStructogramSettings().GeneratePascalAsProgram = 1;
+  StoredStructogramSettings().StructoDatatype = "integer";
   const QString body = "begin\n"
                        "  s := 0;\n"
                        "  for i := 1 to 10 do s := s + i;\n"
@@ -259,4 +259,42 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
   const QString expected = run("orig", original);
   EXPECT_TRUE(expected.startsWith("55\n111\n25\n")) << qPrintable(expected);
   EXPECT_EQ(run("round", generated).toStdString(), expected.toStdString()) << qPrintable(generated);
+}
+
+// The generator reads the installed settings at each run, no copy: the editor's indent and the
+// structogram's options as they stand now.
+TEST(PascalFromStructogram, FollowsTheInstalledSettingsAtEachRun) {
+  TSettingsScope scope;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
+  EditorSettings().CommentClosingBrackets = false;
+  EXPECT_TRUE(Program("Algorithmus P", "x := 1").contains("  x:= 1;"));
+  EditorSettings().Indent = 4;
+  EXPECT_TRUE(Program("Algorithmus P", "x := 1").contains("    x:= 1;"));
+  TScopedMemorySettings other; // another configuration installed
+  other.Values.GeneratePascalAsProgram = 0;
+  other.Values.CommentClosingBrackets = false;
+  other.Values.Indent = 3;
+  EXPECT_TRUE(Program("Algorithmus P", "x := 1").contains("   x:= 1;"));
+}
+
+// The words are the installed settings' own; an empty one (never read, or stored empty) is the
+// built-in German word.
+TEST(PascalFromStructogram, TheWordsAreTheInstalledSettingsOwn) {
+  TSettingsScope scope;
+  EXPECT_EQ(TStructogramSettings::Algorithm(), "Algorithmus");
+  EXPECT_EQ(TStructogramSettings::For(), "wiederhole für [i]=[1] bis [n]");
+  EXPECT_EQ(TStructogramSettings::Other(), "sonst");
+  StoredStructogramSettings().While = "while";
+  StoredStructogramSettings().for_ = "for [i] := [1] to [n]";
+  EXPECT_EQ(TStructogramSettings::While(), "while");
+  EXPECT_EQ(TStructogramSettings::For(), "for [i] := [1] to [n]");
+  EXPECT_EQ(TStructogramSettings::Repeat(), "wiederhole bis");
+  TStrAlgorithm a(0, TestFont());
+  a.text = "Algorithmus W";
+  TGenerateStructogram g;
+  g.GenerateStructogram("while i < 3 do i := i + 1", &a);
+  QStringList texts;
+  for (const TStrElement *e = a.next; e; e = e->next)
+    texts << e->text;
+  EXPECT_TRUE(texts.contains("while i < 3")) << texts.join(" | ").toStdString();
 }

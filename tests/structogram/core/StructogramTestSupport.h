@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the structogram core tests.
 #include "structogram/core/TStrElement.h"
+#include "config/store/TMemorySettings.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QFont>
 
@@ -25,9 +26,11 @@ struct TAppend {
   }
 };
 
-// Restores the process-wide settings when a test changed them.
+// Restores the process-wide settings when a test changed them; the stored options are fresh
+// defaults in memory for the scope.
 struct TSettingsScope {
   TStructogramSettings saved = StructogramSettings();
+  TScopedMemorySettings stored;
   ~TSettingsScope() { StructogramSettings() = saved; }
 };
 

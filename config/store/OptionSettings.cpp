@@ -1,0 +1,27 @@
+#include "config/store/OptionSettings.h"
+
+#include "config/store/SettingsCatalogue.h"
+
+namespace {
+void readLanguage(TSettingsModel &m, const TSettingDescriptor &) { m.Languagefile = m.getLanguagefile(); }
+void writeLanguage(TSettingsModel &m, const TSettingDescriptor &d) {
+  m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.UnPortApp(m.Languagefile));
+}
+} // namespace
+
+QList<TSettingDescriptor> OptionSettingRows() {
+  using F = TSettingsFields;
+  using namespace SettingRow;
+  constexpr unsigned W = sfWritten;
+  const TOptionSettings d;
+  return {
+      B("Options", "BAKFiles", &F::BAKDateienAnlegen, d.BAKDateienAnlegen, W),
+      B("Options", "LoadFiles", &F::DateienLaden, d.DateienLaden, W),
+      B("Options", "AcceptDefaultname", &F::AcceptDefaultname, d.AcceptDefaultname, W),
+      B("Options", "CheckAge", &F::CheckAge, d.CheckAge, W),
+      S("Options", "FileFilter", &F::FileFilter, "", W), // the struct's default is empty too
+      I("Options", "Fontsize", &F::Schriftgroesse, d.Schriftgroesse, 0),
+      I("Options", "MaxFileHistory", &F::MaxFileHistory, d.MaxFileHistory, W),
+      Special(S("Options", "Language", nullptr, "", W), readLanguage, writeLanguage),
+  };
+}
