@@ -92,6 +92,13 @@ QStringList placeholders(QString value) {
 int mnemonics(const QString &value) { return QString(value).remove(QStringLiteral("&&")).count(QLatin1Char('&')); }
 
 // Item lists as the forms split them; setup's radio group list is written without its outer quotes.
+// The configuration tree's node texts are cut at every comma, blanks and quotes included.
+bool IsTreeNodeList(const QString &section, const QString &key) {
+  static const QStringList lists = {"RGJava.Items", "RGEditor.Items", "TVConfiguration.Items", "RGTools.Items"};
+  return section.compare(QLatin1String("Configuration"), Qt::CaseInsensitive) == 0 &&
+         lists.contains(key, Qt::CaseInsensitive);
+}
+
 QStringList items(const QString &value, bool strict) {
   StringList l;
   l.StrictDelimiter = strict;
@@ -146,7 +153,7 @@ TEST_P(ShippedLanguageFile, ItemListsKeepBlanksInsideQuotes) {
   const IniFile ini(languageFile(GetParam()));
   for (const QString &section : sectionsOf(ini))
     for (const QString &key : keysOf(ini, section))
-      if (key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive)) {
+      if (key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive) && !IsTreeNodeList(section, key)) {
         const QString v = ini.ReadString(section, key, "");
         EXPECT_EQ(text(items(v, false)), text(items(v, true))) << where(section, key);
       }
@@ -174,7 +181,8 @@ TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
                 EXPECT_EQ(text(placeholders(v)), text(placeholders(en))) << where(section, key) << ": " << v.toStdString();
                 // an item list carries one mnemonic per item
                 const bool list = key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive);
-                const QStringList vs = list ? items(v, false) : QStringList{v}, ens = list ? items(en, false) : QStringList{en};
+                const bool strict = IsTreeNodeList(section, key);
+                const QStringList vs = list ? items(v, strict) : QStringList{v}, ens = list ? items(en, strict) : QStringList{en};
                 for (qsizetype i = 0; i < vs.size() && i < ens.size(); ++i)
                   EXPECT_EQ(mnemonics(vs[i]), std::min(mnemonics(ens[i]), 1)) << where(section, key) << ": " << v.toStdString();
                 EXPECT_EQ(v.contains(QLatin1Char('#')), en.contains(QLatin1Char('#'))) << where(section, key);
@@ -184,7 +192,7 @@ TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
                 // texts the program inserts into source code must stay comments
                 EXPECT_EQ(v.startsWith(QStringLiteral("//")), en.startsWith(QStringLiteral("//"))) << where(section, key);
                 if (key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive)) {
-                  EXPECT_EQ(items(v, false).size(), items(en, false).size()) << where(section, key);
+                  EXPECT_EQ(items(v, strict).size(), items(en, strict).size()) << where(section, key);
                 }
               });
 }
