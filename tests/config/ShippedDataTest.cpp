@@ -189,7 +189,8 @@ TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
 }
 
 TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
-  // the text after "#" is read with the key names of the file's [System] section
+  // the text after "#" is read with the key names of the file's [System] section; a hint shows
+  // its "#" as it stands (the header format "left#centre#right")
   const auto shortcuts = [](const QString &file) {
     SystemTexts::ResetToBuiltIn();
     StringList system;
@@ -201,7 +202,7 @@ TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
     for (const QString &section : sectionsOf(ini))
       for (const QString &key : keysOf(ini, section)) {
         const QString v = ini.ReadString(section, key, "");
-        if (!v.contains(QLatin1Char('#'))) continue;
+        if (!v.contains(QLatin1Char('#')) || key.endsWith(QStringLiteral(".Hint"), Qt::CaseInsensitive)) continue;
         QKeyCombination k;
         EXPECT_TRUE(TextToShortCut(v.mid(v.indexOf(QLatin1Char('#')) + 1), &k)) << file.toStdString() << " " << where(section, key);
         keys[where(section, key)] = QKeySequence(k).toString(QKeySequence::PortableText).toStdString();
