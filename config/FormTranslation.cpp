@@ -70,8 +70,11 @@ void setTreeTexts(QTreeWidget *tree, const Texts &t) {
   for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
   for (int index = 0; index <= 33 && !text.isEmpty(); ++index) {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
-    const QString piece = comma < 0 ? text : text.left(comma);
+    QString piece = comma < 0 ? text : text.left(comma);
     text = comma < 0 ? QString() : text.mid(comma + 1);
+    // a node text with blanks is quoted like any other list item
+    if (piece.size() >= 2 && piece.startsWith(QLatin1Char('"')) && piece.endsWith(QLatin1Char('"')))
+      piece = piece.mid(1, piece.size() - 2);
     if (!piece.isEmpty() && index < nodes.size()) nodes.at(index)->setText(0, piece);
   }
 }

@@ -89,11 +89,12 @@ TEST_F(Translation, ControlsTakeTheirTexts) {
   EXPECT_EQ(combo->currentIndex(), 2);
   EXPECT_EQ(combo->toolTip(), "Pick");
   EXPECT_EQ(shortCombo->currentIndex(), -1); // the index is gone from the shorter list
-  // the first piece of the page tree's list goes to node 2: two empty pieces come before it
+  // the first piece of the page tree's list goes to node 2: two empty pieces come before it;
+  // a quoted piece loses its quotes
   EXPECT_EQ(editor->text(0), "Editor");
   EXPECT_EQ(editor->child(0)->text(0), "Optionen");
   EXPECT_EQ(editor->child(1)->text(0), "Colours");
-  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Printer");
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Printer setup");
   EXPECT_EQ(menu->title(), "&File");
   EXPECT_EQ(copy->text(), "&Copy");
   EXPECT_EQ(copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));

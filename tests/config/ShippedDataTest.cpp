@@ -198,7 +198,8 @@ TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
 }
 
 TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
-  // the text after "#" is read with the key names of the file's [System] section
+  // the text after "#" is read with the key names of the file's [System] section; a hint shows
+  // its "#" as it stands (the header format "left#centre#right")
   const auto shortcuts = [](const QString &file) {
     SystemTexts::ResetToBuiltIn();
     StringList system;
