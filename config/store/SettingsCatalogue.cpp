@@ -1,10 +1,5 @@
 #include "config/store/SettingsCatalogue.h"
 
-#include "util/Paths.h"
-#include "util/Text.h"
-
-#include <QFileInfo>
-
 namespace {
 
 using F = TSettingsFields;
@@ -52,66 +47,17 @@ void ReadNothing(TSettingsModel &, const D &) {}
 
 namespace {
 
-using SettingRow::B;
-using SettingRow::I;
 using SettingRow::P;
-using SettingRow::ReadNothing;
-using SettingRow::S;
 using SettingRow::Special;
 D Font(const char *sec, QFont F::*f, const char *name) {
   return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
 }
 
-constexpr unsigned W = sfWritten, SW = sfWorkspace, M = sfMachine;
-
 // ---- rows whose read or write does more than the typed operation
-
-void readLockedPaths(TSettingsModel &m, const D &d) {
-  m.LockedPaths = m.ReadBoolM(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), false);
-}
-void writeLockedPaths(TSettingsModel &m, const D &d) {
-  m.WriteBoolM(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.LockedPaths);
-}
-
-void readSourcepath(TSettingsModel &m, const D &d) {
-  const QString def = m.PortableApplication ? m.EditorFolder + QStringLiteral("Pascal/") : GetDocumentsFolder();
-  m.Sourcepath = ExpandUserName(m.PortApp(m.ReadStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), def)));
-}
-
-void readToolbar(TSettingsModel &m, const D &d) {
-  const bool visible = m.ReadBoolU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), true);
-  if (m.Hooks.SetToolbarVisible) m.Hooks.SetToolbarVisible(visible);
-}
-
-void readFileFilterIndex(TSettingsModel &m, const D &d) {
-  const int index = m.ReadIntegerU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), 0);
-  if (m.Hooks.SetOpenDialogFilterIndex) m.Hooks.SetOpenDialogFilterIndex(index);
-}
-
-void readTempDir(TSettingsModel &m, const D &) { m.ReadTempDir(); }
-void writeTempDir(TSettingsModel &m, const D &d) {
-  m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.UnPortApp(m.TempDirWithUsername));
-}
-
-// The update dialog owns the schedule; the key is rewritten so that it exists.
-void writeOwnValue(TSettingsModel &m, const D &d) {
-  const QString s = QString::fromLatin1(d.Section), k = QString::fromLatin1(d.Key);
-  m.WriteIntegerU(s, k, m.ReadIntegerU(s, k, d.DefInt));
-}
 
 void readTemplate(TSettingsModel &m, const D &d) {
   m.Templates[d.DefInt] = m.ReadStringFile(QStringLiteral("Templates"), QString::fromLatin1(d.Key), QString());
   if (d.DefInt == 12 && m.Hooks.MakeControlStructureTemplates) m.Hooks.MakeControlStructureTemplates();
-}
-
-void readMethodComment(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  m.MethodComment = SemicolonToCRLF(m.MethodComment);
-}
-
-void readLogfile(TSettingsModel &m, const D &) { m.ReadLogfile(); }
-void writeLogfile(TSettingsModel &m, const D &d) {
-  m.WriteStringFile(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.LogfileExceptionsWithUsername);
 }
 
 void readStructogramFont(TSettingsModel &m, const D &d) {
@@ -120,44 +66,25 @@ void readStructogramFont(TSettingsModel &m, const D &d) {
 }
 
 QList<D> makeCatalogue() {
-  QList<D> c = {
-      // [Pascal] first: the locked paths decide how file paths are read
-      B("Pascal", "BlockedInternet", &F::BlockedInternet, false, M | W),
-      Special(B("Pascal", "LockedPaths", nullptr, false, M | W), readLockedPaths, writeLockedPaths),
-      B("Pascal", "LockedStructogram", &F::LockedStructogram, false, M | W),
-      // [Program]
-      Special(S("Program", "Sourcepath", nullptr, "", SW), readSourcepath),
-      Special(B("Program", "Toolbar", nullptr, true, SW), readToolbar),
-      Special(I("Program", "FileFilter", nullptr, 0, SW), readFileFilterIndex),
-      B("Program", "WindowStateMaximized", &F::WindowStateMaximized, true, SW),
-      Special(S("Program", "TempDir", nullptr, "", W), readTempDir, writeTempDir),
-      Special(I("Program", "Update", nullptr, 0, W), ReadNothing, writeOwnValue),
+  // [Pascal] first: the locked paths decide how file paths are read
+  QList<D> c = PascalSettingRows();
+  c += ProgramSectionSettingRows();
+  c += QList<D>{
       // fonts
       Font("Font", &F::EditFont, "Consolas"),
       Font("UML", &F::UMLFont, "Segoe UI"),
       Special(Font("Structogram", &F::StructogramFont, "Segoe UI"), readStructogramFont),
       Font("SequenceDiagram", &F::SequenceFont, "Segoe UI"),
-      // [Code]
-      B("Code", "TooltipWithKey", &F::TooltipWithKey, true, W),
   };
+  c += CodeSettingRows();
   c += BrowserSettingRows();
   c += PrinterSettingRows();
-  c += QList<D>{
-      // [Comment]
-      S("Comment", "Author", &F::JavaAutor, "", 0),
-      Special(S("Comment", "Method", &F::MethodComment, "", 0), readMethodComment),
-  };
+  c += CommentSettingRows();
   c += ColorSettingRows();
   c += OptionSettingRows();
-  c += QList<D>{
-      // [Associations]
-      S("Associations", "Additional", &F::AdditionalAssociations, "", W),
-      // [Logfiles]
-      Special(P("Logfiles", "LogfileExceptions", nullptr, "", W), readLogfile, writeLogfile),
-      // [Panel]
-      I("Panel", "RightDockPanelWidth", &F::RightDockPanelWidth, 150, W),
-      I("Panel", "BottomDockPanelHeight", &F::BottomDockPanelHeight, 150, W),
-  };
+  c += AssociationSettingRows();
+  c += LogfileSettingRows();
+  c += PanelSettingRows();
   c += StructogramSettingRows();
   c += SequenceDiagramSettingRows();
   // [Templates]: file names, read only, numbered 1 to 12

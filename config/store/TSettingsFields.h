@@ -1,10 +1,17 @@
 #pragma once
+#include "config/store/AssociationSettings.h"
 #include "config/store/BrowserSettings.h"
+#include "config/store/CodeSettings.h"
+#include "config/store/CommentSettings.h"
 #include "config/store/ColorSettings.h"
 #include "config/store/ControlStructureTemplates.h"
 #include "config/store/EditorSettings.h"
+#include "config/store/LogfileSettings.h"
 #include "config/store/OptionSettings.h"
+#include "config/store/PanelSettings.h"
+#include "config/store/PascalSettings.h"
 #include "config/store/PrinterSettings.h"
+#include "config/store/ProgramSectionSettings.h"
 #include "config/store/SequenceDiagramSettings.h"
 #include "config/store/StructogramSettings.h"
 #include "config/store/UMLSettings.h"
@@ -23,12 +30,15 @@ struct TSettingsFields : TUMLSettings,
                          TOptionSettings,
                          TSequenceDiagramSettings,
                          TColorSettings,
-                         TBrowserSettings {
-  // [Program]
-  QString Sourcepath;
-  bool WindowStateMaximized = true;
-  QString TempDir;                 // absolute, with trailing "/"
-  QString TempDirWithUsername;     // as stored (may hold "%USERNAME%")
+                         TBrowserSettings,
+                         TProgramSectionSettings,
+                         TCodeSettings,
+                         TCommentSettings,
+                         TPascalSettings,
+                         TAssociationSettings,
+                         TLogfileSettings,
+                         TPanelSettings {
+  // [Program]: TProgramSectionSettings
   // fonts
   QFont EditFont, StructogramFont, SequenceFont; // the UML font is TUMLSettings::UMLFont
   // [Editor]: TEditorSettings
@@ -37,27 +47,16 @@ struct TSettingsFields : TUMLSettings,
   QString Templates[13];          // 1 to 12 as the keys are numbered
   // Built by the hook MakeControlStructureTemplates after every read of [Templates].
   TControlStructureTemplates ControlStructureTemplates;
-  // [Code]
-  bool TooltipWithKey = true;
+  // [Code]: TCodeSettings
   // [Browser]: TBrowserSettings
   // [Printer]: TPrinterSettings
-  // [Comment]
-  QString JavaAutor;
-  QString MethodComment;
+  // [Comment]: TCommentSettings
   // [Colors]: TColorSettings
   // [Options]: TOptionSettings
-  // [Pascal] (machine-wide)
-  bool BlockedInternet = false;
-  bool LockedStructogram = false;
-  // [Associations]
-  QString AdditionalAssociations;
-  // [Logfiles]
-  QString LogfileExceptions;       // absolute
-  QString LogfileExceptionsWithUsername; // as stored
-  bool LogfileExceptionsOK = false;
-  // [Panel]
-  int RightDockPanelWidth = 150;
-  int BottomDockPanelHeight = 150;
+  // [Pascal] (machine-wide): TPascalSettings
+  // [Associations]: TAssociationSettings
+  // [Logfiles]: TLogfileSettings
+  // [Panel]: TPanelSettings
   // the structogram words' and the sequence diagrams' sections, after the language file
   QString StructogramS, SequencediagramS;
   // structogram words and [Structogram]: TStoredStructogramSettings

@@ -14,10 +14,10 @@ namespace {
 struct SettingsTest : ::testing::Test {
   ConfigSandbox box;
   ScriptedDialogs dialogs;
-  // The model reads the user's file of that text, as at the start.
-  void Read(TSettingsModel &m, const QString &userIni) {
+  // The model reads the user's file of that text (and the machine file's sections), as at the start.
+  void Read(TSettingsModel &m, const QString &userIni, const QString &machineIni = QString()) {
     ConfigSandbox::Write(box.home + QStringLiteral("VelUser.ini"), userIni);
-    m.OpenMachineStore({box.MachineIni()}, box.prog);
+    m.OpenMachineStore({box.MachineIni(machineIni)}, box.prog);
     m.OpenUserStore();
     m.RegistryToModel();
   }
@@ -116,6 +116,7 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
     QString TConfigTexts::*word = nullptr; // in place of missing: the language's word
     bool keepsWord = false;               // the stored value is refused: the word stays
     bool emptyUntilRead = false;                // the field is empty until the read
+    bool machine = false;                 // stored machine-wide; the user's file is not asked
   };
   const Row rows[] = {
       {"Printer", "Left", "7", Of(&TPrinterSettings::RandLinks), "20"},
@@ -158,18 +159,32 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
       {"Sequencediagram", "ShowMainCall", "1", Of(&TSequenceDiagramSettings::SDShowMainCall), "0"},
       {"Sequencediagram", "ShowParameter", "0", Of(&TSequenceDiagramSettings::SDShowParameter), "1"},
       {"Sequencediagram", "ShowReturn", "0", Of(&TSequenceDiagramSettings::SDShowReturn), "1"},
+      {"Program", "WindowStateMaximized", "0", Of(&TProgramSectionSettings::WindowStateMaximized), "1"},
+      {"Code", "TooltipWithKey", "0", Of(&TCodeSettings::TooltipWithKey), "1"},
+      {"Comment", "Author", "Ada", Of(&TCommentSettings::JavaAutor), ""},
+      {"Comment", "Method", "Kommentar", Of(&TCommentSettings::MethodComment), ""},
+      {"Pascal", "BlockedInternet", "1", Of(&TPascalSettings::BlockedInternet), "0", nullptr, false, false, true},
+      {"Pascal", "LockedStructogram", "1", Of(&TPascalSettings::LockedStructogram), "0", nullptr, false, false, true},
+      {"Associations", "Additional", ".abc", Of(&TAssociationSettings::AdditionalAssociations), ""},
+      {"Panel", "RightDockPanelWidth", "200", Of(&TPanelSettings::RightDockPanelWidth), "150"},
+      {"Panel", "BottomDockPanelHeight", "90", Of(&TPanelSettings::BottomDockPanelHeight), "150"},
   };
-  QString stored;
-  for (const char *section : {"Printer", "Options", "Colors", "Browser", "Structogram", "Sequencediagram"}) {
-    stored += QStringLiteral("[%1]\n").arg(QString::fromLatin1(section));
-    for (const Row &r : rows)
-      if (QLatin1String(r.section) == QLatin1String(section))
-        stored += QString::fromLatin1(r.key) + QLatin1Char('=') + QString::fromUtf8(r.stored) + QLatin1Char('\n');
+  QString stored, storedMachine;
+  for (const char *section : {"Printer", "Options", "Colors", "Browser", "Structogram", "Sequencediagram", "Program",
+                              "Code", "Comment", "Pascal", "Associations", "Panel"}) {
+    for (bool machine : {false, true}) {
+      QString lines;
+      for (const Row &r : rows)
+        if (QLatin1String(r.section) == QLatin1String(section) && r.machine == machine)
+          lines += QString::fromLatin1(r.key) + QLatin1Char('=') + QString::fromUtf8(r.stored) + QLatin1Char('\n');
+      if (!lines.isEmpty())
+        (machine ? storedMachine : stored) += QStringLiteral("[%1]\n").arg(QString::fromLatin1(section)) + lines;
+    }
   }
   TSettingsModel missing;
   Read(missing, QString());
   TSettingsModel read;
-  Read(read, stored);
+  Read(read, stored, storedMachine);
   const TSettingsFields unread;
   for (const Row &r : rows) {
     const QString what = QString::fromLatin1(r.section) + QLatin1Char('/') + QString::fromLatin1(r.key);
