@@ -16,10 +16,10 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
   FKonfiguration = this;
   SetProgramSettings(this);
   createHighlighters();
-  EditFont = QFont(QStringLiteral("Consolas"), 12);
-  UMLFont = QFont(QStringLiteral("Segoe UI"), 12);
-  StructogramFont = QFont(QStringLiteral("Segoe UI"), 12);
-  SequenceFont = QFont(QStringLiteral("Segoe UI"), 12);
+  EditFont = QFont(QString::fromLatin1(DefaultEditFontName), DefaultFontSize);
+  UMLFont = QFont(QString::fromLatin1(DefaultDiagramFontName), DefaultFontSize);
+  StructogramFont = UMLFont;
+  SequenceFont = UMLFont;
   SetDefaultStructureColor();
   OpenMachineStore(arguments, editorFolder);
   OpenUserStore();

@@ -48,10 +48,6 @@ void ReadNothing(TSettingsModel &, const D &) {}
 namespace {
 
 using SettingRow::P;
-using SettingRow::Special;
-D Font(const char *sec, QFont F::*f, const char *name) {
-  return D{sec, TSectionKind::Fixed, "Name", TSettingType::Font, sfWorkspace, f, name, 12};
-}
 
 // ---- rows whose read or write does more than the typed operation
 
@@ -60,22 +56,11 @@ void readTemplate(TSettingsModel &m, const D &d) {
   if (d.DefInt == 12 && m.Hooks.MakeControlStructureTemplates) m.Hooks.MakeControlStructureTemplates();
 }
 
-void readStructogramFont(TSettingsModel &m, const D &d) {
-  ReadSetting(m, d);
-  if (m.StructogramFont.family() == QLatin1String("Arial")) m.StructogramFont.setFamily(QStringLiteral("Segoe UI"));
-}
-
 QList<D> makeCatalogue() {
   // [Pascal] first: the locked paths decide how file paths are read
   QList<D> c = PascalSettingRows();
   c += ProgramSectionSettingRows();
-  c += QList<D>{
-      // fonts
-      Font("Font", &F::EditFont, "Consolas"),
-      Font("UML", &F::UMLFont, "Segoe UI"),
-      Special(Font("Structogram", &F::StructogramFont, "Segoe UI"), readStructogramFont),
-      Font("SequenceDiagram", &F::SequenceFont, "Segoe UI"),
-  };
+  c += FontSettingRows();
   c += CodeSettingRows();
   c += BrowserSettingRows();
   c += PrinterSettingRows();

@@ -6,6 +6,7 @@
 #include "config/store/ColorSettings.h"
 #include "config/store/ControlStructureTemplates.h"
 #include "config/store/EditorSettings.h"
+#include "config/store/FontSettings.h"
 #include "config/store/LogfileSettings.h"
 #include "config/store/OptionSettings.h"
 #include "config/store/PanelSettings.h"
@@ -37,10 +38,10 @@ struct TSettingsFields : TUMLSettings,
                          TPascalSettings,
                          TAssociationSettings,
                          TLogfileSettings,
-                         TPanelSettings {
+                         TPanelSettings,
+                         TFontSettings {
   // [Program]: TProgramSectionSettings
-  // fonts
-  QFont EditFont, StructogramFont, SequenceFont; // the UML font is TUMLSettings::UMLFont
+  // fonts: TFontSettings
   // [Editor]: TEditorSettings
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass

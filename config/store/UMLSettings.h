@@ -2,6 +2,7 @@
 // The class diagrams' settings, section "UML", each with its default; the catalogue rows that
 // read and write them stand beside the struct (UMLSettings.cpp) and take their defaults from it.
 // The diagram components read the installed settings' struct (config/store/Settings.h).
+#include "config/store/FontSettings.h"
 #include "platform/Colors.h"
 
 #include <QFont>
@@ -43,7 +44,7 @@ struct TUMLSettings {
   bool RoleHidesAttribute = false;
   bool ShowAlways = true;              // not stored: off while a class diagram adds a file
   // The diagram font; section "UML" too, written with the workspace.
-  QFont UMLFont = QFont(QStringLiteral("Segoe UI"), 12);
+  QFont UMLFont = QFont(QString::fromLatin1(TFontSettings::DefaultDiagramFontName), TFontSettings::DefaultFontSize);
 };
 
 // The catalogue rows of the section, in the order of the read.

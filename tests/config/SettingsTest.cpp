@@ -100,6 +100,7 @@ namespace {
 QString Shown(const QString &s) { return s; }
 QString Shown(int i) { return QString::number(i); }
 QString Shown(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Shown(const QFont &f) { return f.family(); }
 template <class T, class Area> std::function<QString(const TSettingsFields &)> Of(T Area::*field) {
   return [field](const TSettingsFields &f) { return Shown(f.*field); };
 }
@@ -115,7 +116,7 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
     const char *missing;                  // the value read without the key
     QString TConfigTexts::*word = nullptr; // in place of missing: the language's word
     bool keepsWord = false;               // the stored value is refused: the word stays
-    bool emptyUntilRead = false;                // the field is empty until the read
+    bool emptyUntilRead = false;                // the field is empty (a plain font) until the read
     bool machine = false;                 // stored machine-wide; the user's file is not asked
   };
   const Row rows[] = {
@@ -168,10 +169,15 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
       {"Associations", "Additional", ".abc", Of(&TAssociationSettings::AdditionalAssociations), ""},
       {"Panel", "RightDockPanelWidth", "200", Of(&TPanelSettings::RightDockPanelWidth), "150"},
       {"Panel", "BottomDockPanelHeight", "90", Of(&TPanelSettings::BottomDockPanelHeight), "150"},
+      {"Font", "Name", "Courier", Of(&TFontSettings::EditFont), "Consolas", nullptr, false, true},
+      {"Font", "Size", "14", [](const TSettingsFields &f) { return QString::number(f.EditFont.pointSize()); }, "12",
+       nullptr, false, true},
+      {"UML", "Name", "Courier", Of(&TUMLSettings::UMLFont), "Segoe UI"},
+      {"Structogram", "Name", "Courier", Of(&TFontSettings::StructogramFont), "Segoe UI", nullptr, false, true},
   };
   QString stored, storedMachine;
   for (const char *section : {"Printer", "Options", "Colors", "Browser", "Structogram", "Sequencediagram", "Program",
-                              "Code", "Comment", "Pascal", "Associations", "Panel"}) {
+                              "Code", "Comment", "Pascal", "Associations", "Panel", "Font", "UML"}) {
     for (bool machine : {false, true}) {
       QString lines;
       for (const Row &r : rows)
