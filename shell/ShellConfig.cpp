@@ -31,6 +31,10 @@ QString ReadStringU(const QString &section, const QString &key, const QString &d
   return CFG_OR(FKonfiguration->ReadStringU(section, key, def), def);
 }
 
+QString ReadStringM(const QString &section, const QString &key, const QString &def) {
+  return CFG_OR(FKonfiguration->ReadStringM(section, key, def), def);
+}
+
 int ReadIntegerU(const QString &section, const QString &key, int def) {
   return CFG_OR(FKonfiguration->ReadIntegerU(section, key, def), def);
 }

@@ -13,6 +13,7 @@ class QWidget;
 namespace ShellConfig {
 bool Exists();
 QString ReadStringU(const QString &section, const QString &key, const QString &def);
+QString ReadStringM(const QString &section, const QString &key, const QString &def); // machine-wide only
 int ReadIntegerU(const QString &section, const QString &key, int def);
 bool ReadBoolU(const QString &section, const QString &key, bool def);
 void WriteStringU(const QString &section, const QString &key, const QString &value);
