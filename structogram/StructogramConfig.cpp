@@ -13,6 +13,8 @@ void Sync() {
   TStructogramSettings &s = StructogramSettings();
   if (!k.LNGInvalidFileFormat.isEmpty())
     s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
+  if (!k.LNGTooManyDiagrams.isEmpty())
+    s.LNGTooManyDiagrams = k.LNGTooManyDiagrams;
 }
 
 QFont StructogramFont() {

@@ -56,7 +56,7 @@ QString WithoutExtension(const QString &path) {
 QString ToMemo(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 QString FromMemo(QString s) { return s.replace(QLatin1Char('\n'), QLatin1String("\r\n")); }
 
-QRect PictureRect(const TListImage *i) { return QRect(i->StrList->ImagePos, i->StrList->Image.size()); }
+QRect PictureRect(const TListImage *i) { return QRect(i->StrList->ImagePos, i->StrList->PictureSize()); }
 
 bool IsCaseLabel(const TStrElement *e) { return e && e->Kind == kOneCase; }
 
@@ -84,13 +84,15 @@ TListImage::TListImage(QWidget *parent, TStrList *list) : QWidget(parent), StrLi
 }
 
 void TListImage::Sync() {
-  setGeometry(QRect(StrList->ImagePos, StrList->Image.isNull() ? QSize(1, 1) : StrList->Image.size()));
+  const QSize size = StrList->PictureSize();
+  setGeometry(QRect(StrList->ImagePos, size.isEmpty() ? QSize(1, 1) : size));
   update();
 }
 
 void TListImage::paintEvent(QPaintEvent *) {
   if (!StrList)
     return;
+  StrList->EnsurePicture(); // made when first shown
   QPainter p(this);
   p.drawImage(0, 0, StrList->Image);
   if (DropMark.Top < 0)
@@ -272,9 +274,7 @@ void TFStructogram::ApplyImages(bool dark) {
 
 // ---------------------------------------------------------------- diagrams and pictures
 
-TListImage *TFStructogram::AddDiagram(TStrList *list) {
-  if (!Doc.Diagrams.contains(list))
-    Doc.Diagrams.append(list);
+TListImage *TFStructogram::NewImage(TStrList *list) {
   ApplyColors(list);
   auto *image = new TListImage(ScrollCanvas, list);
   image->installEventFilter(this);
@@ -282,6 +282,13 @@ TListImage *TFStructogram::AddDiagram(TStrList *list) {
   Images.append(image);
   image->Sync();
   image->show();
+  return image;
+}
+
+TListImage *TFStructogram::AddDiagram(TStrList *list) {
+  if (!Doc.Diagrams.contains(list))
+    Doc.Diagrams.append(list);
+  TListImage *image = NewImage(list);
   UpdateCanvasSize();
   return image;
 }
@@ -316,10 +323,25 @@ void TFStructogram::FreeDiagram(TListImage *image) {
 
 void TFStructogram::FreeAllDiagrams() {
   CloseEdit(true);
-  while (!Images.isEmpty())
-    FreeDiagram(Images.last());
+  // All at once: one by one would search the lists and size the canvas for each.
+  oldCanvas = nullptr;
+  oldShape = {-1, -1, -1, -1};
+  dragReceiver_ = nullptr;
+  if (EditMemoElement) {
+    EditMemoElement = nullptr;
+    EditMemo->hide();
+  }
+  curList = nullptr;
+  curElement = nullptr;
+  for (TListImage *image : std::as_const(Images)) {
+    image->hide(); // the picture may be the one that holds the mouse right now
+    image->StrList = nullptr;
+    image->deleteLater();
+  }
+  Images.clear();
   qDeleteAll(Doc.Diagrams);
   Doc.Diagrams.clear();
+  UpdateCanvasSize();
 }
 
 void TFStructogram::BringToFront(TListImage *image) {
@@ -467,10 +489,21 @@ bool TFStructogram::Open(const QString &aPathname) {
     (Frame() ? static_cast<QObject *>(Frame()) : this)->deleteLater();
     return false;
   }
-  for (TStrList *d : QList<TStrList *>(Doc.Diagrams)) {
-    AddDiagram(d);
-    Repaint(d, false);
+  // One picture widget each, the canvas sized once; the pictures of the diagrams in view are made
+  // now, the others when they come into view.
+  for (TStrList *d : std::as_const(Doc.Diagrams)) {
+    NewImage(d);
+    d->PictureValid = false; // coloured for this window
   }
+  UpdateCanvasSize();
+  const QPoint scrolled(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
+  QSize view = ScrollBox->viewport()->size();
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    view = view.expandedTo(screen->availableSize());
+  const QRect shown(scrolled, view);
+  for (TListImage *image : std::as_const(Images))
+    if (PictureRect(image).intersects(shown))
+      image->StrList->EnsurePicture();
   SetPuzzleMode(Doc.PuzzleMode);
   setFont(Doc.Font);
   Pathname = aPathname;
@@ -586,8 +619,10 @@ QImage TFStructogram::getBitmap() const {
   QImage bitmap(std::max(1, all.width() + shadow), std::max(1, all.height() + shadow), QImage::Format_RGB32);
   bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
   QPainter p(&bitmap);
-  for (TListImage *i : Images)
+  for (TListImage *i : Images) {
+    i->StrList->EnsurePicture();
     p.drawImage(i->StrList->ImagePos - all.topLeft(), i->StrList->Image);
+  }
   return bitmap;
 }
 
@@ -823,7 +858,10 @@ void TFStructogram::MICopyDiagramClipboard() {
   QPainter p(&bitmap);
   // What the scroll box shows there, overlapping diagrams too.
   for (TListImage *i : Images)
-    p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
+    if (PictureRect(i).intersects(r)) {
+      i->StrList->EnsurePicture();
+      p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
+    }
   p.end();
   QApplication::clipboard()->setImage(bitmap);
 }

@@ -166,6 +166,7 @@ private:
   void CreatePopupMenu();
   void ApplyImages(bool dark);
   TListImage *AddDiagram(TStrList *list);
+  TListImage *NewImage(TStrList *list); // its picture widget, without sizing the canvas
   void FreeDiagram(TListImage *image);
   void FreeAllDiagrams();
   void BringToFront(TListImage *image);

@@ -59,6 +59,7 @@ const TextRow kTexts[] = {
     {"LNGStructogram", &T::LNGStructogram, "Struktogramm"},
     {"LNGSequenceDiagram", &T::LNGSequenceDiagram, "Sequenzdiagramm"},
     {"LNGInvalidFileFormat", &T::LNGInvalidFileFormat, "Ungültiges Dateiformat!"},
+    {"LNGTooManyDiagrams", &T::LNGTooManyDiagrams, "Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet."},
     {"LNGNothingToTranslate", &T::LNGNothingToTranslate, "Nichts zu übersetzen!"},
     {"LNGDifferentNumberOfLines", &T::LNGDifferentNumberOfLines, "%s und %s haben unterschiedliche Anzahl von Zeilen!"},
     {"LNGSectionNotSynchron", &T::LNGSectionNotSynchron, "  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI %s"},

@@ -19,6 +19,9 @@ public:
   TStructogramDocument(const TStructogramDocument &) = delete;
   TStructogramDocument &operator=(const TStructogramDocument &) = delete;
 
+  // A file of more diagrams is refused: each is a picture of its own in the window.
+  static constexpr int MaxDiagrams = 10000;
+
   QList<TStrList *> Diagrams; // owned, in the order of their pictures
   QFont Font;
   TColor FontColor = clBlack;
@@ -54,5 +57,5 @@ public:
   static TStrList *CopyOf(const TStrList &diagram);
 
 private:
-  void Finish(TStrList *d, bool caseLine); // layout and picture after reading
+  void Finish(TStrList *d, bool caseLine); // layout after reading; the picture is made when shown
 };

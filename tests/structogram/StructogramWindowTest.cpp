@@ -54,6 +54,32 @@ TEST_F(StructogramTest, OpenReadsTheFileAndAWriteProtectedFileIsNeverWritten) {
   EXPECT_FALSE(r->Editing());
 }
 
+TEST_F(StructogramTest, ManyDiagramsOpenWithPicturesOnlyForWhatIsShown) {
+  QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
+  for (int i = 0; i < 3000; ++i)
+    lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 20 %1").arg(40 + i * 60) << "  list head|0 0 0 0 0 0"
+          << QStringLiteral("    s%1|0 0 0 0 0 0").arg(i);
+  const QString path = Path("many.jsg");
+  ConfigSandbox::Write(path, (lines.join("\r\n") + "\r\n").toLatin1());
+  auto *w = new TFStructogram(&host.window);
+  ASSERT_TRUE(w->Open(path));
+  ASSERT_EQ(w->Images.size(), 3000);
+  int painted = 0;
+  for (const TStrList *d : w->Doc.Diagrams)
+    painted += !d->Image.isNull();
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(painted, 300) << "pictures made for diagrams nobody sees";
+  TStrList *first = w->Doc.Diagrams.first(), *last = w->Doc.Diagrams.last();
+  EXPECT_FALSE(first->Image.isNull());
+  EXPECT_TRUE(last->Image.isNull());
+  // Every picture has its place and size before it is made; showing it makes it.
+  EXPECT_EQ(w->ImageOf(last)->geometry(), QRect(last->ImagePos, last->PictureSize()));
+  EXPECT_GE(w->ScrollCanvas->height(), last->ImagePos.y() + last->PictureSize().height());
+  w->ImageOf(last)->grab();
+  EXPECT_FALSE(last->Image.isNull());
+  EXPECT_EQ(last->Image.size(), last->PictureSize());
+}
+
 TEST_F(StructogramTest, AFileThatCannotBeReadIsReportedAndOpensNoWindow) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrOk);
