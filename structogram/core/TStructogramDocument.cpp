@@ -58,6 +58,7 @@ void TStructogramDocument::New(const QString &name) {
   a->text = StructogramSettings().Algorithm() + QLatin1Char(' ') + name;
   a->insert(a, new TStrStatement(a));
   Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
+  a->Paint();
 }
 
 bool TStructogramDocument::FromText(const QString &source) {
@@ -73,6 +74,7 @@ bool TStructogramDocument::FromText(const QString &source) {
     result = false;
   }
   Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
+  a->Paint();
   return result;
 }
 

@@ -37,7 +37,8 @@ public:
   TStrAlgorithm *AddAlgorithm();
 
   // A new document: one main diagram titled with the algorithm word, a blank and the name,
-  // holding one empty statement; laid out and painted.
+  // holding one empty statement; laid out and painted. (Reading a file paints nothing: the
+  // window makes the pictures it shows.)
   void New(const QString &name);
   // The document becomes one main diagram generated from Pascal source, laid out and painted.
   // A character the Pascal scanner refuses ends the generation there: what was generated so far
