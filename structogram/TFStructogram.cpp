@@ -378,6 +378,19 @@ void TFStructogram::Repaint(TStrList *list, bool layout) {
   UpdateCanvasSize();
 }
 
+void TFStructogram::RepaintAll(bool layout) {
+  // The pictures made so far are made again; the others when they are shown.
+  for (TListImage *image : std::as_const(Images)) {
+    TStrList *d = image->StrList;
+    if (layout)
+      d->ResizeAll();
+    if (d->PictureValid)
+      d->Paint();
+    image->Sync();
+  }
+  UpdateCanvasSize();
+}
+
 void TFStructogram::UpdateCanvasSize() {
   QRect all(0, 0, 1, 1);
   for (TListImage *i : Images)
@@ -650,10 +663,9 @@ void TFStructogram::PrintTo(QPaintDevice &device) {
 void TFStructogram::SetFont(const QFont &aFont) {
   Doc.Font = aFont;
   setFont(aFont);
-  for (TStrList *d : Doc.Diagrams) {
+  for (TStrList *d : Doc.Diagrams)
     d->setFont(aFont);
-    Repaint(d, true);
-  }
+  RepaintAll(true);
   SetModified(true);
   StructogramConfig::SetStructogramFont(aFont);
 }
@@ -668,8 +680,7 @@ void TFStructogram::SetFontSize(int Delta) {
 
 void TFStructogram::SetOptions() {
   StructogramConfig::Sync();
-  for (TStrList *d : Doc.Diagrams)
-    Repaint(d, false);
+  RepaintAll(false);
   const bool free = !StructogramConfig::LockedStructogram();
   TBGeneratePascal->setEnabled(free);
   MIDatatypeItem->setVisible(free);
@@ -757,10 +768,9 @@ void TFStructogram::ChangeStyle() {
   // Sky blue, darkened under a dark style so that the text stays readable.
   memo.setColor(QPalette::Base, StructogramConfig::IsDark() ? QColor(0x2A, 0x4A, 0x6A) : QColor(0xA6, 0xCA, 0xF0));
   EditMemo->setPalette(memo);
-  for (TStrList *d : Doc.Diagrams) {
+  for (TStrList *d : Doc.Diagrams)
     ApplyColors(d);
-    Repaint(d, false);
-  }
+  RepaintAll(false);
 }
 
 // ---------------------------------------------------------------- puzzle mode
