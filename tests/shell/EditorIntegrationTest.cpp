@@ -208,7 +208,8 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
   ASSERT_NE(form, nullptr);
   java->activateWindow();
   form->Editor->setFocus();
-  QApplication::processEvents();
+  // activation and focus arrive through the event queue, late on a busy machine
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Editor->hasFocus() && QApplication::activeWindow() == java; }, 10000));
   int structure = 0;
   QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
