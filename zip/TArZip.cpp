@@ -798,6 +798,8 @@ QByteArray TArZip::compressedData(const TArZipEntriesEntry *entry) const {
     data.append(char(0x78));
     data.append(char(flg[(entry->BitFlag() >> 1) & 3]));
   }
+  if (start + qint64(entry->SizeCompressed()) > archiveSize())
+    return {}; // a size no archive of this length holds
   const qint64 head = data.size();
   data.resize(head + entry->SizeCompressed());
   if (!readAt(start, data.data() + head, entry->SizeCompressed()))
