@@ -208,7 +208,8 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
   ASSERT_NE(form, nullptr);
   java->activateWindow();
   form->Editor->setFocus();
-  QApplication::processEvents();
+  // activation and focus arrive through the event queue, late on a busy machine
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Editor->hasFocus() && QApplication::activeWindow() == java; }, 10000));
   int structure = 0;
   QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
@@ -1037,6 +1038,14 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  // Back in the diagram, a second "Als Text" brings the same text window to the front.
+  const qsizetype windows = java->TDIFormsList.size();
+  s->OpenWindow();
+  ASSERT_EQ(java->ActiveTDIChild, s.data());
+  s->MIPopupAsTextClick();
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  EXPECT_EQ(java->TDIFormsList.size(), windows);
   e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
       QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
   e->SetModified(true);
