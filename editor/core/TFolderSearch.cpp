@@ -181,7 +181,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))
         throw EFileError(QStringLiteral("Die Ersetzung lässt sich in ") + d.Encoding +
                          QStringLiteral(" nicht speichern."));
-      SourceFile::WriteFile(path, out, false);
+      r.Output = out;
     }
   } catch (const Exception &e) {
     r.Error = e.Message;
@@ -190,6 +190,17 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     r.Error = QString::fromLocal8Bit(e.what());
   }
   return r;
+}
+
+void TFolderSearch::WriteOutput(TGrepFileResult &r) {
+  if (!r.Output)
+    return;
+  try {
+    SourceFile::WriteFile(r.FileName, *r.Output, false);
+  } catch (const Exception &e) {
+    r.Error = e.Message;
+  }
+  r.Output.reset();
 }
 
 TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
@@ -204,7 +215,9 @@ TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
       SetOpenText(path, replaced);
     return r;
   }
-  return SearchDiskFile(path, pattern_);
+  TGrepFileResult r = SearchDiskFile(path, pattern_);
+  WriteOutput(r);
+  return r;
 }
 
 int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeSubdirs) {
@@ -232,11 +245,21 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   std::atomic<qsizetype> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable finished, taken;
+  // Replacing keeps the new texts until their files are written: the workers stay this many
+  // files ahead of the hand-over, which bounds the memory they hold.
+  const qsizetype ahead = params_.Replace ? 64 : n;
+  qsizetype handedOver = 0;
   const auto work = [&] {
     // Each worker matches with an expression of its own rather than sharing one.
     const TSearchPattern pattern = pattern_.Clone();
     for (qsizetype i; !stop && (i = next.fetch_add(1)) < n;) {
+      if (i >= ahead) {
+        std::unique_lock<std::mutex> lock(mutex);
+        taken.wait(lock, [&] { return stop || i < handedOver + ahead; });
+        if (stop)
+          break;
+      }
       if (!open[size_t(i)])
         results[size_t(i)] = SearchDiskFile(files[i], pattern);
       {
@@ -265,6 +288,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   for (qsizetype i = 0; i < n && !aborted_; ++i) {
     if (pool.empty()) {
       TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i], pattern_);
+      WriteOutput(r);
       ++count;
       if (OnFile)
         OnFile(r);
@@ -285,12 +309,22 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     if (aborted_)
       break;
     TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : std::move(results[size_t(i)]);
+    WriteOutput(r);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      handedOver = i + 1;
+    }
+    taken.notify_all();
     ++count;
     if (OnFile)
       OnFile(r);
     poll();
   }
-  stop = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+  }
+  taken.notify_all();
   for (std::thread &t : pool)
     t.join();
   releaseBuffers();

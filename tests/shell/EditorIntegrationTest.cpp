@@ -743,6 +743,41 @@ TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
   EXPECT_EQ(java->EditorAgeTimer->isActive(), config->CheckAge);
 }
 
+// Closing the comparison never reloads an editor behind the user: an editor with unsaved edits
+// keeps them, and an editor whose file the comparison did not write stays as it is.
+TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n");
+  const QString b = File(QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
+  java->Open(a);
+  java->Open(b);
+  auto *ea = qobject_cast<TFEditForm *>(java->TDIEditFormGet(0));
+  auto *eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
+  ASSERT_NE(ea, nullptr);
+  ASSERT_NE(eb, nullptr);
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  // Typed into both tabs while the comparison is open; side 2 is edited and saved by the compare too.
+  ea->Editor->SetCaretXY(1, 1);
+  ea->Editor->insert(QStringLiteral("{typed} "));
+  ea->SetModified(true);
+  eb->Editor->SetCaretXY(1, 1);
+  eb->Editor->insert(QStringLiteral("{mine} "));
+  eb->SetModified(true);
+  diff->CodeEdit2->SetCaretXY(1, 1);
+  diff->CodeEdit2->insert(QStringLiteral("// "));
+  diff->CodeEdit2->SetzeModified(true);
+  ASSERT_TRUE(diff->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ea->Editor->Text(), QStringLiteral("{typed} unit a;\nbegin\nend.\n"));
+  EXPECT_TRUE(ea->Modified());
+  EXPECT_EQ(eb->Editor->Text(), QStringLiteral("{mine} unit b;\nbegin\nend.\n"));
+  EXPECT_TRUE(eb->Modified());
+  QFile f(b);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("// unit b;")) << "the comparison saved its side";
+}
+
 // With one editor open, the open dialog gives the second file.
 TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   const QString a = File(QStringLiteral("a.txt"), "one\ntwo\n");

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -154,6 +156,44 @@ TEST_F(Tree, AbortingStopsAfterTheFileInHand) {
     // One thread stops right after the first file; workers may stop before it is handed over.
     EXPECT_EQ(files, threads == 1 ? 1 : std::min(files, 1)) << threads;
     EXPECT_GE(polls, 1);
+  }
+}
+
+// Replacing and aborting: the files rewritten on disk are exactly those handed over as
+// changed, however far the workers had read ahead.
+TEST_F(Tree, AnAbortedReplaceWritesOnlyTheFilesItReported) {
+  const int total = 300;
+  for (int threads : {1, 4}) {
+    for (int i = 0; i < total; ++i)
+      write(root + QStringLiteral("/f%1.pas").arg(i, 3, 10, QLatin1Char('0')), "x\n");
+    TGrepParams p;
+    p.Replace = true;
+    p.ReplaceText = QStringLiteral("y");
+    TFolderSearch s(TSearchPattern(QStringLiteral("x"), false, true), p);
+    s.Threads = threads;
+    QSet<QString> reported;
+    int handed = 0;
+    s.OnFile = [&](const TGrepFileResult &r) {
+      ++handed;
+      if (r.Changed && r.Error.isEmpty())
+        reported << QFileInfo(r.FileName).fileName();
+    };
+    // The abort comes after a few files, once the workers had time to run ahead.
+    s.Aborted = [&] {
+      if (handed < 3)
+        return false;
+      QThread::msleep(50);
+      return true;
+    };
+    const int searched = s.Run(root, QStringLiteral("*.pas"), false);
+    QSet<QString> changed;
+    for (const QString &name : QDir(root).entryList(QDir::Files))
+      if (read(root + u'/' + name) != "x\n")
+        changed << name;
+    EXPECT_EQ(searched, handed) << threads;
+    EXPECT_GE(handed, 3) << threads;
+    EXPECT_LT(handed, total) << threads;
+    EXPECT_EQ(changed, reported) << threads;
   }
 }
 
