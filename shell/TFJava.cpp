@@ -38,6 +38,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -479,6 +480,19 @@ void TFJava::ApplyImages(bool dark) {
 // --- start-up and shutdown ---
 
 void TFJava::Init() {
+  // Settings written during the session reach the disk together: at most a few seconds after the
+  // first of them, at the configuration's OK and at the end.
+  SettingsTimer = new QTimer(this);
+  SettingsTimer->setSingleShot(true);
+  SettingsTimer->setInterval(3000);
+  connect(SettingsTimer, &QTimer::timeout, this, [] { ShellConfig::SaveSettings(); });
+  ShellConfig::KeepSettingsInMemory([timer = QPointer<QTimer>(SettingsTimer)] {
+    if (timer)
+      QMetaObject::invokeMethod(timer, [timer] {
+        if (timer && !timer->isActive())
+          timer->start();
+      });
+  });
   ShellConfig::ReadAll();
   SetLanguage();
   ShellConfig::ApplyFonts(this);

@@ -60,7 +60,7 @@ private:
   // The pattern's required ASCII text is looked for in the file's bytes first, so files
   // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
   QByteArray needle_;
-  bool bytesCaseless_ = false, bytesFilter_ = false;
+  bool bytesCaseless_ = false, bytesFilter_ = false, bytesPlain_ = false;
   bool aborted_ = false;
   int polls_ = 0;
 };

@@ -2,6 +2,7 @@
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
 #include "UMLShellSupport.h"
+#include "common/WhenModal.h"
 
 #include "editor/TFEditForm.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -12,8 +13,10 @@
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
+#include "util/widgets/Controls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +94,24 @@ TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
     open(31); // one more file: another diagram
   }
   EXPECT_NE(names[0], names[1]);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// Without a default printer (a fresh desktop has none) "Drucken" of a diagram opens the print
+// dialog, which offers a PDF file; no message blocks it.
+TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
+  if (HasDefaultPrinter())
+    GTEST_SKIP() << "this machine has a default printer";
+  java->Open(Write("A.pas", UnitA));
+  java->MIDiagramFromOpenFilesClick();
+  ASSERT_TRUE(java->getActiveUML());
+  QString shown;
+  WhenModal([&](QWidget *w) {
+    shown = QString::fromLatin1(w->metaObject()->className());
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  java->MIPrint->trigger();
+  EXPECT_EQ(shown, QStringLiteral("QPrintDialog"));
   EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 

@@ -256,3 +256,47 @@ TEST(FreePascalSources, HitCountsEqualGrep) {
 }
 
 } // namespace
+
+namespace {
+
+// A plain search is answered from the file's bytes: the hits (line, columns, the line's text)
+// must be those of the decoded text, in every encoding and with every line break.
+TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
+  QTemporaryDir tmp;
+  const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } files[] = {
+      {"lf.pas", "x TList y\nno\n  tlist TList\n"},
+      {"crlf.pas", "a\r\n\r\nTList\r\nb TLIST\r\n"},
+      {"cr.pas", "a\rTList\r\rb TList"},
+      {"utf8.pas", umlauts + "TList " + umlauts + "\n" + umlauts + umlauts + "xTListy\n"},
+      {"bom.pas", "\xEF\xBB\xBFTList\n\xC3\xA4 TList"},
+      {"badbom.pas", "\xEF\xBB\xBF\xE4 TList\n"},
+      {"ansi.pas", "\xE4\xF6\xFC TList \xDF\nTList\n"},
+      {"mixed.pas", "\r\n\n\r\r\nTList\r"},
+      {"nohit.pas", "TLis\nt\n"},
+  };
+  for (const bool caseSensitive : {true, false}) {
+    const TSearchPattern pattern(QStringLiteral("TList"), false, caseSensitive);
+    const TFolderSearch search(pattern, TGrepParams());
+    for (const auto &f : files) {
+      const QString path = tmp.filePath(QLatin1String(f.name));
+      write(path, f.bytes);
+      QList<TSearchHit> expected;
+      SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, TGrepParams(), expected);
+      const TGrepFileResult got = search.SearchFile(path);
+      ASSERT_EQ(got.Hits.size(), expected.size()) << f.name << " " << caseSensitive;
+      for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(std::string(f.name) + " hit " + std::to_string(i) + (caseSensitive ? "" : " no case"));
+        EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
+        EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
+        EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
+        EXPECT_EQ(got.Hits[i].Text, expected[i].Text);
+      }
+    }
+  }
+}
+
+} // namespace
