@@ -309,8 +309,8 @@ void TFJava::ClassEditorStyle() {
 }
 
 bool TFJava::hasDiagramSources() {
-  for (int i = 0; i < TDIEditFormCount(); ++i)
-    if (IsDiagramSource(TDIEditFormGet(i)->Pathname))
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagEditor && qobject_cast<TFEditForm *>(f) && IsDiagramSource(f->Pathname))
       return true;
   return false;
 }
