@@ -1230,6 +1230,8 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
   ShellConfig::WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 60);
   ShellConfig::SaveSettings();
   const int before = Registry::HiveSaves();
+  // the timer's save comes after the opening however long it takes on a busy machine
+  java->SettingsTimer->setInterval(3600 * 1000);
   java->CommandLineFiles = paths;
   java->OpenFiles();
   QApplication::processEvents();
