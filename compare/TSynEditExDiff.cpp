@@ -314,6 +314,16 @@ bool TSynEditExDiff::Save(bool MitBackup) {
   return true;
 }
 
+QStringList TSynEditExDiff::FileRows() const {
+  QStringList rows;
+  for (int i = 0, n = RowCount(); i < n; ++i) {
+    const TLineObj *o = size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    if (!MitFarbigenZeilen || !o || o->Tag != 0)
+      rows << Row(i);
+  }
+  return rows;
+}
+
 // ---------------------------------------------------------------- block copies
 
 void TSynEditExDiff::SelectRows(int von, int bis) {

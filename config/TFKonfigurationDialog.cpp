@@ -713,7 +713,7 @@ void TFKonfiguration::ModelToView() {
   d.CBEditorStyles->addItems(ReadEditorStyleNames());
   d.CBEditorStyles->setCurrentText(EditorStyle);
   ShortenPath(d.EKeyboardFile, KeyboardFile);
-  ShortenPath(d.ELanguage, Languagefile);
+  ShortenPath(d.ELanguage, PathAsStored(QStringLiteral("Options"), QStringLiteral("Language"), Languagefile));
   ShortenPath(d.ETempFolder, TempDirWithUsername);
   const QStringList extensions = FileAssociations::BoxExtensions();
   for (int i = 0; i < d.associationBoxes.size(); ++i) d.associationBoxes.at(i)->setChecked(IsAssociatedWithMe(extensions.at(i)));
@@ -768,7 +768,7 @@ bool TFKonfiguration::ViewToModel() {
   EditorStyle = d.CBEditorStyles->currentText();
   KeyboardFile = ExtendPath(d.EKeyboardFile);
   const QString language = ExtendPath(d.ELanguage);
-  LanguagefileChanged = language != Languagefile;
+  LanguagefileChanged = PortApp(language) != PortApp(Languagefile); // "languages/x.ini" is the same file
   Languagefile = language;
   QString temp = ExtendPath(d.ETempFolder);
   if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');

@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
@@ -170,7 +171,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   FBuffer = std::make_unique<TSynEditBuffer>(Editor);
   SetTextBuffer(FBuffer.get());
   SetLineModel(Model);
-  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("ANSI");
+  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("UTF-8");
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
   UpdateEolMode();
@@ -973,6 +974,8 @@ QString TFEditForm::EncodingAsString(const QString &aEncoding) {
 
 QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
 
+bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
+
 QString TFEditForm::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
 void TFEditForm::SetEncoding(const QString &aEncoding) {
@@ -1003,6 +1006,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     // Tabs are expanded before the text reaches the control: one set, no undo history.
     Editor->SetText(SourceFile::ExpandTextTabs(d.Text, TabWidth()));
     Encoding = EncodingAsString(d.Encoding);
+    // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
+    // files get, so a character added later is not written as a Windows-1252 byte.
+    if (Encoding == QLatin1String("ANSI") && FKonfiguration && FKonfiguration->getEncoding() == QLatin1String("UTF-8") &&
+        std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      Encoding = QStringLiteral("UTF-8");
     LineBreak = d.LineBreak;
     UpdateEolMode();
     if (Editor->NeedsWordWrap())

@@ -958,6 +958,20 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
         break;
     }
   }
+  if (Is(NextToken(), ":")) {
+    // The type, so the property shows as an attribute does; it ends where the specifiers begin.
+    GetNextToken();
+    GetNextToken();
+    static const QStringList specifiers = {"read", "write", "index", "stored", "default", "nodefault",
+                                           "implements", "readonly", "writeonly", "add", "remove", "dispid"};
+    QString type;
+    while (!Token().isEmpty() && !Is(Token(), ";") && !specifiers.contains(lToken())) {
+      type += Token();
+      GetNextToken();
+    }
+    if (!type.isEmpty())
+      P->SetTypeClassifier(LookupType(type));
+  }
   while (!Token().isEmpty() && !Is(Token(), ";"))
     GetNextToken();
   if (NextToken().compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {

@@ -16,6 +16,7 @@
 #include "shell/log/TFAbout.h"
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
+#include "util/Paths.h"
 
 namespace ShellConfig {
 
@@ -93,8 +94,9 @@ QString TempDir() {
 QString OpenFilter() {
   if (FKonfiguration)
     return FKonfiguration->GetFileFilters();
-  return QStringLiteral("Pascal (*.pas;*.dpr;*.pp)|*.pas;*.dpr;*.pp|Java (*.java)|*.java|"
-                        "HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
+  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  return QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
+         QStringLiteral("|Java (*.java)|*.java|HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
          LNGAll() + QStringLiteral(" (*.*)|*.*");
 }
 

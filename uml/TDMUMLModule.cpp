@@ -76,7 +76,7 @@ void TDMUMLModule::LoadProject(QStringList &FileNames) {
     return;
   QString key = LowerExt(FileNames.first());
   for (const QString &f : std::as_const(FileNames))
-    if (LowerExt(f) == QLatin1String(".pas"))
+    if (IsPascalFile(f))
       key = QStringLiteral(".pas");
   QStringList others;
   if (const auto cls = ImporterFor(key, false)) {

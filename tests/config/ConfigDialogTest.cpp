@@ -509,3 +509,19 @@ TEST_F(ConfigDialogFixture, TranslationAidMarksWhatIsLeftToTranslate) {
                                  "[Berichten]  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI " + folder + "english.ini",
                                  "<== TO TRANSLATE"}));
 }
+
+// A language file named relative to the program folder stays so: typed in the dialog, shown at
+// the next run and saved again.
+TEST_F(ConfigDialogFixture, ARelativeLanguageFileIsStoredAsTyped) {
+  ConfigSandbox::Write(box.prog + "languages/dutch.ini", "[Common]\n");
+  control<QLineEdit>("ELanguage")->setText("languages/dutch.ini");
+  button("BSave")->click();
+  EXPECT_EQ(config->ReadStringU("Options", "Language", QString()), "languages/dutch.ini");
+  EXPECT_EQ(config->getLanguagefile(), box.prog + "languages/dutch.ini");
+  auto next = open();
+  EXPECT_EQ(control<QLineEdit>(*next, "ELanguage")->text(), "languages/dutch.ini");
+  EXPECT_FALSE(next->LanguagefileChanged);
+  control<QPushButton>(*next, "BSave")->click();
+  EXPECT_FALSE(next->LanguagefileChanged);
+  EXPECT_EQ(next->ReadStringU("Options", "Language", QString()), "languages/dutch.ini");
+}

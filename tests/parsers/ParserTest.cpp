@@ -121,6 +121,11 @@ TEST_F(ParserTest, UnitClassesGoIntoDefaultAsPublic) {
   EXPECT_TRUE(Feature<TProperty>(point, QStringLiteral("Items[I: Integer]")));
   EXPECT_TRUE(Feature<TOperation>(point, QStringLiteral("Log"))); // unknown directives passed
   EXPECT_EQ(Feature<TProperty>(point, QStringLiteral("Name"))->Visibility(), viPublished);
+  // Properties keep their type, so box and outline show them as attributes: "Name: string".
+  EXPECT_EQ(ShortType(Feature<TProperty>(point, QStringLiteral("Name"))->TypeClassifier()), QStringLiteral("string"));
+  EXPECT_EQ(ShortType(Feature<TProperty>(point, QStringLiteral("Items[I: Integer]"))->TypeClassifier()),
+            QStringLiteral("string"));
+  EXPECT_EQ(Feature<TProperty>(point, QStringLiteral("Name"))->toShortString(), QStringLiteral("Name: string"));
 
   EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 4); // TShape, TPoint, TColor, IMovable
   auto *movable = Find<TInterface>(model, QStringLiteral("IMovable"));
