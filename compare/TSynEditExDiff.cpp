@@ -476,7 +476,8 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
     }
   }
   set(2, InsertModeStrs[InsertMode() ? 1 : 0]);
-  set(3, u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
+  // a side without a file has neither encoding nor line break
+  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString() : u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
   UpdateState();
 }
 

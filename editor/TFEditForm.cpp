@@ -87,8 +87,8 @@ const ButtonDef ToolBarButtons[] = {
     {"TBGotoBookmark", "zum Lesezeichen gehen", TImage::GotoBookmark},
     {"TBParagraph", "Absatzmarken ein/aus", TImage::Paragraph},
     {"TBNumbers", "Zeilennummern ein/aus", TImage::Numbers},
-    {"TBZoomOut", "Zoom out", TImage::ZoomOut},
-    {"TBZoomIn", "Zoom in", TImage::ZoomIn},
+    {"TBZoomOut", "Verkleinern", TImage::ZoomOut},
+    {"TBZoomIn", "Vergrößern", TImage::ZoomIn},
 };
 
 const char *const HiddenButtonNames[] = {
@@ -171,7 +171,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   FBuffer = std::make_unique<TSynEditBuffer>(Editor);
   SetTextBuffer(FBuffer.get());
   SetLineModel(Model);
-  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("UTF-8");
+  Encoding = EditorSettings().DefaultEncodingName();
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
   UpdateEolMode();
@@ -1008,7 +1008,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     Encoding = EncodingAsString(d.Encoding);
     // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
     // files get, so a character added later is not written as a Windows-1252 byte.
-    if (Encoding == QLatin1String("ANSI") && FKonfiguration && FKonfiguration->getEncoding() == QLatin1String("UTF-8") &&
+    if (Encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8") &&
         std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
       Encoding = QStringLiteral("UTF-8");
     LineBreak = d.LineBreak;

@@ -13,6 +13,7 @@
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "config/store/ShortCuts.h"
+#include "config/store/SystemTexts.h"
 #include "shell/log/TFAbout.h"
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
@@ -251,6 +252,11 @@ QString LNGDoesNotExist() { return CONFIG_TEXT(LNGDoesNotExist, "existiert nicht
 void ReadLNGCommon() {
   if (FKonfiguration)
     FKonfiguration->ReadLNGCommon();
+}
+
+void SetClassLibraryLanguage() {
+  if (FKonfiguration)
+    SystemTexts::SwitchLanguage(FKonfiguration->getLanguagefile());
 }
 
 void SetConfigurationLanguage() {

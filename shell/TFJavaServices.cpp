@@ -85,6 +85,7 @@ void TFJava::EditorAgeTimerTimer() {
 
 void TFJava::SetLanguageGlobal() {
   WaitCursor wait;
+  ShellConfig::SetClassLibraryLanguage();
   ShellConfig::ReadLNGCommon();
   SetLanguage();
   ShellConfig::SetConfigurationLanguage();

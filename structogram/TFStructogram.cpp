@@ -172,7 +172,7 @@ void TFStructogram::CreateControls() {
       {TBFor, "TBFor", "for", kFor},                  {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
       {TBBreak, "TBBreak", "break", kExit},           {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
       {TBGeneratePascal, "TBGeneratePascal", "Pascalcode erzeugen", -1},
-      {TBZoomOut, "TBZoomOut", "Zoom out", -1},       {TBZoomIn, "TBZoomIn", "Zoom in", -1},
+      {TBZoomOut, "TBZoomOut", "Verkleinern", -1},       {TBZoomIn, "TBZoomIn", "Vergrößern", -1},
       {TBPuzzle, "TBPuzzle", "Puzzle", -1},
   };
   for (const Button &b : buttons) {

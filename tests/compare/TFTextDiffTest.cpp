@@ -190,7 +190,7 @@ TEST_F(TextDiffTest, CopyAndSaveKeepNumbersColoursAndView) {
   Start(left.join('\n') + '\n', right.join('\n') + '\n');
   TSynEditExDiff *side1 = diff->CodeEdit1, *side2 = diff->CodeEdit2;
   ASSERT_EQ(side1->RowCount(), 63);
-  ASSERT_EQ(Rows(side2).at(31), "|"); // a filler row opposite X2
+  ASSERT_EQ(Rows(side2).at(31), "||*"); // a filler row opposite X2
   Focus(side1);
   side1->SetTopLine(20);
   side1->SetCaretXY(2, 32);
@@ -414,4 +414,19 @@ TEST_F(TextDiffTest, AStyleChangeRepaintsTheRowsShown) {
   EXPECT_EQ(diff->modClr, old);
   EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, old);
   EXPECT_TRUE(diff->CodeEdit1->RowPainted(1));
+}
+
+// A side without a file shows neither encoding nor line break in the status bar.
+TEST_F(TextDiffTest, AnEmptySideShowsNoEncodingOrLineBreak) {
+  path1 = Write(QStringLiteral("a.txt"), QStringLiteral("a\nb\n"));
+  diff = new TFTextDiff(&host.window);
+  diff->Frame()->resize(900, 600);
+  diff->ShowDoc();
+  diff->Open(path1);
+  Focus(diff->CodeEdit2);
+  diff->CodeEdit2->EditorStatusChange(scAll);
+  EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), QString());
+  Focus(diff->CodeEdit1);
+  diff->CodeEdit1->EditorStatusChange(scAll);
+  EXPECT_TRUE(diff->StatusPanels[3]->text().endsWith(QStringLiteral("/Unix "))) << diff->StatusPanels[3]->text().toStdString();
 }

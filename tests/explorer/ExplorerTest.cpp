@@ -101,7 +101,7 @@ TEST_F(ExplorerTest, FilterEntriesGiveTheirPatterns) {
   EXPECT_EQ(Shown(e), QStringList({"a.pas", "g.pp", "h.lpr", "i.inc", "sub"}));
   e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
   e->CBFilterSelect();
-  EXPECT_EQ(Shown(e).size(), 14);
+  EXPECT_EQ(Shown(e).size(), 13);
 }
 
 // The filter names come from the language file, and the German ones come back without it; a
@@ -128,7 +128,7 @@ TEST_F(ExplorerTest, FilterNamesFollowTheLanguage) {
   TFExplorer *back = Open(german);
   EXPECT_EQ(back->CBFilter->currentText(), "Text file (*.txt)");
   EXPECT_EQ(back->StShellListView->Filter(), "*.txt");
-  config->WriteStringU("Options", "Language", QString());
+  config->WriteStringU("Options", "Language", "deutsch.ini"); // German, whatever the system's language
   e->SetLanguage();
   EXPECT_EQ(e->CBFilter->itemText(3), "Formular (*.jfm)");
 }

@@ -15,6 +15,7 @@
 #include "uml/TFClassEditor.h"
 #include "uml/TRtfdDiagram.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTest>
@@ -73,6 +74,7 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   java->Open(path);
   ASSERT_TRUE(java->EditorForm && java->EditorForm->isPascal());
   EXPECT_EQ(java->EditorForm->Encoding, "UTF-8");
+  java->UpdateMenuItems();
   ASSERT_TRUE(java->MIClassEditor->isEnabled());
   WhenShown([](TFClassEditor *c) {
     c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));

@@ -72,6 +72,24 @@ TEST_F(EditorInMainWindow, EachKindGetsTheHighlighterOfItsExtension) {
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + other->Pathname);
 }
 
+// Free Pascal's units, programs and include files get the Pascal highlighter; only the sources
+// are Pascal sources (outline, class commands).
+TEST_F(EditorInMainWindow, FreePascalFilesGetThePascalHighlighter) {
+  const struct {
+    const char *name;
+    bool source, pascalHighlighter;
+  } cases[] = {{"a.pas", true, true}, {"b.pp", true, true},  {"c.lpr", true, true},   {"d.dpr", true, true},
+               {"E.PP", true, true},  {"f.inc", false, true}, {"g.php", false, false}, {"h.txt", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TFEditForm *e = OpenFile(Make(QString::fromLatin1(c.name), "unit a;\ninterface\nimplementation\nend.\n"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->isPascal(), c.source);
+    EXPECT_EQ(qobject_cast<QsciLexerPascal *>(e->Editor->Highlighter()) != nullptr, c.pascalHighlighter);
+    EXPECT_EQ(e->TBStructure->isVisible(), c.source);
+  }
+}
+
 TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   new TFMessages(java);
   const QString path = Make("Unit1.pas", "unit Unit1;\nend.\n");
@@ -288,7 +306,8 @@ TEST_F(EditorInMainWindow, OpeningAHitShowsNumbersOnlyInTheNumberMargin) {
 // New files are UTF-8 with LF here; a file read keeps its own encoding and breaks, and a file of
 // ASCII alone takes the encoding of new files, so a character typed later is written as UTF-8.
 TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
-  TFEditForm *created = java->NeuesFenster(false);
+  java->MINewClick(1);
+  TFEditForm *created = java->EditorForm;
   ASSERT_TRUE(created);
   EXPECT_EQ(created->Encoding, "UTF-8");
   EXPECT_EQ(created->LineBreak, "\n");

@@ -15,10 +15,9 @@
 #include "uml/TRtfdDiagram.h"
 #include "editor/TSynEditEx.h"
 #include "kivmodel/Model/TImportIntegrator.h"
+#include "parsers/TDelphiImporter.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/Paths.h"
-
-#include <Qsci/qscilexerpascal.h>
 
 #include <QApplication>
 #include <QDir>
@@ -302,14 +301,15 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
 }
 
 // Free Pascal's file names: units ".pp", programs ".lpr" and ".dpr" are Pascal sources as ".pas"
-// is (highlighter, outline, class commands, the importer, "Klasse öffnen"); include files ".inc"
-// only get the Pascal highlighter.
+// is (outline, class commands, the importer, "Klasse öffnen"); the highlighters are the editor
+// tests' (EditorInMainWindow).
 TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
+  RegisterImporters();
   const struct {
     const char *name;
-    bool source, highlighted;
-  } cases[] = {{"u1.pas", true, true},  {"u2.pp", true, true},   {"u3.lpr", true, true}, {"u4.dpr", true, true},
-               {"U5.PP", true, true},   {"u6.inc", false, true}, {"u7.php", false, false}, {"u8.txt", false, false}};
+    bool source;
+  } cases[] = {{"u1.pas", true}, {"u2.pp", true},   {"u3.lpr", true},  {"u4.dpr", true},
+               {"U5.PP", true},  {"u6.inc", false}, {"u7.php", false}, {"u8.txt", false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const QString base = QFileInfo(QString::fromLatin1(c.name)).completeBaseName();
@@ -322,16 +322,17 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     TFEditForm *e = java->EditorForm;
     ASSERT_TRUE(e && e->Pathname == path);
     EXPECT_EQ(e->isPascal(), c.source);
-    EXPECT_EQ(qobject_cast<QsciLexerPascal *>(e->Editor->Highlighter()) != nullptr, c.highlighted);
     EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
+    java->UpdateMenuItems();
     EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
     EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
     EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
     java->DoOpenInUMLWindow(path);
     TFUMLForm *u = UMLWindow(ChangeFileExt(path, ".uml"));
     EXPECT_EQ(u != nullptr, c.source);
-    if (u)
+    if (u) {
       EXPECT_TRUE(Box(u, "T" + base));
+    }
   }
   // The open dialog's first filter and the search's default mask name them too.
   const QString filter = ShellConfig::OpenFilter();
