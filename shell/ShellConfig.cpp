@@ -18,6 +18,7 @@
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
 #include "util/Paths.h"
+#include "util/SilentLog.h"
 
 namespace ShellConfig {
 
@@ -223,6 +224,21 @@ void ReadAll() {
 void SaveAll() {
   if (FKonfiguration)
     FKonfiguration->ModelToRegistry();
+}
+
+void KeepSettingsInMemory(std::function<void()> notice) {
+  if (FKonfiguration)
+    FKonfiguration->SetWriteBehind(true, std::move(notice));
+}
+
+void SaveSettings() {
+  if (!FKonfiguration)
+    return;
+  try {
+    FKonfiguration->SaveInis();
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("SaveSettings"));
+  }
 }
 
 void ShowConfiguration(int node) {
