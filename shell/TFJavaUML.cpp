@@ -167,11 +167,6 @@ void TFJava::MINewUMLClick() {
 
 void TFJava::MIClassOpenClick() {
   MenuUpdateLock menus(this);
-  struct Drawing {
-    QWidget *w;
-    ~Drawing() { UnlockFormUpdate(w); }
-  } drawing{this};
-  LockFormUpdate(this);
   FileDialogRequest r;
   r.title = LNGOpenFile;
   if (TFFormular *f = getActiveForm())
@@ -186,6 +181,13 @@ void TFJava::MIClassOpenClick() {
   const FileDialogResult res = Dialogs().OpenFile(r);
   if (!res.accepted || res.files.isEmpty())
     return;
+  // Drawing pauses only while the files are read: during the dialog the window must repaint
+  // where the menu was.
+  struct Drawing {
+    QWidget *w;
+    ~Drawing() { UnlockFormUpdate(w); }
+  } drawing{this};
+  LockFormUpdate(this);
   QStringList pascal;
   for (const QString &file : res.files)
     if (IsPascalFile(file))

@@ -310,7 +310,7 @@ TEST_F(IniStore, WriteBehindWritesTheUserIniOnceAtSave) {
   m.OpenUserStore();
   int notices = 0;
   m.SetWriteBehind(true, [&] { ++notices; });
-  const QByteArray before = ConfigSandbox::Read(userIni);
+  const QString before = ConfigSandbox::Read(userIni);
   for (int i = 1; i <= 20; ++i)
     m.WriteStringU("History", QStringLiteral("File%1").arg(i), QStringLiteral("/p/%1.pas").arg(i));
   m.WriteIntegerU("History", "Files", 20);

@@ -1038,6 +1038,14 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  // Back in the diagram, a second "Als Text" brings the same text window to the front.
+  const qsizetype windows = java->TDIFormsList.size();
+  s->OpenWindow();
+  ASSERT_EQ(java->ActiveTDIChild, s.data());
+  s->MIPopupAsTextClick();
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  EXPECT_EQ(java->TDIFormsList.size(), windows);
   e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
       QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
   e->SetModified(true);
