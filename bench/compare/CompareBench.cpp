@@ -215,7 +215,7 @@ int main(int argc, char **argv) {
               "the search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
 
   // The row: two near-identical files, one line changed, alternating with diff.
-  for (const int lines : {20000, 100000}) {
+  for (const int lines : {36000, 188000}) {
     QStringList text;
     std::mt19937 r(lines);
     for (int i = 0; i < lines; ++i)
