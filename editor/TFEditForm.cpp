@@ -282,6 +282,7 @@ void TFEditForm::CreateToolBar() {
   connect(TBNumbers, &QAction::triggered, this, &TFEditForm::SBNumbersClick);
   connect(TBZoomOut, &QAction::triggered, this, [this] { SetFontSize(-1); });
   connect(TBZoomIn, &QAction::triggered, this, [this] { SetFontSize(1); });
+  ShowHintsAsPlainText(EditformToolbar);
 }
 
 void TFEditForm::CreatePopupMenu() {
@@ -297,6 +298,8 @@ void TFEditForm::CreatePopupMenu() {
   item(MIClassEditor, "MIClassEditor", "Klasseneditor", nullptr, [this] { TBStructureClick(); });
   item(MICreateStructogram, "MICreateStructogram", "Erzeuge Struktogramm", nullptr,
        [this] { MICreateStructogramClick(); });
+  item(MICreateSequencediagram, "MICreateSequencediagram", "Erzeuge Sequenzdiagramm", nullptr,
+       [this] { MICreateSequencediagramClick(); });
   PopUpEditor->addSeparator();
   item(MICopyPath, "MICopyPath", "Kopiere Pfadname", nullptr, [this] { MICopyPathClick(); });
   PopUpEditor->addSeparator();
@@ -961,6 +964,17 @@ void TFEditForm::MICreateStructogramClick() {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.MICreateStructogramClick"));
     ErrorMsg(e.Message);
   }
+}
+
+void TFEditForm::MICreateSequencediagramClick() {
+  IDocumentHost *host = DocumentHost();
+  if (!host)
+    return;
+  if (!HasFolder(Pathname))
+    host->MISaveAsClick();
+  // The new diagram stays behind the source it belongs to.
+  if (HasFolder(Pathname) && host->SequenceDiagramFor(Pathname))
+    OpenWindow();
 }
 
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }

@@ -1,11 +1,11 @@
 #include "explorer/TFExplorer.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/TJavaCommands.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TShellViews.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
 #include "platform/StringList.h"
 
 #include <QAction>
@@ -337,7 +337,7 @@ void TFExplorer::ListFilled(const QString &folder) {
 void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled) {
   if (IsArchive(path)) {
     // An archive opens with the desktop's program, never as a folder or as text.
-    Launcher().OpenDocument(path);
+    Commands().ShellExecuteFile(path, QString(), QFileInfo(path).path(), 1);
     handled = true;
     return;
   }

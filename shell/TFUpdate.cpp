@@ -3,7 +3,7 @@
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
+#include "config/TJavaCommands.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFDownload.h"
 #include "shell/update/UpdateSchedule.h"
@@ -246,7 +246,7 @@ void TFUpdate::StartSetup() {
   if (!QFileInfo::exists(program)) {
     ErrorMsg(QStringLiteral(" (returned errorcode h = 2)"));
   } else {
-    started = Launcher().StartElevated(program, params, QStringLiteral("."));
+    started = Commands().ExecElevated(program, params, QStringLiteral("."));
     if (!started) ErrorMsg(QStringLiteral(" (returned errorcode h = 5)"));
   }
   info.hide();

@@ -448,9 +448,9 @@ void TFUMLForm::ShowOutline() {
     StructureWindow()->init(TVFileStructure, this);
 }
 
-void TFUMLForm::AddClassToProject(const QString &CName) {
+bool TFUMLForm::AddClassToProject(const QString &CName) {
   if (!MainModul || !MainModul->Model())
-    return;
+    return false;
   QString path = FClassInsert()->OpenOrExtractClass(MainModul->Model()->ModelRoot()->Files, CName);
   if (path.isEmpty()) {
     // The class path of the diagram's file: the simple name in the package folder.
@@ -459,10 +459,11 @@ void TFUMLForm::AddClassToProject(const QString &CName) {
                                                            dot < 0 ? QString() : CName.left(dot));
   }
   if (path.isEmpty())
-    return;
+    return false;
   UMLConfig::SetShowAlways(false);
   MainModul->AddToProject(path);
   UMLConfig::SetShowAlways(true);
+  return true;
 }
 
 void TFUMLForm::OnPanelModified() {

@@ -117,5 +117,9 @@ bool DownloadURLToFile(const QString &url, const QString &filePath);
 struct DownloadProgress {
   std::function<void(qint64 received, qint64 total)> onProgress;
   std::function<bool()> cancelled;
+  // When set, these report the two failures a caller words itself, instead of an error box: no
+  // connection to the server (the system's reason), and a target file that cannot be created.
+  std::function<void(const QString &reason)> noConnection;
+  std::function<void()> cannotCreate;
 };
 bool DownloadURLToFile(const QString &url, const QString &filePath, const DownloadProgress &progress);

@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
                 set, open / set, open / mb, read);
     std::fflush(stdout);
   }
-  // The row: peak memory of opening one 50 MB file, ours against a Scintilla editor.
+  // Peak memory of opening one 50 MB file, ours against a Scintilla editor.
   {
     const QByteArray bytes = MakeText(units, qint64(50) << 20);
     const QString path = dir.filePath(QStringLiteral("Big50.pas"));

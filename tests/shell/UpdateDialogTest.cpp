@@ -184,3 +184,46 @@ TEST_F(UpdateDialog, ACancelledDownloadLeavesNoFile) {
   QDir dl(config->TempDir + "dl");
   EXPECT_TRUE(dl.entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST_F(UpdateDialog, DownloadFailuresAreWordedByTheDialog) {
+  TFDownload *d = update->FDownload;
+  quint16 port;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }
+  // no connection: the error box names it with the system's reason
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(d->GetInetFile(QStringLiteral("http://127.0.0.1:%1/x.zip").arg(port), config->TempDir + "x.zip", nullptr));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("Keine Internetverbindung ")) << dialogs.questions[0].text.toStdString();
+  EXPECT_GT(dialogs.questions[0].text.size(), QString("Keine Internetverbindung ").size());
+  // a target that cannot be created: the dialog's own text in the file field, no error box
+  Serve("a.txt", "abc");
+  const QString folder = config->TempDir + "taken";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_FALSE(d->GetInetFile(server.Url("/fach/informatik/velmora/a.txt"), folder, nullptr));
+  EXPECT_EQ(d->EFile->text(), "Kann Datei " + folder + " nicht erzeugen.");
+  EXPECT_EQ(dialogs.questions.size(), 1);
+}
+
+TEST_F(UpdateDialog, AHelpPageComesDownInTheShownDialogWithProgress) {
+  TFDownload *d = update->FDownload;
+  const QByteArray page(64 * 1024, 'p');
+  Serve("help.html", page);
+  bool shownWhileCounting = false;
+  QObject::connect(d->ProgressBar, &QProgressBar::valueChanged, d, [&](int v) {
+    if (v > 0 && d->isVisible())
+      shownWhileCounting = true;
+  });
+  const QString target = config->TempDir + "help/help.html";
+  ASSERT_TRUE(d->DownloadShown(server.Url("/fach/informatik/velmora/help.html"), target));
+  EXPECT_TRUE(shownWhileCounting);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->EUrl->text(), server.Url("/fach/informatik/velmora/help.html"));
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), page);
+}
