@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
@@ -87,8 +88,8 @@ const ButtonDef ToolBarButtons[] = {
     {"TBGotoBookmark", "zum Lesezeichen gehen", TImage::GotoBookmark},
     {"TBParagraph", "Absatzmarken ein/aus", TImage::Paragraph},
     {"TBNumbers", "Zeilennummern ein/aus", TImage::Numbers},
-    {"TBZoomOut", "Zoom out", TImage::ZoomOut},
-    {"TBZoomIn", "Zoom in", TImage::ZoomIn},
+    {"TBZoomOut", "Verkleinern", TImage::ZoomOut},
+    {"TBZoomIn", "Vergrößern", TImage::ZoomIn},
 };
 
 const char *const HiddenButtonNames[] = {
@@ -171,7 +172,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   FBuffer = std::make_unique<TSynEditBuffer>(Editor);
   SetTextBuffer(FBuffer.get());
   SetLineModel(Model);
-  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("ANSI");
+  Encoding = EditorSettings().DefaultEncodingName();
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
   UpdateEolMode();
@@ -991,6 +992,8 @@ QString TFEditForm::EncodingAsString(const QString &aEncoding) {
 
 QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
 
+bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
+
 QString TFEditForm::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
 void TFEditForm::SetEncoding(const QString &aEncoding) {
@@ -1019,6 +1022,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   try {
     SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
     Encoding = EncodingAsString(d.Encoding);
+    // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
+    // files get, so a character added later is not written as a Windows-1252 byte.
+    if (Encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8") &&
+        std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      Encoding = QStringLiteral("UTF-8");
     LineBreak = d.LineBreak;
     // The highlighter comes before the text, so the control styles what it shows and not the
     // whole file at once. Lines longer than the control lays out quickly get no styling and no

@@ -75,7 +75,7 @@ public:
   int CurrentCol() const;
   int CurrentRow() const;
   bool isJava() const { return FileExtension == QLatin1String(".java"); }
-  bool isPascal() const { return FileExtension == QLatin1String(".pas"); }
+  bool isPascal() const; // a Pascal source: ".pas", ".pp", ".lpr", ".dpr"
   bool isHTML() const;
   bool isCSS() const { return FileExtension == QLatin1String(".css"); }
   // --- parsing and the outline ---

@@ -54,6 +54,9 @@ void TFGrepSearch::CreateControls() {
   LReplace = new QLabel(QStringLiteral("Ersetzen durch:"), this);
   LReplace->setObjectName(QStringLiteral("LReplace"));
   CBReplaceText = NewHistoryComboBox(this, "CBReplaceText", 2);
+  // a label's "&" is the mnemonic of its field, never a character of its own
+  LSearch->setBuddy(CBSearchText);
+  LReplace->setBuddy(CBReplaceText);
   texts->addWidget(LSearch, 0, 0);
   texts->addWidget(CBSearchText, 0, 1);
   texts->addWidget(LReplace, 1, 0);
@@ -116,6 +119,8 @@ void TFGrepSearch::CreateControls() {
   LFilemask->setObjectName(QStringLiteral("LFilemask"));
   CBFileMask = NewHistoryComboBox(GBDirectories, "CBFileMask", 14);
   check(CBInclude, GBDirectories, "CBInclude", QStringLiteral("&Unterverzeichnisse durchsuchen"), 15);
+  LDirectory->setBuddy(CBDirectory);
+  LFilemask->setBuddy(CBFileMask);
   dirs->addWidget(LDirectory, 0, 0);
   dirs->addWidget(CBDirectory, 0, 1);
   dirs->addWidget(BSelect, 0, 2);

@@ -87,6 +87,8 @@ QString LNGDoesNotExist();  // "existiert nicht!"
 
 // The language change: the common texts read anew, then the configuration's own texts.
 void ReadLNGCommon();
+// The class library's texts and Qt's catalogue of the language now chosen.
+void SetClassLibraryLanguage();
 void SetConfigurationLanguage();
 
 // The remembered sizes of the dock areas ([Panel]) and binary values such as the docking layout.

@@ -295,7 +295,7 @@ void TFJava::CreateMenus() {
       Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("Erzeuge Sequenzdiagramm"));
   MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild speichern..."));
 
-  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("Tools"));
+  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("&Tools"));
   MICompare = Item(this, MITools, "MICompare", QStringLiteral("Textvergleich"));
 
   MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));

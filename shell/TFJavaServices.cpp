@@ -86,6 +86,7 @@ void TFJava::EditorAgeTimerTimer() {
 
 void TFJava::SetLanguageGlobal() {
   WaitCursor wait;
+  ShellConfig::SetClassLibraryLanguage();
   ShellConfig::ReadLNGCommon();
   SetLanguage();
   ShellConfig::SetConfigurationLanguage();

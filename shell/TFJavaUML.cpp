@@ -74,6 +74,15 @@ QString DiagramFileName(const QStringList &names) {
   return lead + digest + ext;
 }
 
+void ShowUMLWindow(TFUMLForm *u) {
+  if (!u)
+    return;
+  u->OpenWindow();
+  if (QWidget *panel = u->Diagram()->GetPanel())
+    u->SetActiveControl(panel);
+  u->CreateTVFileStructure();
+}
+
 // Import commands take every member into the model regardless of the visibility filters.
 struct ShowAlwaysOff {
   ShowAlwaysOff() { UMLConfig::SetShowAlways(false); }
@@ -200,8 +209,15 @@ void TFJava::MIClassOpenClick() {
     ~Drawing() { UnlockFormUpdate(w); }
   } drawing{this};
   LockFormUpdate(this);
+  QStringList pascal;
   for (const QString &file : res.files)
-    DoOpenInUMLWindow(file);
+    if (IsPascalFile(file))
+      pascal << file;
+  if (pascal.size() > 1 && !getActiveUML())
+    DoOpenInNewUMLWindow(pascal);
+  else
+    for (const QString &file : res.files)
+      DoOpenInUMLWindow(file);
   ShellConfig::SetSourcepath(Folder(res.files.first()));
 }
 
@@ -232,12 +248,35 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
       RearrangeFileHistory(uml);
     }
   }
-  if (!u)
+  ShowUMLWindow(u);
+}
+
+void TFJava::DoOpenInNewUMLWindow(const QStringList &Pathnames) {
+  if (Pathnames.isEmpty())
     return;
-  u->OpenWindow();
-  if (QWidget *panel = u->Diagram()->GetPanel())
-    u->SetActiveControl(panel);
-  u->CreateTVFileStructure();
+  StringList names; // sorted, each once
+  names.setSorted(true);
+  for (const QString &p : Pathnames)
+    names.Add(QFileInfo(p).completeBaseName());
+  const QString uml = Folder(Pathnames.first()) + DiagramFileName(names.toQStringList());
+  ShowAlwaysOff importing;
+  TFUMLForm *u = nullptr;
+  if (QFileInfo(uml).isFile()) {
+    Open(uml);
+    u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+    if (u)
+      for (const QString &p : Pathnames)
+        u->MainModul->AddToProject(p);
+  } else {
+    u = MacheNeuesUMLFenster(uml, QString());
+    u->ConfigureWindow();
+    for (const QString &p : Pathnames)
+      u->MainModul->AddToProject(p);
+    u->MainModul->DoLayout();
+    DoSave(u, false);
+    RearrangeFileHistory(uml);
+  }
+  ShowUMLWindow(u);
 }
 
 void TFJava::MIClassEditorClick() {

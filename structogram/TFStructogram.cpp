@@ -5,7 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
-#include "platform/Win1252.h"
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
 #include "structogram/StructogramImages.h"
@@ -173,7 +174,7 @@ void TFStructogram::CreateControls() {
       {TBFor, "TBFor", "for", kFor},                  {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
       {TBBreak, "TBBreak", "break", kExit},           {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
       {TBGeneratePascal, "TBGeneratePascal", "Pascalcode erzeugen", -1},
-      {TBZoomOut, "TBZoomOut", "Zoom out", -1},       {TBZoomIn, "TBZoomIn", "Zoom in", -1},
+      {TBZoomOut, "TBZoomOut", "Verkleinern", -1},       {TBZoomIn, "TBZoomIn", "Vergrößern", -1},
       {TBPuzzle, "TBPuzzle", "Puzzle", -1},
   };
   for (const Button &b : buttons) {
@@ -1563,7 +1564,12 @@ void TFStructogram::BBGeneratePascalClick() {
     if (host)
       host->StatusMessage(m, 0);
   try {
-    SourceFile::WriteFile(path, Win1252::Encode(TGeneratePascal::FileText(P)), false);
+    // a new source file as the editor makes one: its encoding and this platform's line break
+    const QString text = SourceFile::ConvertLineBreaks(TGeneratePascal::FileText(P), SourceFile::LF);
+    QString encoding = EditorSettings().DefaultEncodingName();
+    if (!SourceFile::CanEncode(text, encoding))
+      encoding = QStringLiteral("UTF-8");
+    SourceFile::WriteFile(path, SourceFile::Encode(text, encoding), false);
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     return;

@@ -11,6 +11,8 @@
 #include "platform/Exception.h"
 #include "uml/TDiagramIntegrator.h"
 #include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
+#include "platform/StringList.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
@@ -76,7 +78,7 @@ void TDMUMLModule::LoadProject(QStringList &FileNames) {
     return;
   QString key = LowerExt(FileNames.first());
   for (const QString &f : std::as_const(FileNames))
-    if (LowerExt(f) == QLatin1String(".pas"))
+    if (IsPascalFile(f))
       key = QStringLiteral(".pas");
   QStringList others;
   if (const auto cls = ImporterFor(key, false)) {
@@ -188,7 +190,11 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   FileDialogRequest req;
   req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
-  req.filter = QStringLiteral("PNG files (*.png)|*.png|WMF files (*.wmf)|*.wmf|All files (*.*)|*.*");
+  // the formats by their names, "all files" in the interface's language
+  QString all = UMLConfig::LanguageSection(QStringLiteral("Configuration")).Values(QStringLiteral("LNGAllFiles"));
+  if (all.isEmpty())
+    all = QStringLiteral("Alle Dateien");
+  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + all + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;
   req.overwritePrompt = true;
   req.parent = Owner;

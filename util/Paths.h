@@ -11,8 +11,10 @@
 class QFontMetrics;
 
 // File-kind tests
+// The masks of the Pascal sources, as open dialogs and folder searches take them.
+inline constexpr const char *PascalFileMasks = "*.pas;*.pp;*.lpr;*.dpr";
 bool HasJavaExtension(const QString &fileName);  // extension exactly ".java"
-bool IsPascalFile(const QString &fileName);      // extension ".pas", any case
+bool IsPascalFile(const QString &fileName);      // extension ".pas", ".pp", ".lpr" or ".dpr", any case
 bool IsUMLFile(const QString &fileName);         // extension ".uml", any case
 bool IsURL(const QString &text);                 // contains "http://", "https://" or "res://", any case
 bool IsUNCPath(const QString &path);             // starts with two backslashes

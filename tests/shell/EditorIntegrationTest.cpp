@@ -575,7 +575,7 @@ TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
 }
 
 TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
-  const QString p = File(QStringLiteral("u.pas"));
+  const QString p = File(QStringLiteral("u.pas"), "{ \xe4 }\n"); // a Windows-1252 byte: ANSI
   const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
   java->Open(p);
   EXPECT_TRUE(java->MIExport->isEnabled());

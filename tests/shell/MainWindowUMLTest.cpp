@@ -11,10 +11,16 @@
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
+#include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
+#include "editor/TSynEditEx.h"
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "parsers/TDelphiImporter.h"
+#include "platform/ScriptedDialogs.h"
+#include "util/Paths.h"
 #include "util/widgets/Controls.h"
 
 #include <QAction>
@@ -321,6 +327,66 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   java->MINewLayout->trigger();
   EXPECT_TRUE(u->Modified());
 }
+
+// Free Pascal's file names: units ".pp", programs ".lpr" and ".dpr" are Pascal sources as ".pas"
+// is (outline, class commands, the importer, "Klasse öffnen"); the highlighters are the editor
+// tests' (EditorInMainWindow).
+TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
+  RegisterImporters();
+  const struct {
+    const char *name;
+    bool source;
+  } cases[] = {{"u1.pas", true}, {"u2.pp", true},   {"u3.lpr", true},  {"u4.dpr", true},
+               {"U5.PP", true},  {"u6.inc", false}, {"u7.php", false}, {"u8.txt", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString base = QFileInfo(QString::fromLatin1(c.name)).completeBaseName();
+    const QString path = Write(QString::fromLatin1(c.name),
+                               ("unit " + base + ";\ninterface\ntype\n  T" + base +
+                                " = class\n  private\n    aCount: integer;\n  end;\nimplementation\nend.\n")
+                                   .toUtf8());
+    EXPECT_EQ(IsPascalFile(path), c.source);
+    ASSERT_TRUE(java->Open(path));
+    TFEditForm *e = java->EditorForm;
+    ASSERT_TRUE(e && e->Pathname == path);
+    EXPECT_EQ(e->isPascal(), c.source);
+    EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
+    java->UpdateMenuItems();
+    EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
+    EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
+    EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
+    java->DoOpenInUMLWindow(path);
+    TFUMLForm *u = UMLWindow(ChangeFileExt(path, ".uml"));
+    EXPECT_EQ(u != nullptr, c.source);
+    if (u) {
+      EXPECT_TRUE(Box(u, "T" + base));
+    }
+  }
+  // The open dialog's first filter and the search's default mask name them too.
+  const QString filter = ShellConfig::OpenFilter();
+  EXPECT_TRUE(filter.section('|', 1, 1).contains("*.pp;*.lpr;*.dpr;*.inc")) << filter.toStdString();
+}
+
+// "Klasse öffnen" with several files: one diagram, named as the diagram of the open files is,
+// laid out so that no two boxes lie on each other.
+TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
+  const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
+  const QString c = Write("C.pas", "unit C;\ninterface\ntype\n  TC = class\n  end;\nimplementation\nend.\n");
+  dialogs.AnswerOpen({b, a, c});
+  java->MIClassOpenClick();
+  EXPECT_EQ(UMLWindows(), 1);
+  TFUMLForm *u = UMLWindow(Path("ABC.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(QFile::exists(Path("ABC.uml")));
+  QList<QRect> boxes;
+  for (const char *name : {"TA", "TB", "TC"}) {
+    kiv::TRtfdBox *box = Box(u, name);
+    ASSERT_TRUE(box) << name;
+    boxes << box->geometry();
+  }
+  for (int i = 0; i < boxes.size(); ++i)
+    for (int j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
 
 TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");

@@ -266,3 +266,22 @@ TEST_F(StructogramTest, AWindowSavedByItsCloseQueryOnceClosesWithoutSavingAgain)
   EXPECT_EQ(host.saves, before);
   EXPECT_FALSE(QFileInfo::exists(Path("Sort.jsg")));
 }
+
+// The generated Pascal is a new source file as the editor makes one: UTF-8 by default, LF line
+// breaks; with ANSI chosen it is Windows-1252.
+TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
+  TFStructogram *w = FromPascal("größe := 1;", "Maß.jsg");
+  w->MIGenerateProgramClick();
+  ASSERT_EQ(host.opened.size(), 1);
+  const QByteArray utf8 = Read(host.opened.first());
+  EXPECT_TRUE(utf8.contains("gr\xC3\xB6\xC3\x9F" "e")) << utf8.constData();
+  EXPECT_FALSE(utf8.contains('\r'));
+  QFile::remove(host.opened.first());
+  config->DefaultEncoding = 0;
+  host.opened.clear();
+  w->MIGenerateProgramClick();
+  ASSERT_EQ(host.opened.size(), 1);
+  const QByteArray ansi = Read(host.opened.first());
+  EXPECT_TRUE(ansi.contains("gr\xF6\xDF" "e")) << ansi.constData();
+  EXPECT_FALSE(ansi.contains('\r'));
+}
