@@ -46,7 +46,7 @@
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
-    TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGFileModified, TFEditForm::LNGReloadLosesEdits, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
@@ -396,6 +396,9 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGLine, "LNGLine", "Zeile"},
       {&LNGColumn, "LNGColumn", "Spalte"},
       {&LNGFileModified, "LNGFileModified", "Datei %s wurde extern geändert. Neu laden?"},
+      {&LNGBinaryFile, "LNGBinaryFile",
+       "Die Datei %s enthält Binärdaten. Sie wird schreibgeschützt geöffnet, damit Speichern sie nicht verändert."},
+      {&LNGReloadLosesEdits, "LNGReloadLosesEdits", "\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster."},
       {&LNGEndPrivateAttributes, "LNGEndPrivateAttributes", "// Ende private Attribute"},
       {&LNGEndPublicAttributes, "LNGEndPublicAttributes", "// Ende public Attribute"},
       {&LNGEndPrivateMethods, "LNGEndPrivateMethods", "// Ende private Methoden"},
@@ -1012,10 +1015,15 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     New(FileName);
     const QString cache = Settings().JavaCache;
     const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
-    if (inCache || IsReadOnlyFile(FileName)) {
+    // The control cannot hold NUL characters, and saving would change the other bytes too.
+    const bool binary = d.Text.contains(QChar(0));
+    if (inCache || binary || IsReadOnlyFile(FileName)) {
       Editor->setReadOnly(true);
       SetReadOnlyCaption();
     }
+    if (binary)
+      MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), FileName), TMsgDlgType::mtWarning, mbOK,
+                 TMsgDlgBtn(0), this);
     SizeStatusBar();
     if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
@@ -1065,7 +1073,9 @@ void TFEditForm::Save(bool MitBackup) {
   if (Editor->isReadOnly())
     return;
   Pathname = ExtendedPath(Pathname);
-  if (!WriteFile(Pathname, MitBackup))
+  DiskAge = EditorAge;
+  DiskAgePath = Pathname;
+  if ((CheckAgeEnabled && !MayWriteOverFile()) || !WriteFile(Pathname, MitBackup))
     return; // the document stays modified
   EditorAge = FileAge(Pathname);
   SetModified(false);
@@ -1081,8 +1091,10 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
     host->RenameTabAndWindow(Number, Filename);
-  // The old file is replaced only once the new content is written out in full.
+  // The old file is replaced only once the new content is written out in full. The name was
+  // chosen: whatever stands under it is not asked about again.
   Pathname = Filename;
+  EditorAge = QDateTime();
   Editor->setReadOnly(false);
   Save(false);
   try {
@@ -1108,7 +1120,9 @@ void TFEditForm::CheckAge() {
   checkingAge_ = true;
   // Taken before the question, so that a timer tick during it does not ask again.
   EditorAge = age;
-  const QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
+  QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
+  if (GetModified())
+    question += u' ' + LNGReloadLosesEdits;
   if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
     try {
       const bool modified = GetModified();

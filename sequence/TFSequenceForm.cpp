@@ -267,6 +267,7 @@ bool TFSequenceForm::ReadDiagram(const QString &path) {
   SequencePanel->setLocked(true);
   bool ok = true;
   try {
+    TSequenceDiagram::LNGInvalidFileFormat = SequenceConfig::InvalidFileFormat();
     Diagram->ReadFile(path);
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
@@ -287,6 +288,7 @@ bool TFSequenceForm::Open(const QString &aPathname) {
     return false;
   }
   Pathname = aPathname;
+  NoteDiskAge();
   ToMainPanel();
   SetCaption(Pathname);
   if (IDocumentHost *host = DocumentHost())
@@ -300,10 +302,11 @@ bool TFSequenceForm::Open(const QString &aPathname) {
 }
 
 void TFSequenceForm::Save(bool MitBackup) {
-  if (ReadOnly)
+  if (ReadOnly || !MayWriteOverFile())
     return;
   try {
     Diagram->WriteFile(Pathname, MitBackup);
+    NoteDiskAge();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
     ErrorMsg(e.Message);
@@ -319,7 +322,8 @@ void TFSequenceForm::Reread(bool save) {
     Save(true);
   SequencePanel->ClearManagedObjects();
   Diagram->Clear();
-  ReadDiagram(Pathname);
+  if (ReadDiagram(Pathname))
+    NoteDiskAge();
   SequencePanel->setLocked(false);
   CalculateDiagram();
   SequencePanel->ShowAll();

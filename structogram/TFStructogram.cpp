@@ -475,6 +475,7 @@ bool TFStructogram::Open(const QString &aPathname) {
   setFont(Doc.Font);
   Pathname = aPathname;
   OwnFile = aPathname;
+  NoteDiskAge();
   Registered();
   SetModified(false);
   Enter();
@@ -512,8 +513,10 @@ bool TFStructogram::AskOverwrite(const QString &path) {
 bool TFStructogram::WriteTo(const QString &path, bool backup) {
   try {
     SourceFile::WriteFile(path, Doc.FileBytes(), backup);
-    if (path == Pathname)
+    if (path == Pathname) {
       OwnFile = path;
+      NoteDiskAge();
+    }
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
@@ -572,7 +575,7 @@ void TFStructogram::Save(bool MitBackup) {
     SavePuzzleVariants();
     return;
   }
-  if (ReadOnly)
+  if (ReadOnly || !MayWriteOverFile())
     return;
   if (WriteTo(Pathname, MitBackup))
     SetModified(false);

@@ -4,6 +4,8 @@
 #include "tests/config/ConfigSandbox.h"
 
 #include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -73,6 +75,7 @@ protected:
     ASSERT_TRUE(f.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
   }
   ConfigSandbox world; // the registry and the user's folders, before the configuration exists
+  QTemporaryDir files;
   TFKonfiguration *config = nullptr;
 };
 
@@ -100,4 +103,125 @@ TEST_F(DiskFilesTest, AFullDiskKeepsEveryKindsFileAndModifiedMark) {
     disk.Free();
     Forget(f);
   }
+}
+
+// A file that another program changed since the document read it is not written over without
+// a question; "Nein" keeps the other program's file and the document's edit, "Ja" writes. A
+// file deleted meanwhile is reported the same way. For every kind.
+TEST_F(DiskFilesTest, AFileChangedOrDeletedOnDiskIsAskedAboutBeforeTheSave) {
+  for (const QString &path : MakeFiles(files.path())) {
+    SCOPED_TRACE(path.toStdString());
+    TFFormular *f = OpenModified(path);
+    ASSERT_NE(f, nullptr);
+    ChangeOnDisk(path, "the other program's\n");
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Die Datei ") + path +
+                                             QStringLiteral(" wurde außerhalb geändert. Trotzdem speichern? \"Ja\" "
+                                                            "überschreibt die Änderungen der Datei."));
+    EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo));
+    EXPECT_EQ(Read(path), QByteArray("the other program's\n"));
+    EXPECT_TRUE(f->Modified());
+    dialogs.AnswerMessage(mrYes);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_NE(Read(path), QByteArray("the other program's\n"));
+    EXPECT_FALSE(f->Modified());
+    // the document's own save is no change of somebody else's
+    f->setModified(true);
+    f->Save(true);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+
+    ASSERT_TRUE(QFile::remove(path));
+    f->setModified(true);
+    dialogs.AnswerMessage(mrNo);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 3);
+    EXPECT_TRUE(dialogs.questions[2].text.contains(QStringLiteral("gelöscht"))) << dialogs.questions[2].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    dialogs.AnswerMessage(mrYes);
+    f->Save(true);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(f->Modified());
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(f);
+  }
+}
+
+// The editor's question about a file changed outside says what "Ja" throws away.
+TEST_F(DiskFilesTest, TheEditorsReloadQuestionSaysThatYesDropsTheEdits) {
+  const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), "old\n");
+  auto *e = qobject_cast<TFEditForm *>(OpenModified(path));
+  ASSERT_NE(e, nullptr);
+  ChangeOnDisk(path, "new\n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  e->CheckAge();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Datei ") + path +
+                                           QStringLiteral(" wurde extern geändert. Neu laden? \"Ja\" verwirft die "
+                                                          "ungespeicherten Änderungen in diesem Fenster."));
+  Forget(e);
+}
+
+// Files not of their kind are refused with the format error and leave no window whose save could
+// replace them; a binary file in the editor opens read-only with a message and stays unchanged.
+TEST_F(DiskFilesTest, FilesNotOfTheirKindAreRefusedOrOpenReadOnly) {
+  QByteArray garbage;
+  for (int i = 0; i < 600; ++i)
+    garbage.append(char((i * 37 + 11) % 256));
+  const QByteArray text = "just some text\nwithout sections\n";
+  for (const char *name : {"g.uml", "t.uml", "g.jsd", "t.jsd"}) {
+    SCOPED_TRACE(name);
+    const QString path =
+        WriteFile(files.filePath(QString::fromLatin1(name)), QByteArray(name).startsWith('g') ? garbage : text);
+    const QByteArray before = Read(path);
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(java->Open(path));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Ungültiges Dateiformat")))
+        << dialogs.questions[0].text.toStdString();
+    EXPECT_TRUE(java->TDIFormsList.isEmpty());
+    EXPECT_EQ(Read(path), before);
+  }
+
+  const QByteArray binary("MZ\x90\0\x03\0\0\0\x04\0\t\r\nrest\r", 17);
+  const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), binary);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  ASSERT_TRUE(java->Open(path));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(path + QStringLiteral(" enthält Binärdaten")))
+      << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(e->Editor->isReadOnly());
+  e->setModified(true);
+  e->Save(true);
+  EXPECT_EQ(Read(path), binary);
+  Forget(e);
+}
+
+// Saving into a folder without write rights names the folder as the reason (also as root).
+TEST_F(DiskFilesTest, AReadOnlyFolderIsNamedWhenTheSaveFails) {
+  const QString folder = files.filePath(QStringLiteral("ro"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString path = WriteFile(folder + QStringLiteral("/a.pas"), "old\n");
+  TFFormular *f = OpenModified(path);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  f->Save(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Keine Schreibrechte im Ordner ") + folder))
+      << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(f->Modified());
+  EXPECT_EQ(Read(path), QByteArray("old\n"));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Forget(f);
 }
