@@ -2,7 +2,9 @@
 // The best of a few timed runs, with warm caches: what the benchmarks report.
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -18,6 +20,44 @@ inline double Best(const std::function<void()> &run) {
     best = std::min(best, t.nsecsElapsed() / 1e9);
   }
   return best;
+}
+
+// Ours against the peer on the same work: the runs alternate (ours, peer, ours, ...), so a
+// change of the machine's load falls on both; the medians of the rounds. prepare runs untimed
+// before every run of either.
+struct TPair {
+  double Ours = 0, Peer = 0;
+  double Ratio() const { return Peer > 0 ? Ours / Peer : 0; }
+};
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+inline TPair Alternate(const std::function<void()> &ours, const std::function<void()> &peer, int rounds = 5,
+                       const std::function<void()> &prepare = {}) {
+  std::vector<double> a, b;
+  const auto time = [&](const std::function<void()> &run) {
+    if (prepare)
+      prepare();
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e9;
+  };
+  for (int i = 0; i < rounds; ++i) {
+    a.push_back(time(ours));
+    b.push_back(time(peer));
+  }
+  return {Median(a), Median(b)};
+}
+
+// The one line of a row: what was measured, both medians and the ratio (below 1: faster).
+inline void RatioLine(const char *row, const char *peer, const TPair &p, const char *unit = "s") {
+  std::printf("RATIO %-44s ours %9.3f %s  %-16s %9.3f %s  ratio %5.2f\n", row, p.Ours, unit, peer, p.Peer, unit,
+              p.Ratio());
+  std::fflush(stdout);
 }
 
 } // namespace bench

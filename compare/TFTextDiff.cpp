@@ -859,10 +859,11 @@ void TFTextDiff::ReloadEditorsOfSides() {
   if (!host)
     return;
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
-    if (side->Pathname.isEmpty())
+    if (side->Pathname.isEmpty() || !side->Written)
       continue;
     auto *e = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(side->Pathname, QStringLiteral("%E%")));
-    if (!e)
+    // Unsaved edits in the editor are the user's: its file-age check reports the new file instead.
+    if (!e || e->Modified())
       continue;
     try {
       const int tab = FKonfiguration ? FKonfiguration->TabWidth : TFEditForm::DefaultTabWidth;

@@ -257,6 +257,7 @@ void TSynEditExDiff::Load(QStringList &Lines12, const QString &aPathname) {
   std::vector<std::unique_ptr<TLineObj>> none;
   SetRows(Lines12, std::move(none));
   Pathname = aPathname;
+  Written = false;
   MitFarbigenZeilen = false;
   SetHighlighter();
   SetzeModified(false);
@@ -306,6 +307,7 @@ bool TSynEditExDiff::Save(bool MitBackup) {
   try {
     const bool backup = MitBackup && SourceFile::ExtractFileExt(Pathname).size() >= 2;
     SourceFile::WriteFile(Pathname, SourceFile::Encode(text, Encoding), backup);
+    Written = true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     return false;

@@ -35,6 +35,7 @@ public:
   bool MitFarbigenZeilen = false; // a comparison with coloured rows is shown
   int Nr = 0;                // 1 or 2
   QString Pathname;
+  bool Written = false;      // this side wrote its file since it was loaded
   int EditFormNr = -1;       // a source editor of the same file, -1 until one is found
   QLabel *PCaption = nullptr;
 

@@ -48,7 +48,8 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
     TFEditForm::LNGFileModified, TFEditForm::LNGReloadLosesEdits, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
-    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted;
+    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
+    TFEditForm::LNGLongLines;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
@@ -347,7 +348,7 @@ void TFEditForm::SetOptions() {
 void TFEditForm::SetHighlighter() {
   const TSettingsFields &cfg = Settings();
   QsciLexer *lexer = nullptr;
-  if (!cfg.NoSyntaxHighlighting && FKonfiguration)
+  if (!cfg.NoSyntaxHighlighting && FKonfiguration && !PlainForLongLines)
     lexer = FKonfiguration->GetHighlighter(FileExtension);
   Editor->SetHighlighter(lexer);
   if (lexer) {
@@ -406,6 +407,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGNotInANSI, "LNGNotInANSI",
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
+      {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);
@@ -1002,17 +1004,32 @@ void TFEditForm::SetReadOnlyCaption() {
 void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
   try {
-    const SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
-    // Tabs are expanded before the text reaches the control: one set, no undo history.
-    Editor->SetText(SourceFile::ExpandTextTabs(d.Text, TabWidth()));
+    SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
     Encoding = EncodingAsString(d.Encoding);
     LineBreak = d.LineBreak;
+    // The highlighter comes before the text, so the control styles what it shows and not the
+    // whole file at once. Lines longer than the control lays out quickly get no styling and no
+    // word wrap: the file opens as plain text, and the status bar says why.
+    FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
+    const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
+    PlainForLongLines = longLines;
+    SetHighlighter();
+    {
+      // Tabs are expanded before the text reaches the control: one set, no undo history. The
+      // decoded text goes as soon as its expanded copy exists: one copy beside the control's.
+      QString text = SourceFile::ExpandTextTabs(d.Text, TabWidth());
+      d.Text = QString();
+      Editor->SetText(text);
+    }
     UpdateEolMode();
-    if (Editor->NeedsWordWrap())
+    if (!longLines && Editor->NeedsWordWrap())
       SBWordWrapClick();
     EditorAge = FileAge(FileName);
     SetModified(false);
     New(FileName);
+    if (longLines)
+      if (IDocumentHost *host = DocumentHost())
+        host->StatusMessage(LNGLongLines, 0);
     const QString cache = Settings().JavaCache;
     const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
     // The control cannot hold NUL characters, and saving would change the other bytes too.

@@ -60,7 +60,7 @@ public:
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGReloadLosesEdits, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted;
+      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines;
   // Sets them: the German defaults, replaced by the language's non-empty values.
   static void SetUnitTexts(const StringList *language);
 
@@ -223,6 +223,10 @@ public:
 
   // Answers for tests and for callers without a configuration.
   static int DefaultTabWidth;
+  // A file with a line longer than this opens as plain text: the control lays out a whole line
+  // at a time, and styling or wrapping such a line makes every step slow.
+  static constexpr qsizetype LongLine = 100000;
+  bool PlainForLongLines = false; // the open file has such a line: no highlighter
 
 protected:
   QString Einrueck() const override;

@@ -40,23 +40,9 @@ std::function<bool(QPrinter *, int, bool, TFEditForm::TPrintChoice &)> TFEditFor
       return true;
     };
 
-namespace {
-
-QString NoDefaultPrinterText() {
-  QString text = FKonfiguration ? FKonfiguration->GetFromSection(QStringLiteral("Korvane"),
-                                                                 QStringLiteral("LNGNoDefaultPrinter"))
-                                : QString();
-  return text.isEmpty() ? QStringLiteral("Kein Standarddrucker in Windows ausgewählt.") : text;
-}
-
-} // namespace
-
-void TFEditForm::Print() {
-  if (DefaultPrinter && DefaultPrinter())
-    PrintAll(false);
-  else
-    MessageDlg(NoDefaultPrinterText(), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-}
+// Without a default printer the print dialog comes: it offers the printers there are and a PDF
+// file, which a fresh desktop without any printer still has.
+void TFEditForm::Print() { PrintAll(false); }
 
 void TFEditForm::PreparePrint() {
   if (!SynEditPrint)
@@ -97,10 +83,9 @@ void TFEditForm::PreparePrint() {
 
 void TFEditForm::PrintAll(bool AllPages) {
   QPrinter *printer = DefaultPrinter ? DefaultPrinter() : nullptr;
-  if (!printer) {
-    MessageDlg(NoDefaultPrinterText(), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-    return;
-  }
+  const bool atOnce = AllPages && printer;
+  if (!printer)
+    printer = ::Printer();
   const int size = Editor->EditorFont().pointSize();
   if (size > 12) {
     const QString question = QString(LNGFontSize).replace(QLatin1String("%3d"), QString::number(size));
@@ -111,7 +96,7 @@ void TFEditForm::PrintAll(bool AllPages) {
     PreparePrint();
     SynEditPrint->SelectedOnly = false;
     const int pages = SynEditPrint->PageCount(printer);
-    if (AllPages) {
+    if (atOnce) {
       if (!SynEditPrint->Print(printer))
         throw Exception(QString(LNGPrinterNotStarted).replace(QLatin1String("%s"), printer->printerName()));
       return;

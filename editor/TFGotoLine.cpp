@@ -2,6 +2,7 @@
 
 #include "config/TFKonfiguration.h"
 #include "editor/TFSearch.h"
+#include "util/widgets/Controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +31,7 @@ TFGotoLine::TFGotoLine(QWidget *parent) : QDialog(parent) {
     FKonfiguration->SetLanguageInForm(QStringLiteral("GotoLine"), this);
     FKonfiguration->SetVistaFonts(this);
   }
+  FitWidthToCaption(this);
 }
 
 void TFGotoLine::CBLinenumberKeyPress(int key) {
@@ -79,6 +81,7 @@ TFUnicode::TFUnicode(QWidget *parent) : QDialog(parent) {
   layout->addWidget(LUnicode);
   layout->addWidget(CBUnicode, 1);
   setFixedSize(sizeHint().expandedTo(QSize(108, 36)));
+  FitWidthToCaption(this);
 }
 
 bool TFUnicode::CBUnicodeKeyPress(int key, const QString &typed) {

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -333,7 +334,12 @@ void TFConfirmReplace::SetLanguage() {
 
 void TFConfirmReplace::PrepareShow(const QRect &r, int X, int Y1, int Y2, const QString &AReplaceText) {
   LConfirmation->setText(QString(LNGReplaceText).replace(QStringLiteral("%s"), AReplaceText));
-  const int w = width(), h = height();
+  // The window's place is its frame's: placed by the client size alone, its title bar would
+  // cover the line it asks about. Before the first showing the frame is not known yet.
+  QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (frame.top() <= 0)
+    frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+  const int w = width() + frame.left() + frame.right(), h = height() + frame.top() + frame.bottom();
   int left = X;
   if (w >= r.width())
     left = r.left() - (w - r.width()) / 2;
@@ -345,6 +351,10 @@ void TFConfirmReplace::PrepareShow(const QRect &r, int X, int Y1, int Y2, const 
 
 TReplaceAnswer TFConfirmReplace::Ask() {
   answer_ = TReplaceAnswer::Cancel;
+  // Every question starts on "Ja": a button clicked last time keeps the focus, and with it the
+  // default, so Enter would repeat "Alles ersetzen".
+  BYes->setDefault(true);
+  BYes->setFocus();
   exec();
   return answer_;
 }

@@ -250,11 +250,21 @@ void TSynEditEx::SetText(const QString &text, bool keepUndo) {
   const bool ro = isReadOnly();
   if (ro)
     SendScintilla(SCI_SETREADONLY, 0);
-  const QByteArray bytes = text.toUtf8();
   if (keepUndo)
     beginUndoAction();
   SendScintilla(SCI_CLEARALL);
-  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+  // In pieces, so that a large text never exists a third time as one UTF-8 copy; a piece never
+  // ends between the two halves of a surrogate pair.
+  constexpr qsizetype piece = qsizetype(1) << 20;
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 16));
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype n = qMin(piece, text.size() - at);
+    if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+      --n;
+    const QByteArray bytes = QStringView(text).mid(at, n).toUtf8();
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    at += n;
+  }
   if (keepUndo)
     endUndoAction();
   else

@@ -14,11 +14,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -338,6 +340,35 @@ void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled
     if (host->OpenFile(path)) host->RearrangeFileHistory(path);
 }
 
+namespace {
+
+// Moves a file or folder into the user's trash. Qt finds no trash where the data folder
+// (~/.local/share) is missing and then moves the item into "files" of the working folder: the
+// folder is made first, and an item that still lands outside a trash is put back.
+bool MoveToTrash(const QString &path) {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!data.isEmpty() && !QFileInfo::exists(data) && QDir().mkpath(data))
+    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QString inTrash;
+  if (!QFile::moveToTrash(path, &inTrash))
+    return false;
+  const QFileInfo moved(inTrash);
+  const QDir files = moved.absoluteDir();
+  QDir trash = files;
+  const bool up = trash.cdUp();
+  if (up && moved.isAbsolute() && files.dirName() == QLatin1String("files") &&
+      (trash.dirName() == QLatin1String("Trash") || trash.dirName().startsWith(QLatin1String(".Trash"))))
+    return true;
+  if (QFile::rename(moved.absoluteFilePath(), path) && up) {
+    QFile::remove(trash.filePath(QStringLiteral("info/") + moved.fileName() + QStringLiteral(".trashinfo")));
+    trash.rmdir(QStringLiteral("info"));
+    trash.rmdir(QStringLiteral("files"));
+  }
+  return false;
+}
+
+} // namespace
+
 void TFExplorer::DeleteItems(const QStringList &paths) {
   if (paths.isEmpty()) return;
   const QString what = paths.size() == 1 ? QStringLiteral("\"%1\"").arg(QFileInfo(paths.first()).fileName())
@@ -348,7 +379,7 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList failed;
   for (const QString &p : paths)
-    if (!QFile::moveToTrash(p)) failed << p;
+    if (!MoveToTrash(p)) failed << p;
   QApplication::restoreOverrideCursor();
   StShellListView->Refresh();
   if (TreeShown()) StShellTreeView->Refresh();

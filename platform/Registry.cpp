@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -304,32 +306,120 @@ bool sameValue(const RegValue &a, const RegValue &b) {
   return a.type == b.type && a.text == b.text && a.dword == b.dword && a.binary == b.binary;
 }
 
+struct Op {
+  enum Kind { CreateKey, SetValue, DeleteValue, DeleteKey } kind;
+  QStringList path;
+  RegValue value;
+};
+
+void apply(RegKey &root, const Op &op);
+
 // The parsed hives of this process by file version, so that the many short-lived accessors of
 // the settings store do not parse the same file again and again. The trees are never changed.
+// With write-behind on, the changes of every accessor stay here, on top of the file, until
+// FlushWriteBehind saves them; a generation number tells the accessors that they moved on.
 class HiveCache {
 public:
-  static std::shared_ptr<const RegKey> get(const QString &path, const Stamp &stamp) {
+  static std::shared_ptr<const RegKey> get(const QString &path, const Stamp &stamp, quint64 &generation) {
     QMutexLocker lock(&mutex());
+    const quint64 gen = pendingGeneration(path);
+    generation = gen;
     const auto it = entries().constFind(path);
-    if (it != entries().constEnd() && it->stamp == stamp) return it->tree;
+    if (it != entries().constEnd() && it->stamp == stamp && it->generation == gen) return it->tree;
     auto tree = std::make_shared<RegKey>();
     loadHive(path, *tree);
-    entries().insert(path, {stamp, tree});
+    if (const auto p = pending().constFind(path); p != pending().constEnd())
+      for (const Op &op : p->ops) apply(*tree, op);
+    entries().insert(path, {stamp, gen, tree});
     return tree;
   }
   static std::shared_ptr<const RegKey> put(const QString &path, const Stamp &stamp,
                                            std::unique_ptr<RegKey> tree) {
     std::shared_ptr<const RegKey> shared(std::move(tree));
     QMutexLocker lock(&mutex());
-    entries().insert(path, {stamp, shared});
+    entries().insert(path, {stamp, pendingGeneration(path), shared});
     return shared;
+  }
+  static quint64 generation(const QString &path) {
+    QMutexLocker lock(&mutex());
+    return pendingGeneration(path);
+  }
+
+  // --- write-behind
+  static bool &writeBehind() {
+    static bool on = false;
+    return on;
+  }
+  static std::function<void()> &notice() {
+    static std::function<void()> n;
+    return n;
+  }
+  // Keeps an accessor's changes; tree is its snapshot with them applied, read at stamp and
+  // generation. Gives true when they are the first changes waiting.
+  static bool defer(const QString &path, RootKey root, const Stamp &stamp, quint64 generation,
+                    const QList<Op> &ops, std::unique_ptr<RegKey> tree) {
+    QMutexLocker lock(&mutex());
+    bool first = true;
+    for (const Pending &p : std::as_const(pending())) first = first && p.ops.isEmpty();
+    Pending &p = pending()[path];
+    p.root = root;
+    p.ops += ops;
+    p.generation = ++lastGeneration();
+    const auto it = entries().find(path);
+    if (tree && it != entries().end() && it->stamp == stamp && it->generation == generation) {
+      it->tree = std::shared_ptr<const RegKey>(std::move(tree));
+      it->generation = p.generation;
+    } else {
+      entries().remove(path); // the next reader applies the changes to the file anew
+    }
+    return first;
+  }
+  struct Taken {
+    QString path;
+    RootKey root;
+    QList<Op> ops;
+  };
+  static QList<Taken> takeAll() {
+    QMutexLocker lock(&mutex());
+    QList<Taken> out;
+    for (auto it = pending().begin(); it != pending().end(); ++it)
+      if (!it->ops.isEmpty()) {
+        out.append({it.key(), it->root, std::move(it->ops)});
+        it->ops.clear();
+      }
+    return out;
+  }
+  // Puts changes that could not be saved back in front of those made since.
+  static void giveBack(const Taken &t) {
+    QMutexLocker lock(&mutex());
+    Pending &p = pending()[t.path];
+    p.root = t.root;
+    p.ops = t.ops + p.ops;
+    p.generation = ++lastGeneration();
+    entries().remove(t.path);
+  }
+  static bool anyPending() {
+    QMutexLocker lock(&mutex());
+    for (const Pending &p : std::as_const(pending()))
+      if (!p.ops.isEmpty()) return true;
+    return false;
   }
 
 private:
   struct Entry {
     Stamp stamp;
+    quint64 generation = 0;
     std::shared_ptr<const RegKey> tree;
   };
+  struct Pending {
+    RootKey root = RootKey::HKEY_CURRENT_USER;
+    QList<Op> ops;
+    quint64 generation = 0;
+  };
+  static quint64 pendingGeneration(const QString &path) {
+    const auto p = pending().constFind(path);
+    return p == pending().constEnd() ? 0 : p->generation;
+  }
   static QMutex &mutex() {
     static QMutex m;
     return m;
@@ -337,6 +427,14 @@ private:
   static QHash<QString, Entry> &entries() {
     static QHash<QString, Entry> e;
     return e;
+  }
+  static QHash<QString, Pending> &pending() {
+    static QHash<QString, Pending> p;
+    return p;
+  }
+  static quint64 &lastGeneration() {
+    static quint64 g = 0;
+    return g;
   }
 };
 
@@ -366,12 +464,6 @@ private:
   bool locked_ = false;
 };
 
-struct Op {
-  enum Kind { CreateKey, SetValue, DeleteValue, DeleteKey } kind;
-  QStringList path;
-  RegValue value;
-};
-
 void apply(RegKey &root, const Op &op) {
   switch (op.kind) {
   case Op::CreateKey: ensureKey(&root, op.path); break;
@@ -393,6 +485,38 @@ void apply(RegKey &root, const Op &op) {
   }
 }
 
+std::atomic<int> hiveSaves{0};
+
+// The locked read-merge-write of changes into the hive file; gives the tree as saved.
+std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<Op> &ops) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder))
+    throw ERegistryException(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+  HiveLock lock(path);
+  if (!lock.locked())
+    throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked.").arg(path));
+  auto fresh = std::make_unique<RegKey>();
+  if (!loadHive(path, *fresh)) {
+    // Keep the damaged file for inspection instead of writing over it.
+    const QString aside = path + QLatin1String(".corrupt-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    if (!QFile::rename(path, aside))
+      throw ERegistryException(
+          QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
+  }
+  for (const Op &op : ops) apply(*fresh, op);
+  try {
+    PlatformFiles::SaveAtomic(path, serialize(*fresh),
+                              root == RootKey::HKEY_CURRENT_USER
+                                  ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  : QFileDevice::Permissions{});
+  } catch (const Exception &e) {
+    throw ERegistryException(e.Message);
+  }
+  ++hiveSaves;
+  return fresh;
+}
+
 } // namespace
 
 struct Registry::Impl {
@@ -401,6 +525,7 @@ struct Registry::Impl {
   std::shared_ptr<const RegKey> shared = std::make_shared<RegKey>(); // as read
   std::unique_ptr<RegKey> own; // a copy once this object changes something
   Stamp stamp;
+  quint64 generation = 0; // of the changes kept in memory, when read
   bool loaded = false;
   QStringList current; // the open key, stored spelling
   bool open = false;
@@ -413,8 +538,8 @@ struct Registry::Impl {
   void refresh() {
     if (!ops.isEmpty()) return;
     const Stamp now = stampOf(hive());
-    if (loaded && now == stamp) return;
-    shared = HiveCache::get(hive(), now);
+    if (loaded && now == stamp && generation == HiveCache::generation(hive())) return;
+    shared = HiveCache::get(hive(), now, generation);
     own.reset();
     stamp = now;
     loaded = true;
@@ -445,39 +570,23 @@ struct Registry::Impl {
     ops.append(op);
   }
 
-  // The locked read-merge-write of this object's changes.
+  // Saves this object's changes, or with write-behind on hands them to the process's store.
   void flush() {
     if (ops.isEmpty()) return;
     const QList<Op> pending = ops;
     ops.clear();
     loaded = false; // whatever happens, the next access reads the file again
     const QString path = hive();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-      throw ERegistryException(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
-    HiveLock lock(path);
-    if (!lock.locked())
-      throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked.").arg(path));
-    auto fresh = std::make_unique<RegKey>();
-    if (!loadHive(path, *fresh)) {
-      // Keep the damaged file for inspection instead of writing over it.
-      const QString aside = path + QLatin1String(".corrupt-") +
-                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-      if (!QFile::rename(path, aside))
-        throw ERegistryException(
-            QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
+    if (HiveCache::writeBehind()) {
+      if (HiveCache::defer(path, root, stamp, generation, pending, std::move(own)) && HiveCache::notice())
+        HiveCache::notice()();
+      own.reset();
+      return;
     }
-    for (const Op &op : pending) apply(*fresh, op);
-    try {
-      PlatformFiles::SaveAtomic(path, serialize(*fresh),
-                                root == RootKey::HKEY_CURRENT_USER
-                                    ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                    : QFileDevice::Permissions{});
-    } catch (const Exception &e) {
-      throw ERegistryException(e.Message);
-    }
+    std::unique_ptr<RegKey> fresh = saveOps(path, root, pending);
     stamp = stampOf(path);
     shared = HiveCache::put(path, stamp, std::move(fresh));
+    generation = HiveCache::generation(path);
     own.reset();
     loaded = true;
   }
@@ -676,3 +785,28 @@ bool Registry::HiveWritable(RootKey root) {
   const QString path = HivePath(root);
   return !QFileInfo(path).isDir() && PlatformFiles::IsWritableTarget(path);
 }
+
+void Registry::SetWriteBehind(bool on, std::function<void()> notice) {
+  if (!on) FlushWriteBehind();
+  HiveCache::writeBehind() = on;
+  HiveCache::notice() = on ? std::move(notice) : std::function<void()>();
+}
+
+bool Registry::WriteBehind() { return HiveCache::writeBehind(); }
+
+bool Registry::WriteBehindPending() { return HiveCache::anyPending(); }
+
+void Registry::FlushWriteBehind() {
+  const auto taken = HiveCache::takeAll();
+  for (int i = 0; i < taken.size(); ++i) {
+    const auto &t = taken[i];
+    try {
+      saveOps(t.path, t.root, t.ops); // the file's new stamp makes every reader load it again
+    } catch (...) {
+      for (int j = int(taken.size()) - 1; j >= i; --j) HiveCache::giveBack(taken[j]);
+      throw;
+    }
+  }
+}
+
+int Registry::HiveSaves() { return hiveSaves; }

@@ -13,9 +13,11 @@
 // a write-protected hive raise ERegistryException; OpenKey without canCreate still opens an
 // existing key there for reading. A hive file that is no hive reads as empty; the first save
 // renames it to "<hive>.corrupt-<time>" before it writes a new one. Writing a value that is
-// already there changes nothing on disk.
+// already there changes nothing on disk. With write-behind on (SetWriteBehind), CloseKey keeps
+// the changes in memory instead, for one save of each hive later.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class StringList;
@@ -61,6 +63,17 @@ public:
   bool DeleteKey(const QString &key); // with all subkeys
   void GetKeyNames(StringList &names) const;
   void GetValueNames(StringList &names) const;
+
+  // Write-behind, for the program's session: the changes of every Registry object of the process
+  // stay in memory (every object reads them) until FlushWriteBehind merges them into the hive
+  // files, each once. notice is called when changes start to wait. Turning it off flushes.
+  static void SetWriteBehind(bool on, std::function<void()> notice = {});
+  static bool WriteBehind();
+  static bool WriteBehindPending();
+  // Raises ERegistryException when a hive cannot be written; its changes then stay waiting.
+  static void FlushWriteBehind();
+  // How many times this process has written a hive file.
+  static int HiveSaves();
 
   // Where the hive file of a root lives.
   static QString HivePath(RootKey root);

@@ -11,6 +11,14 @@ namespace {
 
 int CentreX(const TParticipant *p) { return p->Left + p->Width / 2; }
 
+// Where a message meets its receiver: the centre line, but for a creation message the edge of
+// the created head that faces the sender, so that its arrowhead is never under the head.
+int ReceiverX(const TMessage &m) {
+  if (m.ArrowStyle != TArrowStyle::casNew)
+    return CentreX(m.To);
+  return CentreX(m.From) <= m.To->Left ? m.To->Left : m.To->Left + m.To->Width;
+}
+
 void SetPenBrushArrow(TDiagramPainter &c, const TMessage &m, TColor fg) {
   c.SetPen(fg, 1, TPenStyle::psSolid);
   // A return is dotted; Qt's dot line stands in for the one-pixel dots of the drawing rules.
@@ -53,7 +61,7 @@ void Head(TDiagramPainter &c, const TMessage &m, QPoint p1, QPoint tip, QPoint p
 // The ends of the line with the activation bars taken into account.
 void Ends(const TMessage &m, const TSizes &z, int &start, int &end) {
   const int from = CentreX(m.From);
-  const int to = m.ArrowStyle == TArrowStyle::casNew ? m.To->Left : CentreX(m.To);
+  const int to = ReceiverX(m);
   if (m.From->Left > m.To->Left) {
     start = from - m.FromActivation * z.ActivationWidth;
     end = to + m.ToActivation * z.ActivationWidth;
@@ -106,7 +114,7 @@ void DrawMessage(TDiagramPainter &c, TMessage &m, const TSizes &z, TColor bg, TC
     return;
   }
   const int fromX = CentreX(m.From);
-  const int toX = m.ArrowStyle == TArrowStyle::casNew ? m.To->Left : CentreX(m.To);
+  const int toX = ReceiverX(m);
   const int dx = toX - fromX;
   if (dx == 0 || std::abs(dx) > 20000) {
     m.TextRect = QRect();

@@ -132,13 +132,17 @@ void TFConnectForm::getConnectionAttributes(sequence::TArrowStyle &kind, QString
   text = ERelation->text();
 }
 
-int TFConnectForm::Run() { return RunHook ? RunHook(*this) : exec(); }
+int TFConnectForm::Run() {
+  const int result = RunHook ? RunHook(*this) : exec();
+  Anchor = QPoint();
+  return result;
+}
 
 void TFConnectForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
   const QSize bounds = main ? main->size() : (screen() ? screen()->size() : QSize(1024, 768));
-  move(Placement(QCursor::pos(), size(), bounds));
+  move(Placement(Anchor.isNull() ? QCursor::pos() : Anchor, size(), bounds));
 }
 
 QPoint TFConnectForm::Placement(QPoint mouse, QSize dialog, QSize bounds) {

@@ -41,6 +41,9 @@ public:
   // Where the dialog opens: 25 pixels below and right of the mouse, but 25 pixels inside the
   // main window's extent.
   static QPoint Placement(QPoint mouse, QSize dialog, QSize bounds);
+  // The screen point the dialog opens beside instead of the mouse (the message it edits);
+  // cleared after each run.
+  QPoint Anchor;
 
   // Stands in for the modal run in tests; unset: the dialog runs.
   static std::function<int(TFConnectForm &)> RunHook;

@@ -185,6 +185,8 @@ void TSequencePanel::SelectConnection() {
     return;
   TFConnectForm *dlg = ConnectForm();
   dlg->init(false, m, n);
+  if (m)
+    dlg->Anchor = mapToGlobal(MessageAnchor(*m));
   const int result = dlg->Run();
   if (result == QDialog::Accepted) {
     TArrowStyle kind;
@@ -207,6 +209,13 @@ void TSequencePanel::SelectConnection() {
   update();
   ShowAll();
   SetModified();
+}
+
+QPoint TSequencePanel::MessageAnchor(const TMessage &m) const {
+  const int from = m.From->Left + m.From->Width / 2;
+  if (m.isRecursiv())
+    return QPoint(from, m.YPos + Diagram->Sizes().DistY / 2);
+  return QPoint(std::min(from, m.To->Left + m.To->Width / 2), m.YPos);
 }
 
 void TSequencePanel::SelectClickedConnection(QPoint p) {
@@ -435,8 +444,10 @@ void TSequencePanel::mouseMoveEvent(QMouseEvent *event) {
     for (TParticipant *p : Diagram->LifeLines())
       p->Top = std::max(20, p->Top + dy);
   for (TLifeLine *l : selected)
-    if (dx != 0 && l->P->Left + dx >= 0)
+    if (dx != 0 && l->P->Left + dx >= 0) {
       l->P->Left += dx;
+      movedSideways_ = true;
+    }
   for (const TLifeLine *l : selected)
     join(l->P);
   SetModified();
@@ -472,6 +483,10 @@ void TSequencePanel::ScrollIntoView(const QRect &area, int dx, int dy) {
 
 void TSequencePanel::mouseReleaseEvent(QMouseEvent *event) {
   moving_ = false;
+  if (movedSideways_) {
+    movedSideways_ = false;
+    Diagram->KeepOrderAndGaps(); // the repaint below lays the diagram out with it
+  }
   const QPoint pos = event->position().toPoint();
   if (rectSelecting_) {
     const QRect r = selectRect_.normalized();

@@ -59,6 +59,8 @@ public:
 
   // --- messages ---
   sequence::TMessage *MessageAt(QPoint p) const;
+  // The canvas point the message dialog opens beside for a message: the left end of its line.
+  QPoint MessageAnchor(const sequence::TMessage &m) const;
   sequence::TMessage *getConnectionOfClickedTextRect(QPoint p) const;
   sequence::TMessage *GetSelectedConnection() const;
   bool HasSelectedConnection() const { return GetSelectedConnection() != nullptr; }
@@ -106,6 +108,7 @@ private:
   QList<TLifeLine *> managed_;
   bool modified_ = false;
   bool moving_ = false;
+  bool movedSideways_ = false; // a drag moved lifelines left or right
   bool rectSelecting_ = false;
   bool pressOnBackground_ = false;
   QPoint memMousePos_;

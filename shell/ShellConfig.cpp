@@ -16,6 +16,7 @@
 #include "shell/log/TFAbout.h"
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
+#include "util/SilentLog.h"
 
 namespace ShellConfig {
 
@@ -220,6 +221,21 @@ void ReadAll() {
 void SaveAll() {
   if (FKonfiguration)
     FKonfiguration->ModelToRegistry();
+}
+
+void KeepSettingsInMemory(std::function<void()> notice) {
+  if (FKonfiguration)
+    FKonfiguration->SetWriteBehind(true, std::move(notice));
+}
+
+void SaveSettings() {
+  if (!FKonfiguration)
+    return;
+  try {
+    FKonfiguration->SaveInis();
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("SaveSettings"));
+  }
 }
 
 void ShowConfiguration(int node) {

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QStringList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -69,6 +70,10 @@ void ApplyFonts(QWidget *mainWindow);
 // before them: shell/Workspace.h).
 void ReadAll();
 void SaveAll();
+// The session's settings writes stay in memory; notice is called when one starts to wait, and
+// SaveSettings writes them (logged, not shown, when a file cannot be written).
+void KeepSettingsInMemory(std::function<void()> notice);
+void SaveSettings();
 
 // The configuration's and the log's windows
 // The page tree's node to select first; -1 keeps the page last shown.

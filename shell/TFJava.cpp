@@ -38,6 +38,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,7 +169,7 @@ void TFJava::SetLanguage() {
   LNGExportTo = QStringLiteral("Exportieren nach");
   LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
   LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
-  LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker in Windows ausgewählt.");
+  LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker ausgewählt.");
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
@@ -335,14 +336,11 @@ void TFJava::CreateMenus() {
       f->Print();
   });
   connect(MIPrintSetup, &QAction::triggered, this, [this] {
-    if (HasDefaultPrinter()) {
-      QPrintDialog dlg(Printer(), this);
-      dlg.exec();
+    // Also without a default printer: the dialog offers the printers there are and a PDF file.
+    QPrintDialog dlg(Printer(), this);
+    if (dlg.exec() == QDialog::Accepted && !Printer()->printerName().isEmpty())
       ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"),
                                 Printer()->printerName());
-    } else {
-      MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
-    }
   });
   connect(MIExit, &QAction::triggered, this, [this] {
     DisableUpdateMenuItems();
@@ -488,6 +486,19 @@ void TFJava::ApplyImages(bool dark) {
 // --- start-up and shutdown ---
 
 void TFJava::Init() {
+  // Settings written during the session reach the disk together: at most a few seconds after the
+  // first of them, at the configuration's OK and at the end.
+  SettingsTimer = new QTimer(this);
+  SettingsTimer->setSingleShot(true);
+  SettingsTimer->setInterval(3000);
+  connect(SettingsTimer, &QTimer::timeout, this, [] { ShellConfig::SaveSettings(); });
+  ShellConfig::KeepSettingsInMemory([timer = QPointer<QTimer>(SettingsTimer)] {
+    if (timer)
+      QMetaObject::invokeMethod(timer, [timer] {
+        if (timer && !timer->isActive())
+          timer->start();
+      });
+  });
   ShellConfig::ReadAll();
   SetLanguage();
   ShellConfig::ApplyFonts(this);
@@ -725,11 +736,12 @@ void TFJava::UpdateMenuItems() {
 }
 
 bool TFJava::PreparePrint() {
-  if (!HasDefaultPrinter()) {
-    MessageDlg(LNGNoDefaultPrinter, TMsgDlgType::mtError, mbOK);
-    return false;
-  }
-  return true;
+  if (HasDefaultPrinter() || GetActiveFormTag() == TFFormular::TagEditor)
+    return true;
+  // No default printer (a fresh desktop has none): the print dialog offers the printers there
+  // are and a PDF file. The source editor shows its own print dialog.
+  QPrintDialog dlg(Printer(), this);
+  return dlg.exec() == QDialog::Accepted;
 }
 
 void TFJava::MIFontClick() {

@@ -61,6 +61,7 @@ public:
   QTimer *Timer = nullptr;         // 100 ms, one shot
   QTimer *JavaTimer = nullptr;     // 50 ms, the queued class-editor request
   QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
+  QTimer *SettingsTimer = nullptr;  // 3000 ms, one shot: the settings written meanwhile reach the disk
   QRecursiveMutex Lock;            // guards the structure window's copy of an outline
   int UpdateMenuItemsCount = 0;
   // Removes every reference to a document that goes away.

@@ -344,6 +344,7 @@ bool TFJava::OpenInEditor(const QString &Pathname) {
   TFEditForm *e = OpenEditForm(Pathname, false);
   if (!e)
     return false;
+  e->OpenWindow(); // an editor of the file that is open already comes to the front
   EditorForm = e;
   UpdateMenuItems();
   return true;

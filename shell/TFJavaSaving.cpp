@@ -155,8 +155,10 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
     return true;
   if (Formular->DefaultFilename()) {
     saveAsWriteFailed_ = false;
+    const QPointer<TFFormular> f(Formular);
+    // A cancelled or refused Save As leaves the changes under the default name: not saved.
     if (SaveAsOfKind(Formular))
-      return !saveAsWriteFailed_;
+      return !saveAsWriteFailed_ && (!f || !(f->DefaultFilename() && f->Modified()));
   }
   if (!MayWriteOwnFile(Formular))
     return true;

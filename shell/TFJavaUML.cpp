@@ -41,10 +41,11 @@ QString Folder(const QString &path) { return WithTrailingDelimiter(QFileInfo(pat
 bool IsDiagramSource(const QString &path) { return HasJavaExtension(path) || IsPascalFile(path); }
 
 // The file name of the diagram of the open files: their base names joined. Where that passes the
-// file system's limit of 255 bytes, the leading names that fit and a digest of the whole list,
-// so that another list of files still gives another name.
+// file system's limit of 255 bytes, less the suffix of the temporary file a save writes first
+// ("<name>.XXXXXX"), the leading names that fit and a digest of the whole list, so that another
+// list of files still gives another name.
 QString DiagramFileName(const QStringList &names) {
-  constexpr qsizetype limit = 255;
+  constexpr qsizetype limit = 255 - 7;
   const QString ext = QStringLiteral(".uml");
   const QString joined = names.join(QString());
   if ((joined + ext).toUtf8().size() <= limit)
@@ -157,11 +158,6 @@ void TFJava::MINewUMLClick() {
 
 void TFJava::MIClassOpenClick() {
   MenuUpdateLock menus(this);
-  struct Drawing {
-    QWidget *w;
-    ~Drawing() { UnlockFormUpdate(w); }
-  } drawing{this};
-  LockFormUpdate(this);
   FileDialogRequest r;
   r.title = LNGOpenFile;
   if (TFFormular *f = getActiveForm())
@@ -176,6 +172,13 @@ void TFJava::MIClassOpenClick() {
   const FileDialogResult res = Dialogs().OpenFile(r);
   if (!res.accepted || res.files.isEmpty())
     return;
+  // Drawing pauses only while the files are read: during the dialog the window must repaint
+  // where the menu was.
+  struct Drawing {
+    QWidget *w;
+    ~Drawing() { UnlockFormUpdate(w); }
+  } drawing{this};
+  LockFormUpdate(this);
   for (const QString &file : res.files)
     DoOpenInUMLWindow(file);
   ShellConfig::SetSourcepath(Folder(res.files.first()));

@@ -33,9 +33,10 @@ const TFloor Floors[] = {
     {"editor", 6}, {"uml", 6}, {"structogram", 6}, {"sequence", 6}, {"compare", 6}, {"explorer", 6},
     {"shell/update", 7},
     {"shell/log", 8},
-    // The main window on top, beside the benchmarks and fuzz targets of the libraries below it.
-    {"shell", 9}, {"bench", 9}, {"fuzz", 9},
-    {"setup", 10},
+    // The main window on top, beside the fuzz targets of the libraries below it.
+    {"shell", 9}, {"fuzz", 9},
+    // The benchmarks measure the program's start too, so they stand above the main window.
+    {"setup", 10}, {"bench", 10},
 };
 
 struct TArrow {

@@ -25,6 +25,7 @@
 #include "util/SilentLog.h"
 #include "util/Text.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -453,13 +454,7 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
     if (TRtfdBox *D = FindBox(C->Name().left(dollar)))
       Connect(D, S, asAssociation2);
   const QString package = C->GetPackage();
-  // A type named without its package may be a class of the class's own package.
-  auto find = [&](const QString &name) {
-    TRtfdBox *D = FindBox(name);
-    if (!D && !name.contains(QLatin1Char('.')) && !package.isEmpty())
-      D = FindBox(package + QLatin1Char('.') + name);
-    return D;
-  };
+  auto find = [&](const QString &name) { return FindBoxInPackage(name, package); };
   bool anyConnected = false;
   auto attributes = C->GetAttributes();
   while (attributes->HasNext()) {
@@ -501,6 +496,49 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
   }
   if (anyConnected)
     S->RefreshEntities();
+}
+
+TRtfdBox *TRtfdDiagram::FindBoxInPackage(const QString &name, const QString &package) const {
+  // A type named without its package may be a class of the class's own package.
+  TRtfdBox *D = FindBox(name);
+  if (!D && !name.contains(QLatin1Char('.')) && !package.isEmpty())
+    D = FindBox(package + QLatin1Char('.') + name);
+  return D;
+}
+
+// A bold attribute stands for the connection to the box of its type; once that box is gone the
+// attribute is a plain one again.
+void TRtfdDiagram::UnmarkLostRelations() {
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *S = BoxNames.ObjectAs<TRtfdBox>(i);
+    if (!IsClassBox(S))
+      continue;
+    auto *C = static_cast<TClass *>(S->Entity);
+    bool changed = false;
+    auto attributes = C->GetAttributes();
+    while (attributes->HasNext()) {
+      auto *A = dynamic_cast<TAttribute *>(attributes->Next());
+      if (!A || !A->Connected())
+        continue;
+      TClassifier *T = A->TypeClassifier();
+      TRtfdBox *D = nullptr;
+      if (T && T == C->Ancestor()) {
+        D = FindBox(T->Name());
+      } else if (T) {
+        const QString typeName = T->GetFullname();
+        const QString generic = GetGenericPart(typeName);
+        D = !generic.isEmpty() ? FindBox(generic)
+            : FindBoxInPackage(typeName.contains(QLatin1String("[]")) ? CutAtBracketOrEllipsis(typeName) : typeName,
+                               C->GetPackage());
+      }
+      if (!D || (D != S && Panel->HaveConnection(S, D) < 0)) {
+        A->SetConnected(false);
+        changed = true;
+      }
+    }
+    if (changed)
+      S->RefreshEntities();
+  }
 }
 
 void TRtfdDiagram::ResolveAssociations() {
@@ -638,6 +676,7 @@ void TRtfdDiagram::DeleteSelectedControls() {
   }
   Panel->DeleteSelectedControls();
   qDeleteAll(toFree);
+  UnmarkLostRelations();
 }
 
 void TRtfdDiagram::ClassEditSelectedDiagramElements() {
@@ -706,10 +745,35 @@ QString TRtfdDiagram::getCommentBoxName() const {
   return QStringLiteral("Comment: %1").arg(m + 1);
 }
 
+QPoint TRtfdDiagram::FreeSpot(QSize size) const {
+  // What the scroll box shows, also beyond the canvas, which grows to take the comment.
+  QRect visible = Panel->VisiblePart();
+  if (QAbstractScrollArea *area = Panel->ScrollBox())
+    visible = QRect(Panel->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+  const int margin = 10;
+  QList<QRect> taken;
+  for (QWidget *w : Panel->GetManagedObjects())
+    if (IsVisibleFlag(w) && w->geometry().intersects(visible))
+      taken.append(w->geometry().adjusted(-margin, -margin, margin, margin));
+  // Row by row from the top left, jumping past each box in the way.
+  for (int y = visible.top() + 2 * margin; y + size.height() <= visible.bottom(); y += margin) {
+    int x = visible.left() + 2 * margin;
+    while (x + size.width() <= visible.right()) {
+      const QRect candidate(QPoint(x, y), size);
+      auto hit = std::find_if(taken.begin(), taken.end(), [&](const QRect &r) { return r.intersects(candidate); });
+      if (hit == taken.end())
+        return candidate.topLeft();
+      x = hit->right() + 1;
+    }
+  }
+  // No free place: the top left of the visible part, where the comment is seen at least.
+  return visible.topLeft() + QPoint(50 + Random50(), 50 + Random50());
+}
+
 void TRtfdDiagram::AddCommentBox() {
   const QString name = getCommentBoxName();
   auto *box = new TRtfdCommentBox(Panel, name, Frame, viPublic, TKivConnectPanel::MarkerSize);
-  box->setGeometry(50 + Random50(), 50 + Random50(), 150, 100);
+  box->setGeometry(QRect(FreeSpot(QSize(150, 100)), QSize(150, 100)));
   box->setFont(GetFont());
   box->TrMemo->setFont(box->font());
   BoxNames.AddObject(name, box);

@@ -84,6 +84,8 @@ public:
   void SourceEditSelectedDiagramElements();
   void AddCommentBoxTo(QWidget *aControl);
   QString getCommentBoxName() const;
+  // The top left corner of a free place of that size in the visible part of the canvas.
+  QPoint FreeSpot(QSize size) const;
   void PopMenuClassPopup();
   void PopMenuConnectionPopup();
   void ConnectBoxes(QAction *item);
@@ -134,6 +136,8 @@ private:
   void ModelBeforeChange();
   void ModelAfterChange();
   void ResolveClass(kiv::TRtfdBox *S);
+  kiv::TRtfdBox *FindBoxInPackage(const QString &name, const QString &package) const;
+  void UnmarkLostRelations();
   // The ".pas" sources of the class and interface boxes among L, outside the class cache.
   QList<std::pair<QString, kiv::TRtfdBox *>> SourceFilesOf(const QList<QWidget *> &L) const;
   QString BoxSectionName(TModelEntity *E, bool withPackage) const;

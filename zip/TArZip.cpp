@@ -121,7 +121,13 @@ public:
     fd_ = -1;
     if (::close(fd) != 0)
       fail(errno);
-    if (::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
+    // The old file goes first: renaming over it would make the file system write the new data
+    // back at once (its guard for replace-by-rename), which costs a wait per replaced file.
+    const QByteArray target = QFile::encodeName(target_);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+      ::unlink(target.constData());
+    if (::rename(temp_.constData(), target.constData()) != 0)
       fail(errno);
     temp_.clear();
   }

@@ -6,6 +6,7 @@
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
 #include "bench/Best.h"
 #include "compare/core/TDiff.h"
+#include "compare/core/TLineTable.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
@@ -18,6 +19,11 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using bench::Best;
@@ -32,14 +38,12 @@ EngineResult Engine(const QString &file1, const QString &file2) {
   EngineResult r;
   QElapsedTimer t;
   t.start();
-  const QString text1 = SourceFile::LoadFile(file1).Text;
-  const QString text2 = SourceFile::LoadFile(file2).Text;
+  // As diffdump compares: the equal head and tail cut first, the ids from the bytes.
+  const TTrimmedLineIds ids = FileLineIds(file1, file2);
   r.read = t.nsecsElapsed() / 1e9;
   t.restart();
-  const std::vector<QStringView> lines1 = LineViews(text1), lines2 = LineViews(text2);
-  r.lines1 = int(lines1.size());
-  r.lines2 = int(lines2.size());
-  const TLineIds ids = LineIds(lines1, lines2, false, false);
+  r.lines1 = ids.Lines1;
+  r.lines2 = ids.Lines2;
   static const qint32 none = 0;
   auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
   TDiff diff;
@@ -52,6 +56,29 @@ EngineResult Engine(const QString &file1, const QString &file2) {
     r.changed += rec.Kind == ckModify ? 2 * qint64(rec.Range) : rec.Range;
   }
   return r;
+}
+
+// Peak memory of a program run to its end, in kB, and whether it ended well.
+long PeakKilobytes(const QString &program, const QStringList &arguments, bool &ok) {
+  std::vector<QByteArray> args{QFile::encodeName(program)};
+  for (const QString &a : arguments)
+    args.push_back(QFile::encodeName(a));
+  std::vector<char *> argv;
+  for (QByteArray &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return usage.ru_maxrss;
 }
 
 // diff's output, or its run with the output thrown away.
@@ -184,7 +211,46 @@ int main(int argc, char **argv) {
                 best.lines1, best.lines2, best.changed, peerChanged, best.read, best.search, total, peer,
                 total / peer, best.search / peer, same ? "" : "  COUNTS DIFFER");
   }
-  std::printf("read: both files loaded and decoded as the editor loads them; ids+D: line ids and the\n"
-              "search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
+  std::printf("read: both files read and their line ids made (equal head and tail cut first); ids+D:\n"
+              "the search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
+
+  // The row: two near-identical files, one line changed, alternating with diff.
+  for (const int lines : {20000, 100000}) {
+    QStringList text;
+    std::mt19937 r(lines);
+    for (int i = 0; i < lines; ++i)
+      text << RandomLine(r);
+    const QString a = temp.filePath(QStringLiteral("near%1a.pas").arg(lines)),
+                  b = temp.filePath(QStringLiteral("near%1b.pas").arg(lines));
+    WriteLines(a, text);
+    text[lines / 2] += QStringLiteral(" // changed");
+    WriteLines(b, text);
+    const qint64 ours = Engine(a, b).changed, peer = DiffChanged(a, b);
+    const bench::TPair p = bench::Alternate([&] { Engine(a, b); }, [&] { Diff(a, b, false); }, 7);
+    const QByteArray row = QStringLiteral("compare near-identical %1 MB, one line changed")
+                               .arg(QFileInfo(a).size() / 1048576.0, 0, 'f', 1).toUtf8();
+    bench::RatioLine(row.constData(), "diff --minimal", p);
+    if (ours != peer) {
+      std::printf("  COUNTS DIFFER: %lld against diff's %lld\n", ours, peer);
+      ++mismatches;
+    }
+  }
+
+  // Memory beside the texts: 30 MB of LF against 30 MB of CR, as diffdump compares them.
+  const QString diffdump = QCoreApplication::applicationDirPath() + QStringLiteral("/diffdump");
+  if (QFileInfo::exists(diffdump)) {
+    const qint64 size = 30 << 20;
+    const QString lf = temp.filePath(QStringLiteral("lf.txt")), cr = temp.filePath(QStringLiteral("cr.txt"));
+    for (const auto &[path, c] : {std::pair{lf, '\n'}, std::pair{cr, '\r'}}) {
+      QFile f(path);
+      if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(size, c));
+    }
+    bool ok = false;
+    const long kb = PeakKilobytes(diffdump, {lf, cr}, ok);
+    const double beside = (double(kb) * 1024 - 2.0 * double(size)) / (2.0 * double(size));
+    std::printf("diffdump 30 MB LF against 30 MB CR: peak %ld kB, %.2f bytes per line beside the texts%s\n", kb,
+                beside, ok ? "" : "  (diffdump failed)");
+  }
   return mismatches ? 1 : 0;
 }

@@ -4,11 +4,16 @@
 // time grows with the size, and for comparison the time of reading and decoding the file alone.
 //   bench_open [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
+#include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "util/SourceFile.h"
 
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +21,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 using bench::Best;
@@ -37,10 +45,60 @@ void Settle() {
   for (int i = 0; i < 2; ++i)
     QApplication::processEvents();
 }
+
+// A source editor window that opens the file and is shown until its first paint.
+void OpenShown(const QString &path) {
+  auto form = std::make_unique<TFEditForm>();
+  form->resize(900, 700);
+  form->show();
+  form->Open(path, QString());
+  Settle();
+}
 } // namespace
+
+// A child run: opens the file once, as ours (the source editor with its configuration and
+// highlighter) or as a Scintilla editor does (one control, the Pascal lexer, the file's text),
+// and prints its peak memory in kB.
+int Peak(const QString &who, const QString &path) {
+  if (who == QLatin1String("ours")) {
+    QTemporaryDir world;
+    for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
+    QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+    auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
+    config->Init();
+    auto form = std::make_unique<TFEditForm>();
+    form->resize(900, 700);
+    form->show();
+    form->Open(path, QString());
+    Settle();
+  } else {
+    auto editor = std::make_unique<QsciScintilla>();
+    editor->setLexer(new QsciLexerPascal(editor.get()));
+    editor->resize(900, 700);
+    editor->show();
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+      editor->setText(QString::fromUtf8(f.readAll()));
+    Settle();
+  }
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+long PeakOf(const QString &who, const QString &path) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path});
+  p.waitForFinished(-1);
+  return p.readAllStandardOutput().trimmed().toLong();
+}
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--peak")
+    return Peak(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   const QString fpc = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
   QStringList units;
   for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files,
@@ -68,13 +126,7 @@ int main(int argc, char **argv) {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
       return 1;
     out.close();
-    const double open = Best([&] {
-      auto form = std::make_unique<TFEditForm>();
-      form->resize(900, 700);
-      form->show();
-      form->Open(path, QString());
-      Settle();
-    });
+    const double open = Best([&] { OpenShown(path); });
     // The control alone with the text as it ends up in the editor.
     const QString text = SourceFile::ExpandTextTabs(SourceFile::LoadFile(path).Text, TFEditForm::DefaultTabWidth);
     const double set = Best([&] {
@@ -88,6 +140,33 @@ int main(int argc, char **argv) {
     std::printf("  %5d %8lld %10.3f %10.3f %6.2fx %12.3f %10.3f\n", mb, static_cast<long long>(bytes.count('\t')), open,
                 set, open / set, open / mb, read);
     std::fflush(stdout);
+  }
+  // The row: peak memory of opening one 50 MB file, ours against a Scintilla editor.
+  {
+    const QByteArray bytes = MakeText(units, qint64(50) << 20);
+    const QString path = dir.filePath(QStringLiteral("Big50.pas"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+      return 1;
+    out.close();
+    std::vector<double> ours, peer;
+    for (int i = 0; i < 3; ++i) {
+      ours.push_back(double(PeakOf(QStringLiteral("ours"), path)));
+      peer.push_back(double(PeakOf(QStringLiteral("peer"), path)));
+    }
+    bench::RatioLine("open one 50 MB file: peak memory", "Scintilla+lexer",
+                     {bench::Median(ours) / 1024, bench::Median(peer) / 1024}, "MB");
+  }
+  // A 10 MB file of one line (no line break): the time to open it, shown.
+  {
+    const QString path = dir.filePath(QStringLiteral("OneLine.pas"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+      return 1;
+    out.write(QByteArray(10 << 20, 'a'));
+    out.close();
+    const double open = Best([&] { OpenShown(path); });
+    std::printf("a 10 MB file of one line opens in %.3f s\n", open);
   }
   return 0;
 }

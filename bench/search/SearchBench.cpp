@@ -94,6 +94,12 @@ int main(int argc, char **argv) {
     double tRg = 0;
     if (haveRg)
       tRg = Best([&] { rg = Peer(QStringLiteral("rg"), RgArguments(c), folder, false); });
+    // The row: one thread against grep, alternating.
+    const bench::TPair fair = bench::Alternate(
+        [&] { single = Ours(folder, c, 1); },
+        [&] { grep = Peer(QStringLiteral("grep"), GrepArguments(c), folder, c.regEx); }, 5);
+    const QByteArray row = (QStringLiteral("search, 1 thread: ") + QString::fromUtf8(c.name)).toUtf8();
+    bench::RatioLine(row.constData(), "grep -r", fair);
     const bool same = ours == grep && single == ours && (!haveRg || rg == ours);
     mismatches += !same;
     std::printf("%-24s %8lld %8lld %8lld %8.3f %8.3f %8.3f %8.3f %8.2f %8.2f%s\n", c.name, ours, grep, rg, tOurs,

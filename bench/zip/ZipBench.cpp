@@ -2,6 +2,7 @@
 // component and with Info-ZIP unzip (-l, -t, -qq -o), and adds the tree to a new archive against
 // zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster).
 //   bench_zip [source folder]   (default /usr/share/fpcsrc/3.2.2)
+#include "bench/Best.h"
 #include "zip/TArZip.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,7 @@ constexpr int kRounds = 5; // the best of five, with warm file caches
 
 
 // Best time of the runs; prepare runs untimed before each.
-double Best(const std::function<void()> &run, const std::function<void()> &prepare = {}) {
+double BestOf(const std::function<void()> &run, const std::function<void()> &prepare = {}) {
   double best = 1e30;
   for (int i = 0; i < kRounds; ++i) {
     if (prepare)
@@ -89,7 +90,7 @@ int main(int argc, char **argv) {
   }
 
   // The listing of unzip -l: size, date and time, name.
-  const double listOurs = Best([&] {
+  const double listOurs = BestOf([&] {
     TArZip zip;
     zip.Open(archive, true);
     QByteArray out;
@@ -111,17 +112,17 @@ int main(int argc, char **argv) {
     }
     TCRC32Stream().write(out);
   });
-  const double listTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}); });
+  const double listTheirs = BestOf([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}); });
   Report("list (unzip -l)", listOurs, listTheirs, "unzip");
 
-  const double testOurs = Best([&] {
+  const double testOurs = BestOf([&] {
     TArZip zip;
     zip.Open(archive, true);
     for (int i = 0; i < zip.Entries().Count(); ++i)
       if (!zip.Entries()[i]->Test())
         std::fprintf(stderr, "entry %d fails\n", i);
   });
-  const double testTheirs = Best([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive}); });
+  const double testTheirs = BestOf([&] { Run(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive}); });
   Report("test (unzip -t)", testOurs, testTheirs, "unzip");
 
   const QString target = work.filePath(QStringLiteral("out"));
@@ -129,7 +130,7 @@ int main(int argc, char **argv) {
     QDir(target).removeRecursively();
     QDir().mkpath(target);
   };
-  const double extractOurs = Best(
+  const double extractOurs = BestOf(
       [&] {
         TArZip zip;
         zip.Open(archive, true);
@@ -137,14 +138,44 @@ int main(int argc, char **argv) {
         zip.ExtractAll(target);
       },
       fresh);
-  const double extractTheirs = Best(
+  const double extractTheirs = BestOf(
       [&] { Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), target}); },
       fresh);
   Report("extract (unzip -qq -o)", extractOurs, extractTheirs, "unzip");
 
+  // The row: extraction over an existing tree (every file replaced), alternating with
+  // unzip -o into a tree of its own; both trees must then hold the same files.
+  const QString peerTarget = work.filePath(QStringLiteral("peer"));
+  QDir().mkpath(peerTarget);
+  Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget});
+  fresh();
+  {
+    TArZip zip;
+    zip.Open(archive, true);
+    zip.setOverwriteAction(oaOverwriteAll);
+    zip.ExtractAll(target);
+  }
+  const bench::TPair over = bench::Alternate(
+      [&] {
+        TArZip zip;
+        zip.Open(archive, true);
+        zip.setOverwriteAction(oaOverwriteAll);
+        zip.ExtractAll(target);
+      },
+      [&] { Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget}); },
+      5);
+  bench::RatioLine("extract over an existing tree", "unzip -o", over);
+  {
+    QProcess cmp;
+    cmp.start(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-q"), target, peerTarget});
+    cmp.waitForFinished(-1);
+    if (cmp.exitCode() != 0)
+      std::printf("  TREES DIFFER:\n%s", cmp.readAllStandardOutput().left(2000).constData());
+  }
+
   const QString added = work.filePath(QStringLiteral("added.zip"));
   const auto noArchive = [&] { QFile::remove(added); };
-  const double addOurs = Best(
+  const double addOurs = BestOf(
       [&] {
         TArZip::CreateZip(added);
         TArZip zip;
@@ -154,7 +185,7 @@ int main(int argc, char **argv) {
       },
       noArchive);
   const double addTheirs =
-      Best([&] { Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent); }, noArchive);
+      BestOf([&] { Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent); }, noArchive);
   Report("add a tree (zip -r)", addOurs, addTheirs, "zip");
   return 0;
 }

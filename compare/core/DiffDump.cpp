@@ -4,6 +4,7 @@
 //   diffdump -e FILE1 FILE2   the change records, one a line: kind, x, y and range
 //   -i ignores letter case, -b ignores blanks and tabs.
 #include "compare/core/TDiff.h"
+#include "compare/core/TLineTable.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
@@ -50,17 +51,27 @@ int main(int argc, char **argv) {
   if (files.size() != 2)
     return Usage();
 
-  QString texts[2];
-  for (int side = 0; side < 2; ++side) {
-    try {
-      texts[side] = SourceFile::LoadFile(files[side]).Text;
-    } catch (const Exception &e) {
-      std::fprintf(stderr, "diffdump: %s\n", qPrintable(e.Message));
-      return 2;
+  // Without options the lines are compared as they stand: the equal head and tail are cut off
+  // before any line gets an id, and the bytes stand for the text where the encodings allow.
+  TTrimmedLineIds ids;
+  try {
+    if (ignoreCase || ignoreBlanks) {
+      QString texts[2];
+      for (int side = 0; side < 2; ++side)
+        texts[side] = SourceFile::LoadFile(files[side]).Text;
+      TLineIds all = LineIds(LineViews(texts[0]), LineViews(texts[1]), ignoreCase, ignoreBlanks);
+      ids.Lines1 = int(all.Ids1.size());
+      ids.Lines2 = int(all.Ids2.size());
+      ids.Ids1 = std::move(all.Ids1);
+      ids.Ids2 = std::move(all.Ids2);
+    } else {
+      ids = FileLineIds(files[0], files[1]);
     }
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "diffdump: %s\n", qPrintable(e.Message));
+    return 2;
   }
 
-  const TLineIds ids = LineIds(LineViews(texts[0]), LineViews(texts[1]), ignoreCase, ignoreBlanks);
   // An empty file still gives an array, only of no lines.
   static const qint32 none = 0;
   auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
@@ -71,7 +82,9 @@ int main(int argc, char **argv) {
   }
   qint64 added = 0, deleted = 0, modified = 0;
   for (int i = 0; i < diff.ChangeCount(); ++i) {
-    const TChangeRec rec = diff.GetChanges(i);
+    TChangeRec rec = diff.GetChanges(i);
+    rec.x += ids.Head;
+    rec.y += rec.Kind == ckDelete ? 0 : ids.Head;
     if (records)
       std::printf("%s %d %d %d\n", KindName(rec.Kind), rec.x, rec.y, rec.Range);
     (rec.Kind == ckAdd ? added : rec.Kind == ckDelete ? deleted : modified) += rec.Range;

@@ -116,7 +116,27 @@ QString PrivateTempFolder() {
 }
 
 TSettingsStore::TSettingsStore() = default;
-TSettingsStore::~TSettingsStore() = default;
+TSettingsStore::~TSettingsStore() {
+  if (!writeBehind_) return;
+  try {
+    SetWriteBehind(false);
+  } catch (const std::exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TSettingsStore: closing"));
+  }
+}
+
+void TSettingsStore::SetWriteBehind(bool on, std::function<void()> notice) {
+  if (!on && writeBehind_) {
+    writeBehind_ = false;
+    notice_ = {};
+    Registry::SetWriteBehind(false);
+    SaveInis();
+    return;
+  }
+  writeBehind_ = on;
+  notice_ = on ? notice : std::function<void()>();
+  if (on) Registry::SetWriteBehind(true, std::move(notice));
+}
 
 QString TSettingsStore::RegistryKey(const QString &section) {
   return QStringLiteral("\\Software\\Velmora\\") + section;
@@ -265,7 +285,12 @@ bool TSettingsStore::HasUserIni() const {
 
 void TSettingsStore::UserIniChanged(const QString &section, const QString &key) {
   userChanges_.insert(changeEntry(section, key));
+  const bool wasPending = userPending_;
   userPending_ = true;
+  if (writeBehind_) {
+    if (!wasPending && notice_) notice_();
+    return;
+  }
   if (userBatch_ > 0) return;
   try {
     FlushUserIni();
@@ -285,7 +310,7 @@ void TSettingsStore::FlushUserIni() {
 void TSettingsStore::BeginUserBatch() { ++userBatch_; }
 
 void TSettingsStore::EndUserBatch() {
-  if (userBatch_ > 0 && --userBatch_ == 0 && userPending_) {
+  if (userBatch_ > 0 && --userBatch_ == 0 && userPending_ && !writeBehind_) {
     try {
       FlushUserIni();
     } catch (const std::exception &e) {
@@ -295,7 +320,14 @@ void TSettingsStore::EndUserBatch() {
 }
 
 void TSettingsStore::SaveInis() {
-  if (UseRegistry) return;
+  if (UseRegistry) {
+    try {
+      Registry::FlushWriteBehind();
+    } catch (const ERegistryException &e) {
+      throw EFileError(e.Message);
+    }
+    return;
+  }
   if (!WriteProtection && MachineIniFile && !machineChanges_.isEmpty()) {
     // Other programs share the file: merge this run's keys into what is on disk now.
     mergeIntoFile(MachineIniPath, *MachineIniFile, machineChanges_);

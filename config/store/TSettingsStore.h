@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class IniFile;
@@ -93,8 +94,13 @@ public:
   // --- store management ---
   bool getWriteProtection();
   // INI mode: merges this run's machine-wide changes into the machine INI on disk (unless
-  // write-protected) and flushes the user INI. Raises EFileError when a file cannot be written.
+  // write-protected) and flushes the user INI; registry mode: saves the hives' waiting changes.
+  // Raises EFileError (ERegistryException) when a file cannot be written.
   void SaveInis();
+  // For the program's session: every write stays in memory (the registry's hives and the user
+  // INI alike) until SaveInis, which the program calls where losing them would matter and on a
+  // timer; notice is called when a write starts to wait. Off (the default) writes through.
+  void SetWriteBehind(bool on, std::function<void()> notice = {});
   // Keeps the user INI in memory until the outermost EndUserBatch writes it once.
   void BeginUserBatch();
   void EndUserBatch();
@@ -132,6 +138,8 @@ private:
   QSet<QString> userChanges_;    // the same for the user INI, until its next flush
   mutable QString userStamp_;    // size and time of the user INI as last read or written
   int userBatch_ = 0;
+  bool writeBehind_ = false;
+  std::function<void()> notice_;
   bool userPending_ = false;
 };
 

@@ -26,24 +26,41 @@ THeaderFooterParts Split(const QString &text) {
 
 namespace {
 
-void ReplaceFirst(QString &text, const QString &macro, const QString &by) {
-  if (macro.isEmpty())
-    return;
-  const int pos = text.toUpper().indexOf(macro.toUpper());
+// The first occurrence of the macro or, when the language's name is not there, of the name the
+// stored defaults use. Compared without case in place: an upper-cased copy can be longer ("ß"
+// becomes "SS") and would shift every later position.
+void ReplaceFirst(QString &text, const QString &macro, const QString &defaultName, const QString &by) {
+  qsizetype pos = -1, size = 0;
+  for (const QString &name : {macro, defaultName}) {
+    if (name.isEmpty())
+      continue;
+    const qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive);
+    if (at >= 0 && (pos < 0 || at < pos)) {
+      pos = at;
+      size = name.size();
+    }
+  }
   if (pos >= 0)
-    text.replace(pos, macro.size(), by);
+    text.replace(pos, size, by);
 }
 
 } // namespace
 
+const TMacroNames &DefaultNames() {
+  static const TMacroNames names{QStringLiteral("%FILE%"), QStringLiteral("%PATH%"), QStringLiteral("%DATE%"),
+                                 QStringLiteral("%TIME%"), QStringLiteral("%PAGECOUNT%"), QStringLiteral("%PAGE%")};
+  return names;
+}
+
 QString Expand(const QString &text, const TMacroNames &names, const QString &pathname) {
+  const TMacroNames &d = DefaultNames();
   QString s = text;
-  ReplaceFirst(s, names.File, QFileInfo(pathname).fileName());
-  ReplaceFirst(s, names.Path, pathname);
-  ReplaceFirst(s, names.Date, QStringLiteral("$DATE$"));
-  ReplaceFirst(s, names.Time, QStringLiteral("$TIME$"));
-  ReplaceFirst(s, names.PageCount, QStringLiteral("$PAGECOUNT$"));
-  ReplaceFirst(s, names.PageNum, QStringLiteral("$PAGENUM$"));
+  ReplaceFirst(s, names.File, d.File, QFileInfo(pathname).fileName());
+  ReplaceFirst(s, names.Path, d.Path, pathname);
+  ReplaceFirst(s, names.Date, d.Date, QStringLiteral("$DATE$"));
+  ReplaceFirst(s, names.Time, d.Time, QStringLiteral("$TIME$"));
+  ReplaceFirst(s, names.PageCount, d.PageCount, QStringLiteral("$PAGECOUNT$"));
+  ReplaceFirst(s, names.PageNum, d.PageNum, QStringLiteral("$PAGENUM$"));
   return s;
 }
 

@@ -18,10 +18,14 @@ struct TMacroNames {
   QString File, Path, Date, Time, PageCount, PageNum;
 };
 
-// Each macro's first occurrence replaced: file and path by the parts of pathname, date, time,
-// page count and page number by the print engine's "$DATE$", "$TIME$", "$PAGECOUNT$",
-// "$PAGENUM$". Text and macros are compared in upper case, so a macro written in lower case
-// in the settings still works.
+// The macro names of the stored header and footer defaults ("#%PATH%#", "##- %PAGE% -"), which
+// every interface language understands besides its own.
+const TMacroNames &DefaultNames();
+
+// Each macro's first occurrence replaced (the language's name or the default's): file and path
+// by the parts of pathname, date, time, page count and page number by the print engine's
+// "$DATE$", "$TIME$", "$PAGECOUNT$", "$PAGENUM$". Text and macros are compared without case, so
+// a macro written in lower case in the settings still works.
 QString Expand(const QString &text, const TMacroNames &names, const QString &pathname);
 
 // The print engine's macros filled for one page.

@@ -1,5 +1,6 @@
 #include "editor/core/TFolderSearch.h"
 
+#include "platform/Win1252.h"
 #include "util/SourceFile.h"
 
 #include <QDir>
@@ -26,6 +27,9 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
   bytesFilter_ = true;
   bytesCaseless_ = !pattern.CaseSensitive();
   needle_ = needle;
+  // The needle is the whole search text: its hits can be found in the bytes themselves.
+  bytesPlain_ = !pattern.RegEx() && !params.Replace && !params.WholeWords && needle.size() == pattern.Text().size() &&
+                !needle.contains('\n') && !needle.contains('\r');
 }
 
 QString TFolderSearch::NormalizedMask(const QString &mask) {
@@ -160,6 +164,63 @@ bool containsBytesCaseless(const QByteArray &haystack, const QByteArray &needle)
   return containsBytes(out, n, needle);
 }
 
+// A plain search for ASCII text (no replacement, no whole words) in a file that is no UTF-16:
+// the needle is looked for in the bytes (hay: the bytes, or their lowered copy), and only the
+// lines with a hit are decoded, with the file's encoding. One hit a line, at its first
+// occurrence, with the line and columns the decoded text would give.
+void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray &needle, QList<TSearchHit> &hits) {
+  const char *p = bytes.constData();
+  const qsizetype n = bytes.size();
+  qsizetype begin = 0;
+  bool utf8;
+  if (bytes.startsWith("\xEF\xBB\xBF") && QByteArrayView(bytes).sliced(3).isValidUtf8()) {
+    utf8 = true;
+    begin = 3;
+  } else {
+    // A file of ASCII bytes reads the same either way; a mark before bytes that are no UTF-8
+    // belongs to the text (ANSI).
+    utf8 = !bytes.startsWith("\xEF\xBB\xBF") && QByteArrayView(bytes).isValidUtf8();
+  }
+  const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+  int line = 1;
+  qsizetype counted = begin; // the line breaks before here are counted in line
+  qsizetype lineStart = begin;
+  for (qsizetype from = begin; from < n;) {
+    const void *found = ::memmem(hay + from, size_t(n - from), needle.constData(), size_t(needle.size()));
+    if (!found)
+      break;
+    const qsizetype at = static_cast<const char *>(found) - hay;
+    for (qsizetype i = counted; i < at; ++i)
+      if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) {
+        ++line;
+        lineStart = i + 1;
+      }
+    qsizetype end = at;
+    while (end < n && !isBreak(p[end]))
+      ++end;
+    qsizetype column = 0; // UTF-16 units from the line's start, as the decoded text counts
+    if (utf8) {
+      for (qsizetype i = lineStart; i < at; ++i) {
+        const uchar b = uchar(p[i]);
+        column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+      }
+    } else {
+      column = at - lineStart;
+    }
+    const QString text = utf8 ? QString::fromUtf8(p + lineStart, end - lineStart) : Win1252::Decode(p + lineStart, end - lineStart);
+    hits.append({line, int(column) + 1, int(column + needle.size()) + 1, text});
+    // on with the next line
+    qsizetype next = end;
+    if (next < n)
+      next += (p[next] == '\r' && next + 1 < n && p[next + 1] == '\n') ? 2 : 1;
+    if (end < n)
+      ++line;
+    lineStart = next;
+    counted = next;
+    from = next;
+  }
+}
+
 } // namespace
 
 TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearchPattern &pattern) const {
@@ -173,6 +234,10 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     if (bytesFilter_ && !utf16 &&
         !(bytesCaseless_ ? containsBytesCaseless(bytes, needle_) : containsBytes(bytes.constData(), bytes.size(), needle_)))
       return r;
+    if (bytesPlain_ && !utf16) {
+      searchPlainBytes(bytes, bytesCaseless_ ? lowered.data() : bytes.constData(), needle_, r.Hits);
+      return r;
+    }
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
     QString replaced;
     r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr);
@@ -181,7 +246,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))
         throw EFileError(QStringLiteral("Die Ersetzung lässt sich in ") + d.Encoding +
                          QStringLiteral(" nicht speichern."));
-      SourceFile::WriteFile(path, out, false);
+      r.Output = out;
     }
   } catch (const Exception &e) {
     r.Error = e.Message;
@@ -190,6 +255,17 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     r.Error = QString::fromLocal8Bit(e.what());
   }
   return r;
+}
+
+void TFolderSearch::WriteOutput(TGrepFileResult &r) {
+  if (!r.Output)
+    return;
+  try {
+    SourceFile::WriteFile(r.FileName, *r.Output, false);
+  } catch (const Exception &e) {
+    r.Error = e.Message;
+  }
+  r.Output.reset();
 }
 
 TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
@@ -204,7 +280,9 @@ TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
       SetOpenText(path, replaced);
     return r;
   }
-  return SearchDiskFile(path, pattern_);
+  TGrepFileResult r = SearchDiskFile(path, pattern_);
+  WriteOutput(r);
+  return r;
 }
 
 int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeSubdirs) {
@@ -232,11 +310,21 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   std::atomic<qsizetype> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable finished, taken;
+  // Replacing keeps the new texts until their files are written: the workers stay this many
+  // files ahead of the hand-over, which bounds the memory they hold.
+  const qsizetype ahead = params_.Replace ? 64 : n;
+  qsizetype handedOver = 0;
   const auto work = [&] {
     // Each worker matches with an expression of its own rather than sharing one.
     const TSearchPattern pattern = pattern_.Clone();
     for (qsizetype i; !stop && (i = next.fetch_add(1)) < n;) {
+      if (i >= ahead) {
+        std::unique_lock<std::mutex> lock(mutex);
+        taken.wait(lock, [&] { return stop || i < handedOver + ahead; });
+        if (stop)
+          break;
+      }
       if (!open[size_t(i)])
         results[size_t(i)] = SearchDiskFile(files[i], pattern);
       {
@@ -265,6 +353,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   for (qsizetype i = 0; i < n && !aborted_; ++i) {
     if (pool.empty()) {
       TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i], pattern_);
+      WriteOutput(r);
       ++count;
       if (OnFile)
         OnFile(r);
@@ -285,12 +374,22 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     if (aborted_)
       break;
     TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : std::move(results[size_t(i)]);
+    WriteOutput(r);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      handedOver = i + 1;
+    }
+    taken.notify_all();
     ++count;
     if (OnFile)
       OnFile(r);
     poll();
   }
-  stop = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+  }
+  taken.notify_all();
   for (std::thread &t : pool)
     t.join();
   releaseBuffers();

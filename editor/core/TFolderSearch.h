@@ -5,13 +5,15 @@
 // come back in the order of the walk, on the calling thread.
 //
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
-// and tabs, through a sibling file renamed over the original.
+// and tabs, through a sibling file renamed over the original. A file is written on the calling
+// thread when its result is handed over, so an abort leaves on disk what the results show.
 #include "editor/core/TTextSearch.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct TGrepFileResult {
   QString FileName;
@@ -19,6 +21,7 @@ struct TGrepFileResult {
   bool Changed = false;   // a replacement was made (and written, unless Error says otherwise)
   bool OpenText = false;  // the text came from an open editor
   QString Error;          // the file could not be read or written
+  std::optional<QByteArray> Output; // the replaced file's bytes, written when the result is taken
 };
 
 class TFolderSearch {
@@ -51,12 +54,13 @@ public:
 private:
   void Collect(const QString &folder, const QString &mask, bool includeSubdirs, QStringList &files);
   TGrepFileResult SearchDiskFile(const QString &path, const TSearchPattern &pattern) const;
+  static void WriteOutput(TGrepFileResult &r);
   TSearchPattern pattern_;
   TGrepParams params_;
   // The pattern's required ASCII text is looked for in the file's bytes first, so files
   // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
   QByteArray needle_;
-  bool bytesCaseless_ = false, bytesFilter_ = false;
+  bool bytesCaseless_ = false, bytesFilter_ = false, bytesPlain_ = false;
   bool aborted_ = false;
   int polls_ = 0;
 };

@@ -124,9 +124,33 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
 
 } // namespace
 
+QString QtDialogService::Wrappable(const QString &text) {
+  constexpr int longest = 40;
+  const QChar breakHere(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  int run = 0; // characters since the last place to break
+  for (const QChar c : text) {
+    if (run >= longest && !c.isLowSurrogate() && !c.isSpace() && c != u'/' && c != u'\\') {
+      out += breakHere;
+      run = 0;
+    }
+    out += c;
+    if (c.isSpace()) {
+      run = 0;
+    } else if (c == u'/' || c == u'\\') {
+      out += breakHere;
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+  return out;
+}
+
 int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
                                 TMsgDlgBtn defaultButton, QObject *parent) {
-  QMessageBox box(iconOf(type), DialogTitle(type), text, QMessageBox::NoButton, parentWidget(parent));
+  QMessageBox box(iconOf(type), DialogTitle(type), Wrappable(text), QMessageBox::NoButton, parentWidget(parent));
   if (buttons == 0) buttons = mbOK;
   QList<QPair<QPushButton *, TMsgDlgBtn>> added;
   for (unsigned bit = 1; bit <= mbClose; bit <<= 1) {

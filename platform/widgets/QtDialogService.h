@@ -17,4 +17,7 @@ public:
 
   // "Pascal (*.pas)|*.pas;*.pp|Alle|*.*" as Qt's name filters: "Pascal (*.pas *.pp)", "Alle (*)".
   static QStringList NameFilters(const QString &filter);
+  // The text with places where a message box may break a long path or word: after each "/"
+  // and at least every 40 characters (zero-width spaces), so nothing is cut at the box's edge.
+  static QString Wrappable(const QString &text);
 };

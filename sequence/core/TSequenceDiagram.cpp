@@ -401,6 +401,14 @@ void TSequenceDiagram::SortLifeLines() {
     lifeLines_[i]->First = i == 0;
 }
 
+void TSequenceDiagram::KeepOrderAndGaps() {
+  SortLifeLines();
+  for (size_t i = 1; i < lifeLines_.size(); ++i) {
+    const TParticipant *left = lifeLines_[i - 1];
+    lifeLines_[i]->Left = std::max(lifeLines_[i]->Left, left->Left + left->Width + sizes_.minDist);
+  }
+}
+
 void TSequenceDiagram::PairReturns() {
   // The return of a message is the first later return from its receiver back to its sender
   // (for a self message: one level deeper). Walking backwards with the nearest later return

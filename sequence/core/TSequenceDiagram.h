@@ -175,6 +175,9 @@ public:
   void SetFontSize(int delta);
   // Lifelines sorted by Left, equal ones keeping their order; the first gets First.
   void SortLifeLines();
+  // After lifelines were dragged: sorted, and each at least minDist right of its left
+  // neighbour, so that none lies under another.
+  void KeepOrderAndGaps();
   // Activation levels, y positions, lifeline tops and heights, the canvas size, the pairing of
   // calls and returns.
   void CalculateDiagram();

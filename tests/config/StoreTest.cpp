@@ -299,3 +299,36 @@ TEST_F(IniStore, UserIniIsSharedWithOtherWritersOfTheFile) {
   EXPECT_EQ(after.ReadString("Editor", "TabWidth", "?"), "4");
   EXPECT_EQ(after.ReadString("Options", "CheckAge", "?"), "0");
 }
+
+// With write-behind (the program's session) the user INI, too, is written once at SaveInis,
+// merged with what another writer left; reads see the waiting values; the notice comes once.
+TEST_F(IniStore, WriteBehindWritesTheUserIniOnceAtSave) {
+  const QString machine = box.MachineIni();
+  const QString userIni = box.home + QStringLiteral("VelUser.ini");
+  TSettingsModel m;
+  m.OpenMachineStore({machine}, box.prog);
+  m.OpenUserStore();
+  int notices = 0;
+  m.SetWriteBehind(true, [&] { ++notices; });
+  const QString before = ConfigSandbox::Read(userIni);
+  for (int i = 1; i <= 20; ++i)
+    m.WriteStringU("History", QStringLiteral("File%1").arg(i), QStringLiteral("/p/%1.pas").arg(i));
+  m.WriteIntegerU("History", "Files", 20);
+  EXPECT_EQ(ConfigSandbox::Read(userIni), before);
+  EXPECT_EQ(m.ReadStringU("History", "File7", ""), "/p/7.pas");
+  EXPECT_EQ(notices, 1);
+  {
+    IniFile other(userIni);
+    other.WriteString("Window", "Left", "12");
+    other.UpdateFile();
+  }
+  m.SaveInis();
+  IniFile after(userIni);
+  EXPECT_EQ(after.ReadString("History", "File20", "?"), "/p/20.pas");
+  EXPECT_EQ(after.ReadString("History", "Files", "?"), "20");
+  EXPECT_EQ(after.ReadString("Window", "Left", "?"), "12");
+  m.WriteStringU("History", "File1", "/q.pas");
+  EXPECT_EQ(notices, 2);
+  m.SetWriteBehind(false); // writes what waits
+  EXPECT_EQ(IniFile(userIni).ReadString("History", "File1", "?"), "/q.pas");
+}

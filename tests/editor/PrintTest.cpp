@@ -5,6 +5,7 @@
 #include "editor/TSynEditPrint.h"
 #include "platform/DateTime.h"
 #include "platform/ScriptedDialogs.h"
+#include "util/widgets/Controls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -168,13 +169,29 @@ TEST_F(PrintTest, TheDialogOffersTheSelectionOnlyWhileTextIsSelectedAndPrintsWha
   EXPECT_EQ(pages.first().trimmed(), QStringLiteral("Zeile 3');\nwriteln('Zeile 4');"));
 }
 
-TEST_F(PrintTest, WithoutADefaultPrinterAnErrorIsShownAndNothingPrinted) {
+// A fresh desktop has no default printer: printing, also of all pages, goes through the print
+// dialog, where the user can choose a PDF file; no message stands in its way.
+TEST_F(PrintTest, WithoutADefaultPrinterThePrintDialogOffersAFile) {
   ScriptedDialogs dialogs;
   TFEditForm::DefaultPrinter = [] { return nullptr; };
-  Open(3)->Print();
-  ASSERT_EQ(dialogs.questions.size(), 1);
-  EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
-  EXPECT_FALSE(QFile::exists(pdf));
+  int offered = 0;
+  TFEditForm::PrintDialog = [&](QPrinter *p, int, bool, TFEditForm::TPrintChoice &) {
+    ++offered;
+    p->setOutputFormat(QPrinter::PdfFormat); // what choosing a PDF file in the dialog does
+    p->setOutputFileName(pdf);
+    return true;
+  };
+  TFEditForm *f = Open(3);
+  f->Print();
+  EXPECT_EQ(offered, 1);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  EXPECT_EQ(Pages().size(), 1);
+  QFile::remove(pdf);
+  f->PrintAll(true);
+  EXPECT_EQ(offered, 2);
+  EXPECT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  ::Printer()->setOutputFileName(QString());
 }
 
 TEST_F(PrintTest, APrinterThatCannotStartIsReported) {

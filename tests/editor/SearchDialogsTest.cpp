@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -99,11 +100,14 @@ TEST(SearchDialog, ConfirmStoresAndKeepsHistoriesCancelChangesNothing) {
 TEST(ConfirmReplace, StandsNextToTheMatch) {
   TFConfirmReplace ask;
   const int w = ask.width(), h = ask.height();
+  // Above the line the title bar is part of the window too: the match must stay visible.
+  const int frameH = h + ask.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &ask);
+  ASSERT_GT(frameH, h + 4);
   const QRect editor(100, 100, 800, 600);
   const struct {
     int x, y1, y2, left, top;
   } cases[] = {
-      {300, 610, 630, 300, 610 - h - 4},            // lower third: above the line
+      {300, 610, 630, 300, 610 - frameH - 4},       // lower third: above the line, frame included
       {300, 150, 170, 300, 174},                    // otherwise below it
       {880, 150, 170, 900 - w, 174},                // kept inside on the right
   };
@@ -114,6 +118,25 @@ TEST(ConfirmReplace, StandsNextToTheMatch) {
   ask.PrepareShow(QRect(100, 100, w - 10, 300), 120, 150, 170, QStringLiteral("Wort"));
   EXPECT_EQ(ask.x(), 100 - 5) << "centred over a narrower editor";
   EXPECT_EQ(ask.LConfirmation->text(), QStringLiteral("\"Wort\" ersetzen?"));
+}
+
+// After "Alles ersetzen" the next question starts on "Ja" again: Enter replaces one match.
+TEST(ConfirmReplace, EveryQuestionStartsOnYes) {
+  TFConfirmReplace ask;
+  ask.PrepareShow(QRect(100, 100, 800, 600), 300, 150, 170, QStringLiteral("a"));
+  WhenModal([&](QWidget *w) {
+    (void)QTest::qWaitForWindowActive(w);
+    QTest::mouseClick(ask.BReplaceAll, Qt::LeftButton); // the click gives the button the focus
+  });
+  EXPECT_EQ(ask.Ask(), TReplaceAnswer::ReplaceAll);
+  bool yesFirst = false;
+  WhenModal([&](QWidget *w) {
+    (void)QTest::qWaitForWindowActive(w);
+    yesFirst = ask.BYes->isDefault() && !ask.BReplaceAll->isDefault() && w->focusWidget() == ask.BYes;
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+  });
+  EXPECT_EQ(ask.Ask(), TReplaceAnswer::Replace);
+  EXPECT_TRUE(yesFirst);
 }
 
 TEST(EditorControlSearch, ReplacesThroughTheQuestionWindow) {

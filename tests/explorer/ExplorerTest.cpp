@@ -187,6 +187,29 @@ TEST_F(ExplorerTest, DeleteGoesToTheTrashAfterAsking) {
   EXPECT_FALSE(QFile::exists(d));
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_TRUE(dialogs.questions[0].text.contains("Papierkorb"));
+  // The account had no data folder: the trash is made there, never in the working folder.
+  EXPECT_TRUE(QFile::exists(world.tmp.path() + "/xdgdata/Trash/files/d.txt"));
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("files/d.txt")));
+}
+
+// Where no trash can be made, the file stays and the user is told.
+TEST_F(ExplorerTest, AFileThatCannotGoToTheTrashStaysAndIsReported) {
+  const QString blocker = world.tmp.path() + "/plainfile";
+  QFile f(blocker);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  qputenv("XDG_DATA_HOME", (blocker + "/data").toUtf8()); // a folder below a file cannot exist
+  ScriptedDialogs dialogs;
+  TFExplorer *e = Open();
+  const QString d = files.filePath("d.txt");
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
+  e->DeleteItems({d});
+  EXPECT_TRUE(QFile::exists(d));
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[1].text.contains(d));
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("files/d.txt")));
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("info/d.txt.trashinfo")));
 }
 
 TEST_F(ExplorerTest, RegisteredKindOpensFoldersOnly) {

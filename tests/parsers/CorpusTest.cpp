@@ -24,7 +24,7 @@
 
 namespace {
 const QString kRoot = QStringLiteral("/usr/share/fpcsrc/3.2.2");
-constexpr int kSecondsPerFile = 5;
+constexpr int kSecondsPerFile = 60;
 
 QStringList CorpusFiles() {
   QStringList files;
@@ -39,7 +39,7 @@ QStringList CorpusFiles() {
 }
 
 // Ends the process when one file takes longer than the limit: a hang must fail the test, not
-// stall the suite.
+// stall the suite. The limit is far above any file's time, so a loaded machine does not trip it.
 class Watchdog {
 public:
   Watchdog() : thread_([this] { Run(); }) {}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
@@ -51,6 +52,32 @@ TEST(QtDialogService, MessageBoxHasGermanButtonsAndAnswersTheClickedOne) {
   EXPECT_EQ(title, QString::fromUtf8("Bestätigen"));
   texts.sort();
   EXPECT_EQ(texts, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
+}
+
+// A long path in an error box is wrapped inside the box, never cut at its edge.
+TEST(QtDialogService, ALongPathIsWrappedInsideTheBox) {
+  QString name;
+  for (int i = 1; i <= 8; ++i) name += QStringLiteral("Baustein_mit_laengerem_Name_%1").arg(i, 2, 10, QLatin1Char('0'));
+  const QString path = QStringLiteral("/home/schueler/Dokumente/Informatik/") + name + QStringLiteral(".uml");
+  const QString text = QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: Keine Zugriffsrechte").arg(path);
+  QtDialogService service;
+  bool fits = false;
+  QString shown;
+  whenModal([&](QWidget *w) {
+    auto *label = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+      shown = label->text();
+      const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                           Qt::TextWordWrap, label->text());
+      fits = need.width() <= label->width() && label->geometry().right() < w->width();
+    }
+    QTest::keyClick(w, Qt::Key_Return);
+  });
+  service.MessageDlg(text, TMsgDlgType::mtError, mbOK, mbOK, nullptr);
+  EXPECT_TRUE(fits);
+  EXPECT_EQ(QString(shown).remove(QChar(0x200B)), text) << "the whole path and the reason";
+  // Break places only where the text has none for a long stretch.
+  EXPECT_EQ(QtDialogService::Wrappable(QStringLiteral("Kurzer Text ohne Pfad")), QStringLiteral("Kurzer Text ohne Pfad"));
 }
 
 TEST(QtDialogService, EscapeAnswersCancelAndEnterTheDefault) {

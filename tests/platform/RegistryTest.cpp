@@ -343,3 +343,83 @@ TEST_F(RegistryTest, AFullDiskKeepsTheHiveAndTheIniFile) {
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Options"));
   EXPECT_EQ(reg.ReadString("Kept"), "yes");
 }
+
+// Write-behind: the session's changes stay in memory, read by every object, until one save of
+// each hive merges them into the file as another program left it.
+TEST_F(RegistryTest, WriteBehindKeepsChangesInMemoryUntilOneSaveMergesThem) {
+  {
+    Registry seed;
+    ASSERT_TRUE(seed.OpenKey("\\Software\\Velmora\\Old", true));
+    seed.WriteString("Gone", "x");
+    seed.WriteString("Kept", "y");
+  }
+  Registry::SetWriteBehind(true);
+  struct Off {
+    ~Off() { Registry::SetWriteBehind(false); }
+  } off;
+  const QByteArray before = bytesOf(hkcu());
+  const int saves = Registry::HiveSaves();
+  for (int i = 0; i < 50; ++i) {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\History", true));
+    reg.WriteString(QStringLiteral("File%1").arg(i), QStringLiteral("/p/%1.pas").arg(i));
+    reg.WriteInteger("Files", i + 1);
+  }
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Old", false));
+    EXPECT_TRUE(reg.DeleteValue("Gone"));
+  }
+  EXPECT_EQ(Registry::HiveSaves(), saves);
+  EXPECT_EQ(bytesOf(hkcu()), before);
+  EXPECT_TRUE(Registry::WriteBehindPending());
+  {
+    Registry reg(RootKey::HKEY_CURRENT_USER, true);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\History"));
+    EXPECT_EQ(reg.ReadString("File7"), "/p/7.pas");
+    EXPECT_EQ(reg.ReadInteger("Files"), 50);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Old"));
+    EXPECT_FALSE(reg.ValueExists("Gone"));
+  }
+  // another program (setup) writes the file meanwhile
+  QByteArray peer = bytesOf(hkcu());
+  peer += "\n[Software\\Velmora\\Setup]\nstr Done=1\n";
+  writeFile(hkcu(), peer);
+  {
+    Registry reg(RootKey::HKEY_CURRENT_USER, true);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Setup"));
+    EXPECT_EQ(reg.ReadString("Done"), "1");
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\History"));
+    EXPECT_EQ(reg.ReadString("File49"), "/p/49.pas");
+  }
+  Registry::FlushWriteBehind();
+  EXPECT_EQ(Registry::HiveSaves(), saves + 1);
+  EXPECT_FALSE(Registry::WriteBehindPending());
+  const QByteArray after = bytesOf(hkcu());
+  for (const char *part : {"str Done=1", "str File49=/p/49.pas", "dword Files=50", "str Kept=y"})
+    EXPECT_TRUE(after.contains(part)) << part;
+  EXPECT_FALSE(after.contains("Gone"));
+  Registry::FlushWriteBehind(); // nothing waits: no save
+  EXPECT_EQ(Registry::HiveSaves(), saves + 1);
+}
+
+TEST_F(RegistryTest, WriteBehindKeepsTheChangesWhenTheHiveCannotBeWritten) {
+  const QString folder = dir.filePath("hives");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  qputenv("VELMORA_REGISTRY_DIR", QFile::encodeName(folder));
+  Registry::SetWriteBehind(true);
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+    reg.WriteString("Language", "dutch.ini");
+  }
+  // the hive's folder is gone and a file stands in its place
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  writeFile(folder, "not a folder");
+  EXPECT_THROW(Registry::FlushWriteBehind(), ERegistryException);
+  EXPECT_TRUE(Registry::WriteBehindPending());
+  ASSERT_TRUE(QFile::remove(folder));
+  Registry::SetWriteBehind(false); // flushes
+  EXPECT_FALSE(Registry::WriteBehindPending());
+  EXPECT_TRUE(bytesOf(folder + "/HKCU.hive").contains("str Language=dutch.ini"));
+}

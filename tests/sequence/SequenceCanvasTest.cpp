@@ -89,6 +89,50 @@ TEST(SequenceCanvas, DraggingMovesSelectedLifelinesAlongTheDominantAxis) {
   EXPECT_EQ(f.D().LifeLines()[0]->Left, 0);
 }
 
+TEST(SequenceCanvas, ALifelineDroppedOntoAnotherKeepsTheOrderAndTheGap) {
+  const int gap = TSizes::ForFontSize(12).minDist;
+  auto names = [](TCanvasFixture &f) {
+    QStringList n;
+    for (const TParticipant *p : f.D().LifeLines())
+      n << p->Participant;
+    return n;
+  };
+  auto apart = [&](TCanvasFixture &f) {
+    const auto &l = f.D().LifeLines();
+    for (size_t i = 1; i < l.size(); ++i)
+      EXPECT_GE(l[i]->Left, l[i - 1]->Left + l[i - 1]->Width + gap) << i;
+  };
+  {
+    // A dropped just right of B's left edge: B, then A pushed clear of it, then C
+    TCanvasFixture f;
+    const int y = f.D().Message(2)->YPos + 40;
+    const int by = f.D().LifeLines()[1]->Left - f.D().LifeLines()[0]->Left + 5;
+    f.Drag(f.OnLine(0, y), {f.OnLine(0, y) + QPoint(100, 0), f.OnLine(0, y) + QPoint(by, 0)});
+    EXPECT_EQ(names(f), QStringList({QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(f.D().LifeLines()[0]->Left, 200);
+    EXPECT_TRUE(f.D().LifeLines()[0]->First);
+    apart(f);
+    // the lifelines on the canvas stand where the diagram has them
+    for (const TParticipant *p : f.D().LifeLines())
+      EXPECT_EQ(f.panel->LifeLineAt(QPoint(p->Left + p->Width / 2, y))->P, p);
+  }
+  {
+    // C dropped onto B from the right keeps its place behind B
+    TCanvasFixture f;
+    const int y = f.D().Message(2)->YPos + 40;
+    f.Drag(f.OnLine(2, y), {f.OnLine(2, y) - QPoint(100, 0), f.OnLine(2, y) - QPoint(170, 0)});
+    EXPECT_EQ(names(f), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    apart(f);
+  }
+  {
+    // a drag that leaves room changes nothing else
+    TCanvasFixture f;
+    const int y = f.D().Message(2)->YPos + 40;
+    f.Drag(f.OnLine(2, y), {f.OnLine(2, y) + QPoint(40, 0)});
+    EXPECT_EQ(f.Lefts(), QList<int>({20, 200, 420}));
+  }
+}
+
 TEST(SequenceCanvas, AVerticalDragMovesTheDiagramOncePerStepAndNeverAboveTwenty) {
   TCanvasFixture f;
   const int y = f.D().Message(2)->YPos + 40;
@@ -242,6 +286,29 @@ TEST(SequenceCanvas, BarsShowOnlyForCallsThatReturn) {
   EXPECT_TRUE(same.D().Message(0)->TextRect.isEmpty());
 }
 
+TEST(SequenceCanvas, ACreationMessageEndsAtTheEdgeOfTheHeadThatFacesItsSender) {
+  // B creates C to its right and D to its left: both arrowheads stand outside the new heads.
+  TCanvasFixture f({QStringLiteral("B ->o C | neu"), QStringLiteral("B ->o D | neu")});
+  f.D().LifeLines()[0]->Left = 400; // A moves out of the way
+  f.D().LifeLines()[1]->Left = 200; // B
+  f.D().LifeLines()[2]->Left = 380; // C
+  ASSERT_EQ(f.D().LifeLines().size(), 4u); // reading the message made D
+  TParticipant *d = f.D().LifeLines()[3];
+  ASSERT_TRUE(d->Created);
+  d->Left = 20;
+  f.D().CalculateDiagram();
+  const QImage image = f.form->DiagramImage();
+  const TSizes z = TSizes::ForFontSize(12);
+  const TParticipant *c = f.D().LifeLines()[2];
+  const int toC = f.D().Message(0)->YPos, toD = f.D().Message(1)->YPos;
+  auto black = [&](int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); };
+  // a filled head is black above and below the line, a line alone is not
+  EXPECT_TRUE(black(c->Left - z.HeadLength / 2, toC - 1));
+  EXPECT_TRUE(black(c->Left - z.HeadLength / 2, toC + 1));
+  EXPECT_TRUE(black(d->Left + d->Width + z.HeadLength / 2, toD - 1));
+  EXPECT_TRUE(black(d->Left + d->Width + z.HeadLength / 2, toD + 1));
+}
+
 TEST(SequenceCanvas, PaintingInStripsGivesTheWholePicture) {
   // Lines and bars are cut to the painted area; the pieces must join without a seam.
   TCanvasFixture f({QStringLiteral("A -> B | call"), QStringLiteral("B -> C | deeper"), QStringLiteral("C -> C | self"),
@@ -266,6 +333,40 @@ TEST(SequenceCanvas, PaintingInStripsGivesTheWholePicture) {
     p.end();
     EXPECT_TRUE(joined == whole);
   }
+}
+
+TEST(SequenceCanvas, TheMessageDialogOpensBesideTheMessageItEdits) {
+  TCanvasFixture f;
+  TDialogAnswer answer;
+  answer.result = QDialog::Rejected;
+  QList<QPoint> anchors;
+  auto run = TFConnectForm::RunHook;
+  TFConnectForm::RunHook = [&](TFConnectForm &d) {
+    anchors << d.Anchor;
+    return run(d);
+  };
+  // wherever on the message the double click falls, the dialog opens at the message's left end
+  const TMessage *call = f.D().Message(0), *self = f.D().Message(1), *back = f.D().Message(2);
+  const int aLine = f.OnLine(0, 0).x(), bLine = f.OnLine(1, 0).x();
+  for (QPoint at : {f.OnMessage(0), f.OnMessage(0) + QPoint(40, 3), f.OnMessage(2) - QPoint(30, 0)}) {
+    f.panel->ClearSelection(false);
+    QTest::mouseDClick(f.panel, Qt::LeftButton, {}, at);
+  }
+  f.panel->ClearSelection(false);
+  f.D().Message(1)->Selected = true;
+  f.panel->SelectConnection();
+  ASSERT_EQ(anchors.size(), 4);
+  EXPECT_EQ(anchors[0], f.panel->mapToGlobal(QPoint(aLine, call->YPos)));
+  EXPECT_EQ(anchors[1], anchors[0]);
+  EXPECT_EQ(anchors[2], f.panel->mapToGlobal(QPoint(aLine, back->YPos)));
+  EXPECT_EQ(anchors[3], f.panel->mapToGlobal(QPoint(bLine, self->YPos + TSizes::ForFontSize(12).DistY / 2)));
+  // a new message has no message to stand beside: the mouse decides
+  EXPECT_TRUE(ConnectForm()->Anchor.isNull());
+  f.panel->ClearSelection(false);
+  f.D().LifeLines()[0]->Selected = true;
+  f.panel->ConnectBoxesAt(f.panel->GetSelectedControls()[0], nullptr, 0);
+  ASSERT_EQ(anchors.size(), 5);
+  EXPECT_TRUE(anchors[4].isNull());
 }
 
 TEST(SequenceCanvas, TheMessageDialogOpensNearTheMouseInsideTheMainWindow) {

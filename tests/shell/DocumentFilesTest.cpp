@@ -348,6 +348,33 @@ TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgra
   ExpectNoProblems(dialogs);
 }
 
+// Closing the tab of a new document with typed text: cancelling its Save As keeps it open with
+// the text; the next close asks again.
+TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsItsTab) {
+  java->MINewClick(1);
+  TFEditForm *e = Active();
+  ASSERT_NE(e, nullptr);
+  const QPointer<TFEditForm> watch(e);
+  e->Editor->setText(QStringLiteral("program p;\n"));
+  e->setModified(true);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(QString());
+  java->MICloseClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(watch.isNull());
+  EXPECT_EQ(java->TDIFormsList.size(), 1);
+  EXPECT_EQ(e->Editor->text(), QStringLiteral("program p;\n"));
+  EXPECT_TRUE(e->Modified());
+  const QString target = Path(QStringLiteral("p.pas"));
+  dialogs.AnswerSave(target);
+  java->MICloseClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
+  ExpectNoProblems(dialogs);
+}
+
 TEST_F(DocumentFilesTest, TheActiveDocumentStaysCurrentWhenALaterNewDocumentIsSavedAtShutdown) {
   const QString a = File(QStringLiteral("a.pas"));
   java->Open(a);

@@ -7,6 +7,7 @@
 #include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
 #include "platform/IniFile.h"
+#include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
@@ -207,7 +208,8 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
   ASSERT_NE(form, nullptr);
   java->activateWindow();
   form->Editor->setFocus();
-  QApplication::processEvents();
+  // activation and focus arrive through the event queue, late on a busy machine
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Editor->hasFocus() && QApplication::activeWindow() == java; }, 10000));
   int structure = 0;
   QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
@@ -743,6 +745,41 @@ TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
   EXPECT_EQ(java->EditorAgeTimer->isActive(), config->CheckAge);
 }
 
+// Closing the comparison never reloads an editor behind the user: an editor with unsaved edits
+// keeps them, and an editor whose file the comparison did not write stays as it is.
+TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n");
+  const QString b = File(QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
+  java->Open(a);
+  java->Open(b);
+  auto *ea = qobject_cast<TFEditForm *>(java->TDIEditFormGet(0));
+  auto *eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
+  ASSERT_NE(ea, nullptr);
+  ASSERT_NE(eb, nullptr);
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  // Typed into both tabs while the comparison is open; side 2 is edited and saved by the compare too.
+  ea->Editor->SetCaretXY(1, 1);
+  ea->Editor->insert(QStringLiteral("{typed} "));
+  ea->SetModified(true);
+  eb->Editor->SetCaretXY(1, 1);
+  eb->Editor->insert(QStringLiteral("{mine} "));
+  eb->SetModified(true);
+  diff->CodeEdit2->SetCaretXY(1, 1);
+  diff->CodeEdit2->insert(QStringLiteral("// "));
+  diff->CodeEdit2->SetzeModified(true);
+  ASSERT_TRUE(diff->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ea->Editor->Text(), QStringLiteral("{typed} unit a;\nbegin\nend.\n"));
+  EXPECT_TRUE(ea->Modified());
+  EXPECT_EQ(eb->Editor->Text(), QStringLiteral("{mine} unit b;\nbegin\nend.\n"));
+  EXPECT_TRUE(eb->Modified());
+  QFile f(b);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("// unit b;")) << "the comparison saved its side";
+}
+
 // With one editor open, the open dialog gives the second file.
 TEST_F(EditorShellTest, TextCompareOfOneEditorAsksForTheOtherFile) {
   const QString a = File(QStringLiteral("a.txt"), "one\ntwo\n");
@@ -1001,6 +1038,14 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  // Back in the diagram, a second "Als Text" brings the same text window to the front.
+  const qsizetype windows = java->TDIFormsList.size();
+  s->OpenWindow();
+  ASSERT_EQ(java->ActiveTDIChild, s.data());
+  s->MIPopupAsTextClick();
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  EXPECT_EQ(java->TDIFormsList.size(), windows);
   e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
       QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
   e->SetModified(true);
@@ -1065,4 +1110,71 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   EXPECT_EQ(s->Diagram->LifeLines().size(), 3u);
   s->Close();
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
+}
+
+// A start with 60 files: the file history and the window records are written to the settings
+// in memory, and the hive reaches the disk a few times at most, with every value.
+TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue) {
+  java->Init();
+  QStringList paths;
+  for (int i = 0; i < 60; ++i)
+    paths << File(QStringLiteral("u%1.pas").arg(i), QStringLiteral("unit u%1;\ninterface\nimplementation\nend.\n").arg(i).toUtf8());
+  ShellConfig::WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 60);
+  ShellConfig::SaveSettings();
+  const int before = Registry::HiveSaves();
+  java->CommandLineFiles = paths;
+  java->OpenFiles();
+  QApplication::processEvents();
+  ASSERT_EQ(java->TDIFormsList.size(), 60);
+  // read back from memory before anything reached the disk
+  EXPECT_EQ(ShellConfig::ReadStringU(QStringLiteral("History"), QStringLiteral("File1"), QString()), paths.last());
+  EXPECT_EQ(ShellConfig::ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0), 60);
+  ASSERT_TRUE(java->SettingsTimer->isActive());
+  // the timer's save a few seconds later
+  java->SettingsTimer->setInterval(1);
+  java->SettingsTimer->start();
+  QTRY_VERIFY_WITH_TIMEOUT(!Registry::WriteBehindPending(), 5000);
+  const QByteArray hive = [] {
+    QFile f(Registry::HivePath(RootKey::HKEY_CURRENT_USER));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  EXPECT_TRUE(hive.contains(("str File60=" + paths.first()).toUtf8())) << hive.left(2000).toStdString();
+  EXPECT_TRUE(hive.contains("dword Files=60"));
+  // and once more at the end, with the window records
+  java->close();
+  EXPECT_FALSE(Registry::WriteBehindPending());
+  EXPECT_LE(Registry::HiveSaves() - before, 3);
+  QFile f(Registry::HivePath(RootKey::HKEY_CURRENT_USER));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("dword Wins=60"));
+}
+
+// The highlighter is set before the text: a large file is styled where it is shown, not all at
+// once. A file with a line longer than the control lays out quickly opens as plain text, whole,
+// without word wrap, and the status bar says why.
+TEST_F(EditorShellTest, ALargeFileIsStyledWhereShownAndVeryLongLinesOpenPlain) {
+  new TFMessages(java);
+  QByteArray big = "unit big;\ninterface\nimplementation\n";
+  for (int i = 0; i < 40000; ++i)
+    big += "procedure P" + QByteArray::number(i) + "; begin { comment } x := 'text'; end;\n";
+  big += "end.\n";
+  java->Open(File(QStringLiteral("big.pas"), big));
+  QApplication::processEvents();
+  TFEditForm *form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->Editor->lexer(), nullptr);
+  const long length = form->Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  EXPECT_EQ(length, big.size());
+  EXPECT_LT(form->Editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), length / 10);
+
+  const QByteArray line = "x := 1; " + QByteArray(TFEditForm::LongLine, 'a') + "\n";
+  java->Open(File(QStringLiteral("long.pas"), "unit long;\n" + line + "end.\n"));
+  QApplication::processEvents();
+  form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Pathname, files.filePath(QStringLiteral("long.pas")));
+  EXPECT_EQ(form->Editor->lexer(), nullptr);
+  EXPECT_EQ(form->Editor->wrapMode(), QsciScintilla::WrapNone);
+  EXPECT_EQ(form->Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH), long(11 + line.size() + 5));
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), form->LNGLongLines);
 }

@@ -23,6 +23,7 @@
 #include "shell/ProgramKinds.h"
 #include "uml/TFAssoziation.h"
 #include "uml/TFClassEditor.h"
+#include "util/widgets/Controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,3 +184,29 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkPerFile,
                          ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
 
+
+// Under the built-in texts and under each shipped language file, the small dialogs are wide
+// enough for the title bar to show their caption whole.
+TEST_P(LanguageWalkPerFile, SmallDialogsAreWideEnoughForTheirCaption) {
+  const QString file = QStringLiteral(VEL_FIXTURES "/../../languages/") + QString::fromLatin1(GetParam());
+  if (!QFileInfo::exists(file))
+    GTEST_SKIP() << "not shipped: " << GetParam();
+  auto check = [](const char *language) {
+    // Made anew in the language in use, and those kept from the start.
+    std::vector<std::unique_ptr<QWidget>> made;
+    made.emplace_back(new TFGotoLine());
+    made.emplace_back(new TFUnicode());
+    made.emplace_back(new TFOpenFolderForm());
+    std::vector<QWidget *> all;
+    for (const auto &w : made)
+      all.push_back(w.get());
+    all.push_back(FConnectForm);
+    for (QWidget *w : all) {
+      SCOPED_TRACE(std::string(language) + " " + w->objectName().toStdString());
+      EXPECT_GE(w->width(), CaptionWidth(w)) << w->windowTitle().toStdString();
+    }
+  };
+  check("German");
+  SwitchTo(file);
+  check(GetParam());
+}

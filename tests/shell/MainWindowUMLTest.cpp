@@ -2,6 +2,7 @@
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
 #include "UMLShellSupport.h"
+#include "common/WhenModal.h"
 
 #include "editor/TFEditForm.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -12,8 +13,10 @@
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
+#include "util/widgets/Controls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,10 +69,11 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
 }
 
 // Many open units: the joined base names pass the file system's limit of 255 bytes. The diagram
-// still gets a name that fits, begins with the leading names and differs for another list.
+// still gets a name that fits with the suffix of the temporary file its save writes, begins with
+// the leading names and differs for another list. Names of 30 bytes once filled the limit exactly.
 TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
   const auto open = [&](int i) {
-    const QString name = QStringLiteral("Baustein_mit_langem_Namen_%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString name = QStringLiteral("Baustein_mit_laengerem_Name_%1").arg(i, 2, 10, QLatin1Char('0'));
     java->Open(Write(name + ".pas", ("unit " + name + ";\ninterface\ntype\n  T" + name +
                                       " = class\n  end;\nimplementation\nend.\n").toUtf8()));
   };
@@ -81,15 +85,33 @@ TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
     TFUMLForm *u = java->getActiveUML();
     ASSERT_TRUE(u);
     const QString name = QFileInfo(u->Pathname).fileName();
-    EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
-    EXPECT_TRUE(name.startsWith("Baustein_mit_langem_Namen_01Baustein_mit_langem_Namen_02")) << name.toStdString();
+    EXPECT_LE(name.toUtf8().size() + 7, 255) << name.toStdString();
+    EXPECT_TRUE(name.startsWith("Baustein_mit_laengerem_Name_01Baustein_mit_laengerem_Name_02")) << name.toStdString();
     EXPECT_TRUE(name.endsWith(".uml"));
     EXPECT_TRUE(QFile::exists(u->Pathname)) << name.toStdString();
-    EXPECT_TRUE(Box(u, "TBaustein_mit_langem_Namen_30"));
+    EXPECT_TRUE(Box(u, "TBaustein_mit_laengerem_Name_30"));
     names << name;
     open(31); // one more file: another diagram
   }
   EXPECT_NE(names[0], names[1]);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// Without a default printer (a fresh desktop has none) "Drucken" of a diagram opens the print
+// dialog, which offers a PDF file; no message blocks it.
+TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
+  if (HasDefaultPrinter())
+    GTEST_SKIP() << "this machine has a default printer";
+  java->Open(Write("A.pas", UnitA));
+  java->MIDiagramFromOpenFilesClick();
+  ASSERT_TRUE(java->getActiveUML());
+  QString shown;
+  WhenModal([&](QWidget *w) {
+    shown = QString::fromLatin1(w->metaObject()->className());
+    qobject_cast<QDialog *>(w)->reject();
+  });
+  java->MIPrint->trigger();
+  EXPECT_EQ(shown, QStringLiteral("QPrintDialog"));
   EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 

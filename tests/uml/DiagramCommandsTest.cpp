@@ -8,6 +8,10 @@
 #include "kivmodel/Components/TRtfdBox.h"
 #include "kivmodel/Components/TRtfdCommentBox.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
+#include "kivmodel/Model/TClassifier.h"
+#include "kivmodel/Model/TAttribute.h"
 #include "platform/Dialogs.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
@@ -21,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kiv;
@@ -189,14 +194,80 @@ TEST_F(DiagramCommandsTest, CommentsFromBothMenusAreNumberedFromTwo) {
   auto *free = qobject_cast<TRtfdCommentBox *>(V->FindBox("Comment: 2"));
   ASSERT_TRUE(free);
   EXPECT_EQ(free->size(), QSize(150, 100));
-  EXPECT_GE(free->x(), 50);
-  EXPECT_LT(free->x(), 100);
   ClassMenuOver("TA");
   Choose(Fr->MIClassPopupNewComment);
   QWidget *attached = V->FindBox("Comment: 3");
   ASSERT_TRUE(attached);
   EXPECT_GE(attached->x(), Box(F, "TA")->x() + Box(F, "TA")->width() + 100);
   EXPECT_NE(V->Panel->HaveConnection(Box(F, "TA"), attached, asComment), -1);
+}
+
+TEST_F(DiagramCommandsTest, ANewCommentTakesAFreePlaceInTheVisiblePart) {
+  F->resize(900, 600);
+  QApplication::processEvents();
+  auto freeOfBoxes = [&](QWidget *note) {
+    for (QWidget *w : V->Panel->GetManagedObjects()) {
+      if (w != note) {
+        EXPECT_FALSE(w->geometry().intersects(note->geometry())) << w->objectName().toStdString();
+      }
+    }
+  };
+  auto shown = [&] {
+    QWidget *vp = Fr->ScrollBox->viewport();
+    return QRect(V->Panel->mapFrom(vp, QPoint(0, 0)), vp->size());
+  };
+  // The boxes in a row at the top of a canvas no larger than they need: the comment goes
+  // beside or below them, where the window shows it, and the canvas grows to it.
+  Fr->MIWindowPopupNewComment->trigger();
+  QWidget *first = V->FindBox("Comment: 2");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(shown().contains(first->geometry()));
+  EXPECT_TRUE(V->Panel->rect().contains(first->geometry()));
+  freeOfBoxes(first);
+  // Boxes in the top left corner of the part shown and a scrolled canvas: each comment lands
+  // where it is seen, on no box.
+  V->Panel->resize(3000, 3000);
+  Box(F, "TA")->move(1020, 1040);
+  Box(F, "TB")->move(1020 + 180, 1040);
+  Box(F, "IDrawable")->move(1020, 1040 + 130);
+  Fr->ScrollBox->horizontalScrollBar()->setValue(1000);
+  Fr->ScrollBox->verticalScrollBar()->setValue(1000);
+  QApplication::processEvents();
+  const QRect visible = V->Panel->VisiblePart();
+  ASSERT_EQ(visible.topLeft(), QPoint(1000, 1000));
+  for (int i = 0; i < 3; ++i)
+    Fr->MIWindowPopupNewComment->trigger();
+  for (const char *name : {"Comment: 3", "Comment: 4", "Comment: 5"}) {
+    SCOPED_TRACE(name);
+    QWidget *note = V->FindBox(name);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(visible.contains(note->geometry()));
+    freeOfBoxes(note);
+  }
+}
+
+TEST_F(DiagramCommandsTest, AnAttributeIsNoLongerBoldOnceTheBoxOfItsTypeIsDeleted) {
+  UMLSettings().RelationshipAttributesBold = true;
+  TFUMLForm *g = Typical({Write("Link.pas", "unit Link;\ninterface\ntype\n  TB = class\n  end;\n"
+                                            "  TA = class\n  public\n    b: TB;\n    n: Integer;\n  end;\n"
+                                            "implementation\nend.\n")},
+                         Path("Link.uml"));
+  TRtfdDiagram *v = View(g);
+  auto attribute = [&](const char *name) -> TAttribute * {
+    auto it = static_cast<TClassifier *>(Box(g, "TA")->Entity)->GetAttributes();
+    while (it->HasNext())
+      if (auto *a = dynamic_cast<TAttribute *>(it->Next()); a && a->Name() == QLatin1String(name))
+        return a;
+    return nullptr;
+  };
+  ASSERT_TRUE(attribute("b"));
+  ASSERT_TRUE(attribute("b")->Connected());
+  v->Panel->ClearSelection(false);
+  v->Panel->FindManagedControl(Box(g, "TB"))->SetSelected(true);
+  v->DeleteSelectedControls();
+  ASSERT_FALSE(v->FindBox("TB"));
+  EXPECT_FALSE(attribute("b")->Connected());
+  EXPECT_FALSE(attribute("n")->Connected());
 }
 
 TEST_F(DiagramCommandsTest, DeleteKeyRemovesTheClickedBoxFromTheDiagram) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -157,4 +158,23 @@ QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const 
   item->setShortcut(shortcut);
   item->setShortcutContext(Qt::WidgetShortcut);
   return item;
+}
+
+int CaptionWidth(const QWidget *dialog) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  // Window managers set titles in a bold face of about the desktop's size, with the window icon
+  // at the left and three buttons at the right.
+  constexpr int TitleBarRoom = 128;
+  return QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + TitleBarRoom;
+}
+
+void FitWidthToCaption(QWidget *dialog) {
+  const int need = CaptionWidth(dialog);
+  if (dialog->width() >= need)
+    return;
+  if (dialog->minimumWidth() == dialog->maximumWidth())
+    dialog->setFixedWidth(need);
+  else
+    dialog->resize(need, dialog->height());
 }

@@ -35,6 +35,11 @@ void SetMenuItemVisible(QAction *item, bool visible);
 // control under the menu handles the keys itself.
 QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const QKeySequence &shortcut);
 
+// A dialog at least as wide as its title bar needs to show the window title whole (title text
+// in the bold application font, beside the icon and the buttons); a fixed width stays fixed.
+int CaptionWidth(const QWidget *dialog);
+void FitWidthToCaption(QWidget *dialog);
+
 // Redraw suspension shared by the whole program: the outermost lock stops drawing of its form,
 // the matching last unlock lets it (and the form it is given) draw again and repaints it with all
 // its children.

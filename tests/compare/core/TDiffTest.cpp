@@ -1,7 +1,10 @@
 #include "compare/core/TDiff.h"
+#include "compare/core/TLineTable.h"
 #include "util/SourceFile.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -321,4 +324,89 @@ TEST(LineViews, SplitsLikeTheCompareCopies) {
     for (size_t i = 0; i < views.size(); ++i)
       EXPECT_EQ(views[i].toString(), lines[qsizetype(i)]) << text.toStdString() << " line " << i;
   }
+}
+
+namespace {
+
+std::vector<TChangeRec> Shifted(TDiff &diff, const TTrimmedLineIds &ids) {
+  std::vector<TChangeRec> records = Records(diff, ids.Ids1, ids.Ids2);
+  for (TChangeRec &r : records) {
+    r.x += ids.Head;
+    if (r.Kind != ckDelete)
+      r.y += ids.Head;
+  }
+  return records;
+}
+
+// A text of lines from a few words, with every kind of line break, ending in one or not.
+QString RandomText(std::mt19937 &random, int lines) {
+  static const char *words[] = {"", "a", "b", "ab", "begin", "end;"};
+  static const char *breaks[] = {"\n", "\r\n", "\r"};
+  QString text;
+  for (int i = 0; i < lines; ++i) {
+    text += QLatin1String(words[random() % 6]);
+    if (i + 1 < lines || random() % 2)
+      text += QLatin1String(breaks[random() % 3]);
+  }
+  return text;
+}
+
+} // namespace
+
+// Cutting the equal head and tail before the ids are made changes no record: the same records
+// as the ids of all lines give, from the text and from its bytes alike.
+TEST(TrimmedLineIds, GiveTheRecordsOfTheWholeLines) {
+  std::mt19937 random(38);
+  TDiff diff;
+  for (int round = 0; round < 3000; ++round) {
+    const QString a = RandomText(random, int(random() % 12));
+    QString b = a;
+    if (round % 3) {
+      b = RandomText(random, int(random() % 4)); // an edit somewhere in a
+      const qsizetype at = a.isEmpty() ? 0 : qsizetype(random() % quint32(a.size() + 1));
+      b = a.left(at) + b + a.mid(at + qsizetype(random() % 3));
+    }
+    const std::string context = (a + QStringLiteral(" / ") + b).toStdString();
+    const TLineIds all = LineIds(LineViews(a), LineViews(b), false, false);
+    const std::vector<TChangeRec> expected = Records(diff, all.Ids1, all.Ids2);
+    const TTrimmedLineIds text = TrimmedLineIds(QStringView(a), QStringView(b));
+    EXPECT_EQ(text.Lines1, int(all.Ids1.size())) << context;
+    EXPECT_EQ(text.Lines2, int(all.Ids2.size())) << context;
+    ASSERT_EQ(Describe(Shifted(diff, text)), Describe(expected)) << context;
+    const QByteArray a8 = a.toLatin1(), b8 = b.toLatin1();
+    const TTrimmedLineIds bytes = TrimmedLineIds(QByteArrayView(a8), QByteArrayView(b8));
+    EXPECT_EQ(bytes.Head, text.Head) << context;
+    EXPECT_EQ(bytes.Tail, text.Tail) << context;
+    ASSERT_EQ(Describe(Shifted(diff, bytes)), Describe(expected)) << context;
+  }
+}
+
+// Files are compared as the editor reads them: a UTF-8 and an ANSI file of one text are equal,
+// a byte-order mark is no part of the first line, and UTF-16 is decoded.
+TEST(TrimmedLineIds, ReadFilesOfEveryEncodingAsTheirText) {
+  QTemporaryDir dir;
+  const QString text = QStringLiteral("unit \u00C4;\r\nbegin\r\n  x := '\u00DF';\r\nend.\r\n");
+  const auto file = [&](const char *name, const QByteArray &bytes) {
+    QFile f(dir.filePath(QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QString utf8 = file("utf8.pas", text.toUtf8());
+  const QString bom = file("bom.pas", "\xEF\xBB\xBF" + text.toUtf8());
+  const QString ansi = file("ansi.pas", text.toLatin1());
+  QByteArray utf16("\xFF\xFE", 2);
+  utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+  const QString wide = file("utf16.pas", utf16);
+  const QString changed = file("changed.pas", QString(text).replace(QStringLiteral("begin"), QStringLiteral("BEGIN")).toUtf8());
+  for (const QString &other : {bom, ansi, wide}) {
+    const TTrimmedLineIds ids = FileLineIds(utf8, other);
+    EXPECT_EQ(ids.Head, 4) << other.toStdString();
+    EXPECT_TRUE(ids.Ids1.empty() && ids.Ids2.empty()) << other.toStdString();
+  }
+  const TTrimmedLineIds ids = FileLineIds(ansi, changed);
+  EXPECT_EQ(ids.Head, 1);
+  EXPECT_EQ(ids.Tail, 2);
+  EXPECT_EQ(ids.Ids1.size(), 1u);
+  EXPECT_NE(ids.Ids1, ids.Ids2);
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -157,6 +159,44 @@ TEST_F(Tree, AbortingStopsAfterTheFileInHand) {
   }
 }
 
+// Replacing and aborting: the files rewritten on disk are exactly those handed over as
+// changed, however far the workers had read ahead.
+TEST_F(Tree, AnAbortedReplaceWritesOnlyTheFilesItReported) {
+  const int total = 300;
+  for (int threads : {1, 4}) {
+    for (int i = 0; i < total; ++i)
+      write(root + QStringLiteral("/f%1.pas").arg(i, 3, 10, QLatin1Char('0')), "x\n");
+    TGrepParams p;
+    p.Replace = true;
+    p.ReplaceText = QStringLiteral("y");
+    TFolderSearch s(TSearchPattern(QStringLiteral("x"), false, true), p);
+    s.Threads = threads;
+    QSet<QString> reported;
+    int handed = 0;
+    s.OnFile = [&](const TGrepFileResult &r) {
+      ++handed;
+      if (r.Changed && r.Error.isEmpty())
+        reported << QFileInfo(r.FileName).fileName();
+    };
+    // The abort comes after a few files, once the workers had time to run ahead.
+    s.Aborted = [&] {
+      if (handed < 3)
+        return false;
+      QThread::msleep(50);
+      return true;
+    };
+    const int searched = s.Run(root, QStringLiteral("*.pas"), false);
+    QSet<QString> changed;
+    for (const QString &name : QDir(root).entryList(QDir::Files))
+      if (read(root + u'/' + name) != "x\n")
+        changed << name;
+    EXPECT_EQ(searched, handed) << threads;
+    EXPECT_GE(handed, 3) << threads;
+    EXPECT_LT(handed, total) << threads;
+    EXPECT_EQ(changed, reported) << threads;
+  }
+}
+
 TEST_F(Tree, OpenEditorsAreSearchedInsteadOfTheirFiles) {
   write(root + QStringLiteral("/a.pas"), "x\n");
   TGrepParams p;
@@ -213,6 +253,50 @@ TEST(FreePascalSources, HitCountsEqualGrep) {
             grepCount({QStringLiteral("-rc"), QStringLiteral("TStringList"), QStringLiteral(".")}, false));
   EXPECT_EQ(ourCount(QStringLiteral("\\bTList\\b"), true),
             grepCount({QStringLiteral("-rPo"), QStringLiteral("\\bTList\\b"), QStringLiteral(".")}, true));
+}
+
+} // namespace
+
+namespace {
+
+// A plain search is answered from the file's bytes: the hits (line, columns, the line's text)
+// must be those of the decoded text, in every encoding and with every line break.
+TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
+  QTemporaryDir tmp;
+  const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } files[] = {
+      {"lf.pas", "x TList y\nno\n  tlist TList\n"},
+      {"crlf.pas", "a\r\n\r\nTList\r\nb TLIST\r\n"},
+      {"cr.pas", "a\rTList\r\rb TList"},
+      {"utf8.pas", umlauts + "TList " + umlauts + "\n" + umlauts + umlauts + "xTListy\n"},
+      {"bom.pas", "\xEF\xBB\xBFTList\n\xC3\xA4 TList"},
+      {"badbom.pas", "\xEF\xBB\xBF\xE4 TList\n"},
+      {"ansi.pas", "\xE4\xF6\xFC TList \xDF\nTList\n"},
+      {"mixed.pas", "\r\n\n\r\r\nTList\r"},
+      {"nohit.pas", "TLis\nt\n"},
+  };
+  for (const bool caseSensitive : {true, false}) {
+    const TSearchPattern pattern(QStringLiteral("TList"), false, caseSensitive);
+    const TFolderSearch search(pattern, TGrepParams());
+    for (const auto &f : files) {
+      const QString path = tmp.filePath(QLatin1String(f.name));
+      write(path, f.bytes);
+      QList<TSearchHit> expected;
+      SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, TGrepParams(), expected);
+      const TGrepFileResult got = search.SearchFile(path);
+      ASSERT_EQ(got.Hits.size(), expected.size()) << f.name << " " << caseSensitive;
+      for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(std::string(f.name) + " hit " + std::to_string(i) + (caseSensitive ? "" : " no case"));
+        EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
+        EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
+        EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
+        EXPECT_EQ(got.Hits[i].Text, expected[i].Text);
+      }
+    }
+  }
 }
 
 } // namespace

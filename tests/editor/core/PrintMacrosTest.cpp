@@ -1,6 +1,10 @@
 #include "editor/core/PrintMacros.h"
 
+#include "config/store/PrinterSettings.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,46 @@ TEST(PrintMacros, EachMacroIsReplacedOnceAndTheFileMacrosIgnoreCase) {
   const TMacroNames lower{"%datei%", "", "", "", "%Seitenzahl%", "%Seite%"};
   EXPECT_EQ(Expand(QStringLiteral("%DATEI% %SEITE%/%SEITENZAHL%"), lower, path),
             QStringLiteral("Stack.pas $PAGENUM$/$PAGECOUNT$"));
+}
+
+// The stored defaults name their macros in one language; every shipped interface language
+// prints path and page with them, and its own names work as well.
+TEST(PrintMacros, TheDefaultsPrintPathAndPageInEveryShippedLanguage) {
+  const QString path = QStringLiteral("/home/u/Stack.pas");
+  const QString languages = QStringLiteral(VEL_FIXTURES "/../../languages/");
+  const struct {
+    const char *file; // none: the built-in German texts
+  } cases[] = {{nullptr}, {"english.ini"}, {"dutch.ini"}, {"spanish.ini"}, {"pt-br.ini"}};
+  for (const auto &c : cases) {
+    TMacroNames names{"%DATEI%", "%PFAD%", "%DATUM%", "%ZEIT%", "%SEITENZAHL%", "%SEITE%"};
+    if (c.file) {
+      ASSERT_TRUE(QFileInfo::exists(languages + QString::fromLatin1(c.file))) << c.file;
+      IniFile ini(languages + QString::fromLatin1(c.file));
+      for (auto [field, key] : {std::pair{&names.File, "LNGMacroFile"}, std::pair{&names.Path, "LNGMacroPath"},
+                                std::pair{&names.Date, "LNGMacroDate"}, std::pair{&names.Time, "LNGMacroTime"},
+                                std::pair{&names.PageCount, "LNGMacroPageCount"},
+                                std::pair{&names.PageNum, "LNGMacroPageNum"}})
+        *field = ini.ReadString(QStringLiteral("Configuration"), QString::fromLatin1(key), *field);
+    }
+    const char *which = c.file ? c.file : "German";
+    EXPECT_EQ(Expand(QString::fromLatin1(TPrinterSettings::DefaultKopfzeile), names, path),
+              QStringLiteral("#/home/u/Stack.pas#")) << which;
+    EXPECT_EQ(Expand(QString::fromLatin1(TPrinterSettings::DefaultFusszeile), names, path),
+              QStringLiteral("##- $PAGENUM$ -")) << which;
+    EXPECT_EQ(Expand(names.Path + u'#' + names.PageNum + u'/' + names.PageCount, names, path),
+              QStringLiteral("/home/u/Stack.pas#$PAGENUM$/$PAGECOUNT$")) << which;
+  }
+}
+
+// Letters whose upper case is longer ("ß" is "SS") move no later macro.
+TEST(PrintMacros, PositionsStayWhereTheTextHasThem) {
+  const TMacroNames names{"%DATEI%", "%PFAD%", "%DATUM%", "%ZEIT%", "%SEITENZAHL%", "%SEITE%"};
+  const QString path = QStringLiteral("/home/u/Straße/a.pas");
+  EXPECT_EQ(Expand(QStringLiteral("%PFAD% %DATUM%#x"), names, path), QStringLiteral("/home/u/Straße/a.pas $DATE$#x"));
+  EXPECT_EQ(Expand(QStringLiteral("Maß: %DATEI%#%SEITE%"), names, path), QStringLiteral("Maß: a.pas#$PAGENUM$"));
+  const TMacroNames spanish{"%ARCHIVO%", "%RUTA%", "%FECHA%", "%HORA%", "%TOTALPÁGINAS%", "%PÁGINA%"};
+  EXPECT_EQ(Expand(QStringLiteral("%ruta%#%página% de %totalpáginas%"), spanish, path),
+            QStringLiteral("/home/u/Straße/a.pas#$PAGENUM$ de $PAGECOUNT$"));
 }
 
 TEST(PrintMacros, TheEngineFillsDatePagesAndTime) {

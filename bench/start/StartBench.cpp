@@ -1,0 +1,115 @@
+// The start with 36 and 60 Pascal files, to idle: the main window with its configuration opens
+// the files given on its command line as the program does. The peer is what a Scintilla editor
+// does with the same files (Geany cannot be timed to idle without a display and a way to see
+// its idle state): one Scintilla control per file with its Pascal lexer, the file's text set,
+// shown in a tab. The runs alternate; the medians and their ratio are printed, with how often
+// the settings hive was written during our start.
+//   bench_start [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
+#include "bench/Best.h"
+#include "config/TFKonfiguration.h"
+#include "platform/Registry.h"
+#include "shell/ProgramKinds.h"
+#include "shell/TFJava.h"
+#include "shell/TFMessages.h"
+#include "util/SourceFile.h"
+
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i)
+    QApplication::processEvents();
+}
+
+int hiveSaves = 0;
+
+// A fresh world each run: registry, config and cache folders of its own. The session stays
+// until the next run's preparation closes it, so the shutdown is not timed.
+struct Session {
+  QTemporaryDir world;
+  TFKonfiguration *config = nullptr;
+  std::unique_ptr<TFJava> java;
+  ~Session() {
+    if (java)
+      java->close();
+    java.reset();
+    delete config;
+  }
+};
+std::unique_ptr<Session> session;
+
+void Ours(const QStringList &files) {
+  session = std::make_unique<Session>();
+  const QString world = session->world.path();
+  for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    qputenv(v, (world + u'/' + QString::fromLatin1(v)).toUtf8());
+  QDir().mkpath(world + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+  const int before = Registry::HiveSaves();
+  session->config = new TFKonfiguration(nullptr, {}, world + QStringLiteral("/prog/"));
+  session->config->Init();
+  session->java = std::make_unique<TFJava>();
+  TFJava *java = session->java.get();
+  new TFMessages(java);
+  java->resize(1200, 800);
+  java->Init();
+  java->show();
+  java->CommandLineFiles = files;
+  java->OpenFiles();
+  Settle();
+  hiveSaves = Registry::HiveSaves() - before;
+}
+
+void Peer(const QStringList &files) {
+  QTabWidget tabs;
+  tabs.resize(1200, 800);
+  tabs.show();
+  for (const QString &file : files) {
+    auto *editor = new QsciScintilla;
+    editor->setLexer(new QsciLexerPascal(editor));
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+      editor->setText(QString::fromUtf8(f.readAll()));
+    tabs.addTab(editor, QFileInfo(file).fileName());
+    tabs.setCurrentWidget(editor);
+  }
+  Settle();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  RegisterDocumentKinds();
+  const QString fpc = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  QStringList units;
+  for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    units << it.next();
+  std::sort(units.begin(), units.end());
+  if (units.size() < 60) {
+    std::fprintf(stderr, "bench_start: fewer than 60 Pascal units below %s/rtl\n", qPrintable(fpc));
+    return 1;
+  }
+  for (const int n : {36, 60}) {
+    const QStringList files = units.mid(0, n);
+    const bench::TPair p =
+        bench::Alternate([&] { Ours(files); }, [&] { Peer(files); }, 5, [] { session.reset(); });
+    const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
+    bench::RatioLine(row.constData(), "Scintilla+lexer", p);
+    std::printf("  the settings hive was written %d times during the start\n", hiveSaves);
+  }
+  session.reset();
+  return 0;
+}

@@ -1,0 +1,205 @@
+#include "compare/core/TLineTable.h"
+
+#include "util/SourceFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+template <class Ch> bool isBreak(Ch c) { return c == Ch('\r') || c == Ch('\n'); }
+
+// The next line from pos: its start and length; pos moves past its break. A text ending in a
+// line break has no empty last line.
+template <class Ch> bool nextLine(const Ch *p, qsizetype end, qsizetype &pos, qsizetype &start, qsizetype &len) {
+  if (pos >= end)
+    return false;
+  start = pos;
+  qsizetype i = pos;
+  while (i < end && !isBreak(p[i]))
+    ++i;
+  len = i - start;
+  if (i < end) {
+    if (p[i] == Ch('\r') && i + 1 < end && p[i + 1] == Ch('\n'))
+      ++i;
+    ++i;
+  }
+  pos = i;
+  return true;
+}
+
+// The last line of [lo, end): its start and length; end moves to its start.
+template <class Ch> bool lastLine(const Ch *p, qsizetype lo, qsizetype &end, qsizetype &start, qsizetype &len) {
+  if (end <= lo)
+    return false;
+  qsizetype e = end;
+  if (p[e - 1] == Ch('\n'))
+    e -= (e - 2 >= lo && p[e - 2] == Ch('\r')) ? 2 : 1;
+  else if (p[e - 1] == Ch('\r'))
+    --e;
+  qsizetype s = e;
+  while (s > lo && !isBreak(p[s - 1]))
+    --s;
+  start = s;
+  len = e - s;
+  end = s;
+  return true;
+}
+
+template <class Ch> bool same(const Ch *a, qsizetype la, const Ch *b, qsizetype lb) {
+  return la == lb && std::memcmp(a, b, size_t(la) * sizeof(Ch)) == 0;
+}
+
+template <class Ch> quint64 hashOf(const Ch *s, qsizetype n) {
+  const auto *p = reinterpret_cast<const unsigned char *>(s);
+  qsizetype bytes = n * qsizetype(sizeof(Ch));
+  quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(bytes);
+  for (; bytes >= 8; bytes -= 8, p += 8) {
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  for (; bytes > 0; --bytes, ++p)
+    h = (h ^ *p) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 32);
+}
+
+// Distinct lines by their text: an open-addressing table that grows with the distinct lines.
+template <class Ch> class IdTable {
+public:
+  IdTable(const Ch *t1, const Ch *t2) : texts_{t1, t2} { slots_.assign(1024, -1); }
+  qint32 idOf(int side, qsizetype start, qsizetype len) {
+    const quint32 h = quint32(hashOf(texts_[side] + start, len));
+    size_t mask = slots_.size() - 1;
+    for (size_t slot = (h ^ (h >> 15)) & mask;; slot = (slot + 1) & mask) {
+      const qint32 id = slots_[slot];
+      if (id < 0)
+        break;
+      const Line &l = lines_[size_t(id)];
+      if (l.hash == h && same(texts_[l.side] + l.start, qsizetype(l.len), texts_[side] + start, len))
+        return id;
+    }
+    if (lines_.size() >= size_t(std::numeric_limits<qint32>::max()))
+      throw std::length_error("too many lines");
+    const qint32 id = qint32(lines_.size());
+    lines_.push_back({h, quint32(side), quint64(start), quint64(len)});
+    if (lines_.size() * 2 > slots_.size())
+      grow();
+    else
+      place(id);
+    return id;
+  }
+
+private:
+  struct Line {
+    quint32 hash, side;
+    quint64 start, len;
+  };
+  void place(qint32 id) {
+    const size_t mask = slots_.size() - 1;
+    const quint32 h = lines_[size_t(id)].hash;
+    size_t slot = (h ^ (h >> 15)) & mask;
+    while (slots_[slot] >= 0)
+      slot = (slot + 1) & mask;
+    slots_[slot] = id;
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    for (size_t i = 0; i < lines_.size(); ++i)
+      place(qint32(i));
+  }
+  const Ch *texts_[2];
+  std::vector<qint32> slots_;
+  std::vector<Line> lines_;
+};
+
+template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch *p2, qsizetype n2) {
+  TTrimmedLineIds r;
+  qsizetype pos1 = 0, pos2 = 0, s1 = 0, l1 = 0, s2 = 0, l2 = 0;
+  // The equal head, line by line.
+  for (;;) {
+    qsizetype a = pos1, b = pos2;
+    if (!nextLine(p1, n1, a, s1, l1) || !nextLine(p2, n2, b, s2, l2) || !same(p1 + s1, l1, p2 + s2, l2))
+      break;
+    pos1 = a;
+    pos2 = b;
+    ++r.Head;
+  }
+  // The equal tail, from the ends, no further back than the head.
+  qsizetype end1 = n1, end2 = n2;
+  for (;;) {
+    qsizetype a = end1, b = end2;
+    if (!lastLine(p1, pos1, a, s1, l1) || !lastLine(p2, pos2, b, s2, l2) || !same(p1 + s1, l1, p2 + s2, l2))
+      break;
+    end1 = a;
+    end2 = b;
+    ++r.Tail;
+  }
+  // What lies between: up to the start of the tail's first line, so its break belongs here.
+  IdTable<Ch> table(p1, p2);
+  for (qsizetype pos = pos1; nextLine(p1, end1, pos, s1, l1);)
+    r.Ids1.push_back(table.idOf(0, s1, l1));
+  for (qsizetype pos = pos2; nextLine(p2, end2, pos, s2, l2);)
+    r.Ids2.push_back(table.idOf(1, s2, l2));
+  r.Lines1 = r.Head + int(r.Ids1.size()) + r.Tail;
+  r.Lines2 = r.Head + int(r.Ids2.size()) + r.Tail;
+  return r;
+}
+
+} // namespace
+
+TTrimmedLineIds TrimmedLineIds(QByteArrayView text1, QByteArrayView text2) {
+  return trimmed(text1.data(), text1.size(), text2.data(), text2.size());
+}
+
+TTrimmedLineIds TrimmedLineIds(QStringView text1, QStringView text2) {
+  return trimmed(text1.utf16(), text1.size(), text2.utf16(), text2.size());
+}
+
+namespace {
+
+enum class ByteKind { Ascii, Utf8, Ansi, Other };
+
+// How the editor's loading reads the bytes, where the bytes can stand for the text: a valid
+// UTF-8 file (after its byte-order mark), and any other file without a UTF-16 mark (ANSI, one
+// character per byte).
+ByteKind KindOf(const QByteArray &bytes, qsizetype &skip) {
+  skip = 0;
+  const auto starts = [&](const char *mark, qsizetype n) { return bytes.size() >= n && std::memcmp(bytes.constData(), mark, size_t(n)) == 0; };
+  if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
+    return ByteKind::Other;
+  if (starts("\xEF\xBB\xBF", 3) && QByteArrayView(bytes).sliced(3).isValidUtf8()) {
+    skip = 3;
+    return ByteKind::Utf8;
+  }
+  bool ascii = true;
+  for (const char c : bytes)
+    if (uchar(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii)
+    return ByteKind::Ascii;
+  return !starts("\xEF\xBB\xBF", 3) && QByteArrayView(bytes).isValidUtf8() ? ByteKind::Utf8 : ByteKind::Ansi;
+}
+
+} // namespace
+
+TTrimmedLineIds FileLineIds(const QString &path1, const QString &path2) {
+  const QByteArray bytes1 = SourceFile::ReadFileBytes(path1);
+  const QByteArray bytes2 = SourceFile::ReadFileBytes(path2);
+  qsizetype skip1 = 0, skip2 = 0;
+  const ByteKind k1 = KindOf(bytes1, skip1), k2 = KindOf(bytes2, skip2);
+  const bool bytewise = k1 != ByteKind::Other && k2 != ByteKind::Other &&
+                        (k1 == k2 || k1 == ByteKind::Ascii || k2 == ByteKind::Ascii);
+  if (bytewise)
+    return TrimmedLineIds(QByteArrayView(bytes1).sliced(skip1), QByteArrayView(bytes2).sliced(skip2));
+  const QString text1 = SourceFile::DecodeText(bytes1);
+  const QString text2 = SourceFile::DecodeText(bytes2);
+  return TrimmedLineIds(QStringView(text1), QStringView(text2));
+}
