@@ -1012,6 +1012,8 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     // word wrap: the file opens as plain text, and the status bar says why.
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
+    // The control cannot hold NUL characters, and saving would change the other bytes too.
+    const bool binary = d.Text.contains(QChar(0));
     PlainForLongLines = longLines;
     SetHighlighter();
     {
@@ -1032,8 +1034,6 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
         host->StatusMessage(LNGLongLines, 0);
     const QString cache = Settings().JavaCache;
     const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
-    // The control cannot hold NUL characters, and saving would change the other bytes too.
-    const bool binary = d.Text.contains(QChar(0));
     if (inCache || binary || IsReadOnlyFile(FileName)) {
       Editor->setReadOnly(true);
       SetReadOnlyCaption();
