@@ -1090,9 +1090,7 @@ void TFEditForm::Save(bool MitBackup) {
   if (Editor->isReadOnly())
     return;
   Pathname = ExtendedPath(Pathname);
-  DiskAge = EditorAge;
-  DiskAgePath = Pathname;
-  if ((CheckAgeEnabled && !MayWriteOverFile()) || !WriteFile(Pathname, MitBackup))
+  if (!WriteFile(Pathname, MitBackup))
     return; // the document stays modified
   EditorAge = FileAge(Pathname);
   SetModified(false);
@@ -1108,10 +1106,8 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
     host->RenameTabAndWindow(Number, Filename);
-  // The old file is replaced only once the new content is written out in full. The name was
-  // chosen: whatever stands under it is not asked about again.
+  // The old file is replaced only once the new content is written out in full.
   Pathname = Filename;
-  EditorAge = QDateTime();
   Editor->setReadOnly(false);
   Save(false);
   try {

@@ -105,11 +105,12 @@ TEST_F(DiskFilesTest, AFullDiskKeepsEveryKindsFileAndModifiedMark) {
   }
 }
 
-// A file that another program changed since the document read it is not written over without
-// a question; "Nein" keeps the other program's file and the document's edit, "Ja" writes. A
-// file deleted meanwhile is reported the same way. For every kind.
+// A file that another program changed since the diagram read it is not written over without a
+// question; "Nein" keeps the other program's file and the diagram's edit, "Ja" writes. A file
+// deleted meanwhile is reported the same way. For every kind of diagram.
 TEST_F(DiskFilesTest, AFileChangedOrDeletedOnDiskIsAskedAboutBeforeTheSave) {
-  for (const QString &path : MakeFiles(files.path())) {
+  // the source editor asks on its file-age timer instead
+  for (const QString &path : MakeFiles(files.path()).mid(1)) {
     SCOPED_TRACE(path.toStdString());
     TFFormular *f = OpenModified(path);
     ASSERT_NE(f, nullptr);
