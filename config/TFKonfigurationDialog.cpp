@@ -67,7 +67,7 @@ const QList<TFieldRow> &FieldRows() {
       {4, K::Text, "EOther", "Sonst", &F::Other},
       {4, K::Radio, "RGGeneratePascalCode", "Generiere Pascalcode", &F::GeneratePascalAsProgram, 0, 0,
        "als Methode|als Programm"},
-      {4, K::ComboText, "CBDataType", "Datentyp", &F::StructoDatatype, 0, 0, "boolean|char|double|float|int|String"},
+      {4, K::ComboText, "CBDataType", "Datentyp", &F::StructoDatatype, 0, 0, "boolean|char|double|real|integer|String"},
       {4, K::Check, "CBSwitchWithCaseLine", "case mit Wertzeile", &F::SwitchWithCaseLine},
       {4, K::Number, "ECaseCount", "Anzahl Werte ", &F::CaseCount, 0, 10},
       {4, K::UpDown, "UDStructogramShadowWidth", "Schatten Breite", &F::StructogramShadowWidth, 0, 100},

@@ -49,7 +49,7 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGFileModified, TFEditForm::LNGReloadLosesEdits, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
-    TFEditForm::LNGLongLines;
+    TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
@@ -408,6 +408,8 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
       {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
+      {&LNGLinesTooLong, "LNGLinesTooLong",
+       "Die Datei %s hat Zeilen mit mehr als %d Zeichen. So lange Zeilen kann der Editor nicht flüssig anzeigen."},
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);
@@ -1011,6 +1013,9 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     // whole file at once. Lines longer than the control lays out quickly get no styling and no
     // word wrap: the file opens as plain text, and the status bar says why.
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
+    // Beyond this the control needs seconds for every layout of such a line: refused, with why.
+    if (SourceFile::HasLineLongerThan(d.Text, MaxLine))
+      throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
     // The control cannot hold NUL characters, and saving would change the other bytes too.
     const bool binary = d.Text.contains(QChar(0));

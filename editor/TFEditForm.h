@@ -60,7 +60,7 @@ public:
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGReloadLosesEdits, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines;
+      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong;
   // Sets them: the German defaults, replaced by the language's non-empty values.
   static void SetUnitTexts(const StringList *language);
 
@@ -226,6 +226,8 @@ public:
   // A file with a line longer than this opens as plain text: the control lays out a whole line
   // at a time, and styling or wrapping such a line makes every step slow.
   static constexpr qsizetype LongLine = 100000;
+  // A file with a line longer than this is not opened: each layout of the line takes seconds.
+  static constexpr qsizetype MaxLine = 500000;
   bool PlainForLongLines = false; // the open file has such a line: no highlighter
 
 protected:

@@ -11,6 +11,7 @@
 #include "sequence/TSequencePanel.h"
 #include "sequence/core/TCallRecording.h"
 #include "sequence/core/TSequenceDiagram.h"
+#include "util/SourceFile.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
 
@@ -320,11 +321,31 @@ void TFSequenceForm::Reread(bool save) {
   SequencePanel->setLocked(true);
   if (save)
     Save(true);
+  // A file the reader refuses leaves the diagram as the window shows it, modified mark and all,
+  // so that closing never writes a part of it back over the file.
+  QByteArray bytes;
+  try {
+    bytes = SourceFile::ReadFileBytes(Pathname);
+    sequence::TSequenceDiagram probe(*measure_);
+    probe.Read(bytes);
+  } catch (const Exception &e) {
+    SequencePanel->setLocked(false);
+    ErrorMsg(e.Message);
+    return;
+  }
   SequencePanel->ClearManagedObjects();
   Diagram->Clear();
-  if (ReadDiagram(Pathname))
+  bool ok = true;
+  try {
+    Diagram->Read(bytes);
     NoteDiskAge();
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+    ok = false;
+  }
   SequencePanel->setLocked(false);
+  if (ok)
+    SetFont(Diagram->Font());
   CalculateDiagram();
   SequencePanel->ShowAll();
   update();

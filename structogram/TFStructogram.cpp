@@ -493,10 +493,12 @@ void TFStructogram::FormCloseQuery(bool &CanClose) {
     return;
   CloseEdit(true);
   bool written = true;
+  closing_ = true;
   if (IDocumentHost *host = DocumentHost())
     written = host->DoSave(this, true);
   else
     Save(true);
+  closing_ = false;
   // A save that failed or was cancelled keeps the window, so nothing is lost.
   if (!written || Modified()) {
     CanClose = false;
@@ -575,10 +577,37 @@ void TFStructogram::Save(bool MitBackup) {
     SavePuzzleVariants();
     return;
   }
-  if (ReadOnly || !MayWriteOverFile())
+  if (ReadOnly && Pathname == OwnFile) {
+    SaveReadOnly();
     return;
-  if (WriteTo(Pathname, MitBackup))
+  }
+  if (!MayWriteOverFile())
+    return;
+  if (!WriteTo(Pathname, MitBackup))
+    return;
+  SetModified(false);
+  if (ReadOnly) {
+    // Saved under another name: the new file is the window's own and may be written.
+    ReadOnly = false;
+    UpdateState();
+  }
+}
+
+// The write-protected file stays as it is: the changes go under another name, or, when the
+// window closes, the user may give them up, so that a closing never hangs on this file.
+void TFStructogram::SaveReadOnly() {
+  IDocumentHost *host = DocumentHost();
+  const bool closing = closing_ || (host && host->IsClosing());
+  const QString text = QString(closing ? LNGReadOnlyClose : LNGReadOnlySave).replace(QLatin1String("%s"), Pathname);
+  const int answer = MessageDlg(text, TMsgDlgType::mtConfirmation, closing ? mbYes | mbNo | mbCancel : mbYes | mbNo);
+  if (answer == mrYes) {
+    if (host) {
+      OpenWindow(); // Save As works on the active document
+      host->MISaveAsClick();
+    }
+  } else if (answer == mrNo && closing) {
     SetModified(false);
+  }
 }
 
 QImage TFStructogram::getBitmap() const {
@@ -709,6 +738,9 @@ void TFStructogram::SetLanguage() {
   take(LNGVeryHard, "LNGVeryHard", "SehrSchwer");
   take(LNGNoPictureFormat, "LNGNoPictureFormat", "%s: Bilder dieser Art werden nicht geschrieben.");
   take(LNGReplaceModified, "LNGReplaceModified", "%s wurde geändert. Durch das neu erzeugte Struktogramm ersetzen?");
+  take(LNGReadOnlySave, "LNGReadOnlySave", "%s ist schreibgeschützt. Unter einem anderen Namen speichern?");
+  take(LNGReadOnlyClose, "LNGReadOnlyClose",
+       "%s ist schreibgeschützt. Die Änderungen unter einem anderen Namen speichern? Bei Nein gehen sie verloren.");
   QString bin;
   take(bin, "TrashImage.Hint", "Papierkorb");
   TrashImage->setToolTip(bin);
@@ -905,12 +937,13 @@ bool TFStructogram::DropAt(TListImage *image, TStrList *dragged, QPoint q, bool 
     TStrElement *E = BehindLabel(FindDropTarget(other->StrList, local.x(), local.y()), local.x(), local.y());
     if (!E)
       continue;
-    if (showOnly) {
-      ShowDropPoint(other, dragged, local.x(), local.y());
+    // The place follows the point itself, not the mark of the last move: a quick drag may
+    // have shown none.
+    ShowDropPoint(other, dragged, local.x(), local.y());
+    if (showOnly)
       return true;
-    }
-    if (FitsIn(dragged, E, PuzzleMode(), CurInsert)) {
-      DropListAt(other->StrList, dragged, E);
+    if (curElement) {
+      DropListAt(other->StrList, dragged, curElement);
       return true;
     }
   }
@@ -950,7 +983,7 @@ void TFStructogram::DropListAt(TStrList *T, TStrList *D, TStrElement *E) {
 
 // ---------------------------------------------------------------- mouse handling
 
-void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton, QPoint pos, QPoint screen) {
+void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton button, QPoint pos, QPoint screen) {
   if (IgnoreNextMouseDown) {
     IgnoreNextMouseDown = false;
     return;
@@ -966,8 +999,8 @@ void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton, QPoint po
     curElement = ElementAt(curList, pos.x(), pos.y());
   }
   // A case label stays with its case; the first element of a loose diagram and a title move
-  // the whole diagram.
-  if (Separating == 0 && curElement && curElement->prev && !IsCaseLabel(curElement) &&
+  // the whole diagram. Only the left button drags.
+  if (button == Qt::LeftButton && Separating == 0 && curElement && curElement->prev && !IsCaseLabel(curElement) &&
       (curElement->prev->Kind == kAlgorithm || !IsDiagram(curElement->prev)))
     Separating = 1;
   UpdateState();
@@ -1008,14 +1041,16 @@ void TFStructogram::ImageMouseMove(TListImage *image, Qt::MouseButtons buttons, 
     if (d->Kind != kAlgorithm)
       DropAt(image, d, q, true);
   } else if (curElement->prev) {
-    CutOut(image, curElement, pos, dx, dy, p);
+    CutOut(image, curElement, dx, dy, p);
   }
 }
 
-void TFStructogram::CutOut(TListImage *image, TStrElement *elem, QPoint pos, int dx, int dy, QPoint screen) {
+void TFStructogram::CutOut(TListImage *image, TStrElement *elem, int dx, int dy, QPoint screen) {
   TStrList *source = image->StrList;
   TStrElement *pred = elem->prev;
-  const int offX = pos.x() - elem->rct.Left, offY = pos.y() - elem->rct.Top;
+  // The piece is held where the element was pressed and stands where the drag has taken it, so
+  // the drag's point stays under the mouse however far the first move went.
+  const int offX = MousePos.x() - elem->rct.Left, offY = MousePos.y() - elem->rct.Top;
   const TRect r = elem->rct;
   TStrElement *before = pred;
   // A nested chain never goes empty, and in puzzle mode the place stays as a placeholder.
@@ -1136,13 +1171,22 @@ void TFStructogram::RouteMouse(QWidget *receiver, QMouseEvent *event) {
   auto *image = qobject_cast<TListImage *>(receiver);
   switch (event->type()) {
   case QEvent::MouseButtonPress:
+    // Another button pressed during a drag belongs to that drag.
+    if (event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton) && dragReceiver_)
+      break;
     buttonHeld_ = true;
     if (image) {
+      // A press starts afresh: the release of the one before may never have come (a popup menu
+      // opened on it takes it).
+      Separating = 0;
+      IsMoving = false;
       dragReceiver_ = image;
       dragShift_ = QPoint();
       ImageMouseDown(image, event->button(), event->position().toPoint(), real);
     } else if (auto *button = qobject_cast<QToolButton *>(receiver); button && button->defaultAction() &&
                                                                      button->defaultAction()->isEnabled()) {
+      Separating = 0;
+      IsMoving = false;
       StrElementMouseDown(button->defaultAction()->data().toInt(), event->button(),
                           button->mapTo(ToolBarPanel, event->position().toPoint()), real);
     }

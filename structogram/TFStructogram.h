@@ -79,7 +79,7 @@ public:
       *MICopyAsPicture, *MIPuzzle, *MIFont, *MIConfiguration;
 
   QString LNGTryAgain, LNGSolved, LNGStartPuzzleMode, LNGEasy, LNGMedium, LNGHard, LNGVeryHard,
-      LNGNoPictureFormat, LNGReplaceModified;
+      LNGNoPictureFormat, LNGReplaceModified, LNGReadOnlySave, LNGReadOnlyClose;
 
   // --- filling the window ---
   void New();
@@ -161,6 +161,7 @@ private:
   QPoint dragShift_;
   bool buttonHeld_ = false;
   bool inTabs_ = false; // joined the window menu and tab bar
+  bool closing_ = false; // in its own close query
 
   void CreateControls();
   void CreatePopupMenu();
@@ -177,7 +178,7 @@ private:
   void EraseDropMark();
   bool DropAt(TListImage *image, TStrList *dragged, QPoint canvasPoint, bool showOnly);
   void DropListAt(TStrList *T, TStrList *D, TStrElement *E);
-  void CutOut(TListImage *image, TStrElement *elem, QPoint pos, int dx, int dy, QPoint screen);
+  void CutOut(TListImage *image, TStrElement *elem, int dx, int dy, QPoint screen);
   void EditMemoChange();
   void setLeftBorderForEditMemo();
   void StartAlgorithm(const QString &title);
@@ -186,6 +187,7 @@ private:
   bool WriteTo(const QString &path, bool backup);
   bool AskOverwrite(const QString &path);
   void SavePuzzleVariants();
+  void SaveReadOnly();
   void RouteMouse(QWidget *receiver, QMouseEvent *event);
 };
 

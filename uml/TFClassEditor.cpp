@@ -17,6 +17,7 @@
 #include "platform/StringList.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
+#include "uml/TRtfdDiagram.h"
 #include "uml/UMLConfig.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -1142,8 +1143,13 @@ void TFClassEditor::BClassChangeClick() {
   if (!Source->ChangeHeader(GetClassNumber(node), name, IsClass && CBKlasseAbstract->isChecked(), EExtends->text(),
                             EImplements->text()))
     return;
-  if (name != oldName)
+  if (name != oldName) {
     RemoveType(oldName);
+    // The diagram that asked keeps the class's box under its new name.
+    if (myUMLForm)
+      if (auto *diagram = myUMLForm->RtfdDiagram())
+        diagram->RenameClass(oldName, name);
+  }
   Changed();
   UpdateTreeView();
   if (index < NodeCount())

@@ -124,6 +124,25 @@ TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
   return i >= 0 ? BoxNames.ObjectAs<TRtfdBox>(i) : nullptr;
 }
 
+void TRtfdDiagram::RenameClass(const QString &OldName, const QString &NewName) {
+  if (OldName == NewName || FindBox(NewName))
+    return;
+  int i = BoxNames.IndexOf(OldName);
+  for (int k = 0; i < 0 && k < BoxNames.Count(); ++k)
+    if (const TRtfdBox *b = BoxNames.ObjectAs<TRtfdBox>(k); b->Entity && b->Entity->ShortName() == OldName)
+      i = k;
+  if (i < 0)
+    return;
+  TRtfdBox *box = BoxNames.ObjectAs<TRtfdBox>(i);
+  if (!box->Entity || dynamic_cast<TObjekt *>(box->Entity))
+    return;
+  const QString name = BoxNames[i];
+  BoxNames.Delete(i);
+  box->Entity->SetName(name.left(name.size() - OldName.size()) + NewName);
+  BoxNames.AddObject(box->Entity->Name(), box);
+  Panel->SetIsModified(true);
+}
+
 TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
   int minVis = viPublic;
   const QString cache = UMLConfig::JavaCache();

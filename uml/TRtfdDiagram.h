@@ -78,6 +78,9 @@ public:
   QString getFileWithMain();
   bool hasClass(const QString &aClassname) const { return BoxNames.IndexOf(aClassname) >= 0; }
   kiv::TRtfdBox *FindBox(const QString &name) const;
+  // A class renamed in its source: its entity takes the new name, so that the file's next
+  // import finds it again, and its box keeps place, settings and connections.
+  void RenameClass(const QString &OldName, const QString &NewName);
 
   // ---- commands ----
   void SourceEditSelectedDiagramElements(QWidget *C);

@@ -214,8 +214,8 @@ int main(int argc, char **argv) {
   std::printf("read: both files read and their line ids made (equal head and tail cut first); ids+D:\n"
               "the search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
 
-  // The row: two near-identical files, one line changed, alternating with diff.
-  for (const int lines : {20000, 100000}) {
+  // Two near-identical files, one line changed, alternating with diff.
+  for (const int lines : {36000, 188000}) {
     QStringList text;
     std::mt19937 r(lines);
     for (int i = 0; i < lines; ++i)

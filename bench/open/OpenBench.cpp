@@ -7,6 +7,7 @@
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
+#include "platform/ScriptedDialogs.h"
 #include "util/SourceFile.h"
 
 #include <Qsci/qscilexerpascal.h>
@@ -78,8 +79,11 @@ int Peak(const QString &who, const QString &path) {
     editor->resize(900, 700);
     editor->show();
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-      editor->setText(QString::fromUtf8(f.readAll()));
+    if (f.open(QIODevice::ReadOnly)) {
+      // The file's bytes as they are, as a Scintilla editor hands them to its control.
+      const QByteArray bytes = f.readAll();
+      editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
+    }
     Settle();
   }
   struct rusage usage {};
@@ -141,7 +145,7 @@ int main(int argc, char **argv) {
                 set, open / set, open / mb, read);
     std::fflush(stdout);
   }
-  // The row: peak memory of opening one 50 MB file, ours against a Scintilla editor.
+  // Peak memory of opening one 50 MB file, ours against a Scintilla editor.
   {
     const QByteArray bytes = MakeText(units, qint64(50) << 20);
     const QString path = dir.filePath(QStringLiteral("Big50.pas"));
@@ -157,16 +161,21 @@ int main(int argc, char **argv) {
     bench::RatioLine("open one 50 MB file: peak memory", "Scintilla+lexer",
                      {bench::Median(ours) / 1024, bench::Median(peer) / 1024}, "MB");
   }
-  // A 10 MB file of one line (no line break): the time to open it, shown.
-  {
-    const QString path = dir.filePath(QStringLiteral("OneLine.pas"));
+  // Files of one line (no line break): the time to open them, shown (plain text); the longest
+  // is refused with a message, answered here.
+  for (const qsizetype length : {qsizetype(400000), qsizetype(10) << 20}) {
+    const QString path = dir.filePath(QStringLiteral("OneLine%1.pas").arg(length));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly))
       return 1;
-    out.write(QByteArray(10 << 20, 'a'));
+    out.write(QByteArray(length, 'a'));
     out.close();
+    ScriptedDialogs dialogs;
+    for (int i = 0; i < bench::kRounds; ++i)
+      dialogs.AnswerMessage(mrOk);
     const double open = Best([&] { OpenShown(path); });
-    std::printf("a 10 MB file of one line opens in %.3f s\n", open);
+    std::printf("a file of one line of %lld characters: %s in %.3f s\n", static_cast<long long>(length),
+                dialogs.questions.isEmpty() ? "opens" : "refused with a message", open);
   }
   return 0;
 }

@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
     double tRg = 0;
     if (haveRg)
       tRg = Best([&] { rg = Peer(QStringLiteral("rg"), RgArguments(c), folder, false); });
-    // The row: one thread against grep, alternating.
+    // One thread against grep, alternating.
     const bench::TPair fair = bench::Alternate(
         [&] { single = Ours(folder, c, 1); },
         [&] { grep = Peer(QStringLiteral("grep"), GrepArguments(c), folder, c.regEx); }, 5);

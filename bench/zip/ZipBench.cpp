@@ -143,7 +143,7 @@ int main(int argc, char **argv) {
       fresh);
   Report("extract (unzip -qq -o)", extractOurs, extractTheirs, "unzip");
 
-  // The row: extraction over an existing tree (every file replaced), alternating with
+  // Extraction over an existing tree (every file replaced), alternating with
   // unzip -o into a tree of its own; both trees must then hold the same files.
   const QString peerTarget = work.filePath(QStringLiteral("peer"));
   QDir().mkpath(peerTarget);

@@ -15,7 +15,20 @@ void readGeneratePascal(TSettingsModel &m, const TSettingDescriptor &d) {
   ReadSetting(m, d);
   if (m.GeneratePascalAsProgram == 2) m.GeneratePascalAsProgram = 1;
 }
+void readDatatype(TSettingsModel &m, const TSettingDescriptor &d) {
+  ReadSetting(m, d);
+  m.StructoDatatype = PascalDatatype(m.StructoDatatype);
+}
 } // namespace
+
+QString PascalDatatype(const QString &stored) {
+  const QString t = stored.trimmed();
+  if (t.compare(QLatin1String("int"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("integer");
+  if (t.compare(QLatin1String("float"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("real");
+  return stored;
+}
 
 QList<TSettingDescriptor> StructogramSettingRows() {
   using F = TSettingsFields;
@@ -36,7 +49,8 @@ QList<TSettingDescriptor> StructogramSettingRows() {
       Word(SW, "Other", &F::Other, &T::LNGOther, W | K),
       Special(I("Structogram", "GeneratePascalAsProgram", &F::GeneratePascalAsProgram, d.GeneratePascalAsProgram, W | K),
               readGeneratePascal),
-      S("Structogram", "Datatype", &F::StructoDatatype, TStoredStructogramSettings::DefaultDatatype, W | K),
+      Special(S("Structogram", "Datatype", &F::StructoDatatype, TStoredStructogramSettings::DefaultDatatype, W | K),
+              readDatatype),
       B("Structogram", "SwitchWithCaseLine", &F::SwitchWithCaseLine, d.SwitchWithCaseLine, W | K),
       I("Structogram", "CaseCount", &F::CaseCount, d.CaseCount, W | K),
       I("Structogram", "ShadowWidth", &F::StructogramShadowWidth, d.StructogramShadowWidth, W),

@@ -22,6 +22,10 @@ struct TStoredStructogramSettings {
 // The catalogue rows of the area, in the order of the read.
 QList<TSettingDescriptor> StructogramSettingRows();
 
+// The Pascal type of a stored data type: older settings offered C's "int" and "float", which
+// no Pascal compiler knows; they read as integer and real.
+QString PascalDatatype(const QString &stored);
+
 // A word of the installed settings as the structograms use it: the stored one, or the built-in
 // German one while it is empty (settings never read, or an empty word stored).
 QString StructogramWord(QString TStoredStructogramSettings::*word);

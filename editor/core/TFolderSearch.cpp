@@ -164,11 +164,10 @@ bool containsBytesCaseless(const QByteArray &haystack, const QByteArray &needle)
   return containsBytes(out, n, needle);
 }
 
-// A plain search for ASCII text (no replacement, no whole words) in a file that is no UTF-16:
-// the needle is looked for in the bytes (hay: the bytes, or their lowered copy), and only the
-// lines with a hit are decoded, with the file's encoding. One hit a line, at its first
-// occurrence, with the line and columns the decoded text would give.
-void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray &needle, QList<TSearchHit> &hits) {
+// The lines of a file (no UTF-16) that hold the needle, found in its bytes (hay: the bytes, or
+// their lowered copy): f(line number, line start, needle position, line end, utf8) for each, in
+// order. utf8 tells how the editor's loading decodes the file.
+template <class F> void forEachNeedleLine(const QByteArray &bytes, const char *hay, const QByteArray &needle, F &&f) {
   const char *p = bytes.constData();
   const qsizetype n = bytes.size();
   qsizetype begin = 0;
@@ -181,44 +180,64 @@ void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray
     // belongs to the text (ANSI).
     utf8 = !bytes.startsWith("\xEF\xBB\xBF") && QByteArrayView(bytes).isValidUtf8();
   }
-  const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
   int line = 1;
-  qsizetype counted = begin; // the line breaks before here are counted in line
   qsizetype lineStart = begin;
   for (qsizetype from = begin; from < n;) {
     const void *found = ::memmem(hay + from, size_t(n - from), needle.constData(), size_t(needle.size()));
     if (!found)
       break;
     const qsizetype at = static_cast<const char *>(found) - hay;
-    for (qsizetype i = counted; i < at; ++i)
+    for (qsizetype i = from; i < at; ++i)
       if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) {
         ++line;
         lineStart = i + 1;
       }
     qsizetype end = at;
-    while (end < n && !isBreak(p[end]))
+    while (end < n && p[end] != '\n' && p[end] != '\r')
       ++end;
-    qsizetype column = 0; // UTF-16 units from the line's start, as the decoded text counts
+    f(line, lineStart, at, end, utf8);
+    // on with the next line
+    from = end;
+    if (from < n) {
+      from += (p[from] == '\r' && from + 1 < n && p[from + 1] == '\n') ? 2 : 1;
+      ++line;
+    }
+    lineStart = from;
+  }
+}
+
+QString decodeLine(const char *p, qsizetype start, qsizetype end, bool utf8) {
+  return utf8 ? QString::fromUtf8(p + start, end - start) : Win1252::Decode(p + start, end - start);
+}
+
+// A plain search for ASCII text (no replacement, no whole words): one hit a line, at its first
+// occurrence, with the columns the decoded text would give (UTF-16 units).
+void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray &needle, QList<TSearchHit> &hits) {
+  const char *p = bytes.constData();
+  forEachNeedleLine(bytes, hay, needle, [&](int line, qsizetype start, qsizetype at, qsizetype end, bool utf8) {
+    qsizetype column = at - start;
     if (utf8) {
-      for (qsizetype i = lineStart; i < at; ++i) {
+      column = 0;
+      for (qsizetype i = start; i < at; ++i) {
         const uchar b = uchar(p[i]);
         column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
       }
-    } else {
-      column = at - lineStart;
     }
-    const QString text = utf8 ? QString::fromUtf8(p + lineStart, end - lineStart) : Win1252::Decode(p + lineStart, end - lineStart);
-    hits.append({line, int(column) + 1, int(column + needle.size()) + 1, text});
-    // on with the next line
-    qsizetype next = end;
-    if (next < n)
-      next += (p[next] == '\r' && next + 1 < n && p[next + 1] == '\n') ? 2 : 1;
-    if (end < n)
-      ++line;
-    lineStart = next;
-    counted = next;
-    from = next;
-  }
+    hits.append({line, int(column) + 1, int(column + needle.size()) + 1, decodeLine(p, start, end, utf8)});
+  });
+}
+
+// Any other search without replacement whose every match holds the needle: only the lines with
+// the needle can match, and only they are decoded and searched.
+void searchNeedleLines(const QByteArray &bytes, const char *hay, const QByteArray &needle, const TSearchPattern &pattern,
+                       const TGrepParams &params, QList<TSearchHit> &hits) {
+  const char *p = bytes.constData();
+  forEachNeedleLine(bytes, hay, needle, [&](int line, qsizetype start, qsizetype, qsizetype end, bool utf8) {
+    const qsizetype first = hits.size();
+    SearchText(decodeLine(p, start, end, utf8), pattern, params, hits);
+    for (qsizetype i = first; i < hits.size(); ++i)
+      hits[i].Line = line;
+  });
 }
 
 } // namespace
@@ -234,8 +253,12 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     if (bytesFilter_ && !utf16 &&
         !(bytesCaseless_ ? containsBytesCaseless(bytes, needle_) : containsBytes(bytes.constData(), bytes.size(), needle_)))
       return r;
-    if (bytesPlain_ && !utf16) {
-      searchPlainBytes(bytes, bytesCaseless_ ? lowered.data() : bytes.constData(), needle_, r.Hits);
+    if (bytesFilter_ && !utf16 && !params_.Replace) {
+      const char *hay = bytesCaseless_ ? lowered.data() : bytes.constData();
+      if (bytesPlain_)
+        searchPlainBytes(bytes, hay, needle_, r.Hits);
+      else
+        searchNeedleLines(bytes, hay, needle_, pattern, params_, r.Hits);
       return r;
     }
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);

@@ -365,7 +365,9 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       const auto *e = static_cast<const TStrWhile *>(E);
       t.lines = TemplateFor(4);
       t.UntilBody();
+      ++loops_;
       GenerateCode(e->do_elem->First(), P, V, I + E1);
+      --loops_;
       t.UntilChar(QLatin1Char(';'));
       t.ConditionLine(StripPrefix(set.Repeat(), JoinLines(e->text)));
       t.Rest();
@@ -382,7 +384,9 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
         P << I + L.left(L.indexOf(QLatin1Char('|'))) + h + (d < 0 ? QString() : L.mid(d));
       }
       t.UntilBody();
+      ++loops_;
       GenerateCode(e->do_elem->First(), P, V, I + E1);
+      --loops_;
       t.Rest();
       break;
     }
@@ -392,7 +396,9 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       t.UntilChar(QLatin1Char('|'));
       t.ConditionLine(StripPrefix(set.While(), JoinLines(e->text)));
       t.UntilBody();
+      ++loops_;
       GenerateCode(e->do_elem->First(), P, V, I + E1);
+      --loops_;
       t.Rest();
       break;
     }
@@ -424,53 +430,161 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       P << I + QStringLiteral("end;");
       break;
     }
-    default: // sub-program calls and exits leave no trace
+    case kSubprogram: {
+      // The call as written, a statement of its own.
+      QString s = JoinLines(E->text).trimmed();
+      if (!s.endsWith(QLatin1Char(';')))
+        s += QLatin1Char(';');
+      P << I + s;
+      break;
+    }
+    case kExit: {
+      // An exit without text leaves the loop it stands in, or else the routine.
+      QString s = JoinLines(E->text).trimmed();
+      if (s.isEmpty())
+        s = loops_ > 0 ? QStringLiteral("break") : QStringLiteral("exit");
+      if (!s.endsWith(QLatin1Char(';')))
+        s += QLatin1Char(';');
+      P << I + s;
+      break;
+    }
+    default:
       break;
     }
   }
 }
 
-QStringList TGeneratePascal::CollectParameters(const TStrAlgorithm &A) {
-  QStringList parameters;
-  const qsizetype p = A.text.indexOf(QLatin1Char('('));
-  if (p < 0)
-    return parameters;
-  QString rest = A.text.mid(p + 1), token;
-  int kind = NextToken(rest, token);
-  while (kind > 0 && token != QLatin1String(")")) {
-    if (kind == 1) {
-      QString second;
-      if (NextToken(rest, second) == 1)
-        parameters << token + QLatin1Char(' ') + second;
-      else
-        parameters << token + QStringLiteral(": ") + DataType;
+namespace {
+// The text between the first "(" of a title and its partner, and what follows the partner.
+bool SplitTitle(const QString &title, QString &list, QString &rest) {
+  const qsizetype open = title.indexOf(QLatin1Char('('));
+  if (open < 0)
+    return false;
+  int depth = 0;
+  for (qsizetype i = open; i < title.size(); ++i) {
+    if (title[i] == QLatin1Char('('))
+      ++depth;
+    else if (title[i] == QLatin1Char(')') && --depth == 0) {
+      list = title.mid(open + 1, i - open - 1);
+      rest = title.mid(i + 1);
+      return true;
     }
-    kind = NextToken(rest, token);
+  }
+  list = title.mid(open + 1);
+  rest.clear();
+  return true;
+}
+
+// Splits at a separator outside brackets.
+QStringList SplitOutside(const QString &s, QChar separator) {
+  QStringList parts;
+  int depth = 0;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == QLatin1Char('(') || c == QLatin1Char('['))
+      ++depth;
+    else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+      --depth;
+    else if (c == separator && depth == 0) {
+      parts << s.mid(from, i - from);
+      from = i + 1;
+    }
+  }
+  parts << s.mid(from);
+  return parts;
+}
+
+bool IsParameterKind(const QString &word) {
+  for (const char *k : {"var", "const", "out", "constref"})
+    if (word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+} // namespace
+
+QList<TGeneratePascal::TParameter> TGeneratePascal::CollectParameters(const TStrAlgorithm &A) {
+  QList<TParameter> parameters;
+  QString list, rest;
+  if (!SplitTitle(JoinLines(A.text), list, rest))
+    return parameters;
+  for (QString group : SplitOutside(list, QLatin1Char(';'))) {
+    group = group.trimmed();
+    QString kind;
+    const qsizetype blank = group.indexOf(QLatin1Char(' '));
+    if (blank > 0 && IsParameterKind(group.left(blank))) {
+      kind = group.left(blank).toLower();
+      group = group.mid(blank + 1).trimmed();
+    }
+    const qsizetype colon = group.indexOf(QLatin1Char(':'));
+    const QString type = colon < 0 ? QString() : group.mid(colon + 1).trimmed();
+    for (QString name : SplitOutside(colon < 0 ? group : group.left(colon), QLatin1Char(','))) {
+      name = name.trimmed();
+      if (name.isEmpty())
+        continue;
+      TParameter p{kind, name, type.isEmpty() ? DataType : type, !type.isEmpty()};
+      // A type written before the name, as in other languages: "integer n".
+      if (const qsizetype b = name.lastIndexOf(QLatin1Char(' ')); b > 0 && type.isEmpty()) {
+        p.Type = name.left(b).trimmed();
+        p.Name = name.mid(b + 1);
+        p.Typed = true;
+      }
+      parameters << p;
+    }
   }
   return parameters;
+}
+
+QString TGeneratePascal::ResultType(const TStrAlgorithm &A) {
+  QString list, rest = JoinLines(A.text);
+  if (!SplitTitle(rest, list, rest)) {
+    // A function without a parameter list: the result type follows the name.
+    const QString word = StructogramSettings().Algorithm() + QLatin1Char(' ');
+    const qsizetype p = rest.indexOf(word);
+    rest = p >= 0 ? rest.mid(p + word.size()) : rest;
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    rest = colon < 0 ? QString() : rest.mid(colon);
+  }
+  rest = rest.trimmed();
+  if (!rest.startsWith(QLatin1Char(':')))
+    return QString();
+  rest = rest.mid(1).trimmed();
+  if (rest.endsWith(QLatin1Char(';')))
+    rest.chop(1);
+  return rest.trimmed();
 }
 
 QString TGeneratePascal::getAlgorithmParameter(const QStringList &parameters) {
   if (parameters.isEmpty())
     return QString();
-  QString s, previous;
-  bool first = true;
+  QStringList groups;
+  QString names, previous;
   for (const QString &entry : parameters) {
-    const QString e = entry.trimmed();
-    const qsizetype p = e.indexOf(QLatin1String(": "));
-    const QString type = p < 0 ? QString() : e.mid(p + 2);
-    const QString name = p < 0 ? e : e.left(p);
-    if (!first && type != previous) {
-      if (s.endsWith(QLatin1String(", ")))
-        s.chop(2);
-      s += QStringLiteral(": ") + previous + QLatin1Char(';');
+    QString e = entry.trimmed();
+    QString kind;
+    if (const qsizetype blank = e.indexOf(QLatin1Char(' ')); blank > 0 && IsParameterKind(e.left(blank))) {
+      kind = e.left(blank) + QLatin1Char(' ');
+      e = e.mid(blank + 1).trimmed();
     }
-    s += name + QStringLiteral(", ");
+    const qsizetype p = e.indexOf(QLatin1String(": "));
+    const QString type = kind + (p < 0 ? QString() : e.mid(p + 2));
+    const QString name = p < 0 ? e : e.left(p);
+    if (!names.isEmpty() && type != previous) {
+      groups << names + QStringLiteral(": ") + previous;
+      names.clear();
+    }
+    names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + name;
     previous = type;
-    first = false;
   }
-  s.chop(2);
-  return QLatin1Char('(') + s + QStringLiteral(": ") + previous + QLatin1Char(')');
+  groups << names + QStringLiteral(": ") + previous;
+  // The kind stands before the group's names.
+  for (QString &g : groups) {
+    const qsizetype colon = g.lastIndexOf(QStringLiteral(": "));
+    const QString type = g.mid(colon + 2);
+    if (const qsizetype blank = type.indexOf(QLatin1Char(' ')); blank > 0 && IsParameterKind(type.left(blank)))
+      g = type.left(blank + 1) + g.left(colon) + QStringLiteral(": ") + type.mid(blank + 1);
+  }
+  return QLatin1Char('(') + groups.join(QLatin1Char(';')) + QLatin1Char(')');
 }
 
 QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString &path) {
@@ -480,25 +594,51 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   QString name = A.getAlgorithmName();
   if (name.isEmpty())
     name = QFileInfo(path).completeBaseName();
-  DataType = StoredStructogramSettings().StructoDatatype;
+  DataType = PascalDatatype(StoredStructogramSettings().StructoDatatype);
   Variables.clear();
-  QStringList parameters = CollectParameters(A);
+  QList<TParameter> parameters = CollectParameters(A);
+  const QString result = ResultType(A);
+  const bool program = StoredStructogramSettings().GeneratePascalAsProgram == 1;
   QStringList P, V;
+  loops_ = 0;
   GenerateCode(A.next, P, V, E1);
-  for (QString &parameter : parameters) {
-    const QString pname = parameter.section(QLatin1Char(':'), 0, 0);
-    const QString needle = QLatin1Char(' ') + pname + QLatin1Char(':');
+  // What the head declares, the body's assignments must not declare again; a parameter without
+  // a type in the title takes the type its assignment gave it.
+  const auto takeDeclaration = [&V](const QString &name) {
+    QString type;
     for (qsizetype i = 0; i < V.size();) {
-      if (V[i].contains(needle)) {
-        QString type = V[i].mid(V[i].indexOf(QLatin1String(": ")) + 2);
+      const QString d = V[i].trimmed();
+      const qsizetype colon = d.indexOf(QLatin1Char(':'));
+      if (colon > 0 && d.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+        type = d.mid(colon + 1).trimmed();
         if (type.endsWith(QLatin1Char(';')))
           type.chop(1);
-        parameter = pname + QStringLiteral(": ") + type;
         V.removeAt(i);
       } else {
         ++i;
       }
     }
+    return type;
+  };
+  for (TParameter &parameter : parameters)
+    if (const QString type = takeDeclaration(parameter.Name); !type.isEmpty() && !parameter.Typed)
+      parameter.Type = type;
+  QStringList entries;
+  for (const TParameter &parameter : parameters)
+    entries << (parameter.Kind.isEmpty() ? QString() : parameter.Kind + QLatin1Char(' ')) + parameter.Name +
+                   QStringLiteral(": ") + parameter.Type;
+  if (!result.isEmpty() && !program)
+    takeDeclaration(QStringLiteral("Result"));
+  if (program) {
+    // A program has no head for them: the parameters and the result are its variables.
+    QStringList own;
+    for (const TParameter &parameter : parameters)
+      own << set.Einrueck2() + parameter.Name + QStringLiteral(": ") + parameter.Type + QLatin1Char(';');
+    if (!result.isEmpty()) {
+      takeDeclaration(QStringLiteral("Result"));
+      own << set.Einrueck2() + QStringLiteral("Result: ") + result + QLatin1Char(';');
+    }
+    V = own + V;
   }
   P.prepend(QStringLiteral("begin"));
   if (!V.isEmpty()) {
@@ -522,7 +662,9 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     head = T.left(k + 2);
     tail = T.mid(k + 3);
   } else {
-    head = QStringLiteral("procedure ") + name + getAlgorithmParameter(parameters) + QStringLiteral("; ");
+    head = (result.isEmpty() ? QStringLiteral("procedure ") : QStringLiteral("function ")) + name +
+           getAlgorithmParameter(entries) + (result.isEmpty() ? QString() : QStringLiteral(": ") + result) +
+           QStringLiteral("; ");
     tail = QStringLiteral("end;");
     if (EditorSettings().CommentClosingBrackets)
       tail += QStringLiteral(" // end of ") + name;

@@ -22,7 +22,19 @@ public:
   QStringList Messages; // the template fallbacks of the last run
 
   void GenerateCode(const TStrElement *E, QStringList &P, QStringList &V, const QString &I);
-  QStringList CollectParameters(const TStrAlgorithm &A);
+  // One parameter of the title: its kind ("var", "const", "out", "constref" or none), name and
+  // type; Typed when the title gives the type, else the type is the default data type.
+  struct TParameter {
+    QString Kind, Name, Type;
+    bool Typed = false;
+  };
+  // The parameters of the title's list, written as Pascal groups ("a, b: Integer; var c: Real")
+  // or as bare names ("a, b").
+  QList<TParameter> CollectParameters(const TStrAlgorithm &A);
+  // The result type after the title's parameter list (": Integer"), empty for a procedure.
+  static QString ResultType(const TStrAlgorithm &A);
+  // The parameter list of the head from entries "[kind ]name: type"; neighbours of the same kind
+  // and type share one group.
   static QString getAlgorithmParameter(const QStringList &parameters);
   void DeclareVariable(QString s, QStringList &V);
   // Cuts the next token off text and answers its kind (-1 nothing, 0 hexadecimal without "H",
@@ -37,4 +49,5 @@ private:
   struct TTemplate;
   QStringList TemplateFor(int tag);
   QString ForHead(const QString &text, QStringList &V);
+  int loops_ = 0; // loops around the element being generated: an empty exit leaves the loop
 };

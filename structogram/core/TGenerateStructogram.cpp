@@ -173,34 +173,43 @@ void TGenerateStructogram::GenerateMethod() {
     GetNextToken();
     GetNextToken();
   }
+  // The heading keeps its parameters' kinds and types and the result type, so that the Pascal
+  // made from the structogram declares them as they were.
   QString heading = Token();
   GetNextToken();
   if (Is(Token(), "(")) {
-    heading += QLatin1Char('(');
+    QStringList groups;
     GetNextToken();
     while (!NoToken() && !Is(Scanner->LastToken, ")")) {
-      if (Is(lToken(), "const") || Is(lToken(), "var") || Is(lToken(), "out") || Is(lToken(), "constref"))
+      QString group;
+      if (Is(lToken(), "const") || Is(lToken(), "var") || Is(lToken(), "out") || Is(lToken(), "constref")) {
+        group = lToken() + QLatin1Char(' ');
         GetNextToken();
-      QString names = Token();
+      }
+      group += Token();
       while (Is(NextToken(), ",")) {
         GetNextToken();
         GetNextToken();
-        names += QStringLiteral(", ") + Token();
+        group += QStringLiteral(", ") + Token();
       }
-      heading += names + QStringLiteral(", ");
       GetNextToken();
       if (Is(Token(), ":")) {
-        ReadUntilEither(QStringLiteral(";"), QStringLiteral(")"));
+        group += QStringLiteral(": ") + ReadUntilEither(QStringLiteral(";"), QStringLiteral(")"));
       } else if (Is(Token(), ")")) {
         GetNextToken();
+        groups << group;
         break;
       } else if (Is(Token(), ";")) {
         GetNextToken();
       }
+      groups << group;
     }
-    if (heading.endsWith(QLatin1String(", ")))
-      heading.chop(2);
-    heading += QLatin1Char(')');
+    heading += QLatin1Char('(') + groups.join(QStringLiteral("; ")) + QLatin1Char(')');
+  }
+  if (Is(Token(), ":")) {
+    const QString result = ReadUntil(QStringLiteral(";"));
+    if (!result.isEmpty())
+      heading += QStringLiteral(": ") + result;
   }
   FStructogram->text += QLatin1Char(' ') + heading;
   GenerateBlock();

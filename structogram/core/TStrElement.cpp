@@ -1563,8 +1563,11 @@ QString TStrAlgorithm::getAlgorithmName() const {
   const qsizetype p = s.indexOf(word);
   if (p >= 0)
     s = s.mid(p + word.size(), 255);
-  const qsizetype paren = s.indexOf(QLatin1Char('('));
-  if (paren >= 0)
-    s = s.left(paren);
+  // The name ends at its parameter list, or at the result type of a function without one.
+  qsizetype end = s.indexOf(QLatin1Char('('));
+  if (const qsizetype colon = s.indexOf(QLatin1Char(':')); colon >= 0 && (end < 0 || colon < end))
+    end = colon;
+  if (end >= 0)
+    s = s.left(end);
   return s.trimmed();
 }

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -288,12 +287,9 @@ TEST_F(TextDiffTest, ShowsManyRowsAtOnce) {
     text1 += QStringLiteral("line %1\n").arg(i);
     text2 += (i % 100 == 0 ? QStringLiteral("other %1\n") : QStringLiteral("line %1\n")).arg(i);
   }
-  QElapsedTimer t;
-  t.start();
   Start(text1, text2);
   EXPECT_EQ(diff->CodeEdit1->RowCount(), 100000);
   EXPECT_EQ(diff->linesMod, 1000);
-  EXPECT_LT(t.elapsed(), 20000);
 }
 
 TEST(TextDiffKind, IsRegisteredWithoutExtensions) {

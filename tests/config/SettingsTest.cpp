@@ -201,3 +201,14 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
     EXPECT_EQ(r.field(read), r.keepsWord ? word : QString::fromUtf8(r.stored)) << qPrintable(what);
   }
 }
+
+// Older settings stored C's names for the structograms' data type; they read as Pascal's.
+TEST_F(SettingsTest, StoredCDataTypesReadAsPascalTypes) {
+  const std::pair<const char *, const char *> rows[] = {
+      {"int", "integer"}, {"float", "real"}, {"real", "real"}, {"boolean", "boolean"}};
+  for (const auto &[stored, type] : rows) {
+    TSettingsModel m;
+    Read(m, QStringLiteral("[Structogram]\nDatatype=%1\n").arg(QLatin1String(stored)));
+    EXPECT_EQ(m.StructoDatatype, QLatin1String(type)) << stored;
+  }
+}

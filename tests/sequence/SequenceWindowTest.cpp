@@ -200,6 +200,28 @@ TEST(SequenceWindow, RefreshReadsTheFileAgain) {
   EXPECT_EQ(w.Diagram->LifeLines().size(), 4u);
 }
 
+// The file edited as text to values the reader refuses: the window keeps the diagram it showed
+// and its modified mark, and writes nothing, so closing cannot overwrite the text with a part.
+TEST(SequenceWindow, AFailedRereadKeepsTheDiagramAndItsModifiedMark) {
+  TWindowFixture f;
+  TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));
+  const QByteArray refused = JsdFile(ThreeLifelines, {QStringLiteral("Actor1 ->> Kasse | neu")}).replace("FontSize=12", "FontSize=0");
+  for (bool modified : {false, true}) {
+    if (modified)
+      w.TBActorClick();
+    const size_t lifelines = w.Diagram->LifeLines().size();
+    f.Write(QStringLiteral("diagram.jsd"), refused);
+    const qsizetype errors = f.dialogs.questions.size();
+    w.RefreshFromEditor();
+    EXPECT_EQ(f.dialogs.questions.size(), errors + 1) << "the reader's error is shown";
+    EXPECT_EQ(w.Diagram->LifeLines().size(), lifelines);
+    EXPECT_EQ(w.Diagram->MessageCount(), int(Conversation.size()));
+    EXPECT_EQ(w.SequencePanel->ManagedObjects().size(), qsizetype(lifelines));
+    EXPECT_EQ(w.Modified(), modified);
+    EXPECT_EQ(f.Read(f.path), refused);
+  }
+}
+
 TEST(SequenceWindow, PrintAndClipboardShowTheDiagramExtent) {
   TWindowFixture f;
   TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));

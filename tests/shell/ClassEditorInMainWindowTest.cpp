@@ -127,3 +127,43 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
                               10000));
   EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
 }
+
+// Renaming a class in the class editor keeps the header's indentation, and the class keeps its
+// box, place and inheritance line in the open diagram and in the diagram file read again.
+TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheOpenAndTheSavedDiagram) {
+  const QString path = Write("Shapes.pas", "unit Shapes;\ninterface\ntype\n  TFigure = class\n  end;\n"
+                                           "  TShape = class(TFigure)\n  end;\nimplementation\nend.\n");
+  const QString uml = Path("Shapes.uml");
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  ASSERT_TRUE(Box(u, "TShape"));
+  Box(u, "TShape")->move(400, 300);
+  ASSERT_TRUE(java->DoSave(u, false));
+  View(u)->Panel->FindManagedControl(Box(u, "TShape"))->SetSelected(true);
+  WhenShown([](TFClassEditor *c) {
+    for (int i = 0; i < c->TreeView->topLevelItemCount(); ++i)
+      if (c->TreeView->topLevelItem(i)->text(0) == "TShape")
+        c->TreeView->setCurrentItem(c->TreeView->topLevelItem(i));
+    c->EClass->setText("TForm2");
+    c->BClassChangeClick();
+  });
+  View(u)->ClassEditSelectedDiagramElements();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("TForm2"); }, 10000));
+  EXPECT_TRUE(Read(path).contains("\n  TForm2 = class (TFigure)\n")) << Read(path).toStdString();
+  const auto expectBox = [&](TFUMLForm *form, const char *when) {
+    kiv::TRtfdBox *box = Box(form, "TForm2");
+    ASSERT_TRUE(box) << when;
+    EXPECT_FALSE(Box(form, "TShape")) << when;
+    EXPECT_EQ(box->pos(), QPoint(400, 300)) << when;
+    EXPECT_EQ(View(form)->Panel->CountConnections(box, Box(form, "TFigure")), 1) << when;
+  };
+  expectBox(u, "in the open diagram");
+  ASSERT_TRUE(java->DoSave(u, false));
+  u->Close();
+  QApplication::processEvents();
+  java->Open(uml);
+  u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  expectBox(u, "in the diagram read again");
+}

@@ -1122,6 +1122,8 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
   ShellConfig::WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 60);
   ShellConfig::SaveSettings();
   const int before = Registry::HiveSaves();
+  // the timer's save comes after the opening however long it takes on a busy machine
+  java->SettingsTimer->setInterval(3600 * 1000);
   java->CommandLineFiles = paths;
   java->OpenFiles();
   QApplication::processEvents();
@@ -1177,4 +1179,16 @@ TEST_F(EditorShellTest, ALargeFileIsStyledWhereShownAndVeryLongLinesOpenPlain) {
   EXPECT_EQ(form->Editor->wrapMode(), QsciScintilla::WrapNone);
   EXPECT_EQ(form->Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH), long(11 + line.size() + 5));
   EXPECT_EQ(FMessages->StatusBar->text().trimmed(), form->LNGLongLines);
+
+  // Longer still: refused with the reason, and no window stays behind.
+  const int windows = int(java->TDIFormsList.size());
+  const QString tooLong = File(QStringLiteral("toolong.pas"), "x" + QByteArray(TFEditForm::MaxLine, 'a') + "\n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(java->Open(tooLong));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(tooLong)) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QString::number(TFEditForm::MaxLine)));
+  EXPECT_EQ(int(java->TDIFormsList.size()), windows);
 }

@@ -145,3 +145,56 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   EXPECT_FALSE(s->Modified());
   EXPECT_EQ(dialogs.questions.size(), 3);
 }
+
+// A write-protected structogram stays as it is: Save As writes the new file, closing asks what
+// becomes of the changes, and neither the tab nor the program is kept open for good.
+TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndNeverBlocksClosing) {
+  const QString ro = MakeFile("ro.jsg", "a := 1;");
+  const QByteArray original = Read(ro);
+  QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  const auto open = [&] {
+    java->Open(ro);
+    TFStructogram *s = Structograms().last();
+    EXPECT_TRUE(s->ReadOnly);
+    s->SetFontSize(1);
+    EXPECT_TRUE(s->Modified());
+    return s;
+  };
+  ScriptedDialogs dialogs;
+  // Save As writes the new file, which the window may write from then on.
+  TFStructogram *s = open();
+  dialogs.AnswerSave(Path("copy.jsg"));
+  java->MISaveAsClick();
+  EXPECT_EQ(s->Pathname, Path("copy.jsg"));
+  EXPECT_TRUE(Read(Path("copy.jsg")).contains("Algorithmus"));
+  EXPECT_FALSE(s->Modified());
+  EXPECT_FALSE(s->ReadOnly);
+  s->SetFontSize(1);
+  java->MISave->trigger();
+  EXPECT_FALSE(s->Modified());
+  s->Close();
+  QApplication::processEvents();
+  // Closing the tab asks: Cancel keeps it, No closes it and leaves the file.
+  s = open();
+  dialogs.AnswerMessage(mrCancel);
+  EXPECT_FALSE(s->Close());
+  EXPECT_EQ(Structograms().size(), 1);
+  dialogs.AnswerMessage(mrNo);
+  EXPECT_TRUE(s->Close());
+  QApplication::processEvents();
+  EXPECT_TRUE(Structograms().isEmpty());
+  // Quitting asks the same: Cancel keeps the program, Yes saves under a new name and quits.
+  s = open();
+  dialogs.AnswerMessage(mrCancel);
+  EXPECT_FALSE(java->close());
+  EXPECT_EQ(Structograms().size(), 1);
+  dialogs.AnswerMessage(mrYes).AnswerSave(Path("kept.jsg"));
+  EXPECT_TRUE(java->close());
+  EXPECT_TRUE(Read(Path("kept.jsg")).contains("Algorithmus"));
+  EXPECT_EQ(Read(ro), original);
+  for (const auto &q : dialogs.questions) {
+    if (q.kind == ScriptedDialogs::Kind::Message)
+      EXPECT_TRUE(q.text.contains(ro)) << q.text.toStdString();
+  }
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}

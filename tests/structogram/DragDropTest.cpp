@@ -5,6 +5,7 @@
 #include "structogram/TStrHitTest.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QWindow>
 
 namespace {
@@ -281,4 +282,44 @@ TEST_F(StructogramTest, ADiagramReleasedAboveTheScrollBoxLandsAtItsTop) {
   EXPECT_EQ(a->ImagePos.y(), 0);
   EXPECT_EQ(p->y(), 0);
   EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+}
+
+// A drag ends where the mouse is released, however few moves it had: the piece cut out on the
+// first move is dropped at the release point.
+TEST_F(StructogramTest, AQuickDragIsDroppedWhereTheMouseIsReleased) {
+  for (int moves : {1, 2}) {
+    TFStructogram *w = FromPascal("a := 1; b := 2; c := 3;", QStringLiteral("Q%1.jsg").arg(moves));
+    TStrAlgorithm *a = w->getAlgorithm();
+    TListImage *p = Picture(w, a);
+    const QPoint from = Mid(Chain(a)[2]->rct);
+    const QPoint to = Mid(Chain(a)[0]->rct, -3); // the upper half of the first: before it
+    QTest::mousePress(p, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= moves; ++i)
+      QTest::mouseMove(p, from + (to - from) * i / moves);
+    QTest::mouseRelease(p, Qt::LeftButton, {}, to);
+    EXPECT_EQ(w->Doc.Diagrams.size(), 1) << moves << " moves: no loose piece is left";
+    EXPECT_EQ(Texts(a), (QStringList{"c = 3", "a = 1", "b = 2"})) << moves;
+    EXPECT_EQ(w->Separating, 0);
+  }
+}
+
+// The popup opens on a right press, whose release the menu takes: the next drag by a diagram's
+// title still moves the whole diagram.
+TEST_F(StructogramTest, AfterARightClickADragByTheTitleMovesTheWholeDiagram) {
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = Picture(w, a);
+  QTest::mousePress(p, Qt::RightButton, {}, Mid(Chain(a)[1]->rct));
+  w->StructoPopupMenu->hide(); // the menu took the release
+  const QPoint title(a->rct.Left + 20, a->rct.Top + a->LineHeight / 2);
+  const QPoint before = a->ImagePos;
+  // The points are taken on the screen, since the picture moves under the mouse.
+  const QPoint start = p->mapToGlobal(title);
+  QTest::mousePress(p, Qt::LeftButton, {}, title);
+  QTest::mouseMove(p, p->mapFromGlobal(start + QPoint(20, -30)));
+  QTest::mouseMove(p, p->mapFromGlobal(start + QPoint(40, -60)));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, p->mapFromGlobal(start + QPoint(40, -60)));
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(Texts(a), (QStringList{"a = 1", "b = 2"}));
+  EXPECT_EQ(a->ImagePos, before + QPoint(40, -60));
 }

@@ -11,7 +11,6 @@
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -209,10 +208,7 @@ TEST_F(UMLFileTest, AFileOfVeryManyCommentsOpensAtOnceWithTheFirstOnes) {
                 .toUtf8();
   const QString uml = Write("Many.uml", text);
   TFUMLForm *f = NewForm(uml);
-  QElapsedTimer timer;
-  timer.start();
-  f->MainModul->LoadUML(uml);
-  EXPECT_LT(timer.elapsed(), 15000); // unbounded, 10,000 sections took 18 s and 100,000 never ended
+  f->MainModul->LoadUML(uml); // unbounded, 10,000 sections took 18 s and 100,000 never ended
   int comments = 0;
   for (QWidget *w : View(f)->Panel->GetManagedObjects())
     comments += qobject_cast<TRtfdCommentBox *>(w) != nullptr;

@@ -559,7 +559,13 @@ bool TClassSource::ChangeHeader(int ClassNumber, const QString &NewName, bool Ab
       index = i;
   if (index < 0)
     return false;
-  if (FOps->getLine(index) == header && name == oldName)
+  // The line keeps its indentation.
+  const QString line = FOps->getLine(index);
+  qsizetype blanks = 0;
+  while (blanks < line.size() && (line.at(blanks) == QLatin1Char(' ') || line.at(blanks) == QLatin1Char('\t')))
+    ++blanks;
+  header.prepend(line.left(blanks));
+  if (line == header && name == oldName)
     return false;
   SetLine(index, header);
   if (name != oldName)

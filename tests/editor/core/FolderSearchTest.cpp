@@ -268,7 +268,7 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
     const char *name;
     QByteArray bytes;
   } files[] = {
-      {"lf.pas", "x TList y\nno\n  tlist TList\n"},
+      {"lf.pas", "x TList y\nno\n  tlist TList\nTListe TList TLIST  x\n"},
       {"crlf.pas", "a\r\n\r\nTList\r\nb TLIST\r\n"},
       {"cr.pas", "a\rTList\r\rb TList"},
       {"utf8.pas", umlauts + "TList " + umlauts + "\n" + umlauts + umlauts + "xTListy\n"},
@@ -278,18 +278,27 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       {"mixed.pas", "\r\n\n\r\r\nTList\r"},
       {"nohit.pas", "TLis\nt\n"},
   };
+  const struct {
+    const char *text;
+    bool regEx, wholeWords;
+  } searches[] = {{"TList", false, false}, {"TList", false, true}, {"\\bTList\\b", true, false},
+                  {"T(List|LIST)\\s*\\w*", true, false}};
+  for (const auto &q : searches)
   for (const bool caseSensitive : {true, false}) {
-    const TSearchPattern pattern(QStringLiteral("TList"), false, caseSensitive);
-    const TFolderSearch search(pattern, TGrepParams());
+    const TSearchPattern pattern(QString::fromLatin1(q.text), q.regEx, caseSensitive);
+    TGrepParams params;
+    params.WholeWords = q.wholeWords;
+    const TFolderSearch search(pattern, params);
     for (const auto &f : files) {
       const QString path = tmp.filePath(QLatin1String(f.name));
       write(path, f.bytes);
       QList<TSearchHit> expected;
-      SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, TGrepParams(), expected);
+      SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
       const TGrepFileResult got = search.SearchFile(path);
-      ASSERT_EQ(got.Hits.size(), expected.size()) << f.name << " " << caseSensitive;
+      ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive;
       for (qsizetype i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(std::string(f.name) + " hit " + std::to_string(i) + (caseSensitive ? "" : " no case"));
+        SCOPED_TRACE(std::string(q.text) + (q.wholeWords ? " words " : " ") + f.name + " hit " + std::to_string(i) +
+                     (caseSensitive ? "" : " no case"));
         EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
         EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
         EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);

@@ -59,12 +59,12 @@ TEST(GenerateStructogram, StatementsAsString) {
       {"case k of 1: x := 1; until", "Algorithmus (Switch(case(Case,x = 1),case(Case,))"},
       {"class procedure T.P; begin x := 1 end;", "Algorithmus  P(x = 1"},
       {"procedure P; class procedure Q; begin end; begin x := 1 end;", "Algorithmus  P(x = 1"},
-      {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus  External(a)(x = 1"},
-      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus  Calc(a, b, c)(x = a"},
+      {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus  External(a: integer)(x = 1"},
+      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus  Calc(a, b: Integer; var c: Real)(x = a"},
       {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 end;",
        "Algorithmus  Calc(x = 1"},
       {"function F(a: integer): integer; begin Result := a end; procedure G; begin y := 2 end;",
-       "Algorithmus  F(a)(Result = a"},
+       "Algorithmus  F(a: integer): integer(Result = a"},
   };
   for (const Row &r : rows)
     EXPECT_EQ(Structogram(QString::fromUtf8(r.source)).toStdString(), r.expected) << r.source;

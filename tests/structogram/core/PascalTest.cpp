@@ -130,6 +130,7 @@ TEST(PascalFromStructogram, ControlStructures) {
                            "  with r do begin",
                            "    f:= 0;",
                            "  end;",
+                           "  exit;", // an exit is a statement of its own
                            "end;",
                            "",
                        }));
@@ -197,6 +198,65 @@ TEST(PascalFromStructogram, ProgramSkeleton) {
   EXPECT_EQ(p.mid(0, 3), QStringList({"program T;", "{$mode objfpc}{$H+}", ""}));
 }
 
+// Settings of older versions offered C's names; they are written as Pascal's types.
+TEST(PascalFromStructogram, TheDefaultTypeIsAlwaysAPascalType) {
+  TSettingsScope scope;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
+  const std::pair<const char *, const char *> rows[] = {
+      {"int", "integer"}, {"float", "real"}, {"INT", "integer"}, {"integer", "integer"}, {"real", "real"}, {"String", "String"}};
+  for (const auto &[stored, type] : rows) {
+    StoredStructogramSettings().StructoDatatype = stored;
+    const QStringList p = Program("Algorithmus P(n)", "x := y");
+    EXPECT_TRUE(p.contains(QStringLiteral("    x: %1;").arg(type))) << stored << "\n" << Std(p);
+    EXPECT_EQ(p.first(), QStringLiteral("procedure P(n: %1); ").arg(type)) << stored;
+  }
+}
+
+// A routine's heading keeps its parameters' kinds and types and its result type through the
+// structogram; sub-program calls and exits are statements of their own.
+TEST(PascalFromStructogram, RoutinesKeepTheirHeadingsAndEveryElementIsAStatement) {
+  TSettingsScope scope;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
+  EditorSettings().CommentClosingBrackets = false;
+  struct Row {
+    const char *source, *head;
+  } rows[] = {
+      {"procedure TForm1.Classify(n: Integer; var s: string); begin s := 'x'; n := 2 end;",
+       "procedure Classify(n: Integer;var s: string); "},
+      {"function Twice(a, b: integer): integer; begin Result := a + b end;", "function Twice(a, b: integer): integer; "},
+      {"function Zero: Real; begin Result := 0 end;", "function Zero: Real; "},
+      {"procedure Fill(const a: array of Integer; out c: Char); begin c := 'x' end;",
+       "procedure Fill(const a: array of Integer;out c: Char); "},
+  };
+  for (const Row &r : rows) {
+    const QStringList p = Program("Algorithmus ", r.source);
+    EXPECT_EQ(p.first().toStdString(), r.head) << r.source;
+    // What the head declares is not declared again.
+    EXPECT_FALSE(p.contains("  var")) << Std(p);
+  }
+  // A call and the exits; an exit without text leaves its loop, or else the routine.
+  TStrAlgorithm a(0, TestFont());
+  a.text = "Algorithmus P";
+  auto *call = new TStrSubprogram(&a);
+  call->text = "Sort(a, n)";
+  a.insert(&a, call);
+  auto *loop = new TStrWhile(&a);
+  loop->text = "wiederhole solange true";
+  a.insert(call, loop);
+  auto *leave = new TStrExit(&a);
+  loop->do_elem->First()->text = "x := 1";
+  a.insert(loop->do_elem->First(), leave);
+  a.insert(loop, new TStrExit(&a));
+  auto *halt = new TStrExit(&a);
+  halt->text = "exit(3)";
+  a.insert(a.Last(), halt);
+  TGeneratePascal g;
+  const QStringList p = TGeneratePascal::FileText(g.PascalProgram(a, QString())).split("\r\n");
+  const QStringList body = p.mid(p.indexOf("begin") + 1, 8);
+  EXPECT_EQ(Std(body), Std({"  Sort(a, n);", "  while true do begin ", "    x:= 1;", "    break;", "  end;", "  exit;",
+                            "  exit(3);", "end;"}));
+}
+
 // Pascal becomes a structogram and the structogram Pascal again, and both programs print the
 // same when Free Pascal compiles and runs them.
 TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
@@ -259,6 +319,68 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
   const QString expected = run("orig", original);
   EXPECT_TRUE(expected.startsWith("55\n111\n25\n")) << qPrintable(expected);
   EXPECT_EQ(run("round", generated).toStdString(), expected.toStdString()) << qPrintable(generated);
+}
+
+// A routine becomes a structogram and Pascal again, as a procedure and as a program, and Free
+// Pascal compiles both: the procedure behaves as the original, the program declares the
+// parameters it uses.
+TEST(PascalFromStructogram, GeneratedRoutinesCompileAndRunAlike) {
+  const QString fpc = QStandardPaths::findExecutable("fpc");
+  if (fpc.isEmpty())
+    GTEST_SKIP() << "fpc is not installed";
+  TSettingsScope scope;
+  StoredStructogramSettings().StructoDatatype = "integer";
+  const QString routine = "procedure Classify(n: Integer; var count: Integer);\n"
+                          "var k: integer;\n"
+                          "begin\n"
+                          "  count := 0;\n"
+                          "  k := n;\n"
+                          "  while k > 1 do begin\n"
+                          "    if k mod 2 = 0 then k := k div 2 else k := 3 * k + 1;\n"
+                          "    count := count + 1;\n"
+                          "    if count > 100 then begin writeln('long'); exit end\n"
+                          "  end;\n"
+                          "  writeln(n, ' ', count);\n"
+                          "end;\n";
+  const auto generate = [&](int asProgram) {
+    StoredStructogramSettings().GeneratePascalAsProgram = asProgram;
+    TStrAlgorithm a(0, TestFont());
+    a.text = "Algorithmus ";
+    TGenerateStructogram g;
+    g.GenerateStructogram(routine, &a);
+    auto *call = new TStrSubprogram(&a);
+    call->text = "writeln('done')";
+    a.insert(a.Last(), call);
+    TGeneratePascal p;
+    return TGeneratePascal::FileText(p.PascalProgram(a, QString()));
+  };
+  const QString main = "var c: Integer;\nbegin\n  Classify(27, c);\n  writeln(c);\n  Classify(1, c);\n  Classify(0, c)\nend.\n";
+  // The original with the sub-program call the structogram adds.
+  QString original = routine;
+  original.replace("  writeln(n, ' ', count);\nend;", "  writeln(n, ' ', count);\n  writeln('done')\nend;");
+
+  QTemporaryDir dir;
+  auto run = [&](const QString &name, const QString &source) -> QString {
+    QFile f(dir.filePath(name + ".pas"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.toUtf8());
+    f.close();
+    QProcess c;
+    c.setWorkingDirectory(dir.path());
+    c.start(fpc, {"-v0", "-o" + dir.filePath(name), f.fileName()});
+    c.waitForFinished(60000);
+    EXPECT_EQ(c.exitCode(), 0) << qPrintable(source) << c.readAllStandardOutput().constData();
+    QProcess r;
+    r.start(dir.filePath(name), {});
+    r.waitForFinished(10000);
+    return QString::fromUtf8(r.readAllStandardOutput());
+  };
+  const QString expected = run("orig", "program Orig;\n" + original + main);
+  EXPECT_EQ(expected.toStdString(), "long\n101\n1 0\ndone\n0 0\ndone\n");
+  EXPECT_EQ(run("proc", "program Proc;\n" + generate(0) + main).toStdString(), expected.toStdString());
+  // As a program the parameters are its variables; Pascal starts them at 0.
+  const QString program = generate(1);
+  EXPECT_EQ(run("prog", program).toStdString(), "0 0\ndone\n") << qPrintable(program);
 }
 
 // The generator reads the installed settings at each run, no copy: the editor's indent and the

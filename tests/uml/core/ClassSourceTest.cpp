@@ -262,10 +262,10 @@ TEST_F(ClassSourceTest, HeaderRewrites) {
     bool abstract;
     const char *extends, *implements, *header;
   } cases[] = {
-      {"TShape", true, "TFigure", "IDrawable, IPrintable", "TShape = class abstract (TFigure, IDrawable, IPrintable)"},
-      {"TShape", false, "", "IDrawable", "TShape = class (IDrawable)"},
-      {"TShape", false, "", " , ", "TShape = class"},
-      {"TShape", false, "TFigure extra", "", "TShape = class (TFigure)"},
+      {"TShape", true, "TFigure", "IDrawable, IPrintable", "  TShape = class abstract (TFigure, IDrawable, IPrintable)"},
+      {"TShape", false, "", "IDrawable", "  TShape = class (IDrawable)"},
+      {"TShape", false, "", " , ", "  TShape = class"},
+      {"TShape", false, "TFigure extra", "", "  TShape = class (TFigure)"},
   };
   for (const Case &c : cases) {
     Set(Shape);
@@ -281,7 +281,7 @@ TEST_F(ClassSourceTest, RenamingTheClassReplacesWholeWordsOnly) {
   lines.insert(lines.indexOf("  writeln(aCount);"), "  writeln('TShape', Length(TShapes(nil)));");
   Set(lines);
   ASSERT_TRUE(source.ChangeHeader(ShapeClass, "TForm2", false, "", ""));
-  EXPECT_TRUE(Lines().contains("TForm2 = class"));
+  EXPECT_TRUE(Lines().contains("  TForm2 = class")) << "the header keeps its indentation";
   EXPECT_TRUE(Lines().contains("  TForm2 = class;"));
   EXPECT_TRUE(Lines().contains("procedure TForm2.Draw;"));
   EXPECT_TRUE(Lines().contains("  TShapes = array of integer;"));
@@ -296,7 +296,7 @@ TEST_F(ClassSourceTest, AbstractClassWithAncestorAndInterfaceCompiles) {
   const int number = source.ClassNumber(source.Classifier(3));
   ASSERT_EQ(source.Classifier(number)->ShortName(), "TShape");
   ASSERT_TRUE(source.ChangeHeader(number, "TShape", true, "TFigure", "IDrawable"));
-  EXPECT_TRUE(Lines().contains("TShape = class abstract (TFigure, IDrawable)"));
+  EXPECT_TRUE(Lines().contains("  TShape = class abstract (TFigure, IDrawable)"));
   EXPECT_COMPILES();
 }
 
