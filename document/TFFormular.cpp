@@ -1,6 +1,9 @@
 #include "document/TFFormular.h"
 #include "document/IStructureWindow.h"
 
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
 #include "util/SilentLog.h"
@@ -300,6 +303,34 @@ void TFFormular::ChangeStyle() {}
 bool TFFormular::HasText() { return false; }
 QString TFFormular::GetText() { return QString(); }
 QString TFFormular::GetEncoding() { return QString(); }
+
+QString TFFormular::LNGFileChangedOnDisk = QStringLiteral(
+    "Die Datei %s wurde außerhalb geändert. Trotzdem speichern? \"Ja\" überschreibt die Änderungen der Datei.");
+QString TFFormular::LNGFileDeletedOnDisk =
+    QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Neu speichern?");
+
+namespace {
+QDateTime FileTime(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() ? info.lastModified() : QDateTime();
+}
+} // namespace
+
+void TFFormular::NoteDiskAge() {
+  DiskAge = FileTime(Pathname);
+  DiskAgePath = Pathname;
+}
+
+bool TFFormular::MayWriteOverFile() {
+  if (!ProgramSettings().Fields().CheckAge || !DiskAge.isValid() || DiskAgePath != Pathname)
+    return true;
+  const QDateTime now = FileTime(Pathname);
+  if (now == DiskAge)
+    return true;
+  const QString question =
+      QString(now.isValid() ? LNGFileChangedOnDisk : LNGFileDeletedOnDisk).replace(QLatin1String("%s"), Pathname);
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) == mrYes;
+}
 
 bool IsDefaultFilename(const QString &path, const QString &lngFile) {
   QString name = QFileInfo(path).fileName().toUpper();

@@ -2,6 +2,7 @@
 // The base of every document window. A document lives as a tab inside the main window's
 // document panel; the main window drives every kind through the virtual operations below
 // without knowing the kind.
+#include <QDateTime>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -44,6 +45,13 @@ public:
   int FormTag = 0;          // document kind, 0 until the kind sets it
   bool Lockenter = false;   // set when the document starts to close
   int FrameType = 0;        // Java frame kind of a source file; 0 = not determined
+  // The time of the document's file (DiskAgePath) when the document last read or wrote it;
+  // invalid while it has done neither.
+  QDateTime DiskAge;
+  QString DiskAgePath;
+
+  // The questions of MayWriteOverFile, "%s" the path; the main window sets them from its texts.
+  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk;
 
   bool Modified() const { return GetModified(); }
   void setModified(bool aModified) { SetModified(aModified); }
@@ -94,6 +102,13 @@ public:
   virtual bool HasText();
   virtual QString GetText();
   virtual QString GetEncoding();
+
+  // Takes the time of Pathname's file, after the document read or wrote it.
+  void NoteDiskAge();
+  // Before a save writes over Pathname: when another program changed or deleted the file since
+  // the document last read or wrote it (a file of another name is the Save As's matter), asks whether to write it all the same. True when the
+  // save may go on; nothing is asked while the watch of files ([Options] "CheckAge") is off.
+  bool MayWriteOverFile();
 
   // True when the document still carries a generated default name such as "Datei3.pas".
   bool DefaultFilename() const;

@@ -47,7 +47,7 @@
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
-    TFEditForm::LNGFileModified, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGFileModified, TFEditForm::LNGReloadLosesEdits, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
     TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong;
@@ -401,6 +401,9 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGLine, "LNGLine", "Zeile"},
       {&LNGColumn, "LNGColumn", "Spalte"},
       {&LNGFileModified, "LNGFileModified", "Datei %s wurde extern geändert. Neu laden?"},
+      {&LNGBinaryFile, "LNGBinaryFile",
+       "Die Datei %s enthält Binärdaten. Sie wird schreibgeschützt geöffnet, damit Speichern sie nicht verändert."},
+      {&LNGReloadLosesEdits, "LNGReloadLosesEdits", "\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster."},
       {&LNGEndPrivateAttributes, "LNGEndPrivateAttributes", "// Ende private Attribute"},
       {&LNGEndPublicAttributes, "LNGEndPublicAttributes", "// Ende public Attribute"},
       {&LNGEndPrivateMethods, "LNGEndPrivateMethods", "// Ende private Methoden"},
@@ -1036,6 +1039,8 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     if (SourceFile::HasLineLongerThan(d.Text, MaxLine))
       throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
+    // The control cannot hold NUL characters, and saving would change the other bytes too.
+    const bool binary = d.Text.contains(QChar(0));
     PlainForLongLines = longLines;
     SetHighlighter();
     {
@@ -1056,10 +1061,13 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
         host->StatusMessage(LNGLongLines, 0);
     const QString cache = Settings().JavaCache;
     const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
-    if (inCache || IsReadOnlyFile(FileName)) {
+    if (inCache || binary || IsReadOnlyFile(FileName)) {
       Editor->setReadOnly(true);
       SetReadOnlyCaption();
     }
+    if (binary)
+      MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), FileName), TMsgDlgType::mtWarning, mbOK,
+                 TMsgDlgBtn(0), this);
     SizeStatusBar();
     if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
@@ -1152,7 +1160,9 @@ void TFEditForm::CheckAge() {
   checkingAge_ = true;
   // Taken before the question, so that a timer tick during it does not ask again.
   EditorAge = age;
-  const QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
+  QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
+  if (GetModified())
+    question += u' ' + LNGReloadLosesEdits;
   if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
     try {
       const bool modified = GetModified();

@@ -58,7 +58,7 @@ public:
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
   // SetLanguage, empty until the first editor window exists.
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
-      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified,
+      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGReloadLosesEdits, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
       LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong;
   // Sets them: the German defaults, replaced by the language's non-empty values.

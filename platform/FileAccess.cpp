@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +36,15 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
     reason = QStringLiteral("%1 ist kein Ordner").arg(folder.filePath());
   else if (info.isDir())
     reason = QStringLiteral("An dieser Stelle steht ein Ordner");
-  else if (!info.exists() && !hasWriteAccess(folder.filePath()))
+  else if (!hasWriteAccess(folder.filePath()))
+    // The sibling that replaces the file is made in the folder, so an existing file is no help.
     reason = QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath());
   else
     switch (file.error()) {
     case QFileDevice::PermissionsError: reason = QStringLiteral("Keine Zugriffsrechte"); break;
     case QFileDevice::ReadError: reason = QStringLiteral("Lesefehler"); break;
     case QFileDevice::WriteError:
+    case QFileDevice::ResourceError: // what Qt reports for "no space left"
     case QFileDevice::ResizeError: reason = QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll"); break;
     case QFileDevice::OpenError: reason = QStringLiteral("Die Datei lässt sich nicht öffnen"); break;
     default: reason = QStringLiteral("Unbekannter Fehler"); break;
@@ -89,21 +93,124 @@ bool IsWritableTarget(const QString &path) {
   return QFileInfo(dir).isDir() && hasWriteAccess(dir);
 }
 
+// The sibling: a QSaveFile that remembers whether a write fell short and how far the file reaches.
+class TFileWriter::Sibling : public QSaveFile {
+public:
+  using QSaveFile::QSaveFile;
+  bool shortWrite = false;
+  qint64 end = 0;
+
+protected:
+  qint64 writeData(const char *data, qint64 len) override {
+    const qint64 at = pos();
+    const qint64 n = QSaveFile::writeData(data, len);
+    if (n != len) shortWrite = true;
+    if (n > 0) end = qMax(end, at + n);
+    return n;
+  }
+};
+
+TFileWriter::TFileWriter(const QString &path) : path_(path) {}
+
+TFileWriter::~TFileWriter() { Cancel(); }
+
+bool TFileWriter::fail(const QString &reason) {
+  reason_ = reason;
+  Cancel();
+  return false;
+}
+
+void TFileWriter::Cancel() {
+  if (file_ && file_->isOpen()) file_->cancelWriting();
+  file_.reset();
+}
+
+bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
+  Cancel();
+  reason_.clear();
+  if (path_.isEmpty()) return fail(QStringLiteral("Kein Dateiname angegeben"));
+  const QFileInfo info(path_);
+  if (!overReadOnly && info.exists() && info.isFile() && !hasWriteAccess(path_))
+    return fail(QStringLiteral("Die Datei ist schreibgeschützt"));
+  file_ = std::make_unique<Sibling>(path_);
+  const QFileInfo folder(info.absolutePath());
+  if (info.isDir() || !folder.isDir() || !hasWriteAccess(folder.filePath()) || !file_->open(QIODevice::WriteOnly))
+    return fail(FileErrorReason(path_, *file_));
+  if (info.exists())
+    file_->setPermissions(info.permissions());
+  else if (newFilePermissions)
+    file_->setPermissions(newFilePermissions);
+  return true;
+}
+
+QIODevice *TFileWriter::Device() const { return file_.get(); }
+
+void TFileWriter::SetPermissions(QFileDevice::Permissions permissions) {
+  if (file_) file_->setPermissions(permissions);
+}
+
+bool TFileWriter::Write(const QByteArray &bytes) {
+  if (!file_) return false;
+  if (file_->write(bytes) != bytes.size()) return fail(FileErrorReason(path_, *file_));
+  return true;
+}
+
+bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
+  if (!file_) return false;
+  if (file_->shortWrite || file_->error() != QFileDevice::NoError || !file_->flush())
+    return fail(FileErrorReason(path_, *file_));
+  if (::fsync(file_->handle()) != 0 && errno != EINVAL && errno != EROFS) {
+    const int err = errno;
+    return fail((err == ENOSPC || err == EDQUOT ? QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll")
+                                                : QStringLiteral("Schreibfehler")) +
+                QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')');
+  }
+  struct stat st {};
+  if (::fstat(file_->handle(), &st) != 0 || st.st_size != file_->end)
+    return fail(QStringLiteral("Es wurden nur %1 von %2 Bytes geschrieben").arg(qint64(st.st_size)).arg(file_->end));
+  if (beforeReplace) beforeReplace();
+  if (!file_->commit()) {
+    const QString reason = FileErrorReason(path_, *file_);
+    file_.reset();
+    return fail(reason);
+  }
+  file_.reset();
+  return true;
+}
+
 void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions) {
   if (path.isEmpty()) throw EFileError(QStringLiteral("Kein Dateiname angegeben."));
-  QFileInfo info(path);
-  if (info.exists() && !hasWriteAccess(path))
+  if (QFileInfo(path).exists() && !hasWriteAccess(path))
     throw EFileError(QStringLiteral("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, FileErrorReason(path, f)));
-  if (info.exists())
-    f.setPermissions(info.permissions());
-  else if (newFilePermissions)
-    f.setPermissions(newFilePermissions);
-  if (f.write(bytes) != bytes.size() || !f.commit())
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, FileErrorReason(path, f)));
+  TFileWriter f(path);
+  if (!f.Open(newFilePermissions))
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, f.Reason()));
+  if (!f.Write(bytes) || !f.Commit())
+    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.Reason()));
+}
+
+bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
+  const auto failed = [&](const QString &why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  QFile in(from);
+  if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly))
+    return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+  TFileWriter out(to);
+  if (!out.Open({}, true))
+    return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, out.Reason()));
+  out.SetPermissions(in.permissions() | QFileDevice::WriteOwner);
+  QByteArray block;
+  while (!(block = in.read(1 << 20)).isEmpty())
+    if (!out.Write(block))
+      return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+  if (in.error() != QFileDevice::NoError)
+    return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+  if (!out.Commit())
+    return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+  return true;
 }
 
 } // namespace PlatformFiles

@@ -6,6 +6,11 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
 namespace PlatformFiles {
 
 constexpr qint64 kDefaultReadLimit = 16 * 1024 * 1024;
@@ -22,10 +27,49 @@ bool IsWritableTarget(const QString &path);
 // missing, no write rights, the disk is full...), followed by the system's own text in brackets.
 QString FileErrorReason(const QString &path, const QFileDevice &file);
 
-// Writes the bytes to a sibling temporary file and renames it over the target, keeping the old
-// file's permissions (a new file gets newFilePermissions when given). Refuses a target whose mode
-// has no write bit. Raises EFileError; the old file is then unchanged.
+// The one writer every file goes through. The bytes go to a sibling temporary file that is renamed
+// over the target only after it was flushed, synced and found to hold every byte written: Qt 6.4's
+// QSaveFile::commit() reports success after its last buffered write failed on a full disk. Until
+// the rename the target is untouched; a writer that is not committed removes its sibling. Nothing
+// throws: each step answers false and Reason() says why in the program's German words.
+class TFileWriter {
+public:
+  explicit TFileWriter(const QString &path);
+  ~TFileWriter();
+  TFileWriter(const TFileWriter &) = delete;
+  TFileWriter &operator=(const TFileWriter &) = delete;
+
+  // Makes the sibling. The old file's permissions carry over; a new file gets newFilePermissions
+  // when given. A target or folder whose mode has no write bit is refused (root, too); with
+  // overReadOnly a read-only target is replaced all the same (installed program files).
+  bool Open(QFileDevice::Permissions newFilePermissions = {}, bool overReadOnly = false);
+  // The sibling, for writers that stream; its writes are checked by Commit.
+  QIODevice *Device() const;
+  // Gives the sibling these permissions instead (a copy takes its source's).
+  void SetPermissions(QFileDevice::Permissions permissions);
+  bool Write(const QByteArray &bytes);
+  // Checks that every byte reached the sibling, runs beforeReplace (the backup step) and renames
+  // the sibling over the target. On false the target is as beforeReplace left it.
+  bool Commit(const std::function<void()> &beforeReplace = {});
+  // Drops the sibling; the target stays as it was.
+  void Cancel();
+  const QString &Reason() const { return reason_; }
+
+private:
+  class Sibling;
+  bool fail(const QString &reason);
+  QString path_, reason_;
+  std::unique_ptr<Sibling> file_;
+};
+
+// Writes the bytes through TFileWriter, keeping the old file's permissions (a new file gets
+// newFilePermissions when given). Refuses a target whose mode has no write bit. Raises
+// EFileError; the old file is then unchanged.
 void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions = {});
+
+// Copies the file through TFileWriter, also over a read-only target; the copy gets the source's
+// permissions and its owner may write it. On false *reason (when given) says why; the target is then as it was.
+bool CopyAtomic(const QString &from, const QString &to, QString *reason = nullptr);
 
 } // namespace PlatformFiles

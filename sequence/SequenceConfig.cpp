@@ -74,4 +74,8 @@ void ShowConfiguration() {
     FKonfiguration->ShowModalAt(5); // the sequence-diagram page
 }
 
+QString InvalidFileFormat() {
+  return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
+}
+
 } // namespace SequenceConfig

@@ -22,6 +22,8 @@ bool IsDark();
 // The UML shadow width, which widens the area a moved lifeline repaints.
 int ShadowWidth();
 void SetLanguageInForm(const QString &section, QWidget *form);
+// "Ungültiges Dateiformat!" in the configuration's language.
+QString InvalidFileFormat();
 void SetVistaFonts(QWidget *form);
 // The configuration dialog, shown modally unless it is open already.
 void ShowConfiguration();

@@ -268,6 +268,7 @@ bool TFSequenceForm::ReadDiagram(const QString &path) {
   SequencePanel->setLocked(true);
   bool ok = true;
   try {
+    TSequenceDiagram::LNGInvalidFileFormat = SequenceConfig::InvalidFileFormat();
     Diagram->ReadFile(path);
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
@@ -288,6 +289,7 @@ bool TFSequenceForm::Open(const QString &aPathname) {
     return false;
   }
   Pathname = aPathname;
+  NoteDiskAge();
   ToMainPanel();
   SetCaption(Pathname);
   if (IDocumentHost *host = DocumentHost())
@@ -301,10 +303,11 @@ bool TFSequenceForm::Open(const QString &aPathname) {
 }
 
 void TFSequenceForm::Save(bool MitBackup) {
-  if (ReadOnly)
+  if (ReadOnly || !MayWriteOverFile())
     return;
   try {
     Diagram->WriteFile(Pathname, MitBackup);
+    NoteDiskAge();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
     ErrorMsg(e.Message);
@@ -335,6 +338,7 @@ void TFSequenceForm::Reread(bool save) {
   bool ok = true;
   try {
     Diagram->Read(bytes);
+    NoteDiskAge();
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     ok = false;

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
+#include "platform/FileAccess.h"
 #include <QStandardPaths>
 
 namespace DesktopAssociations {
@@ -46,10 +46,8 @@ static void RunIfPresent(const QString &tool, const QStringList &args) {
 
 static bool WriteText(const QString &path, const QString &text) {
   QDir().mkpath(QFileInfo(path).path());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(text.toUtf8());
-  return f.commit();
+  PlatformFiles::TFileWriter f(path);
+  return f.Open() && f.Write(text.toUtf8()) && f.Commit();
 }
 
 bool Apply(const QString &programFile, const QStringList &associated, const QStringList &released) {

@@ -21,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include "platform/FileAccess.h"
 #include <QScreen>
 #include <QStorageInfo>
 #include <QToolButton>
@@ -263,22 +263,10 @@ void TFSetup::CopyFileLogged(const QString &source, const QString &destination) 
   if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return;
   Log(FormatS(Texts.LNGCopyFromTo, source, destination));
   // Written beside the target and renamed over it: a failed copy keeps the old file.
-  const QString temp = destination + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
-  QFile::remove(temp);
-  bool ok = QFile::copy(source, temp);
-  if (ok) {
-    QFile::setPermissions(temp, QFile::permissions(source) | QFileDevice::WriteOwner);
-    ok = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) == 0;
-    if (!ok) {
-      QFile::remove(temp);
-      const QString text = FormatS(Texts.LNGCanNotDelete, destination);
-      MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-      Log(text);
-      Fehler = true;
-      return;
-    }
-  }
-  if (!ok) {
+  QString reason;
+  if (!PlatformFiles::CopyAtomic(source, destination, &reason)) {
+    CopyErrorReason = reason;
+    Log(reason);
     Log(FormatS(Texts.LNGCopyError, destination));
     Fehler = true;
   }
@@ -286,8 +274,8 @@ void TFSetup::CopyFileLogged(const QString &source, const QString &destination) 
 
 void TFSetup::CreateConfigFile(const QString &path) {
   Log(Texts.LNGCreateConfigurationfile + QLatin1Char(' ') + path);
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || !f.commit()) {
+  PlatformFiles::TFileWriter f(path);
+  if (!f.Open() || !f.Commit()) {
     const QString text = FormatS(Texts.LNGCanNotCreate, path);
     MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     Log(text);
@@ -326,7 +314,8 @@ void TFSetup::BInstallClick() {
   ShowLog();
   CopyFileLogged(S + kProgram, NachDir + kProgram);
   if (Fehler) {
-    MessageDlg(FormatS(Texts.LNGCopyError, NachDir), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    MessageDlg(FormatS(Texts.LNGCopyError, NachDir) + QLatin1Char('\n') + CopyErrorReason, TMsgDlgType::mtError, mbOK,
+               TMsgDlgBtn(0), this);
     Memo->MInstallation->clear();
     return;
   }
@@ -392,11 +381,9 @@ void TFSetup::BInstallClick() {
     }
   }
   Log(Texts.LNGSaveInstallation + QLatin1Char(' ') + NachDir + QStringLiteral("install.txt"));
-  QSaveFile log(NachDir + QStringLiteral("install.txt"));
-  if (log.open(QIODevice::WriteOnly)) {
-    log.write((Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8());
-    log.commit();
-  }
+  PlatformFiles::TFileWriter log(NachDir + QStringLiteral("install.txt"));
+  if (!log.Open() || !log.Write((Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8()) || !log.Commit())
+    Log(log.Reason());
   Memo->ProgramFolder = NachDir;
   if (!Fehler) Memo->Installation = 0;
 }

@@ -47,6 +47,7 @@ public:
   QString Sprachdatei;
   bool Starting = true;
   bool Fehler = false;
+  QString CopyErrorReason; // why the last failed copy failed
   TShellLink ShellLink;
   TSetupTexts Texts;
 

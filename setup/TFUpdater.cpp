@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include "platform/FileAccess.h"
 #include <QThread>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
@@ -363,24 +363,12 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
 bool TFUpdater::CopyFromTo(const QString &from, const QString &to) {
   // The new file is written beside the target and renamed over it, so a failed copy leaves the
   // installed file as it was.
-  bool ok = false;
-  const QFileInfo src(from);
-  if (src.isFile()) {
-    const QString temp = to + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
-    QFile::remove(temp);
-    if (QFile::copy(from, temp)) {
-      QFile::setPermissions(temp, src.permissions() | QFileDevice::WriteOwner);
-      if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) == 0) {
-        ok = true;
-      } else {
-        Log(FormatS(m_texts.LNGCanNotDelete, to));
-        QFile::remove(temp);
-      }
-    }
-  }
+  QString reason;
+  const bool ok = PlatformFiles::CopyAtomic(from, to, &reason);
   if (ok) {
     Log(FormatS(m_texts.LNGCopyFromTo, from, to));
   } else {
+    Log(reason);
     Log(QStringLiteral("Cannot copy ") + from);
     Log(QStringLiteral("  to: ") + to);
     Error = true;
@@ -497,13 +485,9 @@ void TFUpdater::MakeUpdate() {
       const QString folder = updateCopy ? IncludeTrailingDelimiter(Dest) : ExtractFilePath(Dest);
       const QString logName = folder + QStringLiteral("update.txt");
       Log(logName);
-      QSaveFile f(logName);
-      bool saved = f.open(QIODevice::WriteOnly);
-      if (saved) {
-        f.write((Memo->toPlainText() + QLatin1Char('\n')).toUtf8());
-        saved = f.commit();
-      }
-      if (!saved) Log(f.errorString());
+      PlatformFiles::TFileWriter f(logName);
+      if (!f.Open() || !f.Write((Memo->toPlainText() + QLatin1Char('\n')).toUtf8()) || !f.Commit())
+        Log(f.Reason());
     }
   } else {
     return;

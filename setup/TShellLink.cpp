@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/FileAccess.h"
 #include <QStringList>
 
 static const char kSection[] = "[Desktop Entry]";
@@ -149,10 +149,8 @@ bool TShellLink::Write() {
   lines << QStringLiteral("Terminal=false") << QString();
   // A shortcut in the user's folders is the user's file, written with the user's rights.
   return vsetup::AsOwnerOf(LinkFile, [&] {
-    QSaveFile f(LinkFile);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(lines.join(QLatin1Char('\n')).toUtf8());
-    if (!f.commit()) return false;
+    PlatformFiles::TFileWriter f(LinkFile);
+    if (!f.Open() || !f.Write(lines.join(QLatin1Char('\n')).toUtf8()) || !f.Commit()) return false;
     // Desktops start only entries their owner marked executable.
     QFile::setPermissions(LinkFile, QFile::permissions(LinkFile) | QFileDevice::ExeOwner |
                                         QFileDevice::ExeUser);

@@ -173,6 +173,10 @@ void TFJava::SetLanguage() {
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
+  // The documents' questions before a save over a file changed on disk.
+  static const QString changedOnDisk = TFFormular::LNGFileChangedOnDisk, deletedOnDisk = TFFormular::LNGFileDeletedOnDisk;
+  TFFormular::LNGFileChangedOnDisk = changedOnDisk;
+  TFFormular::LNGFileDeletedOnDisk = deletedOnDisk;
   const struct {
     QString *field;
     const char *key;
@@ -184,7 +188,9 @@ void TFJava::SetLanguage() {
                {&LNGNoDefaultPrinter, "LNGNoDefaultPrinter"},
                {&LNGNoBrowser, "LNGNoBrowser"},
                {&LNGInvalidClassname, "LNGInvalidClassname"},
-               {&LNGBlockedInternet, "LNGBlockedInternet"}};
+               {&LNGBlockedInternet, "LNGBlockedInternet"},
+               {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
+               {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"}};
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QString::fromLatin1(t.key));
     if (!v.isEmpty())

@@ -522,6 +522,7 @@ bool TFStructogram::Open(const QString &aPathname) {
   setFont(Doc.Font);
   Pathname = aPathname;
   OwnFile = aPathname;
+  NoteDiskAge();
   Registered();
   SetModified(false);
   Enter();
@@ -561,8 +562,10 @@ bool TFStructogram::AskOverwrite(const QString &path) {
 bool TFStructogram::WriteTo(const QString &path, bool backup) {
   try {
     SourceFile::WriteFile(path, Doc.FileBytes(), backup);
-    if (path == Pathname)
+    if (path == Pathname) {
       OwnFile = path;
+      NoteDiskAge();
+    }
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
@@ -625,6 +628,8 @@ void TFStructogram::Save(bool MitBackup) {
     SaveReadOnly();
     return;
   }
+  if (!MayWriteOverFile())
+    return;
   if (!WriteTo(Pathname, MitBackup))
     return;
   SetModified(false);

@@ -133,7 +133,7 @@ void TDMUMLModule::ShowAllOpenedFiles() {
 
 bool TDMUMLModule::SaveUML(const QString &Pathname) { return FDiagram->StoreDiagram(Pathname); }
 
-void TDMUMLModule::LoadUML(const QString &Pathname) { FDiagram->FetchDiagram(Pathname); }
+bool TDMUMLModule::LoadUML(const QString &Pathname) { return FDiagram->FetchDiagram(Pathname); }
 
 QString TDMUMLModule::getUMLFilename() const {
   return FDiagram && FDiagram->Package() ? FDiagram->Package()->GetConfigFile() : QString();

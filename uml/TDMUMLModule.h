@@ -47,7 +47,7 @@ public:
   void ShowAllOpenedFiles();
   // False when the file could not be written (the error has been shown).
   bool SaveUML(const QString &Pathname);
-  void LoadUML(const QString &Pathname);
+  bool LoadUML(const QString &Pathname);
   QString getUMLFilename() const;
   void InitShowParameter(int i);
   void SetShowIcons(int i);

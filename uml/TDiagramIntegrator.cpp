@@ -4,6 +4,7 @@
 #include "kivmodel/Model/ITeskarFeedback.h"
 #include "kivmodel/Model/TAbstractPackage.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "platform/wmf/WmfDevice.h"
@@ -18,7 +19,6 @@
 #include <QImageWriter>
 #include <QList>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -33,14 +33,14 @@ QList<TViewIntegrator *> &Views() {
 TModelEntity *gCurrentEntity = nullptr;
 
 void WritePng(const QImage &image, const QString &FileName) {
-  QSaveFile f(FileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EFileError(FileName + QStringLiteral(": ") + f.errorString());
-  QImageWriter writer(&f, "png");
+  PlatformFiles::TFileWriter f(FileName);
+  if (!f.Open())
+    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
+  QImageWriter writer(f.Device(), "png");
   if (!writer.write(image))
     throw EFileError(FileName + QStringLiteral(": ") + writer.errorString());
-  if (!f.commit())
-    throw EFileError(FileName + QStringLiteral(": ") + f.errorString());
+  if (!f.Commit())
+    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
 }
 
 } // namespace

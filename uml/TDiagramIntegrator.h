@@ -84,7 +84,8 @@ public:
   virtual void UnSelectAllElements() = 0;
   // False when the file could not be written (the error has been shown).
   virtual bool StoreDiagram(const QString &filename) = 0;
-  virtual void FetchDiagram(const QString &filename) = 0;
+  // False when the file could not be read or is no class diagram (the error has been shown).
+  virtual bool FetchDiagram(const QString &filename) = 0;
   virtual void RefreshDiagram() = 0;
   virtual void ClearDiagram() = 0;
   virtual void RecalcPanelSize() = 0;

@@ -175,8 +175,9 @@ void TFUMLForm::FormCloseQuery(bool &CanClose) {
 void TFUMLForm::Save(bool) { SaveDiagram(); }
 
 bool TFUMLForm::SaveDiagram() {
-  if (MainModul && !MainModul->SaveUML(Pathname))
+  if (!MayWriteOverFile() || (MainModul && !MainModul->SaveUML(Pathname)))
     return false;
+  NoteDiskAge();
   SetModified(false);
   return true;
 }
@@ -504,7 +505,14 @@ TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &St
   f->Open(Filename, State);
   f->OpenWindow();
   if (QFileInfo(Filename).isFile()) {
-    f->MainModul->LoadUML(Filename);
+    if (!f->MainModul->LoadUML(Filename)) {
+      // Nothing of a file that could not be read is ever written back.
+      f->SetModified(false);
+      f->AlreadySavedAs = true;
+      f->Close();
+      return nullptr;
+    }
+    f->NoteDiskAge();
     f->CreateTVFileStructure();
   } else {
     f->ConfigureWindow();

@@ -52,7 +52,7 @@ public:
   void ClassEditSelectedDiagramElements(QWidget *C) override;
   void UnSelectAllElements() override;
   bool StoreDiagram(const QString &filename) override;
-  void FetchDiagram(const QString &filename) override;
+  bool FetchDiagram(const QString &filename) override;
   void RefreshDiagram() override;
   void ClearDiagram() override;
   void RecalcPanelSize() override;

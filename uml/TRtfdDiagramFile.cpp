@@ -112,6 +112,27 @@ QString CommentText(const TRtfdCommentBox *c) {
 
 } // namespace
 
+// Binary bytes, or text with none of the sections a class diagram has, are no diagram; an empty
+// file is an empty one.
+static bool IsDiagramFile(const QByteArray &bytes, const IniFile &ini) {
+  if (bytes.contains('\0'))
+    return false;
+  if (bytes.trimmed().isEmpty() || bytes == "\xEF\xBB\xBF")
+    return true;
+  StringList sections;
+  ini.ReadSections(sections);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const QString &name = sections[i];
+    for (const char *known : {"Diagram", "Files", "Connections", "Window"})
+      if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+        return true;
+    if (name.startsWith(QLatin1String("Diagram:"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("Box:"), Qt::CaseInsensitive))
+      return true;
+  }
+  return false;
+}
+
 QString TRtfdDiagram::BoxSectionName(TModelEntity *E, bool withPackage) const {
   const QString package = withPackage && FPackage ? FPackage->GetFullname() : QString();
   return QStringLiteral("Box: ") + package + QStringLiteral(" - ") + E->GetFullname();
@@ -200,13 +221,16 @@ bool TRtfdDiagram::StoreDiagram(const QString &filename) {
   return true;
 }
 
-void TRtfdDiagram::FetchDiagram(const QString &filename) {
+bool TRtfdDiagram::FetchDiagram(const QString &filename) {
   std::unique_ptr<IniFile> ini;
   try {
     ini = std::make_unique<IniFile>(filename);
+    // A file that is no class diagram is refused, so that no save ever replaces it.
+    if (!IsDiagramFile(PlatformFiles::ReadBounded(filename), *ini))
+      throw EFileError(UMLConfig::InvalidFileFormat());
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
-    return;
+    return false;
   }
   const QString folder = QFileInfo(filename).absolutePath();
   TConnectionAttributes record;
@@ -351,4 +375,5 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
   Panel->SetFocus();
   if (!allGood)
     ErrorMsg(ReplaceAll(LNGInvalidConnections, QStringLiteral("%s"), filename));
+  return true;
 }

@@ -67,6 +67,10 @@ const StringList &LanguageTexts() {
   return FKonfiguration ? FKonfiguration->LNGSprache : none;
 }
 
+QString InvalidFileFormat() {
+  return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
+}
+
 StringList LanguageSection(const QString &section) {
   return FKonfiguration ? FKonfiguration->GibSprache(section) : StringList();
 }

@@ -22,6 +22,8 @@ bool IsDark();
 // Translates the form from its language section; afterwards LanguageTexts() holds that section.
 void SetLanguageInForm(const QString &section, QWidget *form);
 const StringList &LanguageTexts();
+// "Ungültiges Dateiformat!" in the configuration's language.
+QString InvalidFileFormat();
 // The configured fonts for a dialog of the program.
 void SetVistaFonts(QWidget *form);
 // The lines of a language section followed by [Common]; empty with the built-in texts.

@@ -9,7 +9,6 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <memory>
@@ -37,7 +36,8 @@ bool IsRedirection(const QNetworkReply &reply) { return StatusOf(reply) / 100 ==
 
 // Reads the reply into the file; a status other than 2xx stops it before anything is written.
 // Returns false for answers that are no success; raises for failures of the transfer itself.
-bool Transfer(const QUrl &url, QSaveFile &file, const DownloadProgress *progress) {
+bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWriter &file,
+              const DownloadProgress *progress) {
   QNetworkAccessManager manager;
   manager.setProxyFactory(new SystemProxyFactory);
   QNetworkRequest request(url);
@@ -90,8 +90,8 @@ bool Transfer(const QUrl &url, QSaveFile &file, const DownloadProgress *progress
         reply->abort();
         return;
       }
-      if (file.write(block) != block.size()) {
-        writeError = file.errorString();
+      if (!file.Write(block)) {
+        writeError = file.Reason();
         reply->abort();
         return;
       }
@@ -113,7 +113,7 @@ bool Transfer(const QUrl &url, QSaveFile &file, const DownloadProgress *progress
 
   if (!writeError.isEmpty())
     throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                         .arg(file.fileName(), writeError));
+                         .arg(filePath, writeError));
   if (tooLarge)
     throw Exception(QStringLiteral("Der Download von %1 ist größer als %2 MB.")
                         .arg(url.toDisplayString())
@@ -152,19 +152,17 @@ bool DownloadURLToFile(const QString &url, const QString &filePath, const Downlo
     return false;
   try {
     // The download lands in a sibling temporary file that replaces the target only when complete.
-    QSaveFile file(filePath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) && progress.cannotCreate) {
-      progress.cannotCreate();
-      return false;
+    PlatformFiles::TFileWriter file(filePath);
+    if (!file.Open()) {
+      if (progress.cannotCreate) {
+        progress.cannotCreate();
+        return false;
+      }
+      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(filePath, file.Reason()));
     }
-    if (!file.isOpen())
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
-    if (!Transfer(address, file, &progress)) return false; // the temporary file goes with `file`
-    if (!file.commit())
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                           .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
+    if (!Transfer(address, filePath, file, &progress)) return false; // the temporary file goes with `file`
+    if (!file.Commit())
+      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(filePath, file.Reason()));
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

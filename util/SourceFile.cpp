@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 #include <QStringDecoder>
 
@@ -251,18 +250,13 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
   const QFileInfo info(path);
   if (info.exists() && !PlatformFiles::IsWritableTarget(path))
     throw EFileError(QStringLiteral("Datei %1 ist schreibgeschützt.").arg(path));
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, PlatformFiles::FileErrorReason(path, out)));
-  if (info.exists())
-    out.setPermissions(info.permissions());
-  if (out.write(bytes) != bytes.size()) {
-    const QString error = PlatformFiles::FileErrorReason(path, out);
-    out.cancelWriting();
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, error));
-  }
+  PlatformFiles::TFileWriter out(path);
+  if (!out.Open() || !out.Write(bytes))
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
+  // The backup is made only once every byte of the new content is safe in the sibling.
   QString backup;
-  if (withBackup && MakesBackup(path)) {
+  const auto makeBackup = [&] {
+    if (!withBackup || !MakesBackup(path)) return;
     backup = BackupName(path);
     if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
       QFile::remove(backup);
@@ -270,12 +264,12 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
       backup.clear(); // the old file stays where it is and is replaced below
     else if (!QFileInfo::exists(backup))
       backup.clear();
-  }
-  if (!out.commit()) {
+  };
+  if (!out.Commit(makeBackup)) {
     // Put the previous version back where the user expects it.
     if (!backup.isEmpty() && !QFileInfo::exists(path))
       QFile::rename(backup, path);
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, PlatformFiles::FileErrorReason(path, out)));
+    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
   }
 }
 

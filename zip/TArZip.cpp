@@ -1,10 +1,10 @@
 #include "zip/TArZip.h"
 #include "platform/Dialogs.h"
+#include "platform/FileAccess.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -1514,17 +1514,17 @@ void TArZip::Rebuild() {
   auto *file = FExternalStream ? nullptr : qobject_cast<QFile *>(FZipStream);
   // A sibling file renamed over the archive: a failure leaves the archive as it was. Where no
   // sibling can be made (a folder without write permission) the archive is rewritten in place.
-  std::unique_ptr<QSaveFile> sibling;
+  std::unique_ptr<PlatformFiles::TFileWriter> sibling;
   if (file) {
-    sibling = std::make_unique<QSaveFile>(file->fileName());
-    if (!sibling->open(QIODevice::WriteOnly))
+    sibling = std::make_unique<PlatformFiles::TFileWriter>(file->fileName());
+    if (!sibling->Open())
       sibling.reset();
   }
   if (sibling) {
     const QString path = file->fileName();
-    offsets = writeArchive(sibling.get(), false, end);
-    if (!sibling->commit())
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), sibling->errorString()));
+    offsets = writeArchive(sibling->Device(), false, end);
+    if (!sibling->Commit())
+      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), sibling->Reason()));
     dropMap();
     auto *reopened = new QFile(path);
     if (!reopened->open(QIODevice::ReadWrite)) {

@@ -1,13 +1,13 @@
 #include "platform/wmf/WmfDevice.h"
 
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/Win1252.h"
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTextItem>
 #include <QtMath>
 #include <algorithm>
@@ -737,12 +737,9 @@ QPaintEngine *WmfDevice::paintEngine() const { return engine_.get(); }
 QByteArray WmfDevice::data() const { return engine_->FileData(); }
 
 void WmfDevice::save(const QString &fileName) const {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
-  const QByteArray bytes = data();
-  if (f.write(bytes) != bytes.size() || !f.commit())
-    throw EFileError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
+  PlatformFiles::TFileWriter f(fileName);
+  if (!f.Open() || !f.Write(data()) || !f.Commit())
+    throw EFileError(QStringLiteral("%1: %2").arg(fileName, f.Reason()));
 }
 
 int WmfDevice::metric(PaintDeviceMetric m) const {

@@ -566,6 +566,14 @@ void TSequenceDiagram::Read(const QByteArray &bytes) {
   if (data.startsWith("\xEF\xBB\xBF"))
     data.remove(0, 3);
   const QList<TSection> sections = ReadSections(QString::fromUtf8(data));
+  const bool known = std::any_of(sections.begin(), sections.end(), [](const TSection &s) {
+    for (const char *name : {"Participants", "Messages", "Diagram"})
+      if (s.Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        return true;
+    return false;
+  });
+  if (data.contains('\0') || (!known && !data.trimmed().isEmpty()))
+    throw EFileError(LNGInvalidFileFormat);
   auto section = [&](const char *name) -> QStringList {
     for (const TSection &s : sections)
       if (s.Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -197,8 +197,10 @@ public:
   void Read(const QByteArray &bytes);
   // The file's content: UTF-8 with byte-order mark, CR LF.
   QByteArray Write() const;
-  // Read of a file; raises EFileError.
+  // Read of a file; raises EFileError, with LNGInvalidFileFormat for a file that is no sequence
+  // diagram (binary, or text without any of its sections).
   void ReadFile(const QString &path);
+  static inline QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
   // Writes through a sibling file renamed over the target, with the "~" backup when asked;
   // raises EFileError and leaves the old file in place.
   void WriteFile(const QString &path, bool withBackup) const;

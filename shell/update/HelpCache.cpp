@@ -1,12 +1,12 @@
 #include "shell/update/HelpCache.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <chm_lib.h>
@@ -85,11 +85,8 @@ bool GlobalFileExists(QString &fileName, bool withoutChange, const QString &cach
       const QString text = ReadFileFromCHM(given);
       if (!text.isEmpty()) {
         QDir().mkpath(QFileInfo(local).path());
-        QSaveFile f(local);
-        if (f.open(QIODevice::WriteOnly)) {
-          f.write(Win1252::Encode(text));
-          f.commit();
-        }
+        PlatformFiles::TFileWriter f(local);
+        if (f.Open() && f.Write(Win1252::Encode(text))) f.Commit();
       }
     }
   }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/common/SmallDisk.h"
 #include "tests/common/TestBytes.h"
 #include <memory>
 
@@ -184,6 +185,37 @@ TEST_F(EditFormTest, SavingWithBackupKeepsThePreviousVersionExceptForXml) {
   }
   EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.~*")}, QDir::Files),
             QStringList({QStringLiteral("Unit1.~as")}));
+}
+
+// A save onto a full disk: the message says why, the file and its backup stay, and the window
+// keeps the edit with its modified mark.
+TEST_F(EditFormTest, ASaveOntoAFullDiskKeepsTheEditAndTheFiles) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  const QString path = disk.Path(QStringLiteral("Unit1.pas")), backup = disk.Path(QStringLiteral("Unit1.~as"));
+  Write(path, "v1\n");
+  Write(backup, "v0\n");
+  TFEditForm *f = Open(path);
+  f->Editor->SetText(QStringLiteral("v2\n"), true);
+  f->SetModified(true);
+  disk.Fill();
+  ScriptedDialogs dialogs;
+  for (int save = 0; save < 2; ++save) {
+    dialogs.AnswerMessage(mrOk);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), save + 1);
+    EXPECT_TRUE(dialogs.questions[save].text.contains(QStringLiteral("Datenträger voll")))
+        << dialogs.questions[save].text.toStdString();
+    EXPECT_TRUE(f->GetModified());
+    EXPECT_EQ(f->Editor->Text(), QStringLiteral("v2\n"));
+    EXPECT_EQ(Read(path), QByteArray("v1\n"));
+    EXPECT_EQ(Read(backup), QByteArray("v0\n"));
+  }
+  disk.Free();
+  f->Save(true);
+  EXPECT_FALSE(f->GetModified());
+  EXPECT_EQ(Read(path), QByteArray("v2\n"));
+  EXPECT_EQ(Read(backup), QByteArray("v1\n"));
 }
 
 TEST_F(EditFormTest, AReadOnlyFileIsNeverWrittenUntilSavedUnderAnotherName) {

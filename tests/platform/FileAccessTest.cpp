@@ -2,6 +2,8 @@
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 
+#include "tests/common/SmallDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,4 +44,65 @@ TEST(FileAccess, AMissingFileToReadIsNamedInGerman) {
     message = e.Message;
   }
   EXPECT_EQ(message, "Die Datei \"" + dir.filePath("none.pas") + "\" existiert nicht.");
+}
+
+// The one writer on a full disk: nothing that fell short replaces the file, whether the bytes
+// came in one piece or streamed, and the message says the disk is full.
+TEST(FileAccess, AWriteThatDoesNotFitLeavesTheOldFile) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  const QString path = disk.Path("a.ini");
+  PlatformFiles::SaveAtomic(path, "old");
+  disk.Fill();
+  const QByteArray big(64 * 1024, 'x');
+  for (const QByteArray &bytes : {QByteArray("new"), big}) {
+    QString message;
+    try {
+      PlatformFiles::SaveAtomic(path, bytes);
+    } catch (const Exception &e) {
+      message = e.Message;
+    }
+    EXPECT_TRUE(message.contains("kann nicht geschrieben werden: Schreibfehler, vielleicht ist der Datenträger voll"))
+        << message.toStdString();
+    EXPECT_EQ(PlatformFiles::ReadBounded(path), QByteArray("old"));
+    EXPECT_EQ(disk.Files(), QStringList{"a.ini"});
+  }
+
+  PlatformFiles::TFileWriter streamed(path);
+  ASSERT_TRUE(streamed.Open());
+  for (int i = 0; i < 100; ++i) streamed.Device()->write("some line\n");
+  bool replaced = true;
+  EXPECT_FALSE(streamed.Commit([&] { replaced = false; }));
+  EXPECT_TRUE(replaced) << "the step before the rename ran although the bytes fell short";
+  EXPECT_TRUE(streamed.Reason().contains("Datenträger voll")) << streamed.Reason().toStdString();
+  EXPECT_EQ(PlatformFiles::ReadBounded(path), QByteArray("old"));
+
+  // with room again, the same writer's way goes through
+  disk.Free();
+  PlatformFiles::SaveAtomic(path, big);
+  EXPECT_EQ(PlatformFiles::ReadBounded(path), big);
+  EXPECT_EQ(disk.Files(), QStringList{"a.ini"});
+}
+
+// A folder whose mode has no write bit: the sibling that replaces the file cannot be made there,
+// and the message says so, for a new file as for an existing one (also as root).
+TEST(FileAccess, AReadOnlyFolderIsNamedAsTheReason) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("ro");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  PlatformFiles::SaveAtomic(folder + "/old.pas", "old");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+  for (const QString name : {"old.pas", "new.pas"}) {
+    QString message;
+    try {
+      PlatformFiles::SaveAtomic(folder + "/" + name, "new");
+    } catch (const Exception &e) {
+      message = e.Message;
+    }
+    EXPECT_TRUE(message.contains("Keine Schreibrechte im Ordner " + folder)) << message.toStdString();
+  }
+  EXPECT_EQ(PlatformFiles::ReadBounded(folder + "/old.pas"), QByteArray("old"));
+  EXPECT_FALSE(QFileInfo::exists(folder + "/new.pas"));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

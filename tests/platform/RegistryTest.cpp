@@ -1,5 +1,9 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+#include "tests/common/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +309,40 @@ TEST_F(RegistryTest, RefusesKeyNamesTheFileCannotHold) {
 }
 
 } // namespace
+
+// A hive and an INI file on a full disk: the write fails with an error, the files keep what they
+// had (a 0-byte hive would lose every setting).
+TEST_F(RegistryTest, AFullDiskKeepsTheHiveAndTheIniFile) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  qputenv("VELMORA_REGISTRY_DIR", QFile::encodeName(disk.Path("")));
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+    reg.WriteString("Kept", "yes");
+    reg.CloseKey();
+  }
+  IniFile ini(disk.Path("VelUser.ini"));
+  ini.WriteString("Options", "Kept", "yes");
+  ini.UpdateFile();
+  const QByteArray hive = bytesOf(disk.Path("HKCU.hive")), text = bytesOf(disk.Path("VelUser.ini"));
+  ASSERT_FALSE(hive.isEmpty());
+  disk.Fill();
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+    reg.WriteString("Lost", QString(8000, 'x'));
+    EXPECT_THROW(reg.CloseKey(), ERegistryException);
+  }
+  ini.WriteString("Options", "Lost", QString(8000, 'x'));
+  EXPECT_THROW(ini.UpdateFile(), EFileError);
+  EXPECT_EQ(bytesOf(disk.Path("HKCU.hive")), hive);
+  EXPECT_EQ(bytesOf(disk.Path("VelUser.ini")), text);
+  disk.Free();
+  Registry reg(RootKey::HKEY_CURRENT_USER, true);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Options"));
+  EXPECT_EQ(reg.ReadString("Kept"), "yes");
+}
 
 // Write-behind: the session's changes stay in memory, read by every object, until one save of
 // each hive merges them into the file as another program left it.

@@ -5,6 +5,8 @@
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 
+#include "tests/common/SmallDisk.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -160,4 +162,25 @@ TEST_F(Installer, LanguageFileTranslatesBothFormsAndTheMessages) {
   form->LiesSprachDatei();
   EXPECT_EQ(form->BLanguage->text(), "Sprache");
   EXPECT_EQ(form->RGRegOrIniItems[0]->text(), "in the registry"); // no items key: unchanged
+}
+
+// Installing over an installation on a full disk: every copy fails with an error and the files
+// that were there stay as they were, none of them emptied.
+TEST_F(Installer, AFullDiskKeepsTheInstalledFiles) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  const QString inst = disk.Path("Velmora/");
+  Write(inst + "Velmora", "old program");
+  Write(inst + "setup", "old setup");
+  disk.Fill();
+  form->EFolder->setText(inst);
+  form->CBPortableApplication->click();
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk).AnswerMessage(mrOk);
+  form->BInstallClick();
+  EXPECT_TRUE(form->Fehler);
+  EXPECT_EQ(Read(inst + "Velmora"), "old program");
+  EXPECT_EQ(Read(inst + "setup"), "old setup");
+  ASSERT_FALSE(dialogs.questions.isEmpty());
+  EXPECT_TRUE(dialogs.questions.last().text.startsWith("Fehler beim Kopieren nach"));
+  EXPECT_TRUE(dialogs.questions.last().text.contains("Datenträger voll")) << dialogs.questions.last().text.toStdString();
 }

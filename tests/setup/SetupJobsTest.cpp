@@ -8,6 +8,8 @@
 #include "setup/TSetupTexts.h"
 #include "setup/TShellLink.h"
 
+#include "tests/common/SmallDisk.h"
+
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -398,4 +400,23 @@ TEST_F(UpdateCopy, SetupProcessCopiesAndRestartsTheProgram) {
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Destination: " + dest));
   for (int i = 0; i < 100 && !QFileInfo::exists(dest + "started"); ++i) QThread::msleep(50);
   EXPECT_TRUE(QFileInfo::exists(dest + "started"));
+}
+
+// The update copy onto a full disk: the copies fail with the reason in the log and the installed
+// files keep their content.
+TEST_F(UpdateCopy, AFullDiskKeepsTheInstalledFiles) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  dest = disk.Path("inst/");
+  Write(dest + "languages/english.ini", "[Common]\nold=1\n");
+  Write(dest + "Velmora", "old");
+  disk.Fill();
+  auto job = Job({"-Update", dest, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_TRUE(job->Error);
+  EXPECT_EQ(Read(dest + "Velmora"), "old");
+  EXPECT_EQ(Read(dest + "languages/english.ini").isEmpty() ? Read(dest + "languages/english1.01.ini")
+                                                           : Read(dest + "languages/english.ini"),
+            "[Common]\nold=1\n");
+  EXPECT_TRUE(job->LogLines().join("\n").contains("Datenträger voll")) << job->LogLines().join("\n").toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/common/SmallDisk.h"
 #include "tests/common/TestBytes.h"
 
 using namespace SourceFile;
@@ -224,6 +225,27 @@ TEST_F(SourceFileWrite, AFailedWriteLeavesTheOldFile) {
   WriteAll(Path("notadir"), "x");
   EXPECT_THROW(WriteFile(Path("notadir/a.pas"), "new", true), EFileError);
   EXPECT_EQ(ReadAll(Path("notadir")), QByteArray("x"));
+}
+
+// On a full disk neither the file nor its backup change, at the first save and at the next.
+TEST(SourceFileFullDisk, TheFileAndItsBackupStay) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  const QString file = disk.Path("Unit1.pas"), backup = disk.Path("Unit1.~as");
+  WriteAll(file, "version 1");
+  WriteAll(backup, "version 0");
+  disk.Fill();
+  for (int save = 0; save < 2; ++save) {
+    try {
+      WriteFile(file, "version 2", true);
+      ADD_FAILURE() << "a save onto a full disk reported success";
+    } catch (const EFileError &e) {
+      EXPECT_TRUE(e.Message.contains("Datenträger voll")) << e.Message.toStdString();
+    }
+    EXPECT_EQ(ReadAll(file), QByteArray("version 1"));
+    EXPECT_EQ(ReadAll(backup), QByteArray("version 0"));
+  }
+  EXPECT_EQ(disk.Files(), QStringList({"Unit1.pas", "Unit1.~as"}));
 }
 
 TEST_F(SourceFileWrite, ReadRefusesFoldersAndMissingFiles) {

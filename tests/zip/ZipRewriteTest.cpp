@@ -1,6 +1,8 @@
 // Removing, renaming, comments, rebuilding and repairing archives.
 #include "ZipTestSupport.h"
 #include "zip/TArZip.h"
+
+#include "tests/common/SmallDisk.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -181,6 +183,24 @@ TEST_F(ZipRewrite, RebuildKeepsDescriptorsAndAFailedRebuildKeepsTheArchive) {
   bad.Close();
   EXPECT_EQ(ReadFile(Path("broken.zip")), broken);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("broken"), QStringList{"broken.zip"});
+}
+
+// A rebuild onto a full disk fails with the reason, and the archive stays as it was.
+TEST_F(ZipRewrite, ARebuildOntoAFullDiskKeepsTheArchive) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  const QString path = disk.Path(QStringLiteral("w.zip"));
+  ASSERT_TRUE(MakeArchive(path, kFour));
+  const QByteArray before = ReadFile(path);
+  disk.Fill();
+  TArZip zip;
+  zip.Open(path, false);
+  ASSERT_TRUE(zip.IsZipFile());
+  const QString message = MessageOf([&] { zip.Rebuild(); });
+  EXPECT_TRUE(message.contains(QStringLiteral("Datenträger voll"))) << message.toStdString();
+  zip.Close();
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("w.zip")});
 }
 
 TEST_F(ZipRewrite, ARebuiltArchiveKeepsItsModeAndItsLink) {

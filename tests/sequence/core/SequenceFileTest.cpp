@@ -172,9 +172,22 @@ TEST(SequenceFile, MissingOrBadDiagramKeysTakeTheirDefaults) {
   EXPECT_EQ(f.diagram.LifeLinesTop, 30);
   EXPECT_EQ(f.diagram.Font().family(), QStringLiteral("Segoe UI"));
   EXPECT_EQ(f.diagram.Font().pointSize(), 12);
-  TDiagramFixture none;
-  none.diagram.Read(QByteArray("kein Abschnitt\nA -> B"));
-  EXPECT_TRUE(none.diagram.LifeLines().empty());
+  TDiagramFixture empty;
+  empty.diagram.Read(QByteArray("\xEF\xBB\xBF\r\n"));
+  EXPECT_TRUE(empty.diagram.LifeLines().empty());
+}
+
+// Text without any of the file's sections and binary bytes are no sequence diagram.
+TEST(SequenceFile, FilesOfAnotherKindAreRefused) {
+  for (const QByteArray &bytes : {QByteArray("kein Abschnitt\nA -> B"), QByteArray("[Diagram]\r\nTop=3\0\x01", 17)}) {
+    TDiagramFixture f;
+    try {
+      f.diagram.Read(bytes);
+      ADD_FAILURE() << "read: " << bytes.toStdString();
+    } catch (const EFileError &e) {
+      EXPECT_EQ(e.Message, QStringLiteral("Ungültiges Dateiformat!"));
+    }
+  }
 }
 
 TEST(SequenceFile, NonsenseSizesAreRefused) {

@@ -1,0 +1,228 @@
+// Every document kind with a file against what the disk does: a full disk, a file that another
+// program changed or deleted, a file that is not of its kind, a folder without write rights.
+#include "ShellTestSupport.h"
+#include "tests/config/ConfigSandbox.h"
+
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "tests/common/SmallDisk.h"
+
+namespace {
+
+const QByteArray SequenceText = "\xEF\xBB\xBF[Participants]\r\n# Object | x-position\r\nActor1 | 20\r\nKasse | 200\r\n\r\n"
+                                "[Messages]\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
+                                "FontName=Segoe UI\r\nFontSize=12\r\n";
+const QByteArray DiagramText = "\xEF\xBB\xBF[Diagram]\r\nOffsetX=0\r\nOffsetY=0\r\n\r\n";
+
+class DiskFilesTest : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    config = new TFKonfiguration(nullptr, {}, world.prog);
+    config->Init();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    delete config;
+  }
+  static QByteArray Read(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  // A file of each kind with a document's content.
+  QStringList MakeFiles(const QString &folder) {
+    const QString pas = WriteFile(folder + QStringLiteral("/u.pas"), "unit u;\ninterface\nimplementation\nend.\n");
+    const QString uml = WriteFile(folder + QStringLiteral("/d.uml"), DiagramText);
+    const QString jsd = WriteFile(folder + QStringLiteral("/s.jsd"), SequenceText);
+    const QString jsg = folder + QStringLiteral("/g.jsg");
+    java->StructogramFromText(QStringLiteral("x := 1;"), jsg);
+    java->ActiveTDIChild->Close(); // its close writes the file
+    QApplication::processEvents();
+    return {pas, uml, jsd, jsg};
+  }
+  TFFormular *OpenModified(const QString &path) {
+    if (!java->Open(path))
+      return nullptr;
+    TFFormular *f = java->ActiveTDIChild;
+    if (f)
+      f->setModified(true);
+    return f;
+  }
+  // Closes the document without a save.
+  static void Forget(TFFormular *f) {
+    if (!f)
+      return;
+    f->setModified(false);
+    f->AlreadySavedAs = true;
+    f->Close();
+    QApplication::processEvents();
+  }
+  // Moves the file's time, as another program's write would.
+  static void ChangeOnDisk(const QString &path, const QByteArray &bytes) {
+    const QDateTime before = QFileInfo(path).lastModified();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    ASSERT_TRUE(f.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+  }
+  ConfigSandbox world; // the registry and the user's folders, before the configuration exists
+  QTemporaryDir files;
+  TFKonfiguration *config = nullptr;
+};
+
+} // namespace
+
+// A save onto a full disk: the message says why, the file and its backup stay as they were and
+// the document keeps its edit marked, for every kind.
+TEST_F(DiskFilesTest, AFullDiskKeepsEveryKindsFileAndModifiedMark) {
+  TSmallDisk disk(512);
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  for (const QString &path : MakeFiles(disk.Path(QString()))) {
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray before = Read(path);
+    TFFormular *f = OpenModified(path);
+    ASSERT_NE(f, nullptr);
+    disk.Fill();
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Datenträger voll")))
+        << dialogs.questions[0].text.toStdString();
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(Read(path), before);
+    disk.Free();
+    Forget(f);
+  }
+}
+
+// A file that another program changed since the diagram read it is not written over without a
+// question; "Nein" keeps the other program's file and the diagram's edit, "Ja" writes. A file
+// deleted meanwhile is reported the same way. For every kind of diagram.
+TEST_F(DiskFilesTest, AFileChangedOrDeletedOnDiskIsAskedAboutBeforeTheSave) {
+  // the source editor asks on its file-age timer instead
+  for (const QString &path : MakeFiles(files.path()).mid(1)) {
+    SCOPED_TRACE(path.toStdString());
+    TFFormular *f = OpenModified(path);
+    ASSERT_NE(f, nullptr);
+    ChangeOnDisk(path, "the other program's\n");
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Die Datei ") + path +
+                                             QStringLiteral(" wurde außerhalb geändert. Trotzdem speichern? \"Ja\" "
+                                                            "überschreibt die Änderungen der Datei."));
+    EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo));
+    EXPECT_EQ(Read(path), QByteArray("the other program's\n"));
+    EXPECT_TRUE(f->Modified());
+    dialogs.AnswerMessage(mrYes);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_NE(Read(path), QByteArray("the other program's\n"));
+    EXPECT_FALSE(f->Modified());
+    // the document's own save is no change of somebody else's
+    f->setModified(true);
+    f->Save(true);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+
+    ASSERT_TRUE(QFile::remove(path));
+    f->setModified(true);
+    dialogs.AnswerMessage(mrNo);
+    f->Save(true);
+    ASSERT_EQ(dialogs.questions.size(), 3);
+    EXPECT_TRUE(dialogs.questions[2].text.contains(QStringLiteral("gelöscht"))) << dialogs.questions[2].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    dialogs.AnswerMessage(mrYes);
+    f->Save(true);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(f->Modified());
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(f);
+  }
+}
+
+// The editor's question about a file changed outside says what "Ja" throws away.
+TEST_F(DiskFilesTest, TheEditorsReloadQuestionSaysThatYesDropsTheEdits) {
+  const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), "old\n");
+  auto *e = qobject_cast<TFEditForm *>(OpenModified(path));
+  ASSERT_NE(e, nullptr);
+  ChangeOnDisk(path, "new\n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  e->CheckAge();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Datei ") + path +
+                                           QStringLiteral(" wurde extern geändert. Neu laden? \"Ja\" verwirft die "
+                                                          "ungespeicherten Änderungen in diesem Fenster."));
+  Forget(e);
+}
+
+// Files not of their kind are refused with the format error and leave no window whose save could
+// replace them; a binary file in the editor opens read-only with a message and stays unchanged.
+TEST_F(DiskFilesTest, FilesNotOfTheirKindAreRefusedOrOpenReadOnly) {
+  QByteArray garbage;
+  for (int i = 0; i < 600; ++i)
+    garbage.append(char((i * 37 + 11) % 256));
+  const QByteArray text = "just some text\nwithout sections\n";
+  for (const char *name : {"g.uml", "t.uml", "g.jsd", "t.jsd"}) {
+    SCOPED_TRACE(name);
+    const QString path =
+        WriteFile(files.filePath(QString::fromLatin1(name)), QByteArray(name).startsWith('g') ? garbage : text);
+    const QByteArray before = Read(path);
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(java->Open(path));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Ungültiges Dateiformat")))
+        << dialogs.questions[0].text.toStdString();
+    EXPECT_TRUE(java->TDIFormsList.isEmpty());
+    EXPECT_EQ(Read(path), before);
+  }
+
+  const QByteArray binary("MZ\x90\0\x03\0\0\0\x04\0\t\r\nrest\r", 17);
+  const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), binary);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  ASSERT_TRUE(java->Open(path));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(path + QStringLiteral(" enthält Binärdaten")))
+      << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(e->Editor->isReadOnly());
+  e->setModified(true);
+  e->Save(true);
+  EXPECT_EQ(Read(path), binary);
+  Forget(e);
+}
+
+// Saving into a folder without write rights names the folder as the reason (also as root).
+TEST_F(DiskFilesTest, AReadOnlyFolderIsNamedWhenTheSaveFails) {
+  const QString folder = files.filePath(QStringLiteral("ro"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString path = WriteFile(folder + QStringLiteral("/a.pas"), "old\n");
+  TFFormular *f = OpenModified(path);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  f->Save(true);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Keine Schreibrechte im Ordner ") + folder))
+      << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(f->Modified());
+  EXPECT_EQ(Read(path), QByteArray("old\n"));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Forget(f);
+}
