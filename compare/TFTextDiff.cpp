@@ -508,12 +508,7 @@ void TFTextDiff::Compare() {
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->setPaper(DefaultClr);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const TLineIds ids = LineIds(Lines1, Lines2, IgnoreCase, IgnoreBlanks);
-  // The tool bar waits while the search processes events.
-  ToolBar->setEnabled(false);
-  const bool ok = Diff->Execute(ids.Ids1.data(), ids.Ids2.data(), int(ids.Ids1.size()), int(ids.Ids2.size()));
-  ToolBar->setEnabled(true);
-  if (ok) {
+  if (RunDiff()) {
     SetFilesCompared(true);
     DisplayDiffs();
     SetSyncScrolling(true);
@@ -526,6 +521,15 @@ void TFTextDiff::Compare() {
     closeWhenDone_ = false;
     Close();
   }
+}
+
+bool TFTextDiff::RunDiff() {
+  const TLineIds ids = LineIds(Lines1, Lines2, IgnoreCase, IgnoreBlanks);
+  // The tool bar waits while the search processes events.
+  ToolBar->setEnabled(false);
+  const bool ok = Diff->Execute(ids.Ids1.data(), ids.Ids2.data(), int(ids.Ids1.size()), int(ids.Ids2.size()));
+  ToolBar->setEnabled(true);
+  return ok;
 }
 
 void TFTextDiff::DisplayDiffs() {
@@ -709,11 +713,48 @@ void TFTextDiff::CopyBlock(TSynEditExDiff *from, TSynEditExDiff *to) {
   ColorRun(from, row, first, last);
   if (to->RowCount() < last + 1 || RowColor(to, first) != c || RowColor(to, last) != c)
     return;
+  const TSideView fromView = ViewOf(from), toView = ViewOf(to);
   const bool empty = from->KopiereInsClipboard(first, last);
   const TLineObj *o = from->GetLineObj(first);
   to->EinfuegenVomClipboard(empty, first, last, o ? o->Tag : 0);
+  // The other side's lines below the block have new numbers, and the block no longer differs.
+  TSideView changed = toView;
+  changed.modified = true;
+  if (from == CodeEdit1)
+    CompareShownTexts(fromView, changed);
+  else
+    CompareShownTexts(changed, fromView);
+  from->setFocus();
   SyncScroll(from);
   from->EditorStatusChange(scAll);
+}
+
+TFTextDiff::TSideView TFTextDiff::ViewOf(const TSynEditExDiff *side) {
+  return {side->TopLine(), side->CaretX(), side->CaretY(), side->Modified()};
+}
+
+void TFTextDiff::CompareShownTexts(const TSideView &view1, const TSideView &view2) {
+  if (Comparing())
+    return;
+  Lines1 = CodeEdit1->FileRows();
+  Lines2 = CodeEdit2->FileRows();
+  if (Lines1.isEmpty() || Lines2.isEmpty())
+    return;
+  if (!RunDiff())
+    return;
+  SetFilesCompared(true);
+  DisplayDiffs();
+  SetSyncScrolling(false); // each side goes back to its own place
+  const TSideView *views[2] = {&view1, &view2};
+  TSynEditExDiff *sides[2] = {CodeEdit1, CodeEdit2};
+  for (int k = 0; k < 2; ++k) {
+    TSynEditExDiff *side = sides[k];
+    side->SetzeModified(views[k]->modified);
+    const int rows = qMax(1, side->RowCount());
+    side->SetCaretXY(views[k]->caretX, qMin(views[k]->caretY, rows));
+    side->SetTopLine(qMin(views[k]->top, rows));
+  }
+  SetSyncScrolling(true);
 }
 
 void TFTextDiff::CopyBlockRightClick() { CopyBlock(CodeEdit1, CodeEdit2); }
@@ -852,7 +893,19 @@ void TFTextDiff::DoSaveBoth() {
   SaveSide(CodeEdit2, false);
 }
 
-void TFTextDiff::Save(bool MitBackup) { SaveSide(GibCodeEdit(), MitBackup); }
+void TFTextDiff::Save(bool MitBackup) {
+  TSynEditExDiff *side = GibCodeEdit();
+  // A comparison on the screen stays there, on both sides, with the saved text.
+  const bool shown = FilesCompared && !NurUnterschiede && CodeEdit1->MitFarbigenZeilen && CodeEdit2->MitFarbigenZeilen;
+  const TSideView view1 = ViewOf(CodeEdit1), view2 = ViewOf(CodeEdit2);
+  SaveSide(side, MitBackup);
+  if (!shown || side->Modified())
+    return; // nothing was saved
+  TSideView saved1 = view1, saved2 = view2;
+  (side == CodeEdit1 ? saved1 : saved2).modified = false;
+  CompareShownTexts(saved1, saved2);
+  side->setFocus();
+}
 
 void TFTextDiff::ReloadEditorsOfSides() {
   IDocumentHost *host = DocumentHost();

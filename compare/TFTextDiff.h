@@ -117,6 +117,15 @@ private:
   void ShowIgnoreButtons();
   void ApplyIcons();
   void CopyBlock(TSynEditExDiff *from, TSynEditExDiff *to);
+  // Compares the texts as both sides hold them now (unsaved changes included) and shows the
+  // result, keeping each side's view, caret and modified mark.
+  struct TSideView {
+    int top, caretX, caretY;
+    bool modified;
+  };
+  void CompareShownTexts(const TSideView &view1, const TSideView &view2);
+  static TSideView ViewOf(const TSynEditExDiff *side);
+  bool RunDiff(); // the diff of the compare copies
   void SetSyncScrolling(bool on);
   void ReloadEditorsOfSides();
   void KeepSplitInTheMiddle();

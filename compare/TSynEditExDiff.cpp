@@ -316,6 +316,16 @@ bool TSynEditExDiff::Save(bool MitBackup) {
   return true;
 }
 
+QStringList TSynEditExDiff::FileRows() const {
+  QStringList rows;
+  for (int i = 0, n = RowCount(); i < n; ++i) {
+    const TLineObj *o = size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    if (!MitFarbigenZeilen || !o || o->Tag != 0)
+      rows << Row(i);
+  }
+  return rows;
+}
+
 // ---------------------------------------------------------------- block copies
 
 void TSynEditExDiff::SelectRows(int von, int bis) {
@@ -468,7 +478,8 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
     }
   }
   set(2, InsertModeStrs[InsertMode() ? 1 : 0]);
-  set(3, u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
+  // a side without a file has neither encoding nor line break
+  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString() : u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
   UpdateState();
 }
 

@@ -84,6 +84,8 @@ public:
   bool RowPainted(int row) const;
   // The row's text (no line break).
   QString Row(int index) const { return Line(index); }
+  // The lines of the file as the side holds them now: every row but the filler rows.
+  QStringList FileRows() const;
 
 protected:
   void focusInEvent(QFocusEvent *e) override;

@@ -1,6 +1,6 @@
 #include "config/FileAssociations.h"
 
-#include "platform/Launcher.h"
+#include "config/TJavaCommands.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -54,8 +54,7 @@ bool CallUpdater(const QString &programFolder, const QString &target, const QStr
     ErrorMsg(QStringLiteral("Datei \"%1\" nicht gefunden.").arg(setup));
     return false;
   }
-  if (!Launcher().StartElevated(setup, UpdaterArguments(target, source1, source2, machineIni),
-                                programFolder)) {
+  if (!Commands().ExecElevated(setup, UpdaterArguments(target, source1, source2, machineIni), programFolder)) {
     ErrorMsg(QStringLiteral("%1 konnte nicht gestartet werden.").arg(setup));
     return false;
   }

@@ -117,10 +117,13 @@ enum class TLexerKind { None, Pascal, HTML, Java, CSS, JSP, PHP, General };
 
 TLexerKind kindOf(const QString &ext) {
   if (ext == QLatin1String(".html") || ext == QLatin1String(".htm") || ext == QLatin1String(".xml")) return TLexerKind::HTML;
-  if (ext == QLatin1String(".pas")) return TLexerKind::Pascal;
+  // Pascal's include files are Pascal too, not PHP.
+  if (ext == QLatin1String(".pas") || ext == QLatin1String(".pp") || ext == QLatin1String(".lpr") ||
+      ext == QLatin1String(".dpr") || ext == QLatin1String(".inc"))
+    return TLexerKind::Pascal;
   if (ext == QLatin1String(".java")) return TLexerKind::Java;
   if (ext == QLatin1String(".jsp")) return TLexerKind::JSP;
-  if (ext == QLatin1String(".php") || ext == QLatin1String(".inc")) return TLexerKind::PHP;
+  if (ext == QLatin1String(".php")) return TLexerKind::PHP;
   if (ext == QLatin1String(".css")) return TLexerKind::CSS;
   if (ext == QLatin1String(".txt")) return TLexerKind::None;
   return TLexerKind::General;

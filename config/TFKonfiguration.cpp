@@ -1,4 +1,5 @@
 #include "config/TFKonfiguration.h"
+#include "parsers/ParserTexts.h"
 #include "parsers/TJavaSettings.h"
 
 #include "config/FormTranslation.h"
@@ -69,6 +70,7 @@ void TFKonfiguration::SetLanguageInForm(const QString &section, QWidget *form) {
 }
 
 void TFKonfiguration::SetLanguage() {
+  ParserTexts::SetFrom(LNGCommon);
   SetLanguageInForm(QStringLiteral("Configuration"), this);
   TConfigTexts::SetDefaults();
   ApplyFrom(LNGSprache);

@@ -180,6 +180,9 @@ private:
   void buildOptionsPage();
   void buildAssociationsPage();
   void showKeyboardList();
+  QString EditorStyleShown(const QString &style) const;
+  void FitConfigurationTree();
+  QString EditorStyleStored(const QString &shown) const;
   // The texts the dialog takes from its state: the page title and the colour elements.
   void RetranslateDialog();
   void openPathOf(QLineEdit *edit);

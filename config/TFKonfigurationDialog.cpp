@@ -385,13 +385,13 @@ void TFKonfiguration::buildColorsPage() {
     dlg_->CBGUIStyles->setCurrentText(QStringLiteral("Windows"));
   });
   auto editorStyleChanged = [this] {
-    EditorStyle = dlg_->CBEditorStyles->currentText();
+    EditorStyle = EditorStyleStored(dlg_->CBEditorStyles->currentText());
     ReadUserColors();
     LBColorElementsClick();
   };
   connect(d.CBEditorStyles, QOverload<int>::of(&QComboBox::activated), this, editorStyleChanged);
   connect(d.BEditorStyleDefault, &QPushButton::clicked, this, [this, editorStyleChanged] {
-    dlg_->CBEditorStyles->setCurrentText(QStringLiteral("Default"));
+    dlg_->CBEditorStyles->setCurrentText(EditorStyleShown(QStringLiteral("Default")));
     editorStyleChanged();
   });
 
@@ -515,6 +515,16 @@ void TFKonfiguration::buildPrinterMacros() {
   form->addRow(d.RGAdjustment);
 }
 
+// "Default" names the built-in editor style in the settings; the box shows it in the words of
+// the interface, as its button does.
+QString TFKonfiguration::EditorStyleShown(const QString &style) const {
+  return style == QLatin1String("Default") ? QString(dlg_->BEditorStyleDefault->text()).remove(QLatin1Char('&')) : style;
+}
+
+QString TFKonfiguration::EditorStyleStored(const QString &shown) const {
+  return shown == EditorStyleShown(QStringLiteral("Default")) ? QStringLiteral("Default") : shown;
+}
+
 void TFKonfiguration::buildLanguagePage() {
   Dialog &d = *dlg_;
   QWidget *page = d.pages.at(7);
@@ -556,7 +566,7 @@ void TFKonfiguration::buildAssociationsPage() {
   QWidget *page = d.pages.at(9);
   auto *form = static_cast<QFormLayout *>(page->layout());
   form->insertRow(0, label(page, QStringLiteral("LAssociations"),
-                           QStringLiteral("Verknüpfe diese Dateierweiterungen mit dem Velmora")));
+                           QStringLiteral("Verknüpfe diese Dateierweiterungen mit Velmora")));
   auto *boxes = new QGridLayout;
   const QStringList names = {QStringLiteral("Uml"), QStringLiteral("Html"), QStringLiteral("Txt"),
                              QStringLiteral("Jsp"), QStringLiteral("Php"), QStringLiteral("Css"),
@@ -576,7 +586,7 @@ void TFKonfiguration::buildAssociationsPage() {
   auto *row = new QHBoxLayout;
   row->addWidget(d.EKVAssociation, 1);
   row->addWidget(d.BKVAssociation);
-  form->addRow(label(page, QStringLiteral("LKVAssociation"), QStringLiteral("Verknüpfung des Velmoras")), row);
+  form->addRow(label(page, QStringLiteral("LKVAssociation"), QStringLiteral("Verknüpfung von Velmora")), row);
   findChild<QLineEdit *>(QStringLiteral("EAdditionalAssociations"))->setPlaceholderText(QStringLiteral("*.pas;*.jar"));
   const QString machineIni = UseRegistry ? QString() : MachineIniPath;
   connect(d.BFileExtensions, &QPushButton::clicked, this, [this, machineIni] {
@@ -606,8 +616,22 @@ void TFKonfiguration::ShowPage(int i) {
 
 void TFKonfiguration::RetranslateDialog() {
   if (!dlg_) return;
+  FitConfigurationTree();
   if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem()) dlg_->LTitle->setText(item->text(0));
   if (dlg_->LBColorElements->count() > 0) ShowColorElements();
+}
+
+// The page tree as wide as its longest node in the language shown, at least its built-in width.
+void TFKonfiguration::FitConfigurationTree() {
+  QTreeWidget *tree = dlg_->TVConfiguration;
+  const QFontMetrics fm(tree->font());
+  int width = 145;
+  for (QTreeWidgetItem *item : std::as_const(dlg_->nodes)) {
+    int depth = 1;
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) ++depth;
+    width = qMax(width, depth * tree->indentation() + fm.horizontalAdvance(item->text(0)) + 2 * tree->frameWidth() + 12);
+  }
+  tree->setFixedWidth(width);
 }
 
 int TFKonfiguration::SelectedNode() const { return int(dlg_->nodes.indexOf(dlg_->TVConfiguration->currentItem())); }
@@ -710,10 +734,10 @@ void TFKonfiguration::ModelToView() {
   d.CBGUIStyles->addItems(ReadGUIStyleNames());
   d.CBGUIStyles->setCurrentText(ActiveStyleName());
   d.CBEditorStyles->clear();
-  d.CBEditorStyles->addItems(ReadEditorStyleNames());
-  d.CBEditorStyles->setCurrentText(EditorStyle);
+  for (const QString &style : ReadEditorStyleNames()) d.CBEditorStyles->addItem(EditorStyleShown(style));
+  d.CBEditorStyles->setCurrentText(EditorStyleShown(EditorStyle));
   ShortenPath(d.EKeyboardFile, KeyboardFile);
-  ShortenPath(d.ELanguage, Languagefile);
+  ShortenPath(d.ELanguage, PathAsStored(QStringLiteral("Options"), QStringLiteral("Language"), Languagefile));
   ShortenPath(d.ETempFolder, TempDirWithUsername);
   const QStringList extensions = FileAssociations::BoxExtensions();
   for (int i = 0; i < d.associationBoxes.size(); ++i) d.associationBoxes.at(i)->setChecked(IsAssociatedWithMe(extensions.at(i)));
@@ -765,10 +789,10 @@ bool TFKonfiguration::ViewToModel() {
   ActiveLineColor = NoActiveLineColor ? clNone : d.CBActiveLineColor->Selected();
   GUIStyle = d.CBGUIStyles->currentText();
   if (Host.ChangeStyle && GUIStyle != ActiveStyleName()) Host.ChangeStyle(GUIStyle);
-  EditorStyle = d.CBEditorStyles->currentText();
+  EditorStyle = EditorStyleStored(d.CBEditorStyles->currentText());
   KeyboardFile = ExtendPath(d.EKeyboardFile);
   const QString language = ExtendPath(d.ELanguage);
-  LanguagefileChanged = language != Languagefile;
+  LanguagefileChanged = PortApp(language) != PortApp(Languagefile); // "languages/x.ini" is the same file
   Languagefile = language;
   QString temp = ExtendPath(d.ETempFolder);
   if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');

@@ -3,7 +3,9 @@
 #include "config/TFKonfigurationDialog.h"
 
 #include "config/TColorBox.h"
+#include "config/EditorCommandTexts.h"
 #include "config/TRadioGroup.h"
+#include "config/store/LanguageFiles.h"
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
@@ -319,28 +321,41 @@ void TFKonfiguration::KeyboardShortcuts() {
 
 void TFKonfiguration::ShowKeyboardLists() {
   KeyboardShortcuts();
-  MenuKeys.Clear();
+  // key text and description of each line, so the key column fits the longest key name of the
+  // language
+  QList<std::pair<QString, QString>> menu, editor;
   if (Host.MenuShortcuts)
     for (const auto &item : Host.MenuShortcuts()) {
       if (item.first.isEmpty()) continue;
       const quint16 code = quint16(VirtualKeys::ShortcutCode(item.first[0]));
       if (code) EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
       const QString text = ShortcutCodeToText(code);
-      if (!text.isEmpty()) MenuKeys.Add(PadRight(text, 20) + QString(item.second).remove(QLatin1Char('&')));
+      if (!text.isEmpty()) menu.append({text, QString(item.second).remove(QLatin1Char('&'))});
     }
-  EditorKeys.Clear();
   {
+    StringList texts;
+    ReadLanguageSection(getLanguagefile(), QStringLiteral("Configuration"), texts);
     QsciScintilla fresh; // the component's default key table
     for (QsciCommand *c : fresh.standardCommands()->commands()) {
       if (!c->key()) continue;
       const quint16 code = quint16(VirtualKeys::ShortcutCode(QKeyCombination::fromCombined(c->key())));
       if (!code) continue;
       EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
-      EditorKeys.Add(PadRight(ShortcutCodeToText(code), 20) + c->description());
+      editor.append({ShortcutCodeToText(code), EditorCommandText(int(c->command()), texts, c->description())});
     }
   }
+  int keys = 18;
+  for (const auto *list : {&menu, &editor})
+    for (const auto &line : *list) keys = qMax(keys, int(line.first.size()));
+  MenuKeys.Clear();
+  EditorKeys.Clear();
+  for (const auto &line : std::as_const(menu)) MenuKeys.Add(PadRight(line.first, keys + 2) + line.second);
+  for (const auto &line : std::as_const(editor)) EditorKeys.Add(PadRight(line.first, keys + 2) + line.second);
+  // the kind column stands right of the longest line of any kind
   int w = 0;
-  for (const QString &line : MenuKeys) w = qMax(w, int(line.size()));
+  for (const StringList *list : {&MenuKeys, &EditorKeys})
+    for (const QString &line : *list) w = qMax(w, int(line.size()));
+  for (int i = 0; i < dlg_->CBKeyboard->count(); ++i) w = qMax(w, int(dlg_->CBKeyboard->itemText(i).size()));
   AllKeys.Clear();
   AllKeys.setSorted(true);
   const QStringList kinds = dlg_->RGKeyboard->Items();

@@ -54,3 +54,15 @@ unsigned TJavaCommands::ShellExecuteFile(const QString &FileName, const QString 
     ok = Launcher().OpenDocument(FileName);
   return ok ? 42u : 2u; // 2: the file was not found or has no handler
 }
+
+bool TJavaCommands::ExecElevated(const QString &ApplicationName, const QStringList &Arguments, const QString &Dir) {
+  return !ApplicationName.isEmpty() &&
+         Launcher().StartElevated(ApplicationName, Arguments, StartFolder(ApplicationName, QString(), Dir));
+}
+
+TJavaCommands &Commands() {
+  if (JavaCommands)
+    return *JavaCommands;
+  static TJavaCommands standIn;
+  return standIn;
+}

@@ -18,6 +18,9 @@ public:
   // Opens a file, folder or address with the desktop's handler, or starts a program file with
   // the parameters. Greater than 32 on success; shows nothing.
   unsigned ShellExecuteFile(const QString &FileName, const QString &Params, const QString &DefaultDir, int ShowCmd);
+  // Starts the program with administrator rights (setup for an update or the associations)
+  // without waiting; shows nothing, the caller words the failure.
+  bool ExecElevated(const QString &ApplicationName, const QStringList &Arguments, const QString &Dir);
   void SetLanguage();
 
   QString LNGCannotStart; // "%s konnte nicht gestartet werden."
@@ -25,6 +28,10 @@ public:
 
 // Created by the main window's initialisation, freed with it.
 extern TJavaCommands *JavaCommands;
+
+// The launcher of the program; a passing one made on first use where the main window has not
+// made its own (tests, tools), so every start goes through the launcher's rules.
+TJavaCommands &Commands();
 
 // The working folder of a start: Dir when it names a folder, else the program's folder, or the
 // folder of the command line's first word without a program name.

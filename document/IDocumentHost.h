@@ -112,6 +112,19 @@ public:
   virtual bool OpenStructogram(const QString &Filename, const QString &State) = 0;
   virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
   virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
+  // The sequence diagram beside a file (its path with ".jsd"): the open one, else a new one after
+  // asking before an existing file is overwritten; false when none is shown.
+  virtual bool SequenceDiagramFor(const QString &Pathname) {
+    (void)Pathname;
+    return false;
+  }
+  // The text of code template Number (1 the program template) with its macros filled in for
+  // Name; empty when the template is not configured.
+  virtual QString CodeTemplate(const QString &Name, int Number) {
+    (void)Name;
+    (void)Number;
+    return QString();
+  }
   // Opens the file in a source editor whatever its extension and makes it the current editor;
   // false when none opened.
   virtual bool OpenInEditor(const QString &Pathname) {

@@ -24,4 +24,6 @@ enum class TCommand {
   NewUMLClass,
   ClassOpen,
   ClassEditor,
+  CreateSequencediagram,
+  DiagramFromFolder,
 };

@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
@@ -87,8 +88,8 @@ const ButtonDef ToolBarButtons[] = {
     {"TBGotoBookmark", "zum Lesezeichen gehen", TImage::GotoBookmark},
     {"TBParagraph", "Absatzmarken ein/aus", TImage::Paragraph},
     {"TBNumbers", "Zeilennummern ein/aus", TImage::Numbers},
-    {"TBZoomOut", "Zoom out", TImage::ZoomOut},
-    {"TBZoomIn", "Zoom in", TImage::ZoomIn},
+    {"TBZoomOut", "Verkleinern", TImage::ZoomOut},
+    {"TBZoomIn", "Vergrößern", TImage::ZoomIn},
 };
 
 const char *const HiddenButtonNames[] = {
@@ -171,7 +172,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   FBuffer = std::make_unique<TSynEditBuffer>(Editor);
   SetTextBuffer(FBuffer.get());
   SetLineModel(Model);
-  Encoding = FKonfiguration ? FKonfiguration->getEncoding() : QStringLiteral("ANSI");
+  Encoding = EditorSettings().DefaultEncodingName();
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
   UpdateEolMode();
@@ -281,6 +282,7 @@ void TFEditForm::CreateToolBar() {
   connect(TBNumbers, &QAction::triggered, this, &TFEditForm::SBNumbersClick);
   connect(TBZoomOut, &QAction::triggered, this, [this] { SetFontSize(-1); });
   connect(TBZoomIn, &QAction::triggered, this, [this] { SetFontSize(1); });
+  ShowHintsAsPlainText(EditformToolbar);
 }
 
 void TFEditForm::CreatePopupMenu() {
@@ -296,6 +298,8 @@ void TFEditForm::CreatePopupMenu() {
   item(MIClassEditor, "MIClassEditor", "Klasseneditor", nullptr, [this] { TBStructureClick(); });
   item(MICreateStructogram, "MICreateStructogram", "Erzeuge Struktogramm", nullptr,
        [this] { MICreateStructogramClick(); });
+  item(MICreateSequencediagram, "MICreateSequencediagram", "Erzeuge Sequenzdiagramm", nullptr,
+       [this] { MICreateSequencediagramClick(); });
   PopUpEditor->addSeparator();
   item(MICopyPath, "MICopyPath", "Kopiere Pfadname", nullptr, [this] { MICopyPathClick(); });
   PopUpEditor->addSeparator();
@@ -962,6 +966,17 @@ void TFEditForm::MICreateStructogramClick() {
   }
 }
 
+void TFEditForm::MICreateSequencediagramClick() {
+  IDocumentHost *host = DocumentHost();
+  if (!host)
+    return;
+  if (!HasFolder(Pathname))
+    host->MISaveAsClick();
+  // The new diagram stays behind the source it belongs to.
+  if (HasFolder(Pathname) && host->SequenceDiagramFor(Pathname))
+    OpenWindow();
+}
+
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }
 
 void TFEditForm::MIConfigurationClick() {
@@ -976,6 +991,8 @@ QString TFEditForm::EncodingAsString(const QString &aEncoding) {
 }
 
 QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
+
+bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
 
 QString TFEditForm::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
@@ -1005,6 +1022,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   try {
     SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
     Encoding = EncodingAsString(d.Encoding);
+    // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
+    // files get, so a character added later is not written as a Windows-1252 byte.
+    if (Encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8") &&
+        std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      Encoding = QStringLiteral("UTF-8");
     LineBreak = d.LineBreak;
     // The highlighter comes before the text, so the control styles what it shows and not the
     // whole file at once. Lines longer than the control lays out quickly get no styling and no

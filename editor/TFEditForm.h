@@ -75,7 +75,7 @@ public:
   int CurrentCol() const;
   int CurrentRow() const;
   bool isJava() const { return FileExtension == QLatin1String(".java"); }
-  bool isPascal() const { return FileExtension == QLatin1String(".pas"); }
+  bool isPascal() const; // a Pascal source: ".pas", ".pp", ".lpr", ".dpr"
   bool isHTML() const;
   bool isCSS() const { return FileExtension == QLatin1String(".css"); }
   // --- parsing and the outline ---
@@ -214,6 +214,7 @@ public:
   QList<QAction *> HiddenToolButtons;   // the template, structure-indent and validate buttons
   QMenu *PopUpEditor = nullptr;
   QAction *MIClassOpen = nullptr, *MIClassEditor = nullptr, *MICreateStructogram = nullptr,
+          *MICreateSequencediagram = nullptr,
           *MICopyPath = nullptr, *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr,
           *MICopy = nullptr, *MIInsert = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
           *MIFont = nullptr, *MIConfiguration = nullptr, *MIClose = nullptr;
@@ -246,6 +247,8 @@ private:
   void TBStructureClick();
   void TBClassOpenClick();
   void MICreateStructogramClick();
+  // "Erzeuge Sequenzdiagramm": the sequence diagram beside the file, the editor in front again.
+  void MICreateSequencediagramClick();
   void MICopyPathClick();
   void MIConfigurationClick();
   void EditorGutterClick(int line);

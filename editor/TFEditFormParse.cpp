@@ -238,7 +238,7 @@ QString TFEditForm::GetSaveAsName() {
     const bool kind = c->InheritsFrom(ClassOf<TClass>()) || c->InheritsFrom(ClassOf<TInterface>());
     if (kind && c->Visibility() == viPublic && c->Pathname == Pathname)
       return Pathname.left(Pathname.lastIndexOf(u'/') + 1) + WithoutGenericAndEllipsis(c->ShortName()) +
-             QStringLiteral(".pas");
+             FileExtension;
   }
   return Pathname;
 }

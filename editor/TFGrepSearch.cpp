@@ -54,6 +54,9 @@ void TFGrepSearch::CreateControls() {
   LReplace = new QLabel(QStringLiteral("Ersetzen durch:"), this);
   LReplace->setObjectName(QStringLiteral("LReplace"));
   CBReplaceText = NewHistoryComboBox(this, "CBReplaceText", 2);
+  // a label's "&" is the mnemonic of its field, never a character of its own
+  LSearch->setBuddy(CBSearchText);
+  LReplace->setBuddy(CBReplaceText);
   texts->addWidget(LSearch, 0, 0);
   texts->addWidget(CBSearchText, 0, 1);
   texts->addWidget(LReplace, 1, 0);
@@ -109,12 +112,15 @@ void TFGrepSearch::CreateControls() {
   LDirectory = new QLabel(QStringLiteral("Verzeichnis"), GBDirectories);
   LDirectory->setObjectName(QStringLiteral("LDirectory"));
   CBDirectory = NewHistoryComboBox(GBDirectories, "CBDirectory", 13);
+  CBDirectory->installEventFilter(this);
   BSelect = new QPushButton(QStringLiteral("Wählen..."), GBDirectories);
   BSelect->setObjectName(QStringLiteral("BSelect"));
   LFilemask = new QLabel(QStringLiteral("Dateitypen"), GBDirectories);
   LFilemask->setObjectName(QStringLiteral("LFilemask"));
   CBFileMask = NewHistoryComboBox(GBDirectories, "CBFileMask", 14);
   check(CBInclude, GBDirectories, "CBInclude", QStringLiteral("&Unterverzeichnisse durchsuchen"), 15);
+  LDirectory->setBuddy(CBDirectory);
+  LFilemask->setBuddy(CBFileMask);
   dirs->addWidget(LDirectory, 0, 0);
   dirs->addWidget(CBDirectory, 0, 1);
   dirs->addWidget(BSelect, 0, 2);
@@ -138,6 +144,9 @@ void TFGrepSearch::SetLanguage() {
 bool TFGrepSearch::eventFilter(QObject *watched, QEvent *event) {
   if (watched == LSearchRegSearch && event->type() == QEvent::MouseButtonRelease)
     CBSearchRegSearch->toggle();
+  // The folder box is shortened to the width it has once laid out.
+  if (watched == CBDirectory && event->type() == QEvent::Resize)
+    ShowFolderPath(CBDirectory, FolderPathOf(CBDirectory));
   return QDialog::eventFilter(watched, event);
 }
 
@@ -154,7 +163,7 @@ void TFGrepSearch::Prepare(TFEditForm *EditForm, const TSearchOptions &Options) 
   editForm_ = EditForm;
   LoadToForm(Options, this);
   if (EditForm) {
-    CBDirectory->setCurrentText(QFileInfo(EditForm->Pathname).absolutePath());
+    ShowFolderPath(CBDirectory, QFileInfo(EditForm->Pathname).absolutePath());
     if (!Options.RegEx)
       CBSearchText->setCurrentText(EditForm->Editor->GetSearchText(CBSearchText->currentText()));
   }
@@ -170,8 +179,9 @@ void TFGrepSearch::Prepare(TFEditForm *EditForm, const TSearchOptions &Options) 
 }
 
 bool TFGrepSearch::Confirm(TSearchOptions &Options) {
-  for (QComboBox *box : {CBSearchText, CBReplaceText, CBFileMask, CBDirectory})
+  for (QComboBox *box : {CBSearchText, CBReplaceText, CBFileMask})
     ComboBoxAddToHistory(box);
+  AddFolderToHistory(CBDirectory);
   SaveFromForm(Options, this);
   if (Options.GrepAction == 3) {
     Options.Filemask = Options.Filemask.trimmed();
@@ -193,12 +203,12 @@ bool TFGrepSearch::ShowSearchDialog(TFEditForm *EditForm, TSearchOptions &Option
 }
 
 void TFGrepSearch::BSelectClick() {
-  QString start = CBDirectory->currentText().trimmed();
+  QString start = FolderPathOf(CBDirectory);
   if (start.isEmpty() || !QFileInfo(start).isDir())
     start = editForm_ ? QFileInfo(editForm_->Pathname).absolutePath() : QString();
   const QString chosen = Dialogs().SelectFolder(LDirectory->text(), start, this);
   if (!chosen.isEmpty()) {
-    CBDirectory->setCurrentText(chosen);
+    ShowFolderPath(CBDirectory, chosen);
     RBDirectories->setEnabled(true);
     RBDirectories->setChecked(true);
     DirEnable(true);

@@ -90,11 +90,32 @@ template <class O> auto textOf(O &o, int tag) -> std::pair<decltype(&o.SearchTex
 }
 } // namespace
 
+void ShowFolderPath(QComboBox *box, const QString &path) {
+  if (FKonfiguration)
+    FKonfiguration->ShortenPath(box, path);
+  else
+    box->setCurrentText(path);
+}
+
+QString FolderPathOf(QComboBox *box) {
+  return (FKonfiguration ? FKonfiguration->ExtendPath(box) : box->currentText()).trimmed();
+}
+
+void AddFolderToHistory(QComboBox *box) {
+  if (FKonfiguration)
+    FKonfiguration->ComboBoxAddEx(box);
+  else
+    ComboBoxAddToHistory(box);
+}
+
 void LoadToForm(const TSearchOptions &o, QWidget *form) {
   forEachTagged(form, [&](const Tagged &t) {
     if (t.combo) {
-      if (auto [text, history] = textOf(o, t.tag); text)
+      if (auto [text, history] = textOf(o, t.tag); text) {
         fillCombo(t.combo, *text, *history);
+        if (t.tag == 13)
+          ShowFolderPath(t.combo, *text);
+      }
     } else if (t.check) {
       if (const bool *flag = flagOf(o, t.tag))
         t.check->setChecked(*flag);
@@ -110,7 +131,7 @@ void SaveFromForm(TSearchOptions &o, QWidget *form) {
   forEachTagged(form, [&](const Tagged &t) {
     if (t.combo) {
       if (auto [text, history] = textOf(o, t.tag); text) {
-        *text = t.tag == 13 ? t.combo->currentText().trimmed() : t.combo->currentText();
+        *text = t.tag == 13 ? FolderPathOf(t.combo) : t.combo->currentText();
         *history = historyOf(t.combo);
       }
     } else if (t.check) {

@@ -26,6 +26,11 @@ void AddOkCancelButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, Q
 void LoadToForm(const TSearchOptions &options, QWidget *form);
 // Reads every tagged control back into its option, then settles the confirm rule.
 void SaveFromForm(TSearchOptions &options, QWidget *form);
+// A folder box shows its path shortened with "..." to its width and keeps the whole path, which
+// FolderPathOf reads back; AddFolderToHistory puts the whole path at the top of the history.
+void ShowFolderPath(QComboBox *box, const QString &path);
+QString FolderPathOf(QComboBox *box);
+void AddFolderToHistory(QComboBox *box);
 
 class TFSearch : public QDialog {
   Q_OBJECT

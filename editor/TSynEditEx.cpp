@@ -507,6 +507,42 @@ void TSynEditEx::ClearAllBookmarks() {
     markerDeleteAll(i);
 }
 
+namespace {
+// The digit of Ctrl+digit or Ctrl+Shift+digit on the main keys, -1 for any other key. With Shift
+// the key names the character above the digit (")" or "=" by layout), so the digit comes from
+// the key's place on the keyboard.
+int BookmarkDigit(const QKeyEvent *e) {
+  const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+  if (m != Qt::ControlModifier && m != (Qt::ControlModifier | Qt::ShiftModifier))
+    return -1;
+  if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9)
+    return e->key() - Qt::Key_0;
+  constexpr quint32 scanOf1 = 10, scanOf0 = 19; // the digit row under X11
+  const quint32 scan = e->nativeScanCode();
+  if ((m & Qt::ShiftModifier) && scan >= scanOf1 && scan <= scanOf0)
+    return int(scan - scanOf1 + 1) % 10;
+  return -1;
+}
+} // namespace
+
+bool TSynEditEx::BookmarkKey(const QKeyEvent *e) {
+  const int n = BookmarkDigit(e);
+  if (n < 0)
+    return false;
+  int x = 0, y = 0;
+  const bool set = GetBookmark(n, x, y);
+  if (e->modifiers() & Qt::ShiftModifier) {
+    if (set && y == CaretY())
+      ClearBookmark(n);
+    else
+      SetBookmark(n, CaretX(), CaretY());
+  } else if (set) {
+    SetCaretXY(x, y);
+    ensureCursorVisible();
+  }
+  return true;
+}
+
 int TSynEditEx::BookmarkOnLine(int y) const {
   const unsigned mask = markersAtLine(y - 1) & 0x3FF;
   for (int i = 0; i < 10; ++i)
@@ -855,6 +891,10 @@ void TSynEditEx::keyPressEvent(QKeyEvent *e) {
     return;
   if (HandleEnterOrTab(e))
     return;
+  if (BookmarkKey(e)) {
+    e->accept();
+    return;
+  }
   const bool overwrite = overwriteMode();
   TSynEdit::keyPressEvent(e);
   if (overwriteMode() != overwrite)

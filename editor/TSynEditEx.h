@@ -199,6 +199,9 @@ public:
   void ClearBookmark(int number);
   void ClearAllBookmarks();
   int BookmarkOnLine(int y) const; // 1-based line; -1 when none
+  // Ctrl+Shift+digit sets that bookmark at the caret, or clears it when it lies on the caret's
+  // line; Ctrl+digit goes to it. False for other keys.
+  bool BookmarkKey(const QKeyEvent *e);
 
   // --- the additions ---
   QString GetSearchText(const QString &s) const;

@@ -1,11 +1,11 @@
 #include "explorer/TFExplorer.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/TJavaCommands.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TShellViews.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
 #include "platform/StringList.h"
 
 #include <QAction>
@@ -29,10 +29,14 @@
 
 namespace {
 const QString kSection = QStringLiteral("Explorer");
+// The German names; a language file replaces them as "CBFilter.Items".
 const char *const kFilters[] = {
-    "Velmora", "Java (*.java)", "Formular (*.jfm)", "UML (*.uml)", "HTML (*.html)", "Projekt (*.jep)",
-    "Textdatei (*.txt)", "Jar-Datei (*.jar)", "JSP (*.jsp)", "Alle Dateien (*.*)"};
-const QString kCombined = QStringLiteral("*.java;*.jfm;*.uml;*.html;*.htm;*.jep;*.txt;*.jar;*.jsp");
+    "Velmora", "Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)", "Java (*.java)", "Formular (*.jfm)", "UML (*.uml)",
+    "HTML (*.html)", "Projekt (*.jep)", "Textdatei (*.txt)", "Jar-Datei (*.jar)", "JSP (*.jsp)",
+    "Alle Dateien (*.*)"};
+// The program's own documents.
+const QString kCombined =
+    QStringLiteral("*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
 
 int ReadInt(const QString &key, int def) { return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def; }
 void WriteInt(const QString &key, int value) {
@@ -267,7 +271,10 @@ void TFExplorer::setState(QString &s) {
     if (s.contains(QLatin1Char('('))) close = s.indexOf(QLatin1Char(')'), close + 1);
     if (close < 0) close = s.size();
     const QString filter = s.mid(1, close - 1);
-    const int index = CBFilter->findText(filter);
+    int index = CBFilter->findText(filter);
+    // a record written in another language names the entry by its patterns
+    for (int i = 0; index < 0 && i < CBFilter->count(); ++i)
+      if (FilterOf(CBFilter->itemText(i)) == FilterOf(filter)) index = i;
     if (index >= 0) CBFilter->setCurrentIndex(index);
     else CBFilter->setEditText(filter);
     CBFilterSelect();
@@ -330,7 +337,7 @@ void TFExplorer::ListFilled(const QString &folder) {
 void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled) {
   if (IsArchive(path)) {
     // An archive opens with the desktop's program, never as a folder or as text.
-    Launcher().OpenDocument(path);
+    Commands().ShellExecuteFile(path, QString(), QFileInfo(path).path(), 1);
     handled = true;
     return;
   }
@@ -440,6 +447,13 @@ void TFExplorer::SetFontSize(int Delta) {
 
 void TFExplorer::SetLanguage() {
   if (!FKonfiguration) return;
+  // the German names first, so a language without filter names shows them
+  const int filter = CBFilter->currentIndex();
+  const bool blocked = CBFilter->blockSignals(true);
+  CBFilter->clear();
+  CBFilter->addItems(FilterEntries());
+  CBFilter->setCurrentIndex(filter);
+  CBFilter->blockSignals(blocked);
   FKonfiguration->SetLanguageInForm(kSection, this);
   const StringList &t = FKonfiguration->LNGSprache;
   TShellTexts texts;

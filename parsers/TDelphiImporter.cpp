@@ -54,6 +54,8 @@ StringList *TDelphiImporter::GetFileExtensions() {
   auto *sl = new StringList;
   sl->Add(QStringLiteral(".pas=Delphi"));
   sl->Add(QStringLiteral(".dpr=Delphi project"));
+  sl->Add(QStringLiteral(".pp=Free Pascal"));
+  sl->Add(QStringLiteral(".lpr=Free Pascal program"));
   return sl;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Imports ".pas" and ".dpr" files with the Pascal parser.
+// Imports ".pas", ".dpr", ".pp" and ".lpr" files with the Pascal parser.
 #include "kivmodel/Model/TCodeProvider.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 

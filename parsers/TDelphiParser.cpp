@@ -1,4 +1,5 @@
 #include "parsers/TDelphiParser.h"
+#include "parsers/ParserTexts.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TDataType.h"
@@ -265,8 +266,7 @@ void TDelphiParser::ParseInterfaceSection() {
         GetNextToken();
       }
     } else
-      Fail(FUnitName + QStringLiteral(" : Parse Interface Section: Token:") + Token() +
-           QStringLiteral(" Next:") + NextToken());
+      Fail(ParserTexts::Text("LNGParseInterface", {FUnitName, Token(), NextToken()}));
   }
 }
 
@@ -294,8 +294,7 @@ void TDelphiParser::ParseImplementationSection() {
         GetNextToken();
       ParseRoutineImplementation();
     } else {
-      Fail(FUnitName + QStringLiteral(" : ParseImplementation: Token:") + Token() +
-           QStringLiteral(" Next:") + NextToken());
+      Fail(ParserTexts::Text("LNGParseImplementation", {FUnitName, Token(), NextToken()}));
     }
   }
 }
@@ -303,7 +302,7 @@ void TDelphiParser::ParseImplementationSection() {
 void TDelphiParser::ParseProgramBlock() {
   if (++FBlockDepth > kMaxBlockDepth) {
     FBlockDepth = 0;
-    Fail(FUnitName + QStringLiteral(": Parseprogramblock: nesting too deep"));
+    Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
   }
   while (!Token().isEmpty() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
     StartDeclaration();
@@ -325,8 +324,7 @@ void TDelphiParser::ParseProgramBlock() {
         GetNextToken();
       ParseRoutineImplementation();
     } else {
-      Fail(FUnitName + QStringLiteral(": Parseprogramblock: Token:") + Token() +
-           QStringLiteral(" Next:") + NextToken() + QStringLiteral(" Context:") + SourceContext(200));
+      Fail(ParserTexts::Text("LNGParseBlock", {FUnitName, Token(), NextToken(), SourceContext(200)}));
     }
   }
   if (Is(lToken(), "begin") || Is(lToken(), "asm"))
@@ -424,7 +422,7 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
         nested->FNesting = FNesting + 1;
         try {
           if (nested->FNesting > kMaxNesting)
-            throw EDelphiParserError(unitName + QStringLiteral(": used units nest too deep"));
+            throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
           nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, QString());
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
@@ -616,7 +614,7 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     } else if (Is(t, "record")) {
       if (TClassifier *c = recorded ? FUnit->FindClassifier(name, nullptr, false) : nullptr;
           c && !dynamic_cast<TDataType *>(c))
-        Fail(QStringLiteral("Invalid class typecast"));
+        Fail(ParserTexts::Text("LNGInvalidTypecast"));
       else if (recorded && !c)
         FUnit->AddDatatype(name);
       SkipRecord(true);
@@ -640,7 +638,7 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
 // a class has no place in the model.
 void TDelphiParser::ParseNestedTypeSection(TVisibility visibility) {
   if (FNestedTypes >= kMaxTypeNesting)
-    Fail(FUnitName + QStringLiteral(": types nest too deep"));
+    Fail(ParserTexts::Text("LNGTypesNestTooDeep", {FUnitName}));
   ++FNestedTypes;
   ParseTypeSection(visibility);
   --FNestedTypes;
@@ -820,7 +818,7 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     } else {
       TAttribute *a = C->AddAttribute(Token(), nullptr);
       if (!a)
-        Fail(FUnitName + QStringLiteral(": Bad attribute:") + SourceContext(1));
+        Fail(ParserTexts::Text("LNGBadAttribute", {FUnitName, SourceContext(1)}));
       ParseFieldDeclaration(a, visibility, C, classVar);
     }
   }
@@ -916,7 +914,7 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
     }
   }
   if (!Is(NextToken(), ":"))
-    Fail(FUnitName + QStringLiteral(": Bad attribute:") + SourceContext(1));
+    Fail(ParserTexts::Text("LNGBadAttribute", {FUnitName, SourceContext(1)}));
   GetNextToken();
   GetNextToken();
   TClassifier *T = ParseTypeReference();
@@ -957,6 +955,20 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
       if (Is(NextToken(), ";"))
         break;
     }
+  }
+  if (Is(NextToken(), ":")) {
+    // The type, so the property shows as an attribute does; it ends where the specifiers begin.
+    GetNextToken();
+    GetNextToken();
+    static const QStringList specifiers = {"read", "write", "index", "stored", "default", "nodefault",
+                                           "implements", "readonly", "writeonly", "add", "remove", "dispid"};
+    QString type;
+    while (!Token().isEmpty() && !Is(Token(), ";") && !specifiers.contains(lToken())) {
+      type += Token();
+      GetNextToken();
+    }
+    if (!type.isEmpty())
+      P->SetTypeClassifier(LookupType(type));
   }
   while (!Token().isEmpty() && !Is(Token(), ";"))
     GetNextToken();

@@ -77,14 +77,17 @@ QString TJavaSettings::getClassPathJarExpanded(const QString &Pathname, const QS
   return out.join(QLatin1Char(';'));
 }
 
-QString TJavaSettings::FindPascalFileRecursive(const QString &folder, const QString &className) {
+QString TJavaSettings::FindPascalFileRecursive(const QString &folder, const QString &className,
+                                              const QStringList &extensions) {
   const QString dir = WithTrailingDelimiter(folder);
-  const QString direct = dir + className + QStringLiteral(".pas");
-  if (QFileInfo(direct).isFile())
-    return direct;
+  for (const QString &ext : extensions) {
+    const QString direct = dir + className + ext;
+    if (QFileInfo(direct).isFile())
+      return direct;
+  }
   const QFileInfoList subs = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   for (const QFileInfo &sub : subs) {
-    const QString found = FindPascalFileRecursive(sub.filePath(), className);
+    const QString found = FindPascalFileRecursive(sub.filePath(), className, extensions);
     if (!found.isEmpty())
       return found;
   }
@@ -103,12 +106,13 @@ QString TJavaSettings::SearchClassInClasspath(const QString &aClassname, const Q
     const QFileInfo info(entry);
     if (entry.endsWith(QLatin1String(".jar"))) {
       if (info.fileName() != QLatin1String("rt.jar") && info.isFile())
-        result = ExtractClassFromJar(entry, aClassname);
+        result = ExtractClassFromJar(entry, Package.isEmpty() ? aClassname
+                                                              : PackageFolder(Package) + QLatin1Char('/') + aClassname);
       continue;
     }
     if (!Package.isEmpty())
       entry = WithTrailingDelimiter(entry) + PackageFolder(Package) + QLatin1Char('/');
-    result = FindPascalFileRecursive(entry, aClassname);
+    result = FindPascalFileRecursive(entry, aClassname, {QStringLiteral(".pas"), QStringLiteral(".java")});
   }
   return result;
 }

@@ -4,6 +4,7 @@
 // class lookup of a source file are worked out here from the snapshot's user class path.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class StringList;
@@ -29,8 +30,9 @@ struct TJavaSettings {
   QString getClassPath(const QString &pathname, const QString &package) const;
   // The same with every entry ending in "*" replaced by the archives of its folder.
   QString getClassPathJarExpanded(const QString &Pathname, const QString &Package) const;
-  // The file of a class along the class path: "<name>.pas" in a folder tree, or the class
-  // taken out of an archive into the class cache; empty when not found.
+  // The file of a class along the class path: "<name>.pas" or "<name>.java" in a folder tree, or
+  // the class (of the package, when one is given) taken out of an archive into the class cache;
+  // empty when not found.
   QString SearchClassInClasspath(const QString &aClassname, const QString &aSourcepath,
                                  const QString &Package) const;
   // The class file taken out of an archive into the class cache; empty when not found.
@@ -46,7 +48,8 @@ struct TJavaSettings {
   static QString getCompleteClassname(const QHash<QString, QString> *ImportCache, const StringList &FullImports,
                                       const StringList &ClassImports, const StringList &UserImportClasses,
                                       const QString &aClassname, const QString &OwnPackage = QString());
-  // The file "<className>.pas" in the folder or below it, depth first; symbolic links to
-  // folders are not followed.
-  static QString FindPascalFileRecursive(const QString &folder, const QString &className);
+  // The file "<className>.pas" (or with another of the extensions, in their order) in the folder
+  // or below it, depth first; symbolic links to folders are not followed.
+  static QString FindPascalFileRecursive(const QString &folder, const QString &className,
+                                         const QStringList &extensions = {QStringLiteral(".pas")});
 };

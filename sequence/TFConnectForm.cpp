@@ -50,7 +50,7 @@ TFConnectForm::TFConnectForm(QWidget *parent) : QDialog(parent) {
   LBConnections->setItemDelegate(new TKindDelegate(LBConnections, dark_));
   LBConnections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SL = {QStringLiteral("Synchron"), QStringLiteral("Asynchon"), QStringLiteral("Rückgabe"), QStringLiteral("Erzeugen"),
-        QStringLiteral("Schliessen")};
+        QStringLiteral("Schließen")};
   for (int i = 0; i < SL.size(); ++i) {
     auto *item = new QListWidgetItem(SL[i], LBConnections);
     item->setData(Qt::UserRole, i);

@@ -46,15 +46,15 @@ const Button Buttons[] = {
     {&TFSequenceForm::TBClose, "TBClose", "Schließen", 0},
     {&TFSequenceForm::TBLifeLine, "TBLifeLine", "Neue Lebenslinie", 1},
     {&TFSequenceForm::TBActor, "TBActor", "Neuer Akteur", 2},
-    {&TFSequenceForm::TBZoomOut, "TBZoomOut", "Zoom out", 4},
-    {&TFSequenceForm::TBZoomIn, "TBZoomIn", "Zoom in", 5},
+    {&TFSequenceForm::TBZoomOut, "TBZoomOut", "Verkleinern", 4},
+    {&TFSequenceForm::TBZoomIn, "TBZoomIn", "Vergrößern", 5},
     {&TFSequenceForm::TBNewLayout, "TBNewLayout", "Neues Layout", 6},
     {&TFSequenceForm::TBRefresh, "TBRefresh", "Aktualisieren", 7},
 };
 
 const char *const MessageItemNames[][2] = {
     {"MISynchron", "Synchron"}, {"MIAsynchron", "Asynchron"}, {"MIReturn", "Rückgabe"},
-    {"MINew", "Erzeugen"},      {"MIClose", "Schliessen"},    {"MIMessage", "Nachricht"},
+    {"MINew", "Erzeugen"},      {"MIClose", "Schließen"},    {"MIMessage", "Nachricht"},
     {"MIConnectionTurn", "Umdrehen"}, {"MIConnectionDelete", "Löschen"}};
 
 // Read-only means the file's mode has no write bit.

@@ -49,9 +49,7 @@ static bool WriteText(const QString &path, const QString &text) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   f.write(text.toUtf8());
-  if (!f.commit()) return false;
-  vsetup::HandOverToInvokingUser(path);
-  return true;
+  return f.commit();
 }
 
 bool Apply(const QString &programFile, const QStringList &associated, const QStringList &released) {
@@ -117,7 +115,6 @@ bool Apply(const QString &programFile, const QStringList &associated, const QStr
     if (list.Modified()) {
       QDir().mkpath(QFileInfo(mimeapps).path());
       list.UpdateFile();
-      vsetup::HandOverToInvokingUser(mimeapps);
     }
   } catch (const std::exception &) {
     ok = false;

@@ -1,5 +1,6 @@
 #include "setup/SetupUtils.h"
 
+#include "platform/Exception.h"
 #include "platform/Launcher.h"
 #include "util/Text.h"
 
@@ -9,7 +10,13 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vsetup {
@@ -116,18 +123,75 @@ void FollowInvokingUser() {
   qunsetenv("XDG_CACHE_HOME");
 }
 
-void HandOverToInvokingUser(const QString &path) {
+bool AsInvokingUser(const std::function<bool()> &work) {
   const passwd *pw = InvokingUser();
-  if (!pw || path.isEmpty()) return;
-  const QString home = QString::fromLocal8Bit(pw->pw_dir);
-  // Only what lies in the user's home belongs to the user; walk up to the home so that folders
-  // made for the file are the user's too.
-  QString p = QDir::cleanPath(path);
-  if (!p.startsWith(home + QLatin1Char('/'))) return;
-  while (p.size() > home.size()) {
-    if (::chown(QFile::encodeName(p).constData(), pw->pw_uid, pw->pw_gid) != 0) break;
-    p = QFileInfo(p).path();
+  if (!pw) return work();
+  const uid_t uid = pw->pw_uid;
+  const gid_t gid = pw->pw_gid;
+  const QByteArray name(pw->pw_name);
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int err = errno;
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    throw Exception(QString::fromLocal8Bit(std::strerror(err)));
   }
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    const auto tell = [&](const char *text) {
+      for (size_t left = std::strlen(text); left > 0;) {
+        const ssize_t n = ::write(pipeFds[1], text, left);
+        if (n <= 0) break;
+        text += n;
+        left -= size_t(n);
+      }
+    };
+    int code = 2;
+    // The groups first, then the group, then the user: afterwards nothing of root's is left.
+    if (::initgroups(name.constData(), gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
+        ::getuid() != uid || ::geteuid() != uid || ::getegid() != gid) {
+      tell(std::strerror(errno ? errno : EPERM));
+    } else {
+      try {
+        code = work() ? 0 : 1;
+      } catch (const std::exception &e) {
+        tell(e.what());
+      } catch (...) {
+      }
+    }
+    ::_exit(code);
+  }
+  ::close(pipeFds[1]);
+  QByteArray message;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (message.size() < 4096) message.append(buffer, n);
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+  if (code == 2)
+    throw Exception(message.isEmpty() ? QString::fromLocal8Bit(std::strerror(EPERM)) : QString::fromUtf8(message));
+  return code == 0;
+}
+
+bool AsOwnerOf(const QString &path, const std::function<bool()> &work) {
+  const passwd *pw = InvokingUser();
+  if (!pw) return work();
+  const QString home = QDir::cleanPath(QString::fromLocal8Bit(pw->pw_dir));
+  const QString own = QDir::cleanPath(QDir::homePath());
+  const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  for (const QString &h : {home, own})
+    if (p == h || p.startsWith(h + QLatin1Char('/'))) return AsInvokingUser(work);
+  return work();
 }
 
 qsizetype LastDelimiter(const QString &path) {

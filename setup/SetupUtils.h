@@ -4,6 +4,7 @@
 // live in a namespace of their own.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vsetup {
 
@@ -40,9 +41,13 @@ QString GetSpecialFolder(int csidl);
 QString SetupFolder();
 // The name of the user who runs setup; under pkexec the user who asked for it.
 QString GetUsername();
-// Every path below is written for the invoking user: under pkexec, files created in that user's
-// home are handed over to the user afterwards.
-void HandOverToInvokingUser(const QString &path);
+// Under pkexec, work runs in a child process that takes the invoking user's uid, gid and groups
+// before it opens anything, so the user's files are made with the user's own rights and a link
+// of the user's leads nowhere the user could not write. Answers work's answer; a failure inside
+// is raised here again with its message. Without an invoking user, work runs here.
+bool AsInvokingUser(const std::function<bool()> &work);
+// The same for work on path when path lies in the invoking user's home; else work runs here.
+bool AsOwnerOf(const QString &path, const std::function<bool()> &work);
 // Under pkexec, point HOME and the XDG folders at the invoking user's, so per-user files land there.
 void FollowInvokingUser();
 

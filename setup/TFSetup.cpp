@@ -250,8 +250,12 @@ void TFSetup::CreateDirectories(const QString &folder) {
     Log(QStringLiteral("directory already exists: ") + folder);
   } else {
     Log(QStringLiteral("create directory: ") + folder);
-    QDir().mkpath(folder);
-    HandOverToInvokingUser(folder);
+    // A folder in the user's home is made with the user's rights.
+    try {
+      AsOwnerOf(folder, [&] { return QDir().mkpath(folder); });
+    } catch (const std::exception &e) {
+      Log(QString::fromUtf8(e.what()));
+    }
   }
 }
 
@@ -452,14 +456,28 @@ void TFSetup::DeleteRegistry() {
               {RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora"},
               {RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora"},
               {RootKey::HKEY_CURRENT_USER, "\\Software\\Classes\\Velmora"}};
+  // The user's own keys and desktop files go with the user's rights.
   for (const auto &k : keys) {
     try {
-      Registry reg(k.root);
-      reg.DeleteKey(QLatin1String(k.key));
+      const auto remove = [&k] {
+        Registry reg(k.root);
+        reg.DeleteKey(QLatin1String(k.key));
+        return true;
+      };
+      if (k.root == RootKey::HKEY_CURRENT_USER)
+        AsInvokingUser(remove);
+      else
+        remove();
     } catch (const std::exception &) {
     }
   }
-  DesktopAssociations::RemoveAll();
+  try {
+    AsInvokingUser([] {
+      DesktopAssociations::RemoveAll();
+      return true;
+    });
+  } catch (const std::exception &) {
+  }
 }
 
 void TFSetup::BDeinstallClick() {
@@ -615,8 +633,12 @@ void TFSetup::LNGLiesUnit(const StringList &values) {
       {"LNGCopyError", &TSetupTexts::LNGCopyError},
   };
   for (const auto &t : table) Texts.*t.field = values.Values(QLatin1String(t.key));
-  const QString own = values.Values(QStringLiteral("LNGNoInstallationFound"));
-  if (!own.isEmpty()) Texts.LNGNoInstallationFound = own;
+  for (const auto &own : {std::pair{"LNGNoInstallationFound", &TSetupTexts::LNGNoInstallationFound},
+                          std::pair{"LNGNoInstallationIn", &TSetupTexts::LNGNoInstallationIn},
+                          std::pair{"LNGUpdateTargetIsLink", &TSetupTexts::LNGUpdateTargetIsLink}}) {
+    const QString text = values.Values(QLatin1String(own.first));
+    if (!text.isEmpty()) Texts.*own.second = text;
+  }
   const QString entries = values.Values(QStringLiteral("LNGRegistryEntries"));
   if (!entries.isEmpty()) Texts.LNGRegistryEntries = entries;
 }

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using namespace vsetup;
@@ -70,7 +71,16 @@ template <class F> void WriteMachineValue(const QString &key, F write) {
   reg.CloseKey();
 }
 
-void HandOverUserHive() { HandOverToInvokingUser(Registry::HivePath(RootKey::HKEY_CURRENT_USER)); }
+// The user's own keys are written with the user's rights (under pkexec in a child that took them).
+void AsUserFor(RootKey root, const std::function<void()> &write) {
+  if (root == RootKey::HKEY_CURRENT_USER)
+    AsInvokingUser([&] {
+      write();
+      return true;
+    });
+  else
+    write();
+}
 } // namespace
 
 TFUpdater::TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWidget *parent)
@@ -198,13 +208,14 @@ void TFUpdater::FixUpdate() {
   }
   if (update == -1 && next == -1) return;
   try {
-    Registry reg(RootKey::HKEY_CURRENT_USER);
-    if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Program"), true)) {
-      if (update != -1) reg.WriteInteger(QStringLiteral("Update"), update);
-      if (next != -1) reg.WriteInteger(QStringLiteral("NextUpdate"), next);
-      reg.CloseKey();
-      HandOverUserHive();
-    }
+    AsUserFor(RootKey::HKEY_CURRENT_USER, [&] {
+      Registry reg(RootKey::HKEY_CURRENT_USER);
+      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Program"), true)) {
+        if (update != -1) reg.WriteInteger(QStringLiteral("Update"), update);
+        if (next != -1) reg.WriteInteger(QStringLiteral("NextUpdate"), next);
+        reg.CloseKey();
+      }
+    });
   } catch (const std::exception &e) {
     ShowMessage(QString::fromUtf8(e.what()));
   }
@@ -224,34 +235,37 @@ void TFUpdater::Registriere(const QString &programFile) {
       {kClassKey + QStringLiteral("\\Shell\\Open\\ddeexec\\topic"), QStringLiteral("System")},
   };
   for (RootKey root : {RootKey::HKEY_LOCAL_MACHINE, RootKey::HKEY_CURRENT_USER}) {
-    for (const auto &v : values) {
-      Registry reg(root);
-      if (!reg.OpenKey(v.key, true))
-        throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
-                                     .arg(v.key));
-      reg.WriteString(QString(), v.value);
-      reg.CloseKey();
-    }
+    AsUserFor(root, [&] {
+      for (const auto &v : values) {
+        Registry reg(root);
+        if (!reg.OpenKey(v.key, true))
+          throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
+                                       .arg(v.key));
+        reg.WriteString(QString(), v.value);
+        reg.CloseKey();
+      }
+    });
   }
-  HandOverUserHive();
 }
 
 void TFUpdater::SetExtension(const QString &extension, bool associate) {
   const QString key = QStringLiteral("SOFTWARE\\Classes\\") + extension;
   for (RootKey root : {RootKey::HKEY_LOCAL_MACHINE, RootKey::HKEY_CURRENT_USER}) {
     try {
-      Registry reg(root);
-      if (associate) {
-        if (!reg.OpenKey(key, true))
-          throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
-                                       .arg(key));
-        reg.WriteString(QString(), kProgramName);
-        reg.CloseKey();
-      } else if (reg.OpenKey(key, false)) {
-        if (reg.ValueExists(QString()) && reg.ReadString(QString()) == kProgramName)
-          reg.WriteString(QString(), QString());
-        reg.CloseKey();
-      }
+      AsUserFor(root, [&] {
+        Registry reg(root);
+        if (associate) {
+          if (!reg.OpenKey(key, true))
+            throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
+                                         .arg(key));
+          reg.WriteString(QString(), kProgramName);
+          reg.CloseKey();
+        } else if (reg.OpenKey(key, false)) {
+          if (reg.ValueExists(QString()) && reg.ReadString(QString()) == kProgramName)
+            reg.WriteString(QString(), QString());
+          reg.CloseKey();
+        }
+      });
     } catch (const std::exception &e) {
       ShowMessage(QString::fromUtf8(e.what()));
       return; // the rest of this extension is skipped
@@ -291,9 +305,14 @@ void TFUpdater::ChangeRegistry(const QString &programFile, const QString &pairs)
     (flag ? associated : released) << ext;
     Log(ext + QLatin1Char(' ') + flagText);
   }
-  HandOverUserHive();
   // The desktop's association files follow the class keys.
-  if (!DesktopAssociations::Apply(programFile, associated, released))
+  bool applied = false;
+  try {
+    applied = AsInvokingUser([&] { return DesktopAssociations::Apply(programFile, associated, released); });
+  } catch (const std::exception &e) {
+    Log(QString::fromUtf8(e.what()));
+  }
+  if (!applied)
     Log(QStringLiteral("The desktop's association files could not all be written."));
 }
 
@@ -369,11 +388,38 @@ bool TFUpdater::CopyFromTo(const QString &from, const QString &to) {
   return ok;
 }
 
+bool TFUpdater::IsInstallation(const QString &dest) {
+  // setup runs with the rights to write anywhere: it copies only into a real folder that holds
+  // this program, and never through a link, neither the folder nor a folder it copies into.
+  QString folder = dest;
+  while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+    folder.chop(1);
+  for (const char *sub : {"", "/languages", "/templates", "/styles", "/img"}) {
+    const QString path = folder + QLatin1String(sub);
+    if (QFileInfo(path).isSymLink()) {
+      Log(FormatS(m_texts.LNGUpdateTargetIsLink, path));
+      return false;
+    }
+  }
+  const QFileInfo program(folder + QLatin1Char('/') + kProgramName);
+  if (!QFileInfo(folder).isDir() || program.isSymLink() || !program.isFile()) {
+    Log(FormatS(m_texts.LNGNoInstallationIn, folder));
+    return false;
+  }
+  return true;
+}
+
 void TFUpdater::UpdateCopy() {
   Restart = true;
+  TargetRefused = false;
   if (Dest.isEmpty()) return;
   const QString dest = IncludeTrailingDelimiter(Dest);
   const QString source = IncludeTrailingDelimiter(Source);
+  if (!IsInstallation(dest)) {
+    TargetRefused = true;
+    Error = true;
+    return;
+  }
   const auto ensureDir = [this](const QString &dir) {
     if (QFileInfo(dir).isDir()) return;
     Log(QStringLiteral("create directory: ") + dir);
@@ -429,6 +475,7 @@ void TFUpdater::MakeUpdate() {
     // The job is named by the whole third argument; a folder that merely contains the word is
     // an update folder.
     bool logFile = true;
+    bool updateCopy = false;
     try {
       if (IsWord(Source, "kvregistry")) {
         ChangeKVRegistration(fourth);
@@ -436,15 +483,18 @@ void TFUpdater::MakeUpdate() {
         ChangeRegistry(Dest, fourth);
       } else {
         Version = fourth;
+        updateCopy = true;
         UpdateCopy();
-        logFile = !Dest.isEmpty();
+        logFile = !Dest.isEmpty() && !TargetRefused;
       }
     } catch (const std::exception &e) {
       Log(QString::fromUtf8(e.what()));
       ShowMessage(QString::fromUtf8(e.what()));
     }
     if (logFile) {
-      const QString folder = ExtractFilePath(Dest);
+      // The update's log lies in the install folder, written with or without a trailing "/";
+      // the registration jobs name the program file, whose folder takes it.
+      const QString folder = updateCopy ? IncludeTrailingDelimiter(Dest) : ExtractFilePath(Dest);
       const QString logName = folder + QStringLiteral("update.txt");
       Log(logName);
       QSaveFile f(logName);
@@ -468,7 +518,8 @@ void TFUpdater::MakeUpdate() {
 }
 
 void TFUpdater::BOKClick() {
-  ExecuteFile(IncludeTrailingDelimiter(Dest) + kProgramName, {}, Dest, SW_SHOWNORMAL);
+  if (!TargetRefused)
+    ExecuteFile(IncludeTrailingDelimiter(Dest) + kProgramName, {}, Dest, SW_SHOWNORMAL);
   close();
   QCoreApplication::quit();
 }

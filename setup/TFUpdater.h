@@ -25,6 +25,7 @@ public:
   QString Source, Dest, Version;
   bool Error = false;
   bool Restart = false;
+  bool TargetRefused = false; // the update's target is no installation: nothing copied or started
   bool UseRegistry = true;
   QString MachineIniFile;
 
@@ -47,6 +48,8 @@ public:
   void ChangeKVRegistration(const QString &command);
   void WriteSettingsValues(const QString &items);
   void UpdateCopy();
+  // True when dest is a real folder holding the program (no link on the way in); else logs why not.
+  bool IsInstallation(const QString &dest);
   bool CopyFromTo(const QString &from, const QString &to);
 
 public slots:

@@ -29,6 +29,11 @@ struct TSetupTexts {
   // Texts of this platform's own: the registry entries the uninstaller removes, and its refusal
   // when it finds no installation.
   QString LNGRegistryEntries = QStringLiteral("Registry-Einträge");
+  // The update copy's refusals of a target that is no installation of the program.
+  QString LNGNoInstallationIn =
+      QStringLiteral("%s enthält keine Installation von Velmora; das Update wird dort nicht eingespielt.");
+  QString LNGUpdateTargetIsLink =
+      QStringLiteral("%s ist eine symbolische Verknüpfung; das Update wird nicht dorthin kopiert.");
   QString LNGNoInstallationFound =
       QStringLiteral("Keine Installation gefunden: weder eine Desktop-Verknüpfung noch ein "
                      "Eintrag im Programme-Menü nennt das Programm.");

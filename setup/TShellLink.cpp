@@ -147,13 +147,15 @@ bool TShellLink::Write() {
   if (HotKey) lines << QStringLiteral("X-Velmora-HotKey=") + QString::number(HotKey);
   lines << QStringLiteral("X-Velmora-WindowState=") + QString::number(show);
   lines << QStringLiteral("Terminal=false") << QString();
-  QSaveFile f(LinkFile);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(lines.join(QLatin1Char('\n')).toUtf8());
-  if (!f.commit()) return false;
-  // Desktops start only entries their owner marked executable.
-  QFile::setPermissions(LinkFile, QFile::permissions(LinkFile) | QFileDevice::ExeOwner |
-                                      QFileDevice::ExeUser);
-  vsetup::HandOverToInvokingUser(LinkFile);
-  return true;
+  // A shortcut in the user's folders is the user's file, written with the user's rights.
+  return vsetup::AsOwnerOf(LinkFile, [&] {
+    QSaveFile f(LinkFile);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(lines.join(QLatin1Char('\n')).toUtf8());
+    if (!f.commit()) return false;
+    // Desktops start only entries their owner marked executable.
+    QFile::setPermissions(LinkFile, QFile::permissions(LinkFile) | QFileDevice::ExeOwner |
+                                        QFileDevice::ExeUser);
+    return true;
+  });
 }

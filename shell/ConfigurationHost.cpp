@@ -7,7 +7,6 @@
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "shell/TFJava.h"
-#include "platform/Launcher.h"
 #include "shell/log/TFExceptionStack.h"
 
 #include <QAction>
@@ -107,9 +106,7 @@ void SetLauncherLanguage() {
 }
 
 bool StartProgram(const QString &program, const QStringList &arguments) {
-  if (!JavaCommands)
-    return Launcher().StartDetached(program, arguments, QString());
-  return JavaCommands->ExecWithoutWait(program, arguments, QString());
+  return Commands().ExecWithoutWait(program, arguments, QString());
 }
 
 } // namespace ShellConfig

@@ -13,9 +13,11 @@
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "config/store/ShortCuts.h"
+#include "config/store/SystemTexts.h"
 #include "shell/log/TFAbout.h"
 #include "platform/Colors.h"
 #include "platform/Launcher.h"
+#include "util/Paths.h"
 #include "util/SilentLog.h"
 
 namespace ShellConfig {
@@ -30,6 +32,10 @@ TSettingsFields &Fields() { return ProgramSettings().Fields(); }
 
 QString ReadStringU(const QString &section, const QString &key, const QString &def) {
   return CFG_OR(FKonfiguration->ReadStringU(section, key, def), def);
+}
+
+QString ReadStringM(const QString &section, const QString &key, const QString &def) {
+  return CFG_OR(FKonfiguration->ReadStringM(section, key, def), def);
 }
 
 int ReadIntegerU(const QString &section, const QString &key, int def) {
@@ -94,8 +100,9 @@ QString TempDir() {
 QString OpenFilter() {
   if (FKonfiguration)
     return FKonfiguration->GetFileFilters();
-  return QStringLiteral("Pascal (*.pas;*.dpr;*.pp)|*.pas;*.dpr;*.pp|Java (*.java)|*.java|"
-                        "HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
+  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  return QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
+         QStringLiteral("|Java (*.java)|*.java|HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
          LNGAll() + QStringLiteral(" (*.*)|*.*");
 }
 
@@ -265,6 +272,11 @@ QString LNGDoesNotExist() { return CONFIG_TEXT(LNGDoesNotExist, "existiert nicht
 void ReadLNGCommon() {
   if (FKonfiguration)
     FKonfiguration->ReadLNGCommon();
+}
+
+void SetClassLibraryLanguage() {
+  if (FKonfiguration)
+    SystemTexts::SwitchLanguage(FKonfiguration->getLanguagefile());
 }
 
 void SetConfigurationLanguage() {

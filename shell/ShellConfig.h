@@ -14,6 +14,7 @@ class QWidget;
 namespace ShellConfig {
 bool Exists();
 QString ReadStringU(const QString &section, const QString &key, const QString &def);
+QString ReadStringM(const QString &section, const QString &key, const QString &def); // machine-wide only
 int ReadIntegerU(const QString &section, const QString &key, int def);
 bool ReadBoolU(const QString &section, const QString &key, bool def);
 void WriteStringU(const QString &section, const QString &key, const QString &value);
@@ -86,6 +87,8 @@ QString LNGDoesNotExist();  // "existiert nicht!"
 
 // The language change: the common texts read anew, then the configuration's own texts.
 void ReadLNGCommon();
+// The class library's texts and Qt's catalogue of the language now chosen.
+void SetClassLibraryLanguage();
 void SetConfigurationLanguage();
 
 // The remembered sizes of the dock areas ([Panel]) and binary values such as the docking layout.

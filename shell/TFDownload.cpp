@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "shell/ShellConfig.h"
+#include "shell/TFUpdate.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -83,13 +84,17 @@ bool TFDownload::GetInetFile(const QString &url, const QString &file, QProgressB
     };
   }
   p.cancelled = [this] { return Abbrechen; };
+  const auto unableToCreate = [this, file] { EFile->setText(QString(LNGUnableToCreate).replace(QLatin1String("%s"), file)); };
+  p.cannotCreate = unableToCreate;
+  p.noConnection = [](const QString &reason) {
+    ErrorMsg((FUpdate ? FUpdate->LNGNoInternetConnection : QStringLiteral("Keine Internetverbindung")) + u' ' + reason);
+  };
   bool ok = false;
   const QFileInfo target(file);
-  if (!target.dir().exists() && !QDir().mkpath(target.path())) {
-    EFile->setText(QString(LNGUnableToCreate).replace(QLatin1String("%s"), file));
-  } else {
+  if (!target.dir().exists() && !QDir().mkpath(target.path()))
+    unableToCreate();
+  else
     ok = DownloadURLToFile(url, file, p);
-  }
   BCancel->setEnabled(true);
   return ok && !Abbrechen;
 }
@@ -101,6 +106,16 @@ void TFDownload::SetUrlAndFile(const QString &url, const QString &file) {
   EUrl->setToolTip(url);
   EFile->setText(file);
   EFile->setToolTip(file);
+}
+
+bool TFDownload::DownloadShown(const QString &url, const QString &file) {
+  SetUrlAndFile(url, file);
+  show();
+  BDownload->setEnabled(false);
+  const bool ok = GetInetFile(url, file, ProgressBar);
+  BDownload->setEnabled(true);
+  hide();
+  return ok;
 }
 
 void TFDownload::showEvent(QShowEvent *event) {

@@ -32,6 +32,9 @@ public:
   // failed or was cancelled; no partial file is left then.
   bool GetInetFile(const QString &url, const QString &file, QProgressBar *progress);
   void SetUrlAndFile(const QString &url, const QString &file);
+  // Downloads with the dialog shown, its bar counting and its cancel button live; the dialog
+  // goes again at the end.
+  bool DownloadShown(const QString &url, const QString &file);
   void SetLanguage();
 
 protected:

@@ -290,9 +290,12 @@ void TFJava::CreateMenus() {
   MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("Aktualisieren"));
   MIDiagramFromOpenFiles =
       Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("Diagramm aus Dateien"));
+  MIDiagramFromFolder = Item(this, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus Ordner..."));
+  MIUMLCreateSequencediagram =
+      Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("Erzeuge Sequenzdiagramm"));
   MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild speichern..."));
 
-  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("Tools"));
+  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("&Tools"));
   MICompare = Item(this, MITools, "MICompare", QStringLiteral("Textvergleich"));
 
   MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
@@ -719,11 +722,11 @@ void TFJava::UpdateMenuItems() {
     MIUnicode->setVisible(unicode);
   set(MIClassEditor, (EditorForm && EditorForm->isPascal()) ||
                          (t == 2 && ActiveUMLHasEditableClass()));
-  for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture})
+  for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture, MIUMLCreateSequencediagram})
     set(a, t == 2);
-  const bool pascal = hasPascalFiles();
-  set(MIDiagramFromOpenFiles, pascal);
-  set(TBDiagramFromOpenFiles, pascal);
+  const bool sources = hasDiagramSources();
+  set(MIDiagramFromOpenFiles, sources);
+  set(TBDiagramFromOpenFiles, sources);
   set(MIFont, in({1, 2, 4, 6, 7, 11, 14, 16}));
   set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
   emit DocumentsChanged();

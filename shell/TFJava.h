@@ -88,6 +88,8 @@ public:
   TFEditForm *TDIEditFormGet(int index);
   bool HatEditoren();
   bool hasPascalFiles();
+  // Some source editor holds a file that an importer of the class diagrams reads.
+  bool hasDiagramSources();
 
   // Switching
   void WechsleZumFenster(const QString &Pfad);
@@ -243,6 +245,8 @@ public:
   void MINewUMLClick();
   void MIClassOpenClick();
   void DoOpenInUMLWindow(const QString &Pathname);
+  // Several Pascal files in one new diagram, named as the diagram of the open files is, laid out.
+  void DoOpenInNewUMLWindow(const QStringList &Pathnames);
   void MIClassEditorClick();
   // "Neue Klasse" of the UML menu: a new class file, in front of the active diagram when there is one.
   void MINewClassClick();
@@ -253,6 +257,9 @@ public:
   void ClassEditorLanguage();
   void ClassEditorStyle();
   void MIDiagramFromOpenFilesClick();
+  // "Diagramm aus Ordner": the files of one type in a folder, chosen in the folder dialog, make
+  // the active diagram, or a new one when no diagram is active.
+  void MIDiagramFromFolderClick();
 
   // Dock panels and tool windows (TFJavaDocking.cpp): the messages window docks at the bottom,
   // the structure window at the right. A panel is a dock area; its extent is the size of its
@@ -310,7 +317,8 @@ public:
           *MIGotoLine = nullptr, *MIUnicode = nullptr;
   QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr,
           *MIClassEditor = nullptr, *MINewComment = nullptr, *MINewLayout = nullptr,
-          *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr, *MISaveAsPicture = nullptr;
+          *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr, *MIDiagramFromFolder = nullptr,
+          *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
   QAction *MICompare = nullptr;
   QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr,
           *MIFont = nullptr, *MIConfiguration = nullptr, *MIMaximized = nullptr,
@@ -350,6 +358,8 @@ public:
   void OpenUMLDocument(const QString &Filename, const QString &State) override;
   void CompareDocuments(TFFormular *F1, TFFormular *F2) override;
   bool OpenInEditor(const QString &Pathname) override;
+  bool SequenceDiagramFor(const QString &Pathname) override;
+  QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

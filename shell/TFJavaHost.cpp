@@ -4,6 +4,7 @@
 
 #include "config/store/ShortCuts.h"
 #include "editor/TFEditForm.h"
+#include "editor/TFObjectGenerator.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
 #include "uml/TFUMLForm.h"
@@ -41,6 +42,8 @@ TCommandItems ItemsOf(TFJava *j, TCommand c) {
   case TCommand::NewUMLClass: return {j->MINewUMLClass};
   case TCommand::ClassOpen: return {j->MIClassOpen};
   case TCommand::ClassEditor: return {j->MIClassEditor};
+  case TCommand::CreateSequencediagram: return {j->MIUMLCreateSequencediagram};
+  case TCommand::DiagramFromFolder: return {j->MIDiagramFromFolder};
   }
   return {};
 }
@@ -117,4 +120,10 @@ void TFJava::OpenUMLDocument(const QString &Filename, const QString &State) { Op
 
 void TFJava::CompareDocuments(TFFormular *F1, TFFormular *F2) {
   NewTextDiff(qobject_cast<TFEditForm *>(F1), qobject_cast<TFEditForm *>(F2));
+}
+
+bool TFJava::SequenceDiagramFor(const QString &Pathname) { return SequenceDiagramBeside(Pathname) != nullptr; }
+
+QString TFJava::CodeTemplate(const QString &Name, int Number) {
+  return FObjectGenerator ? FObjectGenerator->GetTemplate(Name, Number) : QString();
 }

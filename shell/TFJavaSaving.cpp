@@ -361,5 +361,6 @@ void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line
   Editor->Editor->setFocus(Qt::OtherFocusReason);
   Editor->Editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
   Editor->Editor->ensureCursorVisible();
-  Editor->Editor->setMarginLineNumbers(0, true);
+  Editor->Editor->SetShowLineNumbers(true); // the numbers' own margin, not the bookmarks'
+
 }

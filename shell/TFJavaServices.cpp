@@ -5,11 +5,12 @@
 
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
-#include "platform/Launcher.h"
+#include "config/TJavaCommands.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
+#include "shell/TFDownload.h"
 #include "shell/TFUpdate.h"
 #include "shell/update/HelpCache.h"
 #include "uml/TFClassInsert.h"
@@ -85,6 +86,7 @@ void TFJava::EditorAgeTimerTimer() {
 
 void TFJava::SetLanguageGlobal() {
   WaitCursor wait;
+  ShellConfig::SetClassLibraryLanguage();
   ShellConfig::ReadLNGCommon();
   SetLanguage();
   ShellConfig::SetConfigurationLanguage();
@@ -140,6 +142,14 @@ void TFJava::ChangeStyle(const QString &Style) {
 
 // ---------------------------------------------------------------- browser
 
+namespace {
+// A help page comes down in the download dialog, which shows its progress.
+bool DownloadHelpPage(const QString &url, const QString &file) {
+  TFDownload *d = FUpdate ? FUpdate->FDownload : nullptr;
+  return d ? d->DownloadShown(url, file) : DownloadURLToFile(url, file);
+}
+} // namespace
+
 void TFJava::CallHelp(const QString &Adresse) {
   QString address = Adresse;
   if (IsURL(address) && ShellConfig::BlockedInternet())
@@ -155,7 +165,7 @@ void TFJava::CallHelp(const QString &Adresse) {
     QString page = address.left(at + 4) + QLatin1Char('\\') + member.replace(QLatin1Char('/'), QLatin1Char('\\'));
     if (!member.isEmpty() &&
         HelpCache::GlobalFileExists(page, false, ShellConfig::TempDir() + QStringLiteral("help"),
-                                    [](const QString &url, const QString &file) { return DownloadURLToFile(url, file); }))
+                                    &DownloadHelpPage))
       address = page;
   }
   const QString browser = ShellConfig::BrowserProgramm();
@@ -164,7 +174,7 @@ void TFJava::CallHelp(const QString &Adresse) {
   // it. Without a configured browser the desktop's handler for web pages opens it.
   if (!browser.isEmpty() && QFileInfo(browser).isFile())
     ShellConfig::StartProgram(browser, {address});
-  else if (!browser.isEmpty() || !Launcher().OpenDocument(address))
+  else if (!browser.isEmpty() || Commands().ShellExecuteFile(address, QString(), QString(), 1) <= 32)
     ErrorMsg(browser.isEmpty() ? LNGNoBrowser : browser + u' ' + ShellConfig::LNGDoesNotExist());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/StringList.h"
 #include "shell/ShellConfig.h"
 #include "shell/TDlgMessage.h"
+#include "shell/TFOpenFolderForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,13 +33,15 @@
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QToolBar>
 
 namespace {
 
 QString Folder(const QString &path) { return WithTrailingDelimiter(QFileInfo(path).path()); }
 
-bool IsDiagramSource(const QString &path) { return HasJavaExtension(path) || IsPascalFile(path); }
+bool IsDiagramSource(const QString &path) { return TDMUMLModule::CanImport(path); }
 
 // The file name of the diagram of the open files: their base names joined. Where that passes the
 // file system's limit of 255 bytes, less the suffix of the temporary file a save writes first
@@ -69,6 +72,15 @@ QString DiagramFileName(const QStringList &names) {
       lead.chop(1);
   }
   return lead + digest + ext;
+}
+
+void ShowUMLWindow(TFUMLForm *u) {
+  if (!u)
+    return;
+  u->OpenWindow();
+  if (QWidget *panel = u->Diagram()->GetPanel())
+    u->SetActiveControl(panel);
+  u->CreateTVFileStructure();
 }
 
 // Import commands take every member into the model regardless of the visibility filters.
@@ -110,6 +122,8 @@ void TFJava::ConnectUMLCommands() {
     return true;
   };
   connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
+  connect(MIDiagramFromFolder, &QAction::triggered, this, &TFJava::MIDiagramFromFolderClick);
+  connect(MIUMLCreateSequencediagram, &QAction::triggered, this, &TFJava::MIUMLCreateSequencediagramClick);
   connect(TBDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
   const auto toUML = [this](void (*op)(TFUMLForm *)) {
     return [this, op] {
@@ -117,6 +131,23 @@ void TFJava::ConnectUMLCommands() {
         op(u);
     };
   };
+  SetFolderChooser([this](const QStringList &types, TFolderChoice &choice) {
+    TFOpenFolderForm form(this);
+    FOpenFolderForm = &form;
+    form.CBFiletype->addItems(types);
+    form.CBFiletype->setCurrentIndex(0);
+    const TFFormular *active = getActiveForm();
+    const QString start = active && QFileInfo(active->Pathname).isAbsolute() ? QFileInfo(active->Pathname).path() : ShellConfig::Sourcepath();
+    form.SetFolder(start);
+    const bool ok = form.exec() == QDialog::Accepted;
+    FOpenFolderForm = nullptr;
+    if (!ok)
+      return false;
+    choice.Folder = form.ChosenFolder();
+    choice.Extension = form.CBFiletype->currentText().mid(1, 10);
+    choice.WithSubFolders = form.CBWithSubFolder->isChecked();
+    return true;
+  });
   connect(MINewComment, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->TBCommentClick(); }));
   connect(MINewLayout, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->MainModul->DoLayout(); }));
   connect(MIRefresh, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->TBRefreshClick(); }));
@@ -164,8 +195,7 @@ void TFJava::MIClassOpenClick() {
     r.initialDir = QFileInfo(f->Pathname).path();
   if (r.initialDir.isEmpty() || !QFileInfo(r.initialDir).isDir())
     r.initialDir = ShellConfig::Sourcepath();
-  r.fileName = QStringLiteral("*.pas");
-  r.filter = ShellConfig::OpenFilter();
+  r.filter = TDMUMLModule::ImportFilter();
   r.filterIndex = 1;
   r.multiSelect = true;
   r.parent = this;
@@ -179,13 +209,20 @@ void TFJava::MIClassOpenClick() {
     ~Drawing() { UnlockFormUpdate(w); }
   } drawing{this};
   LockFormUpdate(this);
+  QStringList pascal;
   for (const QString &file : res.files)
-    DoOpenInUMLWindow(file);
+    if (IsPascalFile(file))
+      pascal << file;
+  if (pascal.size() > 1 && !getActiveUML())
+    DoOpenInNewUMLWindow(pascal);
+  else
+    for (const QString &file : res.files)
+      DoOpenInUMLWindow(file);
   ShellConfig::SetSourcepath(Folder(res.files.first()));
 }
 
 void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
-  if (!IsPascalFile(Pathname))
+  if (!IsDiagramSource(Pathname))
     return;
   ShowAlwaysOff importing;
   TFUMLForm *u = getActiveUML();
@@ -211,12 +248,35 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
       RearrangeFileHistory(uml);
     }
   }
-  if (!u)
+  ShowUMLWindow(u);
+}
+
+void TFJava::DoOpenInNewUMLWindow(const QStringList &Pathnames) {
+  if (Pathnames.isEmpty())
     return;
-  u->OpenWindow();
-  if (QWidget *panel = u->Diagram()->GetPanel())
-    u->SetActiveControl(panel);
-  u->CreateTVFileStructure();
+  StringList names; // sorted, each once
+  names.setSorted(true);
+  for (const QString &p : Pathnames)
+    names.Add(QFileInfo(p).completeBaseName());
+  const QString uml = Folder(Pathnames.first()) + DiagramFileName(names.toQStringList());
+  ShowAlwaysOff importing;
+  TFUMLForm *u = nullptr;
+  if (QFileInfo(uml).isFile()) {
+    Open(uml);
+    u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+    if (u)
+      for (const QString &p : Pathnames)
+        u->MainModul->AddToProject(p);
+  } else {
+    u = MacheNeuesUMLFenster(uml, QString());
+    u->ConfigureWindow();
+    for (const QString &p : Pathnames)
+      u->MainModul->AddToProject(p);
+    u->MainModul->DoLayout();
+    DoSave(u, false);
+    RearrangeFileHistory(uml);
+  }
+  ShowUMLWindow(u);
 }
 
 void TFJava::MIClassEditorClick() {
@@ -290,8 +350,15 @@ void TFJava::ClassEditorStyle() {
     FClassEditor->ChangeStyle();
 }
 
+bool TFJava::hasDiagramSources() {
+  for (TFFormular *f : TDIFormsList)
+    if (f->FormTag == TFFormular::TagEditor && qobject_cast<TFEditForm *>(f) && IsDiagramSource(f->Pathname))
+      return true;
+  return false;
+}
+
 void TFJava::MIDiagramFromOpenFilesClick() {
-  if (!hasPascalFiles())
+  if (!hasDiagramSources())
     return;
   MenuUpdateLock menus(this);
   QString folder;
@@ -329,6 +396,30 @@ void TFJava::MIDiagramFromOpenFilesClick() {
   // Redrawing saves again; a save that failed has been reported once already.
   if (saved)
     u->Refresh();
+  u->Diagram()->ResolveAssociations();
+  u->MainModul->DoLayout();
+  u->CreateTVFileStructure();
+}
+
+void TFJava::MIDiagramFromFolderClick() {
+  MenuUpdateLock menus(this);
+  TFUMLForm *u = getActiveUML();
+  const bool fresh = !u;
+  if (fresh) {
+    u = MacheNeuesUMLFenster(getFilename(QStringLiteral(".uml")), QString());
+    u->ConfigureWindow();
+  }
+  bool loaded;
+  {
+    ShowAlwaysOff importing;
+    loaded = u->MainModul->OpenFolderActionExecute();
+  }
+  if (!loaded) {
+    if (fresh)
+      u->Close();
+    return;
+  }
+  u->SetModified(true);
   u->Diagram()->ResolveAssociations();
   u->MainModul->DoLayout();
   u->CreateTVFileStructure();

@@ -3,7 +3,7 @@
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
-#include "platform/Launcher.h"
+#include "config/TJavaCommands.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFDownload.h"
 #include "shell/update/UpdateSchedule.h"
@@ -28,6 +28,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <cstdlib>
+
 TFUpdate *FUpdate = nullptr;
 
 namespace {
@@ -46,7 +48,10 @@ QString TFUpdate::UpdateFolderURL() {
 }
 
 QString TFUpdate::UpdatePublicKey() {
-  return ShellConfig::ReadStringU(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), kPublicKey);
+  // What the root-run setup installs is decided by the built-in key or the machine's settings,
+  // never by a file the user may write.
+  const QString key = ShellConfig::ReadStringM(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), QString());
+  return key.isEmpty() ? kPublicKey : key;
 }
 
 TFUpdate::TFUpdate(QWidget *parent) : QDialog(parent) {
@@ -125,6 +130,8 @@ void TFUpdate::SetLanguage() {
       {"LNGNoInternetConnection", &LNGNoInternetConnection, "Keine Internetverbindung"},
       {"LNGStartSetup", &LNGStartSetup,
        "Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste."},
+      {"LNGNotNewer", &LNGNotNewer,
+       "Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt."},
   };
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QLatin1String(t.key));
@@ -135,8 +142,6 @@ void TFUpdate::SetLanguage() {
 void TFUpdate::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   SetLanguage();
-  // The update is unpacked in a folder of the program's own, which only the user may enter.
-  SourceDir = ShellConfig::TempDir() + QStringLiteral("velmora/");
   DestDir = WithTrailingDelimiter(QCoreApplication::applicationDirPath());
   UpdateTimer->start();
 }
@@ -204,32 +209,54 @@ bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
 void TFUpdate::BUpdateClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto done = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-  // A folder of the update's own below the private temporary folder, emptied first so that no
-  // file of an earlier attempt is handed to setup.
-  QDir(SourceDir).removeRecursively();
-  if (!QDir().mkpath(SourceDir)) {
-    Memo->appendPlainText(LNGDownloadError);
-    return;
-  }
-  QFile::setPermissions(SourceDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QString archive = SourceDir + QStringLiteral("velmora.zip");
-  if (!FDownload->GetInetFile(UpdateFolderURL() + QStringLiteral("velmora.zip"), archive, ProgressBar)) {
-    Memo->appendPlainText(LNGDownloadError);
-    return;
-  }
-  // Nothing downloaded runs before it is known to be the project's own release.
-  const QString problem = VerifyArchive(archive, VersionFile::Parse(m_versionText), UpdatePublicKey());
-  if (!problem.isEmpty()) {
-    QFile::remove(archive);
+  const VersionFile version = VersionFile::Parse(m_versionText);
+  if (!IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate())) {
+    const QString problem = ReplaceAll(LNGNotNewer, QStringLiteral("%s"), version.displayLine);
     Memo->appendPlainText(problem);
     ErrorMsg(problem);
     return;
   }
-  if (!ExtractZipToDir(archive, WithoutTrailingDelimiter(SourceDir))) {
-    Memo->appendPlainText(LNGUnpackError);
+  // A fresh folder of this download's own, which only the user may enter; a folder made for an
+  // earlier attempt goes, and nothing else is ever removed.
+  RemoveDownloadFolder();
+  QByteArray folder = QFile::encodeName(ShellConfig::TempDir() + QStringLiteral("velmora-update-XXXXXX"));
+  QDir().mkpath(ShellConfig::TempDir());
+  if (!::mkdtemp(folder.data())) {
+    Memo->appendPlainText(LNGDownloadError);
+    return;
+  }
+  m_downloadFolder = QFile::decodeName(folder);
+  SourceDir = m_downloadFolder + QLatin1Char('/');
+  const auto failed = [this](const QString &text) {
+    Memo->appendPlainText(text);
+    RemoveDownloadFolder();
+  };
+  const QString archive = SourceDir + QStringLiteral("velmora.zip");
+  if (!FDownload->GetInetFile(UpdateFolderURL() + QStringLiteral("velmora.zip"), archive, ProgressBar)) {
+    failed(LNGDownloadError);
+    return;
+  }
+  // Nothing downloaded runs before it is known to be the project's own release.
+  const QString problem = VerifyArchive(archive, version, UpdatePublicKey());
+  if (!problem.isEmpty()) {
+    failed(problem);
+    ErrorMsg(problem);
+    return;
+  }
+  if (!ExtractZipToDir(archive, m_downloadFolder)) {
+    failed(LNGUnpackError);
     return;
   }
   StartSetup();
+  // setup copies from the folder after the program has ended; an unstarted one leaves nothing.
+  if (!Stop)
+    RemoveDownloadFolder();
+}
+
+void TFUpdate::RemoveDownloadFolder() {
+  if (!m_downloadFolder.isEmpty())
+    QDir(m_downloadFolder).removeRecursively();
+  m_downloadFolder.clear();
 }
 
 void TFUpdate::StartSetup() {
@@ -246,7 +273,7 @@ void TFUpdate::StartSetup() {
   if (!QFileInfo::exists(program)) {
     ErrorMsg(QStringLiteral(" (returned errorcode h = 2)"));
   } else {
-    started = Launcher().StartElevated(program, params, QStringLiteral("."));
+    started = Commands().ExecElevated(program, params, QStringLiteral("."));
     if (!started) ErrorMsg(QStringLiteral(" (returned errorcode h = 5)"));
   }
   info.hide();

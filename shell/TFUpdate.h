@@ -27,17 +27,19 @@ public:
   QTimer *UpdateTimer;
   TFDownload *FDownload;
 
-  QString SourceDir, DestDir;
+  QString SourceDir, DestDir; // SourceDir: the folder made for the last download, with trailing "/"
   bool Stop = false;
   QString LNGUnpackError = QStringLiteral("Fehler beim Entpacken");
   QString LNGDownloadError = QStringLiteral("Download fehlgeschlagen");
   QString LNGNoInternetConnection = QStringLiteral("Keine Internetverbindung");
   QString LNGStartSetup =
       QStringLiteral("Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste.");
+  QString LNGNotNewer =
+      QStringLiteral("Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt.");
 
   // The update server's folder, with trailing "/"; VELMORA_UPDATE_SERVER replaces the server.
   static QString UpdateFolderURL();
-  // The key that signs update archives (a setting; the built-in value is the project's own).
+  // The key that signs update archives: the machine-wide setting, else the project's own.
   static QString UpdatePublicKey();
 
   bool CheckForNewVersion();
@@ -56,7 +58,9 @@ protected:
 
 private:
   void SaveSchedule();
-  QString m_versionText; // the last version file read
+  void RemoveDownloadFolder();
+  QString m_versionText;    // the last version file read
+  QString m_downloadFolder; // made by this dialog for its download; the only folder it removes
 };
 
 extern TFUpdate *FUpdate;

@@ -1,6 +1,7 @@
 #include "structogram/StructogramConfig.h"
 
 #include "config/TFKonfiguration.h"
+#include "document/IDocumentHost.h"
 #include "platform/StringList.h"
 #include "structogram/core/TStructogramSettings.h"
 
@@ -13,6 +14,14 @@ void Sync() {
   TStructogramSettings &s = StructogramSettings();
   if (!k.LNGInvalidFileFormat.isEmpty())
     s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
+  if (!k.LNGTooManyDiagrams.isEmpty())
+    s.LNGTooManyDiagrams = k.LNGTooManyDiagrams;
+  // The configuration rebuilds its table at every settings read, from the user's file.
+  s.ControlStructureTemplates = k.ControlStructureTemplates;
+  s.ProgramTemplate = [](const QString &name) {
+    IDocumentHost *host = DocumentHost();
+    return host ? host->CodeTemplate(name, 1) : QString();
+  };
 }
 
 QFont StructogramFont() {

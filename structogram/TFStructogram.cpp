@@ -5,7 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
-#include "platform/Win1252.h"
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
 #include "structogram/StructogramImages.h"
@@ -56,7 +57,7 @@ QString WithoutExtension(const QString &path) {
 QString ToMemo(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 QString FromMemo(QString s) { return s.replace(QLatin1Char('\n'), QLatin1String("\r\n")); }
 
-QRect PictureRect(const TListImage *i) { return QRect(i->StrList->ImagePos, i->StrList->Image.size()); }
+QRect PictureRect(const TListImage *i) { return QRect(i->StrList->ImagePos, i->StrList->PictureSize()); }
 
 bool IsCaseLabel(const TStrElement *e) { return e && e->Kind == kOneCase; }
 
@@ -84,13 +85,15 @@ TListImage::TListImage(QWidget *parent, TStrList *list) : QWidget(parent), StrLi
 }
 
 void TListImage::Sync() {
-  setGeometry(QRect(StrList->ImagePos, StrList->Image.isNull() ? QSize(1, 1) : StrList->Image.size()));
+  const QSize size = StrList->PictureSize();
+  setGeometry(QRect(StrList->ImagePos, size.isEmpty() ? QSize(1, 1) : size));
   update();
 }
 
 void TListImage::paintEvent(QPaintEvent *) {
   if (!StrList)
     return;
+  StrList->EnsurePicture(); // made when first shown
   QPainter p(this);
   p.drawImage(0, 0, StrList->Image);
   if (DropMark.Top < 0)
@@ -171,7 +174,7 @@ void TFStructogram::CreateControls() {
       {TBFor, "TBFor", "for", kFor},                  {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
       {TBBreak, "TBBreak", "break", kExit},           {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
       {TBGeneratePascal, "TBGeneratePascal", "Pascalcode erzeugen", -1},
-      {TBZoomOut, "TBZoomOut", "Zoom out", -1},       {TBZoomIn, "TBZoomIn", "Zoom in", -1},
+      {TBZoomOut, "TBZoomOut", "Verkleinern", -1},       {TBZoomIn, "TBZoomIn", "Vergrößern", -1},
       {TBPuzzle, "TBPuzzle", "Puzzle", -1},
   };
   for (const Button &b : buttons) {
@@ -272,9 +275,7 @@ void TFStructogram::ApplyImages(bool dark) {
 
 // ---------------------------------------------------------------- diagrams and pictures
 
-TListImage *TFStructogram::AddDiagram(TStrList *list) {
-  if (!Doc.Diagrams.contains(list))
-    Doc.Diagrams.append(list);
+TListImage *TFStructogram::NewImage(TStrList *list) {
   ApplyColors(list);
   auto *image = new TListImage(ScrollCanvas, list);
   image->installEventFilter(this);
@@ -282,6 +283,13 @@ TListImage *TFStructogram::AddDiagram(TStrList *list) {
   Images.append(image);
   image->Sync();
   image->show();
+  return image;
+}
+
+TListImage *TFStructogram::AddDiagram(TStrList *list) {
+  if (!Doc.Diagrams.contains(list))
+    Doc.Diagrams.append(list);
+  TListImage *image = NewImage(list);
   UpdateCanvasSize();
   return image;
 }
@@ -316,10 +324,25 @@ void TFStructogram::FreeDiagram(TListImage *image) {
 
 void TFStructogram::FreeAllDiagrams() {
   CloseEdit(true);
-  while (!Images.isEmpty())
-    FreeDiagram(Images.last());
+  // All at once: one by one would search the lists and size the canvas for each.
+  oldCanvas = nullptr;
+  oldShape = {-1, -1, -1, -1};
+  dragReceiver_ = nullptr;
+  if (EditMemoElement) {
+    EditMemoElement = nullptr;
+    EditMemo->hide();
+  }
+  curList = nullptr;
+  curElement = nullptr;
+  for (TListImage *image : std::as_const(Images)) {
+    image->hide(); // the picture may be the one that holds the mouse right now
+    image->StrList = nullptr;
+    image->deleteLater();
+  }
+  Images.clear();
   qDeleteAll(Doc.Diagrams);
   Doc.Diagrams.clear();
+  UpdateCanvasSize();
 }
 
 void TFStructogram::BringToFront(TListImage *image) {
@@ -353,6 +376,19 @@ void TFStructogram::Repaint(TStrList *list, bool layout) {
   list->Paint();
   if (TListImage *i = ImageOf(list))
     i->Sync();
+  UpdateCanvasSize();
+}
+
+void TFStructogram::RepaintAll(bool layout) {
+  // The pictures made so far are made again; the others when they are shown.
+  for (TListImage *image : std::as_const(Images)) {
+    TStrList *d = image->StrList;
+    if (layout)
+      d->ResizeAll();
+    if (d->PictureValid)
+      d->Paint();
+    image->Sync();
+  }
   UpdateCanvasSize();
 }
 
@@ -467,10 +503,21 @@ bool TFStructogram::Open(const QString &aPathname) {
     (Frame() ? static_cast<QObject *>(Frame()) : this)->deleteLater();
     return false;
   }
-  for (TStrList *d : QList<TStrList *>(Doc.Diagrams)) {
-    AddDiagram(d);
-    Repaint(d, false);
+  // One picture widget each, the canvas sized once; the pictures of the diagrams in view are made
+  // now, the others when they come into view.
+  for (TStrList *d : std::as_const(Doc.Diagrams)) {
+    NewImage(d);
+    d->PictureValid = false; // coloured for this window
   }
+  UpdateCanvasSize();
+  const QPoint scrolled(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
+  QSize view = ScrollBox->viewport()->size();
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    view = view.expandedTo(screen->availableSize());
+  const QRect shown(scrolled, view);
+  for (TListImage *image : std::as_const(Images))
+    if (PictureRect(image).intersects(shown))
+      image->StrList->EnsurePicture();
   SetPuzzleMode(Doc.PuzzleMode);
   setFont(Doc.Font);
   Pathname = aPathname;
@@ -613,8 +660,10 @@ QImage TFStructogram::getBitmap() const {
   QImage bitmap(std::max(1, all.width() + shadow), std::max(1, all.height() + shadow), QImage::Format_RGB32);
   bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
   QPainter p(&bitmap);
-  for (TListImage *i : Images)
+  for (TListImage *i : Images) {
+    i->StrList->EnsurePicture();
     p.drawImage(i->StrList->ImagePos - all.topLeft(), i->StrList->Image);
+  }
   return bitmap;
 }
 
@@ -642,10 +691,9 @@ void TFStructogram::PrintTo(QPaintDevice &device) {
 void TFStructogram::SetFont(const QFont &aFont) {
   Doc.Font = aFont;
   setFont(aFont);
-  for (TStrList *d : Doc.Diagrams) {
+  for (TStrList *d : Doc.Diagrams)
     d->setFont(aFont);
-    Repaint(d, true);
-  }
+  RepaintAll(true);
   SetModified(true);
   StructogramConfig::SetStructogramFont(aFont);
 }
@@ -660,8 +708,7 @@ void TFStructogram::SetFontSize(int Delta) {
 
 void TFStructogram::SetOptions() {
   StructogramConfig::Sync();
-  for (TStrList *d : Doc.Diagrams)
-    Repaint(d, false);
+  RepaintAll(false);
   const bool free = !StructogramConfig::LockedStructogram();
   TBGeneratePascal->setEnabled(free);
   MIDatatypeItem->setVisible(free);
@@ -752,10 +799,9 @@ void TFStructogram::ChangeStyle() {
   // Sky blue, darkened under a dark style so that the text stays readable.
   memo.setColor(QPalette::Base, StructogramConfig::IsDark() ? QColor(0x2A, 0x4A, 0x6A) : QColor(0xA6, 0xCA, 0xF0));
   EditMemo->setPalette(memo);
-  for (TStrList *d : Doc.Diagrams) {
+  for (TStrList *d : Doc.Diagrams)
     ApplyColors(d);
-    Repaint(d, false);
-  }
+  RepaintAll(false);
 }
 
 // ---------------------------------------------------------------- puzzle mode
@@ -853,7 +899,10 @@ void TFStructogram::MICopyDiagramClipboard() {
   QPainter p(&bitmap);
   // What the scroll box shows there, overlapping diagrams too.
   for (TListImage *i : Images)
-    p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
+    if (PictureRect(i).intersects(r)) {
+      i->StrList->EnsurePicture();
+      p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
+    }
   p.end();
   QApplication::clipboard()->setImage(bitmap);
 }
@@ -1515,7 +1564,12 @@ void TFStructogram::BBGeneratePascalClick() {
     if (host)
       host->StatusMessage(m, 0);
   try {
-    SourceFile::WriteFile(path, Win1252::Encode(TGeneratePascal::FileText(P)), false);
+    // a new source file as the editor makes one: its encoding and this platform's line break
+    const QString text = SourceFile::ConvertLineBreaks(TGeneratePascal::FileText(P), SourceFile::LF);
+    QString encoding = EditorSettings().DefaultEncodingName();
+    if (!SourceFile::CanEncode(text, encoding))
+      encoding = QStringLiteral("UTF-8");
+    SourceFile::WriteFile(path, SourceFile::Encode(text, encoding), false);
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     return;

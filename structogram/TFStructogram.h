@@ -167,6 +167,8 @@ private:
   void CreatePopupMenu();
   void ApplyImages(bool dark);
   TListImage *AddDiagram(TStrList *list);
+  TListImage *NewImage(TStrList *list); // its picture widget, without sizing the canvas
+  void RepaintAll(bool layout);          // every diagram, the canvas sized once
   void FreeDiagram(TListImage *image);
   void FreeAllDiagrams();
   void BringToFront(TListImage *image);

@@ -3,6 +3,7 @@
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Model/TAbstractPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "document/IDocumentHost.h"
 #include "platform/StringList.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
@@ -259,13 +260,19 @@ void TAFrameDiagram::CreateMenus() {
                                [this] { MIWindowPopupNewClassClick(); });
   MIWindowPopupOpenClass = Item(this, m, QStringLiteral("MIWindowPopupOpenClass"), QStringLiteral("Klasse öffnen"), 0, 2,
                                 [this] { MIWindowPopupOpenClassClick(); });
-  MIWindowPopupClassInsert = Item(this, m, QStringLiteral("MIWindowPopupClassInsert"), QStringLiteral("Klasse einfügen"), 0, 3);
+  MIWindowPopupClassInsert = Item(this, m, QStringLiteral("MIWindowPopupClassInsert"), QStringLiteral("Klasse einfügen"), 0, 3,
+                                  [this] { MIWindowPopupClassInsertClick(); });
   MIWindowPopupNewComment = Item(this, m, QStringLiteral("MIWindowPopupNewComment"), QStringLiteral("Neuer Kommentar"), 0, 9,
                                  [this] { MIWindowPopupNewCommentClick(); });
   MIWindowPopupNewLayout = Item(this, m, QStringLiteral("MIWindowPopupNewLayout"), QStringLiteral("Neu layouten"), 0, 10,
                                 [this] { MIWindowPopupNewLayoutClick(); });
   MIWindowPopupRefresh = Item(this, m, QStringLiteral("MIWindowPopupRefresh"), QStringLiteral("Aktualisieren"), 0, 11,
                               [this] { MIWindowPopupRefreshClick(); });
+  MIWindowPopupCreateSequencediagram =
+      Item(this, m, QStringLiteral("MIWindowPopupCreateSequencediagram"), QStringLiteral("Erzeuge Sequenzdiagramm"), 0, -1, [] {
+        if (IDocumentHost *host = DocumentHost())
+          host->TriggerCommand(TCommand::CreateSequencediagram);
+      });
   DisplaySubmenus(this, m, QStringLiteral("MIWindowPopup"), QStringLiteral("Attribute und Methoden"), 0,
                   {&MIWindowPopupDisplay, MIWindowPopupDisplayN, &MIWindowPopupParameter, MIWindowPopupParameterDisplayN,
                    &MIWindowPopupVisibility, {&MIWindowPopupVisibilityNone, &MIWindowPopupVisibilityText, &MIWindowPopupVisibilityIcon}},
@@ -273,7 +280,6 @@ void TAFrameDiagram::CreateMenus() {
                   &TAFrameDiagram::MIWindowPopupVisibilityClick);
   MIWindowsPopupConfiguration = Item(this, m, QStringLiteral("MIWindowsPopupConfiguration"), QStringLiteral("Konfiguration"), 0, 13,
                                      [this] { MIWindowsPopupConfigurationClick(); });
-  MIWindowsPopupConfiguration->setEnabled(false); // the configuration dialog is not built yet
 }
 
 TRtfdDiagram *TAFrameDiagram::Rtfd() const { return dynamic_cast<TRtfdDiagram *>(Diagram); }
@@ -351,11 +357,13 @@ void TAFrameDiagram::SetLanguage(const StringList &Language) {
       {MIWindowPopupNewComment, "LNGNewComment"},
       {MIWindowPopupNewLayout, "LNGNewLayout"},
       {MIWindowPopupRefresh, "LNGRefresh"},
+      {MIWindowPopupCreateSequencediagram, "LNGCreateSequencediagram"},
       {MIWindowsPopupConfiguration, "LNGConfiguration"},
   };
   for (const auto &[action, key] : items)
     Apply(action, Language, QString::fromLatin1(key));
-  for (auto [field, key] : {std::pair{&LNGDeleteClass, "LNGDeleteClass"}, std::pair{&LNGDeleteInterface, "LNGDeleteInterface"}})
+  for (auto [field, key] : {std::pair{&LNGDeleteClass, "LNGDeleteClass"}, std::pair{&LNGDeleteInterface, "LNGDeleteInterface"},
+                            std::pair{&LNGClassname, "LNGClassname"}, std::pair{&LNGClassNotFound, "LNGClassNotFound"}})
     if (const QString v = Language.Values(QString::fromLatin1(key)); !v.isEmpty())
       *field = v;
 
@@ -518,6 +526,11 @@ void TAFrameDiagram::MIWindowPopupNewLayoutClick() {
 void TAFrameDiagram::MIWindowPopupRefreshClick() {
   if (Diagram)
     Diagram->RefreshDiagram();
+}
+
+void TAFrameDiagram::MIWindowPopupClassInsertClick() {
+  if (TRtfdDiagram *d = Rtfd())
+    d->InsertClassWithDialog();
 }
 
 void TAFrameDiagram::MIWindowPopupDisplayClick(int Tag) {

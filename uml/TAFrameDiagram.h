@@ -36,6 +36,8 @@ public:
   TObjectModel *Model = nullptr;         // not owned
   TScrollBoxWithNotify *ScrollBox = nullptr;
   QString LNGDeleteClass = QStringLiteral("Lösche Klasse");
+  QString LNGClassname = QStringLiteral("Klassenname:");
+  QString LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
   QString LNGDeleteInterface = QStringLiteral("Lösche Interface");
 
   QMenu *PopMenuClass_ = nullptr, *PopMenuConnection = nullptr, *PopupMenuAlign = nullptr,
@@ -59,7 +61,8 @@ public:
   QAction *MIPopupLeft, *MIPopupCentered, *MIPopupRight, *MIPopupTop, *MIPopupMiddle, *MIPopupBottom;
   // Window menu
   QAction *MIWindowPopupNewClass, *MIWindowPopupOpenClass, *MIWindowPopupClassInsert, *MIWindowPopupNewComment,
-      *MIWindowPopupNewLayout, *MIWindowPopupRefresh, *MIWindowsPopupConfiguration;
+      *MIWindowPopupNewLayout, *MIWindowPopupRefresh, *MIWindowPopupCreateSequencediagram,
+      *MIWindowsPopupConfiguration;
   QMenu *MIWindowPopupDisplay, *MIWindowPopupParameter, *MIWindowPopupVisibility;
   QAction *MIWindowPopupDisplayN[5], *MIWindowPopupParameterDisplayN[5], *MIWindowPopupVisibilityNone,
       *MIWindowPopupVisibilityText, *MIWindowPopupVisibilityIcon;
@@ -108,6 +111,7 @@ public:
   void MIWindowPopupNewCommentClick();
   void MIWindowPopupNewLayoutClick();
   void MIWindowPopupRefreshClick();
+  void MIWindowPopupClassInsertClick();
   void MIWindowPopupDisplayClick(int Tag);
   void MIWindowPopupParameterDisplayClick(int Tag);
   void MIWindowPopupVisibilityClick(int Tag);

@@ -11,6 +11,8 @@
 #include "platform/Exception.h"
 #include "uml/TDiagramIntegrator.h"
 #include "uml/TFUMLForm.h"
+#include "uml/UMLConfig.h"
+#include "platform/StringList.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
@@ -76,7 +78,7 @@ void TDMUMLModule::LoadProject(QStringList &FileNames) {
     return;
   QString key = LowerExt(FileNames.first());
   for (const QString &f : std::as_const(FileNames))
-    if (LowerExt(f) == QLatin1String(".pas"))
+    if (IsPascalFile(f))
       key = QStringLiteral(".pas");
   QStringList others;
   if (const auto cls = ImporterFor(key, false)) {
@@ -124,7 +126,7 @@ void TDMUMLModule::ShowAllOpenedFiles() {
   QStringList files;
   if (IDocumentHost *host = DocumentHost())
     for (TFFormular *f : host->Documents())
-      if (f->FormTag == TFFormular::TagEditor && (HasJavaExtension(f->Pathname) || IsPascalFile(f->Pathname)))
+      if (f->FormTag == TFFormular::TagEditor && CanImport(f->Pathname))
         files.append(f->Pathname);
   LoadProject(files);
 }
@@ -188,7 +190,11 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   FileDialogRequest req;
   req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
-  req.filter = QStringLiteral("PNG files (*.png)|*.png|WMF files (*.wmf)|*.wmf|All files (*.*)|*.*");
+  // the formats by their names, "all files" in the interface's language
+  QString all = UMLConfig::LanguageSection(QStringLiteral("Configuration")).Values(QStringLiteral("LNGAllFiles"));
+  if (all.isEmpty())
+    all = QStringLiteral("Alle Dateien");
+  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + all + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;
   req.overwritePrompt = true;
   req.parent = Owner;
@@ -226,21 +232,30 @@ void TDMUMLModule::Print(QPrinter &printer) {
   painter.end();
 }
 
-void TDMUMLModule::FileOpenActionExecute() {
-  if (ODFilter.isEmpty()) {
-    QStringList entries, patterns;
-    for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
-      std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
-      for (int i = 0; exts && i < exts->Count(); ++i) {
-        const QString ext = exts->Names(i), desc = exts->ValueFromIndex(i);
-        entries << desc + QStringLiteral(" (*") + ext + QStringLiteral(")|*") + ext;
-        patterns << QLatin1Char('*') + ext;
-      }
+QString TDMUMLModule::ImportFilter() {
+  RegisterImporters();
+  QStringList entries, patterns;
+  for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
+    std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
+    for (int i = 0; exts && i < exts->Count(); ++i) {
+      const QString ext = exts->Names(i), desc = exts->ValueFromIndex(i);
+      entries << desc + QStringLiteral(" (*") + ext + QStringLiteral(")|*") + ext;
+      patterns << QLatin1Char('*') + ext;
     }
-    const QString list = patterns.join(QLatin1Char(';'));
-    ODFilter = QStringLiteral("All types (") + list + QStringLiteral(")|") + list + QLatin1Char('|') +
-               entries.join(QLatin1Char('|'));
   }
+  const QString list = patterns.join(QLatin1Char(';'));
+  return QStringLiteral("All types (") + list + QStringLiteral(")|") + list + QLatin1Char('|') +
+         entries.join(QLatin1Char('|'));
+}
+
+bool TDMUMLModule::CanImport(const QString &FileName) {
+  RegisterImporters();
+  return IntegratorRegistry().ImporterFor(FileName) != nullptr;
+}
+
+void TDMUMLModule::FileOpenActionExecute() {
+  if (ODFilter.isEmpty())
+    ODFilter = ImportFilter();
   FileDialogRequest req;
   req.filter = ODFilter;
   req.multiSelect = true;
@@ -250,24 +265,41 @@ void TDMUMLModule::FileOpenActionExecute() {
     LoadProject(r.files);
 }
 
+namespace {
+TFolderChooser &FolderChooser() {
+  static TFolderChooser chooser;
+  return chooser;
+}
+} // namespace
+
+void SetFolderChooser(TFolderChooser chooser) { FolderChooser() = std::move(chooser); }
+
 bool TDMUMLModule::OpenFolderActionExecute() {
-  // The folder chooser of the platform stands in for the folder dialog: the first importer's
-  // first extension, with subfolders.
-  const QString folder = Dialogs().SelectFolder(QStringLiteral("Öffne Ordner"), QString(), Owner);
-  if (folder.isEmpty())
-    return false;
-  QString ext;
-  const QList<TIntegratorClass> classes = IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"));
-  if (!classes.isEmpty() && classes.first().GetFileExtensions) {
-    std::unique_ptr<StringList> exts(classes.first().GetFileExtensions());
-    if (exts->Count() > 0)
-      ext = exts->Names(0);
+  RegisterImporters();
+  QStringList types; // "*" and the first extension of each importer
+  for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
+    std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
+    if (exts && exts->Count() > 0)
+      types << QLatin1Char('*') + exts->Names(0);
   }
+  TFolderChoice choice;
+  if (FolderChooser()) {
+    if (!FolderChooser()(types, choice))
+      return false;
+  } else {
+    // The platform's folder chooser: the first type, with subfolders.
+    choice.Folder = Dialogs().SelectFolder(QStringLiteral("Öffne Ordner"), QString(), Owner);
+    choice.Extension = types.value(0).mid(1);
+  }
+  if (choice.Folder.isEmpty())
+    return false;
+  const QString ext = choice.Extension.toLower();
   QStringList files;
-  QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  QDirIterator it(choice.Folder, QDir::Files | QDir::NoDotAndDotDot,
+                  choice.WithSubFolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   while (it.hasNext()) {
     const QString f = it.next();
-    if (!ext.isEmpty() && LowerExt(f) == ext.toLower())
+    if (!ext.isEmpty() && LowerExt(f) == ext)
       files.append(f);
   }
   if (files.isEmpty()) {

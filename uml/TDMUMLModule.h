@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class ITeskarFeedback;
@@ -12,6 +13,17 @@ class QPrinter;
 class TDiagramIntegrator;
 class TFUMLForm;
 class TObjectModel;
+
+// What the folder dialog answers: the folder, the extension (".pas") and whether subfolders count.
+struct TFolderChoice {
+  QString Folder;
+  QString Extension;
+  bool WithSubFolders = true;
+};
+// The folder dialog, shown with its file types ("*.pas", one per importer); false when cancelled.
+// The main window installs its own; without one the platform's folder chooser stands in.
+using TFolderChooser = std::function<bool(const QStringList &FileTypes, TFolderChoice &Choice)>;
+void SetFolderChooser(TFolderChooser chooser);
 
 class TDMUMLModule : public QObject {
   Q_OBJECT
@@ -54,6 +66,12 @@ public:
   void Print();
   void Print(QPrinter &printer);
   void FileOpenActionExecute();
+  // The open dialog's filter of every kind of file an importer reads: all of them, then each.
+  static QString ImportFilter();
+  // An importer reads the file (by its extension).
+  static bool CanImport(const QString &FileName);
+  // The files of one type in a folder (and its subfolders, when chosen) make the diagram; false
+  // when the folder dialog was cancelled.
   bool OpenFolderActionExecute();
 
   ITeskarFeedback *Feedback = nullptr; // none: the importers' messages go nowhere

@@ -30,6 +30,14 @@ QString CleanName(const QString &name) {
   return dots >= 0 ? n.left(dots) : n;
 }
 
+// The kinds of source file a class is looked for as: the diagram file's own first, so a Java
+// diagram finds Java sources and a Pascal diagram Pascal units.
+QStringList SourceExtensions(const QString &boxFile) {
+  if (HasJavaExtension(boxFile))
+    return {QStringLiteral(".java"), QStringLiteral(".pas")};
+  return {QStringLiteral(".pas"), QStringLiteral(".java")};
+}
+
 // A name that climbs out of the class cache is never looked up there.
 bool InsideCache(const QString &cache, const QString &path) {
   return !cache.isEmpty() && QDir::cleanPath(path).startsWith(QDir::cleanPath(cache) + u'/');
@@ -69,23 +77,31 @@ QString TFClassInsert::OpenOrExtractClass(const StringList &BoxFiles, const QStr
   const QString cache = JavaCache();
   if (name.isEmpty())
     return QString();
+  const QStringList exts = SourceExtensions(BoxFiles.Count() > 0 ? BoxFiles.at(0) : QString());
   if (!name.contains(u'.')) {
-    for (int i = 0; i < BoxFiles.Count(); ++i) {
-      const QString candidate = WithTrailingDelimiter(QFileInfo(BoxFiles.at(i)).path()) + name + QStringLiteral(".pas");
-      if (QFileInfo(candidate).isFile())
+    for (int i = 0; i < BoxFiles.Count(); ++i)
+      for (const QString &ext : SourceExtensions(BoxFiles.at(i))) {
+        const QString candidate = WithTrailingDelimiter(QFileInfo(BoxFiles.at(i)).path()) + name + ext;
+        if (QFileInfo(candidate).isFile())
+          return candidate;
+      }
+    for (const QString &ext : exts) {
+      const QString candidate = cache + u'/' + name + ext;
+      if (InsideCache(cache, candidate) && QFileInfo(candidate).isFile())
         return candidate;
     }
-    const QString candidate = cache + u'/' + name + QStringLiteral(".pas");
+  }
+  QString relative = name;
+  relative.replace(u'.', u'/');
+  for (const QString &ext : exts) {
+    const QString candidate = cache + u'/' + relative + ext;
     if (InsideCache(cache, candidate) && QFileInfo(candidate).isFile())
       return candidate;
   }
-  // This system holds no lists of the platform's classes, so no name counts as one of them and
-  // the archives are asked only through ExtractSystemClass.
-  QString relative = name;
-  relative.replace(u'.', u'/');
-  const QString candidate = cache + u'/' + relative + QStringLiteral(".pas");
-  if (InsideCache(cache, candidate) && QFileInfo(candidate).isFile())
-    return candidate;
+  // No list of the platform's classes exists here: a class of a package counts as one when the
+  // configured JDK's archives hold it. Without a configured JDK they are not asked.
+  if (name.contains(u'.') && !JDKFolder().isEmpty())
+    return ExtractSystemClass(name);
   return QString();
 }
 
@@ -93,7 +109,8 @@ QString TFClassInsert::ExtractSystemClass(const QString &aClassname) {
   const QString cache = JavaCache();
   QString relative = CleanName(aClassname);
   relative.replace(u'.', u'/');
-  relative += QStringLiteral(".pas");
+  // The source archive of a JDK holds Java sources.
+  relative += QStringLiteral(".java");
   QString target = cache + u'/' + relative;
   if (!InsideCache(cache, target))
     return QString();
@@ -111,9 +128,9 @@ QString TFClassInsert::ExtractSystemClass(const QString &aClassname) {
     extract(JavaSrcZip, HasSourceInZip(relative), target);
   if (QFileInfo::exists(target))
     return target;
-  target = target.left(target.size() - 4) + QStringLiteral(".class");
+  target = ChangeFileExt(target, QStringLiteral(".class"));
   if (!QFileInfo::exists(target)) {
-    const QString classEntry = relative.left(relative.size() - 4) + QStringLiteral(".class");
+    const QString classEntry = ChangeFileExt(relative, QStringLiteral(".class"));
     extract(JavaClassJar, HasClassInJar(classEntry), target);
   }
   return QFileInfo::exists(target) ? target : QString();
@@ -146,7 +163,19 @@ TArZip *TFClassInsert::Archive(std::unique_ptr<TArZip> &handle, const QStringLis
 int TFClassInsert::HasSourceInZip(const QString &name) {
   const QString jdk = JDKFolder();
   TArZip *zip = Archive(JavaSrcZip, {jdk + QStringLiteral("/src.zip"), jdk + QStringLiteral("/lib/src.zip")});
-  return zip ? zip->IndexOf(name) : -1;
+  if (!zip)
+    return -1;
+  const int index = zip->IndexOf(name);
+  if (index >= 0)
+    return index;
+  // From JDK 9 on the sources lie below a folder per module ("java.base/java/util/List.java").
+  const QString tail = u'/' + QString(name).replace(u'\\', u'/');
+  const StringList &names = zip->FileNames();
+  for (int i = 0; i < names.Count(); ++i)
+    if (QString(names.at(i)).replace(u'\\', u'/').endsWith(tail, Qt::CaseInsensitive) &&
+        names.at(i).count(u'/') + names.at(i).count(u'\\') == tail.count(u'/'))
+      return i;
+  return -1;
 }
 
 int TFClassInsert::HasClassInJar(const QString &name) {

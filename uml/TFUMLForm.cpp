@@ -45,8 +45,8 @@ const Button Buttons[] = {
     {&TFUMLForm::TBClassOpen, "TBClassOpen", "Klasse öffnen", 2},
     {&TFUMLForm::TBShowConnections, "TBShowConnections", "Verbindungen: ein/aus", 4},
     {&TFUMLForm::TBView, "TBView", "Attribute und Methoden: ein/aus", 6},
-    {&TFUMLForm::TBZoomOut, "TBZoomOut", "Zoom out", 7},
-    {&TFUMLForm::TBZoomIn, "TBZoomIn", "Zoom in", 8},
+    {&TFUMLForm::TBZoomOut, "TBZoomOut", "Verkleinern", 7},
+    {&TFUMLForm::TBZoomIn, "TBZoomIn", "Vergrößern", 8},
     {&TFUMLForm::TBComment, "TBComment", "Kommentar", 9},
     {&TFUMLForm::TBNewLayout, "TBNewLayout", "Neu layouten", 10},
     {&TFUMLForm::TBRefresh, "TBRefresh", "Neu zeichnen", 11},
@@ -448,9 +448,9 @@ void TFUMLForm::ShowOutline() {
     StructureWindow()->init(TVFileStructure, this);
 }
 
-void TFUMLForm::AddClassToProject(const QString &CName) {
+bool TFUMLForm::AddClassToProject(const QString &CName) {
   if (!MainModul || !MainModul->Model())
-    return;
+    return false;
   QString path = FClassInsert()->OpenOrExtractClass(MainModul->Model()->ModelRoot()->Files, CName);
   if (path.isEmpty()) {
     // The class path of the diagram's file: the simple name in the package folder.
@@ -459,10 +459,11 @@ void TFUMLForm::AddClassToProject(const QString &CName) {
                                                            dot < 0 ? QString() : CName.left(dot));
   }
   if (path.isEmpty())
-    return;
+    return false;
   UMLConfig::SetShowAlways(false);
   MainModul->AddToProject(path);
   UMLConfig::SetShowAlways(true);
+  return true;
 }
 
 void TFUMLForm::OnPanelModified() {

@@ -73,7 +73,8 @@ public:
   void Refresh();
   void CreateTVFileStructure();
   void ShowOutline();
-  void AddClassToProject(const QString &CName);
+  // False when the class's file was found nowhere.
+  bool AddClassToProject(const QString &CName);
   void OnPanelModified();
   void OnSelectionChanged() { UpdateState(); }
   void OnInteractiveModified() { SetModified(true); }

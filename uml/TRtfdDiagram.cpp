@@ -15,6 +15,7 @@
 #include "kivmodel/Model/TObjekt.h"
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TFUMLForm.h"
@@ -855,6 +856,38 @@ void TRtfdDiagram::PopMenuClassPopup() {
     }
   }
   auto *box = qobject_cast<TRtfdBox *>(control);
+  // "Öffne Klasse": the classes and interfaces the box names (its ancestor, its interfaces, the
+  // types of its attributes) that have no box yet.
+  if (box) {
+    QList<TClassifier *> named;
+    TClassifier *self = dynamic_cast<TClassifier *>(box->Entity);
+    if (auto *c = dynamic_cast<TClass *>(self)) {
+      named << c->Ancestor();
+      for (IModelIteratorPtr it = c->GetImplements(); it->HasNext();)
+        named << dynamic_cast<TClassifier *>(it->Next());
+    } else if (auto *i = dynamic_cast<TInterface *>(self)) {
+      named << i->Ancestor();
+      for (IModelIteratorPtr it = i->GetExtends(); it->HasNext();)
+        named << dynamic_cast<TClassifier *>(it->Next());
+    }
+    if (self)
+      for (IModelIteratorPtr it = self->GetAttributes(); it->HasNext();)
+        if (auto *a = dynamic_cast<TAttribute *>(it->Next()))
+          named << a->TypeClassifier();
+    StringList offered;
+    for (TClassifier *n : named) {
+      const bool kind = dynamic_cast<TClass *>(n) || dynamic_cast<TInterface *>(n);
+      if (!kind || n == self || BoxNames.IndexOf(n->Name()) >= 0)
+        continue;
+      const QString caption = WithoutGenericAndEllipsis(n->GetFullname());
+      if (caption.isEmpty() || offered.IndexOf(caption) >= 0)
+        continue;
+      offered.Add(caption);
+      QAction *a = Frame->MIClassPopupOpenClass->addAction(caption);
+      a->setIcon(UMLIcon(TUMLImageList::UML, dynamic_cast<TInterface *>(n) ? 16 : 0, UMLConfig::IsDark()));
+      QObject::connect(a, &QAction::triggered, Frame, [this, a] { OpenClassOrInterface(a); });
+    }
+  }
   const bool exists = box && QFileInfo(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"))).isFile();
   Frame->MIClassPopupClassEdit->setVisible(IsClassBox(control) && exists);
   Frame->MIClassPopupInterfaceEdit->setVisible(IsInterfaceBox(control) && exists);
@@ -935,6 +968,20 @@ void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOr
 void TRtfdDiagram::OpenClassWithDialog() {
   if (IDocumentHost *host = DocumentHost())
     host->TriggerCommand(TCommand::ClassOpen);
+}
+
+void TRtfdDiagram::InsertClassWithDialog() {
+  QString name;
+  if (!Dialogs().InputQuery(QString(Frame->MIWindowPopupClassInsert->text()).remove(u'&'), Frame->LNGClassname, name, Frame))
+    return;
+  name = name.trimmed();
+  if (name.isEmpty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool added = UMLForm->AddClassToProject(name);
+  QApplication::restoreOverrideCursor();
+  if (!added)
+    ErrorMsg(QString(Frame->LNGClassNotFound).replace(QStringLiteral("%s"), name));
 }
 
 void TRtfdDiagram::NewClass() {

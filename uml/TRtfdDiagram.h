@@ -100,6 +100,9 @@ public:
   void DoShowVisibilityFilter(QWidget *aControl, int Mode);
   void ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOrHide);
   void OpenClassWithDialog();
+  // "Klasse einfügen": a class named by the user, looked up like the ones "Öffne Klasse" offers,
+  // joins the diagram; an error box when it is found nowhere.
+  void InsertClassWithDialog();
   void NewClass();
   void OpenClassOrInterface(QAction *item);
   void OpenClass(QWidget *C);

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 
 using namespace kiv;
@@ -230,8 +231,11 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
   font.setPointSize(ReadFontSize(*ini, d, QStringLiteral("Fontsize"), 11));
   SetFont(font);
 
-  // The source files; a relative entry belongs to the diagram's folder.
+  // The source files; a relative entry belongs to the diagram's folder. One file named under
+  // several spellings ("u.pas", "./u.pas", "//u.pas", a link) is read once; names differing in
+  // case are different files.
   QStringList list;
+  QSet<QString> known; // canonical paths
   for (int i = 0;; ++i) {
     QString f = ini->ReadString(QStringLiteral("Files"), QStringLiteral("File%1").arg(i), QString());
     if (f.isEmpty())
@@ -243,11 +247,11 @@ void TRtfdDiagram::FetchDiagram(const QString &filename) {
       f = folder + QLatin1Char('/') + f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
     if (!FileExistsCaseSensitive(f))
       continue;
-    bool listed = false;
-    for (const QString &known : std::as_const(list))
-      listed = listed || known.compare(f, Qt::CaseInsensitive) == 0;
-    if (!listed)
-      list.append(f);
+    const QString canonical = QFileInfo(f).canonicalFilePath();
+    if (!known.contains(canonical)) {
+      known.insert(canonical);
+      list.append(QDir::cleanPath(f));
+    }
   }
   if (UMLForm && UMLForm->MainModul) {
     QStringList load = list;

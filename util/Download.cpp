@@ -120,7 +120,10 @@ bool Transfer(const QUrl &url, QSaveFile &file, const DownloadProgress *progress
                         .arg(kMaxDownloadSize / (1024 * 1024)));
   if (refused || cancelled) return false;
   if (reply->error() != QNetworkReply::NoError) {
-    if (!headerSeen) return false; // no connection, no answer
+    if (!headerSeen) { // no connection, no answer
+      if (progress && progress->noConnection) progress->noConnection(reply->errorString());
+      return false;
+    }
     throw Exception(QStringLiteral("Der Download von %1 brach ab: %2")
                         .arg(url.toDisplayString(), reply->errorString()));
   }
@@ -151,7 +154,11 @@ bool DownloadURLToFile(const QString &url, const QString &filePath, const Downlo
     // The download lands in a sibling temporary file that replaces the target only when complete.
     QSaveFile file(filePath);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) && progress.cannotCreate) {
+      progress.cannotCreate();
+      return false;
+    }
+    if (!file.isOpen())
       throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
                            .arg(filePath, PlatformFiles::FileErrorReason(filePath, file)));
     if (!Transfer(address, file, &progress)) return false; // the temporary file goes with `file`

@@ -100,7 +100,10 @@ int TextWidth(const QFontMetrics &metrics, const QString &text) {
 bool HasJavaExtension(const QString &fileName) { return FileExtOf(fileName) == QLatin1String(".java"); }
 
 bool IsPascalFile(const QString &fileName) {
-  return FileExtOf(fileName).toUpper() == QLatin1String(".PAS");
+  // Free Pascal's units are mostly ".pp", its programs also ".lpr" and ".dpr".
+  const QString ext = FileExtOf(fileName).toUpper();
+  return ext == QLatin1String(".PAS") || ext == QLatin1String(".PP") || ext == QLatin1String(".LPR") ||
+         ext == QLatin1String(".DPR");
 }
 
 bool IsUMLFile(const QString &fileName) {

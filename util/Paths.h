@@ -11,8 +11,10 @@
 class QFontMetrics;
 
 // File-kind tests
+// The masks of the Pascal sources, as open dialogs and folder searches take them.
+inline constexpr const char *PascalFileMasks = "*.pas;*.pp;*.lpr;*.dpr";
 bool HasJavaExtension(const QString &fileName);  // extension exactly ".java"
-bool IsPascalFile(const QString &fileName);      // extension ".pas", any case
+bool IsPascalFile(const QString &fileName);      // extension ".pas", ".pp", ".lpr" or ".dpr", any case
 bool IsUMLFile(const QString &fileName);         // extension ".uml", any case
 bool IsURL(const QString &text);                 // contains "http://", "https://" or "res://", any case
 bool IsUNCPath(const QString &path);             // starts with two backslashes
@@ -115,5 +117,9 @@ bool DownloadURLToFile(const QString &url, const QString &filePath);
 struct DownloadProgress {
   std::function<void(qint64 received, qint64 total)> onProgress;
   std::function<bool()> cancelled;
+  // When set, these report the two failures a caller words itself, instead of an error box: no
+  // connection to the server (the system's reason), and a target file that cannot be created.
+  std::function<void(const QString &reason)> noConnection;
+  std::function<void()> cannotCreate;
 };
 bool DownloadURLToFile(const QString &url, const QString &filePath, const DownloadProgress &progress);

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -484,6 +485,43 @@ void TArZip::LoadLocalHeaders() {
     if (!ReadLocalHeader(entry, entry->FLocalFile))
       FHasBadEntries = true;
   }
+  markOverlaps();
+}
+
+// Entries of a sound archive lie one after the other before the central directory. One whose
+// bytes share another's or the directory's would let a small archive unpack to any size, so both
+// are marked and refused when read.
+void TArZip::markOverlaps() {
+  struct Span {
+    qint64 start, end;
+    TArZipEntriesEntry *entry;
+  };
+  std::vector<Span> spans;
+  spans.reserve(size_t(FZipHeader->Count()));
+  for (TArZipEntriesEntry *e : std::as_const(FZipHeader->items_)) {
+    e->FOverlaps = false;
+    const TLocalFile &l = e->FLocalFile;
+    if (l.LocalFileHeaderSignature != kLocalFileHeaderSignature)
+      continue; // no local header: refused on reading anyway
+    const qint64 start = e->LocalOffset();
+    spans.push_back({start, start + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength + e->SizeCompressed(), e});
+  }
+  const qint64 dirStart = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+  const qint64 dirEnd = dirStart + FEndOfCentralDir.SizeOfTheCentralDirectory;
+  std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+  const Span *reach = nullptr; // the span reaching furthest so far
+  for (const Span &s : spans) {
+    if (reach && s.start < reach->end) {
+      s.entry->FOverlaps = true;
+      reach->entry->FOverlaps = true;
+    }
+    if (s.start < dirEnd && dirStart < s.end)
+      s.entry->FOverlaps = true;
+    if (!reach || s.end > reach->end)
+      reach = &s;
+  }
+  for (const Span &s : spans)
+    FHasBadEntries = FHasBadEntries || s.entry->FOverlaps;
 }
 
 bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const {
@@ -760,6 +798,8 @@ QByteArray TArZip::compressedData(const TArZipEntriesEntry *entry) const {
     data.append(char(0x78));
     data.append(char(flg[(entry->BitFlag() >> 1) & 3]));
   }
+  if (start + qint64(entry->SizeCompressed()) > archiveSize())
+    return {}; // a size no archive of this length holds
   const qint64 head = data.size();
   data.resize(head + entry->SizeCompressed());
   if (!readAt(start, data.data() + head, entry->SizeCompressed()))
@@ -782,6 +822,8 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
   const qint64 size = entry->SizeUncompressed();
   if (start + compressed > archiveSize())
     throw EZipError(entryError(name, QStringLiteral("Data ends beyond the archive")));
+  if (entry->FOverlaps)
+    throw EZipError(entryError(name, QStringLiteral("Its data overlap another entry's or the central directory")));
   FCurrentDFS = size;
   quint32 crc = 0;
   QByteArray buffer;
@@ -863,7 +905,15 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
     throw EZipError(entryError(name, QStringLiteral("CRC error")));
 }
 
+void TArZip::checkExtractedSize(qint64 total) const {
+  if (FMaxExtractedSize > 0 && total > FMaxExtractedSize)
+    throw EZipError(QStringLiteral("Extracting would write %1 MB, more than the %2 MB allowed")
+                        .arg((total + (1 << 20) - 1) >> 20)
+                        .arg(FMaxExtractedSize >> 20));
+}
+
 void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, TOverwriteAction &action) {
+  checkExtractedSize(entry->SizeUncompressed());
   if (entry->IsFolder()) {
     if (pathKind(fileName) != PathKind::Folder && !QDir().mkpath(fileName))
       throw EFileError(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(fileName)));
@@ -881,6 +931,60 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
   file.commit(FApplyAttributes && (entry->Attributes() & 1));
 }
 
+// The folders of parts below the folder root: each part is looked at and made through the handle
+// of the folder before it, so the work grows with the name's length and no link is followed. The
+// folders are made only when none on the way is a link or a file; reason tells why not.
+static bool makeFolders(const QString &root, const QStringList &parts, QString &reason) {
+  struct Fd {
+    int fd;
+    ~Fd() {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  };
+  Fd dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const auto failed = [&](const QString &part) {
+    throw EFileError(QStringLiteral("Cannot create folder \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(root + QLatin1Char('/') + part),
+                              QString::fromLocal8Bit(std::strerror(errno))));
+  };
+  if (dir.fd < 0 && errno == ENOENT && QDir().mkpath(root))
+    dir.fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.fd < 0)
+    failed(QString());
+  // Those that exist: real folders only.
+  qsizetype i = 0;
+  for (; i < parts.size(); ++i) {
+    const QByteArray name = QFile::encodeName(parts[i]);
+    struct stat st;
+    if (::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT)
+        break;
+      failed(parts[i]);
+    }
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+      reason = S_ISLNK(st.st_mode) ? QStringLiteral("a folder on its way is a symbolic link")
+                                   : QStringLiteral("a folder on its way is a file");
+      return false;
+    }
+    Fd next{::openat(dir.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (next.fd < 0)
+      failed(parts[i]);
+    std::swap(dir.fd, next.fd);
+  }
+  // The missing rest.
+  for (; i < parts.size(); ++i) {
+    const QByteArray name = QFile::encodeName(parts[i]);
+    if (::mkdirat(dir.fd, name.constData(), 0777) != 0 && errno != EEXIST)
+      failed(parts[i]);
+    Fd next{::openat(dir.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (next.fd < 0)
+      failed(parts[i]);
+    std::swap(dir.fd, next.fd);
+  }
+  return true;
+}
+
 void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
   QString root = targetDirectory.isEmpty() ? QStringLiteral(".") : targetDirectory; // never the file system's root
   while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
@@ -890,6 +994,11 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
     if (OnRefuseFile)
       OnRefuseFile(this, e->FileName(), reason);
   };
+  qint64 total = 0;
+  for (const TArZipEntriesEntry *entry : std::as_const(FZipHeader->items_))
+    if (!selectedOnly || entry->Selected())
+      total += entry->SizeUncompressed();
+  checkExtractedSize(total);
   for (int i = 0; i < FZipHeader->Count(); ++i) {
     TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
     if (selectedOnly && !entry->Selected())
@@ -899,33 +1008,20 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
       refuse(entry, reason);
       continue;
     }
+    if (QFile::encodeName(root).size() + 1 + QFile::encodeName(relative).size() >= PATH_MAX) {
+      refuse(entry, QStringLiteral("the name is too long for the file system"));
+      continue;
+    }
     // Every folder on the way must be a real folder or missing: nothing is written through a link.
     QStringList parts = relative.split(QLatin1Char('/'));
     const QString leaf = entry->IsFolder() ? QString() : parts.takeLast();
-    QString path = root;
-    QStringList missing;
-    bool refused = false;
-    for (const QString &part : std::as_const(parts)) {
-      path += QLatin1Char('/') + part;
-      const PathKind kind = missing.isEmpty() ? pathKind(path) : PathKind::Missing;
-      if (kind == PathKind::Link || kind == PathKind::Other) {
-        refuse(entry, kind == PathKind::Link ? QStringLiteral("a folder on its way is a symbolic link")
-                                             : QStringLiteral("a folder on its way is a file"));
-        refused = true;
-        break;
-      }
-      if (kind == PathKind::Missing)
-        missing.append(path);
-    }
-    if (refused)
+    if (!makeFolders(root, parts, reason)) {
+      refuse(entry, reason);
       continue;
-    for (const QString &folder : std::as_const(missing))
-      if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
-        throw EFileError(QStringLiteral("Cannot create folder \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+    }
     if (entry->IsFolder())
       continue;
-    extractToFile(entry, path + QLatin1Char('/') + leaf, action);
+    extractToFile(entry, root + QLatin1Char('/') + relative, action);
   }
 }
 
@@ -1332,6 +1428,8 @@ void TArZip::copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const 
   const qint64 length = qint64(entry->SizeCompressed()) + descriptorSize(entry);
   if (start + length > archiveSize())
     throw EZipError(entryError(entry->FileName(), QStringLiteral("Data ends beyond the archive")));
+  if (entry->FOverlaps)
+    throw EZipError(entryError(entry->FileName(), QStringLiteral("Its data overlap another entry's or the central directory")));
   local.FileName = entry->FCentralDirectoryFile.FileName;
   local.FilenameLength = entry->FCentralDirectoryFile.FilenameLength;
   writeAll(out, local.Encode() + local.FileName + local.ExtraField);

@@ -62,6 +62,11 @@ public:
   const StringList &FileNames() const;
   TArZipEntries &Entries() const { return *FZipHeader; }
   bool HasBadEntries() const { return FHasBadEntries; }
+  // The most bytes one extraction (ExtractAll, ExtractSelected, one entry) may write: a larger one
+  // fails before it writes anything. 0 or less: no bound.
+  static constexpr qint64 DefaultMaxExtractedSize = qint64(1) << 30;
+  qint64 MaxExtractedSize() const { return FMaxExtractedSize; }
+  void setMaxExtractedSize(qint64 value) { FMaxExtractedSize = value; }
   bool BatchMode() const { return FBatchMode; }
 
   // Name forms: the archive form ("/" between folders, drive and UNC prefixes dropped), as UTF-8
@@ -157,6 +162,7 @@ private:
   bool ParseCentralHeaders();
   bool ParseLocalHeaders();
   void LoadLocalHeaders();
+  void markOverlaps();
   bool readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const;
   bool ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const;
   int descriptorSize(const TArZipEntriesEntry *entry) const;
@@ -172,6 +178,7 @@ private:
   void extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const;
   void extractToFile(TArZipEntriesEntry *entry, const QString &fileName, TOverwriteAction &action);
   void extractBelow(const QString &targetDirectory, bool selectedOnly);
+  void checkExtractedSize(qint64 total) const;
 
   // writing
   void checkWritable() const;
@@ -211,6 +218,7 @@ private:
   bool FBatchMode = false;
   bool FIsZipFile = false;
   bool FHasBadEntries = false;
+  qint64 FMaxExtractedSize = DefaultMaxExtractedSize;
   TEndOfCentralDir FEndOfCentralDir;
   qint64 FEndOfCentralDirPos = 0;
   qint64 FZipCommentPos = 0;

@@ -125,6 +125,7 @@ public:
   TZipCompressionType FCompressionType = ctUnknown;
   bool FSelected = false;
   mutable int FDescriptorSize = -1; // bytes of the data descriptor after the data (0, 12 or 16)
+  bool FOverlaps = false;           // its bytes overlap another entry's or the central directory
 
   // Takes the derived fields (name, date, flags, type) from the central record.
   void Derive();

@@ -38,3 +38,11 @@ QList<TSettingDescriptor> EditorSettingRows() {
       I("Editor", "Encoding", &F::DefaultEncoding, d.DefaultEncoding, W),
   };
 }
+
+QString TEditorSettings::DefaultEncodingName() const {
+  switch (DefaultEncoding) {
+  case 0: return QStringLiteral("ANSI");
+  case 1: return QStringLiteral("UTF-8");
+  default: return QStringLiteral("UTF-16");
+  }
+}

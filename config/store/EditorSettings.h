@@ -22,7 +22,10 @@ struct TEditorSettings {
   bool IndentSourcecode = true;
   bool LineNumbering = true;
   QString KeyboardFile;            // none
-  int DefaultEncoding = 0;         // 0 ANSI, 1 UTF-8, 2 UTF-16
+  int DefaultEncoding = 1;         // 0 ANSI, 1 UTF-8, 2 UTF-16: new files are UTF-8 here
+
+  // The encoding of new files as the editor names it: "ANSI", "UTF-8" or "UTF-16".
+  QString DefaultEncodingName() const;
 };
 
 // The catalogue rows of the section, in the order of the read.

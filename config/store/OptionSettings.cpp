@@ -5,7 +5,8 @@
 namespace {
 void readLanguage(TSettingsModel &m, const TSettingDescriptor &) { m.Languagefile = m.getLanguagefile(); }
 void writeLanguage(TSettingsModel &m, const TSettingDescriptor &d) {
-  m.WriteStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), m.UnPortApp(m.Languagefile));
+  const QString section = QString::fromLatin1(d.Section), key = QString::fromLatin1(d.Key);
+  m.WriteStringU(section, key, m.UnPortApp(m.PathAsStored(section, key, m.Languagefile)));
 }
 } // namespace
 

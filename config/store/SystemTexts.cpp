@@ -91,12 +91,22 @@ public:
 
 } // namespace
 
+namespace {
+ClassLibraryTranslator &translator() {
+  static ClassLibraryTranslator t;
+  return t;
+}
+} // namespace
+
 void InstallClassLibraryTranslator() {
-  static ClassLibraryTranslator translator;
-  static const QCoreApplication *installedOn = nullptr;
-  if (!QCoreApplication::instance() || installedOn == QCoreApplication::instance()) return;
-  installedOn = QCoreApplication::instance();
-  QCoreApplication::installTranslator(&translator);
+  if (!QCoreApplication::instance()) return;
+  // taken out and put back, so it stands before a catalogue of Qt's installed since
+  QCoreApplication::removeTranslator(&translator());
+  QCoreApplication::installTranslator(&translator());
+}
+
+void RemoveClassLibraryTranslator() {
+  if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator());
 }
 
 const Entry *Entries(int *count) {
@@ -137,6 +147,15 @@ bool InstallQtTranslations(const QString &language) {
   if (!qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
   // installed before the class library's texts, which therefore win where both have a text
   return QCoreApplication::installTranslator(&qt);
+}
+
+QString SwitchLanguage(const QString &languageFile) {
+  ResetToBuiltIn();
+  for (const Entry &e : kEntries) SetDialogText(QString::fromLatin1(e.Key), QString::fromUtf8(e.BuiltIn));
+  LoadFromLanguageFile(languageFile);
+  InstallQtTranslations(QtTranslationsLanguage(languageFile));
+  InstallClassLibraryTranslator();
+  return languageFile;
 }
 
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder) {

@@ -27,9 +27,11 @@ void ResetToBuiltIn();
 // missing file leaves every text German. Returns the file used (empty for German).
 QString LoadFromLanguageFile(const QString &languageFile);
 // Makes Qt's own texts follow the ones above: the key names of shortcuts as menus show them
-// ("Strg+Umsch+S") and the texts of standard dialog buttons ("&Ja", "&Nein"). Installed once on
-// the running application; later replacements take effect at once.
+// ("Strg+Umsch+S") and the texts of standard dialog buttons ("&Ja", "&Nein"). Installed on the
+// running application before every catalogue of Qt's; later replacements take effect at once.
 void InstallClassLibraryTranslator();
+// Takes it off the application again (tests).
+void RemoveClassLibraryTranslator();
 // Qt's own catalogue of the language ("de", "pt_BR"; qtbase_<language>.qm from Qt's translations
 // folder) for the texts of its dialogs (file and font dialogs, their columns and labels); an
 // empty language, or one without a catalogue, leaves Qt's English. Replaces the one installed
@@ -39,5 +41,8 @@ bool InstallQtTranslations(const QString &language);
 // language (QtTranslationsLanguage), then InstallClassLibraryTranslator (also for German, whose
 // key names differ from Qt's).
 QString InitClassLibraryTexts(const QStringList &arguments, const QString &editorFolder = QString());
+// The language changed while the program runs: every text above back to German, then those of
+// the new file, Qt's catalogue of its language and the class library's translator over it.
+QString SwitchLanguage(const QString &languageFile);
 
 } // namespace SystemTexts

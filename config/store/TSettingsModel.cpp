@@ -59,6 +59,7 @@ const TextRow kTexts[] = {
     {"LNGStructogram", &T::LNGStructogram, "Struktogramm"},
     {"LNGSequenceDiagram", &T::LNGSequenceDiagram, "Sequenzdiagramm"},
     {"LNGInvalidFileFormat", &T::LNGInvalidFileFormat, "Ungültiges Dateiformat!"},
+    {"LNGTooManyDiagrams", &T::LNGTooManyDiagrams, "Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet."},
     {"LNGNothingToTranslate", &T::LNGNothingToTranslate, "Nichts zu übersetzen!"},
     {"LNGDifferentNumberOfLines", &T::LNGDifferentNumberOfLines, "%s und %s haben unterschiedliche Anzahl von Zeilen!"},
     {"LNGSectionNotSynchron", &T::LNGSectionNotSynchron, "  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI %s"},
@@ -244,18 +245,13 @@ bool TSettingsModel::isGerman() const { return IsGermanLanguageFile(Languagefile
 
 // ---------------------------------------------------------------- catalogue helpers
 
-QString TSettingsModel::getEncoding() const {
-  switch (DefaultEncoding) {
-  case 0: return QStringLiteral("ANSI");
-  case 1: return QStringLiteral("UTF-8");
-  default: return QStringLiteral("UTF-16");
-  }
-}
+QString TSettingsModel::getEncoding() const { return DefaultEncodingName(); }
 
 QString TSettingsModel::GetFileFilters() const {
-  QString s = QStringLiteral("Velmora|*.pas;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt");
+  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  QString s = QStringLiteral("Velmora|") + pascal + QStringLiteral(";*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt");
   if (!FileFilter.isEmpty()) s += QLatin1Char(';') + FileFilter;
-  s += QStringLiteral("|Pascal (*.pas)|*.pas|UML (*.uml)|*.uml");
+  s += QStringLiteral("|Pascal (") + pascal + QStringLiteral(")|") + pascal + QStringLiteral("|UML (*.uml)|*.uml");
   s += QLatin1Char('|') + LNGStructogram + QStringLiteral(" (*.jsg)|*.jsg");
   s += QLatin1Char('|') + LNGSequenceDiagram + QStringLiteral(" (*.jsd)|*.jsd");
   s += QStringLiteral("|HTML (*.html)|*.html;*.htm");

@@ -536,6 +536,11 @@ QString TSettingsStore::UnPortApp(const QString &s) const { return ::UnPortApp(s
 
 QString TSettingsStore::GetDefaultLanguageFile() const { return ::GetDefaultLanguageFile(EditorFolder); }
 
+QString TSettingsStore::PathAsStored(const QString &section, const QString &key, const QString &path) const {
+  const QString stored = ReadStringU(section, key, QString());
+  return !stored.isEmpty() && PortApp(stored) == PortApp(path) ? stored : path;
+}
+
 QString TSettingsStore::getLanguagefile() const {
   QString r = ReadStringU(QStringLiteral("Options"), QStringLiteral("Language"), QString());
   if (r.isEmpty()) r = ReadStringM(QStringLiteral("Pascal"), QStringLiteral("Language"), QString());

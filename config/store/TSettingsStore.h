@@ -116,6 +116,9 @@ public:
   // user's language; through PortApp.
   QString getLanguagefile() const;
   QString GetDefaultLanguageFile() const;
+  // The per-user value of a path setting when it names the same file as path (so a relative
+  // value stays as the user wrote it), else path.
+  QString PathAsStored(const QString &section, const QString &key, const QString &path) const;
 
   // The registry key of a section: "\Software\Velmora\" + section.
   static QString RegistryKey(const QString &section);

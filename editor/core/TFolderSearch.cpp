@@ -1,6 +1,7 @@
 #include "editor/core/TFolderSearch.h"
 
 #include "platform/Win1252.h"
+#include "util/Paths.h"
 #include "util/SourceFile.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
 
 QString TFolderSearch::NormalizedMask(const QString &mask) {
   const QString m = mask.trimmed().toUpper();
-  return m.isEmpty() ? QStringLiteral("*.PAS") : m;
+  return m.isEmpty() ? QString::fromLatin1(PascalFileMasks).toUpper() : m;
 }
 
 bool TFolderSearch::MatchesMask(const QString &fileName, const QString &mask) {
@@ -316,6 +317,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   Collect(QDir::cleanPath(folder), NormalizedMask(mask), includeSubdirs, files);
   if (aborted_ || files.isEmpty())
     return 0;
+  // Results come in the order of their paths, as people read a listing, not the disk's order.
+  std::sort(files.begin(), files.end());
 
   // Files with an open editor are searched here, on the calling thread, in their turn; the
   // workers take the others from a shared counter and leave each result in its slot.

@@ -2,7 +2,7 @@
 // Search (and replace) in a folder tree without widgets. The walk lists each folder as the file
 // system does and descends into sub-folders where it meets them; symbolic links are passed
 // over, to folders and to files alike (as grep -r does). Files are read and searched on a few worker threads in batches, and the results
-// come back in the order of the walk, on the calling thread.
+// come back in the order of their paths, on the calling thread.
 //
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
@@ -28,7 +28,7 @@ class TFolderSearch {
 public:
   TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params);
 
-  // The mask as the walk compares it: trimmed, upper case, "*.PAS" when empty.
+  // The mask as the walk compares it: trimmed, upper case, the Pascal masks when empty.
   static QString NormalizedMask(const QString &mask);
   // A file is taken when its extension, with the point and in upper case, occurs in the mask,
   // or the mask is "*.*". Files without an extension only with "*.*".

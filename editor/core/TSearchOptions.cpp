@@ -39,7 +39,7 @@ void TSearchOptions::Load(const TSettingsStore &s) {
     GrepAction = 1;
   Directory = s.ReadStringU(S, QStringLiteral("Directory"), QString());
   DirectoryHistory = fromStored(s.ReadStringU(S, QStringLiteral("DirectoryHistory"), QString()));
-  Filemask = s.ReadStringU(S, QStringLiteral("Filemask"), QStringLiteral("*.pas"));
+  Filemask = s.ReadStringU(S, QStringLiteral("Filemask"), QLatin1String(PascalFileMasks));
   FilemaskHistory = fromStored(s.ReadStringU(S, QStringLiteral("FilemaskHistory"), QString()));
   IncludeSubdirs = s.ReadBoolU(S, QStringLiteral("IncludeSubdirs"), true);
   Backwards = false;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/Paths.h"
+
 class TSettingsStore;
 
 class TSearchOptions {
@@ -23,7 +25,7 @@ public:
   bool fFromCursor = false;
   int GrepAction = 1;          // 1 the current file, 2 the open files, 3 folders
   QString Directory, DirectoryHistory; // a full path
-  QString Filemask = QStringLiteral("*.pas"), FilemaskHistory;
+  QString Filemask = QLatin1String(PascalFileMasks), FilemaskHistory;
   bool IncludeSubdirs = true;
 
   static const QString Section; // "SearchReplace"

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,6 +48,41 @@ void walk(Registry &reg, const QString &path, int depth) {
 }
 
 } // namespace
+
+// Seeds: an INI file and a hive as the program writes them (run.sh adds the shipped INI files).
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  FuzzSeeds::WriteIfAsked([] {
+    const QString ini = folder().filePath(QStringLiteral("seed.ini"));
+    {
+      IniFile f(ini);
+      f.WriteString(QStringLiteral("Program"), QStringLiteral("Version"), QStringLiteral("1.02"));
+      f.WriteString(QStringLiteral("Editor"), QStringLiteral("Font"), QStringLiteral("Consolas, 12"));
+      f.WriteString(QStringLiteral("Colors"), QStringLiteral("Keyword"), QStringLiteral("536870911"));
+      f.WriteString(QStringLiteral("Umlaute"), QStringLiteral("Größe"), QStringLiteral("äöü ß"));
+      f.UpdateFile();
+    }
+    QFile in(ini);
+    if (in.open(QIODevice::ReadOnly))
+      FuzzSeeds::Write(QStringLiteral("written.ini"), in.readAll());
+    {
+      Registry reg(RootKey::HKEY_CURRENT_USER);
+      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Program"), true)) {
+        reg.WriteString(QStringLiteral("Language"), QStringLiteral("english.ini"));
+        reg.WriteInteger(QStringLiteral("Update"), 3);
+        reg.WriteBinaryData(QStringLiteral("Window"), QByteArray("\x01\x02\x00\xff", 4));
+        reg.CloseKey();
+      }
+      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Editor\\Deep"), true)) {
+        reg.WriteString(QString(), QStringLiteral("default"));
+        reg.CloseKey();
+      }
+    }
+    QFile hive(Registry::HivePath(RootKey::HKEY_CURRENT_USER));
+    if (hive.open(QIODevice::ReadOnly))
+      FuzzSeeds::Write(QStringLiteral("written.hive"), hive.readAll());
+  });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

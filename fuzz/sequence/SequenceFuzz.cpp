@@ -4,6 +4,7 @@
 // in texts cannot be stored faithfully, so the second read may differ from the first.)
 #include "platform/Exception.h"
 #include "sequence/core/TSequenceDiagram.h"
+#include "fuzz/FuzzSeeds.h"
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,34 @@ public:
   int TextHeight(const QString &) const override { return 16; }
 };
 } // namespace
+
+// Seeds: diagrams built with the diagram's own operations and written as files.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  FuzzSeeds::WriteIfAsked([] {
+    EnsureApplication();
+    using sequence::TArrowStyle;
+    TFixedMeasure measure;
+    {
+      sequence::TSequenceDiagram d(measure);
+      FuzzSeeds::Write(QStringLiteral("empty.jsd"), d.Write());
+    }
+    sequence::TSequenceDiagram d(measure);
+    d.AddLifeline(QStringLiteral("Actor1 | 20"));
+    d.AddLifeline(QStringLiteral("Objekt1 | 160"));
+    d.AddLifeline(QStringLiteral("Objekt2 | 300"));
+    const auto &l = d.LifeLines();
+    d.RenameParticipant(l[2], QStringLiteral("Objekt2\r\nzwei"));
+    d.InsertMessage(l[0], l[1], TArrowStyle::casSynchron, QStringLiteral("x = 5"));
+    d.InsertMessage(l[1], l[1], TArrowStyle::casSynchron, QStringLiteral("selbst"));
+    d.InsertMessage(l[1], l[0], TArrowStyle::casReturn, QString());
+    d.InsertMessage(l[1], l[2], TArrowStyle::casNew, QStringLiteral("neu"));
+    d.InsertMessage(l[0], l[2], TArrowStyle::casAsynchron, QStringLiteral("a"));
+    d.InsertMessage(l[0], l[2], TArrowStyle::casClose, QStringLiteral("s"));
+    d.CalculateDiagram();
+    FuzzSeeds::Write(QStringLiteral("three.jsd"), d.Write());
+  });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   EnsureApplication();

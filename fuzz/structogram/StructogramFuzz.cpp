@@ -8,6 +8,7 @@
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStructogramDocument.h"
+#include "fuzz/FuzzSeeds.h"
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,32 @@ void EnsureApplication() {
 }
 } // namespace
 
+// Seeds: structograms the program generates from Pascal and writes as files.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  FuzzSeeds::WriteIfAsked([] {
+    EnsureApplication();
+    const char *const programs[] = {
+        "program p;\nvar i, n: Integer;\nbegin\n  n := 3;\n  for i := 1 to n do\n    writeln(i);\nend.\n",
+        "program q;\nvar x: Real;\nbegin\n  readln(x);\n  if x > 0 then\n    writeln('pos')\n  else\n"
+        "    writeln('neg');\n  while x > 1 do x := x / 2;\n  repeat x := x + 1 until x > 5;\nend.\n",
+        "program r;\nvar c: Char;\nbegin\n  readln(c);\n  case c of\n    'a': writeln(1);\n    'b', 'c': writeln(2);\n"
+        "  else\n    writeln(0);\n  end;\nend.\n",
+        "procedure Classify(n: Integer);\nbegin\n  if n mod 2 = 0 then writeln('even') else exit;\n"
+        "  Classify(n div 2);\nend;\n",
+    };
+    int n = 0;
+    for (const char *source : programs) {
+      TStructogramDocument doc;
+      doc.FromText(QString::fromLatin1(source));
+      FuzzSeeds::Write(QStringLiteral("generated%1.jsg").arg(n++), doc.FileBytes());
+    }
+    TStructogramDocument empty;
+    empty.New(QStringLiteral("leer"));
+    FuzzSeeds::Write(QStringLiteral("new.jsg"), empty.FileBytes());
+  });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   EnsureApplication();
   const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -36,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       TGeneratePascal g;
       (void)g.PascalProgram(*a, QStringLiteral("/fuzz/x.jsg"));
     }
-    for (const TStrList *d : doc.Diagrams)
+    for (TStrList *d : doc.Diagrams) {
+      d->Paint();
       delete TStructogramDocument::CopyOf(*d);
+    }
   }
   TStrAlgorithm a(0, QFont());
   a.text = QStringLiteral("Algorithmus ");

@@ -1,8 +1,12 @@
 // Feeds arbitrary bytes to the archive reader as an archive in memory: parse, list, look up,
-// test every entry by inflating it, then rewrite, repair and remove, as the component allows.
-// The component's own failures (Exception) are expected; anything else is a finding.
+// test every entry by inflating it, extract all into a temporary folder, then rewrite, repair
+// and remove, as the component allows. Entries of any size go through: the component refuses
+// data shared between entries and bounds what one extraction writes. The component's own
+// failures (Exception) are expected; anything else is a finding.
 #include "zip/TArZip.h"
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,12 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       TArZipEntriesEntry *e = entries[i];
       (void)zip.IndexOf(names[i]);
       (void)e->LocalEntrySize();
-      // The harness skips what would only take long: inflating gigabytes the data may announce.
-      if (e->SizeUncompressed() <= (1u << 20) && e->SizeCompressed() <= (1u << 20)) {
-        (void)e->Test();
-        (void)e->GetCompressedData();
-      }
+      (void)e->Test();
+      (void)e->GetCompressedData();
     }
+    static QTemporaryDir folder;
+    zip.setMaxExtractedSize(qint64(64) << 20);
+    zip.setOverwriteAction(oaOverwriteAll);
+    try {
+      zip.ExtractAll(folder.path());
+    } catch (const Exception &) {
+    }
+    QDir(folder.path()).removeRecursively();
+    QDir().mkpath(folder.path());
     QBuffer repaired;
     repaired.open(QIODevice::ReadWrite);
     zip.FixZip(&repaired);

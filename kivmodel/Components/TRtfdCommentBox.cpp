@@ -41,6 +41,10 @@ TRtfdCommentBox::~TRtfdCommentBox() {
 
 void TRtfdCommentBox::SetSelected(bool Value) {
   FSelected = Value;
+  // The note draws its handles itself: a picture cached before the selection would show
+  // neither them nor hide the boxes' corner marker.
+  FBitmap.reset();
+  FBitmapOK = false;
   update();
 }
 

@@ -450,10 +450,170 @@ void TSugiyamaLayout::OrderingPhase() {
     if (r > 20 || best == 0)
       break;
   }
+  RestoreOrder(saved);
+  if (best > 0)
+    RefineOrdering(best, saved);
+}
+
+void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
   for (const auto &n : Nodes)
     n->Order = saved[n->Id];
   for (auto &layer : Layers)
     std::stable_sort(layer.begin(), layer.end(), [](TNode *a, TNode *b) { return a->Order < b->Order; });
+}
+
+namespace {
+
+// The positions of a node's neighbours in the layer above (up) or below, ascending.
+void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
+  out.clear();
+  if (up)
+    for (const TEdge &e : v->InEdges)
+      out.push_back(e.FromNode->Order);
+  else
+    for (const TEdge &e : v->OutEdges)
+      out.push_back(e.ToNode->Order);
+  std::sort(out.begin(), out.end());
+}
+
+// The crossings between the edges of a node standing left and those of its right neighbour
+// towards one layer: the pairs whose far ends lie the other way round.
+long long PairCrossings(const std::vector<int> &left, const std::vector<int> &right) {
+  long long c = 0;
+  size_t j = 0;
+  for (int x : left) {
+    while (j < right.size() && right[j] < x)
+      ++j;
+    c += (long long)j;
+  }
+  return c;
+}
+
+// The weighted median of the neighbours' positions; -1 for a node without neighbours there,
+// which keeps its place.
+float MedianValue(const std::vector<int> &p) {
+  const size_t n = p.size();
+  if (n == 0)
+    return -1;
+  const size_t m = n / 2;
+  if (n % 2 == 1)
+    return float(p[m]);
+  if (n == 2)
+    return float(p[0] + p[1]) / 2;
+  const float left = float(p[m - 1] - p[0]), right = float(p[n - 1] - p[m]);
+  if (left + right == 0)
+    return float(p[m - 1] + p[m]) / 2;
+  return (float(p[m - 1]) * right + float(p[m]) * left) / (left + right);
+}
+
+} // namespace
+
+// Median sweeps alternating downwards and upwards, each followed by adjacent exchanges, as long
+// as they lower the crossing count; the best order found is kept. Bounded in rounds and in
+// exchange passes, so the cost grows with the graph like the barycentre sweeps.
+void TSugiyamaLayout::RefineOrdering(int &best, std::vector<int> &saved) {
+  auto keepBest = [&] {
+    const int c = CountCrossings();
+    if (c > best)
+      return false;
+    const bool better = c < best;
+    best = c;
+    for (const auto &n : Nodes)
+      saved[n->Id] = n->Order;
+    return better;
+  };
+  Transpose(false);
+  keepBest();
+  int quiet = 0;
+  for (int i = 0; i < 24 && best > 0 && quiet < 6; ++i) {
+    MedianSweep(i);
+    Transpose(i % 2 == 1);
+    quiet = keepBest() ? 0 : quiet + 1;
+  }
+  RestoreOrder(saved);
+}
+
+void TSugiyamaLayout::MedianSweep(int iteration) {
+  const bool down = iteration % 2 == 0;
+  // Every other pair of sweeps lets equal medians change places, which leaves plateaus.
+  const bool flipTies = (iteration / 2) % 2 == 1;
+  std::vector<int> orders;
+  std::vector<std::pair<float, TNode *>> movable;
+  std::vector<char> fixed;
+  auto sweep = [&](TNodeList &layer) {
+    movable.clear();
+    fixed.assign(layer.size(), 0);
+    for (size_t i = 0; i < layer.size(); ++i) {
+      NeighbourOrders(layer[i], down, orders);
+      const float m = MedianValue(orders);
+      if (m < 0)
+        fixed[i] = 1;
+      else
+        movable.push_back({m, layer[i]});
+    }
+    if (flipTies)
+      std::reverse(movable.begin(), movable.end());
+    std::stable_sort(movable.begin(), movable.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    size_t k = 0;
+    for (size_t i = 0; i < layer.size(); ++i)
+      if (!fixed[i])
+        layer[i] = movable[k++].second;
+    for (size_t i = 0; i < layer.size(); ++i)
+      layer[i]->Order = int(i);
+  };
+  const int last = int(Layers.size()) - 1;
+  if (down)
+    for (int r = 1; r <= last; ++r)
+      sweep(Layers[r]);
+  else
+    for (int r = last - 1; r >= 0; --r)
+      sweep(Layers[r]);
+}
+
+void TSugiyamaLayout::Transpose(bool swapTies) {
+  const int count = int(Layers.size());
+  std::vector<char> dirty(size_t(count), 1);
+  std::vector<std::vector<int>> ups, downs;
+  for (int pass = 0; pass < 8; ++pass) {
+    bool any = false;
+    for (int r = 0; r < count; ++r) {
+      if (!dirty[size_t(r)])
+        continue;
+      dirty[size_t(r)] = 0;
+      TNodeList &layer = Layers[size_t(r)];
+      const size_t n = layer.size();
+      if (n < 2)
+        continue;
+      ups.resize(n);
+      downs.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        NeighbourOrders(layer[i], true, ups[i]);
+        NeighbourOrders(layer[i], false, downs[i]);
+      }
+      for (size_t i = 0; i + 1 < n; ++i) {
+        const long long c0 = PairCrossings(ups[i], ups[i + 1]) + PairCrossings(downs[i], downs[i + 1]);
+        const long long c1 = PairCrossings(ups[i + 1], ups[i]) + PairCrossings(downs[i + 1], downs[i]);
+        if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
+          std::swap(layer[i], layer[i + 1]);
+          std::swap(ups[i], ups[i + 1]);
+          std::swap(downs[i], downs[i + 1]);
+          layer[i]->Order = int(i);
+          layer[i + 1]->Order = int(i + 1);
+          if (c1 < c0) {
+            // Exchanges that only keep the count never mark a layer again, so the passes end.
+            any = true;
+            dirty[size_t(r)] = 1;
+            if (r > 0)
+              dirty[size_t(r - 1)] = 1;
+            if (r + 1 < count)
+              dirty[size_t(r + 1)] = 1;
+          }
+        }
+      }
+    }
+    if (!any)
+      break;
+  }
 }
 
 int TSugiyamaLayout::CountCrossings() {
@@ -464,58 +624,31 @@ int TSugiyamaLayout::CountCrossings() {
 }
 
 int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
-  const size_t n = std::max(upper.size(), lower.size());
-  std::vector<TNode *> seq(2 * n, nullptr);
-  for (size_t j = 0; j < n; ++j) {
-    if (j < lower.size()) seq[2 * j] = lower[j];
-    if (j < upper.size()) seq[2 * j + 1] = upper[j];
-  }
-  for (size_t p = 0; p < seq.size(); ++p)
-    if (seq[p])
-      seq[p]->COrder = int(p);
-  for (TNode *u : upper)
-    std::stable_sort(u->OutEdges.begin(), u->OutEdges.end(),
-                     [](const TEdge &a, const TEdge &b) { return a.ToNode->COrder < b.ToNode->COrder; });
-  for (TNode *l : lower)
-    std::stable_sort(l->InEdges.begin(), l->InEdges.end(),
-                     [](const TEdge &a, const TEdge &b) { return a.FromNode->COrder < b.FromNode->COrder; });
-  std::vector<TNode *> openA, openB; // lower ends of upper-opened edges, upper ends of lower-opened ones
-  long long total = 0;
-  auto close = [&](std::vector<TNode *> &list, TNode *x, size_t otherLen) {
-    auto lastIt = std::find(list.rbegin(), list.rend(), x);
-    if (lastIt == list.rend())
-      return;
-    size_t lastIdx = size_t(list.rend() - lastIt) - 1;
-    long long sum = 0, removed = 0, passed = 0;
-    std::vector<TNode *> kept;
-    kept.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (i <= lastIdx && list[i] == x) {
-        sum += passed;
-        ++removed;
-      } else {
-        if (i <= lastIdx)
-          ++passed;
-        kept.push_back(list[i]);
-      }
+  // Two edges cross when their upper ends and their lower ends lie the other way round: with
+  // the edges in the order of their upper and then their lower ends, each edge crosses the
+  // earlier ones whose lower end lies further right. A binary indexed tree over the lower
+  // layer counts them, so the count grows with the edges, not with their pairs.
+  for (size_t i = 0; i < lower.size(); ++i)
+    lower[i]->COrder = int(i);
+  std::vector<int> ends;
+  std::vector<int> tree(lower.size() + 1, 0);
+  long long total = 0, seen = 0;
+  for (TNode *u : upper) {
+    ends.clear();
+    for (const TEdge &e : u->OutEdges)
+      if (e.ToNode->COrder >= 0 && e.ToNode->COrder < int(lower.size()) && lower[size_t(e.ToNode->COrder)] == e.ToNode)
+        ends.push_back(e.ToNode->COrder);
+    std::sort(ends.begin(), ends.end());
+    for (int l : ends) {
+      long long notRight = 0; // earlier edges whose lower end is at l or left of it
+      for (int k = l + 1; k > 0; k -= k & -k)
+        notRight += tree[size_t(k)];
+      total += seen - notRight;
     }
-    list.swap(kept);
-    total += sum + removed * (long long)otherLen;
-  };
-  for (size_t p = 0; p < seq.size(); ++p) {
-    TNode *x = seq[p];
-    if (!x)
-      continue;
-    if (p % 2 == 1) {
-      close(openB, x, openA.size());
-      for (const TEdge &e : x->OutEdges)
-        if (e.ToNode->COrder > int(p))
-          openA.push_back(e.ToNode);
-    } else {
-      close(openA, x, openB.size());
-      for (const TEdge &e : x->InEdges)
-        if (e.FromNode->COrder > int(p))
-          openB.push_back(e.FromNode);
+    for (int l : ends) {
+      for (int k = l + 1; k <= int(lower.size()); k += k & -k)
+        ++tree[size_t(k)];
+      ++seen;
     }
   }
   return int(std::min<long long>(total, INT_MAX));

@@ -1,6 +1,7 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
-// edges, barycentre sweeps with an exact crossing count, and force-driven X passes.
+// edges, barycentre sweeps with an exact crossing count (then, while crossings are left, median
+// sweeps with adjacent exchanges), and force-driven X passes.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QString>
 #include <memory>
@@ -75,6 +76,10 @@ private:
   void AddDummyNodes();
   void OrderingPhase();
   void SortLayer(TNodeList &layer);
+  void RestoreOrder(const std::vector<int> &saved);
+  void RefineOrdering(int &best, std::vector<int> &saved);
+  void MedianSweep(int iteration);
+  void Transpose(bool swapTies);
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
   void PositioningPhase();

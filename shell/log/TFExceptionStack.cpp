@@ -3,7 +3,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
-#include "platform/Launcher.h"
+#include "config/TJavaCommands.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
 #include "util/Text.h"
@@ -119,8 +119,9 @@ void TFExceptionStack::BSendClick() {
     text += CRLF + CRLF;
     if (SettingsDump) text += SettingsDump();
     QApplication::clipboard()->setText(text);
-    Launcher().OpenDocument(QStringLiteral("mailto:") + QString::fromLatin1(ExceptionReportAddress) +
-                            QStringLiteral("?subject=Velmora Exception&body=%0D%0AInsert Message with Ctrl-V"));
+    Commands().ShellExecuteFile(QStringLiteral("mailto:") + QString::fromLatin1(ExceptionReportAddress) +
+                                    QStringLiteral("?subject=Velmora Exception&body=%0D%0AInsert Message with Ctrl-V"),
+                                QString(), QString(), 1);
   } catch (...) {
   }
 }

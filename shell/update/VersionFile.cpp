@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,14 +33,16 @@ VersionFile VersionFile::Parse(const QString &text) {
   VersionFile f;
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   f.lines = t.split(QLatin1Char('\n'));
   while (!f.lines.isEmpty() && f.lines.last().isEmpty()) f.lines.removeLast();
   f.displayLine = f.lines.value(0);
   for (const QString &line : f.lines) {
     const QString l = line.trimmed();
-    const auto value = [&l](const char *key) {
-      const QString k = QLatin1String(key) + QLatin1Char(':');
-      return l.startsWith(k, Qt::CaseInsensitive) ? l.mid(k.size()).trimmed() : QString();
+    const qsizetype colon = l.indexOf(QLatin1Char(':'));
+    const QString lineKey = colon < 0 ? QString() : l.left(colon).trimmed();
+    const auto value = [&](const char *key) {
+      return lineKey.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 ? l.mid(colon + 1).trimmed() : QString();
     };
     if (const QString v = value("Token"); !v.isEmpty()) f.token = v;
     if (const QString v = value("SHA256"); !v.isEmpty()) {
@@ -61,14 +64,41 @@ QString OwnVersionToken(const QString &version, const QDate &buildDate) {
   return version + QLatin1Char(' ') + buildDate.toString(Qt::ISODate);
 }
 
+namespace {
+// A token "1.03 2027-02-01" as its version numbers and date; false when it is no such token.
+bool ReadToken(const QString &token, QList<int> &numbers, QDate &date) {
+  const QStringList parts = token.simplified().split(QLatin1Char(' '));
+  if (parts.size() != 2) return false;
+  numbers.clear();
+  for (const QString &n : parts[0].split(QLatin1Char('.'))) {
+    bool ok = false;
+    numbers << n.toInt(&ok);
+    if (!ok || numbers.last() < 0) return false;
+  }
+  date = QDate::fromString(parts[1], Qt::ISODate);
+  return date.isValid();
+}
+} // namespace
+
 bool IsNewerVersion(const VersionFile &file, const QString &version, const QDate &buildDate) {
   if (file.lines.isEmpty() || file.displayLine.trimmed().isEmpty()) return false; // an empty file offers nothing
-  if (!file.token.isEmpty()) return file.token != OwnVersionToken(version, buildDate);
+  QList<int> offered, own;
+  QDate offeredDate, ownDate;
+  if (ReadToken(file.token, offered, offeredDate) && ReadToken(OwnVersionToken(version, buildDate), own, ownDate)) {
+    while (offered.size() < own.size()) offered << 0;
+    while (own.size() < offered.size()) own << 0;
+    if (offered != own) return std::lexicographical_compare(own.begin(), own.end(), offered.begin(), offered.end());
+    return offeredDate > ownDate;
+  }
   return file.displayLine != OwnVersionLine(version, buildDate);
 }
 
+QByteArray SignedUpdateText(const QString &token, const QByteArray &sha256) {
+  return "Velmora update\n" + token.simplified().toUtf8() + '\n' + sha256.toHex() + '\n';
+}
+
 QString VerifyArchive(const QString &archivePath, const VersionFile &file, const QString &publicKeyBase64) {
-  if (file.sha256.isEmpty() || file.signature.isEmpty())
+  if (file.sha256.isEmpty() || file.signature.isEmpty() || file.token.isEmpty())
     return QStringLiteral("Die Versionsdatei trägt keine Prüfsumme und keine Signatur des Updates.");
   QFile archive(archivePath);
   if (!archive.open(QIODevice::ReadOnly))
@@ -84,11 +114,12 @@ QString VerifyArchive(const QString &archivePath, const VersionFile &file, const
                                   reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size())),
       &EVP_PKEY_free);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  const QByteArray signedText = SignedUpdateText(file.token, file.sha256);
   const bool ok =
       pkey && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(file.signature.constData()),
                        size_t(file.signature.size()),
-                       reinterpret_cast<const unsigned char *>(file.sha256.constData()),
-                       size_t(file.sha256.size())) == 1;
+                       reinterpret_cast<const unsigned char *>(signedText.constData()),
+                       size_t(signedText.size())) == 1;
   return ok ? QString() : QStringLiteral("Die Signatur des Update-Archivs ist ungültig.");
 }

@@ -3,7 +3,9 @@
 // lines are the release notes, and lines of its own carry what the program compares and checks:
 //   Token: 1.03 2027-02-01          the release's version and build date, locale-free
 //   SHA256: <64 hex digits>         the update archive's digest
-//   Signature: <base64>             Ed25519 signature of the digest's 32 bytes
+//   Signature: <base64>             Ed25519 signature of SignedUpdateText(token, digest)
+// Keys are read without regard to case or blanks around the colon ("sha256 : ..."), lines end in
+// LF or CR LF.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,13 @@ struct VersionFile {
 // short date format), and its locale-free token ("1.02 2020-12-20").
 QString OwnVersionLine(const QString &version, const QDate &buildDate);
 QString OwnVersionToken(const QString &version, const QDate &buildDate);
-// Newer when the tokens differ; a file without a token is compared by its first line.
+// Newer when the token's version is higher, or the same with a later date; a file whose token
+// cannot be read is compared by its first line (any difference counts).
 bool IsNewerVersion(const VersionFile &file, const QString &version, const QDate &buildDate);
+
+// What the release key signs: version, date and digest together, so that an old archive cannot
+// be offered again under a newer version.
+QByteArray SignedUpdateText(const QString &token, const QByteArray &sha256);
 
 // Checks the archive against the digest and signature of the version file with the public key
 // (base64 of the 32 raw bytes). Empty on success, else the reason.

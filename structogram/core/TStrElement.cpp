@@ -1401,14 +1401,22 @@ void TStrList::Draw() {
     e->Draw();
 }
 
-void TStrList::Paint() {
+QSize TStrList::PictureSize() const {
   const int w = ShadowWidth();
   const int width = std::max(1, getWidth() + w + 1), height = std::max(1, getHeight() + w + 1);
   // Boxes are 16-bit numbers in the element stream; a larger picture is none a person can use
   // and would take gigabytes (a file can ask for any font size and text): no picture then.
-  QImage bitmap;
   if (width <= kMaxPictureSide && height <= kMaxPictureSide && qint64(width) * height <= kMaxPicturePixels)
-    bitmap = QImage(width, height, QImage::Format_RGB32);
+    return QSize(width, height);
+  return QSize(0, 0);
+}
+
+void TStrList::Paint() {
+  PictureValid = true;
+  const QSize size = PictureSize();
+  QImage bitmap;
+  if (!size.isEmpty())
+    bitmap = QImage(size, QImage::Format_RGB32);
   if (bitmap.isNull()) {
     Image = QImage();
     return;

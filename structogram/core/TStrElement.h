@@ -298,6 +298,7 @@ public:
   TRect rctList;
   int LineHeight = 0;
   QImage Image;
+  bool PictureValid = false; // Image shows the diagram as it is laid out and coloured now
   QPoint ImagePos{100, 150};
   TDiagramPainter *Canvas = nullptr; // set while painting
   int PuzzleMode = 0;
@@ -325,6 +326,12 @@ public:
 
   virtual void Paint();
   virtual void ResizeAll();
+  // The size of the picture Paint makes of the current layout; 0 x 0 when it makes none.
+  QSize PictureSize() const;
+  void EnsurePicture() {
+    if (!PictureValid)
+      Paint();
+  }
   void PaintShadow();
 
   int getWidth() const { return rct.Width(); }

@@ -58,6 +58,7 @@ void TStructogramDocument::New(const QString &name) {
   a->text = StructogramSettings().Algorithm() + QLatin1Char(' ') + name;
   a->insert(a, new TStrStatement(a));
   Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
+  a->Paint();
 }
 
 bool TStructogramDocument::FromText(const QString &source) {
@@ -73,6 +74,7 @@ bool TStructogramDocument::FromText(const QString &source) {
     result = false;
   }
   Finish(a, StoredStructogramSettings().SwitchWithCaseLine);
+  a->Paint();
   return result;
 }
 
@@ -131,8 +133,14 @@ void TStructogramDocument::Finish(TStrList *d, bool caseLine) {
   d->setPuzzleMode(PuzzleMode);
   d->setFont(Font);
   d->ResizeAll();
-  d->Paint();
 }
+
+namespace {
+QString TooManyDiagrams() {
+  return StructogramSettings().LNGTooManyDiagrams.replace(QLatin1String("%d"),
+                                                          QString::number(TStructogramDocument::MaxDiagrams));
+}
+} // namespace
 
 bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -142,6 +150,13 @@ bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
   TStringListReader r(lines);
   if (r.hasOldFormat())
     return LoadFromFileOld(bytes);
+  int diagrams = 0;
+  for (const QString &line : std::as_const(lines))
+    diagrams += line.startsWith(QLatin1String("- Kind: "));
+  if (diagrams > MaxDiagrams) {
+    ErrorText = TooManyDiagrams();
+    return false;
+  }
   bool result = true;
   try {
     // Header lines split at their first ": ", so that a value may hold "|".
@@ -229,6 +244,8 @@ bool TStructogramDocument::LoadFromFileOld(const QByteArray &bytes) {
       FontColor = s.ReadInt32();
     }
     auto readDiagram = [&](bool main) {
+      if (Diagrams.size() >= MaxDiagrams)
+        throw EStructogramFormat(TooManyDiagrams());
       TStrList *d = main ? new TStrAlgorithm(PuzzleMode, Font) : new TStrList(PuzzleMode, Font);
       Diagrams.append(d);
       d->LoadFromStream(s, version, 0);

@@ -19,6 +19,9 @@ public:
   TStructogramDocument(const TStructogramDocument &) = delete;
   TStructogramDocument &operator=(const TStructogramDocument &) = delete;
 
+  // A file of more diagrams is refused: each is a picture of its own in the window.
+  static constexpr int MaxDiagrams = 10000;
+
   QList<TStrList *> Diagrams; // owned, in the order of their pictures
   QFont Font;
   TColor FontColor = clBlack;
@@ -34,7 +37,8 @@ public:
   TStrAlgorithm *AddAlgorithm();
 
   // A new document: one main diagram titled with the algorithm word, a blank and the name,
-  // holding one empty statement; laid out and painted.
+  // holding one empty statement; laid out and painted. (Reading a file paints nothing: the
+  // window makes the pictures it shows.)
   void New(const QString &name);
   // The document becomes one main diagram generated from Pascal source, laid out and painted.
   // A character the Pascal scanner refuses ends the generation there: what was generated so far
@@ -54,5 +58,5 @@ public:
   static TStrList *CopyOf(const TStrList &diagram);
 
 private:
-  void Finish(TStrList *d, bool caseLine); // layout and picture after reading
+  void Finish(TStrList *d, bool caseLine); // layout after reading; the picture is made when shown
 };

@@ -25,6 +25,7 @@ struct TStructogramSettings {
   static QString No() { return StructogramWord(&TStoredStructogramSettings::No); }
   static QString Other() { return StructogramWord(&TStoredStructogramSettings::Other); }
   QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
+  QString LNGTooManyDiagrams = QStringLiteral("Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet.");
   // The control-structure templates by tag (1 if, 2 while, 3 for, 4 repeat, 5 case, 9 if-else);
   // a tag without an entry takes its built-in lines.
   QMap<int, QStringList> ControlStructureTemplates;

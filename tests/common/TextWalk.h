@@ -64,6 +64,10 @@ inline void Walk(QObject *o, const QString &path, QMap<QString, QString> &out) {
     if (a->isSeparator() || !a->isVisible())
       return;
     Add(out, path + QStringLiteral(":text"), a->text());
+    // the shortcut as the menu shows it, where its key names are words of a language
+    const QString shortcut = a->shortcut().toString(QKeySequence::NativeText);
+    if (shortcut != a->shortcut().toString(QKeySequence::PortableText))
+      Add(out, path + QStringLiteral(":shortcut"), shortcut);
     if (a->toolTip() != a->text().remove(u'&'))
       Add(out, path + QStringLiteral(":hint"), a->toolTip());
     if (QMenu *m = a->menu())
@@ -108,6 +112,29 @@ inline void Walk(QObject *o, const QString &path, QMap<QString, QString> &out) {
                              : child->objectName();
     Walk(child, path + u'/' + name, out);
   }
+}
+
+// Labels that show their "&" as a character: a mnemonic without a field to go to.
+inline void LiteralAmpersands(QObject *o, const QString &path, QStringList &out) {
+  if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && w->isHidden())
+    return;
+  if (auto *l = qobject_cast<QLabel *>(o)) {
+    QString text = l->text();
+    text.remove(QLatin1String("&&"));
+    const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich && text.contains(u'&') && !l->buddy())
+      out << path + QStringLiteral(": ") + l->text();
+  }
+  int unnamed = 0;
+  for (QObject *child : o->children())
+    LiteralAmpersands(child, path + u'/' + (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++)
+                                                                          : child->objectName()), out);
+}
+
+inline QStringList LiteralAmpersands(QObject *root) {
+  QStringList out;
+  LiteralAmpersands(root, root->objectName(), out);
+  return out;
 }
 
 // The number of items of every list box of a form: a translated item list that split into more

@@ -165,13 +165,65 @@ TEST_F(TextDiffTest, CopyingAnAddedBlockReplacesTheFillerRows) {
   Focus(diff->CodeEdit2);
   diff->CodeEdit2->SetCaretXY(1, 3);
   diff->CopyBlockLeftClick();
-  EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2|*", "c|3|*", "d|2"}));
+  // The copied block no longer differs, and the line below it has its new number.
+  EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2", "c|3", "d|4"}));
   EXPECT_TRUE(diff->CodeEdit1->Modified());
   // Saving writes exactly the edited text; the next comparison works on it.
   diff->DoSaveBoth();
   EXPECT_EQ(ReadAll(path1), QStringLiteral("a\nb\nc\nd\n"));
   diff->Compare();
   EXPECT_EQ(diff->StatusPanels[7]->text(), QStringLiteral("Keine Unterschiede"));
+}
+
+// "Block nach rechts kopieren" in the middle of longer files, then saving the right side: after
+// either step both sides show the same differences with the numbers the lines have in their
+// files, and neither view nor caret moves.
+TEST_F(TextDiffTest, CopyAndSaveKeepNumbersColoursAndView) {
+  QStringList left, right;
+  for (int i = 1; i <= 60; ++i) {
+    left << QStringLiteral("L%1").arg(i);
+    right << (i == 50 ? QStringLiteral("M50") : QStringLiteral("L%1").arg(i));
+    if (i == 30)
+      left << "X1" << "X2" << "X3";
+  }
+  Start(left.join('\n') + '\n', right.join('\n') + '\n');
+  TSynEditExDiff *side1 = diff->CodeEdit1, *side2 = diff->CodeEdit2;
+  ASSERT_EQ(side1->RowCount(), 63);
+  ASSERT_EQ(Rows(side2).at(31), "||*"); // a filler row opposite X2
+  Focus(side1);
+  side1->SetTopLine(20);
+  side1->SetCaretXY(2, 32);
+  QApplication::processEvents();
+  const int top1 = side1->TopLine(), top2 = side2->TopLine();
+
+  diff->CopyBlockRightClick();
+  QApplication::processEvents();
+  const QStringList rows1 = Rows(side1), rows2 = Rows(side2);
+  EXPECT_EQ(rows2.mid(29, 6), (QStringList{"L30|30", "X1|31", "X2|32", "X3|33", "L31|34", "L32|35"}));
+  EXPECT_EQ(rows1.mid(29, 6), (QStringList{"L30|30", "X1|31", "X2|32", "X3|33", "L31|34", "L32|35"}));
+  EXPECT_EQ(rows1.at(52), "L50|53|*");
+  EXPECT_EQ(rows2.at(52), "M50|53|*");
+  EXPECT_EQ(rows2.size(), 63);
+  EXPECT_TRUE(side2->Modified());
+  EXPECT_FALSE(side1->Modified());
+  EXPECT_EQ(side1->TopLine(), top1);
+  EXPECT_EQ(side2->TopLine(), top2);
+  EXPECT_EQ(side1->CaretY(), 32);
+  EXPECT_EQ(side1->CaretX(), 2);
+
+  Focus(side2);
+  diff->Save(false);
+  QApplication::processEvents();
+  QStringList saved = left;
+  saved[52] = "M50";
+  EXPECT_EQ(ReadAll(path2), saved.join('\n') + '\n');
+  EXPECT_FALSE(side2->Modified());
+  EXPECT_EQ(Rows(side1), rows1);
+  EXPECT_EQ(Rows(side2), rows2);
+  EXPECT_EQ(side1->TopLine(), top1);
+  EXPECT_EQ(side2->TopLine(), top2);
+  EXPECT_TRUE(diff->StatusPanels[5]->text().contains("1 Zeilen ge")) << diff->StatusPanels[5]->text().toStdString();
+  EXPECT_TRUE(diff->FilesCompared);
 }
 
 TEST_F(TextDiffTest, CopyingADeletedBlockToTheOtherSideRemovesItsRows) {
@@ -358,4 +410,19 @@ TEST_F(TextDiffTest, AStyleChangeRepaintsTheRowsShown) {
   EXPECT_EQ(diff->modClr, old);
   EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, old);
   EXPECT_TRUE(diff->CodeEdit1->RowPainted(1));
+}
+
+// A side without a file shows neither encoding nor line break in the status bar.
+TEST_F(TextDiffTest, AnEmptySideShowsNoEncodingOrLineBreak) {
+  path1 = Write(QStringLiteral("a.txt"), QStringLiteral("a\nb\n"));
+  diff = new TFTextDiff(&host.window);
+  diff->Frame()->resize(900, 600);
+  diff->ShowDoc();
+  diff->Open(path1);
+  Focus(diff->CodeEdit2);
+  diff->CodeEdit2->EditorStatusChange(scAll);
+  EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), QString());
+  Focus(diff->CodeEdit1);
+  diff->CodeEdit1->EditorStatusChange(scAll);
+  EXPECT_TRUE(diff->StatusPanels[3]->text().endsWith(QStringLiteral("/Unix "))) << diff->StatusPanels[3]->text().toStdString();
 }

@@ -6,6 +6,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/TFKonfigurationDialog.h"
 #include "config/TRadioGroup.h"
+#include "config/store/SystemTexts.h"
 #include "common/TestHttpServer.h"
 #include "platform/Launcher.h"
 #include "platform/ScriptedDialogs.h"
@@ -15,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTreeWidgetItemIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -508,4 +512,93 @@ TEST_F(ConfigDialogFixture, TranslationAidMarksWhatIsLeftToTranslate) {
   EXPECT_EQ(opened, (QStringList{folder + "dutch.ini", "[Editor]", "A=Openen", "B=Close   <== TO TRANSLATE",
                                  "[Berichten]  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI " + folder + "english.ini",
                                  "<== TO TRANSLATE"}));
+}
+
+// A language file named relative to the program folder stays so: typed in the dialog, shown at
+// the next run and saved again.
+TEST_F(ConfigDialogFixture, ARelativeLanguageFileIsStoredAsTyped) {
+  ConfigSandbox::Write(box.prog + "languages/dutch.ini", "[Common]\n");
+  control<QLineEdit>("ELanguage")->setText("languages/dutch.ini");
+  button("BSave")->click();
+  EXPECT_EQ(config->ReadStringU("Options", "Language", QString()), "languages/dutch.ini");
+  EXPECT_EQ(config->getLanguagefile(), box.prog + "languages/dutch.ini");
+  auto next = open();
+  EXPECT_EQ(control<QLineEdit>(*next, "ELanguage")->toolTip(), "languages/dutch.ini"); // the text may be shortened
+  EXPECT_FALSE(next->LanguagefileChanged);
+  control<QPushButton>(*next, "BSave")->click();
+  EXPECT_FALSE(next->LanguagefileChanged);
+  EXPECT_EQ(next->ReadStringU("Options", "Language", QString()), "languages/dutch.ini");
+}
+
+// The "Tastatur" page: the editor's commands in the interface's language, and every column as
+// wide as its longest entry, in German and in Spanish, whose key names are long.
+TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
+  config->Host.MenuShortcuts = [] {
+    return QList<QPair<QKeySequence, QString>>{{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), "&Mehr nach links"},
+                                              {QKeySequence(Qt::CTRL | Qt::Key_S), "&Speichern"}};
+  };
+  const auto lines = [&](int view) {
+    control<TRadioGroup>("RGKeyboard")->setItemIndex(view);
+    config->ShowKeyboardLists();
+    return control<QPlainTextEdit>("MKeyboard")->toPlainText().split('\n');
+  };
+  const auto checkColumns = [&](const char *language) {
+    SCOPED_TRACE(language);
+    for (int view : {0, 1}) {
+      const QStringList list = lines(view);
+      ASSERT_FALSE(list.isEmpty());
+      // where the descriptions begin: after the first two blanks of the first line
+      const qsizetype column = list.first().indexOf(QRegularExpression("  \\S")) + 2;
+      for (const QString &line : list)
+        EXPECT_TRUE(line.mid(column - 2, 2) == "  " && line.at(column) != ' ') << line.toStdString();
+    }
+    const QStringList all = lines(2);
+    ASSERT_GT(all.size(), 60);
+    const qsizetype kind = all.first().lastIndexOf('(');
+    for (const QString &line : all)
+      EXPECT_TRUE(line.lastIndexOf('(') == kind && line.at(kind - 1) == ' ') << line.toStdString();
+  };
+  const QString german = lines(0).join('\n');
+  EXPECT_TRUE(german.contains("Eine Zeile nach unten"));
+  EXPECT_FALSE(german.contains("Move down one line"));
+  checkColumns("german");
+
+  const QString spanish = box.prog + "languages/spanish.ini";
+  QDir().mkpath(box.prog + "languages");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/spanish.ini", spanish));
+  config->WriteStringU("Options", "Language", spanish);
+  SystemTexts::SwitchLanguage(spanish); // the key names: "Ctrl+Mayús+Izquierda"
+  config->ReadLNGCommon();
+  config->SetLanguage();
+  EXPECT_TRUE(lines(0).join('\n').contains("Bajar una línea"));
+  checkColumns("spanish");
+  // The page tree fits its longest node, "Diagramas de secuencia" among them.
+  auto *tree = control<QTreeWidget>("TVConfiguration");
+  const QFontMetrics fm(tree->font());
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    int depth = 1;
+    for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
+    EXPECT_LE(depth * tree->indentation() + fm.horizontalAdvance((*it)->text(0)), tree->width())
+        << (*it)->text(0).toStdString();
+  }
+  // The built-in editor style shows under the language's name for it, and is stored as before.
+  config->PrepareShow();
+  EXPECT_EQ(control<QComboBox>("CBEditorStyles")->currentText(), "Predeterminado");
+  button("BSave")->click();
+  EXPECT_EQ(config->EditorStyle, "Default");
+  SystemTexts::SwitchLanguage(QString());
+  SystemTexts::InstallQtTranslations(QString());
+  SystemTexts::RemoveClassLibraryTranslator();
+}
+
+// The associations page names the program as a name.
+TEST_F(ConfigDialogFixture, TheAssociationsPageNamesTheProgramAsAName) {
+  QStringList texts;
+  for (QLabel *l : config->findChildren<QLabel *>()) texts << l->text();
+  for (QCheckBox *c : config->findChildren<QCheckBox *>()) texts << c->text();
+  for (QGroupBox *g : config->findChildren<QGroupBox *>()) texts << g->title();
+  const QString all = texts.join('|');
+  EXPECT_TRUE(all.contains("mit Velmora")) << all.toStdString();
+  EXPECT_FALSE(all.contains("dem Velmora"));
+  EXPECT_FALSE(all.contains("Velmoras"));
 }

@@ -23,7 +23,10 @@ TEST_F(Highlighters, ChosenByExtensionComparedExactly) {
   EXPECT_EQ(config->GetHighlighter(".html"), config->HTMLHighlighter());
   EXPECT_EQ(config->GetHighlighter(".xml"), config->HTMLHighlighter());
   EXPECT_EQ(config->GetHighlighter(".txt"), nullptr);
-  EXPECT_EQ(config->GetHighlighter(".php"), config->GetHighlighter(".inc"));
+  // Free Pascal's units, programs and include files are Pascal
+  for (const char *ext : {".pp", ".lpr", ".dpr", ".inc"})
+    EXPECT_EQ(config->GetHighlighter(ext), config->PascalHighlighter()) << ext;
+  EXPECT_NE(config->GetHighlighter(".php"), config->PascalHighlighter());
   EXPECT_STREQ(config->GetHighlighter(".java")->language(), "Java");
   EXPECT_STREQ(config->GetHighlighter(".css")->language(), "CSS");
   EXPECT_EQ(config->GetHighlighter(".PAS"), config->GetGeneralHighlighter());

@@ -126,7 +126,8 @@ TEST(FileFilters, GermanTextsAndExtraPatterns) {
   TSettingsModel m;
   m.FileFilter = "*.php;*.css";
   const QStringList parts = m.GetFileFilters().split('|');
-  EXPECT_EQ(parts.at(1), "*.pas;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php;*.css");
+  EXPECT_EQ(parts.at(1), "*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php;*.css");
+  EXPECT_TRUE(parts.contains("Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)"));
   EXPECT_TRUE(parts.contains("Struktogramm (*.jsg)"));
   EXPECT_TRUE(parts.contains("Sequenzdiagramm (*.jsd)"));
   EXPECT_TRUE(parts.contains("Text (*.txt)"));
@@ -158,7 +159,7 @@ TEST(Catalogue, DerivedValues) {
   EXPECT_EQ(m.StructogramFont.family(), "Segoe UI");
   EXPECT_EQ(m.ActiveLineColor, clNone);
   EXPECT_EQ(m.MethodComment, "a\r\nb");
-  EXPECT_EQ(m.getEncoding(), "ANSI");
+  EXPECT_EQ(m.getEncoding(), "UTF-8");
   // the temporary folder is the user's own
   EXPECT_TRUE(QFileInfo(m.TempDir).isDir());
   EXPECT_EQ(QFileInfo(m.TempDir).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
@@ -198,5 +199,5 @@ TEST(Catalogue, ReadHandsTheNewOptionsOnAndAFailingDocumentStopsOnlyTheHandOver)
   m.Hooks.SetOpenDialogFilter = [&](const QString &filter) { calls << filter.section('|', 1, 1); };
   m.RegistryToModel();
   EXPECT_EQ(calls, (QStringList{"documents Algorithmus", "language",
-                                "*.pas;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php"}));
+                                "*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php"}));
 }

@@ -74,8 +74,8 @@ TEST_F(SettingsTest, TheEditorReadsTheInstalledModelsEditorFieldsAsStored) {
     bool folding, eightyColumns;
     int encoding;
   } cases[] = {
-      {"", 2, 2, true, true, 0}, // every key missing: the defaults
-      {"TabWidth=8\nIndent=4\nGUICodeFolding=0\n80ColumnLine=0\nEncoding=1\n", 8, 4, false, false, 1},
+      {"", 2, 2, true, true, 1}, // every key missing: the defaults (new files UTF-8)
+      {"TabWidth=8\nIndent=4\nGUICodeFolding=0\n80ColumnLine=0\nEncoding=0\n", 8, 4, false, false, 0},
   };
   for (const Case &c : cases) {
     TSettingsModel m;

@@ -104,8 +104,8 @@ TEST_F(EditFormTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
        Bytes({0xFF, 0xFE, 'a', 0, 0xE4, 0, '\r', 0, '\n', 0})},
       {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), " UTF-16/Unix ", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0})},
       {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8/Unix ", Bytes({0xC3, 0xA4, '\n'})},
-      {"ascii.pas", "begin\r\nend.\r\n", " ANSI/Dos ", "begin\r\nend.\r\n"},
-      {"mac.txt", "a\rb", " ANSI/Mac ", "a\rb"},
+      {"ascii.pas", "begin\r\nend.\r\n", " UTF-8/Dos ", "begin\r\nend.\r\n"},
+      {"mac.txt", "a\rb", " UTF-8/Mac ", "a\rb"},
       {"ansi.txt", Bytes({'x', 0xE4, '\n'}), " ANSI/Unix ", Bytes({'x', 0xE4, '\n'})},
   };
   for (const Case &c : cases) {
@@ -145,7 +145,7 @@ TEST_F(EditFormTest, ANewFileGetsLFAndTabsAreExpandedOnOpening) {
 }
 
 TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
-  TFEditForm *f = OpenBytes(QStringLiteral("greek.txt"), "abc\n");
+  TFEditForm *f = OpenBytes(QStringLiteral("greek.txt"), "ab\xE4\n"); // a Windows-1252 byte: ANSI
   ASSERT_EQ(f->Encoding, QStringLiteral("ANSI"));
   f->Editor->SetText(QStringLiteral("Ωmega\n"), true);
   {
@@ -234,7 +234,7 @@ TEST_F(EditFormTest, AChangedFileAsksOnceToReload) {
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(f->Editor->Text(), QStringLiteral("newer x\n"));
   EXPECT_FALSE(f->GetModified());
-  EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
+  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8")); // ASCII alone takes the encoding of new files
   f->CheckAge();
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();

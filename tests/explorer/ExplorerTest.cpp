@@ -31,7 +31,9 @@ protected:
     config->Init();
     SetDocumentHost(&host);
     host.window.resize(900, 600);
-    for (const char *f : {"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub/f.java"}) Touch(f);
+    for (const char *f : {"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub/f.java", "g.pp", "h.lpr", "i.inc",
+                          "j.jsg", "k.jsd", "l.nsd", "m.jfm"})
+      Touch(f);
   }
   void TearDown() override {
     for (TFFormular *f : QList<TFFormular *>(host.docs)) delete f;
@@ -74,24 +76,61 @@ protected:
 
 TEST_F(ExplorerTest, FilterEntriesGiveTheirPatterns) {
   const QStringList entries = TFExplorer::FilterEntries();
-  ASSERT_EQ(entries.size(), 10);
+  ASSERT_EQ(entries.size(), 11);
   EXPECT_EQ(entries.first(), "Velmora");
+  const char *own = "*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java";
   const struct {
     const char *entry, *filter;
   } cases[] = {
-      {"Velmora", "*.java;*.jfm;*.uml;*.html;*.htm;*.jep;*.txt;*.jar;*.jsp"},
+      {"Velmora", own},
+      {"Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)", "*.pas;*.pp;*.lpr;*.dpr;*.inc"},
       {"Java (*.java)", "*.java"},
       {"HTML (*.html)", "*.html;*.htm"},
       {"Alle Dateien (*.*)", "*.*"},
-      {"Eigene", "*.java;*.jfm;*.uml;*.html;*.htm;*.jep;*.txt;*.jar;*.jsp"},
+      {"Eigene", own},
   };
   for (const auto &c : cases) EXPECT_EQ(TFExplorer::FilterOf(c.entry), c.filter) << c.entry;
+  EXPECT_TRUE(entries.contains("Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)"));
 
+  // The default shows the program's own documents: a folder of Pascal sources is not empty.
   TFExplorer *e = Open();
-  EXPECT_EQ(Shown(e), QStringList({"b.java", "c.uml", "d.txt", "sub"}));
+  EXPECT_EQ(Shown(e), QStringList({"a.pas", "b.java", "c.uml", "d.txt", "g.pp", "h.lpr", "i.inc", "j.jsg",
+                                   "k.jsd", "l.nsd", "sub"}));
+  e->CBFilter->setCurrentIndex(1);
+  e->CBFilterSelect();
+  EXPECT_EQ(Shown(e), QStringList({"a.pas", "g.pp", "h.lpr", "i.inc", "sub"}));
   e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
   e->CBFilterSelect();
-  EXPECT_EQ(Shown(e), QStringList({"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub"}));
+  EXPECT_EQ(Shown(e).size(), 13);
+}
+
+// The filter names come from the language file, and the German ones come back without it; a
+// state record of the other language finds its entry by the patterns.
+TEST_F(ExplorerTest, FilterNamesFollowTheLanguage) {
+  TFExplorer *e = Open();
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Textdatei (*.txt)"));
+  e->CBFilterSelect();
+  const QString german = e->getState();
+  const QString english_ini = world.prog + "languages/english.ini";
+  QDir().mkpath(world.prog + "languages");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/english.ini", english_ini));
+  config->WriteStringU("Options", "Language", english_ini);
+  e->SetLanguage();
+  QStringList english;
+  for (int i = 0; i < e->CBFilter->count(); ++i) english << e->CBFilter->itemText(i);
+  EXPECT_EQ(english.size(), 11);
+  for (const char *name : {"Formular", "Projekt", "Textdatei", "Jar-Datei", "Alle Dateien"})
+    EXPECT_FALSE(english.join('|').contains(QLatin1String(name))) << name;
+  EXPECT_TRUE(english.contains("Text file (*.txt)")) << english.join('|').toStdString();
+  EXPECT_EQ(e->CBFilter->currentText(), "Text file (*.txt)"); // the same entry stays chosen
+  for (int i = 0; i < e->CBFilter->count(); ++i)
+    EXPECT_EQ(TFExplorer::FilterOf(english[i]), TFExplorer::FilterOf(TFExplorer::FilterEntries()[i])) << i;
+  TFExplorer *back = Open(german);
+  EXPECT_EQ(back->CBFilter->currentText(), "Text file (*.txt)");
+  EXPECT_EQ(back->StShellListView->Filter(), "*.txt");
+  config->WriteStringU("Options", "Language", "deutsch.ini"); // German, whatever the system's language
+  e->SetLanguage();
+  EXPECT_EQ(e->CBFilter->itemText(3), "Formular (*.jfm)");
 }
 
 TEST_F(ExplorerTest, StateStringComesBack) {

@@ -79,11 +79,11 @@ private:
 };
 
 bool IsOwnErrorText(const QString &message) {
-  for (const char *text : {": Parse Interface Section: Token:", ": ParseImplementation: Token:",
-                           ": Parseprogramblock: ", ": Bad attribute:", "Delphi-Scanner: Unhandled parser state character:",
-                           "Invalid class typecast", ": used units nest too deep",
-                           ": types nest too deep"})
-    if (message.contains(QLatin1String(text)))
+  for (const char *text : {": Unerwartetes Symbol im ", ": Programmblöcke zu tief verschachtelt",
+                           ": Ungültiges Attribut:", "Delphi-Scanner: Unhandled parser state character:",
+                           "Ungültige Typumwandlung", ": benutzte Units zu tief verschachtelt",
+                           ": Typen zu tief verschachtelt"})
+    if (message.contains(QString::fromUtf8(text)))
       return true;
   return false;
 }

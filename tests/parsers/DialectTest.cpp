@@ -219,7 +219,7 @@ TEST(PascalDialects, ClassesNestedTooDeepEndTheParse) {
     ParseText(model, text);
     ADD_FAILURE() << "no error";
   } catch (const EDelphiParserError &e) {
-    EXPECT_EQ(e.Message, QStringLiteral("U: types nest too deep"));
+    EXPECT_EQ(e.Message, QStringLiteral("U: Typen zu tief verschachtelt"));
   }
 }
 

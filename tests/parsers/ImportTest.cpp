@@ -154,7 +154,7 @@ TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
   TDelphiImporter importer(&model, new TFileProvider);
   importer.BuildModelFrom(QStringList{bad, good});
   ASSERT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(dialogs.questions[0].text.startsWith(QStringLiteral("bad: Bad attribute:")));
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith(QStringLiteral("bad: Ungültiges Attribut:")));
   EXPECT_TRUE(Find(model, QStringLiteral("TX")));
   EXPECT_TRUE(Find(model, QStringLiteral("TG")));
   EXPECT_EQ(model.Locked(), 0);

@@ -1,4 +1,6 @@
 #include "ParserTestSupport.h"
+#include "parsers/ParserTexts.h"
+#include "platform/StringList.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TDataType.h"
 #include "kivmodel/Model/TInterface.h"
@@ -121,6 +123,11 @@ TEST_F(ParserTest, UnitClassesGoIntoDefaultAsPublic) {
   EXPECT_TRUE(Feature<TProperty>(point, QStringLiteral("Items[I: Integer]")));
   EXPECT_TRUE(Feature<TOperation>(point, QStringLiteral("Log"))); // unknown directives passed
   EXPECT_EQ(Feature<TProperty>(point, QStringLiteral("Name"))->Visibility(), viPublished);
+  // Properties keep their type, so box and outline show them as attributes: "Name: string".
+  EXPECT_EQ(ShortType(Feature<TProperty>(point, QStringLiteral("Name"))->TypeClassifier()), QStringLiteral("string"));
+  EXPECT_EQ(ShortType(Feature<TProperty>(point, QStringLiteral("Items[I: Integer]"))->TypeClassifier()),
+            QStringLiteral("string"));
+  EXPECT_EQ(Feature<TProperty>(point, QStringLiteral("Name"))->toShortString(), QStringLiteral("Name: string"));
 
   EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 4); // TShape, TPoint, TColor, IMovable
   auto *movable = Find<TInterface>(model, QStringLiteral("IMovable"));
@@ -166,10 +173,12 @@ TEST_F(ParserTest, ErrorTexts) {
     const char *text;
     const char *message; // the start of the message
   } rows[] = {
-      {"unit U; interface exports x; implementation end.", "U : Parse Interface Section: Token:exports Next:x"},
-      {"unit U; interface implementation exports x; end.", "U : ParseImplementation: Token:exports Next:x"},
-      {"program P; threadvar x: integer; begin end.", "P: Parseprogramblock: Token:threadvar Next:x Context:: integer;"},
-      {"unit U; interface type TA = class x; end; implementation end.", "U: Bad attribute:"},
+      {"unit U; interface exports x; implementation end.", "U: Unerwartetes Symbol im Interface-Teil: exports, danach: x"},
+      {"unit U; interface implementation exports x; end.",
+       "U: Unerwartetes Symbol im Implementation-Teil: exports, danach: x"},
+      {"program P; threadvar x: integer; begin end.",
+       "P: Unerwartetes Symbol im Programmblock: threadvar, danach: x, Umgebung: : integer;"},
+      {"unit U; interface type TA = class x; end; implementation end.", "U: Ungültiges Attribut:"},
   };
   for (const Row &r : rows) {
     TObjectModel m;
@@ -289,4 +298,24 @@ TEST_F(ParserTest, FieldValuesAndInterfaceEndsAreRecorded) {
   auto *drawable = Find<TInterface>(model, QStringLiteral("IShape"));
   ASSERT_TRUE(drawable);
   EXPECT_EQ(drawable->LineE(), 6);
+}
+
+// The messages follow the language: the texts of [Common], German for a key it lacks.
+TEST_F(ParserTest, ErrorTextsComeFromTheLanguage) {
+  StringList common;
+  common.Add(QStringLiteral("LNGBadAttribute=%s: Bad attribute: %s"));
+  ParserTexts::SetFrom(common);
+  const auto message = [](const char *text) {
+    TObjectModel m;
+    try {
+      ParseText(m, QString::fromUtf8(text));
+    } catch (const EDelphiParserError &e) {
+      return e.Message;
+    }
+    return QString();
+  };
+  EXPECT_TRUE(message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Bad attribute: "));
+  EXPECT_TRUE(message("unit U; interface exports x; implementation end.").startsWith("U: Unerwartetes Symbol"));
+  ParserTexts::SetFrom(StringList());
+  EXPECT_TRUE(message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Ungültiges"));
 }

@@ -224,12 +224,12 @@ TEST(SequenceCanvas, TheMessageDialogListsTheKindsAMessageCanHave) {
   f.panel->SelectConnection();
   EXPECT_EQ(answer.listed.size(), 3);
   f.D().Message(1)->Selected = false;
-  // a double click on a message opens the dialog for it; "Schliessen" without text takes the
+  // a double click on a message opens the dialog for it; "Schließen" without text takes the
   // configured close text
   QTest::mouseDClick(f.panel, Qt::LeftButton, {}, f.OnMessage(0));
   EXPECT_EQ(answer.runs, 2);
   EXPECT_EQ(answer.listed, QStringList({QStringLiteral("Synchron"), QStringLiteral("Asynchon"), QStringLiteral("Rückgabe"),
-                                        QStringLiteral("Erzeugen"), QStringLiteral("Schliessen")}));
+                                        QStringLiteral("Erzeugen"), QStringLiteral("Schließen")}));
   EXPECT_EQ(f.D().Message(0)->ArrowStyle, TArrowStyle::casClose);
   EXPECT_EQ(f.D().Message(0)->Message, QStringLiteral("schliessen"));
   EXPECT_TRUE(f.D().LifeLines()[1]->Closed);

@@ -1,5 +1,7 @@
 #include "SetupSandbox.h"
 
+#include "platform/Exception.h"
+#include "platform/ScriptedDialogs.h"
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFUpdater.h"
@@ -10,6 +12,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vsetup;
 
@@ -114,6 +120,83 @@ TEST_F(SetupJobs, AssociationJobWritesClassKeysAndTheDesktopFiles) {
   IniFile mimeapps(root + "/home/.config/mimeapps.list");
   EXPECT_EQ(mimeapps.ReadString("Default Applications", umlType, ""), "velmora.desktop");
   EXPECT_EQ(mimeapps.ReadString("Default Applications", DesktopAssociations::MimeTypeOf(".txt"), ""), "");
+}
+
+// setup started through pkexec by an unprivileged user: what belongs to the user is made with the
+// user's own rights, and a link of the user's leads nowhere the user could not write.
+class SetupAsUser : public SetupJobs {
+protected:
+  static constexpr uid_t kUser = 65534;
+  gid_t group = 0;
+  void SetUp() override {
+    SetupJobs::SetUp();
+    const passwd *pw = ::getpwuid(kUser);
+    if (::geteuid() != 0 || !pw)
+      GTEST_SKIP() << "needs root and the user " << kUser << ", as setup under pkexec has";
+    group = pw->pw_gid;
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    for (const QString &own : {root + "/home", root + "/home/.config", root + "/home/.local",
+                               root + "/home/.local/share", root + "/home/Desktop"})
+      ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kUser, group), 0);
+    qputenv("PKEXEC_UID", QByteArray::number(kUser));
+  }
+  void TearDown() override {
+    qunsetenv("PKEXEC_UID");
+    SetupJobs::TearDown();
+  }
+  static uid_t OwnerOf(const QString &path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+  }
+};
+
+TEST_F(SetupAsUser, WorkRunsInAChildWithTheUsersRights) {
+  const gid_t g = group;
+  EXPECT_TRUE(AsInvokingUser([g] { return ::getuid() == kUser && ::geteuid() == kUser && ::getegid() == g; }));
+  EXPECT_FALSE(AsInvokingUser([] { return false; }));
+  QString message;
+  try {
+    AsInvokingUser([]() -> bool { throw Exception("kaputt"); });
+  } catch (const Exception &e) {
+    message = e.Message;
+  }
+  EXPECT_EQ(message, "kaputt");
+  const QString rootFile = root + "/made-by-root";
+  EXPECT_FALSE(AsInvokingUser([&] { return QFile(rootFile).open(QIODevice::WriteOnly); }));
+  EXPECT_FALSE(QFileInfo::exists(rootFile));
+  EXPECT_TRUE(AsOwnerOf(root + "/opt/x", [] { return ::getuid() == 0; }));
+  EXPECT_TRUE(AsOwnerOf(root + "/home/.config/x", [] { return ::getuid() == kUser; }));
+}
+
+TEST_F(SetupAsUser, TheUsersFilesAreTheUsersAndTheirLinksLeadNowhere) {
+  const QString userHive = root + "/home/.config/velmora";
+  QDir().mkpath(userHive);
+  ASSERT_EQ(::chown(QFile::encodeName(userHive).constData(), kUser, group), 0);
+  qputenv("VELMORA_REGISTRY_DIR", userHive.toUtf8());
+  const QString program = root + "/opt/Velmora";
+  auto job = Job({"-Update", program, "registry", "\".uml -1 \""});
+  job->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\.uml"), "Velmora");
+  EXPECT_EQ(OwnerOf(userHive + "/HKCU.hive"), kUser);
+  EXPECT_EQ(OwnerOf(root + "/home/.local/share/applications/velmora.desktop"), kUser);
+  EXPECT_EQ(OwnerOf(root + "/home/.local/share/applications"), kUser);
+  EXPECT_EQ(OwnerOf(root + "/home/.config/mimeapps.list"), kUser);
+
+  // The user's settings folder made a link to a folder only root may enter.
+  const QString secret = root + "/secret";
+  QDir().mkpath(secret);
+  ::chmod(QFile::encodeName(secret).constData(), 0700);
+  QDir(userHive).removeRecursively();
+  ASSERT_TRUE(QFile::link(secret, userHive));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  auto again = Job({"-Update", program, "registry", "\".jsg -1 \""});
+  again->MakeUpdate();
+  EXPECT_FALSE(QFileInfo::exists(secret + "/HKCU.hive"));
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SetupJobs, DamagedPairsAreSkippedAndTheRestStillCounts) {
@@ -255,6 +338,43 @@ TEST_F(UpdateCopy, AFailedCopyKeepsTheOldFileAndRetryLogsBothRuns) {
   EXPECT_GT(log.size(), firstRun);
   EXPECT_EQ(log.count("Old Version: 1.01"), 2);
   EXPECT_EQ(QString::fromUtf8(Read(dest + "update.txt")).count("Old Version: 1.01"), 2);
+}
+
+TEST_F(UpdateCopy, OnlyARealInstallationIsUpdatedAndItsLogLiesInside) {
+  const QString etc = root + "/etc", linked = root + "/linked", outside = root + "/outside";
+  Write(etc + "/passwd", "root:x:0:0");
+  Write(outside + "/keep", "keep");
+  ASSERT_TRUE(QFile::link(etc, linked));
+  const QString lang = root + "/langlink/";
+  Write(lang + "Velmora", "old");
+  ASSERT_TRUE(QFile::link(outside, lang + "languages"));
+  const struct {
+    QString target, message;
+  } refused[] = {
+      {linked + "/", FormatS(TSetupTexts().LNGUpdateTargetIsLink, linked)},
+      {etc, FormatS(TSetupTexts().LNGNoInstallationIn, etc)},
+      {root + "/missing/", FormatS(TSetupTexts().LNGNoInstallationIn, root + "/missing")},
+      {lang, FormatS(TSetupTexts().LNGUpdateTargetIsLink, lang + "languages")},
+  };
+  for (const auto &c : refused) {
+    auto job = Job({"-Update", c.target, src, "1.01"});
+    job->MakeUpdate();
+    EXPECT_TRUE(job->Error) << c.target.toStdString();
+    EXPECT_TRUE(job->TargetRefused) << c.target.toStdString();
+    EXPECT_TRUE(job->LogLines().contains(c.message)) << job->LogLines().join("\n").toStdString();
+  }
+  EXPECT_EQ(QDir(etc).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"passwd"});
+  EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep"});
+  EXPECT_FALSE(QFileInfo::exists(root + "/missing"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/update.txt"));
+
+  // A real installation named without the trailing "/" gets the update and the log inside.
+  auto job = Job({"-Update", root + "/inst", src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_FALSE(job->Error) << job->LogLines().join("\n").toStdString();
+  EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/update.txt"));
 }
 
 TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {

@@ -15,6 +15,7 @@
 #include "uml/TFClassEditor.h"
 #include "uml/TRtfdDiagram.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTest>
@@ -64,6 +65,33 @@ TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
   // The changed editor was saved when the class editor closed.
   EXPECT_TRUE(Read(path).contains("aSize: integer;"));
   EXPECT_TRUE(FClassEditor->TreeView->topLevelItemCount() == 0); // nothing kept of the use
+}
+
+// A Free Pascal unit (".pp") of ASCII alone with LF breaks: the class editor's lines take the
+// file's line break, and a character beyond ASCII is written as UTF-8, the encoding of new files.
+TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncoding) {
+  const QString path = Write("shapes.pp", TwoClasses);
+  java->Open(path);
+  ASSERT_TRUE(java->EditorForm && java->EditorForm->isPascal());
+  EXPECT_EQ(java->EditorForm->Encoding, "UTF-8");
+  java->UpdateMenuItems();
+  ASSERT_TRUE(java->MIClassEditor->isEnabled());
+  WhenShown([](TFClassEditor *c) {
+    c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+    c->EAttributeName->setText("aSize");
+    c->CBAttributeType->setEditText("integer");
+    c->CBgetMethod->setChecked(true);
+    c->BAttributeChangeClick();
+  });
+  java->EditorForm->Editor->SetCaretXY(1, 1);
+  java->EditorForm->Editor->insert(QStringLiteral("// Größe\n"));
+  java->MIClassEditorClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  const QByteArray saved = Read(path);
+  EXPECT_TRUE(saved.contains("aSize: integer;"));
+  EXPECT_TRUE(saved.contains("result:= aSize;")) << saved.constData(); // the getter's body
+  EXPECT_TRUE(saved.contains("// Gr\xC3\xB6\xC3\x9F" "e\n")) << saved.constData();
+  EXPECT_FALSE(saved.contains('\r'));
 }
 
 TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagram) {

@@ -535,7 +535,8 @@ TEST_F(DocumentFilesTest, SaveAsUnderTheLoadedNameAsksNothingAndTakesTheChosenEn
   ASSERT_EQ(dialogs.questions.size(), 1);
   const FileDialogRequest &r = dialogs.questions[0].request;
   EXPECT_EQ(r.title, QStringLiteral("Speichern unter"));
-  EXPECT_EQ(r.choice, QStringLiteral("ANSI/Unix")); // the file's own line break
+  // the file's own line break; ASCII alone reads as UTF-8, the encoding of new files
+  EXPECT_EQ(r.choice, QStringLiteral("UTF-8/Unix"));
   EXPECT_EQ(r.choices, TExtOpenDialog::Encodings());
   EXPECT_EQ(r.choiceLabel, QStringLiteral("Kodierung:"));
   EXPECT_EQ(r.initialDir, files.path());

@@ -72,6 +72,24 @@ TEST_F(EditorInMainWindow, EachKindGetsTheHighlighterOfItsExtension) {
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + other->Pathname);
 }
 
+// Free Pascal's units, programs and include files get the Pascal highlighter; only the sources
+// are Pascal sources (outline, class commands).
+TEST_F(EditorInMainWindow, FreePascalFilesGetThePascalHighlighter) {
+  const struct {
+    const char *name;
+    bool source, pascalHighlighter;
+  } cases[] = {{"a.pas", true, true}, {"b.pp", true, true},  {"c.lpr", true, true},   {"d.dpr", true, true},
+               {"E.PP", true, true},  {"f.inc", false, true}, {"g.php", false, false}, {"h.txt", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TFEditForm *e = OpenFile(Make(QString::fromLatin1(c.name), "unit a;\ninterface\nimplementation\nend.\n"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->isPascal(), c.source);
+    EXPECT_EQ(qobject_cast<QsciLexerPascal *>(e->Editor->Highlighter()) != nullptr, c.pascalHighlighter);
+    EXPECT_EQ(e->TBStructure->isVisible(), c.source);
+  }
+}
+
 TEST_F(EditorInMainWindow, TypingMarksTheTabAndClosingSavesWithBackup) {
   new TFMessages(java);
   const QString path = Make("Unit1.pas", "unit Unit1;\nend.\n");
@@ -267,5 +285,53 @@ TEST_F(EditorInMainWindow, TabsFollowTheConfiguredWidthOnLoadingAndPasting) {
     f->Undo();
     EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
     f->Close();
+  }
+}
+
+// A hit of the folder search opens its file at the line with numbers shown in their own margin;
+// the bookmark margin stays a symbol margin.
+TEST_F(EditorInMainWindow, OpeningAHitShowsNumbersOnlyInTheNumberMargin) {
+  const QString path = Make("hit.pas", "unit hit;\ninterface\nimplementation\nend.\n");
+  config->LineNumbering = false;
+  java->ChangeWindowWithPositioning(path, 3, 2, false);
+  TFEditForm *e = java->EditorForm;
+  ASSERT_TRUE(e && e->Pathname == path);
+  EXPECT_EQ(e->Editor->CaretY(), 2);
+  EXPECT_TRUE(e->Editor->ShowLineNumbers());
+  EXPECT_FALSE(e->Editor->marginLineNumbers(0));
+  EXPECT_EQ(e->Editor->marginType(0), QsciScintilla::SymbolMargin);
+  EXPECT_TRUE(e->Editor->marginLineNumbers(1));
+}
+
+// New files are UTF-8 with LF here; a file read keeps its own encoding and breaks, and a file of
+// ASCII alone takes the encoding of new files, so a character typed later is written as UTF-8.
+TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
+  java->MINewClick(1);
+  TFEditForm *created = java->EditorForm;
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->Encoding, "UTF-8");
+  EXPECT_EQ(created->LineBreak, "\n");
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    const char *encoding;
+    QByteArray saved;
+  } cases[] = {
+      {"ascii.pas", "a\nb\n", "UTF-8", "\xC3\xA4" "a\nb\n"},
+      {"crlf.pas", "a\r\nb\r\n", "UTF-8", "\xC3\xA4" "a\r\nb\r\n"},
+      {"ansi.pas", "\xE4\n", "ANSI", "\xE4\xE4\n"},
+      {"utf8.pas", "\xC3\xB6\n", "UTF-8", "\xC3\xA4\xC3\xB6\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TFEditForm *e = OpenFile(Make(c.name, c.bytes));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Encoding, c.encoding);
+    e->Editor->SetCaretXY(1, 1);
+    e->Editor->insert(QStringLiteral("ä"));
+    e->Save(false);
+    QFile f(e->Pathname);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.saved);
   }
 }

@@ -14,6 +14,9 @@
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "sequence/SequenceConfig.h"
+#include "editor/TFObjectGenerator.h"
+#include "structogram/TFStructogram.h"
+#include "editor/TSynEditEx.h"
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TFSearch.h"
@@ -25,10 +28,13 @@
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
 #include "uml/TRtfdDiagram.h"
+#include "uml/TAFrameDiagram.h"
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
 
 #include <QAction>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -569,7 +575,7 @@ TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
 }
 
 TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
-  const QString p = File(QStringLiteral("u.pas"));
+  const QString p = File(QStringLiteral("u.pas"), "{ \xe4 }\n"); // a Windows-1252 byte: ANSI
   const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
   java->Open(p);
   EXPECT_TRUE(java->MIExport->isEnabled());
@@ -1084,15 +1090,17 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   // an existing file is overwritten only after a yes
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrNo);
-  java->MIUMLCreateSequencediagramClick();
+  java->UpdateMenuItems();
+  ASSERT_TRUE(java->MIUMLCreateSequencediagram->isEnabled());
+  java->MIUMLCreateSequencediagram->trigger();
   EXPECT_EQ(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")), nullptr);
   dialogs.AnswerMessage(mrYes);
-  java->MIUMLCreateSequencediagramClick();
+  java->MIUMLCreateSequencediagram->trigger();
   QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
   ASSERT_TRUE(s);
   EXPECT_EQ(java->ActiveTDIChild, u);
-  // the same command again reuses the window and adds one more "Actor"
-  java->MIUMLCreateSequencediagramClick();
+  // the class diagram's own popup does the same: it reuses the window and adds one more "Actor"
+  u->RtfdDiagram()->Frame->MIWindowPopupCreateSequencediagram->trigger();
   ASSERT_EQ(s->Diagram->LifeLines().size(), 2u);
   EXPECT_EQ(s->Diagram->LifeLines()[1]->Participant, QStringLiteral("Actor"));
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), static_cast<QObject *>(s.data()));
@@ -1112,6 +1120,106 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), nullptr);
 }
 
+TEST_F(EditorShellTest, TheEditorPopupMakesTheSequenceDiagramBesideItsFile) {
+  RegisterSequenceKind();
+  const QString pas = File(QStringLiteral("Kasse.pas"), "program Kasse;\nbegin\nend.\n");
+  ASSERT_TRUE(java->Open(pas));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  e->MICreateSequencediagram->trigger();
+  const QString jsd = files.filePath(QStringLiteral("Kasse.jsd"));
+  auto *s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(java->ActiveTDIChild, e); // the source stays in front
+  // the second time the open diagram is reused without a question
+  ScriptedDialogs dialogs;
+  e->MICreateSequencediagram->trigger();
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  EXPECT_EQ(TabPaths().count(jsd), 1);
+}
+
+TEST_F(EditorShellTest, GeneratedPascalFollowsTheConfiguredTemplateFiles) {
+  RegisterStructogramKind();
+  TFObjectGenerator generator;
+  const QString structures = File(QStringLiteral("cs.txt"), "#while\nsolange | tue\n\nende;\n");
+  const QString program = File(QStringLiteral("prog.pas"), "program %NAME%;\n{$mode objfpc}\nbegin\nend.\n");
+  config->WriteStringFile(QStringLiteral("Templates"), QStringLiteral("Controlstructures"), structures);
+  config->WriteStringFile(QStringLiteral("Templates"), QStringLiteral("Program"), program);
+  config->RegistryToModel(); // as a confirmed configuration dialog reads the settings
+  java->StructogramFromText(QStringLiteral("while a do b := 1;"), files.filePath(QStringLiteral("Loop.jsg")));
+  TFStructogram *s = nullptr;
+  for (TFFormular *f : java->TDIFormsList)
+    if (auto *st = qobject_cast<TFStructogram *>(f))
+      s = st;
+  ASSERT_NE(s, nullptr);
+  s->MIGenerateProgramClick();
+  QFile pascal(files.filePath(QStringLiteral("Loop.pas")));
+  ASSERT_TRUE(pascal.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(pascal.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("solange a tue"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ende;"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("{$mode objfpc}"))) << text.toStdString();
+  // another file takes effect at the next read of the settings
+  QFile::remove(files.filePath(QStringLiteral("Loop.pas")));
+  File(QStringLiteral("cs.txt"), "#while\nwhile (|) do begin\n\nend;\n");
+  config->RegistryToModel();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrYes); // its editor is still open
+  s->MIGenerateProgramClick();
+  QFile again(files.filePath(QStringLiteral("Loop.pas")));
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(again.readAll().contains("while (a) do begin"));
+}
+
+TEST_F(EditorShellTest, TheFolderOfTheSearchInFilesIsShownShortenedAndReadWhole) {
+  const QString deep = files.path() + QStringLiteral("/") + QString(40, u'a') + QStringLiteral("/") +
+                       QString(40, u'b') + QStringLiteral("/") + QString(40, u'c') + QStringLiteral("/src");
+  TFGrepSearch dialog(java);
+  TSearchOptions options;
+  options.SearchText = QStringLiteral("x");
+  options.GrepAction = 3;
+  options.Directory = deep;
+  dialog.Prepare(nullptr, options);
+  dialog.show(); // laid out, the box refits the path to its width
+  QApplication::processEvents();
+  const QString shown = dialog.CBDirectory->currentText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("...")) && shown.endsWith(QStringLiteral("/src"))) << shown.toStdString();
+  EXPECT_EQ(dialog.CBDirectory->toolTip(), deep);
+  TSearchOptions confirmed;
+  ASSERT_TRUE(dialog.Confirm(confirmed));
+  EXPECT_EQ(confirmed.Directory, deep + u'/');
+  EXPECT_EQ(dialog.CBDirectory->itemText(0), deep); // the history keeps the whole path
+  EXPECT_NE(dialog.CBDirectory->currentText(), deep);
+  dialog.hide();
+}
+
+TEST_F(EditorShellTest, BookmarkKeysWorkAsTheirHintsSay) {
+  const QString pas = File(QStringLiteral("marks.pas"), "a\nb\nc\nd\n");
+  ASSERT_TRUE(java->Open(pas));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  TSynEditEx *ed = e->Editor;
+  ed->SetCaretXY(1, 2);
+  QTest::keyClick(ed, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ed->GetBookmark(3, x, y));
+  EXPECT_EQ(y, 2);
+  ed->SetCaretXY(1, 4);
+  QTest::keyClick(ed, Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(ed->CaretY(), 2);
+  EXPECT_FALSE(ed->text().contains(u'3')); // no digit was typed
+  QTest::keyClick(ed, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier); // on its line: cleared
+  EXPECT_FALSE(ed->GetBookmark(3, x, y));
+  // the hint names the keys in plain text
+  QWidget *button = e->EditformToolbar->widgetForAction(e->TBBookmark);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(e->TBBookmark->toolTip().endsWith(QStringLiteral("<i>")));
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(button, &help);
+  EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;i&gt;"))) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+}
+
 // A start with 60 files: the file history and the window records are written to the settings
 // in memory, and the hive reaches the disk a few times at most, with every value.
 TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue) {
@@ -1122,6 +1230,8 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
   ShellConfig::WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 60);
   ShellConfig::SaveSettings();
   const int before = Registry::HiveSaves();
+  // the timer's save comes after the opening however long it takes on a busy machine
+  java->SettingsTimer->setInterval(3600 * 1000);
   java->CommandLineFiles = paths;
   java->OpenFiles();
   QApplication::processEvents();

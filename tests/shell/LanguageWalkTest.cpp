@@ -4,6 +4,7 @@
 
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "config/store/SystemTexts.h"
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TFObjectGenerator.h"
@@ -11,6 +12,7 @@
 #include "editor/TSynEditSearch.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/widgets/QtDialogService.h"
 #include "sequence/TFConnectForm.h"
 #include "sequence/TFSequenceForm.h"
 #include "shell/TFDownload.h"
@@ -26,8 +28,10 @@
 #include "util/widgets/Controls.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,7 +43,7 @@ const QSet<QString> kAllowed = {
     "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
     "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
     "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Relation", "Zoom in", "Zoom out", "Exception stack", "Kiv-Model",
+    "Download", "Url", "Aggregation", "Relation", "Exception stack", "Kiv-Model",
     "Interface", "abstract",
     // the structogram's control structures and Pascal data types, named in the language's words
     "if else", "switch", "while", "do while", "for", "break", "boolean", "char", "double", "real",
@@ -54,6 +58,22 @@ bool Allowed(const QString &text) { return kAllowed.contains(text) || text.start
 const QMap<QString, QSet<QString>> kSharedWithGerman = {
     {"dutch.ini", {"Klasse", "Methoden", "alle", "Links", "Rechts", "Ja"}},
 };
+
+// The texts of the modal dialog that open() shows, taken while it is up; then it is closed.
+QMap<QString, QString> TextsOfModal(const std::function<void()> &open) {
+  QMap<QString, QString> texts;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&texts] {
+    if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      texts = textwalk::Collect(d);
+      d->reject();
+    }
+  });
+  timer.start();
+  open();
+  return texts;
+}
 
 class LanguageWalk : public ::testing::Test {
 protected:
@@ -73,6 +93,8 @@ protected:
   }
 
   void SetUp() override {
+    // as at the start in German: the class library's texts and Qt's German catalogue
+    SystemTexts::SwitchLanguage(QString());
     config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
     FKonfiguration = config.get();
     RegisterDocumentKinds();
@@ -123,6 +145,9 @@ protected:
     FAssoziation = nullptr;
     FKonfiguration = nullptr;
     config.reset();
+    SystemTexts::SwitchLanguage(QString());
+    SystemTexts::InstallQtTranslations(QString());
+    SystemTexts::RemoveClassLibraryTranslator();
     QApplication::processEvents();
   }
 
@@ -137,6 +162,33 @@ protected:
       out.push_back(textwalk::Collect(w));
       delete w;
     }
+    // A question as the program asks it, and Qt's own file dialog.
+    QtDialogService qt;
+    out.push_back(TextsOfModal([&] { qt.MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, java); }));
+    out.push_back(TextsOfModal([&] {
+      FileDialogRequest r;
+      r.initialDir = box.home;
+      r.filter = QStringLiteral("Pascal (*.pas)|*.pas");
+      r.parent = java;
+      qt.OpenFile(r);
+    }));
+    return out;
+  }
+
+  // The main menu's titles without a mnemonic (Alt + letter would type the letter).
+  QStringList MenusWithoutMnemonic() const {
+    QStringList out;
+    for (QAction *a : java->menuBar()->actions())
+      if (a->isVisible() && !QString(a->text()).remove(QLatin1String("&&")).contains(u'&'))
+        out << a->text();
+    return out;
+  }
+
+  // Labels of every form that show a "&" of their own.
+  QStringList LiteralAmpersands() {
+    QStringList out;
+    for (QWidget *w : forms)
+      out << textwalk::LiteralAmpersands(w);
     return out;
   }
 
@@ -161,6 +213,10 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
   if (!QFileInfo::exists(file))
     GTEST_SKIP() << "not shipped: " << GetParam();
   const auto german = CollectAll();
+  ASSERT_FALSE(german[german.size() - 2].isEmpty()); // the question was shown
+  ASSERT_FALSE(german.back().isEmpty());              // the file dialog too
+  EXPECT_TRUE(LiteralAmpersands().isEmpty()) << LiteralAmpersands().join(u'\n').toStdString();
+  EXPECT_TRUE(MenusWithoutMnemonic().isEmpty()) << MenusWithoutMnemonic().join(u'|').toStdString();
   std::vector<QMap<QString, int>> germanCounts;
   for (QWidget *w : forms)
     germanCounts.push_back(textwalk::ItemCounts(w));
@@ -173,6 +229,8 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
     untranslated << textwalk::Unchanged(german[i], translated[i], allowed);
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts stayed German:\n"
                                       << untranslated.join(u'\n').toStdString();
+  EXPECT_TRUE(LiteralAmpersands().isEmpty()) << LiteralAmpersands().join(u'\n').toStdString();
+  EXPECT_TRUE(MenusWithoutMnemonic().isEmpty()) << MenusWithoutMnemonic().join(u'|').toStdString();
   // A translated item list keeps the number of items of the built-in one.
   for (size_t i = 0; i < forms.size(); ++i) {
     const QMap<QString, int> counts = textwalk::ItemCounts(forms[i]);

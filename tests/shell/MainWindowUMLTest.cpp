@@ -5,18 +5,30 @@
 #include "common/WhenModal.h"
 
 #include "editor/TFEditForm.h"
+#include "parsers/TJavaSettings.h"
+#include "shell/TFOpenFolderForm.h"
 #include "kivmodel/Components/TRtfdBox.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
+#include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
+#include "editor/TSynEditEx.h"
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "parsers/TDelphiImporter.h"
+#include "platform/ScriptedDialogs.h"
+#include "util/Paths.h"
 #include "util/widgets/Controls.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,5 +325,163 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   u->Save(false);
   ASSERT_FALSE(u->Modified());
   java->MINewLayout->trigger();
+  EXPECT_TRUE(u->Modified());
+}
+
+// Free Pascal's file names: units ".pp", programs ".lpr" and ".dpr" are Pascal sources as ".pas"
+// is (outline, class commands, the importer, "Klasse öffnen"); the highlighters are the editor
+// tests' (EditorInMainWindow).
+TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
+  RegisterImporters();
+  const struct {
+    const char *name;
+    bool source;
+  } cases[] = {{"u1.pas", true}, {"u2.pp", true},   {"u3.lpr", true},  {"u4.dpr", true},
+               {"U5.PP", true},  {"u6.inc", false}, {"u7.php", false}, {"u8.txt", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString base = QFileInfo(QString::fromLatin1(c.name)).completeBaseName();
+    const QString path = Write(QString::fromLatin1(c.name),
+                               ("unit " + base + ";\ninterface\ntype\n  T" + base +
+                                " = class\n  private\n    aCount: integer;\n  end;\nimplementation\nend.\n")
+                                   .toUtf8());
+    EXPECT_EQ(IsPascalFile(path), c.source);
+    ASSERT_TRUE(java->Open(path));
+    TFEditForm *e = java->EditorForm;
+    ASSERT_TRUE(e && e->Pathname == path);
+    EXPECT_EQ(e->isPascal(), c.source);
+    EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
+    java->UpdateMenuItems();
+    EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
+    EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
+    EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
+    java->DoOpenInUMLWindow(path);
+    TFUMLForm *u = UMLWindow(ChangeFileExt(path, ".uml"));
+    EXPECT_EQ(u != nullptr, c.source);
+    if (u) {
+      EXPECT_TRUE(Box(u, "T" + base));
+    }
+  }
+  // The open dialog's first filter and the search's default mask name them too.
+  const QString filter = ShellConfig::OpenFilter();
+  EXPECT_TRUE(filter.section('|', 1, 1).contains("*.pp;*.lpr;*.dpr;*.inc")) << filter.toStdString();
+}
+
+// "Klasse öffnen" with several files: one diagram, named as the diagram of the open files is,
+// laid out so that no two boxes lie on each other.
+TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
+  const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
+  const QString c = Write("C.pas", "unit C;\ninterface\ntype\n  TC = class\n  end;\nimplementation\nend.\n");
+  dialogs.AnswerOpen({b, a, c});
+  java->MIClassOpenClick();
+  EXPECT_EQ(UMLWindows(), 1);
+  TFUMLForm *u = UMLWindow(Path("ABC.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(QFile::exists(Path("ABC.uml")));
+  QList<QRect> boxes;
+  for (const char *name : {"TA", "TB", "TC"}) {
+    kiv::TRtfdBox *box = Box(u, name);
+    ASSERT_TRUE(box) << name;
+    boxes << box->geometry();
+  }
+  for (int i = 0; i < boxes.size(); ++i)
+    for (int j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+
+TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
+  const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
+  java->Open(shop);
+  java->UpdateMenuItems();
+  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
+  EXPECT_TRUE(java->TBDiagramFromOpenFiles->isEnabled());
+  // "Klasse öffnen" lists every kind of file an importer reads and takes a Java file
+  dialogs.AnswerOpen({shop});
+  java->MIClassOpen->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  for (const char *pattern : {"*.pas", "*.java", "*.class"})
+    EXPECT_TRUE(dialogs.questions[0].request.filter.contains(QLatin1String(pattern))) << pattern;
+  TFUMLForm *u = UMLWindow(Path("Shop.uml"));
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "Shop"));
+  EXPECT_TRUE(QFile::exists(Path("Shop.uml")));
+}
+
+TEST_F(MainWindowUMLTest, AClassOfAJarOnTheClassPathJoinsByInsertAndByOpenClass) {
+  const QString jar = QStringLiteral("/usr/share/java/commons-cli.jar");
+  if (!QFileInfo(jar).isFile())
+    GTEST_SKIP() << "no " << jar.toStdString();
+  const QString cache = Path("cache");
+  TJavaSettings::SetSource([jar, cache] {
+    TJavaSettings s;
+    s.JavaClasspathUser = jar;
+    s.JavaCache = cache;
+    return s;
+  });
+  struct Reset {
+    ~Reset() { TJavaSettings::SetSource(nullptr); }
+  } reset;
+  const QString tool = Write("Tool.java", "import org.apache.commons.cli.Options;\n"
+                                          "import org.apache.commons.cli.Option;\n"
+                                          "public class Tool {\n  private Options options;\n}\n");
+  java->DoOpenInUMLWindow(tool);
+  TFUMLForm *u = UMLWindow(Path("Tool.uml"));
+  ASSERT_TRUE(u);
+  TRtfdDiagram *v = View(u);
+  kiv::TRtfdBox *box = Box(u, "Tool");
+  ASSERT_TRUE(box);
+  // the class menu offers the class the attribute names, which has no box yet
+  v->Frame->ClassMenuPoint = box->mapToGlobal(QPoint(box->width() / 2, 5));
+  v->Frame->PopMenuClassPopup();
+  QAction *entry = nullptr;
+  for (QAction *a : v->Frame->MIClassPopupOpenClass->actions())
+    if (a->text() == QLatin1String("org.apache.commons.cli.Options"))
+      entry = a;
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(v->Frame->MIClassPopupOpenClass->menuAction()->isVisible());
+  entry->trigger();
+  EXPECT_TRUE(QFile::exists(cache) && !QDir(cache).isEmpty());
+  EXPECT_TRUE(v->FindBox("org.apache.commons.cli.Options") || v->FindBox("Options"));
+  // "Klasse einfügen" asks for a name; one found nowhere gives an error box
+  ASSERT_TRUE(v->Frame->MIWindowPopupClassInsert->isEnabled());
+  dialogs.AnswerInput(QStringLiteral("org.apache.commons.cli.Option"));
+  v->Frame->MIWindowPopupClassInsert->trigger();
+  EXPECT_TRUE(v->FindBox("org.apache.commons.cli.Option") || v->FindBox("Option"));
+  dialogs.questions.clear();
+  dialogs.AnswerInput(QStringLiteral("org.nowhere.Missing")).AnswerMessage(mrOk);
+  v->Frame->MIWindowPopupClassInsert->trigger();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].text, QStringLiteral("Klasse org.nowhere.Missing nicht gefunden!"));
+}
+
+TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
+  QDir().mkpath(Path("src/sub"));
+  Write("src/A.pas", UnitA);
+  Write("src/sub/B.pas", UnitB);
+  Write("src/C.java", "class C {}\n");
+  ASSERT_TRUE(java->MIDiagramFromFolder->isEnabled());
+  WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  java->MIDiagramFromFolder->trigger();
+  EXPECT_EQ(UMLWindows(), 0); // a cancelled choice leaves no diagram
+  const auto choose = [this](bool subfolders) {
+    WhenModal([this, subfolders](QWidget *w) {
+      auto *f = qobject_cast<TFOpenFolderForm *>(w);
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->CBFiletype->currentText(), QStringLiteral("*.pas"));
+      EXPECT_GE(f->CBFiletype->findText(QStringLiteral("*.java")), 0);
+      f->SetFolder(Path("src"));
+      f->CBWithSubFolder->setChecked(subfolders);
+      f->BOK->click();
+    });
+    java->MIDiagramFromFolder->trigger();
+  };
+  choose(false);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "TA"));
+  EXPECT_FALSE(Box(u, "TB"));
+  EXPECT_FALSE(Box(u, "C"));
+  choose(true); // into the active diagram, now with the subfolder
+  EXPECT_EQ(UMLWindows(), 1);
+  EXPECT_TRUE(Box(u, "TA") && Box(u, "TB"));
   EXPECT_TRUE(u->Modified());
 }

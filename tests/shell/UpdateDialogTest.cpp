@@ -4,6 +4,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "shell/TFDownload.h"
 #include "shell/TFUpdate.h"
+#include "shell/update/VersionFile.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestReleaseKey.h"
 #include "tests/config/ConfigSandbox.h"
@@ -81,7 +82,7 @@ protected:
   QByteArray VersionFileFor(const QByteArray &archive, const TestReleaseKey &key) {
     const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
     return "1.03 vom 01.02.2027\r\nNeu: Sequenzdiagramme\r\nToken: 1.03 2027-02-01\r\nSHA256: " + digest.toHex() +
-           "\r\nSignature: " + key.Sign(digest).toBase64() + "\r\n";
+           "\r\nSignature: " + key.Sign(SignedUpdateText("1.03 2027-02-01", digest)).toBase64() + "\r\n";
   }
 };
 
@@ -139,7 +140,7 @@ TEST_F(UpdateDialog, ScheduleDecidesWhetherTheStartChecks) {
 
 TEST_F(UpdateDialog, ACheckedUpdateIsUnpackedAndHandedToSetup) {
   TestReleaseKey key;
-  config->WriteStringU("Program", "UpdatePublicKey", key.Public());
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
   const QByteArray archive = MakeArchive();
   Serve("version.txt", VersionFileFor(archive, key));
   Serve("velmora.zip", archive);
@@ -158,7 +159,7 @@ TEST_F(UpdateDialog, ACheckedUpdateIsUnpackedAndHandedToSetup) {
 
 TEST_F(UpdateDialog, AnArchiveThatIsNotTheReleaseIsNeverRun) {
   TestReleaseKey key, stranger;
-  config->WriteStringU("Program", "UpdatePublicKey", key.Public());
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
   const QByteArray archive = MakeArchive();
   Serve("version.txt", VersionFileFor(archive, stranger));
   Serve("velmora.zip", archive);
@@ -183,4 +184,119 @@ TEST_F(UpdateDialog, ACancelledDownloadLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(target));
   QDir dl(config->TempDir + "dl");
   EXPECT_TRUE(dl.entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(UpdateDialog, OnlyTheMachinesKeyOrTheBuiltInOneDecides) {
+  TestReleaseKey user;
+  config->WriteStringU("Program", "UpdatePublicKey", user.Public()); // the user's own settings
+  EXPECT_NE(TFUpdate::UpdatePublicKey(), user.Public());
+  const QByteArray archive = MakeArchive();
+  Serve("version.txt", VersionFileFor(archive, user));
+  Serve("velmora.zip", archive);
+  ASSERT_TRUE(update->CheckForNewVersion());
+  dialogs.AnswerMessage(mrOk);
+  update->BUpdateClick();
+  EXPECT_TRUE(launcher.calls.isEmpty());
+  EXPECT_TRUE(update->Memo->toPlainText().contains("Signatur"));
+
+  TestReleaseKey machine;
+  config->WriteStringM("Program", "UpdatePublicKey", machine.Public());
+  EXPECT_EQ(TFUpdate::UpdatePublicKey(), machine.Public());
+}
+
+TEST_F(UpdateDialog, AVersionNotNewerIsRefusedEvenWhenSigned) {
+  TestReleaseKey key;
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
+  const QByteArray archive = MakeArchive();
+  const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+  for (const char *token : {"1.01 2027-01-01", "1.02 2020-12-20", "1.02 2020-12-19"}) {
+    Serve("version.txt", QByteArray("1.01 vom 01.01.2027\r\nToken: ") + token + "\r\nSHA256: " + digest.toHex() +
+                             "\r\nSignature: " + key.Sign(SignedUpdateText(token, digest)).toBase64() + "\r\n");
+    Serve("velmora.zip", archive);
+    update->CheckForNewVersion();
+    dialogs.AnswerMessage(mrOk);
+    update->BUpdateClick();
+    EXPECT_TRUE(launcher.calls.isEmpty()) << token;
+    EXPECT_TRUE(update->Memo->toPlainText().contains("nicht neuer")) << token;
+  }
+  EXPECT_EQ(Requests("velmora.zip"), 0);
+}
+
+TEST_F(UpdateDialog, TheDownloadGetsAFolderOfItsOwnAndRemovesOnlyThat) {
+  TestReleaseKey key, stranger;
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
+  // The temporary folder is a setting: here a folder of the user's with a "velmora" of its own.
+  const QString temp = world.home + "tmp/";
+  QDir().mkpath(temp + "velmora");
+  QFile own(temp + "velmora/own.txt");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("mine");
+  own.close();
+  config->TempDir = temp;
+  const QByteArray archive = MakeArchive();
+  Serve("velmora.zip", archive);
+
+  Serve("version.txt", VersionFileFor(archive, stranger)); // refused: the folder made for it goes
+  update->CheckForNewVersion();
+  dialogs.AnswerMessage(mrOk);
+  update->BUpdateClick();
+  const QString refused = update->SourceDir;
+  EXPECT_TRUE(refused.startsWith(temp)) << refused.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(refused));
+
+  Serve("version.txt", VersionFileFor(archive, key));
+  update->CheckForNewVersion();
+  update->BUpdateClick();
+  ASSERT_EQ(launcher.calls.size(), 1) << update->Memo->toPlainText().toStdString();
+  EXPECT_NE(update->SourceDir, refused);
+  EXPECT_NE(update->SourceDir, temp + "velmora/");
+  EXPECT_TRUE(QFile::exists(update->SourceDir + "setup")); // left for setup
+  EXPECT_EQ(QFile::permissions(update->SourceDir) &
+                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+            0);
+  QStringList mine = QDir(temp + "velmora").entryList(QDir::Files);
+  EXPECT_EQ(mine, QStringList{"own.txt"});
+}
+
+TEST_F(UpdateDialog, DownloadFailuresAreWordedByTheDialog) {
+  TFDownload *d = update->FDownload;
+  quint16 port;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }
+  // no connection: the error box names it with the system's reason
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(d->GetInetFile(QStringLiteral("http://127.0.0.1:%1/x.zip").arg(port), config->TempDir + "x.zip", nullptr));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("Keine Internetverbindung ")) << dialogs.questions[0].text.toStdString();
+  EXPECT_GT(dialogs.questions[0].text.size(), QString("Keine Internetverbindung ").size());
+  // a target that cannot be created: the dialog's own text in the file field, no error box
+  Serve("a.txt", "abc");
+  const QString folder = config->TempDir + "taken";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_FALSE(d->GetInetFile(server.Url("/fach/informatik/velmora/a.txt"), folder, nullptr));
+  EXPECT_EQ(d->EFile->text(), "Kann Datei " + folder + " nicht erzeugen.");
+  EXPECT_EQ(dialogs.questions.size(), 1);
+}
+
+TEST_F(UpdateDialog, AHelpPageComesDownInTheShownDialogWithProgress) {
+  TFDownload *d = update->FDownload;
+  const QByteArray page(64 * 1024, 'p');
+  Serve("help.html", page);
+  bool shownWhileCounting = false;
+  QObject::connect(d->ProgressBar, &QProgressBar::valueChanged, d, [&](int v) {
+    if (v > 0 && d->isVisible())
+      shownWhileCounting = true;
+  });
+  const QString target = config->TempDir + "help/help.html";
+  ASSERT_TRUE(d->DownloadShown(server.Url("/fach/informatik/velmora/help.html"), target));
+  EXPECT_TRUE(shownWhileCounting);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->EUrl->text(), server.Url("/fach/informatik/velmora/help.html"));
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), page);
 }

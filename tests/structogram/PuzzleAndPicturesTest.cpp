@@ -105,6 +105,23 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }
 
+TEST_F(StructogramTest, TheExportedPictureHoldsTheRightAndBottomBorders) {
+  TFStructogram *w = FromPascal("if x > 1 then a := 1 else b := 2; while c < 100000 do c := c * 2 + summe;");
+  const TStrAlgorithm *a = w->getAlgorithm();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path("whole.png"), 1);
+  w->Export();
+  const QImage picture(Path("whole.png"), "PNG");
+  ASSERT_FALSE(picture.isNull());
+  const QColor black(Qt::black);
+  // the right border runs down the whole list, the bottom border along its whole width
+  const int right = a->rct.Right, bottom = a->rctList.Bottom;
+  for (int y = a->rct.Bottom + 1; y < bottom; y += 5) // below the title
+    EXPECT_EQ(picture.pixelColor(right, y), black) << y;
+  for (int x = 1; x < right; x += 5)
+    EXPECT_EQ(picture.pixelColor(x, bottom), black) << x;
+}
+
 TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
   TFStructogram *w = FromPascal("a := 1; b := 2;");
   const QImage bitmap = w->getBitmap();

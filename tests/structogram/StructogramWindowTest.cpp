@@ -54,6 +54,32 @@ TEST_F(StructogramTest, OpenReadsTheFileAndAWriteProtectedFileIsNeverWritten) {
   EXPECT_FALSE(r->Editing());
 }
 
+TEST_F(StructogramTest, ManyDiagramsOpenWithPicturesOnlyForWhatIsShown) {
+  QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
+  for (int i = 0; i < 3000; ++i)
+    lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 20 %1").arg(40 + i * 60) << "  list head|0 0 0 0 0 0"
+          << QStringLiteral("    s%1|0 0 0 0 0 0").arg(i);
+  const QString path = Path("many.jsg");
+  ConfigSandbox::Write(path, (lines.join("\r\n") + "\r\n").toLatin1());
+  auto *w = new TFStructogram(&host.window);
+  ASSERT_TRUE(w->Open(path));
+  ASSERT_EQ(w->Images.size(), 3000);
+  int painted = 0;
+  for (const TStrList *d : w->Doc.Diagrams)
+    painted += !d->Image.isNull();
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(painted, 300) << "pictures made for diagrams nobody sees";
+  TStrList *first = w->Doc.Diagrams.first(), *last = w->Doc.Diagrams[1500]; // far out of view
+  EXPECT_FALSE(first->Image.isNull());
+  EXPECT_TRUE(last->Image.isNull());
+  // Every picture has its place and size before it is made; showing it makes it.
+  EXPECT_EQ(w->ImageOf(last)->geometry(), QRect(last->ImagePos, last->PictureSize()));
+  EXPECT_GE(w->ScrollCanvas->height(), last->ImagePos.y() + last->PictureSize().height());
+  w->ImageOf(last)->grab();
+  EXPECT_FALSE(last->Image.isNull());
+  EXPECT_EQ(last->Image.size(), last->PictureSize());
+}
+
 TEST_F(StructogramTest, AFileThatCannotBeReadIsReportedAndOpensNoWindow) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrOk);
@@ -239,4 +265,23 @@ TEST_F(StructogramTest, AWindowSavedByItsCloseQueryOnceClosesWithoutSavingAgain)
   EXPECT_TRUE(w->Close());
   EXPECT_EQ(host.saves, before);
   EXPECT_FALSE(QFileInfo::exists(Path("Sort.jsg")));
+}
+
+// The generated Pascal is a new source file as the editor makes one: UTF-8 by default, LF line
+// breaks; with ANSI chosen it is Windows-1252.
+TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
+  TFStructogram *w = FromPascal("größe := 1;", "Maß.jsg");
+  w->MIGenerateProgramClick();
+  ASSERT_EQ(host.opened.size(), 1);
+  const QByteArray utf8 = Read(host.opened.first());
+  EXPECT_TRUE(utf8.contains("gr\xC3\xB6\xC3\x9F" "e")) << utf8.constData();
+  EXPECT_FALSE(utf8.contains('\r'));
+  QFile::remove(host.opened.first());
+  config->DefaultEncoding = 0;
+  host.opened.clear();
+  w->MIGenerateProgramClick();
+  ASSERT_EQ(host.opened.size(), 1);
+  const QByteArray ansi = Read(host.opened.first());
+  EXPECT_TRUE(ansi.contains("gr\xF6\xDF" "e")) << ansi.constData();
+  EXPECT_FALSE(ansi.contains('\r'));
 }

@@ -58,6 +58,17 @@ TEST_F(ClassInsertTest, ASimpleNameIsLookedForBesideTheDiagramsFilesThenInTheCac
   EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+TEST_F(ClassInsertTest, AJavaDiagramFindsJavaSourcesBesideItsFiles) {
+  StringList boxFiles;
+  boxFiles.Add(Touch("proj/Main.java"));
+  const QString pascal = Touch("proj/Shape.pas");
+  const QString java = Touch("proj/Shape.java");
+  EXPECT_EQ(lookup.OpenOrExtractClass(boxFiles, "Shape"), java);
+  StringList pascalFiles;
+  pascalFiles.Add(Touch("proj/main.pas"));
+  EXPECT_EQ(lookup.OpenOrExtractClass(pascalFiles, "Shape"), pascal);
+}
+
 TEST_F(ClassInsertTest, ADottedNameIsLookedForOnlyInItsPackageFolderOfTheCache) {
   StringList boxFiles;
   boxFiles.Add(Touch("proj/main.pas"));
@@ -72,13 +83,18 @@ TEST_F(ClassInsertTest, ADottedNameIsLookedForOnlyInItsPackageFolderOfTheCache) 
 }
 
 TEST_F(ClassInsertTest, APlatformClassComesOutOfTheSourceArchiveElseTheClassArchive) {
-  ASSERT_TRUE(MakeZip("jdk/lib/src.zip", {"geom/Shape.pas"}));
+  // a JDK's source archive holds Java sources, from JDK 9 on below a folder per module
+  ASSERT_TRUE(MakeZip("jdk/lib/src.zip", {"geom/Shape.java", "java.base/geom/Line.java", "a/b/geom/Deep.java"}));
   ASSERT_TRUE(MakeZip("jdk/jre/lib/rt.jar", {"geom/Shape.class", "geom/Circle.class"}));
   const QString source = lookup.ExtractSystemClass("geom.Shape");
-  EXPECT_EQ(source, dir.filePath("cache/geom/Shape.pas"));
+  EXPECT_EQ(source, dir.filePath("cache/geom/Shape.java"));
   QFile f(source);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("content of geom/Shape.pas"));
+  EXPECT_EQ(f.readAll(), QByteArray("content of geom/Shape.java"));
+  EXPECT_EQ(lookup.ExtractSystemClass("geom.Line"), dir.filePath("cache/geom/Line.java"));
+  EXPECT_EQ(lookup.ExtractSystemClass("geom.Deep"), QString()); // not a module's folder
+  // a class of a package counts as the platform's when the archives hold it
+  EXPECT_EQ(lookup.OpenOrExtractClass(StringList(), "geom.Line"), dir.filePath("cache/geom/Line.java"));
   // not in the source archive: the class file, in its package's folder of the cache
   EXPECT_EQ(lookup.ExtractSystemClass("geom.Circle"), dir.filePath("cache/geom/Circle.class"));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("cache/geom/Circle.class")));

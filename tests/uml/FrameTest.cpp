@@ -46,8 +46,10 @@ TEST_F(FrameTest, MenusCarryTheirGermanCaptionsAndTags) {
             (QStringList{"Links/1", "Zentriert/2", "Rechts/3", "-/0", "Oben/4", "Mitte/5", "Unten/6"}));
   EXPECT_EQ(Captions(fr->PopupMenuWindow),
             (QStringList{"Neue Klasse/0", "Klasse öffnen/0", "Klasse einfügen/0", "Neuer Kommentar/0", "Neu layouten/0",
-                         "Aktualisieren/0", "Attribute und Methoden/0", "Parameter/0", "Sichtbarkeit/0",
-                         "Konfiguration/0"}));
+                         "Aktualisieren/0", "Erzeuge Sequenzdiagramm/0", "Attribute und Methoden/0", "Parameter/0",
+                         "Sichtbarkeit/0", "Konfiguration/0"}));
+  for (QAction *a : fr->PopupMenuWindow->actions())
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   EXPECT_EQ(Captions(fr->MIWindowPopupParameter),
             (QStringList{"keine/0", ": Typ/1", "(...): Typ/2", "(Typ, Typ): Typ/3", "(Name: Typ): Typ/4"}));
   EXPECT_EQ(Captions(fr->MIClassPopupVisibility), (QStringList{"keine/2", "Text/1", "Icon/0"}));

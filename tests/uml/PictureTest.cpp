@@ -143,7 +143,8 @@ TEST_F(PictureTest, SaveDialogAddsTheExtensionOfTheChosenEntry) {
   f->MainModul->SaveDiagramActionExecute();
   EXPECT_TRUE(Read(Path("chosen.wmf")).startsWith("\xD7\xCD\xC6\x9A"));
   EXPECT_TRUE(Read(Path("first.png")).startsWith("\x89PNG"));
-  EXPECT_EQ(dialogs.questions[0].request.filter, "PNG files (*.png)|*.png|WMF files (*.wmf)|*.wmf|All files (*.*)|*.*");
+  // the formats by their names, "all files" in the interface's language (German here)
+  EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|Alle Dateien (*.*)|*.*");
 }
 
 TEST_F(PictureTest, ClipboardHoldsTheWholeDiagramOrTheSelection) {

@@ -6,6 +6,7 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
 #include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "uml/TDMUMLModule.h"
@@ -136,6 +137,31 @@ TEST_F(UMLFileTest, FileListKeepsEveryKindOfExistingFileUpToTheFirstGap) {
   EXPECT_FALSE(Box(f, "TLate"));
   f->Save(false);
   EXPECT_EQ(Section(Read(uml), "Files"), (QStringList{"File0=" + Path("Shapes.pas"), "File1=" + Path("sub/Other.java")}));
+}
+
+TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
+  Write("u.pas", "unit u;\ninterface\ntype\n  TU = class\n    x: Integer;\n    procedure Run;\n  end;\n"
+                 "implementation\nprocedure TU.Run;\nbegin\nend;\nend.\n");
+  Write("U.pas", "unit U;\ninterface\ntype\n  TBig = class\n    y: Integer;\n  end;\nimplementation\nend.\n");
+  ASSERT_TRUE(QFile::link(Path("u.pas"), Path("link.pas")));
+  QString files;
+  const QStringList spellings{"u.pas", "./u.pas", "//u.pas", Path("u.pas"), dir.path() + "//./u.pas",
+                              "sub/../u.pas", "link.pas", "U.pas"};
+  for (int i = 0; i < spellings.size(); ++i)
+    files += QStringLiteral("File%1=%2\r\n").arg(i).arg(spellings[i]);
+  const QString uml = Write("Spellings.uml", ("[Files]\r\n" + files +
+                                              "\r\n[Box:  - TU]\r\nX=20\r\nY=20\r\n\r\n[Box:  - TBig]\r\nX=300\r\n"
+                                              "Y=20\r\n\r\n[Diagram]\r\nFontname=Segoe UI\r\nFontsize=11\r\n\r\n")
+                                                 .toUtf8());
+  TFUMLForm *f = OpenUML(uml);
+  QStringList kept = f->MainModul->Model()->ModelRoot()->Files.toQStringList();
+  kept.sort();
+  EXPECT_EQ(kept, (QStringList{Path("U.pas"), Path("u.pas")}));
+  ASSERT_TRUE(Box(f, "TU"));
+  ASSERT_TRUE(Box(f, "TBig"));
+  const auto *tu = dynamic_cast<const TClassifier *>(Box(f, "TU")->Entity);
+  ASSERT_TRUE(tu);
+  EXPECT_EQ(tu->Features().size(), 2); // x and Run, once each
 }
 
 TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {

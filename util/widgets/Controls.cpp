@@ -12,7 +12,11 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -158,6 +162,31 @@ QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const 
   item->setShortcut(shortcut);
   item->setShortcutContext(Qt::WidgetShortcut);
   return item;
+}
+
+namespace {
+class TPlainHints : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::ToolTip)
+      return false;
+    auto *button = qobject_cast<QToolButton *>(watched);
+    const QString hint = button ? button->toolTip() : QString();
+    if (hint.isEmpty())
+      return false;
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), Qt::convertFromPlainText(hint, Qt::WhiteSpaceNoWrap),
+                       button);
+    return true;
+  }
+};
+} // namespace
+
+void ShowHintsAsPlainText(QToolBar *bar) {
+  auto *filter = new TPlainHints(bar);
+  for (QAction *a : bar->actions())
+    if (QWidget *w = bar->widgetForAction(a))
+      w->installEventFilter(filter);
 }
 
 int CaptionWidth(const QWidget *dialog) {

@@ -9,6 +9,7 @@ class QComboBox;
 class QKeySequence;
 class QMenu;
 class QPrinter;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -22,6 +23,9 @@ void ComboBoxAddItem(QComboBox *box, const QString &text); // when new and not e
 
 // The selection of a tree or list stays visible in its colours when the control has no focus.
 void KeepSelectionVisible(QWidget *view);
+// The hints of the tool bar's buttons show as plain text, so a hint like "Strg+<i>" shows its
+// brackets instead of being read as markup.
+void ShowHintsAsPlainText(QToolBar *bar);
 
 // Menu items and tool buttons: nil-safe, and a control changes only when the value differs.
 void DisableMenuItem(QAction *item);

@@ -24,6 +24,7 @@ TEST(FolderSearch, MaskTakesExtensionsThatOccurInIt) {
       {"", "a.pas", true},     {"", "a.PA", true},         {"", "a.p", true},   {"", "a.java", false},
       {"*.pas;*.java", "A.JAVA", true}, {"*.pas;*.java", "a.jav", true}, {"*.pas", "a.txt", false},
       {"*.*", "Makefile", true}, {"*.pas", "Makefile", false}, {" *.txt ", "x.TXT", true},
+      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", false},
   };
   for (const auto &c : cases)
     EXPECT_EQ(TFolderSearch::MatchesMask(QString::fromUtf8(c.file),
@@ -84,6 +85,24 @@ TEST_F(Tree, WalksSubfoldersButNoLinks) {
   hits = 0;
   EXPECT_EQ(Run("x", true, false, "", false, "*.pas"), 1);
   EXPECT_EQ(hits, 1);
+}
+
+// Files come in the order of their paths, whatever order the disk keeps them in; a folder's
+// files and sub-folders mix by name, as in a sorted listing.
+TEST_F(Tree, FilesComeInTheOrderOfTheirPaths) {
+  QStringList expected;
+  for (int i = 30; i >= 1; --i) {
+    const QString name = QStringLiteral("f%1.pas").arg(i, 2, 10, QLatin1Char('0'));
+    write(root + u'/' + name, "x\n");
+    expected << name;
+  }
+  for (const char *name : {"m/z.pas", "m/a.pas", "b/q.pas", "z/k/a.pas"}) {
+    write(root + u'/' + QString::fromLatin1(name), "x\n");
+    expected << QString::fromLatin1(name);
+  }
+  expected.sort();
+  EXPECT_EQ(Run("x", false, false, "", true, "*.pas"), expected.size());
+  EXPECT_EQ(searched, expected);
 }
 
 TEST_F(Tree, WithoutCaseTheBytesLookAheadMissesNothing) {

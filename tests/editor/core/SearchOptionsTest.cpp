@@ -37,7 +37,7 @@ TEST_F(SearchOptionsStore, FirstRunDefaults) {
   TSearchOptions o;
   o.Backwards = o.fFromCursor = true;
   o.Load(*store);
-  EXPECT_EQ(o.Filemask, QStringLiteral("*.pas"));
+  EXPECT_EQ(o.Filemask, QStringLiteral("*.pas;*.pp;*.lpr;*.dpr"));
   EXPECT_EQ(o.GrepAction, 1);
   EXPECT_TRUE(o.IncludeSubdirs);
   EXPECT_FALSE(o.CaseSensitive || o.WholeWords || o.RegEx || o.Replace || o.FromCursor || o.SelectionOnly);

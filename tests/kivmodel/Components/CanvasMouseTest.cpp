@@ -282,6 +282,31 @@ TEST_F(CanvasMouseTest, ALoneCommentBoxResizesByItsHandleAndMovesWithOthers) {
   EXPECT_EQ(a->pos(), QPoint(420, 110));
 }
 
+TEST_F(CanvasMouseTest, ASelectedCommentShowsItsHandlesAndLeavesNoMarkWhenMovedAndLetGo) {
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  note->setGeometry(100, 100, 150, 100);
+  const QPoint margin(40, 4); // inside the box, on no handle and not in the memo
+  auto handlesShown = [&](bool shown) {
+    const QImage image = note->grab().toImage();
+    for (const TRect &h : note->panels) {
+      const QPoint c(h.Left + 1, h.Top + 1); // off the note's outline
+      EXPECT_EQ(image.pixelColor(c) == QColor(Qt::black), shown) << c.x() << "," << c.y();
+    }
+    // the corner where other boxes show their marker stays as the handle has it
+    EXPECT_EQ(image.pixelColor(note->width() - 2, note->height() - 2) == QColor(Qt::black), shown);
+  };
+  handlesShown(false);
+  PressOn(note, margin);
+  MoveTo(note->mapTo(Canvas.get(), margin) + QPoint(30, 0));
+  MoveTo(note->mapTo(Canvas.get(), margin) + QPoint(30, 20));
+  Release(Canvas.get(), note->mapTo(Canvas.get(), margin));
+  EXPECT_NE(note->pos(), QPoint(100, 100));
+  handlesShown(true);
+  Canvas->ClearSelection(true);
+  handlesShown(false);
+}
+
 TEST_F(CanvasMouseTest, RightClicksOpenTheMenuOfTheirTarget) {
   auto *a = Box("TA", 0, 100), *b = Box("TB", 500, 100);
   Canvas->ConnectObjects(a, b, asAssociation1);

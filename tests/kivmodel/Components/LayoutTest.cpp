@@ -120,13 +120,11 @@ TEST(Layout, DenseCyclicGraphFinishes) {
   EXPECT_GE(l.LayerCount(), 2);
 }
 
-TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
-  // A seeded class-like graph with many long edges. Were dummy neighbours taken as position 0,
-  // its layers would keep 130 crossings; with their real positions they keep fewer than 60.
-  const int n = 50;
-  QRandomGenerator rng(n);
-  Graph g;
-  Edges e;
+namespace {
+
+// A seeded class-like graph: a forest of ancestors plus half as many further associations.
+void ClassLike(int n, quint32 seed, Graph &g, Edges &e) {
+  QRandomGenerator rng(seed);
   for (int i = 0; i < n; ++i)
     g.push_back({150 + int(rng.bounded(110)), 40 + int(rng.bounded(120)), false, {}});
   for (int i = 1; i < n; ++i)
@@ -137,7 +135,38 @@ TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
     if (a != b)
       e.push_back({a, b});
   }
+}
+
+} // namespace
+
+TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
+  // Many long edges. Were dummy neighbours taken as position 0, the layers would keep 130
+  // crossings; with their real positions they keep fewer than 60.
+  Graph g;
+  Edges e;
+  ClassLike(50, 50, g, e);
   TSugiyamaLayout l;
   Layout(g, e, false, &l);
   EXPECT_LT(l.CrossingCount(), 60);
+}
+
+TEST(Layout, MedianSweepsAndExchangesLowerWhatTheBarycentresLeave) {
+  // The barycentre sweeps alone end these graphs with 51 and 1164 crossings; the median sweeps
+  // with adjacent exchanges that follow take a good part of them away.
+  struct Case {
+    int n;
+    quint32 seed;
+    int barycentreOnly;
+  };
+  for (const Case c : {Case{50, 50, 51}, Case{200, 200, 1164}}) {
+    SCOPED_TRACE(c.n);
+    Graph g;
+    Edges e;
+    ClassLike(c.n, c.seed, g, e);
+    TSugiyamaLayout l;
+    const auto first = Layout(g, e, false, &l);
+    EXPECT_LT(l.CrossingCount(), c.barycentreOnly * 3 / 4);
+    // Laid out again, the same diagram gets the same places.
+    EXPECT_EQ(Layout(g, e), first);
+  }
 }

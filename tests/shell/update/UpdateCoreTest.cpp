@@ -79,6 +79,10 @@ TEST(VersionFile, ComparesTokensNotLocalisedText) {
       {"1.02 vom 21.12.2020\n", true},
       {"Velmora 1.02\nToken: 1.02 2020-12-20\n", false},
       {"Velmora 1.02\nToken: 1.02 2020-12-21\n", true},
+      {"Velmora 1.01\nToken: 1.01 2027-01-01\n", false}, // an older release, however late
+      {"1.02 vom 19.12.2020\n", false},
+      {"1.10 vom 01.01.2021\n", true},                    // numbers, not text: 1.10 is after 1.9
+      {"Velmora\r\ntoken :  1.03   2021-02-01\r\n", true},
       {"<html>404</html>\n", true},               // an answer that is no version file counts as one
       {"", false},
       {"\n\n", false},
@@ -97,15 +101,28 @@ TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
   f.close();
   const QByteArray digest = QCryptographicHash::hash("PK archive bytes", QCryptographicHash::Sha256);
   TestReleaseKey signer, other;
-  const auto file = [&](const QByteArray &sig, const QByteArray &dig) {
-    return VersionFile::Parse("1.03 vom 01.02.2021\nSHA256: " + QString::fromLatin1(dig.toHex()) +
-                              "\nSignature: " + QString::fromLatin1(sig.toBase64()) + "\n");
+  const auto file = [&](const QByteArray &sig, const QByteArray &dig, const char *token = "1.03 2021-02-01") {
+    return VersionFile::Parse("1.03 vom 01.02.2021\nToken: " + QString::fromLatin1(token) + "\nSHA256: " +
+                              QString::fromLatin1(dig.toHex()) + "\nSignature: " + QString::fromLatin1(sig.toBase64()) +
+                              "\n");
   };
-  EXPECT_EQ(VerifyArchive(archive, file(signer.Sign(digest), digest), signer.Public()), "");
-  EXPECT_NE(VerifyArchive(archive, file(other.Sign(digest), digest), signer.Public()), "");
+  const QByteArray release = SignedUpdateText("1.03 2021-02-01", digest);
+  EXPECT_EQ(VerifyArchive(archive, file(signer.Sign(release), digest), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, file(other.Sign(release), digest), signer.Public()), "");
   QByteArray wrong = digest;
   wrong[0] = char(wrong[0] ^ 1);
-  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(wrong), wrong), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(SignedUpdateText("1.03 2021-02-01", wrong)), wrong), signer.Public()), "");
+  // The digest alone signed, or the release's signature under another version or date: refused.
+  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(digest), digest), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(release), digest, "1.04 2021-02-01"), signer.Public()), "");
+  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(release), digest, "1.03 2021-03-01"), signer.Public()), "");
+  // The file as a server on Windows writes it: CR LF, blanks before the colons.
+  const VersionFile crlf = VersionFile::Parse("1.03 vom 01.02.2021\r\nToken : 1.03 2021-02-01\r\nsha256 : " +
+                                              QString::fromLatin1(digest.toHex()) + "\r\nSignature :  " +
+                                              QString::fromLatin1(signer.Sign(release).toBase64()) + "\r\n");
+  EXPECT_EQ(crlf.sha256, digest);
+  EXPECT_EQ(crlf.token, "1.03 2021-02-01");
+  EXPECT_EQ(VerifyArchive(archive, crlf, signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, VersionFile::Parse("1.03 vom 01.02.2021\n"), signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, file(signer.Sign(digest), digest), "short"), "");
 }

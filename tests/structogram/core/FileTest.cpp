@@ -203,12 +203,32 @@ TEST(StrTextFile, ReadingDiagrams) {
   // an unknown compound word is an empty statement; the deeper line after it ends the list
   // a list head word among the elements is a statement as well
   EXPECT_EQ(l->asString().toStdString(), "list head,Sub(Sub),,");
-  EXPECT_FALSE(a->Image.isNull());
+  EXPECT_FALSE(a->PictureSize().isEmpty());
+  EXPECT_TRUE(a->Image.isNull()); // the picture is made when the window shows it
 
   TStructogramDocument caseless;
   ASSERT_TRUE(caseless.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  T|0 0 0 0 0 0",
                                             "    switch: ", "      k|0 0 0 0 0 0"})));
   EXPECT_EQ(static_cast<const TStrSwitch *>(caseless.Diagrams[0]->next)->case_elems.size(), 1);
+}
+
+TEST(StrTextFile, AFileOfMoreDiagramsThanTheBoundIsRefused) {
+  const auto file = [](int n) {
+    QStringList lines{"JSG: true"};
+    for (int i = 0; i < n; ++i)
+      lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 10 %1").arg(i * 50) << "  list head|0 0 0 0 0 0"
+            << "    s|0 0 0 0 0 0";
+    return Bytes(lines);
+  };
+  TStructogramDocument full;
+  ASSERT_TRUE(full.LoadFromBytes(file(TStructogramDocument::MaxDiagrams))) << qPrintable(full.ErrorText);
+  EXPECT_EQ(full.Diagrams.size(), TStructogramDocument::MaxDiagrams);
+  TStructogramDocument over;
+  EXPECT_FALSE(over.LoadFromBytes(file(TStructogramDocument::MaxDiagrams + 1)));
+  EXPECT_TRUE(over.Diagrams.isEmpty());
+  EXPECT_EQ(over.ErrorText, QString(StructogramSettings().LNGTooManyDiagrams)
+                                .replace("%d", QString::number(TStructogramDocument::MaxDiagrams)));
+  EXPECT_TRUE(over.ErrorText.contains("10000")) << qPrintable(over.ErrorText);
 }
 
 TEST(StrTextFile, DamagedFilesFail) {

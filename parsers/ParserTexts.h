@@ -1,0 +1,18 @@
+#pragma once
+// The Pascal parser's messages: German built in, replaced by the language file's [Common]
+// keys of the same names. Each "%s" takes the next argument.
+#include <QString>
+#include <QStringList>
+
+class StringList;
+
+namespace ParserTexts {
+
+// The message of the key ("LNGBadAttribute"...) with its arguments filled in.
+QString Text(const char *key, const QStringList &arguments = {});
+// The texts of a language ([Common]); keys it lacks go back to German.
+void SetFrom(const StringList &common);
+// The keys and their German texts, for the language-file checks.
+QStringList Keys();
+
+} // namespace ParserTexts
