@@ -360,8 +360,9 @@ std::vector<TModelEntity *> Choose(IModelIteratorPtr list, TModelEntityClass cls
 } // namespace
 
 void TRtfdFeatureBox::RefreshEntities() {
-  if (!IsVisibleFlag(this))
-    return;
+  // A hidden box is rebuilt too (it stays hidden): shown again later, it must not keep labels in
+  // the font or with the members it had when it was hidden.
+  const bool hidden = !IsVisibleFlag(this);
   BeginRebuild();
   const TUMLSettings &st = UMLSettings();
   const bool isObject = IsObjectBox();
@@ -427,7 +428,8 @@ void TRtfdFeatureBox::RefreshEntities() {
   if (nameLabel)
     W += FExtentX;
   resize(W + sw, h + sw);
-  show();
+  if (!hidden)
+    show();
   update();
 }
 

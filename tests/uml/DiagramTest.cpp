@@ -10,6 +10,7 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
 #include "kivmodel/Components/TRtfdCommentBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TClass.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
@@ -142,6 +143,29 @@ TEST_F(DiagramTest, ZoomStopsAtSixPointsAndBecomesTheConfiguredFont) {
   EXPECT_EQ(View(f)->FindBox("TCircle")->font().pointSize(), 9);
   EXPECT_EQ(View(f)->FindBox("TShape")->font().pointSize(), 6);
   EXPECT_EQ(UMLConfig::UMLFont().pointSize(), 9);
+}
+
+// A box hidden while the diagram is zoomed (a class box while the object diagram is shown) has
+// its labels in the new font once it is shown again.
+TEST_F(DiagramTest, ZoomReachesTheLabelsOfBoxesHiddenMeanwhile) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  TRtfdDiagram *v = View(f);
+  kiv::TRtfdBox *shape = v->FindBox("TShape");
+  ASSERT_TRUE(shape);
+  const auto labelSizes = [&] {
+    QList<int> sizes;
+    for (const auto &c : shape->Children())
+      if (auto *l = dynamic_cast<kiv::TRtfdCustomLabel *>(c.get()))
+        sizes << l->Font.pointSize();
+    return sizes;
+  };
+  ASSERT_FALSE(labelSizes().isEmpty());
+  const int before = f->GetFont().pointSize();
+  v->Panel->SetShowObjectDiagram(true);
+  f->SetFontSize(-3);
+  v->Panel->SetShowObjectDiagram(false);
+  EXPECT_EQ(shape->font().pointSize(), before - 3);
+  EXPECT_EQ(labelSizes(), QList<int>(labelSizes().size(), before - 3));
 }
 
 TEST_F(DiagramTest, ClosingAModifiedWindowSavesItOnce) {
