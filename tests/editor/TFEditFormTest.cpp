@@ -156,7 +156,7 @@ TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
     EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtConfirmation);
-    EXPECT_EQ(Read(f->Pathname), QByteArray("abc\n"));
+    EXPECT_EQ(Read(f->Pathname), QByteArray("ab\xE4\n"));
     EXPECT_TRUE(f->GetModified());
     EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
   }

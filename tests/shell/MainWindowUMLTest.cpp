@@ -387,6 +387,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   for (int i = 0; i < boxes.size(); ++i)
     for (int j = i + 1; j < boxes.size(); ++j)
       EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+}
 
 TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
