@@ -60,7 +60,8 @@ if [ "$TARGET" = fuzz_compare ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
   set --
 fi
 if [ "$TARGET" = fuzz_platform_files ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
-  cp languages/*.ini styles/*.ini tests/fixtures/config/*.ini "$WORK/corpus/"
+  # one name a seed: languages/ and the fixtures both hold an english.ini
+  for f in languages/*.ini styles/*.ini tests/fixtures/config/*.ini; do cp "$f" "$WORK/corpus/${f//\//_}"; done
 fi
 if [ "$TARGET" = fuzz_zip ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
   # Stored, deflated, with folders, with a comment, and written to a pipe (sizes in descriptors).

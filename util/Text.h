@@ -5,7 +5,8 @@
 
 class StringList;
 
-enum TVisibility { viPrivate = 0, viProtected = 1, viPublic = 2, viPublished = 3 };
+// A fixed type: diagrams keep 4 as the level above published (a box that shows no member).
+enum TVisibility : int { viPrivate = 0, viProtected = 1, viPublic = 2, viPublished = 3 };
 
 enum class TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
