@@ -23,6 +23,27 @@ QStringList Program(const QString &title, const QString &source, TGeneratePascal
   TGeneratePascal &p = generator ? *generator : own;
   return TGeneratePascal::FileText(p.PascalProgram(a, "/x/Fallback.jsg")).split("\r\n");
 }
+
+// Compiles a program with Free Pascal in the folder and runs it with the given input: its output.
+QString CompileAndRun(const QString &fpc, const QTemporaryDir &dir, const QString &name, const QString &source,
+                      const QByteArray &input) {
+  QFile f(dir.filePath(name + ".pas"));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(source.toUtf8());
+  f.close();
+  QProcess c;
+  c.setWorkingDirectory(dir.path());
+  c.start(fpc, {"-v0", "-o" + dir.filePath(name), f.fileName()});
+  c.waitForFinished(60000);
+  EXPECT_EQ(c.exitCode(), 0) << qPrintable(source) << c.readAllStandardOutput().constData();
+  QProcess r;
+  r.start(dir.filePath(name), {});
+  if (!input.isEmpty())
+    r.write(input);
+  r.closeWriteChannel();
+  r.waitForFinished(10000);
+  return QString::fromUtf8(r.readAllStandardOutput());
+}
 } // namespace
 
 TEST(PascalFromStructogram, Statements) {
@@ -299,23 +320,7 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
   const QString generated = TGeneratePascal::FileText(p.PascalProgram(a, QString()));
 
   QTemporaryDir dir;
-  auto run = [&](const QString &name, const QString &source) -> QString {
-    QFile f(dir.filePath(name + ".pas"));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(source.toUtf8());
-    f.close();
-    QProcess c;
-    c.setWorkingDirectory(dir.path());
-    c.start(fpc, {"-v0", "-o" + dir.filePath(name), f.fileName()});
-    c.waitForFinished(60000);
-    EXPECT_EQ(c.exitCode(), 0) << qPrintable(source) << c.readAllStandardOutput().constData();
-    QProcess r;
-    r.start(dir.filePath(name), {});
-    r.write("41\n");
-    r.closeWriteChannel();
-    r.waitForFinished(10000);
-    return QString::fromUtf8(r.readAllStandardOutput());
-  };
+  auto run = [&](const QString &name, const QString &source) { return CompileAndRun(fpc, dir, name, source, "41\n"); };
   const QString expected = run("orig", original);
   EXPECT_TRUE(expected.startsWith("55\n111\n25\n")) << qPrintable(expected);
   EXPECT_EQ(run("round", generated).toStdString(), expected.toStdString()) << qPrintable(generated);
@@ -360,21 +365,7 @@ TEST(PascalFromStructogram, GeneratedRoutinesCompileAndRunAlike) {
   original.replace("  writeln(n, ' ', count);\nend;", "  writeln(n, ' ', count);\n  writeln('done')\nend;");
 
   QTemporaryDir dir;
-  auto run = [&](const QString &name, const QString &source) -> QString {
-    QFile f(dir.filePath(name + ".pas"));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(source.toUtf8());
-    f.close();
-    QProcess c;
-    c.setWorkingDirectory(dir.path());
-    c.start(fpc, {"-v0", "-o" + dir.filePath(name), f.fileName()});
-    c.waitForFinished(60000);
-    EXPECT_EQ(c.exitCode(), 0) << qPrintable(source) << c.readAllStandardOutput().constData();
-    QProcess r;
-    r.start(dir.filePath(name), {});
-    r.waitForFinished(10000);
-    return QString::fromUtf8(r.readAllStandardOutput());
-  };
+  auto run = [&](const QString &name, const QString &source) { return CompileAndRun(fpc, dir, name, source, {}); };
   const QString expected = run("orig", "program Orig;\n" + original + main);
   EXPECT_EQ(expected.toStdString(), "long\n101\n1 0\ndone\n0 0\ndone\n");
   EXPECT_EQ(run("proc", "program Proc;\n" + generate(0) + main).toStdString(), expected.toStdString());
