@@ -7,15 +7,14 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include "parsers/FolderFiles.h"
 #include "parsers/TParseThread.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
@@ -1419,43 +1418,26 @@ QString TJavaParser::GetImportName(const QString &Typ) {
 }
 
 namespace {
-// The class and source files of a folder, listed once while the folder stays unchanged: every file
-// of a package asks for the same folders. Shared by all parses, the background one included.
+// The class and source files of a folder, not hidden ones, in name order.
 struct FolderListing {
-  qint64 modified = 0; // nanoseconds of the folder's last change
   QStringList classes, sources;
 };
 
-// Read with stat: the time in local form is not needed, and converting it reads the time zone.
-qint64 FolderChanged(const QString &path, bool &isFolder) {
-  struct stat st {};
-  isFolder = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-  return isFolder ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
-}
-QMutex gListingsLock;
-QHash<QString, FolderListing> gListings;
-
 FolderListing ListFolder(const QString &path) {
-  bool isFolder = false;
-  const qint64 modified = FolderChanged(path, isFolder);
-  if (!isFolder)
-    return {};
-  {
-    QMutexLocker lock(&gListingsLock);
-    const auto it = gListings.constFind(path);
-    if (it != gListings.constEnd() && it->modified == modified)
-      return *it;
-  }
   FolderListing l;
-  l.modified = modified;
-  const QDir dir(path);
-  l.classes = dir.entryList({QStringLiteral("*.class")}, QDir::Files);
-  l.sources = dir.entryList({QStringLiteral("*.java")}, QDir::Files);
-  QMutexLocker lock(&gListingsLock);
-  if (gListings.size() > 1000)
-    gListings.clear();
-  gListings.insert(path, l);
+  for (const QString &name : FolderFiles::Of(path).Names) {
+    if (name.startsWith(QLatin1Char('.')))
+      continue;
+    if (name.endsWith(QLatin1String(".class"), Qt::CaseInsensitive))
+      l.classes << name;
+    else if (name.endsWith(QLatin1String(".java"), Qt::CaseInsensitive))
+      l.sources << name;
+  }
   return l;
+}
+
+bool isJavaSource(const QString &folder, const QString &file) {
+  return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).Lookup.contains(file);
 }
 } // namespace
 
@@ -1531,8 +1513,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
   const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
-  if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) &&
-      ListFolder(WithoutTrailingDelimiter(FSourcepath)).sources.contains(file))
+  if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
     c->Pathname = FSourcepath + file;
   if (!existed)
     FUnit->AddClassWithoutShowing(c);
