@@ -14,14 +14,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <cstddef>
 #include <algorithm>
 
 namespace {
-inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
+// The words' lengths are known here, so most comparisons end at the sizes.
+template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) {
+  return s.size() == qsizetype(N - 1) && s == QLatin1StringView(t, qsizetype(N - 1));
+}
 
+template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) {
+  return (Is(s, words) || ...);
+}
+
+// A list made at run time: the first characters are compared before the words are measured.
 bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
+  if (s.isEmpty())
+    return false;
+  const char16_t first = s[0].unicode();
   for (const char *w : words)
-    if (s == QLatin1String(w))
+    if (char16_t(uchar(w[0])) == first && s == QLatin1StringView(w))
       return true;
   return false;
 }
@@ -34,20 +47,20 @@ const char *const kKeywords[] = {
     "strictfp", "super", "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try",
     "void", "volatile", "while"};
 
-bool IsMemberModifier(const QString &s) { return IsOneOf(s, {"public", "protected", "private", "static"}); }
+bool IsMemberModifier(const QString &s) { return IsOneOf(s, "public", "protected", "private", "static"); }
 
 bool IsAssignmentOperator(const QString &s) {
-  return IsOneOf(s, {"=", "*=", "/=", "%=", "+=", "-=", "<<=", ">>=", ">>>=", "&=", "^=", "|="});
+  return IsOneOf(s, "=", "*=", "/=", "%=", "+=", "-=", "<<=", ">>=", ">>>=", "&=", "^=", "|=");
 }
 
 bool IsStatementKeyword(const QString &s) {
-  return IsOneOf(s, {"if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break",
-                     "continue", "assert"});
+  return IsOneOf(s, "if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break",
+                 "continue", "assert");
 }
 
 bool IsBinaryOperator(const QString &s) {
-  return IsOneOf(s, {"*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=",
-                     "&", "^", "|", "&&", "||", "?", ":"});
+  return IsOneOf(s, "*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=",
+                 "&", "^", "|", "&&", "||", "?", ":");
 }
 
 // The simple name of a class name: after the last "." and the last "$", without generic arguments.
@@ -233,7 +246,7 @@ QString TJavaParser::ReadModifiers() {
       ModAbstract = true;
     else if (Is(t, "final"))
       ModFinal = true;
-    else if (IsOneOf(t, {"native", "transient", "default", "volatile", "strictfp", "sealed"}))
+    else if (IsOneOf(t, "native", "transient", "default", "volatile", "strictfp", "sealed"))
       ;
     else if (Is(t, "synchronized")) {
       if (Is(Scanner.LookAheadToken(), "("))
@@ -289,7 +302,7 @@ QString TJavaParser::ReadAnnotations(TClass *aClass) {
       continue;
     }
     if (aClass && FJUnitImports &&
-        IsOneOf(name, {"Before", "BeforeEach", "Test", "ParameterizedTest", "After", "AfterEach"})) {
+        IsOneOf(name, "Before", "BeforeEach", "Test", "ParameterizedTest", "After", "AfterEach")) {
       aClass->SetisJUnitTestClass(true);
       if (Is(name, "Test") || Is(name, "ParameterizedTest"))
         result = name;
@@ -764,7 +777,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
     return;
   }
   ReadAnnotations(nullptr);
-  while (IsOneOf(Token(), {"abstract", "final", "strictfp"}))
+  while (IsOneOf(Token(), "abstract", "final", "strictfp"))
     GetNextToken();
   if (!Is(Token(), "default") && !Is(Token(), "case") && Scanner.TokenColumn > 0 &&
       TJavaScanner::IsIdentifier(Token()) && Is(Scanner.LookAheadToken(), ":")) {
@@ -808,7 +821,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
       GetNextToken();
   } else if (Is(t, ";")) {
     GetNextToken();
-  } else if (IsOneOf(t, {"assert", "break", "continue", "throw", "yield"})) {
+  } else if (IsOneOf(t, "assert", "break", "continue", "throw", "yield")) {
     GetNextToken();
     PassStatement(op);
   } else if (Is(t, "switch")) {
@@ -876,7 +889,7 @@ void TJavaParser::ParseFor(TOperation *op) {
     if (!Is(t1, ";")) {
       GetNextToken();
       const QString t2 = Token();
-      if (!Is(t2, "(") && IsOneOf(Scanner.LookAheadToken(), {":", "="})) {
+      if (!Is(t2, "(") && IsOneOf(Scanner.LookAheadToken(), ":", "=")) {
         GetNextToken();
         QString name = t2, type = t1;
         MoveArrayBrackets(name, type);
@@ -1307,11 +1320,13 @@ void TJavaParser::CloseBlock(int lastLine, bool singleStatement) {
 // --- type resolution ---
 
 bool TJavaParser::IsKeyword(const QString &word) {
-  const auto begin = std::begin(kKeywords), end = std::end(kKeywords);
-  const auto it = std::lower_bound(begin, end, word, [](const char *a, const QString &w) {
-    return w.compare(QLatin1String(a)) > 0;
-  });
-  return it != end && word == QLatin1String(*it);
+  static const QSet<QString> words = [] {
+    QSet<QString> set;
+    for (const char *w : kKeywords)
+      set.insert(QString::fromLatin1(w));
+    return set;
+  }();
+  return word.size() >= 2 && word.size() <= 12 && words.contains(word);
 }
 
 bool TJavaParser::IsNameToken(const QString &text) {
