@@ -1,6 +1,7 @@
 #include "parsers/TDelphiScanner.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -220,6 +221,9 @@ const QString &TDelphiScanner::GetNextToken() {
   TokenLine = NextTokenLine;
   TokenColumn = NextTokenColumn;
   NextTokenLine = Line;
+  // Line and Column were just written one by one: read as one wide word, they would wait for
+  // those writes to reach the cache, on every token.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   NextTokenColumn = Column;
   TokenStart = NextTokenStart;
   TokenEnd = NextTokenEnd;
