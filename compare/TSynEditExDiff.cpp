@@ -124,10 +124,12 @@ void TSynEditExDiff::ModifiedRows(int position, int type, int length, int linesA
         if (from < to)
           records_.erase(records_.begin() + from, records_.begin() + to);
       }
+      // The rows removed before either end move it up.
       const int removed = last - first;
       if (first < markedFrom_)
-        markedFrom_ = qMax(first, markedFrom_ - removed);
-      markedTo_ = qMax(markedFrom_, markedTo_ - removed);
+        markedFrom_ -= qMin(removed, markedFrom_ - first);
+      if (first < markedTo_)
+        markedTo_ -= qMin(removed, markedTo_ - first);
     }
   } else if ((type & SC_MOD_INSERTTEXT) && linesAdded > 0) {
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
