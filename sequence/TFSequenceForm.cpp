@@ -316,7 +316,7 @@ void TFSequenceForm::Save(bool MitBackup) {
   SetModified(false);
 }
 
-void TFSequenceForm::Reread(bool save) {
+bool TFSequenceForm::Reread(bool save) {
   EndInlineEdit(false);
   SequencePanel->setLocked(true);
   if (save)
@@ -331,7 +331,7 @@ void TFSequenceForm::Reread(bool save) {
   } catch (const Exception &e) {
     SequencePanel->setLocked(false);
     ErrorMsg(e.Message);
-    return;
+    return false;
   }
   SequencePanel->ClearManagedObjects();
   Diagram->Clear();
@@ -350,6 +350,14 @@ void TFSequenceForm::Reread(bool save) {
   SequencePanel->ShowAll();
   update();
   SetModified(true);
+  return ok;
+}
+
+bool TFSequenceForm::ReloadFromDisk() {
+  if (!Reread(false))
+    return false;
+  SetModified(false);
+  return true;
 }
 
 void TFSequenceForm::RefreshFromEditor() { Reread(false); }
