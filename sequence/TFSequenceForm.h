@@ -120,6 +120,7 @@ private:
   void WireCanvas();
   // True when the file was read; a refused file leaves the diagram and says why.
   bool Reread(bool save);
+  bool SaveDiagram(bool MitBackup);
   void AfterRecording();
 
   std::unique_ptr<sequence::ITextMeasure> measure_;
