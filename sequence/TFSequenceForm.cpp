@@ -302,25 +302,30 @@ bool TFSequenceForm::Open(const QString &aPathname) {
   return true;
 }
 
-void TFSequenceForm::Save(bool MitBackup) {
+void TFSequenceForm::Save(bool MitBackup) { SaveDiagram(MitBackup); }
+
+bool TFSequenceForm::SaveDiagram(bool MitBackup) {
   if (ReadOnly || !MayWriteOverFile())
-    return;
+    return false;
   try {
     Diagram->WriteFile(Pathname, MitBackup);
     NoteDiskAge();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
     ErrorMsg(e.Message);
-    return;
+    return false;
   }
   SetModified(false);
+  return true;
 }
 
 void TFSequenceForm::Reread(bool save) {
   EndInlineEdit(false);
+  // A write that failed or was declined keeps the edit; a write-protected file is simply read
+  // again, since nothing of it could be saved there anyway.
+  if (save && !ReadOnly && !SaveDiagram(true))
+    return;
   SequencePanel->setLocked(true);
-  if (save)
-    Save(true);
   // A file the reader refuses leaves the diagram as the window shows it, modified mark and all,
   // so that closing never writes a part of it back over the file.
   QByteArray bytes;

@@ -117,6 +117,7 @@ private:
   void ApplyImages(bool dark);
   void WireCanvas();
   void Reread(bool save);
+  bool SaveDiagram(bool MitBackup);
   void AfterRecording();
 
   std::unique_ptr<sequence::ITextMeasure> measure_;

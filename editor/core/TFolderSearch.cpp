@@ -13,6 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,68 +110,183 @@ bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool big
 
 namespace {
 
-// Each thread's own buffers, which keep their size from file to file: fresh large buffers for
-// every file would make the threads wait on each other in the kernel.
-thread_local std::vector<char> buffer, lowered;
+// A buffer that keeps its size from file to file and grows without copying or clearing what
+// it held: fresh large buffers for every file would make the threads wait on each other in
+// the kernel, and clearing them costs as much as reading.
+struct TReadBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+  char *Reserve(size_t n) {
+    if (Size < n) {
+      Data.reset();
+      // Most source files fit the first size; larger ones double it, so it grows a few times.
+      Size = std::max({n, Size * 2, size_t(1) << 20});
+      Data.reset(new char[Size]);
+    }
+    return Data.get();
+  }
+};
 
-// The calling thread keeps no large buffer once its search is over.
+// The folder of the last file opened, so the next file of the same folder is opened relative
+// to it rather than by a walk along its whole path.
+struct TFolderHandle {
+  QString Path;
+  int Fd = -1;
+  void Close() {
+    if (Fd >= 0)
+      ::close(Fd);
+    Fd = -1;
+    Path.clear();
+  }
+  ~TFolderHandle() { Close(); }
+};
+
+thread_local TReadBuffer buffer;
+thread_local TFolderHandle folder;
+
+// The calling thread keeps no large buffer and no open folder once its search is over.
 void releaseBuffers() {
-  std::vector<char>().swap(buffer);
-  std::vector<char>().swap(lowered);
+  buffer = TReadBuffer();
+  folder.Close();
+}
+
+int openFile(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash <= 0)
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const QStringView dir = QStringView(path).first(slash);
+  if (folder.Fd < 0 || folder.Path != dir) {
+    folder.Close();
+    folder.Fd = ::open(QFile::encodeName(dir.toString()).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (folder.Fd < 0)
+      return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    folder.Path = dir.toString();
+  }
+  return ::openat(folder.Fd, QFile::encodeName(QStringView(path).sliced(slash + 1).toString()).constData(),
+                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 // Reads a regular file into the thread's buffer. False when the file cannot be read this way
 // (the caller then reads it the usual way, which names the error).
 bool readIntoBuffer(const QString &path, QByteArray &bytes) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = openFile(path);
   if (fd < 0)
     return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SourceFile::MaxFileSize;
   qsizetype got = 0;
   if (ok) {
-    if (buffer.size() < size_t(st.st_size) + 1)
-      buffer.resize(size_t(st.st_size) + 1);
-    // Up to one byte more than the size said, to notice a file that grew.
-    while (got < qsizetype(buffer.size())) {
-      const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - size_t(got));
+    // Up to one byte more than the size said, to notice a file that grew; a read that comes
+    // back short has met the end.
+    const qsizetype want = qsizetype(st.st_size) + 1;
+    char *data = buffer.Reserve(size_t(want));
+    while (got < want) {
+      const ssize_t n = ::read(fd, data + got, size_t(want - got));
       if (n < 0) {
         ok = false;
         break;
       }
-      if (n == 0)
-        break;
       got += n;
+      if (n == 0 || got < want)
+        break;
     }
     ok = ok && got <= st.st_size;
   }
   ::close(fd);
   if (ok)
-    bytes = QByteArray::fromRawData(buffer.data(), got);
+    bytes = QByteArray::fromRawData(buffer.Data.get(), got);
   return ok;
 }
 
-bool containsBytes(const char *haystack, qsizetype size, const QByteArray &needle) {
-  return ::memmem(haystack, size_t(size), needle.constData(), size_t(needle.size())) != nullptr;
+inline uchar lowerAscii(uchar c) { return c | (unsigned(c - 'A') < 26u ? 0x20 : 0); }
+
+inline bool equalAt(const char *p, const QByteArray &needle, bool caseless) {
+  const qsizetype m = needle.size();
+  if (!caseless)
+    return std::memcmp(p, needle.constData(), size_t(m)) == 0;
+  for (qsizetype k = 0; k < m; ++k)
+    if (lowerAscii(uchar(p[k])) != uchar(needle[k]))
+      return false;
+  return true;
 }
 
-// The same for a lower-case needle, ignoring the case of ASCII letters; the lowered copy goes
-// into the thread's own buffer.
-bool containsBytesCaseless(const QByteArray &haystack, const QByteArray &needle) {
-  const qsizetype n = haystack.size();
-  if (lowered.size() < size_t(n))
-    lowered.resize(size_t(n));
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(haystack.constData());
-  char *out = lowered.data();
-  for (qsizetype i = 0; i < n; ++i)
-    out[i] = char(in[i] | (unsigned(in[i] - 'A') < 26u ? 0x20 : 0));
-  return containsBytes(out, n, needle);
+// Tries the places i, i + 1, ... of p[0, n) for the needle, sixteen at a time, on the needle's
+// first and last byte; only where both agree is the rest compared. Returns the
+// position, or the first place not tried (at most n - m + 1) with found false.
+#ifdef __SSE2__
+qsizetype findBlocks16(const char *p, qsizetype n, qsizetype i, const QByteArray &needle, bool caseless, bool &found) {
+  const qsizetype m = needle.size();
+  const uchar first = uchar(needle[0]), last = uchar(needle[m - 1]);
+  const auto foldOf = [&](uchar c) { return char(caseless && unsigned(c - 'a') < 26u ? 0x20 : 0); };
+  const __m128i f = _mm_set1_epi8(char(first)), l = _mm_set1_epi8(char(last));
+  const __m128i foldF = _mm_set1_epi8(foldOf(first)), foldL = _mm_set1_epi8(foldOf(last));
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), foldF);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + m - 1)), foldL);
+    unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+    while (mask) {
+      const qsizetype at = i + __builtin_ctz(mask);
+      if (equalAt(p + at, needle, caseless)) {
+        found = true;
+        return at;
+      }
+      mask &= mask - 1;
+    }
+  }
+  return i;
+}
+#endif
+
+// The first position at or after from where the needle stands in p[0, n), or -1. Caseless: the
+// needle is in lower case and ASCII letters of the text match in either case.
+qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const QByteArray &needle, bool caseless) {
+  const qsizetype m = needle.size();
+  if (m == 0)
+    return from <= n ? from : -1;
+  qsizetype i = from;
+#ifdef __SSE2__
+  bool found = false;
+  i = findBlocks16(p, n, i, needle, caseless, found);
+  if (found)
+    return i;
+#endif
+  for (; i + m <= n; ++i)
+    if (equalAt(p + i, needle, caseless))
+      return i;
+  return -1;
 }
 
-// The lines of a file (no UTF-16) that hold the needle, found in its bytes (hay: the bytes, or
-// their lowered copy): f(line number, line start, needle position, line end, utf8) for each, in
-// order. utf8 tells how the editor's loading decodes the file.
-template <class F> void forEachNeedleLine(const QByteArray &bytes, const char *hay, const QByteArray &needle, F &&f) {
+// The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
+// their number; lineStart becomes the position after the last of them, if any.
+qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart) {
+  qsizetype count = 0, i = from;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  // The byte after each one is looked at too, so a block ends one before the text does.
+  for (; i + 16 <= to && i + 17 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(breaks))) {
+      count += __builtin_popcount(mask);
+      lineStart = i + (31 - __builtin_clz(mask)) + 1;
+    }
+  }
+#endif
+  for (; i < to; ++i)
+    if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) {
+      ++count;
+      lineStart = i + 1;
+    }
+  return count;
+}
+
+// The lines of a file (no UTF-16) that hold the needle, found in its bytes: f(line number,
+// line start, needle position, line end, utf8) for each, in order. utf8 tells how the editor's
+// loading decodes the file. first: where the needle was found first.
+template <class F>
+void forEachNeedleLine(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first, F &&f) {
   const char *p = bytes.constData();
   const qsizetype n = bytes.size();
   qsizetype begin = 0;
@@ -184,15 +302,11 @@ template <class F> void forEachNeedleLine(const QByteArray &bytes, const char *h
   int line = 1;
   qsizetype lineStart = begin;
   for (qsizetype from = begin; from < n;) {
-    const void *found = ::memmem(hay + from, size_t(n - from), needle.constData(), size_t(needle.size()));
-    if (!found)
+    const qsizetype at = first >= from ? first : findNeedle(p, n, from, needle, caseless);
+    first = -1;
+    if (at < 0)
       break;
-    const qsizetype at = static_cast<const char *>(found) - hay;
-    for (qsizetype i = from; i < at; ++i)
-      if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) {
-        ++line;
-        lineStart = i + 1;
-      }
+    line += int(countBreaks(p, n, from, at, lineStart));
     qsizetype end = at;
     while (end < n && p[end] != '\n' && p[end] != '\r')
       ++end;
@@ -213,9 +327,10 @@ QString decodeLine(const char *p, qsizetype start, qsizetype end, bool utf8) {
 
 // A plain search for ASCII text (no replacement, no whole words): one hit a line, at its first
 // occurrence, with the columns the decoded text would give (UTF-16 units).
-void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray &needle, QList<TSearchHit> &hits) {
+void searchPlainBytes(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first,
+                      QList<TSearchHit> &hits) {
   const char *p = bytes.constData();
-  forEachNeedleLine(bytes, hay, needle, [&](int line, qsizetype start, qsizetype at, qsizetype end, bool utf8) {
+  const auto hit = [&](int line, qsizetype start, qsizetype at, qsizetype end, bool utf8) {
     qsizetype column = at - start;
     if (utf8) {
       column = 0;
@@ -225,20 +340,22 @@ void searchPlainBytes(const QByteArray &bytes, const char *hay, const QByteArray
       }
     }
     hits.append({line, int(column) + 1, int(column + needle.size()) + 1, decodeLine(p, start, end, utf8)});
-  });
+  };
+  forEachNeedleLine(bytes, needle, caseless, first, hit);
 }
 
 // Any other search without replacement whose every match holds the needle: only the lines with
 // the needle can match, and only they are decoded and searched.
-void searchNeedleLines(const QByteArray &bytes, const char *hay, const QByteArray &needle, const TSearchPattern &pattern,
-                       const TGrepParams &params, QList<TSearchHit> &hits) {
+void searchNeedleLines(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first,
+                       const TSearchPattern &pattern, const TGrepParams &params, QList<TSearchHit> &hits) {
   const char *p = bytes.constData();
-  forEachNeedleLine(bytes, hay, needle, [&](int line, qsizetype start, qsizetype, qsizetype end, bool utf8) {
-    const qsizetype first = hits.size();
+  const auto line = [&](int number, qsizetype start, qsizetype, qsizetype end, bool utf8) {
+    const qsizetype before = hits.size();
     SearchText(decodeLine(p, start, end, utf8), pattern, params, hits);
-    for (qsizetype i = first; i < hits.size(); ++i)
-      hits[i].Line = line;
-  });
+    for (qsizetype i = before; i < hits.size(); ++i)
+      hits[i].Line = number;
+  };
+  forEachNeedleLine(bytes, needle, caseless, first, line);
 }
 
 } // namespace
@@ -251,16 +368,18 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     if (!readIntoBuffer(path, bytes))
       bytes = SourceFile::ReadFileBytes(path);
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (bytesFilter_ && !utf16 &&
-        !(bytesCaseless_ ? containsBytesCaseless(bytes, needle_) : containsBytes(bytes.constData(), bytes.size(), needle_)))
-      return r;
-    if (bytesFilter_ && !utf16 && !params_.Replace) {
-      const char *hay = bytesCaseless_ ? lowered.data() : bytes.constData();
-      if (bytesPlain_)
-        searchPlainBytes(bytes, hay, needle_, r.Hits);
-      else
-        searchNeedleLines(bytes, hay, needle_, pattern, params_, r.Hits);
-      return r;
+    if (bytesFilter_ && !utf16) {
+      // Searching for hits begins where the file holds the needle; without it, nothing can match.
+      const qsizetype first = findNeedle(bytes.constData(), bytes.size(), 0, needle_, bytesCaseless_);
+      if (first < 0)
+        return r;
+      if (!params_.Replace) {
+        if (bytesPlain_)
+          searchPlainBytes(bytes, needle_, bytesCaseless_, first, r.Hits);
+        else
+          searchNeedleLines(bytes, needle_, bytesCaseless_, first, pattern, params_, r.Hits);
+        return r;
+      }
     }
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
     QString replaced;

@@ -222,6 +222,27 @@ TEST(SequenceWindow, AFailedRereadKeepsTheDiagramAndItsModifiedMark) {
   }
 }
 
+// "Aktualisieren" saves before it reads the file again; when the save is declined (the file was
+// changed by another program), the other program's file is not read over the unsaved edit.
+TEST(SequenceWindow, ARefreshWhoseSaveIsDeclinedKeepsTheEdit) {
+  TWindowFixture f;
+  TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));
+  w.TBActorClick();
+  const QByteArray other = JsdFile(ThreeLifelines, {QStringLiteral("Actor1 ->> Kasse | anders")});
+  f.Write(QStringLiteral("diagram.jsd"), other);
+  QFile changed(f.path);
+  ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+  changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  changed.close();
+  f.dialogs.AnswerMessage(mrNo);
+  w.MIPopupRefreshClick();
+  EXPECT_EQ(f.dialogs.questions.size(), 1);
+  EXPECT_EQ(w.Diagram->LifeLines().size(), 4u);
+  EXPECT_EQ(w.Diagram->MessageCount(), int(Conversation.size()));
+  EXPECT_TRUE(w.Modified());
+  EXPECT_EQ(f.Read(f.path), other);
+}
+
 TEST(SequenceWindow, PrintAndClipboardShowTheDiagramExtent) {
   TWindowFixture f;
   TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));

@@ -278,11 +278,33 @@ TEST(FreePascalSources, HitCountsEqualGrep) {
 
 namespace {
 
+// Lines of pieces drawn at random (the same every run), with every line break, so the needle
+// and the breaks fall on every place of the blocks the byte search reads at a time.
+QByteArray randomLines(const QList<QByteArray> &pieces, int lines) {
+  const char *const breaks[] = {"\n", "\r\n", "\r", "\r\n"};
+  quint32 seed = 12345;
+  const auto next = [&](quint32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  QByteArray text;
+  for (int i = 0; i < lines; ++i) {
+    for (quint32 k = next(12); k > 0; --k)
+      text += pieces[int(next(quint32(pieces.size())))];
+    text += breaks[next(4)];
+  }
+  return text;
+}
+
 // A plain search is answered from the file's bytes: the hits (line, columns, the line's text)
 // must be those of the decoded text, in every encoding and with every line break.
 TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   QTemporaryDir tmp;
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
+  const QList<QByteArray> asciiPieces{"TList", "tLIST", "TLis", "t", " ", "x", "abcdefghij", "(", "TLISTE", ""};
+  QList<QByteArray> utf8Pieces = asciiPieces, ansiPieces = asciiPieces;
+  utf8Pieces << umlauts << "\xC3\xA4";
+  ansiPieces << "\xE4\xF6" << "\xDF";
   const struct {
     const char *name;
     QByteArray bytes;
@@ -296,6 +318,10 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       {"ansi.pas", "\xE4\xF6\xFC TList \xDF\nTList\n"},
       {"mixed.pas", "\r\n\n\r\r\nTList\r"},
       {"nohit.pas", "TLis\nt\n"},
+      {"ascii-long.pas", randomLines(asciiPieces, 600)},
+      {"utf8-long.pas", randomLines(utf8Pieces, 600)},
+      {"ansi-long.pas", randomLines(ansiPieces, 600)},
+      {"bom-long.pas", "\xEF\xBB\xBF" + randomLines(utf8Pieces, 300)},
   };
   const struct {
     const char *text;
