@@ -173,10 +173,18 @@ void TFJava::SetLanguage() {
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
-  // The documents' questions before a save over a file changed on disk.
-  static const QString changedOnDisk = TFFormular::LNGFileChangedOnDisk, deletedOnDisk = TFFormular::LNGFileDeletedOnDisk;
-  TFFormular::LNGFileChangedOnDisk = changedOnDisk;
-  TFFormular::LNGFileDeletedOnDisk = deletedOnDisk;
+  // The documents' questions about their files changed on disk, German first.
+  QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
+                                &TFFormular::LNGReloadChanged, &TFFormular::LNGReloadLosesEdits,
+                                &TFFormular::LNGFileDeletedKept};
+  static const QStringList german = [&] {
+    QStringList l;
+    for (const QString *t : diskTexts)
+      l << *t;
+    return l;
+  }();
+  for (int i = 0; i < german.size(); ++i)
+    *diskTexts[i] = german[i];
   const struct {
     QString *field;
     const char *key;
@@ -190,7 +198,10 @@ void TFJava::SetLanguage() {
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
-               {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"}};
+               {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
+               {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},
+               {&TFFormular::LNGReloadLosesEdits, "LNGReloadLosesEdits"},
+               {&TFFormular::LNGFileDeletedKept, "LNGFileDeletedKept"}};
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QString::fromLatin1(t.key));
     if (!v.isEmpty())

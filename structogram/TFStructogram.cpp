@@ -525,11 +525,29 @@ bool TFStructogram::Open(const QString &aPathname) {
   NoteDiskAge();
   Registered();
   SetModified(false);
-  Enter();
-  setFocus();
+  if (!rereading_) {
+    Enter();
+    setFocus();
+  }
   ReadOnly = IsReadOnlyFile(aPathname);
-  UpdateState();
+  // The main window's commands are the active document's.
+  IDocumentHost *host = DocumentHost();
+  if (!rereading_ || !host || host->ActiveDocument() == this)
+    UpdateState();
   return true;
+}
+
+bool TFStructogram::ReloadFromDisk() {
+  // Read once aside: Open drops the diagrams before it reads.
+  TStructogramDocument probe;
+  if (!probe.LoadFromFile(Pathname)) {
+    ErrorMsg(probe.ErrorText.isEmpty() ? Pathname : Pathname + QStringLiteral(": ") + probe.ErrorText);
+    return false;
+  }
+  rereading_ = true;
+  const bool read = Open(Pathname);
+  rereading_ = false;
+  return read;
 }
 
 // ---------------------------------------------------------------- document base

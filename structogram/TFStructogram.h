@@ -152,6 +152,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;
+  // The file-age check reads the file again; a file the reader refuses leaves the diagrams.
+  bool ReloadFromDisk() override;
 
 private:
   // The drag controller: the press that a drag started with keeps all later moves and the
@@ -162,6 +164,7 @@ private:
   bool buttonHeld_ = false;
   bool inTabs_ = false; // joined the window menu and tab bar
   bool closing_ = false; // in its own close query
+  bool rereading_ = false; // Open reads the file of a window that stays where it is
 
   void CreateControls();
   void CreatePopupMenu();
