@@ -9,6 +9,7 @@
 #include "util/SilentLog.h"
 #include "util/Text.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -340,6 +341,10 @@ void TFFormular::CheckAge() {
     return;
   const QDateTime now = FileTime(Pathname);
   if (now == DiskAge || now == DiskAgeSeen)
+    return;
+  // Not under the user's hands: a drag or a dialog may hold a piece of the window; the next
+  // tick looks again.
+  if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activeModalWidget())
     return;
   checkingAge_ = true;
   // Taken before the question, so that a timer tick during it does not ask again.

@@ -9,6 +9,7 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -280,6 +281,31 @@ TEST_F(DiskFilesTest, EveryKindNoticesAFileChangedOrDeletedOnDisk) {
     Forget(front);
     Forget(behind);
   }
+}
+
+// While a dialog is open the check waits: the dialog may be at work on a piece of the window.
+TEST_F(DiskFilesTest, TheCheckWaitsForAnOpenDialog) {
+  const QString path = WriteFile(files.filePath(QStringLiteral("s.jsd")), SequenceText);
+  ASSERT_TRUE(java->Open(path));
+  TFFormular *f = java->ActiveTDIChild;
+  QByteArray other = SequenceText;
+  ChangeOnDisk(path, other.replace("Kasse", "Bank"));
+  ScriptedDialogs dialogs;
+  auto *dialog = new QDialog(java);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  java->EditorAgeTimerTimer();
+  delete dialog;
+  f->setModified(true);
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrNo);
+  f->Save(true); // not read in: the save asks before it writes over the other program's file
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(Read(path), other);
+  java->EditorAgeTimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 2); // now the check asks about the unsaved edit
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("Neu laden?")));
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+  Forget(f);
 }
 
 // Files not of their kind are refused with the format error and leave no window whose save could
