@@ -7,7 +7,9 @@
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
 #include "util/SilentLog.h"
+#include "util/Text.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -308,6 +310,12 @@ QString TFFormular::LNGFileChangedOnDisk = QStringLiteral(
     "Die Datei %s wurde außerhalb geändert. Trotzdem speichern? \"Ja\" überschreibt die Änderungen der Datei.");
 QString TFFormular::LNGFileDeletedOnDisk =
     QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Neu speichern?");
+QString TFFormular::LNGReloadChanged = QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?");
+QString TFFormular::LNGReloadLosesEdits =
+    QStringLiteral("\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster.");
+QString TFFormular::LNGFileDeletedKept =
+    QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Das Fenster behält seinen Inhalt als "
+                   "ungespeicherte Änderung; Speichern schreibt die Datei neu.");
 
 namespace {
 QDateTime FileTime(const QString &path) {
@@ -318,14 +326,58 @@ QDateTime FileTime(const QString &path) {
 
 void TFFormular::NoteDiskAge() {
   DiskAge = FileTime(Pathname);
+  DiskAgeSeen = DiskAge;
   DiskAgePath = Pathname;
+}
+
+bool TFFormular::ReloadFromDisk() { return false; }
+bool TFFormular::WatchesDiskAge() const { return true; }
+bool TFFormular::AsksBeforeReload() const { return GetModified(); }
+QString TFFormular::ReloadQuestion() const { return LNGReloadChanged; }
+
+void TFFormular::CheckAge() {
+  if (checkingAge_ || !ProgramSettings().Fields().CheckAge || !WatchesDiskAge() || !DocVisible() ||
+      !DiskAge.isValid() || DiskAgePath != Pathname)
+    return;
+  const QDateTime now = FileTime(Pathname);
+  if (now == DiskAge || now == DiskAgeSeen)
+    return;
+  // Not under the user's hands: a drag or a dialog may hold a piece of the window; the next
+  // tick looks again.
+  if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activeModalWidget())
+    return;
+  checkingAge_ = true;
+  // Taken before the question, so that a timer tick during it does not ask again.
+  DiskAgeSeen = now;
+  if (!now.isValid()) {
+    MessageDlg(QString(LNGFileDeletedKept).replace(QLatin1String("%s"), Pathname), TMsgDlgType::mtWarning, mbOK,
+               TMsgDlgBtn(0), this);
+    // The mark alone: a kind's own marking may take the focus, and a window behind stays behind.
+    TFFormular::SetModified(true);
+  } else {
+    QString question = ReloadQuestion().replace(QLatin1String("%s"), Pathname);
+    if (GetModified())
+      question += u' ' + LNGReloadLosesEdits;
+    if (!AsksBeforeReload() ||
+        MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
+      try {
+        if (ReloadFromDisk())
+          NoteDiskAge();
+      } catch (const Exception &e) {
+        LogExceptionSilent(e, QStringLiteral("CheckAge: ") + Pathname);
+        ErrorMsg(e.Message);
+      }
+    }
+  }
+  checkingAge_ = false;
 }
 
 bool TFFormular::MayWriteOverFile() {
   if (!ProgramSettings().Fields().CheckAge || !DiskAge.isValid() || DiskAgePath != Pathname)
     return true;
   const QDateTime now = FileTime(Pathname);
-  if (now == DiskAge)
+  // A deletion the file-age check reported: the save is what the user was told to do.
+  if (now == DiskAge || (!now.isValid() && !DiskAgeSeen.isValid()))
     return true;
   const QString question =
       QString(now.isValid() ? LNGFileChangedOnDisk : LNGFileDeletedOnDisk).replace(QLatin1String("%s"), Pathname);

@@ -49,9 +49,14 @@ public:
   // invalid while it has done neither.
   QDateTime DiskAge;
   QString DiskAgePath;
+  // The file's time that the file-age check last told the user about (invalid: the file was
+  // gone); the check says nothing new until the file changes again.
+  QDateTime DiskAgeSeen;
 
-  // The questions of MayWriteOverFile, "%s" the path; the main window sets them from its texts.
-  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk;
+  // The questions of MayWriteOverFile and of the file-age check, "%s" the path; the main window
+  // sets them from its texts.
+  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk, LNGReloadChanged, LNGReloadLosesEdits,
+      LNGFileDeletedKept;
 
   bool Modified() const { return GetModified(); }
   void setModified(bool aModified) { SetModified(aModified); }
@@ -105,6 +110,12 @@ public:
 
   // Takes the time of Pathname's file, after the document read or wrote it.
   void NoteDiskAge();
+  // The file-age check, run by the main window's timer for every document: a file that another
+  // program changed since the document read or wrote it is read again, after a question that
+  // says what reading loses where the document has unsaved edits (or always asks first); a
+  // deleted file is reported and the document keeps its content as an unsaved edit, so that a
+  // save writes the file again. Nothing while the watch of files ([Options] "CheckAge") is off.
+  void CheckAge();
   // Before a save writes over Pathname: when another program changed or deleted the file since
   // the document last read or wrote it (a file of another name is the Save As's matter), asks whether to write it all the same. True when the
   // save may go on; nothing is asked while the watch of files ([Options] "CheckAge") is off.
@@ -141,8 +152,18 @@ public:
   void HideDoc();
   void SetCaption(const QString &aCaption);
 
+protected:
+  // Hooks of the file-age check. The kind reads Pathname again into its window (false: it
+  // cannot, or the file was refused and said so); whether its file is watched; whether it asks
+  // before reading even without unsaved edits; the question about a changed file.
+  virtual bool ReloadFromDisk();
+  virtual bool WatchesDiskAge() const;
+  virtual bool AsksBeforeReload() const;
+  virtual QString ReloadQuestion() const;
+
 private:
   bool FModified = false;
+  bool checkingAge_ = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;
 };

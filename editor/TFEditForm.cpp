@@ -47,7 +47,7 @@
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
-    TFEditForm::LNGFileModified, TFEditForm::LNGReloadLosesEdits, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGFileModified, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
     TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong;
@@ -61,11 +61,6 @@ TSettingsFields &Settings() { return ProgramSettings().Fields(); }
 int TabWidth() { return FKonfiguration ? EditorSettings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
-
-QDateTime FileAge(const QString &path) {
-  const QFileInfo info(path);
-  return info.exists() ? info.lastModified() : QDateTime();
-}
 
 struct ButtonDef {
   const char *name;
@@ -182,7 +177,6 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   SetOptions();
   ToMainPanel();
 
-  EditorAge = QDateTime();
   CheckAgeEnabled = cfg.CheckAge;
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
@@ -403,7 +397,6 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGFileModified, "LNGFileModified", "Datei %s wurde extern geändert. Neu laden?"},
       {&LNGBinaryFile, "LNGBinaryFile",
        "Die Datei %s enthält Binärdaten. Sie wird schreibgeschützt geöffnet, damit Speichern sie nicht verändert."},
-      {&LNGReloadLosesEdits, "LNGReloadLosesEdits", "\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster."},
       {&LNGEndPrivateAttributes, "LNGEndPrivateAttributes", "// Ende private Attribute"},
       {&LNGEndPublicAttributes, "LNGEndPublicAttributes", "// Ende public Attribute"},
       {&LNGEndPrivateMethods, "LNGEndPrivateMethods", "// Ende private Methoden"},
@@ -569,6 +562,7 @@ void TFEditForm::Enter() {
   // Also an empty outline: the previous document's tree must not stay behind.
   if (StructureWindow())
     StructureWindow()->init(TVFileStructure, this);
+  ParseWhenInFront();
 }
 
 QString TFEditForm::getState() {
@@ -1053,9 +1047,9 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     UpdateEolMode();
     if (!longLines && Editor->NeedsWordWrap())
       SBWordWrapClick();
-    EditorAge = FileAge(FileName);
     SetModified(false);
     New(FileName);
+    NoteDiskAge();
     if (longLines)
       if (IDocumentHost *host = DocumentHost())
         host->StatusMessage(LNGLongLines, 0);
@@ -1071,9 +1065,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     SizeStatusBar();
     if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
-    if (isPascal())
-      ParseSourceCode(true);
-    else if (isJava())
+    if (isPascal()) {
+      setNeedsParsing(true);
+      parseLater_ = true;
+      ParseWhenInFront();
+    } else if (isJava())
       setNeedsParsing(true); // parsed in the background at the next idle time
     QString state = Zustand;
     setState(state);
@@ -1119,7 +1115,7 @@ void TFEditForm::Save(bool MitBackup) {
   Pathname = ExtendedPath(Pathname);
   if (!WriteFile(Pathname, MitBackup))
     return; // the document stays modified
-  EditorAge = FileAge(Pathname);
+  NoteDiskAge();
   SetModified(false);
   StatusPanels[1]->clear();
   if (IDocumentHost *host = DocumentHost())
@@ -1151,32 +1147,20 @@ void TFEditForm::SaveAs(const QString &Filename) {
 
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
 
-void TFEditForm::CheckAge() {
-  if (checkingAge_ || !Settings().CheckAge)
-    return;
-  const QDateTime age = FileAge(Pathname);
-  if (!DocVisible() || !EditorAge.isValid() || !CheckAgeEnabled || !age.isValid() || age == EditorAge)
-    return;
-  checkingAge_ = true;
-  // Taken before the question, so that a timer tick during it does not ask again.
-  EditorAge = age;
-  QString question = QString(LNGFileModified).replace(QLatin1String("%s"), Pathname);
-  if (GetModified())
-    question += u' ' + LNGReloadLosesEdits;
-  if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
-    try {
-      const bool modified = GetModified();
-      const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
-      Editor->SetText(SourceFile::ExpandTextTabs(SourceFile::LoadFile(Pathname).Text, TabWidth()));
-      Editor->SetTopLine(top);
-      Editor->SetCaretXY(x, y);
-      SetModified(modified);
-      Editor->SetModified(modified);
-    } catch (const Exception &e) {
-      LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
-    }
+bool TFEditForm::ReloadFromDisk() {
+  try {
+    const bool modified = GetModified();
+    const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
+    Editor->SetText(SourceFile::ExpandTextTabs(SourceFile::LoadFile(Pathname).Text, TabWidth()));
+    Editor->SetTopLine(top);
+    Editor->SetCaretXY(x, y);
+    SetModified(modified);
+    Editor->SetModified(modified);
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
   }
-  checkingAge_ = false;
+  // Taken also after a failure: the question comes back only with a further change.
+  return true;
 }
 
 int TFEditForm::getFrameTypFromModel() {

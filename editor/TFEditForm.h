@@ -47,7 +47,7 @@ public:
   QString FileExtension;                 // lower case, with the point
   QString Parameter;                     // carried through the state string unchanged
   int StartOption = 0;                   // carried through the state string unchanged
-  QDateTime EditorAge;                   // file time at the last load, save or check; invalid: never
+  QDateTime &EditorAge = DiskAge;        // file time at the last load or save; invalid: never
   bool CheckAgeEnabled = true;
   int Bookmark = 0;                      // where the next go-to-bookmark starts
   bool MouseIsInBorderOfStructure = false;
@@ -58,7 +58,7 @@ public:
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
   // SetLanguage, empty until the first editor window exists.
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
-      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGReloadLosesEdits, LNGBinaryFile,
+      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
       LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong;
   // Sets them: the German defaults, replaced by the language's non-empty values.
@@ -93,8 +93,9 @@ public:
   void IdleParse();
   // Aborts an alive background parse, and with wait true waits for it and frees it.
   void StopParseThread(bool wait);
-  // Other readers of a Java window's model: a due parse is run and an alive one waited for.
-  void WaitForJavaModel();
+  // Other readers of the window's model: a Pascal parse left for later runs now; a due Java
+  // parse is run and an alive one waited for.
+  void WaitForModel();
   // What the background parse reads of this window (on the GUI thread) and writes back.
   QString ParsePathname() const override { return Pathname; }
   QString ParseText() const override;
@@ -120,7 +121,6 @@ public:
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
   static QString LinebreakAsCtrls(const QString &s);
-  void CheckAge();
   int getFrameTypFromModel();
 
   // --- commands of the tool bar and popup menu ---
@@ -235,6 +235,12 @@ protected:
   QString Einrueck() const override;
   void MarkModified() override { SetModified(true); }
   void AfterPutText() override { setNeedsParsing(true); }
+  // The file-age check: the editor always asks, in its own words, and reads the text again
+  // keeping caret, encoding, line break and modified mark.
+  bool ReloadFromDisk() override;
+  bool WatchesDiskAge() const override { return CheckAgeEnabled; }
+  bool AsksBeforeReload() const override { return true; }
+  QString ReloadQuestion() const override { return LNGFileModified; }
 
 private:
   // Lets parsers read the texts of open editors before their files.
@@ -267,8 +273,12 @@ private:
   std::unique_ptr<TSynEditBuffer> FBuffer; // the editor control as the line operations' text
   std::atomic<bool> FNeedsParsing{false};
   std::unique_ptr<TJavaParser> JavaParser; // of the last background parse
-  bool checkingAge_ = false;
   bool openFailed_ = false;
+  // A Pascal file is parsed once its window is in front or its model is asked for, so that a
+  // start with many files parses the one shown and not every one on the way.
+  void ParseWhenInFront();
+  bool parseLater_ = false;
+  bool parseQueued_ = false;
 };
 
 // The source editor's kind ("%E%"): every file no other kind claims.

@@ -319,12 +319,12 @@ bool TFSequenceForm::SaveDiagram(bool MitBackup) {
   return true;
 }
 
-void TFSequenceForm::Reread(bool save) {
+bool TFSequenceForm::Reread(bool save) {
   EndInlineEdit(false);
   // A write that failed or was declined keeps the edit; a write-protected file is simply read
   // again, since nothing of it could be saved there anyway.
   if (save && !ReadOnly && !SaveDiagram(true))
-    return;
+    return false;
   SequencePanel->setLocked(true);
   // A file the reader refuses leaves the diagram as the window shows it, modified mark and all,
   // so that closing never writes a part of it back over the file.
@@ -336,7 +336,7 @@ void TFSequenceForm::Reread(bool save) {
   } catch (const Exception &e) {
     SequencePanel->setLocked(false);
     ErrorMsg(e.Message);
-    return;
+    return false;
   }
   SequencePanel->ClearManagedObjects();
   Diagram->Clear();
@@ -355,6 +355,14 @@ void TFSequenceForm::Reread(bool save) {
   SequencePanel->ShowAll();
   update();
   SetModified(true);
+  return ok;
+}
+
+bool TFSequenceForm::ReloadFromDisk() {
+  if (!Reread(false))
+    return false;
+  SetModified(false);
+  return true;
 }
 
 void TFSequenceForm::RefreshFromEditor() { Reread(false); }

@@ -110,13 +110,16 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // The file-age check reads the file again as "Aktualisieren" does, without the save first.
+  bool ReloadFromDisk() override;
 
 private:
   void CreateToolBar();
   void CreatePopupMenus();
   void ApplyImages(bool dark);
   void WireCanvas();
-  void Reread(bool save);
+  // True when the file was read; a refused file leaves the diagram and says why.
+  bool Reread(bool save);
   bool SaveDiagram(bool MitBackup);
   void AfterRecording();
 

@@ -424,11 +424,18 @@ void TFUpdater::UpdateCopy() {
     const QString installed = dest + QStringLiteral("languages/") + name;
     const QString backup = dest + QStringLiteral("languages/") + QFileInfo(name).completeBaseName() +
                            Version + QStringLiteral(".ini");
-    if (QFileInfo::exists(installed) && !QFileInfo::exists(backup) && QFile::rename(installed, backup)) {
+    const bool renamed =
+        QFileInfo::exists(installed) && !QFileInfo::exists(backup) && QFile::rename(installed, backup);
+    if (renamed) {
       Log(QStringLiteral("Rename Languagefile: ") + installed + QStringLiteral(" -> "));
       Log(QStringLiteral("   ") + backup);
     }
-    CopyFromTo(languages.filePath(name), installed);
+    // Without the new file the old one goes back: the program never lacks its language file.
+    if (!CopyFromTo(languages.filePath(name), installed) && renamed && !QFileInfo::exists(installed) &&
+        QFile::rename(backup, installed)) {
+      Log(QStringLiteral("Restore Languagefile: ") + backup + QStringLiteral(" -> "));
+      Log(QStringLiteral("   ") + installed);
+    }
   }
   const QDir styles(source + QStringLiteral("styles"));
   for (const QString &name : styles.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

@@ -173,10 +173,18 @@ void TFJava::SetLanguage() {
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
-  // The documents' questions before a save over a file changed on disk.
-  static const QString changedOnDisk = TFFormular::LNGFileChangedOnDisk, deletedOnDisk = TFFormular::LNGFileDeletedOnDisk;
-  TFFormular::LNGFileChangedOnDisk = changedOnDisk;
-  TFFormular::LNGFileDeletedOnDisk = deletedOnDisk;
+  // The documents' questions about their files changed on disk, German first.
+  QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
+                                &TFFormular::LNGReloadChanged, &TFFormular::LNGReloadLosesEdits,
+                                &TFFormular::LNGFileDeletedKept};
+  static const QStringList german = [&] {
+    QStringList l;
+    for (const QString *t : diskTexts)
+      l << *t;
+    return l;
+  }();
+  for (int i = 0; i < german.size(); ++i)
+    *diskTexts[i] = german[i];
   const struct {
     QString *field;
     const char *key;
@@ -190,7 +198,10 @@ void TFJava::SetLanguage() {
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
-               {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"}};
+               {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
+               {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},
+               {&TFFormular::LNGReloadLosesEdits, "LNGReloadLosesEdits"},
+               {&TFFormular::LNGFileDeletedKept, "LNGFileDeletedKept"}};
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QString::fromLatin1(t.key));
     if (!v.isEmpty())
@@ -564,7 +575,9 @@ void TFJava::OpenFiles() {
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
           Qt::UniqueConnection);
   QString current;
-  setUpdatesEnabled(false);
+  // The nesting lock: each document's own lock inside it then neither redraws nor walks the
+  // window's widgets when it ends, only this one does, once.
+  LockFormUpdate(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DisableUpdateMenuItems();
   try {
@@ -591,7 +604,7 @@ void TFJava::OpenFiles() {
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
-  setUpdatesEnabled(true);
+  UnlockFormUpdate(this);
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents();
   OpenFileWithState(current);

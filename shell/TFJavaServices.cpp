@@ -77,8 +77,7 @@ void TFJava::EditorAgeTimerTimer() {
   EditorAgeTimer->stop();
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (TDIFormsList.contains(f))
-      if (TFEditForm *e = qobject_cast<TFEditForm *>(f))
-        e->CheckAge();
+      f->CheckAge();
   EditorAgeTimer->start();
 }
 

@@ -387,6 +387,37 @@ void TFUMLForm::Refresh() {
     UnlockWindow();
 }
 
+bool TFUMLForm::ReloadFromDisk() {
+  if (!MainModul || !Diagram())
+    return false;
+  // The reading hands the canvas the focus at every step; a window read in behind another
+  // stays behind it.
+  QWidget *panel = Diagram()->GetPanel();
+  const Qt::FocusPolicy focus = panel->focusPolicy();
+  panel->setFocusPolicy(Qt::NoFocus);
+  const bool locked = LockWindow(this);
+  bool read = false;
+  try {
+    // A file the reader refuses leaves the diagram as it is; the reader said why.
+    read = MainModul->LoadUML(Pathname);
+    if (read) {
+      MainModul->RefreshDiagram();
+      CreateTVFileStructure();
+      Diagram()->GetPanel()->SetIsModified(false);
+      SetModified(false);
+    }
+  } catch (...) {
+    panel->setFocusPolicy(focus);
+    if (locked)
+      UnlockWindow();
+    throw;
+  }
+  panel->setFocusPolicy(focus);
+  if (locked)
+    UnlockWindow();
+  return read;
+}
+
 void TFUMLForm::CreateTVFileStructure() {
   TVFileStructure->setUpdatesEnabled(false);
   TVFileStructure->clear();

@@ -93,6 +93,8 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // The file-age check reads the diagram again as "Neu zeichnen" does, without the save first.
+  bool ReloadFromDisk() override;
 
 private:
   // Writes the file; a window whose file could not be written stays modified.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace kiv {
 
@@ -115,9 +116,51 @@ void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::v
 }
 
 void TSugiyamaLayout::RunPhases() {
-  LayeringPhase();
+  // The graph as built, so that it can be laid out again on other layers.
+  std::vector<TNodeCopy> copy;
+  std::vector<std::pair<int, int>> edges;
+  for (const auto &n : Nodes) {
+    copy.push_back({n->W, n->H, n->IsObject, n->Name, n->NameNr, n->Control, n->Input});
+    for (const TEdge &e : n->OutEdges)
+      edges.push_back({e.FromNode->Id, e.ToNode->Id});
+  }
+  widthCap_ = 0;
+  LayeringPhase(false);
   OrderingPhase();
   PositioningPhase();
+  if (!refined_)
+    return;
+  // Crossings were left: the same graph with every box that has edges below moved down next
+  // to them is laid out too, and taken when its lines cross less within the same area.
+  const int crossings = LineCrossings();
+  const long long area = BoxesArea();
+  std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);
+  std::vector<TNodeList> firstLayers = std::move(Layers);
+  Clear();
+  for (const TNodeCopy &c : copy) {
+    auto node = std::make_unique<TNode>();
+    node->Id = int(Nodes.size());
+    node->W = c.W;
+    node->H = c.H;
+    node->IsObject = c.IsObject;
+    node->Name = c.Name;
+    node->NameNr = c.NameNr;
+    node->Control = c.Control;
+    node->Input = c.Input;
+    Nodes.push_back(std::move(node));
+  }
+  for (auto [a, b] : edges)
+    AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
+  LayeringPhase(true);
+  OrderingPhase();
+  SetYPositions();
+  widthCap_ = int(std::min<long long>(INT_MAX, area / std::max(1, BoxesSize().height())));
+  PositioningPhase();
+  if (LineCrossings() < crossings && BoxesArea() <= area)
+    return;
+  Nodes = std::move(firstNodes);
+  Layers = std::move(firstLayers);
+  refined_ = true;
 }
 
 std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
@@ -133,9 +176,11 @@ std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
 
 // ---- layering ----
 
-void TSugiyamaLayout::LayeringPhase() {
+void TSugiyamaLayout::LayeringPhase(bool lowerParents) {
   MakeAcyclic();
   LongestPathLayering();
+  if (lowerParents)
+    LowerParents();
   AddDummyNodes();
   Layers.clear();
   std::vector<TNode *> loose;
@@ -323,6 +368,20 @@ void TSugiyamaLayout::LongestPathLayering() {
   }
 }
 
+void TSugiyamaLayout::LowerParents() {
+  // Bottom up through the topological order: every box with edges below moves down to the
+  // layer just above its highest successor; boxes without edges below keep their layer.
+  for (auto it = Nodes.rbegin(); it != Nodes.rend(); ++it) {
+    TNode *v = it->get();
+    if (v->OutEdges.empty())
+      continue;
+    int rank = INT_MAX;
+    for (const TEdge &e : v->OutEdges)
+      rank = std::min(rank, e.ToNode->Rank - 1);
+    v->Rank = rank;
+  }
+}
+
 void TSugiyamaLayout::AddDummyNodes() {
   const size_t count = Nodes.size();
   for (size_t i = 0; i < count; ++i) {
@@ -339,6 +398,8 @@ void TSugiyamaLayout::AddDummyNodes() {
         TNode *dn = AddNode(200, 0, false, QString());
         dn->IsDummy = true;
         dn->Rank = u->Rank + j;
+        dn->ChainFrom = u;
+        dn->ChainTo = target;
         if (!dummies.empty())
           AddEdge(dummies.back(), dn);
         dummies.push_back(dn);
@@ -451,7 +512,8 @@ void TSugiyamaLayout::OrderingPhase() {
       break;
   }
   RestoreOrder(saved);
-  if (best > 0)
+  refined_ = best > 0;
+  if (refined_)
     RefineOrdering(best, saved);
 }
 
@@ -659,17 +721,297 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 void TSugiyamaLayout::PositioningPhase() {
   SetYPositions();
   SetXPositions();
+  if (refined_)
+    PreferStraightLines();
   Normalize();
+}
+
+QSize TSugiyamaLayout::BoxesSize() const {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  for (const auto &v : Nodes)
+    if (!v->IsDummy) {
+      left = std::min(left, v->X);
+      top = std::min(top, v->Y);
+      right = std::max(right, v->X + v->W);
+      bottom = std::max(bottom, v->Y + v->H);
+    }
+  return right > left ? QSize(right - left, bottom - top) : QSize(0, 0);
+}
+
+long long TSugiyamaLayout::BoxesArea() const {
+  const QSize s = BoxesSize();
+  return (long long)s.width() * s.height();
+}
+
+void TSugiyamaLayout::PreferStraightLines() {
+  // The diagram draws each connection as one straight line, so a long edge crosses what its
+  // line passes, wherever its dummies stood. The aligned placement keeps long edges straight
+  // within the same width; it is taken when its lines cross less.
+  std::vector<int> forced(Nodes.size());
+  for (const auto &v : Nodes)
+    forced[size_t(v->Id)] = v->X;
+  const int crossings = LineCrossings(), width = BoxesSize().width();
+  const int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
+  AlignedXPositions(0, allowed);
+  if (LineCrossings() < crossings && BoxesSize().width() <= allowed)
+    return;
+  for (const auto &v : Nodes)
+    v->X = forced[size_t(v->Id)];
+}
+
+namespace {
+
+// One of the four alignments of the aligned placement: the layers given top to bottom (or
+// mirrored), neighbours towards the layer processed before. Centres in pixels.
+struct TAlignment {
+  std::vector<int> root, align, sink;
+  std::vector<long long> shift, x;
+};
+
+} // namespace
+
+void TSugiyamaLayout::AlignedXPositions(int dummyWidth, int maxWidth) {
+  // Vertical blocks: every node joins the median neighbour of the layer before, long edges
+  // first, so that a long edge runs straight; the blocks are then packed as close as the
+  // spacing lets them, in all four directions, and the two middle places of each node taken.
+  const size_t n = Nodes.size();
+  const int h = int(Layers.size());
+  if (h == 0)
+    return;
+  std::vector<int> pos(n), layerOf(n);
+  for (int r = 0; r < h; ++r)
+    for (size_t k = 0; k < Layers[size_t(r)].size(); ++k) {
+      pos[size_t(Layers[size_t(r)][k]->Id)] = int(k);
+      layerOf[size_t(Layers[size_t(r)][k]->Id)] = r;
+    }
+  auto width = [&](int id) { return Nodes[size_t(id)]->IsDummy ? dummyWidth : Nodes[size_t(id)]->W; };
+  std::vector<std::vector<int>> ups(n), downs(n);
+  for (const auto &v : Nodes) {
+    for (const TEdge &e : v->InEdges)
+      ups[size_t(v->Id)].push_back(e.FromNode->Id);
+    for (const TEdge &e : v->OutEdges)
+      downs[size_t(v->Id)].push_back(e.ToNode->Id);
+  }
+  // Segments that cross a segment between two dummies give way to it.
+  std::vector<std::pair<int, int>> marked;
+  for (int i = 0; i + 1 < h; ++i) {
+    const TNodeList &upper = Layers[size_t(i)], &lower = Layers[size_t(i + 1)];
+    int k0 = 0;
+    size_t l = 0;
+    for (size_t l1 = 0; l1 < lower.size(); ++l1) {
+      const TNode *v = lower[l1];
+      const TNode *innerUp = nullptr;
+      if (v->IsDummy)
+        for (const TEdge &e : v->InEdges)
+          if (e.FromNode->IsDummy)
+            innerUp = e.FromNode;
+      if (l1 + 1 == lower.size() || innerUp) {
+        const int k1 = innerUp ? pos[size_t(innerUp->Id)] : int(upper.size()) - 1;
+        for (; l <= l1; ++l)
+          for (const TEdge &e : lower[l]->InEdges) {
+            const int k = pos[size_t(e.FromNode->Id)];
+            if (k < k0 || k > k1)
+              marked.push_back({e.FromNode->Id, lower[l]->Id});
+          }
+        k0 = k1;
+      }
+    }
+  }
+  std::sort(marked.begin(), marked.end());
+  auto isMarked = [&](int upper, int lower) {
+    return std::binary_search(marked.begin(), marked.end(), std::make_pair(upper, lower));
+  };
+  TAlignment runs[4];
+  long long minOf[4], maxOf[4];
+  for (int dir = 0; dir < 4; ++dir) {
+    const bool bottomUp = dir & 1, rightLeft = dir & 2;
+    // The layers in processing order, each in processing order from the left.
+    std::vector<std::vector<int>> L(static_cast<size_t>(h));
+    for (int r = 0; r < h; ++r) {
+      const TNodeList &src = Layers[size_t(bottomUp ? h - 1 - r : r)];
+      for (const TNode *v : src)
+        L[size_t(r)].push_back(v->Id);
+      if (rightLeft)
+        std::reverse(L[size_t(r)].begin(), L[size_t(r)].end());
+    }
+    std::vector<int> p(n);
+    for (auto &layer : L)
+      for (size_t k = 0; k < layer.size(); ++k)
+        p[size_t(layer[k])] = int(k);
+    TAlignment &a = runs[dir];
+    a.root.resize(n);
+    a.align.resize(n);
+    for (size_t v = 0; v < n; ++v)
+      a.root[v] = a.align[v] = int(v);
+    std::vector<int> nb;
+    for (int r = 1; r < h; ++r) {
+      int last = -1;
+      for (int v : L[size_t(r)]) {
+        nb = bottomUp ? downs[size_t(v)] : ups[size_t(v)];
+        if (nb.empty())
+          continue;
+        std::sort(nb.begin(), nb.end(), [&](int x, int y) { return p[size_t(x)] < p[size_t(y)]; });
+        const int d = int(nb.size());
+        const int lo = (d - 1) / 2, hi = d / 2;
+        for (int m = lo; m <= hi; ++m) {
+          if (a.align[size_t(v)] != v)
+            break;
+          const int u = nb[size_t(m)];
+          const bool conflict = bottomUp ? isMarked(v, u) : isMarked(u, v);
+          if (!conflict && last < p[size_t(u)]) {
+            a.align[size_t(u)] = v;
+            a.root[size_t(v)] = a.root[size_t(u)];
+            a.align[size_t(v)] = a.root[size_t(v)];
+            last = p[size_t(u)];
+          }
+        }
+      }
+    }
+    // Packing: each block as far left as its left neighbours let it.
+    const long long none = LLONG_MIN, inf = LLONG_MAX;
+    a.sink.resize(n);
+    a.shift.assign(n, inf);
+    a.x.assign(n, none);
+    for (size_t v = 0; v < n; ++v)
+      a.sink[v] = int(v);
+    std::vector<int> pred(n, -1);
+    for (auto &layer : L)
+      for (size_t k = 1; k < layer.size(); ++k)
+        pred[size_t(layer[k])] = layer[k - 1];
+    auto delta = [&](int left, int right) { return (long long)(width(left) + width(right)) / 2 + HSpacing; };
+    std::function<void(int)> place = [&](int v) {
+      if (a.x[size_t(v)] != none)
+        return;
+      a.x[size_t(v)] = 0;
+      int w = v;
+      do {
+        const int pw = pred[size_t(w)];
+        if (pw >= 0) {
+          const int u = a.root[size_t(pw)];
+          place(u);
+          if (a.sink[size_t(v)] == v)
+            a.sink[size_t(v)] = a.sink[size_t(u)];
+          if (a.sink[size_t(v)] != a.sink[size_t(u)])
+            a.shift[size_t(a.sink[size_t(u)])] =
+                std::min(a.shift[size_t(a.sink[size_t(u)])], a.x[size_t(v)] - a.x[size_t(u)] - delta(pw, w));
+          else
+            a.x[size_t(v)] = std::max(a.x[size_t(v)], a.x[size_t(u)] + delta(pw, w));
+        }
+        w = a.align[size_t(w)];
+      } while (w != v);
+    };
+    for (auto &layer : L)
+      for (int v : layer)
+        if (a.root[size_t(v)] == v)
+          place(v);
+    std::vector<long long> xs(n);
+    for (size_t v = 0; v < n; ++v) {
+      xs[v] = a.x[size_t(a.root[v])];
+      const long long sh = a.shift[size_t(a.sink[size_t(a.root[v])])];
+      if (sh < inf)
+        xs[v] += sh;
+    }
+    // Mirrored runs are turned back; any overlap left by the class shifts is pushed apart.
+    if (rightLeft)
+      for (auto &x : xs)
+        x = -x;
+    for (int r = 0; r < h; ++r) {
+      const TNodeList &layer = Layers[size_t(r)];
+      for (size_t k = 1; k < layer.size(); ++k) {
+        const int l = layer[k - 1]->Id, c = layer[k]->Id;
+        xs[size_t(c)] = std::max(xs[size_t(c)], xs[size_t(l)] + delta(l, c));
+      }
+    }
+    a.x = xs;
+    minOf[dir] = LLONG_MAX;
+    maxOf[dir] = LLONG_MIN;
+    for (size_t v = 0; v < n; ++v) {
+      minOf[dir] = std::min(minOf[dir], a.x[v] - width(int(v)) / 2);
+      maxOf[dir] = std::max(maxOf[dir], a.x[v] + width(int(v)) / 2);
+    }
+  }
+  // The narrowest run sets the frame; the others are moved onto it, left runs by their left
+  // edge, right runs by their right edge.
+  int narrow = 0;
+  for (int d = 1; d < 4; ++d)
+    if (maxOf[d] - minOf[d] < maxOf[narrow] - minOf[narrow])
+      narrow = d;
+  for (int d = 0; d < 4; ++d) {
+    const long long off = (d & 2) ? maxOf[narrow] - maxOf[d] : minOf[narrow] - minOf[d];
+    for (auto &x : runs[d].x)
+      x += off;
+  }
+  std::vector<long long> centre(n);
+  for (size_t v = 0; v < n; ++v) {
+    long long c[4] = {runs[0].x[v], runs[1].x[v], runs[2].x[v], runs[3].x[v]};
+    std::sort(c, c + 4);
+    centre[v] = (c[1] + c[2]) / 2;
+  }
+  // Centres this far apart leave the spacing between two neighbours, to the pixel.
+  auto apart = [&](int left, int right) {
+    return double(width(left) - width(left) / 2 + width(right) / 2 + HSpacing);
+  };
+  // Scaled to the width allowed (straight lines stay straight and crossings stay as they are),
+  // then each layer is moved as little as possible to give every box its room.
+  long long lo = LLONG_MAX, hi = LLONG_MIN;
+  for (size_t v = 0; v < n; ++v)
+    if (!Nodes[v]->IsDummy) {
+      lo = std::min(lo, centre[v] - width(int(v)) / 2);
+      hi = std::max(hi, centre[v] + width(int(v)) - width(int(v)) / 2);
+    }
+  const double scale = maxWidth > 0 && hi > lo && hi - lo > maxWidth ? double(maxWidth) / double(hi - lo) : 1.0;
+  std::vector<double> want(n);
+  for (size_t v = 0; v < n; ++v)
+    want[v] = double(centre[v] - lo) * scale;
+  const double limit = maxWidth > 0 ? double(maxWidth) : double(hi - lo);
+  std::vector<double> offset, target;
+  std::vector<std::pair<double, int>> pools; // mean and size of merged runs
+  for (int r = 0; r < h; ++r) {
+    const TNodeList &layer = Layers[size_t(r)];
+    const size_t k = layer.size();
+    if (k == 0)
+      continue;
+    offset.assign(k, 0);
+    for (size_t i = 1; i < k; ++i)
+      offset[i] = offset[i - 1] + apart(layer[i - 1]->Id, layer[i]->Id);
+    pools.clear();
+    for (size_t i = 0; i < k; ++i) {
+      pools.push_back({want[size_t(layer[i]->Id)] - offset[i], 1});
+      while (pools.size() > 1 && pools[pools.size() - 2].first >= pools.back().first) {
+        auto b = pools.back();
+        pools.pop_back();
+        auto &a = pools.back();
+        a.first = (a.first * a.second + b.first * b.second) / (a.second + b.second);
+        a.second += b.second;
+      }
+    }
+    const int right = width(layer[k - 1]->Id);
+    const double first = width(layer[0]->Id) / 2, last = limit - offset[k - 1] - (right - right / 2);
+    size_t i = 0;
+    for (auto [mean, size] : pools)
+      for (int j = 0; j < size; ++j, ++i) {
+        const double y = std::max(first, std::min(mean, last));
+        centre[size_t(layer[i]->Id)] = (long long)std::floor(y) + (long long)offset[i];
+      }
+  }
+  long long m = LLONG_MAX;
+  for (size_t v = 0; v < n; ++v)
+    if (!Nodes[v]->IsDummy)
+      m = std::min(m, centre[v] - width(int(v)) / 2);
+  for (size_t v = 0; v < n; ++v)
+    Nodes[v]->X = int(centre[v] - m + HSpacing - Nodes[v]->W / 2);
 }
 
 void TSugiyamaLayout::SetYPositions() {
   int y = VSpacing;
+  layerMid_.clear();
   for (auto &layer : Layers) {
     int tallest = 0;
     for (TNode *v : layer) {
       v->Y = y;
       tallest = std::max(tallest, v->H);
     }
+    layerMid_.push_back(tallest / 2);
     y += tallest + VSpacing;
   }
 }
@@ -734,6 +1076,33 @@ void TSugiyamaLayout::SetXPositions() {
     if (pass >= 20 || total == 0)
       break;
   }
+}
+
+int TSugiyamaLayout::LineX(const TNode *d) const {
+  // The centre line of a dummy's layer, where the straight connection passes it.
+  const TNode *a = d->ChainFrom, *b = d->ChainTo;
+  const double ya = a->Y + a->H / 2.0, yb = b->Y + b->H / 2.0, y = d->Y + layerMid_[size_t(d->Rank)];
+  const double xa = a->X + a->W / 2, xb = b->X + b->W / 2;
+  if (yb == ya)
+    return int(xa);
+  return int(std::lround(xa + (xb - xa) * (y - ya) / (yb - ya)));
+}
+
+int TSugiyamaLayout::LineCrossings() {
+  // The crossings of the drawn straight lines: each dummy stands where its line passes.
+  std::vector<TNodeList> layers = Layers;
+  for (auto &layer : layers) {
+    std::vector<std::pair<int, TNode *>> keyed;
+    for (TNode *v : layer)
+      keyed.push_back({v->IsDummy ? LineX(v) : v->X + v->W / 2, v});
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < layer.size(); ++i)
+      layer[i] = keyed[i].second;
+  }
+  int total = 0;
+  for (size_t i = 0; i + 1 < layers.size(); ++i)
+    total += CountLayerCrossings(layers[i], layers[i + 1]);
+  return total;
 }
 
 void TSugiyamaLayout::Normalize() {

@@ -3,6 +3,7 @@
 // edges, barycentre sweeps with an exact crossing count (then, while crossings are left, median
 // sweeps with adjacent exchanges), and force-driven X passes.
 #include "kivmodel/Components/TKivLayout.h"
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ struct TNode {
   int X = 0, Y = 0, H = 0, W = 0;
   QWidget *Control = nullptr;
   int Input = -1; // index of the node in the graph handed to SetGraph
+  TNode *ChainFrom = nullptr, *ChainTo = nullptr; // a dummy's long edge: its two boxes
   QString Name;
   int NameNr = 0;
 };
@@ -57,6 +59,8 @@ public:
   // The computed top-left corner of each node of SetGraph.
   std::vector<std::pair<int, int>> Positions() const;
   int CrossingCount() { return CountCrossings(); }
+  // The crossings of the connections drawn as straight lines between the boxes' centres.
+  int LineCrossings();
   int LayerCount() const { return int(Layers.size()); }
 
   int HSpacing = 20, VSpacing = 40;
@@ -66,7 +70,10 @@ private:
   void BuildGraph();
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
-  void LayeringPhase();
+  void LayeringPhase(bool lowerParents);
+  void LowerParents();
+  QSize BoxesSize() const;
+  long long BoxesArea() const;
   void MakeAcyclic();
   void StrongConnect(TNode *v);
   void ReverseEdge(TNode *u, int k);
@@ -85,8 +92,20 @@ private:
   void PositioningPhase();
   void SetYPositions();
   void SetXPositions();
+  void PreferStraightLines();
+  int LineX(const TNode *d) const;
+  void AlignedXPositions(int dummyWidth, int maxWidth);
   void Normalize();
   void ApplyPositions();
+
+  struct TNodeCopy {
+    int W, H;
+    bool IsObject;
+    QString Name;
+    int NameNr;
+    QWidget *Control;
+    int Input;
+  };
 
   std::vector<std::unique_ptr<TNode>> Nodes;
   std::vector<TNodeList> Layers;
@@ -98,6 +117,9 @@ private:
   std::vector<TDfsStruct> dfs_;
   std::vector<TNode *> stack_;
   std::vector<int> compMark_;
+  std::vector<int> layerMid_;
+  int widthCap_ = 0;
+  bool refined_ = false; // crossings were left after the barycentre sweeps
   int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;
 };
 

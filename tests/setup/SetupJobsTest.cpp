@@ -342,6 +342,25 @@ TEST_F(UpdateCopy, AFailedCopyKeepsTheOldFileAndRetryLogsBothRuns) {
   EXPECT_EQ(QString::fromUtf8(Read(dest + "update.txt")).count("Old Version: 1.01"), 2);
 }
 
+// A language file whose copy fails keeps the installed one under its own name, with no backup
+// left beside it; a retry that copies backs it up as usual.
+TEST_F(UpdateCopy, AFailedLanguageCopyPutsTheInstalledFileBack) {
+  QDir().mkpath(src + "languages/dutch.ini"); // a folder cannot be copied as a file
+  auto job = Job({"-Update", dest, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_TRUE(job->Error);
+  EXPECT_EQ(Read(dest + "languages/dutch.ini"), "dutch");
+  EXPECT_FALSE(QFileInfo::exists(dest + "languages/dutch1.01.ini"));
+  EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_TRUE(job->LogLines().contains("Restore Languagefile: " + dest + "languages/dutch1.01.ini -> "))
+      << job->LogLines().join("\n").toStdString();
+  QDir(src + "languages/dutch.ini").removeRecursively();
+  Write(src + "languages/dutch.ini", "nieuw");
+  job->BRetry->click();
+  EXPECT_EQ(Read(dest + "languages/dutch.ini"), "nieuw");
+  EXPECT_EQ(Read(dest + "languages/dutch1.01.ini"), "dutch");
+}
+
 TEST_F(UpdateCopy, OnlyARealInstallationIsUpdatedAndItsLogLiesInside) {
   const QString etc = root + "/etc", linked = root + "/linked", outside = root + "/outside";
   Write(etc + "/passwd", "root:x:0:0");
@@ -415,8 +434,7 @@ TEST_F(UpdateCopy, AFullDiskKeepsTheInstalledFiles) {
   job->MakeUpdate();
   EXPECT_TRUE(job->Error);
   EXPECT_EQ(Read(dest + "Velmora"), "old");
-  EXPECT_EQ(Read(dest + "languages/english.ini").isEmpty() ? Read(dest + "languages/english1.01.ini")
-                                                           : Read(dest + "languages/english.ini"),
-            "[Common]\nold=1\n");
+  EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nold=1\n");
+  EXPECT_FALSE(QFileInfo::exists(dest + "languages/english1.01.ini"));
   EXPECT_TRUE(job->LogLines().join("\n").contains("Datenträger voll")) << job->LogLines().join("\n").toStdString();
 }

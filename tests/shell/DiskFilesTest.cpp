@@ -9,10 +9,13 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "tests/common/SmallDisk.h"
 
@@ -165,6 +168,144 @@ TEST_F(DiskFilesTest, TheEditorsReloadQuestionSaysThatYesDropsTheEdits) {
                                            QStringLiteral(" wurde extern geändert. Neu laden? \"Ja\" verwirft die "
                                                           "ungespeicherten Änderungen in diesem Fenster."));
   Forget(e);
+}
+
+// The file-age check of the main window's timer for every kind with a file. A change of a file
+// without unsaved edits is read in (the source editor asks first); with unsaved edits the
+// question says that "Ja" drops them and "Nein" keeps them and writes nothing; a deleted file is
+// reported once, the window keeps its content as an unsaved edit and the next save writes it.
+TEST_F(DiskFilesTest, EveryKindNoticesAFileChangedOrDeletedOnDisk) {
+  const QStringList paths = MakeFiles(files.path());
+  const QByteArray structogram = Read(paths[3]);
+  ASSERT_TRUE(structogram.contains("x = 1|")) << structogram.toStdString();
+  struct Kind {
+    QString path;
+    bool asksFirst;                       // asks even without unsaved edits
+    std::function<QByteArray(int)> other; // the other program's version n
+    std::function<QByteArray(int)> mark;  // what the window writes back after reading version n
+    QString question;
+  };
+  const auto replaced = [](QByteArray bytes, const char *from, const QByteArray &to) {
+    return bytes.replace(from, to);
+  };
+  const QString lose = QStringLiteral(" \"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster.");
+  const Kind kinds[] = {
+      {paths[0], true, [](int n) { return "unit u;\n// version " + QByteArray::number(n) + "\ninterface\nimplementation\nend.\n"; },
+       [](int n) { return "// version " + QByteArray::number(n); },
+       QStringLiteral("Datei %s wurde extern geändert. Neu laden?")},
+      {paths[1], false, [&](int n) { return DiagramText + "[Diagram]\r\nFontsize=1" + QByteArray::number(n) + "\r\n"; },
+       [](int n) { return "Fontsize=1" + QByteArray::number(n); },
+       QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?")},
+      {paths[2], false, [&](int n) { return replaced(SequenceText, "Kasse", "Kasse" + QByteArray::number(n)); },
+       [](int n) { return "Kasse" + QByteArray::number(n); },
+       QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?")},
+      {paths[3], false, [&](int n) { return replaced(structogram, "x = 1|", "x = " + QByteArray::number(n * 11) + '|'); },
+       [](int n) { return "x = " + QByteArray::number(n * 11) + '|'; },
+       QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?")},
+  };
+  for (const Kind &k : kinds) {
+    SCOPED_TRACE(k.path.toStdString());
+    ASSERT_TRUE(java->Open(k.path));
+    TFFormular *f = java->ActiveTDIChild;
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(f->Modified());
+    ScriptedDialogs dialogs;
+    java->EditorAgeTimerTimer();
+    EXPECT_TRUE(dialogs.questions.isEmpty()); // nothing changed
+
+    // changed, no unsaved edits: read in
+    ChangeOnDisk(k.path, k.other(1));
+    if (k.asksFirst)
+      dialogs.AnswerMessage(mrYes);
+    java->EditorAgeTimerTimer();
+    java->EditorAgeTimerTimer();
+    ASSERT_EQ(dialogs.questions.size(), k.asksFirst ? 1 : 0);
+    EXPECT_FALSE(f->Modified());
+    f->setModified(true);
+    f->Save(true); // the version read is the window's own: no question
+    ASSERT_EQ(dialogs.questions.size(), k.asksFirst ? 1 : 0);
+    EXPECT_TRUE(Read(k.path).contains(k.mark(1))) << Read(k.path).toStdString();
+    const QByteArray mine = Read(k.path);
+
+    // changed, with unsaved edits: "Nein" keeps the edit and writes nothing
+    f->setModified(true);
+    ChangeOnDisk(k.path, k.other(2));
+    dialogs.AnswerMessage(mrNo);
+    java->EditorAgeTimerTimer();
+    java->EditorAgeTimerTimer();
+    const int asked = k.asksFirst ? 2 : 1;
+    ASSERT_EQ(dialogs.questions.size(), asked);
+    EXPECT_EQ(dialogs.questions.last().text, QString(k.question).replace(QLatin1String("%s"), k.path) + lose);
+    EXPECT_EQ(dialogs.questions.last().buttons, TMsgDlgButtons(mbYes | mbNo));
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(Read(k.path), k.other(2));
+
+    // deleted: reported once, kept as an unsaved edit, written again by the save
+    ASSERT_TRUE(QFile::remove(k.path));
+    f->setModified(false);
+    dialogs.AnswerMessage(mrOk);
+    java->EditorAgeTimerTimer();
+    java->EditorAgeTimerTimer();
+    ASSERT_EQ(dialogs.questions.size(), asked + 1);
+    EXPECT_EQ(dialogs.questions.last().type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(dialogs.questions.last().text.contains(QStringLiteral("gelöscht")))
+        << dialogs.questions.last().text.toStdString();
+    EXPECT_TRUE(f->Modified());
+    f->Save(true);
+    EXPECT_EQ(dialogs.questions.size(), asked + 1);
+    EXPECT_EQ(Read(k.path), mine);
+    EXPECT_FALSE(f->Modified());
+    java->EditorAgeTimerTimer();
+    EXPECT_EQ(dialogs.questions.size(), asked + 1);
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(f);
+  }
+  // A window read in behind another stays behind it.
+  for (const Kind &k : kinds) {
+    SCOPED_TRACE(k.path.toStdString());
+    ASSERT_TRUE(java->Open(k.path));
+    TFFormular *behind = java->ActiveTDIChild;
+    ASSERT_TRUE(java->Open(k.path == paths[1] ? paths[2] : paths[1]));
+    TFFormular *front = java->ActiveTDIChild;
+    ASSERT_NE(front, behind);
+    ScriptedDialogs dialogs;
+    if (k.asksFirst)
+      dialogs.AnswerMessage(mrYes);
+    ChangeOnDisk(k.path, k.other(3));
+    java->EditorAgeTimerTimer();
+    EXPECT_EQ(java->ActiveTDIChild, front);
+    behind->setModified(true);
+    behind->Save(true);
+    EXPECT_TRUE(Read(k.path).contains(k.mark(3)));
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(front);
+    Forget(behind);
+  }
+}
+
+// While a dialog is open the check waits: the dialog may be at work on a piece of the window.
+TEST_F(DiskFilesTest, TheCheckWaitsForAnOpenDialog) {
+  const QString path = WriteFile(files.filePath(QStringLiteral("s.jsd")), SequenceText);
+  ASSERT_TRUE(java->Open(path));
+  TFFormular *f = java->ActiveTDIChild;
+  QByteArray other = SequenceText;
+  ChangeOnDisk(path, other.replace("Kasse", "Bank"));
+  ScriptedDialogs dialogs;
+  auto *dialog = new QDialog(java);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  java->EditorAgeTimerTimer();
+  delete dialog;
+  f->setModified(true);
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrNo);
+  f->Save(true); // not read in: the save asks before it writes over the other program's file
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(Read(path), other);
+  java->EditorAgeTimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 2); // now the check asks about the unsaved edit
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("Neu laden?")));
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+  Forget(f);
 }
 
 // Files not of their kind are refused with the format error and leave no window whose save could

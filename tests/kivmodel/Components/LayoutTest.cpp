@@ -2,6 +2,9 @@
 #include "kivmodel/Components/TSugiyamaLayout.h"
 #include "platform/Exception.h"
 #include <QRandomGenerator>
+#include <algorithm>
+#include <climits>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace kiv;
@@ -137,6 +140,19 @@ void ClassLike(int n, quint32 seed, Graph &g, Edges &e) {
   }
 }
 
+struct TLaidOut {
+  Graph g;
+  Edges e;
+  std::vector<std::pair<int, int>> pos;
+};
+
+TLaidOut LayOutClassLike(int n, quint32 seed, TSugiyamaLayout &l) {
+  TLaidOut r;
+  ClassLike(n, seed, r.g, r.e);
+  r.pos = Layout(r.g, r.e, false, &l);
+  return r;
+}
+
 } // namespace
 
 TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
@@ -160,13 +176,61 @@ TEST(Layout, MedianSweepsAndExchangesLowerWhatTheBarycentresLeave) {
   };
   for (const Case c : {Case{50, 50, 51}, Case{200, 200, 1164}}) {
     SCOPED_TRACE(c.n);
-    Graph g;
-    Edges e;
-    ClassLike(c.n, c.seed, g, e);
     TSugiyamaLayout l;
-    const auto first = Layout(g, e, false, &l);
+    const TLaidOut first = LayOutClassLike(c.n, c.seed, l);
     EXPECT_LT(l.CrossingCount(), c.barycentreOnly * 3 / 4);
     // Laid out again, the same diagram gets the same places.
-    EXPECT_EQ(Layout(g, e), first);
+    EXPECT_EQ(Layout(first.g, first.e), first.pos);
+  }
+}
+
+namespace {
+
+long long BoundingArea(const Graph &g, const std::vector<std::pair<int, int>> &pos) {
+  int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+  for (size_t i = 0; i < g.size(); ++i) {
+    l = std::min(l, pos[i].first);
+    t = std::min(t, pos[i].second);
+    r = std::max(r, pos[i].first + g[i].W);
+    b = std::max(b, pos[i].second + g[i].H);
+  }
+  return (long long)(r - l) * (b - t);
+}
+
+} // namespace
+
+TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
+  // The connections are drawn as straight lines between the boxes. Placed by the forces on the
+  // longest-path layers, these graphs' lines cross 45 and 951 times, within 6716622 and
+  // 35941584 square pixels; aligned long edges and parents lowered to their children cross far
+  // less in no more room.
+  struct Case {
+    int n;
+    quint32 seed;
+    int forcePlaced;
+    long long area;
+  };
+  for (const Case c : {Case{50, 50, 45, 6716622}, Case{200, 200, 951, 35941584}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    EXPECT_LT(l.LineCrossings(), c.forcePlaced * 4 / 5);
+    EXPECT_LE(BoundingArea(g, pos), c.area);
+    // No connection lies within one row: every edge still joins two layers.
+    for (auto [a, b] : e)
+      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
+    // Boxes of one row keep the spacing between them, the leftmost at the margin.
+    std::map<int, std::vector<std::pair<int, int>>> rows;
+    int left = INT_MAX;
+    for (size_t i = 0; i < g.size(); ++i) {
+      rows[pos[i].second].push_back({pos[i].first, g[i].W});
+      left = std::min(left, pos[i].first);
+    }
+    EXPECT_EQ(left, 20);
+    for (auto &[y, row] : rows) {
+      std::sort(row.begin(), row.end());
+      for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
+    }
   }
 }
