@@ -2,6 +2,7 @@
 
 #include "compare/TSynEditExDiff.h"
 #include "compare/core/TDiff.h"
+#include "compare/core/TLineTable.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
@@ -366,32 +367,18 @@ void TFTextDiff::SetLanguage() {
 
 void TFTextDiff::ChangeStyle() {
   const bool dark = FKonfiguration && FKonfiguration->isDark();
-  const QColor before[4] = {addClr, modClr, delClr, DefaultClr};
   addClr = dark ? Rgb(79, 115, 151) : Rgb(168, 204, 240);
   modClr = dark ? Rgb(49, 162, 22) : Rgb(138, 251, 111);
   delClr = dark ? Rgb(166, 30, 98) : Rgb(255, 119, 187);
   DefaultClr = palette().color(QPalette::Base);
-  const QColor after[4] = {addClr, modClr, delClr, DefaultClr};
   ApplyIcons();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     if (!side)
       continue;
-    const QColor oldModified = side->fLineModClr;
     side->ChangeStyle();
-    // The rows shown take the new style's colours, edits and all.
-    for (int i = 0, n = side->RowCount(); i < n; ++i) {
-      TLineObj *o = side->GetLineObj(i);
-      if (!o)
-        continue;
-      for (int k = 0; k < 4; ++k)
-        if (o->BackClr == before[k]) {
-          o->BackClr = after[k];
-          break;
-        }
-      if (o->BackClr == oldModified)
-        o->BackClr = side->fLineModClr;
-    }
-    side->RefreshRows(0, side->RowCount());
+    // The rows shown take the new style's colours, edits and all: their colours follow from
+    // their kinds.
+    side->RefreshRows();
   }
   const QColor colors[3] = {addClr, modClr, delClr};
   for (int i = 0; i < 3; ++i) {
@@ -524,31 +511,102 @@ void TFTextDiff::Compare() {
 }
 
 bool TFTextDiff::RunDiff() {
-  const TLineIds ids = LineIds(Lines1, Lines2, IgnoreCase, IgnoreBlanks);
+  // The equal lines at both ends are cut off before any line gets an id; the ids of the lines
+  // between go to the engine, which keeps them as its own sequences.
+  TTrimmedLineIds ids;
+  if (IgnoreCase || IgnoreBlanks)
+    ids = TrimmedLineIds(QByteArrayView(NormalizedLines(Lines1.Bytes(), IgnoreCase, IgnoreBlanks)),
+                         QByteArrayView(NormalizedLines(Lines2.Bytes(), IgnoreCase, IgnoreBlanks)));
+  else
+    ids = TrimmedLineIds(QByteArrayView(Lines1.Bytes()), QByteArrayView(Lines2.Bytes()));
+  changeOffset_ = ids.Head;
   // The tool bar waits while the search processes events.
   ToolBar->setEnabled(false);
-  const bool ok = Diff->Execute(ids.Ids1.data(), ids.Ids2.data(), int(ids.Ids1.size()), int(ids.Ids2.size()));
+  const bool ok = Diff->Execute(std::move(ids.Ids1), std::move(ids.Ids2));
   ToolBar->setEnabled(true);
   return ok;
 }
 
+namespace {
+
+// The rows of one side as they are built: their text goes to the editor in pieces, with LF
+// between the rows, and their records beside it.
+class TRowBuilder {
+public:
+  TRowBuilder(TSynEditExDiff *side, size_t rows, bool withRecords) : side_(side) {
+    if (withRecords)
+      records_.reserve(rows);
+  }
+  void Add(QByteArrayView text, TRowKind kind, int tag) {
+    if (rows_++ > 0)
+      piece_.append('\n');
+    piece_.append(text);
+    if (records_.capacity() > 0)
+      records_.push_back(MakeRow(kind, tag));
+    if (piece_.size() >= PieceSize) {
+      side_->AppendRowText(piece_);
+      piece_.resize(0);
+    }
+  }
+  void Finish() {
+    side_->AppendRowText(piece_);
+    piece_ = QByteArray();
+    side_->EndRows(std::move(records_));
+  }
+
+private:
+  static constexpr qsizetype PieceSize = qsizetype(1) << 20;
+  TSynEditExDiff *side_;
+  QByteArray piece_;
+  std::vector<TRowRecord> records_;
+  size_t rows_ = 0;
+};
+
+} // namespace
+
 void TFTextDiff::DisplayDiffs() {
   linesAdd = linesMod = linesDel = 0;
-  QStringList rows1, rows2;
-  std::vector<std::unique_ptr<TLineObj>> objects1, objects2;
-  auto append = [this](QStringList &rows, std::vector<std::unique_ptr<TLineObj>> &objects,
-                       const QString &text, const QColor &color, int tag) {
-    rows << text;
-    objects.push_back(std::make_unique<TLineObj>(TLineObj{color != DefaultClr, color, tag}));
+  const int changes = Diff->ChangeCount();
+  const int n1 = Lines1.Count(), n2 = Lines2.Count();
+  // The records of the changes, in the lines of the copies.
+  auto change = [this](int c) {
+    TChangeRec rec = Diff->GetChanges(c);
+    rec.x += changeOffset_;
+    if (rec.Kind != ckDelete)
+      rec.y += changeOffset_;
+    return rec;
   };
-  const int n1 = int(Lines1.size()), n2 = int(Lines2.size());
+  // The rows of each side, counted first so the records take no more room than they need.
+  size_t rows1 = 0, rows2 = 0;
+  qsizetype bytes1 = 0, bytes2 = 0;
+  {
+    qint64 add = 0, del = 0, mod = 0;
+    for (int c = 0; c < changes; ++c) {
+      const TChangeRec rec = change(c);
+      (rec.Kind == ckAdd ? add : rec.Kind == ckDelete ? del : mod) += rec.Range;
+    }
+    rows1 = size_t(NurUnterschiede ? add + del + mod : n1 + add);
+    rows2 = size_t(NurUnterschiede ? add + del + mod : n2 + del);
+    // The editors take all rows in one room: the lines and an LF for each filler row.
+    bytes1 = Lines1.Bytes().size() + add;
+    bytes2 = Lines2.Bytes().size() + del;
+  }
+  const bool colored = changes > 0;
+  CodeEdit1->ShowComparison(colored);
+  CodeEdit2->ShowComparison(colored);
+  CodeEdit1->BeginRows(bytes1);
+  CodeEdit2->BeginRows(bytes2);
+  TRowBuilder side1(CodeEdit1, rows1, colored), side2(CodeEdit2, rows2, colored);
+  TLineCursor copy1(Lines1), copy2(Lines2);
   int i = 0, j = 0;
-  for (int c = 0; c < Diff->ChangeCount(); ++c) {
-    const TChangeRec rec = Diff->GetChanges(c);
+  for (int c = 0; c < changes; ++c) {
+    const TChangeRec rec = change(c);
     if (!NurUnterschiede) {
       while (i < rec.x && i < n1) {
-        append(rows1, objects1, Lines1[i], DefaultClr, i + 1);
-        append(rows2, objects2, j < n2 ? Lines2[j] : QString(), DefaultClr, j + 1);
+        copy1.SkipTo(i);
+        copy2.SkipTo(j);
+        side1.Add(copy1.Next(), rkSame, i + 1);
+        side2.Add(copy2.Next(), rkSame, j + 1);
         ++i;
         ++j;
       }
@@ -557,27 +615,31 @@ void TFTextDiff::DisplayDiffs() {
     }
     switch (rec.Kind) {
     case ckAdd:
+      copy2.SkipTo(j);
       for (int k = 0; k < rec.Range; ++k) {
-        append(rows1, objects1, QString(), addClr, 0);
-        append(rows2, objects2, Lines2.value(j + k), addClr, j + k + 1);
+        side1.Add({}, rkAdd, 0);
+        side2.Add(copy2.Next(), rkAdd, j + k + 1);
         ++linesAdd;
       }
       i = rec.x;
       j = rec.y + rec.Range;
       break;
     case ckModify:
+      copy1.SkipTo(rec.x);
+      copy2.SkipTo(j);
       for (int k = 0; k < rec.Range; ++k) {
-        append(rows1, objects1, Lines1.value(rec.x + k), modClr, rec.x + k + 1);
-        append(rows2, objects2, Lines2.value(j + k), modClr, j + k + 1);
+        side1.Add(copy1.Next(), rkMod, rec.x + k + 1);
+        side2.Add(copy2.Next(), rkMod, j + k + 1);
         ++linesMod;
       }
       i = rec.x + rec.Range;
       j = rec.y + rec.Range;
       break;
     case ckDelete:
+      copy1.SkipTo(rec.x);
       for (int k = 0; k < rec.Range; ++k) {
-        append(rows1, objects1, Lines1.value(rec.x + k), delClr, rec.x + k + 1);
-        append(rows2, objects2, QString(), delClr, 0);
+        side1.Add(copy1.Next(), rkDel, rec.x + k + 1);
+        side2.Add({}, rkDel, 0);
         ++linesDel;
       }
       i = rec.x + rec.Range;
@@ -585,16 +647,15 @@ void TFTextDiff::DisplayDiffs() {
     }
   }
   if (!NurUnterschiede) {
+    copy1.SkipTo(i);
+    copy2.SkipTo(j);
     for (; i < n1; ++i, ++j) {
-      append(rows1, objects1, Lines1[i], DefaultClr, i + 1);
-      append(rows2, objects2, Lines2.value(j), DefaultClr, j + 1);
+      side1.Add(copy1.Next(), rkSame, i + 1);
+      side2.Add(copy2.Next(), rkSame, j + 1);
     }
   }
-  const bool colored = linesAdd + linesMod + linesDel > 0;
-  CodeEdit1->ShowComparison(colored);
-  CodeEdit2->ShowComparison(colored);
-  CodeEdit1->SetRows(rows1, std::move(objects1));
-  CodeEdit2->SetRows(rows2, std::move(objects2));
+  side1.Finish();
+  side2.Finish();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     side->MitFarbigenZeilen = colored;
     side->SetzeModified(false);
@@ -629,10 +690,8 @@ void TFTextDiff::SyncScroll(TSynEditExDiff *Sender) {
 // ---------------------------------------------------------------- navigation
 
 QColor TFTextDiff::RowColor(TSynEditExDiff *side, int row) const {
-  const TLineObj *o = side->GetLineObj(row);
-  if (!o)
-    return side->fLineModClr;
-  return o->Spezial ? o->BackClr : DefaultClr;
+  const QColor c = side->RowColor(row);
+  return c.isValid() ? c : DefaultClr;
 }
 
 void TFTextDiff::ColorRun(TSynEditExDiff *side, int row, int &first, int &last) const {
@@ -715,8 +774,7 @@ void TFTextDiff::CopyBlock(TSynEditExDiff *from, TSynEditExDiff *to) {
     return;
   const TSideView fromView = ViewOf(from), toView = ViewOf(to);
   const bool empty = from->KopiereInsClipboard(first, last);
-  const TLineObj *o = from->GetLineObj(first);
-  to->EinfuegenVomClipboard(empty, first, last, o ? o->Tag : 0);
+  to->EinfuegenVomClipboard(empty, first, last, RowTagOf(from->Record(first)));
   // The other side's lines below the block have new numbers, and the block no longer differs.
   TSideView changed = toView;
   changed.modified = true;
@@ -788,7 +846,7 @@ void TFTextDiff::TBDiffsOnlyClick() {
     const int x = side->CaretX();
     int y = side->CaretY();
     if (y >= 2) {
-      const TLineObj *o = y - 1 < side->RowCount() ? side->GetLineObj(y - 1) : nullptr;
+      const std::optional<TLineObj> o = y - 1 < side->RowCount() ? side->GetLineObj(y - 1) : std::nullopt;
       y = o ? qMax(1, o->Tag) : y;
     }
     DisplayDiffs();
@@ -881,10 +939,9 @@ void TFTextDiff::SaveSide(TSynEditExDiff *Side, bool MitBackup) {
   if (Side->Pathname.isEmpty() || NurUnterschiede)
     return;
   Side->Save(MitBackup);
-  QStringList &copy = Side == CodeEdit1 ? Lines1 : Lines2;
+  TLinesCopy &copy = Side == CodeEdit1 ? Lines1 : Lines2;
   copy.clear();
-  for (int i = 0, n = Side->RowCount(); i < n; ++i)
-    copy << Side->Row(i);
+  copy = Side->Copy(false);
   SetFilesCompared(false);
 }
 
@@ -980,8 +1037,8 @@ void TFTextDiff::SetFont(const QFont &aFont) {
   }
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     side->SetEditorFont(aFont);
-    const QStringList &copy = side == CodeEdit1 ? Lines1 : Lines2;
-    side->SetGutterDigitCount(DigitCount(copy.size()));
+    const TLinesCopy &copy = side == CodeEdit1 ? Lines1 : Lines2;
+    side->SetGutterDigitCount(DigitCount(copy.Count()));
   }
 }
 

@@ -3,6 +3,7 @@
 // differences in colour with filler rows so that matching lines stand on the same row,
 // navigation from difference to difference, block copies to the other side, a view of only
 // the differing rows, editing and saving of both files.
+#include "compare/core/TLinesCopy.h"
 #include "document/TFFormular.h"
 
 #include <QColor>
@@ -24,7 +25,7 @@ public:
   ~TFTextDiff() override;
 
   TDiff *Diff = nullptr;
-  QStringList Lines1, Lines2; // the compare copies: the sides as loaded or last saved
+  TLinesCopy Lines1, Lines2; // the compare copies: the sides as loaded or last saved
   TSynEditExDiff *CodeEdit1 = nullptr, *CodeEdit2 = nullptr;
   QColor addClr, modClr, delClr, DefaultClr;
   bool NurUnterschiede = false;
@@ -135,6 +136,7 @@ private:
   // The focused side with the caret's row and its colour; false when it shows no comparison.
   bool CaretRow(TSynEditExDiff *&side, int &row, QColor &color) const;
 
+  int changeOffset_ = 0; // the equal lines before those the engine compared
   bool stacked_ = false;
   bool syncScrolling_ = false;
   bool closeWhenDone_ = false;

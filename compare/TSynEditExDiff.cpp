@@ -1,6 +1,7 @@
 #include "compare/TSynEditExDiff.h"
 
 #include "compare/TFTextDiff.h"
+#include "compare/core/TLinesCopy.h"
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 
 namespace {
 
@@ -49,8 +51,6 @@ TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
     gutter.setPixelSize(qMax(6, QFontInfo(EditorFont()).pixelSize() - 2));
     SetGutterFont(gutter);
   }
-  objects_.resize(size_t(SendScintilla(SCI_GETLINECOUNT)));
-
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char *, int length, int linesAdded, int, int, int, int,
                  int) { ModifiedRows(position, type, length, linesAdded); });
@@ -65,22 +65,50 @@ TSynEditExDiff::~TSynEditExDiff() = default;
 
 int TSynEditExDiff::RowCount() const {
   const int lines = int(SendScintilla(SCI_GETLINECOUNT));
-  if (lines == 1 && SendScintilla(SCI_GETLENGTH) == 0 && !(objects_.size() == 1 && objects_[0]))
+  if (lines == 1 && SendScintilla(SCI_GETLENGTH) == 0 && !(records_.size() == 1 && records_[0] != rkNone))
     return 0;
   return lines;
 }
 
-TLineObj *TSynEditExDiff::GetLineObj(int index) const {
-  const int rows = RowCount();
-  if (rows == 0)
-    return nullptr;
-  if (index < 0 || index >= rows || size_t(index) >= objects_.size())
-    throw Exception(QStringLiteral("TLines.GetLineObj() - index out of bounds."));
-  return objects_[size_t(index)].get();
+TRowRecord TSynEditExDiff::Record(int row) const {
+  if (records_.empty())
+    return MakeRow(rkSame, row + 1);
+  return size_t(row) < records_.size() ? records_[size_t(row)] : TRowRecord(rkNone);
 }
 
-// Keeps one object slot per line as lines come and go: a line break typed inside a row leaves
-// the row its object and gives the new row none; whole rows removed take their objects along.
+QColor TSynEditExDiff::RowColor(int row) const {
+  switch (RowKindOf(Record(row))) {
+  case rkNone:
+  case rkEdited:
+    return fLineModClr;
+  case rkSame:
+    return QColor();
+  case rkAdd:
+    return myOwner ? myOwner->addClr : fLineModClr;
+  case rkMod:
+    return myOwner ? myOwner->modClr : fLineModClr;
+  case rkDel:
+    return myOwner ? myOwner->delClr : fLineModClr;
+  }
+  return QColor();
+}
+
+std::optional<TLineObj> TSynEditExDiff::GetLineObj(int index) const {
+  const int rows = RowCount();
+  if (rows == 0)
+    return std::nullopt;
+  if (index < 0 || index >= rows)
+    throw Exception(QStringLiteral("TLines.GetLineObj() - index out of bounds."));
+  const TRowRecord r = Record(index);
+  if (RowKindOf(r) == rkNone)
+    return std::nullopt;
+  const QColor c = RowColor(index);
+  return TLineObj{c.isValid(), c.isValid() ? c : (myOwner ? myOwner->DefaultClr : QColor()), RowTagOf(r)};
+}
+
+// Keeps one record per row as rows come and go: a line break typed inside a row leaves the row
+// its record and gives the new row none; whole rows removed take their records along. The rows
+// marked in colour move with the text.
 void TSynEditExDiff::ModifiedRows(int position, int type, int length, int linesAdded) {
   if (settingRows_)
     return;
@@ -91,77 +119,133 @@ void TSynEditExDiff::ModifiedRows(int position, int type, int length, int linesA
       const bool wholeRows = SendScintilla(SCI_POSITIONFROMLINE, first) == position &&
                              SendScintilla(SCI_POSITIONFROMLINE, last) == position + length;
       const int from = wholeRows ? first : first + 1;
-      const int to = qMin(int(objects_.size()), from + (last - first));
-      if (from < to)
-        objects_.erase(objects_.begin() + from, objects_.begin() + to);
+      if (!records_.empty()) {
+        const int to = qMin(int(records_.size()), from + (last - first));
+        if (from < to)
+          records_.erase(records_.begin() + from, records_.begin() + to);
+      }
+      // The rows removed before either end move it up.
+      const int removed = last - first;
+      if (first < markedFrom_)
+        markedFrom_ -= qMin(removed, markedFrom_ - first);
+      if (first < markedTo_)
+        markedTo_ -= qMin(removed, markedTo_ - first);
     }
   } else if ((type & SC_MOD_INSERTTEXT) && linesAdded > 0) {
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
-    const bool atRowStart = SendScintilla(SCI_POSITIONFROMLINE, line) == position;
-    const int at = qMin(int(objects_.size()), atRowStart ? line : line + 1);
-    std::vector<std::unique_ptr<TLineObj>> fresh(static_cast<size_t>(linesAdded));
-    objects_.insert(objects_.begin() + at, std::make_move_iterator(fresh.begin()),
-                    std::make_move_iterator(fresh.end()));
+    if (!records_.empty()) {
+      const bool atRowStart = SendScintilla(SCI_POSITIONFROMLINE, line) == position;
+      const int at = qMin(int(records_.size()), atRowStart ? line : line + 1);
+      records_.insert(records_.begin() + at, size_t(linesAdded), TRowRecord(rkNone));
+    }
+    if (line < markedFrom_)
+      markedFrom_ += linesAdded;
+    if (line < markedTo_)
+      markedTo_ += linesAdded;
     if (comparison_)
-      RefreshRows(line, line + linesAdded + 1);
+      viewport()->update();
   }
-  // Never fewer slots than lines, whatever the notification order.
-  const size_t lines = size_t(SendScintilla(SCI_GETLINECOUNT));
-  if (!(type & SC_MOD_BEFOREDELETE) && objects_.size() != lines)
-    objects_.resize(lines);
+  // Never fewer records than rows, whatever the notification order.
+  if (!records_.empty() && !(type & SC_MOD_BEFOREDELETE)) {
+    const size_t lines = size_t(SendScintilla(SCI_GETLINECOUNT));
+    if (records_.size() != lines)
+      records_.resize(lines, TRowRecord(rkNone));
+  }
 }
 
-void TSynEditExDiff::SetRows(const QStringList &rows, std::vector<std::unique_ptr<TLineObj>> objects) {
+void TSynEditExDiff::BeginRows(qsizetype bytes) {
   BeginUpdate();
   settingRows_ = true;
-  SetText(rows.join(u'\n'));
+  records_.clear();
+  records_.shrink_to_fit();
+  markedFrom_ = markedTo_ = 0;
+  const bool ro = isReadOnly();
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 0);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes + 16));
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 1);
+}
+
+void TSynEditExDiff::AppendRowText(QByteArrayView piece) {
+  if (piece.isEmpty())
+    return;
+  const bool ro = isReadOnly();
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 0);
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+  if (ro)
+    SendScintilla(SCI_SETREADONLY, 1);
+}
+
+void TSynEditExDiff::EndRows(std::vector<TRowRecord> records) {
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_GOTOPOS, 0L);
   settingRows_ = false;
-  objects_ = std::move(objects);
-  objects_.resize(size_t(SendScintilla(SCI_GETLINECOUNT)));
-  if (comparison_)
-    RefreshRows(0, int(objects_.size()));
+  records_ = std::move(records);
+  if (!records_.empty())
+    records_.resize(size_t(SendScintilla(SCI_GETLINECOUNT)), TRowRecord(rkNone));
+  RefreshRows();
   EndUpdate();
 }
 
+QByteArrayView TSynEditExDiff::Bytes() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  if (length <= 0)
+    return {};
+  return QByteArrayView(static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER))),
+                        qsizetype(length));
+}
+
+TLinesCopy TSynEditExDiff::Copy(bool fileRowsOnly) const {
+  if (RowCount() == 0)
+    return {};
+  if (!fileRowsOnly || !MitFarbigenZeilen || records_.empty())
+    return TLinesCopy::FromUtf8(Bytes(), true);
+  return TLinesCopy::FromUtf8(Bytes(), true, [this](int row) {
+    const TRowRecord r = Record(row);
+    return RowKindOf(r) == rkNone || RowTagOf(r) != 0;
+  });
+}
+
+TLinesCopy TSynEditExDiff::FileRows() const { return Copy(true); }
+
 void TSynEditExDiff::LinesClearAll() {
   ShowComparison(false);
-  settingRows_ = true;
-  SetText(QString());
-  settingRows_ = false;
-  objects_.clear();
-  objects_.resize(size_t(SendScintilla(SCI_GETLINECOUNT)));
+  BeginRows(0);
+  EndRows({});
 }
 
 void TSynEditExDiff::LoescheObjekte(int von, int bis) {
-  for (int i = qMax(0, von); i <= bis && size_t(i) < objects_.size(); ++i)
-    objects_[size_t(i)].reset();
-  if (comparison_)
-    RefreshRows(von, bis + 1);
+  for (int i = qMax(0, von); i <= bis && size_t(i) < records_.size(); ++i)
+    records_[size_t(i)] = rkNone;
+  RefreshRows();
 }
 
 void TSynEditExDiff::ErzeugeObjekte() {
-  if (!comparison_)
+  if (!comparison_ || records_.empty())
     return;
   const int rows = RowCount();
   int i = 0;
-  while (i < rows && size_t(i) < objects_.size() && objects_[size_t(i)])
+  while (i < rows && size_t(i) < records_.size() && records_[size_t(i)] != rkNone)
     ++i;
-  const int first = i;
-  for (; i < rows && size_t(i) < objects_.size() && !objects_[size_t(i)]; ++i)
-    objects_[size_t(i)] = std::make_unique<TLineObj>(TLineObj{true, fLineModClr, i + 1});
-  RefreshRows(first, i);
+  for (; i < rows && size_t(i) < records_.size() && records_[size_t(i)] == rkNone; ++i)
+    records_[size_t(i)] = MakeRow(rkEdited, i + 1);
+  RefreshRows();
 }
 
 void TSynEditExDiff::ErzeugeObjekte(int von, int bis, int aTag) {
-  for (int i = qMax(0, von); i <= bis && size_t(i) < objects_.size(); ++i) {
-    if (objects_[size_t(i)])
+  for (int i = qMax(0, von); i <= bis && size_t(i) < records_.size(); ++i) {
+    if (records_[size_t(i)] != rkNone)
       continue;
-    objects_[size_t(i)] = std::make_unique<TLineObj>(TLineObj{true, fLineModClr, aTag});
+    records_[size_t(i)] = MakeRow(rkEdited, qMax(0, aTag));
     if (aTag > 0)
       ++aTag;
   }
-  if (comparison_)
-    RefreshRows(von, bis + 1);
+  RefreshRows();
 }
 
 int TSynEditExDiff::MarkerFor(const QColor &c) {
@@ -177,49 +261,115 @@ int TSynEditExDiff::MarkerFor(const QColor &c) {
   return marker;
 }
 
-void TSynEditExDiff::RefreshRows(int from, int to) {
-  const int rows = int(objects_.size());
-  from = qMax(0, from);
-  to = qMin(to, rows);
-  unsigned colorMask = 0;
+unsigned TSynEditExDiff::ColorMask() const {
+  unsigned mask = 0;
   for (const int marker : std::as_const(markers_))
-    colorMask |= 1u << marker;
+    mask |= 1u << marker;
+  return mask;
+}
+
+void TSynEditExDiff::RefreshRows() { viewport()->update(); }
+
+void TSynEditExDiff::UnmarkRows(int from, int to) {
+  const unsigned mask = ColorMask();
+  if (!mask)
+    return;
+  const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+  for (int i = qMax(0, from), end = qMin(to, lines); i < end; ++i) {
+    const unsigned has = unsigned(SendScintilla(SCI_MARKERGET, i)) & mask;
+    for (int m = FirstColorMarker; has >> m; ++m)
+      if (has & (1u << m))
+        SendScintilla(SCI_MARKERDELETE, i, m);
+  }
+}
+
+// Only the rows on the screen, and a screen above and below them, carry colour markers.
+void TSynEditExDiff::MarkShownRows() {
+  const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+  int from = 0, to = 0;
+  if (comparison_) {
+    const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    const int screen = int(SendScintilla(SCI_LINESONSCREEN)) + 1;
+    from = qMax(0, first - screen);
+    to = qMin(lines, first + 2 * screen);
+  }
+  if (markedFrom_ < markedTo_) {
+    UnmarkRows(markedFrom_, qMin(markedTo_, from));
+    UnmarkRows(qMax(markedFrom_, to), markedTo_);
+  }
+  markedFrom_ = from;
+  markedTo_ = to;
   for (int i = from; i < to; ++i) {
-    if (colorMask)
-      SendScintilla(SCI_MARKERDELETE, i, -1L);
-    if (!comparison_)
+    const QColor back = RowColor(i);
+    const int want = back.isValid() ? MarkerFor(back) : -1;
+    const unsigned has = unsigned(SendScintilla(SCI_MARKERGET, i)) & ColorMask();
+    if (has == (want >= 0 ? 1u << want : 0u))
       continue;
-    const TLineObj *o = objects_[size_t(i)].get();
-    QColor back;
-    if (!o)
-      back = fLineModClr;
-    else if (o->Spezial)
-      back = o->BackClr;
-    if (back.isValid())
-      if (const int marker = MarkerFor(back); marker >= 0)
-        SendScintilla(SCI_MARKERADD, i, marker);
-    const QByteArray number = !o ? QByteArray::number(i + 1) : o->Tag ? QByteArray::number(o->Tag) : QByteArray();
-    SendScintilla(SCI_MARGINSETTEXT, i, number.constData());
-    SendScintilla(SCI_MARGINSETSTYLE, i, long(STYLE_LINENUMBER));
+    for (int m = FirstColorMarker; has >> m; ++m)
+      if (has & (1u << m))
+        SendScintilla(SCI_MARKERDELETE, i, m);
+    if (want >= 0)
+      SendScintilla(SCI_MARKERADD, i, want);
+  }
+}
+
+QColor TSynEditExDiff::PaintedColor(int row) const {
+  const unsigned has = unsigned(SendScintilla(SCI_MARKERGET, row)) & ColorMask();
+  for (auto it = markers_.constBegin(); it != markers_.constEnd(); ++it)
+    if (has & (1u << it.value()))
+      return QColor::fromRgb(it.key());
+  return QColor();
+}
+
+void TSynEditExDiff::paintEvent(QPaintEvent *e) {
+  // Markers set here are in place for the painting that follows.
+  if (comparison_ || markedFrom_ < markedTo_)
+    MarkShownRows();
+  TSynEditEx::paintEvent(e);
+  if (comparison_)
+    PaintNumbers();
+}
+
+// The gutter's numbers of the rows shown: the lines' numbers in their files.
+void TSynEditExDiff::PaintNumbers() {
+  const int left = marginWidth(0), width = marginWidth(MarginNumbers);
+  if (width <= 0)
+    return;
+  QPainter p(viewport());
+  QFont font = GutterFont();
+  if (font.pointSizeF() <= 0)
+    font.setPointSizeF(QFontInfo(font).pointSizeF());
+  p.setFont(font);
+  p.setPen(GutterFontColor().isValid() ? GutterFontColor() : palette().color(QPalette::WindowText));
+  const QFontMetrics fm(font);
+  const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+  const int first = int(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+  const int screen = int(SendScintilla(SCI_LINESONSCREEN)) + 1;
+  const int height = int(SendScintilla(SCI_TEXTHEIGHT, 0L));
+  const int ascent = QFontMetrics(EditorFont()).ascent();
+  for (int v = first; v < first + screen; ++v) {
+    const int row = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, v));
+    if (row >= lines)
+      break;
+    const QString text = GutterText(row);
+    if (text.isEmpty())
+      continue;
+    const int y = int(SendScintilla(SCI_POINTYFROMPOSITION, 0L, SendScintilla(SCI_POSITIONFROMLINE, row)));
+    const int baseline = y + qMax(fm.ascent(), qMin(ascent, height - fm.descent()));
+    p.drawText(left + width - 3 - fm.horizontalAdvance(text), baseline, text);
   }
 }
 
 QString TSynEditExDiff::GutterText(int row) const {
   if (!comparison_)
     return QString::number(row + 1);
-  const long length = SendScintilla(SCI_MARGINGETTEXT, row, static_cast<const char *>(nullptr));
-  QByteArray text(int(length), '\0');
-  if (length > 0)
-    SendScintilla(SCI_MARGINGETTEXT, row, text.data());
-  return QString::fromUtf8(text);
+  const TRowRecord r = Record(row);
+  if (RowKindOf(r) == rkNone)
+    return QString::number(row + 1);
+  return RowTagOf(r) ? QString::number(RowTagOf(r)) : QString();
 }
 
-bool TSynEditExDiff::RowPainted(int row) const {
-  unsigned mask = 0;
-  for (const int marker : std::as_const(markers_))
-    mask |= 1u << marker;
-  return (unsigned(SendScintilla(SCI_MARKERGET, row)) & mask) != 0;
-}
+bool TSynEditExDiff::RowPainted(int row) const { return comparison_ && RowColor(row).isValid(); }
 
 void TSynEditExDiff::ShowComparison(bool on) {
   if (comparison_ == on && !on)
@@ -227,24 +377,25 @@ void TSynEditExDiff::ShowComparison(bool on) {
   comparison_ = on;
   if (on) {
     SendScintilla(SCI_SETMARGINTYPEN, MarginNumbers, SC_MARGIN_RTEXT);
-    RefreshRows(0, int(objects_.size()));
   } else {
-    SendScintilla(SCI_MARGINTEXTCLEARALL);
-    for (const int marker : std::as_const(markers_))
-      SendScintilla(SCI_MARKERDELETEALL, marker);
+    records_.clear();
+    records_.shrink_to_fit();
+    UnmarkRows(markedFrom_, markedTo_);
+    markedFrom_ = markedTo_ = 0;
     setMarginType(MarginNumbers, NumberMargin);
     SetShowLineNumbers(true);
   }
+  RefreshRows();
 }
 
 // ---------------------------------------------------------------- loading and saving
 
-void TSynEditExDiff::Load(QStringList &Lines12, const QString &aPathname) {
+void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   try {
     const SourceFile::DecodedText d = SourceFile::LoadFile(aPathname);
-    Lines12 = SourceFile::SplitLines(d.Text);
     Encoding = EncodingAsString(d.Encoding);
     LineBreak = d.LineBreak;
+    Lines12 = TLinesCopy::FromText(d.Text);
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
   }
@@ -254,8 +405,7 @@ void TSynEditExDiff::Load(QStringList &Lines12, const QString &aPathname) {
     LineBreak = SourceFile::LF;
   BeginUpdate();
   ShowComparison(false);
-  std::vector<std::unique_ptr<TLineObj>> none;
-  SetRows(Lines12, std::move(none));
+  ShowCopy(Lines12);
   Pathname = aPathname;
   Written = false;
   MitFarbigenZeilen = false;
@@ -265,42 +415,51 @@ void TSynEditExDiff::Load(QStringList &Lines12, const QString &aPathname) {
   setFocus();
 }
 
+void TSynEditExDiff::ShowCopy(const TLinesCopy &copy) {
+  const QByteArray &bytes = copy.Bytes();
+  // The rows without the LF after the last one, in pieces.
+  const qsizetype n = qMax<qsizetype>(0, bytes.size() - 1);
+  BeginRows(n);
+  constexpr qsizetype piece = qsizetype(1) << 20;
+  for (qsizetype at = 0; at < n; at += piece)
+    AppendRowText(QByteArrayView(bytes).sliced(at, qMin(piece, n - at)));
+  // A single empty line is a row of its own, not an empty side.
+  std::vector<TRowRecord> records;
+  if (copy.Count() == 1 && n == 0)
+    records.push_back(MakeRow(rkSame, 1));
+  EndRows(std::move(records));
+}
+
 bool TSynEditExDiff::Save(bool MitBackup) {
+  TLinesCopy lines;
   if (MitFarbigenZeilen) {
     // The file holds the rows with a line number: filler rows go, the colours too.
     const bool modified = Modified();
     const int top = TopLine(), caretX = CaretX(), caretY = CaretY();
-    QStringList kept;
-    std::vector<std::unique_ptr<TLineObj>> objects;
-    const int rows = RowCount();
     int caretRow = 0;
-    for (int i = 0; i < rows; ++i) {
-      TLineObj *o = objects_[size_t(i)].get();
-      if (o && o->Tag == 0)
-        continue;
-      if (i < caretY)
-        caretRow = int(kept.size()) + 1;
-      kept << Row(i);
-      if (o)
-        o->Spezial = false;
-      objects.push_back(std::move(objects_[size_t(i)]));
+    for (int i = 0, rows = qMin(caretY, RowCount()); i < rows; ++i) {
+      const TRowRecord r = Record(i);
+      if (RowKindOf(r) == rkNone || RowTagOf(r) != 0)
+        ++caretRow;
     }
+    lines = FileRows();
     MitFarbigenZeilen = false;
     ShowComparison(false);
-    SetRows(kept, std::move(objects));
+    ShowCopy(lines);
     SetModified(modified);
-    SetTopLine(qMin(top, qMax(1, int(kept.size()))));
-    if (!kept.isEmpty())
-      SetCaretXY(caretX, qBound(1, caretRow, int(kept.size())));
+    SetTopLine(qMin(top, qMax(1, lines.Count())));
+    if (!lines.isEmpty())
+      SetCaretXY(caretX, qBound(1, caretRow, lines.Count()));
+  } else {
+    lines = Copy(false);
   }
   if (!Modified() || Pathname.isEmpty())
     return true;
-  QStringList lines;
-  for (int i = 0, rows = RowCount(); i < rows; ++i)
-    lines << Row(i);
-  QString text = lines.join(LineBreak);
-  if (!lines.isEmpty())
-    text += LineBreak;
+  // Every line followed by the file's own line break.
+  QString text = QString::fromUtf8(lines.Bytes());
+  lines.clear();
+  if (LineBreak != SourceFile::LF)
+    text.replace(u'\n', LineBreak);
   // Text the file's encoding cannot hold is written as UTF-8 rather than lost.
   if (!SourceFile::CanEncode(text, Encoding))
     Encoding = QStringLiteral("UTF-8");
@@ -314,16 +473,6 @@ bool TSynEditExDiff::Save(bool MitBackup) {
   }
   SetzeModified(false);
   return true;
-}
-
-QStringList TSynEditExDiff::FileRows() const {
-  QStringList rows;
-  for (int i = 0, n = RowCount(); i < n; ++i) {
-    const TLineObj *o = size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
-    if (!MitFarbigenZeilen || !o || o->Tag != 0)
-      rows << Row(i);
-  }
-  return rows;
 }
 
 // ---------------------------------------------------------------- block copies
@@ -351,8 +500,8 @@ bool TSynEditExDiff::KopiereInsClipboard(int von, int bis) {
 }
 
 void TSynEditExDiff::EinfuegenVomClipboard(bool LeeresClipboard, int von, int bis, int aNr) {
-  for (int i = von; i <= bis && size_t(i) < objects_.size(); ++i)
-    objects_[size_t(i)].reset();
+  for (int i = von; i <= bis && size_t(i) < records_.size(); ++i)
+    records_[size_t(i)] = rkNone;
   SelectRows(von, bis);
   if (LeeresClipboard) {
     removeSelectedText();
@@ -412,11 +561,10 @@ void TSynEditExDiff::ChangeStyle() {
   fSilveryGray = dark ? Rgb(119, 119, 119) : Rgb(49, 162, 22);
   ApplyGutterColor(hasFocus());
   // Markers keep the colour they were defined with: the next painting defines them anew.
-  for (const int marker : std::as_const(markers_))
-    SendScintilla(SCI_MARKERDELETEALL, marker);
+  UnmarkRows(markedFrom_, markedTo_);
+  markedFrom_ = markedTo_ = 0;
   markers_.clear();
-  if (comparison_)
-    RefreshRows(0, int(objects_.size()));
+  RefreshRows();
 }
 
 void TSynEditExDiff::ApplyGutterColor(bool focused) {

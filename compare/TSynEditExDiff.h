@@ -3,17 +3,42 @@
 // with every row a line object that tells the row's colour and its line number in the file
 // (0 for a filler row that stands opposite lines of the other side). While a comparison is shown
 // the rows are painted in their colours and the gutter shows the file's line numbers.
+//
+// The line objects are packed records of four bytes, kept only while a comparison is shown
+// (without one every row is a plain row numbered by its place); colours and numbers are put on
+// the screen for the rows shown, when they are painted, so the cost per row stays small.
 #include "editor/TSynEditEx.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QHash>
 #include <QStringList>
-#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class TFTextDiff;
+class TLinesCopy;
 
+// What a row stands for; its colour follows from it.
+enum TRowKind : quint32 {
+  rkNone = 0, // a row without line object (made by an edit)
+  rkSame,     // an unchanged line
+  rkAdd,
+  rkMod,
+  rkDel,
+  rkEdited,   // a row an edit made, given its object afterwards
+};
+
+// A row's record: its kind in the low bits, the line number in the file (0 for a filler row)
+// above them.
+using TRowRecord = quint32;
+constexpr int RowKindBits = 3;
+inline TRowRecord MakeRow(TRowKind kind, int tag) { return (quint32(tag) << RowKindBits) | kind; }
+inline TRowKind RowKindOf(TRowRecord r) { return TRowKind(r & ((1u << RowKindBits) - 1)); }
+inline int RowTagOf(TRowRecord r) { return int(r >> RowKindBits); }
+
+// A row's line object as the side reports it.
 struct TLineObj {
   bool Spezial = false; // painted in BackClr
   QColor BackClr;
@@ -41,7 +66,7 @@ public:
 
   // Loads the file into Lines12 (the window's compare copy) and shows it; a file that cannot
   // be read is logged and the side shows what Lines12 held.
-  void Load(QStringList &Lines12, const QString &aPathname);
+  void Load(TLinesCopy &Lines12, const QString &aPathname);
   // Removes filler rows and colours, then writes the file when modified; false when writing
   // failed (shown in an error box), the side then stays modified.
   bool Save(bool MitBackup);
@@ -50,9 +75,17 @@ public:
   int RowCount() const;
   // The line object of a 0-based row; none when the editor has no rows or the row has none.
   // An index outside the rows raises an error.
-  TLineObj *GetLineObj(int index) const;
-  // Replaces all rows by the texts with their objects, in one step (no undo).
-  void SetRows(const QStringList &rows, std::vector<std::unique_ptr<TLineObj>> objects);
+  std::optional<TLineObj> GetLineObj(int index) const;
+  TRowRecord Record(int row) const;
+  // Replaces all rows, in one step (no undo): the text in UTF-8 pieces with LF between the rows
+  // (none after the last), then the rows' records (none: plain rows).
+  void BeginRows(qsizetype bytes);
+  void AppendRowText(QByteArrayView piece);
+  void EndRows(std::vector<TRowRecord> records);
+  // The rows as a compare copy; without the filler rows when fileRowsOnly.
+  TLinesCopy Copy(bool fileRowsOnly) const;
+  // Shows the lines of a copy as plain rows.
+  void ShowCopy(const TLinesCopy &copy);
   void LinesClearAll();
   void LoescheObjekte(int von, int bis);
   // Gives the rows without object, from the first such row on, objects in the modified colour
@@ -68,7 +101,9 @@ public:
   // Switches the coloured rows and the file numbers in the gutter on or off.
   void ShowComparison(bool on);
   // Repaints the rows' colours and gutter texts from their objects.
-  void RefreshRows(int from, int to);
+  void RefreshRows();
+  // The colour of a row's own, invalid for a row in the side's background.
+  QColor RowColor(int row) const;
 
   void SetzeModified(bool Value);
   void ZeigeDateiname();
@@ -85,21 +120,32 @@ public:
   // The row's text (no line break).
   QString Row(int index) const { return Line(index); }
   // The lines of the file as the side holds them now: every row but the filler rows.
-  QStringList FileRows() const;
+  TLinesCopy FileRows() const;
+  // The colour the row is painted in on the screen now (invalid: none of its own); for rows
+  // shown only.
+  QColor PaintedColor(int row) const;
 
 protected:
   void focusInEvent(QFocusEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
 
 private:
   void ModifiedRows(int position, int type, int length, int linesAdded);
   void CodeEditKeyUp(QKeyEvent *e);
   void SelectRows(int von, int bis);
   int MarkerFor(const QColor &c);
+  unsigned ColorMask() const;
   void ApplyGutterColor(bool focused);
+  // Puts the colour markers on the rows shown now and takes them off the rows no longer shown.
+  void MarkShownRows();
+  void UnmarkRows(int from, int to);
+  void PaintNumbers();
+  QByteArrayView Bytes() const;
 
-  std::vector<std::unique_ptr<TLineObj>> objects_; // one slot per line of the control
-  QHash<QRgb, int> markers_;                        // background markers by colour
+  std::vector<TRowRecord> records_; // one per row while a comparison is shown, else none
+  QHash<QRgb, int> markers_;         // background markers by colour
+  int markedFrom_ = 0, markedTo_ = 0; // the rows that may carry colour markers
   bool comparison_ = false;
-  bool settingRows_ = false; // SetRows puts the objects in place itself
+  bool settingRows_ = false; // the rows are being replaced as a whole
 };

@@ -72,11 +72,9 @@ int main(int argc, char **argv) {
     return 2;
   }
 
-  // An empty file still gives an array, only of no lines.
-  static const qint32 none = 0;
-  auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
+  // The engine takes the ids over and searches in their room.
   TDiff diff;
-  if (!diff.Execute(data(ids.Ids1), data(ids.Ids2), int(ids.Ids1.size()), int(ids.Ids2.size()))) {
+  if (!diff.Execute(std::move(ids.Ids1), std::move(ids.Ids2))) {
     std::fprintf(stderr, "diffdump: the comparison gave up\n");
     return 2;
   }

@@ -28,8 +28,8 @@ qint64 Counter() {
 }
 
 // The lines of one side that occur in the other side's range [from, to).
-std::vector<char> Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
-  std::vector<char> result(size_t(ownTo - ownFrom), 0);
+std::vector<bool> Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
+  std::vector<bool> result(size_t(ownTo - ownFrom), false);
   if (from >= to)
     return result;
   qint32 lo = other[from], hi = other[from];
@@ -132,7 +132,58 @@ bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) 
   fChangeList.clear();
   if (!Arr1 || !Arr2 || ArrSize1 < 0 || ArrSize2 < 0)
     return false;
+  return Run(Arr1, Arr2, ArrSize1, ArrSize2, nullptr, nullptr);
+}
 
+bool TDiff::Execute(std::vector<qint32> &&Ids1, std::vector<qint32> &&Ids2) {
+  if (fRunning)
+    return false;
+  fChangeList.clear();
+  if (Ids1.size() > size_t(INT_MAX) || Ids2.size() > size_t(INT_MAX))
+    return false;
+  std::vector<qint32> a = std::move(Ids1), b = std::move(Ids2);
+  static const qint32 none = 0;
+  return Run(a.empty() ? &none : a.data(), b.empty() ? &none : b.data(), int(a.size()), int(b.size()), &a, &b);
+}
+
+namespace {
+
+// Walks the lines between head and tail of one input: changed when the other input lacks them
+// or the search found them changed.
+struct TSideWalk {
+  const std::vector<bool> &occurs, &changed;
+  int head, pos, searched = 0;
+  bool Changed() const { return !occurs[size_t(pos - head)] || changed[size_t(searched)]; }
+  void Step() {
+    if (occurs[size_t(pos - head)])
+      ++searched;
+    ++pos;
+  }
+};
+
+// The lines of [from, to) that occur, in place at the front of own or copied into a new vector.
+std::vector<qint32> Kept(PIntArray arr, int from, int to, const std::vector<bool> &occurs, std::vector<qint32> *own) {
+  std::vector<qint32> kept;
+  if (own) {
+    size_t k = 0;
+    for (int i = from; i < to; ++i)
+      if (occurs[size_t(i - from)])
+        (*own)[k++] = (*own)[size_t(i)];
+    own->resize(k);
+    own->shrink_to_fit();
+    kept = std::move(*own);
+  } else {
+    for (int i = from; i < to; ++i)
+      if (occurs[size_t(i - from)])
+        kept.push_back(arr[i]);
+  }
+  return kept;
+}
+
+} // namespace
+
+bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std::vector<qint32> *own1,
+                std::vector<qint32> *own2) {
   MaxD = std::min(std::max(ArrSize1, ArrSize2), MaxIterations);
   fChangeList.reserve(size_t(std::max(MaxD, 1024) / 32 * 4));
 
@@ -157,10 +208,10 @@ bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) 
       d->diagVecB = {};
       d->fA = {};
       d->fB = {};
-      d->fIndexA = {};
-      d->fIndexB = {};
-      d->fChanged1 = {};
-      d->fChanged2 = {};
+      d->fOccurs1 = {};
+      d->fOccurs2 = {};
+      d->fChangedA = {};
+      d->fChangedB = {};
       d->fRunning = false;
     }
   } cleanup{this};
@@ -168,26 +219,14 @@ bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) 
   // A line that the other side does not contain is added or deleted in every shortest script:
   // it stays out of the search, which keeps the result minimal and the search short when the
   // edits are scattered new lines.
-  fChanged1.assign(size_t(ArrSize1), 0);
-  fChanged2.assign(size_t(ArrSize2), 0);
-  const std::vector<char> in2 = Occurs(Arr1, head, end1, Arr2, head, end2);
-  const std::vector<char> in1 = Occurs(Arr2, head, end2, Arr1, head, end1);
-  for (int i = head; i < end1; ++i) {
-    if (in2[size_t(i - head)]) {
-      fA.push_back(Arr1[i]);
-      fIndexA.push_back(i);
-    } else
-      fChanged1[size_t(i)] = 1;
-  }
-  for (int j = head; j < end2; ++j) {
-    if (in1[size_t(j - head)]) {
-      fB.push_back(Arr2[j]);
-      fIndexB.push_back(j);
-    } else
-      fChanged2[size_t(j)] = 1;
-  }
+  fOccurs1 = Occurs(Arr1, head, end1, Arr2, head, end2);
+  fOccurs2 = Occurs(Arr2, head, end2, Arr1, head, end1);
+  fA = Kept(Arr1, head, end1, fOccurs1, own1);
+  fB = Kept(Arr2, head, end2, fOccurs2, own2);
 
   const int n = int(fA.size()), m = int(fB.size());
+  fChangedA.assign(size_t(n), false);
+  fChangedB.assign(size_t(m), false);
   fMaxX = n;
   fForwardX = 0;
   fBackwardX = n;
@@ -196,28 +235,26 @@ bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) 
   fQpc2 = 0;
   fEventClock.start();
 
-  // Diagonals of every range lie within -m .. n; one slot more on each side.
-  diagVecF.assign(size_t(n + m + 3), NoneF);
-  diagVecB.assign(size_t(n + m + 3), NoneB);
-  fDiagOffset = m + 1;
-
   if (!CompareRange(0, 0, n, m))
     return false;
+  diagVecF = {};
+  diagVecB = {};
 
   // The changed lines of both sides, gap by gap between matching lines: the added lines of a
   // gap pair with its deleted lines from the top as replaced lines, the rest is added or deleted.
-  int i = head, j = head;
-  while (i < end1 || j < end2) {
-    if (i < end1 && j < end2 && !fChanged1[size_t(i)] && !fChanged2[size_t(j)]) {
-      ++i;
-      ++j;
+  TSideWalk w1{fOccurs1, fChangedA, head, head}, w2{fOccurs2, fChangedB, head, head};
+  while (w1.pos < end1 || w2.pos < end2) {
+    if (w1.pos < end1 && w2.pos < end2 && !w1.Changed() && !w2.Changed()) {
+      w1.Step();
+      w2.Step();
       continue;
     }
+    const int i = w1.pos, j = w2.pos;
     int a = 0, b = 0;
-    while (i + a < end1 && fChanged1[size_t(i + a)])
-      ++a;
-    while (j + b < end2 && fChanged2[size_t(j + b)])
-      ++b;
+    for (; w1.pos < end1 && w1.Changed(); ++a)
+      w1.Step();
+    for (; w2.pos < end2 && w2.Changed(); ++b)
+      w2.Step();
     if (a == 0 && b == 0) {
       // The unchanged lines of the two sides do not pair up: never for a sound search.
       fChangeList.clear();
@@ -230,17 +267,15 @@ bool TDiff::Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2) 
       fChangeList.push_back({ckAdd, i + common, j + common, b - common});
     if (a > common)
       fChangeList.push_back({ckDelete, i + common, 0, a - common});
-    i += a;
-    j += b;
   }
   return true;
 }
 
 void TDiff::MarkChanges(int x1, int y1, int x2, int y2) {
   for (int x = x1; x < x2; ++x)
-    fChanged1[size_t(fIndexA[size_t(x)])] = 1;
+    fChangedA[size_t(x)] = true;
   for (int y = y1; y < y2; ++y)
-    fChanged2[size_t(fIndexB[size_t(y)])] = 1;
+    fChangedB[size_t(y)] = true;
 }
 
 void TDiff::ProcessEvents() {
@@ -271,8 +306,33 @@ bool TDiff::CompareRange(int x1, int y1, int x2, int y2) {
 
   const int N = x2 - x1, M = y2 - y1, delta = N - M;
   const bool odd = delta & 1;
-  int *F = diagVecF.data() + fDiagOffset;
-  int *B = diagVecB.data() + fDiagOffset;
+  // Both vectors hold the diagonals [wLo, wHi]: those within R of 0 and of delta, no further
+  // than any diagonal of the range (-M - 1 .. N + 1). R grows as the search goes on; what the
+  // passes wrote stays where it is in diagonal terms.
+  int R = 0, wLo = 0, wHi = -1;
+  int *F = nullptr, *B = nullptr;
+  auto reach = [&](int need) {
+    if (need <= R)
+      return;
+    const int newR = std::max({need, 2 * R, 8});
+    const int lo = std::max(-M - 1, std::min(0, delta) - newR);
+    const int hi = std::min(N + 1, std::max(0, delta) + newR);
+    R = newR;
+    if (lo == wLo && hi == wHi)
+      return;
+    const size_t size = size_t(hi - lo + 1), kept = wHi >= wLo ? size_t(wHi - wLo + 1) : 0;
+    for (std::vector<int> *v : {&diagVecF, &diagVecB}) {
+      if (v->size() < size)
+        v->resize(std::max(size, std::min(2 * v->size(), size_t(N) + size_t(M) + 3)));
+      if (kept && wLo > lo)
+        std::memmove(v->data() + (wLo - lo), v->data(), kept * sizeof(int));
+    }
+    wLo = lo;
+    wHi = hi;
+    F = diagVecF.data() - lo;
+    B = diagVecB.data() - lo;
+  };
+  reach(1);
   F[0] = x1;
   B[delta] = x2;
   // The diagonals of the last two passes in each direction: [lo, hi], in steps of 2.
@@ -281,6 +341,7 @@ bool TDiff::CompareRange(int x1, int y1, int x2, int y2) {
 
   for (int D = 1; D <= MaxD; ++D) {
     ProcessEvents();
+    reach(D + 1);
 
     // Forward pass.
     const int pLo = fLo, pHi = fHi; // pass D - 1
@@ -487,4 +548,19 @@ TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool Igno
   const std::vector<QStringView> views1(lines1.cbegin(), lines1.cend());
   const std::vector<QStringView> views2(lines2.cbegin(), lines2.cend());
   return LineIds(views1, views2, IgnoreCase, IgnoreBlanks);
+}
+
+QByteArray NormalizedLines(QByteArrayView lines, bool IgnoreCase, bool IgnoreBlanks) {
+  QByteArray out;
+  out.reserve(lines.size());
+  const QLocale locale;
+  for (qsizetype start = 0; start < lines.size();) {
+    qsizetype end = lines.indexOf('\n', start);
+    if (end < 0)
+      end = lines.size();
+    out += Normalized(QString::fromUtf8(lines.sliced(start, end - start)), IgnoreCase, IgnoreBlanks, locale).toUtf8();
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
 }

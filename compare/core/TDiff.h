@@ -45,6 +45,8 @@ public:
   // first. False for a missing array, when the search gives up, and when called again while it
   // runs (from an event processed during the search).
   bool Execute(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2);
+  // The same on sequences the engine takes over: it searches in their room instead of copies.
+  bool Execute(std::vector<qint32> &&Ids1, std::vector<qint32> &&Ids2);
   // A copy of the index-th record; the records come in ascending order of position.
   TChangeRec GetChanges(int index) const;
   int ChangeCount() const { return int(fChangeList.size()); }
@@ -56,22 +58,24 @@ public:
   void SetProgressInterval(int ms);
 
 private:
+  bool Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std::vector<qint32> *own1,
+           std::vector<qint32> *own2);
   bool CompareRange(int x1, int y1, int x2, int y2);
   void ProcessEvents();
   void ProgressTick();
-  void MarkChanges(int origX1, int origY1, int origX2, int origY2);
+  void MarkChanges(int x1, int y1, int x2, int y2);
 
   int MaxD = 0;
   std::vector<TChangeRec> fChangeList;
-  // Forward and backward diagonal vectors, indexed by the diagonal number through their middle.
+  // Forward and backward diagonal vectors of the range being searched, for the diagonals its
+  // search has reached so far (they grow with the number of edits, not with the lines).
   std::vector<int> diagVecF, diagVecB;
-  int fDiagOffset = 0;
-  // The sequences the search runs on: the lines of both inputs that the other one contains,
-  // with the positions they stand at in the inputs.
+  // The sequences the search runs on: the lines of both inputs (between the equal head and
+  // tail) that the other one contains.
   std::vector<qint32> fA, fB;
-  std::vector<int> fIndexA, fIndexB;
-  // Lines of the inputs that the edit script adds or deletes.
-  std::vector<char> fChanged1, fChanged2;
+  // Which lines between head and tail the other input contains; which of those the edit script
+  // adds or deletes.
+  std::vector<bool> fOccurs1, fOccurs2, fChangedA, fChangedB;
   QElapsedTimer fClock, fEventClock;
   qint64 fQpc1 = 0, fQpc2 = 0, fQpc3 = 0;
   int fMaxX = 0, fForwardX = 0, fBackwardX = 0;
@@ -99,3 +103,7 @@ TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStri
                  bool IgnoreCase, bool IgnoreBlanks);
 TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase,
                  bool IgnoreBlanks);
+
+// Lines of UTF-8 text, each followed by LF, as the options compare them: each normalised as
+// HashLine does, in UTF-8, each followed by LF.
+QByteArray NormalizedLines(QByteArrayView lines, bool IgnoreCase, bool IgnoreBlanks);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <stdexcept>
 
@@ -70,25 +71,34 @@ template <class Ch> quint64 hashOf(const Ch *s, qsizetype n) {
 }
 
 // Distinct lines by their text: an open-addressing table that grows with the distinct lines.
+// A distinct line costs eight bytes (where its first occurrence starts, its hash) and its part
+// of the slots; its length is found again in the text when a hash matches.
 template <class Ch> class IdTable {
 public:
-  IdTable(const Ch *t1, const Ch *t2) : texts_{t1, t2} { slots_.assign(1024, -1); }
+  IdTable(const Ch *t1, qsizetype n1, const Ch *t2, qsizetype n2) : texts_{t1, t2}, sizes_{n1, n2} {
+    if (n1 > MaxStart || n2 > MaxStart)
+      throw std::length_error("text too long");
+    slots_.assign(1024, -1);
+  }
   qint32 idOf(int side, qsizetype start, qsizetype len) {
     const quint32 h = quint32(hashOf(texts_[side] + start, len));
-    size_t mask = slots_.size() - 1;
+    const size_t mask = slots_.size() - 1;
     for (size_t slot = (h ^ (h >> 15)) & mask;; slot = (slot + 1) & mask) {
       const qint32 id = slots_[slot];
       if (id < 0)
         break;
-      const Line &l = lines_[size_t(id)];
-      if (l.hash == h && same(texts_[l.side] + l.start, qsizetype(l.len), texts_[side] + start, len))
+      const Line &l = line(id);
+      if (l.hash == h && sameAs(l, texts_[side] + start, len))
         return id;
     }
-    if (lines_.size() >= size_t(std::numeric_limits<qint32>::max()))
+    if (count_ >= std::numeric_limits<qint32>::max())
       throw std::length_error("too many lines");
-    const qint32 id = qint32(lines_.size());
-    lines_.push_back({h, quint32(side), quint64(start), quint64(len)});
-    if (lines_.size() * 2 > slots_.size())
+    const qint32 id = count_++;
+    if ((size_t(id) >> ChunkBits) >= chunks_.size())
+      chunks_.push_back(std::make_unique<Line[]>(size_t(1) << ChunkBits));
+    line(id) = {quint32(side) << 31 | quint32(start), h};
+    // At most seven slots in ten taken.
+    if (size_t(count_) * 10 > slots_.size() * 7)
       grow();
     else
       place(id);
@@ -96,26 +106,41 @@ public:
   }
 
 private:
+  static constexpr qsizetype MaxStart = (qsizetype(1) << 31) - 1;
+  static constexpr int ChunkBits = 16;
   struct Line {
-    quint32 hash, side;
-    quint64 start, len;
+    quint32 at; // the side in the top bit, the start below it
+    quint32 hash;
   };
+  Line &line(qint32 id) { return chunks_[size_t(id) >> ChunkBits][size_t(id) & ((size_t(1) << ChunkBits) - 1)]; }
+  bool sameAs(const Line &l, const Ch *s, qsizetype len) const {
+    const int side = int(l.at >> 31);
+    const qsizetype start = qsizetype(l.at & 0x7FFFFFFFu);
+    const Ch *t = texts_[side] + start;
+    const qsizetype room = sizes_[side] - start;
+    // The same characters, and the line ends there.
+    return len <= room && std::memcmp(t, s, size_t(len) * sizeof(Ch)) == 0 && (len == room || isBreak(t[len]));
+  }
   void place(qint32 id) {
     const size_t mask = slots_.size() - 1;
-    const quint32 h = lines_[size_t(id)].hash;
+    const quint32 h = line(id).hash;
     size_t slot = (h ^ (h >> 15)) & mask;
     while (slots_[slot] >= 0)
       slot = (slot + 1) & mask;
     slots_[slot] = id;
   }
   void grow() {
-    slots_.assign(slots_.size() * 2, -1);
-    for (size_t i = 0; i < lines_.size(); ++i)
-      place(qint32(i));
+    const size_t size = slots_.size() * 2;
+    slots_ = {};
+    slots_.assign(size, -1);
+    for (qint32 i = 0; i < count_; ++i)
+      place(i);
   }
   const Ch *texts_[2];
+  qsizetype sizes_[2];
   std::vector<qint32> slots_;
-  std::vector<Line> lines_;
+  std::vector<std::unique_ptr<Line[]>> chunks_;
+  qint32 count_ = 0;
 };
 
 template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch *p2, qsizetype n2) {
@@ -141,7 +166,15 @@ template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch
     ++r.Tail;
   }
   // What lies between: up to the start of the tail's first line, so its break belongs here.
-  IdTable<Ch> table(p1, p2);
+  IdTable<Ch> table(p1, n1, p2, n2);
+  auto lines = [](const Ch *p, qsizetype from, qsizetype end) {
+    size_t n = 0;
+    for (qsizetype pos = from, s = 0, l = 0; nextLine(p, end, pos, s, l);)
+      ++n;
+    return n;
+  };
+  r.Ids1.reserve(lines(p1, pos1, end1));
+  r.Ids2.reserve(lines(p2, pos2, end2));
   for (qsizetype pos = pos1; nextLine(p1, end1, pos, s1, l1);)
     r.Ids1.push_back(table.idOf(0, s1, l1));
   for (qsizetype pos = pos2; nextLine(p2, end2, pos, s2, l2);)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,11 @@ TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
   EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeilen geändert"));
   EXPECT_EQ(diff->StatusPanels[6]->text(), QStringLiteral("0 Zeilen gelöscht"));
   EXPECT_EQ(diff->StatusPanels[7]->text(), QString());
+  // On the screen: the rows' own colours, none for unchanged rows.
+  diff->CodeEdit1->viewport()->repaint();
+  EXPECT_EQ(diff->CodeEdit1->PaintedColor(4), diff->addClr);
+  EXPECT_EQ(diff->CodeEdit1->PaintedColor(1), diff->modClr);
+  EXPECT_FALSE(diff->CodeEdit1->PaintedColor(0).isValid());
 
   // A line only the first file has: a filler row on side 2, later lines keep their numbers.
   delete diff;
@@ -250,7 +257,7 @@ TEST_F(TextDiffTest, SavingASideRemovesFillerRowsAndKeepsItsLineBreaks) {
   diff->SaveSide(side, true);
   EXPECT_EQ(ReadAll(path1), QStringLiteral("a\r\nb!\r\n"));
   EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("a.~as"))), QStringLiteral("a\r\nb\r\n"));
-  EXPECT_EQ(diff->Lines1, (QStringList{"a", "b!"}));
+  EXPECT_EQ(diff->Lines1.Lines(), (QStringList{"a", "b!"}));
   EXPECT_FALSE(diff->FilesCompared);
 }
 
@@ -317,6 +324,26 @@ TEST_F(TextDiffTest, ScrollingOneSideScrollsTheOther) {
   diff->CodeEdit1->SetTopLine(120);
   QApplication::processEvents();
   EXPECT_EQ(diff->CodeEdit2->TopLine(), 120);
+}
+
+// Colours are put on the rows where the side is shown and taken off rows far from there.
+TEST_F(TextDiffTest, ColoursFollowTheRowsShown) {
+  QString text1, text2;
+  for (int i = 1; i <= 400; ++i) {
+    text1 += QStringLiteral("%1\n").arg(i);
+    text2 += QStringLiteral("%1\n").arg(i == 10 || i == 350 ? -i : i);
+  }
+  Start(text1, text2);
+  TSynEditExDiff *side = diff->CodeEdit1;
+  side->viewport()->repaint();
+  EXPECT_EQ(side->PaintedColor(9), diff->modClr);
+  EXPECT_FALSE(side->PaintedColor(349).isValid());
+  EXPECT_TRUE(side->RowPainted(349));
+  side->SetTopLine(340);
+  side->viewport()->repaint();
+  EXPECT_EQ(side->PaintedColor(349), diff->modClr);
+  EXPECT_FALSE(side->PaintedColor(9).isValid());
+  EXPECT_EQ(side->GutterText(349), QStringLiteral("350"));
 }
 
 TEST_F(TextDiffTest, ChoosingTwoFilesLoadsThemInTheDialogsOrder) {
@@ -397,7 +424,7 @@ TEST_F(TextDiffTest, AFileThatCannotBeReadKeepsTheSide) {
   Start(QStringLiteral("a\n"), QStringLiteral("b\n"));
   diff->Nr = 2;
   diff->Open(dir.filePath(QStringLiteral("missing.txt")));
-  EXPECT_EQ(diff->Lines2, QStringList{QStringLiteral("b")});
+  EXPECT_EQ(diff->Lines2.Lines(), QStringList{QStringLiteral("b")});
   EXPECT_EQ(diff->CodeEdit2->Row(0), QStringLiteral("b"));
 }
 
@@ -405,10 +432,13 @@ TEST_F(TextDiffTest, AStyleChangeRepaintsTheRowsShown) {
   Start(QStringLiteral("a\nb\n"), QStringLiteral("a\nc\n"));
   const QColor old = diff->modClr;
   diff->modClr = QColor(1, 2, 3); // as a dark style would leave it
-  diff->CodeEdit1->GetLineObj(1)->BackClr = diff->modClr;
+  diff->CodeEdit1->viewport()->repaint();
+  EXPECT_EQ(diff->CodeEdit1->PaintedColor(1), QColor(1, 2, 3));
   diff->ChangeStyle();
+  diff->CodeEdit1->viewport()->repaint();
   EXPECT_EQ(diff->modClr, old);
   EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, old);
+  EXPECT_EQ(diff->CodeEdit1->PaintedColor(1), old);
   EXPECT_TRUE(diff->CodeEdit1->RowPainted(1));
 }
 
@@ -425,4 +455,50 @@ TEST_F(TextDiffTest, AnEmptySideShowsNoEncodingOrLineBreak) {
   Focus(diff->CodeEdit1);
   diff->CodeEdit1->EditorStatusChange(scAll);
   EXPECT_TRUE(diff->StatusPanels[3]->text().endsWith(QStringLiteral("/Unix "))) << diff->StatusPanels[3]->text().toStdString();
+}
+
+// The memory of a compare window grows with the texts, and by only a few bytes a line beside
+// them: two cases run in a process of their own each, which reports its peak.
+TEST(TextDiffMemory, StaysSmallPerLine) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QByteArray numbered1, numbered2;
+  for (int i = 0; i < 300000; ++i) {
+    numbered1 += "line " + QByteArray::number(i) + '\n';
+    numbered2 += (i % 3 ? "line " : "other ") + QByteArray::number(i) + '\n';
+  }
+  struct Case {
+    const char *name;
+    QByteArray text1, text2;
+    bool colored;
+  };
+  const Case cases[] = {
+      {"4 M empty lines, LF against CR", QByteArray(4000000, '\n'), QByteArray(4000000, '\r'), false},
+      {"300,000 lines, every third changed", numbered1, numbered2, true},
+  };
+  for (const Case &c : cases) {
+    const QString path1 = dir.filePath(QStringLiteral("a.txt")), path2 = dir.filePath(QStringLiteral("b.txt"));
+    for (const auto &[path, text] : {std::pair{path1, c.text1}, std::pair{path2, c.text2}}) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(text);
+    }
+    QProcess p;
+    p.start(QStringLiteral(VEL_BINARY_DIR "/tests/compare_peak"), {path1, path2});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    ASSERT_TRUE(p.waitForFinished(600000)) << c.name;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("base_kb=(\\d+) peak_kb=(\\d+) rows1=(\\d+) rows2=(\\d+) finished=1")).match(out);
+    ASSERT_TRUE(m.hasMatch()) << c.name << ": " << out.toStdString();
+    const qint64 base = m.captured(1).toLongLong() * 1024, peak = m.captured(2).toLongLong() * 1024;
+    const qint64 rows = m.captured(3).toLongLong() + m.captured(4).toLongLong();
+    EXPECT_EQ(rows, c.colored ? 600000 : 8000000) << c.name;
+    const qint64 texts = c.text1.size() + c.text2.size();
+    std::printf("%s: %.1f MB over the start for %.1f MB of texts, %.1f bytes a row\n", c.name,
+                (peak - base) / 1048576.0, texts / 1048576.0, double(peak - base) / double(rows));
+    // The texts a few times over (file, copy, editor) and 16 bytes a row beside them; the window
+    // with a string and an object per row took over 100 bytes a row.
+    EXPECT_LT(peak - base, 5 * texts + 16 * rows + 16 * 1048576) << c.name;
+  }
 }

@@ -1,5 +1,6 @@
 #include "compare/core/TDiff.h"
 #include "compare/core/TLineTable.h"
+#include "compare/core/TLinesCopy.h"
 #include "util/SourceFile.h"
 
 #include <QElapsedTimer>
@@ -27,11 +28,20 @@ PIntArray Data(const std::vector<qint32> &v) {
   return v.empty() ? &none : v.data();
 }
 
-std::vector<TChangeRec> Records(TDiff &diff, const std::vector<qint32> &a, const std::vector<qint32> &b) {
-  EXPECT_TRUE(diff.Execute(Data(a), Data(b), int(a.size()), int(b.size())));
+std::vector<TChangeRec> Changes(const TDiff &diff) {
   std::vector<TChangeRec> records;
   for (int i = 0; i < diff.ChangeCount(); ++i)
     records.push_back(diff.GetChanges(i));
+  return records;
+}
+
+// The records of a and b; an engine that takes the sequences over finds the same ones.
+std::vector<TChangeRec> Records(TDiff &diff, const std::vector<qint32> &a, const std::vector<qint32> &b) {
+  EXPECT_TRUE(diff.Execute(Data(a), Data(b), int(a.size()), int(b.size())));
+  const std::vector<TChangeRec> records = Changes(diff);
+  TDiff owning;
+  EXPECT_TRUE(owning.Execute(std::vector<qint32>(a), std::vector<qint32>(b)));
+  EXPECT_EQ(Changes(owning), records);
   return records;
 }
 
@@ -409,4 +419,54 @@ TEST(TrimmedLineIds, ReadFilesOfEveryEncodingAsTheirText) {
   EXPECT_EQ(ids.Tail, 2);
   EXPECT_EQ(ids.Ids1.size(), 1u);
   EXPECT_NE(ids.Ids1, ids.Ids2);
+}
+
+// A compare side's copy: one LF after each line, whatever breaks the text had, and a cursor
+// that walks the lines in order.
+TEST(TLinesCopy, SplitsAtEveryLineBreakAndWalksTheLines) {
+  struct Case {
+    const char *text;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\r\r\n\n", {"", "", ""}},
+      {"\xC3\xA4x\n\xE2\x82\xAC", {QString::fromUtf8("\xC3\xA4x"), QString::fromUtf8("\xE2\x82\xAC")}},
+  };
+  for (const Case &c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const TLinesCopy copy = TLinesCopy::FromText(text);
+    EXPECT_EQ(copy.Lines(), c.lines) << c.text;
+    EXPECT_EQ(copy.Count(), int(c.lines.size())) << c.text;
+    EXPECT_EQ(copy.Bytes(), c.lines.isEmpty() ? QByteArray() : (c.lines.join('\n') + '\n').toUtf8()) << c.text;
+    EXPECT_EQ(TLinesCopy::FromUtf8(QByteArrayView(text.toUtf8())).Lines(), c.lines) << c.text;
+  }
+  // An editor's rows: the part after the last break is a row too; some rows can be left out.
+  EXPECT_EQ(TLinesCopy::FromUtf8("a\nb\n", true).Lines(), (QStringList{"a", "b", ""}));
+  EXPECT_EQ(TLinesCopy::FromUtf8("", true).Lines(), QStringList{""});
+  EXPECT_EQ(TLinesCopy::FromUtf8("a\n\nb\n\nc", true, [](int row) { return row % 2 == 0; }).Lines(),
+            (QStringList{"a", "b", "c"}));
+
+  const TLinesCopy copy = TLinesCopy::FromText(u"zero\none\ntwo\nthree");
+  TLineCursor cursor(copy);
+  EXPECT_EQ(cursor.Next(), "zero");
+  cursor.SkipTo(2);
+  EXPECT_EQ(cursor.Index(), 2);
+  EXPECT_EQ(cursor.Next(), "two");
+  cursor.SkipTo(1); // never back
+  EXPECT_EQ(cursor.Next(), "three");
+  EXPECT_TRUE(cursor.AtEnd());
+  EXPECT_EQ(cursor.Next(), QByteArrayView());
+}
+
+// The option-normalised lines compare like HashLine's normalisation.
+TEST(TLinesCopy, NormalizesEachLineForTheOptions) {
+  const QByteArray lines = QStringLiteral("Begin  x\n\tEnd;\n\n").toUtf8();
+  EXPECT_EQ(NormalizedLines(lines, true, true), QByteArray("beginx\nend;\n\n"));
+  EXPECT_EQ(NormalizedLines(lines, false, true), QByteArray("Beginx\nEnd;\n\n"));
+  EXPECT_EQ(NormalizedLines(lines, true, false), QByteArray("begin  x\n\tend;\n\n"));
 }

@@ -1,0 +1,71 @@
+#include "compare/core/TLinesCopy.h"
+
+#include <QString>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Appends a line and its LF; the count must stay an int.
+void AppendLine(QByteArray &out, int &count, const char *p, qsizetype n) {
+  if (count == std::numeric_limits<int>::max())
+    throw std::length_error("too many lines");
+  out.append(p, n);
+  out.append('\n');
+  ++count;
+}
+
+} // namespace
+
+TLinesCopy TLinesCopy::FromText(QStringView text) {
+  // A break is a single code unit, so the UTF-8 of the whole text has the same lines.
+  return FromUtf8(QByteArrayView(text.toUtf8()));
+}
+
+TLinesCopy TLinesCopy::FromUtf8(QByteArrayView utf8, bool asRows, const std::function<bool(int)> &keep) {
+  TLinesCopy c;
+  c.bytes_.reserve(utf8.size() + 1);
+  const char *p = utf8.data();
+  const qsizetype n = utf8.size();
+  qsizetype start = 0;
+  int line = 0;
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i < n && p[i] != '\r' && p[i] != '\n')
+      continue;
+    if (i == n && start == n && !asRows)
+      break;
+    if (!keep || keep(line))
+      AppendLine(c.bytes_, c.count_, p + start, i - start);
+    ++line;
+    if (i < n && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+      ++i;
+    start = i + 1;
+  }
+  c.bytes_.squeeze();
+  return c;
+}
+
+QStringList TLinesCopy::Lines() const {
+  QStringList lines;
+  for (TLineCursor c(*this); !c.AtEnd();)
+    lines << QString::fromUtf8(c.Next());
+  return lines;
+}
+
+QByteArrayView TLineCursor::Next() {
+  if (AtEnd())
+    return {};
+  const char *lf = static_cast<const char *>(std::memchr(p_, '\n', size_t(end_ - p_)));
+  if (!lf)
+    lf = end_;
+  const QByteArrayView line(p_, lf - p_);
+  p_ = lf < end_ ? lf + 1 : end_;
+  ++index_;
+  return line;
+}
+
+void TLineCursor::SkipTo(int index) {
+  while (index_ < index && !AtEnd())
+    Next();
+}
