@@ -562,6 +562,7 @@ void TFEditForm::Enter() {
   // Also an empty outline: the previous document's tree must not stay behind.
   if (StructureWindow())
     StructureWindow()->init(TVFileStructure, this);
+  ParseWhenInFront();
 }
 
 QString TFEditForm::getState() {
@@ -1064,9 +1065,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     SizeStatusBar();
     if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
       Editor->CollapseFoldRange(1);
-    if (isPascal())
-      ParseSourceCode(true);
-    else if (isJava())
+    if (isPascal()) {
+      setNeedsParsing(true);
+      parseLater_ = true;
+      ParseWhenInFront();
+    } else if (isJava())
       setNeedsParsing(true); // parsed in the background at the next idle time
     QString state = Zustand;
     setState(state);

@@ -93,8 +93,9 @@ public:
   void IdleParse();
   // Aborts an alive background parse, and with wait true waits for it and frees it.
   void StopParseThread(bool wait);
-  // Other readers of a Java window's model: a due parse is run and an alive one waited for.
-  void WaitForJavaModel();
+  // Other readers of the window's model: a Pascal parse left for later runs now; a due Java
+  // parse is run and an alive one waited for.
+  void WaitForModel();
   // What the background parse reads of this window (on the GUI thread) and writes back.
   QString ParsePathname() const override { return Pathname; }
   QString ParseText() const override;
@@ -273,6 +274,11 @@ private:
   std::atomic<bool> FNeedsParsing{false};
   std::unique_ptr<TJavaParser> JavaParser; // of the last background parse
   bool openFailed_ = false;
+  // A Pascal file is parsed once its window is in front or its model is asked for, so that a
+  // start with many files parses the one shown and not every one on the way.
+  void ParseWhenInFront();
+  bool parseLater_ = false;
+  bool parseQueued_ = false;
 };
 
 // The source editor's kind ("%E%"): every file no other kind claims.

@@ -19,6 +19,7 @@
 std::function<bool(int, QString &)> TFEditForm::ShortcutDefinition;
 
 void TFEditForm::SBStructureIndentClick() {
+  WaitForModel();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Editor->BeginUpdate();
   Editor->LockBuildStructure = true;

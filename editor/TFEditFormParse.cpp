@@ -1,5 +1,6 @@
 // The source editor's parse of its Pascal text, the outline built from the model, and the
 // questions other windows ask of that model.
+#include "document/IDocumentHost.h"
 #include "document/IStructureWindow.h"
 #include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
@@ -61,6 +62,7 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
   setNeedsParsing(hasChanged || FNeedsParsing);
   if (!isPascal() || !FNeedsParsing)
     return;
+  parseLater_ = false;
   Model->Clear();
   try {
     TDelphiImporter importer(Model, new TFileProvider(nullptr));
@@ -207,7 +209,25 @@ void TFEditForm::GotoStructureLine(int Line) {
 
 // ---------------------------------------------------------------- questions of other windows
 
-void TFEditForm::WaitForJavaModel() {
+void TFEditForm::ParseWhenInFront() {
+  if (!parseLater_ || parseQueued_)
+    return;
+  parseQueued_ = true;
+  // After the current work: a window that was in front only on the way has gone behind again.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        parseQueued_ = false;
+        IDocumentHost *host = DocumentHost();
+        if (parseLater_ && !Lockenter && (!host || host->ActiveDocument() == this))
+          WaitForModel();
+      },
+      Qt::QueuedConnection);
+}
+
+void TFEditForm::WaitForModel() {
+  if (parseLater_)
+    ParseSourceCode(true);
   if (!isJava())
     return;
   if (FNeedsParsing && (!ParseThread || !ParseThread->Alive()))
@@ -217,7 +237,7 @@ void TFEditForm::WaitForJavaModel() {
 }
 
 bool TFEditForm::SourceContainsClass(const QString &aClassname) {
-  WaitForJavaModel();
+  WaitForModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());
@@ -246,7 +266,7 @@ QString TFEditForm::GetSaveAsName() {
 void TFEditForm::CollectClasses(StringList *SL) {
   if (!isJava() || !SL)
     return;
-  WaitForJavaModel();
+  WaitForModel();
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());

@@ -54,6 +54,10 @@ public:
 
   void SetClip(const TRect &r);
   void ClearClip();
+  // A picture drawn by parts: only the pixels of thin lines inside the area are worked out, so a
+  // line costs what it shows of itself. Empty: everything.
+  void SetVisibleArea(const QRect &area) { area_ = area; }
+  const QRect &VisibleArea() const { return area_; }
 
   void MoveTo(int x, int y) { pos_ = QPoint(x, y); }
   void LineTo(int x, int y);
@@ -76,7 +80,8 @@ public:
   int TextHeight(const QString &text) const;
 
 private:
-  void PlotLine(QPoint a, QPoint b, QVector<QPoint> &out) const;
+  void PlotLine(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const;
+  void PlotLineIn(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const;
   void StrokeThin(QPoint a, QPoint b);
 
   QPainter &p_;
@@ -86,6 +91,7 @@ private:
   bool brushClear_ = false;
   QFont font_;
   QPoint pos_;
+  QRect area_;
 };
 
 // The size a text needs when its lines break only at explicit line breaks.

@@ -575,7 +575,9 @@ void TFJava::OpenFiles() {
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
           Qt::UniqueConnection);
   QString current;
-  setUpdatesEnabled(false);
+  // The nesting lock: each document's own lock inside it then neither redraws nor walks the
+  // window's widgets when it ends, only this one does, once.
+  LockFormUpdate(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DisableUpdateMenuItems();
   try {
@@ -602,7 +604,7 @@ void TFJava::OpenFiles() {
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
-  setUpdatesEnabled(true);
+  UnlockFormUpdate(this);
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents();
   OpenFileWithState(current);

@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,6 +48,11 @@ namespace {
 
 constexpr int kPanelWidth = 24;
 constexpr int kDropRange = 30; // how near a dragged piece must come to a diagram to be dropped
+constexpr int kStartMargin = 10; // room left of and above a diagram's start brought into view
+// Pictures made of diagrams (export, clipboard, print): a metafile holds 16-bit coordinates, and
+// a larger bitmap would take more memory than a person's machine may have.
+constexpr int kMaxPictureSide = 32000;
+constexpr qint64 kMaxPicturePixels = 64'000'000;
 
 QString WithoutExtension(const QString &path) {
   const qsizetype slash = path.lastIndexOf(u'/');
@@ -85,17 +91,27 @@ TListImage::TListImage(QWidget *parent, TStrList *list) : QWidget(parent), StrLi
 }
 
 void TListImage::Sync() {
-  const QSize size = StrList->PictureSize();
-  setGeometry(QRect(StrList->ImagePos, size.isEmpty() ? QSize(1, 1) : size));
+  // A widget is at most this large; a diagram beyond it shows its start.
+  const QSize size = StrList->PictureSize().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  setGeometry(QRect(StrList->ImagePos, size));
   update();
 }
 
-void TListImage::paintEvent(QPaintEvent *) {
+QRect TListImage::MarkRect(const TRect &m) {
+  // The three rows of a line mark reach two above and one below it.
+  return QRect(m.Left - 1, m.Top - 3, m.Right - m.Left + 2, m.Bottom - m.Top + 6);
+}
+
+void TListImage::paintEvent(QPaintEvent *event) {
   if (!StrList)
     return;
-  StrList->EnsurePicture(); // made when first shown
+  const QRect area = event->rect();
   QPainter p(this);
-  p.drawImage(0, 0, StrList->Image);
+  StrList->EnsurePicture(); // made when first shown
+  if (!StrList->Image.isNull())
+    p.drawImage(area.topLeft(), StrList->Image, area);
+  else
+    StrList->PaintPart(p, area); // too large for a whole picture: what is shown, drawn now
   if (DropMark.Top < 0)
     return;
   p.setPen(DropMarkColor);
@@ -205,6 +221,12 @@ void TFStructogram::CreateControls() {
   ScrollBox->setWidget(ScrollCanvas);
   ScrollBox->viewport()->installEventFilter(this);
   layout->addWidget(ScrollBox, 1);
+  // Once the view is scrolled otherwise, it stays where it was put.
+  for (QScrollBar *bar : {ScrollBox->horizontalScrollBar(), ScrollBox->verticalScrollBar()})
+    connect(bar, &QAbstractSlider::valueChanged, this, [this] {
+      if (!applyingStart_)
+        startPending_ = false;
+    });
 
   EditMemo = new QPlainTextEdit(this);
   EditMemo->setObjectName(QStringLiteral("EditMemo"));
@@ -401,6 +423,36 @@ void TFStructogram::UpdateCanvasSize() {
   ScrollCanvas->resize(std::max(view.width(), all.right() + 40), std::max(view.height(), all.bottom() + 40));
 }
 
+void TFStructogram::ShowStart() {
+  startPending_ = true;
+  ApplyStart();
+}
+
+void TFStructogram::ApplyStart() {
+  if (!startPending_)
+    return;
+  const TStrList *d = getAlgorithm();
+  if (!d)
+    d = getList();
+  QPoint to;
+  if (d) {
+    // Before the window has its size the view is not known; the start then counts as in view.
+    const QWidget *viewport = ScrollBox->viewport();
+    const QSize view = viewport->isVisible() ? viewport->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize size = d->PictureSize();
+    // From the top left when the start is in view there, with a good part of the diagram;
+    // otherwise the start comes to the top left of the view.
+    const auto value = [](int start, int extent, int shown) {
+      return start + std::min(extent, shown / 2) <= shown ? 0 : std::max(0, start - kStartMargin);
+    };
+    to = QPoint(value(d->ImagePos.x(), size.width(), view.width()), value(d->ImagePos.y(), size.height(), view.height()));
+  }
+  applyingStart_ = true;
+  ScrollBox->horizontalScrollBar()->setValue(to.x());
+  ScrollBox->verticalScrollBar()->setValue(to.y());
+  applyingStart_ = false;
+}
+
 TStrAlgorithm *TFStructogram::getAlgorithm() const {
   for (qsizetype i = Doc.Diagrams.size() - 1; i >= 0; --i)
     if (Doc.Diagrams[i]->Kind == kAlgorithm)
@@ -444,6 +496,7 @@ void TFStructogram::New() {
   a->insert(a, new TStrStatement(a));
   AddDiagram(a);
   Repaint(a, true);
+  ShowStart();
   SetModified(false);
   Enter();
   setFocus();
@@ -476,9 +529,11 @@ void TFStructogram::Build(const QString &s, bool backup) {
     generator.GenerateStructogram(s, a);
   } catch (...) {
     Repaint(a, true);
+    ShowStart();
     throw;
   }
   Repaint(a, true);
+  ShowStart();
   Save(backup);
   Enter();
   setFocus();
@@ -510,6 +565,7 @@ bool TFStructogram::Open(const QString &aPathname) {
     d->PictureValid = false; // coloured for this window
   }
   UpdateCanvasSize();
+  ShowStart();
   const QPoint scrolled(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
   QSize view = ScrollBox->viewport()->size();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -675,19 +731,56 @@ void TFStructogram::SaveReadOnly() {
   }
 }
 
-QImage TFStructogram::getBitmap() const {
+QRect TFStructogram::PicturesRect() const {
   QRect all;
   for (TListImage *i : Images)
     all |= PictureRect(i);
   const int shadow = StructogramConfig::ShadowWidth();
-  QImage bitmap(std::max(1, all.width() + shadow), std::max(1, all.height() + shadow), QImage::Format_RGB32);
+  return QRect(all.topLeft(), QSize(std::max(1, all.width() + shadow), std::max(1, all.height() + shadow)));
+}
+
+bool TFStructogram::FitsInPicture(QSize size) {
+  return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide &&
+         qint64(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+QImage TFStructogram::PictureOf(const QRect &area) const {
+  if (!FitsInPicture(area.size()))
+    return QImage();
+  QImage bitmap(area.size(), QImage::Format_RGB32);
+  if (bitmap.isNull())
+    return bitmap;
   bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
   QPainter p(&bitmap);
   for (TListImage *i : Images) {
-    i->StrList->EnsurePicture();
-    p.drawImage(i->StrList->ImagePos - all.topLeft(), i->StrList->Image);
+    TStrList *d = i->StrList;
+    const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos); // in the diagram's picture
+    if (part.isEmpty())
+      continue;
+    d->EnsurePicture();
+    if (!d->Image.isNull()) {
+      p.drawImage(d->ImagePos + part.topLeft() - area.topLeft(), d->Image, part);
+    } else {
+      p.save();
+      p.translate(d->ImagePos - area.topLeft());
+      d->PaintPart(p, part);
+      p.restore();
+    }
   }
   return bitmap;
+}
+
+QImage TFStructogram::getBitmap() const { return PictureOf(PicturesRect()); }
+
+bool TFStructogram::PictureShown(const QImage &picture, const QRect &area) {
+  if (!picture.isNull())
+    return true;
+  ErrorMsg(QString(LNGPictureTooLarge)
+               .arg(area.width())
+               .arg(area.height())
+               .arg(kMaxPictureSide)
+               .arg(kMaxPicturePixels / 1000000));
+  return false;
 }
 
 void TFStructogram::Print() {
@@ -698,15 +791,20 @@ void TFStructogram::Print() {
 void TFStructogram::Print(QPrinter &printer) { PrintTo(printer); }
 
 void TFStructogram::PrintTo(QPaintDevice &device) {
-  const QImage bitmap = getBitmap();
+  // The same size on paper as on the screen; what does not fit on the page is not printed, so
+  // only the part that fits is drawn.
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
+  const double toPageX = device.logicalDpiX() / screenX, toPageY = device.logicalDpiY() / screenY;
+  const QRect all = PicturesRect();
+  const QSize onPage(int(std::ceil(device.width() / toPageX)), int(std::ceil(device.height() / toPageY)));
+  const QRect area(all.topLeft(), all.size().boundedTo(onPage.expandedTo(QSize(1, 1))));
+  const QImage bitmap = PictureOf(area);
   QPainter painter;
   if (!painter.begin(&device))
     return;
-  // The same size on paper as on the screen.
-  const QScreen *screen = QGuiApplication::primaryScreen();
-  const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
-  const int w = int(std::lround(bitmap.width() * device.logicalDpiX() / screenX));
-  const int h = int(std::lround(bitmap.height() * device.logicalDpiY() / screenY));
+  const int w = int(std::lround(bitmap.width() * toPageX));
+  const int h = int(std::lround(bitmap.height() * toPageY));
   painter.drawImage(QRect(0, 0, w, h), bitmap);
   painter.end();
 }
@@ -752,7 +850,10 @@ void TFStructogram::CopyToClipboard() {
     EditMemo->copy();
     return;
   }
-  QApplication::clipboard()->setImage(getBitmap());
+  const QRect all = PicturesRect();
+  const QImage bitmap = PictureOf(all);
+  if (PictureShown(bitmap, all))
+    QApplication::clipboard()->setImage(bitmap);
   UpdateState();
 }
 
@@ -806,6 +907,9 @@ void TFStructogram::SetLanguage() {
   take(LNGReadOnlySave, "LNGReadOnlySave", "%s ist schreibgeschützt. Unter einem anderen Namen speichern?");
   take(LNGReadOnlyClose, "LNGReadOnlyClose",
        "%s ist schreibgeschützt. Die Änderungen unter einem anderen Namen speichern? Bei Nein gehen sie verloren.");
+  take(LNGPictureTooLarge, "LNGPictureTooLarge",
+       "Das Bild wäre %1 × %2 Pixel groß. Ein Bild ist höchstens %3 Pixel breit und hoch und hat höchstens %4 "
+       "Millionen Pixel.");
   QString bin;
   take(bin, "TrashImage.Hint", "Papierkorb");
   TrashImage->setToolTip(bin);
@@ -890,11 +994,20 @@ void TFStructogram::Export() {
   if (QFileInfo::exists(name) && !AskOverwrite(name))
     return;
   const QString ext = QFileInfo(name).suffix().toLower();
-  const QImage bitmap = getBitmap();
-  if (ext == QLatin1String("png") || ext == QLatin1String("bmp")) {
+  const bool raster = ext == QLatin1String("png") || ext == QLatin1String("bmp");
+  if (!raster && ext != QLatin1String("wmf")) {
+    ErrorMsg(QString(LNGNoPictureFormat).replace(QLatin1String("%s"), name));
+    setFocus();
+    return;
+  }
+  const QRect all = PicturesRect();
+  const QImage bitmap = PictureOf(all);
+  if (!PictureShown(bitmap, all)) {
+    // nothing written
+  } else if (raster) {
     if (!bitmap.save(name, ext == QLatin1String("png") ? "PNG" : "BMP"))
       ErrorMsg(name);
-  } else if (ext == QLatin1String("wmf")) {
+  } else {
     try {
       WmfDevice wmf(bitmap.width() + 20, bitmap.height() + 20);
       {
@@ -905,8 +1018,6 @@ void TFStructogram::Export() {
     } catch (const Exception &e) {
       ErrorMsg(e.Message);
     }
-  } else {
-    ErrorMsg(QString(LNGNoPictureFormat).replace(QLatin1String("%s"), name));
   }
   setFocus();
 }
@@ -915,19 +1026,13 @@ void TFStructogram::MICopyDiagramClipboard() {
   TListImage *image = ImageOf(curList);
   if (!image)
     return;
+  // What the scroll box shows there, overlapping diagrams too.
   const int shadow = StructogramConfig::ShadowWidth();
   const QRect r = PictureRect(image);
-  QImage bitmap(r.width() + shadow, r.height() + shadow, QImage::Format_RGB32);
-  bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
-  QPainter p(&bitmap);
-  // What the scroll box shows there, overlapping diagrams too.
-  for (TListImage *i : Images)
-    if (PictureRect(i).intersects(r)) {
-      i->StrList->EnsurePicture();
-      p.drawImage(i->StrList->ImagePos - r.topLeft(), i->StrList->Image);
-    }
-  p.end();
-  QApplication::clipboard()->setImage(bitmap);
+  const QRect area(r.topLeft(), r.size() + QSize(shadow, shadow));
+  const QImage bitmap = PictureOf(area);
+  if (PictureShown(bitmap, area))
+    QApplication::clipboard()->setImage(bitmap);
 }
 
 // ---------------------------------------------------------------- drop marks
@@ -979,13 +1084,13 @@ void TFStructogram::DrawDropMark() {
     return;
   oldCanvas->DropMark = oldShape;
   oldCanvas->DropMarkColor = TColorToQColor(StructogramConfig::PenColor());
-  oldCanvas->update();
+  oldCanvas->update(TListImage::MarkRect(oldShape));
 }
 
 void TFStructogram::EraseDropMark() {
   if (oldShape.Top >= 0 && oldCanvas) {
     oldCanvas->DropMark = {-1, -1, -1, -1};
-    oldCanvas->update();
+    oldCanvas->update(TListImage::MarkRect(oldShape));
   }
   oldShape = {-1, -1, -1, -1};
 }
@@ -1305,10 +1410,16 @@ bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
     StructoPopupMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
     return true;
   }
-  if (t == QEvent::Resize && w == ScrollBox->viewport())
+  if ((t == QEvent::Resize || t == QEvent::Show) && w == ScrollBox->viewport()) {
     UpdateCanvasSize();
+    // The scroll bars take the new size after this event.
+    if (startPending_)
+      QMetaObject::invokeMethod(this, &TFStructogram::ApplyStart, Qt::QueuedConnection);
+  }
   if (!mouse)
     return false;
+  if (t == QEvent::MouseButtonPress)
+    startPending_ = false; // the user works in the view now
   // A freed diagram's picture waits for its deletion and takes no more events.
   if (auto *image = qobject_cast<TListImage *>(w); image && !image->StrList)
     return true;

@@ -32,6 +32,8 @@ public:
   QColor DropMarkColor;
   // Takes the diagram's image size and picture position.
   void Sync();
+  // The pixels a drop mark covers.
+  static QRect MarkRect(const TRect &mark);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -79,7 +81,7 @@ public:
       *MICopyAsPicture, *MIPuzzle, *MIFont, *MIConfiguration;
 
   QString LNGTryAgain, LNGSolved, LNGStartPuzzleMode, LNGEasy, LNGMedium, LNGHard, LNGVeryHard,
-      LNGNoPictureFormat, LNGReplaceModified, LNGReadOnlySave, LNGReadOnlyClose;
+      LNGNoPictureFormat, LNGReplaceModified, LNGReadOnlySave, LNGReadOnlyClose, LNGPictureTooLarge;
 
   // --- filling the window ---
   void New();
@@ -112,7 +114,17 @@ public:
   TStrAlgorithm *getAlgorithm() const;
   TStrList *getList() const;
   TListImage *ImageOf(const TStrList *list) const;
+  // A picture of all diagrams; null when it would be larger than a picture may be.
   QImage getBitmap() const;
+  // The scroll box's part that holds every diagram with its shadow.
+  QRect PicturesRect() const;
+  // The diagrams in an area of the scroll box as the window shows them; null when the area is
+  // larger than a picture may be.
+  QImage PictureOf(const QRect &area) const;
+  static bool FitsInPicture(QSize size);
+  // Scrolls so that the algorithm's start (its top left corner, with the title) is in view, or
+  // else the first diagram's; again after the window has got its size, until the user scrolls.
+  void ShowStart();
   void Export();
   int PuzzleMode() const { return Doc.PuzzleMode; }
   void SetPuzzleMode(int mode);
@@ -166,6 +178,11 @@ private:
   bool closing_ = false; // in its own close query
   bool rereading_ = false; // Open reads the file of a window that stays where it is
 
+  bool startPending_ = false, applyingStart_ = false;
+
+  void ApplyStart();
+  // A picture that could not be made is reported with its size and the bounds.
+  bool PictureShown(const QImage &picture, const QRect &area);
   void CreateControls();
   void CreatePopupMenu();
   void ApplyImages(bool dark);

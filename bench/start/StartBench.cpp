@@ -12,6 +12,7 @@
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
 #include "util/SourceFile.h"
+#include "util/widgets/TDMImages.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
@@ -24,7 +25,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +39,13 @@ void Settle() {
 }
 
 int hiveSaves = 0;
+
+double CpuSeconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One world for every run: registry, config and cache folders of its own, its first start made
 // before the timed runs (a start as users have it every day). The session stays until the next
@@ -61,22 +73,29 @@ void Ours(const QStringList &files) {
     qputenv(v, (world + u'/' + QString::fromLatin1(v)).toUtf8());
   QDir().mkpath(world + QStringLiteral("/VELMORA_REGISTRY_DIR"));
   const int before = Registry::HiveSaves();
-  session->config = new TFKonfiguration(nullptr, {}, world + QStringLiteral("/prog/"));
-  session->config->Init();
+  // The program's order: the main window, then the configuration and the forms, Init, shown.
   session->java = std::make_unique<TFJava>();
   TFJava *java = session->java.get();
+  java->CommandLineFiles = files;
+  QApplication::processEvents();
+  session->config = new TFKonfiguration(nullptr, {}, world + QStringLiteral("/prog/"));
   new TFMessages(java);
-  java->resize(1200, 800);
   java->Init();
   java->show();
-  java->CommandLineFiles = files;
+  // The deferred start runs once, at once rather than after its timer's 100 ms.
+  java->Timer->stop();
   java->OpenFiles();
   Settle();
   hiveSaves = Registry::HiveSaves() - before;
 }
 
+// The peer's tabs stay, like our session, until the next run's preparation: neither run times
+// its teardown.
+std::unique_ptr<QTabWidget> peerTabs;
+
 void Peer(const QStringList &files) {
-  QTabWidget tabs;
+  peerTabs = std::make_unique<QTabWidget>();
+  QTabWidget &tabs = *peerTabs;
   tabs.resize(1200, 800);
   tabs.show();
   for (const QString &file : files) {
@@ -91,11 +110,18 @@ void Peer(const QStringList &files) {
   Settle();
 }
 
+void Teardown() {
+  session.reset();
+  peerTabs.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   RegisterDocumentKinds();
+  // The images every window takes its icons from, made once as the program does.
+  new TDMImages(&app);
   const QString fpc = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
   QStringList units;
   for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
@@ -111,13 +137,24 @@ int main(int argc, char **argv) {
   session.reset();
   for (const int n : {36, 60}) {
     const QStringList files = units.mid(0, n);
-    const bench::TPair p =
-        bench::Alternate([&] { Ours(files); }, [&] { Peer(files); }, 5, [] { session.reset(); });
+    // Besides the wall clock, the processor time of each run: on a loaded machine it shows the
+    // work done apart from the waiting for a core.
+    std::vector<double> oursCpu, peerCpu;
+    const auto cpu = [](std::vector<double> &into, const std::function<void()> &run) {
+      const double start = CpuSeconds();
+      run();
+      into.push_back(CpuSeconds() - start);
+    };
+    const bench::TPair p = bench::Alternate([&] { cpu(oursCpu, [&] { Ours(files); }); },
+                                            [&] { cpu(peerCpu, [&] { Peer(files); }); }, 5,
+                                            Teardown);
     const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
     bench::RatioLine(row.constData(), "Scintilla+lexer", p);
+    const bench::TPair c{bench::Median(oursCpu), bench::Median(peerCpu)};
+    std::printf("  processor time: ours %.3f s, Scintilla+lexer %.3f s, ratio %.2f\n", c.Ours, c.Peer, c.Ratio());
     std::printf("  the settings hive was written %d times during the start\n", hiveSaves);
   }
-  session.reset();
+  Teardown();
   worldDir.reset();
   return 0;
 }

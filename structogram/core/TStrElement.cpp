@@ -12,8 +12,9 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
-constexpr int kMaxPictureSide = 65535;
-constexpr qint64 kMaxPicturePixels = 128 * 1024 * 1024;
+// A whole picture of a larger diagram would take more memory than drawing what is shown.
+constexpr int kMaxPictureSide = 32767;
+constexpr qint64 kMaxPicturePixels = 16 * 1024 * 1024;
 const QChar kTextEnd(0xFE), kListEnd(0xFF);
 
 // Text is drawn on a clear brush; the canvas gets its brush back afterwards.
@@ -47,6 +48,17 @@ int FontPoints(const QFont &f) {
 template <class F> void ForEachAfter(const TStrElement *head, F f) {
   for (TStrElement *e = head->next; e; e = e->next)
     f(e);
+}
+
+// Draws a chain from e on. A chain runs downwards, so its first element below the part drawn
+// ends it.
+void DrawChain(TStrElement *e) {
+  for (; e; e = e->next) {
+    if (e->list->Below(e->rct))
+      return;
+    if (!e->list->Unseen(e->rct))
+      e->Draw();
+  }
 }
 } // namespace
 
@@ -507,9 +519,7 @@ QString TStrListHead::asString() const {
   return s;
 }
 
-void TStrListHead::DrawList() {
-  ForEachAfter(this, [](TStrElement *e) { e->Draw(); });
-}
+void TStrListHead::DrawList() { DrawChain(next); }
 
 void TStrListHead::Collapse() {
   TStrElement *firstElem = next;
@@ -1113,6 +1123,8 @@ void TStrSwitch::Draw() {
   }
   for (int i = 0; i < case_elems.size(); ++i) {
     TStrListHead *h = case_elems[i];
+    if (list->Unseen(h->rct))
+      continue;
     TStrElement *e = h->next;
     if (TStrOneCase *l = h->Label()) {
       if (i + 1 < case_elems.size())
@@ -1121,8 +1133,7 @@ void TStrSwitch::Draw() {
         l->DrawCaseLabelRight();
       e = l->next;
     }
-    for (; e; e = e->next)
-      e->Draw();
+    DrawChain(e);
   }
 }
 
@@ -1397,33 +1408,40 @@ void TStrList::Draw() {
     const int hx = c->TextHeight(QStringLiteral("X")) / 2;
     DrawEmptySign(pen.x() + hx + 5, pen.y() + hx, (LineHeight - 10) / 2);
   }
-  for (TStrElement *e = next; e; e = e->next)
-    e->Draw();
+  DrawChain(next);
 }
 
 QSize TStrList::PictureSize() const {
   const int w = ShadowWidth();
-  const int width = std::max(1, getWidth() + w + 1), height = std::max(1, getHeight() + w + 1);
-  // Boxes are 16-bit numbers in the element stream; a larger picture is none a person can use
-  // and would take gigabytes (a file can ask for any font size and text): no picture then.
-  if (width <= kMaxPictureSide && height <= kMaxPictureSide && qint64(width) * height <= kMaxPicturePixels)
-    return QSize(width, height);
-  return QSize(0, 0);
+  return QSize(std::max(1, getWidth() + w + 1), std::max(1, getHeight() + w + 1));
+}
+
+bool TStrList::WholePicture(QSize size) {
+  return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide &&
+         qint64(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
 void TStrList::Paint() {
   PictureValid = true;
+  Image = QImage();
   const QSize size = PictureSize();
-  QImage bitmap;
-  if (!size.isEmpty())
-    bitmap = QImage(size, QImage::Format_RGB32);
-  if (bitmap.isNull()) {
-    Image = QImage();
+  if (!WholePicture(size))
     return;
-  }
-  bitmap.fill(TColorToQColor(BrushColor));
+  QImage bitmap(size, QImage::Format_RGB32);
+  if (bitmap.isNull())
+    return;
   QPainter painter(&bitmap);
+  PaintPart(painter, QRect(QPoint(0, 0), size));
+  painter.end();
+  Image = bitmap;
+}
+
+void TStrList::PaintPart(QPainter &painter, const QRect &area) {
+  painter.save();
+  painter.setClipRect(area, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter.fillRect(area, TColorToQColor(BrushColor));
   TDiagramPainter canvas(painter);
+  canvas.SetVisibleArea(area);
   canvas.SetFont(FFont);
   canvas.SetPenColor(PenColor);
   canvas.SetFontColor(PenColor);
@@ -1434,11 +1452,26 @@ void TStrList::Paint() {
     Draw();
   } catch (...) {
     Canvas = nullptr;
+    painter.restore();
     throw;
   }
   Canvas = nullptr;
-  painter.end();
-  Image = bitmap;
+  painter.restore();
+}
+
+bool TStrList::Unseen(const TRect &r) const {
+  // A puzzle keeps the sizes of its pieces, so a text may stand out of its box.
+  if (!Canvas || Canvas->VisibleArea().isEmpty() || PuzzleMode == 1 || PuzzleMode == 2)
+    return false;
+  const QRect &a = Canvas->VisibleArea();
+  // A frame covers its right and bottom edge too.
+  return r.Right < a.left() || r.Left > a.right() || r.Bottom < a.top() || r.Top > a.bottom();
+}
+
+bool TStrList::Below(const TRect &r) const {
+  if (!Canvas || Canvas->VisibleArea().isEmpty() || PuzzleMode == 1 || PuzzleMode == 2)
+    return false;
+  return r.Top > Canvas->VisibleArea().bottom();
 }
 
 void TStrList::PaintShadow() {

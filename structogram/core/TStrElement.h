@@ -19,6 +19,8 @@ class TStrListHead;
 class TStrStream;
 class TStringListReader;
 class QFontMetrics;
+class QPainter;
+class QRect;
 
 
 enum TStrKind : uint8_t {
@@ -324,15 +326,25 @@ public:
   QString asString() const override;
   void Collapse() override;
 
+  // Makes the whole picture of the diagram in Image, when it is no larger than the bound; a
+  // larger diagram gets none and is drawn by parts, as much of it as is shown (PaintPart).
   virtual void Paint();
   virtual void ResizeAll();
-  // The size of the picture Paint makes of the current layout; 0 x 0 when it makes none.
+  // The size of the diagram's picture: the laid-out diagram with its shadow.
   QSize PictureSize() const;
+  // Paint makes a whole picture for this size.
+  static bool WholePicture(QSize size);
   void EnsurePicture() {
     if (!PictureValid)
       Paint();
   }
+  // Draws the part of the picture in area (picture coordinates, which the painter has): the
+  // background, the shadow and the elements there; what lies outside the area costs nothing.
+  void PaintPart(QPainter &painter, const QRect &area);
   void PaintShadow();
+  // While painting by parts: the box lies outside the part drawn, or below it.
+  bool Unseen(const TRect &r) const;
+  bool Below(const TRect &r) const;
 
   int getWidth() const { return rct.Width(); }
   int getHeight() const { return rctList.Bottom; }

@@ -121,12 +121,15 @@ protected:
     f.write(bytes);
     return path;
   }
-  TFEditForm *Open(const QString &path) {
+  // With settle, the opening is through (the window in front has parsed its file).
+  TFEditForm *Open(const QString &path, bool settle = true) {
     forms.push_back(std::make_unique<TFEditForm>());
     TFEditForm *f = forms.back().get();
     f->resize(700, 500);
     f->show();
     f->Open(path, QString());
+    if (settle)
+      QCoreApplication::processEvents();
     return f;
   }
 };
@@ -157,6 +160,25 @@ TEST_F(EditorParseTest, OpeningAPascalFileGivesTheOutlineOfItsClasses) {
   bool canClose = false;
   f->FormCloseQuery(canClose);
   EXPECT_EQ(spy.clears, 1);
+}
+
+// The parse of an opened file waits for the event loop, but whoever asks for the model first
+// gets it at once; the file is parsed once.
+TEST_F(EditorParseTest, TheModelIsThereWhenAskedBeforeTheOpeningIsThrough) {
+  TFEditForm *f = Open(Write(QStringLiteral("Two.pas"), TwoClasses), false);
+  EXPECT_TRUE(f->SourceContainsClass(QStringLiteral("TBar")));
+  EXPECT_FALSE(f->NeedsParsing());
+  EXPECT_EQ(f->TVFileStructure->topLevelItemCount(), 2);
+  const int inits = spy.inits;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(spy.inits, inits);
+
+  // The save-as name and the structured indent read the model too.
+  TFEditForm *g = Open(Write(QStringLiteral("Other.pas"), TwoClasses), false);
+  EXPECT_NE(g->GetSaveAsName(), g->Pathname);
+  TFEditForm *h = Open(Write(QStringLiteral("Third.pas"), TwoClasses), false);
+  h->SBStructureIndentClick();
+  EXPECT_EQ(h->TVFileStructure->topLevelItemCount(), 2);
 }
 
 TEST_F(EditorParseTest, AStructureClickMovesTheCaretInUnwrappedLines) {
@@ -350,7 +372,7 @@ TEST_F(EditorParseTest, AJavaEditorIsParsedInTheBackgroundAtIdleTime) {
   EXPECT_TRUE(f->NeedsParsing());
   f->IdleParse();
   ASSERT_NE(f->ParseThread, nullptr);
-  f->WaitForJavaModel();
+  f->WaitForModel();
   EXPECT_FALSE(f->NeedsParsing());
   StringList classes;
   f->CollectClasses(&classes);
@@ -382,7 +404,7 @@ TEST_F(EditorParseTest, OnlyJavaEditorsGetABackgroundParse) {
   TFEditForm *upper = Open(Write(QStringLiteral("UPPER.JAVA"), "class UPPER {}\n"));
   upper->IdleParse();
   EXPECT_NE(upper->ParseThread, nullptr);
-  upper->WaitForJavaModel();
+  upper->WaitForModel();
 }
 
 TEST_F(EditorParseTest, ClosingOrTypingDuringABackgroundParseIsSafe) {
@@ -408,7 +430,7 @@ TEST_F(EditorParseTest, ClosingOrTypingDuringABackgroundParseIsSafe) {
     f->IdleParse();
     EXPECT_NE(f->ParseThread, nullptr);
   }
-  f->WaitForJavaModel();
+  f->WaitForModel();
   EXPECT_FALSE(f->NeedsParsing());
 }
 

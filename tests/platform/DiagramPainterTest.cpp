@@ -71,3 +71,54 @@ TEST(Painter, EllipseStaysInsideItsRectangle) {
   EXPECT_EQ(img.pixelColor(9, 14), white); // and so does the bottom edge
   EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::red));
 }
+
+// A picture drawn by parts: with a visible area, lines give exactly the pixels they give
+// without one, inside the area, and nothing outside it; solid and dashed, in every direction.
+TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
+  const QSize size(90, 70);
+  const QRect areas[] = {{20, 15, 31, 22}, {0, 0, 90, 70}, {60, 5, 1, 60}, {3, 40, 80, 1}};
+  uint32_t seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  for (int k = 0; k < 400; ++k) {
+    const QPoint a(next(size.width()), next(size.height())), b(next(size.width()), next(size.height()));
+    const TPenStyle style = k % 3 == 0 ? TPenStyle::psDash : TPenStyle::psSolid;
+    const auto draw = [&](const QRect &area) {
+      QImage img(size, QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter p(&img);
+      TDiagramPainter painter(p);
+      painter.SetPen(clBlack, 1, style);
+      painter.SetVisibleArea(area);
+      painter.Line(a, b);
+      p.end();
+      return img;
+    };
+    const QImage whole = draw(QRect());
+    for (const QRect &area : areas) {
+      const QImage part = draw(area);
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const QRgb expected = area.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255);
+          ASSERT_EQ(part.pixel(x, y), expected) << k << ": (" << a.x() << "," << a.y() << ")-(" << b.x() << ","
+                                                << b.y() << ") at " << x << "," << y;
+        }
+    }
+  }
+  // A line far longer than the area costs what it shows: a line across two billion pixels.
+  QImage img(10, 10, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  TDiagramPainter painter(p);
+  painter.SetPen(clBlack);
+  painter.SetVisibleArea(QRect(0, 0, 10, 10));
+  painter.Line({-1000000000, 5}, {1000000000, 5});
+  painter.Line({-1000000000, -1000000000}, {1000000000, 1000000000});
+  p.end();
+  EXPECT_EQ(img.pixelColor(0, 5), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(9, 5), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(3, 3), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(3, 4), QColor(Qt::white));
+}

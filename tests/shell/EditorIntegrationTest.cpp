@@ -11,6 +11,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
+#include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "sequence/SequenceConfig.h"
@@ -1257,6 +1258,45 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
   QFile f(Registry::HivePath(RootKey::HKEY_CURRENT_USER));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("dword Wins=60"));
+}
+
+// A start with several Pascal files: each has its tab in the order named, the last is in front
+// with its outline in the structure window and the window draws again; a file behind answers
+// for its classes, and brought forward it shows its outline.
+TEST_F(EditorShellTest, AStartWithSeveralPascalFilesShowsEachFileAndTheOutlineOfTheOneInFront) {
+  java->Init();
+  java->Timer->stop();
+  QStringList paths;
+  for (int i = 0; i < 6; ++i)
+    paths << File(QStringLiteral("k%1.pas").arg(i),
+                  QStringLiteral("unit k%1;\ninterface\ntype\n  TK%1 = class\n    F: Integer;\n  end;\n"
+                                 "implementation\nend.\n")
+                      .arg(i)
+                      .toUtf8());
+  java->CommandLineFiles = paths;
+  java->OpenFiles();
+  QApplication::processEvents();
+  EXPECT_EQ(TabPaths(), paths);
+  ASSERT_NE(java->ActiveTDIChild, nullptr);
+  EXPECT_EQ(java->ActiveTDIChild->Pathname, paths.last());
+  EXPECT_EQ(ShownDocument(), java->ActiveTDIChild);
+  EXPECT_TRUE(java->updatesEnabled());
+  ASSERT_NE(FFileStructure, nullptr);
+  QTreeWidget *tree = FFileStructure->TVFileStructure;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("TK5"));
+
+  auto *first = qobject_cast<TFEditForm *>(java->GibTDIFenster(paths.first()));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->SourceContainsClass(QStringLiteral("TK0")));
+  auto *third = qobject_cast<TFEditForm *>(java->GibTDIFenster(paths[2]));
+  ASSERT_NE(third, nullptr);
+  third->OpenWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(ShownDocument(), third);
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("TK2"));
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0).left(1), QStringLiteral("F"));
 }
 
 // The highlighter is set before the text: a large file is styled where it is shown, not all at

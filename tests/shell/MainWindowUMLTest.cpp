@@ -353,6 +353,7 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
     java->UpdateMenuItems();
     EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
+    QCoreApplication::processEvents(); // the file in front is parsed once its opening is through
     EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
     EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
     java->DoOpenInUMLWindow(path);

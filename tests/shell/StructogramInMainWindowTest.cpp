@@ -2,6 +2,10 @@
 // command with its Save As, structograms from Pascal text, export and the saving rule.
 #include "ShellTestSupport.h"
 
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#include "tests/structogram/LongPascal.h"
+
 #include "platform/ScriptedDialogs.h"
 #include "shell/TTabBar.h"
 #include "structogram/TFStructogram.h"
@@ -10,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -197,4 +203,47 @@ TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndN
       EXPECT_TRUE(q.text.contains(ro)) << q.text.toStdString();
   }
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+// A long procedure selected in the editor becomes a structogram far wider than a picture may be:
+// it opens with its title in view and is drawn wherever the user scrolls it.
+TEST_F(StructogramInMainWindow, AWideStructogramFromTheEditorOpensAtItsStartAndIsDrawnToItsEnd) {
+  const QString pas = WriteFile(Path("Wide.pas"), ("unit Wide;\r\nimplementation\r\n" + WideProcedure() + "\r\nend.\r\n").toUtf8());
+  ASSERT_TRUE(java->Open(pas));
+  TFEditForm *editor = java->EditorForm;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_GT(editor->Editor->lines(), 1700);
+  editor->Editor->selectAll();
+  editor->MICreateStructogram->trigger();
+  ASSERT_EQ(Structograms().size(), 1);
+  TFStructogram *s = Structograms()[0];
+  EXPECT_EQ(s->Pathname, Path("Wide.jsg"));
+  const TStrAlgorithm *a = s->getAlgorithm();
+  ASSERT_GT(a->PictureSize().width(), 65535);
+  QApplication::processEvents();
+  QWidget *viewport = s->ScrollBox->viewport();
+  ASSERT_TRUE(viewport->isVisible());
+  QScrollBar *h = s->ScrollBox->horizontalScrollBar();
+  const auto inView = [&](QPoint p) { return a->ImagePos + p - QPoint(h->value(), s->ScrollBox->verticalScrollBar()->value()); };
+  const auto dark = [](const QImage &image, const QRect &r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        n += image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128;
+    return n;
+  };
+  // The head: the title in view and written.
+  QImage shown = viewport->grab().toImage();
+  const QRect title(inView(a->textPos), QSize(a->TextWidth(a->text), a->LineHeight));
+  EXPECT_TRUE(shown.rect().contains(title)) << title.x() << "," << title.y();
+  EXPECT_GT(dark(shown, title), 30);
+  // The far right: the right border line down the view.
+  h->setValue(h->maximum());
+  QApplication::processEvents();
+  shown = viewport->grab().toImage();
+  const QPoint right = inView(QPoint(a->next->rct.Right, a->next->rct.Top));
+  ASSERT_TRUE(shown.rect().contains(right)) << right.x();
+  const int rows = std::min(shown.height() - right.y(), a->next->rct.Height());
+  EXPECT_EQ(dark(shown, QRect(right, QSize(1, rows))), rows);
+  EXPECT_GT(dark(shown, shown.rect()), 2000) << "drawn content, not a blank area";
 }

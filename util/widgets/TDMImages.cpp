@@ -367,6 +367,11 @@ QIcon TDMImages::Icon(TImage image, bool dark) const {
 }
 
 QIcon TDMImages::Bookmark(int i) const {
+  // Drawn once: every editor window defines its ten marks from them.
+  static QHash<int, QIcon> cache;
+  i = qBound(0, i, 9);
+  if (auto it = cache.constFind(i); it != cache.constEnd())
+    return *it;
   QIcon icon;
   for (int size : {16, 24, 32}) {
     QPixmap pm(size, size);
@@ -378,9 +383,10 @@ QIcon TDMImages::Bookmark(int i) const {
     g.setPen(QPen(c.ink, 1));
     g.setBrush(QColor(0x3C, 0x8D, 0xE8));
     g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
-    Text(g, Qt::white, QRectF(0, 0, 16, 16), QString::number(qBound(0, i, 9)), 11);
+    Text(g, Qt::white, QRectF(0, 0, 16, 16), QString::number(i), 11);
     g.end();
     icon.addPixmap(pm);
   }
+  cache.insert(i, icon);
   return icon;
 }

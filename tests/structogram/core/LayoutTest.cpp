@@ -2,6 +2,8 @@
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QColor>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,15 +321,123 @@ TEST(StrPaint, AlternativeLinesMeetTheSplitPoint) {
   EXPECT_TRUE(IsDark(d.Image.pixel(i->rct.Left, i->rct.Top + 1)));
 }
 
-TEST(StrPaint, OversizedDiagramsGetNoPicture) {
-  TStrList d(0, TestFont());
-  TAppend add(&d);
-  while (d.getHeight() <= 65535) {
-    for (int i = 0; i < 500; ++i)
-      add(Statement(&d, QStringLiteral("s")));
-    d.ResizeAll();
+namespace {
+// The part of a diagram's picture in area, drawn by parts.
+QImage Part(TStrList &d, const QRect &area) {
+  QImage img(area.size(), QImage::Format_RGB32);
+  img.fill(Qt::magenta); // what the part leaves undrawn shows
+  QPainter p(&img);
+  p.translate(-area.topLeft());
+  d.PaintPart(p, area);
+  return img;
+}
+
+// Counts what a painter is asked to draw.
+class TCountingEngine : public QPaintEngine {
+public:
+  TCountingEngine() : QPaintEngine(AllFeatures) {}
+  int texts = 0, points = 0, rects = 0;
+  bool begin(QPaintDevice *) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState &) override {}
+  void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+  void drawTextItem(const QPointF &, const QTextItem &) override { ++texts; }
+  void drawPoints(const QPointF *, int n) override { points += n; }
+  void drawPoints(const QPoint *, int n) override { points += n; }
+  void drawRects(const QRect *, int n) override { rects += n; }
+  void drawRects(const QRectF *, int n) override { rects += n; }
+  void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+  Type type() const override { return User; }
+};
+class TCountingDevice : public QPaintDevice {
+public:
+  mutable TCountingEngine engine;
+  QPaintEngine *paintEngine() const override { return &engine; }
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+    case PdmWidth: case PdmHeight: return 2000;
+    case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+    case PdmDepth: return 32;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+    default: return 0;
+    }
   }
-  d.Paint();
-  EXPECT_TRUE(d.Image.isNull());
-  EXPECT_EQ(d.Canvas, nullptr);
+};
+
+// A run of n loops, each holding an alternative of two statements.
+void AddLoops(TStrList &d, int n) {
+  TAppend add(&d);
+  for (int i = 0; i < n; ++i) {
+    auto *w = add(new TStrWhile(&d));
+    w->text = QStringLiteral("wiederhole solange i < n");
+    auto *alt = new TStrIf(&d);
+    alt->text = QStringLiteral("a[i] > 0");
+    alt->then_elem->next->text = QStringLiteral("s = s + a[i]");
+    d.insert(w->do_elem->next, alt);
+    d.deleteElem(w->do_elem->next);
+  }
+}
+} // namespace
+
+TEST(StrPaint, APartDrawnAloneEqualsThatPartOfTheWholePicture) {
+  TSettingsScope scope;
+  StoredStructogramSettings().StructogramShadowWidth = 3;
+  TStrAlgorithm a(0, TestFont());
+  Fill(a);
+  a.ResizeAll();
+  a.Paint();
+  ASSERT_FALSE(a.Image.isNull());
+  const QSize size = a.Image.size();
+  // Parts that cut through boxes, lines, diagonals, texts and the shadow, and the whole.
+  const QRect areas[] = {QRect(QPoint(0, 0), size),
+                         {0, 0, 40, 30},
+                         {size.width() / 3, size.height() / 4, 57, 43},
+                         {size.width() - 30, size.height() - 20, 30, 20},
+                         {13, size.height() / 2, size.width() - 26, 9},
+                         {size.width() / 2, 0, 1, size.height()}};
+  for (const QRect &area : areas)
+    EXPECT_EQ(Part(a, area), a.Image.copy(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
+                                                 << area.height();
+}
+
+TEST(StrPaint, ADiagramTooLargeForAWholePictureIsDrawnByPartsAtTheCostOfThePart) {
+  TSettingsScope scope;
+  StoredStructogramSettings().StructogramShadowWidth = 3;
+  TStrAlgorithm small(0, TestFont()), large(0, TestFont());
+  small.text = large.text = QStringLiteral("Algorithmus Sum");
+  AddLoops(small, 20);
+  AddLoops(large, 2000);
+  small.ResizeAll();
+  large.ResizeAll();
+  ASSERT_GT(large.PictureSize().height(), 65535);
+  large.Paint();
+  EXPECT_TRUE(large.Image.isNull()) << "no whole picture of " << large.PictureSize().height() << " pixels";
+  EXPECT_EQ(large.Canvas, nullptr);
+  // Its start and its end are drawn: the title, and the last loop's frame and the shadow.
+  const QImage start = Part(large, QRect(0, 0, 300, 60));
+  int dark = 0;
+  for (int y = 0; y < large.rct.Bottom; ++y)
+    for (int x = 0; x < 300; ++x)
+      dark += IsDark(start.pixel(x, y));
+  EXPECT_GT(dark, 20) << "the title";
+  const TStrElement *last = large.Last();
+  const QRect end(0, last->rct.Top - 5, large.PictureSize().width(), large.PictureSize().height() - last->rct.Top + 5);
+  const QImage bottom = Part(large, end);
+  EXPECT_TRUE(IsDark(bottom.pixel(last->rct.Left + 30, last->rct.Bottom - end.top())));
+  EXPECT_EQ(bottom.pixel(last->rct.Right + 1, last->rct.Bottom - end.top()), qRgb(85, 85, 85)); // the shadow
+  EXPECT_EQ(bottom.pixelColor(0, end.height() - 1), QColor(Qt::white));
+
+  // The same part of a diagram a hundred times as long asks the painter for the same work.
+  const auto work = [](TStrList &d) {
+    TCountingDevice device;
+    QPainter p(&device);
+    d.PaintPart(p, QRect(0, 0, 800, 600));
+    p.end();
+    return std::vector<int>{device.engine.texts, device.engine.points, device.engine.rects};
+  };
+  const std::vector<int> few = work(small), many = work(large);
+  EXPECT_EQ(Part(small, QRect(0, 0, 800, 600)), Part(large, QRect(0, 0, 800, 600)));
+  EXPECT_GT(few[0], 10);
+  EXPECT_EQ(many, few);
 }
