@@ -29,6 +29,13 @@ constexpr int FirstColorMarker = 20; // below are the bookmarks
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
 
+bool IsAscii(const QByteArray &bytes) {
+  for (const char c : bytes)
+    if (uchar(c) >= 0x80)
+      return false;
+  return true;
+}
+
 } // namespace
 
 TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
@@ -392,10 +399,23 @@ void TSynEditExDiff::ShowComparison(bool on) {
 
 void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   try {
-    const SourceFile::DecodedText d = SourceFile::LoadFile(aPathname);
-    Encoding = EncodingAsString(d.Encoding);
-    LineBreak = d.LineBreak;
-    Lines12 = TLinesCopy::FromText(d.Text);
+    QByteArray bytes = SourceFile::ReadFileBytes(aPathname);
+    if (IsAscii(bytes)) {
+      // Read as the editor reads it (ANSI, which leaves ASCII as it is), in the bytes' own room.
+      TLinesCopy::TBreaks b;
+      Lines12 = TLinesCopy::Take(std::move(bytes), &b);
+      Encoding = QStringLiteral("ANSI");
+      LineBreak = b.crlf + b.lf + b.cr == 0 ? SourceFile::LF
+                  : b.crlf >= b.lf && b.crlf >= b.cr ? SourceFile::CRLF
+                  : b.lf >= b.cr                     ? SourceFile::LF
+                                                     : SourceFile::CR;
+    } else {
+      const SourceFile::DecodedText d = SourceFile::Decode(bytes);
+      bytes = QByteArray();
+      Encoding = EncodingAsString(d.Encoding);
+      LineBreak = d.LineBreak;
+      Lines12 = TLinesCopy::FromText(d.Text);
+    }
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
   }

@@ -46,6 +46,47 @@ TLinesCopy TLinesCopy::FromUtf8(QByteArrayView utf8, bool asRows, const std::fun
   return c;
 }
 
+TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
+  TLinesCopy c;
+  c.bytes_ = std::move(utf8);
+  TBreaks counted;
+  char *p = c.bytes_.data();
+  const qsizetype n = c.bytes_.size();
+  qsizetype out = 0;
+  qint64 lines = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char ch = p[i];
+    if (ch == '\r') {
+      if (i + 1 < n && p[i + 1] == '\n') {
+        ++i;
+        ++counted.crlf;
+      } else {
+        ++counted.cr;
+      }
+      p[out++] = '\n';
+      ++lines;
+    } else {
+      if (ch == '\n') {
+        ++counted.lf;
+        ++lines;
+      }
+      p[out++] = ch;
+    }
+  }
+  c.bytes_.truncate(out);
+  if (out > 0 && p[out - 1] != '\n') {
+    c.bytes_.append('\n');
+    ++lines;
+  }
+  if (lines > std::numeric_limits<int>::max())
+    throw std::length_error("too many lines");
+  c.count_ = int(lines);
+  c.bytes_.squeeze();
+  if (breaks)
+    *breaks = counted;
+  return c;
+}
+
 QStringList TLinesCopy::Lines() const {
   QStringList lines;
   for (TLineCursor c(*this); !c.AtEnd();)

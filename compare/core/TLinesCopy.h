@@ -18,6 +18,12 @@ public:
   // or not (an editor's rows); otherwise a text ending in a break has no empty last line.
   static TLinesCopy FromUtf8(QByteArrayView utf8, bool asRows = false,
                              const std::function<bool(int)> &keep = {});
+  // The lines of UTF-8 text, made in the text's own room (its breaks become LF); counts the
+  // breaks of each kind it had.
+  struct TBreaks {
+    qsizetype crlf = 0, lf = 0, cr = 0;
+  };
+  static TLinesCopy Take(QByteArray &&utf8, TBreaks *breaks = nullptr);
 
   int Count() const { return count_; }
   bool isEmpty() const { return count_ == 0; }

@@ -444,7 +444,15 @@ TEST(TLinesCopy, SplitsAtEveryLineBreakAndWalksTheLines) {
     EXPECT_EQ(copy.Count(), int(c.lines.size())) << c.text;
     EXPECT_EQ(copy.Bytes(), c.lines.isEmpty() ? QByteArray() : (c.lines.join('\n') + '\n').toUtf8()) << c.text;
     EXPECT_EQ(TLinesCopy::FromUtf8(QByteArrayView(text.toUtf8())).Lines(), c.lines) << c.text;
+    const TLinesCopy taken = TLinesCopy::Take(text.toUtf8());
+    EXPECT_EQ(taken.Bytes(), copy.Bytes()) << c.text;
+    EXPECT_EQ(taken.Count(), copy.Count()) << c.text;
   }
+  TLinesCopy::TBreaks breaks;
+  TLinesCopy::Take(QByteArray("a\r\nb\rc\nd\r\n\r"), &breaks);
+  EXPECT_EQ(breaks.crlf, 2);
+  EXPECT_EQ(breaks.lf, 1);
+  EXPECT_EQ(breaks.cr, 2);
   // An editor's rows: the part after the last break is a row too; some rows can be left out.
   EXPECT_EQ(TLinesCopy::FromUtf8("a\nb\n", true).Lines(), (QStringList{"a", "b", ""}));
   EXPECT_EQ(TLinesCopy::FromUtf8("", true).Lines(), QStringList{""});
