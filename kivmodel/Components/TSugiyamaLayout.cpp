@@ -745,18 +745,25 @@ long long TSugiyamaLayout::BoxesArea() const {
 
 void TSugiyamaLayout::PreferStraightLines() {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
-  // line passes, wherever its dummies stood. The aligned placement keeps long edges straight
-  // within the same width; it is taken when its lines cross less.
-  std::vector<int> forced(Nodes.size());
+  // line passes, wherever its dummies stood. The aligned placements keep long edges straight
+  // within the same width; the one whose lines cross least is taken when they cross less.
+  std::vector<int> bestX(Nodes.size());
   for (const auto &v : Nodes)
-    forced[size_t(v->Id)] = v->X;
-  const int crossings = LineCrossings(), width = BoxesSize().width();
+    bestX[size_t(v->Id)] = v->X;
+  const int width = BoxesSize().width();
   const int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
-  AlignedXPositions(0, allowed);
-  if (LineCrossings() < crossings && BoxesSize().width() <= allowed)
-    return;
+  int best = LineCrossings();
+  for (const std::vector<long long> &centres : AlignedCentres()) {
+    FitCentres(centres, allowed);
+    const int c = LineCrossings();
+    if (c < best && BoxesSize().width() <= allowed) {
+      best = c;
+      for (const auto &v : Nodes)
+        bestX[size_t(v->Id)] = v->X;
+    }
+  }
   for (const auto &v : Nodes)
-    v->X = forced[size_t(v->Id)];
+    v->X = bestX[size_t(v->Id)];
 }
 
 namespace {
@@ -768,23 +775,25 @@ struct TAlignment {
   std::vector<long long> shift, x;
 };
 
+// The room a node takes in a row: a dummy none beyond the spacing.
+int Room(const TNode *v) { return v->IsDummy ? 0 : v->W; }
+
 } // namespace
 
-void TSugiyamaLayout::AlignedXPositions(int dummyWidth, int maxWidth) {
+std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
   // Vertical blocks: every node joins the median neighbour of the layer before, long edges
   // first, so that a long edge runs straight; the blocks are then packed as close as the
-  // spacing lets them, in all four directions, and the two middle places of each node taken.
+  // spacing lets them, in all four directions. The result holds the centres of each node
+  // balanced between the four (the two middle places), then those of each direction.
   const size_t n = Nodes.size();
   const int h = int(Layers.size());
   if (h == 0)
-    return;
-  std::vector<int> pos(n), layerOf(n);
-  for (int r = 0; r < h; ++r)
-    for (size_t k = 0; k < Layers[size_t(r)].size(); ++k) {
-      pos[size_t(Layers[size_t(r)][k]->Id)] = int(k);
-      layerOf[size_t(Layers[size_t(r)][k]->Id)] = r;
-    }
-  auto width = [&](int id) { return Nodes[size_t(id)]->IsDummy ? dummyWidth : Nodes[size_t(id)]->W; };
+    return {};
+  std::vector<int> pos(n);
+  for (const TNodeList &layer : Layers)
+    for (size_t k = 0; k < layer.size(); ++k)
+      pos[size_t(layer[k]->Id)] = int(k);
+  auto width = [&](int id) { return Room(Nodes[size_t(id)].get()); };
   std::vector<std::vector<int>> ups(n), downs(n);
   for (const auto &v : Nodes) {
     for (const TEdge &e : v->InEdges)
@@ -941,12 +950,20 @@ void TSugiyamaLayout::AlignedXPositions(int dummyWidth, int maxWidth) {
     for (auto &x : runs[d].x)
       x += off;
   }
-  std::vector<long long> centre(n);
+  std::vector<std::vector<long long>> result(1, std::vector<long long>(n));
   for (size_t v = 0; v < n; ++v) {
     long long c[4] = {runs[0].x[v], runs[1].x[v], runs[2].x[v], runs[3].x[v]};
     std::sort(c, c + 4);
-    centre[v] = (c[1] + c[2]) / 2;
+    result[0][v] = (c[1] + c[2]) / 2;
   }
+  for (const TAlignment &a : runs)
+    result.push_back(a.x);
+  return result;
+}
+
+void TSugiyamaLayout::FitCentres(std::vector<long long> centre, int maxWidth) {
+  const size_t n = Nodes.size();
+  auto width = [&](int id) { return Room(Nodes[size_t(id)].get()); };
   // Centres this far apart leave the spacing between two neighbours, to the pixel.
   auto apart = [&](int left, int right) {
     return double(width(left) - width(left) / 2 + width(right) / 2 + HSpacing);
@@ -964,10 +981,9 @@ void TSugiyamaLayout::AlignedXPositions(int dummyWidth, int maxWidth) {
   for (size_t v = 0; v < n; ++v)
     want[v] = double(centre[v] - lo) * scale;
   const double limit = maxWidth > 0 ? double(maxWidth) : double(hi - lo);
-  std::vector<double> offset, target;
+  std::vector<double> offset;
   std::vector<std::pair<double, int>> pools; // mean and size of merged runs
-  for (int r = 0; r < h; ++r) {
-    const TNodeList &layer = Layers[size_t(r)];
+  for (const TNodeList &layer : Layers) {
     const size_t k = layer.size();
     if (k == 0)
       continue;

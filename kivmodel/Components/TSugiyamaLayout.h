@@ -94,7 +94,8 @@ private:
   void SetXPositions();
   void PreferStraightLines();
   int LineX(const TNode *d) const;
-  void AlignedXPositions(int dummyWidth, int maxWidth);
+  std::vector<std::vector<long long>> AlignedCentres() const;
+  void FitCentres(std::vector<long long> centres, int maxWidth);
   void Normalize();
   void ApplyPositions();
 
