@@ -550,6 +550,9 @@ public:
   }
   void Finish() {
     side_->AppendRowText(piece_);
+    // A single empty row is a row of its own, not an empty side.
+    if (rows_ == 1 && piece_.isEmpty() && records_.empty())
+      records_.push_back(MakeRow(rkSame, 1));
     piece_ = QByteArray();
     side_->EndRows(std::move(records_));
   }

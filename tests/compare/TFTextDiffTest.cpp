@@ -97,6 +97,17 @@ TEST_F(TextDiffTest, EqualFilesShowNoDifferencesInPlainRows) {
   EXPECT_EQ(diff->CodeEdit2->TopLine(), 1);
 }
 
+// A file of one empty line is one row, compared and saved as such.
+TEST_F(TextDiffTest, AFileOfOneEmptyLineKeepsItsRow) {
+  Start(QStringLiteral("\n"), QStringLiteral("\n"));
+  EXPECT_EQ(diff->StatusPanels[7]->text(), QStringLiteral("Keine Unterschiede"));
+  EXPECT_EQ(diff->CodeEdit1->RowCount(), 1);
+  diff->DoSaveBoth();
+  EXPECT_EQ(diff->Lines1.Count(), 1);
+  diff->Compare();
+  EXPECT_TRUE(diff->FilesCompared);
+}
+
 TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
   Start(QStringLiteral("a\nb\nc\nd\n"), QStringLiteral("a\nx\nc\nd\ne\nf\n"));
   EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2|*", "c|3", "d|4", "||*", "||*"}));

@@ -64,6 +64,29 @@ TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   EXPECT_EQ(p.SearchPath.Count(), 2);
 }
 
+// Folders are listed once and kept: a provider made later still sees a file added since, a link
+// to a file counts as a file, a folder or a dangling link does not.
+TEST_F(ImportTest, LocateFileSeesTheFolderAsItIsWhenTheProviderIsMade) {
+  Write(QStringLiteral("a/x.pas"), "unit x;");
+  QDir().mkpath(dir.filePath(QStringLiteral("a/sub.pas")));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a/x.pas")), dir.filePath(QStringLiteral("a/link.pas"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a/none.pas")), dir.filePath(QStringLiteral("a/dangling.pas"))));
+  const QString folder = dir.filePath(QStringLiteral("a"));
+  {
+    TFileProvider p;
+    p.AddSearchPath(folder);
+    EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), QString());
+    EXPECT_EQ(p.LocateFile(QStringLiteral("link.pas")), folder + QStringLiteral("/link.pas"));
+    EXPECT_EQ(p.LocateFile(QStringLiteral("sub.pas")), QString());
+    EXPECT_EQ(p.LocateFile(QStringLiteral("dangling.pas")), QString());
+  }
+  Write(QStringLiteral("a/y.pas"), "unit y;");
+  TFileProvider p;
+  p.AddSearchPath(folder);
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), folder + QStringLiteral("/y.pas"));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), folder + QStringLiteral("/x.pas"));
+}
+
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
   struct Row {
     const char *name;
@@ -101,6 +124,32 @@ TEST(TextStreams, EveryLineEndsWithCRLF) {
     EXPECT_EQ(Text(TSourceStream(stream)), text) << bytes.toStdString();
     EXPECT_EQ(TFileProvider::WithCRLF(QString::fromLatin1(bytes)), text) << bytes.toStdString();
   }
+}
+
+// Long texts, so that line feeds fall on every place of the blocks the conversion takes at a
+// time; a stream still held keeps its text while the next ones are made.
+TEST(TextStreams, LongTextsEndEveryLineWithCRLFAndStreamsStayApart) {
+  quint32 seed = 7;
+  const auto next = [&](quint32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char *const pieces[] = {"\n", "\n", "x", "abcdefghijklmnopq", " ", "\r\n", "\r"};
+  QList<QByteArray> texts;
+  for (int t = 0; t < 40; ++t) {
+    QByteArray bytes;
+    const bool lfOnly = t % 2 == 0; // the plain case and the general one
+    for (quint32 k = next(400); k > 0; --k)
+      bytes += pieces[next(lfOnly ? 5 : 7)];
+    texts << bytes;
+  }
+  const QByteArray first = TFileProvider::DecodedStream(texts[0]);
+  const QString firstText = TFileProvider::WithCRLF(QString::fromLatin1(texts[0]));
+  for (const QByteArray &bytes : texts) {
+    const QByteArray stream = TFileProvider::DecodedStream(bytes);
+    EXPECT_EQ(Text(TSourceStream(stream)), TFileProvider::WithCRLF(QString::fromLatin1(bytes))) << bytes.size();
+  }
+  EXPECT_EQ(Text(TSourceStream(first)), firstText);
 }
 
 TEST_F(ImportTest, AnOpenEditorsTextComesBeforeTheFile) {
