@@ -22,6 +22,10 @@
 namespace {
 using bench::Best;
 
+// ctags reads only *.p and *.pas as Pascal; the corpus's .pp units are Pascal too, and the parse
+// reads them, so ctags is told so: both sides do the same files.
+QStringList CtagsOptions() { return {QStringLiteral("--languages=Pascal"), QStringLiteral("--langmap=Pascal:+.pp")}; }
+
 void Scan(const QStringList &files) {
   for (const QString &file : files) {
     TFileProvider provider;
@@ -49,7 +53,7 @@ void Parse(const QStringList &files) {
 void Report(const char *title, const QStringList &files, const QString &listFile) {
   const double mb = bench::Megabytes(files);
   bool ctagsOk = true;
-  const double ctags = Best([&] { ctagsOk = bench::Ctags({QStringLiteral("--languages=Pascal")}, listFile) && ctagsOk; });
+  const double ctags = Best([&] { ctagsOk = bench::Ctags(CtagsOptions(), listFile) && ctagsOk; });
   const double scan = Best([&] { Scan(files); });
   const double parse = Best([&] { Parse(files); });
   std::printf("%s: %lld files, %.1f MB\n", title, static_cast<long long>(files.size()), mb);
@@ -61,7 +65,7 @@ void Report(const char *title, const QStringList &files, const QString &listFile
 // The row of the report: the parse into the model against ctags, the runs alternating.
 void Ratio(const char *row, const QStringList &files, const QString &listFile) {
   const bench::TPair pair = bench::Alternate([&] { Parse(files); },
-                                             [&] { bench::Ctags({QStringLiteral("--languages=Pascal")}, listFile); });
+                                             [&] { bench::Ctags(CtagsOptions(), listFile); });
   bench::RatioLine(row, "ctags", pair);
 }
 } // namespace
