@@ -13,6 +13,13 @@
 
 namespace kiv {
 
+namespace {
+
+// Nodes (dummies included) up to which a second layering is tried.
+constexpr size_t kSecondTryNodes = 400;
+
+} // namespace
+
 TKivLayout *TKivLayout::CreateLayout(TKivConnectPanel *aPanel) { return new TSugiyamaLayout(aPanel); }
 
 TSugiyamaLayout::TSugiyamaLayout(TKivConnectPanel *aPanel) : TKivLayout(aPanel) {}
@@ -127,10 +134,11 @@ void TSugiyamaLayout::RunPhases() {
   LayeringPhase(false);
   OrderingPhase();
   PositioningPhase();
-  if (!refined_)
+  if (!refined_ || Nodes.size() > kSecondTryNodes)
     return;
-  // Crossings were left: the same graph with every box that has edges below moved down next
-  // to them is laid out too, and taken when its lines cross less within the same area.
+  // Crossings were left in a small diagram: the same graph with every box that has edges below
+  // moved down next to them is laid out too, and taken when its lines cross less within the
+  // same area. Larger diagrams skip it, which would double their time.
   const int crossings = LineCrossings();
   const long long area = BoxesArea();
   std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);

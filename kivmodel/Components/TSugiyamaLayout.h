@@ -2,8 +2,8 @@
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
 // crossings are left: median sweeps with adjacent exchanges, aligned placements that keep long
-// edges straight within the same width, and a second layering with parents lowered to their
-// children; what the straight lines cross least within the same area is taken.
+// edges straight within the same width, and in small diagrams a second layering with parents
+// lowered to their children; what the straight lines cross least in the same area is taken.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
