@@ -109,17 +109,35 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   for (qsizetype i = 0; i < size; ++i)
     breaks += p[i] == '\n' || p[i] == '\r';
   char16_t *dst = FitLines(out, size, breaks);
-  qsizetype n = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = char16_t(p[i]);
-    if (c > '\r' || (c != '\n' && c != '\r')) {
-      dst[n++] = c;
-      continue;
+  qsizetype n = 0, i = 0;
+  while (i < size) {
+#ifdef __SSE2__
+    if constexpr (sizeof(Ch) == 2) {
+      // Eight characters at a time as long as no line break is among them.
+      const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
+      while (i + 8 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))))
+          break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n), v);
+        n += 8;
+        i += 8;
+      }
     }
-    dst[n++] = '\r';
-    dst[n++] = '\n';
-    if (c == '\r' && i + 1 < size && p[i + 1] == '\n')
-      ++i;
+#endif
+    // One by one up to and with the next line break.
+    for (bool broken = false; i < size && !broken; ++i) {
+      const char16_t c = char16_t(p[i]);
+      if (c > '\r' || (c != '\n' && c != '\r')) {
+        dst[n++] = c;
+        continue;
+      }
+      dst[n++] = '\r';
+      dst[n++] = '\n';
+      if (c == '\r' && i + 1 < size && p[i + 1] == '\n')
+        ++i;
+      broken = true;
+    }
   }
   if (size > 0 && p[size - 1] != '\n' && p[size - 1] != '\r') { // the last line without a break
     dst[n++] = '\r';

@@ -134,22 +134,31 @@ TEST(TextStreams, LongTextsEndEveryLineWithCRLFAndStreamsStayApart) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % n;
   };
-  const char *const pieces[] = {"\n", "\n", "x", "abcdefghijklmnopq", " ", "\r\n", "\r"};
+  // plain ASCII with line feeds only, with every break, and with a letter that is no ASCII (ANSI)
+  const char *const pieces[] = {"\n", "\n", "x", "abcdefghijklmnopq", " ", "\r\n", "\r", "\xE4"};
+  const int kinds[] = {5, 7, 8};
+  // Every line ended by CR LF, made the plain way.
+  const auto expected = [](const QByteArray &bytes) {
+    QString text = QString::fromLatin1(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+      text += u'\n';
+    return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  };
   QList<QByteArray> texts;
-  for (int t = 0; t < 40; ++t) {
+  for (int t = 0; t < 60; ++t) {
     QByteArray bytes;
-    const bool lfOnly = t % 2 == 0; // the plain case and the general one
     for (quint32 k = next(400); k > 0; --k)
-      bytes += pieces[next(lfOnly ? 5 : 7)];
+      bytes += pieces[next(quint32(kinds[t % 3]))];
     texts << bytes;
   }
   const QByteArray first = TFileProvider::DecodedStream(texts[0]);
-  const QString firstText = TFileProvider::WithCRLF(QString::fromLatin1(texts[0]));
   for (const QByteArray &bytes : texts) {
     const QByteArray stream = TFileProvider::DecodedStream(bytes);
-    EXPECT_EQ(Text(TSourceStream(stream)), TFileProvider::WithCRLF(QString::fromLatin1(bytes))) << bytes.size();
+    EXPECT_EQ(Text(TSourceStream(stream)), expected(bytes)) << bytes.size();
+    EXPECT_EQ(TFileProvider::WithCRLF(QString::fromLatin1(bytes)), expected(bytes)) << bytes.size();
   }
-  EXPECT_EQ(Text(TSourceStream(first)), firstText);
+  EXPECT_EQ(Text(TSourceStream(first)), expected(texts[0]));
 }
 
 TEST_F(ImportTest, AnOpenEditorsTextComesBeforeTheFile) {
