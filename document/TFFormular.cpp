@@ -498,7 +498,9 @@ void TFFormular::SetSizeableBorder(bool sizeable) {
     frame_->show();
 }
 
-bool TFFormular::DocVisible() const { return frame_ ? frame_->isVisible() : isVisible(); }
+// A document in the panel is shown unless it was hidden itself: the panel may be hidden for a
+// moment while documents arrive.
+bool TFFormular::DocVisible() const { return frame_ ? !frame_->isHidden() : isVisible(); }
 
 void TFFormular::ShowDoc() {
   if (frame_) {

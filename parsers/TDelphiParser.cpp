@@ -10,9 +10,15 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include <QSet>
+#include <cstddef>
 
 namespace {
-inline bool Is(const QString &s, const char *word) { return s == QLatin1String(word); }
+// The word's length is known here, so most comparisons end at the sizes.
+template <std::size_t N> inline bool Is(const QString &s, const char (&word)[N]) {
+  return s.size() == qsizetype(N - 1) && s == QLatin1StringView(word, qsizetype(N - 1));
+}
+inline bool Is(const QString &s, QLatin1StringView word) { return s.size() == word.size() && s == word; }
 
 // Local routines nest their declarations; deeper than this is no source a person wrote.
 constexpr int kMaxBlockDepth = 100;
@@ -49,9 +55,11 @@ bool TDelphiParser::SkipToken(const QString &str) {
 }
 
 bool TDelphiParser::IsCallingConvention(const QString &s) {
-  static const char *const words[] = {"register", "pascal", "cdecl", "stdcall", "safecall",
-                                      "assembler", "export", "local", "varargs"};
-  for (const char *w : words)
+  static const QLatin1StringView words[] = {
+      QLatin1StringView("register"), QLatin1StringView("pascal"),    QLatin1StringView("cdecl"),
+      QLatin1StringView("stdcall"),  QLatin1StringView("safecall"),  QLatin1StringView("assembler"),
+      QLatin1StringView("export"),   QLatin1StringView("local"),     QLatin1StringView("varargs")};
+  for (const QLatin1StringView w : words)
     if (Is(s, w))
       return true;
   return false;
@@ -68,19 +76,22 @@ bool TDelphiParser::IsHintDirective(const QString &s) {
 // The directives of the dialects that may follow a routine heading's ";": calling conventions,
 // hints, binding and optimisation directives.
 bool TDelphiParser::IsDirective(const QString &s) {
-  static const char *const words[] = {
-      "abstract", "alias", "assembler", "cdecl", "compilerproc", "cppdecl", "cvar", "deprecated",
-      "dispid", "dynamic", "enumerator", "experimental", "export", "external", "far", "far16", "final",
-      "forward", "hardfloat", "inline", "internconst", "internproc", "interrupt", "iocheck", "library",
-      "local", "message", "ms_abi_cdecl", "ms_abi_default", "mwpascal", "near", "noinline", "noreturn",
-      "nostackframe", "oldfpccall", "overload", "override", "pascal", "platform", "public", "register",
-      "reintroduce", "rtlproc", "safecall", "saveregisters", "softfloat", "static", "stdcall", "syscall",
-      "sysv_abi_cdecl", "sysv_abi_default", "unimplemented", "varargs", "vectorcall", "virtual",
-      "weakexternal", "winapi"};
-  for (const char *w : words)
-    if (Is(s, w))
-      return true;
-  return false;
+  static const QSet<QString> words = [] {
+    QSet<QString> set;
+    for (const char *w :
+         {"abstract", "alias", "assembler", "cdecl", "compilerproc", "cppdecl", "cvar", "deprecated",
+          "dispid", "dynamic", "enumerator", "experimental", "export", "external", "far", "far16", "final",
+          "forward", "hardfloat", "inline", "internconst", "internproc", "interrupt", "iocheck", "library",
+          "local", "message", "ms_abi_cdecl", "ms_abi_default", "mwpascal", "near", "noinline", "noreturn",
+          "nostackframe", "oldfpccall", "overload", "override", "pascal", "platform", "public", "register",
+          "reintroduce", "rtlproc", "safecall", "saveregisters", "softfloat", "static", "stdcall", "syscall",
+          "sysv_abi_cdecl", "sysv_abi_default", "unimplemented", "varargs", "vectorcall", "virtual",
+          "weakexternal", "winapi"})
+      set.insert(QString::fromLatin1(w));
+    return set;
+  }();
+  // No directive is shorter than three letters or longer than sixteen: most tokens end here.
+  return s.size() >= 3 && s.size() <= 16 && words.contains(s);
 }
 
 bool TDelphiParser::IsAssignment(const QString &s) {

@@ -1,6 +1,11 @@
 #include "parsers/TDelphiScanner.h"
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Character classes of the first 256 code points; everything above 255 is white space.
@@ -57,6 +62,7 @@ void TDelphiScanner::Init(const QString &s) {
   ScanStr = s;
   Stream = nullptr;
   StartPos = ScanStr.isNull() ? reinterpret_cast<const QChar *>(u"") : ScanStr.constData();
+  EndPos = StartPos + ScanStr.size() + 1;
   CompoundTokens = false;
   FLocalDefines.Clear();
   Start();
@@ -74,10 +80,12 @@ void TDelphiScanner::Init(const QByteArray *aStream, StringList *GlobalDefines) 
   if (n >= 2 && n % 2 == 0 && d[n - 1] == 0 && d[n - 2] == 0) {
     ScanStr.clear();
     StartPos = reinterpret_cast<const QChar *>(d); // read in place
+    EndPos = StartPos + n / 2;
   } else {
     // Not terminated as promised: scan a terminated copy instead of reading past the end.
     ScanStr = n >= 2 ? QString(reinterpret_cast<const QChar *>(d), n / 2) : QString();
     StartPos = ScanStr.isNull() ? reinterpret_cast<const QChar *>(u"") : ScanStr.constData();
+    EndPos = StartPos + ScanStr.size() + 1;
   }
   CompoundTokens = true;
   Start();
@@ -102,6 +110,16 @@ inline void TDelphiScanner::Skip(const QChar *q) {
 
 // The loops below keep the position in a local pointer and count lines once at the end, because
 // going through Consume for every character made comments cost more than tokens.
+inline void TDelphiScanner::PassedTo(const QChar *p, int lines, const QChar *lineStart) {
+  if (lines) {
+    Line += lines;
+    Column = int(p - lineStart) + 1;
+  } else {
+    Column += int(p - CurrPos);
+  }
+  CurrPos = p;
+}
+
 template <class Stop> inline void TDelphiScanner::PassUntil(Stop stop) {
   const QChar *p = CurrPos;
   const QChar *lineStart = nullptr;
@@ -111,13 +129,44 @@ template <class Stop> inline void TDelphiScanner::PassUntil(Stop stop) {
       ++lines;
       lineStart = p + 1;
     }
-  if (lines) {
-    Line += lines;
-    Column = int(p - lineStart) + 1;
-  } else {
-    Column += int(p - CurrPos);
+  PassedTo(p, lines, lineStart);
+}
+
+template <char16_t... Cs, class Stop> inline void TDelphiScanner::PassUntilAny(Stop stop) {
+#ifdef __SSE2__
+  const QChar *p = CurrPos;
+  const QChar *lineStart = nullptr;
+  int lines = 0;
+  const __m128i lf = _mm_set1_epi16('\n'), zero = _mm_setzero_si128();
+  while (p + 8 <= EndPos) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i hit = _mm_cmpeq_epi16(v, zero);
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(Cs))))), ...);
+    if (!_mm_movemask_epi8(hit)) {
+      // No candidate among them: only their line feeds are counted.
+      if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)))) {
+        lines += __builtin_popcount(m) / 2;
+        lineStart = p + (31 - __builtin_clz(m)) / 2 + 1;
+      }
+      p += 8;
+      continue;
+    }
+    // The eight with a candidate, one by one.
+    for (const QChar *const end = p + 8; p < end; ++p) {
+      const char16_t c = p->unicode();
+      if (c == 0 || stop(p)) {
+        PassedTo(p, lines, lineStart);
+        return;
+      }
+      if (c == '\n') {
+        ++lines;
+        lineStart = p + 1;
+      }
+    }
   }
-  CurrPos = p;
+  PassedTo(p, lines, lineStart); // the rest one by one
+#endif
+  PassUntil(stop);
 }
 
 void TDelphiScanner::PassToken(const QChar *end) {
@@ -172,6 +221,9 @@ const QString &TDelphiScanner::GetNextToken() {
   TokenLine = NextTokenLine;
   TokenColumn = NextTokenColumn;
   NextTokenLine = Line;
+  // Line and Column were just written one by one: read as one wide word, they would wait for
+  // those writes to reach the cache, on every token.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   NextTokenColumn = Column;
   TokenStart = NextTokenStart;
   TokenEnd = NextTokenEnd;
@@ -303,13 +355,13 @@ namespace {
 // the buffer is large enough, as QString::resize would, because resize is a call into Qt and this
 // runs twice for every token.
 inline QChar *Fit(QString &s, qsizetype n) {
-  QString::DataPointer &d = s.data_ptr();
-  if (d.needsDetach() || n > d.size + d.freeSpaceAtEnd()) {
-    s.resize(n);
-  } else {
-    d.size = n;
-    d.data()[n] = 0;
+  if (s.data_ptr().needsDetach() || n > s.data_ptr().size + s.data_ptr().freeSpaceAtEnd()) {
+    // A buffer of its own, with room for longer tokens later; what it held is not kept.
+    s = QString(std::max<qsizetype>(n, 32), Qt::Uninitialized);
   }
+  QString::DataPointer &d = s.data_ptr();
+  d.size = n;
+  d.data()[n] = 0;
   return reinterpret_cast<QChar *>(d.data());
 }
 inline void Assign(QString &s, const QChar *p, qsizetype n) {
@@ -336,7 +388,7 @@ void TDelphiScanner::StoreNextToken(const QChar *s, qsizetype n) {
 }
 
 void TDelphiScanner::SkipToBrace() {
-  PassUntil([](const QChar *p) { return p->unicode() == '}'; });
+  PassUntilAny<u'}'>([](const QChar *p) { return p->unicode() == '}'; });
   Consume();
 }
 
@@ -384,11 +436,11 @@ QStringView TDelphiScanner::PassComment() {
   Skip(CurrPos + delimiter);
   const QChar *s = CurrPos;
   if (open == '{')
-    PassUntil([](const QChar *p) { return p->unicode() == '}'; });
+    PassUntilAny<u'}'>([](const QChar *p) { return p->unicode() == '}'; });
   else if (open == '(')
-    PassUntil([](const QChar *p) { return p[0] == u'*' && p[1] == u')'; });
+    PassUntilAny<u'*'>([](const QChar *p) { return p[0] == u'*' && p[1] == u')'; });
   else
-    PassUntil([](const QChar *p) { return p->unicode() == '\n' || p->unicode() == '\r'; });
+    PassUntilAny<u'\n', u'\r'>([](const QChar *p) { return p->unicode() == '\n' || p->unicode() == '\r'; });
   const QStringView text(s, CurrPos - s);
   if (open != '/' && CurrPos->unicode() != 0)
     Skip(CurrPos + delimiter); // the closing "}" or "*)"
@@ -398,7 +450,7 @@ QStringView TDelphiScanner::PassComment() {
 void TDelphiScanner::SkipBranch(bool stopAtElse) {
   int depth = 0;
   for (;;) {
-    PassUntil([](const QChar *p) {
+    PassUntilAny<u'\'', u'"', u'{', u'(', u'/'>([](const QChar *p) {
       const char16_t c = p->unicode();
       return c == '\'' || c == '"' || c == '{' || (c == '(' && p[1] == u'*') || (c == '/' && p[1] == u'/');
     });

@@ -75,6 +75,7 @@ public:
   qsizetype TokenStart = 0, TokenEnd = 0, NextTokenStart = 0, NextTokenEnd = 0;
   const QChar *StartPos = nullptr;
   const QChar *CurrPos = nullptr;
+  const QChar *EndPos = nullptr; // just after the text's terminating zero
   QString ScanStr;
   QString LastToken;
   QString Token;
@@ -92,6 +93,10 @@ private:
   void Skip(const QChar *q); // to q, over characters without line breaks
   // Passes characters up to the end of the text or the first one where stop holds, counting lines.
   template <class Stop> void PassUntil(Stop stop);
+  // The same for a stop that can only hold at one of the characters Cs: the characters between
+  // them are passed eight at a time.
+  template <char16_t... Cs, class Stop> void PassUntilAny(Stop stop);
+  void PassedTo(const QChar *p, int lines, const QChar *lineStart); // lines: line feeds passed
   void PassToken(const QChar *end); // in a token a lone carriage return starts a line too
   [[noreturn]] static void UnhandledCharacter(char16_t c);
   QStringView PassComment();

@@ -1,13 +1,22 @@
 #include "parsers/TFileProvider.h"
+#include "parsers/FolderFiles.h"
 #include "util/SourceFile.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/Exception.h"
 #include "util/Paths.h"
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static IOpenEditorTexts *gEditorTexts = nullptr;
 
@@ -34,6 +43,57 @@ static QByteArray ReadSource(const QString &path) {
   return data;
 }
 
+// The bytes and the decoded text of the last file are read into buffers that the next file of
+// the thread reuses: fresh large buffers for every file cost more than the reading itself.
+// Larger buffers than this are given back after the file.
+constexpr qsizetype kKeptBuffer = 8 * 1024 * 1024;
+thread_local QByteArray tReadBuffer, tStreamBuffer;
+
+// The bytes of a source file, read without a stat of its own before it is opened, into the
+// thread's read buffer; nothing when there is no file of that name or it is no regular file (a
+// folder, a pipe: those are not read). The bytes stay valid until the thread's next read.
+static std::optional<QByteArray> ReadSourceFile(const QString &path) {
+  // Not blocking: a pipe would wait for a writer before the kind of file is known.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      return std::nullopt;
+    throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, qt_error_string(error)));
+  }
+  struct TClose {
+    int fd;
+    ~TClose() { ::close(fd); }
+  } closing{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  if (st.st_size > SourceFile::MaxFileSize)
+    throw EFileError(QStringLiteral("File \"%1\" is too large (%2 bytes).").arg(path).arg(qint64(st.st_size)));
+  // One byte more than the size, to notice a file that grew; a short read has met the end.
+  const qsizetype want = qsizetype(st.st_size) + 1;
+  QByteArray &buffer = tReadBuffer;
+  if (!buffer.isDetached() || buffer.capacity() < want)
+    buffer = QByteArray(want, Qt::Uninitialized);
+  else
+    buffer.resize(want);
+  qsizetype got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, buffer.data() + got, size_t(want - got));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, qt_error_string(errno)));
+    }
+    got += n;
+    if (n == 0 || got < want)
+      break;
+  }
+  if (got > SourceFile::MaxFileSize)
+    throw EFileError(QStringLiteral("File \"%1\" is too large (%2 bytes).").arg(path).arg(got));
+  return QByteArray::fromRawData(buffer.constData(), got);
+}
+
 namespace {
 // Room for the lines of a text with at most breaks line breaks after they are ended by CR LF: a
 // lone break grows by one character, a last line without a break gets two, and one zero follows.
@@ -49,17 +109,35 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   for (qsizetype i = 0; i < size; ++i)
     breaks += p[i] == '\n' || p[i] == '\r';
   char16_t *dst = FitLines(out, size, breaks);
-  qsizetype n = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = char16_t(p[i]);
-    if (c > '\r' || (c != '\n' && c != '\r')) {
-      dst[n++] = c;
-      continue;
+  qsizetype n = 0, i = 0;
+  while (i < size) {
+#ifdef __SSE2__
+    if constexpr (sizeof(Ch) == 2) {
+      // Eight characters at a time as long as no line break is among them.
+      const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
+      while (i + 8 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))))
+          break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n), v);
+        n += 8;
+        i += 8;
+      }
     }
-    dst[n++] = '\r';
-    dst[n++] = '\n';
-    if (c == '\r' && i + 1 < size && p[i + 1] == '\n')
-      ++i;
+#endif
+    // One by one up to and with the next line break.
+    for (bool broken = false; i < size && !broken; ++i) {
+      const char16_t c = char16_t(p[i]);
+      if (c > '\r' || (c != '\n' && c != '\r')) {
+        dst[n++] = c;
+        continue;
+      }
+      dst[n++] = '\r';
+      dst[n++] = '\n';
+      if (c == '\r' && i + 1 < size && p[i + 1] == '\n')
+        ++i;
+      broken = true;
+    }
   }
   if (size > 0 && p[size - 1] != '\n' && p[size - 1] != '\r') { // the last line without a break
     dst[n++] = '\r';
@@ -79,8 +157,26 @@ struct ByteCensus {
 
 ByteCensus TakeCensus(const unsigned char *p, qsizetype size) {
   unsigned char bits = 0, cr = 0;
-  qsizetype lf = 0;
-  for (qsizetype i = 0; i < size; ++i) { // no early exit, so that it runs in bulk
+  qsizetype lf = 0, i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time; the line feeds are counted in bytes, summed before they overflow.
+  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  __m128i orBits = zero, anyCr = zero;
+  while (i + 16 <= size) {
+    __m128i counts = zero;
+    for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+      orBits = _mm_or_si128(orBits, b);
+      anyCr = _mm_or_si128(anyCr, _mm_cmpeq_epi8(b, crs));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, lfs));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    lf += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  }
+  bits = _mm_movemask_epi8(orBits) ? 0x80 : 0;
+  cr = _mm_movemask_epi8(anyCr) ? 1 : 0;
+#endif
+  for (; i < size; ++i) { // no early exit, so that it runs in bulk
     bits |= p[i];
     cr |= p[i] == '\r';
     lf += p[i] == '\n';
@@ -88,19 +184,41 @@ ByteCensus TakeCensus(const unsigned char *p, qsizetype size) {
   return {bits < 0x80, cr != 0, lf};
 }
 
-// The same for plain ASCII bytes with line feeds only, the common case: the lines are found by
-// memchr and widened in bulk.
+// The same for plain ASCII bytes with line feeds only, the common case. Sixteen bytes are
+// widened and stored at a time; where a line feed is among them, the store after it is written
+// again from there on, behind the CR LF.
 void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, qsizetype breaks, QByteArray &out) {
-  char16_t *dst = FitLines(out, size, breaks);
-  qsizetype n = 0;
-  for (qsizetype i = 0; i < size;) {
-    const auto *lf = static_cast<const unsigned char *>(std::memchr(p + i, '\n', size_t(size - i)));
-    const qsizetype j = lf ? lf - p : size; // the line feed, or the end
-    std::copy(p + i, p + j, dst + n);
-    n += j - i;
-    dst[n++] = '\r'; // also after a last line without a break
+  constexpr qsizetype kSlack = 16; // room for a block's store past the last line's end
+  out.resize((size + breaks + 3 + kSlack) * 2);
+  char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+  qsizetype n = 0, i = 0;
+#ifdef __SSE2__
+  const __m128i lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= size) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n + 8), _mm_unpackhi_epi8(b, zero));
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lfs)));
+    if (!mask) {
+      n += 16;
+      i += 16;
+      continue;
+    }
+    const int k = __builtin_ctz(mask); // the first line feed of the block
+    n += k;
+    dst[n++] = '\r';
     dst[n++] = '\n';
-    i = j + 1;
+    i += k + 1;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (p[i] == '\n')
+      dst[n++] = '\r';
+    dst[n++] = char16_t(p[i]);
+  }
+  if (size > 0 && p[size - 1] != '\n') { // the last line without a break
+    dst[n++] = '\r';
+    dst[n++] = '\n';
   }
   dst[n++] = 0;
   out.resize(n * 2);
@@ -114,7 +232,11 @@ QString TFileProvider::WithCRLF(const QString &text) {
 }
 
 QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
-  QByteArray out;
+  // Written into the thread's stream buffer when the last stream handed out is given back (the
+  // handed-out copy shares it until then); a parse that is still reading it keeps it.
+  QByteArray &out = tStreamBuffer;
+  if (!out.isDetached() || out.capacity() > kKeptBuffer)
+    out = QByteArray();
   // Plain ASCII reads alike in every encoding the editor detects; anything else is decoded first.
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
   const ByteCensus census = TakeCensus(p, bytes.size());
@@ -127,6 +249,8 @@ QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
     AppendLinesCRLF(text.utf16(), text.size(), out);
   }
   out.reserve(out.size() + 4); // room for the parser's own terminator
+  if (out.capacity() > kKeptBuffer)
+    return std::exchange(out, QByteArray());
   return out;
 }
 
@@ -143,6 +267,8 @@ bool TFileProvider::IsClassFileName(const QString &name) {
   return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1).endsWith(QLatin1String(".class"), Qt::CaseInsensitive);
 }
 
+TFileProvider::TFileProvider(ITeskarFeedback *aFeedback) : TCodeProvider(aFeedback) { FolderFiles::Recheck(); }
+
 TSourceStream TFileProvider::LoadStream(const QString &AName, QObject *Form) {
   if (AName.isEmpty())
     return std::nullopt;
@@ -155,15 +281,21 @@ TSourceStream TFileProvider::LoadStream(const QString &AName, QObject *Form) {
       result = std::move(bytes);
     } else if (gEditorTexts && gEditorTexts->EditorText(AName, Form, text)) {
       result = TextStream(text.isEmpty() ? QStringLiteral("null") : text);
-    } else if (QFileInfo(AName).isFile()) {
+    } else {
+      bool found = false;
       try {
-        result = DecodedStream(ReadSource(AName));
+        if (const std::optional<QByteArray> bytes = ReadSourceFile(AName)) {
+          found = true;
+          result = DecodedStream(*bytes);
+        }
+        if (tReadBuffer.capacity() > kKeptBuffer)
+          tReadBuffer = QByteArray();
       } catch (const std::exception &e) {
         ImportErrorMsg(QString::fromUtf8(e.what()));
         return std::nullopt;
       }
-    } else {
-      result = TextStream(QStringLiteral("null"));
+      if (!found)
+        result = TextStream(QStringLiteral("null"));
     }
     ++LoadedCount;
     WatchFile(AName);
@@ -191,10 +323,10 @@ QString TFileProvider::LocateFile(const QString &AName) {
   if (relative) {
     for (int i = 0; i < SearchPath.Count() && result.isEmpty(); ++i) {
       const QString candidate = SearchPath.Strings(i) + name;
-      if (QFileInfo(candidate).isFile())
+      if (FolderFiles::IsFile(candidate))
         result = QDir::cleanPath(candidate);
     }
-  } else if (!name.isEmpty() && QFileInfo(name).isFile()) {
+  } else if (!name.isEmpty() && FolderFiles::IsFile(name)) {
     result = name;
   }
   if (!result.isEmpty())

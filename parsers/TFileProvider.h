@@ -16,7 +16,8 @@ IOpenEditorTexts *OpenEditorTexts();
 
 class TFileProvider : public TCodeProvider {
 public:
-  using TCodeProvider::TCodeProvider;
+  // Each provider sees the folders as they are when it is made (see FolderFiles).
+  explicit TFileProvider(ITeskarFeedback *aFeedback = nullptr);
   TSourceStream LoadStream(const QString &AName, QObject *Form = nullptr) override;
   void SaveStream(const QString &AName, const QByteArray &AStream) override;
   QString LocateFile(const QString &AName) override;

@@ -7,22 +7,34 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include "parsers/FolderFiles.h"
 #include "parsers/TParseThread.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
+#include <QSet>
+#include <cstddef>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
-inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
+// The words' lengths are known here, so most comparisons end at the sizes.
+template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) {
+  return s.size() == qsizetype(N - 1) && s == QLatin1StringView(t, qsizetype(N - 1));
+}
 
+template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) {
+  return (Is(s, words) || ...);
+}
+
+// A list made at run time: the first characters are compared before the words are measured.
 bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
+  if (s.isEmpty())
+    return false;
+  const char16_t first = s[0].unicode();
   for (const char *w : words)
-    if (s == QLatin1String(w))
+    if (char16_t(uchar(w[0])) == first && s == QLatin1StringView(w))
       return true;
   return false;
 }
@@ -35,20 +47,20 @@ const char *const kKeywords[] = {
     "strictfp", "super", "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try",
     "void", "volatile", "while"};
 
-bool IsMemberModifier(const QString &s) { return IsOneOf(s, {"public", "protected", "private", "static"}); }
+bool IsMemberModifier(const QString &s) { return IsOneOf(s, "public", "protected", "private", "static"); }
 
 bool IsAssignmentOperator(const QString &s) {
-  return IsOneOf(s, {"=", "*=", "/=", "%=", "+=", "-=", "<<=", ">>=", ">>>=", "&=", "^=", "|="});
+  return IsOneOf(s, "=", "*=", "/=", "%=", "+=", "-=", "<<=", ">>=", ">>>=", "&=", "^=", "|=");
 }
 
 bool IsStatementKeyword(const QString &s) {
-  return IsOneOf(s, {"if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break",
-                     "continue", "assert"});
+  return IsOneOf(s, "if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break",
+                 "continue", "assert");
 }
 
 bool IsBinaryOperator(const QString &s) {
-  return IsOneOf(s, {"*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=",
-                     "&", "^", "|", "&&", "||", "?", ":"});
+  return IsOneOf(s, "*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=",
+                 "&", "^", "|", "&&", "||", "?", ":");
 }
 
 // The simple name of a class name: after the last "." and the last "$", without generic arguments.
@@ -234,7 +246,7 @@ QString TJavaParser::ReadModifiers() {
       ModAbstract = true;
     else if (Is(t, "final"))
       ModFinal = true;
-    else if (IsOneOf(t, {"native", "transient", "default", "volatile", "strictfp", "sealed"}))
+    else if (IsOneOf(t, "native", "transient", "default", "volatile", "strictfp", "sealed"))
       ;
     else if (Is(t, "synchronized")) {
       if (Is(Scanner.LookAheadToken(), "("))
@@ -290,7 +302,7 @@ QString TJavaParser::ReadAnnotations(TClass *aClass) {
       continue;
     }
     if (aClass && FJUnitImports &&
-        IsOneOf(name, {"Before", "BeforeEach", "Test", "ParameterizedTest", "After", "AfterEach"})) {
+        IsOneOf(name, "Before", "BeforeEach", "Test", "ParameterizedTest", "After", "AfterEach")) {
       aClass->SetisJUnitTestClass(true);
       if (Is(name, "Test") || Is(name, "ParameterizedTest"))
         result = name;
@@ -765,7 +777,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
     return;
   }
   ReadAnnotations(nullptr);
-  while (IsOneOf(Token(), {"abstract", "final", "strictfp"}))
+  while (IsOneOf(Token(), "abstract", "final", "strictfp"))
     GetNextToken();
   if (!Is(Token(), "default") && !Is(Token(), "case") && Scanner.TokenColumn > 0 &&
       TJavaScanner::IsIdentifier(Token()) && Is(Scanner.LookAheadToken(), ":")) {
@@ -809,7 +821,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
       GetNextToken();
   } else if (Is(t, ";")) {
     GetNextToken();
-  } else if (IsOneOf(t, {"assert", "break", "continue", "throw", "yield"})) {
+  } else if (IsOneOf(t, "assert", "break", "continue", "throw", "yield")) {
     GetNextToken();
     PassStatement(op);
   } else if (Is(t, "switch")) {
@@ -877,7 +889,7 @@ void TJavaParser::ParseFor(TOperation *op) {
     if (!Is(t1, ";")) {
       GetNextToken();
       const QString t2 = Token();
-      if (!Is(t2, "(") && IsOneOf(Scanner.LookAheadToken(), {":", "="})) {
+      if (!Is(t2, "(") && IsOneOf(Scanner.LookAheadToken(), ":", "=")) {
         GetNextToken();
         QString name = t2, type = t1;
         MoveArrayBrackets(name, type);
@@ -1308,11 +1320,13 @@ void TJavaParser::CloseBlock(int lastLine, bool singleStatement) {
 // --- type resolution ---
 
 bool TJavaParser::IsKeyword(const QString &word) {
-  const auto begin = std::begin(kKeywords), end = std::end(kKeywords);
-  const auto it = std::lower_bound(begin, end, word, [](const char *a, const QString &w) {
-    return w.compare(QLatin1String(a)) > 0;
-  });
-  return it != end && word == QLatin1String(*it);
+  static const QSet<QString> words = [] {
+    QSet<QString> set;
+    for (const char *w : kKeywords)
+      set.insert(QString::fromLatin1(w));
+    return set;
+  }();
+  return word.size() >= 2 && word.size() <= 12 && words.contains(word);
 }
 
 bool TJavaParser::IsNameToken(const QString &text) {
@@ -1419,43 +1433,26 @@ QString TJavaParser::GetImportName(const QString &Typ) {
 }
 
 namespace {
-// The class and source files of a folder, listed once while the folder stays unchanged: every file
-// of a package asks for the same folders. Shared by all parses, the background one included.
+// The class and source files of a folder, not hidden ones, in name order.
 struct FolderListing {
-  qint64 modified = 0; // nanoseconds of the folder's last change
   QStringList classes, sources;
 };
 
-// Read with stat: the time in local form is not needed, and converting it reads the time zone.
-qint64 FolderChanged(const QString &path, bool &isFolder) {
-  struct stat st {};
-  isFolder = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-  return isFolder ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
-}
-QMutex gListingsLock;
-QHash<QString, FolderListing> gListings;
-
 FolderListing ListFolder(const QString &path) {
-  bool isFolder = false;
-  const qint64 modified = FolderChanged(path, isFolder);
-  if (!isFolder)
-    return {};
-  {
-    QMutexLocker lock(&gListingsLock);
-    const auto it = gListings.constFind(path);
-    if (it != gListings.constEnd() && it->modified == modified)
-      return *it;
-  }
   FolderListing l;
-  l.modified = modified;
-  const QDir dir(path);
-  l.classes = dir.entryList({QStringLiteral("*.class")}, QDir::Files);
-  l.sources = dir.entryList({QStringLiteral("*.java")}, QDir::Files);
-  QMutexLocker lock(&gListingsLock);
-  if (gListings.size() > 1000)
-    gListings.clear();
-  gListings.insert(path, l);
+  for (const QString &name : FolderFiles::Of(path).Names) {
+    if (name.startsWith(QLatin1Char('.')))
+      continue;
+    if (name.endsWith(QLatin1String(".class"), Qt::CaseInsensitive))
+      l.classes << name;
+    else if (name.endsWith(QLatin1String(".java"), Qt::CaseInsensitive))
+      l.sources << name;
+  }
   return l;
+}
+
+bool isJavaSource(const QString &folder, const QString &file) {
+  return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).Lookup.contains(file);
 }
 } // namespace
 
@@ -1531,8 +1528,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
   const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
-  if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) &&
-      ListFolder(WithoutTrailingDelimiter(FSourcepath)).sources.contains(file))
+  if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
     c->Pathname = FSourcepath + file;
   if (!existed)
     FUnit->AddClassWithoutShowing(c);

@@ -45,7 +45,10 @@ void TJavaScanner::Init(QByteArray aStream) {
   // The text ends at the first zero character; one is put behind it in case the stream lacks it.
   if (Stream.size() % 2)
     Stream.chop(1);
-  Stream.append(2, '\0');
+  // A stream that ends in a zero character already is read as it is, not copied to add one.
+  const qsizetype n = Stream.size();
+  if (n < 2 || Stream.at(n - 1) != 0 || Stream.at(n - 2) != 0)
+    Stream.append(2, '\0');
   StartPos = CurrPos = FTokenPos = reinterpret_cast<const QChar *>(Stream.constData());
   CompoundTokens = true;
 }

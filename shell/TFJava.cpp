@@ -580,6 +580,11 @@ void TFJava::OpenFiles() {
   LockFormUpdate(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DisableUpdateMenuItems();
+  // The document panel stays hidden while the documents arrive: a window that opens and is
+  // maximized in a hidden panel is neither drawn nor laid out nor given the focus on the way.
+  const bool panelShown = MainPanel && !MainPanel->isHidden();
+  if (panelShown)
+    MainPanel->hide();
   try {
     ShowToolWindows();
     if (ShellConfig::ReadBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), true)) {
@@ -604,6 +609,8 @@ void TFJava::OpenFiles() {
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
+  if (panelShown)
+    MainPanel->show();
   UnlockFormUpdate(this);
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents();

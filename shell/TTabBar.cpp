@@ -16,7 +16,9 @@ struct TTabBar::Extra {
 TTabBar::TTabBar(QWidget *parent) : QTabBar(parent) {
   setObjectName(QStringLiteral("myTabBar"));
   setMovable(true);
-  setTabsClosable(true);
+  // The close buttons are drawn, not widgets: with a button widget per tab every added tab laid
+  // out the widgets of all tabs, text measuring included.
+  setTabsClosable(false);
   setExpanding(false);
   setDrawBase(false);
   setUsesScrollButtons(true);
@@ -101,9 +103,65 @@ void TTabBar::SetPainterColors(const QColor &background, const QColor &font) {
   update();
 }
 
+namespace {
+constexpr int kCloseSize = 14;
+}
+
 QSize TTabBar::tabSizeHint(int index) const {
-  QSize s = QTabBar::tabSizeHint(index);
-  return QSize(s.width() + 8, qMax(s.height(), fontMetrics().height() + 10));
+  const QString text = tabText(index);
+  auto it = sizes_.constFind(text);
+  if (it == sizes_.constEnd()) {
+    const QSize s = QTabBar::tabSizeHint(index);
+    it = sizes_.insert(text, QSize(s.width() + 8 + kCloseSize + 6, qMax(s.height(), fontMetrics().height() + 10)));
+  }
+  return *it;
+}
+
+void TTabBar::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    sizes_.clear();
+  QTabBar::changeEvent(event);
+}
+
+QRect TTabBar::CloseButtonRect(int index) const {
+  const QRect box = tabRect(index).adjusted(1, 2, -1, 0);
+  if (!box.isValid())
+    return QRect();
+  return QRect(box.right() - 4 - kCloseSize + 1, box.center().y() - kCloseSize / 2 + 1, kCloseSize, kCloseSize);
+}
+
+void TTabBar::mousePressEvent(QMouseEvent *event) {
+  const QPoint pos = event->position().toPoint();
+  const int i = tabAt(pos);
+  if (event->button() == Qt::LeftButton && i >= 0 && CloseButtonRect(i).contains(pos)) {
+    pressedClose_ = i; // a press on the close button neither selects nor moves the tab
+    event->accept();
+    return;
+  }
+  QTabBar::mousePressEvent(event);
+}
+
+// The hot tab and its close button follow the mouse.
+void TTabBar::mouseMoveEvent(QMouseEvent *event) {
+  QTabBar::mouseMoveEvent(event);
+  update();
+}
+
+void TTabBar::leaveEvent(QEvent *event) {
+  QTabBar::leaveEvent(event);
+  update();
+}
+
+void TTabBar::mouseReleaseEvent(QMouseEvent *event) {
+  if (pressedClose_ >= 0) {
+    const int i = pressedClose_;
+    pressedClose_ = -1;
+    event->accept();
+    if (i < count() && CloseButtonRect(i).contains(event->position().toPoint()))
+      emit tabCloseRequested(i);
+    return;
+  }
+  QTabBar::mouseReleaseEvent(event);
 }
 
 void TTabBar::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -134,8 +192,8 @@ void TTabBar::paintEvent(QPaintEvent *) {
       p.fillRect(QRect(box.left(), box.top(), box.width(), 2), palette().color(QPalette::Highlight));
     }
     QRect textRect = box.adjusted(6, 0, -4, 0);
-    if (QWidget *b = tabButton(i, QTabBar::RightSide); b && b->isVisible())
-      textRect.setRight(b->geometry().left() - 3);
+    const QRect close = CloseButtonRect(i);
+    textRect.setRight(close.left() - 3);
     QFont f = font();
     if (e && e->modified)
       f.setItalic(true);
@@ -147,5 +205,15 @@ void TTabBar::paintEvent(QPaintEvent *) {
     p.setPen(textColor);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                fontMetrics().elidedText(tabText(i), Qt::ElideMiddle, textRect.width()));
+    // The close button: a cross, on a light square while the mouse is over it.
+    const bool overClose = i == hot && close.contains(mapFromGlobal(QCursor::pos()));
+    if (overClose)
+      p.fillRect(close, fill.darker(115));
+    p.setPen(QPen(overClose ? QColor(0xC0, 0, 0) : (dark ? QColor(Qt::white) : palette().color(QPalette::Dark)), 1.5));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cross = QRectF(close).adjusted(4, 4, -4, -4);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.topRight(), cross.bottomLeft());
+    p.setRenderHint(QPainter::Antialiasing, false);
   }
 }

@@ -2,6 +2,7 @@
 // The document tab bar: a tab per document with its own background colour, a modified mark,
 // a close button per tab and a data object (TTabObject) per tab, which the bar owns.
 #include <QColor>
+#include <QHash>
 #include <QTabBar>
 
 class TTabObject;
@@ -24,6 +25,8 @@ public:
   // Colours of the painter: the bar's background and the text of the tabs.
   void SetPainterColors(const QColor &background, const QColor &font);
   QColor ModifiedFontColor = QColor(0xC0, 0, 0);
+  // Where a tab's close button is drawn; a click there closes the tab.
+  QRect CloseButtonRect(int index) const;
 
 signals:
   // The close button of a tab was used; the tab is still there.
@@ -33,6 +36,11 @@ signals:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void changeEvent(QEvent *event) override;
   QSize tabSizeHint(int index) const override;
 
 private:
@@ -40,4 +48,7 @@ private:
   Extra *extra(int index) const;
   QColor background_;
   QColor font_ = Qt::black;
+  int pressedClose_ = -1;
+  // The style's size of a tab by its text: every added tab lays out all tabs again.
+  mutable QHash<QString, QSize> sizes_;
 };

@@ -1,6 +1,6 @@
 // Measures the Java scanner and parser against universal-ctags (with local variables, as the parser
-// records them) on java.util of the JDK's sources and prints MB/s of each and the ratios; then the
-// same for all those files as one large file.
+// records them) on java.util of the JDK's sources and prints MB/s of each and the ratios, and the
+// ratio of the parse from alternating runs; then the same for all those files as one large file.
 //   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip)
 #include "bench/Best.h"
 #include "bench/CtagsPeer.h"
@@ -64,6 +64,14 @@ void Report(const char *title, const QStringList &files, const QString &listFile
     bench::Row("one model", Best([&] { ParseIntoOne(files); }), mb, ctags);
 }
 
+// The row of the report: each file parsed into a model of its own against ctags, alternating.
+void Ratio(const char *row, const QStringList &files, const QString &listFile) {
+  const bench::TPair pair = bench::Alternate([&] { Parse(files); }, [&] {
+    bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile);
+  });
+  bench::RatioLine(row, "ctags", pair);
+}
+
 QString JdkSources(const QTemporaryDir &dir) {
   for (const char *path : {"/usr/lib/jvm/openjdk-17/lib/src.zip", "/usr/lib/jvm/java-17-openjdk-amd64/lib/src.zip"}) {
     if (!QFileInfo(QString::fromLatin1(path)).isFile())
@@ -91,7 +99,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "no Java files below %s (install openjdk-17-source or name a folder)\n", qPrintable(root));
     return 2;
   }
-  Report("java.util", files, bench::WriteList(dir, QStringLiteral("all.txt"), files), true);
+  const QString list = bench::WriteList(dir, QStringLiteral("all.txt"), files);
+  Report("java.util", files, list, true);
+  Ratio("Java parse, java.util", files, list);
   // One large file: every source one after the other.
   const QString big = dir.filePath(QStringLiteral("All.java"));
   QFile out(big);

@@ -7,6 +7,11 @@
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
+#include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TObjectModel.h"
+#include "parsers/TDelphiImporter.h"
+#include "parsers/TDelphiParser.h"
+#include "parsers/TFileProvider.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/SourceFile.h"
 
@@ -24,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -57,10 +64,40 @@ void OpenShown(const QString &path) {
 }
 } // namespace
 
+// The resident memory now, in kB.
+long ResidentKb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 // A child run: opens the file once, as ours (the source editor with its configuration and
 // highlighter) or as a Scintilla editor does (one control, the Pascal lexer, the file's text),
-// and prints its peak memory in kB.
+// and prints its peak memory in kB. As "model" it parses the file into a model of its own, as
+// the editor does, and prints what the model keeps (resident after the parse, its input gone)
+// and the parse's peak above the start, both in kB.
 int Peak(const QString &who, const QString &path) {
+  long openPeak = 0;
+  if (who == QLatin1String("model")) {
+    const long before = ResidentKb();
+    TObjectModel model;
+    {
+      TDelphiImporter importer(&model, new TFileProvider(nullptr));
+      TSourceStream stream = importer.CodeProvider()->LoadStream(path, nullptr);
+      TDelphiParser parser;
+      parser.NeedPackage = [&importer](QString &name, const QString &package, TSourceStream &s, bool onlyLookUp) {
+        importer.NeedPackageHandler(name, package, s, onlyLookUp);
+      };
+      parser.ParseStream(std::move(stream), model.ModelRoot(), &model, path, false, false);
+    }
+    ::malloc_trim(0);
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %ld\n", ResidentKb() - before, usage.ru_maxrss - before);
+    return 0;
+  }
   if (who == QLatin1String("ours")) {
     QTemporaryDir world;
     for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -72,6 +109,10 @@ int Peak(const QString &who, const QString &path) {
     form->resize(900, 700);
     form->show();
     form->Open(path, QString());
+    // The peak of the opening alone: the window's parse of the file follows in the event loop.
+    struct rusage opened {};
+    ::getrusage(RUSAGE_SELF, &opened);
+    openPeak = opened.ru_maxrss;
     Settle();
   } else {
     auto editor = std::make_unique<QsciScintilla>();
@@ -88,15 +129,19 @@ int Peak(const QString &who, const QString &path) {
   }
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("%ld\n", usage.ru_maxrss);
+  std::printf("%ld %ld\n", usage.ru_maxrss, openPeak);
   return 0;
 }
 
-long PeakOf(const QString &who, const QString &path) {
+// The child's peak in kB, and for ours the peak of the opening before the parse.
+long PeakOf(const QString &who, const QString &path, long *beforeParse = nullptr) {
   QProcess p;
   p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path});
   p.waitForFinished(-1);
-  return p.readAllStandardOutput().trimmed().toLong();
+  const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+  if (beforeParse)
+    *beforeParse = out.value(1).toLong();
+  return out.value(0).toLong();
 }
 
 int main(int argc, char **argv) {
@@ -153,13 +198,28 @@ int main(int argc, char **argv) {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
       return 1;
     out.close();
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, opening;
     for (int i = 0; i < 3; ++i) {
-      ours.push_back(double(PeakOf(QStringLiteral("ours"), path)));
+      long beforeParse = 0;
+      ours.push_back(double(PeakOf(QStringLiteral("ours"), path, &beforeParse)));
+      opening.push_back(double(beforeParse));
       peer.push_back(double(PeakOf(QStringLiteral("peer"), path)));
     }
     bench::RatioLine("open one 50 MB file: peak memory", "Scintilla+lexer",
                      {bench::Median(ours) / 1024, bench::Median(peer) / 1024}, "MB");
+    // The model's share: what the parsed model of the file keeps, and what the parse needs
+    // at its peak; ours without the model against the peer.
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QStringLiteral("model"), path});
+    p.waitForFinished(-1);
+    const QList<QByteArray> model = p.readAllStandardOutput().trimmed().split(' ');
+    const double kept = model.value(0).toDouble() / 1024, parsePeak = model.value(1).toDouble() / 1024;
+    std::printf("  the parsed model of the file keeps %.1f MB; its parse peaks %.1f MB above its start\n", kept,
+                parsePeak);
+    std::printf("  ours less the model %.1f MB against %.1f MB: ratio %.2f\n", bench::Median(ours) / 1024 - kept,
+                bench::Median(peer) / 1024, (bench::Median(ours) / 1024 - kept) / (bench::Median(peer) / 1024));
+    std::printf("  ours at the end of the opening, before the window's parse: %.1f MB (ratio %.2f)\n",
+                bench::Median(opening) / 1024, bench::Median(opening) / bench::Median(peer));
   }
   // Files of one line (no line break): the time to open them, shown (plain text); the longest
   // is refused with a message, answered here.

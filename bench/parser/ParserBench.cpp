@@ -1,5 +1,6 @@
 // Measures the Pascal scanner and the whole parse against universal-ctags on the same file list
-// and prints MB/s of each and the ratios; then the same for one large file.
+// and prints MB/s of each and the ratios, and the ratio of the parse from alternating runs; then
+// the same for one large file.
 //   bench_parser [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
 #include "bench/CtagsPeer.h"
@@ -56,6 +57,13 @@ void Report(const char *title, const QStringList &files, const QString &listFile
   bench::Row("scanner", scan, mb, ctags);
   bench::Row("parse", parse, mb, ctags);
 }
+
+// The row of the report: the parse into the model against ctags, the runs alternating.
+void Ratio(const char *row, const QStringList &files, const QString &listFile) {
+  const bench::TPair pair = bench::Alternate([&] { Parse(files); },
+                                             [&] { bench::Ctags({QStringLiteral("--languages=Pascal")}, listFile); });
+  bench::RatioLine(row, "ctags", pair);
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -74,7 +82,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   QTemporaryDir dir;
-  Report("corpus", files, bench::WriteList(dir, QStringLiteral("all.txt"), files));
+  const QString list = bench::WriteList(dir, QStringLiteral("all.txt"), files);
+  Report("corpus", files, list);
+  Ratio("Pascal parse into the model, corpus", files, list);
   const QString jdk = root + QStringLiteral("/rtl/java/jdk15.pas");
   if (QFileInfo::exists(jdk)) {
     Report("jdk15.pas", {jdk}, bench::WriteList(dir, QStringLiteral("jdk.txt"), {jdk}));

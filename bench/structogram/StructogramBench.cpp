@@ -2,11 +2,16 @@
 // place, and laying every alternative's and selection's lists out a second time at their places.
 // Prints medians and the ratio; the second order doubles with every level of nesting, so it is
 // left out once one run takes longer than the time limit.
+// Then shows the start of ever wider diagrams in a view of 1600 x 1000 pixels: drawing only that
+// part against drawing the whole picture and showing its part (the same pixels, checked).
 //   bench_structogram [--limit SECONDS]
+#include "bench/Best.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -60,6 +65,45 @@ double Time(const QString &source, bool measureOnce, double limitSeconds) {
   return times[times.size() / 2];
 }
 
+// Alternatives nested depth deep, each innermost branch a selection with a loop in one case: the
+// diagram doubles its width with every level.
+QString WideNesting(int depth) {
+  if (depth == 0)
+    return QStringLiteral("case k of 1: s := s + 1; 2, 3: while i < n do i := i + 1; 4: s := s - 1; else s := 0; end;");
+  const QString inner = WideNesting(depth - 1);
+  return QStringLiteral("if a > b + %1 then begin %2 end else begin %2 end;").arg(depth).arg(inner);
+}
+
+void PaintRow(int depth) {
+  TStrAlgorithm a(0, QFont(QStringLiteral("DejaVu Sans"), 12));
+  a.text = QStringLiteral("Algorithmus Wide");
+  TGenerateStructogram g;
+  g.GenerateStructogram(WideNesting(depth), &a);
+  a.ResizeAll();
+  const QSize size = a.PictureSize();
+  const QRect view = QRect(0, 0, 1600, 1000).intersected(QRect(QPoint(0, 0), size));
+  QImage shown(view.size(), QImage::Format_RGB32), part, whole;
+  const auto ours = [&] {
+    part = QImage(view.size(), QImage::Format_RGB32);
+    QPainter p(&part);
+    a.PaintPart(p, view);
+  };
+  const auto peer = [&] {
+    whole = QImage(size, QImage::Format_RGB32);
+    {
+      QPainter p(&whole);
+      a.PaintPart(p, QRect(QPoint(0, 0), size));
+    }
+    QPainter p(&shown);
+    p.drawImage(QPoint(0, 0), whole, view);
+  };
+  const bench::TPair pair = bench::Alternate(ours, peer, 5);
+  if (part != shown)
+    std::printf("depth %d: the part differs from the whole picture's part\n", depth);
+  const QByteArray row = QStringLiteral("structogram view of %1 x %2 px").arg(size.width()).arg(size.height()).toUtf8();
+  bench::RatioLine(row.constData(), "whole picture", pair);
+}
+
 void Row(const char *name, const QString &source, double limit, bool &naiveOn) {
   const double once = Time(source, true, limit);
   std::printf("%-24s %12.1f", name, once);
@@ -96,5 +140,7 @@ int main(int argc, char **argv) {
   // linear in depth: the cost per level of the longest chain against the shortest
   const double d5 = Time(ElseIfChain(5), true, limit), d25 = Time(ElseIfChain(25), true, limit);
   std::printf("measure once, cost per level: depth 5 %.2f us, depth 25 %.2f us\n", d5 / 5, d25 / 25);
+  for (int depth = 2; depth <= 8; depth += 2)
+    PaintRow(depth);
   return 0;
 }

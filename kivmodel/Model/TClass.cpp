@@ -62,8 +62,11 @@ TOperation *TClass::FindOperation(TOperation *O) const {
     throw EModelError(ClassName() + QStringLiteral(".FindOperation invalid parameter"));
   const auto &wanted = O->Parameters();
   for (TModelEntity *f : FFeatures) {
+    // the name first: most features differ in it, and it costs less than the cast
+    if (!SameTextAscii(f->Name(), O->Name()))
+      continue;
     auto *op = dynamic_cast<TOperation *>(f);
-    if (!op || op->Hidden() || !SameTextAscii(op->Name(), O->Name()))
+    if (!op || op->Hidden())
       continue;
     const auto &have = op->Parameters();
     if (have.size() != wanted.size())

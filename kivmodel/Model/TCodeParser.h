@@ -20,8 +20,8 @@ public:
   virtual void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                            const QString &filename, bool inner, bool withoutNeedSource) = 0;
 
-  // The whole stream with one zero character (two zero bytes) behind it, on an even boundary,
-  // so that it reads as zero-terminated UTF-16 text.
+  // The whole stream ending in a zero character (two zero bytes) on an even boundary, added
+  // when it has none, so that it reads as zero-terminated UTF-16 text.
   static QByteArray CopyToMemory(TSourceStream Stream);
 
   TNeedPackageEvent NeedPackage;

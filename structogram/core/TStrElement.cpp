@@ -12,9 +12,10 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
-// A whole picture of a larger diagram would take more memory than drawing what is shown.
+// A larger diagram is drawn by the part that is shown: its whole picture would take more memory
+// and, at every change, more time than drawing what is shown.
 constexpr int kMaxPictureSide = 32767;
-constexpr qint64 kMaxPicturePixels = 16 * 1024 * 1024;
+constexpr qint64 kMaxPicturePixels = 4 * 1024 * 1024;
 const QChar kTextEnd(0xFE), kListEnd(0xFF);
 
 // Text is drawn on a clear brush; the canvas gets its brush back afterwards.

@@ -97,6 +97,17 @@ TEST_F(TextDiffTest, EqualFilesShowNoDifferencesInPlainRows) {
   EXPECT_EQ(diff->CodeEdit2->TopLine(), 1);
 }
 
+// A file of one empty line is one row, compared and saved as such.
+TEST_F(TextDiffTest, AFileOfOneEmptyLineKeepsItsRow) {
+  Start(QStringLiteral("\n"), QStringLiteral("\n"));
+  EXPECT_EQ(diff->StatusPanels[7]->text(), QStringLiteral("Keine Unterschiede"));
+  EXPECT_EQ(diff->CodeEdit1->RowCount(), 1);
+  diff->DoSaveBoth();
+  EXPECT_EQ(diff->Lines1.Count(), 1);
+  diff->Compare();
+  EXPECT_TRUE(diff->FilesCompared);
+}
+
 TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
   Start(QStringLiteral("a\nb\nc\nd\n"), QStringLiteral("a\nx\nc\nd\ne\nf\n"));
   EXPECT_EQ(Rows(diff->CodeEdit1), (QStringList{"a|1", "b|2|*", "c|3", "d|4", "||*", "||*"}));
@@ -369,6 +380,33 @@ TEST_F(TextDiffTest, ShowsManyRowsAtOnce) {
   Start(text1, text2);
   EXPECT_EQ(diff->CodeEdit1->RowCount(), 100000);
   EXPECT_EQ(diff->linesMod, 1000);
+}
+
+// Each gutter holds the widest number it shows: a side of 100,000 lines shows "100000" whole,
+// before and after the comparison, however few lines the other side has.
+TEST_F(TextDiffTest, TheGutterFitsTheLargestLineNumber) {
+  QString many;
+  for (int i = 0; i < 100000; ++i)
+    many += QStringLiteral("line %1\n").arg(i);
+  const auto fits = [](TSynEditExDiff *side, const QString &number) {
+    QFont font = side->GutterFont();
+    if (font.pointSizeF() <= 0)
+      font.setPointSizeF(QFontInfo(font).pointSizeF());
+    return side->marginWidth(1) >= QFontMetrics(font).horizontalAdvance(number) + 3;
+  };
+  path1 = Write(QStringLiteral("a.txt"), QStringLiteral("line 1\n"));
+  path2 = Write(QStringLiteral("b.txt"), many);
+  diff = new TFTextDiff(&host.window);
+  diff->Frame()->resize(900, 600);
+  diff->ShowDoc();
+  diff->Open(path1, path2);
+  EXPECT_TRUE(fits(diff->CodeEdit2, QStringLiteral("100000")));
+  diff->Compare();
+  QApplication::processEvents();
+  ASSERT_TRUE(diff->FilesCompared);
+  EXPECT_EQ(diff->CodeEdit2->GutterText(99999), QStringLiteral("100000"));
+  EXPECT_TRUE(fits(diff->CodeEdit2, QStringLiteral("100000")));
+  EXPECT_TRUE(fits(diff->CodeEdit1, QStringLiteral("1")));
 }
 
 TEST(TextDiffKind, IsRegisteredWithoutExtensions) {

@@ -64,6 +64,29 @@ TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   EXPECT_EQ(p.SearchPath.Count(), 2);
 }
 
+// Folders are listed once and kept: a provider made later still sees a file added since, a link
+// to a file counts as a file, a folder or a dangling link does not.
+TEST_F(ImportTest, LocateFileSeesTheFolderAsItIsWhenTheProviderIsMade) {
+  Write(QStringLiteral("a/x.pas"), "unit x;");
+  QDir().mkpath(dir.filePath(QStringLiteral("a/sub.pas")));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a/x.pas")), dir.filePath(QStringLiteral("a/link.pas"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a/none.pas")), dir.filePath(QStringLiteral("a/dangling.pas"))));
+  const QString folder = dir.filePath(QStringLiteral("a"));
+  {
+    TFileProvider p;
+    p.AddSearchPath(folder);
+    EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), QString());
+    EXPECT_EQ(p.LocateFile(QStringLiteral("link.pas")), folder + QStringLiteral("/link.pas"));
+    EXPECT_EQ(p.LocateFile(QStringLiteral("sub.pas")), QString());
+    EXPECT_EQ(p.LocateFile(QStringLiteral("dangling.pas")), QString());
+  }
+  Write(QStringLiteral("a/y.pas"), "unit y;");
+  TFileProvider p;
+  p.AddSearchPath(folder);
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), folder + QStringLiteral("/y.pas"));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), folder + QStringLiteral("/x.pas"));
+}
+
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
   struct Row {
     const char *name;
@@ -101,6 +124,41 @@ TEST(TextStreams, EveryLineEndsWithCRLF) {
     EXPECT_EQ(Text(TSourceStream(stream)), text) << bytes.toStdString();
     EXPECT_EQ(TFileProvider::WithCRLF(QString::fromLatin1(bytes)), text) << bytes.toStdString();
   }
+}
+
+// Long texts, so that line feeds fall on every place of the blocks the conversion takes at a
+// time; a stream still held keeps its text while the next ones are made.
+TEST(TextStreams, LongTextsEndEveryLineWithCRLFAndStreamsStayApart) {
+  quint32 seed = 7;
+  const auto next = [&](quint32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  // plain ASCII with line feeds only, with every break, and with a letter that is no ASCII (ANSI)
+  const char *const pieces[] = {"\n", "\n", "x", "abcdefghijklmnopq", " ", "\r\n", "\r", "\xE4"};
+  const int kinds[] = {5, 7, 8};
+  // Every line ended by CR LF, made the plain way.
+  const auto expected = [](const QByteArray &bytes) {
+    QString text = QString::fromLatin1(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+      text += u'\n';
+    return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  };
+  QList<QByteArray> texts;
+  for (int t = 0; t < 60; ++t) {
+    QByteArray bytes;
+    for (quint32 k = next(400); k > 0; --k)
+      bytes += pieces[next(quint32(kinds[t % 3]))];
+    texts << bytes;
+  }
+  const QByteArray first = TFileProvider::DecodedStream(texts[0]);
+  for (const QByteArray &bytes : texts) {
+    const QByteArray stream = TFileProvider::DecodedStream(bytes);
+    EXPECT_EQ(Text(TSourceStream(stream)), expected(bytes)) << bytes.size();
+    EXPECT_EQ(TFileProvider::WithCRLF(QString::fromLatin1(bytes)), expected(bytes)) << bytes.size();
+  }
+  EXPECT_EQ(Text(TSourceStream(first)), expected(texts[0]));
 }
 
 TEST_F(ImportTest, AnOpenEditorsTextComesBeforeTheFile) {

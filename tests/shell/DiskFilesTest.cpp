@@ -75,6 +75,8 @@ protected:
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+    // Written out first: the buffered bytes reaching the file at close would set the time to now.
+    ASSERT_TRUE(f.flush());
     ASSERT_TRUE(f.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
   }
   ConfigSandbox world; // the registry and the user's folders, before the configuration exists

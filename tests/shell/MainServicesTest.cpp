@@ -154,6 +154,7 @@ TEST_F(ServicesTest, AFileChangedOnDiskAsksOnceToReload) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
+    ASSERT_TRUE(f.flush()); // else the write at close sets the time to now
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
   };
   touch("new\n", 20);

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
   const QList<QAction *> items = java->MIWindow->actions();
@@ -77,7 +78,11 @@ TEST_F(ShellTest, ClosingATabClosesItsDocumentNotTheSelectedOne) {
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
   ASSERT_EQ(java->getSelectedTabForm(), b);
-  emit java->myTabBar->tabCloseRequested(java->GibTab(a->Number));
+  // A click on the close button of a tab that is not selected.
+  const QRect close = java->myTabBar->CloseButtonRect(java->GibTab(a->Number));
+  ASSERT_TRUE(close.isValid());
+  ASSERT_EQ(java->myTabBar->tabAt(close.center()), java->GibTab(a->Number));
+  QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, close.center());
   EXPECT_EQ(journal, QStringList{QStringLiteral("close /p/a.pas")});
   EXPECT_EQ(java->TDIFormsList, QList<TFFormular *>{b});
   EXPECT_EQ(java->ActiveTDIChild, b);

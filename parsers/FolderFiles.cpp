@@ -1,0 +1,111 @@
+#include "parsers/FolderFiles.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <algorithm>
+#include <atomic>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <ctime>
+
+namespace FolderFiles {
+namespace {
+
+struct TEntry {
+  qint64 Modified = -1; // nanoseconds of the folder's last change, -1: no folder
+  quint64 Checked = 0;  // the round of Recheck in which it was last compared
+  // Read within the second the folder changed: a file added in the same tick of the clock
+  // would leave the time as it is, so the listing is read again in a later round.
+  bool Unsettled = false;
+  TListing Listing;
+};
+
+std::atomic<quint64> gRound{1};
+QMutex gLock;
+QHash<QString, TEntry> gEntries;
+
+bool StatOf(const QByteArray &path, struct stat &st) { return ::stat(path.constData(), &st) == 0; }
+
+qint64 ModifiedOf(const struct stat &st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+TListing Read(const QByteArray &native) {
+  TListing l;
+  DIR *dir = ::opendir(native.constData());
+  if (!dir)
+    return l;
+  l.Listed = true;
+  while (const dirent *e = ::readdir(dir)) {
+    const char *name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+      continue;
+    bool file = e->d_type == DT_REG;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) { // a link counts as what it points to
+      struct stat st;
+      file = StatOf(native + '/' + name, st) && S_ISREG(st.st_mode);
+    }
+    if (file)
+      l.Names << QFile::decodeName(name);
+  }
+  ::closedir(dir);
+  std::sort(l.Names.begin(), l.Names.end());
+  l.Lookup = QSet<QString>(l.Names.cbegin(), l.Names.cend());
+  return l;
+}
+
+} // namespace
+
+void Recheck() { gRound.fetch_add(1); }
+
+TListing Of(const QString &folder) {
+  QString key = folder;
+  while (key.size() > 1 && key.endsWith(u'/'))
+    key.chop(1);
+  const quint64 round = gRound.load();
+  {
+    QMutexLocker lock(&gLock);
+    if (const auto it = gEntries.constFind(key); it != gEntries.constEnd() && it->Checked == round)
+      return it->Listing;
+  }
+  const QByteArray native = QFile::encodeName(key);
+  struct stat st;
+  const qint64 modified = StatOf(native, st) && S_ISDIR(st.st_mode) ? ModifiedOf(st) : -1;
+  {
+    QMutexLocker lock(&gLock);
+    if (const auto it = gEntries.find(key); it != gEntries.end() && it->Modified == modified && !it->Unsettled) {
+      it->Checked = round;
+      return it->Listing;
+    }
+  }
+  TEntry entry;
+  entry.Modified = modified;
+  entry.Checked = round;
+  if (modified >= 0) {
+    entry.Listing = Read(native);
+    entry.Listing.Folder = true;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    entry.Unsettled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - modified < 1000000000;
+  }
+  QMutexLocker lock(&gLock);
+  if (gEntries.size() > 2000)
+    gEntries.clear();
+  gEntries.insert(key, entry);
+  return entry.Listing;
+}
+
+bool IsFile(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QString name = path.mid(slash + 1);
+  if (slash >= 0 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+    const TListing l = Of(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    if (!l.Folder)
+      return false;
+    if (l.Listed)
+      return l.Lookup.contains(name);
+  }
+  struct stat st;
+  return StatOf(QFile::encodeName(path), st) && S_ISREG(st.st_mode);
+}
+
+} // namespace FolderFiles

@@ -1,0 +1,27 @@
+#pragma once
+// The files of the folders that imports look into, read once and kept while a folder stays
+// unchanged: every file of a package, every unit of a program asks for the same few folders,
+// and most of the names asked for are not there. Shared by all parses, the background one too.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace FolderFiles {
+
+struct TListing {
+  bool Folder = false;  // the path is a folder
+  bool Listed = false;  // and it could be read
+  QStringList Names;    // its regular files and links to them, hidden ones too, in name order
+  QSet<QString> Lookup; // the same names
+};
+
+// From now on each folder asked for is checked for changes again (one stat) the first time; a
+// code provider begins this when it is made, so an import sees the folders as they are then.
+void Recheck();
+// The listing of a folder ("/" at its end or not).
+TListing Of(const QString &folder);
+// The path names a regular file (or a link to one): looked up in its folder's listing, asked
+// of the file system itself when the folder cannot be read.
+bool IsFile(const QString &path);
+
+} // namespace FolderFiles
