@@ -468,6 +468,7 @@ void TFTextDiff::Open(const QString &Filename) {
     CodeEdit2->Load(Lines2, Filename);
   else
     CodeEdit1->Load(Lines1, Filename);
+  FitGutters();
   SizeStatusPanels();
 }
 
@@ -478,6 +479,7 @@ void TFTextDiff::Open(const QString &Filename1, const QString &Filename2) {
   SetSyncScrolling(false);
   CodeEdit1->Load(Lines1, Filename1);
   CodeEdit2->Load(Lines2, Filename2);
+  FitGutters();
   SizeStatusPanels();
 }
 
@@ -663,6 +665,9 @@ void TFTextDiff::DisplayDiffs() {
     side->MitFarbigenZeilen = colored;
     side->SetzeModified(false);
   }
+  // Only the differing rows: the gutters keep the width the whole files gave them.
+  if (!NurUnterschiede)
+    FitGutters();
   ZeigeDiffStatus();
 }
 
@@ -1038,10 +1043,16 @@ void TFTextDiff::SetFont(const QFont &aFont) {
     caption->setFont(f);
     caption->setFixedHeight(QFontMetrics(f).height() + 8);
   }
-  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->SetEditorFont(aFont);
+  FitGutters();
+}
+
+// Each gutter is as wide as the largest number it shows: the file's last line, or the last row.
+void TFTextDiff::FitGutters() {
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     const TLinesCopy &copy = side == CodeEdit1 ? Lines1 : Lines2;
-    side->SetGutterDigitCount(DigitCount(copy.Count()));
+    side->SetGutterDigitCount(DigitCount(qMax<qsizetype>(copy.Count(), side->RowCount())));
   }
 }
 

@@ -115,6 +115,7 @@ private:
   void CreateToolBar();
   void CreatePopupMenu();
   void SizeStatusPanels();
+  void FitGutters();
   void ShowIgnoreButtons();
   void ApplyIcons();
   void CopyBlock(TSynEditExDiff *from, TSynEditExDiff *to);

@@ -10,9 +10,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 namespace kiv {
+
+namespace {
+
+// Nodes (dummies included) up to which a second layering is tried.
+constexpr size_t kSecondTryNodes = 400;
+
+} // namespace
 
 TKivLayout *TKivLayout::CreateLayout(TKivConnectPanel *aPanel) { return new TSugiyamaLayout(aPanel); }
 
@@ -128,10 +134,11 @@ void TSugiyamaLayout::RunPhases() {
   LayeringPhase(false);
   OrderingPhase();
   PositioningPhase();
-  if (!refined_)
+  if (!refined_ || Nodes.size() > kSecondTryNodes)
     return;
-  // Crossings were left: the same graph with every box that has edges below moved down next
-  // to them is laid out too, and taken when its lines cross less within the same area.
+  // Crossings were left in a small diagram: the same graph with every box that has edges below
+  // moved down next to them is laid out too, and taken when its lines cross less within the
+  // same area. Larger diagrams skip it, which would double their time.
   const int crossings = LineCrossings();
   const long long area = BoxesArea();
   std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);
@@ -888,16 +895,25 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
       for (size_t k = 1; k < layer.size(); ++k)
         pred[size_t(layer[k])] = layer[k - 1];
     auto delta = [&](int left, int right) { return (long long)(width(left) + width(right)) / 2 + HSpacing; };
-    std::function<void(int)> place = [&](int v) {
-      if (a.x[size_t(v)] != none)
+    // Each block is placed after the blocks left of its members, with a stack of the blocks
+    // under way (block, member reached) instead of recursion, which deep graphs would exhaust.
+    // The blocks left of a block never reach back to it, so no block is met while under way.
+    std::vector<std::pair<int, int>> open;
+    auto place = [&](int start) {
+      if (a.x[size_t(start)] != none)
         return;
-      a.x[size_t(v)] = 0;
-      int w = v;
-      do {
+      a.x[size_t(start)] = 0;
+      open.push_back({start, start});
+      while (!open.empty()) {
+        const auto [v, w] = open.back();
         const int pw = pred[size_t(w)];
         if (pw >= 0) {
           const int u = a.root[size_t(pw)];
-          place(u);
+          if (a.x[size_t(u)] == none) {
+            a.x[size_t(u)] = 0;
+            open.push_back({u, u});
+            continue;
+          }
           if (a.sink[size_t(v)] == v)
             a.sink[size_t(v)] = a.sink[size_t(u)];
           if (a.sink[size_t(v)] != a.sink[size_t(u)])
@@ -906,8 +922,12 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
           else
             a.x[size_t(v)] = std::max(a.x[size_t(v)], a.x[size_t(u)] + delta(pw, w));
         }
-        w = a.align[size_t(w)];
-      } while (w != v);
+        const int next = a.align[size_t(w)];
+        if (next == v)
+          open.pop_back();
+        else
+          open.back().second = next;
+      }
     };
     for (auto &layer : L)
       for (int v : layer)

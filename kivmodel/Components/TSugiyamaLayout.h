@@ -1,7 +1,9 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
-// edges, barycentre sweeps with an exact crossing count (then, while crossings are left, median
-// sweeps with adjacent exchanges), and force-driven X passes.
+// edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
+// crossings are left: median sweeps with adjacent exchanges, aligned placements that keep long
+// edges straight within the same width, and in small diagrams a second layering with parents
+// lowered to their children; what the straight lines cross least in the same area is taken.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>

@@ -382,6 +382,33 @@ TEST_F(TextDiffTest, ShowsManyRowsAtOnce) {
   EXPECT_EQ(diff->linesMod, 1000);
 }
 
+// Each gutter holds the widest number it shows: a side of 100,000 lines shows "100000" whole,
+// before and after the comparison, however few lines the other side has.
+TEST_F(TextDiffTest, TheGutterFitsTheLargestLineNumber) {
+  QString many;
+  for (int i = 0; i < 100000; ++i)
+    many += QStringLiteral("line %1\n").arg(i);
+  const auto fits = [](TSynEditExDiff *side, const QString &number) {
+    QFont font = side->GutterFont();
+    if (font.pointSizeF() <= 0)
+      font.setPointSizeF(QFontInfo(font).pointSizeF());
+    return side->marginWidth(1) >= QFontMetrics(font).horizontalAdvance(number) + 3;
+  };
+  path1 = Write(QStringLiteral("a.txt"), QStringLiteral("line 1\n"));
+  path2 = Write(QStringLiteral("b.txt"), many);
+  diff = new TFTextDiff(&host.window);
+  diff->Frame()->resize(900, 600);
+  diff->ShowDoc();
+  diff->Open(path1, path2);
+  EXPECT_TRUE(fits(diff->CodeEdit2, QStringLiteral("100000")));
+  diff->Compare();
+  QApplication::processEvents();
+  ASSERT_TRUE(diff->FilesCompared);
+  EXPECT_EQ(diff->CodeEdit2->GutterText(99999), QStringLiteral("100000"));
+  EXPECT_TRUE(fits(diff->CodeEdit2, QStringLiteral("100000")));
+  EXPECT_TRUE(fits(diff->CodeEdit1, QStringLiteral("1")));
+}
+
 TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
   RegisterTextDiffKind();
   const TDocumentKind *kind = DocumentKinds().ByFormType(QStringLiteral("%D%"));

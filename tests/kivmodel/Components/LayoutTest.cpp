@@ -202,8 +202,8 @@ long long BoundingArea(const Graph &g, const std::vector<std::pair<int, int>> &p
 TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
   // The connections are drawn as straight lines between the boxes. Placed by the forces on the
   // longest-path layers, these graphs' lines cross 45 and 951 times, within 6716622 and
-  // 35941584 square pixels; aligned long edges and parents lowered to their children cross far
-  // less in no more room.
+  // 35941584 square pixels; aligned long edges (and, in the smaller one, parents lowered to their
+  // children) cross far less in no more room.
   struct Case {
     int n;
     quint32 seed;
