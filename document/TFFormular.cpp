@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
+#include "parsers/TFileProvider.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 
@@ -304,6 +305,11 @@ bool TFFormular::GetModified() const { return FModified; }
 void TFFormular::ChangeStyle() {}
 bool TFFormular::HasText() { return false; }
 QString TFFormular::GetText() { return QString(); }
+
+QByteArray TFFormular::GetTextStream() {
+  const QString text = GetText();
+  return text.isEmpty() ? QByteArray() : TFileProvider::TextStream(text);
+}
 QString TFFormular::GetEncoding() { return QString(); }
 
 QString TFFormular::LNGFileChangedOnDisk = QStringLiteral(

@@ -106,6 +106,8 @@ public:
   // documents without text answer false.
   virtual bool HasText();
   virtual QString GetText();
+  // The text as the parsers read it: UTF-16 and a terminating zero; empty for an empty text.
+  virtual QByteArray GetTextStream();
   virtual QString GetEncoding();
 
   // Takes the time of Pathname's file, after the document read or wrote it.

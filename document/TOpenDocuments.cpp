@@ -18,6 +18,9 @@ public:
   bool EditorText(const QString &path, QObject *Form, QString &text) override {
     return OpenDocuments::EditorText(path, Form, text);
   }
+  bool EditorStream(const QString &path, QObject *Form, QByteArray &stream) override {
+    return OpenDocuments::EditorStream(path, Form, stream);
+  }
 };
 
 } // namespace
@@ -45,9 +48,12 @@ QList<TOpenDocument> All() {
   return result;
 }
 
-bool EditorText(const QString &Pathname, QObject *Form, QString &Text) {
+namespace {
+
+// The form whose text stands for Pathname: Form when it is one, else the open editor of the path.
+TFFormular *TextForm(const QString &Pathname, QObject *Form) {
   if (!OnGuiThread())
-    return false;
+    return nullptr;
   TFFormular *form = qobject_cast<TFFormular *>(Form);
   if (!form && DocumentHost())
     for (TFFormular *f : DocumentHost()->Documents())
@@ -55,9 +61,24 @@ bool EditorText(const QString &Pathname, QObject *Form, QString &Text) {
         form = f;
         break;
       }
-  if (!form || !form->HasText())
+  return form && form->HasText() ? form : nullptr;
+}
+
+} // namespace
+
+bool EditorText(const QString &Pathname, QObject *Form, QString &Text) {
+  TFFormular *form = TextForm(Pathname, Form);
+  if (!form)
     return false;
   Text = form->GetText();
+  return true;
+}
+
+bool EditorStream(const QString &Pathname, QObject *Form, QByteArray &Stream) {
+  TFFormular *form = TextForm(Pathname, Form);
+  if (!form)
+    return false;
+  Stream = form->GetTextStream();
   return true;
 }
 

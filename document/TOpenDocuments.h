@@ -25,6 +25,8 @@ QList<TOpenDocument> All();
 // The text of Form when it is given, else of the open source editor of path; false when there
 // is none or when asked from another thread than the GUI thread.
 bool EditorText(const QString &Pathname, QObject *Form, QString &Text);
+// The same text as the parsers' source stream (empty for an empty text).
+bool EditorStream(const QString &Pathname, QObject *Form, QByteArray &Stream);
 // Lets the parsers read open editors' texts before the files on disk.
 void InstallForParsers();
 } // namespace OpenDocuments

@@ -756,6 +756,8 @@ void TFEditForm::SetModified(bool aModified) {
 
 QString TFEditForm::GetText() { return Editor->Text(); }
 
+QByteArray TFEditForm::GetTextStream() { return Editor->TextStream(); }
+
 bool TFEditForm::GetModified() const { return TFFormular::GetModified() || Editor->Modified(); }
 
 void TFEditForm::ChangeStyle() {

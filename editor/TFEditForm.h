@@ -201,6 +201,7 @@ public:
   void ChangeStyle() override;
   bool HasText() override { return Editor != nullptr; }
   QString GetText() override;
+  QByteArray GetTextStream() override;
   QString GetEncoding() override { return Encoding; }
 
   // Controls, named as the language file addresses them.

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace {
@@ -237,13 +238,33 @@ QString TSynEditEx::RawLine(int index) const {
   return QString::fromUtf8(p, end - start);
 }
 
-QString TSynEditEx::Text() const {
+// The control's own UTF-8 buffer, without a copy.
+QByteArrayView TSynEditEx::Utf8Text() const {
   const long length = SendScintilla(SCI_GETLENGTH);
   if (length <= 0)
-    return QString();
-  const char *p = static_cast<const char *>(
-      reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
-  return QString::fromUtf8(p, length);
+    return {};
+  return QByteArrayView(static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER))),
+                        qsizetype(length));
+}
+
+QString TSynEditEx::Text() const {
+  const QByteArrayView utf8 = Utf8Text();
+  return utf8.isEmpty() ? QString() : QString::fromUtf8(utf8);
+}
+
+QByteArray TSynEditEx::TextStream() const {
+  const QByteArrayView utf8 = Utf8Text();
+  if (utf8.isEmpty())
+    return QByteArray();
+  // UTF-8 never takes fewer code units in UTF-16; the room of the parser's own terminator too.
+  QByteArray stream;
+  stream.reserve((utf8.size() + 2) * 2);
+  stream.resize(utf8.size() * 2);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
+  stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
+  stream.append(2, '\0');
+  return stream;
 }
 
 void TSynEditEx::SetText(const QString &text, bool keepUndo) {

@@ -5,6 +5,7 @@
 // search-text proposal.
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -142,6 +143,9 @@ public:
 
   // --- text and lines; lines are 0-based, columns and caret 1-based ---
   QString Text() const;
+  // The text as UTF-16 with one terminating zero character, decoded straight from the control's
+  // buffer (no whole text string beside it); empty for an empty text.
+  QByteArray TextStream() const;
   // Replaces the whole text; keeps the undo history only when asked.
   void SetText(const QString &text, bool keepUndo = false);
   // The lines without the empty line after a final line break.
@@ -284,6 +288,7 @@ protected:
   void leaveEvent(QEvent *e) override;
 
 private:
+  QByteArrayView Utf8Text() const;
   // Enter at a line's end (documentation comments, indentation) and Tab left of the structure
   // indent; true when the key was handled.
   bool HandleEnterOrTab(QKeyEvent *e);

@@ -254,6 +254,14 @@ QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
   return out;
 }
 
+bool IOpenEditorTexts::EditorStream(const QString &path, QObject *Form, QByteArray &stream) {
+  QString text;
+  if (!EditorText(path, Form, text))
+    return false;
+  stream = text.isEmpty() ? QByteArray() : TFileProvider::TextStream(text);
+  return true;
+}
+
 QByteArray TFileProvider::TextStream(const QString &text) {
   QByteArray bytes;
   bytes.reserve(text.size() * 2 + 4); // room for the parser's own terminator as well
@@ -274,13 +282,13 @@ TSourceStream TFileProvider::LoadStream(const QString &AName, QObject *Form) {
     return std::nullopt;
   try {
     TSourceStream result;
-    QString text;
+    QByteArray stream;
     if (IsClassFileName(AName)) {
       QByteArray bytes = ReadSource(AName);
       bytes.append(2, '\0');
       result = std::move(bytes);
-    } else if (gEditorTexts && gEditorTexts->EditorText(AName, Form, text)) {
-      result = TextStream(text.isEmpty() ? QStringLiteral("null") : text);
+    } else if (gEditorTexts && gEditorTexts->EditorStream(AName, Form, stream)) {
+      result = stream.isEmpty() ? TextStream(QStringLiteral("null")) : std::move(stream);
     } else {
       bool found = false;
       try {

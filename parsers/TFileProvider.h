@@ -10,6 +10,9 @@ public:
   virtual ~IOpenEditorTexts() = default;
   // The text of Form when it is given, else of the open source editor of path; false when none.
   virtual bool EditorText(const QString &path, QObject *Form, QString &text) = 0;
+  // The same text as a source stream (see TFileProvider::TextStream), empty for an empty text.
+  // An editor can make it from its own buffer, without a whole text string beside the stream.
+  virtual bool EditorStream(const QString &path, QObject *Form, QByteArray &stream);
 };
 void SetOpenEditorTexts(IOpenEditorTexts *hook); // not owned; nullptr removes it
 IOpenEditorTexts *OpenEditorTexts();

@@ -35,6 +35,21 @@ TEST(TSynEditExText, KeepsEveryCharacterAndCountsLinesWithoutTheLastEmptyOne) {
   EXPECT_EQ(ed.e.LinesCount(), 1);
 }
 
+// The parsers' stream made from the control's own buffer is the stream of its text.
+TEST(TSynEditExText, TheParseStreamIsTheTextAsUtf16WithOneZero) {
+  Editor ed;
+  for (const QString &text : {QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\n\U0001F600 ä\rlast\n"),
+                              QString(QChar(0xFEFF)) + QStringLiteral("unit u;"), QStringLiteral("x")}) {
+    ed.e.SetText(text);
+    const QByteArray stream = ed.e.TextStream();
+    ASSERT_EQ(stream.size(), text.size() * 2 + 2);
+    EXPECT_EQ(QString(reinterpret_cast<const QChar *>(stream.constData()), text.size()), text);
+    EXPECT_TRUE(stream.endsWith(QByteArray(2, '\0')));
+  }
+  ed.e.SetText(QString());
+  EXPECT_TRUE(ed.e.TextStream().isEmpty());
+}
+
 TEST(TSynEditExText, ModifiedFlagCanBeSetAndCleared) {
   Editor ed;
   unsigned changes = 0;
