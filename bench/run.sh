@@ -4,6 +4,7 @@
 # packages, one a line) and installed when missing (apt, as root).
 #   bench/run.sh            all benchmarks
 #   bench/run.sh zip open   only these
+#   VEL_JOBS=2 bench/run.sh  builds with two jobs (default: every core), as the other scripts do
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . .ci/common.sh
@@ -22,7 +23,7 @@ if [ ! -f "$VEL_BUILD_DIR/build.ninja" ]; then
 fi
 targets=()
 for n in "${names[@]}"; do targets+=("bench_$n"); done
-cmake --build "$VEL_BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$VEL_BUILD_DIR" -j "${VEL_JOBS:-$(nproc)}" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 for n in "${names[@]}"; do
   echo "== bench_$n"
