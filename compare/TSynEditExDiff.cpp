@@ -199,20 +199,12 @@ void TSynEditExDiff::EndRows(std::vector<TRowRecord> records) {
   EndUpdate();
 }
 
-QByteArrayView TSynEditExDiff::Bytes() const {
-  const long length = SendScintilla(SCI_GETLENGTH);
-  if (length <= 0)
-    return {};
-  return QByteArrayView(static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER))),
-                        qsizetype(length));
-}
-
 TLinesCopy TSynEditExDiff::Copy(bool fileRowsOnly) const {
   if (RowCount() == 0)
     return {};
   if (!fileRowsOnly || !MitFarbigenZeilen || records_.empty())
-    return TLinesCopy::FromUtf8(Bytes(), true);
-  return TLinesCopy::FromUtf8(Bytes(), true, [this](int row) {
+    return TLinesCopy::FromUtf8(Utf8Text(), true);
+  return TLinesCopy::FromUtf8(Utf8Text(), true, [this](int row) {
     const TRowRecord r = Record(row);
     return RowKindOf(r) == rkNone || RowTagOf(r) != 0;
   });

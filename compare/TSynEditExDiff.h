@@ -141,7 +141,6 @@ private:
   void MarkShownRows();
   void UnmarkRows(int from, int to);
   void PaintNumbers();
-  QByteArrayView Bytes() const;
 
   std::vector<TRowRecord> records_; // one per row while a comparison is shown, else none
   QHash<QRgb, int> markers_;         // background markers by colour

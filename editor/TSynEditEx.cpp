@@ -238,7 +238,6 @@ QString TSynEditEx::RawLine(int index) const {
   return QString::fromUtf8(p, end - start);
 }
 
-// The control's own UTF-8 buffer, without a copy.
 QByteArrayView TSynEditEx::Utf8Text() const {
   const long length = SendScintilla(SCI_GETLENGTH);
   if (length <= 0)

@@ -146,6 +146,8 @@ public:
   // The text as UTF-16 with one terminating zero character, decoded straight from the control's
   // buffer (no whole text string beside it); empty for an empty text.
   QByteArray TextStream() const;
+  // The control's own UTF-8 buffer, without a copy; valid until the text changes.
+  QByteArrayView Utf8Text() const;
   // Replaces the whole text; keeps the undo history only when asked.
   void SetText(const QString &text, bool keepUndo = false);
   // The lines without the empty line after a final line break.
@@ -288,7 +290,6 @@ protected:
   void leaveEvent(QEvent *e) override;
 
 private:
-  QByteArrayView Utf8Text() const;
   // Enter at a line's end (documentation comments, indentation) and Tab left of the structure
   // indent; true when the key was handled.
   bool HandleEnterOrTab(QKeyEvent *e);
