@@ -112,12 +112,13 @@ QString CommentText(const TRtfdCommentBox *c) {
 
 } // namespace
 
-// Binary bytes, or text with none of the sections a class diagram has, are no diagram; an empty
-// file is an empty one.
-static bool IsDiagramFile(const QByteArray &bytes, const IniFile &ini) {
-  if (bytes.contains('\0'))
+// Binary text (NUL characters once decoded: a UTF-16 file has NUL bytes but none of these), or
+// text with none of the sections a class diagram has, is no diagram; an empty file is an empty one.
+static bool IsDiagramFile(const IniFile &ini) {
+  const QString text = ini.ToText();
+  if (text.contains(QChar(0)))
     return false;
-  if (bytes.trimmed().isEmpty() || bytes == "\xEF\xBB\xBF")
+  if (text.trimmed().isEmpty())
     return true;
   StringList sections;
   ini.ReadSections(sections);
@@ -226,7 +227,7 @@ bool TRtfdDiagram::FetchDiagram(const QString &filename) {
   try {
     ini = std::make_unique<IniFile>(filename);
     // A file that is no class diagram is refused, so that no save ever replaces it.
-    if (!IsDiagramFile(PlatformFiles::ReadBounded(filename), *ini))
+    if (!IsDiagramFile(*ini))
       throw EFileError(UMLConfig::InvalidFileFormat());
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

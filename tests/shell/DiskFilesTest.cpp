@@ -332,6 +332,17 @@ TEST_F(DiskFilesTest, FilesNotOfTheirKindAreRefusedOrOpenReadOnly) {
     EXPECT_TRUE(java->TDIFormsList.isEmpty());
     EXPECT_EQ(Read(path), before);
   }
+  {
+    // A class diagram stored as UTF-16 with its mark has NUL bytes, yet is one.
+    const QString diagram = QString::fromUtf8(DiagramText.mid(3));
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(diagram.utf16()), diagram.size() * 2);
+    const QString path = WriteFile(files.filePath(QStringLiteral("w.uml")), utf16);
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(java->Open(path));
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.value(0).text.toStdString();
+    Forget(java->ActiveTDIChild);
+  }
 
   const QByteArray binary("MZ\x90\0\x03\0\0\0\x04\0\t\r\nrest\r", 17);
   const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), binary);
