@@ -1,7 +1,7 @@
 #include "explorer/TFExplorer.h"
 
 #include "config/TFKonfiguration.h"
-#include "config/TJavaCommands.h"
+#include "platform/Launcher.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TShellViews.h"
@@ -337,7 +337,8 @@ void TFExplorer::ListFilled(const QString &folder) {
 void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled) {
   if (IsArchive(path)) {
     // An archive opens with the desktop's program, never as a folder or as text.
-    Commands().ShellExecuteFile(path, QString(), QFileInfo(path).path(), 1);
+    // Opened as a document even when its execute bit is set (as on most USB sticks): never run.
+    Launcher().OpenDocument(path);
     handled = true;
     return;
   }

@@ -5,7 +5,7 @@
 
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
-#include "config/TJavaCommands.h"
+#include "platform/Launcher.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
@@ -173,7 +173,7 @@ void TFJava::CallHelp(const QString &Adresse) {
   // it. Without a configured browser the desktop's handler for web pages opens it.
   if (!browser.isEmpty() && QFileInfo(browser).isFile())
     ShellConfig::StartProgram(browser, {address});
-  else if (!browser.isEmpty() || Commands().ShellExecuteFile(address, QString(), QString(), 1) <= 32)
+  else if (!browser.isEmpty() || !Launcher().OpenDocument(address))
     ErrorMsg(browser.isEmpty() ? LNGNoBrowser : browser + u' ' + ShellConfig::LNGDoesNotExist());
 }
 
