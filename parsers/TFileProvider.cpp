@@ -70,7 +70,8 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
     return std::nullopt;
   if (st.st_size > SourceFile::MaxFileSize)
     throw EFileError(QStringLiteral("File \"%1\" is too large (%2 bytes).").arg(path).arg(qint64(st.st_size)));
-  // One byte more than the size, to notice a file that grew; a short read has met the end.
+  // One byte more than the size, to notice a file that grew; once the stated size is in, a short
+  // read has met the end (before that, it is only a partial read).
   const qsizetype want = qsizetype(st.st_size) + 1;
   QByteArray &buffer = tReadBuffer;
   if (!buffer.isDetached() || buffer.capacity() < want)
@@ -86,7 +87,7 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
       throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, qt_error_string(errno)));
     }
     got += n;
-    if (n == 0 || got < want)
+    if (n == 0 || got >= qsizetype(st.st_size))
       break;
   }
   if (got > SourceFile::MaxFileSize)

@@ -176,8 +176,8 @@ bool readIntoBuffer(const QString &path, QByteArray &bytes) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SourceFile::MaxFileSize;
   qsizetype got = 0;
   if (ok) {
-    // Up to one byte more than the size said, to notice a file that grew; a read that comes
-    // back short has met the end.
+    // Up to one byte more than the size said, to notice a file that grew; once the stated size
+    // is in, a short read has met the end (before that, it is only a partial read).
     const qsizetype want = qsizetype(st.st_size) + 1;
     char *data = buffer.Reserve(size_t(want));
     while (got < want) {
@@ -187,7 +187,7 @@ bool readIntoBuffer(const QString &path, QByteArray &bytes) {
         break;
       }
       got += n;
-      if (n == 0 || got < want)
+      if (n == 0 || got >= qsizetype(st.st_size))
         break;
     }
     ok = ok && got <= st.st_size;
