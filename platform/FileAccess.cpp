@@ -198,6 +198,10 @@ bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
   QFile in(from);
   if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly))
     return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+  // A link at the target is replaced, never written through: setup copies as root into folders
+  // that the user may own, and the link's file is not the installation's.
+  if (QFile link(to); QFileInfo(to).isSymLink() && !link.remove())
+    return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, FileErrorReason(to, link)));
   TFileWriter out(to);
   if (!out.Open({}, true))
     return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, out.Reason()));

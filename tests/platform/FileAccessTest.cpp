@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,4 +106,24 @@ TEST(FileAccess, AReadOnlyFolderIsNamedAsTheReason) {
   EXPECT_EQ(PlatformFiles::ReadBounded(folder + "/old.pas"), QByteArray("old"));
   EXPECT_FALSE(QFileInfo::exists(folder + "/new.pas"));
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A copy onto a link replaces the link with the file and leaves the file it pointed to alone.
+TEST(FileAccess, ACopyOntoALinkReplacesTheLink) {
+  QTemporaryDir dir;
+  const QString from = dir.filePath(QStringLiteral("new")), other = dir.filePath(QStringLiteral("other")),
+                to = dir.filePath(QStringLiteral("target"));
+  for (const auto &[path, bytes] : {std::pair{from, QByteArray("new bytes")}, std::pair{other, QByteArray("keep")}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  ASSERT_TRUE(QFile::link(other, to));
+  QString reason;
+  ASSERT_TRUE(PlatformFiles::CopyAtomic(from, to, &reason)) << reason.toStdString();
+  EXPECT_FALSE(QFileInfo(to).isSymLink());
+  QFile copied(to), kept(other);
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copied.readAll(), "new bytes");
+  EXPECT_EQ(kept.readAll(), "keep");
 }
