@@ -1,7 +1,5 @@
 #include "config/EditorCommandTexts.h"
 
-#include <iterator>
-
 namespace {
 
 // The editor control's commands by number, in German; the language files name them
@@ -93,5 +91,3 @@ QString EditorCommandText(int command, const StringList &texts, const QString &f
       return QString::fromUtf8(c.Text);
   return fallback;
 }
-
-int EditorCommandTextCount() { return int(std::size(kCommands)); }

@@ -7,5 +7,3 @@
 #include <QString>
 
 QString EditorCommandText(int command, const StringList &texts, const QString &fallback);
-// The number of commands with a German text.
-int EditorCommandTextCount();

@@ -59,10 +59,4 @@ void SetFrom(const StringList &common) {
   }
 }
 
-QStringList Keys() {
-  QStringList keys;
-  for (const auto &e : kTexts) keys << QString::fromLatin1(e.Key);
-  return keys;
-}
-
 } // namespace ParserTexts

@@ -12,7 +12,5 @@ namespace ParserTexts {
 QString Text(const char *key, const QStringList &arguments = {});
 // The texts of a language ([Common]); keys it lacks go back to German.
 void SetFrom(const StringList &common);
-// The keys and their German texts, for the language-file checks.
-QStringList Keys();
 
 } // namespace ParserTexts

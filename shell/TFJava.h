@@ -87,7 +87,6 @@ public:
   int TDIEditFormCount();
   TFEditForm *TDIEditFormGet(int index);
   bool HatEditoren();
-  bool hasPascalFiles();
   // Some source editor holds a file that an importer of the class diagrams reads.
   bool hasDiagramSources();
 

@@ -148,14 +148,6 @@ TFEditForm *TFJava::TDIEditFormGet(int index) {
 
 bool TFJava::HatEditoren() { return TDIEditFormCount() > 0; }
 
-bool TFJava::hasPascalFiles() {
-  for (TFFormular *f : TDIFormsList)
-    if (f->FormTag == TFFormular::TagEditor)
-      if (TFEditForm *e = qobject_cast<TFEditForm *>(f); e && e->isPascal())
-        return true;
-  return false;
-}
-
 void TFJava::ForgetDocument(TFFormular *Form) {
   if (GibTab(Form->Number) >= 0 || GibWindowMenueNr(Form->Number) >= 0)
     DeleteTabAndWindow(Form->Number);

@@ -54,7 +54,7 @@ bool MayWriteOwnFile(TFFormular *f) {
   if (auto *s = qobject_cast<TFStructogram *>(f))
     return s->HasOwnFile() || !QFileInfo::exists(f->Pathname) || MayOverwrite(f->Pathname);
   TFEditForm *e = qobject_cast<TFEditForm *>(f);
-  if (!e || e->EditorAge.isValid() || !QFileInfo::exists(f->Pathname))
+  if (!e || e->DiskAge.isValid() || !QFileInfo::exists(f->Pathname))
     return true;
   return MayOverwrite(f->Pathname);
 }
@@ -233,7 +233,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     ErrorMsg(jfm + u' ' + WriteProtectedText());
   } else {
     // Also the document's own name asks when the file on disk is not the one it loaded.
-    const bool foreign = name != Formular->Pathname || !e->EditorAge.isValid();
+    const bool foreign = name != Formular->Pathname || !e->DiskAge.isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
     if (!dlg.Codierung.isEmpty())
