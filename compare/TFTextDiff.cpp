@@ -990,7 +990,7 @@ void TFTextDiff::ReloadEditorsOfSides() {
       e->Editor->SetText(text);
       e->Editor->SetTopLine(top);
       e->Editor->SetCaretXY(x, y);
-      e->EditorAge = QFileInfo(side->Pathname).lastModified();
+      e->NoteDiskAge();
       e->SetModified(false);
     } catch (const Exception &ex) {
       LogExceptionSilent(ex, QStringLiteral("TFTextDiff.FormCloseQuery: ") + side->Pathname);

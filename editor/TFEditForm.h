@@ -47,7 +47,6 @@ public:
   QString FileExtension;                 // lower case, with the point
   QString Parameter;                     // carried through the state string unchanged
   int StartOption = 0;                   // carried through the state string unchanged
-  QDateTime &EditorAge = DiskAge;        // file time at the last load or save; invalid: never
   bool CheckAgeEnabled = true;
   int Bookmark = 0;                      // where the next go-to-bookmark starts
   bool MouseIsInBorderOfStructure = false;
