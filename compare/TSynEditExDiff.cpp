@@ -462,11 +462,11 @@ bool TSynEditExDiff::Save(bool MitBackup) {
     SetTopLine(qMin(top, qMax(1, lines.Count())));
     if (!lines.isEmpty())
       SetCaretXY(caretX, qBound(1, caretRow, lines.Count()));
-  } else {
-    lines = Copy(false);
   }
   if (!Modified() || Pathname.isEmpty())
     return true;
+  if (!MitFarbigenZeilen)
+    lines = Copy(false);
   // Every line followed by the file's own line break.
   QString text = QString::fromUtf8(lines.Bytes());
   lines.clear();

@@ -19,8 +19,9 @@ void AppendLine(QByteArray &out, int &count, const char *p, qsizetype n) {
 } // namespace
 
 TLinesCopy TLinesCopy::FromText(QStringView text) {
-  // A break is a single code unit, so the UTF-8 of the whole text has the same lines.
-  return FromUtf8(QByteArrayView(text.toUtf8()));
+  // A break is a single code unit, so the UTF-8 of the whole text has the same lines; it is split
+  // in its own room.
+  return Take(text.toUtf8());
 }
 
 TLinesCopy TLinesCopy::FromUtf8(QByteArrayView utf8, bool asRows, const std::function<bool(int)> &keep) {
