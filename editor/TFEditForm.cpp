@@ -1031,10 +1031,10 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     // whole file at once. Lines longer than the control lays out quickly get no styling and no
     // word wrap: the file opens as plain text, and the status bar says why.
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
-    // Beyond this the control needs seconds for every layout of such a line: refused, with why.
-    if (SourceFile::HasLineLongerThan(d.Text, MaxLine))
-      throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
+    // Beyond this the control needs seconds for every layout of such a line: refused, with why.
+    if (longLines && SourceFile::HasLineLongerThan(d.Text, MaxLine))
+      throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
     // The control cannot hold NUL characters, and saving would change the other bytes too.
     const bool binary = d.Text.contains(QChar(0));
     PlainForLongLines = longLines;
