@@ -244,8 +244,9 @@ public:
   void MINewUMLClick();
   void MIClassOpenClick();
   void DoOpenInUMLWindow(const QString &Pathname);
-  // Several Pascal files in one new diagram, named as the diagram of the open files is, laid out.
+  // Several source files in one new diagram, named as the diagram of the open files is, laid out.
   void DoOpenInNewUMLWindow(const QStringList &Pathnames);
+  TFUMLForm *OpenOrMakeDiagram(const QString &uml, const QStringList &Pathnames);
   void MIClassEditorClick();
   // "Neue Klasse" of the UML menu: a new class file, in front of the active diagram when there is one.
   void MINewClassClick();

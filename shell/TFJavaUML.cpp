@@ -209,12 +209,12 @@ void TFJava::MIClassOpenClick() {
     ~Drawing() { UnlockFormUpdate(w); }
   } drawing{this};
   LockFormUpdate(this);
-  QStringList pascal;
+  QStringList sources;
   for (const QString &file : res.files)
-    if (IsPascalFile(file))
-      pascal << file;
-  if (pascal.size() > 1 && !getActiveUML())
-    DoOpenInNewUMLWindow(pascal);
+    if (IsDiagramSource(file))
+      sources << file;
+  if (sources.size() > 1 && !getActiveUML())
+    DoOpenInNewUMLWindow(sources);
   else
     for (const QString &file : res.files)
       DoOpenInUMLWindow(file);
@@ -231,35 +231,14 @@ void TFJava::DoOpenInUMLWindow(const QString &Pathname) {
     u->MainModul->AddToProject(Pathname);
     u->SetModified(true);
   } else {
-    const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
-    if (QFileInfo(uml).isFile()) {
-      Open(uml);
-      u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));
-      if (u)
-        u->MainModul->AddToProject(Pathname);
-    } else {
-      u = MacheNeuesUMLFenster(uml, QString());
-      u->ConfigureWindow();
-      u->MainModul->AddToProject(Pathname);
-      // Importing lays the boxes out before the connections exist; with them the layers follow
-      // the inheritance, and the first saved file already holds both.
-      u->MainModul->DoLayout();
-      DoSave(u, false);
-      RearrangeFileHistory(uml);
-    }
+    u = OpenOrMakeDiagram(ChangeFileExt(Pathname, QStringLiteral(".uml")), {Pathname});
   }
   ShowUMLWindow(u);
 }
 
-void TFJava::DoOpenInNewUMLWindow(const QStringList &Pathnames) {
-  if (Pathnames.isEmpty())
-    return;
-  StringList names; // sorted, each once
-  names.setSorted(true);
-  for (const QString &p : Pathnames)
-    names.Add(QFileInfo(p).completeBaseName());
-  const QString uml = Folder(Pathnames.first()) + DiagramFileName(names.toQStringList());
-  ShowAlwaysOff importing;
+// The diagram uml with the sources added: the file's own window when it exists, else a new
+// diagram laid out and saved.
+TFUMLForm *TFJava::OpenOrMakeDiagram(const QString &uml, const QStringList &Pathnames) {
   TFUMLForm *u = nullptr;
   if (QFileInfo(uml).isFile()) {
     Open(uml);
@@ -272,11 +251,25 @@ void TFJava::DoOpenInNewUMLWindow(const QStringList &Pathnames) {
     u->ConfigureWindow();
     for (const QString &p : Pathnames)
       u->MainModul->AddToProject(p);
+    // Importing lays the boxes out before the connections exist; with them the layers follow
+    // the inheritance, and the first saved file already holds both.
     u->MainModul->DoLayout();
     DoSave(u, false);
     RearrangeFileHistory(uml);
   }
-  ShowUMLWindow(u);
+  return u;
+}
+
+void TFJava::DoOpenInNewUMLWindow(const QStringList &Pathnames) {
+  if (Pathnames.isEmpty())
+    return;
+  StringList names; // sorted, each once
+  names.setSorted(true);
+  for (const QString &p : Pathnames)
+    names.Add(QFileInfo(p).completeBaseName());
+  const QString uml = Folder(Pathnames.first()) + DiagramFileName(names.toQStringList());
+  ShowAlwaysOff importing;
+  ShowUMLWindow(OpenOrMakeDiagram(uml, Pathnames));
 }
 
 void TFJava::MIClassEditorClick() {

@@ -390,6 +390,19 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
       EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
 }
 
+// A Java file chosen with Pascal files joins their one diagram.
+TEST_F(MainWindowUMLTest, SeveralClassFilesOfBothLanguagesGiveOneDiagram) {
+  const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
+  const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
+  dialogs.AnswerOpen({a, shop, b});
+  java->MIClassOpenClick();
+  EXPECT_EQ(UMLWindows(), 1);
+  TFUMLForm *u = UMLWindow(Path("ABShop.uml"));
+  ASSERT_TRUE(u);
+  for (const char *name : {"TA", "TB", "Shop"})
+    EXPECT_TRUE(Box(u, name)) << name;
+}
+
 TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
   java->Open(shop);
