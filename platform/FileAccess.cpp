@@ -36,8 +36,7 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
     reason = QStringLiteral("%1 ist kein Ordner").arg(folder.filePath());
   else if (info.isDir())
     reason = QStringLiteral("An dieser Stelle steht ein Ordner");
-  else if (!hasWriteAccess(folder.filePath()))
-    // The sibling that replaces the file is made in the folder, so an existing file is no help.
+  else if (!info.exists() && !hasWriteAccess(folder.filePath()))
     reason = QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath());
   else
     switch (file.error()) {
@@ -134,7 +133,10 @@ bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overRea
     return fail(QStringLiteral("Die Datei ist schreibgeschützt"));
   file_ = std::make_unique<Sibling>(path_);
   const QFileInfo folder(info.absolutePath());
-  if (info.isDir() || !folder.isDir() || !hasWriteAccess(folder.filePath()) || !file_->open(QIODevice::WriteOnly))
+  // The sibling that replaces the file is made in the folder, so an existing file is no help.
+  if (!info.isDir() && folder.isDir() && !hasWriteAccess(folder.filePath()))
+    return fail(QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath()));
+  if (info.isDir() || !folder.isDir() || !file_->open(QIODevice::WriteOnly))
     return fail(FileErrorReason(path_, *file_));
   if (info.exists())
     file_->setPermissions(info.permissions());
