@@ -539,11 +539,15 @@ void TFStructogram::Build(const QString &s, bool backup) {
   setFocus();
 }
 
-bool TFStructogram::Open(const QString &aPathname) {
+bool TFStructogram::Open(const QString &aPathname, TStructogramDocument *read) {
   CloseEdit(true);
   FreeAllDiagrams();
   Doc.ErrorText.clear();
-  const bool ok = Doc.LoadFromFile(aPathname);
+  bool ok = true;
+  if (read)
+    Doc.TakeFrom(*read);
+  else
+    ok = Doc.LoadFromFile(aPathname);
   if (!ok) {
     ErrorMsg(Doc.ErrorText.isEmpty() ? aPathname : aPathname + QStringLiteral(": ") + Doc.ErrorText);
     // The window never joined the tabs; it goes without touching the file history.
@@ -594,14 +598,15 @@ bool TFStructogram::Open(const QString &aPathname) {
 }
 
 bool TFStructogram::ReloadFromDisk() {
-  // Read once aside: Open drops the diagrams before it reads.
+  // Read aside first: a file that cannot be read leaves the window as it is, and the one read
+  // is the one shown.
   TStructogramDocument probe;
   if (!probe.LoadFromFile(Pathname)) {
     ErrorMsg(probe.ErrorText.isEmpty() ? Pathname : Pathname + QStringLiteral(": ") + probe.ErrorText);
     return false;
   }
   rereading_ = true;
-  const bool read = Open(Pathname);
+  const bool read = Open(Pathname, &probe);
   rereading_ = false;
   return read;
 }

@@ -87,7 +87,8 @@ public:
   void New();
   void FromText(const QString &s);
   void RenewFromText(const QString &s);
-  bool Open(const QString &aPathname);
+  // read: the file already read aside, taken over instead of reading it again.
+  bool Open(const QString &aPathname, TStructogramDocument *read = nullptr);
 
   // --- the document base's operations ---
   void FormCloseQuery(bool &CanClose) override;

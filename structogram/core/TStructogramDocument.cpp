@@ -39,6 +39,17 @@ void TStructogramDocument::Clear() {
   Diagrams.clear();
 }
 
+void TStructogramDocument::TakeFrom(TStructogramDocument &other) {
+  Clear();
+  Diagrams.swap(other.Diagrams);
+  Font = other.Font;
+  FontColor = other.FontColor;
+  PuzzleMode = other.PuzzleMode;
+  Solution = other.Solution;
+  Version = other.Version;
+  ErrorText = other.ErrorText;
+}
+
 TStrAlgorithm *TStructogramDocument::Algorithm() const {
   for (TStrList *d : Diagrams)
     if (d->Kind == kAlgorithm)

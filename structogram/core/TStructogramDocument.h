@@ -53,6 +53,8 @@ public:
   // Loads the lines of the text form, or the binary form when the first line is no text mark.
   bool LoadFromBytes(const QByteArray &bytes);
   bool LoadFromFileOld(const QByteArray &bytes);
+  // Takes over another document's diagrams and settings (a file read aside); the other is empty.
+  void TakeFrom(TStructogramDocument &other);
 
   // A copy of a diagram through the binary element stream, laid out.
   static TStrList *CopyOf(const TStrList &diagram);
