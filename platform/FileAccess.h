@@ -10,6 +10,7 @@
 #include <memory>
 
 class QIODevice;
+class QImage;
 
 namespace PlatformFiles {
 
@@ -71,5 +72,9 @@ void SaveAtomic(const QString &path, const QByteArray &bytes,
 // Copies the file through TFileWriter, also over a read-only target; the copy gets the source's
 // permissions and its owner may write it. On false *reason (when given) says why; the target is then as it was.
 bool CopyAtomic(const QString &from, const QString &to, QString *reason = nullptr);
+
+// Writes the picture in the format ("png", "bmp", ...) through TFileWriter. Raises EFileError
+// naming the file and the reason; the old file is then unchanged.
+void SaveImage(const QImage &image, const QString &path, const char *format);
 
 } // namespace PlatformFiles

@@ -4,6 +4,7 @@
 #include "document/TDocumentKinds.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/StringList.h"
 #include "config/store/EditorSettings.h"
 #include "config/store/Settings.h"
@@ -1010,8 +1011,11 @@ void TFStructogram::Export() {
   if (!PictureShown(bitmap, all)) {
     // nothing written
   } else if (raster) {
-    if (!bitmap.save(name, ext == QLatin1String("png") ? "PNG" : "BMP"))
-      ErrorMsg(name);
+    try {
+      PlatformFiles::SaveImage(bitmap, name, ext == QLatin1String("png") ? "png" : "bmp");
+    } catch (const Exception &e) {
+      ErrorMsg(e.Message);
+    }
   } else {
     try {
       WmfDevice wmf(bitmap.width() + 20, bitmap.height() + 20);

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QImageWriter>
 #include <QList>
 #include <QPainter>
 
@@ -31,17 +30,6 @@ QList<TViewIntegrator *> &Views() {
 }
 
 TModelEntity *gCurrentEntity = nullptr;
-
-void WritePng(const QImage &image, const QString &FileName) {
-  PlatformFiles::TFileWriter f(FileName);
-  if (!f.Open())
-    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
-  QImageWriter writer(f.Device(), "png");
-  if (!writer.write(image))
-    throw EFileError(FileName + QStringLiteral(": ") + writer.errorString());
-  if (!f.Commit())
-    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
-}
 
 } // namespace
 
@@ -198,7 +186,7 @@ bool TDiagramIntegrator::SaveAsPicture(const QString &FileName) {
       metafile.save(FileName);
     } else {
       const QImage image = ToPaletteImage(DiagramImage());
-      WritePng(image, FileName);
+      PlatformFiles::SaveImage(image, FileName, "png");
     }
     return true;
   } catch (const Exception &e) {

@@ -1,5 +1,6 @@
 // Puzzle mode with its four files, picture export, printing and the clipboard pictures.
 #include "StructogramWindowSupport.h"
+#include "tests/common/SmallDisk.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,6 +161,29 @@ TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
   QFile::resize(Path("p.png"), 0);
   w->Export();
   EXPECT_EQ(QFileInfo(Path("p.png")).size(), 0);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+// A picture that does not fit on the disk leaves the old file as it was and says why.
+TEST_F(StructogramTest, AnExportThatDoesNotFitKeepsTheOldPicture) {
+  TSmallDisk disk;
+  SKIP_WITHOUT_SMALL_DISK(disk);
+  TFStructogram *w = FromPascal("a := 1; b := 2;");
+  const QString old = disk.Path(QStringLiteral("old.png"));
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the old picture");
+  }
+  disk.Fill();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(old, 1).AnswerMessage(mrYes).AnswerMessage(mrOk);
+  w->Export();
+  EXPECT_EQ(Read(old), "the old picture");
+  ASSERT_EQ(dialogs.questions.size(), 3);
+  EXPECT_EQ(dialogs.questions[2].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[2].text.startsWith(old)) << dialogs.questions[2].text.toStdString();
+  EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("old.png")});
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }
 
