@@ -141,15 +141,28 @@ void TTabBar::mousePressEvent(QMouseEvent *event) {
   QTabBar::mousePressEvent(event);
 }
 
-// The hot tab and its close button follow the mouse.
+// The hot tab and its close button follow the mouse; only the tabs whose look changes repaint.
+void TTabBar::UpdateHot(const QPoint &pos) {
+  const int hot = rect().contains(pos) ? tabAt(pos) : -1;
+  const bool overClose = hot >= 0 && CloseButtonRect(hot).contains(pos);
+  if (hot == hot_ && overClose == hotClose_)
+    return;
+  if (hot_ >= 0)
+    update(tabRect(hot_));
+  if (hot >= 0)
+    update(tabRect(hot));
+  hot_ = hot;
+  hotClose_ = overClose;
+}
+
 void TTabBar::mouseMoveEvent(QMouseEvent *event) {
   QTabBar::mouseMoveEvent(event);
-  update();
+  UpdateHot(event->position().toPoint());
 }
 
 void TTabBar::leaveEvent(QEvent *event) {
   QTabBar::leaveEvent(event);
-  update();
+  UpdateHot(QPoint(-1, -1));
 }
 
 void TTabBar::mouseReleaseEvent(QMouseEvent *event) {

@@ -49,6 +49,10 @@ private:
   QColor background_;
   QColor font_ = Qt::black;
   int pressedClose_ = -1;
+  // The tab under the mouse and whether over its close button, as last drawn.
+  int hot_ = -1;
+  bool hotClose_ = false;
+  void UpdateHot(const QPoint &pos);
   // The style's size of a tab by its text: every added tab lays out all tabs again.
   mutable QHash<QString, QSize> sizes_;
 };
