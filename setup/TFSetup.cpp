@@ -259,17 +259,17 @@ void TFSetup::CreateDirectories(const QString &folder) {
   }
 }
 
-void TFSetup::CopyFileLogged(const QString &source, const QString &destination) {
-  if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return;
+QString TFSetup::CopyFileLogged(const QString &source, const QString &destination) {
+  if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return QString();
   Log(FormatS(Texts.LNGCopyFromTo, source, destination));
   // Written beside the target and renamed over it: a failed copy keeps the old file.
   QString reason;
   if (!PlatformFiles::CopyAtomic(source, destination, &reason)) {
-    CopyErrorReason = reason;
     Log(reason);
     Log(FormatS(Texts.LNGCopyError, destination));
     Fehler = true;
   }
+  return reason;
 }
 
 void TFSetup::CreateConfigFile(const QString &path) {
@@ -312,9 +312,10 @@ void TFSetup::BInstallClick() {
     }
   }
   ShowLog();
-  CopyFileLogged(S + kProgram, NachDir + kProgram);
-  if (Fehler) {
-    MessageDlg(FormatS(Texts.LNGCopyError, NachDir) + QLatin1Char('\n') + CopyErrorReason, TMsgDlgType::mtError, mbOK,
+  // Each installation counts its own errors: one that failed before can be tried again.
+  Fehler = false;
+  if (const QString why = CopyFileLogged(S + kProgram, NachDir + kProgram); !why.isEmpty()) {
+    MessageDlg(FormatS(Texts.LNGCopyError, NachDir) + QLatin1Char('\n') + why, TMsgDlgType::mtError, mbOK,
                TMsgDlgBtn(0), this);
     Memo->MInstallation->clear();
     return;

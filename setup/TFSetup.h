@@ -47,7 +47,6 @@ public:
   QString Sprachdatei;
   bool Starting = true;
   bool Fehler = false;
-  QString CopyErrorReason; // why the last failed copy failed
   TShellLink ShellLink;
   TSetupTexts Texts;
 
@@ -55,7 +54,8 @@ public:
   void SetRegOrIniIndex(int index);
 
   void CreateDirectories(const QString &folder);
-  void CopyFileLogged(const QString &source, const QString &destination);
+  // The reason of a failed copy (also logged; Fehler is set), empty when it was copied.
+  QString CopyFileLogged(const QString &source, const QString &destination);
   void CreateConfigFile(const QString &path);
   QString GibAnwendungsdatenOrdner() const;
   static QString GetUsername();

@@ -183,4 +183,10 @@ TEST_F(Installer, AFullDiskKeepsTheInstalledFiles) {
   ASSERT_FALSE(dialogs.questions.isEmpty());
   EXPECT_TRUE(dialogs.questions.last().text.startsWith("Fehler beim Kopieren nach"));
   EXPECT_TRUE(dialogs.questions.last().text.contains("Datenträger voll")) << dialogs.questions.last().text.toStdString();
+  // With room again, the same installation goes through.
+  disk.Free();
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk).AnswerMessage(mrOk);
+  form->BInstallClick();
+  EXPECT_FALSE(form->Fehler);
+  EXPECT_EQ(Read(inst + "Velmora"), "program");
 }
