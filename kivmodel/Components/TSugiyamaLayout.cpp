@@ -19,7 +19,7 @@ namespace {
 // Nodes (dummies included) up to which both layerings are laid out in full.
 constexpr size_t kSecondTryNodes = 400;
 // Barycentre rounds without a better order after which the second layering's sweeps end.
-constexpr int kSecondPatience = 3;
+constexpr int kSecondPatience = 1;
 
 } // namespace
 
@@ -125,7 +125,9 @@ void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::v
 }
 
 void TSugiyamaLayout::RunPhases() {
-  // The graph as built, so that it can be laid out again on other layers.
+  // The graph as built with its cycles broken, so that it can be laid out again on other
+  // layers without breaking them again.
+  MakeAcyclic();
   std::vector<TNodeCopy> copy;
   std::vector<std::pair<int, int>> edges;
   for (const auto &n : Nodes) {
@@ -509,8 +511,13 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
 } // namespace
 
 void TSugiyamaLayout::SortLayer(TNodeList &layer) {
-  std::vector<TNode *> tmp(layer.size());
-  MergeSort(layer, tmp, 0, layer.size());
+  // Without object boxes the weights alone decide, and any stable sort gives the same order.
+  if (std::none_of(layer.begin(), layer.end(), [](const TNode *v) { return v->IsObject; })) {
+    std::stable_sort(layer.begin(), layer.end(), [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
+  } else {
+    std::vector<TNode *> tmp(layer.size());
+    MergeSort(layer, tmp, 0, layer.size());
+  }
   for (size_t i = 0; i < layer.size(); ++i)
     layer[i]->Order = int(i);
 }
@@ -1367,9 +1374,9 @@ int TSugiyamaLayout::DrawnCrossings() const {
 void TSugiyamaLayout::ExchangeAlongLines() {
   // Two neighbouring boxes of a row change places (the left one's left edge and the right
   // one's right edge stay, so the row keeps its room), or a box moves within the free room
-  // beside it, when their lines then cross fewer others. The first pass tries seven places
-  // across the room and the middle of the box's partners, later ones fewer, and only near
-  // what changed. The boxes stay within the picture's frame, so the area is kept.
+  // beside it, when their lines then cross fewer others. The first pass tries five places
+  // across the room and the middle of the box's partners, later ones the two ends and the
+  // middle, and only near what changed. The boxes stay within the picture's frame, so the area is kept.
   TDrawnLines lines(Nodes, Layers);
   if (lines.Total() == 0)
     return;
@@ -1465,7 +1472,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           sum += o->X + o->W / 2;
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
-        const int x0 = v->X, steps = pass == 0 ? 6 : 2;
+        const int x0 = v->X, steps = pass == 0 ? 4 : 1;
         long long best = before;
         int bestX = x0;
         for (int j = 0; j <= steps + 1; ++j) {
