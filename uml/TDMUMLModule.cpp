@@ -191,10 +191,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
   // the formats by their names, "all files" in the interface's language
-  QString all = UMLConfig::LanguageSection(QStringLiteral("Configuration")).Values(QStringLiteral("LNGAllFiles"));
-  if (all.isEmpty())
-    all = QStringLiteral("Alle Dateien");
-  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + all + QStringLiteral(" (*.*)|*.*");
+  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;
   req.overwritePrompt = true;
   req.parent = Owner;
