@@ -16,6 +16,7 @@
 #include "util/SilentLog.h"
 #include "util/SourceFile.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -496,8 +497,7 @@ void TFTextDiff::Compare() {
     DoSaveBoth();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->setPaper(DefaultClr);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (RunDiff()) {
+  if (WaitCursor wait; RunDiff()) {
     SetFilesCompared(true);
     DisplayDiffs();
     SetSyncScrolling(true);
@@ -505,7 +505,6 @@ void TFTextDiff::Compare() {
     active->SetCaretXY(caretX, qMin(caretY, qMax(1, active->RowCount())));
     SyncScroll(active);
   }
-  QApplication::restoreOverrideCursor();
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     Close();

@@ -16,6 +16,7 @@
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,12 +51,6 @@ std::optional<TIntegratorClass> ImporterFor(const QString &ext, bool last) {
     }
   return found;
 }
-
-// Restores the cursor when it goes out of scope.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
