@@ -47,6 +47,7 @@ void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagen
   if (!path.isEmpty() && !OnlyLookUp && FilesRead.IndexOf(path) < 0) {
     AStream = CodeProvider()->LoadStream(path, nullptr);
     FilesRead.Add(path);
+    AName = path; // the classes read from it belong to that file
   }
 }
 
