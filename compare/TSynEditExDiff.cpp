@@ -1,7 +1,7 @@
 #include "compare/TSynEditExDiff.h"
 
 #include "compare/TFTextDiff.h"
-#include "compare/core/TLinesCopy.h"
+#include "compare/core/TCompareSides.h"
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -28,13 +28,6 @@ constexpr int MarginNumbers = 1; // the editor control's line-number margin
 constexpr int FirstColorMarker = 20; // below are the bookmarks
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
-
-bool IsAscii(const QByteArray &bytes) {
-  for (const char c : bytes)
-    if (uchar(c) >= 0x80)
-      return false;
-  return true;
-}
 
 } // namespace
 
@@ -391,23 +384,10 @@ void TSynEditExDiff::ShowComparison(bool on) {
 
 void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   try {
-    QByteArray bytes = SourceFile::ReadFileBytes(aPathname);
-    if (IsAscii(bytes)) {
-      // Read as the editor reads it (ANSI, which leaves ASCII as it is), in the bytes' own room.
-      TLinesCopy::TBreaks b;
-      Lines12 = TLinesCopy::Take(std::move(bytes), &b);
-      Encoding = QStringLiteral("ANSI");
-      LineBreak = b.crlf + b.lf + b.cr == 0 ? SourceFile::LF
-                  : b.crlf >= b.lf && b.crlf >= b.cr ? SourceFile::CRLF
-                  : b.lf >= b.cr                     ? SourceFile::LF
-                                                     : SourceFile::CR;
-    } else {
-      const SourceFile::DecodedText d = SourceFile::Decode(bytes);
-      bytes = QByteArray();
-      Encoding = EncodingAsString(d.Encoding);
-      LineBreak = d.LineBreak;
-      Lines12 = TLinesCopy::FromText(d.Text);
-    }
+    TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
+    Lines12 = std::move(side.Lines);
+    Encoding = side.Encoding;
+    LineBreak = side.LineBreak;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
   }

@@ -7,6 +7,7 @@
 #include "explorer/TShellViews.h"
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -384,11 +385,12 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
   if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what),
                  TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) != mrYes)
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList failed;
-  for (const QString &p : paths)
-    if (!MoveToTrash(p)) failed << p;
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    for (const QString &p : paths)
+      if (!MoveToTrash(p)) failed << p;
+  }
   StShellListView->Refresh();
   if (TreeShown()) StShellTreeView->Refresh();
   if (!failed.isEmpty())

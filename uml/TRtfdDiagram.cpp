@@ -25,6 +25,7 @@
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -977,9 +978,11 @@ void TRtfdDiagram::InsertClassWithDialog() {
   name = name.trimmed();
   if (name.isEmpty())
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool added = UMLForm->AddClassToProject(name);
-  QApplication::restoreOverrideCursor();
+  bool added = false;
+  {
+    WaitCursor wait;
+    added = UMLForm->AddClassToProject(name);
+  }
   if (!added)
     ErrorMsg(QString(Frame->LNGClassNotFound).replace(QStringLiteral("%s"), name));
 }
@@ -990,16 +993,10 @@ void TRtfdDiagram::NewClass() {
 }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    if (item)
-      UMLForm->AddClassToProject(item->text());
-    Panel->ClearSelection(true);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  WaitCursor wait;
+  if (item)
+    UMLForm->AddClassToProject(item->text());
+  Panel->ClearSelection(true);
 }
 
 void TRtfdDiagram::OpenClass(QWidget *C) {
