@@ -936,10 +936,7 @@ void TFTextDiff::TBParagraphClick() {
 void TFTextDiff::SaveSide(TSynEditExDiff *Side, bool MitBackup) {
   if (Side->Pathname.isEmpty() || NurUnterschiede)
     return;
-  Side->Save(MitBackup);
-  TLinesCopy &copy = Side == CodeEdit1 ? Lines1 : Lines2;
-  copy.clear();
-  copy = Side->Copy(false);
+  Side->Save(MitBackup, Side == CodeEdit1 ? Lines1 : Lines2);
   SetFilesCompared(false);
 }
 

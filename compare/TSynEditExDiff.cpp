@@ -422,8 +422,8 @@ void TSynEditExDiff::ShowCopy(const TLinesCopy &copy) {
   EndRows(std::move(records));
 }
 
-bool TSynEditExDiff::Save(bool MitBackup) {
-  TLinesCopy lines;
+bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
+  lines.clear();
   if (MitFarbigenZeilen) {
     // The file holds the rows with a line number: filler rows go, the colours too.
     const bool modified = Modified();
@@ -442,14 +442,13 @@ bool TSynEditExDiff::Save(bool MitBackup) {
     SetTopLine(qMin(top, qMax(1, lines.Count())));
     if (!lines.isEmpty())
       SetCaretXY(caretX, qBound(1, caretRow, lines.Count()));
+  } else {
+    lines = Copy(false);
   }
   if (!Modified() || Pathname.isEmpty())
     return true;
-  if (!MitFarbigenZeilen)
-    lines = Copy(false);
   // Every line followed by the file's own line break.
   QString text = QString::fromUtf8(lines.Bytes());
-  lines.clear();
   if (LineBreak != SourceFile::LF)
     text.replace(u'\n', LineBreak);
   // Text the file's encoding cannot hold is written as UTF-8 rather than lost.

@@ -6,27 +6,13 @@
 
 #include <QByteArray>
 
-namespace {
-
-bool IsAscii(const QByteArray &bytes) {
-  for (const char c : bytes)
-    if (uchar(c) >= 0x80)
-      return false;
-  return true;
-}
-
-} // namespace
-
 TCompareSide ReadCompareSide(QByteArray &&bytes) {
   TCompareSide side;
-  if (IsAscii(bytes)) {
+  if (SourceFile::IsAscii(bytes)) {
     TLinesCopy::TBreaks b;
     side.Lines = TLinesCopy::Take(std::move(bytes), &b);
     side.Encoding = QStringLiteral("ANSI");
-    side.LineBreak = b.crlf + b.lf + b.cr == 0 ? SourceFile::LF
-                     : b.crlf >= b.lf && b.crlf >= b.cr ? SourceFile::CRLF
-                     : b.lf >= b.cr                     ? SourceFile::LF
-                                                        : SourceFile::CR;
+    side.LineBreak = SourceFile::LineBreakOf(b.crlf, b.lf, b.cr);
   } else {
     const SourceFile::DecodedText d = SourceFile::Decode(bytes);
     bytes = QByteArray();

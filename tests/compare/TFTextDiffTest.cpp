@@ -1,5 +1,6 @@
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
+#include "compare/core/TLinesCopy.h"
 
 #include "document/RecordingHost.h"
 #include "document/TDocumentKinds.h"
@@ -478,8 +479,10 @@ TEST_F(TextDiffTest, AFileThatCannotBeWrittenLeavesTheSideModified) {
   diff->CodeEdit1->SetCaretXY(1, 1);
   diff->CodeEdit1->insert(QStringLiteral("x"));
   diff->CodeEdit1->SetzeModified(true);
-  EXPECT_FALSE(diff->CodeEdit1->Save(false));
+  TLinesCopy shown;
+  EXPECT_FALSE(diff->CodeEdit1->Save(false, shown));
   EXPECT_TRUE(diff->CodeEdit1->Modified());
+  EXPECT_EQ(shown.Lines(), QStringList{"xa"}); // the side's lines all the same
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
   EXPECT_EQ(ReadAll(path1), QStringLiteral("a\n"));
