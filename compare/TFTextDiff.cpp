@@ -2,7 +2,7 @@
 
 #include "compare/TSynEditExDiff.h"
 #include "compare/core/TDiff.h"
-#include "compare/core/TLineTable.h"
+#include "compare/core/TCompareSides.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
@@ -16,6 +16,7 @@
 #include "util/SilentLog.h"
 #include "util/SourceFile.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -496,8 +497,7 @@ void TFTextDiff::Compare() {
     DoSaveBoth();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->setPaper(DefaultClr);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (RunDiff()) {
+  if (WaitCursor wait; RunDiff()) {
     SetFilesCompared(true);
     DisplayDiffs();
     SetSyncScrolling(true);
@@ -505,7 +505,6 @@ void TFTextDiff::Compare() {
     active->SetCaretXY(caretX, qMin(caretY, qMax(1, active->RowCount())));
     SyncScroll(active);
   }
-  QApplication::restoreOverrideCursor();
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     Close();
@@ -513,18 +512,9 @@ void TFTextDiff::Compare() {
 }
 
 bool TFTextDiff::RunDiff() {
-  // The equal lines at both ends are cut off before any line gets an id; the ids of the lines
-  // between go to the engine, which keeps them as its own sequences.
-  TTrimmedLineIds ids;
-  if (IgnoreCase || IgnoreBlanks)
-    ids = TrimmedLineIds(QByteArrayView(NormalizedLines(Lines1.Bytes(), IgnoreCase, IgnoreBlanks)),
-                         QByteArrayView(NormalizedLines(Lines2.Bytes(), IgnoreCase, IgnoreBlanks)));
-  else
-    ids = TrimmedLineIds(QByteArrayView(Lines1.Bytes()), QByteArrayView(Lines2.Bytes()));
-  changeOffset_ = ids.Head;
   // The tool bar waits while the search processes events.
   ToolBar->setEnabled(false);
-  const bool ok = Diff->Execute(std::move(ids.Ids1), std::move(ids.Ids2));
+  const bool ok = CompareCopies(*Diff, Lines1, Lines2, IgnoreCase, IgnoreBlanks, changeOffset_);
   ToolBar->setEnabled(true);
   return ok;
 }
@@ -946,10 +936,7 @@ void TFTextDiff::TBParagraphClick() {
 void TFTextDiff::SaveSide(TSynEditExDiff *Side, bool MitBackup) {
   if (Side->Pathname.isEmpty() || NurUnterschiede)
     return;
-  Side->Save(MitBackup);
-  TLinesCopy &copy = Side == CodeEdit1 ? Lines1 : Lines2;
-  copy.clear();
-  copy = Side->Copy(false);
+  Side->Save(MitBackup, Side == CodeEdit1 ? Lines1 : Lines2);
   SetFilesCompared(false);
 }
 

@@ -1,7 +1,7 @@
 #include "compare/TSynEditExDiff.h"
 
 #include "compare/TFTextDiff.h"
-#include "compare/core/TLinesCopy.h"
+#include "compare/core/TCompareSides.h"
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -28,13 +28,6 @@ constexpr int MarginNumbers = 1; // the editor control's line-number margin
 constexpr int FirstColorMarker = 20; // below are the bookmarks
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
-
-bool IsAscii(const QByteArray &bytes) {
-  for (const char c : bytes)
-    if (uchar(c) >= 0x80)
-      return false;
-  return true;
-}
 
 } // namespace
 
@@ -391,23 +384,10 @@ void TSynEditExDiff::ShowComparison(bool on) {
 
 void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   try {
-    QByteArray bytes = SourceFile::ReadFileBytes(aPathname);
-    if (IsAscii(bytes)) {
-      // Read as the editor reads it (ANSI, which leaves ASCII as it is), in the bytes' own room.
-      TLinesCopy::TBreaks b;
-      Lines12 = TLinesCopy::Take(std::move(bytes), &b);
-      Encoding = QStringLiteral("ANSI");
-      LineBreak = b.crlf + b.lf + b.cr == 0 ? SourceFile::LF
-                  : b.crlf >= b.lf && b.crlf >= b.cr ? SourceFile::CRLF
-                  : b.lf >= b.cr                     ? SourceFile::LF
-                                                     : SourceFile::CR;
-    } else {
-      const SourceFile::DecodedText d = SourceFile::Decode(bytes);
-      bytes = QByteArray();
-      Encoding = EncodingAsString(d.Encoding);
-      LineBreak = d.LineBreak;
-      Lines12 = TLinesCopy::FromText(d.Text);
-    }
+    TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
+    Lines12 = std::move(side.Lines);
+    Encoding = side.Encoding;
+    LineBreak = side.LineBreak;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
   }
@@ -442,8 +422,8 @@ void TSynEditExDiff::ShowCopy(const TLinesCopy &copy) {
   EndRows(std::move(records));
 }
 
-bool TSynEditExDiff::Save(bool MitBackup) {
-  TLinesCopy lines;
+bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
+  lines.clear();
   if (MitFarbigenZeilen) {
     // The file holds the rows with a line number: filler rows go, the colours too.
     const bool modified = Modified();
@@ -462,14 +442,13 @@ bool TSynEditExDiff::Save(bool MitBackup) {
     SetTopLine(qMin(top, qMax(1, lines.Count())));
     if (!lines.isEmpty())
       SetCaretXY(caretX, qBound(1, caretRow, lines.Count()));
+  } else {
+    lines = Copy(false);
   }
   if (!Modified() || Pathname.isEmpty())
     return true;
-  if (!MitFarbigenZeilen)
-    lines = Copy(false);
   // Every line followed by the file's own line break.
   QString text = QString::fromUtf8(lines.Bytes());
-  lines.clear();
   if (LineBreak != SourceFile::LF)
     text.replace(u'\n', LineBreak);
   // Text the file's encoding cannot hold is written as UTF-8 rather than lost.

@@ -68,8 +68,9 @@ public:
   // be read is logged and the side shows what Lines12 held.
   void Load(TLinesCopy &Lines12, const QString &aPathname);
   // Removes filler rows and colours, then writes the file when modified; false when writing
-  // failed (shown in an error box), the side then stays modified.
-  bool Save(bool MitBackup);
+  // failed (shown in an error box), the side then stays modified. lines: the side's lines as
+  // it shows them afterwards (the window's compare copy).
+  bool Save(bool MitBackup, TLinesCopy &lines);
 
   // The rows: the lines of the control (no empty last row after a final line break).
   int RowCount() const;

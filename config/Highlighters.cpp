@@ -1,6 +1,7 @@
 // The editors' highlighters: QScintilla lexers that take their colours from the configuration's
 // colour model (Pascal and HTML) or keep built-in colours (Java, CSS, PHP, JSP, general).
 #include "config/TFKonfiguration.h"
+#include "util/Paths.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -118,8 +119,8 @@ enum class TLexerKind { None, Pascal, HTML, Java, CSS, JSP, PHP, General };
 TLexerKind kindOf(const QString &ext) {
   if (ext == QLatin1String(".html") || ext == QLatin1String(".htm") || ext == QLatin1String(".xml")) return TLexerKind::HTML;
   // Pascal's include files are Pascal too, not PHP.
-  if (ext == QLatin1String(".pas") || ext == QLatin1String(".pp") || ext == QLatin1String(".lpr") ||
-      ext == QLatin1String(".dpr") || ext == QLatin1String(".inc"))
+  // Compared exactly: the callers hand the extension lower-cased.
+  if (IsPascalExtension(ext, Qt::CaseSensitive) || ext == QLatin1String(".inc"))
     return TLexerKind::Pascal;
   if (ext == QLatin1String(".java")) return TLexerKind::Java;
   if (ext == QLatin1String(".jsp")) return TLexerKind::JSP;

@@ -10,6 +10,7 @@
 #include "util/Paths.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -805,16 +806,14 @@ bool TFKonfiguration::ViewToModel() {
 
 void TFKonfiguration::BSaveClick() {
   if (!ViewToModel()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
+    WaitCursor wait;
     ModelToRegistry();
     RegistryToModel();
   } catch (...) {
-    QApplication::restoreOverrideCursor();
     done(QDialog::Accepted);
     throw;
   }
-  QApplication::restoreOverrideCursor();
   if (Host.UpdateMenuItems) Host.UpdateMenuItems();
   done(QDialog::Accepted);
 }

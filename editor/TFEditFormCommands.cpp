@@ -10,6 +10,7 @@
 #include "kivmodel/Model/TObjectModel.h"
 #include "kivmodel/Model/TOperation.h"
 #include "platform/VirtualKeys.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -20,7 +21,7 @@ std::function<bool(int, QString &)> TFEditForm::ShortcutDefinition;
 
 void TFEditForm::SBStructureIndentClick() {
   WaitForModel();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   Editor->BeginUpdate();
   Editor->LockBuildStructure = true;
   // The lines that the model knows, each once.
@@ -67,7 +68,6 @@ void TFEditForm::SBStructureIndentClick() {
   if (changed)
     SetModified(true);
   Editor->viewport()->update();
-  QApplication::restoreOverrideCursor();
 }
 
 bool TFEditForm::EditorKeyPress(QKeyEvent *e) {

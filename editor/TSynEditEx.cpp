@@ -456,7 +456,10 @@ void TSynEditEx::SetGutterDigitCount(int digits) {
 void TSynEditEx::UpdateMargins() {
   setMarginWidth(MarginBookmarks, BookmarkMarginWidth);
   if (lineNumbers_) {
-    setMarginLineNumbers(MarginNumbers, true);
+    // A text margin is one whose numbers are painted by their owner (the compare's file lines);
+    // the control's own numbers would stand on top of them.
+    if (SendScintilla(SCI_GETMARGINTYPEN, MarginNumbers) != SC_MARGIN_RTEXT)
+      setMarginLineNumbers(MarginNumbers, true);
     setMarginWidth(MarginNumbers, QString(gutterDigits_ + 1, u'9'));
   } else {
     setMarginLineNumbers(MarginNumbers, false);

@@ -7,6 +7,8 @@
 #include "explorer/TShellViews.h"
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
+#include "util/Paths.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,8 +37,8 @@ const char *const kFilters[] = {
     "HTML (*.html)", "Projekt (*.jep)", "Textdatei (*.txt)", "Jar-Datei (*.jar)", "JSP (*.jsp)",
     "Alle Dateien (*.*)"};
 // The program's own documents.
-const QString kCombined =
-    QStringLiteral("*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
+const QString kCombined = QLatin1String(PascalFileMasks) +
+                          QStringLiteral(";*.inc;*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
 
 int ReadInt(const QString &key, int def) { return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def; }
 void WriteInt(const QString &key, int value) {
@@ -384,11 +386,12 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
   if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what),
                  TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) != mrYes)
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList failed;
-  for (const QString &p : paths)
-    if (!MoveToTrash(p)) failed << p;
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    for (const QString &p : paths)
+      if (!MoveToTrash(p)) failed << p;
+  }
   StShellListView->Refresh();
   if (TreeShown()) StShellTreeView->Refresh();
   if (!failed.isEmpty())

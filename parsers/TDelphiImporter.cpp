@@ -4,6 +4,7 @@
 #include "parsers/TDelphiParser.h"
 #include "parsers/TJavaClassImporter.h"
 #include "parsers/TJavaImporter.h"
+#include "util/Paths.h"
 
 void TDelphiImporter::ImportOneFile(const QString &FileName, bool withoutNeedSource) {
   TSourceStream stream = CodeProvider()->LoadStream(FileName, nullptr);
@@ -47,15 +48,14 @@ void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagen
   if (!path.isEmpty() && !OnlyLookUp && FilesRead.IndexOf(path) < 0) {
     AStream = CodeProvider()->LoadStream(path, nullptr);
     FilesRead.Add(path);
+    AName = path; // the classes read from it belong to that file
   }
 }
 
 StringList *TDelphiImporter::GetFileExtensions() {
   auto *sl = new StringList;
-  sl->Add(QStringLiteral(".pas=Delphi"));
-  sl->Add(QStringLiteral(".dpr=Delphi project"));
-  sl->Add(QStringLiteral(".pp=Free Pascal"));
-  sl->Add(QStringLiteral(".lpr=Free Pascal program"));
+  for (const TPascalExtension &e : PascalExtensions)
+    sl->Add(QLatin1String(e.Ext) + u'=' + QLatin1String(e.Kind));
   return sl;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Imports ".pas", ".dpr", ".pp" and ".lpr" files with the Pascal parser.
+// Imports the Pascal sources (PascalExtensions) with the Pascal parser.
 #include "kivmodel/Model/TCodeProvider.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 

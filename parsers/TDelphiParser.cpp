@@ -434,7 +434,9 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
         try {
           if (nested->FNesting > kMaxNesting)
             throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
-          nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, QString());
+          // A handler that found the file names it, so its classes know their source.
+          nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr,
+                                         name != fileName ? name : QString());
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
         }

@@ -24,29 +24,14 @@ void TDiagramPainter::SetClip(const TRect &r) { p_.setClipRect(r.ToQRect()); }
 
 void TDiagramPainter::ClearClip() { p_.setClipping(false); }
 
-// Bresenham from a to b, without b itself; dashed: 18 pixels drawn, 6 left out.
-void TDiagramPainter::PlotLine(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const {
-  if (!area_.isEmpty()) {
-    PlotLineIn(a, b, dashed, out);
-    return;
-  }
-  int x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
-  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (int i = 0; x0 != x1 || y0 != y1; ++i) {
-    if (!dashed || i % 24 < 18)
-      out.append(QPoint(x0, y0));
-    int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
-  }
-}
-
-// The same pixels as the loop above, but only those inside the area. The loop steps the longer
-// axis every time; after t steps the shorter axis has moved floor((2 * short * t + long) /
+// The pixels of Bresenham's line from a to b, without b itself, that lie in the visible area
+// (all of them without one); dashed: 18 pixels drawn, 6 left out. The walk steps the longer axis
+// every time; after t steps the shorter axis has moved floor((2 * short * t + long) /
 // (2 * long)), so the steps that fall into the area are found without walking to them.
-void TDiagramPainter::PlotLineIn(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const {
+void TDiagramPainter::PlotLine(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const {
+  const QRect area = area_.isEmpty() ? QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                                     : area_;
   const qint64 dx = std::abs(qint64(b.x()) - a.x()), dy = std::abs(qint64(b.y()) - a.y());
   const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
   const bool xMajor = dx >= dy;
@@ -54,7 +39,7 @@ void TDiagramPainter::PlotLineIn(QPoint a, QPoint b, bool dashed, QVector<QPoint
   if (along == 0)
     return;
   const int m0 = xMajor ? a.x() : a.y(), s = xMajor ? sx : sy;
-  const int lo = xMajor ? area_.left() : area_.top(), hi = xMajor ? area_.right() : area_.bottom();
+  const int lo = xMajor ? area.left() : area.top(), hi = xMajor ? area.right() : area.bottom();
   // Steps t in [0, along) whose coordinate m0 + s * t lies in [lo, hi].
   qint64 first = s > 0 ? qint64(lo) - m0 : qint64(m0) - hi;
   qint64 last = s > 0 ? qint64(hi) - m0 : qint64(m0) - lo;
@@ -66,7 +51,7 @@ void TDiagramPainter::PlotLineIn(QPoint a, QPoint b, bool dashed, QVector<QPoint
     const qint64 moved = (2 * across * t + along) / (2 * along);
     const QPoint p = xMajor ? QPoint(int(a.x() + sx * t), int(a.y() + sy * moved))
                             : QPoint(int(a.x() + sx * moved), int(a.y() + sy * t));
-    if (area_.contains(p))
+    if (area.contains(p))
       out.append(p);
   }
 }

@@ -81,7 +81,6 @@ public:
 
 private:
   void PlotLine(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const;
-  void PlotLineIn(QPoint a, QPoint b, bool dashed, QVector<QPoint> &out) const;
   void StrokeThin(QPoint a, QPoint b);
 
   QPainter &p_;

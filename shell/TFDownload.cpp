@@ -5,6 +5,7 @@
 #include "shell/TFUpdate.h"
 #include "util/Paths.h"
 #include "util/Text.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,9 +138,10 @@ void TFDownload::BDownloadClick() {
 
 void TFDownload::TimerDownloadTimer() {
   TimerDownload->stop();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  DownloadIsOK = GetInetFile(fileURL, fileName, ProgressBar);
-  QApplication::restoreOverrideCursor();
+  {
+    WaitCursor wait;
+    DownloadIsOK = GetInetFile(fileURL, fileName, ProgressBar);
+  }
   if (DownloadIsOK) BCancel->setText(LNGOK);
   BDownload->setEnabled(true);
 }

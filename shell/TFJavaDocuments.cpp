@@ -18,6 +18,7 @@
 #include "util/widgets/Controls.h"
 #include "compare/TFTextDiff.h"
 #include "sequence/TFSequenceForm.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,12 +47,6 @@ public:
 
 private:
   QWidget *w_;
-};
-
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 constexpr int FixedWindowItems = 12;

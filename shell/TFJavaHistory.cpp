@@ -6,6 +6,7 @@
 #include "shell/ShellConfig.h"
 #include "util/Paths.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,17 +140,17 @@ QStringList TFJava::HistoryFiles() const {
 void TFJava::MIMenuOpenClick(QAction *item) {
   MenuUpdateLock menus(this);
   const QString path = item->data().toString();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  LockFormUpdate(this);
-  try {
-    if (Open(path))
-      RearrangeFileHistory(path);
-  } catch (...) {
+  {
+    WaitCursor wait;
+    LockFormUpdate(this);
+    try {
+      if (Open(path))
+        RearrangeFileHistory(path);
+    } catch (...) {
+      UnlockFormUpdate(this);
+      throw;
+    }
     UnlockFormUpdate(this);
-    QApplication::restoreOverrideCursor();
-    throw;
   }
-  UnlockFormUpdate(this);
-  QApplication::restoreOverrideCursor();
   ShellConfig::SetSourcepath(ExtractFilePathEx(path));
 }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -362,5 +363,8 @@ void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line
   Editor->Editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
   Editor->Editor->ensureCursorVisible();
   Editor->Editor->SetShowLineNumbers(true); // the numbers' own margin, not the bookmarks'
-
+  // A window just opened still changes its size (its tab, the bars of the first document), which
+  // would push the caret's line out of view again; once laid out it is brought into view.
+  TSynEditEx *editor = Editor->Editor;
+  QTimer::singleShot(0, editor, [editor] { editor->ensureCursorVisible(); });
 }

@@ -25,16 +25,7 @@
 #include "editor/TFObjectGenerator.h"
 #include "shell/log/TFExceptionStack.h"
 #include "uml/TFAssoziation.h"
-
-namespace {
-
-// The hourglass for the length of a scope.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+#include "util/widgets/WaitCursor.h"
 
 // ---------------------------------------------------------------- idle time
 

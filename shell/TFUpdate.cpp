@@ -11,6 +11,7 @@
 #include "util/Paths.h"
 #include "util/Text.h"
 #include "zip/TArZip.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdlib>
@@ -161,7 +161,7 @@ void TFUpdate::done(int r) {
 }
 
 bool TFUpdate::CheckForNewVersion() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   EOldVersion->setText(VersionLine());
   ENewVersion->clear();
   Memo->clear();
@@ -178,7 +178,6 @@ bool TFUpdate::CheckForNewVersion() {
   } else {
     Memo->appendPlainText(LNGNoInternetConnection);
   }
-  QApplication::restoreOverrideCursor();
   return newer;
 }
 
@@ -207,8 +206,7 @@ bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
 }
 
 void TFUpdate::BUpdateClick() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto done = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  WaitCursor wait;
   const VersionFile version = VersionFile::Parse(m_versionText);
   if (!IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate())) {
     const QString problem = ReplaceAll(LNGNotNewer, QStringLiteral("%s"), version.displayLine);

@@ -16,6 +16,7 @@
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,12 +51,6 @@ std::optional<TIntegratorClass> ImporterFor(const QString &ext, bool last) {
     }
   return found;
 }
-
-// Restores the cursor when it goes out of scope.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -191,10 +186,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
   // the formats by their names, "all files" in the interface's language
-  QString all = UMLConfig::LanguageSection(QStringLiteral("Configuration")).Values(QStringLiteral("LNGAllFiles"));
-  if (all.isEmpty())
-    all = QStringLiteral("Alle Dateien");
-  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + all + QStringLiteral(" (*.*)|*.*");
+  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;
   req.overwritePrompt = true;
   req.parent = Owner;

@@ -25,6 +25,7 @@
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -474,7 +475,6 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
     if (TRtfdBox *D = FindBox(C->Name().left(dollar)))
       Connect(D, S, asAssociation2);
   const QString package = C->GetPackage();
-  auto find = [&](const QString &name) { return FindBoxInPackage(name, package); };
   bool anyConnected = false;
   auto attributes = C->GetAttributes();
   while (attributes->HasNext()) {
@@ -490,24 +490,18 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
     const QString typeName = T->GetFullname();
     if (IsSimpleTypeOrString(typeName))
       continue;
-    TRtfdBox *D = nullptr;
-    const QString generic = GetGenericPart(typeName);
-    if (!generic.isEmpty()) {
-      D = FindBox(generic);
-      if (D && Panel->HaveConnection(S, D) == -1 && D->Entity->Name() == generic)
+    TTypeKind kind;
+    TRtfdBox *D = TypeBox(typeName, package, kind);
+    if (D && kind != TTypeKind::Plain) {
+      // A generic's argument or an array's element: the attribute holds many of them.
+      if (Panel->HaveConnection(S, D) == -1 &&
+          (kind == TTypeKind::Array || D->Entity->Name() == GetGenericPart(typeName)))
         Connect(S, D, asAggregation1);
-    } else if (typeName.contains(QLatin1String("[]"))) {
-      D = find(CutAtBracketOrEllipsis(typeName));
-      if (D && Panel->HaveConnection(S, D) == -1)
-        Connect(S, D, asAggregation1);
-    } else {
-      D = find(typeName);
-      if (D) {
-        if (Panel->HaveConnection(S, D) == -1)
-          Connect(S, D, asAssociation2);
-        else if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
-          Panel->SetConnection(back, asAssociation3);
-      }
+    } else if (D) {
+      if (Panel->HaveConnection(S, D) == -1)
+        Connect(S, D, asAssociation2);
+      else if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
+        Panel->SetConnection(back, asAssociation3);
     }
     if (D && Panel->HaveConnection(S, D) >= 0 && D->Entity->IsVisible()) {
       A->SetConnected(true);
@@ -524,6 +518,19 @@ TRtfdBox *TRtfdDiagram::FindBoxInPackage(const QString &name, const QString &pac
   if (!D && !name.contains(QLatin1Char('.')) && !package.isEmpty())
     D = FindBox(package + QLatin1Char('.') + name);
   return D;
+}
+
+TRtfdBox *TRtfdDiagram::TypeBox(const QString &typeName, const QString &package, TTypeKind &kind) const {
+  if (const QString generic = GetGenericPart(typeName); !generic.isEmpty()) {
+    kind = TTypeKind::Generic;
+    return FindBox(generic);
+  }
+  if (typeName.contains(QLatin1String("[]"))) {
+    kind = TTypeKind::Array;
+    return FindBoxInPackage(CutAtBracketOrEllipsis(typeName), package);
+  }
+  kind = TTypeKind::Plain;
+  return FindBoxInPackage(typeName, package);
 }
 
 // A bold attribute stands for the connection to the box of its type; once that box is gone the
@@ -545,11 +552,8 @@ void TRtfdDiagram::UnmarkLostRelations() {
       if (T && T == C->Ancestor()) {
         D = FindBox(T->Name());
       } else if (T) {
-        const QString typeName = T->GetFullname();
-        const QString generic = GetGenericPart(typeName);
-        D = !generic.isEmpty() ? FindBox(generic)
-            : FindBoxInPackage(typeName.contains(QLatin1String("[]")) ? CutAtBracketOrEllipsis(typeName) : typeName,
-                               C->GetPackage());
+        TTypeKind kind;
+        D = TypeBox(T->GetFullname(), C->GetPackage(), kind);
       }
       if (!D || (D != S && Panel->HaveConnection(S, D) < 0)) {
         A->SetConnected(false);
@@ -977,9 +981,11 @@ void TRtfdDiagram::InsertClassWithDialog() {
   name = name.trimmed();
   if (name.isEmpty())
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool added = UMLForm->AddClassToProject(name);
-  QApplication::restoreOverrideCursor();
+  bool added = false;
+  {
+    WaitCursor wait;
+    added = UMLForm->AddClassToProject(name);
+  }
   if (!added)
     ErrorMsg(QString(Frame->LNGClassNotFound).replace(QStringLiteral("%s"), name));
 }
@@ -990,16 +996,10 @@ void TRtfdDiagram::NewClass() {
 }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    if (item)
-      UMLForm->AddClassToProject(item->text());
-    Panel->ClearSelection(true);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  WaitCursor wait;
+  if (item)
+    UMLForm->AddClassToProject(item->text());
+  Panel->ClearSelection(true);
 }
 
 void TRtfdDiagram::OpenClass(QWidget *C) {

@@ -143,6 +143,10 @@ private:
   void ModelAfterChange();
   void ResolveClass(kiv::TRtfdBox *S);
   kiv::TRtfdBox *FindBoxInPackage(const QString &name, const QString &package) const;
+  // The box an attribute's type stands for: a generic type's argument, an array's element type,
+  // else the type itself. kind: what the type is (a generic, an array or a plain type).
+  enum class TTypeKind { Generic, Array, Plain };
+  kiv::TRtfdBox *TypeBox(const QString &typeName, const QString &package, TTypeKind &kind) const;
   void UnmarkLostRelations();
   // The ".pas" sources of the class and interface boxes among L, outside the class cache.
   QList<std::pair<QString, kiv::TRtfdBox *>> SourceFilesOf(const QList<QWidget *> &L) const;

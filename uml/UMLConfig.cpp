@@ -71,6 +71,8 @@ QString InvalidFileFormat() {
   return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
 }
 
+QString AllFiles() { return FKonfiguration ? FKonfiguration->LNGAllFiles : TConfigTexts().LNGAllFiles; }
+
 StringList LanguageSection(const QString &section) {
   return FKonfiguration ? FKonfiguration->GibSprache(section) : StringList();
 }

@@ -24,6 +24,8 @@ void SetLanguageInForm(const QString &section, QWidget *form);
 const StringList &LanguageTexts();
 // "Ungültiges Dateiformat!" in the configuration's language.
 QString InvalidFileFormat();
+// "Alle Dateien" in the configuration's language, for the "all files" entry of file dialogs.
+QString AllFiles();
 // The configured fonts for a dialog of the program.
 void SetVistaFonts(QWidget *form);
 // The lines of a language section followed by [Common]; empty with the built-in texts.

@@ -99,12 +99,14 @@ int TextWidth(const QFontMetrics &metrics, const QString &text) {
 
 bool HasJavaExtension(const QString &fileName) { return FileExtOf(fileName) == QLatin1String(".java"); }
 
-bool IsPascalFile(const QString &fileName) {
-  // Free Pascal's units are mostly ".pp", its programs also ".lpr" and ".dpr".
-  const QString ext = FileExtOf(fileName).toUpper();
-  return ext == QLatin1String(".PAS") || ext == QLatin1String(".PP") || ext == QLatin1String(".LPR") ||
-         ext == QLatin1String(".DPR");
+bool IsPascalExtension(const QString &ext, Qt::CaseSensitivity cs) {
+  for (const TPascalExtension &e : PascalExtensions)
+    if (ext.compare(QLatin1String(e.Ext), cs) == 0)
+      return true;
+  return false;
 }
+
+bool IsPascalFile(const QString &fileName) { return IsPascalExtension(FileExtOf(fileName)); }
 
 bool IsUMLFile(const QString &fileName) {
   return FileExtOf(fileName).toUpper() == QLatin1String(".UML");

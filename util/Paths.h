@@ -11,10 +11,37 @@
 class QFontMetrics;
 
 // File-kind tests
-// The masks of the Pascal sources, as open dialogs and folder searches take them.
-inline constexpr const char *PascalFileMasks = "*.pas;*.pp;*.lpr;*.dpr";
+// The extensions of the Pascal sources, lower case with their dot, each with the kind of source
+// it names (Free Pascal's units are mostly ".pp", its programs also ".lpr" and ".dpr").
+struct TPascalExtension {
+  const char *Ext, *Kind;
+};
+inline constexpr TPascalExtension PascalExtensions[] = {
+    {".pas", "Delphi"}, {".pp", "Free Pascal"}, {".lpr", "Free Pascal program"}, {".dpr", "Delphi project"}};
+namespace PathsDetail {
+struct TMaskText {
+  char Text[64] = {};
+};
+constexpr TMaskText MasksOf() {
+  TMaskText m;
+  int n = 0;
+  for (const TPascalExtension &e : PascalExtensions) {
+    if (n > 0)
+      m.Text[n++] = ';';
+    m.Text[n++] = '*';
+    for (const char *p = e.Ext; *p; ++p)
+      m.Text[n++] = *p;
+  }
+  return m;
+}
+inline constexpr TMaskText PascalMasks = MasksOf();
+} // namespace PathsDetail
+// Their masks, as open dialogs and folder searches take them: "*.pas;*.pp;*.lpr;*.dpr".
+inline constexpr const char *PascalFileMasks = PathsDetail::PascalMasks.Text;
 bool HasJavaExtension(const QString &fileName);  // extension exactly ".java"
-bool IsPascalFile(const QString &fileName);      // extension ".pas", ".pp", ".lpr" or ".dpr", any case
+bool IsPascalFile(const QString &fileName);      // one of PascalExtensions, any case
+// ext (with its dot) is one of PascalExtensions, in any case unless told otherwise.
+bool IsPascalExtension(const QString &ext, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 bool IsUMLFile(const QString &fileName);         // extension ".uml", any case
 bool IsURL(const QString &text);                 // contains "http://", "https://" or "res://", any case
 bool IsUNCPath(const QString &path);             // starts with two backslashes

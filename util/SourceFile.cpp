@@ -136,12 +136,18 @@ QString DetectLineBreak(const QString &text) {
       ++lf;
     }
   }
+  return LineBreakOf(crlf, lf, cr);
+}
+
+QString LineBreakOf(qsizetype crlf, qsizetype lf, qsizetype cr) {
   if (crlf == 0 && lf == 0 && cr == 0)
     return LF;
   if (crlf >= lf && crlf >= cr)
     return CRLF;
   return lf >= cr ? LF : CR;
 }
+
+bool IsAscii(QByteArrayView bytes) { return IsAscii(bytes.data(), bytes.size()); }
 
 QString ConvertLineBreaks(const QString &text, const QString &lineBreak) {
   QString out;

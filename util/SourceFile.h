@@ -8,6 +8,7 @@
 // a byte-order mark and decodes cleanly; everything else is ANSI, which maps every byte to a
 // character and back, so no file is damaged by being opened and saved.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ DecodedText DecodeWithoutLineBreak(const QByteArray &bytes);
 // The line break used most often in the text (CR LF, LF or CR; CR LF wins a tie, then LF);
 // LF when the text has no line break at all.
 QString DetectLineBreak(const QString &text);
+// The same choice from counts of each kind of break.
+QString LineBreakOf(qsizetype crlf, qsizetype lf, qsizetype cr);
+// No byte of 0x80 or above.
+bool IsAscii(QByteArrayView bytes);
 // Every CR LF, LF and CR of the text replaced by lineBreak; nothing is added at the end.
 QString ConvertLineBreaks(const QString &text, const QString &lineBreak);
 // The text's lines, split at CR LF, LF or CR; a text ending in a line break has no empty

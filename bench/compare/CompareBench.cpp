@@ -1,12 +1,13 @@
 // Compares pairs of files with the line diff engine, as the compare window reads and compares
-// them (load, line ids, search), and with GNU diff --minimal; checks that the engine's changed
-// lines (added + deleted + 2 x replaced) equal diff's "<" and ">" lines and prints the times.
+// them (each side into its lines copy, equal head and tail cut, line ids, search), and with GNU
+// diff --minimal; checks that the engine's changed lines (added + deleted + 2 x replaced) equal
+// diff's "<" and ">" lines and prints the times.
 //   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 // Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
 #include "bench/Best.h"
 #include "compare/core/TDiff.h"
-#include "compare/core/TLineTable.h"
+#include "compare/core/TCompareSides.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
@@ -38,16 +39,17 @@ EngineResult Engine(const QString &file1, const QString &file2) {
   EngineResult r;
   QElapsedTimer t;
   t.start();
-  // As diffdump compares: the equal head and tail cut first, the ids from the bytes.
-  const TTrimmedLineIds ids = FileLineIds(file1, file2);
+  // As the compare window reads both sides and compares them: each file into its lines copy,
+  // then the equal head and tail cut, the ids of the lines between, the search.
+  const TCompareSide side1 = ReadCompareSide(SourceFile::ReadFileBytes(file1));
+  const TCompareSide side2 = ReadCompareSide(SourceFile::ReadFileBytes(file2));
   r.read = t.nsecsElapsed() / 1e9;
   t.restart();
-  r.lines1 = ids.Lines1;
-  r.lines2 = ids.Lines2;
-  static const qint32 none = 0;
-  auto data = [](const std::vector<qint32> &v) { return v.empty() ? &none : v.data(); };
+  r.lines1 = side1.Lines.Count();
+  r.lines2 = side2.Lines.Count();
   TDiff diff;
-  if (!diff.Execute(data(ids.Ids1), data(ids.Ids2), int(ids.Ids1.size()), int(ids.Ids2.size())))
+  int head = 0;
+  if (!CompareCopies(diff, side1.Lines, side2.Lines, false, false, head))
     return r;
   r.search = t.nsecsElapsed() / 1e9;
   r.changed = 0;
@@ -211,8 +213,9 @@ int main(int argc, char **argv) {
                 best.lines1, best.lines2, best.changed, peerChanged, best.read, best.search, total, peer,
                 total / peer, best.search / peer, same ? "" : "  COUNTS DIFFER");
   }
-  std::printf("read: both files read and their line ids made (equal head and tail cut first); ids+D:\n"
-              "the search; ratio: total / diff's time, search: ids+D / diff's time (below 1: faster)\n");
+  std::printf("read: both files read into their lines copies; ids+D: the equal head and tail cut,\n"
+              "the ids of the lines between and the search; ratio: total / diff's time, search: ids+D /\n"
+              "diff's time (below 1: faster)\n");
 
   // Two near-identical files, one line changed, alternating with diff.
   for (const int lines : {36000, 188000}) {

@@ -210,13 +210,7 @@ ByteKind KindOf(const QByteArray &bytes, qsizetype &skip) {
     skip = 3;
     return ByteKind::Utf8;
   }
-  bool ascii = true;
-  for (const char c : bytes)
-    if (uchar(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii)
+  if (SourceFile::IsAscii(bytes))
     return ByteKind::Ascii;
   return !starts("\xEF\xBB\xBF", 3) && QByteArrayView(bytes).isValidUtf8() ? ByteKind::Utf8 : ByteKind::Ansi;
 }

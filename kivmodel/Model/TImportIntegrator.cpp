@@ -58,9 +58,14 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
     Model->Clear();
     Model->ModelRoot()->SetConfigFile(FileName);
   }
+  // A file an earlier file of this import read as a used unit is in the model already; parsed
+  // again, every member of its classes would show twice.
+  const bool readAsUsedUnit = !ResetModel && FilesRead.IndexOf(QDir::cleanPath(FileName)) >= 0;
   FilesRead.Add(FileName);
   if (Model && Model->ModelRoot() && Model->ModelRoot()->Files.IndexOf(FileName) < 0) {
     Model->ModelRoot()->Files.Add(FileName);
+    if (readAsUsedUnit)
+      return;
     try {
       ImportOneFile(FileName, withoutNeedSource);
     } catch (const std::exception &e) {

@@ -80,8 +80,23 @@ QString extensionOf(const QString &nameFilter) {
   return first.match(nameFilter).captured(1);
 }
 
+// A start folder that is missing becomes its nearest parent that exists: given a missing
+// folder, the dialog would propose the folder's name as the file's.
+QString existingFolder(const QString &folder) {
+  if (folder.isEmpty() || QFileInfo::exists(folder))
+    return folder;
+  QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  while (!QFileInfo(p).isDir()) {
+    const QString up = QFileInfo(p).path();
+    if (up == p)
+      return QString();
+    p = up;
+  }
+  return p;
+}
+
 FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
-  QFileDialog dlg(parentWidget(r.parent), r.title, r.initialDir);
+  QFileDialog dlg(parentWidget(r.parent), r.title, existingFolder(r.initialDir));
   const QStringList filters = QtDialogService::NameFilters(r.filter);
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);

@@ -1,5 +1,6 @@
 #include "compare/TFTextDiff.h"
 #include "compare/TSynEditExDiff.h"
+#include "compare/core/TLinesCopy.h"
 
 #include "document/RecordingHost.h"
 #include "document/TDocumentKinds.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -409,6 +411,33 @@ TEST_F(TextDiffTest, TheGutterFitsTheLargestLineNumber) {
   EXPECT_TRUE(fits(diff->CodeEdit1, QStringLiteral("1")));
 }
 
+TEST_F(TextDiffTest, TheGutterOfAFillerRowStaysBlank) {
+  Start(QStringLiteral("a\nb\nc\nd\n"), QStringLiteral("a\nd\n"));
+  ASSERT_EQ(Rows(diff->CodeEdit2), (QStringList{"a|1", "||*", "||*", "d|2"}));
+  // The gutter as painted: every pixel of a filler row's number field is the field's colour.
+  const auto blank = [](TSynEditExDiff *side, int row) {
+    const QImage shot = side->viewport()->grab().toImage();
+    const int left = side->marginWidth(0), right = left + side->marginWidth(1);
+    const int top = int(side->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L,
+                                            side->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, row)));
+    const int bottom = top + int(side->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0L));
+    const QRgb field = shot.pixel(right - 2, top + 1);
+    for (int y = top; y < bottom && y < shot.height(); ++y)
+      for (int x = left; x < right; ++x)
+        if (shot.pixel(x, y) != field)
+          return false;
+    return true;
+  };
+  for (const int delta : {0, 2}) { // as compared, and after a zoom
+    SCOPED_TRACE(delta);
+    diff->SetFontSize(delta);
+    QApplication::processEvents();
+    EXPECT_TRUE(blank(diff->CodeEdit2, 1));
+    EXPECT_TRUE(blank(diff->CodeEdit2, 2));
+    EXPECT_FALSE(blank(diff->CodeEdit2, 3)); // the row of line 2 shows its number
+  }
+}
+
 TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
   RegisterTextDiffKind();
   const TDocumentKind *kind = DocumentKinds().ByFormType(QStringLiteral("%D%"));
@@ -450,8 +479,10 @@ TEST_F(TextDiffTest, AFileThatCannotBeWrittenLeavesTheSideModified) {
   diff->CodeEdit1->SetCaretXY(1, 1);
   diff->CodeEdit1->insert(QStringLiteral("x"));
   diff->CodeEdit1->SetzeModified(true);
-  EXPECT_FALSE(diff->CodeEdit1->Save(false));
+  TLinesCopy shown;
+  EXPECT_FALSE(diff->CodeEdit1->Save(false, shown));
   EXPECT_TRUE(diff->CodeEdit1->Modified());
+  EXPECT_EQ(shown.Lines(), QStringList{"xa"}); // the side's lines all the same
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
   EXPECT_EQ(ReadAll(path1), QStringLiteral("a\n"));

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 TEST(Painter, RectanglesExcludeRightAndBottomAndLinesOmitTheirEnd) {
@@ -72,8 +73,35 @@ TEST(Painter, EllipseStaysInsideItsRectangle) {
   EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::red));
 }
 
-// A picture drawn by parts: with a visible area, lines give exactly the pixels they give
-// without one, inside the area, and nothing outside it; solid and dashed, in every direction.
+namespace {
+// Bresenham's walk from a to b, without b itself; dashed: 18 pixels drawn, 6 left out.
+QImage WalkedLine(QSize size, QPoint a, QPoint b, bool dashed) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  int x0 = a.x(), y0 = a.y();
+  const int x1 = b.x(), y1 = b.y();
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (int i = 0; x0 != x1 || y0 != y1; ++i) {
+    if (!dashed || i % 24 < 18)
+      img.setPixel(x0, y0, qRgb(0, 0, 0));
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+  return img;
+}
+} // namespace
+
+// A picture drawn whole or by parts: lines give the pixels of Bresenham's walk, with a visible
+// area those inside it and nothing outside; solid and dashed, in every direction.
 TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
   const QSize size(90, 70);
   const QRect areas[] = {{20, 15, 31, 22}, {0, 0, 90, 70}, {60, 5, 1, 60}, {3, 40, 80, 1}};
@@ -96,7 +124,8 @@ TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
       p.end();
       return img;
     };
-    const QImage whole = draw(QRect());
+    const QImage whole = WalkedLine(size, a, b, style == TPenStyle::psDash);
+    ASSERT_EQ(draw(QRect()), whole) << k << ": (" << a.x() << "," << a.y() << ")-(" << b.x() << "," << b.y() << ")";
     for (const QRect &area : areas) {
       const QImage part = draw(area);
       for (int y = 0; y < size.height(); ++y)

@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -148,6 +150,29 @@ TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
     ASSERT_TRUE(result.accepted) << c.typed;
     EXPECT_EQ(result.files, QStringList{dir.filePath(QString::fromUtf8(c.expected))}) << c.filter;
     EXPECT_EQ(result.filterIndex, c.filter + 1);
+  }
+}
+
+TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNameProposed) {
+  // Accounts without a Documents folder are common; Qt would take the missing folder's name for
+  // the file's and a save accepted as it came would write a file of that name.
+  QTemporaryDir dir;
+  for (const char *missing : {"Documents", "gone/deeper"}) {
+    for (const bool save : {false, true}) {
+      QtDialogService service;
+      FileDialogRequest r;
+      r.initialDir = dir.filePath(QString::fromUtf8(missing));
+      r.filter = "Pascal (*.pas)|*.pas";
+      QString proposed = QStringLiteral("(not shown)"), folder;
+      whenModal([&](QWidget *w) {
+        if (auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) proposed = name->text();
+        if (auto *d = qobject_cast<QFileDialog *>(w)) folder = d->directory().absolutePath();
+        static_cast<QDialog *>(w)->reject();
+      });
+      save ? service.SaveFile(r) : service.OpenFile(r);
+      EXPECT_EQ(proposed.toStdString(), "") << missing << " save=" << save;
+      EXPECT_EQ(folder.toStdString(), QDir(dir.path()).absolutePath().toStdString()) << missing << " save=" << save;
+    }
   }
 }
 

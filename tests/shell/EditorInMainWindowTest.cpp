@@ -303,6 +303,30 @@ TEST_F(EditorInMainWindow, OpeningAHitShowsNumbersOnlyInTheNumberMargin) {
   EXPECT_TRUE(e->Editor->marginLineNumbers(1));
 }
 
+// The hit's line stays in view once the window has settled, also when its editor is the first
+// document, whose tab bar takes room from it after the caret was placed.
+TEST_F(EditorInMainWindow, AHitOpenedIntoAnEmptyWindowStaysInView) {
+  QByteArray text;
+  for (int i = 1; i <= 300; ++i)
+    text += "  x" + QByteArray::number(i) + " := " + QByteArray::number(i) + ";\n";
+  const QString path = Make("long.pas", text);
+  for (const int line : {40, 48, 150, 300}) {
+    SCOPED_TRACE(line);
+    java->ChangeWindowWithPositioning(path, 3, line, false);
+    TFEditForm *e = java->EditorForm;
+    ASSERT_TRUE(e && e->Pathname == path);
+    for (int i = 0; i < 5; ++i)
+      QApplication::processEvents();
+    const int top = e->Editor->TopLine();
+    const int shown = int(e->Editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    EXPECT_EQ(e->Editor->CaretY(), line);
+    EXPECT_GE(line, top);
+    EXPECT_LT(line, top + shown) << "top " << top << ", lines shown " << shown;
+    e->Close();
+    QApplication::processEvents();
+  }
+}
+
 // New files are UTF-8 with LF here; a file read keeps its own encoding and breaks, and a file of
 // ASCII alone takes the encoding of new files, so a character typed later is written as UTF-8.
 TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {

@@ -4,6 +4,9 @@
 
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
+#include "shell/ShellConfig.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TFUMLForm.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
 #include "platform/StringList.h"
@@ -108,6 +111,55 @@ TEST_F(ServicesTest, LanguageChangeReachesEveryWindowInOrder) {
   // the documents come after the main window and the tool windows
   EXPECT_EQ(doc->seen, (QStringList{"Structure on/off", "Messages", "Structure"}));
   doc->Close();
+}
+
+// The documents' questions about their files changed on disk follow every switch of the
+// interface language, back to German too.
+TEST_F(ServicesTest, DiskQuestionsFollowEachLanguageSwitch) {
+  const QString german = TFFormular::LNGReloadChanged, germanKept = TFFormular::LNGFileDeletedKept;
+  const struct {
+    const char *file, *reload, *kept;
+  } steps[] = {{"english.ini", "File %s was changed outside. Reload?", "File %s is gone."},
+               {"dutch.ini", "Bestand %s is gewijzigd. Opnieuw laden?", "Bestand %s is weg."},
+               {"deutsch.ini", nullptr, nullptr},
+               {"spanish.ini", "El archivo %s ha cambiado. ¿Volver a cargarlo?", nullptr}};
+  for (const auto &step : steps) {
+    const QString file = box.prog + QStringLiteral("languages/") + QString::fromLatin1(step.file);
+    QString korvane = QStringLiteral("[Korvane]\nLNGNoBrowser=-\n");
+    if (step.reload)
+      korvane += QStringLiteral("LNGReloadChanged=") + QString::fromUtf8(step.reload) + u'\n';
+    if (step.kept)
+      korvane += QStringLiteral("LNGFileDeletedKept=") + QString::fromUtf8(step.kept) + u'\n';
+    ConfigSandbox::Write(file, QStringLiteral("[Common]\n") + korvane);
+    config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
+    java->SetLanguageGlobal();
+    EXPECT_EQ(TFFormular::LNGReloadChanged, step.reload ? QString::fromUtf8(step.reload) : german) << step.file;
+    EXPECT_EQ(TFFormular::LNGFileDeletedKept, step.kept ? QString::fromUtf8(step.kept) : germanKept) << step.file;
+  }
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), QString());
+  java->SetLanguageGlobal();
+  EXPECT_EQ(TFFormular::LNGReloadChanged, german);
+}
+
+// The diagram's picture export names "all files" in the interface's language without loading
+// another language section in place of the one the main window's texts came from.
+TEST_F(ServicesTest, DiagramExportNamesAllFilesInTheLanguageAndKeepsTheLoadedTexts) {
+  const QString file = box.prog + QStringLiteral("languages/english.ini");
+  ConfigSandbox::Write(file, QStringLiteral("[Common]\nLNGAll=All\n[Configuration]\nLNGAllFiles=All files\n"
+                                            "[Korvane]\nLNGNoBrowser=No browser\n"));
+  config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
+  java->SetLanguageGlobal();
+  java->DoOpenInUMLWindow(Source(QStringLiteral("A.pas"), "unit A;\ninterface\ntype\n  TA = class\n  end;\n"
+                                                          "implementation\nend.\n"));
+  TFUMLForm *uml = java->getActiveUML();
+  ASSERT_TRUE(uml && uml->MainModul);
+  ShellConfig::SetLanguageInForm(java, QStringLiteral("Korvane"));
+  dialogs.AnswerSave(QString());
+  uml->MainModul->SaveDiagramActionExecute();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|All files (*.*)|*.*");
+  EXPECT_EQ(ShellConfig::LanguageText(QStringLiteral("LNGNoBrowser")), QStringLiteral("No browser"));
+  uml->Close();
 }
 
 TEST_F(ServicesTest, ShippedEnglishTextsNameTheToolWindowsControls) {

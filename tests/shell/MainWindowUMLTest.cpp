@@ -19,6 +19,7 @@
 #include "editor/TSynEditEx.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "parsers/TDelphiImporter.h"
+#include "platform/Exception.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/Paths.h"
 #include "util/widgets/Controls.h"
@@ -466,6 +467,30 @@ TEST_F(MainWindowUMLTest, AClassOfAJarOnTheClassPathJoinsByInsertAndByOpenClass)
   v->Frame->MIWindowPopupClassInsert->trigger();
   ASSERT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(dialogs.questions[1].text, QStringLiteral("Klasse org.nowhere.Missing nicht gefunden!"));
+}
+
+// A class lookup that fails on its way gives the user's cursor back, from either entry.
+TEST_F(MainWindowUMLTest, AFailedClassLookupRestoresTheCursor) {
+  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  TJavaSettings::SetSource([]() -> TJavaSettings { throw EFileError(QStringLiteral("class path unreadable")); });
+  struct Reset {
+    ~Reset() { TJavaSettings::SetSource(nullptr); }
+  } reset;
+  TRtfdDiagram *v = View(u);
+  QAction item(QStringLiteral("Missing"));
+  const std::function<void()> entries[] = {[this, v] {
+                                             dialogs.AnswerInput(QStringLiteral("Missing"));
+                                             v->InsertClassWithDialog();
+                                           },
+                                           [v, &item] { v->OpenClassOrInterface(&item); }};
+  for (const auto &entry : entries) {
+    EXPECT_THROW(entry(), EFileError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    while (QApplication::overrideCursor())
+      QApplication::restoreOverrideCursor();
+  }
 }
 
 TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {

@@ -13,6 +13,7 @@
 #include "uml/TRtfdDiagram.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -162,6 +163,26 @@ TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
   const auto *tu = dynamic_cast<const TClassifier *>(Box(f, "TU")->Entity);
   ASSERT_TRUE(tu);
   EXPECT_EQ(tu->Features().size(), 2); // x and Run, once each
+}
+
+TEST_F(UMLFileTest, AUnitTheProgramOfTheDiagramUsesIsReadOnce) {
+  const QString unit = Write("figures.pas", "unit figures;\ninterface\ntype\n"
+                                            "  TFigure = class\n  private\n    FName: string;\n"
+                                            "  public\n    procedure Draw;\n  end;\n"
+                                            "implementation\nprocedure TFigure.Draw;\nbegin\nend;\nend.\n");
+  // The program's name sorts first, so the saved file, too, reads it before the unit.
+  const QString program = Write("app.pas", "program app;\nuses\n  figures;\nvar f: TFigure;\n"
+                                           "begin\n  f := TFigure.Create;\nend.\n");
+  for (const QStringList &order : {QStringList{unit, program}, QStringList{program, unit}}) {
+    SCOPED_TRACE(QFileInfo(order.first()).fileName().toStdString());
+    for (TFUMLForm *f : {Typical(order, Path("app.uml")), OpenUML(Path("app.uml"))}) {
+      ASSERT_TRUE(Box(f, "TFigure"));
+      const auto *figure = dynamic_cast<const TClassifier *>(Box(f, "TFigure")->Entity);
+      ASSERT_TRUE(figure);
+      EXPECT_EQ(figure->Features().size(), 2); // FName and Draw, once each
+      EXPECT_EQ(Box(f, "TFigure")->GetPathname(), unit);
+    }
+  }
 }
 
 TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
