@@ -333,6 +333,8 @@ void TFEditForm::CreatePopupMenu() {
 // ---------------------------------------------------------------- options and highlighter
 
 void TFEditForm::SetOptions() {
+  if (SetUpPending())
+    return;
   const TSettingsFields &cfg = Settings();
   Editor->setTabWidth(cfg.TabWidth);
   TSynEditorOptions o = Editor->Options();
@@ -435,7 +437,9 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
 }
 
 void TFEditForm::SetLanguage() {
-  EnsureSetUp();
+  // A window still to be built takes the language, the options and the style when it is built.
+  if (SetUpPending())
+    return;
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
   // Hints by control name, each built afresh so that a shortcut is never appended twice.
@@ -794,6 +798,8 @@ bool TFEditForm::GetModified() const {
 }
 
 void TFEditForm::ChangeStyle() {
+  if (SetUpPending())
+    return;
   Editor->UpdateStyle();
   ApplyIcons();
 }
