@@ -105,7 +105,8 @@ QColor TFKonfiguration::PathColor(const QString &path, bool emptyAllowed) const 
   const QColor window = QApplication::palette().color(QPalette::Base);
   if (path.isEmpty()) return emptyAllowed ? window : QColor(Qt::red);
   if (IsURL(path)) return BlockedInternet ? QColor(Qt::red) : window;
-  return QFileInfo(ExpandUserName(path)).isFile() ? window : QColor(Qt::red);
+  // a relative path names the program folder, where the file is read from
+  return QFileInfo(ExpandUserName(PortApp(path))).isFile() ? window : QColor(Qt::red);
 }
 
 void TFKonfiguration::CheckFileEdit(QLineEdit *edit, bool emptyAllowed) {

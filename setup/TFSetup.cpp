@@ -536,6 +536,7 @@ void TFSetup::LiesSprachDatei() {
     SetzeSpracheImFormular(values, this);
     SetzeSpracheImFormular(values, Memo);
     LNGLiesUnit(values);
+    FitTexts();
   } catch (const std::exception &e) {
     Log(QString::fromUtf8(e.what()));
   }
@@ -591,6 +592,28 @@ void TFSetup::SetzeSpracheImFormular(const StringList &values, QWidget *form) {
       }
     }
   }
+}
+
+// The form is laid out for the German texts; another language's may be longer. Each text takes
+// its own width, the check boxes stand clear of the settings group, and the buttons' column and
+// the window's right edge move as far to the right as the widest text needs.
+void TFSetup::FitTexts() {
+  for (QWidget *w : {static_cast<QWidget *>(LFolder), static_cast<QWidget *>(LHint1), static_cast<QWidget *>(LHint2),
+                     static_cast<QWidget *>(CBStartmenu), static_cast<QWidget *>(CBDesktopSymbol),
+                     static_cast<QWidget *>(CBPortableApplication)})
+    w->adjustSize();
+  RGRegOrIni->resize(std::max(RGRegOrIni->width(), RGRegOrIni->sizeHint().width()), RGRegOrIni->height());
+  const int boxes = std::max(SX(200), RGRegOrIni->geometry().right() + SX(15));
+  for (QCheckBox *c : {CBStartmenu, CBDesktopSymbol, CBPortableApplication})
+    c->move(boxes, c->y());
+  int right = 0;
+  for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<QPushButton *>(w) && w != Memo)
+      right = std::max(right, w->geometry().right());
+  const int shift = std::max(0, right + SX(25) - SX(416));
+  for (QPushButton *b : {BInstall, BDeinstall, BLanguage, BClose})
+    b->move(SX(416) + shift, b->y());
+  setFixedSize(SX(504) + shift, height());
 }
 
 void TFSetup::LNGLiesUnit(const StringList &values) {

@@ -74,6 +74,7 @@ public:
   // Language
   void LiesSprachDatei();
   void SetzeSpracheImFormular(const StringList &values, QWidget *form);
+  void FitTexts();
   void LNGLiesUnit(const StringList &values);
 
   // The folder setup was started from (the installation source), with trailing "/".

@@ -308,6 +308,20 @@ TEST_F(ConfigDialogFixture, PathFieldsAreColouredAndLocked) {
   config->CheckAllFilesAndFolders();
   EXPECT_EQ(base(keyboard), window);
   EXPECT_EQ(base(temp), QColor(Qt::red));
+  // a file named relative to the program folder is found there, as it is read from there
+  for (const char *name : {"EKeyboardFile", "ELanguage"}) {
+    auto *field = control<QLineEdit>(name);
+    const QString relative = QStringLiteral("velmora-rel/%1.ini").arg(QString::fromLatin1(name));
+    ConfigSandbox::Write(box.prog + relative, "[Common]\n");
+    ASSERT_FALSE(QFileInfo::exists(relative)); // not beside the working folder
+    config->ShortenPath(field, relative);
+    config->CheckAllFilesAndFolders();
+    EXPECT_EQ(base(field), window) << name;
+    config->ShortenPath(field, QStringLiteral("velmora-rel/missing.ini"));
+    config->CheckAllFilesAndFolders();
+    EXPECT_EQ(base(field), QColor(Qt::red)) << name;
+    config->ShortenPath(field, QString());
+  }
   config->ShortenPath(keyboard, box.prog + "missing.txt");
   config->ShortenPath(temp, box.home);
   config->CheckAllFilesAndFolders();

@@ -6,7 +6,12 @@
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -35,6 +40,39 @@ TEST_P(SetupLanguageWalk, LeavesNoGermanText) {
   QStringList untranslated = textwalk::Unchanged(before, textwalk::Collect(&translated), Allowed);
   untranslated << textwalk::Unchanged(memoBefore, textwalk::Collect(translated.Memo), Allowed);
   EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(u'\n').toStdString();
+}
+
+// Every text is shown whole in every language: no label or box is narrower than its text, none
+// runs into a button or out of the window. German (no file) is the form's own layout.
+TEST_P(SetupLanguageWalk, EveryTextFitsBesideTheButtons) {
+  const QString file = QStringLiteral(VEL_FIXTURES "/../../languages/") + QString::fromLatin1(GetParam());
+  if (!QFileInfo::exists(file))
+    GTEST_SKIP() << "not shipped: " << GetParam();
+  for (const bool german : {true, false}) {
+    TFSetup form;
+    form.Starting = false;
+    if (!german) {
+      form.Sprachdatei = file;
+      form.LiesSprachDatei();
+    }
+    form.show();
+    QApplication::processEvents();
+    const QList<QPushButton *> buttons = form.findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+      if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+        continue;
+      if (qobject_cast<QToolButton *>(w) || w->window() != &form || !w->isVisibleTo(&form))
+        continue;
+      const QString name = w->objectName().isEmpty() ? w->property("text").toString() : w->objectName();
+      SCOPED_TRACE((german ? "German " : "") + name.toStdString());
+      EXPECT_GE(w->width(), w->sizeHint().width());
+      const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(form.rect().contains(r));
+      if (!qobject_cast<QPushButton *>(w))
+        for (QPushButton *b : buttons)
+          EXPECT_FALSE(r.intersects(b->geometry())) << b->objectName().toStdString();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SetupLanguageWalk,
