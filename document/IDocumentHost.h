@@ -40,6 +40,9 @@ public:
   virtual bool OpenFile(const QString &Pathname) = 0;
   // True from the start of the shutdown on.
   virtual bool IsClosing() const = 0;
+  // True while the start opens the last session's and the command line's files: a document
+  // opened now is behind the others and may build its window when it first comes to the front.
+  virtual bool OpensBehind() const { return false; }
   virtual int ActiveTool() const = 0;
   virtual void setActiveTool(int value) = 0;
 

@@ -237,10 +237,26 @@ QString TFFormular::getState() {
   return s;
 }
 
+void TFFormular::EnsureSetUp() {
+  if (!setUpPending_)
+    return;
+  setUpPending_ = false;
+  FinishSetUp();
+}
+
+void TFFormular::FinishSetUp() {}
+
 void TFFormular::OpenWindow() {
   IDocumentHost *host = DocumentHost();
   if (!host)
     return;
+  if (setUpPending_ && host->OpensBehind()) {
+    // In front only on the way: the start builds the window of the one in front at its end.
+    host->SetSelectedTabAndWindow(Number);
+    host->SetActiveDocument(this);
+    return;
+  }
+  EnsureSetUp();
   setUpdatesEnabled(false);
   try {
     const int width = host->MainWindow()->width();
@@ -348,6 +364,7 @@ void TFFormular::CheckAge() {
   const QDateTime now = FileTime(Pathname);
   if (now == DiskAge || now == DiskAgeSeen)
     return;
+  EnsureSetUp();
   // Not under the user's hands: a drag or a dialog may hold a piece of the window; the next
   // tick looks again.
   if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activeModalWidget())
@@ -450,12 +467,21 @@ void TFFormular::FormMouseActivate() {
     Enter();
 }
 
-int TFFormular::Left() const { return frame_ ? frame_->x() : x(); }
-int TFFormular::Top() const { return frame_ ? frame_->y() : y(); }
-int TFFormular::Width() const { return frame_ ? frame_->width() : width(); }
-int TFFormular::Height() const { return frame_ ? frame_->height() : height(); }
+// The geometry of a document whose window is still to be built is that of its built window.
+const QWidget *TFFormular::Placed() const {
+  const_cast<TFFormular *>(this)->EnsureSetUp();
+  if (frame_)
+    return frame_;
+  return this;
+}
+
+int TFFormular::Left() const { return Placed()->x(); }
+int TFFormular::Top() const { return Placed()->y(); }
+int TFFormular::Width() const { return Placed()->width(); }
+int TFFormular::Height() const { return Placed()->height(); }
 
 void TFFormular::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
+  EnsureSetUp();
   if (frame_)
     frame_->setGeometry(aLeft, aTop, aWidth, aHeight);
   else
@@ -463,6 +489,7 @@ void TFFormular::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
 }
 
 TDocWindowState TFFormular::WindowState() const {
+  const_cast<TFFormular *>(this)->EnsureSetUp();
   const Qt::WindowStates s = frame_ ? frame_->windowState() : windowState();
   if (s & Qt::WindowMinimized)
     return TDocWindowState::wsMinimized;
@@ -472,6 +499,7 @@ TDocWindowState TFFormular::WindowState() const {
 }
 
 void TFFormular::SetWindowState(TDocWindowState aState) {
+  EnsureSetUp();
   if (!frame_)
     return;
   const bool visible = frame_->isVisible();
@@ -486,6 +514,7 @@ void TFFormular::SetWindowState(TDocWindowState aState) {
 }
 
 void TFFormular::SetSizeableBorder(bool sizeable) {
+  EnsureSetUp();
   if (!frame_)
     return;
   const Qt::WindowFlags flags =
@@ -505,10 +534,13 @@ void TFFormular::SetSizeableBorder(bool sizeable) {
 }
 
 // A document in the panel is shown unless it was hidden itself: the panel may be hidden for a
-// moment while documents arrive.
-bool TFFormular::DocVisible() const { return frame_ ? !frame_->isHidden() : isVisible(); }
+// moment while documents arrive. One whose window is still to be built has its tab: shown too.
+bool TFFormular::DocVisible() const {
+  return setUpPending_ || (frame_ ? !frame_->isHidden() : isVisible());
+}
 
 void TFFormular::ShowDoc() {
+  EnsureSetUp();
   if (frame_) {
     frame_->show();
     show();
@@ -518,6 +550,7 @@ void TFFormular::ShowDoc() {
 }
 
 void TFFormular::HideDoc() {
+  EnsureSetUp();
   if (frame_)
     frame_->hide();
   else

@@ -135,6 +135,12 @@ public:
   // Runs the close query and the close handler; true when the document closed.
   bool Close();
 
+  // A document opened behind others at the start keeps its file's content and builds its
+  // window (controls, frame) when it first comes to the front or anything reaches for it.
+  bool SetUpPending() const { return setUpPending_; }
+  // Builds the window of such a document now; nothing for any other.
+  void EnsureSetUp();
+
   // The document's frame inside the document panel, or none before ToMainPanel.
   QMdiSubWindow *Frame() const { return frame_; }
   bool HasParent() const { return frame_ != nullptr; }
@@ -155,6 +161,10 @@ public:
   void SetCaption(const QString &aCaption);
 
 protected:
+  void MarkSetUpPending() { setUpPending_ = true; }
+  // The kind's part of EnsureSetUp.
+  virtual void FinishSetUp();
+
   // Hooks of the file-age check. The kind reads Pathname again into its window (false: it
   // cannot, or the file was refused and said so); whether its file is watched; whether it asks
   // before reading even without unsaved edits; the question about a changed file.
@@ -165,9 +175,12 @@ protected:
 
 private:
   bool FModified = false;
+  // The frame, or the document itself without one, once its window is built.
+  const QWidget *Placed() const;
   bool checkingAge_ = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;
+  bool setUpPending_ = false;
 };
 
 // The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a

@@ -36,6 +36,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -127,9 +128,34 @@ void InstallStyleHooks() {
 
 // ---------------------------------------------------------------- creation
 
+TSynEditEx *TEditorControl::get() const {
+  if (!control_)
+    form_->EnsureSetUp();
+  return control_;
+}
+
 TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   InstallStyleHooks();
   InstallEditorTexts();
+  Bookmark = 0;
+  FormTag = TagEditor;
+  Model = new TObjectModel();
+  SetLineModel(Model);
+  FBuffer = std::make_unique<TSynEditBuffer>([this] { return Editor.get(); });
+  SetTextBuffer(FBuffer.get());
+  Encoding = EditorSettings().DefaultEncodingName();
+  // A new file gets this platform's line break; a loaded one keeps its own.
+  LineBreak = SourceFile::LF;
+  FNeedsParsing = false;
+  CheckAgeEnabled = Settings().CheckAge;
+  if (IDocumentHost *host = DocumentHost(); host && host->OpensBehind()) {
+    MarkSetUpPending();
+    return;
+  }
+  SetUp();
+}
+
+void TFEditForm::SetUp() {
   CreateControls();
   if (FKonfiguration)
     connect(FKonfiguration, &TFKonfiguration::HighlighterColorsChanged, this,
@@ -161,23 +187,12 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
     for (int i = 0; i < 10; ++i)
       Editor->markerDefine(DMImages->Bookmark(i).pixmap(12, 12), i);
 
-  Bookmark = 0;
-  FormTag = TagEditor;
-  Model = new TObjectModel();
-  FBuffer = std::make_unique<TSynEditBuffer>(Editor);
-  SetTextBuffer(FBuffer.get());
-  SetLineModel(Model);
-  Encoding = EditorSettings().DefaultEncodingName();
-  // A new file gets this platform's line break; a loaded one keeps its own.
-  LineBreak = SourceFile::LF;
   UpdateEolMode();
 
   SetLanguage();
-  FNeedsParsing = false;
   SetOptions();
   ToMainPanel();
 
-  CheckAgeEnabled = cfg.CheckAge;
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
   ChangeStyle();
@@ -233,7 +248,7 @@ void TFEditForm::CreateControls() {
 
   CreatePopupMenu();
   Editor->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Editor, &QWidget::customContextMenuRequested, this, &TFEditForm::PopUpEditorPopup);
+  connect(Editor.Built(), &QWidget::customContextMenuRequested, this, &TFEditForm::PopUpEditorPopup);
 }
 
 void TFEditForm::CreateToolBar() {
@@ -318,6 +333,8 @@ void TFEditForm::CreatePopupMenu() {
 // ---------------------------------------------------------------- options and highlighter
 
 void TFEditForm::SetOptions() {
+  if (SetUpPending())
+    return;
   const TSettingsFields &cfg = Settings();
   Editor->setTabWidth(cfg.TabWidth);
   TSynEditorOptions o = Editor->Options();
@@ -361,6 +378,7 @@ void TFEditForm::SetHighlighter() {
 }
 
 void TFEditForm::SetToolButtons() {
+  EnsureSetUp();
   for (QAction *a : ToolButtons)
     a->setVisible(true);
   TBStructure->setVisible(isPascal());
@@ -419,6 +437,9 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
 }
 
 void TFEditForm::SetLanguage() {
+  // A window still to be built takes the language, the options and the style when it is built.
+  if (SetUpPending())
+    return;
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
   // Hints by control name, each built afresh so that a shortcut is never appended twice.
@@ -450,6 +471,7 @@ void TFEditForm::SetLanguage() {
 }
 
 void TFEditForm::SizeStatusBar() {
+  EnsureSetUp();
   const QFontMetrics fm(StatusBar->font());
   StatusBar->setMinimumHeight(fm.height() + 4);
   const QString overwriteOrInsert =
@@ -468,10 +490,12 @@ void TFEditForm::SizeStatusBar() {
 // ---------------------------------------------------------------- status
 
 QString TFEditForm::StatusText(int panel) const {
+  const_cast<TFEditForm *>(this)->EnsureSetUp();
   return panel >= 0 && panel < 4 ? StatusPanels[panel]->text() : QString();
 }
 
 void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
+  EnsureSetUp();
   StatusPanels[0]->setText(LNGLine + QString::asprintf(": %4d  ", Editor->CaretY()) + LNGColumn +
                            QString::asprintf(": %3d", Editor->CaretX()));
   StatusPanels[1]->setText(Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
@@ -484,7 +508,8 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
     if (IDocumentHost *host = DocumentHost())
       host->TabModified(Number, GetModified());
   }
-  if (Changes & scSelection)
+  // A window built behind the front one leaves the commands to the one in front.
+  if ((Changes & scSelection) && !Lockenter)
     UpdateState();
   const int digits = DigitCount(qMax(1, Editor->LinesCount()));
   if (digits != Editor->GutterDigitCount())
@@ -492,6 +517,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
 }
 
 void TFEditForm::UpdateState() {
+  EnsureSetUp();
   const bool sel = Editor->SelAvail();
   const bool cutCopy = sel || MouseIsInBorderOfStructure;
   if (IDocumentHost *host = DocumentHost()) {
@@ -512,6 +538,7 @@ void TFEditForm::UpdateState() {
 }
 
 void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
+  EnsureSetUp();
   MouseIsInBorderOfStructure = Editor->MouseInBorderOfStructure(MouseBorderOfStructure);
   UpdateState();
   MIClassOpen->setVisible(isPascal());
@@ -522,6 +549,7 @@ void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
 // ---------------------------------------------------------------- activation and state
 
 void TFEditForm::New(const QString &Filename) {
+  EnsureSetUp();
   try {
     Pathname = Filename;
     SetCaption(Filename);
@@ -533,7 +561,7 @@ void TFEditForm::New(const QString &Filename) {
     if (isJava())
       getFrameTypFromModel();
     Enter();
-    if (DocVisible() && Editor->isVisible())
+    if (!Lockenter && DocVisible() && Editor->isVisible())
       Editor->setFocus(Qt::OtherFocusReason);
   } catch (...) {
     // The window stays as far as it got.
@@ -553,6 +581,7 @@ void TFEditForm::Hide() {
 }
 
 void TFEditForm::Enter() {
+  EnsureSetUp();
   if (Lockenter)
     return;
   if (IDocumentHost *host = DocumentHost())
@@ -578,6 +607,10 @@ QString TFEditForm::getState() {
 }
 
 void TFEditForm::setState(QString &s) {
+  // A window still to be built takes no state without one: it comes with its own when built.
+  if (SetUpPending() && s.isEmpty())
+    return;
+  EnsureSetUp();
   Editor->BeginUpdate();
   TFFormular::setState(s);
   if (s.startsWith(u'P')) {
@@ -653,7 +686,8 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
   StopParseThread(true);
   if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
     host->SetLastEditor(nullptr);
-  Editor->ClearAllBookmarks();
+  if (Editor.Built())
+    Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
   // One document is left: the menus follow it once the close is through.
   if (IDocumentHost *host = DocumentHost(); host && host->Documents().size() == 1)
@@ -758,9 +792,14 @@ QString TFEditForm::GetText() { return Editor->Text(); }
 
 QByteArray TFEditForm::GetTextStream() { return Editor->TextStream(); }
 
-bool TFEditForm::GetModified() const { return TFFormular::GetModified() || Editor->Modified(); }
+bool TFEditForm::GetModified() const {
+  // A window still to be built holds its file's text as read.
+  return TFFormular::GetModified() || (!SetUpPending() && Editor->Modified());
+}
 
 void TFEditForm::ChangeStyle() {
+  if (SetUpPending())
+    return;
   Editor->UpdateStyle();
   ApplyIcons();
 }
@@ -1027,9 +1066,6 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
         std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
       Encoding = QStringLiteral("UTF-8");
     LineBreak = d.LineBreak;
-    // The highlighter comes before the text, so the control styles what it shows and not the
-    // whole file at once. Lines longer than the control lays out quickly get no styling and no
-    // word wrap: the file opens as plain text, and the status bar says why.
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
     // Beyond this the control needs seconds for every layout of such a line: refused, with why.
@@ -1037,50 +1073,94 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
       throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
     // The control cannot hold NUL characters, and saving would change the other bytes too.
     const bool binary = d.Text.contains(QChar(0));
-    PlainForLongLines = longLines;
-    SetHighlighter();
-    {
-      // Tabs are expanded before the text reaches the control: one set, no undo history. The
-      // decoded text goes as soon as its expanded copy exists: one copy beside the control's.
-      QString text = SourceFile::ExpandTextTabs(d.Text, TabWidth());
-      d.Text = QString();
-      Editor->SetText(text);
-    }
-    UpdateEolMode();
-    if (!longLines && Editor->NeedsWordWrap())
-      SBWordWrapClick();
-    SetModified(false);
-    New(FileName);
-    NoteDiskAge();
-    if (longLines)
+    // A window behind the others keeps the text until it is built. Files that tell the user
+    // something at once (long lines, binary data) and Java files, whose window kind is read
+    // from the text now, are built at once.
+    if (SetUpPending() && !longLines && !binary && !isJava()) {
+      Pathname = FileName;
+      SetCaption(FileName);
+      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{FileName, std::move(d.Text), Zustand});
+      NoteDiskAge();
       if (IDocumentHost *host = DocumentHost())
-        host->StatusMessage(LNGLongLines, 0);
-    const QString cache = Settings().JavaCache;
-    const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
-    if (inCache || binary || IsReadOnlyFile(FileName)) {
-      Editor->setReadOnly(true);
-      SetReadOnlyCaption();
+        host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+      return;
     }
-    if (binary)
-      MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), FileName), TMsgDlgType::mtWarning, mbOK,
-                 TMsgDlgBtn(0), this);
-    SizeStatusBar();
-    if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
-      Editor->CollapseFoldRange(1);
-    if (isPascal()) {
-      setNeedsParsing(true);
-      parseLater_ = true;
-      ParseWhenInFront();
-    } else if (isJava())
-      setNeedsParsing(true); // parsed in the background at the next idle time
-    QString state = Zustand;
-    setState(state);
-    EditorStatusChange(scAll);
+    EnsureSetUp();
+    ShowLoaded(FileName, std::move(d.Text), longLines, binary, Zustand, true);
   } catch (const Exception &e) {
     openFailed_ = Pathname.isEmpty();
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
     MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
   }
+}
+
+void TFEditForm::ShowLoaded(const QString &FileName, QString Text, bool longLines, bool binary,
+                            const QString &Zustand, bool fresh) {
+  // The highlighter comes before the text, so the control styles what it shows and not the
+  // whole file at once. Lines longer than the control lays out quickly get no styling and no
+  // word wrap: the file opens as plain text, and the status bar says why.
+  PlainForLongLines = longLines;
+  SetHighlighter();
+  {
+    // Tabs are expanded before the text reaches the control: one set, no undo history. The
+    // decoded text goes as soon as its expanded copy exists: one copy beside the control's.
+    QString text = SourceFile::ExpandTextTabs(Text, TabWidth());
+    Text = QString();
+    Editor->SetText(text);
+  }
+  UpdateEolMode();
+  if (!longLines && Editor->NeedsWordWrap())
+    SBWordWrapClick();
+  SetModified(false);
+  New(FileName);
+  // The file's time is the one of its reading, also when the window was built later.
+  if (fresh)
+    NoteDiskAge();
+  if (longLines)
+    if (IDocumentHost *host = DocumentHost())
+      host->StatusMessage(LNGLongLines, 0);
+  const QString cache = Settings().JavaCache;
+  const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
+  if (inCache || binary || IsReadOnlyFile(FileName)) {
+    Editor->setReadOnly(true);
+    SetReadOnlyCaption();
+  }
+  if (binary)
+    MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), FileName), TMsgDlgType::mtWarning, mbOK,
+               TMsgDlgBtn(0), this);
+  SizeStatusBar();
+  if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
+    Editor->CollapseFoldRange(1);
+  if (isPascal()) {
+    setNeedsParsing(true);
+    parseLater_ = true;
+    ParseWhenInFront();
+  } else if (isJava())
+    setNeedsParsing(true); // parsed in the background at the next idle time
+  QString state = Zustand;
+  setState(state);
+  EditorStatusChange(scAll);
+}
+
+void TFEditForm::FinishSetUp() {
+  IDocumentHost *host = DocumentHost();
+  QMdiArea *panel = host ? host->DocumentPanel() : nullptr;
+  QMdiSubWindow *front = panel ? panel->activeSubWindow() : nullptr;
+  // Built for whoever reached for it: the document in front stays there, and this one is
+  // entered only when it is brought to the front.
+  const bool lock = Lockenter;
+  Lockenter = true;
+  SetUp();
+  if (std::unique_ptr<TPendingOpen> p = std::move(pendingOpen_)) {
+    try {
+      ShowLoaded(p->FileName, std::move(p->Text), false, false, p->State, false);
+    } catch (const Exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + p->FileName);
+    }
+  }
+  Lockenter = lock;
+  if (front && panel && front != Frame())
+    panel->setActiveSubWindow(front);
 }
 
 bool TFEditForm::WriteFile(const QString &path, bool withBackup) {

@@ -31,13 +31,39 @@ class TSynEditPrint;
 class QPrinter;
 class TSynEditBuffer;
 
+class TFEditForm;
+
+// The editor control of an editor window. A window opened behind others at the start builds
+// its controls when it first comes to the front, or as soon as anything reaches for its
+// control: whoever reads it sees the whole document.
+class TEditorControl {
+public:
+  explicit TEditorControl(TFEditForm *form) : form_(form) {}
+  TEditorControl(const TEditorControl &) = delete;
+  TEditorControl &operator=(const TEditorControl &) = delete;
+  TEditorControl &operator=(TSynEditEx *control) {
+    control_ = control;
+    return *this;
+  }
+  TSynEditEx *get() const;
+  TSynEditEx *operator->() const { return get(); }
+  TSynEditEx &operator*() const { return *get(); }
+  operator TSynEditEx *() const { return get(); }
+  // The control if it is built, without building it.
+  TSynEditEx *Built() const { return control_; }
+
+private:
+  TFEditForm *form_;
+  TSynEditEx *control_ = nullptr;
+};
+
 class TFEditForm : public TFFormular, public TLineOperations, public IParseTarget {
   Q_OBJECT
 public:
   explicit TFEditForm(QWidget *AOwner = nullptr);
   ~TFEditForm() override;
 
-  TSynEditEx *Editor = nullptr;
+  TEditorControl Editor{this};
   TObjectModel *Model = nullptr;
   TDelphiParser *Parser = nullptr;       // of the last parse; none before the first
   TParseThread *ParseThread = nullptr;   // the background parse; none when there is none
@@ -198,7 +224,7 @@ public:
   void SetModified(bool aModified) override;
   bool GetModified() const override;
   void ChangeStyle() override;
-  bool HasText() override { return Editor != nullptr; }
+  bool HasText() override { return true; }
   QString GetText() override;
   QByteArray GetTextStream() override;
   QString GetEncoding() override { return Encoding; }
@@ -242,7 +268,22 @@ protected:
   bool AsksBeforeReload() const override { return true; }
   QString ReloadQuestion() const override { return LNGFileModified; }
 
+protected:
+  void FinishSetUp() override;
+
 private:
+  // The window's controls and their settings, at once or when a window opened behind others
+  // first needs them.
+  void SetUp();
+  // The loaded file into the built window: the text into the control, the mode of the file,
+  // the window state. fresh: just read (else read when the window was opened behind others).
+  void ShowLoaded(const QString &FileName, QString Text, bool longLines, bool binary, const QString &Zustand,
+                  bool fresh);
+  // What a window opened behind others keeps until its controls are built.
+  struct TPendingOpen {
+    QString FileName, Text, State;
+  };
+  std::unique_ptr<TPendingOpen> pendingOpen_;
   // Lets parsers read the texts of open editors before their files.
   static void InstallEditorTexts();
   void CreateControls();

@@ -59,6 +59,7 @@ void TFEditForm::setNeedsParsing(bool value) {
 }
 
 void TFEditForm::ParseSourceCode(bool hasChanged) {
+  EnsureSetUp();
   setNeedsParsing(hasChanged || FNeedsParsing);
   if (!isPascal() || !FNeedsParsing)
     return;
@@ -102,6 +103,7 @@ void TFEditForm::StopParseThread(bool wait) {
 }
 
 void TFEditForm::ParseSourcecodeWithThread(bool hasChanged) {
+  EnsureSetUp();
   setNeedsParsing(hasChanged || FNeedsParsing);
   // One thread at a time: the old one has ended before the model is handed to a new one.
   StopParseThread(true);
@@ -226,6 +228,7 @@ void TFEditForm::ParseWhenInFront() {
 }
 
 void TFEditForm::WaitForModel() {
+  EnsureSetUp();
   if (parseLater_)
     ParseSourceCode(true);
   if (!isJava())

@@ -3,11 +3,15 @@
 // folding and the modified flag behave as for typing.
 #include "editor/core/ITextBuffer.h"
 
+#include <functional>
+
 class TSynEditEx;
 
 class TSynEditBuffer : public ITextBuffer {
 public:
-  explicit TSynEditBuffer(TSynEditEx *editor) : FEditor(editor) {}
+  explicit TSynEditBuffer(TSynEditEx *editor) : FEditor([editor] { return editor; }) {}
+  // The control as its window hands it over when asked: a window may build it later.
+  explicit TSynEditBuffer(std::function<TSynEditEx *()> editor) : FEditor(std::move(editor)) {}
 
   int LineCount() const override;
   QString Line(int index) const override;
@@ -30,5 +34,5 @@ public:
 
 private:
   QString Eol() const; // the control's line break
-  TSynEditEx *FEditor;
+  std::function<TSynEditEx *()> FEditor;
 };

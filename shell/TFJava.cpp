@@ -587,6 +587,9 @@ void TFJava::OpenFiles() {
     MainPanel->hide();
   try {
     ShowToolWindows();
+    // The files open behind one another: each editor keeps its text and builds its window when
+    // it comes to the front; the one in front at the end builds it now.
+    opensBehind_ = true;
     if (ShellConfig::ReadBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), true)) {
       const int wins = ShellConfig::ReadIntegerU(QStringLiteral("Window"), QStringLiteral("Wins"), 0);
       for (int i = 1; i <= wins; ++i)
@@ -603,12 +606,16 @@ void TFJava::OpenFiles() {
         RearrangeFileHistory(path);
       current = path;
     }
+    opensBehind_ = false;
+    if (ActiveTDIChild && ActiveTDIChild->SetUpPending())
+      ActiveTDIChild->OpenWindow();
     LayoutDockPanels();
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
+  opensBehind_ = false;
   if (panelShown)
     MainPanel->show();
   UnlockFormUpdate(this);

@@ -72,6 +72,7 @@ public:
   int ActiveTool() const { return activeTool_; }
   // True from the start of the shutdown on.
   bool IsClosing() const { return closing_; }
+  bool OpensBehind() const override { return opensBehind_; }
   void setActiveTool(int value); // 7 messages, 9 templates, 15 configuration, 16 structure, -1 none
 
   // Queries
@@ -391,6 +392,7 @@ private:
   bool ActiveUMLHasEditableClass();
   int activeTool_ = -1;
   bool closing_ = false;
+  bool opensBehind_ = false; // the start opens its files
   bool fontButtonBusy_ = false;
   bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
   // Suspends menu updates for the lifetime of a scope.

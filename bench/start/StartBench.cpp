@@ -2,8 +2,11 @@
 // the files given on its command line as the program does. The peer is what a Scintilla editor
 // does with the same files (Geany cannot be timed to idle without a display and a way to see
 // its idle state): one Scintilla control per file with its Pascal lexer, the file's text set,
-// shown in a tab. The runs alternate; the medians and their ratio are printed, with how often
-// the settings hive was written during our start.
+// shown in a tab. Ours builds the window of the file in front; the others keep their text and
+// build theirs when they first come to the front or are read. The runs alternate; the medians
+// and their ratio are printed, with how often the settings hive was written during our start.
+// After the timed runs both sides' results are checked: a tab per file in order, the last file
+// in front, and every file's whole text in its document.
 //   bench_start [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
 #include "config/TFKonfiguration.h"
@@ -11,6 +14,8 @@
 #include "shell/ProgramKinds.h"
 #include "shell/TFJava.h"
 #include "shell/TFMessages.h"
+#include "shell/TTabBar.h"
+#include "document/TFFormular.h"
 #include "util/SourceFile.h"
 #include "util/widgets/TDMImages.h"
 
@@ -110,6 +115,46 @@ void Peer(const QStringList &files) {
   Settle();
 }
 
+// The text without its blanks and line breaks: tabs are expanded and line breaks kept as the
+// file has them, so the words and signs alone are compared.
+QString Words(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text)
+    if (!c.isSpace())
+      out += c;
+  return out;
+}
+
+// What either start left behind, against the files; an empty answer when all is there.
+QString Check(const QStringList &files) {
+  if (session && session->java) {
+    TFJava *java = session->java.get();
+    if (java->myTabBar->count() != files.size())
+      return QStringLiteral("ours: %1 tabs for %2 files").arg(java->myTabBar->count()).arg(files.size());
+    if (java->getSelectedTabForm() != java->getTabForm(files.size() - 1))
+      return QStringLiteral("ours: the last file is not in front");
+    for (int i = 0; i < files.size(); ++i) {
+      TFFormular *f = java->getTabForm(i);
+      if (!f || QFileInfo(f->Pathname).canonicalFilePath() != QFileInfo(files[i]).canonicalFilePath())
+        return QStringLiteral("ours: tab %1 is not %2").arg(i).arg(files[i]);
+      if (Words(f->GetText()) != Words(SourceFile::LoadFile(files[i]).Text))
+        return QStringLiteral("ours: the text of %1 differs").arg(files[i]);
+    }
+  }
+  if (peerTabs) {
+    if (peerTabs->count() != files.size() || peerTabs->currentIndex() != files.size() - 1)
+      return QStringLiteral("peer: %1 tabs for %2 files").arg(peerTabs->count()).arg(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+      QFile f(files[i]);
+      if (!f.open(QIODevice::ReadOnly) ||
+          Words(static_cast<QsciScintilla *>(peerTabs->widget(i))->text()) != Words(QString::fromUtf8(f.readAll())))
+        return QStringLiteral("peer: the text of %1 differs").arg(files[i]);
+    }
+  }
+  return QString();
+}
+
 void Teardown() {
   session.reset();
   peerTabs.reset();
@@ -148,6 +193,14 @@ int main(int argc, char **argv) {
     const bench::TPair p = bench::Alternate([&] { cpu(oursCpu, [&] { Ours(files); }); },
                                             [&] { cpu(peerCpu, [&] { Peer(files); }); }, 5,
                                             Teardown);
+    // Both sides once more, untimed, and what they show checked.
+    Teardown();
+    Ours(files);
+    Peer(files);
+    if (const QString fault = Check(files); !fault.isEmpty()) {
+      std::fprintf(stderr, "bench_start: %s\n", qPrintable(fault));
+      return 1;
+    }
     const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
     bench::RatioLine(row.constData(), "Scintilla+lexer", p);
     const bench::TPair c{bench::Median(oursCpu), bench::Median(peerCpu)};

@@ -199,6 +199,36 @@ TEST_F(DocumentFilesTest, OpenDocumentsComeBackWithTheirStateAtTheNextStart) {
   EXPECT_TRUE(Active()->Editor->ShowLineNumbers());
 }
 
+// A file behind another at the start keeps its record's state through a quit before it was
+// ever shown, and shows it when it comes to the front at the start after.
+TEST_F(DocumentFilesTest, AFileNeverShownKeepsItsStateThroughAStartAndAQuit) {
+  const QString a = File(QStringLiteral("a.pas"), "program a;\nbegin\n  writeln;\nend.\n");
+  const QString b = File(QStringLiteral("b.txt"), "one\ntwo\n");
+  java->Open(a);
+  Active()->Editor->SetCaretXY(3, 3);
+  Active()->Editor->SetShowLineNumbers(true);
+  java->Open(b);
+  ASSERT_TRUE(java->close());
+  const QString record = Stored("Window", QStringLiteral("Win1"));
+  ASSERT_TRUE(record.endsWith(QStringLiteral("#)%E%") + a)) << record.toStdString();
+
+  Restart();
+  ASSERT_EQ(TabPaths(), (QStringList{a, b}));
+  ASSERT_EQ(Active()->Pathname, b);
+  ASSERT_TRUE(java->close());
+  // The editor's part of the record: position, caret, line numbers and the file.
+  const auto editorPart = [](const QString &r) { return r.mid(r.indexOf(QStringLiteral("P%P%"))); };
+  EXPECT_EQ(editorPart(Stored("Window", QStringLiteral("Win1"))), editorPart(record));
+
+  Restart();
+  java->WechsleZumFenster(a);
+  ASSERT_EQ(Active()->Pathname, a);
+  EXPECT_EQ(Active()->Editor->CaretX(), 3);
+  EXPECT_EQ(Active()->Editor->CaretY(), 3);
+  EXPECT_TRUE(Active()->Editor->ShowLineNumbers());
+  EXPECT_EQ(Active()->Editor->Text(), QStringLiteral("program a;\nbegin\n  writeln;\nend.\n"));
+}
+
 TEST_F(DocumentFilesTest, WithLoadFilesOffRecordsAreWrittenButNotRead) {
   const QString a = File(QStringLiteral("a.pas"));
   java->Open(a);

@@ -103,6 +103,23 @@ protected:
       out << java->myTabBar->Data(i)->path;
     return out;
   }
+  // A start with n units on the command line, each with a class T<prefix><i> and the comment
+  // "// mark <i>" on line 5.
+  QStringList StartWithUnits(const QString &prefix, int n) {
+    java->Init();
+    java->Timer->stop();
+    QStringList paths;
+    for (int i = 0; i < n; ++i)
+      paths << File(QStringLiteral("%1%2.pas").arg(prefix, QString::number(i)),
+                    QStringLiteral("unit %1%2;\ninterface\ntype\n  T%3%2 = class\n    F: Integer; // mark %2\n"
+                                   "  end;\nimplementation\nend.\n")
+                        .arg(prefix, QString::number(i), prefix.toUpper())
+                        .toUtf8());
+    java->CommandLineFiles = paths;
+    java->OpenFiles();
+    QApplication::processEvents();
+    return paths;
+  }
   QTemporaryDir world, files;
   TFKonfiguration *config = nullptr;
   QList<QPair<const char *, QByteArray>> saved_;
@@ -1264,18 +1281,7 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
 // with its outline in the structure window and the window draws again; a file behind answers
 // for its classes, and brought forward it shows its outline.
 TEST_F(EditorShellTest, AStartWithSeveralPascalFilesShowsEachFileAndTheOutlineOfTheOneInFront) {
-  java->Init();
-  java->Timer->stop();
-  QStringList paths;
-  for (int i = 0; i < 6; ++i)
-    paths << File(QStringLiteral("k%1.pas").arg(i),
-                  QStringLiteral("unit k%1;\ninterface\ntype\n  TK%1 = class\n    F: Integer;\n  end;\n"
-                                 "implementation\nend.\n")
-                      .arg(i)
-                      .toUtf8());
-  java->CommandLineFiles = paths;
-  java->OpenFiles();
-  QApplication::processEvents();
+  const QStringList paths = StartWithUnits(QStringLiteral("k"), 6);
   EXPECT_EQ(TabPaths(), paths);
   ASSERT_NE(java->ActiveTDIChild, nullptr);
   EXPECT_EQ(java->ActiveTDIChild->Pathname, paths.last());
@@ -1297,6 +1303,82 @@ TEST_F(EditorShellTest, AStartWithSeveralPascalFilesShowsEachFileAndTheOutlineOf
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("TK2"));
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0).left(1), QStringLiteral("F"));
+}
+
+// The files of a start that are behind the one in front keep their text until they come to the
+// front. Every reader of such a file before then sees all of it, the window in front stays in
+// front while it is read, and brought forward each shows its own text.
+TEST_F(EditorShellTest, AFileBehindAtTheStartIsWholeForEveryReaderBeforeItIsShown) {
+  const QStringList paths = StartWithUnits(QStringLiteral("b"), 6);
+  TFFormular *front = java->ActiveTDIChild;
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->Pathname, paths.last());
+  ASSERT_EQ(ShownDocument(), front);
+  const auto mark = [](int i) { return QStringLiteral("// mark %1").arg(i); };
+  const auto editor = [this, &paths](int i) { return qobject_cast<TFEditForm *>(java->GibTDIFenster(paths[i])); };
+
+  ScriptedDialogs dialogs;
+  struct Reader {
+    const char *what;
+    std::function<void(TFEditForm *, int)> read;
+  };
+  const Reader readers[] = {
+      {"its text, as a comparison or a search reads it",
+       [&](TFEditForm *e, int i) { EXPECT_TRUE(e->GetText().contains(mark(i))); }},
+      {"its lines, as the class editor writes into them",
+       [&](TFEditForm *e, int i) { EXPECT_EQ(e->getLineNumberWith(mark(i)), 4); }},
+      {"its model, as the UML window asks for a class",
+       [&](TFEditForm *e, int i) { EXPECT_TRUE(e->SourceContainsClass(QStringLiteral("TB%1").arg(i))); }},
+      {"its file changed on disk, read again after the question",
+       [&](TFEditForm *e, int i) {
+         const QDateTime before = QFileInfo(paths[i]).lastModified();
+         QFile f(paths[i]);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("unit changed;\nend.\n");
+         ASSERT_TRUE(f.flush());
+         ASSERT_TRUE(f.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+         f.close();
+         // Read first: the text as it was read at the start, and the change still to be told.
+         EXPECT_TRUE(e->GetText().contains(mark(i)));
+         dialogs.AnswerMessage(mrYes);
+         e->CheckAge();
+         EXPECT_EQ(dialogs.questions.size(), 1);
+         EXPECT_TRUE(e->GetText().startsWith(QStringLiteral("unit changed;")));
+         dialogs.questions.clear();
+       }},
+      {"closed, without a question",
+       [&](TFEditForm *e, int) {
+         EXPECT_TRUE(e->Close());
+         QApplication::processEvents();
+         EXPECT_TRUE(dialogs.questions.isEmpty());
+       }},
+  };
+  for (int i = 0; i < int(std::size(readers)); ++i) {
+    SCOPED_TRACE(readers[i].what);
+    TFEditForm *e = editor(i);
+    ASSERT_NE(e, nullptr);
+    readers[i].read(e, i);
+    QApplication::processEvents();
+    EXPECT_EQ(ShownDocument(), front);
+    EXPECT_EQ(java->ActiveTDIChild, front);
+    EXPECT_EQ(java->getSelectedTabForm(), front);
+  }
+  QStringList left = paths;
+  left.removeAt(4);
+  EXPECT_EQ(TabPaths(), left);
+  // Brought forward, each shows its own text, the one changed on disk its new one.
+  for (int i : {0, 1, 2, 3}) {
+    SCOPED_TRACE(i);
+    TFEditForm *e = editor(i);
+    ASSERT_NE(e, nullptr);
+    e->OpenWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(ShownDocument(), e);
+    EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + paths[i]);
+    EXPECT_EQ(e->Editor->Text().contains(mark(i)), i != 3);
+    EXPECT_FALSE(e->Modified());
+  }
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
 // The highlighter is set before the text: a large file is styled where it is shown, not all at
