@@ -582,17 +582,23 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   std::sort(out.begin(), out.end());
 }
 
-// The crossings between the edges of a node standing left and those of its right neighbour
-// towards one layer: the pairs whose far ends lie the other way round.
-long long PairCrossings(const std::vector<int> &left, const std::vector<int> &right) {
-  long long c = 0;
-  size_t j = 0;
+// The crossings between the edges of a node and those of its neighbour towards one layer,
+// with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
+// the other way round.
+std::pair<long long, long long> PairCrossingsBothWays(const std::vector<int> &left, const std::vector<int> &right) {
+  long long stand = 0, exchanged = 0;
+  size_t below = 0, notAbove = 0; // entries of right less than x, and at most x
   for (int x : left) {
-    while (j < right.size() && right[j] < x)
-      ++j;
-    c += (long long)j;
+    while (below < right.size() && right[below] < x)
+      ++below;
+    if (notAbove < below)
+      notAbove = below;
+    while (notAbove < right.size() && right[notAbove] <= x)
+      ++notAbove;
+    stand += (long long)below;
+    exchanged += (long long)(right.size() - notAbove);
   }
-  return c;
+  return {stand, exchanged};
 }
 
 // The weighted median of the neighbours' positions; -1 for a node without neighbours there,
@@ -716,8 +722,9 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
         TNode *v = layer[i], *w = layer[i + 1];
         const auto &uv = ups[size_t(v->Id)], &uw = ups[size_t(w->Id)];
         const auto &dv = downs[size_t(v->Id)], &dw = downs[size_t(w->Id)];
-        const long long c0 = PairCrossings(uv, uw) + PairCrossings(dv, dw);
-        const long long c1 = PairCrossings(uw, uv) + PairCrossings(dw, dv);
+        const auto [u0, u1] = PairCrossingsBothWays(uv, uw);
+        const auto [d0, d1] = PairCrossingsBothWays(dv, dw);
+        const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
           v->Order = int(i + 1);
