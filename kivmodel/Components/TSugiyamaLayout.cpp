@@ -154,7 +154,9 @@ void TSugiyamaLayout::RunPhases() {
     SetYPositions();
     SetXPositions();
   }
-  const int crossings = DrawnCrossings();
+  // A small diagram compares the lines as drawn; a larger one the straight lines through the
+  // layers, counted like the layers' crossings, which is far cheaper and ranks them alike.
+  const int crossings = small ? DrawnCrossings() : LineCrossings();
   const long long area = BoxesArea();
   std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);
   std::vector<TNodeList> firstLayers = std::move(Layers);
@@ -185,7 +187,7 @@ void TSugiyamaLayout::RunPhases() {
   } else {
     SetXPositions();
   }
-  if (DrawnCrossings() < crossings && BoxesArea() <= area) {
+  if ((small ? DrawnCrossings() : LineCrossings()) < crossings && BoxesArea() <= area) {
     if (!small) {
       RefineOrdering();
       PositioningPhase();
@@ -1211,29 +1213,38 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
+  // f may set stop_ to end the visit early.
   template <class F> void VisitCrossings(const std::vector<int> &set, F f) {
     ++stamp_;
+    stop_ = false;
     for (int k : set)
       mark_[size_t(k)] = stamp_;
-    for (size_t i = 0; i < set.size(); ++i) {
+    for (size_t i = 0; i < set.size() && !stop_; ++i) {
       const int k = set[i];
       const TLine &l = lines_[size_t(k)];
       ++visit_;
       ForStretches(l, k, [&](const TStretch &st) {
+        if (stop_)
+          return;
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)]))
             f(k, m);
         });
       });
-      for (size_t j = 0; j < i; ++j)
+      for (size_t j = 0; j < i && !stop_; ++j)
         if (Cross(l, lines_[size_t(set[j])]))
           f(set[j], k);
     }
   }
 
-  long long CrossingsOf(const std::vector<int> &set) {
+  // The crossings that involve at least one of the given lines, each counted once; counting
+  // ends at limit, which is all a comparison with limit needs.
+  long long CrossingsOf(const std::vector<int> &set, long long limit = LLONG_MAX) {
     long long c = 0;
-    VisitCrossings(set, [&](int, int) { ++c; });
+    VisitCrossings(set, [&](int, int) {
+      if (++c >= limit)
+        stop_ = true;
+    });
     return c;
   }
 
@@ -1306,7 +1317,7 @@ private:
       const auto &list = band[c];
       const int from = st.x0 - (kShortest << (kClassStep * c));
       auto it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
-      for (; it != list.end() && it->x0 <= st.x1; ++it) {
+      for (; it != list.end() && it->x0 <= st.x1 && !stop_; ++it) {
         const int m = it->line;
         if (it->x1 < st.x0 || mark_[size_t(m)] == stamp_ || seen_[size_t(m)] == visit_)
           continue;
@@ -1369,6 +1380,7 @@ private:
   std::vector<std::vector<TStretch>> stretches_;
   std::vector<int> mark_, seen_, count_;
   int stamp_ = 0, visit_ = 0;
+  bool stop_ = false;
 };
 
 } // namespace
@@ -1430,7 +1442,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         lines.Place(k);
     };
     place(true);
-    if (lines.CrossingsOf(set) >= before) {
+    if (lines.CrossingsOf(set, before) >= before) {
       place(false);
       return false;
     }
@@ -1489,7 +1501,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           v->X = x;
           for (int k : vs)
             lines.Place(k);
-          const long long c = lines.CrossingsOf(vs);
+          const long long c = lines.CrossingsOf(vs, best);
           if (c < best) {
             best = c;
             bestX = x;
