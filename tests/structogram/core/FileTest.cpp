@@ -112,6 +112,32 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
   }
 }
 
+// A file keeps every character typed: texts the ANSI code page holds are written in it, others
+// make the file UTF-8 with its byte-order mark; both read back as typed.
+TEST(StrTextFile, EveryCharacterSurvivesTheFile) {
+  struct Row {
+    QString text;
+    bool utf8;
+  } rows[] = {
+      {"für Größe = 5 €", false},
+      {"x ≤ π", true},
+      {"Ausgabe: 'Ωmega' ✓", true},
+  };
+  for (const Row &r : rows) {
+    TStructogramDocument doc;
+    TStrAlgorithm *a = doc.AddAlgorithm();
+    a->text = "Algorithmus T";
+    a->insert(a, Statement(a, r.text));
+    const QByteArray bytes = doc.FileBytes();
+    EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBFJSG: true\r\n"), r.utf8) << qPrintable(r.text);
+    EXPECT_EQ(bytes.startsWith("JSG: true\r\n"), !r.utf8) << qPrintable(r.text);
+    TStructogramDocument back;
+    ASSERT_TRUE(back.LoadFromBytes(bytes)) << qPrintable(back.ErrorText);
+    ASSERT_EQ(back.Diagrams.size(), 1);
+    EXPECT_EQ(back.Diagrams[0]->next->text, r.text);
+  }
+}
+
 TEST(StrTextFile, HeaderValues) {
   TStructogramDocument doc;
   doc.Font = QFont("Font|With Bar", 14);
