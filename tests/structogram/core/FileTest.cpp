@@ -86,9 +86,11 @@ TEST(StrTextFile, RoutineLineByLine) {
   EXPECT_EQ(back.Diagrams[0]->Last()->Kind, kWith);
 }
 
+// Texts the ANSI code page cannot hold make the file UTF-8 with its byte-order mark.
 TEST(StrTextFile, TextsSurviveTheRoundTrip) {
   struct Row {
     QString text, line, back;
+    bool utf8;
   } rows[] = {
       {" leading blank", "    | leading blank|", " leading blank"},
       {"two\r\nlines", "    two\\r\\nlines|", "two\r\nlines"},
@@ -98,6 +100,9 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
       {"lone\nfeed", "    lone\\r\\nfeed|", "lone\r\nfeed"},
       {"für Größe", "    für Größe|", "für Größe"},
       {"trailing  ", "    trailing  |", "trailing  "},
+      {"Größe = 5 €", "    Größe = 5 €|", "Größe = 5 €"},
+      {"x ≤ π", "    x ≤ π|", "x ≤ π", true},
+      {"Ausgabe: 'Ωmega' ✓", "    Ausgabe: 'Ωmega' ✓|", "Ausgabe: 'Ωmega' ✓", true},
   };
   for (const Row &r : rows) {
     TStructogramDocument doc;
@@ -106,35 +111,11 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
     a->insert(a, Statement(a, r.text));
     const QStringList lines = doc.TextLines();
     EXPECT_TRUE(lines.last().startsWith(r.line)) << qPrintable(lines.last());
-    TStructogramDocument back;
-    ASSERT_TRUE(back.LoadFromBytes(Bytes(lines))) << qPrintable(back.ErrorText);
-    EXPECT_EQ(back.Diagrams[0]->next->text, r.back) << qPrintable(r.text);
-  }
-}
-
-// A file keeps every character typed: texts the ANSI code page holds are written in it, others
-// make the file UTF-8 with its byte-order mark; both read back as typed.
-TEST(StrTextFile, EveryCharacterSurvivesTheFile) {
-  struct Row {
-    QString text;
-    bool utf8;
-  } rows[] = {
-      {"für Größe = 5 €", false},
-      {"x ≤ π", true},
-      {"Ausgabe: 'Ωmega' ✓", true},
-  };
-  for (const Row &r : rows) {
-    TStructogramDocument doc;
-    TStrAlgorithm *a = doc.AddAlgorithm();
-    a->text = "Algorithmus T";
-    a->insert(a, Statement(a, r.text));
     const QByteArray bytes = doc.FileBytes();
-    EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBFJSG: true\r\n"), r.utf8) << qPrintable(r.text);
-    EXPECT_EQ(bytes.startsWith("JSG: true\r\n"), !r.utf8) << qPrintable(r.text);
+    EXPECT_TRUE(bytes.startsWith(r.utf8 ? "\xEF\xBB\xBFJSG: true\r\n" : "JSG: true\r\n")) << qPrintable(r.text);
     TStructogramDocument back;
     ASSERT_TRUE(back.LoadFromBytes(bytes)) << qPrintable(back.ErrorText);
-    ASSERT_EQ(back.Diagrams.size(), 1);
-    EXPECT_EQ(back.Diagrams[0]->next->text, r.text);
+    EXPECT_EQ(back.Diagrams[0]->next->text, r.back) << qPrintable(r.text);
   }
 }
 
