@@ -181,7 +181,7 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   connect(TBBack, &QAction::triggered, StShellNavigator, &TShellNavigator::Back);
   connect(TBMoveUp, &QAction::triggered, StShellNavigator, &TShellNavigator::MoveUp);
   connect(TBNewFolder, &QAction::triggered, this, [this] {
-    StShellNavigator->NewFolder();
+    StShellNavigator->NewFolder(LNGNewFolder);
     StShellListView->Refresh();
   });
   connect(TBRefresh, &QAction::triggered, this, [this] {
@@ -476,9 +476,11 @@ void TFExplorer::SetLanguage() {
   LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
   LNGItems = QStringLiteral("%d Elemente");
   LNGNotMovedToTrash = QStringLiteral("Nicht in den Papierkorb verschoben:");
+  LNGNewFolder = QStringLiteral("Neuer Ordner");
   take("LNGMoveToTrash", LNGMoveToTrash);
   take("LNGItems", LNGItems);
   take("LNGNotMovedToTrash", LNGNotMovedToTrash);
+  take("LNGNewFolder", LNGNewFolder);
 }
 
 void TFExplorer::paintEvent(QPaintEvent *event) {

@@ -60,6 +60,7 @@ public:
   QString LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
   QString LNGItems = QStringLiteral("%d Elemente");
   QString LNGNotMovedToTrash = QStringLiteral("Nicht in den Papierkorb verschoben:");
+  QString LNGNewFolder = QStringLiteral("Neuer Ordner"); // the name the new-folder button gives
   bool TreeShown() const;
   void SetTreeShown(bool shown);
 

@@ -449,6 +449,9 @@ void TFJava::MIExplorerClick() {
     folder = ShellConfig::Sourcepath();
   if (!QFileInfo(folder).isDir())
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  // Many a home folder here has no Documents folder; the explorer then starts at home.
+  if (!QFileInfo(folder).isDir())
+    folder = QDir::homePath();
   NeuerExplorer(folder, QString());
 }
 

@@ -1,6 +1,8 @@
 // The main window's program-wide services: the idle handler, the file-age timer, the language
 // and style changes that reach every window, and the browser calls.
 #include "shell/TFJava.h"
+
+#include "config/FormTranslation.h"
 #include "sequence/TFConnectForm.h"
 
 #include "document/TFFormular.h"
@@ -76,6 +78,8 @@ void TFJava::EditorAgeTimerTimer() {
 
 void TFJava::SetLanguageGlobal() {
   WaitCursor wait;
+  // What the language before replaced is built-in again; the new one replaces what it holds.
+  RestoreBuiltInTexts();
   ShellConfig::SetClassLibraryLanguage();
   ShellConfig::ReadLNGCommon();
   SetLanguage();

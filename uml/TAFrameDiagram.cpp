@@ -3,6 +3,7 @@
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Model/TAbstractPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "config/FormTranslation.h"
 #include "document/IDocumentHost.h"
 #include "platform/StringList.h"
 #include "uml/TDMUMLModule.h"
@@ -88,9 +89,26 @@ void DisplaySubmenus(TAFrameDiagram *frame, QMenu *menu, const QString &prefix, 
 }
 
 void Apply(QAction *a, const StringList &texts, const QString &key) {
-  const QString v = texts.Values(key);
-  if (!v.isEmpty())
+  if (const QString v = LanguageText(a, "text", texts.Values(key), a->text()); !v.isEmpty())
     a->setText(v);
+}
+
+// The window popup's submenu takes the language's title, and the class popup's the same one.
+void ApplyTitles(QMenu *window, QMenu *cls, const QString &value) {
+  for (QMenu *m : {window, cls})
+    if (const QString v = LanguageText(m, "title", m == cls ? window->title() : value, m->title()); !v.isEmpty())
+      m->setTitle(v);
+}
+
+// The texts of a list of items from a comma list, when it has as many as there are items.
+void ApplyItems(const std::vector<QAction *> &actions, const QString &commaList) {
+  StringList l;
+  l.setCommaText(commaList);
+  const bool given = l.Count() == int(actions.size());
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (const QString v = LanguageText(actions[i], "text", given ? l[int(i)] : QString(), actions[i]->text());
+        !v.isEmpty())
+      actions[i]->setText(v);
 }
 
 void SetIcons(QMenu *menu, TUMLImageList list, bool dark) {
@@ -369,42 +387,18 @@ void TAFrameDiagram::SetLanguage(const StringList &Language) {
 
   // The display submenus take the configuration dialog's texts.
   const StringList config = UMLConfig::LanguageSection(QStringLiteral("Configuration"));
-  auto text = [&config](const char *key, const QString &def) {
-    const QString v = config.Values(QString::fromLatin1(key));
-    return v.isEmpty() ? def : v;
-  };
-  auto items5 = [&config](const char *key, int count) {
-    StringList l;
-    l.setCommaText(config.Values(QString::fromLatin1(key)));
-    return l.Count() == count ? l.toQStringList() : QStringList();
-  };
-  const QString display = text("LAttributesAndMethods", MIWindowPopupDisplay->title());
-  MIWindowPopupDisplay->setTitle(display);
-  MIClassPopupDisplay->setTitle(display);
-  if (const QStringList l = items5("RGAttributsMethodsDisplay.Items", 5); !l.isEmpty())
-    for (int i = 0; i < 5; ++i) {
-      MIClassPopupDisplayN[i]->setText(l[i]);
-      MIWindowPopupDisplayN[i]->setText(l[i]);
-    }
-  const QString parameter = text("RGParameterDisplay", MIWindowPopupParameter->title());
-  MIWindowPopupParameter->setTitle(parameter);
-  MIClassPopupParameter->setTitle(parameter);
-  if (const QStringList l = items5("RGParameterDisplay.Items", 5); !l.isEmpty())
-    for (int i = 0; i < 5; ++i) {
-      MIClassPopupParameterDisplayN[i]->setText(l[i]);
-      MIWindowPopupParameterDisplayN[i]->setText(l[i]);
-    }
-  const QString visibility = text("RGVisibilityDisplay", MIWindowPopupVisibility->title());
-  MIWindowPopupVisibility->setTitle(visibility);
-  MIClassPopupVisibility->setTitle(visibility);
-  if (const QStringList l = items5("RGVisibilityDisplay.Items", 3); !l.isEmpty()) {
-    QAction *cls[] = {MIClassPopupVisibilityNone, MIClassPopupVisibilityText, MIClassPopupVisibilityIcon};
-    QAction *win[] = {MIWindowPopupVisibilityNone, MIWindowPopupVisibilityText, MIWindowPopupVisibilityIcon};
-    for (int i = 0; i < 3; ++i) {
-      cls[i]->setText(l[i]);
-      win[i]->setText(l[i]);
-    }
-  }
+  const auto value = [&config](const char *key) { return config.Values(QString::fromLatin1(key)); };
+  ApplyTitles(MIWindowPopupDisplay, MIClassPopupDisplay, value("LAttributesAndMethods"));
+  for (QAction *const *n : {MIClassPopupDisplayN, MIWindowPopupDisplayN})
+    ApplyItems({n, n + 5}, value("RGAttributsMethodsDisplay.Items"));
+  ApplyTitles(MIWindowPopupParameter, MIClassPopupParameter, value("RGParameterDisplay"));
+  for (QAction *const *n : {MIClassPopupParameterDisplayN, MIWindowPopupParameterDisplayN})
+    ApplyItems({n, n + 5}, value("RGParameterDisplay.Items"));
+  ApplyTitles(MIWindowPopupVisibility, MIClassPopupVisibility, value("RGVisibilityDisplay"));
+  ApplyItems({MIClassPopupVisibilityNone, MIClassPopupVisibilityText, MIClassPopupVisibilityIcon},
+             value("RGVisibilityDisplay.Items"));
+  ApplyItems({MIWindowPopupVisibilityNone, MIWindowPopupVisibilityText, MIWindowPopupVisibilityIcon},
+             value("RGVisibilityDisplay.Items"));
 }
 
 // ---- menu handlers ----

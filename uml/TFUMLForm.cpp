@@ -1,4 +1,6 @@
 #include "uml/TFUMLForm.h"
+
+#include "config/FormTranslation.h"
 #include "uml/TFClassInsert.h"
 #include "parsers/TJavaSettings.h"
 
@@ -252,9 +254,9 @@ void TFUMLForm::SetLanguage() {
   UMLConfig::SetLanguageInForm(QStringLiteral("UML-Window"), this);
   const StringList &texts = UMLConfig::LanguageTexts();
   for (QAction *a : TBUML->actions())
-    if (const QString hint = texts.Values(a->objectName()); !hint.isEmpty()) {
+    if (const QString hint = LanguageText(a, "toolTip", texts.Values(a->objectName()), a->toolTip()); !hint.isEmpty()) {
       a->setToolTip(hint);
-      a->setText(hint);
+      a->setText(LanguageText(a, "text", hint, a->text()));
     }
   UMLConfig::SetLanguageInForm(QStringLiteral("UML-Popup"), this);
   if (Diagram())

@@ -261,3 +261,24 @@ TEST_F(ExplorerTest, RegisteredKindOpensFoldersOnly) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Pathname, QDir::cleanPath(files.path()));
 }
+
+// The new-folder button names the folder in the language chosen, numbering a name already taken.
+TEST_F(ExplorerTest, NewFolderIsNamedInTheChosenLanguage) {
+  TFExplorer *e = Open();
+  const QString english_ini = world.prog + "languages/english.ini";
+  QDir().mkpath(world.prog + "languages");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/english.ini", english_ini));
+  const struct {
+    QString language, made;
+  } cases[] = {
+      {english_ini, "New folder"},
+      {english_ini, "New folder (2)"},
+      {"deutsch.ini", "Neuer Ordner"},
+  };
+  for (const auto &c : cases) {
+    config->WriteStringU("Options", "Language", c.language);
+    e->SetLanguage();
+    e->TBNewFolder->trigger();
+    EXPECT_TRUE(QFileInfo(files.filePath(c.made)).isDir()) << c.made.toStdString();
+  }
+}

@@ -2,11 +2,13 @@
 
 #include "explorer/TFExplorer.h"
 #include "explorer/TShellViews.h"
+#include "shell/ShellConfig.h"
 #include "shell/TTabBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -40,4 +42,21 @@ TEST_F(ExplorerInMainWindow, AFolderOpensOnceAsAnExplorerDocumentWithItsTab) {
   java->MIExplorer->trigger();
   EXPECT_EQ(Explorers().size(), 1);
   EXPECT_TRUE(java->MIExplorer->isEnabled());
+}
+
+// With no document open, the command still opens an explorer when neither the source folder nor
+// a Documents folder exists: at the home folder.
+TEST_F(ExplorerInMainWindow, TheCommandFallsBackToTheHomeFolderWhenNoOtherFolderExists) {
+  QTemporaryDir home;
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  const QString savedSource = ShellConfig::Sourcepath();
+  ShellConfig::SetSourcepath(folder.filePath(QStringLiteral("gone")));
+  ASSERT_FALSE(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isDir());
+  java->MIExplorer->trigger();
+  const QList<TFExplorer *> opened = Explorers();
+  ShellConfig::SetSourcepath(savedSource);
+  qputenv("HOME", savedHome);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(QDir(opened.first()->Pathname), QDir(home.path()));
 }

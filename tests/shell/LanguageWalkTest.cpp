@@ -4,6 +4,7 @@
 
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "config/store/LanguageFiles.h"
 #include "config/store/SystemTexts.h"
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepSearch.h"
@@ -28,6 +29,7 @@
 #include "util/widgets/Controls.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMenuBar>
 #include <QDir>
 #include <QFile>
@@ -242,6 +244,27 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkPerFile,
                          ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
 
+
+// Back to the built-in German texts at run time (the language file's setting emptied, on a
+// system whose language gives no file): every form reads as it did at the start.
+TEST_F(LanguageWalk, SwitchingBackToGermanAtRunTimeRestoresEveryText) {
+  if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
+    GTEST_SKIP() << "the system's language names a language file, so no setting means German";
+  const QString english = QStringLiteral(VEL_FIXTURES "/../../languages/english.ini");
+  ASSERT_TRUE(QFileInfo::exists(english));
+  const auto german = CollectAll();
+  SwitchTo(english);
+  SwitchTo(QString());
+  const auto back = CollectAll();
+  ASSERT_EQ(back.size(), german.size());
+  QStringList changed;
+  for (size_t i = 0; i < german.size(); ++i)
+    for (auto it = german[i].cbegin(); it != german[i].cend(); ++it)
+      if (back[i].value(it.key()) != it.value())
+        changed << it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") + back[i].value(it.key());
+  EXPECT_TRUE(changed.isEmpty()) << changed.size() << " texts did not come back:\n"
+                                 << changed.mid(0, 40).join(u'\n').toStdString();
+}
 
 // Under the built-in texts and under each shipped language file, the small dialogs are wide
 // enough for the title bar to show their caption whole.
