@@ -1,4 +1,5 @@
 #include "kivmodel/Components/TSugiyamaLayout.h"
+#include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TPanelTransparent.h"
@@ -15,8 +16,10 @@ namespace kiv {
 
 namespace {
 
-// Nodes (dummies included) up to which a second layering is tried.
+// Nodes (dummies included) up to which both layerings are laid out in full.
 constexpr size_t kSecondTryNodes = 400;
+// Barycentre rounds without a better order after which the second layering's sweeps end.
+constexpr int kSecondPatience = 1;
 
 } // namespace
 
@@ -122,7 +125,9 @@ void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::v
 }
 
 void TSugiyamaLayout::RunPhases() {
-  // The graph as built, so that it can be laid out again on other layers.
+  // The graph as built with its cycles broken, so that it can be laid out again on other
+  // layers without breaking them again.
+  MakeAcyclic();
   std::vector<TNodeCopy> copy;
   std::vector<std::pair<int, int>> edges;
   for (const auto &n : Nodes) {
@@ -133,16 +138,27 @@ void TSugiyamaLayout::RunPhases() {
   widthCap_ = 0;
   LayeringPhase(false);
   OrderingPhase();
-  PositioningPhase();
-  if (!refined_ || Nodes.size() > kSecondTryNodes)
+  if (!refined_) {
+    PositioningPhase();
     return;
-  // Crossings were left in a small diagram: the same graph with every box that has edges below
-  // moved down next to them is laid out too, and taken when its lines cross less within the
-  // same area. Larger diagrams skip it, which would double their time.
-  const int crossings = LineCrossings();
+  }
+  // Crossings are left. The same graph is also laid out with every box that has edges below
+  // moved down next to them, and the layering whose lines cross less within no more room is
+  // taken. A small diagram is laid out in full both ways; a larger one only as far as the
+  // boxes placed by the forces, and just the layering chosen is refined and placed.
+  const bool small = Nodes.size() <= kSecondTryNodes;
+  if (small) {
+    RefineOrdering();
+    PositioningPhase();
+  } else {
+    SetYPositions();
+    SetXPositions();
+  }
+  const int crossings = DrawnCrossings();
   const long long area = BoxesArea();
   std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);
   std::vector<TNodeList> firstLayers = std::move(Layers);
+  const int firstBest = orderBest_;
   Clear();
   for (const TNodeCopy &c : copy) {
     auto node = std::make_unique<TNode>();
@@ -159,15 +175,31 @@ void TSugiyamaLayout::RunPhases() {
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
   LayeringPhase(true);
-  OrderingPhase();
+  OrderingPhase(kSecondPatience);
   SetYPositions();
   widthCap_ = int(std::min<long long>(INT_MAX, area / std::max(1, BoxesSize().height())));
-  PositioningPhase();
-  if (LineCrossings() < crossings && BoxesArea() <= area)
+  refined_ = true;
+  if (small) {
+    RefineOrdering();
+    PositioningPhase();
+  } else {
+    SetXPositions();
+  }
+  if (DrawnCrossings() < crossings && BoxesArea() <= area) {
+    if (!small) {
+      RefineOrdering();
+      PositioningPhase();
+    }
     return;
+  }
   Nodes = std::move(firstNodes);
   Layers = std::move(firstLayers);
-  refined_ = true;
+  orderBest_ = firstBest;
+  widthCap_ = 0;
+  if (!small) {
+    RefineOrdering();
+    PositioningPhase();
+  }
 }
 
 std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
@@ -479,22 +511,28 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
 } // namespace
 
 void TSugiyamaLayout::SortLayer(TNodeList &layer) {
-  std::vector<TNode *> tmp(layer.size());
-  MergeSort(layer, tmp, 0, layer.size());
+  // Without object boxes the weights alone decide, and any stable sort gives the same order.
+  if (std::none_of(layer.begin(), layer.end(), [](const TNode *v) { return v->IsObject; })) {
+    std::stable_sort(layer.begin(), layer.end(), [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
+  } else {
+    std::vector<TNode *> tmp(layer.size());
+    MergeSort(layer, tmp, 0, layer.size());
+  }
   for (size_t i = 0; i < layer.size(); ++i)
     layer[i]->Order = int(i);
 }
 
-void TSugiyamaLayout::OrderingPhase() {
+void TSugiyamaLayout::OrderingPhase(int patience) {
   for (auto &layer : Layers)
     for (size_t i = 0; i < layer.size(); ++i)
       layer[i]->Order = int(i);
-  int best = INT_MAX;
+  int best = INT_MAX, quiet = 0;
   std::vector<int> saved(Nodes.size());
   auto keepBest = [&] {
     int c = CountCrossings();
     if (c < best) {
       best = c;
+      quiet = 0;
       for (const auto &n : Nodes)
         saved[n->Id] = n->Order;
     }
@@ -515,13 +553,12 @@ void TSugiyamaLayout::OrderingPhase() {
       SortLayer(Layers[i]);
     }
     keepBest();
-    if (r > 20 || best == 0)
+    if (r > 20 || best == 0 || ++quiet > patience)
       break;
   }
   RestoreOrder(saved);
   refined_ = best > 0;
-  if (refined_)
-    RefineOrdering(best, saved);
+  orderBest_ = best;
 }
 
 void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
@@ -545,17 +582,23 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   std::sort(out.begin(), out.end());
 }
 
-// The crossings between the edges of a node standing left and those of its right neighbour
-// towards one layer: the pairs whose far ends lie the other way round.
-long long PairCrossings(const std::vector<int> &left, const std::vector<int> &right) {
-  long long c = 0;
-  size_t j = 0;
+// The crossings between the edges of a node and those of its neighbour towards one layer,
+// with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
+// the other way round.
+std::pair<long long, long long> PairCrossingsBothWays(const std::vector<int> &left, const std::vector<int> &right) {
+  long long stand = 0, exchanged = 0;
+  size_t below = 0, notAbove = 0; // entries of right less than x, and at most x
   for (int x : left) {
-    while (j < right.size() && right[j] < x)
-      ++j;
-    c += (long long)j;
+    while (below < right.size() && right[below] < x)
+      ++below;
+    if (notAbove < below)
+      notAbove = below;
+    while (notAbove < right.size() && right[notAbove] <= x)
+      ++notAbove;
+    stand += (long long)below;
+    exchanged += (long long)(right.size() - notAbove);
   }
-  return c;
+  return {stand, exchanged};
 }
 
 // The weighted median of the neighbours' positions; -1 for a node without neighbours there,
@@ -580,7 +623,13 @@ float MedianValue(const std::vector<int> &p) {
 // Median sweeps alternating downwards and upwards, each followed by adjacent exchanges, as long
 // as they lower the crossing count; the best order found is kept. Bounded in rounds and in
 // exchange passes, so the cost grows with the graph like the barycentre sweeps.
-void TSugiyamaLayout::RefineOrdering(int &best, std::vector<int> &saved) {
+void TSugiyamaLayout::RefineOrdering() {
+  int best = orderBest_;
+  if (best == 0)
+    return;
+  std::vector<int> saved(Nodes.size());
+  for (const auto &n : Nodes)
+    saved[size_t(n->Id)] = n->Order;
   auto keepBest = [&] {
     const int c = CountCrossings();
     if (c > best)
@@ -594,7 +643,7 @@ void TSugiyamaLayout::RefineOrdering(int &best, std::vector<int> &saved) {
   Transpose(false);
   keepBest();
   int quiet = 0;
-  for (int i = 0; i < 24 && best > 0 && quiet < 6; ++i) {
+  for (int i = 0; i < 16 && best > 0 && quiet < 6; ++i) {
     MedianSweep(i);
     Transpose(i % 2 == 1);
     quiet = keepBest() ? 0 : quiet + 1;
@@ -640,9 +689,27 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
 }
 
 void TSugiyamaLayout::Transpose(bool swapTies) {
+  // Each node keeps the positions of its neighbours above and below, sorted; an exchange only
+  // moves the two nodes' entries in their neighbours' lists by one place, so nothing is
+  // gathered or sorted again between the passes.
   const int count = int(Layers.size());
   std::vector<char> dirty(size_t(count), 1);
-  std::vector<std::vector<int>> ups, downs;
+  std::vector<std::vector<int>> &ups = nbUp_, &downs = nbDown_;
+  ups.resize(Nodes.size());
+  downs.resize(Nodes.size());
+  for (const auto &v : Nodes) {
+    NeighbourOrders(v.get(), true, ups[size_t(v->Id)]);
+    NeighbourOrders(v.get(), false, downs[size_t(v->Id)]);
+  }
+  // The node now at position to, formerly at from, in its neighbours' lists.
+  auto moveEntry = [](std::vector<int> &list, int from, int to) {
+    if (to > from) {
+      auto it = std::upper_bound(list.begin(), list.end(), from);
+      *(it - 1) = to;
+    } else {
+      *std::lower_bound(list.begin(), list.end(), from) = to;
+    }
+  };
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
     for (int r = 0; r < count; ++r) {
@@ -651,23 +718,25 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       dirty[size_t(r)] = 0;
       TNodeList &layer = Layers[size_t(r)];
       const size_t n = layer.size();
-      if (n < 2)
-        continue;
-      ups.resize(n);
-      downs.resize(n);
-      for (size_t i = 0; i < n; ++i) {
-        NeighbourOrders(layer[i], true, ups[i]);
-        NeighbourOrders(layer[i], false, downs[i]);
-      }
       for (size_t i = 0; i + 1 < n; ++i) {
-        const long long c0 = PairCrossings(ups[i], ups[i + 1]) + PairCrossings(downs[i], downs[i + 1]);
-        const long long c1 = PairCrossings(ups[i + 1], ups[i]) + PairCrossings(downs[i + 1], downs[i]);
+        TNode *v = layer[i], *w = layer[i + 1];
+        const auto &uv = ups[size_t(v->Id)], &uw = ups[size_t(w->Id)];
+        const auto &dv = downs[size_t(v->Id)], &dw = downs[size_t(w->Id)];
+        const auto [u0, u1] = PairCrossingsBothWays(uv, uw);
+        const auto [d0, d1] = PairCrossingsBothWays(dv, dw);
+        const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
-          std::swap(ups[i], ups[i + 1]);
-          std::swap(downs[i], downs[i + 1]);
-          layer[i]->Order = int(i);
-          layer[i + 1]->Order = int(i + 1);
+          v->Order = int(i + 1);
+          w->Order = int(i);
+          for (const TEdge &e : v->InEdges)
+            moveEntry(downs[size_t(e.FromNode->Id)], int(i), int(i + 1));
+          for (const TEdge &e : v->OutEdges)
+            moveEntry(ups[size_t(e.ToNode->Id)], int(i), int(i + 1));
+          for (const TEdge &e : w->InEdges)
+            moveEntry(downs[size_t(e.FromNode->Id)], int(i + 1), int(i));
+          for (const TEdge &e : w->OutEdges)
+            moveEntry(ups[size_t(e.ToNode->Id)], int(i + 1), int(i));
           if (c1 < c0) {
             // Exchanges that only keep the count never mark a layer again, so the passes end.
             any = true;
@@ -699,8 +768,8 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   // layer counts them, so the count grows with the edges, not with their pairs.
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
-  std::vector<int> ends;
-  std::vector<int> tree(lower.size() + 1, 0);
+  std::vector<int> &ends = ends_, &tree = tree_;
+  tree.assign(lower.size() + 1, 0);
   long long total = 0, seen = 0;
   for (TNode *u : upper) {
     ends.clear();
@@ -728,8 +797,10 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 void TSugiyamaLayout::PositioningPhase() {
   SetYPositions();
   SetXPositions();
-  if (refined_)
+  if (refined_) {
     PreferStraightLines();
+    ExchangeAlongLines();
+  }
   Normalize();
 }
 
@@ -759,7 +830,8 @@ void TSugiyamaLayout::PreferStraightLines() {
     bestX[size_t(v->Id)] = v->X;
   const int width = BoxesSize().width();
   const int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
-  int best = LineCrossings();
+  // A placement wider than the room allowed is only kept when no aligned one fits.
+  int best = width <= allowed ? LineCrossings() : INT_MAX;
   for (const std::vector<long long> &centres : AlignedCentres()) {
     FitCentres(centres, allowed);
     const int c = LineCrossings();
@@ -1036,6 +1108,405 @@ void TSugiyamaLayout::FitCentres(std::vector<long long> centre, int maxWidth) {
       m = std::min(m, centre[v] - width(int(v)) / 2);
   for (size_t v = 0; v < n; ++v)
     Nodes[v]->X = int(centre[v] - m + HSpacing - Nodes[v]->W / 2);
+}
+
+namespace {
+
+// The connections as the diagram draws them: one straight line from border to border per pair
+// of boxes. Two lines can only cross where both pass the same band of the picture (a row and
+// the gap below it) and their stretches within that band overlap, so each band keeps the
+// stretches of its lines sorted by their left end, and a line is tested only against the lines
+// whose stretches overlap its own.
+class TDrawnLines {
+public:
+  struct TLine {
+    TNode *a, *b;
+    QPoint p, q;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // bounds
+  };
+
+  TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers) {
+    for (const TNodeList &layer : layers) {
+      int top = INT_MAX;
+      for (const TNode *v : layer)
+        if (!v->IsDummy)
+          top = std::min(top, v->Y);
+      if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
+        bandTop_.push_back(top);
+    }
+    bands_.resize(bandTop_.size());
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto &u : nodes) {
+      if (u->IsDummy)
+        continue;
+      for (const TEdge &e : u->OutEdges) {
+        const TNode *t = e.ToNode->IsDummy ? e.ToNode->ChainTo : e.ToNode;
+        if (t && t != u.get())
+          pairs.push_back(std::minmax(u->Id, t->Id));
+      }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    lines_.reserve(pairs.size());
+    linesOf_.resize(nodes.size());
+    for (auto [a, b] : pairs) {
+      const int k = int(lines_.size());
+      lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0});
+      linesOf_[size_t(a)].push_back(k);
+      linesOf_[size_t(b)].push_back(k);
+    }
+    mark_.assign(lines_.size(), 0);
+    seen_.assign(lines_.size(), 0);
+    count_.assign(lines_.size(), 0);
+    stretches_.resize(lines_.size());
+    filed_.resize(lines_.size());
+    for (size_t k = 0; k < lines_.size(); ++k) {
+      Place(int(k));
+      Stretches(lines_[k], int(k), stretches_[k]);
+      for (const TStretch &st : stretches_[k]) {
+        File(st);
+        filed_[k].push_back(st.band);
+      }
+    }
+    for (auto &band : bands_)
+      for (auto &list : band)
+        std::sort(list.begin(), list.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+  }
+
+  const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
+  const TLine &Line(int k) const { return lines_[size_t(k)]; }
+
+  // Recomputes a line's ends from its boxes' current places.
+  void Ends(int k) {
+    TLine &l = lines_[size_t(k)];
+    const TRect ra = TRect::FromQRect(QRect(l.a->X, l.a->Y, l.a->W, l.a->H));
+    const TRect rb = TRect::FromQRect(QRect(l.b->X, l.b->Y, l.b->W, l.b->H));
+    const QPoint ca = getCenter(ra), cb = getCenter(rb);
+    l.p = BorderPoint(ca, cb, ra);
+    l.q = BorderPoint(cb, ca, rb);
+    l.x0 = std::min(l.p.x(), l.q.x());
+    l.x1 = std::max(l.p.x(), l.q.x());
+    l.y0 = std::min(l.p.y(), l.q.y());
+    l.y1 = std::max(l.p.y(), l.q.y());
+  }
+
+  // The bands learn of a line's new place by Refile.
+  void Place(int k) { Ends(k); }
+
+  // Files the set's lines in the bands where they now stand.
+  void Refile(const std::vector<int> &set) {
+    for (int k : set) {
+      for (int j : filed_[size_t(k)])
+        for (auto &list : bands_[size_t(j)])
+          list.erase(std::remove_if(list.begin(), list.end(), [k](const TStretch &st) { return st.line == k; }),
+                     list.end());
+      filed_[size_t(k)].clear();
+      Stretches(lines_[size_t(k)], k, stretches_[size_t(k)]);
+      for (const TStretch &st : stretches_[size_t(k)]) {
+        filed_[size_t(k)].push_back(st.band);
+        File(st, true);
+      }
+    }
+  }
+
+  // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
+  // The set's own lines are taken where they stand now, the others where they were filed.
+  template <class F> void VisitCrossings(const std::vector<int> &set, F f) {
+    ++stamp_;
+    for (int k : set)
+      mark_[size_t(k)] = stamp_;
+    for (size_t i = 0; i < set.size(); ++i) {
+      const int k = set[i];
+      const TLine &l = lines_[size_t(k)];
+      ++visit_;
+      ForStretches(l, k, [&](const TStretch &st) {
+        Query(st, [&](int m) {
+          if (Cross(l, lines_[size_t(m)]))
+            f(k, m);
+        });
+      });
+      for (size_t j = 0; j < i; ++j)
+        if (Cross(l, lines_[size_t(set[j])]))
+          f(set[j], k);
+    }
+  }
+
+  long long CrossingsOf(const std::vector<int> &set) {
+    long long c = 0;
+    VisitCrossings(set, [&](int, int) { ++c; });
+    return c;
+  }
+
+  // The same from the crossings each line is known to have: no line is tested beyond the set.
+  long long KnownCrossingsOf(const std::vector<int> &set) const {
+    long long c = 0;
+    for (size_t i = 0; i < set.size(); ++i) {
+      c += count_[size_t(set[i])];
+      for (size_t j = 0; j < i; ++j)
+        c -= Cross(lines_[size_t(set[i])], lines_[size_t(set[j])]);
+    }
+    return c;
+  }
+
+  // Counts (d 1) or uncounts (d -1) the crossings of the set's lines where they stand.
+  void Count(const std::vector<int> &set, int d) {
+    VisitCrossings(set, [&](int k, int m) {
+      count_[size_t(k)] += d;
+      count_[size_t(m)] += d;
+    });
+  }
+
+  // All crossings; each line learns its own count.
+  long long Total() {
+    std::vector<int> one(1);
+    count_.assign(lines_.size(), 0);
+    long long c = 0;
+    for (size_t k = 0; k < lines_.size(); ++k) {
+      one[0] = int(k);
+      VisitCrossings(one, [&](int a, int m) {
+        ++count_[size_t(a)];
+        if (m > a)
+          ++c;
+      });
+    }
+    return c;
+  }
+
+private:
+  struct TStretch {
+    int x0, x1, line, band;
+  };
+
+  // Stretches are kept by length, each length class sorted by its left ends, so that a window
+  // of the class's greatest length finds those that overlap: up to 256 pixels, 1024, 4096...
+  static constexpr int kShortest = 256, kClassStep = 3;
+
+  void File(const TStretch &st, bool sorted = false) {
+    size_t c = 0;
+    while (c < 7 && st.x1 - st.x0 > (kShortest << (kClassStep * c)))
+      ++c;
+    auto &band = bands_[size_t(st.band)];
+    if (band.size() <= c)
+      band.resize(c + 1);
+    auto &list = band[c];
+    if (!sorted) {
+      list.push_back(st);
+      return;
+    }
+    list.insert(std::upper_bound(list.begin(), list.end(), st,
+                                 [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; }),
+                st);
+  }
+
+  // Calls f (m) for each line m, neither marked nor seen in this visit, filed with a stretch
+  // that overlaps st.
+  template <class F> void Query(const TStretch &st, F f) {
+    const auto &band = bands_[size_t(st.band)];
+    for (size_t c = 0; c < band.size(); ++c) {
+      const auto &list = band[c];
+      const int from = st.x0 - (kShortest << (kClassStep * c));
+      auto it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
+      for (; it != list.end() && it->x0 <= st.x1; ++it) {
+        const int m = it->line;
+        if (it->x1 < st.x0 || mark_[size_t(m)] == stamp_ || seen_[size_t(m)] == visit_)
+          continue;
+        seen_[size_t(m)] = visit_;
+        f(m);
+      }
+    }
+  }
+
+  int BandOf(int y) const {
+    const auto it = std::upper_bound(bandTop_.begin(), bandTop_.end(), y);
+    return it == bandTop_.begin() ? 0 : int(it - bandTop_.begin()) - 1;
+  }
+
+  // The line's horizontal extent within each band it passes, a pixel wider on either side.
+  template <class F> void ForStretches(const TLine &l, int k, F f) const {
+    QPoint u = l.p, w = l.q;
+    if (u.y() > w.y())
+      std::swap(u, w);
+    const int first = BandOf(u.y()), last = BandOf(w.y());
+    const double slope = w.y() == u.y() ? 0.0 : double(w.x() - u.x()) / double(w.y() - u.y());
+    double a = u.x();
+    for (int j = first; j <= last; ++j) {
+      const double b = j == last ? double(w.x()) : u.x() + slope * (bandTop_[size_t(j + 1)] - u.y());
+      f(TStretch{int(std::floor(std::min(a, b))) - 1, int(std::ceil(std::max(a, b))) + 1, k, j});
+      a = b;
+    }
+  }
+
+  void Stretches(const TLine &l, int k, std::vector<TStretch> &out) const {
+    out.clear();
+    ForStretches(l, k, [&](const TStretch &st) { out.push_back(st); });
+  }
+
+  // Whether two lines cross strictly inside both, as the diagram's own intersection test
+  // decides it (the same cross products, in integers, exact at the coordinates of a picture).
+  static int Cross(const TLine &u, const TLine &v) {
+    if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
+      return 0;
+    if (v.x1 < u.x0 || v.x0 > u.x1 || v.y1 < u.y0 || v.y0 > u.y1)
+      return 0;
+    const long long ax = u.q.x() - u.p.x(), ay = u.q.y() - u.p.y();
+    const long long bx = v.q.x() - v.p.x(), by = v.q.y() - v.p.y();
+    const long long cx = v.p.x() - u.p.x(), cy = v.p.y() - u.p.y();
+    long long d = ax * by - ay * bx, s = cx * by - cy * bx, t = cx * ay - cy * ax;
+    if (d == 0)
+      return 0;
+    if (d < 0) {
+      d = -d;
+      s = -s;
+      t = -t;
+    }
+    return s > 0 && s < d && t > 0 && t < d ? 1 : 0;
+  }
+
+  std::vector<TLine> lines_;
+  std::vector<std::vector<int>> linesOf_, filed_;
+  std::vector<int> bandTop_;
+  std::vector<std::vector<std::vector<TStretch>>> bands_; // band, length class
+  std::vector<std::vector<TStretch>> stretches_;
+  std::vector<int> mark_, seen_, count_;
+  int stamp_ = 0, visit_ = 0;
+};
+
+} // namespace
+
+int TSugiyamaLayout::DrawnCrossings() const {
+  TDrawnLines lines(Nodes, Layers);
+  return int(std::min<long long>(INT_MAX, lines.Total()));
+}
+
+void TSugiyamaLayout::ExchangeAlongLines() {
+  // Two neighbouring boxes of a row change places (the left one's left edge and the right
+  // one's right edge stay, so the row keeps its room), or a box moves within the free room
+  // beside it, when their lines then cross fewer others. The first pass tries five places
+  // across the room and the middle of the box's partners, later ones the two ends and the
+  // middle, and only near what changed. The boxes stay within the picture's frame, so the area is kept.
+  TDrawnLines lines(Nodes, Layers);
+  if (lines.Total() == 0)
+    return;
+  int left = INT_MAX, right = INT_MIN;
+  std::vector<TNodeList> rows;
+  for (const TNodeList &layer : Layers) {
+    rows.emplace_back();
+    for (TNode *v : layer)
+      if (!v->IsDummy) {
+        rows.back().push_back(v);
+        left = std::min(left, v->X);
+        right = std::max(right, v->X + v->W);
+      }
+    std::stable_sort(rows.back().begin(), rows.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
+  }
+  // A box is tried again after a pass when it, or a box it shares a line with, moved.
+  std::vector<char> dirty(Nodes.size(), 1), next(Nodes.size(), 0);
+  auto touch = [&](TNode *v) {
+    next[size_t(v->Id)] = 1;
+    for (int k : lines.LinesOf(v)) {
+      next[size_t(lines.Line(k).a->Id)] = 1;
+      next[size_t(lines.Line(k).b->Id)] = 1;
+    }
+  };
+  std::vector<int> set, oldX;
+  // Moves the boxes to the given places when their lines cross fewer others there.
+  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
+    set.clear();
+    for (auto [v, x] : moves)
+      for (int k : lines.LinesOf(v))
+        if (std::find(set.begin(), set.end(), k) == set.end())
+          set.push_back(k);
+    const long long before = lines.KnownCrossingsOf(set);
+    if (before == 0)
+      return false;
+    oldX.clear();
+    for (auto [v, x] : moves)
+      oldX.push_back(v->X);
+    auto place = [&](bool moved) {
+      size_t j = 0;
+      for (auto [v, x] : moves)
+        v->X = moved ? x : oldX[j++];
+      for (int k : set)
+        lines.Place(k);
+    };
+    place(true);
+    if (lines.CrossingsOf(set) >= before) {
+      place(false);
+      return false;
+    }
+    // The partners' counts change with the set's: counted where the boxes stand now,
+    // uncounted where they stood.
+    lines.Count(set, 1);
+    place(false);
+    lines.Count(set, -1);
+    place(true);
+    lines.Refile(set);
+    for (auto [v, x] : moves)
+      touch(v);
+    return true;
+  };
+  for (int pass = 0; pass < 6; ++pass) {
+    bool any = false;
+    for (TNodeList &row : rows) {
+      for (size_t i = 0; i + 1 < row.size(); ++i) {
+        TNode *a = row[i], *b = row[i + 1];
+        if (!dirty[size_t(a->Id)] && !dirty[size_t(b->Id)])
+          continue;
+        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}})) {
+          std::swap(row[i], row[i + 1]);
+          if (i > 0)
+            next[size_t(row[i - 1]->Id)] = 1;
+          if (i + 2 < row.size())
+            next[size_t(row[i + 2]->Id)] = 1;
+          any = true;
+        }
+      }
+      for (size_t i = 0; i < row.size(); ++i) {
+        TNode *v = row[i];
+        const std::vector<int> &vs = lines.LinesOf(v);
+        if (!dirty[size_t(v->Id)] || vs.empty())
+          continue;
+        const int lo = i > 0 ? row[i - 1]->X + row[i - 1]->W + HSpacing : left;
+        const int hi = i + 1 < row.size() ? row[i + 1]->X - HSpacing - v->W : right - v->W;
+        if (hi <= lo)
+          continue;
+        const long long before = lines.KnownCrossingsOf(vs);
+        if (before == 0)
+          continue;
+        long long sum = 0;
+        for (int k : vs) {
+          const TNode *o = lines.Line(k).a == v ? lines.Line(k).b : lines.Line(k).a;
+          sum += o->X + o->W / 2;
+        }
+        const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
+        const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        long long best = before;
+        int bestX = x0;
+        for (int j = 0; j <= steps + 1; ++j) {
+          const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
+          if (x == x0)
+            continue;
+          v->X = x;
+          for (int k : vs)
+            lines.Place(k);
+          const long long c = lines.CrossingsOf(vs);
+          if (c < best) {
+            best = c;
+            bestX = x;
+          }
+        }
+        v->X = x0;
+        for (int k : vs)
+          lines.Place(k);
+        if (bestX != x0 && tryMove({{v, bestX}}))
+          any = true;
+      }
+    }
+    if (!any)
+      break;
+    dirty.swap(next);
+    std::fill(next.begin(), next.end(), 0);
+  }
 }
 
 void TSugiyamaLayout::SetYPositions() {

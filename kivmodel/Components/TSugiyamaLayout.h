@@ -1,12 +1,14 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
-// crossings are left: median sweeps with adjacent exchanges, aligned placements that keep long
-// edges straight within the same width, and in small diagrams a second layering with parents
-// lowered to their children; what the straight lines cross least in the same area is taken.
+// crossings are left: a second layering with parents lowered to their children, of which the
+// one whose lines cross less in no more room is kept; median sweeps with adjacent exchanges;
+// aligned placements that keep long edges straight within the same width; and last, boxes
+// exchanged or moved within their rows where the lines as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,8 @@ public:
   int CrossingCount() { return CountCrossings(); }
   // The crossings of the connections drawn as straight lines between the boxes' centres.
   int LineCrossings();
+  // The crossings of the connections as drawn: straight from border to border, once per pair.
+  int DrawnCrossings() const;
   int LayerCount() const { return int(Layers.size()); }
 
   int HSpacing = 20, VSpacing = 40;
@@ -83,10 +87,11 @@ private:
   void LongestPathLayering();
   void TopologicalSort();
   void AddDummyNodes();
-  void OrderingPhase();
+  // Barycentre rounds; they also end after patience rounds without a better order.
+  void OrderingPhase(int patience = INT_MAX);
   void SortLayer(TNodeList &layer);
   void RestoreOrder(const std::vector<int> &saved);
-  void RefineOrdering(int &best, std::vector<int> &saved);
+  void RefineOrdering();
   void MedianSweep(int iteration);
   void Transpose(bool swapTies);
   int CountCrossings();
@@ -98,6 +103,7 @@ private:
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
+  void ExchangeAlongLines();
   void Normalize();
   void ApplyPositions();
 
@@ -121,8 +127,11 @@ private:
   std::vector<TNode *> stack_;
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
+  std::vector<std::vector<int>> nbUp_, nbDown_; // exchange passes: neighbours' positions
+  std::vector<int> ends_, tree_;                 // crossing count buffers
   int widthCap_ = 0;
   bool refined_ = false; // crossings were left after the barycentre sweeps
+  int orderBest_ = 0;    // the layer crossings of the order kept
   int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;
 };
 

@@ -222,6 +222,9 @@ void TGeneratePascal::DeclareVariable(QString s, QStringList &V) {
     do
       kind = NextToken(rest, token);
     while (kind > 0 && !(kind >= 2 && kind <= 7));
+    // A char holds one character; a longer or empty quoted text needs a string.
+    if (kind == 2 && token.size() != 3)
+      kind = 7;
     static const char *const types[] = {"char;", "boolean;", "integer;", "double;", "float;", "String;"};
     declaration = name + QStringLiteral(": ") +
                   (kind >= 2 && kind <= 7 ? QString::fromLatin1(types[kind - 2]) : DataType + QLatin1Char(';'));

@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxFontSize = 500;
 constexpr qint64 kMaxFileSize = 128 * 1024 * 1024; // far above any diagram a person draws
 
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 QString WithoutArial(const QString &name) { return name == QLatin1String("Arial") ? QStringLiteral("Segoe UI") : name; }
 
 int FontSizeOf(int size) {
@@ -115,6 +117,10 @@ QStringList TStructogramDocument::TextLines() const {
 QByteArray TStructogramDocument::FileBytes() const {
   QString text = TextLines().join(QStringLiteral("\r\n"));
   text += QStringLiteral("\r\n");
+  // The ANSI code page would turn a character such as "≤" or "π" into "?"; such a diagram is
+  // written as UTF-8 with its byte-order mark instead.
+  if (!Win1252::CanEncode(text))
+    return QByteArray(kUtf8Bom) + text.toUtf8();
   return Win1252::Encode(text);
 }
 
@@ -155,7 +161,8 @@ QString TooManyDiagrams() {
 
 bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  QStringList lines = Win1252::Decode(bytes).split(breaks);
+  const bool utf8 = bytes.startsWith(kUtf8Bom);
+  QStringList lines = (utf8 ? QString::fromUtf8(bytes.mid(3)) : Win1252::Decode(bytes)).split(breaks);
   if (!lines.isEmpty() && lines.last().isEmpty())
     lines.removeLast();
   TStringListReader r(lines);

@@ -1,10 +1,12 @@
 // The layered layout on graphs given directly.
+#include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TSugiyamaLayout.h"
 #include "platform/Exception.h"
 #include <QRandomGenerator>
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace kiv;
@@ -232,5 +234,55 @@ TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
       for (size_t i = 1; i < row.size(); ++i)
         EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
     }
+  }
+}
+
+namespace {
+
+// The connections drawn between the laid out boxes, counted pair by pair: one straight line
+// from border to border for each pair of boxes, lines with a common box never counted.
+int CrossingsOfDrawnLines(const Graph &g, const Edges &e, const std::vector<std::pair<int, int>> &pos) {
+  struct TSeg {
+    int a, b;
+    QPoint p, q;
+  };
+  std::set<std::pair<int, int>> seen;
+  std::vector<TSeg> segs;
+  for (auto [a, b] : e) {
+    if (a == b || !seen.insert(std::minmax(a, b)).second)
+      continue;
+    const TRect ra = TRect::FromQRect(QRect(pos[size_t(a)].first, pos[size_t(a)].second, g[size_t(a)].W, g[size_t(a)].H));
+    const TRect rb = TRect::FromQRect(QRect(pos[size_t(b)].first, pos[size_t(b)].second, g[size_t(b)].W, g[size_t(b)].H));
+    segs.push_back({a, b, BorderPoint(getCenter(ra), getCenter(rb), ra), BorderPoint(getCenter(rb), getCenter(ra), rb)});
+  }
+  int c = 0;
+  for (size_t i = 0; i < segs.size(); ++i)
+    for (size_t j = i + 1; j < segs.size(); ++j) {
+      const TSeg &u = segs[i], &v = segs[j];
+      if (u.a != v.a && u.a != v.b && u.b != v.a && u.b != v.b)
+        c += TSquare::LineIntersectsLine(u.p, u.q, v.p, v.q);
+    }
+  return c;
+}
+
+} // namespace
+
+TEST(Layout, BoxesMovedWithinTheirRowsWhereTheDrawnLinesCrossFewer) {
+  // Placed and aligned as before, these graphs' lines drew 16 and 598 crossings; boxes that
+  // change places with their neighbours or move within the free room of their row draw far
+  // fewer. The smaller one is laid out in full on both layerings, the larger one only on the
+  // layering chosen. The layout's own count of the drawn lines is exact.
+  struct Case {
+    int n;
+    quint32 seed;
+    int before;
+  };
+  for (const Case c : {Case{50, 50, 16}, Case{200, 200, 598}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    const int drawn = CrossingsOfDrawnLines(g, e, pos);
+    EXPECT_EQ(l.DrawnCrossings(), drawn);
+    EXPECT_LT(drawn, c.before * 4 / 5);
   }
 }

@@ -86,9 +86,11 @@ TEST(StrTextFile, RoutineLineByLine) {
   EXPECT_EQ(back.Diagrams[0]->Last()->Kind, kWith);
 }
 
+// Texts the ANSI code page cannot hold make the file UTF-8 with its byte-order mark.
 TEST(StrTextFile, TextsSurviveTheRoundTrip) {
   struct Row {
     QString text, line, back;
+    bool utf8;
   } rows[] = {
       {" leading blank", "    | leading blank|", " leading blank"},
       {"two\r\nlines", "    two\\r\\nlines|", "two\r\nlines"},
@@ -98,6 +100,9 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
       {"lone\nfeed", "    lone\\r\\nfeed|", "lone\r\nfeed"},
       {"für Größe", "    für Größe|", "für Größe"},
       {"trailing  ", "    trailing  |", "trailing  "},
+      {"Größe = 5 €", "    Größe = 5 €|", "Größe = 5 €"},
+      {"x ≤ π", "    x ≤ π|", "x ≤ π", true},
+      {"Ausgabe: 'Ωmega' ✓", "    Ausgabe: 'Ωmega' ✓|", "Ausgabe: 'Ωmega' ✓", true},
   };
   for (const Row &r : rows) {
     TStructogramDocument doc;
@@ -106,8 +111,10 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
     a->insert(a, Statement(a, r.text));
     const QStringList lines = doc.TextLines();
     EXPECT_TRUE(lines.last().startsWith(r.line)) << qPrintable(lines.last());
+    const QByteArray bytes = doc.FileBytes();
+    EXPECT_TRUE(bytes.startsWith(r.utf8 ? "\xEF\xBB\xBFJSG: true\r\n" : "JSG: true\r\n")) << qPrintable(r.text);
     TStructogramDocument back;
-    ASSERT_TRUE(back.LoadFromBytes(Bytes(lines))) << qPrintable(back.ErrorText);
+    ASSERT_TRUE(back.LoadFromBytes(bytes)) << qPrintable(back.ErrorText);
     EXPECT_EQ(back.Diagrams[0]->next->text, r.back) << qPrintable(r.text);
   }
 }

@@ -64,7 +64,9 @@ TEST(PascalFromStructogram, Statements) {
       {"x := 3", "  x:= 3;", "    x: integer;"},
       {"b = x <= 3", "  b:= x <= 3;", "    b: integer;"},
       {"ok = (a = b)", "  ok:= (a = b);", "    ok: double;"},
-      {"s = 'x = y'", "  s:= 'x = y';", "    s: char;"},
+      {"s = 'x = y'", "  s:= 'x = y';", "    s: String;"},
+      {"s = 'Hallo' + name", "  s:= 'Hallo' + name;", "    s: String;"},
+      {"s = ''", "  s:= '';", "    s: String;"},
       {"if x <> y", "  if x <> y;", ""},
       {"Eingabe: zahl", "  readln(zahl);", "    zahl: double;"},
       {"Ausgabe: zahl", "  writeln(zahl);", ""},
@@ -309,9 +311,11 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
                        "  x := 1.5;\n"
                        "  if (x <= 2.0) and (s <> 0) then writeln('x = ', x:4:2) else writeln('no');\n"
                        "  readln(k);\n"
+                       "  t := 'Hallo, Welt';\n"
+                       "  writeln(t);\n"
                        "  writeln(k + 1)\n"
                        "end.\n";
-  const QString original = "program Orig;\nvar s, i, n, steps, k: integer; x: double;\n" + body;
+  const QString original = "program Orig;\nvar s, i, n, steps, k: integer; x: double; t: string;\n" + body;
   TStrAlgorithm a(0, TestFont());
   a.text = "Algorithmus Round";
   TGenerateStructogram g;
