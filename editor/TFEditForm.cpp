@@ -595,6 +595,9 @@ void TFEditForm::Enter() {
 }
 
 QString TFEditForm::getState() {
+  // A window never built is as its record left it: the session keeps that record, unbuilt.
+  if (SetUpPending() && pendingOpen_ && !pendingOpen_->State.isEmpty())
+    return pendingOpen_->State;
   QString s = TFFormular::getState();
   s += u'P' + Parameter.trimmed() + QStringLiteral("%P%") + u'O' + QString::number(StartOption) +
        u'T' + QString::number(Editor->TopLine()) + u')' + u'X' + QString::number(Editor->CaretX()) +

@@ -616,6 +616,8 @@ void TFJava::OpenFiles() {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
   opensBehind_ = false;
+  if (historyToWrite_)
+    WriteFileHistory();
   if (panelShown)
     MainPanel->show();
   UnlockFormUpdate(this);

@@ -385,6 +385,9 @@ private:
   bool idleDone_ = false;
   QAction *NewHistoryItem(const QString &path);
   void DropHistoryItem(QAction *item);
+  // The reopen menu's paths into the settings.
+  void WriteFileHistory();
+  bool historyToWrite_ = false; // the start changed the history and stores it at its end
   // The Save As of the document's kind; false for a kind without one.
   bool SaveAsOfKind(TFFormular *Formular);
   void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,

@@ -121,12 +121,21 @@ void TFJava::RearrangeFileHistory(const QString &NewFile) {
   if (MIReopen->actions().size() > max)
     DropHistoryItem(MIReopen->actions().last());
   int k = 0;
-  for (QAction *a : MIReopen->actions()) {
-    ++k;
-    const QString path = a->data().toString();
-    ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(k), ShellConfig::UnPortApp(path));
-    a->setText(HistoryCaption(k, path));
-  }
+  for (QAction *a : MIReopen->actions())
+    a->setText(HistoryCaption(++k, a->data().toString()));
+  // The start stores the history once, after its last file.
+  if (opensBehind_)
+    historyToWrite_ = true;
+  else
+    WriteFileHistory();
+}
+
+void TFJava::WriteFileHistory() {
+  historyToWrite_ = false;
+  int k = 0;
+  for (QAction *a : MIReopen->actions())
+    ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(++k),
+                              ShellConfig::UnPortApp(a->data().toString()));
   ShellConfig::WriteIntegerU(History, QStringLiteral("Files"), k);
 }
 

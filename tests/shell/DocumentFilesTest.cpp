@@ -216,9 +216,7 @@ TEST_F(DocumentFilesTest, AFileNeverShownKeepsItsStateThroughAStartAndAQuit) {
   ASSERT_EQ(TabPaths(), (QStringList{a, b}));
   ASSERT_EQ(Active()->Pathname, b);
   ASSERT_TRUE(java->close());
-  // The editor's part of the record: position, caret, line numbers and the file.
-  const auto editorPart = [](const QString &r) { return r.mid(r.indexOf(QStringLiteral("P%P%"))); };
-  EXPECT_EQ(editorPart(Stored("Window", QStringLiteral("Win1"))), editorPart(record));
+  EXPECT_EQ(Stored("Window", QStringLiteral("Win1")), record);
 
   Restart();
   java->WechsleZumFenster(a);

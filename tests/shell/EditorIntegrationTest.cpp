@@ -140,6 +140,11 @@ TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + d);
   EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + d);
   EXPECT_EQ(java->MIReopen->actions().size(), 4);
+  // and the settings hold the same history
+  const QString history = QStringLiteral("History");
+  EXPECT_EQ(ShellConfig::ReadIntegerU(history, QStringLiteral("Files"), 0), 4);
+  EXPECT_EQ(ShellConfig::ReadStringU(history, QStringLiteral("File1"), QString()), d);
+  EXPECT_EQ(ShellConfig::ReadStringU(history, QStringLiteral("File4"), QString()), a);
   // each file kind has its highlighter
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[0])->Editor->lexer(), nullptr);
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[1])->Editor->lexer(), nullptr);
