@@ -9,12 +9,14 @@ QList<TSettingDescriptor> SequenceDiagramSettingRows() {
   using SettingRow::InLanguageSection;
   using SettingRow::Word;
   constexpr unsigned W = sfWritten;
+  // The words the dialog showed belong to the language it was opened in.
+  constexpr unsigned K = sfWritten | sfKeepLanguage;
   const auto SQ = TSectionKind::SequenceWords;
   const TSequenceDiagramSettings d;
   return {
-      Word(SQ, "Object", &F::SDObject, &T::LNGSDObject, W),
-      Word(SQ, "New", &F::SDNew, &T::LNGSDNew, W),
-      Word(SQ, "Close", &F::SDClose, &T::LNGSDClose, W),
+      Word(SQ, "Object", &F::SDObject, &T::LNGSDObject, K),
+      Word(SQ, "New", &F::SDNew, &T::LNGSDNew, K),
+      Word(SQ, "Close", &F::SDClose, &T::LNGSDClose, K),
       InLanguageSection(SQ, "Fillingcolor", &F::SDFillingcolor, d.SDFillingcolor, W),
       InLanguageSection(SQ, "NoFilling", &F::SDNoFilling, d.SDNoFilling, W),
       InLanguageSection(SQ, "ShowMainCall", &F::SDShowMainCall, d.SDShowMainCall, W),

@@ -201,3 +201,35 @@ TEST(Catalogue, ReadHandsTheNewOptionsOnAndAFailingDocumentStopsOnlyTheHandOver)
   EXPECT_EQ(calls, (QStringList{"documents Algorithmus", "language",
                                 "*.pas;*.pp;*.lpr;*.dpr;*.inc;*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt;*.php"}));
 }
+
+// Saving the dialog in which the language file was changed keeps the words the dialog showed in
+// the old language out of the new language's sections; the other values there are written.
+TEST(Catalogue, AChangedLanguageKeepsTheOldWordsOutOfTheNewSections) {
+  for (const bool changed : {false, true}) {
+    ConfigSandbox box;
+    TSettingsModel m;
+    m.OpenMachineStore({}, box.prog);
+    m.OpenUserStore();
+    m.RegistryToModel();
+    m.Languagefile = box.prog + "languages/english.ini";
+    m.Algorithm = "Algorithmus";
+    m.SDClose = "schliessen";
+    m.SDObject = "Objekt";
+    m.LanguagefileChanged = changed;
+    m.ModelToRegistry();
+    const struct {
+      const char *key, *name;
+      bool written;
+    } rows[] = {
+        {"\\Software\\Velmora\\Structogram.english", "Algorithm", !changed},
+        {"\\Software\\Velmora\\Sequencediagram.english", "Close", !changed},
+        {"\\Software\\Velmora\\Sequencediagram.english", "Object", !changed},
+        {"\\Software\\Velmora\\Sequencediagram.english", "Fillingcolor", true},
+    };
+    for (const auto &r : rows) {
+      Registry reg(RootKey::HKEY_CURRENT_USER);
+      const bool there = reg.OpenKeyReadOnly(r.key) && reg.ValueExists(r.name);
+      EXPECT_EQ(there, r.written) << r.key << " " << r.name << " changed " << changed;
+    }
+  }
+}
