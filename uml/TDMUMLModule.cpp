@@ -268,11 +268,14 @@ void SetFolderChooser(TFolderChooser chooser) { FolderChooser() = std::move(choo
 
 bool TDMUMLModule::OpenFolderActionExecute() {
   RegisterImporters();
-  QStringList types; // "*" and the first extension of each importer
+  // "*" and every extension each importer reads, its first one first: a folder of Free Pascal
+  // units holds ".pp" files, which the Pascal importer reads as it reads ".pas".
+  QStringList types;
   for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
     std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
-    if (exts && exts->Count() > 0)
-      types << QLatin1Char('*') + exts->Names(0);
+    for (int i = 0; exts && i < exts->Count(); ++i)
+      if (!types.contains(QLatin1Char('*') + exts->Names(i)))
+        types << QLatin1Char('*') + exts->Names(i);
   }
   TFolderChoice choice;
   if (FolderChooser()) {

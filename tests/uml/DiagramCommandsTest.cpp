@@ -335,3 +335,28 @@ TEST_F(DiagramCommandsTest, TheConnectionMenuEditsTurnsAndDeletesThroughTheDialo
   Choose(Fr->MIConnectionLowerright);
   EXPECT_EQ(loop->RecursivCorner, 4);
 }
+
+// The folder import offers every kind of source the importers read, Free Pascal's ".pp" units
+// among them, and imports the files of the kind chosen.
+TEST_F(UMLTest, TheFolderImportOffersEverySourceKindAndReadsTheChosenOne) {
+  QDir().mkpath(Path("src/sub"));
+  Write("src/sub/fig.pp", "unit fig;\ninterface\ntype\n  TFigure = class\n    x: Integer;\n  end;\n"
+                          "implementation\nend.\n");
+  Write("src/other.pas", "unit other;\ninterface\ntype\n  TOther = class\n  end;\nimplementation\nend.\n");
+  QStringList offered;
+  SetFolderChooser([&](const QStringList &types, TFolderChoice &choice) {
+    offered = types;
+    choice.Folder = Path("src");
+    choice.Extension = QStringLiteral(".pp");
+    choice.WithSubFolders = true;
+    return true;
+  });
+  TFUMLForm *f = NewForm(Path("folder.uml"));
+  EXPECT_TRUE(f->MainModul->OpenFolderActionExecute());
+  SetFolderChooser(nullptr);
+  EXPECT_EQ(offered.value(0), QStringLiteral("*.pas")); // the first, chosen unless the user picks
+  for (const char *kind : {"*.pp", "*.lpr", "*.dpr", "*.java", "*.class"})
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(kind))) << kind;
+  EXPECT_TRUE(Box(f, "TFigure"));
+  EXPECT_FALSE(Box(f, "TOther"));
+}
