@@ -20,13 +20,15 @@
 
 namespace {
 
-// The open source editors, in the order they were opened.
+// The open source editors, in the order they were opened. Their texts are read only where a
+// file is searched, so an editor still to be built stays so.
 QList<TFEditForm *> openEditors() {
   QList<TFEditForm *> out;
-  for (const TOpenDocument &d : OpenDocuments::All())
-    if (d.Tag == TFFormular::TagEditor)
-      if (auto *e = qobject_cast<TFEditForm *>(d.Form))
-        out << e;
+  if (IDocumentHost *host = DocumentHost())
+    for (TFFormular *f : host->Documents())
+      if (f->FormTag == TFFormular::TagEditor)
+        if (auto *e = qobject_cast<TFEditForm *>(f))
+          out << e;
   return out;
 }
 

@@ -1,7 +1,7 @@
 #include "editor/TFGrepSearch.h"
 
 #include "config/TFKonfiguration.h"
-#include "document/TOpenDocuments.h"
+#include "document/IDocumentHost.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFGrepResults.h"
 #include "editor/TFSearch.h"
@@ -26,10 +26,12 @@
 #include <QVBoxLayout>
 
 namespace {
+// Asks the host, not the documents' texts: an editor still to be built stays so.
 bool anyEditorOpen() {
-  for (const TOpenDocument &d : OpenDocuments::All())
-    if (d.Tag == TFFormular::TagEditor)
-      return true;
+  if (IDocumentHost *host = DocumentHost())
+    for (TFFormular *f : host->Documents())
+      if (f->FormTag == TFFormular::TagEditor)
+        return true;
   return false;
 }
 
