@@ -1082,7 +1082,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     if (SetUpPending() && !longLines && !binary && !isJava()) {
       Pathname = FileName;
       SetCaption(FileName);
-      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{FileName, std::move(d.Text), Zustand});
+      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{std::move(d.Text), Zustand});
       NoteDiskAge();
       if (IDocumentHost *host = DocumentHost())
         host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
@@ -1155,10 +1155,11 @@ void TFEditForm::FinishSetUp() {
   Lockenter = true;
   SetUp();
   if (std::unique_ptr<TPendingOpen> p = std::move(pendingOpen_)) {
+    const QString name = Pathname;
     try {
-      ShowLoaded(p->FileName, std::move(p->Text), false, false, p->State, false);
+      ShowLoaded(name, std::move(p->Text), false, false, p->State, false);
     } catch (const Exception &e) {
-      LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + p->FileName);
+      LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + name);
     }
   }
   Lockenter = lock;

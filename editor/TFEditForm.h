@@ -279,9 +279,10 @@ private:
   // the window state. fresh: just read (else read when the window was opened behind others).
   void ShowLoaded(const QString &FileName, QString Text, bool longLines, bool binary, const QString &Zustand,
                   bool fresh);
-  // What a window opened behind others keeps until its controls are built.
+  // What a window opened behind others keeps until its controls are built; its file is
+  // Pathname, which a rename before the build may have changed.
   struct TPendingOpen {
-    QString FileName, Text, State;
+    QString Text, State;
   };
   std::unique_ptr<TPendingOpen> pendingOpen_;
   // Lets parsers read the texts of open editors before their files.
