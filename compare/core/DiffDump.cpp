@@ -4,7 +4,7 @@
 //   diffdump -e FILE1 FILE2   the change records, one a line: kind, x, y and range
 //   -i ignores letter case, -b ignores blanks and tabs.
 #include "compare/core/TDiff.h"
-#include "compare/core/TLineTable.h"
+#include "compare/core/TCompareSides.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
@@ -51,38 +51,26 @@ int main(int argc, char **argv) {
   if (files.size() != 2)
     return Usage();
 
-  // Without options the lines are compared as they stand: the equal head and tail are cut off
-  // before any line gets an id, and the bytes stand for the text where the encodings allow.
-  TTrimmedLineIds ids;
+  // Read and compared as the compare window does: each file into its lines copy, the equal head
+  // and tail cut off, the lines between searched.
+  TDiff diff;
+  int head = 0;
   try {
-    if (ignoreCase || ignoreBlanks) {
-      QString texts[2];
-      for (int side = 0; side < 2; ++side)
-        texts[side] = SourceFile::LoadFile(files[side]).Text;
-      TLineIds all = LineIds(LineViews(texts[0]), LineViews(texts[1]), ignoreCase, ignoreBlanks);
-      ids.Lines1 = int(all.Ids1.size());
-      ids.Lines2 = int(all.Ids2.size());
-      ids.Ids1 = std::move(all.Ids1);
-      ids.Ids2 = std::move(all.Ids2);
-    } else {
-      ids = FileLineIds(files[0], files[1]);
+    const TCompareSide side1 = ReadCompareSide(SourceFile::ReadFileBytes(files[0]));
+    const TCompareSide side2 = ReadCompareSide(SourceFile::ReadFileBytes(files[1]));
+    if (!CompareCopies(diff, side1.Lines, side2.Lines, ignoreCase, ignoreBlanks, head)) {
+      std::fprintf(stderr, "diffdump: the comparison gave up\n");
+      return 2;
     }
   } catch (const Exception &e) {
     std::fprintf(stderr, "diffdump: %s\n", qPrintable(e.Message));
     return 2;
   }
-
-  // The engine takes the ids over and searches in their room.
-  TDiff diff;
-  if (!diff.Execute(std::move(ids.Ids1), std::move(ids.Ids2))) {
-    std::fprintf(stderr, "diffdump: the comparison gave up\n");
-    return 2;
-  }
   qint64 added = 0, deleted = 0, modified = 0;
   for (int i = 0; i < diff.ChangeCount(); ++i) {
     TChangeRec rec = diff.GetChanges(i);
-    rec.x += ids.Head;
-    rec.y += rec.Kind == ckDelete ? 0 : ids.Head;
+    rec.x += head;
+    rec.y += rec.Kind == ckDelete ? 0 : head;
     if (records)
       std::printf("%s %d %d %d\n", KindName(rec.Kind), rec.x, rec.y, rec.Range);
     (rec.Kind == ckAdd ? added : rec.Kind == ckDelete ? deleted : modified) += rec.Range;
