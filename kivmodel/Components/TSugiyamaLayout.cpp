@@ -187,17 +187,12 @@ void TSugiyamaLayout::RunPhases() {
   } else {
     SetXPositions();
   }
-  if ((small ? DrawnCrossings() : LineCrossings()) < crossings && BoxesArea() <= area) {
-    if (!small) {
-      RefineOrdering();
-      PositioningPhase();
-    }
-    return;
+  if ((small ? DrawnCrossings() : LineCrossings()) >= crossings || BoxesArea() > area) {
+    Nodes = std::move(firstNodes);
+    Layers = std::move(firstLayers);
+    orderBest_ = firstBest;
+    widthCap_ = 0;
   }
-  Nodes = std::move(firstNodes);
-  Layers = std::move(firstLayers);
-  orderBest_ = firstBest;
-  widthCap_ = 0;
   if (!small) {
     RefineOrdering();
     PositioningPhase();
@@ -218,7 +213,6 @@ std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
 // ---- layering ----
 
 void TSugiyamaLayout::LayeringPhase(bool lowerParents) {
-  MakeAcyclic();
   LongestPathLayering();
   if (lowerParents)
     LowerParents();
@@ -1178,8 +1172,8 @@ public:
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
   const TLine &Line(int k) const { return lines_[size_t(k)]; }
 
-  // Recomputes a line's ends from its boxes' current places.
-  void Ends(int k) {
+  // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
+  void Place(int k) {
     TLine &l = lines_[size_t(k)];
     const TRect ra = TRect::FromQRect(QRect(l.a->X, l.a->Y, l.a->W, l.a->H));
     const TRect rb = TRect::FromQRect(QRect(l.b->X, l.b->Y, l.b->W, l.b->H));
@@ -1191,9 +1185,6 @@ public:
     l.y0 = std::min(l.p.y(), l.q.y());
     l.y1 = std::max(l.p.y(), l.q.y());
   }
-
-  // The bands learn of a line's new place by Refile.
-  void Place(int k) { Ends(k); }
 
   // Files the set's lines in the bands where they now stand.
   void Refile(const std::vector<int> &set) {
