@@ -119,9 +119,9 @@ QByteArray TStructogramDocument::FileBytes() const {
   text += QStringLiteral("\r\n");
   // The ANSI code page would turn a character such as "≤" or "π" into "?"; such a diagram is
   // written as UTF-8 with its byte-order mark instead.
-  if (!Win1252::CanEncode(text))
-    return QByteArray(kUtf8Bom) + text.toUtf8();
-  return Win1252::Encode(text);
+  bool fits = false;
+  QByteArray bytes = Win1252::Encode(text, &fits);
+  return fits ? bytes : QByteArray(kUtf8Bom) + text.toUtf8();
 }
 
 bool TStructogramDocument::SaveToFile(const QString &FileName) {
