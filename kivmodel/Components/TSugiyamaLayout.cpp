@@ -581,18 +581,20 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
 // the other way round.
-std::pair<long long, long long> PairCrossingsBothWays(const std::vector<int> &left, const std::vector<int> &right) {
+std::pair<long long, long long> PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right,
+                                                     const int *rightEnd) {
   long long stand = 0, exchanged = 0;
-  size_t below = 0, notAbove = 0; // entries of right less than x, and at most x
-  for (int x : left) {
-    while (below < right.size() && right[below] < x)
+  const int *below = right, *notAbove = right; // entries of right less than x, and at most x
+  for (; left != leftEnd; ++left) {
+    const int x = *left;
+    while (below != rightEnd && *below < x)
       ++below;
     if (notAbove < below)
       notAbove = below;
-    while (notAbove < right.size() && right[notAbove] <= x)
+    while (notAbove != rightEnd && *notAbove <= x)
       ++notAbove;
-    stand += (long long)below;
-    exchanged += (long long)(right.size() - notAbove);
+    stand += below - right;
+    exchanged += rightEnd - notAbove;
   }
   return {stand, exchanged};
 }
@@ -690,21 +692,52 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   // gathered or sorted again between the passes.
   const int count = int(Layers.size());
   std::vector<char> dirty(size_t(count), 1);
-  std::vector<std::vector<int>> &ups = nbUp_, &downs = nbDown_;
-  ups.resize(Nodes.size());
-  downs.resize(Nodes.size());
+  // All lists in one array, a node's upper neighbours from start[id] and its lower ones from
+  // split[id], up to start[id + 1].
+  std::vector<int> &list = nbList_, &start = nbStart_, &split = nbSplit_;
+  const size_t nodes = Nodes.size();
+  start.assign(nodes + 1, 0);
+  split.assign(nodes, 0);
+  for (const auto &v : Nodes)
+    start[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  for (size_t i = 0; i < nodes; ++i)
+    start[i + 1] += start[i];
+  list.resize(size_t(start[nodes]));
+  auto sortSmall = [](int *first, int *last) {
+    if (last - first > 16) {
+      std::sort(first, last);
+      return;
+    }
+    for (int *i = first + 1; i < last; ++i)
+      for (int *j = i; j > first && j[-1] > j[0]; --j)
+        std::swap(j[-1], j[0]);
+  };
   for (const auto &v : Nodes) {
-    NeighbourOrders(v.get(), true, ups[size_t(v->Id)]);
-    NeighbourOrders(v.get(), false, downs[size_t(v->Id)]);
+    const size_t id = size_t(v->Id);
+    int *p = list.data() + start[id];
+    for (const TEdge &e : v->InEdges)
+      *p++ = e.FromNode->Order;
+    split[id] = int(p - list.data());
+    for (const TEdge &e : v->OutEdges)
+      *p++ = e.ToNode->Order;
+    sortSmall(list.data() + start[id], list.data() + split[id]);
+    sortSmall(list.data() + split[id], p);
   }
-  // The node now at position to, formerly at from, in its neighbours' lists.
-  auto moveEntry = [](std::vector<int> &list, int from, int to) {
+  int *const base = list.data();
+  // The node now at position to, formerly at from, in a neighbour's list.
+  auto moveEntry = [](int *first, int *last, int from, int to) {
     if (to > from) {
-      auto it = std::upper_bound(list.begin(), list.end(), from);
+      int *it = std::upper_bound(first, last, from);
       *(it - 1) = to;
     } else {
-      *std::lower_bound(list.begin(), list.end(), from) = to;
+      *std::lower_bound(first, last, from) = to;
     }
+  };
+  auto moveInUpper = [&](const TNode *u, int from, int to) { // u above the exchanged pair
+    moveEntry(base + split[size_t(u->Id)], base + start[size_t(u->Id) + 1], from, to);
+  };
+  auto moveInLower = [&](const TNode *u, int from, int to) {
+    moveEntry(base + start[size_t(u->Id)], base + split[size_t(u->Id)], from, to);
   };
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
@@ -716,23 +749,23 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       const size_t n = layer.size();
       for (size_t i = 0; i + 1 < n; ++i) {
         TNode *v = layer[i], *w = layer[i + 1];
-        const auto &uv = ups[size_t(v->Id)], &uw = ups[size_t(w->Id)];
-        const auto &dv = downs[size_t(v->Id)], &dw = downs[size_t(w->Id)];
-        const auto [u0, u1] = PairCrossingsBothWays(uv, uw);
-        const auto [d0, d1] = PairCrossingsBothWays(dv, dw);
+        const size_t iv = size_t(v->Id), iw = size_t(w->Id);
+        const auto [u0, u1] = PairCrossingsBothWays(base + start[iv], base + split[iv], base + start[iw], base + split[iw]);
+        const auto [d0, d1] =
+            PairCrossingsBothWays(base + split[iv], base + start[iv + 1], base + split[iw], base + start[iw + 1]);
         const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
           v->Order = int(i + 1);
           w->Order = int(i);
           for (const TEdge &e : v->InEdges)
-            moveEntry(downs[size_t(e.FromNode->Id)], int(i), int(i + 1));
+            moveInUpper(e.FromNode, int(i), int(i + 1));
           for (const TEdge &e : v->OutEdges)
-            moveEntry(ups[size_t(e.ToNode->Id)], int(i), int(i + 1));
+            moveInLower(e.ToNode, int(i), int(i + 1));
           for (const TEdge &e : w->InEdges)
-            moveEntry(downs[size_t(e.FromNode->Id)], int(i + 1), int(i));
+            moveInUpper(e.FromNode, int(i + 1), int(i));
           for (const TEdge &e : w->OutEdges)
-            moveEntry(ups[size_t(e.ToNode->Id)], int(i + 1), int(i));
+            moveInLower(e.ToNode, int(i + 1), int(i));
           if (c1 < c0) {
             // Exchanges that only keep the count never mark a layer again, so the passes end.
             any = true;
@@ -765,22 +798,33 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
   std::vector<int> &ends = ends_, &tree = tree_;
+  const int size = int(lower.size());
   tree.assign(lower.size() + 1, 0);
   long long total = 0, seen = 0;
   for (TNode *u : upper) {
-    ends.clear();
-    for (const TEdge &e : u->OutEdges)
-      if (e.ToNode->COrder >= 0 && e.ToNode->COrder < int(lower.size()) && lower[size_t(e.ToNode->COrder)] == e.ToNode)
-        ends.push_back(e.ToNode->COrder);
-    std::sort(ends.begin(), ends.end());
-    for (int l : ends) {
+    if (ends.size() < u->OutEdges.size())
+      ends.resize(u->OutEdges.size());
+    size_t m = 0;
+    for (const TEdge &e : u->OutEdges) {
+      const int l = e.ToNode->COrder;
+      if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
+        ends[m++] = l;
+    }
+    // Most nodes have a handful of edges, which an insertion sort orders fastest.
+    if (m > 16)
+      std::sort(ends.begin(), ends.begin() + std::ptrdiff_t(m));
+    else
+      for (size_t i = 1; i < m; ++i)
+        for (size_t j = i; j > 0 && ends[j - 1] > ends[j]; --j)
+          std::swap(ends[j - 1], ends[j]);
+    for (size_t i = 0; i < m; ++i) {
       long long notRight = 0; // earlier edges whose lower end is at l or left of it
-      for (int k = l + 1; k > 0; k -= k & -k)
+      for (int k = ends[i] + 1; k > 0; k -= k & -k)
         notRight += tree[size_t(k)];
       total += seen - notRight;
     }
-    for (int l : ends) {
-      for (int k = l + 1; k <= int(lower.size()); k += k & -k)
+    for (size_t i = 0; i < m; ++i) {
+      for (int k = ends[i] + 1; k <= size; k += k & -k)
         ++tree[size_t(k)];
       ++seen;
     }
@@ -1186,6 +1230,17 @@ public:
     l.y1 = std::max(l.p.y(), l.q.y());
   }
 
+  // The set's lines as placed now, to be put back without placing them again.
+  void Keep(const std::vector<int> &set, std::vector<TLine> &out) const {
+    out.clear();
+    for (int k : set)
+      out.push_back(lines_[size_t(k)]);
+  }
+  void PutBack(const std::vector<int> &set, const std::vector<TLine> &kept) {
+    for (size_t i = 0; i < set.size(); ++i)
+      lines_[size_t(set[i])] = kept[i];
+  }
+
   // Files the set's lines in the bands where they now stand.
   void Refile(const std::vector<int> &set) {
     for (int k : set) {
@@ -1412,6 +1467,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     }
   };
   std::vector<int> set, oldX;
+  std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
     set.clear();
@@ -1425,24 +1481,27 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     oldX.clear();
     for (auto [v, x] : moves)
       oldX.push_back(v->X);
+    lines.Keep(set, keptOld);
     auto place = [&](bool moved) {
       size_t j = 0;
       for (auto [v, x] : moves)
         v->X = moved ? x : oldX[j++];
-      for (int k : set)
-        lines.Place(k);
     };
     place(true);
+    for (int k : set)
+      lines.Place(k);
     if (lines.CrossingsOf(set, before) >= before) {
       place(false);
+      lines.PutBack(set, keptOld);
       return false;
     }
     // The partners' counts change with the set's: counted where the boxes stand now,
     // uncounted where they stood.
     lines.Count(set, 1);
-    place(false);
+    lines.Keep(set, keptNew);
+    lines.PutBack(set, keptOld);
     lines.Count(set, -1);
-    place(true);
+    lines.PutBack(set, keptNew);
     lines.Refile(set);
     for (auto [v, x] : moves)
       touch(v);
@@ -1483,6 +1542,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
         const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
         for (int j = 0; j <= steps + 1; ++j) {
@@ -1499,8 +1559,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           }
         }
         v->X = x0;
-        for (int k : vs)
-          lines.Place(k);
+        lines.PutBack(vs, keptVs);
         if (bestX != x0 && tryMove({{v, bestX}}))
           any = true;
       }

@@ -127,7 +127,7 @@ private:
   std::vector<TNode *> stack_;
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
-  std::vector<std::vector<int>> nbUp_, nbDown_; // exchange passes: neighbours' positions
+  std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
   std::vector<int> ends_, tree_;                 // crossing count buffers
   int widthCap_ = 0;
   bool refined_ = false; // crossings were left after the barycentre sweeps
