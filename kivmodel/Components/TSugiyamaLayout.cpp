@@ -1388,9 +1388,20 @@ private:
     double a = u.x();
     for (int j = first; j <= last; ++j) {
       const double b = j == last ? double(w.x()) : u.x() + slope * (bandTop_[size_t(j + 1)] - u.y());
-      f(TStretch{int(std::floor(std::min(a, b))) - 1, int(std::ceil(std::max(a, b))) + 1, k, j});
+      f(TStretch{Floor(std::min(a, b)) - 1, Ceil(std::max(a, b)) + 1, k, j});
       a = b;
     }
+  }
+
+  // Rounding within the picture's coordinates, where a cast is exact and far cheaper than the
+  // library's rounding.
+  static int Floor(double x) {
+    const int i = int(x);
+    return double(i) > x ? i - 1 : i;
+  }
+  static int Ceil(double x) {
+    const int i = int(x);
+    return double(i) < x ? i + 1 : i;
   }
 
   void Stretches(const TLine &l, int k, std::vector<TStretch> &out) const {
@@ -1401,9 +1412,9 @@ private:
   // Whether two lines cross strictly inside both, as the diagram's own intersection test
   // decides it (the same cross products, in integers, exact at the coordinates of a picture).
   static int Cross(const TLine &u, const TLine &v) {
-    if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
-      return 0;
     if (v.x1 < u.x0 || v.x0 > u.x1 || v.y1 < u.y0 || v.y0 > u.y1)
+      return 0;
+    if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
       return 0;
     const long long ax = u.q.x() - u.p.x(), ay = u.q.y() - u.p.y();
     const long long bx = v.q.x() - v.p.x(), by = v.q.y() - v.p.y();
@@ -1606,9 +1617,9 @@ void TSugiyamaLayout::SetXPositions() {
         size_t edges = v->InEdges.size() + v->OutEdges.size();
         if (edges == 0)
           continue;
-        long long c = 0;
-        for (const TEdge &e : v->InEdges) c += centre(e.FromNode) - centre(v);
-        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode) - centre(v);
+        long long c = -(long long)edges * centre(v);
+        for (const TEdge &e : v->InEdges) c += centre(e.FromNode);
+        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode);
         total += std::llabs(c);
         force[i] = float(c) / float(edges);
       }
