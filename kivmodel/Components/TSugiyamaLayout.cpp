@@ -287,7 +287,9 @@ void TSugiyamaLayout::StrongConnect(TNode *v) {
   }
   if (dfs_[v->Id].DfsLow != dfs_[v->Id].DfsNum)
     return;
-  std::vector<TNode *> comp;
+  // No search runs while the component is handled, so one buffer serves every call.
+  std::vector<TNode *> &comp = comp_;
+  comp.clear();
   ++compCounter_;
   TNode *p;
   do {

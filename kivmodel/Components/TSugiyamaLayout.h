@@ -124,7 +124,7 @@ private:
     int DfsNum = 0, DfsLow = 0;
   };
   std::vector<TDfsStruct> dfs_;
-  std::vector<TNode *> stack_;
+  std::vector<TNode *> stack_, comp_;
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
   std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
