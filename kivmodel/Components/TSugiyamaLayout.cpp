@@ -752,9 +752,15 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       for (size_t i = 0; i + 1 < n; ++i) {
         TNode *v = layer[i], *w = layer[i + 1];
         const size_t iv = size_t(v->Id), iw = size_t(w->Id);
-        const auto [u0, u1] = PairCrossingsBothWays(base + start[iv], base + split[iv], base + start[iw], base + split[iw]);
-        const auto [d0, d1] =
-            PairCrossingsBothWays(base + split[iv], base + start[iv + 1], base + split[iw], base + start[iw + 1]);
+        // Where each of w's neighbours stands right of (or with) all of v's, in both layers,
+        // their edges do not cross as they stand, and the pair is left alone.
+        const int *const upV = base + start[iv], *const downV = base + split[iv], *const endV = base + start[iv + 1];
+        const int *const upW = base + start[iw], *const downW = base + split[iw], *const endW = base + start[iw + 1];
+        if ((upV == downV || upW == downW || *upW >= downV[-1]) &&
+            (downV == endV || downW == endW || *downW >= endV[-1]))
+          continue;
+        const auto [u0, u1] = PairCrossingsBothWays(upV, downV, upW, downW);
+        const auto [d0, d1] = PairCrossingsBothWays(downV, endV, downW, endW);
         const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
@@ -795,41 +801,75 @@ int TSugiyamaLayout::CountCrossings() {
 int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   // Two edges cross when their upper ends and their lower ends lie the other way round: with
   // the edges in the order of their upper and then their lower ends, each edge crosses the
-  // earlier ones whose lower end lies further right. A binary indexed tree over the lower
-  // layer counts them, so the count grows with the edges, not with their pairs.
+  // earlier ones whose lower end lies further right.
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
   std::vector<int> &ends = ends_, &tree = tree_;
   const int size = int(lower.size());
-  tree.assign(lower.size() + 1, 0);
-  long long total = 0, seen = 0;
+  size_t count = 0;
   for (TNode *u : upper) {
-    if (ends.size() < u->OutEdges.size())
-      ends.resize(u->OutEdges.size());
-    size_t m = 0;
+    const size_t first = count;
+    if (ends.size() < count + u->OutEdges.size())
+      ends.resize(2 * (count + u->OutEdges.size()));
     for (const TEdge &e : u->OutEdges) {
       const int l = e.ToNode->COrder;
       if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
-        ends[m++] = l;
+        ends[count++] = l;
     }
     // Most nodes have a handful of edges, which an insertion sort orders fastest.
+    const size_t m = count - first;
+    int *const e = ends.data() + first;
     if (m > 16)
-      std::sort(ends.begin(), ends.begin() + std::ptrdiff_t(m));
+      std::sort(e, e + m);
     else
       for (size_t i = 1; i < m; ++i)
-        for (size_t j = i; j > 0 && ends[j - 1] > ends[j]; --j)
-          std::swap(ends[j - 1], ends[j]);
-    for (size_t i = 0; i < m; ++i) {
+        for (size_t j = i; j > 0 && e[j - 1] > e[j]; --j)
+          std::swap(e[j - 1], e[j]);
+  }
+  // The edges' lower ends sorted by insertion: each step past an earlier end is one crossing
+  // (a node's own ends come sorted and equal ends do not cross), which is cheapest while the
+  // layers cross little, as they mostly do once ordered. Beyond a few steps per edge a binary
+  // indexed tree over the lower layer counts them, so the count grows with the edges, not with
+  // their pairs.
+  std::vector<int> &sorted = sortedEnds_;
+  if (sorted.size() < count)
+    sorted.resize(ends.size());
+  long long total = 0;
+  const long long budget = 8 * (long long)count;
+  for (size_t t = 0; t < count && total <= budget; ++t) {
+    const int x = ends[t];
+    size_t j = t;
+    for (; j > 0 && sorted[j - 1] > x; --j)
+      sorted[j] = sorted[j - 1];
+    sorted[j] = x;
+    total += (long long)(t - j);
+  }
+  if (total <= budget)
+    return int(std::min<long long>(total, INT_MAX));
+  tree.assign(lower.size() + 1, 0);
+  total = 0;
+  long long seen = 0;
+  size_t from = 0;
+  for (TNode *u : upper) {
+    // This node's ends: those gathered for it above, in the same order.
+    size_t to = from;
+    for (const TEdge &e : u->OutEdges) {
+      const int l = e.ToNode->COrder;
+      if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
+        ++to;
+    }
+    for (size_t i = from; i < to; ++i) {
       long long notRight = 0; // earlier edges whose lower end is at l or left of it
       for (int k = ends[i] + 1; k > 0; k -= k & -k)
         notRight += tree[size_t(k)];
       total += seen - notRight;
     }
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t i = from; i < to; ++i) {
       for (int k = ends[i] + 1; k <= size; k += k & -k)
         ++tree[size_t(k)];
       ++seen;
     }
+    from = to;
   }
   return int(std::min<long long>(total, INT_MAX));
 }
@@ -1217,6 +1257,8 @@ public:
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
   const TLine &Line(int k) const { return lines_[size_t(k)]; }
+  // The crossings line k has where it is filed.
+  int KnownCount(int k) const { return count_[size_t(k)]; }
 
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
   void Place(int k) {
@@ -1479,7 +1521,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
       next[size_t(lines.Line(k).b->Id)] = 1;
     }
   };
-  std::vector<int> set, oldX;
+  std::vector<int> set, oldX, byCount;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
@@ -1555,6 +1597,10 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
         const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        // The count elsewhere ends once it reaches the best so far; lines that cross much
+        // where they stand are likely to cross there too, so they are counted first.
+        byCount.assign(vs.begin(), vs.end());
+        std::stable_sort(byCount.begin(), byCount.end(), [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
         lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
@@ -1565,7 +1611,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           v->X = x;
           for (int k : vs)
             lines.Place(k);
-          const long long c = lines.CrossingsOf(vs, best);
+          const long long c = lines.CrossingsOf(byCount, best);
           if (c < best) {
             best = c;
             bestX = x;
