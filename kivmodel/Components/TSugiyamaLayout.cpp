@@ -297,7 +297,9 @@ void TSugiyamaLayout::StrongConnect(TNode *v) {
   }
   if (dfs_[v->Id].DfsLow != dfs_[v->Id].DfsNum)
     return;
-  std::vector<TNode *> comp;
+  // No search runs while the component is handled, so one buffer serves every call.
+  std::vector<TNode *> &comp = comp_;
+  comp.clear();
   ++compCounter_;
   TNode *p;
   do {
@@ -594,18 +596,20 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
 // the other way round.
-std::pair<long long, long long> PairCrossingsBothWays(const std::vector<int> &left, const std::vector<int> &right) {
+std::pair<long long, long long> PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right,
+                                                     const int *rightEnd) {
   long long stand = 0, exchanged = 0;
-  size_t below = 0, notAbove = 0; // entries of right less than x, and at most x
-  for (int x : left) {
-    while (below < right.size() && right[below] < x)
+  const int *below = right, *notAbove = right; // entries of right less than x, and at most x
+  for (; left != leftEnd; ++left) {
+    const int x = *left;
+    while (below != rightEnd && *below < x)
       ++below;
     if (notAbove < below)
       notAbove = below;
-    while (notAbove < right.size() && right[notAbove] <= x)
+    while (notAbove != rightEnd && *notAbove <= x)
       ++notAbove;
-    stand += (long long)below;
-    exchanged += (long long)(right.size() - notAbove);
+    stand += below - right;
+    exchanged += rightEnd - notAbove;
   }
   return {stand, exchanged};
 }
@@ -701,13 +705,53 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
       sweep(Layers[r]);
 }
 
-void TSugiyamaLayout::GatherNeighbourOrders() {
-  nbUp_.resize(Nodes.size());
-  nbDown_.resize(Nodes.size());
-  for (const auto &v : Nodes) {
-    NeighbourOrders(v.get(), true, nbUp_[size_t(v->Id)]);
-    NeighbourOrders(v.get(), false, nbDown_[size_t(v->Id)]);
+namespace {
+
+void SortSmall(int *first, int *last) {
+  if (last - first > 16) {
+    std::sort(first, last);
+    return;
   }
+  for (int *i = first + 1; i < last; ++i)
+    for (int *j = i; j > first && j[-1] > j[0]; --j)
+      std::swap(j[-1], j[0]);
+}
+
+} // namespace
+
+void TSugiyamaLayout::GatherNeighbourOrders() {
+  // All lists in one array, a node's upper neighbours from start[id] and its lower ones from
+  // split[id], up to start[id + 1].
+  std::vector<int> &start = nbStart_, &split = nbSplit_;
+  const size_t nodes = Nodes.size();
+  start.assign(nodes + 1, 0);
+  split.assign(nodes, 0);
+  for (const auto &v : Nodes)
+    start[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  for (size_t i = 0; i < nodes; ++i)
+    start[i + 1] += start[i];
+  nbList_.resize(size_t(start[nodes]));
+  for (const auto &v : Nodes) {
+    GatherUpperOrders(v.get());
+    GatherLowerOrders(v.get());
+  }
+}
+
+void TSugiyamaLayout::GatherUpperOrders(const TNode *v) {
+  const size_t id = size_t(v->Id);
+  int *p = nbList_.data() + nbStart_[id];
+  for (const TEdge &e : v->InEdges)
+    *p++ = e.FromNode->Order;
+  nbSplit_[id] = int(p - nbList_.data());
+  SortSmall(nbList_.data() + nbStart_[id], p);
+}
+
+void TSugiyamaLayout::GatherLowerOrders(const TNode *v) {
+  const size_t id = size_t(v->Id);
+  int *p = nbList_.data() + nbSplit_[id];
+  for (const TEdge &e : v->OutEdges)
+    *p++ = e.ToNode->Order;
+  SortSmall(nbList_.data() + nbSplit_[id], p);
 }
 
 void TSugiyamaLayout::Transpose(bool swapTies) {
@@ -717,15 +761,22 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   const int count = int(Layers.size());
   std::vector<char> dirty(size_t(count), 1);
   GatherNeighbourOrders();
-  std::vector<std::vector<int>> &ups = nbUp_, &downs = nbDown_;
-  // The node now at position to, formerly at from, in its neighbours' lists.
-  auto moveEntry = [](std::vector<int> &list, int from, int to) {
+  const std::vector<int> &start = nbStart_, &split = nbSplit_;
+  int *const base = nbList_.data();
+  // The node now at position to, formerly at from, in a neighbour's list.
+  auto moveEntry = [](int *first, int *last, int from, int to) {
     if (to > from) {
-      auto it = std::upper_bound(list.begin(), list.end(), from);
+      int *it = std::upper_bound(first, last, from);
       *(it - 1) = to;
     } else {
-      *std::lower_bound(list.begin(), list.end(), from) = to;
+      *std::lower_bound(first, last, from) = to;
     }
+  };
+  auto moveInUpper = [&](const TNode *u, int from, int to) { // u above the exchanged pair
+    moveEntry(base + split[size_t(u->Id)], base + start[size_t(u->Id) + 1], from, to);
+  };
+  auto moveInLower = [&](const TNode *u, int from, int to) {
+    moveEntry(base + start[size_t(u->Id)], base + split[size_t(u->Id)], from, to);
   };
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
@@ -737,23 +788,23 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       const size_t n = layer.size();
       for (size_t i = 0; i + 1 < n; ++i) {
         TNode *v = layer[i], *w = layer[i + 1];
-        const auto &uv = ups[size_t(v->Id)], &uw = ups[size_t(w->Id)];
-        const auto &dv = downs[size_t(v->Id)], &dw = downs[size_t(w->Id)];
-        const auto [u0, u1] = PairCrossingsBothWays(uv, uw);
-        const auto [d0, d1] = PairCrossingsBothWays(dv, dw);
+        const size_t iv = size_t(v->Id), iw = size_t(w->Id);
+        const auto [u0, u1] = PairCrossingsBothWays(base + start[iv], base + split[iv], base + start[iw], base + split[iw]);
+        const auto [d0, d1] =
+            PairCrossingsBothWays(base + split[iv], base + start[iv + 1], base + split[iw], base + start[iw + 1]);
         const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
           v->Order = int(i + 1);
           w->Order = int(i);
           for (const TEdge &e : v->InEdges)
-            moveEntry(downs[size_t(e.FromNode->Id)], int(i), int(i + 1));
+            moveInUpper(e.FromNode, int(i), int(i + 1));
           for (const TEdge &e : v->OutEdges)
-            moveEntry(ups[size_t(e.ToNode->Id)], int(i), int(i + 1));
+            moveInLower(e.ToNode, int(i), int(i + 1));
           for (const TEdge &e : w->InEdges)
-            moveEntry(downs[size_t(e.FromNode->Id)], int(i + 1), int(i));
+            moveInUpper(e.FromNode, int(i + 1), int(i));
           for (const TEdge &e : w->OutEdges)
-            moveEntry(ups[size_t(e.ToNode->Id)], int(i + 1), int(i));
+            moveInLower(e.ToNode, int(i + 1), int(i));
           if (c1 < c0) {
             // Exchanges that only keep the count never mark a layer again, so the passes end.
             any = true;
@@ -776,7 +827,11 @@ bool TSugiyamaLayout::Sift() {
   // way round, on both sides; the layers above and below stay as they are while a layer is
   // sifted, so each pair costs a walk over the two nodes' neighbour lists.
   GatherNeighbourOrders();
-  std::vector<std::vector<int>> &ups = nbUp_, &downs = nbDown_;
+  const std::vector<int> &start = nbStart_, &split = nbSplit_;
+  const int *const base = nbList_.data();
+  auto upper = [&](const TNode *v) { return base + start[size_t(v->Id)]; };
+  auto middle = [&](const TNode *v) { return base + split[size_t(v->Id)]; };
+  auto end = [&](const TNode *v) { return base + start[size_t(v->Id) + 1]; };
   bool improved = false;
   const int count = int(Layers.size());
   std::vector<TNode *> todo;
@@ -789,13 +844,12 @@ bool TSugiyamaLayout::Sift() {
     bool changed = false;
     for (TNode *v : todo) {
       const int i = v->Order;
-      const auto &uv = ups[size_t(v->Id)], &dv = downs[size_t(v->Id)];
       long long delta = 0, bestDelta = 0;
       int to = i;
       for (int j = i - 1; j >= 0 && i - j <= kSiftReach; --j) {
         const TNode *u = layer[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(ups[size_t(u->Id)], uv);
-        const auto [b0, b1] = PairCrossingsBothWays(downs[size_t(u->Id)], dv);
+        const auto [a0, a1] = PairCrossingsBothWays(upper(u), middle(u), upper(v), middle(v));
+        const auto [b0, b1] = PairCrossingsBothWays(middle(u), end(u), middle(v), end(v));
         delta += a1 + b1 - a0 - b0;
         if (delta < bestDelta) {
           bestDelta = delta;
@@ -805,8 +859,8 @@ bool TSugiyamaLayout::Sift() {
       delta = 0;
       for (int j = i + 1; j < n && j - i <= kSiftReach; ++j) {
         const TNode *u = layer[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(uv, ups[size_t(u->Id)]);
-        const auto [b0, b1] = PairCrossingsBothWays(dv, downs[size_t(u->Id)]);
+        const auto [a0, a1] = PairCrossingsBothWays(upper(v), middle(v), upper(u), middle(u));
+        const auto [b0, b1] = PairCrossingsBothWays(middle(v), end(v), middle(u), end(u));
         delta += a1 + b1 - a0 - b0;
         if (delta < bestDelta) {
           bestDelta = delta;
@@ -827,11 +881,11 @@ bool TSugiyamaLayout::Sift() {
       return;
     // The neighbours' lists that point into this layer.
     if (r > 0)
-      for (TNode *u : Layers[size_t(r - 1)])
-        NeighbourOrders(u, false, downs[size_t(u->Id)]);
+      for (const TNode *u : Layers[size_t(r - 1)])
+        GatherLowerOrders(u);
     if (r + 1 < count)
-      for (TNode *u : Layers[size_t(r + 1)])
-        NeighbourOrders(u, true, ups[size_t(u->Id)]);
+      for (const TNode *u : Layers[size_t(r + 1)])
+        GatherUpperOrders(u);
   };
   for (int r = 0; r < count; ++r)
     siftLayer(r);
@@ -855,22 +909,33 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
   std::vector<int> &ends = ends_, &tree = tree_;
+  const int size = int(lower.size());
   tree.assign(lower.size() + 1, 0);
   long long total = 0, seen = 0;
   for (TNode *u : upper) {
-    ends.clear();
-    for (const TEdge &e : u->OutEdges)
-      if (e.ToNode->COrder >= 0 && e.ToNode->COrder < int(lower.size()) && lower[size_t(e.ToNode->COrder)] == e.ToNode)
-        ends.push_back(e.ToNode->COrder);
-    std::sort(ends.begin(), ends.end());
-    for (int l : ends) {
+    if (ends.size() < u->OutEdges.size())
+      ends.resize(u->OutEdges.size());
+    size_t m = 0;
+    for (const TEdge &e : u->OutEdges) {
+      const int l = e.ToNode->COrder;
+      if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
+        ends[m++] = l;
+    }
+    // Most nodes have a handful of edges, which an insertion sort orders fastest.
+    if (m > 16)
+      std::sort(ends.begin(), ends.begin() + std::ptrdiff_t(m));
+    else
+      for (size_t i = 1; i < m; ++i)
+        for (size_t j = i; j > 0 && ends[j - 1] > ends[j]; --j)
+          std::swap(ends[j - 1], ends[j]);
+    for (size_t i = 0; i < m; ++i) {
       long long notRight = 0; // earlier edges whose lower end is at l or left of it
-      for (int k = l + 1; k > 0; k -= k & -k)
+      for (int k = ends[i] + 1; k > 0; k -= k & -k)
         notRight += tree[size_t(k)];
       total += seen - notRight;
     }
-    for (int l : ends) {
-      for (int k = l + 1; k <= int(lower.size()); k += k & -k)
+    for (size_t i = 0; i < m; ++i) {
+      for (int k = ends[i] + 1; k <= size; k += k & -k)
         ++tree[size_t(k)];
       ++seen;
     }
@@ -1288,6 +1353,17 @@ public:
     l.y1 = std::max(l.p.y(), l.q.y());
   }
 
+  // The set's lines as placed now, to be put back without placing them again.
+  void Keep(const std::vector<int> &set, std::vector<TLine> &out) const {
+    out.clear();
+    for (int k : set)
+      out.push_back(lines_[size_t(k)]);
+  }
+  void PutBack(const std::vector<int> &set, const std::vector<TLine> &kept) {
+    for (size_t i = 0; i < set.size(); ++i)
+      lines_[size_t(set[i])] = kept[i];
+  }
+
   // Files the set's lines in the bands where they now stand.
   void Refile(const std::vector<int> &set) {
     for (int k : set) {
@@ -1435,9 +1511,20 @@ private:
     double a = u.x();
     for (int j = first; j <= last; ++j) {
       const double b = j == last ? double(w.x()) : u.x() + slope * (bandTop_[size_t(j + 1)] - u.y());
-      f(TStretch{int(std::floor(std::min(a, b))) - 1, int(std::ceil(std::max(a, b))) + 1, k, j});
+      f(TStretch{Floor(std::min(a, b)) - 1, Ceil(std::max(a, b)) + 1, k, j});
       a = b;
     }
+  }
+
+  // Rounding within the picture's coordinates, where a cast is exact and far cheaper than the
+  // library's rounding.
+  static int Floor(double x) {
+    const int i = int(x);
+    return double(i) > x ? i - 1 : i;
+  }
+  static int Ceil(double x) {
+    const int i = int(x);
+    return double(i) < x ? i + 1 : i;
   }
 
   void Stretches(const TLine &l, int k, std::vector<TStretch> &out) const {
@@ -1448,9 +1535,9 @@ private:
   // Whether two lines cross strictly inside both, as the diagram's own intersection test
   // decides it (the same cross products, in integers, exact at the coordinates of a picture).
   static int Cross(const TLine &u, const TLine &v) {
-    if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
-      return 0;
     if (v.x1 < u.x0 || v.x0 > u.x1 || v.y1 < u.y0 || v.y0 > u.y1)
+      return 0;
+    if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
       return 0;
     const long long ax = u.q.x() - u.p.x(), ay = u.q.y() - u.p.y();
     const long long bx = v.q.x() - v.p.x(), by = v.q.y() - v.p.y();
@@ -1514,6 +1601,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     }
   };
   std::vector<int> set, oldX;
+  std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
     set.clear();
@@ -1527,24 +1615,27 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     oldX.clear();
     for (auto [v, x] : moves)
       oldX.push_back(v->X);
+    lines.Keep(set, keptOld);
     auto place = [&](bool moved) {
       size_t j = 0;
       for (auto [v, x] : moves)
         v->X = moved ? x : oldX[j++];
-      for (int k : set)
-        lines.Place(k);
     };
     place(true);
+    for (int k : set)
+      lines.Place(k);
     if (lines.CrossingsOf(set, before) >= before) {
       place(false);
+      lines.PutBack(set, keptOld);
       return false;
     }
     // The partners' counts change with the set's: counted where the boxes stand now,
     // uncounted where they stood.
     lines.Count(set, 1);
-    place(false);
+    lines.Keep(set, keptNew);
+    lines.PutBack(set, keptOld);
     lines.Count(set, -1);
-    place(true);
+    lines.PutBack(set, keptNew);
     lines.Refile(set);
     for (auto [v, x] : moves)
       touch(v);
@@ -1585,6 +1676,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
         const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
         for (int j = 0; j <= steps + 1; ++j) {
@@ -1601,8 +1693,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           }
         }
         v->X = x0;
-        for (int k : vs)
-          lines.Place(k);
+        lines.PutBack(vs, keptVs);
         if (bestX != x0 && tryMove({{v, bestX}}))
           any = true;
       }
@@ -1649,9 +1740,9 @@ void TSugiyamaLayout::SetXPositions() {
         size_t edges = v->InEdges.size() + v->OutEdges.size();
         if (edges == 0)
           continue;
-        long long c = 0;
-        for (const TEdge &e : v->InEdges) c += centre(e.FromNode) - centre(v);
-        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode) - centre(v);
+        long long c = -(long long)edges * centre(v);
+        for (const TEdge &e : v->InEdges) c += centre(e.FromNode);
+        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode);
         total += std::llabs(c);
         force[i] = float(c) / float(edges);
       }

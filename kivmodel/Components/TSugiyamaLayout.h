@@ -95,6 +95,8 @@ private:
   void RefineOrdering();
   void MedianSweep(int iteration);
   void GatherNeighbourOrders();
+  void GatherUpperOrders(const TNode *v);
+  void GatherLowerOrders(const TNode *v);
   void Transpose(bool swapTies);
   bool Sift();
   int CountCrossings();
@@ -127,10 +129,10 @@ private:
     int DfsNum = 0, DfsLow = 0;
   };
   std::vector<TDfsStruct> dfs_;
-  std::vector<TNode *> stack_;
+  std::vector<TNode *> stack_, comp_;
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
-  std::vector<std::vector<int>> nbUp_, nbDown_; // exchange passes: neighbours' positions
+  std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
   std::vector<int> ends_, tree_;                 // crossing count buffers
   int widthCap_ = 0;
   bool refined_ = false; // crossings were left after the barycentre sweeps
