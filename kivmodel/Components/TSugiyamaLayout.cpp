@@ -20,6 +20,10 @@ namespace {
 constexpr size_t kSecondTryNodes = 400;
 // Barycentre rounds without a better order after which the second layering's sweeps end.
 constexpr int kSecondPatience = 1;
+// How far a node looks for a better place in its layer, and the rounds of it.
+constexpr int kSiftReach = 32, kSiftRounds = 4;
+// How far an aligned placement may spread a row beyond the room its widest row needs.
+constexpr double kSpread = 2.2;
 
 } // namespace
 
@@ -125,9 +129,7 @@ void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::v
 }
 
 void TSugiyamaLayout::RunPhases() {
-  // The graph as built with its cycles broken, so that it can be laid out again on other
-  // layers without breaking them again.
-  MakeAcyclic();
+  // The graph as given, so that the second layering can break its cycles its own way.
   std::vector<TNodeCopy> copy;
   std::vector<std::pair<int, int>> edges;
   for (const auto &n : Nodes) {
@@ -135,6 +137,7 @@ void TSugiyamaLayout::RunPhases() {
     for (const TEdge &e : n->OutEdges)
       edges.push_back({e.FromNode->Id, e.ToNode->Id});
   }
+  MakeAcyclic();
   widthCap_ = 0;
   LayeringPhase(false);
   OrderingPhase();
@@ -142,17 +145,19 @@ void TSugiyamaLayout::RunPhases() {
     PositioningPhase();
     return;
   }
-  // Crossings are left. The same graph is also laid out with every box that has edges below
-  // moved down next to them, and the layering whose lines cross less within no more room is
-  // taken. A small diagram is laid out in full both ways; a larger one only as far as the
-  // boxes placed by the forces, and just the layering chosen is refined and placed.
+  // Crossings are left. The same graph is also laid out with its cycles broken along one
+  // depth-first search, which turns fewer edges, and every box that has edges below moved down
+  // next to them; the layering whose lines cross less within no more room is taken. A small
+  // diagram is laid out in full both ways; a larger one as far as the aligned placement of
+  // its first order, and just the layering chosen is refined and placed.
   const bool small = Nodes.size() <= kSecondTryNodes;
   if (small) {
     RefineOrdering();
-    PositioningPhase();
+    PositioningPhase(false);
   } else {
     SetYPositions();
     SetXPositions();
+    PreferStraightLines(true);
   }
   // A small diagram compares the lines as drawn; a larger one the straight lines through the
   // layers, counted like the layers' crossings, which is far cheaper and ranks them alike.
@@ -176,6 +181,7 @@ void TSugiyamaLayout::RunPhases() {
   }
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
+  ReverseBackEdges();
   LayeringPhase(true);
   OrderingPhase(kSecondPatience);
   SetYPositions();
@@ -183,9 +189,10 @@ void TSugiyamaLayout::RunPhases() {
   refined_ = true;
   if (small) {
     RefineOrdering();
-    PositioningPhase();
+    PositioningPhase(false);
   } else {
     SetXPositions();
+    PreferStraightLines(true);
   }
   if ((small ? DrawnCrossings() : LineCrossings()) >= crossings || BoxesArea() > area) {
     Nodes = std::move(firstNodes);
@@ -196,6 +203,9 @@ void TSugiyamaLayout::RunPhases() {
   if (!small) {
     RefineOrdering();
     PositioningPhase();
+  } else {
+    ExchangeAlongLines();
+    Normalize();
   }
 }
 
@@ -361,7 +371,7 @@ void TSugiyamaLayout::ReverseBackEdges() {
   }
   // Remove from the highest index down so the remaining indexes stay valid.
   std::sort(back.begin(), back.end(), [](auto &a, auto &b) {
-    return a.first != b.first ? a.first < b.first : a.second > b.second;
+    return a.first != b.first ? a.first->Id < b.first->Id : a.second > b.second;
   });
   for (auto [u, k] : back)
     ReverseEdge(u, k);
@@ -478,6 +488,9 @@ float SuccBarycentre(const TNode *v) {
 }
 
 long long RoundMean(float m) { return std::llrint(double(m)); }
+
+// The room a node takes in a row: a dummy none beyond the spacing.
+int Room(const TNode *v) { return v->IsDummy ? 0 : v->W; }
 
 // Weight first; equal weights order object boxes by name and then by number.
 int CompareNodes(const TNode *a, const TNode *b) {
@@ -649,6 +662,10 @@ void TSugiyamaLayout::RefineOrdering() {
     quiet = keepBest() ? 0 : quiet + 1;
   }
   RestoreOrder(saved);
+  // Last, each node moves to its best place within a stretch of its layer, which the exchanges
+  // of neighbours alone do not reach; every move lowers the count, so the order only improves.
+  for (int k = 0; k < kSiftRounds && best > 0 && Sift(); ++k)
+    ;
 }
 
 void TSugiyamaLayout::MedianSweep(int iteration) {
@@ -688,15 +705,24 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
       sweep(Layers[r]);
 }
 
-void TSugiyamaLayout::Transpose(bool swapTies) {
-  // Each node keeps the positions of its neighbours above and below, sorted; an exchange only
-  // moves the two nodes' entries in their neighbours' lists by one place, so nothing is
-  // gathered or sorted again between the passes.
-  const int count = int(Layers.size());
-  std::vector<char> dirty(size_t(count), 1);
+namespace {
+
+void SortSmall(int *first, int *last) {
+  if (last - first > 16) {
+    std::sort(first, last);
+    return;
+  }
+  for (int *i = first + 1; i < last; ++i)
+    for (int *j = i; j > first && j[-1] > j[0]; --j)
+      std::swap(j[-1], j[0]);
+}
+
+} // namespace
+
+void TSugiyamaLayout::GatherNeighbourOrders() {
   // All lists in one array, a node's upper neighbours from start[id] and its lower ones from
   // split[id], up to start[id + 1].
-  std::vector<int> &list = nbList_, &start = nbStart_, &split = nbSplit_;
+  std::vector<int> &start = nbStart_, &split = nbSplit_;
   const size_t nodes = Nodes.size();
   start.assign(nodes + 1, 0);
   split.assign(nodes, 0);
@@ -704,28 +730,39 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
     start[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
   for (size_t i = 0; i < nodes; ++i)
     start[i + 1] += start[i];
-  list.resize(size_t(start[nodes]));
-  auto sortSmall = [](int *first, int *last) {
-    if (last - first > 16) {
-      std::sort(first, last);
-      return;
-    }
-    for (int *i = first + 1; i < last; ++i)
-      for (int *j = i; j > first && j[-1] > j[0]; --j)
-        std::swap(j[-1], j[0]);
-  };
+  nbList_.resize(size_t(start[nodes]));
   for (const auto &v : Nodes) {
-    const size_t id = size_t(v->Id);
-    int *p = list.data() + start[id];
-    for (const TEdge &e : v->InEdges)
-      *p++ = e.FromNode->Order;
-    split[id] = int(p - list.data());
-    for (const TEdge &e : v->OutEdges)
-      *p++ = e.ToNode->Order;
-    sortSmall(list.data() + start[id], list.data() + split[id]);
-    sortSmall(list.data() + split[id], p);
+    GatherUpperOrders(v.get());
+    GatherLowerOrders(v.get());
   }
-  int *const base = list.data();
+}
+
+void TSugiyamaLayout::GatherUpperOrders(const TNode *v) {
+  const size_t id = size_t(v->Id);
+  int *p = nbList_.data() + nbStart_[id];
+  for (const TEdge &e : v->InEdges)
+    *p++ = e.FromNode->Order;
+  nbSplit_[id] = int(p - nbList_.data());
+  SortSmall(nbList_.data() + nbStart_[id], p);
+}
+
+void TSugiyamaLayout::GatherLowerOrders(const TNode *v) {
+  const size_t id = size_t(v->Id);
+  int *p = nbList_.data() + nbSplit_[id];
+  for (const TEdge &e : v->OutEdges)
+    *p++ = e.ToNode->Order;
+  SortSmall(nbList_.data() + nbSplit_[id], p);
+}
+
+void TSugiyamaLayout::Transpose(bool swapTies) {
+  // Each node keeps the positions of its neighbours above and below, sorted; an exchange only
+  // moves the two nodes' entries in their neighbours' lists by one place, so nothing is
+  // gathered or sorted again between the passes.
+  const int count = int(Layers.size());
+  std::vector<char> dirty(size_t(count), 1);
+  GatherNeighbourOrders();
+  const std::vector<int> &start = nbStart_, &split = nbSplit_;
+  int *const base = nbList_.data();
   // The node now at position to, formerly at from, in a neighbour's list.
   auto moveEntry = [](int *first, int *last, int from, int to) {
     if (to > from) {
@@ -789,6 +826,78 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
     if (!any)
       break;
   }
+}
+
+bool TSugiyamaLayout::Sift() {
+  // A node passing its neighbour u changes the crossings by those of the pair taken the other
+  // way round, on both sides; the layers above and below stay as they are while a layer is
+  // sifted, so each pair costs a walk over the two nodes' neighbour lists.
+  GatherNeighbourOrders();
+  const std::vector<int> &start = nbStart_, &split = nbSplit_;
+  const int *const base = nbList_.data();
+  auto upper = [&](const TNode *v) { return base + start[size_t(v->Id)]; };
+  auto middle = [&](const TNode *v) { return base + split[size_t(v->Id)]; };
+  auto end = [&](const TNode *v) { return base + start[size_t(v->Id) + 1]; };
+  bool improved = false;
+  const int count = int(Layers.size());
+  std::vector<TNode *> todo;
+  auto siftLayer = [&](int r) {
+    TNodeList &layer = Layers[size_t(r)];
+    const int n = int(layer.size());
+    if (n < 2)
+      return;
+    todo.assign(layer.begin(), layer.end());
+    bool changed = false;
+    for (TNode *v : todo) {
+      const int i = v->Order;
+      long long delta = 0, bestDelta = 0;
+      int to = i;
+      for (int j = i - 1; j >= 0 && i - j <= kSiftReach; --j) {
+        const TNode *u = layer[size_t(j)];
+        const auto [a0, a1] = PairCrossingsBothWays(upper(u), middle(u), upper(v), middle(v));
+        const auto [b0, b1] = PairCrossingsBothWays(middle(u), end(u), middle(v), end(v));
+        delta += a1 + b1 - a0 - b0;
+        if (delta < bestDelta) {
+          bestDelta = delta;
+          to = j;
+        }
+      }
+      delta = 0;
+      for (int j = i + 1; j < n && j - i <= kSiftReach; ++j) {
+        const TNode *u = layer[size_t(j)];
+        const auto [a0, a1] = PairCrossingsBothWays(upper(v), middle(v), upper(u), middle(u));
+        const auto [b0, b1] = PairCrossingsBothWays(middle(v), end(v), middle(u), end(u));
+        delta += a1 + b1 - a0 - b0;
+        if (delta < bestDelta) {
+          bestDelta = delta;
+          to = j;
+        }
+      }
+      if (to == i)
+        continue;
+      changed = improved = true;
+      if (to < i)
+        std::rotate(layer.begin() + to, layer.begin() + i, layer.begin() + i + 1);
+      else
+        std::rotate(layer.begin() + i, layer.begin() + i + 1, layer.begin() + to + 1);
+      for (int k = std::min(i, to); k <= std::max(i, to); ++k)
+        layer[size_t(k)]->Order = k;
+    }
+    if (!changed)
+      return;
+    // The neighbours' lists that point into this layer.
+    if (r > 0)
+      for (const TNode *u : Layers[size_t(r - 1)])
+        GatherLowerOrders(u);
+    if (r + 1 < count)
+      for (const TNode *u : Layers[size_t(r + 1)])
+        GatherUpperOrders(u);
+  };
+  for (int r = 0; r < count; ++r)
+    siftLayer(r);
+  for (int r = count - 1; r >= 0; --r)
+    siftLayer(r);
+  return improved;
 }
 
 int TSugiyamaLayout::CountCrossings() {
@@ -876,12 +985,13 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 
 // ---- positioning ----
 
-void TSugiyamaLayout::PositioningPhase() {
+void TSugiyamaLayout::PositioningPhase(bool exchange) {
   SetYPositions();
   SetXPositions();
   if (refined_) {
     PreferStraightLines();
-    ExchangeAlongLines();
+    if (exchange)
+      ExchangeAlongLines();
   }
   Normalize();
 }
@@ -903,7 +1013,7 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-void TSugiyamaLayout::PreferStraightLines() {
+void TSugiyamaLayout::PreferStraightLines(bool balancedOnly) {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.
@@ -911,7 +1021,18 @@ void TSugiyamaLayout::PreferStraightLines() {
   for (const auto &v : Nodes)
     bestX[size_t(v->Id)] = v->X;
   const int width = BoxesSize().width();
-  const int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
+  // Long edges held straight can spread the rows far beyond what their boxes need; the
+  // lines cross about the same when the placement is drawn together, so it is kept within a
+  // few times the room of the widest row.
+  long long room = 0;
+  for (const TNodeList &layer : Layers) {
+    long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
+    for (const TNode *v : layer)
+      r += Room(v);
+    room = std::max(room, r);
+  }
+  int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
+  allowed = int(std::min<long long>(allowed, std::llround(double(std::max<long long>(room, 1)) * kSpread)));
   // A placement wider than the room allowed is only kept when no aligned one fits.
   int best = width <= allowed ? LineCrossings() : INT_MAX;
   for (const std::vector<long long> &centres : AlignedCentres()) {
@@ -922,6 +1043,8 @@ void TSugiyamaLayout::PreferStraightLines() {
       for (const auto &v : Nodes)
         bestX[size_t(v->Id)] = v->X;
     }
+    if (balancedOnly)
+      break;
   }
   for (const auto &v : Nodes)
     v->X = bestX[size_t(v->Id)];
@@ -936,8 +1059,6 @@ struct TAlignment {
   std::vector<long long> shift, x;
 };
 
-// The room a node takes in a row: a dummy none beyond the spacing.
-int Room(const TNode *v) { return v->IsDummy ? 0 : v->W; }
 
 } // namespace
 

@@ -1,10 +1,11 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
-// crossings are left: a second layering with parents lowered to their children, of which the
-// one whose lines cross less in no more room is kept; median sweeps with adjacent exchanges;
-// aligned placements that keep long edges straight within the same width; and last, boxes
-// exchanged or moved within their rows where the lines as drawn then cross fewer others.
+// crossings are left: a second layering (cycles broken along one depth-first search, parents
+// lowered to their children), of which the one whose lines cross less in no more room is
+// kept; median sweeps with adjacent exchanges, then each node sifted to its best place in its
+// layer; aligned placements that keep long edges straight within the same width; and last,
+// boxes exchanged or moved within their rows where the lines as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
@@ -93,13 +94,17 @@ private:
   void RestoreOrder(const std::vector<int> &saved);
   void RefineOrdering();
   void MedianSweep(int iteration);
+  void GatherNeighbourOrders();
+  void GatherUpperOrders(const TNode *v);
+  void GatherLowerOrders(const TNode *v);
   void Transpose(bool swapTies);
+  bool Sift();
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
-  void PositioningPhase();
+  void PositioningPhase(bool exchange = true);
   void SetYPositions();
   void SetXPositions();
-  void PreferStraightLines();
+  void PreferStraightLines(bool balancedOnly = false);
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);

@@ -286,3 +286,29 @@ TEST(Layout, BoxesMovedWithinTheirRowsWhereTheDrawnLinesCrossFewer) {
     EXPECT_LT(drawn, c.before * 4 / 5);
   }
 }
+
+TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
+  // Class-like graphs with cycles. Laid out with the cycles broken by the scored passes only,
+  // their lines drew 418 and 14930 crossings in 34394520 and 340531470 square pixels. Broken
+  // along one depth-first search for the second layering, fewer edges turn, and the rows spread
+  // no further than the lines need. Without sifting, the layers' own count ended at 492 and
+  // 14140: nodes sifted to their best places within their layers find what the exchanges of
+  // neighbours miss.
+  struct Case {
+    int n;
+    quint32 seed;
+    int before;
+    long long area;
+    int unsifted;
+  };
+  for (const Case c : {Case{200, 200, 418, 34394520, 492}, Case{1000, 1000, 14930, 340531470, 14140}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    EXPECT_LT(CrossingsOfDrawnLines(g, e, pos), c.before * 17 / 20);
+    EXPECT_LE(BoundingArea(g, pos), c.area);
+    EXPECT_LT(l.CrossingCount(), c.unsifted - c.unsifted / 100);
+    // Laid out again, the same diagram gets the same places.
+    EXPECT_EQ(Layout(g, e), pos);
+  }
+}
