@@ -1076,12 +1076,24 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     for (size_t k = 0; k < layer.size(); ++k)
       pos[size_t(layer[k]->Id)] = int(k);
   auto width = [&](int id) { return Room(Nodes[size_t(id)].get()); };
-  std::vector<std::vector<int>> ups(n), downs(n);
+  // Each node's neighbours above, then below, in one array, each side sorted from the left
+  // (a mirrored run reads them backwards): from first[id] to split[id] and on to first[id + 1].
+  std::vector<int> nbs, first(n + 1, 0), split(n);
+  for (const auto &v : Nodes)
+    first[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  for (size_t v = 0; v < n; ++v)
+    first[v + 1] += first[v];
+  nbs.resize(size_t(first[n]));
+  auto byPos = [&](int x, int y) { return pos[size_t(x)] < pos[size_t(y)]; };
   for (const auto &v : Nodes) {
+    int *q = nbs.data() + first[size_t(v->Id)];
     for (const TEdge &e : v->InEdges)
-      ups[size_t(v->Id)].push_back(e.FromNode->Id);
+      *q++ = e.FromNode->Id;
+    split[size_t(v->Id)] = int(q - nbs.data());
     for (const TEdge &e : v->OutEdges)
-      downs[size_t(v->Id)].push_back(e.ToNode->Id);
+      *q++ = e.ToNode->Id;
+    std::sort(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
+    std::sort(nbs.data() + split[size_t(v->Id)], q, byPos);
   }
   // Segments that cross a segment between two dummies give way to it.
   std::vector<std::pair<int, int>> marked;
@@ -1134,20 +1146,18 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     a.align.resize(n);
     for (size_t v = 0; v < n; ++v)
       a.root[v] = a.align[v] = int(v);
-    std::vector<int> nb;
     for (int r = 1; r < h; ++r) {
       int last = -1;
       for (int v : L[size_t(r)]) {
-        nb = bottomUp ? downs[size_t(v)] : ups[size_t(v)];
-        if (nb.empty())
+        const int *nb = nbs.data() + (bottomUp ? split[size_t(v)] : first[size_t(v)]);
+        const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
+        if (d == 0)
           continue;
-        std::sort(nb.begin(), nb.end(), [&](int x, int y) { return p[size_t(x)] < p[size_t(y)]; });
-        const int d = int(nb.size());
         const int lo = (d - 1) / 2, hi = d / 2;
         for (int m = lo; m <= hi; ++m) {
           if (a.align[size_t(v)] != v)
             break;
-          const int u = nb[size_t(m)];
+          const int u = nb[size_t(rightLeft ? d - 1 - m : m)];
           const bool conflict = bottomUp ? isMarked(v, u) : isMarked(u, v);
           if (!conflict && last < p[size_t(u)]) {
             a.align[size_t(u)] = v;
