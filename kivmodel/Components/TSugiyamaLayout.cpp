@@ -1849,13 +1849,30 @@ int TSugiyamaLayout::LineX(const TNode *d) const {
 
 int TSugiyamaLayout::LineCrossings() {
   // The crossings of the drawn straight lines: each dummy stands where its line passes.
-  std::vector<TNodeList> layers = Layers;
-  for (auto &layer : layers) {
-    std::vector<std::pair<int, TNode *>> keyed;
-    for (TNode *v : layer)
+  std::vector<TNodeList> &layers = lineLayers_;
+  layers.resize(Layers.size());
+  std::vector<std::pair<int, TNode *>> &keyed = lineKeys_;
+  for (size_t r = 0; r < Layers.size(); ++r) {
+    keyed.clear();
+    for (TNode *v : Layers[r])
       keyed.push_back({v->IsDummy ? LineX(v) : v->X + v->W / 2, v});
-    std::stable_sort(keyed.begin(), keyed.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    for (size_t i = 0; i < layer.size(); ++i)
+    // The boxes of a row stand in their order and most lines pass near their dummies' places,
+    // so a row is mostly in order already: by insertion while that takes a few steps per
+    // element, else merged (what moved so far kept the order of equals, so the result is the
+    // same as a stable sort's).
+    long long budget = 8 * (long long)keyed.size();
+    for (size_t i = 1; i < keyed.size() && budget >= 0; ++i) {
+      const auto x = keyed[i];
+      size_t j = i;
+      for (; j > 0 && x.first < keyed[j - 1].first; --j, --budget)
+        keyed[j] = keyed[j - 1];
+      keyed[j] = x;
+    }
+    if (budget < 0)
+      std::stable_sort(keyed.begin(), keyed.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    TNodeList &layer = layers[r];
+    layer.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
       layer[i] = keyed[i].second;
   }
   int total = 0;

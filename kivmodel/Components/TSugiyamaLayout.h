@@ -134,6 +134,8 @@ private:
   std::vector<int> layerMid_;
   std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
   std::vector<int> ends_, sortedEnds_, tree_;    // crossing count buffers
+  std::vector<TNodeList> lineLayers_;            // the rows as the lines pass them
+  std::vector<std::pair<int, TNode *>> lineKeys_;
   int widthCap_ = 0;
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
