@@ -1783,7 +1783,26 @@ void TSugiyamaLayout::SetXPositions() {
       x += v->W + HSpacing;
     }
   }
-  auto centre = [](const TNode *v) { return v->X + v->W / 2; };
+  // The centres by node and each node's neighbours in one array, so that the pull on a node
+  // is summed without visiting its neighbours; a move shifts the centre with the box.
+  const size_t nodes = Nodes.size();
+  std::vector<int> &centre = xCentre_, &first = xFirst_, &nbs = xNeighbours_;
+  centre.resize(nodes);
+  first.assign(nodes + 1, 0);
+  for (const auto &v : Nodes) {
+    centre[size_t(v->Id)] = v->X + v->W / 2;
+    first[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  }
+  for (size_t v = 0; v < nodes; ++v)
+    first[v + 1] += first[v];
+  nbs.resize(size_t(first[nodes]));
+  for (const auto &v : Nodes) {
+    int *q = nbs.data() + first[size_t(v->Id)];
+    for (const TEdge &e : v->InEdges)
+      *q++ = e.FromNode->Id;
+    for (const TEdge &e : v->OutEdges)
+      *q++ = e.ToNode->Id;
+  }
   long long best = LLONG_MAX;
   std::vector<float> force;
   for (int pass = 1;; ++pass) {
@@ -1793,12 +1812,13 @@ void TSugiyamaLayout::SetXPositions() {
       force.assign(n, 0.0f);
       for (size_t i = 0; i < n; ++i) {
         TNode *v = layer[i];
-        size_t edges = v->InEdges.size() + v->OutEdges.size();
+        const int *q = nbs.data() + first[size_t(v->Id)], *const qEnd = nbs.data() + first[size_t(v->Id) + 1];
+        const size_t edges = size_t(qEnd - q);
         if (edges == 0)
           continue;
-        long long c = -(long long)edges * centre(v);
-        for (const TEdge &e : v->InEdges) c += centre(e.FromNode);
-        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode);
+        long long c = -(long long)edges * centre[size_t(v->Id)];
+        for (; q != qEnd; ++q)
+          c += centre[size_t(*q)];
         total += std::llabs(c);
         force[i] = float(c) / float(edges);
       }
@@ -1824,8 +1844,10 @@ void TSugiyamaLayout::SetXPositions() {
           move = -int(std::min<long long>(std::llabs(RoundMean(mean)), room));
         }
         if (move != 0)
-          for (size_t i = p; i < end; ++i)
+          for (size_t i = p; i < end; ++i) {
             layer[i]->X += move;
+            centre[size_t(layer[i]->Id)] += move;
+          }
         p = end;
       }
     }

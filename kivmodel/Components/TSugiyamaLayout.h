@@ -134,6 +134,7 @@ private:
   std::vector<int> layerMid_;
   std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
   std::vector<int> ends_, sortedEnds_, tree_;    // crossing count buffers
+  std::vector<int> xCentre_, xFirst_, xNeighbours_; // force-driven placing
   std::vector<TNodeList> lineLayers_;            // the rows as the lines pass them
   std::vector<std::pair<int, TNode *>> lineKeys_;
   int widthCap_ = 0;
