@@ -20,6 +20,37 @@ namespace {
 constexpr size_t kSecondTryNodes = 400;
 // Barycentre rounds without a better order after which the second layering's sweeps end.
 constexpr int kSecondPatience = 1;
+
+// A stable sort into a buffer the caller keeps, so that the sweeps sort their rows without
+// asking for memory each time; short runs by insertion, then merged.
+template <class T, class Less> void StableSort(T *v, T *tmp, size_t n, Less less) {
+  if (n <= 16) {
+    for (size_t i = 1; i < n; ++i) {
+      T x = v[i];
+      size_t j = i;
+      for (; j > 0 && less(x, v[j - 1]); --j)
+        v[j] = v[j - 1];
+      v[j] = x;
+    }
+    return;
+  }
+  const size_t mid = n / 2;
+  StableSort(v, tmp, mid, less);
+  StableSort(v + mid, tmp, n - mid, less);
+  size_t i = 0, j = mid, k = 0;
+  while (i < mid && j < n)
+    tmp[k++] = less(v[j], v[i]) ? v[j++] : v[i++];
+  while (i < mid)
+    tmp[k++] = v[i++];
+  // What is left of the right half already stands in its place.
+  std::copy(tmp, tmp + k, v);
+}
+
+template <class T, class Less> void StableSort(std::vector<T> &v, std::vector<T> &tmp, Less less) {
+  if (tmp.size() < v.size())
+    tmp.resize(v.size());
+  StableSort(v.data(), tmp.data(), v.size(), less);
+}
 // How far a node looks for a better place in its layer, and the rounds of it.
 constexpr int kSiftReach = 32, kSiftRounds = 4;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
@@ -524,7 +555,7 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
 void TSugiyamaLayout::SortLayer(TNodeList &layer) {
   // Without object boxes the weights alone decide, and any stable sort gives the same order.
   if (std::none_of(layer.begin(), layer.end(), [](const TNode *v) { return v->IsObject; })) {
-    std::stable_sort(layer.begin(), layer.end(), [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
+    StableSort(layer, sortBuffer_, [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
   } else {
     std::vector<TNode *> tmp(layer.size());
     MergeSort(layer, tmp, 0, layer.size());
@@ -576,7 +607,7 @@ void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
   for (const auto &n : Nodes)
     n->Order = saved[n->Id];
   for (auto &layer : Layers)
-    std::stable_sort(layer.begin(), layer.end(), [](TNode *a, TNode *b) { return a->Order < b->Order; });
+    StableSort(layer, sortBuffer_, [](const TNode *a, const TNode *b) { return a->Order < b->Order; });
 }
 
 namespace {
@@ -672,9 +703,9 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
   const bool down = iteration % 2 == 0;
   // Every other pair of sweeps lets equal medians change places, which leaves plateaus.
   const bool flipTies = (iteration / 2) % 2 == 1;
-  std::vector<int> orders;
-  std::vector<std::pair<float, TNode *>> movable;
-  std::vector<char> fixed;
+  std::vector<int> &orders = medianOrders_;
+  std::vector<std::pair<float, TNode *>> &movable = medianMovable_, &movableBuffer = medianBuffer_;
+  std::vector<char> &fixed = medianFixed_;
   auto sweep = [&](TNodeList &layer) {
     movable.clear();
     fixed.assign(layer.size(), 0);
@@ -688,7 +719,7 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
     }
     if (flipTies)
       std::reverse(movable.begin(), movable.end());
-    std::stable_sort(movable.begin(), movable.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    StableSort(movable, movableBuffer, [](const auto &a, const auto &b) { return a.first < b.first; });
     size_t k = 0;
     for (size_t i = 0; i < layer.size(); ++i)
       if (!fixed[i])
@@ -1891,7 +1922,7 @@ int TSugiyamaLayout::LineCrossings() {
       keyed[j] = x;
     }
     if (budget < 0)
-      std::stable_sort(keyed.begin(), keyed.end(), [](auto &a, auto &b) { return a.first < b.first; });
+      StableSort(keyed, lineKeysBuffer_, [](const auto &a, const auto &b) { return a.first < b.first; });
     TNodeList &layer = layers[r];
     layer.resize(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i)
