@@ -626,9 +626,18 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
-// the other way round.
-std::pair<long long, long long> PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right,
-                                                     const int *rightEnd) {
+// the other way round. Inlined, as the sifting and exchange passes weigh every pair with it.
+[[gnu::always_inline]] inline std::pair<long long, long long>
+PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right, const int *rightEnd) {
+  // Neighbours apart, all of one side left of all of the other, need no walk: every pair
+  // crosses one way and none the other.
+  if (left == leftEnd || right == rightEnd)
+    return {0, 0};
+  const long long all = (long long)(leftEnd - left) * (rightEnd - right);
+  if (rightEnd[-1] < *left)
+    return {all, 0};
+  if (*right > leftEnd[-1])
+    return {0, all};
   long long stand = 0, exchanged = 0;
   const int *below = right, *notAbove = right; // entries of right less than x, and at most x
   for (; left != leftEnd; ++left) {
