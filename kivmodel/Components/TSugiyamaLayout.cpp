@@ -1695,7 +1695,8 @@ void TSugiyamaLayout::ExchangeAlongLines() {
   std::vector<int> set, oldX, byCount;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
-  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
+  // A move already found to lower the count is not counted again.
+  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves, bool knownBetter) {
     set.clear();
     for (auto [v, x] : moves)
       for (int k : lines.LinesOf(v))
@@ -1716,7 +1717,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     place(true);
     for (int k : set)
       lines.Place(k);
-    if (lines.CrossingsOf(set, before) >= before) {
+    if (!knownBetter && lines.CrossingsOf(set, before) >= before) {
       place(false);
       lines.PutBack(set, keptOld);
       return false;
@@ -1740,7 +1741,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         TNode *a = row[i], *b = row[i + 1];
         if (!dirty[size_t(a->Id)] && !dirty[size_t(b->Id)])
           continue;
-        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}})) {
+        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}}, false)) {
           std::swap(row[i], row[i + 1]);
           if (i > 0)
             next[size_t(row[i - 1]->Id)] = 1;
@@ -1790,7 +1791,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         v->X = x0;
         lines.PutBack(vs, keptVs);
-        if (bestX != x0 && tryMove({{v, bestX}}))
+        if (bestX != x0 && tryMove({{v, bestX}}, true))
           any = true;
       }
     }
