@@ -771,6 +771,35 @@ void TSugiyamaLayout::GatherNeighbourOrders() {
   for (size_t i = 0; i < nodes; ++i)
     start[i + 1] += start[i];
   nbList_.resize(size_t(start[nodes]));
+  // With each row in the order of its positions, walking the rows from the left appends every
+  // position to its neighbours' lists in ascending order, so that nothing needs sorting.
+  bool inOrder = true;
+  for (const TNodeList &layer : Layers)
+    for (size_t k = 1; k < layer.size() && inOrder; ++k)
+      inOrder = layer[k - 1]->Order <= layer[k]->Order;
+  if (inOrder) {
+    std::vector<int> &up = nbCursor_;
+    up.resize(2 * nodes);
+    int *const down = up.data() + nodes;
+    for (const auto &v : Nodes) {
+      const size_t id = size_t(v->Id);
+      up[id] = start[id];
+      down[id] = split[id] = start[id] + int(v->InEdges.size());
+    }
+    int *const list = nbList_.data();
+    for (const TNodeList &layer : Layers)
+      for (const TNode *v : layer) {
+        for (const TEdge &e : v->OutEdges)
+          list[up[size_t(e.ToNode->Id)]++] = v->Order;
+        for (const TEdge &e : v->InEdges)
+          list[down[size_t(e.FromNode->Id)]++] = v->Order;
+      }
+    bool filled = true;
+    for (size_t i = 0; i < nodes && filled; ++i)
+      filled = up[i] == split[i] && down[i] == start[i + 1];
+    if (filled)
+      return;
+  }
   for (const auto &v : Nodes) {
     GatherUpperOrders(v.get());
     GatherLowerOrders(v.get());

@@ -133,6 +133,7 @@ private:
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
   std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
+  std::vector<int> nbCursor_;
   std::vector<int> ends_, sortedEnds_, tree_;    // crossing count buffers
   std::vector<int> xCentre_, xFirst_, xNeighbours_; // force-driven placing
   std::vector<TNodeList> lineLayers_;            // the rows as the lines pass them
