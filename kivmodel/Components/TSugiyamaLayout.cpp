@@ -855,16 +855,23 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       dirty[size_t(r)] = 0;
       TNodeList &layer = Layers[size_t(r)];
       const size_t n = layer.size();
+      if (n < 2)
+        continue;
+      // The left node's lists, carried on to the next pair: the left node there is this
+      // pair's right one, or this one again when the two changed places.
+      const int *upV = base + start[size_t(layer[0]->Id)], *downV = base + split[size_t(layer[0]->Id)],
+                *endV = base + start[size_t(layer[0]->Id) + 1];
       for (size_t i = 0; i + 1 < n; ++i) {
         TNode *v = layer[i], *w = layer[i + 1];
-        const size_t iv = size_t(v->Id), iw = size_t(w->Id);
+        const size_t iw = size_t(w->Id);
+        const int *const upW = base + start[iw], *const downW = base + split[iw], *const endW = base + start[iw + 1];
         // Where each of w's neighbours stands right of (or with) all of v's, in both layers,
         // their edges do not cross as they stand, and the pair is left alone.
-        const int *const upV = base + start[iv], *const downV = base + split[iv], *const endV = base + start[iv + 1];
-        const int *const upW = base + start[iw], *const downW = base + split[iw], *const endW = base + start[iw + 1];
         if ((upV == downV || upW == downW || *upW >= downV[-1]) &&
-            (downV == endV || downW == endW || *downW >= endV[-1]))
+            (downV == endV || downW == endW || *downW >= endV[-1])) {
+          upV = upW, downV = downW, endV = endW;
           continue;
+        }
         const auto [u0, u1] = PairCrossingsBothWays(upV, downV, upW, downW);
         const auto [d0, d1] = PairCrossingsBothWays(downV, endV, downW, endW);
         const long long c0 = u0 + d0, c1 = u1 + d1;
@@ -889,6 +896,8 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
             if (r + 1 < count)
               dirty[size_t(r + 1)] = 1;
           }
+        } else {
+          upV = upW, downV = downW, endV = endW;
         }
       }
     }
