@@ -20,6 +20,37 @@ namespace {
 constexpr size_t kSecondTryNodes = 400;
 // Barycentre rounds without a better order after which the second layering's sweeps end.
 constexpr int kSecondPatience = 1;
+
+// A stable sort into a buffer the caller keeps, so that the sweeps sort their rows without
+// asking for memory each time; short runs by insertion, then merged.
+template <class T, class Less> void StableSort(T *v, T *tmp, size_t n, Less less) {
+  if (n <= 16) {
+    for (size_t i = 1; i < n; ++i) {
+      T x = v[i];
+      size_t j = i;
+      for (; j > 0 && less(x, v[j - 1]); --j)
+        v[j] = v[j - 1];
+      v[j] = x;
+    }
+    return;
+  }
+  const size_t mid = n / 2;
+  StableSort(v, tmp, mid, less);
+  StableSort(v + mid, tmp, n - mid, less);
+  size_t i = 0, j = mid, k = 0;
+  while (i < mid && j < n)
+    tmp[k++] = less(v[j], v[i]) ? v[j++] : v[i++];
+  while (i < mid)
+    tmp[k++] = v[i++];
+  // What is left of the right half already stands in its place.
+  std::copy(tmp, tmp + k, v);
+}
+
+template <class T, class Less> void StableSort(std::vector<T> &v, std::vector<T> &tmp, Less less) {
+  if (tmp.size() < v.size())
+    tmp.resize(v.size());
+  StableSort(v.data(), tmp.data(), v.size(), less);
+}
 // How far a node looks for a better place in its layer.
 constexpr int kSiftReach = 32;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
@@ -524,7 +555,7 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
 void TSugiyamaLayout::SortLayer(TNodeList &layer) {
   // Without object boxes the weights alone decide, and any stable sort gives the same order.
   if (std::none_of(layer.begin(), layer.end(), [](const TNode *v) { return v->IsObject; })) {
-    std::stable_sort(layer.begin(), layer.end(), [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
+    StableSort(layer, sortBuffer_, [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
   } else {
     std::vector<TNode *> tmp(layer.size());
     MergeSort(layer, tmp, 0, layer.size());
@@ -576,7 +607,7 @@ void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
   for (const auto &n : Nodes)
     n->Order = saved[n->Id];
   for (auto &layer : Layers)
-    std::stable_sort(layer.begin(), layer.end(), [](TNode *a, TNode *b) { return a->Order < b->Order; });
+    StableSort(layer, sortBuffer_, [](const TNode *a, const TNode *b) { return a->Order < b->Order; });
 }
 
 namespace {
@@ -673,9 +704,9 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
   const bool down = iteration % 2 == 0;
   // Every other pair of sweeps lets equal medians change places, which leaves plateaus.
   const bool flipTies = (iteration / 2) % 2 == 1;
-  std::vector<int> orders;
-  std::vector<std::pair<float, TNode *>> movable;
-  std::vector<char> fixed;
+  std::vector<int> &orders = medianOrders_;
+  std::vector<std::pair<float, TNode *>> &movable = medianMovable_, &movableBuffer = medianBuffer_;
+  std::vector<char> &fixed = medianFixed_;
   auto sweep = [&](TNodeList &layer) {
     movable.clear();
     fixed.assign(layer.size(), 0);
@@ -689,7 +720,7 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
     }
     if (flipTies)
       std::reverse(movable.begin(), movable.end());
-    std::stable_sort(movable.begin(), movable.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    StableSort(movable, movableBuffer, [](const auto &a, const auto &b) { return a.first < b.first; });
     size_t k = 0;
     for (size_t i = 0; i < layer.size(); ++i)
       if (!fixed[i])
@@ -790,9 +821,15 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       for (size_t i = 0; i + 1 < n; ++i) {
         TNode *v = layer[i], *w = layer[i + 1];
         const size_t iv = size_t(v->Id), iw = size_t(w->Id);
-        const auto [u0, u1] = PairCrossingsBothWays(base + start[iv], base + split[iv], base + start[iw], base + split[iw]);
-        const auto [d0, d1] =
-            PairCrossingsBothWays(base + split[iv], base + start[iv + 1], base + split[iw], base + start[iw + 1]);
+        // Where each of w's neighbours stands right of (or with) all of v's, in both layers,
+        // their edges do not cross as they stand, and the pair is left alone.
+        const int *const upV = base + start[iv], *const downV = base + split[iv], *const endV = base + start[iv + 1];
+        const int *const upW = base + start[iw], *const downW = base + split[iw], *const endW = base + start[iw + 1];
+        if ((upV == downV || upW == downW || *upW >= downV[-1]) &&
+            (downV == endV || downW == endW || *downW >= endV[-1]))
+          continue;
+        const auto [u0, u1] = PairCrossingsBothWays(upV, downV, upW, downW);
+        const auto [d0, d1] = PairCrossingsBothWays(downV, endV, downW, endW);
         const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
           std::swap(layer[i], layer[i + 1]);
@@ -903,41 +940,75 @@ int TSugiyamaLayout::CountCrossings() {
 int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   // Two edges cross when their upper ends and their lower ends lie the other way round: with
   // the edges in the order of their upper and then their lower ends, each edge crosses the
-  // earlier ones whose lower end lies further right. A binary indexed tree over the lower
-  // layer counts them, so the count grows with the edges, not with their pairs.
+  // earlier ones whose lower end lies further right.
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
   std::vector<int> &ends = ends_, &tree = tree_;
   const int size = int(lower.size());
-  tree.assign(lower.size() + 1, 0);
-  long long total = 0, seen = 0;
+  size_t count = 0;
   for (TNode *u : upper) {
-    if (ends.size() < u->OutEdges.size())
-      ends.resize(u->OutEdges.size());
-    size_t m = 0;
+    const size_t first = count;
+    if (ends.size() < count + u->OutEdges.size())
+      ends.resize(2 * (count + u->OutEdges.size()));
     for (const TEdge &e : u->OutEdges) {
       const int l = e.ToNode->COrder;
       if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
-        ends[m++] = l;
+        ends[count++] = l;
     }
     // Most nodes have a handful of edges, which an insertion sort orders fastest.
+    const size_t m = count - first;
+    int *const e = ends.data() + first;
     if (m > 16)
-      std::sort(ends.begin(), ends.begin() + std::ptrdiff_t(m));
+      std::sort(e, e + m);
     else
       for (size_t i = 1; i < m; ++i)
-        for (size_t j = i; j > 0 && ends[j - 1] > ends[j]; --j)
-          std::swap(ends[j - 1], ends[j]);
-    for (size_t i = 0; i < m; ++i) {
+        for (size_t j = i; j > 0 && e[j - 1] > e[j]; --j)
+          std::swap(e[j - 1], e[j]);
+  }
+  // The edges' lower ends sorted by insertion: each step past an earlier end is one crossing
+  // (a node's own ends come sorted and equal ends do not cross), which is cheapest while the
+  // layers cross little, as they mostly do once ordered. Beyond a few steps per edge a binary
+  // indexed tree over the lower layer counts them, so the count grows with the edges, not with
+  // their pairs.
+  std::vector<int> &sorted = sortedEnds_;
+  if (sorted.size() < count)
+    sorted.resize(ends.size());
+  long long total = 0;
+  const long long budget = 8 * (long long)count;
+  for (size_t t = 0; t < count && total <= budget; ++t) {
+    const int x = ends[t];
+    size_t j = t;
+    for (; j > 0 && sorted[j - 1] > x; --j)
+      sorted[j] = sorted[j - 1];
+    sorted[j] = x;
+    total += (long long)(t - j);
+  }
+  if (total <= budget)
+    return int(std::min<long long>(total, INT_MAX));
+  tree.assign(lower.size() + 1, 0);
+  total = 0;
+  long long seen = 0;
+  size_t from = 0;
+  for (TNode *u : upper) {
+    // This node's ends: those gathered for it above, in the same order.
+    size_t to = from;
+    for (const TEdge &e : u->OutEdges) {
+      const int l = e.ToNode->COrder;
+      if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
+        ++to;
+    }
+    for (size_t i = from; i < to; ++i) {
       long long notRight = 0; // earlier edges whose lower end is at l or left of it
       for (int k = ends[i] + 1; k > 0; k -= k & -k)
         notRight += tree[size_t(k)];
       total += seen - notRight;
     }
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t i = from; i < to; ++i) {
       for (int k = ends[i] + 1; k <= size; k += k & -k)
         ++tree[size_t(k)];
       ++seen;
     }
+    from = to;
   }
   return int(std::min<long long>(total, INT_MAX));
 }
@@ -1035,12 +1106,24 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     for (size_t k = 0; k < layer.size(); ++k)
       pos[size_t(layer[k]->Id)] = int(k);
   auto width = [&](int id) { return Room(Nodes[size_t(id)].get()); };
-  std::vector<std::vector<int>> ups(n), downs(n);
+  // Each node's neighbours above, then below, in one array, each side sorted from the left
+  // (a mirrored run reads them backwards): from first[id] to split[id] and on to first[id + 1].
+  std::vector<int> nbs, first(n + 1, 0), split(n);
+  for (const auto &v : Nodes)
+    first[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  for (size_t v = 0; v < n; ++v)
+    first[v + 1] += first[v];
+  nbs.resize(size_t(first[n]));
+  auto byPos = [&](int x, int y) { return pos[size_t(x)] < pos[size_t(y)]; };
   for (const auto &v : Nodes) {
+    int *q = nbs.data() + first[size_t(v->Id)];
     for (const TEdge &e : v->InEdges)
-      ups[size_t(v->Id)].push_back(e.FromNode->Id);
+      *q++ = e.FromNode->Id;
+    split[size_t(v->Id)] = int(q - nbs.data());
     for (const TEdge &e : v->OutEdges)
-      downs[size_t(v->Id)].push_back(e.ToNode->Id);
+      *q++ = e.ToNode->Id;
+    std::sort(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
+    std::sort(nbs.data() + split[size_t(v->Id)], q, byPos);
   }
   // Segments that cross a segment between two dummies give way to it.
   std::vector<std::pair<int, int>> marked;
@@ -1093,20 +1176,18 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     a.align.resize(n);
     for (size_t v = 0; v < n; ++v)
       a.root[v] = a.align[v] = int(v);
-    std::vector<int> nb;
     for (int r = 1; r < h; ++r) {
       int last = -1;
       for (int v : L[size_t(r)]) {
-        nb = bottomUp ? downs[size_t(v)] : ups[size_t(v)];
-        if (nb.empty())
+        const int *nb = nbs.data() + (bottomUp ? split[size_t(v)] : first[size_t(v)]);
+        const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
+        if (d == 0)
           continue;
-        std::sort(nb.begin(), nb.end(), [&](int x, int y) { return p[size_t(x)] < p[size_t(y)]; });
-        const int d = int(nb.size());
         const int lo = (d - 1) / 2, hi = d / 2;
         for (int m = lo; m <= hi; ++m) {
           if (a.align[size_t(v)] != v)
             break;
-          const int u = nb[size_t(m)];
+          const int u = nb[size_t(rightLeft ? d - 1 - m : m)];
           const bool conflict = bottomUp ? isMarked(v, u) : isMarked(u, v);
           if (!conflict && last < p[size_t(u)]) {
             a.align[size_t(u)] = v;
@@ -1337,6 +1418,8 @@ public:
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
   const TLine &Line(int k) const { return lines_[size_t(k)]; }
+  // The crossings line k has where it is filed.
+  int KnownCount(int k) const { return count_[size_t(k)]; }
 
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
   void Place(int k) {
@@ -1599,7 +1682,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
       next[size_t(lines.Line(k).b->Id)] = 1;
     }
   };
-  std::vector<int> set, oldX;
+  std::vector<int> set, oldX, byCount;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
@@ -1675,6 +1758,10 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
         const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        // The count elsewhere ends once it reaches the best so far; lines that cross much
+        // where they stand are likely to cross there too, so they are counted first.
+        byCount.assign(vs.begin(), vs.end());
+        std::stable_sort(byCount.begin(), byCount.end(), [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
         lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
@@ -1685,7 +1772,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           v->X = x;
           for (int k : vs)
             lines.Place(k);
-          const long long c = lines.CrossingsOf(vs, best);
+          const long long c = lines.CrossingsOf(byCount, best);
           if (c < best) {
             best = c;
             bestX = x;
@@ -1726,7 +1813,26 @@ void TSugiyamaLayout::SetXPositions() {
       x += v->W + HSpacing;
     }
   }
-  auto centre = [](const TNode *v) { return v->X + v->W / 2; };
+  // The centres by node and each node's neighbours in one array, so that the pull on a node
+  // is summed without visiting its neighbours; a move shifts the centre with the box.
+  const size_t nodes = Nodes.size();
+  std::vector<int> &centre = xCentre_, &first = xFirst_, &nbs = xNeighbours_;
+  centre.resize(nodes);
+  first.assign(nodes + 1, 0);
+  for (const auto &v : Nodes) {
+    centre[size_t(v->Id)] = v->X + v->W / 2;
+    first[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  }
+  for (size_t v = 0; v < nodes; ++v)
+    first[v + 1] += first[v];
+  nbs.resize(size_t(first[nodes]));
+  for (const auto &v : Nodes) {
+    int *q = nbs.data() + first[size_t(v->Id)];
+    for (const TEdge &e : v->InEdges)
+      *q++ = e.FromNode->Id;
+    for (const TEdge &e : v->OutEdges)
+      *q++ = e.ToNode->Id;
+  }
   long long best = LLONG_MAX;
   std::vector<float> force;
   for (int pass = 1;; ++pass) {
@@ -1736,12 +1842,13 @@ void TSugiyamaLayout::SetXPositions() {
       force.assign(n, 0.0f);
       for (size_t i = 0; i < n; ++i) {
         TNode *v = layer[i];
-        size_t edges = v->InEdges.size() + v->OutEdges.size();
+        const int *q = nbs.data() + first[size_t(v->Id)], *const qEnd = nbs.data() + first[size_t(v->Id) + 1];
+        const size_t edges = size_t(qEnd - q);
         if (edges == 0)
           continue;
-        long long c = -(long long)edges * centre(v);
-        for (const TEdge &e : v->InEdges) c += centre(e.FromNode);
-        for (const TEdge &e : v->OutEdges) c += centre(e.ToNode);
+        long long c = -(long long)edges * centre[size_t(v->Id)];
+        for (; q != qEnd; ++q)
+          c += centre[size_t(*q)];
         total += std::llabs(c);
         force[i] = float(c) / float(edges);
       }
@@ -1767,8 +1874,10 @@ void TSugiyamaLayout::SetXPositions() {
           move = -int(std::min<long long>(std::llabs(RoundMean(mean)), room));
         }
         if (move != 0)
-          for (size_t i = p; i < end; ++i)
+          for (size_t i = p; i < end; ++i) {
             layer[i]->X += move;
+            centre[size_t(layer[i]->Id)] += move;
+          }
         p = end;
       }
     }
@@ -1792,13 +1901,30 @@ int TSugiyamaLayout::LineX(const TNode *d) const {
 
 int TSugiyamaLayout::LineCrossings() {
   // The crossings of the drawn straight lines: each dummy stands where its line passes.
-  std::vector<TNodeList> layers = Layers;
-  for (auto &layer : layers) {
-    std::vector<std::pair<int, TNode *>> keyed;
-    for (TNode *v : layer)
+  std::vector<TNodeList> &layers = lineLayers_;
+  layers.resize(Layers.size());
+  std::vector<std::pair<int, TNode *>> &keyed = lineKeys_;
+  for (size_t r = 0; r < Layers.size(); ++r) {
+    keyed.clear();
+    for (TNode *v : Layers[r])
       keyed.push_back({v->IsDummy ? LineX(v) : v->X + v->W / 2, v});
-    std::stable_sort(keyed.begin(), keyed.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    for (size_t i = 0; i < layer.size(); ++i)
+    // The boxes of a row stand in their order and most lines pass near their dummies' places,
+    // so a row is mostly in order already: by insertion while that takes a few steps per
+    // element, else merged (what moved so far kept the order of equals, so the result is the
+    // same as a stable sort's).
+    long long budget = 8 * (long long)keyed.size();
+    for (size_t i = 1; i < keyed.size() && budget >= 0; ++i) {
+      const auto x = keyed[i];
+      size_t j = i;
+      for (; j > 0 && x.first < keyed[j - 1].first; --j, --budget)
+        keyed[j] = keyed[j - 1];
+      keyed[j] = x;
+    }
+    if (budget < 0)
+      StableSort(keyed, lineKeysBuffer_, [](const auto &a, const auto &b) { return a.first < b.first; });
+    TNodeList &layer = layers[r];
+    layer.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
       layer[i] = keyed[i].second;
   }
   int total = 0;

@@ -133,7 +133,14 @@ private:
   std::vector<int> compMark_;
   std::vector<int> layerMid_;
   std::vector<int> nbList_, nbStart_, nbSplit_; // exchange passes: neighbours' positions
-  std::vector<int> ends_, tree_;                 // crossing count buffers
+  std::vector<int> ends_, sortedEnds_, tree_;    // crossing count buffers
+  std::vector<int> xCentre_, xFirst_, xNeighbours_; // force-driven placing
+  std::vector<TNodeList> lineLayers_;            // the rows as the lines pass them
+  std::vector<std::pair<int, TNode *>> lineKeys_, lineKeysBuffer_;
+  TNodeList sortBuffer_;                         // the rows' sorts
+  std::vector<int> medianOrders_;                // median sweeps
+  std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
+  std::vector<char> medianFixed_;
   int widthCap_ = 0;
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
