@@ -626,9 +626,18 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
-// the other way round.
-std::pair<long long, long long> PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right,
-                                                     const int *rightEnd) {
+// the other way round. Inlined, as the sifting and exchange passes weigh every pair with it.
+[[gnu::always_inline]] inline std::pair<long long, long long>
+PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right, const int *rightEnd) {
+  // Neighbours apart, all of one side left of all of the other, need no walk: every pair
+  // crosses one way and none the other.
+  if (left == leftEnd || right == rightEnd)
+    return {0, 0};
+  const long long all = (long long)(leftEnd - left) * (rightEnd - right);
+  if (rightEnd[-1] < *left)
+    return {all, 0};
+  if (*right > leftEnd[-1])
+    return {0, all};
   long long stand = 0, exchanged = 0;
   const int *below = right, *notAbove = right; // entries of right less than x, and at most x
   for (; left != leftEnd; ++left) {
@@ -1685,7 +1694,8 @@ void TSugiyamaLayout::ExchangeAlongLines() {
   std::vector<int> set, oldX, byCount;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
-  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves) {
+  // A move already found to lower the count is not counted again.
+  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves, bool knownBetter) {
     set.clear();
     for (auto [v, x] : moves)
       for (int k : lines.LinesOf(v))
@@ -1706,7 +1716,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     place(true);
     for (int k : set)
       lines.Place(k);
-    if (lines.CrossingsOf(set, before) >= before) {
+    if (!knownBetter && lines.CrossingsOf(set, before) >= before) {
       place(false);
       lines.PutBack(set, keptOld);
       return false;
@@ -1730,7 +1740,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         TNode *a = row[i], *b = row[i + 1];
         if (!dirty[size_t(a->Id)] && !dirty[size_t(b->Id)])
           continue;
-        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}})) {
+        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}}, false)) {
           std::swap(row[i], row[i + 1]);
           if (i > 0)
             next[size_t(row[i - 1]->Id)] = 1;
@@ -1780,7 +1790,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         }
         v->X = x0;
         lines.PutBack(vs, keptVs);
-        if (bestX != x0 && tryMove({{v, bestX}}))
+        if (bestX != x0 && tryMove({{v, bestX}}, true))
           any = true;
       }
     }
