@@ -51,8 +51,8 @@ template <class T, class Less> void StableSort(std::vector<T> &v, std::vector<T>
     tmp.resize(v.size());
   StableSort(v.data(), tmp.data(), v.size(), less);
 }
-// How far a node looks for a better place in its layer, and the rounds of it.
-constexpr int kSiftReach = 32, kSiftRounds = 4;
+// How far a node looks for a better place in its layer.
+constexpr int kSiftReach = 32;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -704,8 +704,9 @@ void TSugiyamaLayout::RefineOrdering() {
   RestoreOrder(saved);
   // Last, each node moves to its best place within a stretch of its layer, which the exchanges
   // of neighbours alone do not reach; every move lowers the count, so the order only improves.
-  for (int k = 0; k < kSiftRounds && best > 0 && Sift(); ++k)
-    ;
+  // Further rounds of it find little more.
+  if (best > 0)
+    Sift();
 }
 
 void TSugiyamaLayout::MedianSweep(int iteration) {
@@ -906,7 +907,7 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   }
 }
 
-bool TSugiyamaLayout::Sift() {
+void TSugiyamaLayout::Sift() {
   // A node passing its neighbour u changes the crossings by those of the pair taken the other
   // way round, on both sides; the layers above and below stay as they are while a layer is
   // sifted, so each pair costs a walk over the two nodes' neighbour lists.
@@ -916,7 +917,6 @@ bool TSugiyamaLayout::Sift() {
   auto upper = [&](const TNode *v) { return base + start[size_t(v->Id)]; };
   auto middle = [&](const TNode *v) { return base + split[size_t(v->Id)]; };
   auto end = [&](const TNode *v) { return base + start[size_t(v->Id) + 1]; };
-  bool improved = false;
   const int count = int(Layers.size());
   std::vector<TNode *> todo;
   auto siftLayer = [&](int r) {
@@ -953,7 +953,7 @@ bool TSugiyamaLayout::Sift() {
       }
       if (to == i)
         continue;
-      changed = improved = true;
+      changed = true;
       if (to < i)
         std::rotate(layer.begin() + to, layer.begin() + i, layer.begin() + i + 1);
       else
@@ -975,7 +975,6 @@ bool TSugiyamaLayout::Sift() {
     siftLayer(r);
   for (int r = count - 1; r >= 0; --r)
     siftLayer(r);
-  return improved;
 }
 
 int TSugiyamaLayout::CountCrossings() {

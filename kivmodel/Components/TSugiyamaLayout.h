@@ -98,7 +98,7 @@ private:
   void GatherUpperOrders(const TNode *v);
   void GatherLowerOrders(const TNode *v);
   void Transpose(bool swapTies);
-  bool Sift();
+  void Sift();
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
   void PositioningPhase(bool exchange = true);
