@@ -1729,7 +1729,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
       next[size_t(lines.Line(k).b->Id)] = 1;
     }
   };
-  std::vector<int> set, oldX, byCount;
+  std::vector<int> set, oldX, byCount, byCountBuffer;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   // A move already found to lower the count is not counted again.
@@ -1809,7 +1809,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         // The count elsewhere ends once it reaches the best so far; lines that cross much
         // where they stand are likely to cross there too, so they are counted first.
         byCount.assign(vs.begin(), vs.end());
-        std::stable_sort(byCount.begin(), byCount.end(), [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
+        StableSort(byCount, byCountBuffer, [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
         lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
