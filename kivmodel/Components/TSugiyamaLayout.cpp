@@ -1449,14 +1449,11 @@ public:
     seen_.assign(lines_.size(), 0);
     count_.assign(lines_.size(), 0);
     stretches_.resize(lines_.size());
-    filed_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
       Stretches(lines_[k], int(k), stretches_[k]);
-      for (const TStretch &st : stretches_[k]) {
+      for (const TStretch &st : stretches_[k])
         File(st);
-        filed_[k].push_back(st.band);
-      }
     }
     for (auto &band : bands_)
       for (auto &list : band)
@@ -1496,16 +1493,19 @@ public:
   // Files the set's lines in the bands where they now stand.
   void Refile(const std::vector<int> &set) {
     for (int k : set) {
-      for (int j : filed_[size_t(k)])
-        for (auto &list : bands_[size_t(j)])
-          list.erase(std::remove_if(list.begin(), list.end(), [k](const TStretch &st) { return st.line == k; }),
-                     list.end());
-      filed_[size_t(k)].clear();
-      Stretches(lines_[size_t(k)], k, stretches_[size_t(k)]);
-      for (const TStretch &st : stretches_[size_t(k)]) {
-        filed_[size_t(k)].push_back(st.band);
-        File(st, true);
+      // A line's stretches as filed are found by their left ends in their length classes.
+      for (const TStretch &old : stretches_[size_t(k)]) {
+        auto &list = bands_[size_t(old.band)][ClassOf(old)];
+        auto it = std::lower_bound(list.begin(), list.end(), old.x0,
+                                   [](const TStretch &x, int v) { return x.x0 < v; });
+        while (it != list.end() && it->line != k)
+          ++it;
+        if (it != list.end())
+          list.erase(it);
       }
+      Stretches(lines_[size_t(k)], k, stretches_[size_t(k)]);
+      for (const TStretch &st : stretches_[size_t(k)])
+        File(st, true);
     }
   }
 
@@ -1590,10 +1590,15 @@ private:
   // of the class's greatest length finds those that overlap: up to 256 pixels, 1024, 4096...
   static constexpr int kShortest = 256, kClassStep = 3;
 
-  void File(const TStretch &st, bool sorted = false) {
+  static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
     while (c < 7 && st.x1 - st.x0 > (kShortest << (kClassStep * c)))
       ++c;
+    return c;
+  }
+
+  void File(const TStretch &st, bool sorted = false) {
+    const size_t c = ClassOf(st);
     auto &band = bands_[size_t(st.band)];
     if (band.size() <= c)
       band.resize(c + 1);
@@ -1683,10 +1688,10 @@ private:
   }
 
   std::vector<TLine> lines_;
-  std::vector<std::vector<int>> linesOf_, filed_;
+  std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
   std::vector<std::vector<std::vector<TStretch>>> bands_; // band, length class
-  std::vector<std::vector<TStretch>> stretches_;
+  std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<int> mark_, seen_, count_;
   int stamp_ = 0, visit_ = 0;
   bool stop_ = false;
