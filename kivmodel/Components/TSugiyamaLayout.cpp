@@ -179,15 +179,14 @@ void TSugiyamaLayout::RunPhases() {
   // Crossings are left. The same graph is also laid out with its cycles broken along one
   // depth-first search, which turns fewer edges, and every box that has edges below moved down
   // next to them; the layering whose lines cross less within no more room is taken. A small
-  // diagram is laid out in full both ways; a larger one as far as the aligned placement of
-  // its first order, and just the layering chosen is refined and placed.
+  // diagram is laid out in full both ways; a larger one as far as the balanced aligned
+  // placement of its first order, and just the layering chosen is refined and placed.
   const bool small = Nodes.size() <= kSecondTryNodes;
   if (small) {
     RefineOrdering();
     PositioningPhase(false);
   } else {
     SetYPositions();
-    SetXPositions();
     PreferStraightLines(true);
   }
   // A small diagram compares the lines as drawn; a larger one the straight lines through the
@@ -222,7 +221,6 @@ void TSugiyamaLayout::RunPhases() {
     RefineOrdering();
     PositioningPhase(false);
   } else {
-    SetXPositions();
     PreferStraightLines(true);
   }
   if ((small ? DrawnCrossings() : LineCrossings()) >= crossings || BoxesArea() > area) {
@@ -1090,14 +1088,12 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-void TSugiyamaLayout::PreferStraightLines(bool balancedOnly) {
+void TSugiyamaLayout::PreferStraightLines(bool balancedAlone) {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.
-  std::vector<int> bestX(Nodes.size());
-  for (const auto &v : Nodes)
-    bestX[size_t(v->Id)] = v->X;
-  const int width = BoxesSize().width();
+  // Alone, the balanced one is taken as it is, with no placement by the forces to compare
+  // with: that is how two layerings are weighed before either is refined.
   // Long edges held straight can spread the rows far beyond what their boxes need; the
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
@@ -1108,8 +1104,17 @@ void TSugiyamaLayout::PreferStraightLines(bool balancedOnly) {
       r += Room(v);
     room = std::max(room, r);
   }
-  int allowed = widthCap_ > 0 ? std::min(widthCap_, width) : width;
-  allowed = int(std::min<long long>(allowed, std::llround(double(std::max<long long>(room, 1)) * kSpread)));
+  const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
+  if (balancedAlone) {
+    const int allowed = int(std::min<long long>(widthCap_ > 0 ? widthCap_ : INT_MAX, spread));
+    FitCentres(AlignedCentres().front(), allowed);
+    return;
+  }
+  std::vector<int> bestX(Nodes.size());
+  for (const auto &v : Nodes)
+    bestX[size_t(v->Id)] = v->X;
+  const int width = BoxesSize().width();
+  const int allowed = int(std::min<long long>(widthCap_ > 0 ? std::min(widthCap_, width) : width, spread));
   // A placement wider than the room allowed is only kept when no aligned one fits.
   int best = width <= allowed ? LineCrossings() : INT_MAX;
   for (const std::vector<long long> &centres : AlignedCentres()) {
@@ -1120,8 +1125,6 @@ void TSugiyamaLayout::PreferStraightLines(bool balancedOnly) {
       for (const auto &v : Nodes)
         bestX[size_t(v->Id)] = v->X;
     }
-    if (balancedOnly)
-      break;
   }
   for (const auto &v : Nodes)
     v->X = bestX[size_t(v->Id)];

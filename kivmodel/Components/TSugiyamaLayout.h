@@ -104,7 +104,7 @@ private:
   void PositioningPhase(bool exchange = true);
   void SetYPositions();
   void SetXPositions();
-  void PreferStraightLines(bool balancedOnly = false);
+  void PreferStraightLines(bool balancedAlone = false);
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
