@@ -51,6 +51,7 @@ template <class T, class Less> void StableSort(std::vector<T> &v, std::vector<T>
     tmp.resize(v.size());
   StableSort(v.data(), tmp.data(), v.size(), less);
 }
+
 // How far a node looks for a better place in its layer.
 constexpr int kSiftReach = 32;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
@@ -1570,15 +1571,24 @@ public:
 
   // All crossings; each line learns its own count.
   long long Total() {
-    std::vector<int> one(1);
+    // Each pair is tested once, from its first line: the lines done are marked as a visit's
+    // own set is, so that the later ones pass them by.
     count_.assign(lines_.size(), 0);
+    ++stamp_;
+    stop_ = false;
     long long c = 0;
     for (size_t k = 0; k < lines_.size(); ++k) {
-      one[0] = int(k);
-      VisitCrossings(one, [&](int a, int m) {
-        ++count_[size_t(a)];
-        if (m > a)
-          ++c;
+      const TLine &l = lines_[k];
+      mark_[k] = stamp_;
+      ++visit_;
+      ForStretches(l, int(k), [&](const TStretch &st) {
+        Query(st, [&](int m) {
+          if (Cross(l, lines_[size_t(m)])) {
+            ++count_[k];
+            ++count_[size_t(m)];
+            ++c;
+          }
+        });
       });
     }
     return c;
