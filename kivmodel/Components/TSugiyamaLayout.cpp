@@ -1600,7 +1600,7 @@ private:
   };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
-  // of the class's greatest length finds those that overlap: up to 256 pixels, 1024, 4096...
+  // of the class's greatest length finds those that overlap: up to 256 pixels, 2048, 16384...
   static constexpr int kShortest = 256, kClassStep = 3;
 
   static size_t ClassOf(const TStretch &st) {
