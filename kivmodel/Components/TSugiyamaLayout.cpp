@@ -18,8 +18,10 @@ namespace {
 
 // Nodes (dummies included) up to which both layerings are laid out in full.
 constexpr size_t kSecondTryNodes = 400;
-// Barycentre rounds without a better order after which the second layering's sweeps end.
-constexpr int kSecondPatience = 1;
+// Barycentre rounds without a better order after which the sweeps end: the first layering's,
+// whose sweeps that reach no crossings at all get there with far shorter pauses, and the
+// second layering's.
+constexpr int kFirstPatience = 5, kSecondPatience = 1;
 
 // A stable sort into a buffer the caller keeps, so that the sweeps sort their rows without
 // asking for memory each time; short runs by insertion, then merged.
@@ -172,7 +174,7 @@ void TSugiyamaLayout::RunPhases() {
   MakeAcyclic();
   widthCap_ = 0;
   LayeringPhase(false);
-  OrderingPhase();
+  OrderingPhase(kFirstPatience);
   if (!refined_) {
     PositioningPhase();
     return;

@@ -89,7 +89,7 @@ private:
   void TopologicalSort();
   void AddDummyNodes();
   // Barycentre rounds; they also end after patience rounds without a better order.
-  void OrderingPhase(int patience = INT_MAX);
+  void OrderingPhase(int patience);
   void SortLayer(TNodeList &layer);
   void RestoreOrder(const std::vector<int> &saved);
   void RefineOrdering();
