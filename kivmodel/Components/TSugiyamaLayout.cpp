@@ -913,28 +913,37 @@ void TSugiyamaLayout::Sift() {
   // way round, on both sides; the layers above and below stay as they are while a layer is
   // sifted, so each pair costs a walk over the two nodes' neighbour lists.
   GatherNeighbourOrders();
-  const std::vector<int> &start = nbStart_, &split = nbSplit_;
-  const int *const base = nbList_.data();
-  auto upper = [&](const TNode *v) { return base + start[size_t(v->Id)]; };
-  auto middle = [&](const TNode *v) { return base + split[size_t(v->Id)]; };
-  auto end = [&](const TNode *v) { return base + start[size_t(v->Id) + 1]; };
-  const int count = int(Layers.size());
+  // Each node's lists, kept in the order of its layer: upper neighbours from a to m, lower
+  // ones from m to e.
+  struct TLists {
+    const int *a, *m, *e;
+  };
+  std::vector<TLists> lists;
   std::vector<TNode *> todo;
+  const int count = int(Layers.size());
   auto siftLayer = [&](int r) {
     TNodeList &layer = Layers[size_t(r)];
     const int n = int(layer.size());
     if (n < 2)
       return;
-    todo.assign(layer.begin(), layer.end());
+    const int *const base = nbList_.data();
+    lists.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+      const size_t id = size_t(layer[size_t(k)]->Id);
+      lists[size_t(k)] = {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
+    }
     bool changed = false;
+    // Every node once, in the order the layer had; a node's place is its Order.
+    todo.assign(layer.begin(), layer.end());
     for (TNode *v : todo) {
       const int i = v->Order;
+      const TLists lv = lists[size_t(i)];
       long long delta = 0, bestDelta = 0;
       int to = i;
       for (int j = i - 1; j >= 0 && i - j <= kSiftReach; --j) {
-        const TNode *u = layer[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(upper(u), middle(u), upper(v), middle(v));
-        const auto [b0, b1] = PairCrossingsBothWays(middle(u), end(u), middle(v), end(v));
+        const TLists &lu = lists[size_t(j)];
+        const auto [a0, a1] = PairCrossingsBothWays(lu.a, lu.m, lv.a, lv.m);
+        const auto [b0, b1] = PairCrossingsBothWays(lu.m, lu.e, lv.m, lv.e);
         delta += a1 + b1 - a0 - b0;
         if (delta < bestDelta) {
           bestDelta = delta;
@@ -943,9 +952,9 @@ void TSugiyamaLayout::Sift() {
       }
       delta = 0;
       for (int j = i + 1; j < n && j - i <= kSiftReach; ++j) {
-        const TNode *u = layer[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(upper(v), middle(v), upper(u), middle(u));
-        const auto [b0, b1] = PairCrossingsBothWays(middle(v), end(v), middle(u), end(u));
+        const TLists &lu = lists[size_t(j)];
+        const auto [a0, a1] = PairCrossingsBothWays(lv.a, lv.m, lu.a, lu.m);
+        const auto [b0, b1] = PairCrossingsBothWays(lv.m, lv.e, lu.m, lu.e);
         delta += a1 + b1 - a0 - b0;
         if (delta < bestDelta) {
           bestDelta = delta;
@@ -955,10 +964,13 @@ void TSugiyamaLayout::Sift() {
       if (to == i)
         continue;
       changed = true;
-      if (to < i)
+      if (to < i) {
         std::rotate(layer.begin() + to, layer.begin() + i, layer.begin() + i + 1);
-      else
+        std::rotate(lists.begin() + to, lists.begin() + i, lists.begin() + i + 1);
+      } else {
         std::rotate(layer.begin() + i, layer.begin() + i + 1, layer.begin() + to + 1);
+        std::rotate(lists.begin() + i, lists.begin() + i + 1, lists.begin() + to + 1);
+      }
       for (int k = std::min(i, to); k <= std::max(i, to); ++k)
         layer[size_t(k)]->Order = k;
     }
