@@ -179,26 +179,26 @@ void TSugiyamaLayout::RunPhases() {
     PositioningPhase();
     return;
   }
-  // Crossings are left. The same graph is also laid out with its cycles broken along one
+  // Crossings are left. The same graph is laid out again with its cycles broken along one
   // depth-first search, which turns fewer edges, and every box that has edges below moved down
-  // next to them; the layering whose lines cross less within no more room is taken. A small
-  // diagram is laid out in full both ways; a larger one as far as the balanced aligned
-  // placement of its first order, and just the layering chosen is refined and placed.
+  // next to them. A small diagram is laid out in full both ways, and the second layering is
+  // kept when its lines as drawn cross less within no more room. A larger one takes the
+  // second layering straight away: laid out both ways, larger diagrams crossed less on it
+  // every time, and weighing the two before either was refined often chose wrongly.
   const bool small = Nodes.size() <= kSecondTryNodes;
+  int crossings = 0;
+  long long area = 0;
+  std::vector<std::unique_ptr<TNode>> firstNodes;
+  std::vector<TNodeList> firstLayers;
+  const int firstBest = orderBest_;
   if (small) {
     RefineOrdering();
     PositioningPhase(false);
-  } else {
-    SetYPositions();
-    PreferStraightLines(true);
+    crossings = DrawnCrossings();
+    area = BoxesArea();
+    firstNodes = std::move(Nodes);
+    firstLayers = std::move(Layers);
   }
-  // A small diagram compares the lines as drawn; a larger one the straight lines through the
-  // layers, counted like the layers' crossings, which is far cheaper and ranks them alike.
-  const int crossings = small ? DrawnCrossings() : LineCrossings();
-  const long long area = BoxesArea();
-  std::vector<std::unique_ptr<TNode>> firstNodes = std::move(Nodes);
-  std::vector<TNodeList> firstLayers = std::move(Layers);
-  const int firstBest = orderBest_;
   Clear();
   for (const TNodeCopy &c : copy) {
     auto node = std::make_unique<TNode>();
@@ -217,28 +217,24 @@ void TSugiyamaLayout::RunPhases() {
   ReverseBackEdges();
   LayeringPhase(true);
   OrderingPhase(kSecondPatience);
+  refined_ = true;
+  if (!small) {
+    RefineOrdering();
+    PositioningPhase();
+    return;
+  }
   SetYPositions();
   widthCap_ = int(std::min<long long>(INT_MAX, area / std::max(1, BoxesSize().height())));
-  refined_ = true;
-  if (small) {
-    RefineOrdering();
-    PositioningPhase(false);
-  } else {
-    PreferStraightLines(true);
-  }
-  if ((small ? DrawnCrossings() : LineCrossings()) >= crossings || BoxesArea() > area) {
+  RefineOrdering();
+  PositioningPhase(false);
+  if (DrawnCrossings() >= crossings || BoxesArea() > area) {
     Nodes = std::move(firstNodes);
     Layers = std::move(firstLayers);
     orderBest_ = firstBest;
     widthCap_ = 0;
   }
-  if (!small) {
-    RefineOrdering();
-    PositioningPhase();
-  } else {
-    ExchangeAlongLines();
-    Normalize();
-  }
+  ExchangeAlongLines();
+  Normalize();
 }
 
 std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
@@ -1103,12 +1099,10 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-void TSugiyamaLayout::PreferStraightLines(bool balancedAlone) {
+void TSugiyamaLayout::PreferStraightLines() {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.
-  // Alone, the balanced one is taken as it is, with no placement by the forces to compare
-  // with: that is how two layerings are weighed before either is refined.
   // Long edges held straight can spread the rows far beyond what their boxes need; the
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
@@ -1120,11 +1114,6 @@ void TSugiyamaLayout::PreferStraightLines(bool balancedAlone) {
     room = std::max(room, r);
   }
   const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
-  if (balancedAlone) {
-    const int allowed = int(std::min<long long>(widthCap_ > 0 ? widthCap_ : INT_MAX, spread));
-    FitCentres(AlignedCentres().front(), allowed);
-    return;
-  }
   std::vector<int> bestX(Nodes.size());
   for (const auto &v : Nodes)
     bestX[size_t(v->Id)] = v->X;

@@ -2,8 +2,8 @@
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
 // crossings are left: a second layering (cycles broken along one depth-first search, parents
-// lowered to their children), of which the one whose lines cross less in no more room is
-// kept; median sweeps with adjacent exchanges, then each node sifted to its best place in its
+// lowered to their children), which larger diagrams take and smaller ones keep where its
+// lines cross less in no more room; median sweeps with adjacent exchanges, then each node sifted to its best place in its
 // layer; aligned placements that keep long edges straight within the same width; and last,
 // boxes exchanged or moved within their rows where the lines as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
@@ -104,7 +104,7 @@ private:
   void PositioningPhase(bool exchange = true);
   void SetYPositions();
   void SetXPositions();
-  void PreferStraightLines(bool balancedAlone = false);
+  void PreferStraightLines();
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
