@@ -271,7 +271,7 @@ TEST(Layout, BoxesMovedWithinTheirRowsWhereTheDrawnLinesCrossFewer) {
   // Placed and aligned as before, these graphs' lines drew 16 and 598 crossings; boxes that
   // change places with their neighbours or move within the free room of their row draw far
   // fewer. The smaller one is laid out in full on both layerings, the larger one only on the
-  // layering chosen. The layout's own count of the drawn lines is exact.
+  // second layering. The layout's own count of the drawn lines is exact.
   struct Case {
     int n;
     quint32 seed;
