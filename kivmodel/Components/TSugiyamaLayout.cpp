@@ -745,6 +745,7 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
 
 namespace {
 
+// Most nodes have a handful of edges, which an insertion sort orders fastest.
 void SortSmall(int *first, int *last) {
   if (last - first > 16) {
     std::sort(first, last);
@@ -934,29 +935,25 @@ void TSugiyamaLayout::Sift() {
     for (TNode *v : todo) {
       const int i = v->Order;
       const TLists lv = lists[size_t(i)];
-      long long delta = 0, bestDelta = 0;
+      long long bestDelta = 0;
       int to = i;
-      for (int j = i - 1; j >= 0 && i - j <= kSiftReach; --j) {
-        const TLists &lu = lists[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(lu.a, lu.m, lv.a, lv.m);
-        const auto [b0, b1] = PairCrossingsBothWays(lu.m, lu.e, lv.m, lv.e);
-        delta += a1 + b1 - a0 - b0;
-        if (delta < bestDelta) {
-          bestDelta = delta;
-          to = j;
+      // Scanning one way, v passes each node it meets; the change is weighed with the two
+      // standing left and right as they do before the pass.
+      auto scan = [&](int step) {
+        long long delta = 0;
+        for (int j = i + step; j >= 0 && j < n && std::abs(j - i) <= kSiftReach; j += step) {
+          const TLists &l = step < 0 ? lists[size_t(j)] : lv, &r = step < 0 ? lv : lists[size_t(j)];
+          const auto [a0, a1] = PairCrossingsBothWays(l.a, l.m, r.a, r.m);
+          const auto [b0, b1] = PairCrossingsBothWays(l.m, l.e, r.m, r.e);
+          delta += a1 + b1 - a0 - b0;
+          if (delta < bestDelta) {
+            bestDelta = delta;
+            to = j;
+          }
         }
-      }
-      delta = 0;
-      for (int j = i + 1; j < n && j - i <= kSiftReach; ++j) {
-        const TLists &lu = lists[size_t(j)];
-        const auto [a0, a1] = PairCrossingsBothWays(lv.a, lv.m, lu.a, lu.m);
-        const auto [b0, b1] = PairCrossingsBothWays(lv.m, lv.e, lu.m, lu.e);
-        delta += a1 + b1 - a0 - b0;
-        if (delta < bestDelta) {
-          bestDelta = delta;
-          to = j;
-        }
-      }
+      };
+      scan(-1);
+      scan(1);
       if (to == i)
         continue;
       changed = true;
@@ -1011,15 +1008,7 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
       if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
         ends[count++] = l;
     }
-    // Most nodes have a handful of edges, which an insertion sort orders fastest.
-    const size_t m = count - first;
-    int *const e = ends.data() + first;
-    if (m > 16)
-      std::sort(e, e + m);
-    else
-      for (size_t i = 1; i < m; ++i)
-        for (size_t j = i; j > 0 && e[j - 1] > e[j]; --j)
-          std::swap(e[j - 1], e[j]);
+    SortSmall(ends.data() + first, ends.data() + count);
   }
   // The edges' lower ends sorted by insertion: each step past an earlier end is one crossing
   // (a node's own ends come sorted and equal ends do not cross), which is cheapest while the
@@ -1142,7 +1131,6 @@ struct TAlignment {
   std::vector<int> root, align, sink;
   std::vector<long long> shift, x;
 };
-
 
 } // namespace
 

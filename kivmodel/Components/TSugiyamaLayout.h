@@ -3,9 +3,10 @@
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
 // crossings are left: a second layering (cycles broken along one depth-first search, parents
 // lowered to their children), which larger diagrams take and smaller ones keep where its
-// lines cross less in no more room; median sweeps with adjacent exchanges, then each node sifted to its best place in its
-// layer; aligned placements that keep long edges straight within the same width; and last,
-// boxes exchanged or moved within their rows where the lines as drawn then cross fewer others.
+// lines cross less in no more room; median sweeps with adjacent exchanges, then each node
+// sifted to its best place in its layer; aligned placements that keep long edges straight
+// within the same width; and last, boxes exchanged or moved within their rows where the lines
+// as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
