@@ -1,6 +1,7 @@
 // The class diagram's layered layout against Graphviz dot, on class graphs parsed from the Free
 // Pascal sources and on seeded random graphs. Both layouts are scored by ScoreLayout on their
-// final rectangles; times are medians of several runs (dot's include starting the process).
+// final rectangles; times are medians of several runs, ours and dot's in turn (dot's include
+// starting the process).
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TConnection.h"
@@ -58,12 +59,22 @@ struct BenchGraph {
 
 struct Result {
   std::vector<QRect> rects;
-  double ms = 0;
+  std::vector<double> times; // ms, one per run
 };
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// The runs of ours and dot's take turns, so that a change in the machine's load falls on both.
+template <class Ours, class Dot> void Alternate(int oursRuns, int dotRuns, Ours ours, Dot dot) {
+  for (int i = 0; i < std::max(oursRuns, dotRuns); ++i) {
+    if (i < oursRuns)
+      ours();
+    if (i < dotRuns)
+      dot();
+  }
 }
 
 std::vector<QRect> RectsOf(const BenchGraph &g, const std::vector<std::pair<int, int>> &pos) {
@@ -73,22 +84,16 @@ std::vector<QRect> RectsOf(const BenchGraph &g, const std::vector<std::pair<int,
   return r;
 }
 
-Result RunOurs(const BenchGraph &g, int repeats) {
-  Result res;
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    TSugiyamaLayout l;
-    l.SetGraph(g.nodes, g.edges, false);
-    l.RunPhases();
-    auto pos = l.Positions();
-    times.push_back(t.nsecsElapsed() / 1e6);
-    if (i == 0)
-      res.rects = RectsOf(g, pos);
-  }
-  res.ms = Median(times);
-  return res;
+void RunOurs(const BenchGraph &g, Result &res) {
+  QElapsedTimer t;
+  t.start();
+  TSugiyamaLayout l;
+  l.SetGraph(g.nodes, g.edges, false);
+  l.RunPhases();
+  auto pos = l.Positions();
+  res.times.push_back(t.nsecsElapsed() / 1e6);
+  if (res.rects.empty())
+    res.rects = RectsOf(g, pos);
 }
 
 QByteArray DotText(const BenchGraph &g) {
@@ -103,23 +108,18 @@ QByteArray DotText(const BenchGraph &g) {
   return s + "}\n";
 }
 
-Result RunDot(const BenchGraph &g, const QString &dot, int repeats) {
-  Result res;
-  const QByteArray input = DotText(g);
-  std::vector<double> times;
-  QByteArray output;
-  for (int i = 0; i < repeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(dot, {QStringLiteral("-Tplain")});
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    output = p.readAllStandardOutput();
-    times.push_back(t.nsecsElapsed() / 1e6);
-  }
-  res.ms = Median(times);
+void RunDot(const BenchGraph &g, const QByteArray &input, const QString &dot, Result &res) {
+  QElapsedTimer t;
+  t.start();
+  QProcess p;
+  p.start(dot, {QStringLiteral("-Tplain")});
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(600000);
+  const QByteArray output = p.readAllStandardOutput();
+  res.times.push_back(t.nsecsElapsed() / 1e6);
+  if (!res.rects.empty())
+    return;
   res.rects.assign(g.nodes.size(), QRect());
   double graphH = 0;
   for (const QByteArray &line : output.split('\n')) {
@@ -135,7 +135,6 @@ Result RunDot(const BenchGraph &g, const QString &dot, int repeats) {
       res.rects[i] = QRect(int(cx - w / 2.0), int(cy - h / 2.0), w, h);
     }
   }
-  return res;
 }
 
 double DotStartup(const QString &dot) {
@@ -251,20 +250,15 @@ void BuildClassDiagram(ClassDiagram &d, const QString &folder, const QString &na
   }
 }
 
-Result RunOursOnCanvas(ClassDiagram &d, int repeats) {
-  Result res;
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(&d.canvas));
-    layout->Execute();
-    times.push_back(t.nsecsElapsed() / 1e6);
-  }
-  res.ms = Median(times);
+void RunOursOnCanvas(ClassDiagram &d, Result &res) {
+  QElapsedTimer t;
+  t.start();
+  std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(&d.canvas));
+  layout->Execute();
+  res.times.push_back(t.nsecsElapsed() / 1e6);
+  res.rects.clear();
   for (QWidget *w : d.canvas.GetManagedObjects())
     res.rects.push_back(w->geometry());
-  return res;
 }
 
 QString Ratio(double ours, double theirs) {
@@ -277,8 +271,8 @@ void Report(const BenchGraph &g, const Result &ours, const Result &dot) {
   TLayoutScore so = ScoreLayout(ours.rects, g.edges), sd = ScoreLayout(dot.rects, g.edges);
   std::printf("%-16s %5zu %5zu | %7lld %7lld %6s | %9.2f %9.2f %6s | %9.1f %9.1f %6s\n", qPrintable(g.name),
               g.nodes.size(), g.edges.size(), so.crossings, sd.crossings, qPrintable(Ratio(so.crossings, sd.crossings)),
-              so.area / 1e6, sd.area / 1e6, qPrintable(Ratio(so.area, sd.area)), ours.ms, dot.ms,
-              qPrintable(Ratio(ours.ms, dot.ms)));
+              so.area / 1e6, sd.area / 1e6, qPrintable(Ratio(so.area, sd.area)), Median(ours.times),
+              Median(dot.times), qPrintable(Ratio(Median(ours.times), Median(dot.times))));
   std::fflush(stdout);
 }
 
@@ -315,8 +309,9 @@ int main(int argc, char **argv) {
     }
     ClassDiagram d;
     BuildClassDiagram(d, folder, pkg);
-    Result ours = RunOursOnCanvas(d, 5);
-    Result theirs = RunDot(d.graph, dot, 3);
+    Result ours, theirs;
+    const QByteArray input = DotText(d.graph);
+    Alternate(5, 3, [&] { RunOursOnCanvas(d, ours); }, [&] { RunDot(d.graph, input, dot, theirs); });
     Report(d.graph, ours, theirs);
     if (!png.isEmpty()) {
       // Our layout as the diagram shows it, for looking at.
@@ -332,8 +327,9 @@ int main(int argc, char **argv) {
   const quint32 seeds[] = {50, 200, 1000};
   for (int n : {50, 200, 1000}) {
     BenchGraph g = RandomGraph(n, seeds[n == 50 ? 0 : n == 200 ? 1 : 2]);
-    Result ours = RunOurs(g, n >= 1000 ? 3 : 5);
-    Result theirs = RunDot(g, dot, n >= 1000 ? 1 : 3);
+    Result ours, theirs;
+    const QByteArray input = DotText(g);
+    Alternate(n >= 1000 ? 3 : 5, n >= 1000 ? 1 : 3, [&] { RunOurs(g, ours); }, [&] { RunDot(g, input, dot, theirs); });
     Report(g, ours, theirs);
   }
   return 0;
