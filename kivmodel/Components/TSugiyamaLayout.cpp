@@ -174,10 +174,13 @@ void TSugiyamaLayout::RunPhases() {
   MakeAcyclic();
   widthCap_ = 0;
   LayeringPhase(false);
-  OrderingPhase(kFirstPatience);
-  if (!refined_) {
-    PositioningPhase();
-    return;
+  const bool small = Nodes.size() <= kSecondTryNodes;
+  if (small || !CrossingsForced()) {
+    OrderingPhase(kFirstPatience);
+    if (!refined_) {
+      PositioningPhase();
+      return;
+    }
   }
   // Crossings are left. The same graph is laid out again with its cycles broken along one
   // depth-first search, which turns fewer edges, and every box that has edges below moved down
@@ -185,7 +188,6 @@ void TSugiyamaLayout::RunPhases() {
   // kept when its lines as drawn cross less within no more room. A larger one takes the
   // second layering straight away: laid out both ways, larger diagrams crossed less on it
   // every time, and weighing the two before either was refined often chose wrongly.
-  const bool small = Nodes.size() <= kSecondTryNodes;
   int crossings = 0;
   long long area = 0;
   std::vector<std::unique_ptr<TNode>> firstNodes;
@@ -492,6 +494,51 @@ void TSugiyamaLayout::AddDummyNodes() {
 }
 
 // ---- ordering ----
+
+bool TSugiyamaLayout::CrossingsForced() const {
+  // Two neighbouring layers can be ordered without crossings only where their edges form
+  // caterpillars: trees whose boxes each have at most two neighbours that have further
+  // neighbours. A cycle, or a box with three such neighbours, crosses in any order. Edges run
+  // between neighbouring layers only, so each pair of layers is tried apart.
+  std::vector<int> parent(Nodes.size()), degree(Nodes.size()), inner(Nodes.size());
+  std::vector<std::pair<int, int>> edges;
+  auto root = [&](int v) {
+    while (parent[size_t(v)] != v)
+      v = parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
+    return v;
+  };
+  for (size_t r = 0; r + 1 < Layers.size(); ++r) {
+    for (size_t side = r; side <= r + 1; ++side)
+      for (const TNode *v : Layers[side]) {
+        parent[size_t(v->Id)] = v->Id;
+        degree[size_t(v->Id)] = inner[size_t(v->Id)] = 0;
+      }
+    edges.clear();
+    for (const TNode *u : Layers[r]) {
+      // Edges to the same box twice run side by side and count once.
+      const size_t first = edges.size();
+      for (const TEdge &e : u->OutEdges)
+        edges.push_back({u->Id, e.ToNode->Id});
+      std::sort(edges.begin() + long(first), edges.end());
+      edges.erase(std::unique(edges.begin() + long(first), edges.end()), edges.end());
+    }
+    for (auto [u, t] : edges) {
+      const int a = root(u), b = root(t);
+      if (a == b)
+        return true;
+      parent[size_t(a)] = b;
+      ++degree[size_t(u)];
+      ++degree[size_t(t)];
+    }
+    for (auto [u, t] : edges) {
+      if (degree[size_t(t)] > 1 && ++inner[size_t(u)] > 2)
+        return true;
+      if (degree[size_t(u)] > 1 && ++inner[size_t(t)] > 2)
+        return true;
+    }
+  }
+  return false;
+}
 
 namespace {
 

@@ -70,6 +70,8 @@ public:
   // The crossings of the connections as drawn: straight from border to border, once per pair.
   int DrawnCrossings() const;
   int LayerCount() const { return int(Layers.size()); }
+  // Whether every order of the layers as they stand leaves crossings.
+  bool CrossingsForced() const;
 
   int HSpacing = 20, VSpacing = 40;
 

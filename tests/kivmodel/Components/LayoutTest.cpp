@@ -157,6 +157,43 @@ TLaidOut LayOutClassLike(int n, quint32 seed, TSugiyamaLayout &l) {
 
 } // namespace
 
+TEST(Layout, CrossingsForcedOnlyWhereEveryOrderCrosses) {
+  // Boxes 0..3 on the upper layer, 4..6 below.
+  struct Case {
+    const char *name;
+    Edges e;
+    bool forced;
+  } cases[] = {
+      {"cycle of four", {{0, 4}, {0, 5}, {1, 4}, {1, 5}}, true},
+      {"three inner neighbours", {{0, 4}, {0, 5}, {0, 6}, {1, 4}, {2, 5}, {3, 6}}, true},
+      {"caterpillar", {{0, 4}, {0, 5}, {0, 6}, {1, 4}, {2, 5}}, false},
+      {"the same edge twice", {{0, 4}, {0, 4}, {1, 4}, {0, 5}}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TSugiyamaLayout l;
+    Layout(Boxes(7), c.e, false, &l);
+    EXPECT_EQ(l.CrossingsForced(), c.forced);
+    EXPECT_EQ(l.CrossingCount() > 0, c.forced);
+  }
+  // Never claimed of a layering that was ordered without crossings.
+  int uncrossed = 0;
+  for (quint32 seed = 1; seed <= 2000; ++seed) {
+    QRandomGenerator rng(seed);
+    const int n = 3 + int(rng.bounded(40));
+    Graph g;
+    Edges e;
+    ClassLike(n, seed, g, e);
+    TSugiyamaLayout l;
+    Layout(g, e, false, &l);
+    if (l.CrossingCount() == 0) {
+      ++uncrossed;
+      EXPECT_FALSE(l.CrossingsForced()) << seed;
+    }
+  }
+  EXPECT_GT(uncrossed, 500);
+}
+
 TEST(Layout, DummyNodesCountWithTheirPositionsInBarycentres) {
   // Many long edges. Were dummy neighbours taken as position 0, the layers would keep 130
   // crossings; with their real positions they keep fewer than 60.
