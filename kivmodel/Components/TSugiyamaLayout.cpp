@@ -893,6 +893,21 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   auto moveInLower = [&](const TNode *u, int from, int to) {
     moveEntry(base + start[size_t(u->Id)], base + split[size_t(u->Id)], from, to);
   };
+  // Each row's lists in the order of the row, exchanged with their nodes, so that a pair is
+  // weighed without going through its nodes.
+  struct TLists {
+    const int *up, *down, *end;
+  };
+  std::vector<TLists> lists(Nodes.size());
+  std::vector<size_t> rowStart(size_t(count) + 1, 0);
+  for (int r = 0; r < count; ++r) {
+    size_t k = rowStart[size_t(r)];
+    for (const TNode *v : Layers[size_t(r)]) {
+      const size_t id = size_t(v->Id);
+      lists[k++] = {base + start[id], base + split[id], base + start[id + 1]};
+    }
+    rowStart[size_t(r) + 1] = k;
+  }
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
     for (int r = 0; r < count; ++r) {
@@ -903,14 +918,12 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       const size_t n = layer.size();
       if (n < 2)
         continue;
+      TLists *const row = lists.data() + rowStart[size_t(r)];
       // The left node's lists, carried on to the next pair: the left node there is this
       // pair's right one, or this one again when the two changed places.
-      const int *upV = base + start[size_t(layer[0]->Id)], *downV = base + split[size_t(layer[0]->Id)],
-                *endV = base + start[size_t(layer[0]->Id) + 1];
+      const int *upV = row[0].up, *downV = row[0].down, *endV = row[0].end;
       for (size_t i = 0; i + 1 < n; ++i) {
-        TNode *v = layer[i], *w = layer[i + 1];
-        const size_t iw = size_t(w->Id);
-        const int *const upW = base + start[iw], *const downW = base + split[iw], *const endW = base + start[iw + 1];
+        const int *const upW = row[i + 1].up, *const downW = row[i + 1].down, *const endW = row[i + 1].end;
         // Where each of w's neighbours stands right of (or with) all of v's, in both layers,
         // their edges do not cross as they stand, and the pair is left alone.
         if ((upV == downV || upW == downW || *upW >= downV[-1]) &&
@@ -922,7 +935,9 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
         const auto [d0, d1] = PairCrossingsBothWays(downV, endV, downW, endW);
         const long long c0 = u0 + d0, c1 = u1 + d1;
         if (c1 < c0 || (swapTies && c0 > 0 && c1 == c0)) {
+          TNode *v = layer[i], *w = layer[i + 1];
           std::swap(layer[i], layer[i + 1]);
+          std::swap(row[i], row[i + 1]);
           v->Order = int(i + 1);
           w->Order = int(i);
           for (const TEdge &e : v->InEdges)
