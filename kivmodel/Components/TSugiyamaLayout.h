@@ -95,7 +95,8 @@ private:
   void OrderingPhase(int patience);
   void SortLayer(TNodeList &layer);
   void RestoreOrder(const std::vector<int> &saved);
-  void RefineOrdering();
+  // Median rounds with exchanges; they end after patience rounds without a better order.
+  void RefineOrdering(int patience);
   void MedianSweep(int iteration);
   void GatherNeighbourOrders();
   void GatherUpperOrders(const TNode *v);
