@@ -983,6 +983,7 @@ void TSugiyamaLayout::Sift() {
     const int *a, *m, *e;
   };
   std::vector<TLists> lists;
+  std::vector<std::pair<int, int>> leftMax, rightMin; // by place: above, below
   std::vector<TNode *> todo;
   const int count = int(Layers.size());
   auto siftLayer = [&](int r) {
@@ -996,11 +997,45 @@ void TSugiyamaLayout::Sift() {
       const size_t id = size_t(layer[size_t(k)]->Id);
       lists[size_t(k)] = {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
     }
+    // A node whose edges cross none can only add crossings by moving. Its edges cross none
+    // when every neighbour of a node left of it stands left of (or with) all of its own, on
+    // both sides, and likewise to the right: the greatest neighbour position left of each place
+    // and the smallest right of it tell.
+    auto noCrossings = [&](int i) {
+      const TLists &l = lists[size_t(i)];
+      return (l.a == l.m || (leftMax[size_t(i)].first <= *l.a && rightMin[size_t(i)].first >= l.m[-1])) &&
+             (l.m == l.e || (leftMax[size_t(i)].second <= *l.m && rightMin[size_t(i)].second >= l.e[-1]));
+    };
+    auto bounds = [&] {
+      leftMax.resize(size_t(n));
+      rightMin.resize(size_t(n));
+      std::pair<int, int> m{INT_MIN, INT_MIN};
+      for (int k = 0; k < n; ++k) {
+        leftMax[size_t(k)] = m;
+        const TLists &l = lists[size_t(k)];
+        if (l.a != l.m)
+          m.first = std::max(m.first, l.m[-1]);
+        if (l.m != l.e)
+          m.second = std::max(m.second, l.e[-1]);
+      }
+      m = {INT_MAX, INT_MAX};
+      for (int k = n - 1; k >= 0; --k) {
+        rightMin[size_t(k)] = m;
+        const TLists &l = lists[size_t(k)];
+        if (l.a != l.m)
+          m.first = std::min(m.first, *l.a);
+        if (l.m != l.e)
+          m.second = std::min(m.second, *l.m);
+      }
+    };
+    bounds();
     bool changed = false;
     // Every node once, in the order the layer had; a node's place is its Order.
     todo.assign(layer.begin(), layer.end());
     for (TNode *v : todo) {
       const int i = v->Order;
+      if (noCrossings(i))
+        continue;
       const TLists lv = lists[size_t(i)];
       long long bestDelta = 0;
       int to = i;
@@ -1035,6 +1070,7 @@ void TSugiyamaLayout::Sift() {
       }
       for (int k = std::min(i, to); k <= std::max(i, to); ++k)
         layer[size_t(k)]->Order = k;
+      bounds();
     }
     if (!changed)
       return;
