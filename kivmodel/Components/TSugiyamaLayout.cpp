@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <type_traits>
 
 namespace kiv {
@@ -661,6 +662,17 @@ void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
 
 namespace {
 
+// Most nodes have a handful of edges, which an insertion sort orders fastest.
+template <class Less = std::less<int>> void SortSmall(int *first, int *last, Less less = Less()) {
+  if (last - first > 16) {
+    std::sort(first, last, less);
+    return;
+  }
+  for (int *i = first + 1; i < last; ++i)
+    for (int *j = i; j > first && less(j[0], j[-1]); --j)
+      std::swap(j[-1], j[0]);
+}
+
 // The positions of a node's neighbours in the layer above (up) or below, ascending.
 void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   out.clear();
@@ -670,7 +682,7 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   else
     for (const TEdge &e : v->OutEdges)
       out.push_back(e.ToNode->Order);
-  std::sort(out.begin(), out.end());
+  SortSmall(out.data(), out.data() + out.size());
 }
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
@@ -794,21 +806,6 @@ void TSugiyamaLayout::MedianSweep(int iteration) {
     for (int r = last - 1; r >= 0; --r)
       sweep(Layers[r]);
 }
-
-namespace {
-
-// Most nodes have a handful of edges, which an insertion sort orders fastest.
-void SortSmall(int *first, int *last) {
-  if (last - first > 16) {
-    std::sort(first, last);
-    return;
-  }
-  for (int *i = first + 1; i < last; ++i)
-    for (int *j = i; j > first && j[-1] > j[0]; --j)
-      std::swap(j[-1], j[0]);
-}
-
-} // namespace
 
 void TSugiyamaLayout::GatherNeighbourOrders() {
   // All lists in one array, a node's upper neighbours from start[id] and its lower ones from
@@ -1269,8 +1266,8 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     split[size_t(v->Id)] = int(q - nbs.data());
     for (const TEdge &e : v->OutEdges)
       *q++ = e.ToNode->Id;
-    std::sort(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
-    std::sort(nbs.data() + split[size_t(v->Id)], q, byPos);
+    SortSmall(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
+    SortSmall(nbs.data() + split[size_t(v->Id)], q, byPos);
   }
   // Segments that cross a segment between two dummies give way to it.
   std::vector<std::pair<int, int>> marked;
