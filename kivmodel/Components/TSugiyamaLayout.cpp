@@ -980,7 +980,7 @@ void TSugiyamaLayout::Sift() {
     const int *a, *m, *e;
   };
   std::vector<TLists> lists;
-  std::vector<std::pair<int, int>> leftMax, rightMin; // by place: above, below
+  std::vector<long long> left, right, tree; // by place: crossings with the nodes left, right
   std::vector<TNode *> todo;
   const int count = int(Layers.size());
   auto siftLayer = [&](int r) {
@@ -994,44 +994,59 @@ void TSugiyamaLayout::Sift() {
       const size_t id = size_t(layer[size_t(k)]->Id);
       lists[size_t(k)] = {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
     }
-    // A node whose edges cross none can only add crossings by moving. Its edges cross none
-    // when every neighbour of a node left of it stands left of (or with) all of its own, on
-    // both sides, and likewise to the right: the greatest neighbour position left of each place
-    // and the smallest right of it tell.
-    auto noCrossings = [&](int i) {
-      const TLists &l = lists[size_t(i)];
-      return (l.a == l.m || (leftMax[size_t(i)].first <= *l.a && rightMin[size_t(i)].first >= l.m[-1])) &&
-             (l.m == l.e || (leftMax[size_t(i)].second <= *l.m && rightMin[size_t(i)].second >= l.e[-1]));
-    };
-    auto bounds = [&] {
-      leftMax.resize(size_t(n));
-      rightMin.resize(size_t(n));
-      std::pair<int, int> m{INT_MIN, INT_MIN};
-      for (int k = 0; k < n; ++k) {
-        leftMax[size_t(k)] = m;
-        const TLists &l = lists[size_t(k)];
-        if (l.a != l.m)
-          m.first = std::max(m.first, l.m[-1]);
-        if (l.m != l.e)
-          m.second = std::max(m.second, l.e[-1]);
+    // The crossings of each node's edges with those of the nodes left of it, and right of it:
+    // passing nodes one way takes away at most the crossings with them, so a scan ends once
+    // what is left of those cannot bring it under the best change found. A node whose edges
+    // cross none stays.
+    auto crossCounts = [&] {
+      left.assign(size_t(n), 0);
+      right.assign(size_t(n), 0);
+      for (int side = 0; side < 2; ++side) {
+        const size_t size = side == 0 ? (r > 0 ? Layers[size_t(r - 1)].size() : 0)
+                                      : (r + 1 < count ? Layers[size_t(r + 1)].size() : 0);
+        if (size == 0)
+          continue;
+        auto ends = [&](int k) {
+          const TLists &l = lists[size_t(k)];
+          return side == 0 ? std::pair{l.a, l.m} : std::pair{l.m, l.e};
+        };
+        // Positions at most p among those added so far.
+        auto atMost = [&](int p) {
+          long long c = 0;
+          for (int x = p + 1; x > 0; x -= x & -x)
+            c += tree[size_t(x)];
+          return c;
+        };
+        auto add = [&](int p) {
+          for (int x = p + 1; x <= int(size); x += x & -x)
+            ++tree[size_t(x)];
+        };
+        tree.assign(size + 1, 0);
+        long long added = 0;
+        for (int k = 0; k < n; ++k) {
+          const auto [first, last] = ends(k);
+          for (const int *p = first; p != last; ++p)
+            left[size_t(k)] += added - atMost(*p);
+          for (const int *p = first; p != last; ++p, ++added)
+            add(*p);
+        }
+        tree.assign(size + 1, 0);
+        for (int k = n - 1; k >= 0; --k) {
+          const auto [first, last] = ends(k);
+          for (const int *p = first; p != last; ++p)
+            right[size_t(k)] += atMost(*p - 1);
+          for (const int *p = first; p != last; ++p)
+            add(*p);
+        }
       }
-      m = {INT_MAX, INT_MAX};
-      for (int k = n - 1; k >= 0; --k) {
-        rightMin[size_t(k)] = m;
-        const TLists &l = lists[size_t(k)];
-        if (l.a != l.m)
-          m.first = std::min(m.first, *l.a);
-        if (l.m != l.e)
-          m.second = std::min(m.second, *l.m);
-      }
     };
-    bounds();
+    crossCounts();
     bool changed = false;
     // Every node once, in the order the layer had; a node's place is its Order.
     todo.assign(layer.begin(), layer.end());
     for (TNode *v : todo) {
       const int i = v->Order;
-      if (noCrossings(i))
+      if (left[size_t(i)] + right[size_t(i)] == 0)
         continue;
       const TLists lv = lists[size_t(i)];
       long long bestDelta = 0;
@@ -1041,12 +1056,13 @@ void TSugiyamaLayout::Sift() {
       auto scan = [&](auto direction) {
         constexpr int step = decltype(direction)::value;
         const int stop = step < 0 ? std::max(-1, i - kSiftReach - 1) : std::min(n, i + kSiftReach + 1);
-        long long delta = 0;
-        for (int j = i + step; j != stop; j += step) {
+        long long delta = 0, remaining = step < 0 ? left[size_t(i)] : right[size_t(i)];
+        for (int j = i + step; j != stop && delta - remaining < bestDelta; j += step) {
           const TLists &l = step < 0 ? lists[size_t(j)] : lv, &r = step < 0 ? lv : lists[size_t(j)];
           const auto [a0, a1] = PairCrossingsBothWays(l.a, l.m, r.a, r.m);
           const auto [b0, b1] = PairCrossingsBothWays(l.m, l.e, r.m, r.e);
           delta += a1 + b1 - a0 - b0;
+          remaining -= a0 + b0;
           if (delta < bestDelta) {
             bestDelta = delta;
             to = j;
@@ -1067,7 +1083,7 @@ void TSugiyamaLayout::Sift() {
       }
       for (int k = std::min(i, to); k <= std::max(i, to); ++k)
         layer[size_t(k)]->Order = k;
-      bounds();
+      crossCounts();
     }
     if (!changed)
       return;
@@ -1725,7 +1741,14 @@ private:
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c];
       const int from = st.x0 - (kShortest << (kClassStep * c));
-      auto it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
+      // Most lists are short, where a walk from the start beats a search the processor cannot
+      // foresee.
+      auto it = list.begin();
+      if (list.size() > 24)
+        it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
+      else
+        while (it != list.end() && it->x0 < from)
+          ++it;
       for (; it != list.end() && it->x0 <= st.x1 && !stop_; ++it) {
         const int m = it->line;
         if (it->x1 < st.x0 || mark_[size_t(m)] == stamp_ || seen_[size_t(m)] == visit_)
