@@ -311,7 +311,7 @@ int main(int argc, char **argv) {
     BuildClassDiagram(d, folder, pkg);
     Result ours, theirs;
     const QByteArray input = DotText(d.graph);
-    Alternate(5, 3, [&] { RunOursOnCanvas(d, ours); }, [&] { RunDot(d.graph, input, dot, theirs); });
+    Alternate(9, 5, [&] { RunOursOnCanvas(d, ours); }, [&] { RunDot(d.graph, input, dot, theirs); });
     Report(d.graph, ours, theirs);
     if (!png.isEmpty()) {
       // Our layout as the diagram shows it, for looking at.
@@ -329,7 +329,7 @@ int main(int argc, char **argv) {
     BenchGraph g = RandomGraph(n, seeds[n == 50 ? 0 : n == 200 ? 1 : 2]);
     Result ours, theirs;
     const QByteArray input = DotText(g);
-    Alternate(n >= 1000 ? 3 : 5, n >= 1000 ? 1 : 3, [&] { RunOurs(g, ours); }, [&] { RunDot(g, input, dot, theirs); });
+    Alternate(n >= 1000 ? 3 : 9, n >= 1000 ? 1 : 5, [&] { RunOurs(g, ours); }, [&] { RunDot(g, input, dot, theirs); });
     Report(g, ours, theirs);
   }
   return 0;
