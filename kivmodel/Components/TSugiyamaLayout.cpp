@@ -62,6 +62,8 @@ constexpr int kSiftReach = 32;
 // refined once, on one layering, and its best order seldom comes later than this: on seeded
 // diagrams of 200 boxes the two rounds more found 0.06 % fewer crossings for 4 % of the time.
 constexpr int kRefinePatience = 6, kLargeRefinePatience = 4;
+// The parts into which the first pass along the drawn lines divides a box's free room.
+constexpr int kFirstSteps = 4;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -1942,7 +1944,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
           sum += o->X + o->W / 2;
         }
         const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
-        const int x0 = v->X, steps = pass == 0 ? 4 : 1;
+        const int x0 = v->X, steps = pass == 0 ? kFirstSteps : 1;
         // The count elsewhere ends once it reaches the best so far; lines that cross much
         // where they stand are likely to cross there too, so they are counted first.
         byCount.assign(vs.begin(), vs.end());
@@ -1950,10 +1952,13 @@ void TSugiyamaLayout::ExchangeAlongLines() {
         lines.Keep(vs, keptVs);
         long long best = before;
         int bestX = x0;
+        int tried[kFirstSteps + 2], triedCount = 0;
         for (int j = 0; j <= steps + 1; ++j) {
           const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
-          if (x == x0)
+          // A place tried before would only tie with itself; the middle often lies at an end.
+          if (x == x0 || std::find(tried, tried + triedCount, x) != tried + triedCount)
             continue;
+          tried[triedCount++] = x;
           v->X = x;
           for (int k : vs)
             lines.Place(k);
