@@ -882,9 +882,23 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   GatherNeighbourOrders();
   const std::vector<int> &start = nbStart_, &split = nbSplit_;
   int *const base = nbList_.data();
-  // The node now at position to, formerly at from, in a neighbour's list.
+  // The node now at position to, formerly at from, in a neighbour's list: the last entry from
+  // when it moved right, the first when it moved left, so that the list stays sorted. Lists
+  // are mostly short, which a walk reads fastest.
   auto moveEntry = [](int *first, int *last, int from, int to) {
-    if (to > from) {
+    if (last - first <= 8) {
+      if (to > from) {
+        int *it = last - 1;
+        while (*it != from)
+          --it;
+        *it = to;
+      } else {
+        int *it = first;
+        while (*it != from)
+          ++it;
+        *it = to;
+      }
+    } else if (to > from) {
       int *it = std::upper_bound(first, last, from);
       *(it - 1) = to;
     } else {
@@ -1711,8 +1725,8 @@ private:
   };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
-  // of the class's greatest length finds those that overlap: up to 256 pixels, 2048, 16384...
-  static constexpr int kShortest = 256, kClassStep = 3;
+  // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
+  static constexpr int kShortest = 512, kClassStep = 3;
 
   static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
