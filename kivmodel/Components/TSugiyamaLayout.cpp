@@ -997,6 +997,7 @@ void TSugiyamaLayout::Sift() {
   };
   std::vector<TLists> lists;
   std::vector<long long> left, right, tree; // by place: crossings with the nodes left, right
+  std::vector<std::pair<long long, long long>> passedLeft, passedRight; // a scan's pairs
   std::vector<TNode *> todo;
   const int count = int(Layers.size());
   auto siftLayer = [&](int r) {
@@ -1073,10 +1074,13 @@ void TSugiyamaLayout::Sift() {
         constexpr int step = decltype(direction)::value;
         const int stop = step < 0 ? std::max(-1, i - kSiftReach - 1) : std::min(n, i + kSiftReach + 1);
         long long delta = 0, remaining = step < 0 ? left[size_t(i)] : right[size_t(i)];
+        auto &passed = step < 0 ? passedLeft : passedRight;
+        passed.clear();
         for (int j = i + step; j != stop && delta - remaining < bestDelta; j += step) {
           const TLists &l = step < 0 ? lists[size_t(j)] : lv, &r = step < 0 ? lv : lists[size_t(j)];
           const auto [a0, a1] = PairCrossingsBothWays(l.a, l.m, r.a, r.m);
           const auto [b0, b1] = PairCrossingsBothWays(l.m, l.e, r.m, r.e);
+          passed.push_back({a0 + b0, a1 + b1});
           delta += a1 + b1 - a0 - b0;
           remaining -= a0 + b0;
           if (delta < bestDelta) {
@@ -1090,16 +1094,32 @@ void TSugiyamaLayout::Sift() {
       if (to == i)
         continue;
       changed = true;
-      if (to < i) {
-        std::rotate(layer.begin() + to, layer.begin() + i, layer.begin() + i + 1);
-        std::rotate(lists.begin() + to, lists.begin() + i, lists.begin() + i + 1);
-      } else {
-        std::rotate(layer.begin() + i, layer.begin() + i + 1, layer.begin() + to + 1);
-        std::rotate(lists.begin() + i, lists.begin() + i + 1, lists.begin() + to + 1);
+      // The nodes passed cross v now the other way round, as the scan weighed them: (as they
+      // stood, after the pass), with v right of them before a pass to the left.
+      const auto &passed = to < i ? passedLeft : passedRight;
+      std::vector<long long> &behind = to < i ? right : left, &ahead = to < i ? left : right;
+      long long stood = 0, passes = 0;
+      for (int s = 0, j = i; j != to; ++s) {
+        j += to < i ? -1 : 1;
+        behind[size_t(j)] -= passed[size_t(s)].first;
+        ahead[size_t(j)] += passed[size_t(s)].second;
+        stood += passed[size_t(s)].first;
+        passes += passed[size_t(s)].second;
       }
+      ahead[size_t(i)] -= stood;
+      behind[size_t(i)] += passes;
+      auto move = [&](auto &v) {
+        if (to < i)
+          std::rotate(v.begin() + to, v.begin() + i, v.begin() + i + 1);
+        else
+          std::rotate(v.begin() + i, v.begin() + i + 1, v.begin() + to + 1);
+      };
+      move(layer);
+      move(lists);
+      move(left);
+      move(right);
       for (int k = std::min(i, to); k <= std::max(i, to); ++k)
         layer[size_t(k)]->Order = k;
-      crossCounts();
     }
     if (!changed)
       return;
