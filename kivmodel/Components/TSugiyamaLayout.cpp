@@ -675,6 +675,27 @@ template <class Less = std::less<int>> void SortSmall(int *first, int *last, Les
       std::swap(j[-1], j[0]);
 }
 
+// How many of the positions 0..size-1 added so far lie at or left of a position: a binary
+// indexed tree in a buffer the caller keeps, so that counting crossings grows with the edges.
+class TPositionCounts {
+public:
+  TPositionCounts(std::vector<int> &tree, size_t size) : tree_(tree), size_(int(size)) { tree_.assign(size + 1, 0); }
+  void Add(int p) {
+    for (int x = p + 1; x <= size_; x += x & -x)
+      ++tree_[size_t(x)];
+  }
+  long long AtMost(int p) const {
+    long long c = 0;
+    for (int x = p + 1; x > 0; x -= x & -x)
+      c += tree_[size_t(x)];
+    return c;
+  }
+
+private:
+  std::vector<int> &tree_;
+  int size_;
+};
+
 // The positions of a node's neighbours in the layer above (up) or below, ascending.
 void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   out.clear();
@@ -856,6 +877,12 @@ void TSugiyamaLayout::GatherNeighbourOrders() {
   }
 }
 
+TSugiyamaLayout::TNeighbourLists TSugiyamaLayout::ListsOf(const TNode *v) const {
+  const size_t id = size_t(v->Id);
+  const int *const base = nbList_.data();
+  return {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
+}
+
 void TSugiyamaLayout::GatherUpperOrders(const TNode *v) {
   const size_t id = size_t(v->Id);
   int *p = nbList_.data() + nbStart_[id];
@@ -913,17 +940,12 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
   };
   // Each row's lists in the order of the row, exchanged with their nodes, so that a pair is
   // weighed without going through its nodes.
-  struct TLists {
-    const int *up, *down, *end;
-  };
-  std::vector<TLists> lists(Nodes.size());
+  std::vector<TNeighbourLists> lists(Nodes.size());
   std::vector<size_t> rowStart(size_t(count) + 1, 0);
   for (int r = 0; r < count; ++r) {
     size_t k = rowStart[size_t(r)];
-    for (const TNode *v : Layers[size_t(r)]) {
-      const size_t id = size_t(v->Id);
-      lists[k++] = {base + start[id], base + split[id], base + start[id + 1]};
-    }
+    for (const TNode *v : Layers[size_t(r)])
+      lists[k++] = ListsOf(v);
     rowStart[size_t(r) + 1] = k;
   }
   for (int pass = 0; pass < 8; ++pass) {
@@ -936,7 +958,7 @@ void TSugiyamaLayout::Transpose(bool swapTies) {
       const size_t n = layer.size();
       if (n < 2)
         continue;
-      TLists *const row = lists.data() + rowStart[size_t(r)];
+      TNeighbourLists *const row = lists.data() + rowStart[size_t(r)];
       // The left node's lists, carried on to the next pair: the left node there is this
       // pair's right one, or this one again when the two changed places.
       const int *upV = row[0].up, *downV = row[0].down, *endV = row[0].end;
@@ -990,13 +1012,9 @@ void TSugiyamaLayout::Sift() {
   // way round, on both sides; the layers above and below stay as they are while a layer is
   // sifted, so each pair costs a walk over the two nodes' neighbour lists.
   GatherNeighbourOrders();
-  // Each node's lists, kept in the order of its layer: upper neighbours from a to m, lower
-  // ones from m to e.
-  struct TLists {
-    const int *a, *m, *e;
-  };
-  std::vector<TLists> lists;
-  std::vector<long long> left, right, tree; // by place: crossings with the nodes left, right
+  // Each node's lists, kept in the order of its layer.
+  std::vector<TNeighbourLists> lists;
+  std::vector<long long> left, right; // by place: crossings with the nodes left, right
   std::vector<std::pair<long long, long long>> passedLeft, passedRight; // a scan's pairs
   std::vector<TNode *> todo;
   const int count = int(Layers.size());
@@ -1005,12 +1023,9 @@ void TSugiyamaLayout::Sift() {
     const int n = int(layer.size());
     if (n < 2)
       return;
-    const int *const base = nbList_.data();
     lists.resize(size_t(n));
-    for (int k = 0; k < n; ++k) {
-      const size_t id = size_t(layer[size_t(k)]->Id);
-      lists[size_t(k)] = {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
-    }
+    for (int k = 0; k < n; ++k)
+      lists[size_t(k)] = ListsOf(layer[size_t(k)]);
     // The crossings of each node's edges with those of the nodes left of it, and right of it:
     // passing nodes one way takes away at most the crossings with them, so a scan ends once
     // what is left of those cannot bring it under the best change found. A node whose edges
@@ -1024,36 +1039,25 @@ void TSugiyamaLayout::Sift() {
         if (size == 0)
           continue;
         auto ends = [&](int k) {
-          const TLists &l = lists[size_t(k)];
-          return side == 0 ? std::pair{l.a, l.m} : std::pair{l.m, l.e};
+          const TNeighbourLists &l = lists[size_t(k)];
+          return side == 0 ? std::pair{l.up, l.down} : std::pair{l.down, l.end};
         };
-        // Positions at most p among those added so far.
-        auto atMost = [&](int p) {
-          long long c = 0;
-          for (int x = p + 1; x > 0; x -= x & -x)
-            c += tree[size_t(x)];
-          return c;
-        };
-        auto add = [&](int p) {
-          for (int x = p + 1; x <= int(size); x += x & -x)
-            ++tree[size_t(x)];
-        };
-        tree.assign(size + 1, 0);
+        TPositionCounts fromLeft(tree_, size);
         long long added = 0;
         for (int k = 0; k < n; ++k) {
           const auto [first, last] = ends(k);
           for (const int *p = first; p != last; ++p)
-            left[size_t(k)] += added - atMost(*p);
+            left[size_t(k)] += added - fromLeft.AtMost(*p);
           for (const int *p = first; p != last; ++p, ++added)
-            add(*p);
+            fromLeft.Add(*p);
         }
-        tree.assign(size + 1, 0);
+        TPositionCounts fromRight(tree_, size);
         for (int k = n - 1; k >= 0; --k) {
           const auto [first, last] = ends(k);
           for (const int *p = first; p != last; ++p)
-            right[size_t(k)] += atMost(*p - 1);
+            right[size_t(k)] += fromRight.AtMost(*p - 1);
           for (const int *p = first; p != last; ++p)
-            add(*p);
+            fromRight.Add(*p);
         }
       }
     };
@@ -1065,7 +1069,7 @@ void TSugiyamaLayout::Sift() {
       const int i = v->Order;
       if (left[size_t(i)] + right[size_t(i)] == 0)
         continue;
-      const TLists lv = lists[size_t(i)];
+      const TNeighbourLists lv = lists[size_t(i)];
       long long bestDelta = 0;
       int to = i;
       // Scanning one way, v passes each node it meets; the change is weighed with the two
@@ -1077,9 +1081,9 @@ void TSugiyamaLayout::Sift() {
         auto &passed = step < 0 ? passedLeft : passedRight;
         passed.clear();
         for (int j = i + step; j != stop && delta - remaining < bestDelta; j += step) {
-          const TLists &l = step < 0 ? lists[size_t(j)] : lv, &r = step < 0 ? lv : lists[size_t(j)];
-          const auto [a0, a1] = PairCrossingsBothWays(l.a, l.m, r.a, r.m);
-          const auto [b0, b1] = PairCrossingsBothWays(l.m, l.e, r.m, r.e);
+          const TNeighbourLists &l = step < 0 ? lists[size_t(j)] : lv, &r = step < 0 ? lv : lists[size_t(j)];
+          const auto [a0, a1] = PairCrossingsBothWays(l.up, l.down, r.up, r.down);
+          const auto [b0, b1] = PairCrossingsBothWays(l.down, l.end, r.down, r.end);
           passed.push_back({a0 + b0, a1 + b1});
           delta += a1 + b1 - a0 - b0;
           remaining -= a0 + b0;
@@ -1150,7 +1154,7 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   // earlier ones whose lower end lies further right.
   for (size_t i = 0; i < lower.size(); ++i)
     lower[i]->COrder = int(i);
-  std::vector<int> &ends = ends_, &tree = tree_;
+  std::vector<int> &ends = ends_;
   const int size = int(lower.size());
   size_t count = 0;
   for (TNode *u : upper) {
@@ -1184,7 +1188,7 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
   }
   if (total <= budget)
     return int(std::min<long long>(total, INT_MAX));
-  tree.assign(lower.size() + 1, 0);
+  TPositionCounts counts(tree_, lower.size());
   total = 0;
   long long seen = 0;
   size_t from = 0;
@@ -1196,17 +1200,11 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
       if (l >= 0 && l < size && lower[size_t(l)] == e.ToNode)
         ++to;
     }
-    for (size_t i = from; i < to; ++i) {
-      long long notRight = 0; // earlier edges whose lower end is at l or left of it
-      for (int k = ends[i] + 1; k > 0; k -= k & -k)
-        notRight += tree[size_t(k)];
-      total += seen - notRight;
-    }
-    for (size_t i = from; i < to; ++i) {
-      for (int k = ends[i] + 1; k <= size; k += k & -k)
-        ++tree[size_t(k)];
-      ++seen;
-    }
+    // Each crosses the earlier edges whose lower end lies right of its own.
+    for (size_t i = from; i < to; ++i)
+      total += seen - counts.AtMost(ends[i]);
+    for (size_t i = from; i < to; ++i, ++seen)
+      counts.Add(ends[i]);
     from = to;
   }
   return int(std::min<long long>(total, INT_MAX));

@@ -99,6 +99,11 @@ private:
   void RefineOrdering(int patience);
   void MedianSweep(int iteration);
   void GatherNeighbourOrders();
+  // A node's gathered neighbour positions: above from up to down, below from down to end.
+  struct TNeighbourLists {
+    const int *up, *down, *end;
+  };
+  TNeighbourLists ListsOf(const TNode *v) const;
   void GatherUpperOrders(const TNode *v);
   void GatherLowerOrders(const TNode *v);
   void Transpose(bool swapTies);
