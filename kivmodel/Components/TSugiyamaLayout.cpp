@@ -1592,8 +1592,7 @@ public:
       linesOf_[size_t(a)].push_back(k);
       linesOf_[size_t(b)].push_back(k);
     }
-    mark_.assign(lines_.size(), 0);
-    seen_.assign(lines_.size(), 0);
+    tag_.assign(lines_.size(), 0);
     count_.assign(lines_.size(), 0);
     stretches_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
@@ -1604,7 +1603,8 @@ public:
     }
     for (auto &band : bands_)
       for (auto &list : band)
-        std::sort(list.begin(), list.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+        std::sort(list.items.begin(), list.items.end(),
+                  [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
   }
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
@@ -1642,7 +1642,7 @@ public:
     for (int k : set) {
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
-        auto &list = bands_[size_t(old.band)][ClassOf(old)];
+        auto &list = bands_[size_t(old.band)][ClassOf(old)].items;
         auto it = std::lower_bound(list.begin(), list.end(), old.x0,
                                    [](const TStretch &x, int v) { return x.x0 < v; });
         while (it != list.end() && it->line != k)
@@ -1660,10 +1660,10 @@ public:
   // The set's own lines are taken where they stand now, the others where they were filed.
   // f may set stop_ to end the visit early.
   template <class F> void VisitCrossings(const std::vector<int> &set, F f) {
-    ++stamp_;
+    const long long done = visit_ + (long long)set.size() + 1;
     stop_ = false;
     for (int k : set)
-      mark_[size_t(k)] = stamp_;
+      tag_[size_t(k)] = done;
     for (size_t i = 0; i < set.size() && !stop_; ++i) {
       const int k = set[i];
       const TLine &l = lines_[size_t(k)];
@@ -1680,6 +1680,7 @@ public:
         if (Cross(l, lines_[size_t(set[j])]))
           f(set[j], k);
     }
+    visit_ = done;
   }
 
   // The crossings that involve at least one of the given lines, each counted once; counting
@@ -1714,15 +1715,15 @@ public:
 
   // All crossings; each line learns its own count.
   long long Total() {
-    // Each pair is tested once, from its first line: the lines done are marked as a visit's
+    // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
     count_.assign(lines_.size(), 0);
-    ++stamp_;
+    const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
     for (size_t k = 0; k < lines_.size(); ++k) {
       const TLine &l = lines_[k];
-      mark_[k] = stamp_;
+      tag_[k] = done;
       ++visit_;
       ForStretches(l, int(k), [&](const TStretch &st) {
         Query(st, [&](int m) {
@@ -1734,6 +1735,7 @@ public:
         });
       });
     }
+    visit_ = done;
     return c;
   }
 
@@ -1758,7 +1760,8 @@ private:
     auto &band = bands_[size_t(st.band)];
     if (band.size() <= c)
       band.resize(c + 1);
-    auto &list = band[c];
+    band[c].longest = std::max(band[c].longest, st.x1 - st.x0);
+    auto &list = band[c].items;
     if (!sorted) {
       list.push_back(st);
       return;
@@ -1768,13 +1771,13 @@ private:
                 st);
   }
 
-  // Calls f (m) for each line m, neither marked nor seen in this visit, filed with a stretch
-  // that overlaps st.
+  // Calls f (m) for each line m not yet met in this visit, filed with a stretch that overlaps
+  // st; ends once f sets stop_.
   template <class F> void Query(const TStretch &st, F f) {
     const auto &band = bands_[size_t(st.band)];
     for (size_t c = 0; c < band.size(); ++c) {
-      const auto &list = band[c];
-      const int from = st.x0 - (kShortest << (kClassStep * c));
+      const auto &list = band[c].items;
+      const int from = st.x0 - band[c].longest;
       // Most lists are short, where a walk from the start beats a search the processor cannot
       // foresee.
       auto it = list.begin();
@@ -1783,12 +1786,14 @@ private:
       else
         while (it != list.end() && it->x0 < from)
           ++it;
-      for (; it != list.end() && it->x0 <= st.x1 && !stop_; ++it) {
+      for (; it != list.end() && it->x0 <= st.x1; ++it) {
         const int m = it->line;
-        if (it->x1 < st.x0 || mark_[size_t(m)] == stamp_ || seen_[size_t(m)] == visit_)
+        if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
           continue;
-        seen_[size_t(m)] = visit_;
+        tag_[size_t(m)] = visit_;
         f(m);
+        if (stop_)
+          return;
       }
     }
   }
@@ -1856,10 +1861,19 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
-  std::vector<std::vector<std::vector<TStretch>>> bands_; // band, length class
+  // A class's stretches sorted by their left ends, and the longest ever filed there, which
+  // bounds how far left of a window an overlapping one can begin.
+  struct TClassList {
+    std::vector<TStretch> items;
+    int longest = 0;
+  };
+  std::vector<std::vector<TClassList>> bands_; // band, length class
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
-  std::vector<int> mark_, seen_, count_;
-  int stamp_ = 0, visit_ = 0;
+  std::vector<int> count_;
+  // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
+  // those done) are tagged above every visit of the call, so that all its visits pass them by.
+  std::vector<long long> tag_;
+  long long visit_ = 0;
   bool stop_ = false;
 };
 
@@ -1900,7 +1914,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
       next[size_t(lines.Line(k).b->Id)] = 1;
     }
   };
-  std::vector<int> set, oldX, byCount, byCountBuffer;
+  std::vector<int> set, oldX, byCount, byCountBuffer, bySetCount;
   std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   // A move already found to lower the count is not counted again.
@@ -1925,7 +1939,13 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     place(true);
     for (int k : set)
       lines.Place(k);
-    if (!knownBetter && lines.CrossingsOf(set, before) >= before) {
+    // The lines that cross most where they stand are counted first, so that a count that
+    // reaches the one before ends soon.
+    if (!knownBetter) {
+      bySetCount.assign(set.begin(), set.end());
+      StableSort(bySetCount, byCountBuffer, [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
+    }
+    if (!knownBetter && lines.CrossingsOf(bySetCount, before) >= before) {
       place(false);
       lines.PutBack(set, keptOld);
       return false;
