@@ -181,9 +181,15 @@ void TSugiyamaLayout::RunPhases() {
   }
   MakeAcyclic();
   widthCap_ = 0;
-  LayeringPhase(false);
-  const bool small = Nodes.size() <= kSecondTryNodes;
+  RankNodes(false);
+  // Whether the diagram is small counts the dummy nodes its long edges will take.
+  size_t withDummies = Nodes.size();
+  for (const auto &u : Nodes)
+    for (const TEdge &e : u->OutEdges)
+      withDummies += size_t(e.ToNode->Rank - u->Rank - 1);
+  const bool small = withDummies <= kSecondTryNodes;
   if (small || !CrossingsForced()) {
+    FillLayers();
     OrderingPhase(kFirstPatience);
     if (!refined_) {
       PositioningPhase();
@@ -261,9 +267,17 @@ std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
 // ---- layering ----
 
 void TSugiyamaLayout::LayeringPhase(bool lowerParents) {
+  RankNodes(lowerParents);
+  FillLayers();
+}
+
+void TSugiyamaLayout::RankNodes(bool lowerParents) {
   LongestPathLayering();
   if (lowerParents)
     LowerParents();
+}
+
+void TSugiyamaLayout::FillLayers() {
   AddDummyNodes();
   Layers.clear();
   std::vector<TNode *> loose;
@@ -506,31 +520,55 @@ void TSugiyamaLayout::AddDummyNodes() {
 bool TSugiyamaLayout::CrossingsForced() const {
   // Two neighbouring layers can be ordered without crossings only where their edges form
   // caterpillars: trees whose boxes each have at most two neighbours that have further
-  // neighbours. A cycle, or a box with three such neighbours, crosses in any order. Edges run
-  // between neighbouring layers only, so each pair of layers is tried apart.
-  std::vector<int> parent(Nodes.size()), degree(Nodes.size()), inner(Nodes.size());
-  std::vector<std::pair<int, int>> edges;
+  // neighbours. A cycle, or a box with three such neighbours, crosses in any order. Each pair
+  // of layers is tried apart. A long edge's dummy node has one neighbour in either pair of
+  // layers, so it closes no cycle and is no such neighbour: it only adds to its box's
+  // neighbours. The test therefore needs the boxes' ranks alone, with or without the dummies.
+  const size_t n = Nodes.size();
+  std::vector<int> parent(n), degree(n, 0), inner(n, 0), loneDown(n, 0), loneUp(n, 0);
+  std::vector<std::pair<int, int>> edges; // between boxes on neighbouring ranks, by the upper rank
+  for (const auto &u : Nodes) {
+    if (u->IsDummy)
+      continue;
+    for (const TEdge &e : u->OutEdges) {
+      const TNode *t = e.ToNode;
+      if (t->IsDummy || t->Rank - u->Rank > 1) {
+        ++loneDown[size_t(u->Id)];
+        if (!t->IsDummy)
+          ++loneUp[size_t(t->Id)];
+      } else {
+        edges.push_back({u->Id, t->Id});
+      }
+    }
+    for (const TEdge &e : u->InEdges)
+      if (e.FromNode->IsDummy)
+        ++loneUp[size_t(u->Id)];
+  }
+  // Edges to the same box twice run side by side and count once.
+  auto rankOf = [&](int id) { return Nodes[size_t(id)]->Rank; };
+  std::sort(edges.begin(), edges.end(), [&](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+    return rankOf(a.first) != rankOf(b.first) ? rankOf(a.first) < rankOf(b.first) : a < b;
+  });
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   auto root = [&](int v) {
     while (parent[size_t(v)] != v)
       v = parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
     return v;
   };
-  for (size_t r = 0; r + 1 < Layers.size(); ++r) {
-    for (size_t side = r; side <= r + 1; ++side)
-      for (const TNode *v : Layers[side]) {
-        parent[size_t(v->Id)] = v->Id;
-        degree[size_t(v->Id)] = inner[size_t(v->Id)] = 0;
-      }
-    edges.clear();
-    for (const TNode *u : Layers[r]) {
-      // Edges to the same box twice run side by side and count once.
-      const size_t first = edges.size();
-      for (const TEdge &e : u->OutEdges)
-        edges.push_back({u->Id, e.ToNode->Id});
-      std::sort(edges.begin() + long(first), edges.end());
-      edges.erase(std::unique(edges.begin() + long(first), edges.end()), edges.end());
+  for (size_t g = 0; g < edges.size();) {
+    size_t end = g;
+    while (end < edges.size() && rankOf(edges[end].first) == rankOf(edges[g].first))
+      ++end;
+    for (size_t i = g; i < end; ++i) {
+      const auto [u, t] = edges[i];
+      parent[size_t(u)] = u;
+      parent[size_t(t)] = t;
+      degree[size_t(u)] = loneDown[size_t(u)];
+      degree[size_t(t)] = loneUp[size_t(t)];
+      inner[size_t(u)] = inner[size_t(t)] = 0;
     }
-    for (auto [u, t] : edges) {
+    for (size_t i = g; i < end; ++i) {
+      const auto [u, t] = edges[i];
       const int a = root(u), b = root(t);
       if (a == b)
         return true;
@@ -538,12 +576,14 @@ bool TSugiyamaLayout::CrossingsForced() const {
       ++degree[size_t(u)];
       ++degree[size_t(t)];
     }
-    for (auto [u, t] : edges) {
+    for (size_t i = g; i < end; ++i) {
+      const auto [u, t] = edges[i];
       if (degree[size_t(t)] > 1 && ++inner[size_t(u)] > 2)
         return true;
       if (degree[size_t(u)] > 1 && ++inner[size_t(t)] > 2)
         return true;
     }
+    g = end;
   }
   return false;
 }

@@ -70,7 +70,7 @@ public:
   // The crossings of the connections as drawn: straight from border to border, once per pair.
   int DrawnCrossings() const;
   int LayerCount() const { return int(Layers.size()); }
-  // Whether every order of the layers as they stand leaves crossings.
+  // Whether every order of the layers leaves crossings; the nodes need only be ranked.
   bool CrossingsForced() const;
 
   int HSpacing = 20, VSpacing = 40;
@@ -81,6 +81,8 @@ private:
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
   void LayeringPhase(bool lowerParents);
+  void RankNodes(bool lowerParents);
+  void FillLayers();
   void LowerParents();
   QSize BoxesSize() const;
   long long BoxesArea() const;

@@ -158,7 +158,7 @@ TLaidOut LayOutClassLike(int n, quint32 seed, TSugiyamaLayout &l) {
 } // namespace
 
 TEST(Layout, CrossingsForcedOnlyWhereEveryOrderCrosses) {
-  // Boxes 0..3 on the upper layer, 4..6 below.
+  // Boxes 0..3 on the upper layer, 4..6 below, but for the last case.
   struct Case {
     const char *name;
     Edges e;
@@ -168,6 +168,9 @@ TEST(Layout, CrossingsForcedOnlyWhereEveryOrderCrosses) {
       {"three inner neighbours", {{0, 4}, {0, 5}, {0, 6}, {1, 4}, {2, 5}, {3, 6}}, true},
       {"caterpillar", {{0, 4}, {0, 5}, {0, 6}, {1, 4}, {2, 5}}, false},
       {"the same edge twice", {{0, 4}, {0, 4}, {1, 4}, {0, 5}}, false},
+      // Box 1 on the middle layer, 2..4 below it, each also reached by a long edge from 0:
+      // their dummies make 2..4 inner neighbours of 1.
+      {"long edges into three neighbours", {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 2}, {0, 3}, {0, 4}}, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
