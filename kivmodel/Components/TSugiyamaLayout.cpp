@@ -1724,13 +1724,44 @@ public:
   }
 
   // The crossings that involve at least one of the given lines, each counted once; counting
-  // ends at limit, which is all a comparison with limit needs.
+  // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
+  // the set where it was filed still cross it where it stands now, so those are tested first,
+  // without a search, which then passes them by: a count that reaches the limit, as most do,
+  // ends after few searches.
   long long CrossingsOf(const std::vector<int> &set, long long limit = LLONG_MAX) {
+    const long long done = visit_ + (long long)set.size() + 1;
+    for (int k : set)
+      tag_[size_t(k)] = done;
     long long c = 0;
-    VisitCrossings(set, [&](int, int) {
-      if (++c >= limit)
-        stop_ = true;
-    });
+    stop_ = false;
+    for (size_t i = 0; i < set.size() && !stop_; ++i) {
+      const TLine &l = lines_[size_t(set[i])];
+      for (int m : partners_[size_t(set[i])])
+        if (tag_[size_t(m)] != done && Cross(l, lines_[size_t(m)]) && ++c >= limit) {
+          stop_ = true;
+          break;
+        }
+    }
+    for (size_t i = 0; i < set.size() && !stop_; ++i) {
+      const int k = set[i];
+      const TLine &l = lines_[size_t(k)];
+      ++visit_;
+      for (int m : partners_[size_t(k)])
+        if (tag_[size_t(m)] != done)
+          tag_[size_t(m)] = visit_;
+      ForStretches(l, k, [&](const TStretch &st) {
+        if (stop_)
+          return;
+        Query(st, [&](int m) {
+          if (Cross(l, lines_[size_t(m)]) && ++c >= limit)
+            stop_ = true;
+        });
+      });
+      for (size_t j = 0; j < i && !stop_; ++j)
+        if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
+          stop_ = true;
+    }
+    visit_ = done;
     return c;
   }
 
@@ -1745,11 +1776,24 @@ public:
     return c;
   }
 
-  // Counts (d 1) or uncounts (d -1) the crossings of the set's lines where they stand.
+  // Counts (d 1) or uncounts (d -1) the crossings of the set's lines where they stand, and
+  // adds or drops the pairs; a pair that crosses both ways is added before it is dropped.
   void Count(const std::vector<int> &set, int d) {
+    auto drop = [](std::vector<int> &list, int m) {
+      auto it = std::find(list.begin(), list.end(), m);
+      *it = list.back();
+      list.pop_back();
+    };
     VisitCrossings(set, [&](int k, int m) {
       count_[size_t(k)] += d;
       count_[size_t(m)] += d;
+      if (d > 0) {
+        partners_[size_t(k)].push_back(m);
+        partners_[size_t(m)].push_back(k);
+      } else {
+        drop(partners_[size_t(k)], m);
+        drop(partners_[size_t(m)], k);
+      }
     });
   }
 
@@ -1758,6 +1802,7 @@ public:
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
     count_.assign(lines_.size(), 0);
+    partners_.assign(lines_.size(), {});
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
@@ -1770,6 +1815,8 @@ public:
           if (Cross(l, lines_[size_t(m)])) {
             ++count_[k];
             ++count_[size_t(m)];
+            partners_[k].push_back(m);
+            partners_[size_t(m)].push_back(int(k));
             ++c;
           }
         });
@@ -1910,6 +1957,7 @@ private:
   std::vector<std::vector<TClassList>> bands_; // band, length class
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<int> count_;
+  std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
   // those done) are tagged above every visit of the call, so that all its visits pass them by.
   std::vector<long long> tag_;
