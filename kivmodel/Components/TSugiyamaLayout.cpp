@@ -1776,24 +1776,33 @@ public:
     return c;
   }
 
-  // Counts (d 1) or uncounts (d -1) the crossings of the set's lines where they stand, and
-  // adds or drops the pairs; a pair that crosses both ways is added before it is dropped.
-  void Count(const std::vector<int> &set, int d) {
-    auto drop = [](std::vector<int> &list, int m) {
-      auto it = std::find(list.begin(), list.end(), m);
-      *it = list.back();
-      list.pop_back();
-    };
-    VisitCrossings(set, [&](int k, int m) {
-      count_[size_t(k)] += d;
-      count_[size_t(m)] += d;
-      if (d > 0) {
-        partners_[size_t(k)].push_back(m);
-        partners_[size_t(m)].push_back(k);
-      } else {
-        drop(partners_[size_t(k)], m);
-        drop(partners_[size_t(m)], k);
+  // Drops the crossings the set's lines have where they are filed.
+  void Uncount(const std::vector<int> &set) {
+    const long long own = ++visit_;
+    for (int k : set)
+      tag_[size_t(k)] = own;
+    for (int k : set) {
+      for (int m : partners_[size_t(k)]) {
+        --count_[size_t(k)];
+        // A pair within the set is in both lists, and each side drops its own count.
+        if (tag_[size_t(m)] == own)
+          continue;
+        --count_[size_t(m)];
+        std::vector<int> &list = partners_[size_t(m)];
+        *std::find(list.begin(), list.end(), k) = list.back();
+        list.pop_back();
       }
+      partners_[size_t(k)].clear();
+    }
+  }
+
+  // Counts the crossings of the set's lines where they stand, after Uncount.
+  void Count(const std::vector<int> &set) {
+    VisitCrossings(set, [&](int k, int m) {
+      ++count_[size_t(k)];
+      ++count_[size_t(m)];
+      partners_[size_t(k)].push_back(m);
+      partners_[size_t(m)].push_back(k);
     });
   }
 
@@ -2003,7 +2012,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     }
   };
   std::vector<int> set, oldX, byCount, byCountBuffer, bySetCount;
-  std::vector<TDrawnLines::TLine> keptOld, keptNew, keptVs;
+  std::vector<TDrawnLines::TLine> keptOld, keptVs;
   // Moves the boxes to the given places when their lines cross fewer others there.
   // A move already found to lower the count is not counted again.
   auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves, bool knownBetter) {
@@ -2038,13 +2047,10 @@ void TSugiyamaLayout::ExchangeAlongLines() {
       lines.PutBack(set, keptOld);
       return false;
     }
-    // The partners' counts change with the set's: counted where the boxes stand now,
-    // uncounted where they stood.
-    lines.Count(set, 1);
-    lines.Keep(set, keptNew);
-    lines.PutBack(set, keptOld);
-    lines.Count(set, -1);
-    lines.PutBack(set, keptNew);
+    // The partners' counts change with the set's: the crossings where the boxes stood are
+    // dropped, those where they stand now counted.
+    lines.Uncount(set);
+    lines.Count(set);
     lines.Refile(set);
     for (auto [v, x] : moves)
       touch(v);
