@@ -1765,15 +1765,20 @@ public:
     return c;
   }
 
-  // The same from the crossings each line is known to have: no line is tested beyond the set.
-  long long KnownCrossingsOf(const std::vector<int> &set) const {
+  // The same where the lines are filed, from the pairs kept: a pair within the set is in
+  // both its lines' lists and counts once.
+  long long KnownCrossingsOf(const std::vector<int> &set) {
+    const long long own = ++visit_;
     long long c = 0;
-    for (size_t i = 0; i < set.size(); ++i) {
-      c += count_[size_t(set[i])];
-      for (size_t j = 0; j < i; ++j)
-        c -= Cross(lines_[size_t(set[i])], lines_[size_t(set[j])]);
+    for (int k : set) {
+      tag_[size_t(k)] = own;
+      c += count_[size_t(k)];
     }
-    return c;
+    long long within = 0;
+    for (int k : set)
+      for (int m : partners_[size_t(k)])
+        within += tag_[size_t(m)] == own;
+    return c - within / 2;
   }
 
   // Drops the crossings the set's lines have where they are filed.
