@@ -1742,7 +1742,9 @@ public:
           break;
         }
     }
-    for (size_t i = 0; i < set.size() && !stop_; ++i) {
+    // The set comes with the lines that crossed most first; those that crossed least are
+    // searched first, as the pairs kept covered less of theirs.
+    for (size_t i = set.size(); i-- > 0 && !stop_;) {
       const int k = set[i];
       const TLine &l = lines_[size_t(k)];
       ++visit_;
@@ -1757,7 +1759,7 @@ public:
             stop_ = true;
         });
       });
-      for (size_t j = 0; j < i && !stop_; ++j)
+      for (size_t j = i + 1; j < set.size() && !stop_; ++j)
         if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
           stop_ = true;
     }
