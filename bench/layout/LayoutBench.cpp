@@ -1,7 +1,7 @@
 // The class diagram's layered layout against Graphviz dot, on class graphs parsed from the Free
 // Pascal sources and on seeded random graphs. Both layouts are scored by ScoreLayout on their
 // final rectangles; times are medians of several runs, ours and dot's in turn (dot's include
-// starting the process).
+// starting the process), both on the same processor.
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TConnection.h"
@@ -25,6 +25,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 
 using namespace kiv;
 
@@ -298,6 +299,18 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  // The processors of a virtual machine can run at quite different speeds, so that the ratio
+  // depended on where ours and dot happened to run. The bench and the dot it starts keep to
+  // the processor the bench began on.
+  const int cpu = sched_getcpu();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  if (cpu >= 0)
+    CPU_SET(cpu, &one);
+  if (cpu >= 0 && sched_setaffinity(0, sizeof one, &one) == 0)
+    std::printf("ours and dot on processor %d\n", cpu);
+  else
+    std::printf("ours and dot not kept to one processor\n");
   std::printf("dot start-up alone: %.1f ms (included in dot's times)\n", DotStartup(dot));
   std::printf("%-16s %5s %5s | %7s %7s %6s | %9s %9s %6s | %9s %9s %6s\n", "graph", "nodes", "edges", "cross", "dot",
               "ratio", "area Mpx", "dot", "ratio", "ms", "dot ms", "ratio");
