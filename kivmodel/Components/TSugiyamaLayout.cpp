@@ -1359,8 +1359,19 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     SortSmall(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
     SortSmall(nbs.data() + split[size_t(v->Id)], q, byPos);
   }
-  // Segments that cross a segment between two dummies give way to it.
-  std::vector<std::pair<int, int>> marked;
+  // Segments that cross a segment between two dummies give way to it: such a segment is marked
+  // in both its ends' lists.
+  std::vector<char> marked(nbs.size(), 0);
+  auto mark = [&](int upper, int lower) {
+    int *const down = nbs.data() + split[size_t(upper)], *const downEnd = nbs.data() + first[size_t(upper) + 1];
+    int *const up = nbs.data() + first[size_t(lower)], *const upEnd = nbs.data() + split[size_t(lower)];
+    for (int *q = down; q != downEnd; ++q)
+      if (*q == lower)
+        marked[size_t(q - nbs.data())] = 1;
+    for (int *q = up; q != upEnd; ++q)
+      if (*q == upper)
+        marked[size_t(q - nbs.data())] = 1;
+  };
   for (int i = 0; i + 1 < h; ++i) {
     const TNodeList &upper = Layers[size_t(i)], &lower = Layers[size_t(i + 1)];
     int k0 = 0;
@@ -1378,16 +1389,12 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
           for (const TEdge &e : lower[l]->InEdges) {
             const int k = pos[size_t(e.FromNode->Id)];
             if (k < k0 || k > k1)
-              marked.push_back({e.FromNode->Id, lower[l]->Id});
+              mark(e.FromNode->Id, lower[l]->Id);
           }
         k0 = k1;
       }
     }
   }
-  std::sort(marked.begin(), marked.end());
-  auto isMarked = [&](int upper, int lower) {
-    return std::binary_search(marked.begin(), marked.end(), std::make_pair(upper, lower));
-  };
   TAlignment runs[4];
   long long minOf[4], maxOf[4];
   for (int dir = 0; dir < 4; ++dir) {
@@ -1413,7 +1420,8 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     for (int r = 1; r < h; ++r) {
       int last = -1;
       for (int v : L[size_t(r)]) {
-        const int *nb = nbs.data() + (bottomUp ? split[size_t(v)] : first[size_t(v)]);
+        const size_t from = size_t(bottomUp ? split[size_t(v)] : first[size_t(v)]);
+        const int *nb = nbs.data() + from;
         const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
         if (d == 0)
           continue;
@@ -1421,8 +1429,9 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
         for (int m = lo; m <= hi; ++m) {
           if (a.align[size_t(v)] != v)
             break;
-          const int u = nb[size_t(rightLeft ? d - 1 - m : m)];
-          const bool conflict = bottomUp ? isMarked(v, u) : isMarked(u, v);
+          const size_t at = size_t(rightLeft ? d - 1 - m : m);
+          const int u = nb[at];
+          const bool conflict = marked[from + at] != 0;
           if (!conflict && last < p[size_t(u)]) {
             a.align[size_t(u)] = v;
             a.root[size_t(v)] = a.root[size_t(u)];
