@@ -1348,17 +1348,20 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
   for (size_t v = 0; v < n; ++v)
     first[v + 1] += first[v];
   nbs.resize(size_t(first[n]));
-  auto byPos = [&](int x, int y) { return pos[size_t(x)] < pos[size_t(y)]; };
+  // Walking the rows from the left appends each node to its neighbours' lists in the order of
+  // their positions.
+  std::vector<int> up(n), down(n);
   for (const auto &v : Nodes) {
-    int *q = nbs.data() + first[size_t(v->Id)];
-    for (const TEdge &e : v->InEdges)
-      *q++ = e.FromNode->Id;
-    split[size_t(v->Id)] = int(q - nbs.data());
-    for (const TEdge &e : v->OutEdges)
-      *q++ = e.ToNode->Id;
-    SortSmall(nbs.data() + first[size_t(v->Id)], nbs.data() + split[size_t(v->Id)], byPos);
-    SortSmall(nbs.data() + split[size_t(v->Id)], q, byPos);
+    up[size_t(v->Id)] = first[size_t(v->Id)];
+    down[size_t(v->Id)] = split[size_t(v->Id)] = first[size_t(v->Id)] + int(v->InEdges.size());
   }
+  for (const TNodeList &layer : Layers)
+    for (const TNode *v : layer) {
+      for (const TEdge &e : v->OutEdges)
+        nbs[size_t(up[size_t(e.ToNode->Id)]++)] = v->Id;
+      for (const TEdge &e : v->InEdges)
+        nbs[size_t(down[size_t(e.FromNode->Id)]++)] = v->Id;
+    }
   // Segments that cross a segment between two dummies give way to it: such a segment is marked
   // in both its ends' lists.
   std::vector<char> marked(nbs.size(), 0);
