@@ -1612,6 +1612,7 @@ public:
     TNode *a, *b;
     QPoint p, q;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // bounds
+    long long dx = 0, dy = 0;           // q - p
   };
 
   TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers) {
@@ -1640,7 +1641,7 @@ public:
     linesOf_.resize(nodes.size());
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
-      lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0});
+      lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
       linesOf_[size_t(a)].push_back(k);
       linesOf_[size_t(b)].push_back(k);
     }
@@ -1676,6 +1677,8 @@ public:
     l.x1 = std::max(l.p.x(), l.q.x());
     l.y0 = std::min(l.p.y(), l.q.y());
     l.y1 = std::max(l.p.y(), l.q.y());
+    l.dx = l.q.x() - l.p.x();
+    l.dy = l.q.y() - l.p.y();
   }
 
   // The set's lines as placed now, to be put back without placing them again.
@@ -1956,8 +1959,7 @@ private:
       return 0;
     if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
       return 0;
-    const long long ax = u.q.x() - u.p.x(), ay = u.q.y() - u.p.y();
-    const long long bx = v.q.x() - v.p.x(), by = v.q.y() - v.p.y();
+    const long long ax = u.dx, ay = u.dy, bx = v.dx, by = v.dy;
     const long long cx = v.p.x() - u.p.x(), cy = v.p.y() - u.p.y();
     long long d = ax * by - ay * bx;
     if (d == 0)
