@@ -1752,7 +1752,7 @@ public:
     for (size_t i = 0; i < set.size() && !stop_; ++i) {
       const TLine &l = lines_[size_t(set[i])];
       for (int m : partners_[size_t(set[i])])
-        if (tag_[size_t(m)] != done && Cross(l, lines_[size_t(m)]) && ++c >= limit) {
+        if (tag_[size_t(m)] != done && CrossApart(l, lines_[size_t(m)]) && ++c >= limit) {
           stop_ = true;
           break;
         }
@@ -1959,6 +1959,18 @@ private:
       return 0;
     if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
       return 0;
+    return Intersect(u, v);
+  }
+
+  // The same for lines known to share no box, as two that crossed once.
+  static int CrossApart(const TLine &u, const TLine &v) {
+    if (v.x1 < u.x0 || v.x0 > u.x1 || v.y1 < u.y0 || v.y0 > u.y1)
+      return 0;
+    return Intersect(u, v);
+  }
+
+  // The cross products of two lines whose bounds overlap.
+  static int Intersect(const TLine &u, const TLine &v) {
     const long long ax = u.dx, ay = u.dy, bx = v.dx, by = v.dy;
     const long long cx = v.p.x() - u.p.x(), cy = v.p.y() - u.p.y();
     long long d = ax * by - ay * bx;
