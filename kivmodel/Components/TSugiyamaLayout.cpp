@@ -1605,7 +1605,8 @@ namespace {
 // of boxes. Two lines can only cross where both pass the same band of the picture (a row and
 // the gap below it) and their stretches within that band overlap, so each band keeps the
 // stretches of its lines sorted by their left end, and a line is tested only against the lines
-// whose stretches overlap its own.
+// whose stretches overlap its own. Each line also keeps the lines it crosses, which a moved line
+// is tested against first.
 class TDrawnLines {
 public:
   struct TLine {
@@ -2069,8 +2070,8 @@ void TSugiyamaLayout::ExchangeAlongLines() {
     place(true);
     for (int k : set)
       lines.Place(k);
-    // The lines that cross most where they stand are counted first, so that a count that
-    // reaches the one before ends soon.
+    // The lines that crossed most are counted first, so that a count that reaches the one
+    // before ends soon.
     if (!knownBetter) {
       bySetCount.assign(set.begin(), set.end());
       StableSort(bySetCount, byCountBuffer, [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
