@@ -144,38 +144,12 @@ bool TSquare::intersects(const TSquare &s) const {
 
 // ---- points and sides ----
 
-QPoint getCenter(const TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
-
 int getQuadrant(int x, int y, const TRect &r) {
   QPoint c = getCenter(r);
   bool above = y < c.y(), right = x >= c.x();
   if (above)
     return right ? 1 : 2;
   return right ? 4 : 3;
-}
-
-namespace {
-
-// RoundEven without the library call, for the layout, which places lines many thousand times:
-// adding and taking away 1.5 * 2^52 leaves a double rounded to the nearest integer, halves to
-// the even one, as the default rounding does (exact far beyond a picture's coordinates).
-inline int NearestEven(double v) { return int((v + 0x1.8p52) - 0x1.8p52); }
-
-} // namespace
-
-QPoint BorderPoint(QPoint c, QPoint d, const TRect &r) {
-  int left = r.Left - 1, top = r.Top - 1, right = r.Right, bottom = r.Bottom;
-  if (d.x() == c.x())
-    return QPoint(c.x(), d.y() <= c.y() ? top : bottom);
-  int x = d.x() < c.x() ? left : right;
-  int y = NearestEven(c.y() + double(d.y() - c.y()) * (x - c.x()) / double(d.x() - c.x()));
-  if (y < top || y > bottom) {
-    y = y < top ? top : bottom;
-    if (d.y() != c.y())
-      x = NearestEven(c.x() + double(d.x() - c.x()) * (y - c.y()) / double(d.y() - c.y()));
-  }
-  x = std::clamp(x, left, right);
-  return QPoint(x, y);
 }
 
 int SideOf(QPoint p, const TRect &r) {

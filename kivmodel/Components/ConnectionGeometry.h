@@ -52,10 +52,31 @@ public:
   bool intersects(const TSquare &s) const;
 };
 
-QPoint getCenter(const TRect &r);
+inline QPoint getCenter(const TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 int getQuadrant(int x, int y, const TRect &r);
-// The point just outside r on the way from c towards d.
-QPoint BorderPoint(QPoint c, QPoint d, const TRect &r);
+
+namespace detail {
+// RoundEven without the library call, for the layout, which places lines many thousand times:
+// adding and taking away 1.5 * 2^52 leaves a double rounded to the nearest integer, halves to
+// the even one, as the default rounding does (exact far beyond a picture's coordinates).
+inline int NearestEven(double v) { return int((v + 0x1.8p52) - 0x1.8p52); }
+} // namespace detail
+
+// The point just outside r on the way from c towards d; inline, as the layout places lines many
+// thousand times.
+inline QPoint BorderPoint(QPoint c, QPoint d, const TRect &r) {
+  int left = r.Left - 1, top = r.Top - 1, right = r.Right, bottom = r.Bottom;
+  if (d.x() == c.x())
+    return QPoint(c.x(), d.y() <= c.y() ? top : bottom);
+  int x = d.x() < c.x() ? left : right;
+  int y = detail::NearestEven(c.y() + double(d.y() - c.y()) * (x - c.x()) / double(d.x() - c.x()));
+  if (y < top || y > bottom) {
+    y = y < top ? top : bottom;
+    if (d.y() != c.y())
+      x = detail::NearestEven(c.x() + double(d.x() - c.x()) * (y - c.y()) / double(d.y() - c.y()));
+  }
+  return QPoint(x < left ? left : x > right ? right : x, y);
+}
 int SideOf(QPoint p, const TRect &r);
 // Centres of both rectangles moved by the parallel offset; false when they coincide or lie
 // more than 20000 apart (the centres are then left as they were).
