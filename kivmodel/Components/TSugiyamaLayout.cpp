@@ -1647,7 +1647,6 @@ public:
       linesOf_[size_t(b)].push_back(k);
     }
     tag_.assign(lines_.size(), 0);
-    count_.assign(lines_.size(), 0);
     stretches_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
@@ -1664,7 +1663,7 @@ public:
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
   const TLine &Line(int k) const { return lines_[size_t(k)]; }
   // The crossings line k has where it is filed.
-  int KnownCount(int k) const { return count_[size_t(k)]; }
+  int KnownCount(int k) const { return int(partners_[size_t(k)].size()); }
 
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
   void Place(int k) {
@@ -1790,7 +1789,7 @@ public:
     long long c = 0;
     for (int k : set) {
       tag_[size_t(k)] = own;
-      c += count_[size_t(k)];
+      c += (long long)partners_[size_t(k)].size();
     }
     long long within = 0;
     for (int k : set)
@@ -1806,11 +1805,9 @@ public:
       tag_[size_t(k)] = own;
     for (int k : set) {
       for (int m : partners_[size_t(k)]) {
-        --count_[size_t(k)];
-        // A pair within the set is in both lists, and each side drops its own count.
+        // A pair within the set is in both lists, and each side drops its own entry.
         if (tag_[size_t(m)] == own)
           continue;
-        --count_[size_t(m)];
         std::vector<int> &list = partners_[size_t(m)];
         *std::find(list.begin(), list.end(), k) = list.back();
         list.pop_back();
@@ -1822,18 +1819,15 @@ public:
   // Counts the crossings of the set's lines where they stand, after Uncount.
   void Count(const std::vector<int> &set) {
     VisitCrossings(set, [&](int k, int m) {
-      ++count_[size_t(k)];
-      ++count_[size_t(m)];
       partners_[size_t(k)].push_back(m);
       partners_[size_t(m)].push_back(k);
     });
   }
 
-  // All crossings; each line learns its own count.
+  // All crossings; each line learns the lines it crosses.
   long long Total() {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
-    count_.assign(lines_.size(), 0);
     partners_.assign(lines_.size(), {});
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
@@ -1845,8 +1839,6 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
-            ++count_[k];
-            ++count_[size_t(m)];
             partners_[k].push_back(m);
             partners_[size_t(m)].push_back(int(k));
             ++c;
@@ -1999,7 +1991,6 @@ private:
   };
   std::vector<std::vector<TClassList>> bands_; // band, length class
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
-  std::vector<int> count_;
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
   // those done) are tagged above every visit of the call, so that all its visits pass them by.
