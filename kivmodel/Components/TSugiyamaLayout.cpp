@@ -231,7 +231,8 @@ void TSugiyamaLayout::RunPhases() {
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
   ReverseBackEdges();
-  LayeringPhase(true);
+  RankNodes(true);
+  FillLayers();
   OrderingPhase(kSecondPatience);
   refined_ = true;
   if (!small) {
@@ -265,11 +266,6 @@ std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
 }
 
 // ---- layering ----
-
-void TSugiyamaLayout::LayeringPhase(bool lowerParents) {
-  RankNodes(lowerParents);
-  FillLayers();
-}
 
 void TSugiyamaLayout::RankNodes(bool lowerParents) {
   LongestPathLayering();

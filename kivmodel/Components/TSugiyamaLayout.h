@@ -80,7 +80,6 @@ private:
   void BuildGraph();
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
-  void LayeringPhase(bool lowerParents);
   void RankNodes(bool lowerParents);
   void FillLayers();
   void LowerParents();
