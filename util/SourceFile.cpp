@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <QStringDecoder>
 
@@ -252,28 +253,53 @@ DecodedText LoadFile(const QString &path) { return Decode(ReadFileBytes(path)); 
 
 QString LoadText(const QString &path) { return LoadFile(path).Text; }
 
+namespace {
+
+// The file a link names, through every link of a chain; the path itself when it is no link.
+// A chain that goes round, or that is absurdly long, is refused.
+QString LinkTarget(const QString &path) {
+  QString at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QFileInfo info(at);
+    if (!info.isSymLink())
+      return at;
+    at = info.symLinkTarget();
+  }
+  throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, QString::fromLocal8Bit(std::strerror(ELOOP))));
+}
+
+} // namespace
+
 void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
-  const QFileInfo info(path);
-  if (info.exists() && !PlatformFiles::IsWritableTarget(path))
+  // Through a link the file it names is written and the link stays; the backup keeps the name
+  // the user opened and is a copy of that file's old content.
+  const QString target = LinkTarget(path);
+  const bool throughLink = target != path;
+  if (QFileInfo::exists(target) && !PlatformFiles::IsWritableTarget(target))
     throw EFileError(QStringLiteral("Datei %1 ist schreibgeschützt.").arg(path));
-  PlatformFiles::TFileWriter out(path);
+  PlatformFiles::TFileWriter out(target);
   if (!out.Open() || !out.Write(bytes))
     throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
   // The backup is made only once every byte of the new content is safe in the sibling.
   QString backup;
+  bool moved = false;
   const auto makeBackup = [&] {
     if (!withBackup || !MakesBackup(path)) return;
     backup = BackupName(path);
     if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
       QFile::remove(backup);
-    if (QFileInfo::exists(path) && !QFile::rename(path, backup))
-      backup.clear(); // the old file stays where it is and is replaced below
-    else if (!QFileInfo::exists(backup))
+    if (!QFileInfo::exists(target))
+      backup.clear();
+    else if (throughLink)
+      PlatformFiles::CopyAtomic(target, backup); // a failed copy leaves no backup, as below
+    else
+      moved = QFile::rename(path, backup); // else the old file stays and is replaced below
+    if (!QFileInfo::exists(backup))
       backup.clear();
   };
   if (!out.Commit(makeBackup)) {
     // Put the previous version back where the user expects it.
-    if (!backup.isEmpty() && !QFileInfo::exists(path))
+    if (moved && !QFileInfo::exists(path))
       QFile::rename(backup, path);
     throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
   }

@@ -83,7 +83,8 @@ QString LoadText(const QString &path);
 // Writes the bytes through a sibling temporary file renamed over the target. With backup (and
 // unless MakesBackup says no) an older backup is deleted and the previous file becomes the
 // backup, after the new content has been written out in full; a failed write leaves the old
-// file in place. Raises EFileError.
+// file in place. Through a link the file it names is written and the link stays; its backup is
+// then a copy of that file's old content under the link's backup name. Raises EFileError.
 void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup);
 
 // A line with its tabs widened by spaces to the next tab stop (every width columns).

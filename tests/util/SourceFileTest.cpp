@@ -196,6 +196,35 @@ TEST_F(SourceFileWrite, BackupReplacesTheOlderBackup) {
   EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
 }
 
+// A file opened through a link: the file the link names takes the new text, the link stays, and
+// the backup beside the link is a copy of the old text, at every save.
+TEST_F(SourceFileWrite, SavingThroughALinkKeepsTheLinkAndBacksUpTheOldText) {
+  QDir(dir.path()).mkdir(QStringLiteral("real"));
+  for (const char *name : {"a.pas", "b.jsg", "c.jsd"}) {
+    const QString link = Path(name), real = Path("real/") + QString::fromLatin1(name);
+    WriteAll(real, "version 1");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/") + QString::fromLatin1(name), link));
+    const QString backup = BackupName(link);
+    for (const char *next : {"version 2", "version 3"}) {
+      const QByteArray old = ReadAll(real);
+      WriteFile(link, next, true);
+      EXPECT_TRUE(QFileInfo(link).isSymLink()) << name;
+      EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath()) << name;
+      EXPECT_EQ(ReadAll(real), QByteArray(next)) << name;
+      EXPECT_FALSE(QFileInfo(backup).isSymLink()) << name;
+      EXPECT_EQ(ReadAll(backup), old) << name;
+    }
+  }
+  // A link that names no file yet makes it; one that goes round is refused.
+  ASSERT_TRUE(QFile::link(QStringLiteral("real/new.pas"), Path("new.pas")));
+  WriteFile(Path("new.pas"), "x", true);
+  EXPECT_EQ(ReadAll(Path("real/new.pas")), QByteArray("x"));
+  EXPECT_TRUE(QFileInfo(Path("new.pas")).isSymLink());
+  ASSERT_TRUE(QFile::link(Path("loop2.pas"), Path("loop1.pas")));
+  ASSERT_TRUE(QFile::link(Path("loop1.pas"), Path("loop2.pas")));
+  EXPECT_THROW(WriteFile(Path("loop1.pas"), "x", true), EFileError);
+}
+
 TEST_F(SourceFileWrite, NoBackupForXmlOrANewFile) {
   for (const char *name : {"test.xml", "TEST.XML"}) {
     WriteAll(Path(name), "old");
