@@ -45,7 +45,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
+QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved, TFEditForm::LNGNotSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
     TFEditForm::LNGFileModified, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
@@ -137,6 +137,10 @@ TSynEditEx *TEditorControl::get() const {
 TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   InstallStyleHooks();
   InstallEditorTexts();
+  // The unit's texts are there before the first window is built: opening a file reports with
+  // them, also when its window is built later.
+  if (LNGSaved.isEmpty())
+    SetUnitTexts(FKonfiguration ? &FKonfiguration->GibSprache(QStringLiteral("Editor")) : nullptr);
   Bookmark = 0;
   FormTag = TagEditor;
   Model = new TObjectModel();
@@ -406,6 +410,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGPrintDocument, "LNGPrintDocument", "Dokument vom Velmora"},
       {&LNGFontSize, "LNGFontSize", "Die Schriftgröße beträgt %3d pt. Soll dennoch gedruckt werden?"},
       {&LNGSaved, "LNGSaved", "gespeichert"},
+      {&LNGNotSaved, "LNGNotSaved", "nicht gespeichert"},
       {&LNGModified, "LNGModified", "verändert"},
       {&LNGWriteProtected, "LNGWriteProtected", "schreibgeschützt"},
       {&LNGModusOverwrite, "LNGModusOverwrite", "Über"},
@@ -1058,16 +1063,21 @@ void TFEditForm::SetReadOnlyCaption() {
   SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
 }
 
+QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
+  // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
+  // files get, so a character added later is not written as a Windows-1252 byte.
+  const QString encoding = EncodingAsString(detected);
+  if (ascii && encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8"))
+    return QStringLiteral("UTF-8");
+  return encoding;
+}
+
 void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
   try {
     SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
-    Encoding = EncodingAsString(d.Encoding);
-    // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
-    // files get, so a character added later is not written as a Windows-1252 byte.
-    if (Encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8") &&
-        std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-      Encoding = QStringLiteral("UTF-8");
+    Encoding = EncodingOfLoaded(d.Encoding, std::all_of(d.Text.cbegin(), d.Text.cend(),
+                                                        [](QChar c) { return c.unicode() < 0x80; }));
     LineBreak = d.LineBreak;
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
     const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
@@ -1171,8 +1181,11 @@ bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
   const QString content = Editor->Text(); // taken once: a copy of the whole text
   if (!SourceFile::CanEncode(content, Encoding)) {
     // ANSI cannot hold every character of the text: never write "?" in their place.
-    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes)
+    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes) {
+      if (IDocumentHost *host = DocumentHost())
+        host->StatusMessage(path + u' ' + LNGNotSaved, 0);
       return false;
+    }
     Encoding = QStringLiteral("UTF-8");
   }
   const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
@@ -1201,6 +1214,10 @@ void TFEditForm::Save(bool MitBackup) {
   Pathname = ExtendedPath(Pathname);
   if (!WriteFile(Pathname, MitBackup))
     return; // the document stays modified
+  Saved();
+}
+
+void TFEditForm::Saved() {
   NoteDiskAge();
   SetModified(false);
   StatusPanels[1]->clear();
@@ -1213,20 +1230,24 @@ void TFEditForm::SaveAs(const QString &Filename) {
   const QString cache = Settings().JavaCache;
   if (!cache.isEmpty() && Filename.startsWith(cache) && Editor->isReadOnly())
     return;
+  // The window takes the new name only once the file is written: a failed write keeps its old
+  // name, path, tab and modified mark. The old file is never touched.
+  const QString path = ExtendedPath(Filename);
+  if (!WriteFile(path, false))
+    return;
   if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
-    host->RenameTabAndWindow(Number, Filename);
-  // The old file is replaced only once the new content is written out in full.
-  Pathname = Filename;
+    host->RenameTabAndWindow(Number, path);
+  Pathname = path;
   Editor->setReadOnly(false);
-  Save(false);
+  Saved();
   try {
-    SetCaption(Filename);
+    SetCaption(path);
     if (IDocumentHost *host = DocumentHost())
-      host->SetMainCaption(QStringLiteral("Velmora - ") + Filename);
+      host->SetMainCaption(QStringLiteral("Velmora - ") + path);
   } catch (const Exception &e) {
-    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + Filename);
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
   }
-  FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
+  FileExtension = SourceFile::ExtractFileExt(path).toLower();
   SetHighlighter();
   SetToolButtons();
 }

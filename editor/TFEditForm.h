@@ -81,8 +81,8 @@ public:
   QString InsertModeStrs[2];
 
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
-  // SetLanguage, empty until the first editor window exists.
-  static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
+  // SetLanguage, set when the first editor window is made.
+  static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGNotSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
       LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong;
@@ -145,6 +145,9 @@ public:
   void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
+  // The encoding a loaded file is shown and saved with: the detected one, except that ASCII
+  // alone takes the encoding of new files when that is UTF-8. The compare sides show the same.
+  static QString EncodingOfLoaded(const QString &detected, bool ascii);
   static QString LinebreakAsCtrls(const QString &s);
   int getFrameTypFromModel();
 
@@ -309,6 +312,8 @@ private:
   void SetReadOnlyCaption();
   void UpdateEolMode();
   bool WriteFile(const QString &path, bool withBackup);
+  // After a written file: its time, not modified, the status line's "gespeichert".
+  void Saved();
   QString ExtendedPath(const QString &path) const;
   void ShiftLines(bool indent);
 

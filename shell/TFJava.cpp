@@ -168,6 +168,8 @@ void TFJava::SetLanguage() {
   LNGOpenFile = QStringLiteral("Öffne Datei");
   LNGExportTo = QStringLiteral("Exportieren nach");
   LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
+  LNGReplaced = QStringLiteral("%d Stellen ersetzt");
+  LNGReplaced1 = QStringLiteral("%d Stelle ersetzt");
   LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
   LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker ausgewählt.");
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
@@ -192,6 +194,8 @@ void TFJava::SetLanguage() {
                {&LNGOpenFile, "LNGOpenFile"},
                {&LNGExportTo, "LNGExportTo"},
                {&LNGSearchTextNotFound, "LNGSearchTextNotFound"},
+               {&LNGReplaced, "LNGReplaced"},
+               {&LNGReplaced1, "LNGReplaced1"},
                {&LNGClassNotFound, "LNGClassNotFound"},
                {&LNGNoDefaultPrinter, "LNGNoDefaultPrinter"},
                {&LNGNoBrowser, "LNGNoBrowser"},

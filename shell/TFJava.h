@@ -207,6 +207,8 @@ public:
   // Nothing (more) found: the selection collapses towards the search direction and an
   // information box names the search text.
   void NotFound(TSynEditEx *Editor, bool Backwards);
+  // The status line's count of the replacements a run made; nothing when it made none.
+  void ReportReplaced(int Count);
   void MISearchInFilesClick();
   void MIUnicodeClick();
   // The search dialogs, created on first use and kept (TFJavaSearch.cpp).
@@ -298,7 +300,7 @@ public:
   void CallApplet(const QString &Adresse);
 
   // Main-window language texts with their German defaults.
-  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGClassNotFound,
+  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
       LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet;
 
   // --- menus and tool bar ---
