@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "util/Text.h"
 
@@ -434,11 +435,10 @@ void CreateEmptyFile(const QString &path) {
   try {
     const QString folder = FolderOf(path);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
-      throw EFileError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+      throw EFileError(MessageTexts::Format("LNGFolderCannotBeCreated", {folder}));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(path, PlatformFiles::FileErrorReason(path, file)));
+      throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {path, PlatformFiles::FileErrorReason(path, file)}));
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }

@@ -4,6 +4,7 @@
 #include "config/store/SettingsCatalogue.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -108,6 +109,12 @@ void TConfigTexts::SetDefaults() {
   for (const TextRow &r : kTexts) this->*(r.Field) = QString::fromUtf8(r.Default);
 }
 
+QString TConfigTexts::KeyOf(QString TConfigTexts::*text) {
+  for (const TextRow &r : kTexts)
+    if (r.Field == text) return QString::fromLatin1(r.Key);
+  return QString();
+}
+
 void TConfigTexts::ApplyFrom(const StringList &lines) {
   for (const TextRow &r : kTexts) {
     const QString v = lines.Values(QString::fromLatin1(r.Key));
@@ -189,7 +196,7 @@ void TSettingsModel::ReadTempDir() {
   TempDir = withSlash(QFileInfo(ExpandUserName(TempDirWithUsername)).absoluteFilePath());
   makePrivateFolder(TempDir);
   if (!QFileInfo(TempDir).isDir()) {
-    ErrorMsg(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(TempDir));
+    ErrorMsg(MessageTexts::Format("LNGFolderCannotBeCreated", {TempDir}));
     TempDir = PrivateTempFolder();
   }
   if (PortableApplication) {
@@ -229,6 +236,13 @@ void TSettingsModel::ReadLNGCommon() {
   LNGCommon.Clear();
   Languagefile = getLanguagefile();
   ReadLanguageSection(Languagefile, QStringLiteral("Common"), LNGCommon);
+}
+
+void TSettingsModel::ReadLanguageTexts() {
+  ReadLNGCommon();
+  MessageTexts::SetFrom(LNGCommon);
+  TConfigTexts::SetDefaults();
+  ApplyFrom(GibSprache(QStringLiteral("Configuration")));
 }
 
 StringList &TSettingsModel::GibSprache(const QString &section) {
