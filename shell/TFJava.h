@@ -301,7 +301,7 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,

@@ -169,4 +169,6 @@ void TFJava::SetSearchLanguage() {
     FSearchAbort->SetLanguage();
   if (FGrepResults)
     FGrepResults->SetLanguage();
+  if (FGotoLine)
+    FGotoLine->SetLanguage();
 }
