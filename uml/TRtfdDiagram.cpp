@@ -494,14 +494,17 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
     TRtfdBox *D = TypeBox(typeName, package, kind);
     if (D && kind != TTypeKind::Plain) {
       // A generic's argument or an array's element: the attribute holds many of them.
-      if (Panel->HaveConnection(S, D) == -1 &&
-          (kind == TTypeKind::Array || D->Entity->Name() == GetGenericPart(typeName)))
-        Connect(S, D, asAggregation1);
+      if (kind == TTypeKind::Array || D->Entity->Name() == GetGenericPart(typeName)) {
+        if (Panel->HaveConnection(S, D) == -1)
+          Connect(S, D, asAggregation1);
+        else
+          BothWays(S, D);
+      }
     } else if (D) {
       if (Panel->HaveConnection(S, D) == -1)
         Connect(S, D, asAssociation2);
-      else if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
-        Panel->SetConnection(back, asAssociation3);
+      else
+        BothWays(S, D);
     }
     if (D && Panel->HaveConnection(S, D) >= 0 && D->Entity->IsVisible()) {
       A->SetConnected(true);
@@ -510,6 +513,16 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
   }
   if (anyConnected)
     S->RefreshEntities();
+}
+
+// Two classes that hold attributes of each other's type, one of them maybe many: one line with
+// a head at each end, whichever of the two the derivation met first.
+void TRtfdDiagram::BothWays(TRtfdBox *S, TRtfdBox *D) {
+  if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
+    Panel->SetConnection(back, asAssociation3);
+  else if (const int many = Panel->HaveConnection(D, S, asAggregation1);
+           many >= 0 && D != S && !Panel->getConnection(many)->isEdited)
+    Panel->SetConnection(many, asAssociation3);
 }
 
 TRtfdBox *TRtfdDiagram::FindBoxInPackage(const QString &name, const QString &package) const {

@@ -142,6 +142,7 @@ private:
   void ModelBeforeChange();
   void ModelAfterChange();
   void ResolveClass(kiv::TRtfdBox *S);
+  void BothWays(kiv::TRtfdBox *S, kiv::TRtfdBox *D);
   kiv::TRtfdBox *FindBoxInPackage(const QString &name, const QString &package) const;
   // The box an attribute's type stands for: a generic type's argument, an array's element type,
   // else the type itself. kind: what the type is (a generic, an array or a plain type).

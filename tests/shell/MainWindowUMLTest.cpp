@@ -4,10 +4,15 @@
 #include "UMLShellSupport.h"
 #include "common/WhenModal.h"
 
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
 #include "editor/TFEditForm.h"
 #include "parsers/TJavaSettings.h"
 #include "shell/TFOpenFolderForm.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
@@ -52,6 +57,11 @@ class MainWindowUMLTest : public UMLMainWindowTest {
 protected:
   TFUMLForm *UMLWindow(const QString &path) {
     return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
+  }
+  void CloseDocuments() {
+    for (TFFormular *f : QList<TFFormular *>(java->TDIFormsList))
+      f->Close();
+    QApplication::processEvents();
   }
   int UMLWindows() const {
     int n = 0;
@@ -524,4 +534,90 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_TRUE(Box(u, "TA") && Box(u, "TB"));
   EXPECT_TRUE(u->Modified());
+}
+
+namespace {
+
+// Dog extends Animal (which implements Comparable<Animal>) and holds its owner; Owner holds Dog[].
+const char *const Pets[] = {"Animal", "Dog", "Owner"};
+
+QStringList Captions(kiv::TRtfdBox *box) {
+  QStringList out;
+  if (box)
+    for (const auto &child : box->Children())
+      if (auto *label = dynamic_cast<kiv::TRtfdCustomLabel *>(child.get()))
+        out << label->Caption();
+  return out;
+}
+
+} // namespace
+
+// Each of the files, compiled or as source, opened one after another, and the sources together
+// from their editors: a file that an earlier one read as the class it needed gets its box too,
+// in the open diagram, in the saved file and after "Aktualisieren"; the two classes that hold
+// each other get one line with a head at each end.
+TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
+  QDir(dir.path()).mkpath("pets");
+  // The parsers read whether to show every class as the configuration passes it: off while the
+  // commands import.
+  TJavaSettings::SetSource([] {
+    TJavaSettings s;
+    s.ShowAlways = UMLSettings().ShowAlways;
+    return s;
+  });
+  struct Reset {
+    ~Reset() { TJavaSettings::SetSource(nullptr); }
+  } reset;
+  const auto check = [this](TFUMLForm *u, const std::string &how) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(u);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name;
+    u->Save(false);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Sections(Read(u->Pathname)).contains(QStringLiteral("Box:  - ") + name)) << name;
+    u->Refresh();
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name << " after the refresh";
+    kiv::TKivConnectPanel *panel = View(u)->GetPanel();
+    const int both = panel->HaveConnection(Box(u, "Dog"), Box(u, "Owner"));
+    ASSERT_GE(both, 0);
+    EXPECT_EQ(panel->getConnection(both)->ArrowStyle, kiv::asAssociation3);
+    EXPECT_EQ(panel->CountConnections(Box(u, "Dog"), Box(u, "Owner")), 1);
+  };
+  for (const char *ext : {".class", ".java"}) {
+    QStringList files;
+    for (const char *name : Pets)
+      files << Fixture(QStringLiteral("pets/%1%2").arg(QLatin1String(name), QLatin1String(ext)));
+    for (const QString &f : files) {
+      dialogs.AnswerOpen({f});
+      java->MIClassOpenClick();
+    }
+    check(UMLWindow(Path("pets/Animal.uml")), std::string("one by one ") + ext);
+    CloseDocuments();
+  }
+  // The sources in their editors, "Diagramm aus Dateien".
+  for (const char *name : Pets)
+    java->Open(Path(QStringLiteral("pets/%1.java").arg(QLatin1String(name))));
+  java->MIDiagramFromOpenFilesClick();
+  check(UMLWindow(Path("pets/AnimalDogOwner.uml")), "from the open files");
+}
+
+// Parameters show with their names and types, from source and from a compiled class, and the
+// compiler's bridge method for Comparable is no member of the class.
+TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
+  QDir(dir.path()).mkpath("pets");
+  for (const char *ext : {".java", ".class"}) {
+    SCOPED_TRACE(ext);
+    dialogs.AnswerOpen({Fixture(QStringLiteral("pets/Animal%1").arg(QLatin1String(ext)))});
+    java->MIClassOpenClick();
+    TFUMLForm *u = UMLWindow(Path("pets/Animal.uml"));
+    ASSERT_TRUE(u);
+    const QStringList labels = Captions(Box(u, "Animal"));
+    const QString parameter = ext == QLatin1String(".java") ? "o" : "a";
+    EXPECT_TRUE(labels.contains("compareTo(" + parameter + ": Animal): int")) << labels.join(" | ").toStdString();
+    EXPECT_FALSE(labels.join(' ').contains("Object")) << labels.join(" | ").toStdString();
+    CloseDocuments();
+    QFile::remove(Path("pets/Animal.uml"));
+  }
 }
