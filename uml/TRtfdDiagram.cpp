@@ -116,7 +116,11 @@ bool TRtfdDiagram::Supports(TListenerIdentity id) const { return id == TListener
 
 void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
   if (dynamic_cast<TClass *>(NewChild) || dynamic_cast<TInterface *>(NewChild) || dynamic_cast<TObjekt *>(NewChild))
-    AddBoxForEntity(NewChild);
+    // A class added on its own is not laid out: it goes where nothing stands yet.
+    if (TRtfdBox *box = AddBoxForEntity(NewChild)) {
+      box->move(FreeSpot(box->size(), box));
+      Panel->RecalcSize();
+    }
 }
 
 // ---- boxes ----
@@ -161,7 +165,7 @@ TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
   return box;
 }
 
-void TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
+TRtfdBox *TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
   TRtfdBox *box = nullptr;
   if (dynamic_cast<TUnitPackage *>(E))
     box = CreateBox(E, bkPackage);
@@ -177,6 +181,7 @@ void TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
   }
   if (box)
     Panel->AddManagedObject(box);
+  return box;
 }
 
 void TRtfdDiagram::AddClassifierBoxes(TUnitPackage *U) {
@@ -782,16 +787,20 @@ QString TRtfdDiagram::getCommentBoxName() const {
   return QStringLiteral("Comment: %1").arg(m + 1);
 }
 
-QPoint TRtfdDiagram::FreeSpot(QSize size) const {
+QPoint TRtfdDiagram::FreeSpot(QSize size, const QWidget *placed) const {
   // What the scroll box shows, also beyond the canvas, which grows to take the comment.
   QRect visible = Panel->VisiblePart();
   if (QAbstractScrollArea *area = Panel->ScrollBox())
     visible = QRect(Panel->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
   const int margin = 10;
   QList<QRect> taken;
+  int bottom = 0; // of every box, seen or not
   for (QWidget *w : Panel->GetManagedObjects())
-    if (IsVisibleFlag(w) && w->geometry().intersects(visible))
-      taken.append(w->geometry().adjusted(-margin, -margin, margin, margin));
+    if (w != placed && IsVisibleFlag(w)) {
+      bottom = std::max(bottom, w->geometry().bottom());
+      if (w->geometry().intersects(visible))
+        taken.append(w->geometry().adjusted(-margin, -margin, margin, margin));
+    }
   // Row by row from the top left, jumping past each box in the way.
   for (int y = visible.top() + 2 * margin; y + size.height() <= visible.bottom(); y += margin) {
     int x = visible.left() + 2 * margin;
@@ -803,7 +812,10 @@ QPoint TRtfdDiagram::FreeSpot(QSize size) const {
       x = hit->right() + 1;
     }
   }
-  // No free place: the top left of the visible part, where the comment is seen at least.
+  // No free place in sight: a box goes below all the others, a comment to the top left of the
+  // visible part, where it is seen at least.
+  if (placed)
+    return QPoint(visible.left() + 2 * margin, bottom + 3 * margin);
   return visible.topLeft() + QPoint(50 + Random50(), 50 + Random50());
 }
 

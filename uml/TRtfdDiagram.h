@@ -87,8 +87,9 @@ public:
   void SourceEditSelectedDiagramElements();
   void AddCommentBoxTo(QWidget *aControl);
   QString getCommentBoxName() const;
-  // The top left corner of a free place of that size in the visible part of the canvas.
-  QPoint FreeSpot(QSize size) const;
+  // The top left corner of a free place of that size in the visible part of the canvas; for a
+  // box being placed (not counted itself), below all boxes when none is free there.
+  QPoint FreeSpot(QSize size, const QWidget *placed = nullptr) const;
   void PopMenuClassPopup();
   void PopMenuConnectionPopup();
   void ConnectBoxes(QAction *item);
@@ -131,7 +132,7 @@ public:
   QString LNGInvalidConnections;
 
 private:
-  void AddBoxForEntity(TModelEntity *E);
+  kiv::TRtfdBox *AddBoxForEntity(TModelEntity *E);
   kiv::TRtfdBox *CreateBox(TModelEntity *E, int kind);
   void AddClassifierBoxes(TUnitPackage *U);
   // The boxes a display setting acts on: the selected ones, else all.

@@ -58,6 +58,18 @@ protected:
   TFUMLForm *UMLWindow(const QString &path) {
     return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
   }
+  // The boxes of the classes exist and no two of them overlap.
+  void ExpectApart(TFUMLForm *u, std::initializer_list<const char *> names) {
+    QList<QRect> boxes;
+    for (const char *name : names) {
+      kiv::TRtfdBox *box = Box(u, name);
+      ASSERT_TRUE(box) << name;
+      boxes << box->geometry();
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+      for (int j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  }
   void CloseDocuments() {
     for (TFFormular *f : QList<TFFormular *>(java->TDIFormsList))
       f->Close();
@@ -390,15 +402,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   TFUMLForm *u = UMLWindow(Path("ABC.uml"));
   ASSERT_TRUE(u);
   EXPECT_TRUE(QFile::exists(Path("ABC.uml")));
-  QList<QRect> boxes;
-  for (const char *name : {"TA", "TB", "TC"}) {
-    kiv::TRtfdBox *box = Box(u, name);
-    ASSERT_TRUE(box) << name;
-    boxes << box->geometry();
-  }
-  for (int i = 0; i < boxes.size(); ++i)
-    for (int j = i + 1; j < boxes.size(); ++j)
-      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  ExpectApart(u, {"TA", "TB", "TC"});
 }
 
 // A Java file chosen with Pascal files joins their one diagram.
@@ -620,4 +624,24 @@ TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
     CloseDocuments();
     QFile::remove(Path("pets/Animal.uml"));
   }
+}
+
+// Classes opened into the active diagram, several at once and one alone, go where no box
+// stands; none lands on another.
+TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands) {
+  const auto unit = [this](const char *name) {
+    return Write(QStringLiteral("%1.pas").arg(QLatin1String(name)),
+                 QStringLiteral("unit %1;\ninterface\ntype\n  T%1 = class\n    Field%1: Integer;\n  end;\n"
+                                "implementation\nend.\n")
+                     .arg(QLatin1String(name))
+                     .toUtf8());
+  };
+  java->DoOpenInUMLWindow(unit("A"));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  dialogs.AnswerOpen({unit("B"), unit("C"), unit("D")});
+  java->MIClassOpenClick();
+  dialogs.AnswerOpen({unit("E")});
+  java->MIClassOpenClick();
+  ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
 }
