@@ -420,6 +420,24 @@ void TRtfdDiagram::RefreshDiagram() {
   ResumeDrawing(Panel);
 }
 
+QHash<QString, QRect> TRtfdDiagram::BoxBounds() const {
+  QHash<QString, QRect> bounds;
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    bounds.insert(BoxNames.at(i), BoxNames.ObjectAs<TRtfdBox>(i)->geometry());
+  return bounds;
+}
+
+bool TRtfdDiagram::PushAsideGrown(const QHash<QString, QRect> &before) {
+  bool moved = false;
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *box = BoxNames.ObjectAs<TRtfdBox>(i);
+    const auto was = before.constFind(BoxNames.at(i));
+    if (was != before.cend() && (box->width() > was->width() || box->height() > was->height()))
+      moved = Panel->PushAside(box, QRect(box->pos(), was->size())) || moved;
+  }
+  return moved;
+}
+
 void TRtfdDiagram::RecalcPanelSize() { Panel->RecalcSize(); }
 
 void TRtfdDiagram::UnSelectAllElements() {

@@ -8,7 +8,9 @@
 #include "platform/StringList.h"
 #include "uml/TDiagramIntegrator.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <memory>
 
 class QAction;
@@ -54,6 +56,10 @@ public:
   bool StoreDiagram(const QString &filename) override;
   bool FetchDiagram(const QString &filename) override;
   void RefreshDiagram() override;
+  // The bounds of every box by its name, and the pushing aside by the boxes that have grown
+  // since those bounds were taken.
+  QHash<QString, QRect> BoxBounds() const;
+  bool PushAsideGrown(const QHash<QString, QRect> &before);
   void ClearDiagram() override;
   void RecalcPanelSize() override;
   void SelectAssociation() override;
