@@ -91,15 +91,18 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
   // again, every member of its classes would show twice.
   const bool readAsUsedUnit = !ResetModel && FilesRead.IndexOf(QDir::cleanPath(FileName)) >= 0;
   FilesRead.Add(FileName);
-  if (Model && Model->ModelRoot() && Model->ModelRoot()->Files.IndexOf(FileName) < 0) {
+  if (!Model || !Model->ModelRoot())
+    return;
+  const bool listed = Model->ModelRoot()->Files.IndexOf(FileName) >= 0;
+  if (!listed)
     Model->ModelRoot()->Files.Add(FileName);
-    if (readAsUsedUnit)
-      return;
-    try {
+  try {
+    if (listed || readAsUsedUnit)
+      ShowReadFile(FileName, withoutNeedSource);
+    else
       ImportOneFile(FileName, withoutNeedSource);
-    } catch (const std::exception &e) {
-      ImportShowMessage(QString::fromUtf8(e.what()));
-    }
+  } catch (const std::exception &e) {
+    ImportShowMessage(QString::fromUtf8(e.what()));
   }
 }
 

@@ -16,6 +16,12 @@ public:
   ~TImportIntegrator() override;
 
   virtual void ImportOneFile(const QString &FileName, bool withoutNeedSource) = 0;
+  // A file imported that the model has read already, as the class an earlier file needed: the
+  // classes it holds are shown now, where the importer reads such files hidden.
+  virtual void ShowReadFile(const QString &FileName, bool withoutNeedSource) {
+    (void)FileName;
+    (void)withoutNeedSource;
+  }
 
   void BuildModelFrom(const QString &FileName, bool ResetModel = true, bool Lock = true,
                       bool withoutNeedSource = false);

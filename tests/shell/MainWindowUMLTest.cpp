@@ -4,10 +4,15 @@
 #include "UMLShellSupport.h"
 #include "common/WhenModal.h"
 
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
 #include "editor/TFEditForm.h"
 #include "parsers/TJavaSettings.h"
 #include "shell/TFOpenFolderForm.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
@@ -52,6 +57,23 @@ class MainWindowUMLTest : public UMLMainWindowTest {
 protected:
   TFUMLForm *UMLWindow(const QString &path) {
     return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
+  }
+  // The boxes of the classes exist and no two of them overlap.
+  void ExpectApart(TFUMLForm *u, std::initializer_list<const char *> names) {
+    QList<QRect> boxes;
+    for (const char *name : names) {
+      kiv::TRtfdBox *box = Box(u, name);
+      ASSERT_TRUE(box) << name;
+      boxes << box->geometry();
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+      for (int j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  }
+  void CloseDocuments() {
+    for (TFFormular *f : QList<TFFormular *>(java->TDIFormsList))
+      f->Close();
+    QApplication::processEvents();
   }
   int UMLWindows() const {
     int n = 0;
@@ -380,15 +402,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   TFUMLForm *u = UMLWindow(Path("ABC.uml"));
   ASSERT_TRUE(u);
   EXPECT_TRUE(QFile::exists(Path("ABC.uml")));
-  QList<QRect> boxes;
-  for (const char *name : {"TA", "TB", "TC"}) {
-    kiv::TRtfdBox *box = Box(u, name);
-    ASSERT_TRUE(box) << name;
-    boxes << box->geometry();
-  }
-  for (int i = 0; i < boxes.size(); ++i)
-    for (int j = i + 1; j < boxes.size(); ++j)
-      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  ExpectApart(u, {"TA", "TB", "TC"});
 }
 
 // A Java file chosen with Pascal files joins their one diagram.
@@ -591,4 +605,110 @@ TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnc
     members << list->child(i)->text(0);
   EXPECT_EQ(members.size(), 2) << members.join(u'|').toStdString();
   dialogs.questions.clear();
+}
+
+namespace {
+
+// Dog extends Animal (which implements Comparable<Animal>) and holds its owner; Owner holds Dog[].
+const char *const Pets[] = {"Animal", "Dog", "Owner"};
+
+QStringList Captions(kiv::TRtfdBox *box) {
+  QStringList out;
+  if (box)
+    for (const auto &child : box->Children())
+      if (auto *label = dynamic_cast<kiv::TRtfdCustomLabel *>(child.get()))
+        out << label->Caption();
+  return out;
+}
+
+} // namespace
+
+// Each of the files, compiled or as source, opened one after another, and the sources together
+// from their editors: a file that an earlier one read as the class it needed gets its box too,
+// in the open diagram, in the saved file and after "Aktualisieren"; the two classes that hold
+// each other get one line with a head at each end.
+TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
+  QDir(dir.path()).mkpath("pets");
+  // The parsers read whether to show every class as the configuration passes it: off while the
+  // commands import.
+  TJavaSettings::SetSource([] {
+    TJavaSettings s;
+    s.ShowAlways = UMLSettings().ShowAlways;
+    return s;
+  });
+  struct Reset {
+    ~Reset() { TJavaSettings::SetSource(nullptr); }
+  } reset;
+  const auto check = [this](TFUMLForm *u, const std::string &how) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(u);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name;
+    u->Save(false);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Sections(Read(u->Pathname)).contains(QStringLiteral("Box:  - ") + name)) << name;
+    u->Refresh();
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name << " after the refresh";
+    kiv::TKivConnectPanel *panel = View(u)->GetPanel();
+    const int both = panel->HaveConnection(Box(u, "Dog"), Box(u, "Owner"));
+    ASSERT_GE(both, 0);
+    EXPECT_EQ(panel->getConnection(both)->ArrowStyle, kiv::asAssociation3);
+    EXPECT_EQ(panel->CountConnections(Box(u, "Dog"), Box(u, "Owner")), 1);
+  };
+  for (const char *ext : {".class", ".java"}) {
+    QStringList files;
+    for (const char *name : Pets)
+      files << Fixture(QStringLiteral("pets/%1%2").arg(QLatin1String(name), QLatin1String(ext)));
+    for (const QString &f : files) {
+      dialogs.AnswerOpen({f});
+      java->MIClassOpenClick();
+    }
+    check(UMLWindow(Path("pets/Animal.uml")), std::string("one by one ") + ext);
+    CloseDocuments();
+  }
+  // The sources in their editors, "Diagramm aus Dateien".
+  for (const char *name : Pets)
+    java->Open(Path(QStringLiteral("pets/%1.java").arg(QLatin1String(name))));
+  java->MIDiagramFromOpenFilesClick();
+  check(UMLWindow(Path("pets/AnimalDogOwner.uml")), "from the open files");
+}
+
+// Parameters show with their names and types, from source and from a compiled class, and the
+// compiler's bridge method for Comparable is no member of the class.
+TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
+  QDir(dir.path()).mkpath("pets");
+  for (const char *ext : {".java", ".class"}) {
+    SCOPED_TRACE(ext);
+    dialogs.AnswerOpen({Fixture(QStringLiteral("pets/Animal%1").arg(QLatin1String(ext)))});
+    java->MIClassOpenClick();
+    TFUMLForm *u = UMLWindow(Path("pets/Animal.uml"));
+    ASSERT_TRUE(u);
+    const QStringList labels = Captions(Box(u, "Animal"));
+    const QString parameter = ext == QLatin1String(".java") ? "o" : "a";
+    EXPECT_TRUE(labels.contains("compareTo(" + parameter + ": Animal): int")) << labels.join(" | ").toStdString();
+    EXPECT_FALSE(labels.join(' ').contains("Object")) << labels.join(" | ").toStdString();
+    CloseDocuments();
+    QFile::remove(Path("pets/Animal.uml"));
+  }
+}
+
+// Classes opened into the active diagram, several at once and one alone, go where no box
+// stands; none lands on another.
+TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands) {
+  const auto unit = [this](const char *name) {
+    return Write(QStringLiteral("%1.pas").arg(QLatin1String(name)),
+                 QStringLiteral("unit %1;\ninterface\ntype\n  T%1 = class\n    Field%1: Integer;\n  end;\n"
+                                "implementation\nend.\n")
+                     .arg(QLatin1String(name))
+                     .toUtf8());
+  };
+  java->DoOpenInUMLWindow(unit("A"));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  dialogs.AnswerOpen({unit("B"), unit("C"), unit("D")});
+  java->MIClassOpenClick();
+  dialogs.AnswerOpen({unit("E")});
+  java->MIClassOpenClick();
+  ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
 }
