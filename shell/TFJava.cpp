@@ -176,6 +176,7 @@ void TFJava::SetLanguage() {
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
   LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
+  LNGTextTab = QStringLiteral("Text");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
                                 &TFFormular::LNGReloadChanged,     &TFFormular::LNGReloadLosesEdits,
@@ -203,6 +204,7 @@ void TFJava::SetLanguage() {
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&LNGQuitStopped, "LNGQuitStopped"},
+               {&LNGTextTab, "LNGTextTab"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
                {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},

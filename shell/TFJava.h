@@ -134,6 +134,12 @@ public:
   // Tab bar and window menu
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);
   void AddToTabBar(int Nr, TFFormular *Form);
+  // The mark of a text tab of a diagram that is open beside it ("Als Text"), so that two tabs
+  // never read the same; empty for every other document. Leaving: a document that is closing and
+  // no longer counts.
+  QString TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving = nullptr) const;
+  // The text marks of the tabs of documents of that path, again.
+  void RetitleTabs(const QString &Pathname, const TFFormular *Leaving = nullptr);
   void DeleteTab(int Nr);
   void DeleteTabAndWindow(int Nr);
   void RenameTabAndWindow(int Nr, const QString &Neu);
@@ -301,7 +307,7 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,

@@ -1294,6 +1294,9 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
   EXPECT_EQ(java->ActiveTDIChild, e);
+  // The text's tab reads differently from the diagram's.
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(s->Number)), QStringLiteral("kasse.jsd"));
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd (Text)"));
   // Back in the diagram, a second "Als Text" brings the same text window to the front.
   const qsizetype windows = java->TDIFormsList.size();
   s->OpenWindow();
@@ -1308,6 +1311,10 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   ASSERT_TRUE(s);
   ASSERT_EQ(s->Diagram->MessageCount(), 2);
   EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("quittung"));
+  // The mark goes with the diagram.
+  s->Close();
+  QApplication::processEvents();
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd"));
 }
 
 TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
