@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -194,17 +193,6 @@ void SaveAtomic(const QString &path, const QByteArray &bytes,
     throw EFileError(Format("LNGFileCannotBeCreated", {path, f.Reason()}));
   if (!f.Write(bytes) || !f.Commit())
     throw EFileError(Format("LNGFileCannotBeWritten", {path, f.Reason()}));
-}
-
-void SaveImage(const QImage &image, const QString &path, const char *format) {
-  TFileWriter f(path);
-  if (!f.Open())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
-  QImageWriter writer(f.Device(), format);
-  if (!writer.write(image))
-    throw EFileError(path + QStringLiteral(": ") + writer.errorString());
-  if (!f.Commit())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
 }
 
 bool CopyAtomic(const QString &from, const QString &to, QString *reason) {

@@ -61,6 +61,8 @@ const TextRow kTexts[] = {
     {"LNGSequenceDiagram", &T::LNGSequenceDiagram, "Sequenzdiagramm"},
     {"LNGInvalidFileFormat", &T::LNGInvalidFileFormat, "Ungültiges Dateiformat!"},
     {"LNGTooManyDiagrams", &T::LNGTooManyDiagrams, "Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet."},
+    {"LNGTooDeep", &T::LNGTooDeep,
+     "Die Strukturen sind tiefer als %d Ebenen geschachtelt. Ein Struktogramm nimmt höchstens %d Ebenen auf."},
     {"LNGNothingToTranslate", &T::LNGNothingToTranslate, "Nichts zu übersetzen!"},
     {"LNGDifferentNumberOfLines", &T::LNGDifferentNumberOfLines, "%s und %s haben unterschiedliche Anzahl von Zeilen!"},
     {"LNGSectionNotSynchron", &T::LNGSectionNotSynchron, "  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI %s"},

@@ -24,7 +24,7 @@ struct TConfigTexts {
       LNGUnknownWord, LNGValue;
   QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists,
       LNGFileAlreadyOpen, LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram,
-      LNGSequenceDiagram, LNGInvalidFileFormat, LNGTooManyDiagrams, LNGNothingToTranslate,
+      LNGSequenceDiagram, LNGInvalidFileFormat, LNGTooManyDiagrams, LNGTooDeep, LNGNothingToTranslate,
       LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
   QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo,
       LNGOther, LNGSDObject, LNGSDNew, LNGSDClose;
