@@ -25,6 +25,7 @@
 #include "shell/TFMessages.h"
 #include "shell/TFUpdate.h"
 #include "shell/TTabBar.h"
+#include "shell/log/TFAbout.h"
 #include "structogram/core/TStructogramSettings.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TFUMLForm.h"
@@ -206,6 +207,7 @@ TEST_P(LanguageSwitchPerFile, EveryKindOfTextFollowsTheSwitchAndComesBack) {
 }
 
 // The update dialog's own version: the word and the date as the interface's language has them.
+// (The date in the user's format where the system speaks the language.)
 TEST_P(LanguageSwitchPerFile, TheUpdateDialogShowsItsVersionInTheLanguage) {
   if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
     GTEST_SKIP() << "the system's language names a language file, so no setting means German";
@@ -213,9 +215,12 @@ TEST_P(LanguageSwitchPerFile, TheUpdateDialogShowsItsVersionInTheLanguage) {
                                                    {"spanish.ini", "1.02 del 20/12/2020"},
                                                    {"dutch.ini", "1.02 van 20-12-2020"},
                                                    {"pt-br.ini", "1.02 de 20/12/2020"}};
+  // the about box writes the date as the update dialog does
   const auto shown = [] {
     FUpdate->CheckForNewVersion();
-    return FUpdate->EOldVersion->text().toStdString();
+    const QString line = FUpdate->EOldVersion->text();
+    EXPECT_EQ(TFAbout::GetDate(), line.section(u' ', -1));
+    return line.toStdString();
   };
   if (QLocale().language() != QLocale::German) EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
   SwitchTo(Shipped(QString::fromLatin1(GetParam())));
