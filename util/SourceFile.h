@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace SourceFile {
 
@@ -52,6 +53,22 @@ QStringList SplitLines(const QString &text);
 // The parts of the text between its line breaks (CR LF, LF or CR): one more part than breaks,
 // so a text ending in a line break ends with an empty part.
 QStringList SplitAtLineBreaks(const QString &text);
+
+// What DecodeInPieces finds out about the text on its way.
+struct TextFacts {
+  QString Encoding;            // as Decode gives it
+  QString LineBreak;           // as Decode gives it
+  bool Ascii = true;           // no character of U+0080 or above
+  bool Nul = false;            // a NUL character
+  qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units
+  qsizetype LongestExpanded = 0; // the same after the tab expansion
+  qsizetype Utf8Size = 0;      // the bytes handed to the sink
+};
+// The text Decode gives, its tabs expanded as ExpandTextTabs does (width 0: kept), as UTF-8 in
+// pieces of about a megabyte handed to sink one after the other: the same text, never whole as
+// a string beside the bytes. UTF-8 and ANSI files are turned over byte by byte. Without a sink
+// only the facts are found.
+TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::function<void(QByteArrayView)> &sink);
 
 // True when the text can be written with the encoding without losing a character
 // (only "ANSI" can fail).

@@ -1386,6 +1386,38 @@ TEST_F(EditorShellTest, AFileBehindAtTheStartIsWholeForEveryReaderBeforeItIsShow
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
+// A line over 500 characters switches word wrap on, unless the file is larger than the
+// control wraps at a bearable cost: then it opens unwrapped and the status bar says why.
+TEST_F(EditorShellTest, LongLinesWrapUnlessTheFileIsTooLargeToWrap) {
+  new TFMessages(java);
+  const QByteArray longLine = "x := '" + QByteArray(600, 'a') + "';\n";
+  java->Open(File(QStringLiteral("small.pas"), "unit small;\n" + longLine + "end.\n"));
+  QApplication::processEvents();
+  TFEditForm *form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Editor->WordWrap());
+  EXPECT_TRUE(form->TBWordWrap->isChecked());
+  EXPECT_NE(FMessages->StatusBar->text().trimmed(), form->LNGTooBigToWrap);
+
+  QByteArray big = "unit big;\n" + longLine;
+  while (big.size() <= TFEditForm::MaxWrapSize)
+    big += "  // a comment line that makes the file large\n";
+  big += "end.\n";
+  java->Open(File(QStringLiteral("big.pas"), big));
+  QApplication::processEvents();
+  form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Pathname, files.filePath(QStringLiteral("big.pas")));
+  EXPECT_FALSE(form->Editor->WordWrap());
+  EXPECT_FALSE(form->TBWordWrap->isChecked());
+  EXPECT_NE(form->Editor->lexer(), nullptr);
+  EXPECT_TRUE(form->Editor->Utf8Text() == QByteArrayView(big));
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), form->LNGTooBigToWrap);
+  // The user may still switch it on.
+  form->SBWordWrapClick();
+  EXPECT_TRUE(form->Editor->WordWrap());
+}
+
 // The highlighter is set before the text: a large file is styled where it is shown, not all at
 // once. A file with a line longer than the control lays out quickly opens as plain text, whole,
 // without word wrap, and the status bar says why.
