@@ -364,6 +364,13 @@ void TFTextDiff::SetLanguage() {
   if (FilesCompared)
     ZeigeDiffStatus();
   SizeStatusPanels();
+  // The window is named by its caption, so its tab and window-menu entry follow the language.
+  if (namedByCaption_ && Pathname != windowTitle()) {
+    Pathname = windowTitle();
+    SetCaption(Pathname);
+    if (IDocumentHost *host = DocumentHost())
+      host->RenameTabAndWindow(Number, Pathname);
+  }
 }
 
 void TFTextDiff::ChangeStyle() {
@@ -411,6 +418,7 @@ void TFTextDiff::ApplyIcons() {
 
 void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
   Pathname = windowTitle();
+  namedByCaption_ = true;
   SetCaption(Pathname);
   if (IDocumentHost *host = DocumentHost())
     host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);

@@ -141,6 +141,7 @@ private:
   bool stacked_ = false;
   bool syncScrolling_ = false;
   bool closeWhenDone_ = false;
+  bool namedByCaption_ = false; // its name is its caption "Textvergleich"
   TSynEditExDiff *lastSide_ = nullptr;
 };
 

@@ -25,13 +25,15 @@ TFGotoLine::TFGotoLine(QWidget *parent) : QDialog(parent) {
   auto *layout = new QHBoxLayout(this);
   layout->addWidget(LGoto);
   layout->addWidget(CBLinenumber, 1);
-  setFixedSize(sizeHint().expandedTo(QSize(183, 40)));
-  // Translated once, when created.
-  if (FKonfiguration) {
-    FKonfiguration->SetLanguageInForm(QStringLiteral("GotoLine"), this);
+  if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
-  }
-  FitWidthToCaption(this);
+  SetLanguage();
+}
+
+void TFGotoLine::SetLanguage() {
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(QStringLiteral("GotoLine"), this);
+  FitFixedSize(this, QSize(183, 40));
 }
 
 void TFGotoLine::CBLinenumberKeyPress(int key) {

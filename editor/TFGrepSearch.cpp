@@ -41,7 +41,6 @@ TFGrepSearch::TFGrepSearch(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FGrepSearch"));
   setWindowTitle(QStringLiteral("In Dateien"));
   CreateControls();
-  setFixedSize(sizeHint().expandedTo(QSize(438, 364)));
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
   SetLanguage();
@@ -137,10 +136,12 @@ void TFGrepSearch::CreateControls() {
 }
 
 void TFGrepSearch::SetLanguage() {
-  if (!FKonfiguration)
-    return;
-  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
-  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchInFiles"), this);
+  if (FKonfiguration) {
+    FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
+    FKonfiguration->SetLanguageInForm(QStringLiteral("SearchInFiles"), this);
+  }
+  // the size follows the texts, which are longer in most languages than in German
+  FitFixedSize(this, QSize(438, 364));
 }
 
 bool TFGrepSearch::eventFilter(QObject *watched, QEvent *event) {

@@ -1,12 +1,12 @@
 #include "platform/FileAccess.h"
 
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include <QRandomGenerator>
@@ -18,6 +18,9 @@
 #include <unistd.h>
 
 namespace PlatformFiles {
+
+using MessageTexts::Format;
+using MessageTexts::Text;
 
 namespace {
 
@@ -38,22 +41,22 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
   const QFileInfo folder(info.absolutePath());
   QString reason;
   if (!folder.exists())
-    reason = QStringLiteral("Der Ordner %1 existiert nicht").arg(folder.filePath());
+    reason = Format("LNGFolderDoesNotExist", {folder.filePath()});
   else if (!folder.isDir())
-    reason = QStringLiteral("%1 ist kein Ordner").arg(folder.filePath());
+    reason = Format("LNGIsNoFolder", {folder.filePath()});
   else if (info.isDir())
-    reason = QStringLiteral("An dieser Stelle steht ein Ordner");
+    reason = Text("LNGFolderInTheWay");
   else if (!info.exists() && !hasWriteAccess(folder.filePath()))
-    reason = QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath());
+    reason = Format("LNGNoWriteRightsInFolder", {folder.filePath()});
   else
     switch (file.error()) {
-    case QFileDevice::PermissionsError: reason = QStringLiteral("Keine Zugriffsrechte"); break;
-    case QFileDevice::ReadError: reason = QStringLiteral("Lesefehler"); break;
+    case QFileDevice::PermissionsError: reason = Text("LNGNoAccessRights"); break;
+    case QFileDevice::ReadError: reason = Text("LNGReadError"); break;
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError: // what Qt reports for "no space left"
-    case QFileDevice::ResizeError: reason = QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll"); break;
-    case QFileDevice::OpenError: reason = QStringLiteral("Die Datei lässt sich nicht öffnen"); break;
-    default: reason = QStringLiteral("Unbekannter Fehler"); break;
+    case QFileDevice::ResizeError: reason = Text("LNGWriteErrorDiskFull"); break;
+    case QFileDevice::OpenError: reason = Text("LNGFileDoesNotOpen"); break;
+    default: reason = Text("LNGUnknownError"); break;
     }
   const QString system = file.errorString();
   return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
@@ -71,19 +74,19 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
     size = st.st_size;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(path));
+      throw EFileError(Format("LNGFileCannotBeOpened", {path, Text("LNGFileDoesNotOpen")}));
     }
   } else {
     QFileInfo info(path);
-    if (!info.exists()) throw EFileError(QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path));
-    if (!info.isFile()) throw EFileError(QStringLiteral("\"%1\" ist keine Datei.").arg(path));
+    if (!info.exists()) throw EFileError(Format("LNGFileDoesNotExist", {path}));
+    if (!info.isFile()) throw EFileError(Format("LNGNotAFile", {path}));
     size = info.size();
     f.setFileName(path);
   }
   if (size > limit)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß (%2 Bytes).").arg(path).arg(size));
+    throw EFileError(Format("LNGFileTooLargeBytes", {path, QString::number(size)}));
   if (!f.isOpen() && !f.open(QIODevice::ReadOnly))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, FileErrorReason(path, f)));
+    throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
   QByteArray data(qMin(size, limit) + 1, Qt::Uninitialized);
@@ -96,9 +99,9 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   }
   data.resize(got);
   if (data.size() > limit)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(path));
+    throw EFileError(Format("LNGFileTooLarge", {path}));
   if (f.error() != QFileDevice::NoError)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, FileErrorReason(path, f)));
+    throw EFileError(Format("LNGFileCannotBeRead", {path, FileErrorReason(path, f)}));
   return data;
 }
 
@@ -215,7 +218,7 @@ void TFileWriter::Cancel() {
 bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
   QString folder, why;
   QByteArray name;
-  if (!SafeFiles::SplitPath(path_, folder, name)) return fail(QStringLiteral("An dieser Stelle steht ein Ordner"));
+  if (!SafeFiles::SplitPath(path_, folder, name)) return fail(Text("LNGFolderInTheWay"));
   auto sibling = std::make_unique<Sibling>();
   sibling->folder = SafeFiles::OpenFolder(folder, false, &why);
   if (!sibling->folder.valid()) return fail(why);
@@ -224,14 +227,14 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
   struct stat folderStat {};
   if (::fstat(dir, &folderStat) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
       ::faccessat(dir, ".", W_OK, AT_EACCESS) != 0)
-    return fail(QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder));
+    return fail(Format("LNGNoWriteRightsInFolder", {folder}));
   struct stat st {};
   sibling->mode = newFilePermissions ? modeOf(newFilePermissions) : (0666 & ~processUmask());
   if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("An dieser Stelle steht ein Ordner"));
+    if (S_ISDIR(st.st_mode)) return fail(Text("LNGFolderInTheWay"));
     if (S_ISREG(st.st_mode)) {
       if (!overReadOnly && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return fail(QStringLiteral("Die Datei ist schreibgeschützt"));
+        return fail(Text("LNGFileIsWriteProtected"));
       sibling->mode = st.st_mode & 0777; // a link standing there is replaced, its target's mode is none of ours
     }
   }
@@ -246,15 +249,14 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
   }
   if (fd < 0) {
     const int err = errno;
-    return fail((err == ENOSPC || err == EDQUOT ? QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll")
-                                                : QStringLiteral("Die Datei lässt sich nicht öffnen")) +
+    return fail(Text(err == ENOSPC || err == EDQUOT ? "LNGWriteErrorDiskFull" : "LNGFileDoesNotOpen") +
                 QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')');
   }
   sibling->finalName = name;
   sibling->direct = std::make_unique<Tracked<QFile>>();
   if (!sibling->direct->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return fail(QStringLiteral("Die Datei lässt sich nicht öffnen"));
+    return fail(Text("LNGFileDoesNotOpen"));
   }
   file_ = std::move(sibling);
   return true;
@@ -263,17 +265,17 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
 bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
   Cancel();
   reason_.clear();
-  if (path_.isEmpty()) return fail(QStringLiteral("Kein Dateiname angegeben"));
+  if (path_.isEmpty()) return fail(Text("LNGNoFileName"));
   if (linkSafe) return openLinkSafe(newFilePermissions, overReadOnly);
   const QFileInfo info(path_);
   if (!overReadOnly && info.exists() && info.isFile() && !hasWriteAccess(path_))
-    return fail(QStringLiteral("Die Datei ist schreibgeschützt"));
+    return fail(Text("LNGFileIsWriteProtected"));
   file_ = std::make_unique<Sibling>();
   file_->save = std::make_unique<Tracked<QSaveFile>>(path_);
   const QFileInfo folder(info.absolutePath());
   // The sibling that replaces the file is made in the folder, so an existing file is no help.
   if (!info.isDir() && folder.isDir() && !hasWriteAccess(folder.filePath()))
-    return fail(QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath()));
+    return fail(Format("LNGNoWriteRightsInFolder", {folder.filePath()}));
   if (info.isDir() || !folder.isDir() || !file_->save->open(QIODevice::WriteOnly))
     return fail(FileErrorReason(path_, *file_->save));
   if (info.exists())
@@ -304,13 +306,12 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
     return fail(FileErrorReason(path_, device));
   if (::fsync(device.handle()) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
-    return fail((err == ENOSPC || err == EDQUOT ? QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll")
-                                                : QStringLiteral("Schreibfehler")) +
+    return fail(Text(err == ENOSPC || err == EDQUOT ? "LNGWriteErrorDiskFull" : "LNGWriteError") +
                 QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')');
   }
   struct stat st {};
   if (::fstat(device.handle(), &st) != 0 || st.st_size != file_->end())
-    return fail(QStringLiteral("Es wurden nur %1 von %2 Bytes geschrieben").arg(qint64(st.st_size)).arg(file_->end()));
+    return fail(Format("LNGBytesWritten", {QString::number(qint64(st.st_size)), QString::number(file_->end())}));
   if (beforeReplace) beforeReplace();
   if (file_->direct) {
     // The new file takes the target's name; whatever stood there (a link, too) is replaced.
@@ -319,7 +320,7 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
     if (::renameat(file_->folder.fd(), file_->tempName.constData(), file_->folder.fd(),
                    file_->finalName.constData()) != 0) {
       const int err = errno;
-      return fail(QStringLiteral("Die Datei kann nicht ersetzt werden (%1)").arg(QString::fromLocal8Bit(std::strerror(err))));
+      return fail(Format("LNGFileCannotBeReplaced", {QString::fromLocal8Bit(std::strerror(err))}));
     }
     file_->tempName.clear();
     file_.reset();
@@ -336,25 +337,14 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
 
 void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions) {
-  if (path.isEmpty()) throw EFileError(QStringLiteral("Kein Dateiname angegeben."));
+  if (path.isEmpty()) throw EFileError(Text("LNGNoFileName") + u'.');
   if (!linkSafe && QFileInfo(path).exists() && !hasWriteAccess(path))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
+    throw EFileError(Format("LNGFileWriteProtected", {path}));
   TFileWriter f(path);
   if (!f.Open(newFilePermissions))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, f.Reason()));
+    throw EFileError(Format("LNGFileCannotBeCreated", {path, f.Reason()}));
   if (!f.Write(bytes) || !f.Commit())
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.Reason()));
-}
-
-void SaveImage(const QImage &image, const QString &path, const char *format) {
-  TFileWriter f(path);
-  if (!f.Open())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
-  QImageWriter writer(f.Device(), format);
-  if (!writer.write(image))
-    throw EFileError(path + QStringLiteral(": ") + writer.errorString());
-  if (!f.Commit())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
+    throw EFileError(Format("LNGFileCannotBeWritten", {path, f.Reason()}));
 }
 
 bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
@@ -370,33 +360,33 @@ bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       if (fd >= 0) ::close(fd);
       if (SafeFiles::KindOf(from) == SafeFiles::Kind::Missing) return failed(why); // it names the file
-      return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, why));
+      return failed(Format("LNGFileCannotBeRead", {from, why}));
     }
   } else {
     in.setFileName(from);
     if (!QFileInfo::exists(from))
-      return failed(QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(from));
+      return failed(Format("LNGFileDoesNotExist", {from}));
     if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly))
-      return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+      return failed(Format("LNGFileCannotBeRead", {from, FileErrorReason(from, in)}));
     // A link at the target is replaced, never written through: the link's file is not the copy's.
     if (QFile link(to); QFileInfo(to).isSymLink() && !link.remove())
-      return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, FileErrorReason(to, link)));
+      return failed(Format("LNGFileCannotBeCreated", {to, FileErrorReason(to, link)}));
   }
   struct stat source {};
   ::fstat(in.handle(), &source);
   TFileWriter out(to);
   if (!out.Open({}, true))
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, out.Reason()));
+    return failed(Format("LNGFileCannotBeCreated", {to, out.Reason()}));
   // A program file keeps its execute bits; set-uid, set-gid, sticky and others' write go.
   out.SetPermissions(permissionsOf(SafeFiles::ProgramMode(source.st_mode) | S_IWUSR));
   QByteArray block;
   while (!(block = in.read(1 << 20)).isEmpty())
     if (!out.Write(block))
-      return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+      return failed(Format("LNGFileCannotBeWritten", {to, out.Reason()}));
   if (in.error() != QFileDevice::NoError)
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+    return failed(Format("LNGFileCannotBeRead", {from, FileErrorReason(from, in)}));
   if (!out.Commit())
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+    return failed(Format("LNGFileCannotBeWritten", {to, out.Reason()}));
   return true;
 }
 

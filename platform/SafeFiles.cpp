@@ -1,5 +1,7 @@
 #include "platform/SafeFiles.h"
 
+#include "platform/MessageTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,7 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
   Walk w;
   const QString abs = absoluteClean(path);
   if (!abs.startsWith(QLatin1Char('/'))) {
-    w.why = QStringLiteral("%1 ist kein gültiger Pfad").arg(path);
+    w.why = MessageTexts::Format("LNGInvalidPath", {path});
     w.err = EINVAL;
     return w;
   }
@@ -77,8 +79,7 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
       }
       if (::mkdirat(dir.fd(), name.constData(), mode) != 0 && errno != EEXIST) {
         w.err = errno;
-        w.why = QStringLiteral("Der Ordner %1 kann nicht angelegt werden (%2)")
-                    .arg(walked + QLatin1Char('/') + QFile::decodeName(name), systemText(w.err));
+        w.why = MessageTexts::Format("LNGFolderCannotBeMade", {walked + QLatin1Char('/') + QFile::decodeName(name), systemText(w.err)});
         return w;
       }
       next = ::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -91,7 +92,7 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
         const QByteArray target = linkTarget(dir.fd(), name);
         if (st.st_uid != 0 || target.isEmpty() || ++links > 40) {
           w.err = ELOOP;
-          w.why = QStringLiteral("%1 ist eine symbolische Verknüpfung").arg(here);
+          w.why = MessageTexts::Format("LNGIsSymbolicLink", {here});
           return w;
         }
         // root's own link: its target's parts come first
@@ -103,8 +104,8 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
         }
         continue;
       }
-      w.why = w.err == ENOTDIR ? QStringLiteral("%1 ist kein Ordner").arg(here)
-              : w.err == ENOENT ? QStringLiteral("Der Ordner %1 existiert nicht").arg(here)
+      w.why = w.err == ENOTDIR ? MessageTexts::Format("LNGIsNoFolder", {here})
+              : w.err == ENOENT ? MessageTexts::Format("LNGFolderDoesNotExist", {here})
                                 : QStringLiteral("%1: %2").arg(here, systemText(w.err));
       return w;
     }
@@ -151,8 +152,7 @@ bool MayChangeIn(int folderFd, QString *why) {
   struct stat st {};
   if (::fstat(folderFd, &st) != 0) return fail(why, systemText(errno));
   if (st.st_uid != 0)
-    return fail(why, QStringLiteral("Der Ordner gehört dem Benutzer %1; mit Administratorrechten wird dort nichts geändert")
-                         .arg(st.st_uid));
+    return fail(why, MessageTexts::Format("LNGFolderOfAnotherUser", {QString::number(st.st_uid)}));
   return true;
 }
 
@@ -206,13 +206,13 @@ bool MakeFolders(const QString &path, QString *why, mode_t mode) {
 bool RemoveFile(const QString &path, QString *why) {
   QString folder;
   QByteArray name;
-  if (!SplitPath(path, folder, name)) return fail(why, QStringLiteral("%1 ist keine Datei").arg(path));
+  if (!SplitPath(path, folder, name)) return fail(why, MessageTexts::Format("LNGNotAFile", {path}));
   Walk w = walkTo(folder, false, 0);
   if (!w.folder.valid()) return w.err == ENOENT ? true : fail(why, w.why);
   struct stat st {};
   if (::fstatat(w.folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? true : fail(why, systemText(errno));
-  if (S_ISDIR(st.st_mode)) return fail(why, QStringLiteral("%1 ist ein Ordner").arg(path));
+  if (S_ISDIR(st.st_mode)) return fail(why, MessageTexts::Text("LNGFolderInTheWay"));
   if (!MayChangeIn(w.folder.fd(), why)) return false;
   if (::unlinkat(w.folder.fd(), name.constData(), 0) != 0 && errno != ENOENT) return fail(why, systemText(errno));
   return true;
@@ -231,7 +231,7 @@ bool RemoveEmptyFolder(const QString &path) {
 
 namespace {
 bool removeBelow(int dirFd, QString *why, int depth) {
-  if (depth > 64) return fail(why, QStringLiteral("Zu tief geschachtelte Ordner"));
+  if (depth > 64) return fail(why, MessageTexts::Text("LNGFoldersNestTooDeep"));
   if (!MayChangeIn(dirFd, why)) return false;
   const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return fail(why, systemText(errno));
@@ -269,7 +269,7 @@ bool removeBelow(int dirFd, QString *why, int depth) {
 bool RemoveTree(const QString &path, QString *why) {
   QString folder;
   QByteArray name;
-  if (!SplitPath(path, folder, name)) return fail(why, QStringLiteral("%1 kann nicht entfernt werden").arg(path));
+  if (!SplitPath(path, folder, name)) return fail(why, MessageTexts::Format("LNGCannotBeRemoved", {path}));
   Folder parent = OpenFolder(folder, false, why);
   if (!parent.valid()) return false;
   struct stat st {};
@@ -286,7 +286,7 @@ bool Rename(const QString &from, const QString &to, QString *why) {
   QString folderA, folderB;
   QByteArray nameA, nameB;
   if (!SplitPath(from, folderA, nameA) || !SplitPath(to, folderB, nameB))
-    return fail(why, QStringLiteral("%1 kann nicht umbenannt werden").arg(from));
+    return fail(why, MessageTexts::Format("LNGCannotBeRenamed", {from}));
   Folder a = OpenFolder(folderA, false, why);
   if (!a.valid() || !MayChangeIn(a.fd(), why)) return false;
   Folder b = OpenFolder(folderB, false, why);
@@ -322,26 +322,26 @@ int OpenForReading(const QString &path, QString *why) {
   QString folder;
   QByteArray name;
   if (!SplitPath(path, folder, name)) {
-    fail(why, QStringLiteral("\"%1\" ist keine Datei.").arg(path));
+    fail(why, MessageTexts::Format("LNGNotAFile", {path}));
     return -1;
   }
   Walk w = walkTo(folder, false, 0);
   if (!w.folder.valid()) {
-    fail(why, w.err == ENOENT ? QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path) : w.why);
+    fail(why, w.err == ENOENT ? MessageTexts::Format("LNGFileDoesNotExist", {path}) : w.why);
     return -1;
   }
   const int fd = ::openat(w.folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    fail(why, err == ENOENT  ? QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path)
-              : err == ELOOP ? QStringLiteral("%1 ist eine symbolische Verknüpfung").arg(path)
+    fail(why, err == ENOENT  ? MessageTexts::Format("LNGFileDoesNotExist", {path})
+              : err == ELOOP ? MessageTexts::Format("LNGIsSymbolicLink", {path})
                              : QStringLiteral("\"%1\": %2").arg(path, systemText(err)));
     return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(why, QStringLiteral("\"%1\" ist keine Datei.").arg(path));
+    fail(why, MessageTexts::Format("LNGNotAFile", {path}));
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

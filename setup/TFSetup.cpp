@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "platform/SafeFiles.h"
 #include "platform/StringList.h"
@@ -577,6 +578,7 @@ void TFSetup::LiesSprachDatei() {
     StringList values, common;
     ini.ReadSectionValues(QStringLiteral("Installation"), values);
     ini.ReadSectionValues(QStringLiteral("Common"), common);
+    MessageTexts::SetFrom(common); // why a file could not be copied, in the log's language
     values.AddStrings(common);
     SetzeSpracheImFormular(values, this);
     SetzeSpracheImFormular(values, Memo);

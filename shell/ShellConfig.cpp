@@ -267,6 +267,8 @@ bool BlockedInternet() {
   return Fields().BlockedInternet;
 }
 
+QString LanguageFile() { return CFG_OR(FKonfiguration->Languagefile, QString()); }
+
 QString LNGDoesNotExist() { return CONFIG_TEXT(LNGDoesNotExist, "existiert nicht!"); }
 
 void ReadLNGCommon() {

@@ -299,7 +299,7 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,

@@ -154,4 +154,6 @@ void TFJava::SetSearchLanguage() {
     FSearchAbort->SetLanguage();
   if (FGrepResults)
     FGrepResults->SetLanguage();
+  if (FGotoLine)
+    FGotoLine->SetLanguage();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
 
@@ -255,10 +256,10 @@ QString LoadText(const QString &path) { return LoadFile(path).Text; }
 void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
   const QFileInfo info(path);
   if (info.exists() && !PlatformFiles::IsWritableTarget(path))
-    throw EFileError(QStringLiteral("Datei %1 ist schreibgeschützt.").arg(path));
+    throw EFileError(MessageTexts::Format("LNGSourceWriteProtected", {path}));
   PlatformFiles::TFileWriter out(path);
   if (!out.Open() || !out.Write(bytes))
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
+    throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, out.Reason()}));
   // The backup is made only once every byte of the new content is safe in the sibling.
   QString backup;
   const auto makeBackup = [&] {
@@ -275,7 +276,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
     // Put the previous version back where the user expects it.
     if (!backup.isEmpty() && !QFileInfo::exists(path))
       QFile::rename(backup, path);
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, out.Reason()));
+    throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, out.Reason()}));
   }
 }
 

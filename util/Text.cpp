@@ -3,7 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -215,11 +215,6 @@ QString VisibilityToStr(TVisibility v) {
 int Max3(int a, int b, int c) { return qMax(a, qMax(b, c)); }
 int Min3(int a, int b, int c) { return qMin(a, qMin(b, c)); }
 
-bool IsCtrlPressed() {
-  // The keyboard state needs a GUI; headless there is no key held.
-  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return false;
-  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
 
 // The version questions of the program all aim at "a modern system"; this one is.
 bool IsVistaOrLater() { return true; }

@@ -1,6 +1,7 @@
 #include "sequence/core/TSequenceDiagram.h"
 
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
 #include "util/SourceFile.h"
 
 #include <QFontMetrics>
@@ -192,7 +193,7 @@ int TSequenceDiagram::IndexOf(const TMessage *m) const {
 
 TParticipant *TSequenceDiagram::NewParticipant(const QString &name) {
   if (int(lifeLines_.size()) >= MaxLifeLines)
-    throw EFileError(QStringLiteral("Mehr als %1 Lebenslinien").arg(MaxLifeLines));
+    throw EFileError(MessageTexts::Format("LNGTooManyLifeLines", {QString::number(MaxLifeLines)}));
   auto p = std::make_unique<TParticipant>();
   if (name.contains(QLatin1Char('@')))
     p->InternalName = name;
@@ -267,7 +268,7 @@ TMessage *TSequenceDiagram::AddConnection(const QString &line) {
   if (!parsed)
     return nullptr;
   if (MessageCount() >= MaxMessages)
-    throw EFileError(QStringLiteral("Mehr als %1 Nachrichten").arg(MaxMessages));
+    throw EFileError(MessageTexts::Format("LNGTooManyMessages", {QString::number(MaxMessages)}));
   TParticipant *from = FindOrAddLifeLine(parsed->Sender);
   TParticipant *to = FindOrAddLifeLine(parsed->Receiver);
   return InsertMessage(from, to, parsed->Kind, parsed->Text);
@@ -592,7 +593,7 @@ void TSequenceDiagram::Read(const QByteArray &bytes) {
   };
   const auto inRange = [](std::optional<int> v, int lo, int hi, const char *what) {
     if (v && (*v < lo || *v > hi))
-      throw EFileError(QStringLiteral("Ungültiger Wert für %1: %2").arg(QLatin1String(what)).arg(*v));
+      throw EFileError(MessageTexts::Format("LNGInvalidValueFor", {QLatin1String(what), QString::number(*v)}));
     return v;
   };
   constexpr int MaxCoordinate = 1000000;

@@ -10,7 +10,6 @@
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
-constexpr int kMaxDepth = 200; // nesting of the files and strings read
 constexpr uint8_t kEndOfList = 255;
 // A larger diagram is drawn by the part that is shown: its whole picture would take more memory
 // and, at every change, more time than drawing what is shown.
@@ -33,8 +32,8 @@ struct TClearBrush {
 bool Contains(const TRect &r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 void CheckDepth(int depth) {
-  if (depth > kMaxDepth)
-    throw EStructogramFormat(StructogramSettings().LNGInvalidFileFormat);
+  if (depth > kMaxNesting)
+    throw EStructogramTooDeep(kMaxNesting);
 }
 
 int FontPoints(const QFont &f) {
@@ -488,8 +487,7 @@ TStrOneCase *TStrListHead::Label() const { return next && next->Kind == kOneCase
 
 TStrElement *TStrListHead::First() const { return Label() ? next->next : next; }
 
-void TStrListHead::ClearElements() {
-  TStrElement *at = Label() ? static_cast<TStrElement *>(Label()) : this;
+void FreeAfter(TStrElement *at) {
   TStrElement *e = at->next;
   at->next = nullptr;
   while (e) {
@@ -498,6 +496,8 @@ void TStrListHead::ClearElements() {
     e = n;
   }
 }
+
+void TStrListHead::ClearElements() { FreeAfter(Label() ? static_cast<TStrElement *>(Label()) : this); }
 
 void TStrListHead::Resize(int x, int y) { SetRct(x, y, x, y); }
 

@@ -113,6 +113,9 @@ public:
   QString asString() const override;
 };
 
+// Frees every node after at, which then ends its chain.
+void FreeAfter(TStrElement *at);
+
 class TStrListHead : public TStrElement {
 public:
   // With a placeholder statement (after a case label when the parent is a switch).

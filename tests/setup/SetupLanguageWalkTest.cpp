@@ -6,6 +6,8 @@
 #include "config/store/SystemTexts.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
+#include "platform/StringList.h"
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 
@@ -19,7 +21,15 @@
 
 namespace {
 
-class SetupLanguageWalk : public SetupSandbox, public ::testing::WithParamInterface<const char *> {};
+class SetupLanguageWalk : public SetupSandbox, public ::testing::WithParamInterface<const char *> {
+protected:
+  void TearDown() override {
+    // German again for whatever runs next in this process
+    SystemTexts::SwitchLanguage(QString());
+    MessageTexts::SetFrom(StringList());
+    SetupSandbox::TearDown();
+  }
+};
 
 bool Allowed(const QString &text) {
   static const QSet<QString> same = {"Velmora", "OK", "Setup", "Start", "Status", "Name", "Info",

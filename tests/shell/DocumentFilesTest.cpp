@@ -360,16 +360,19 @@ TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgra
   e->Editor->setText(QStringLiteral("program p;\n"));
   e->setModified(true);
   ScriptedDialogs dialogs;
-  dialogs.AnswerSave(QString());
+  dialogs.AnswerSave(QString()).AnswerMessage(mrOk);
   EXPECT_FALSE(java->close());
   EXPECT_FALSE(java->IsClosing());
   EXPECT_EQ(java->TDIFormsList.size(), 1);
   EXPECT_EQ(java->UpdateMenuItemsCount, 0);
+  // The program says which document keeps it open.
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[1].text.contains(e->Pathname)) << dialogs.questions[1].text.toStdString();
   // The next attempt asks again, once, and ends the program with the file saved.
   const QString target = Path(QStringLiteral("p.pas"));
   dialogs.AnswerSave(target);
   EXPECT_TRUE(java->close());
-  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions.size(), 3);
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
   EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
   EXPECT_TRUE(Stored("Window", QStringLiteral("Win1")).endsWith(QStringLiteral("%E%") + target));

@@ -126,6 +126,17 @@ TEST_F(StructogramTest, FromTextSavesAtOnceAndRenewReplacesEveryDiagram) {
   EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
+// A routine's structogram is titled with the algorithm word, one blank and the heading, in the
+// window, its file and the name it proposes.
+TEST_F(StructogramTest, ARoutinesTitleHasOneBlankAfterTheAlgorithmWord) {
+  TFStructogram *w = FromPascal("function Classify(n: integer): integer; begin Result := n mod 3 end;", "Classify.jsg");
+  const TStrAlgorithm *a = w->getAlgorithm();
+  EXPECT_EQ(a->text, "Algorithmus Classify(n: integer): integer");
+  EXPECT_TRUE(Read(w->Pathname).contains("\r\n  Algorithmus Classify(n: integer): integer|"));
+  EXPECT_EQ(w->GetSaveAsName(), "Classify");
+  EXPECT_EQ(a->getAlgorithmName(), "Classify");
+}
+
 TEST_F(StructogramTest, SavingBacksUpAndAFailedSaveKeepsTheDocumentModifiedAndOpen) {
   struct Case {
     const char *name, *backup;

@@ -189,15 +189,6 @@ void ShowHintsAsPlainText(QToolBar *bar) {
       w->installEventFilter(filter);
 }
 
-int CaptionWidth(const QWidget *dialog) {
-  QFont font = QApplication::font();
-  font.setBold(true);
-  // Window managers set titles in a bold face of about the desktop's size, with the window icon
-  // at the left and three buttons at the right.
-  constexpr int TitleBarRoom = 128;
-  return QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + TitleBarRoom;
-}
-
 void FitWidthToCaption(QWidget *dialog) {
   const int need = CaptionWidth(dialog);
   if (dialog->width() >= need)
@@ -206,4 +197,9 @@ void FitWidthToCaption(QWidget *dialog) {
     dialog->setFixedWidth(need);
   else
     dialog->resize(need, dialog->height());
+}
+
+void FitFixedSize(QWidget *dialog, const QSize &least) {
+  dialog->setFixedSize(dialog->sizeHint().expandedTo(least));
+  FitWidthToCaption(dialog);
 }
