@@ -232,7 +232,8 @@ void TSettingsStore::openUser(bool probe) {
     if (!QFileInfo::exists(path)) {
       FirstStartAfterInstallation = true;
       QFile f(path);
-      if (!f.open(QIODevice::WriteOnly)) {
+      // it will hold paths and the file history: the user's alone
+      if (!f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         ErrorMsg(QStringLiteral("Could not create the configurationfile \"%1\"!").arg(path));
         path = PortApp(PrivateTempFolder() + kUserIniName);
       }
