@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "platform/SafeFiles.h"
 #include "platform/StringList.h"
@@ -466,9 +467,8 @@ bool TFUpdater::TakeVerifiedUpdate(QString &source) {
   struct stat offered {};
   if (SafeFiles::KindOf(source + QStringLiteral("velmora.zip"), &offered) == SafeFiles::Kind::File &&
       offered.st_size > 512LL * 1024 * 1024)
-    return refuse(QStringLiteral("Die Datei \"%1\" ist zu groß (%2 Bytes).")
-                      .arg(source + QStringLiteral("velmora.zip"))
-                      .arg(qint64(offered.st_size)));
+    return refuse(MessageTexts::Format("LNGFileTooLargeBytes",
+                                       {source + QStringLiteral("velmora.zip"), QString::number(qint64(offered.st_size))}));
   if (!PlatformFiles::CopyAtomic(source + QStringLiteral("velmora.zip"), archive, &why) ||
       !PlatformFiles::CopyAtomic(source + QStringLiteral("version.txt"), versionFile, &why))
     return refuse(why);

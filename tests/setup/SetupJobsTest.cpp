@@ -276,7 +276,9 @@ protected:
   QString src, dest;
   TestReleaseKey key;
   void Pack() {
-    if (::geteuid() == 0) ASSERT_TRUE(PackUpdate(src, key)) << "python3's zipfile";
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(PackUpdate(src, key)) << "python3's zipfile";
+    }
   }
   std::unique_ptr<TFUpdater> Job(const QStringList &args) {
     Pack();
