@@ -241,42 +241,6 @@ long long BoundingArea(const Graph &g, const std::vector<std::pair<int, int>> &p
 
 } // namespace
 
-TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
-  // The connections are drawn as straight lines between the boxes. Placed by the forces on the
-  // longest-path layers, these graphs' lines cross 45 and 951 times, within 6716622 and
-  // 35941584 square pixels; aligned long edges (and, in the smaller one, parents lowered to their
-  // children) cross far less in no more room.
-  struct Case {
-    int n;
-    quint32 seed;
-    int forcePlaced;
-    long long area;
-  };
-  for (const Case c : {Case{50, 50, 45, 6716622}, Case{200, 200, 951, 35941584}}) {
-    SCOPED_TRACE(c.n);
-    TSugiyamaLayout l;
-    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
-    EXPECT_LT(l.LineCrossings(), c.forcePlaced * 4 / 5);
-    EXPECT_LE(BoundingArea(g, pos), c.area);
-    // No connection lies within one row: every edge still joins two layers.
-    for (auto [a, b] : e)
-      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
-    // Boxes of one row keep the spacing between them, the leftmost at the margin.
-    std::map<int, std::vector<std::pair<int, int>>> rows;
-    int left = INT_MAX;
-    for (size_t i = 0; i < g.size(); ++i) {
-      rows[pos[i].second].push_back({pos[i].first, g[i].W});
-      left = std::min(left, pos[i].first);
-    }
-    EXPECT_EQ(left, 20);
-    for (auto &[y, row] : rows) {
-      std::sort(row.begin(), row.end());
-      for (size_t i = 1; i < row.size(); ++i)
-        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
-    }
-  }
-}
-
 namespace {
 
 // The connections drawn between the laid out boxes, counted pair by pair: one straight line
@@ -306,6 +270,44 @@ int CrossingsOfDrawnLines(const Graph &g, const Edges &e, const std::vector<std:
 }
 
 } // namespace
+
+TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
+  // The connections are drawn as straight lines between the boxes. Placed by the forces, the
+  // smaller graph's lines draw 18 crossings and the larger one's cross 951 times where they
+  // pass the rows, within 6716622 and 35941584 square pixels. Aligned long edges cross far
+  // less in no more room: the smaller diagram weighs its placements by the lines as drawn,
+  // the larger one by where they pass the rows.
+  struct Case {
+    int n;
+    quint32 seed;
+    bool drawn;
+    int forcePlaced;
+    long long area;
+  };
+  for (const Case c : {Case{50, 50, true, 18, 6716622}, Case{200, 200, false, 951, 35941584}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    EXPECT_LT(c.drawn ? CrossingsOfDrawnLines(g, e, pos) : l.LineCrossings(), c.forcePlaced * 4 / 5);
+    EXPECT_LE(BoundingArea(g, pos), c.area);
+    // No connection lies within one row: every edge still joins two layers.
+    for (auto [a, b] : e)
+      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
+    // Boxes of one row keep the spacing between them, the leftmost at the margin.
+    std::map<int, std::vector<std::pair<int, int>>> rows;
+    int left = INT_MAX;
+    for (size_t i = 0; i < g.size(); ++i) {
+      rows[pos[i].second].push_back({pos[i].first, g[i].W});
+      left = std::min(left, pos[i].first);
+    }
+    EXPECT_EQ(left, 20);
+    for (auto &[y, row] : rows) {
+      std::sort(row.begin(), row.end());
+      for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
+    }
+  }
+}
 
 TEST(Layout, BoxesMovedWithinTheirRowsWhereTheDrawnLinesCrossFewer) {
   // Placed and aligned as before, these graphs' lines drew 16 and 598 crossings; boxes that
