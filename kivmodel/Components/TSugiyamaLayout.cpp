@@ -2334,14 +2334,17 @@ private:
     return set_;
   }
 
-  long long Throughs(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+  // The boxes the set's lines run through and the lines through the moved boxes, counted up
+  // to limit at most.
+  long long Throughs(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit = LLONG_MAX) {
     if (!weigh_)
       return 0;
     long long t = 0;
-    for (int k : set)
-      t += lines_.ThroughsOf(k);
+    for (size_t i = 0; i < set.size() && t < limit; ++i)
+      t += lines_.ThroughsOf(set[i]);
     for (auto [v, x] : moves)
-      t += lines_.LinesThrough(v, set);
+      if (t < limit)
+        t += lines_.LinesThrough(v, set);
     return t;
   }
 
@@ -2367,10 +2370,11 @@ private:
   // lines that crossed most are counted first, so that a count that reaches the limit ends
   // soon.
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
-    const long long t = Throughs(moves, set);
-    if (t >= limit)
+    // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth);
+    if (c >= limit)
       return limit;
-    return t + kCrossingWorth * lines_.CrossingsOf(set, (limit - t + kCrossingWorth - 1) / kCrossingWorth);
+    return c + Throughs(moves, set, limit - c);
   }
 
   const std::vector<int> &ByCount(const std::vector<int> &set) {

@@ -1,6 +1,7 @@
 // The layered layout on graphs given directly.
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TSugiyamaLayout.h"
+#include "kivmodel/Components/TSugiyamaLayoutRanks.h"
 #include "platform/Exception.h"
 #include <QRandomGenerator>
 #include <algorithm>
@@ -352,5 +353,56 @@ TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
     EXPECT_LT(l.CrossingCount(), c.unsifted - c.unsifted / 100);
     // Laid out again, the same diagram gets the same places.
     EXPECT_EQ(Layout(g, e), pos);
+  }
+}
+
+TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
+  // Small acyclic graphs, each edge from a lower number to a higher one, start from their
+  // longest-path layers; the tightened layers keep every edge pointing down and reach the
+  // least sum of edge lengths that a search over every ranking finds.
+  // The first graph's box 1 sits right below box 0 on the longest paths, two layers above
+  // the two boxes it points to: only exchanging tree edges brings it down to them.
+  std::vector<std::pair<int, Edges>> graphs{{7, {{0, 1}, {0, 2}, {1, 5}, {1, 6}, {2, 3}, {3, 4}, {4, 5}, {4, 6}}}};
+  QRandomGenerator random(51);
+  while (graphs.size() < 40) {
+    const int n = 4 + int(random.bounded(4));
+    Edges e;
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n; ++b)
+        if (random.bounded(2) == 0)
+          e.push_back({a, b});
+    graphs.push_back({n, e});
+  }
+  for (const auto &[n, e] : graphs) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(e));
+    std::vector<int> rank(size_t(n), 0);
+    for (auto [a, b] : e) // edges come sorted by their tails
+      rank[size_t(b)] = std::max(rank[size_t(b)], rank[size_t(a)] + 1);
+    const std::vector<int> longest = rank;
+    TightenRanks(n, e, rank, 1000);
+    auto length = [&](const std::vector<int> &r) {
+      long long sum = 0;
+      for (auto [a, b] : e)
+        sum += r[size_t(b)] - r[size_t(a)];
+      return sum;
+    };
+    for (auto [a, b] : e)
+      EXPECT_GE(rank[size_t(b)] - rank[size_t(a)], 1) << a << "-" << b;
+    long long best = LLONG_MAX;
+    std::vector<int> r(size_t(n), 0);
+    for (;;) {
+      if (std::all_of(e.begin(), e.end(), [&](auto ab) { return r[size_t(ab.second)] > r[size_t(ab.first)]; }))
+        best = std::min(best, length(r));
+      size_t i = 0;
+      while (i < r.size() && ++r[i] == n)
+        r[i++] = 0;
+      if (i == r.size())
+        break;
+    }
+    EXPECT_EQ(length(rank), best);
+    // Boxes without edges keep their layers.
+    for (int v = 0; v < n; ++v)
+      if (std::none_of(e.begin(), e.end(), [&](auto ab) { return ab.first == v || ab.second == v; }))
+        EXPECT_EQ(rank[size_t(v)], longest[size_t(v)]);
   }
 }
