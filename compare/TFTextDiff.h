@@ -36,6 +36,7 @@ public:
 
   QString LNGPercentage, LNGNoDifferences, LNGAdd, LNGMod, LNGDel, LNGCopyBlockLeft,
       LNGCopyBlockRight, LNGCopyBlockDown, LNGCopyBlockUp;
+  QString LNGAdd1, LNGMod1, LNGDel1; // the counts of a single line
   QString LNGOpenFile; // the open dialog's title
 
   // Starts the window with up to two source editor windows' files.
@@ -141,6 +142,7 @@ private:
   bool stacked_ = false;
   bool syncScrolling_ = false;
   bool closeWhenDone_ = false;
+  bool namedByCaption_ = false; // its name is its caption "Textvergleich"
   TSynEditExDiff *lastSide_ = nullptr;
 };
 

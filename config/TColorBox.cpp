@@ -18,13 +18,14 @@ const Basic kBasic[] = {{"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x0
 constexpr int kCustom = -1;
 } // namespace
 
+namespace {
+QString nameOf(const char *key) { return SystemTexts::Text(QString::fromLatin1(key)); }
+} // namespace
+
 TColorBox::TColorBox(QWidget *parent) : QComboBox(parent) {
-  for (const Basic &b : kBasic) {
-    const QString name = SystemTexts::Text(QString::fromLatin1(b.Name));
-    addColor(b.Color, name.isEmpty() ? QString::fromLatin1(b.Name) : name);
-  }
-  const QString custom = SystemTexts::Text(QStringLiteral("SColorBoxCustomCaption"));
-  addItem(custom.isEmpty() ? QStringLiteral("Individuell...") : custom, kCustom);
+  for (const Basic &b : kBasic)
+    addColor(b.Color, nameOf(b.Name));
+  addItem(nameOf("SColorBoxCustomCaption"), kCustom);
   connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
     if (itemData(index).toInt() == kCustom) {
       const QColor c = QColorDialog::getColor(TColorToQColor(Selected()), this);
@@ -35,6 +36,13 @@ TColorBox::TColorBox(QWidget *parent) : QComboBox(parent) {
     last_ = currentIndex();
     emit colorChosen();
   });
+}
+
+void TColorBox::SetLanguage() {
+  setItemText(findData(kCustom), nameOf("SColorBoxCustomCaption"));
+  for (const Basic &b : kBasic)
+    if (const int i = findData(int(b.Color)); i >= 0)
+      setItemText(i, nameOf(b.Name));
 }
 
 void TColorBox::addColor(TColor color, const QString &name) {

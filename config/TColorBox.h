@@ -12,6 +12,8 @@ public:
   TColor Selected() const;
   // A colour outside the list joins it before the custom entry.
   void setSelected(TColor color);
+  // The basic colours and the custom entry take their names in the class library's texts now.
+  void SetLanguage();
 
 signals:
   // The user chose a colour (not emitted by setSelected).

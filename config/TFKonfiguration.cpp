@@ -1,6 +1,6 @@
 #include "config/TFKonfiguration.h"
-#include "parsers/ParserTexts.h"
 #include "parsers/TJavaSettings.h"
+#include "platform/MessageTexts.h"
 
 #include "config/FormTranslation.h"
 #include "config/TFKonfigurationDialog.h"
@@ -70,7 +70,7 @@ void TFKonfiguration::SetLanguageInForm(const QString &section, QWidget *form) {
 }
 
 void TFKonfiguration::SetLanguage() {
-  ParserTexts::SetFrom(LNGCommon);
+  MessageTexts::SetFrom(LNGCommon);
   SetLanguageInForm(QStringLiteral("Configuration"), this);
   TConfigTexts::SetDefaults();
   ApplyFrom(LNGSprache);

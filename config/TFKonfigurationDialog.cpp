@@ -620,6 +620,7 @@ void TFKonfiguration::RetranslateDialog() {
   FitConfigurationTree();
   if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem()) dlg_->LTitle->setText(item->text(0));
   if (dlg_->LBColorElements->count() > 0) ShowColorElements();
+  for (TColorBox *box : findChildren<TColorBox *>()) box->SetLanguage();
 }
 
 // The page tree as wide as its longest node in the language shown, at least its built-in width.

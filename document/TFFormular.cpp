@@ -124,7 +124,14 @@ bool TFFormular::Close() {
   if (closing_)
     return false;
   bool canClose = true;
-  FormCloseQuery(canClose);
+  inCloseQuery_ = true;
+  try {
+    FormCloseQuery(canClose);
+  } catch (...) {
+    inCloseQuery_ = false;
+    throw;
+  }
+  inCloseQuery_ = false;
   if (!canClose)
     return false;
   closing_ = true;
@@ -335,6 +342,8 @@ QString TFFormular::LNGFileDeletedOnDisk =
 QString TFFormular::LNGReloadChanged = QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?");
 QString TFFormular::LNGReloadLosesEdits =
     QStringLiteral("\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster.");
+QString TFFormular::LNGCloseLosesEdits =
+    QStringLiteral("\"Nein\" verwirft die Änderungen in diesem Fenster, \"Abbrechen\" lässt es offen.");
 QString TFFormular::LNGFileDeletedKept =
     QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Das Fenster behält seinen Inhalt als "
                    "ungespeicherte Änderung; Speichern schreibt die Datei neu.");
@@ -402,9 +411,28 @@ bool TFFormular::MayWriteOverFile() {
   // A deletion the file-age check reported: the save is what the user was told to do.
   if (now == DiskAge || (!now.isValid() && !DiskAgeSeen.isValid()))
     return true;
-  const QString question =
+  QString question =
       QString(now.isValid() ? LNGFileChangedOnDisk : LNGFileDeletedOnDisk).replace(QLatin1String("%s"), Pathname);
-  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) == mrYes;
+  if (!ClosingDown())
+    return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) == mrYes;
+  // A closing must not hang on the file: No lets it go on without the changes.
+  question += u' ' + LNGCloseLosesEdits;
+  const int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbCancel, this);
+  if (answer == mrNo)
+    GiveUpChanges();
+  return answer == mrYes;
+}
+
+bool TFFormular::ClosingDown() const {
+  if (inCloseQuery_)
+    return true;
+  IDocumentHost *host = DocumentHost();
+  return host && host->IsClosing();
+}
+
+void TFFormular::GiveUpChanges() {
+  ChangesGivenUp = true;
+  SetModified(false);
 }
 
 bool IsDefaultFilename(const QString &path, const QString &lngFile) {

@@ -56,7 +56,12 @@ public:
   // The questions of MayWriteOverFile and of the file-age check, "%s" the path; the main window
   // sets them from its texts.
   static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk, LNGReloadChanged, LNGReloadLosesEdits,
-      LNGFileDeletedKept;
+      LNGFileDeletedKept, LNGCloseLosesEdits;
+
+  // Set when the user chose, as the document or the program closed, to give its changes up
+  // rather than write them: the document counts as saved for that close. The main window
+  // marks it modified again when the program stays open after all.
+  bool ChangesGivenUp = false;
 
   bool Modified() const { return GetModified(); }
   void setModified(bool aModified) { SetModified(aModified); }
@@ -121,7 +126,13 @@ public:
   // Before a save writes over Pathname: when another program changed or deleted the file since
   // the document last read or wrote it (a file of another name is the Save As's matter), asks whether to write it all the same. True when the
   // save may go on; nothing is asked while the watch of files ([Options] "CheckAge") is off.
+  // While the document or the program closes, the question offers to give the changes up (No)
+  // or to stay open (Cancel).
   bool MayWriteOverFile();
+  // In its own close query or in the program's shutdown.
+  bool ClosingDown() const;
+  // No to a question at closing: the changes go, the close goes on.
+  void GiveUpChanges();
 
   // True when the document still carries a generated default name such as "Datei3.pas".
   bool DefaultFilename() const;
@@ -180,6 +191,7 @@ private:
   bool checkingAge_ = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;
+  bool inCloseQuery_ = false;
   bool setUpPending_ = false;
 };
 

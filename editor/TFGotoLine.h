@@ -18,6 +18,8 @@ public:
   // Enter: a whole number is accepted (and joins the list in ascending order); anything else
   // keeps the dialog open. Escape: closes with No.
   void CBLinenumberKeyPress(int key);
+  // Translates the dialog (at its creation and at every change of the language) and sizes it.
+  void SetLanguage();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -180,7 +180,6 @@ TFSearch::TFSearch(QWidget *parent, bool withReplace) : QDialog(parent) {
   setObjectName(withReplace ? QStringLiteral("FReplace") : QStringLiteral("FSearch"));
   setWindowTitle(withReplace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
   CreateControls(withReplace);
-  setFixedSize(sizeHint().expandedTo(QSize(332, withReplace ? 208 : 174)));
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
   if (!withReplace)
@@ -287,6 +286,12 @@ bool TFSearch::ShowSearchDialog(TSynEditEx *Editor, TSearchOptions &Options) {
 }
 
 void TFSearch::SetLanguage() {
+  Translate();
+  // the size follows the texts, which are longer in most languages than in German
+  FitFixedSize(this, QSize(332, CBReplaceText ? 208 : 174));
+}
+
+void TFSearch::Translate() {
   if (!FKonfiguration)
     return;
   FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
@@ -295,8 +300,8 @@ void TFSearch::SetLanguage() {
 
 TFReplace::TFReplace(QWidget *parent) : TFSearch(parent, true) { SetLanguage(); }
 
-void TFReplace::SetLanguage() {
-  TFSearch::SetLanguage();
+void TFReplace::Translate() {
+  TFSearch::Translate();
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(QStringLiteral("ReplaceDialog"), this);
 }
@@ -337,7 +342,6 @@ TFConfirmReplace::TFConfirmReplace(QWidget *parent) : QDialog(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
-  setFixedSize(sizeHint().expandedTo(QSize(328, 98)));
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
   SetLanguage();
@@ -345,12 +349,13 @@ TFConfirmReplace::TFConfirmReplace(QWidget *parent) : QDialog(parent) {
 
 void TFConfirmReplace::SetLanguage() {
   LNGReplaceText = QStringLiteral("\"%s\" ersetzen?");
-  if (!FKonfiguration)
-    return;
-  FKonfiguration->SetLanguageInForm(QStringLiteral("ConfirmReplaceDialog"), this);
-  const QString value = FKonfiguration->LNGSprache.Values(QStringLiteral("LNGReplaceText"));
-  if (!value.isEmpty())
-    LNGReplaceText = value;
+  if (FKonfiguration) {
+    FKonfiguration->SetLanguageInForm(QStringLiteral("ConfirmReplaceDialog"), this);
+    const QString value = FKonfiguration->LNGSprache.Values(QStringLiteral("LNGReplaceText"));
+    if (!value.isEmpty())
+      LNGReplaceText = value;
+  }
+  FitFixedSize(this, QSize(328, 98));
 }
 
 void TFConfirmReplace::PrepareShow(const QRect &r, int X, int Y1, int Y2, const QString &AReplaceText) {

@@ -55,10 +55,13 @@ public:
   // The steps before and after the modal show, apart for the tests.
   void Prepare(TSynEditEx *Editor, const TSearchOptions &Options);
   void Confirm(TSearchOptions &Options);
-  virtual void SetLanguage();
+  // Translates the dialog and sizes it to its texts.
+  void SetLanguage();
 
 protected:
   TFSearch(QWidget *parent, bool withReplace);
+  // The dialog's sections of the language file.
+  virtual void Translate();
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,7 +73,9 @@ class TFReplace : public TFSearch {
 public:
   explicit TFReplace(QWidget *parent = nullptr);
   bool ShowReplaceDialog(TSynEditEx *Editor, TSearchOptions &Options) { return ShowSearchDialog(Editor, Options); }
-  void SetLanguage() override;
+
+protected:
+  void Translate() override;
 };
 
 class TFConfirmReplace : public QDialog {

@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -220,6 +221,14 @@ void SetShortDateFormat(const QString &format) { shortDateOverride() = format; }
 // Formatting only looks at the fields: UTC keeps a local clock change from moving them.
 QString DateToStr(const QDate &date) {
   return FormatDateTime(QStringLiteral("ddddd"), QDateTime(date, QTime(0, 0), Qt::UTC));
+}
+
+QString DateToStr(const QDate &date, const QLocale &language) {
+  if (language.language() == QLocale().language()) return DateToStr(date);
+  QString format = language.dateFormat(QLocale::ShortFormat);
+  static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,2}(?!y)"));
+  format.replace(shortYear, QStringLiteral("yyyy"));
+  return language.toString(date, format);
 }
 
 QString FormatDateTime(const QString &fmt, const QDateTime &dt) {

@@ -4,6 +4,7 @@
 // system locale and settable in tests.
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 using TDateTime = double;
@@ -19,6 +20,9 @@ TDateTime Now();
 QString ShortDateFormat();
 void SetShortDateFormat(const QString &format); // an empty format returns to the locale's
 QString DateToStr(const QDate &date);
+// The date as a language writes it: the user's short date format when the default locale
+// speaks that language, else the language's own short format with a four-digit year.
+QString DateToStr(const QDate &date, const QLocale &language);
 // Format letters: d dd ddd dddd ddddd(short date) dddddd(long date) m mm mmm mmmm yy yyyy h hh n nn
 // s ss z zzz t tt c am/pm a/p ampm, quoted literals "..." and '...', letters in either case.
 // "m" right after "h"/"hh" is minutes. "/" and ":" stand for themselves (the short date format

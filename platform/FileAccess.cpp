@@ -1,21 +1,25 @@
 #include "platform/FileAccess.h"
 
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace PlatformFiles {
 
 namespace {
+
+using MessageTexts::Format;
+using MessageTexts::Text;
 
 bool hasWriteAccess(const QString &path) {
   const QByteArray native = QFile::encodeName(path);
@@ -32,39 +36,59 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
   const QFileInfo folder(info.absolutePath());
   QString reason;
   if (!folder.exists())
-    reason = QStringLiteral("Der Ordner %1 existiert nicht").arg(folder.filePath());
+    reason = Format("LNGFolderDoesNotExist", {folder.filePath()});
   else if (!folder.isDir())
-    reason = QStringLiteral("%1 ist kein Ordner").arg(folder.filePath());
+    reason = Format("LNGIsNoFolder", {folder.filePath()});
   else if (info.isDir())
-    reason = QStringLiteral("An dieser Stelle steht ein Ordner");
+    reason = Text("LNGFolderInTheWay");
   else if (!info.exists() && !hasWriteAccess(folder.filePath()))
-    reason = QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath());
+    reason = Format("LNGNoWriteRightsInFolder", {folder.filePath()});
   else
     switch (file.error()) {
-    case QFileDevice::PermissionsError: reason = QStringLiteral("Keine Zugriffsrechte"); break;
-    case QFileDevice::ReadError: reason = QStringLiteral("Lesefehler"); break;
+    case QFileDevice::PermissionsError: reason = Text("LNGNoAccessRights"); break;
+    case QFileDevice::ReadError: reason = Text("LNGReadError"); break;
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError: // what Qt reports for "no space left"
-    case QFileDevice::ResizeError: reason = QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll"); break;
-    case QFileDevice::OpenError: reason = QStringLiteral("Die Datei lässt sich nicht öffnen"); break;
-    default: reason = QStringLiteral("Unbekannter Fehler"); break;
+    case QFileDevice::ResizeError: reason = Text("LNGWriteErrorDiskFull"); break;
+    case QFileDevice::OpenError: reason = Text("LNGFileDoesNotOpen"); break;
+    default: reason = Text("LNGUnknownError"); break;
     }
   const QString system = file.errorString();
   return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
 }
 
+namespace {
+// A large buffer about to be filled: where the system allows, its pages come two megabytes at
+// a time, which spares a fault for each page of four kilobytes.
+void adviseHugePages(char *data, qsizetype size) {
+#ifdef MADV_HUGEPAGE
+  constexpr quintptr huge = quintptr(2) << 20;
+  if (size < qsizetype(2 * huge))
+    return;
+  const quintptr begin = (quintptr(data) + huge - 1) & ~(huge - 1);
+  const quintptr end = (quintptr(data) + quintptr(size)) & ~(huge - 1);
+  if (end > begin)
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
+} // namespace
+
 QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFileInfo info(path);
-  if (!info.exists()) throw EFileError(QStringLiteral("Die Datei \"%1\" existiert nicht.").arg(path));
-  if (!info.isFile()) throw EFileError(QStringLiteral("\"%1\" ist keine Datei.").arg(path));
+  if (!info.exists()) throw EFileError(Format("LNGFileDoesNotExist", {path}));
+  if (!info.isFile()) throw EFileError(Format("LNGNotAFile", {path}));
   if (info.size() > limit)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß (%2 Bytes).").arg(path).arg(info.size()));
+    throw EFileError(Format("LNGFileTooLargeBytes", {path, QString::number(info.size())}));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, FileErrorReason(path, f)));
+    throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
   QByteArray data(qMin(info.size(), limit) + 1, Qt::Uninitialized);
+  adviseHugePages(data.data(), data.size());
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);
@@ -74,9 +98,9 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   }
   data.resize(got);
   if (data.size() > limit)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(path));
+    throw EFileError(Format("LNGFileTooLarge", {path}));
   if (f.error() != QFileDevice::NoError)
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, FileErrorReason(path, f)));
+    throw EFileError(Format("LNGFileCannotBeRead", {path, FileErrorReason(path, f)}));
   return data;
 }
 
@@ -128,15 +152,15 @@ void TFileWriter::Cancel() {
 bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
   Cancel();
   reason_.clear();
-  if (path_.isEmpty()) return fail(QStringLiteral("Kein Dateiname angegeben"));
+  if (path_.isEmpty()) return fail(Text("LNGNoFileName"));
   const QFileInfo info(path_);
   if (!overReadOnly && info.exists() && info.isFile() && !hasWriteAccess(path_))
-    return fail(QStringLiteral("Die Datei ist schreibgeschützt"));
+    return fail(Text("LNGFileIsWriteProtected"));
   file_ = std::make_unique<Sibling>(path_);
   const QFileInfo folder(info.absolutePath());
   // The sibling that replaces the file is made in the folder, so an existing file is no help.
   if (!info.isDir() && folder.isDir() && !hasWriteAccess(folder.filePath()))
-    return fail(QStringLiteral("Keine Schreibrechte im Ordner %1").arg(folder.filePath()));
+    return fail(Format("LNGNoWriteRightsInFolder", {folder.filePath()}));
   if (info.isDir() || !folder.isDir() || !file_->open(QIODevice::WriteOnly))
     return fail(FileErrorReason(path_, *file_));
   if (info.exists())
@@ -164,13 +188,12 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
     return fail(FileErrorReason(path_, *file_));
   if (::fsync(file_->handle()) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
-    return fail((err == ENOSPC || err == EDQUOT ? QStringLiteral("Schreibfehler, vielleicht ist der Datenträger voll")
-                                                : QStringLiteral("Schreibfehler")) +
+    return fail(Text(err == ENOSPC || err == EDQUOT ? "LNGWriteErrorDiskFull" : "LNGWriteError") +
                 QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')');
   }
   struct stat st {};
   if (::fstat(file_->handle(), &st) != 0 || st.st_size != file_->end)
-    return fail(QStringLiteral("Es wurden nur %1 von %2 Bytes geschrieben").arg(qint64(st.st_size)).arg(file_->end));
+    return fail(Format("LNGBytesWritten", {QString::number(qint64(st.st_size)), QString::number(file_->end)}));
   if (beforeReplace) beforeReplace();
   if (!file_->commit()) {
     const QString reason = FileErrorReason(path_, *file_);
@@ -183,25 +206,14 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
 
 void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions) {
-  if (path.isEmpty()) throw EFileError(QStringLiteral("Kein Dateiname angegeben."));
+  if (path.isEmpty()) throw EFileError(Text("LNGNoFileName") + u'.');
   if (QFileInfo(path).exists() && !hasWriteAccess(path))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
+    throw EFileError(Format("LNGFileWriteProtected", {path}));
   TFileWriter f(path);
   if (!f.Open(newFilePermissions))
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, f.Reason()));
+    throw EFileError(Format("LNGFileCannotBeCreated", {path, f.Reason()}));
   if (!f.Write(bytes) || !f.Commit())
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.Reason()));
-}
-
-void SaveImage(const QImage &image, const QString &path, const char *format) {
-  TFileWriter f(path);
-  if (!f.Open())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
-  QImageWriter writer(f.Device(), format);
-  if (!writer.write(image))
-    throw EFileError(path + QStringLiteral(": ") + writer.errorString());
-  if (!f.Commit())
-    throw EFileError(path + QStringLiteral(": ") + f.Reason());
+    throw EFileError(Format("LNGFileCannotBeWritten", {path, f.Reason()}));
 }
 
 bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
@@ -211,23 +223,23 @@ bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
   };
   QFile in(from);
   if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly))
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+    return failed(Format("LNGFileCannotBeRead", {from, FileErrorReason(from, in)}));
   // A link at the target is replaced, never written through: setup copies as root into folders
   // that the user may own, and the link's file is not the installation's.
   if (QFile link(to); QFileInfo(to).isSymLink() && !link.remove())
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, FileErrorReason(to, link)));
+    return failed(Format("LNGFileCannotBeCreated", {to, FileErrorReason(to, link)}));
   TFileWriter out(to);
   if (!out.Open({}, true))
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(to, out.Reason()));
+    return failed(Format("LNGFileCannotBeCreated", {to, out.Reason()}));
   out.SetPermissions(in.permissions() | QFileDevice::WriteOwner);
   QByteArray block;
   while (!(block = in.read(1 << 20)).isEmpty())
     if (!out.Write(block))
-      return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+      return failed(Format("LNGFileCannotBeWritten", {to, out.Reason()}));
   if (in.error() != QFileDevice::NoError)
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(from, FileErrorReason(from, in)));
+    return failed(Format("LNGFileCannotBeRead", {from, FileErrorReason(from, in)}));
   if (!out.Commit())
-    return failed(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(to, out.Reason()));
+    return failed(Format("LNGFileCannotBeWritten", {to, out.Reason()}));
   return true;
 }
 

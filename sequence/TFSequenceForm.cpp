@@ -305,7 +305,13 @@ bool TFSequenceForm::Open(const QString &aPathname) {
 void TFSequenceForm::Save(bool MitBackup) { SaveDiagram(MitBackup); }
 
 bool TFSequenceForm::SaveDiagram(bool MitBackup) {
-  if (ReadOnly || !MayWriteOverFile())
+  if (ReadOnly) {
+    // Nothing is written to a write-protected file; its closing goes on without the changes.
+    if (ClosingDown())
+      GiveUpChanges();
+    return false;
+  }
+  if (!MayWriteOverFile())
     return false;
   try {
     Diagram->WriteFile(Pathname, MitBackup);

@@ -46,6 +46,8 @@ bool StartProgram(const QString &program, const QStringList &arguments);
 
 // Language texts: the configuration's value of a key, empty when the language file has none.
 QString LanguageText(const QString &key);
+// The language file in use; empty for the built-in German texts.
+QString LanguageFile();
 QString LNGFile();              // "Datei"
 QString LNGAll();               // "Alle"
 QString LNGFileAlreadyOpen();   // "%s schon geöffnet!"

@@ -65,10 +65,11 @@ TFDownload::TFDownload(QWidget *parent) : QDialog(parent) {
 
 void TFDownload::SetLanguage() {
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Download"));
+  // German first, so that nothing of a language before stays
   const QString unable = ShellConfig::LanguageText(QStringLiteral("LNGUnableToCreate"));
-  if (!unable.isEmpty()) LNGUnableToCreate = unable;
+  LNGUnableToCreate = unable.isEmpty() ? QStringLiteral("Kann Datei %s nicht erzeugen.") : unable;
   const QString ok = ShellConfig::LanguageText(QStringLiteral("LNGOK"));
-  if (!ok.isEmpty()) LNGOK = ok;
+  LNGOK = ok.isEmpty() ? QStringLiteral("&OK") : ok;
 }
 
 bool TFDownload::GetInetFile(const QString &url, const QString &file, QProgressBar *progress) {

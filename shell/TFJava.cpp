@@ -168,15 +168,19 @@ void TFJava::SetLanguage() {
   LNGOpenFile = QStringLiteral("Öffne Datei");
   LNGExportTo = QStringLiteral("Exportieren nach");
   LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
+  LNGReplaced = QStringLiteral("%d Stellen ersetzt");
+  LNGReplaced1 = QStringLiteral("%d Stelle ersetzt");
   LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
   LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker ausgewählt.");
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
+  LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
+  LNGTextTab = QStringLiteral("Text");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
-                                &TFFormular::LNGReloadChanged, &TFFormular::LNGReloadLosesEdits,
-                                &TFFormular::LNGFileDeletedKept};
+                                &TFFormular::LNGReloadChanged,     &TFFormular::LNGReloadLosesEdits,
+                                &TFFormular::LNGFileDeletedKept,   &TFFormular::LNGCloseLosesEdits};
   static const QStringList german = [&] {
     QStringList l;
     for (const QString *t : diskTexts)
@@ -192,16 +196,21 @@ void TFJava::SetLanguage() {
                {&LNGOpenFile, "LNGOpenFile"},
                {&LNGExportTo, "LNGExportTo"},
                {&LNGSearchTextNotFound, "LNGSearchTextNotFound"},
+               {&LNGReplaced, "LNGReplaced"},
+               {&LNGReplaced1, "LNGReplaced1"},
                {&LNGClassNotFound, "LNGClassNotFound"},
                {&LNGNoDefaultPrinter, "LNGNoDefaultPrinter"},
                {&LNGNoBrowser, "LNGNoBrowser"},
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
+               {&LNGQuitStopped, "LNGQuitStopped"},
+               {&LNGTextTab, "LNGTextTab"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
                {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},
                {&TFFormular::LNGReloadLosesEdits, "LNGReloadLosesEdits"},
-               {&TFFormular::LNGFileDeletedKept, "LNGFileDeletedKept"}};
+               {&TFFormular::LNGFileDeletedKept, "LNGFileDeletedKept"},
+               {&TFFormular::LNGCloseLosesEdits, "LNGCloseLosesEdits"}};
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QString::fromLatin1(t.key));
     if (!v.isEmpty())
@@ -660,37 +669,48 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size() && TDIFormsList[i]->getFormType() == QLatin1String("%D%"))
       TDIFormsList[i]->Close();
   QCoreApplication::processEvents();
-  const auto stay = [this] {
+  // The program stays open, and says which documents keep it: documents whose changes the user
+  // gave up hold them still and are modified again.
+  const auto stay = [this](const QList<TFFormular *> &keeping) {
     closing_ = false;
+    for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+      if (f->ChangesGivenUp) {
+        f->ChangesGivenUp = false;
+        f->SetModified(true);
+      }
+    QStringList names;
+    for (TFFormular *f : keeping)
+      if (TDIFormsList.contains(f))
+        names << f->Pathname;
+    if (!names.isEmpty())
+      MessageDlg(QString(LNGQuitStopped).replace(QLatin1String("%s"), names.join(QStringLiteral(", "))),
+                 TMsgDlgType::mtInformation, mbOK);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
             Qt::UniqueConnection);
     EnableUpdateMenuItems();
     return false;
   };
-  if (!Workspace::SaveWindow(this))
-    return stay(); // the user kept a new document with changes from being saved
+  TFFormular *keptBy = nullptr;
+  if (!Workspace::SaveWindow(this, &keptBy))
+    return stay({keptBy}); // the user kept a new document with changes from being saved
   const QList<TFFormular *> snapshot = TDIFormsList;
-  QList<TFFormular *> written;
-  bool unwritten = false;
+  QList<TFFormular *> unwritten;
   for (TFFormular *f : snapshot)
     if (TDIFormsList.contains(f) && f->Modified() && !f->AlreadySavedAs) {
       const bool ok = DoSave(f, ShellConfig::BAKFiles());
       // Offered once: the close that follows must not ask again for a cancelled Save As.
       f->AlreadySavedAs = true;
-      if (!TDIFormsList.contains(f))
-        continue;
-      if (ok)
-        written.append(f);
-      else
-        unwritten = true;
+      if (TDIFormsList.contains(f) && !ok)
+        unwritten.append(f);
     }
-  if (unwritten) {
-    // A file could not be written and its error box has been shown: the program stays with every
-    // document, so the changes can still be saved elsewhere; the next quit asks again.
+  if (!unwritten.isEmpty()) {
+    // A file could not be written (its error box has been shown) or the user kept a document
+    // from closing: the program stays with every document, so the changes can still be saved
+    // elsewhere; the next quit asks again.
     for (TFFormular *f : snapshot)
       if (TDIFormsList.contains(f))
         f->AlreadySavedAs = false;
-    return stay();
+    return stay(unwritten);
   }
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
     if (i < TDIFormsList.size())

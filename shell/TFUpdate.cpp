@@ -1,5 +1,6 @@
 #include "shell/TFUpdate.h"
 
+#include "config/store/LanguageFiles.h"
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
@@ -37,8 +38,12 @@ const QString kBuiltInServer = QStringLiteral("https://www.velmora.org/");
 const QString kFolder = QStringLiteral("fach/informatik/velmora/");
 const QString kPublicKey = QStringLiteral("iHsKNOFLEgZaA2J3TtCXHuuv6VDVtDjL81wVInmLzPo=");
 
-QString VersionLine() { return OwnVersionLine(QString::fromLatin1(VelmoraVersion), VelmoraBuildDate()); }
 } // namespace
+
+QString TFUpdate::VersionLine() const {
+  return ShownVersionLine(LNGVersionOf, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate(),
+                          InterfaceLocale(ShellConfig::LanguageFile()));
+}
 
 QString TFUpdate::UpdateFolderURL() {
   QString server = qEnvironmentVariable("VELMORA_UPDATE_SERVER");
@@ -118,8 +123,6 @@ TFUpdate::~TFUpdate() {
 
 void TFUpdate::SetLanguage() {
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Update"));
-  if (FDownload)
-    FDownload->SetLanguage();
   const struct {
     const char *key;
     QString *text;
@@ -132,11 +135,17 @@ void TFUpdate::SetLanguage() {
        "Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste."},
       {"LNGNotNewer", &LNGNotNewer,
        "Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt."},
+      {"LNGVersionOf", &LNGVersionOf, "%s vom %s"},
   };
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QLatin1String(t.key));
     *t.text = v.isEmpty() ? QString::fromUtf8(t.def) : v;
   }
+  // The download dialog reads its own section, which replaces the list the texts above came from.
+  if (FDownload)
+    FDownload->SetLanguage();
+  if (!EOldVersion->text().isEmpty())
+    EOldVersion->setText(VersionLine());
 }
 
 void TFUpdate::showEvent(QShowEvent *event) {
@@ -168,6 +177,7 @@ bool TFUpdate::CheckForNewVersion() {
   const QString file = ShellConfig::TempDir() + QStringLiteral("Version.txt");
   bool newer = false;
   QFile::remove(file); // an old file must not pass for this answer
+  m_versionText.clear();
   if (DownloadURLToFile(UpdateFolderURL() + QStringLiteral("version.txt"), file)) {
     QFile f(file);
     if (f.size() < (1 << 20) && f.open(QIODevice::ReadOnly)) m_versionText = QString::fromUtf8(f.readAll());
@@ -207,6 +217,13 @@ bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
 
 void TFUpdate::BUpdateClick() {
   WaitCursor wait;
+  // Without a version file there is nothing to check a download against: the check found no
+  // connection, and so does the download.
+  if (m_versionText.isEmpty()) {
+    Memo->appendPlainText(LNGDownloadError);
+    ErrorMsg(LNGNoInternetConnection);
+    return;
+  }
   const VersionFile version = VersionFile::Parse(m_versionText);
   if (!IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate())) {
     const QString problem = ReplaceAll(LNGNotNewer, QStringLiteral("%s"), version.displayLine);

@@ -36,12 +36,15 @@ public:
       QStringLiteral("Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste.");
   QString LNGNotNewer =
       QStringLiteral("Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt.");
+  QString LNGVersionOf = QStringLiteral("%s vom %s"); // the version and its build date
 
   // The update server's folder, with trailing "/"; VELMORA_UPDATE_SERVER replaces the server.
   static QString UpdateFolderURL();
   // The key that signs update archives: the machine-wide setting, else the project's own.
   static QString UpdatePublicKey();
 
+  // The program's own version as the dialog shows it, in the interface's language.
+  QString VersionLine() const;
   bool CheckForNewVersion();
   void CheckAutomatically();
   void BUpdateClick();

@@ -7,6 +7,7 @@
 #include "util/SilentLog.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QToolBar>
 
 #include "config/TFKonfiguration.h"
@@ -15,6 +16,9 @@ namespace Workspace {
 
 namespace {
 int filterIndex = 0;
+// The document that stopped the last build of the records; the configuration's hook answers
+// only whether it was cancelled.
+QPointer<TFFormular> lastKeptBy;
 
 bool Savable(const TFFormular *f) {
   return f->FormTag == TFFormular::TagEditor || f->FormTag == TFFormular::TagUML ||
@@ -71,6 +75,8 @@ Records BuildWindowRecords(TFJava *java) {
         // could not be written.
         if (java->TDIFormsList.contains(f) && f->Modified() && (!written || f->DefaultFilename())) {
           out.Cancelled = true;
+          out.KeptBy = f;
+          lastKeptBy = f;
           return out;
         }
       }
@@ -89,14 +95,20 @@ Records BuildWindowRecords(TFJava *java) {
   return out;
 }
 
-bool SaveWindow(TFJava *java) {
+bool SaveWindow(TFJava *java, TFFormular **keptBy) {
+  lastKeptBy = nullptr;
+  bool saved = true;
   if (FKonfiguration) {
     InstallSaveHooks(java);
-    return FKonfiguration->SaveWindow();
+    saved = FKonfiguration->SaveWindow();
+  } else {
+    // Without a configuration nothing is stored, but new documents are still offered their
+    // Save As.
+    saved = !BuildWindowRecords(java).Cancelled;
   }
-  // Without a configuration nothing is stored, but new documents are still offered their
-  // Save As.
-  return !BuildWindowRecords(java).Cancelled;
+  if (keptBy)
+    *keptBy = saved ? nullptr : lastKeptBy.data();
+  return saved;
 }
 
 void InstallHooks(TFJava *java) {

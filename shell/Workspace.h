@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class TFFormular;
 class TFJava;
 
 namespace Workspace {
@@ -18,6 +19,7 @@ struct Records {
   int Current = -1;     // the active document's entry
   Record CurrentRecord; // with the document's own path
   bool Cancelled = false;
+  TFFormular *KeptBy = nullptr; // the document that was not saved, when cancelled
 };
 
 // Builds the records; a source, UML, structogram or sequence document that still has a default
@@ -26,8 +28,9 @@ struct Records {
 // there. An error while a record is built ends the list.
 Records BuildWindowRecords(TFJava *java);
 
-// Has the configuration store the workspace; false when the shutdown is to stop.
-bool SaveWindow(TFJava *java);
+// Has the configuration store the workspace; false when the shutdown is to stop, with the
+// document that stops it in keptBy.
+bool SaveWindow(TFJava *java, TFFormular **keptBy = nullptr);
 
 // Lets the configuration's start-up read reach the tool bar and the open dialog's filter.
 void InstallHooks(TFJava *java);

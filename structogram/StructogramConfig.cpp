@@ -16,6 +16,8 @@ void Sync() {
     s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
   if (!k.LNGTooManyDiagrams.isEmpty())
     s.LNGTooManyDiagrams = k.LNGTooManyDiagrams;
+  if (!k.LNGTooDeep.isEmpty())
+    s.LNGTooDeep = k.LNGTooDeep;
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = k.ControlStructureTemplates;
   s.ProgramTemplate = [](const QString &name) {

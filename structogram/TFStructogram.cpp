@@ -15,6 +15,7 @@
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
 #include "util/Paths.h"
 #include "util/SourceFile.h"
@@ -40,6 +41,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
+#include <exception>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -508,7 +510,15 @@ void TFStructogram::FromText(const QString &s) {
     if (IDocumentHost *host = DocumentHost())
       Pathname = host->getFilename(QStringLiteral(".jsg"));
   Registered();
-  Build(s, false);
+  try {
+    Build(s, false);
+  } catch (const EStructogramTooDeep &) {
+    // Nothing was made of the text: the new window has no file and goes again.
+    SetModified(false);
+    AlreadySavedAs = true;
+    Close();
+    throw;
+  }
 }
 
 void TFStructogram::RenewFromText(const QString &s) {
@@ -520,18 +530,35 @@ void TFStructogram::RenewFromText(const QString &s) {
 }
 
 void TFStructogram::Build(const QString &s, bool backup) {
-  FreeAllDiagrams();
-  StartAlgorithm(StructogramSettings().Algorithm() + u' ');
-  TStrAlgorithm *a = getAlgorithm();
-  AddDiagram(a);
-  // A generator error still leaves what was built shown; the error goes on to the caller.
+  // Made aside first: a text nested deeper than a diagram holds is refused and leaves the
+  // window as it was. Any other generator error still shows what was built; the error goes on
+  // to the caller.
+  StructogramConfig::Sync();
+  TStrAlgorithm fresh(PuzzleMode(), Doc.Font);
+  fresh.text = StructogramSettings().Algorithm() + u' ';
+  std::exception_ptr failure;
   try {
     TGenerateStructogram generator;
-    generator.GenerateStructogram(s, a);
+    generator.GenerateStructogram(s, &fresh);
+  } catch (const EStructogramTooDeep &) {
+    throw;
   } catch (...) {
+    failure = std::current_exception();
+  }
+  FreeAllDiagrams();
+  StartAlgorithm(fresh.text);
+  TStrAlgorithm *a = getAlgorithm();
+  if (TStrElement *first = fresh.next) {
+    fresh.next = nullptr;
+    first->prev = nullptr;
+    a->insert(a, first);
+    a->setList(a);
+  }
+  AddDiagram(a);
+  if (failure) {
     Repaint(a, true);
     ShowStart();
-    throw;
+    std::rethrow_exception(failure);
   }
   Repaint(a, true);
   ShowStart();
@@ -733,7 +760,7 @@ void TFStructogram::SaveReadOnly() {
       host->MISaveAsClick();
     }
   } else if (answer == mrNo && closing) {
-    SetModified(false);
+    GiveUpChanges();
   }
 }
 
@@ -1355,19 +1382,16 @@ void TFStructogram::RouteMouse(QWidget *receiver, QMouseEvent *event) {
     // Another button pressed during a drag belongs to that drag.
     if (event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton) && dragReceiver_)
       break;
+    // A press starts afresh: the release of the one before may never have come (a popup menu
+    // opened on it takes it). Only the left button drags.
+    ForgetPress();
     buttonHeld_ = true;
     if (image) {
-      // A press starts afresh: the release of the one before may never have come (a popup menu
-      // opened on it takes it).
-      Separating = 0;
-      IsMoving = false;
-      dragReceiver_ = image;
-      dragShift_ = QPoint();
+      if (event->button() == Qt::LeftButton)
+        dragReceiver_ = image;
       ImageMouseDown(image, event->button(), event->position().toPoint(), real);
     } else if (auto *button = qobject_cast<QToolButton *>(receiver); button && button->defaultAction() &&
                                                                      button->defaultAction()->isEnabled()) {
-      Separating = 0;
-      IsMoving = false;
       StrElementMouseDown(button->defaultAction()->data().toInt(), event->button(),
                           button->mapTo(ToolBarPanel, event->position().toPoint()), real);
     }
@@ -1397,6 +1421,15 @@ void TFStructogram::RouteMouse(QWidget *receiver, QMouseEvent *event) {
   default:
     break;
   }
+}
+
+void TFStructogram::ForgetPress() {
+  dragReceiver_ = nullptr;
+  dragShift_ = QPoint();
+  buttonHeld_ = false;
+  Separating = 0;
+  IsMoving = false;
+  EraseDropMark();
 }
 
 bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
@@ -1439,8 +1472,11 @@ bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
       StructoPopupMenuPopup();
       StructoPopupMenu->popup(me->globalPosition().toPoint());
     }
-    // A tool button's own press would start its click; the drag has taken the press.
-    return qobject_cast<QToolButton *>(w) != nullptr && t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton;
+    // A picture's events end here: passed on to the scroll box they would be handled twice, a
+    // press as one on the empty canvas. A tool button's own press would start its click; the
+    // drag has taken the press.
+    return qobject_cast<TListImage *>(w) != nullptr ||
+           (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton);
   }
   if (w == ScrollCanvas || w == ScrollBox->viewport()) {
     if (dragReceiver_) {
@@ -1562,6 +1598,8 @@ void TFStructogram::keyReleaseEvent(QKeyEvent *event) {
 // ---------------------------------------------------------------- popup menu
 
 void TFStructogram::StructoPopupMenuPopup() {
+  // The menu takes the release of the press that opened it.
+  ForgetPress();
   CloseEdit(true);
   MIAddCase->setVisible(false);
   MIDeleteCase->setVisible(false);

@@ -212,6 +212,8 @@ private:
   void SavePuzzleVariants();
   void SaveReadOnly();
   void RouteMouse(QWidget *receiver, QMouseEvent *event);
+  // Drops what a press left: its drag, its cut-out state and the drop mark.
+  void ForgetPress();
 };
 
 // Registers the structogram as the document kind of ".jsg" and ".nsd" files.

@@ -380,10 +380,18 @@ void TAFrameDiagram::SetLanguage(const StringList &Language) {
   };
   for (const auto &[action, key] : items)
     Apply(action, Language, QString::fromLatin1(key));
-  for (auto [field, key] : {std::pair{&LNGDeleteClass, "LNGDeleteClass"}, std::pair{&LNGDeleteInterface, "LNGDeleteInterface"},
-                            std::pair{&LNGClassname, "LNGClassname"}, std::pair{&LNGClassNotFound, "LNGClassNotFound"}})
-    if (const QString v = Language.Values(QString::fromLatin1(key)); !v.isEmpty())
-      *field = v;
+  // German first, so that a language switched away from leaves none of its texts
+  const struct {
+    QString *field;
+    const char *key, *german;
+  } texts[] = {{&LNGDeleteClass, "LNGDeleteClass", "Lösche Klasse"},
+               {&LNGDeleteInterface, "LNGDeleteInterface", "Lösche Interface"},
+               {&LNGClassname, "LNGClassname", "Klassenname:"},
+               {&LNGClassNotFound, "LNGClassNotFound", "Klasse %s nicht gefunden!"}};
+  for (const auto &t : texts) {
+    const QString v = Language.Values(QString::fromLatin1(t.key));
+    *t.field = v.isEmpty() ? QString::fromUtf8(t.german) : v;
+  }
 
   // The display submenus take the configuration dialog's texts.
   const StringList config = UMLConfig::LanguageSection(QStringLiteral("Configuration"));

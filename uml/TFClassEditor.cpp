@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -88,6 +89,7 @@ QString SimpleName(QString name) {
 }
 
 void SetMandatory(QWidget *w, bool mandatory) {
+  w->setProperty("mandatory", mandatory);
   QPalette p = w->palette();
   p.setColor(QPalette::Base, mandatory ? QApplication::palette().color(QPalette::ToolTipBase)
                                        : QApplication::palette().color(QPalette::Base));
@@ -558,8 +560,14 @@ void TFClassEditor::ChangeStyle() {
   SBDelete->setIcon(QIcon());
   if (DMImages)
     SBDelete->setIcon(DMImages->Icon(TImage::Close, dark));
-  if (Source)
+  if (Source) {
+    // The tree takes the pictures of the style anew; the node the user or the opening chose
+    // stays selected, so an apply right after the window shows has its place in the class.
+    const int selected = IndexOf(TreeView->currentItem());
     UpdateTreeView();
+    if (selected >= 0)
+      SelectIndex(selected);
+  }
 }
 
 // ---------------------------------------------------------------- one use
@@ -1186,8 +1194,39 @@ bool TFClassEditor::CleanCombo(QComboBox *combo, bool isType) {
   return r >= 0;
 }
 
-void TFClassEditor::BAttributeChangeClick() {
+QTreeWidgetItem *TFClassEditor::NodeForApply(TNodeKind folder) {
   QTreeWidgetItem *node = TreeView->currentItem();
+  if (node || TreeView->topLevelItemCount() == 0)
+    return node;
+  // Without a selection the page belongs to the class its name field shows, else to the class
+  // added last: the apply adds to its folder.
+  QTreeWidgetItem *cls = TreeView->topLevelItem(TreeView->topLevelItemCount() - 1);
+  for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+    if (TreeView->topLevelItem(i)->text(0) == Trim(EClass->text()))
+      cls = TreeView->topLevelItem(i);
+  node = folder == nkAttributes ? GetAttributeNode(cls) : GetMethodNode(cls);
+  if (node) {
+    const bool events = eventsEnabled_;
+    EnableEvents(false);
+    const QSignalBlocker quiet(TreeView);
+    TreeView->setCurrentItem(node);
+    EnableEvents(events);
+  }
+  return node;
+}
+
+// An apply that lacks an input marks the fields still to fill and puts the caret into the first.
+void TFClassEditor::ShowMissing(std::initializer_list<QWidget *> fields) {
+  ShowMandatoryFields();
+  for (QWidget *w : fields)
+    if (w->property("mandatory").toBool()) {
+      w->setFocus();
+      return;
+    }
+}
+
+void TFClassEditor::BAttributeChangeClick() {
+  QTreeWidgetItem *node = NodeForApply(nkAttributes);
   if (!Source || !node || ReadOnly())
     return;
   if (!CleanCombo(CBAttributeType, true))
@@ -1202,8 +1241,10 @@ void TFClassEditor::BAttributeChangeClick() {
     return;
   }
   const QString type = Trim(CBAttributeType->currentText());
-  if (name.isEmpty() || type.isEmpty() || (!IsClass && Trim(EAttributeValue->text()).isEmpty()))
+  if (name.isEmpty() || type.isEmpty() || (!IsClass && Trim(EAttributeValue->text()).isEmpty())) {
+    ShowMissing({EAttributeName, CBAttributeType, EAttributeValue});
     return;
+  }
   const int number = GetClassNumber(node);
   const int top = TreeView->topLevelItemCount() > 0 ? IndexOf(TreeView->itemAt(0, 0)) : 0;
   int select = IndexOf(node);
@@ -1288,7 +1329,7 @@ void TFClassEditor::AddParameter(bool apply) {
 }
 
 void TFClassEditor::BMethodChangeClick() {
-  QTreeWidgetItem *node = TreeView->currentItem();
+  QTreeWidgetItem *node = NodeForApply(nkMethods);
   if (!Source || !node || ReadOnly())
     return;
   QString methodName = CBMethodname->currentText();
@@ -1302,8 +1343,10 @@ void TFClassEditor::BMethodChangeClick() {
   const bool function = IsClass ? kind == 2 : kind == 1;
   const QString paramName = Trim(CBParamName->currentText()), paramType = Trim(CBParamType->currentText());
   if (methodName.isEmpty() || (function && Trim(CBMethodType->currentText()).isEmpty()) ||
-      (!paramName.isEmpty() && paramType.isEmpty()))
+      (!paramName.isEmpty() && paramType.isEmpty())) {
+    ShowMissing({CBMethodname, CBMethodType, CBParamName, CBParamType});
     return;
+  }
   TMethodSpec spec;
   spec.Name = methodName;
   spec.Kind = IsClass ? TOperationType(qBound(0, kind, 2)) : (kind != 0 ? otFunction : otProcedure);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -144,6 +145,9 @@ private:
   void ParamNameSelected();
   void AddParameter(bool apply);
   void Forget();
+  // The selected node, else the folder of the given kind of the class the page shows.
+  QTreeWidgetItem *NodeForApply(TNodeKind folder);
+  void ShowMissing(std::initializer_list<QWidget *> fields);
 
   std::unique_ptr<TClassSource> Source;
   bool eventsEnabled_ = false;

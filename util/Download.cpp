@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
 #include "util/Text.h"
 
 #include <QEventLoop>
@@ -112,30 +113,25 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
   if (!reply->isFinished()) loop.exec(); // other handlers run meanwhile, as while typing
 
   if (!writeError.isEmpty())
-    throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                         .arg(filePath, writeError));
+    throw EFileError(MessageTexts::Format("LNGFileCannotBeWritten", {filePath, writeError}));
   if (tooLarge)
-    throw Exception(QStringLiteral("Der Download von %1 ist größer als %2 MB.")
-                        .arg(url.toDisplayString())
-                        .arg(kMaxDownloadSize / (1024 * 1024)));
+    throw Exception(MessageTexts::Format("LNGDownloadTooLarge",
+                                         {url.toDisplayString(), QString::number(kMaxDownloadSize / (1024 * 1024))}));
   if (refused || cancelled) return false;
   if (reply->error() != QNetworkReply::NoError) {
     if (!headerSeen) { // no connection, no answer
       if (progress && progress->noConnection) progress->noConnection(reply->errorString());
       return false;
     }
-    throw Exception(QStringLiteral("Der Download von %1 brach ab: %2")
-                        .arg(url.toDisplayString(), reply->errorString()));
+    throw Exception(MessageTexts::Format("LNGDownloadBrokeOff", {url.toDisplayString(), reply->errorString()}));
   }
   // Qt does not always report a connection closed before the announced length as an error.
   const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
   // (A compressed answer announces its compressed length; the bytes read are decompressed.)
   const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty();
   if (headerSeen && !compressed && announced.isValid() && announced.toLongLong() != received)
-    throw Exception(QStringLiteral("Der Download von %1 brach ab: %2 von %3 Bytes empfangen.")
-                        .arg(url.toDisplayString())
-                        .arg(received)
-                        .arg(announced.toLongLong()));
+    throw Exception(MessageTexts::Format("LNGDownloadIncomplete", {url.toDisplayString(), QString::number(received),
+                                                                  QString::number(announced.toLongLong())}));
   return IsSuccessStatus(*reply) && received > 0;
 }
 
@@ -158,11 +154,11 @@ bool DownloadURLToFile(const QString &url, const QString &filePath, const Downlo
         progress.cannotCreate();
         return false;
       }
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(filePath, file.Reason()));
+      throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {filePath, file.Reason()}));
     }
     if (!Transfer(address, filePath, file, &progress)) return false; // the temporary file goes with `file`
     if (!file.Commit())
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(filePath, file.Reason()));
+      throw EFileError(MessageTexts::Format("LNGFileCannotBeWritten", {filePath, file.Reason()}));
     return true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "util/Text.h"
 
@@ -10,7 +11,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -87,10 +87,6 @@ QString NameOnDisk(const QString &path) {
     if (folded.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0) folded = entry;
   }
   return folded.isEmpty() ? name : folded;
-}
-
-int TextWidth(const QFontMetrics &metrics, const QString &text) {
-  return metrics.horizontalAdvance(text);
 }
 
 } // namespace
@@ -178,43 +174,6 @@ void ShortenPathStep(QString &folderPart) {
   if (leading) folderPart.prepend(kSlash);
 }
 
-QString FitPathToWidth(const QString &path, const QFontMetrics &metrics, int width) {
-  QString result = path;
-  QString folder = FolderPartOf(path);
-  const QString name = FileNameOf(path);
-  while (!folder.isEmpty()) {
-    if (TextWidth(metrics, result) <= width) break;
-    if (folder == QLatin1String("/.../"))
-      folder = QStringLiteral(".../");
-    else
-      ShortenPathStep(folder);
-    result = folder + name;
-  }
-  return result;
-}
-
-QString FitURLToWidth(const QString &text, const QFontMetrics &metrics, int width) {
-  if (!IsURL(text)) return FitPathToWidth(text, metrics, width);
-  if (TextWidth(metrics, text) <= width) return text;
-  const QString prefix = QStringLiteral("http://...");
-  const QString rest = text.mid(7);
-  const qsizetype slash = rest.indexOf(kSlash);
-  QString host = slash < 0 ? rest : rest.left(slash);
-  QString tail = slash < 0 ? QString() : rest.mid(slash);
-  while (!host.isEmpty()) {
-    const qsizetype dot = host.indexOf(QLatin1Char('.'));
-    host = dot < 0 ? QString() : host.mid(dot + 1);
-    const QString candidate = prefix + host + tail;
-    if (TextWidth(metrics, candidate) < width) return candidate;
-  }
-  for (;;) {
-    const qsizetype cut = tail.indexOf(kSlash);
-    if (cut >= 0) tail = tail.mid(cut + 1);
-    const QString candidate = prefix + tail;
-    if (TextWidth(metrics, candidate) < width) return candidate;
-    if (cut < 0) return QStringLiteral("http://.../") + tail;
-  }
-}
 
 QString TabCaptionOf(const QString &pathOrUrl) {
   QString s = pathOrUrl;
@@ -434,11 +393,10 @@ void CreateEmptyFile(const QString &path) {
   try {
     const QString folder = FolderOf(path);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
-      throw EFileError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+      throw EFileError(MessageTexts::Format("LNGFolderCannotBeCreated", {folder}));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                           .arg(path, PlatformFiles::FileErrorReason(path, file)));
+      throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {path, PlatformFiles::FileErrorReason(path, file)}));
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }

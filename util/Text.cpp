@@ -3,7 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/StringList.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -215,17 +216,17 @@ QString VisibilityToStr(TVisibility v) {
 int Max3(int a, int b, int c) { return qMax(a, qMax(b, c)); }
 int Min3(int a, int b, int c) { return qMin(a, qMin(b, c)); }
 
-bool IsCtrlPressed() {
-  // The keyboard state needs a GUI; headless there is no key held.
-  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return false;
-  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
 
 // The version questions of the program all aim at "a modern system"; this one is.
 bool IsVistaOrLater() { return true; }
 bool IsNT6OrLater() { return true; }
 bool IsWindows10() { return true; }
-QString GetWindowsVersionName() { return QStringLiteral("Windows 10"); }
+QString GetWindowsVersionName() {
+  // The running system, as a support request needs it: the distribution and the kernel.
+  const QString kernel = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
+  const QString product = QSysInfo::prettyProductName();
+  return product.isEmpty() || product.contains(QSysInfo::kernelVersion()) ? kernel : product + QStringLiteral(", ") + kernel;
+}
 
 bool IsInBuiltinGroup(int relativeId) {
   constexpr int kAdministrators = 544;

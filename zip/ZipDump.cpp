@@ -4,8 +4,8 @@
 //   zipdump -x ARCHIVE FOLDER   extracts everything below FOLDER, refusing names that leave it
 // Exit status: 0 all well, 1 an entry failed or was refused, 2 the archive cannot be read.
 #include "platform/ScriptedDialogs.h"
+#include "platform/StdoutBuffer.h"
 #include "zip/TArZip.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
@@ -23,8 +23,10 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
+  // No application object: nothing here needs one, and making it reads the locale's files.
+  QStringList args;
+  for (int i = 1; i < argc; ++i)
+    args << QString::fromLocal8Bit(argv[i]);
   if (args.size() < 2)
     return usage();
   const QString mode = args.at(0), archive = args.at(1);
@@ -50,18 +52,19 @@ int main(int argc, char **argv) {
 
   TArZipEntries &entries = zip.Entries();
   if (mode == QLatin1String("-l")) {
-    QByteArray out;
+    // The listing is most of the work of a short run: straight into one buffer.
+    TStdoutBuffer out;
     for (int i = 0; i < entries.Count(); ++i) {
       const TArZipEntriesEntry *e = entries[i];
-      out += e->FCentralDirectoryFile.FileName;
-      out += '\t' + QByteArray::number(e->SizeUncompressed()) + '\t' + QByteArray::number(e->SizeCompressed()) +
-             '\t' + QByteArray::number(e->CRC32(), 16).rightJustified(8, '0') + '\n';
-      if (out.size() > (1 << 16)) {
-        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-        out.clear();
-      }
+      out.Append(e->FCentralDirectoryFile.FileName);
+      out.Append('\t');
+      out.Decimal(e->SizeUncompressed());
+      out.Append('\t');
+      out.Decimal(e->SizeCompressed());
+      out.Append('\t');
+      out.Hex8(e->CRC32());
+      out.Append('\n');
     }
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return 0;
   }
 

@@ -15,8 +15,8 @@ struct TCompareSide {
   QString Encoding, LineBreak;
 };
 
-// Plain ASCII stays in the bytes' own room (ANSI, as the editor reads it); anything else is
-// decoded as the editor decodes it.
+// The side of a file's bytes, with the encoding the editor's loading finds; plain ASCII is
+// "ANSI", as the editor reads it.
 TCompareSide ReadCompareSide(QByteArray &&bytes);
 
 // Compares the lines of two copies with the options; false when the engine gave up or is busy.

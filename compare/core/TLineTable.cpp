@@ -5,10 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <limits>
 #include <stdexcept>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -143,9 +147,71 @@ private:
   qint32 count_ = 0;
 };
 
+// How many of the first n characters a and b share.
+template <class Ch> qsizetype commonPrefix(const Ch *a, const Ch *b, qsizetype n) {
+  // Large blocks by memcmp, which is fast, then smaller ones within the block that differs,
+  // then character by character.
+  qsizetype i = 0;
+  for (const qsizetype block : {qsizetype(4096), qsizetype(64)})
+    while (i + block <= n && std::memcmp(a + i, b + i, size_t(block) * sizeof(Ch)) == 0)
+      i += block;
+  while (i < n && a[i] == b[i])
+    ++i;
+  return i;
+}
+
+// How many of the last n characters before aEnd and bEnd they share.
+template <class Ch> qsizetype commonSuffix(const Ch *aEnd, const Ch *bEnd, qsizetype n) {
+  qsizetype i = 0;
+  for (const qsizetype block : {qsizetype(4096), qsizetype(64)})
+    while (i + block <= n && std::memcmp(aEnd - i - block, bEnd - i - block, size_t(block) * sizeof(Ch)) == 0)
+      i += block;
+  while (i < n && aEnd[-i - 1] == bEnd[-i - 1])
+    ++i;
+  return i;
+}
+
+// The line breaks in p[from, to): LF, CR LF and a lone CR, each once. A CR at to - 1 counts
+// as lone.
+template <class Ch> qsizetype breaksIn(const Ch *p, qsizetype from, qsizetype to) {
+  qsizetype n = 0, i = from;
+#ifdef __SSE2__
+  if constexpr (sizeof(Ch) == 1) {
+    // Sixteen at a time, each byte with the one after it; the matches are summed in byte
+    // counters, added up before any of them can overflow.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    while (i + 17 <= to) {
+      __m128i sums = zero;
+      const qsizetype stop = std::min(to - 16, i + 255 * 16);
+      for (; i < stop; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
+        sums = _mm_sub_epi8(sums, _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr));
+      }
+      const __m128i total = _mm_sad_epu8(sums, zero);
+      n += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+    }
+  }
+#endif
+  for (; i < to; ++i)
+    n += p[i] == Ch('\n') || (p[i] == Ch('\r') && !(i + 1 < to && p[i + 1] == Ch('\n')));
+  return n;
+}
+
 template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch *p2, qsizetype n2) {
   TTrimmedLineIds r;
   qsizetype pos1 = 0, pos2 = 0, s1 = 0, l1 = 0, s2 = 0, l2 = 0;
+  // The bytes both texts begin with hold equal lines up to their last LF: those are skipped
+  // at once. (A CR there is followed by the same character in both.)
+  {
+    const qsizetype common = commonPrefix(p1, p2, std::min(n1, n2));
+    qsizetype lf = common;
+    while (lf > 0 && p1[lf - 1] != Ch('\n'))
+      --lf;
+    r.Head = int(breaksIn(p1, 0, lf));
+    pos1 = pos2 = lf;
+  }
   // The equal head, line by line.
   for (;;) {
     qsizetype a = pos1, b = pos2;
@@ -155,8 +221,22 @@ template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch
     pos2 = b;
     ++r.Head;
   }
-  // The equal tail, from the ends, no further back than the head.
+  // The equal tail, from the ends, no further back than the head. The characters both end
+  // with hold equal lines after their first break: those are skipped at once.
   qsizetype end1 = n1, end2 = n2;
+  {
+    const qsizetype common = commonSuffix(p1 + n1, p2 + n2, std::min(n1 - pos1, n2 - pos2));
+    qsizetype start = n1 - common;
+    while (start < n1 && !isBreak(p1[start]))
+      ++start;
+    if (start < n1) {
+      start += p1[start] == Ch('\r') && start + 1 < n1 && p1[start + 1] == Ch('\n') ? 2 : 1;
+      const qsizetype breaks = breaksIn(p1, start, n1);
+      r.Tail = int(breaks + (start < n1 && !isBreak(p1[n1 - 1]) ? 1 : 0));
+      end1 = start;
+      end2 = n2 - (n1 - start);
+    }
+  }
   for (;;) {
     qsizetype a = end1, b = end2;
     if (!lastLine(p1, pos1, a, s1, l1) || !lastLine(p2, pos2, b, s2, l2) || !same(p1 + s1, l1, p2 + s2, l2))

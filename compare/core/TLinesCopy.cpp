@@ -1,7 +1,13 @@
 #include "compare/core/TLinesCopy.h"
 
+#include "platform/Win1252.h"
+
 #include <QString>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -14,6 +20,72 @@ void AppendLine(QByteArray &out, int &count, const char *p, qsizetype n) {
   out.append(p, n);
   out.append('\n');
   ++count;
+}
+
+// The first byte of 0x80 or above in p[from, n), or n.
+qsizetype NextNonAscii(const char *p, qsizetype from, qsizetype n) {
+  qsizetype i = from;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16)
+    if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+      return i + __builtin_ctz(unsigned(mask));
+#endif
+  for (; i < n; ++i)
+    if (uchar(p[i]) >= 0x80)
+      return i;
+  return n;
+}
+
+// Where the first CR of p[0, n) stands (n without one); the LFs before it are added to lf, and
+// high is set when a byte before it is 0x80 or above.
+qsizetype ScanToCr(const char *p, qsizetype n, qsizetype &lf, bool &high) {
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time; the LFs are summed in byte counters, added up before any of them
+  // can overflow.
+  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  __m128i sums = zero, bits = zero;
+  int blocks = 0;
+  const auto flush = [&] {
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    lf += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+    sums = zero;
+    blocks = 0;
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))
+      break;
+    sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(v, lfs));
+    bits = _mm_or_si128(bits, v);
+    if (++blocks == 255)
+      flush();
+  }
+  flush();
+  high = high || _mm_movemask_epi8(bits) != 0;
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\r')
+      return i;
+    lf += c == '\n';
+    high = high || uchar(c) >= 0x80;
+  }
+  return n;
+}
+
+// The last byte of 0x80 or above in p[0, end), or -1.
+qsizetype PrevNonAscii(const char *p, qsizetype end) {
+  qsizetype i = end;
+#ifdef __SSE2__
+  for (; i >= 16; i -= 16)
+    if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 16))))
+      return i - 16 + (31 - __builtin_clz(unsigned(mask)));
+#endif
+  while (i > 0)
+    if (uchar(p[--i]) >= 0x80)
+      return i;
+  return -1;
 }
 
 } // namespace
@@ -53,27 +125,26 @@ TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   TBreaks counted;
   char *p = c.bytes_.data();
   const qsizetype n = c.bytes_.size();
-  qsizetype out = 0;
-  qint64 lines = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char ch = p[i];
-    if (ch == '\r') {
-      if (i + 1 < n && p[i + 1] == '\n') {
-        ++i;
-        ++counted.crlf;
-      } else {
-        ++counted.cr;
-      }
-      p[out++] = '\n';
-      ++lines;
+  // The text up to its first CR stays where it is; past a CR the runs between CRs move up over
+  // the LFs the CR LFs gave up. One pass counts the LFs and looks for other than ASCII.
+  qsizetype i = ScanToCr(p, n, counted.lf, counted.nonAscii);
+  qsizetype out = i;
+  while (i < n) {
+    if (i + 1 < n && p[i + 1] == '\n') {
+      i += 2;
+      ++counted.crlf;
     } else {
-      if (ch == '\n') {
-        ++counted.lf;
-        ++lines;
-      }
-      p[out++] = ch;
+      ++i;
+      ++counted.cr;
     }
+    p[out++] = '\n';
+    const qsizetype end = i + ScanToCr(p + i, n - i, counted.lf, counted.nonAscii);
+    if (out != i)
+      std::memmove(p + out, p + i, size_t(end - i));
+    out += end - i;
+    i = end;
   }
+  qint64 lines = qint64(counted.crlf) + counted.lf + counted.cr;
   c.bytes_.truncate(out);
   if (out > 0 && p[out - 1] != '\n') {
     c.bytes_.append('\n');
@@ -82,9 +153,53 @@ TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   if (lines > std::numeric_limits<int>::max())
     throw std::length_error("too many lines");
   c.count_ = int(lines);
-  c.bytes_.squeeze();
+  // A copy of the whole text only when much room is left over: a file's bytes come with one
+  // byte to spare, which is what the final LF takes.
+  if (c.bytes_.capacity() - c.bytes_.size() > c.bytes_.size() / 16 + 64)
+    c.bytes_.squeeze();
   if (breaks)
     *breaks = counted;
+  return c;
+}
+
+TLinesCopy TLinesCopy::FromAnsi(TLinesCopy &&ansi) {
+  // Windows-1252 as UTF-8: ASCII stays, every other byte becomes two or three bytes. The line
+  // breaks are ASCII, so the lines stay as they were. The text grows in its own room, from its
+  // end, so no second copy of it is made.
+  struct Table {
+    char bytes[128][3];
+    quint8 size[128];
+    Table() {
+      for (int b = 0; b < 128; ++b) {
+        const QByteArray u = QString(Win1252::ToUnicode(uchar(0x80 + b))).toUtf8();
+        size[b] = quint8(u.size());
+        std::memcpy(bytes[b], u.constData(), size_t(u.size()));
+      }
+    }
+  };
+  static const Table table;
+  TLinesCopy c = std::move(ansi);
+  const qsizetype n = c.bytes_.size();
+  qsizetype size = n;
+  for (qsizetype i = NextNonAscii(c.bytes_.constData(), 0, n); i < n; i = NextNonAscii(c.bytes_.constData(), i + 1, n))
+    size += table.size[uchar(c.bytes_[i]) - 0x80] - 1;
+  if (size == n)
+    return c;
+  c.bytes_.resize(size);
+  char *p = c.bytes_.data();
+  qsizetype from = n, to = size; // what is left to move lies before from, and goes before to
+  while (from > 0) {
+    const qsizetype high = PrevNonAscii(p, from); // -1: none
+    const qsizetype run = from - (high + 1);
+    std::memmove(p + to - run, p + high + 1, size_t(run));
+    to -= run;
+    if (high < 0)
+      break;
+    const int b = uchar(p[high]) - 0x80;
+    to -= table.size[b];
+    std::memcpy(p + to, table.bytes[b], table.size[b]);
+    from = high;
+  }
   return c;
 }
 

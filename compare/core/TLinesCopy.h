@@ -19,11 +19,14 @@ public:
   static TLinesCopy FromUtf8(QByteArrayView utf8, bool asRows = false,
                              const std::function<bool(int)> &keep = {});
   // The lines of UTF-8 text, made in the text's own room (its breaks become LF); counts the
-  // breaks of each kind it had.
+  // breaks of each kind it had, and tells whether it had any byte of 0x80 or above.
   struct TBreaks {
     qsizetype crlf = 0, lf = 0, cr = 0;
+    bool nonAscii = false;
   };
   static TLinesCopy Take(QByteArray &&utf8, TBreaks *breaks = nullptr);
+  // The lines of a copy taken from Windows-1252 bytes, as UTF-8, made in the copy's own room.
+  static TLinesCopy FromAnsi(TLinesCopy &&ansi);
 
   int Count() const { return count_; }
   bool isEmpty() const { return count_ == 0; }

@@ -41,6 +41,11 @@ QString QtTranslationsLanguage(const QString &languageFile) {
   return QString();
 }
 
+QLocale InterfaceLocale(const QString &languageFile) {
+  const QString qt = QtTranslationsLanguage(languageFile);
+  return qt.isEmpty() ? QLocale(QLocale::English) : QLocale(qt);
+}
+
 bool IsGermanLanguageFile(const QString &languageFile) {
   const QString name = QFileInfo(languageFile).fileName().toUpper();
   return name.isEmpty() || name == QLatin1String("DEUTSCH.INI") || name == QLatin1String("GERMAN.INI");

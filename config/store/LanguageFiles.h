@@ -29,3 +29,7 @@ void ReadLanguageSection(const QString &languageFile, const QString &section, St
 // file's language for the shipped ones ("es", "pt_BR", "nl"), empty where Qt's own English
 // texts fit (english.ini, a file of unknown language).
 QString QtTranslationsLanguage(const QString &languageFile);
+
+// The locale of the interface's language: German for the built-in texts, the language of a
+// shipped file, English for any other file.
+QLocale InterfaceLocale(const QString &languageFile);

@@ -3,7 +3,11 @@
 #include "config/store/SettingsCatalogue.h"
 
 namespace {
-void readLanguage(TSettingsModel &m, const TSettingDescriptor &) { m.Languagefile = m.getLanguagefile(); }
+// The language's texts come first: they are the defaults of the words read after them.
+void readLanguage(TSettingsModel &m, const TSettingDescriptor &) {
+  m.Languagefile = m.getLanguagefile();
+  m.ReadLanguageTexts();
+}
 void writeLanguage(TSettingsModel &m, const TSettingDescriptor &d) {
   const QString section = QString::fromLatin1(d.Section), key = QString::fromLatin1(d.Key);
   m.WriteStringU(section, key, m.UnPortApp(m.PathAsStored(section, key, m.Languagefile)));

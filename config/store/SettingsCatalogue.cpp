@@ -1,5 +1,14 @@
 #include "config/store/SettingsCatalogue.h"
 
+#include "config/store/LanguageFiles.h"
+#include "platform/StringList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
 namespace {
 
 using F = TSettingsFields;
@@ -9,6 +18,36 @@ using D = TSettingDescriptor;
 template <class Ptr> decltype(D::Field) field(Ptr f) {
   if (f == nullptr) return std::monostate{};
   return f;
+}
+
+// The words each language gives a text of the configuration: the built-in German one and those of
+// the language files beside the one in use and in the program's folder, read once per folder.
+bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, const QString &word) {
+  static const TConfigTexts german;
+  if (word == german.*text) return true;
+  static QMutex mutex;
+  static QHash<QString, QHash<QString, QSet<QString>>> byFolder; // folder, key: the words
+  const QString key = TConfigTexts::KeyOf(text).toLower();
+  QStringList folders{m.EditorFolder + QStringLiteral("languages/")};
+  if (!m.Languagefile.isEmpty()) folders << QFileInfo(m.Languagefile).absolutePath() + QLatin1Char('/');
+  QMutexLocker lock(&mutex);
+  for (const QString &folder : folders) {
+    auto it = byFolder.find(folder);
+    if (it == byFolder.end()) {
+      QHash<QString, QSet<QString>> words;
+      for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+        StringList lines;
+        ReadLanguageSection(file.filePath(), QStringLiteral("Configuration"), lines);
+        ReadLanguageSection(file.filePath(), QStringLiteral("Common"), lines);
+        for (int i = 0; i < lines.Count(); ++i)
+          if (lines.Names(i).startsWith(QLatin1String("LNG"), Qt::CaseInsensitive) && !lines.ValueFromIndex(i).isEmpty())
+            words[lines.Names(i).toLower()].insert(lines.ValueFromIndex(i));
+      }
+      it = byFolder.insert(folder, words);
+    }
+    if (it->value(key).contains(word)) return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -35,6 +74,7 @@ D InLanguageSection(TSectionKind kind, const char *key, bool F::*f, bool def, un
 D Word(TSectionKind kind, const char *key, QString F::*f, QString TConfigTexts::*def, unsigned flags) {
   D d{nullptr, kind, key, TSettingType::S, flags, f};
   d.DefLNG = def;
+  d.Read = ReadWord;
   return d;
 }
 D Special(D d, TSettingReader read, TSettingWriter write) {
@@ -43,6 +83,14 @@ D Special(D d, TSettingReader read, TSettingWriter write) {
   return d;
 }
 void ReadNothing(TSettingsModel &, const D &) {}
+
+void ReadWord(TSettingsModel &m, const D &d) {
+  ReadSetting(m, d);
+  QString &word = m.*std::get<QString F::*>(d.Field);
+  const QString &language = m.*(d.DefLNG);
+  if (word.isEmpty() || (word != language && IsWordOfALanguage(m, d.DefLNG, word)))
+    word = language;
+}
 } // namespace SettingRow
 
 namespace {

@@ -61,6 +61,9 @@ TSettingDescriptor Word(TSectionKind kind, const char *key, QString TSettingsFie
 TSettingDescriptor Special(TSettingDescriptor row, TSettingReader read, TSettingWriter write = nullptr);
 // The reader of a row that another row reads.
 void ReadNothing(TSettingsModel &, const TSettingDescriptor &);
+// The reader of a word row: a word left empty, or one that a language gives (German or a
+// language file's), is the word of the language in use; only a word the user typed stays.
+void ReadWord(TSettingsModel &m, const TSettingDescriptor &d);
 } // namespace SettingRow
 
 // The built-in word of a word row's field: its language text before a language file is read;

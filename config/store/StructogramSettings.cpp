@@ -6,7 +6,7 @@
 namespace {
 // A loop text without its placeholders falls back to the language's text.
 void readFor(TSettingsModel &m, const TSettingDescriptor &d) {
-  ReadSetting(m, d);
+  SettingRow::ReadWord(m, d);
   if (!m.for_.contains(QLatin1Char('['))) m.for_ = m.LNGFor;
 }
 

@@ -4,6 +4,7 @@
 #include "config/store/SettingsCatalogue.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -60,6 +61,8 @@ const TextRow kTexts[] = {
     {"LNGSequenceDiagram", &T::LNGSequenceDiagram, "Sequenzdiagramm"},
     {"LNGInvalidFileFormat", &T::LNGInvalidFileFormat, "Ungültiges Dateiformat!"},
     {"LNGTooManyDiagrams", &T::LNGTooManyDiagrams, "Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet."},
+    {"LNGTooDeep", &T::LNGTooDeep,
+     "Die Strukturen sind tiefer als %d Ebenen geschachtelt. Ein Struktogramm nimmt höchstens %d Ebenen auf."},
     {"LNGNothingToTranslate", &T::LNGNothingToTranslate, "Nichts zu übersetzen!"},
     {"LNGDifferentNumberOfLines", &T::LNGDifferentNumberOfLines, "%s und %s haben unterschiedliche Anzahl von Zeilen!"},
     {"LNGSectionNotSynchron", &T::LNGSectionNotSynchron, "  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI %s"},
@@ -104,6 +107,12 @@ QString defaultColorFile(const QString &editorFolder, int kind) {
 
 void TConfigTexts::SetDefaults() {
   for (const TextRow &r : kTexts) this->*(r.Field) = QString::fromUtf8(r.Default);
+}
+
+QString TConfigTexts::KeyOf(QString TConfigTexts::*text) {
+  for (const TextRow &r : kTexts)
+    if (r.Field == text) return QString::fromLatin1(r.Key);
+  return QString();
 }
 
 void TConfigTexts::ApplyFrom(const StringList &lines) {
@@ -187,7 +196,7 @@ void TSettingsModel::ReadTempDir() {
   TempDir = withSlash(QFileInfo(ExpandUserName(TempDirWithUsername)).absoluteFilePath());
   makePrivateFolder(TempDir);
   if (!QFileInfo(TempDir).isDir()) {
-    ErrorMsg(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(TempDir));
+    ErrorMsg(MessageTexts::Format("LNGFolderCannotBeCreated", {TempDir}));
     TempDir = PrivateTempFolder();
   }
   if (PortableApplication) {
@@ -229,6 +238,13 @@ void TSettingsModel::ReadLNGCommon() {
   ReadLanguageSection(Languagefile, QStringLiteral("Common"), LNGCommon);
 }
 
+void TSettingsModel::ReadLanguageTexts() {
+  ReadLNGCommon();
+  MessageTexts::SetFrom(LNGCommon);
+  TConfigTexts::SetDefaults();
+  ApplyFrom(GibSprache(QStringLiteral("Configuration")));
+}
+
 StringList &TSettingsModel::GibSprache(const QString &section) {
   LNGSprache.Clear();
   Languagefile = getLanguagefile();
@@ -248,7 +264,7 @@ bool TSettingsModel::isGerman() const { return IsGermanLanguageFile(Languagefile
 QString TSettingsModel::getEncoding() const { return DefaultEncodingName(); }
 
 QString TSettingsModel::GetFileFilters() const {
-  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  const QString pascal = QLatin1String(PascalFileMasks);
   QString s = QStringLiteral("Velmora|") + pascal + QStringLiteral(";*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt");
   if (!FileFilter.isEmpty()) s += QLatin1Char(';') + FileFilter;
   s += QStringLiteral("|Pascal (") + pascal + QStringLiteral(")|") + pascal + QStringLiteral("|UML (*.uml)|*.uml");

@@ -24,7 +24,7 @@ struct TConfigTexts {
       LNGUnknownWord, LNGValue;
   QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists,
       LNGFileAlreadyOpen, LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram,
-      LNGSequenceDiagram, LNGInvalidFileFormat, LNGTooManyDiagrams, LNGNothingToTranslate,
+      LNGSequenceDiagram, LNGInvalidFileFormat, LNGTooManyDiagrams, LNGTooDeep, LNGNothingToTranslate,
       LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
   QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo,
       LNGOther, LNGSDObject, LNGSDNew, LNGSDClose;
@@ -33,6 +33,8 @@ struct TConfigTexts {
   void SetDefaults();
   // Each text takes the list's value of the key of its name when that value is not empty.
   void ApplyFrom(const StringList &lines);
+  // The key of a text in the language file ("LNGAlgorithm").
+  static QString KeyOf(QString TConfigTexts::*text);
 };
 
 // The open documents' window records as the main window builds them at exit: the state and
@@ -103,6 +105,9 @@ public:
   StringList LNGSprache;  // the section read last, followed by [Common]
   StringList LNGCommon;
   void ReadLNGCommon();
+  // The language file now chosen: its [Common], the messages of the floors below and the
+  // configuration texts; the words of structograms and sequence diagrams default to these.
+  void ReadLanguageTexts();
   StringList &GibSprache(const QString &section);
   QString GetFromSection(const QString &section, const QString &name);
   bool isGerman() const;

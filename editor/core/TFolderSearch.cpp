@@ -17,24 +17,12 @@
 #include <emmintrin.h>
 #endif
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params)
-    : pattern_(pattern), params_(params) {
-  const QByteArray needle = pattern.RequiredAscii();
-  if (needle.isEmpty())
-    return;
-  bytesFilter_ = true;
-  bytesCaseless_ = !pattern.CaseSensitive();
-  needle_ = needle;
-  // The needle is the whole search text: its hits can be found in the bytes themselves.
-  bytesPlain_ = !pattern.RegEx() && !params.Replace && !params.WholeWords && needle.size() == pattern.Text().size() &&
-                !needle.contains('\n') && !needle.contains('\r');
-}
 
 QString TFolderSearch::NormalizedMask(const QString &mask) {
   const QString m = mask.trimmed().toUpper();
@@ -48,16 +36,73 @@ bool TFolderSearch::MatchesMask(const QString &fileName, const QString &mask) {
   return !ext.isEmpty() && mask.contains(ext);
 }
 
-void TFolderSearch::Collect(const QString &folder, const QString &mask, bool includeSubdirs,
-                            QStringList &files) {
+// The paths of the files to search, in the order of their paths, as the file system names
+// them: in blocks that are filled one after the other and never moved, each path followed by
+// a NUL.
+class TFolderSearch::TFileList {
+public:
+  void Add(const QByteArray &path) {
+    const size_t need = size_t(path.size()) + 1;
+    if (blocks_.empty() || used_ + need > blockSize_) {
+      blockSize_ = std::max<size_t>(kBlock, need);
+      blocks_.push_back(std::make_unique<char[]>(blockSize_));
+      used_ = 0;
+    }
+    char *at = blocks_.back().get() + used_;
+    std::memcpy(at, path.constData(), need); // with the NUL after the bytes
+    paths_.push_back(QByteArrayView(at, path.size()));
+    used_ += need;
+  }
+  qsizetype Count() const { return qsizetype(paths_.size()); }
+  QByteArrayView Native(qsizetype i) const { return paths_[size_t(i)]; }
+  QString Path(qsizetype i) const { return QFile::decodeName(Native(i).toByteArray()); }
+
+private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0, blockSize_ = 0;
+  std::vector<QByteArrayView> paths_;
+};
+
+namespace {
+
+// An entry of a folder as the walk sorts it: a file by its name, a sub-folder by its name and
+// "/", so that the files come in the order of their whole paths.
+struct TFolderEntry {
+  QByteArray Name; // as the file system has it
+  QString Text;    // decoded, when any name of the folder is not ASCII
+  bool Folder;
+};
+
+bool asciiLess(const TFolderEntry &a, const TFolderEntry &b) {
+  const qsizetype n = std::min(a.Name.size(), b.Name.size());
+  if (const int c = std::memcmp(a.Name.constData(), b.Name.constData(), size_t(n)))
+    return c < 0;
+  // one name begins the other: a folder's "/" follows the shorter
+  const auto after = [&](const TFolderEntry &e) { return n < e.Name.size() ? int(uchar(e.Name[n])) : e.Folder ? '/' : -1; };
+  const int x = after(a), y = after(b);
+  if (x != y || x < 0)
+    return x < y;
+  // both end there: a file "n" before a folder "n/"
+  return !a.Folder && b.Folder;
+}
+
+bool textLess(const TFolderEntry &a, const TFolderEntry &b) {
+  const QString x = a.Folder ? a.Text + u'/' : a.Text, y = b.Folder ? b.Text + u'/' : b.Text;
+  return x < y;
+}
+
+} // namespace
+
+void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files) {
   // readdir keeps the file system's order and tells links apart without a stat per entry.
-  const QByteArray native = QFile::encodeName(folder);
-  DIR *dir = opendir(native.constData());
+  DIR *dir = opendir(folder.constData());
   if (!dir)
     return;
-  QString base = folder;
-  if (!base.endsWith(u'/'))
-    base += u'/';
+  const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
+  const bool everyFile = mask == QLatin1String("*.*");
+  std::vector<TFolderEntry> entries;
+  bool ascii = true;
   while (dirent *entry = readdir(dir)) {
     if (Aborted && (++polls_ % 256) == 0 && Aborted())
       aborted_ = true;
@@ -68,24 +113,41 @@ void TFolderSearch::Collect(const QString &folder, const QString &mask, bool inc
       continue;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
-      const QByteArray full = native + (native.endsWith('/') ? "" : "/") + name;
+      const QByteArray full = base + name;
       struct stat st;
       if (lstat(full.constData(), &st) != 0)
         continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : 0;
     }
-    const QString fileName = QFile::decodeName(name);
-    if (type == DT_DIR) {
-      if (includeSubdirs)
-        Collect(base + fileName, mask, includeSubdirs, files);
-    } else if (type == DT_REG) {
-      // Links are passed over, to files as to folders: a replacement would otherwise write
-      // outside the tree, or put a file in the link's place.
-      if (MatchesMask(fileName, mask))
-        files << base + fileName;
-    }
+    // Links are passed over, to files as to folders: a replacement would otherwise write
+    // outside the tree, or put a file in the link's place.
+    if ((type != DT_DIR || !includeSubdirs) && type != DT_REG)
+      continue;
+    const QByteArray bytes(name);
+    if (type == DT_REG && !everyFile && !MatchesMask(QFile::decodeName(bytes), mask))
+      continue;
+    ascii = ascii && SourceFile::IsAscii(bytes);
+    entries.push_back({bytes, QString(), type == DT_DIR});
   }
   closedir(dir);
+  if (aborted_)
+    return;
+  // The order of the paths as strings: for ASCII names that of their bytes.
+  if (ascii) {
+    std::sort(entries.begin(), entries.end(), asciiLess);
+  } else {
+    for (TFolderEntry &e : entries)
+      e.Text = QFile::decodeName(e.Name);
+    std::sort(entries.begin(), entries.end(), textLess);
+  }
+  for (const TFolderEntry &e : entries) {
+    if (aborted_)
+      return;
+    if (e.Folder)
+      Collect(base + e.Name, mask, includeSubdirs, files);
+    else
+      files.Add(base + e.Name);
+  }
 }
 
 bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool bigEndian, QByteArray &bytes) {
@@ -110,19 +172,29 @@ bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool big
 
 namespace {
 
-// A buffer that keeps its size from file to file and grows without copying or clearing what
-// it held: fresh large buffers for every file would make the threads wait on each other in
-// the kernel, and clearing them costs as much as reading.
+// A buffer that keeps its size from file to file. It holds a piece of a file at a time (a whole
+// file when it fits), so it stays small: fresh pages for every large file would cost a fault
+// each, and threads that fault wait on each other in the kernel.
 struct TReadBuffer {
   std::unique_ptr<char[]> Data;
   size_t Size = 0;
   char *Reserve(size_t n) {
     if (Size < n) {
       Data.reset();
-      // Most source files fit the first size; larger ones double it, so it grows a few times.
-      Size = std::max({n, Size * 2, size_t(1) << 20});
+      Size = std::max(n, Size * 2);
       Data.reset(new char[Size]);
     }
+    return Data.get();
+  }
+  // Room for n bytes that keeps the first kept bytes.
+  char *Grow(size_t n, size_t kept) {
+    if (Size >= n)
+      return Data.get();
+    const size_t size = std::max(n, Size * 2);
+    std::unique_ptr<char[]> data(new char[size]);
+    std::memcpy(data.get(), Data.get(), kept);
+    Data = std::move(data);
+    Size = size;
     return Data.get();
   }
 };
@@ -130,7 +202,7 @@ struct TReadBuffer {
 // The folder of the last file opened, so the next file of the same folder is opened relative
 // to it rather than by a walk along its whole path.
 struct TFolderHandle {
-  QString Path;
+  QByteArray Path;
   int Fd = -1;
   void Close() {
     if (Fd >= 0)
@@ -144,116 +216,189 @@ struct TFolderHandle {
 thread_local TReadBuffer buffer;
 thread_local TFolderHandle folder;
 
-// The calling thread keeps no large buffer and no open folder once its search is over.
+// The processors this process may run on (a machine's share, a container's).
+int availableCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The calling thread keeps no buffer and no open folder once its search is over.
 void releaseBuffers() {
   buffer = TReadBuffer();
   folder.Close();
 }
 
-int openFile(const QString &path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
+// path: a NUL follows its bytes.
+int openFile(QByteArrayView path) {
+  const qsizetype slash = path.lastIndexOf('/');
   if (slash <= 0)
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const QStringView dir = QStringView(path).first(slash);
+    return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const QByteArrayView dir = path.first(slash);
   if (folder.Fd < 0 || folder.Path != dir) {
     folder.Close();
-    folder.Fd = ::open(QFile::encodeName(dir.toString()).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (folder.Fd < 0)
-      return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    folder.Path = dir.toString();
+    folder.Path = dir.toByteArray();
+    folder.Fd = ::open(folder.Path.constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (folder.Fd < 0) {
+      folder.Path.clear();
+      return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
   }
-  return ::openat(folder.Fd, QFile::encodeName(QStringView(path).sliced(slash + 1).toString()).constData(),
-                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return ::openat(folder.Fd, path.data() + slash + 1, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
-// Reads a regular file into the thread's buffer. False when the file cannot be read this way
-// (the caller then reads it the usual way, which names the error).
-bool readIntoBuffer(const QString &path, QByteArray &bytes) {
-  const int fd = openFile(path);
-  if (fd < 0)
-    return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SourceFile::MaxFileSize;
-  qsizetype got = 0;
-  if (ok) {
-    // Up to one byte more than the size said, to notice a file that grew; once the stated size
-    // is in, a short read has met the end (before that, it is only a partial read).
-    const qsizetype want = qsizetype(st.st_size) + 1;
-    char *data = buffer.Reserve(size_t(want));
-    while (got < want) {
-      const ssize_t n = ::read(fd, data + got, size_t(want - got));
-      if (n < 0) {
-        ok = false;
-        break;
-      }
-      got += n;
-      if (n == 0 || got >= qsizetype(st.st_size))
-        break;
-    }
-    ok = ok && got <= st.st_size;
+// An open regular file, read by pieces; closed with the object.
+class TOpenFile {
+public:
+  explicit TOpenFile(QByteArrayView path) : fd_(openFile(path)) {
+    struct stat st;
+    ok_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SourceFile::MaxFileSize;
+    size_ = ok_ ? qint64(st.st_size) : 0;
   }
-  ::close(fd);
-  if (ok)
-    bytes = QByteArray::fromRawData(buffer.Data.get(), got);
-  return ok;
-}
+  ~TOpenFile() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  TOpenFile(const TOpenFile &) = delete;
+  TOpenFile &operator=(const TOpenFile &) = delete;
+  // False when the file cannot be read this way (the caller then reads it the usual way,
+  // which names the error).
+  bool Ok() const { return ok_; }
+  qint64 Size() const { return size_; }
+  bool AtEnd() const { return atEnd_; }
+  // Up to n bytes into data; false on an error. Once the stated size is in, the end counts as
+  // met: a file that grew meanwhile shows it by the bytes beyond, which are read too.
+  bool Read(char *data, qsizetype n, qsizetype &got) {
+    got = 0;
+    while (got < n && !atEnd_) {
+      const ssize_t r = ::read(fd_, data + got, size_t(n - got));
+      if (r < 0) {
+        if (errno == EINTR)
+          continue;
+        ok_ = false;
+        return false;
+      }
+      got += r;
+      read_ += r;
+      if (r == 0 || read_ == size_)
+        atEnd_ = true;
+      if (read_ > SourceFile::MaxFileSize) {
+        ok_ = false;
+        return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  int fd_;
+  bool ok_ = false, atEnd_ = false;
+  qint64 size_ = 0, read_ = 0;
+};
 
 inline uchar lowerAscii(uchar c) { return c | (unsigned(c - 'A') < 26u ? 0x20 : 0); }
 
-inline bool equalAt(const char *p, const QByteArray &needle, bool caseless) {
-  const qsizetype m = needle.size();
-  if (!caseless)
-    return std::memcmp(p, needle.constData(), size_t(m)) == 0;
-  for (qsizetype k = 0; k < m; ++k)
-    if (lowerAscii(uchar(p[k])) != uchar(needle[k]))
-      return false;
-  return true;
-}
+// How often each ASCII byte stands in program sources, as a rank (0 the rarest, 127 the most
+// frequent); the needle is looked for by its two rarest bytes, which then seldom match where
+// the needle does not stand.
+constexpr quint8 kByteRank[128] = {
+    0,   18,  19,  1,   2,   3,   4,   36,  5,   171, 246, 6,   7,   103, 8,   9,   23,  24,  10,  11,  12,  20,
+    13,  14,  100, 21,  15,  81,  16,  17,  25,  26,  255, 166, 189, 168, 212, 160, 165, 197, 229, 230, 228, 181,
+    239, 222, 220, 206, 241, 223, 217, 203, 193, 194, 192, 187, 191, 196, 237, 240, 179, 210, 180, 161, 182, 221,
+    198, 219, 211, 225, 215, 188, 185, 218, 172, 173, 208, 202, 207, 209, 213, 169, 216, 226, 224, 190, 186, 184,
+    178, 177, 162, 175, 201, 174, 167, 227, 158, 250, 235, 243, 242, 254, 236, 231, 234, 249, 183, 195, 245, 233,
+    252, 248, 238, 170, 251, 247, 253, 244, 214, 204, 205, 232, 176, 199, 163, 200, 159, 22};
 
-// Tries the places i, i + 1, ... of p[0, n) for the needle, sixteen at a time, on the needle's
-// first and last byte; only where both agree is the rest compared. Returns the
-// position, or the first place not tried (at most n - m + 1) with found false.
-#ifdef __SSE2__
-qsizetype findBlocks16(const char *p, qsizetype n, qsizetype i, const QByteArray &needle, bool caseless, bool &found) {
-  const qsizetype m = needle.size();
-  const uchar first = uchar(needle[0]), last = uchar(needle[m - 1]);
-  const auto foldOf = [&](uchar c) { return char(caseless && unsigned(c - 'a') < 26u ? 0x20 : 0); };
-  const __m128i f = _mm_set1_epi8(char(first)), l = _mm_set1_epi8(char(last));
-  const __m128i foldF = _mm_set1_epi8(foldOf(first)), foldL = _mm_set1_epi8(foldOf(last));
-  for (; i + m - 1 + 16 <= n; i += 16) {
-    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), foldF);
-    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + m - 1)), foldL);
-    unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
-    while (mask) {
-      const qsizetype at = i + __builtin_ctz(mask);
-      if (equalAt(p + at, needle, caseless)) {
-        found = true;
-        return at;
+} // namespace
+
+// The needle and where its two rarest bytes stand in it. Caseless: the needle is in lower
+// case and ASCII letters of the text match in either case.
+struct TSearchNeedle {
+  QByteArray Text;
+  bool Caseless = false;
+  qsizetype Rare1 = 0, Rare2 = 0;
+  TSearchNeedle(const QByteArray &text, bool caseless) : Text(text), Caseless(caseless) {
+    const auto rank = [&](qsizetype i) { return kByteRank[uchar(text[i]) & 127]; };
+    for (qsizetype i = 1; i < text.size(); ++i)
+      if (rank(i) < rank(Rare1))
+        Rare1 = i;
+    // The second: the rarest of another byte value, else any other place.
+    Rare2 = Rare1 == text.size() - 1 ? 0 : text.size() - 1;
+    bool other = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (text[i] != text[Rare1] && (!other || rank(i) < rank(Rare2))) {
+        Rare2 = i;
+        other = true;
       }
-      mask &= mask - 1;
-    }
   }
-  return i;
-}
-#endif
+  bool At(const char *p) const {
+    const qsizetype m = Text.size();
+    if (!Caseless)
+      return std::memcmp(p, Text.constData(), size_t(m)) == 0;
+    for (qsizetype k = 0; k < m; ++k)
+      if (lowerAscii(uchar(p[k])) != uchar(Text[k]))
+        return false;
+    return true;
+  }
+};
 
-// The first position at or after from where the needle stands in p[0, n), or -1. Caseless: the
-// needle is in lower case and ASCII letters of the text match in either case.
-qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const QByteArray &needle, bool caseless) {
-  const qsizetype m = needle.size();
+namespace {
+
+using TNeedle = TSearchNeedle;
+
+// The first position at or after from where the needle stands in p[0, n), or -1.
+template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+  const qsizetype m = needle.Text.size();
   if (m == 0)
     return from <= n ? from : -1;
   qsizetype i = from;
 #ifdef __SSE2__
-  bool found = false;
-  i = findBlocks16(p, n, i, needle, caseless, found);
-  if (found)
-    return i;
+  // Sixty-four places at a time on the needle's two rarest bytes; only where both agree is the
+  // rest compared. Without case, ASCII letters are compared with their 0x20 bit set.
+  const qsizetype r1 = needle.Rare1, r2 = needle.Rare2;
+  const uchar b1 = uchar(needle.Text[r1]), b2 = uchar(needle.Text[r2]);
+  const auto foldOf = [&](uchar c) { return char(Caseless && unsigned(c - 'a') < 26u ? 0x20 : 0); };
+  const __m128i v1 = _mm_set1_epi8(char(b1)), v2 = _mm_set1_epi8(char(b2));
+  const __m128i f1 = _mm_set1_epi8(foldOf(b1)), f2 = _mm_set1_epi8(foldOf(b2));
+  const auto block = [&](qsizetype at) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + r1));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + r2));
+    if constexpr (Caseless) {
+      a = _mm_or_si128(a, f1);
+      b = _mm_or_si128(b, f2);
+    }
+    return _mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2));
+  };
+  const auto check = [&](qsizetype at, unsigned mask) {
+    for (; mask; mask &= mask - 1) {
+      const qsizetype place = at + __builtin_ctz(mask);
+      if (needle.At(p + place))
+        return place;
+    }
+    return qsizetype(-1);
+  };
+  for (; i + m - 1 + 64 <= n; i += 64) {
+    const __m128i x0 = block(i), x1 = block(i + 16), x2 = block(i + 32), x3 = block(i + 48);
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))))
+      continue;
+    const __m128i xs[4] = {x0, x1, x2, x3};
+    for (int k = 0; k < 4; ++k)
+      if (const qsizetype at = check(i + 16 * k, unsigned(_mm_movemask_epi8(xs[k]))); at >= 0)
+        return at;
+  }
+  for (; i + m - 1 + 16 <= n; i += 16)
+    if (const qsizetype at = check(i, unsigned(_mm_movemask_epi8(block(i)))); at >= 0)
+      return at;
 #endif
   for (; i + m <= n; ++i)
-    if (equalAt(p + i, needle, caseless))
+    if (needle.At(p + i))
       return i;
   return -1;
+}
+
+qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+  return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
 
 // The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
@@ -261,17 +406,30 @@ qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const QByteArra
 qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart) {
   qsizetype count = 0, i = from;
 #ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  // The byte after each one is looked at too, so a block ends one before the text does.
-  for (; i + 16 <= to && i + 17 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr);
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(breaks))) {
-      count += __builtin_popcount(mask);
-      lineStart = i + (31 - __builtin_clz(mask)) + 1;
+  // Sixteen at a time, each byte with the one after it, so a block ends one before the text
+  // does; the breaks are summed in byte counters, added up before any of them can overflow.
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  const qsizetype last = std::min(to, n - 1); // blocks end before this
+  while (i + 16 <= last) {
+    __m128i sums = zero;
+    unsigned lastMask = 0;
+    qsizetype lastBlock = -1;
+    const qsizetype stop = std::min(last - 15, i + 255 * 16);
+    for (; i < stop; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
+      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr);
+      sums = _mm_sub_epi8(sums, breaks);
+      if (const unsigned mask = unsigned(_mm_movemask_epi8(breaks))) {
+        lastMask = mask;
+        lastBlock = i;
+      }
     }
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+    if (lastBlock >= 0)
+      lineStart = lastBlock + (31 - __builtin_clz(lastMask)) + 1;
   }
 #endif
   for (; i < to; ++i)
@@ -282,103 +440,300 @@ qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return count;
 }
 
-// The lines of a file (no UTF-16) that hold the needle, found in its bytes: f(line number,
-// line start, needle position, line end, utf8) for each, in order. utf8 tells how the editor's
-// loading decodes the file. first: where the needle was found first.
-template <class F>
-void forEachNeedleLine(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first, F &&f) {
-  const char *p = bytes.constData();
-  const qsizetype n = bytes.size();
-  qsizetype begin = 0;
-  bool utf8;
-  if (bytes.startsWith("\xEF\xBB\xBF") && QByteArrayView(bytes).sliced(3).isValidUtf8()) {
-    utf8 = true;
-    begin = 3;
-  } else {
-    // A file of ASCII bytes reads the same either way; a mark before bytes that are no UTF-8
-    // belongs to the text (ANSI).
-    utf8 = !bytes.startsWith("\xEF\xBB\xBF") && QByteArrayView(bytes).isValidUtf8();
-  }
-  int line = 1;
-  qsizetype lineStart = begin;
-  for (qsizetype from = begin; from < n;) {
-    const qsizetype at = first >= from ? first : findNeedle(p, n, from, needle, caseless);
-    first = -1;
-    if (at < 0)
-      break;
-    line += int(countBreaks(p, n, from, at, lineStart));
-    qsizetype end = at;
-    while (end < n && p[end] != '\n' && p[end] != '\r')
-      ++end;
-    f(line, lineStart, at, end, utf8);
-    // on with the next line
-    from = end;
-    if (from < n) {
-      from += (p[from] == '\r' && from + 1 < n && p[from + 1] == '\n') ? 2 : 1;
-      ++line;
+// The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
+// mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
+qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
+  qsizetype count = 0, i = from;
+  bool cr = false;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  __m128i bits = zero, crBits = zero;
+  while (i + 16 <= to) {
+    __m128i sums = zero;
+    const qsizetype stop = std::min(to - 15, i + 255 * 16);
+    for (; i < stop; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(a, lf));
+      crBits = _mm_or_si128(crBits, _mm_cmpeq_epi8(a, crs));
+      bits = _mm_or_si128(bits, a);
     }
-    lineStart = from;
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
   }
+  high = _mm_movemask_epi8(bits) != 0;
+  cr = _mm_movemask_epi8(crBits) != 0;
+#else
+  high = false;
+#endif
+  for (; i < to; ++i) {
+    count += p[i] == '\n';
+    cr = cr || p[i] == '\r';
+    high = high || uchar(p[i]) >= 0x80;
+  }
+  if (!cr)
+    return count;
+  qsizetype unused = 0;
+  return countBreaks(p, n, from, to, unused);
 }
 
-QString decodeLine(const char *p, qsizetype start, qsizetype end, bool utf8) {
-  return utf8 ? QString::fromUtf8(p + start, end - start) : Win1252::Decode(p + start, end - start);
+QString decodeLine(QByteArrayView bytes, bool utf8) {
+  return utf8 ? QString::fromUtf8(bytes) : Win1252::Decode(bytes.data(), bytes.size());
 }
 
-// A plain search for ASCII text (no replacement, no whole words): one hit a line, at its first
-// occurrence, with the columns the decoded text would give (UTF-16 units).
-void searchPlainBytes(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first,
-                      QList<TSearchHit> &hits) {
-  const char *p = bytes.constData();
-  const auto hit = [&](int line, qsizetype start, qsizetype at, qsizetype end, bool utf8) {
-    qsizetype column = at - start;
-    if (utf8) {
-      column = 0;
-      for (qsizetype i = start; i < at; ++i) {
-        const uchar b = uchar(p[i]);
-        column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+// How the hits of a line with the needle are made. A plain search for the needle itself (no
+// replacement, no whole words) has one hit a line, at its first occurrence, with the columns
+// the decoded text gives (UTF-16 units); any other search that every match holds the needle in
+// searches these lines alone.
+struct THitMaker {
+  bool Plain;
+  qsizetype NeedleSize;
+  const TSearchPattern &Pattern;
+  const TGrepParams &Params;
+  // bytes: the line as the decoded text holds it; at: where the needle begins there.
+  void Make(int line, QByteArrayView bytes, qsizetype at, bool utf8, QList<TSearchHit> &hits) const {
+    if (Plain) {
+      qsizetype column = at;
+      if (utf8) {
+        column = 0;
+        for (qsizetype i = 0; i < at; ++i) {
+          const uchar b = uchar(bytes[i]);
+          column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+        }
       }
+      hits.append({line, int(column) + 1, int(column + NeedleSize) + 1, decodeLine(bytes, utf8)});
+      return;
     }
-    hits.append({line, int(column) + 1, int(column + needle.size()) + 1, decodeLine(p, start, end, utf8)});
-  };
-  forEachNeedleLine(bytes, needle, caseless, first, hit);
-}
-
-// Any other search without replacement whose every match holds the needle: only the lines with
-// the needle can match, and only they are decoded and searched.
-void searchNeedleLines(const QByteArray &bytes, const QByteArray &needle, bool caseless, qsizetype first,
-                       const TSearchPattern &pattern, const TGrepParams &params, QList<TSearchHit> &hits) {
-  const char *p = bytes.constData();
-  const auto line = [&](int number, qsizetype start, qsizetype, qsizetype end, bool utf8) {
     const qsizetype before = hits.size();
-    SearchText(decodeLine(p, start, end, utf8), pattern, params, hits);
+    SearchText(decodeLine(bytes, utf8), Pattern, Params, hits);
     for (qsizetype i = before; i < hits.size(); ++i)
-      hits[i].Line = number;
+      hits[i].Line = line;
+  }
+};
+
+// The hits of a file (no UTF-16) from its bytes, given piece by piece: each piece ends after a
+// line break, or at the file's end. A line of ASCII reads the same in every encoding the
+// editor's loading may choose, so its hits are made at once; the others wait for the file's
+// end, which tells the encoding.
+class TNeedleHits {
+public:
+  TNeedleHits(const TNeedle &needle, const THitMaker &maker) : needle_(needle), maker_(maker) {}
+  // The next piece; last: it ends the file.
+  void Piece(const char *p, qsizetype n, bool last) {
+    // The first line begins at the file's start, a byte-order mark included (so it waits);
+    // once the file is in, the mark is cut off its text when the file is UTF-8.
+    qsizetype validFrom = 0;
+    if (offset_ == 0) {
+      bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+      validFrom = bom_ ? 3 : 0;
+    }
+    qsizetype from = 0, lineStart = 0;
+    while (from < n) {
+      const qsizetype at = findNeedle(p, n, from, needle_);
+      if (at < 0)
+        break;
+      line_ += int(countBreaks(p, n, from, at, lineStart));
+      qsizetype end = at;
+      while (end < n && p[end] != '\n' && p[end] != '\r')
+        ++end;
+      const QByteArrayView bytes(p + lineStart, end - lineStart);
+      if (SourceFile::IsAscii(bytes))
+        maker_.Make(line_, bytes, at - lineStart, true, hits_);
+      else
+        waiting_.append({hits_.size(), line_, offset_ + lineStart, bytes.toByteArray(), at - lineStart});
+      // on with the next line
+      from = end;
+      if (from < n) {
+        from += (p[from] == '\r' && from + 1 < n && p[from + 1] == '\n') ? 2 : 1;
+        ++line_;
+      }
+      lineStart = from;
+    }
+    // The rest of the piece: its lines counted, and what it tells of the encoding, which
+    // matters only for the lines that wait (the last piece is checked only then).
+    bool high = true, tallied = false;
+    if (!last && from < n) {
+      line_ += int(tallyBreaks(p, n, from, n, high));
+      tallied = from <= validFrom;
+    }
+    if (valid_ && (!last || !waiting_.isEmpty())) {
+      if (!tallied)
+        high = !SourceFile::IsAscii(QByteArrayView(p + validFrom, n - validFrom));
+      valid_ = !high || QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
+    }
+    offset_ += n;
+  }
+  // Once the file is in: its hits in the order of their lines. The file is UTF-8 (after its
+  // byte-order mark) when all of it is, else ANSI; a mark before bytes that are no UTF-8
+  // belongs to the text.
+  void Take(QList<TSearchHit> &hits) {
+    if (waiting_.isEmpty()) {
+      hits = std::move(hits_);
+      return;
+    }
+    hits.clear();
+    hits.reserve(hits_.size() + waiting_.size());
+    qsizetype made = 0;
+    for (const TWaiting &w : std::as_const(waiting_)) {
+      for (; made < w.Before; ++made)
+        hits.append(std::move(hits_[made]));
+      QByteArrayView bytes(w.Bytes);
+      qsizetype at = w.At;
+      if (w.Start == 0 && bom_ && valid_) { // the mark is no part of a UTF-8 text
+        bytes = bytes.sliced(3);
+        at -= 3;
+      }
+      maker_.Make(w.Line, bytes, at, valid_, hits);
+    }
+    for (; made < hits_.size(); ++made)
+      hits.append(std::move(hits_[made]));
+  }
+
+private:
+  // A line with the needle, not of ASCII, as it stood in the file: how many hits of other
+  // lines come before it, its number, where it begins in the file, its bytes and where the
+  // needle begins in it.
+  struct TWaiting {
+    qsizetype Before;
+    int Line;
+    qint64 Start;
+    QByteArray Bytes;
+    qsizetype At;
   };
-  forEachNeedleLine(bytes, needle, caseless, first, line);
+  const TNeedle &needle_;
+  const THitMaker &maker_;
+  QList<TSearchHit> hits_;
+  QList<TWaiting> waiting_;
+  qint64 offset_ = 0;
+  int line_ = 1;
+  bool bom_ = false, valid_ = true;
+};
+
+// The whole of a file, from where its reading stands, after the bytes already in hand: in
+// the thread's buffer when it fits, else in bytes of its own.
+bool readRest(TOpenFile &file, qsizetype have, QByteArray &bytes) {
+  const qsizetype want = qsizetype(file.Size()) + 1;
+  if (size_t(want) <= buffer.Size) {
+    qsizetype got = 0;
+    if (!file.Read(buffer.Data.get() + have, qsizetype(buffer.Size) - have, got))
+      return false;
+    have += got;
+    while (!file.AtEnd()) { // it grew
+      char *data = buffer.Grow(size_t(have) * 2, size_t(have));
+      if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
+        return false;
+      have += got;
+    }
+    bytes = QByteArray::fromRawData(buffer.Data.get(), have);
+    return true;
+  }
+  QByteArray own(want, Qt::Uninitialized);
+  std::memcpy(own.data(), buffer.Data.get(), size_t(have));
+  for (;;) {
+    qsizetype got = 0;
+    if (!file.Read(own.data() + have, own.size() - have, got))
+      return false;
+    have += got;
+    if (file.AtEnd())
+      break;
+    own.resize(own.size() * 2);
+  }
+  own.truncate(have);
+  bytes = std::move(own);
+  return true;
 }
 
 } // namespace
 
-TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearchPattern &pattern) const {
+TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params)
+    : pattern_(pattern), params_(params) {
+  const QByteArray needle = pattern.RequiredAscii();
+  if (needle.isEmpty())
+    return;
+  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive());
+  // The needle is the whole search text: its hits can be found in the bytes themselves.
+  bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needle.size() == pattern.Text().size() &&
+                !needle.contains('\n') && !needle.contains('\r');
+  // Lines with the needle can be found piece by piece unless a line break is part of it.
+  streams_ = !params.Replace && !needle.contains('\n') && !needle.contains('\r');
+}
+
+TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const {
   TGrepFileResult r;
-  r.FileName = path;
+  // The path as text only for what is reported: most files have nothing to report.
+  const auto path = [&] { return QFile::decodeName(native.toByteArray()); };
+  const auto done = [&]() -> TGrepFileResult & {
+    if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output)
+      r.FileName = path();
+    return r;
+  };
   try {
     QByteArray bytes;
-    if (!readIntoBuffer(path, bytes))
-      bytes = SourceFile::ReadFileBytes(path);
+    TOpenFile file(native);
+    qsizetype have = 0; // bytes of the file in the buffer
+    bool whole = !file.Ok();
+    if (!whole) {
+      const TSearchNeedle *needle = needle_.get();
+      const qsizetype piece = std::max<qsizetype>(ReadSize, 16);
+      char *data = buffer.Reserve(size_t(piece));
+      if (!file.Read(data, piece, have)) {
+        whole = true;
+      } else if (needle && streams_ && !(have >= 2 && (std::memcmp(data, "\xFF\xFE", 2) == 0 ||
+                                                      std::memcmp(data, "\xFE\xFF", 2) == 0))) {
+        // Piece by piece, each up to its last line break; a line longer than the buffer
+        // makes it grow. A failing read leaves the file to the usual reading, which names
+        // the error.
+        const THitMaker maker{bytesPlain_, needle->Text.size(), pattern, params_};
+        TNeedleHits lines(*needle, maker);
+        bool read = true;
+        for (;;) {
+          qsizetype end = have;
+          if (!file.AtEnd()) {
+            if (const void *lf = memrchr(data, '\n', size_t(have))) {
+              end = static_cast<const char *>(lf) - data + 1;
+            } else {
+              // no LF at all: the last CR with a byte after it
+              const void *cr = have > 1 ? memrchr(data, '\r', size_t(have - 1)) : nullptr;
+              end = cr ? static_cast<const char *>(cr) - data + 1 : 0;
+            }
+          }
+          if (end > 0) {
+            lines.Piece(data, end, file.AtEnd() && end == have);
+            std::memmove(data, data + end, size_t(have - end));
+            have -= end;
+          }
+          if (file.AtEnd() && have == 0)
+            break;
+          if (size_t(have) == buffer.Size)
+            data = buffer.Grow(buffer.Size * 2, size_t(have));
+          qsizetype got = 0;
+          if (!file.Read(data + have, qsizetype(buffer.Size) - have, got)) {
+            read = false;
+            break;
+          }
+          have += got;
+        }
+        if (read) {
+          lines.Take(r.Hits);
+          return done();
+        }
+        whole = true;
+      } else if (!readRest(file, have, bytes)) {
+        whole = true;
+      }
+    }
+    if (whole)
+      bytes = SourceFile::ReadFileBytes(path());
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (bytesFilter_ && !utf16) {
-      // Searching for hits begins where the file holds the needle; without it, nothing can match.
-      const qsizetype first = findNeedle(bytes.constData(), bytes.size(), 0, needle_, bytesCaseless_);
-      if (first < 0)
-        return r;
+    if (needle_ && !utf16) {
+      // Without the needle in the file's bytes, nothing can match.
+      if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0)
+        return done();
       if (!params_.Replace) {
-        if (bytesPlain_)
-          searchPlainBytes(bytes, needle_, bytesCaseless_, first, r.Hits);
-        else
-          searchNeedleLines(bytes, needle_, bytesCaseless_, first, pattern, params_, r.Hits);
-        return r;
+        const THitMaker maker{bytesPlain_, needle_->Text.size(), pattern, params_};
+        TNeedleHits lines(*needle_, maker);
+        lines.Piece(bytes.constData(), bytes.size(), true);
+        lines.Take(r.Hits);
+        return done();
       }
     }
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
@@ -397,7 +752,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(const QString &path, const TSearch
     // Nothing may leave a worker thread; a file too big for memory is reported like any other.
     r.Error = QString::fromLocal8Bit(e.what());
   }
-  return r;
+  return done();
 }
 
 void TFolderSearch::WriteOutput(TGrepFileResult &r) {
@@ -423,7 +778,8 @@ TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
       SetOpenText(path, replaced);
     return r;
   }
-  TGrepFileResult r = SearchDiskFile(path, pattern_);
+  TGrepFileResult r = SearchDiskFile(QFile::encodeName(path), pattern_);
+  r.FileName = path;
   WriteOutput(r);
   return r;
 }
@@ -432,23 +788,22 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   aborted_ = false;
   if (folder.trimmed().isEmpty() || pattern_.IsEmpty())
     return 0;
-  QStringList files;
-  Collect(QDir::cleanPath(folder), NormalizedMask(mask), includeSubdirs, files);
-  if (aborted_ || files.isEmpty())
+  TFileList files;
+  Collect(QFile::encodeName(QDir::cleanPath(folder)), NormalizedMask(mask), includeSubdirs, files);
+  if (aborted_ || files.Count() == 0)
     return 0;
-  // Results come in the order of their paths, as people read a listing, not the disk's order.
-  std::sort(files.begin(), files.end());
 
   // Files with an open editor are searched here, on the calling thread, in their turn; the
   // workers take the others from a shared counter and leave each result in its slot.
-  const qsizetype n = files.size();
+  const qsizetype n = files.Count();
   std::vector<char> open(static_cast<size_t>(n), 0);
   if (OpenText) {
     QString unused;
     for (qsizetype i = 0; i < n; ++i)
-      open[size_t(i)] = OpenText(files[i], unused) ? 1 : 0;
+      open[size_t(i)] = OpenText(files.Path(i), unused) ? 1 : 0;
   }
-  std::vector<TGrepFileResult> results(static_cast<size_t>(n));
+  // Only the results with something to tell are kept; the others are made at the hand-over.
+  std::vector<std::unique_ptr<TGrepFileResult>> results(static_cast<size_t>(n));
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(n)]);
   for (qsizetype i = 0; i < n; ++i)
     done[size_t(i)] = false;
@@ -460,29 +815,58 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   // files ahead of the hand-over, which bounds the memory they hold.
   const qsizetype ahead = params_.Replace ? 64 : n;
   qsizetype handedOver = 0;
-  const auto work = [&] {
-    // Each worker matches with an expression of its own rather than sharing one.
-    const TSearchPattern pattern = pattern_.Clone();
-    for (qsizetype i; !stop && (i = next.fetch_add(1)) < n;) {
-      if (i >= ahead) {
+  // The file the calling thread waits for (-1: none): only its worker wakes it.
+  std::atomic<qsizetype> awaited{-1};
+  // The hits found and not yet handed over: beyond this many the workers wait before another
+  // file, so memory follows the hand-over, however fast the files are searched.
+  constexpr qsizetype kHeldHits = 1 << 14;
+  std::atomic<qsizetype> held{0};
+  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
+  // Each worker takes a few files that follow each other, mostly of one folder; fewer as the
+  // files run out, down to one, so the last (or only) big files go to different threads.
+  // Searches the next run of files; false when there is none. Only a worker waits: the
+  // calling thread searches only while nothing holds it back.
+  const auto searchRun = [&](const TSearchPattern &pattern, bool worker) {
+    qsizetype first = next.load();
+    qsizetype run = 1;
+    do {
+      if (first >= n)
+        return false;
+      run = std::clamp<qsizetype>((n - first) / (4 * qsizetype(threads)), 1, 16);
+    } while (!next.compare_exchange_weak(first, first + run));
+    for (qsizetype i = first; i < std::min(n, first + run) && !stop; ++i) {
+      if (worker && (i >= ahead || held > kHeldHits)) {
         std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [&] { return stop || i < handedOver + ahead; });
+        taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
         if (stop)
           break;
       }
-      if (!open[size_t(i)])
-        results[size_t(i)] = SearchDiskFile(files[i], pattern);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done[size_t(i)] = true;
+      if (!open[size_t(i)]) {
+        TGrepFileResult r = SearchDiskFile(files.Native(i), pattern);
+        if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
+          held += r.Hits.size();
+          results[size_t(i)] = std::make_unique<TGrepFileResult>(std::move(r));
+        }
       }
-      finished.notify_one();
+      done[size_t(i)] = true;
+      if (awaited == i) {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.notify_one();
+      }
+    }
+    return true;
+  };
+  const auto work = [&] {
+    // Each worker matches with an expression of its own rather than sharing one.
+    const TSearchPattern pattern = pattern_.Clone();
+    while (!stop && searchRun(pattern, true)) {
     }
   };
-  const int threads = Threads > 0 ? Threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  // One thread searches each file in its turn below, so it still polls between files.
+  // One thread searches each file in its turn below, so it still polls between files. With
+  // workers, this thread searches along with them unless replacing, so it counts as one.
   std::vector<std::thread> pool;
-  for (int k = 0; k < threads && threads > 1; ++k)
+  const int workers = threads < 2 ? 0 : ahead == n ? threads - 1 : threads;
+  for (int k = 0; k < workers; ++k)
     pool.emplace_back(work);
 
   int count = 0;
@@ -497,7 +881,9 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   };
   for (qsizetype i = 0; i < n && !aborted_; ++i) {
     if (pool.empty()) {
-      TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : SearchDiskFile(files[i], pattern_);
+      TGrepFileResult r = open[size_t(i)] ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
+      if (r.FileName.isEmpty())
+        r.FileName = files.Path(i);
       WriteOutput(r);
       ++count;
       if (OnFile)
@@ -505,8 +891,13 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
       poll();
       continue;
     }
-    {
+    // Rather than wait, this thread searches files too while there are any left, unless
+    // replacing, where the workers may not run too far ahead of it.
+    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchRun(pattern_, false))
+      poll();
+    if (!done[size_t(i)] && !aborted_) {
       std::unique_lock<std::mutex> lock(mutex);
+      awaited = i;
       while (!done[size_t(i)]) {
         finished.wait_for(lock, std::chrono::milliseconds(30));
         lock.unlock();
@@ -515,10 +906,20 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
         if (aborted_)
           break;
       }
+      awaited = -1;
     }
     if (aborted_)
       break;
-    TGrepFileResult r = open[size_t(i)] ? SearchFile(files[i]) : std::move(results[size_t(i)]);
+    TGrepFileResult r;
+    if (open[size_t(i)])
+      r = SearchFile(files.Path(i));
+    else if (results[size_t(i)]) {
+      r = std::move(*results[size_t(i)]);
+      results[size_t(i)].reset();
+      held -= r.Hits.size();
+    } else {
+      r.FileName = files.Path(i);
+    }
     WriteOutput(r);
     {
       std::lock_guard<std::mutex> lock(mutex);

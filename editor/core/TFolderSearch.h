@@ -7,13 +7,19 @@
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
 // thread when its result is handed over, so an abort leaves on disk what the results show.
+//
+// Where every match holds a piece of ASCII text, a file is read piece by piece and only its lines
+// with that text are decoded and searched.
 #include "editor/core/TTextSearch.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+struct TSearchNeedle;
 
 struct TGrepFileResult {
   QString FileName;
@@ -49,18 +55,23 @@ public:
   TGrepFileResult SearchFile(const QString &path) const;
 
   // The worker threads; 1 searches on the calling thread alone.
-  int Threads = 0; // 0: as many as the machine has, at most 8
+  int Threads = 0; // 0: as many as the process may use processors, at most 8
+  // The bytes read at a time: a file is searched piece by piece where the search allows, so a
+  // thread's buffer stays this small (it grows for a longer line).
+  qsizetype ReadSize = 64 * 1024;
 
 private:
-  void Collect(const QString &folder, const QString &mask, bool includeSubdirs, QStringList &files);
-  TGrepFileResult SearchDiskFile(const QString &path, const TSearchPattern &pattern) const;
+  class TFileList;
+  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files);
+  // A file by its path as the file system names it (a NUL follows the bytes).
+  TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
   TSearchPattern pattern_;
   TGrepParams params_;
   // The pattern's required ASCII text is looked for in the file's bytes first, so files
   // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
-  QByteArray needle_;
-  bool bytesCaseless_ = false, bytesFilter_ = false, bytesPlain_ = false;
+  std::shared_ptr<const TSearchNeedle> needle_;
+  bool bytesPlain_ = false, streams_ = false;
   bool aborted_ = false;
   int polls_ = 0;
 };

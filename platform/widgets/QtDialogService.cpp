@@ -1,5 +1,7 @@
 #include "platform/widgets/QtDialogService.h"
 
+#include "platform/widgets/WindowCaption.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -45,6 +47,14 @@ QMessageBox::ButtonRole roleOf(TMsgDlgBtn b) {
   case mbHelp: return QMessageBox::HelpRole;
   default: return QMessageBox::ActionRole;
   }
+}
+
+// A short message would make the box too narrow for its title bar to show the title: a row of
+// the title's width below its controls keeps it wide enough.
+void KeepTitleWhole(QMessageBox &box) {
+  if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    grid->addItem(new QSpacerItem(CaptionWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 // The extra list below the standard controls, the full width of the dialog, 30 pixels high.
@@ -183,6 +193,7 @@ int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgBu
       if (!esc && a.second == want) esc = a.first;
   box.setDefaultButton(def);
   if (esc) box.setEscapeButton(esc);
+  KeepTitleWhole(box);
   box.exec();
   for (const auto &a : added)
     if (box.clickedButton() == a.first) return ModalResultOf(a.second);
@@ -196,6 +207,7 @@ int QtDialogService::ChooseButton(const QString &title, const QString &text,
   QList<QPushButton *> added;
   for (const QString &b : buttons) added.append(box.addButton(b, QMessageBox::ActionRole));
   if (defaultIndex >= 0 && defaultIndex < added.size()) box.setDefaultButton(added.at(defaultIndex));
+  KeepTitleWhole(box);
   box.exec();
   return added.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
 }

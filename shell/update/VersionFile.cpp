@@ -1,6 +1,7 @@
 #include "shell/update/VersionFile.h"
 
 #include "platform/DateTime.h"
+#include "platform/MessageTexts.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -60,6 +61,11 @@ QString OwnVersionLine(const QString &version, const QDate &buildDate) {
   return version + QStringLiteral(" vom ") + DateToStr(buildDate);
 }
 
+QString ShownVersionLine(const QString &format, const QString &version, const QDate &buildDate,
+                         const QLocale &language) {
+  return MessageTexts::FillIn(format, {version, DateToStr(buildDate, language)});
+}
+
 QString OwnVersionToken(const QString &version, const QDate &buildDate) {
   return version + QLatin1Char(' ') + buildDate.toString(Qt::ISODate);
 }
@@ -99,16 +105,16 @@ QByteArray SignedUpdateText(const QString &token, const QByteArray &sha256) {
 
 QString VerifyArchive(const QString &archivePath, const VersionFile &file, const QString &publicKeyBase64) {
   if (file.sha256.isEmpty() || file.signature.isEmpty() || file.token.isEmpty())
-    return QStringLiteral("Die Versionsdatei trägt keine Prüfsumme und keine Signatur des Updates.");
+    return MessageTexts::Text("LNGUpdateUnsigned");
   QFile archive(archivePath);
   if (!archive.open(QIODevice::ReadOnly))
-    return QStringLiteral("Das Update-Archiv kann nicht gelesen werden: ") + archive.errorString();
+    return MessageTexts::Format("LNGUpdateArchiveUnreadable", {archive.errorString()});
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&archive)) return QStringLiteral("Das Update-Archiv kann nicht gelesen werden.");
+  if (!hash.addData(&archive)) return MessageTexts::Format("LNGUpdateArchiveUnreadable", {archive.errorString()});
   if (hash.result() != file.sha256)
-    return QStringLiteral("Die Prüfsumme des Update-Archivs stimmt nicht.");
+    return MessageTexts::Text("LNGUpdateChecksumWrong");
   const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
-  if (key.size() != 32) return QStringLiteral("Der Schlüssel zur Prüfung des Updates ist ungültig.");
+  if (key.size() != 32) return MessageTexts::Text("LNGUpdateKeyInvalid");
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                   reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size())),
@@ -121,5 +127,5 @@ QString VerifyArchive(const QString &archivePath, const VersionFile &file, const
                        size_t(file.signature.size()),
                        reinterpret_cast<const unsigned char *>(signedText.constData()),
                        size_t(signedText.size())) == 1;
-  return ok ? QString() : QStringLiteral("Die Signatur des Update-Archivs ist ungültig.");
+  return ok ? QString() : MessageTexts::Text("LNGUpdateSignatureInvalid");
 }

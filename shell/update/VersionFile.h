@@ -7,6 +7,7 @@
 // Keys are read without regard to case or blanks around the colon ("sha256 : ..."), lines end in
 // LF or CR LF.
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,10 @@ struct VersionFile {
 // The program's own line as the dialog shows it ("1.02 vom " and the build date in the user's
 // short date format), and its locale-free token ("1.02 2020-12-20").
 QString OwnVersionLine(const QString &version, const QDate &buildDate);
+// The same for the eye, in the interface's language: the format's "%s" take the version and the
+// build date as that language writes it ("%s vom %s": "1.02 vom 20.12.2020").
+QString ShownVersionLine(const QString &format, const QString &version, const QDate &buildDate,
+                         const QLocale &language);
 QString OwnVersionToken(const QString &version, const QDate &buildDate);
 // Newer when the token's version is higher, or the same with a later date; a file whose token
 // cannot be read is compared by its first line (any difference counts).

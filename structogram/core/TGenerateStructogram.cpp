@@ -1,5 +1,6 @@
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QRegularExpression>
 
@@ -10,8 +11,22 @@ bool IsRoutineWord(const QString &l) {
   return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor");
 }
 
-// Deeper statements than this are kept as text, so that no source runs the stack out.
-constexpr int kMaxStatementDepth = 200;
+// Statements inside each other, blocks included; a deeper text is refused, so that no source
+// runs the stack out. The compound elements among them are bounded by kMaxNesting.
+constexpr int kMaxStatementDepth = 1000;
+
+// One more compound element around what follows; refused past the depth a diagram holds.
+struct TNestingStep {
+  int &nesting;
+  explicit TNestingStep(int &n) : nesting(n) {
+    if (nesting >= kMaxNesting)
+      throw EStructogramTooDeep(kMaxNesting);
+    ++nesting;
+  }
+  ~TNestingStep() { --nesting; }
+  TNestingStep(const TNestingStep &) = delete;
+  TNestingStep &operator=(const TNestingStep &) = delete;
+};
 } // namespace
 
 QString TGenerateStructogram::Piece(qsizetype from, qsizetype to) const {
@@ -138,8 +153,15 @@ void GivePlaceholders(TStrList *d, TStrElement *first) {
 } // namespace
 
 void TGenerateStructogram::GenerateStructogram(const QString &s, TStrList *aStructogram) {
+  TStrElement *const start = aStructogram->Last();
+  const QString title = aStructogram->text;
   try {
     Generate(s, aStructogram);
+  } catch (const EStructogramTooDeep &) {
+    // Refused as a whole: a part of the text would be a wrong algorithm.
+    FreeAfter(start);
+    aStructogram->text = title;
+    throw;
   } catch (...) {
     GivePlaceholders(aStructogram, aStructogram->next);
     throw;
@@ -151,6 +173,7 @@ void TGenerateStructogram::Generate(const QString &s, TStrList *aStructogram) {
   FStructogram = aStructogram;
   FCurrent = aStructogram->Last();
   FDepth = 0;
+  FNesting = 0;
   GetNextToken();
   if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
     GetNextToken();
@@ -211,7 +234,10 @@ void TGenerateStructogram::GenerateMethod() {
     if (!result.isEmpty())
       heading += QStringLiteral(": ") + result;
   }
-  FStructogram->text += QLatin1Char(' ') + heading;
+  // The title the window starts with ends in the blank after the algorithm word already.
+  if (!FStructogram->text.endsWith(QLatin1Char(' ')))
+    FStructogram->text += QLatin1Char(' ');
+  FStructogram->text += heading;
   GenerateBlock();
 }
 
@@ -262,15 +288,9 @@ void TGenerateStructogram::GenerateStatement(bool skipTrailingSemicolons, bool s
   while (Is(Token(), ";"))
     GetNextToken();
   const QString l = lToken();
-  if (FDepth >= kMaxStatementDepth) {
-    if (!NoToken() && !AtStatementEnd()) {
-      auto *st = new TStrStatement(FStructogram);
-      Append(st);
-      st->text = ReadStatementRest(true);
-    } else {
-      GenerateEmptyStatement();
-    }
-  } else {
+  if (FDepth >= kMaxStatementDepth)
+    throw EStructogramTooDeep(kMaxStatementDepth);
+  {
     ++FDepth;
     if (NoToken() || Is(l, "end") || AtStatementEnd())
       GenerateEmptyStatement();
@@ -354,6 +374,7 @@ void TGenerateStructogram::GenerateTryStatement() {
 }
 
 void TGenerateStructogram::GenerateIfStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrIf(FStructogram, true);
   Append(e);
   e->text = ReadUntil(QStringLiteral("then"));
@@ -375,6 +396,7 @@ void TGenerateStructogram::GenerateIfStatement() {
 }
 
 void TGenerateStructogram::GenerateWhileStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrWhile(FStructogram, true);
   Append(e);
   e->text = StructogramSettings().While() + QLatin1Char(' ') + ReadUntil(QStringLiteral("do"));
@@ -383,6 +405,7 @@ void TGenerateStructogram::GenerateWhileStatement() {
 }
 
 void TGenerateStructogram::GenerateRepeatStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrRepeat(FStructogram, true);
   Append(e);
   GetNextToken();
@@ -405,6 +428,7 @@ void TGenerateStructogram::GenerateRepeatStatement() {
 }
 
 void TGenerateStructogram::GenerateForStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrFor(FStructogram, true);
   Append(e);
   GetNextToken();
@@ -438,6 +462,7 @@ void TGenerateStructogram::GenerateForStatement() {
 }
 
 void TGenerateStructogram::GenerateCaseStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrSwitch(FStructogram, true);
   Append(e);
   e->text = ReadUntil(QStringLiteral("of"));
@@ -460,6 +485,7 @@ void TGenerateStructogram::GenerateCaseStatement() {
 }
 
 void TGenerateStructogram::GenerateWithStatement() {
+  const TNestingStep step(FNesting);
   auto *e = new TStrWith(FStructogram, true);
   Append(e);
   e->text = QStringLiteral("With ") + ReadUntil(QStringLiteral("do"));

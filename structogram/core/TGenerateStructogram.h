@@ -3,7 +3,8 @@
 // It walks the Pascal scanner's tokens once, from left to right, makes an element for every
 // statement it knows and copies the source text of conditions and statements into the texts,
 // with the configured structogram words in place of some Pascal words. It checks no syntax; only
-// the scanner's error for a character it does not accept reaches the caller.
+// the scanner's error for a character it does not accept and the refusal of a text nested deeper
+// than a diagram holds (EStructogramTooDeep, which leaves the diagram as it was) reach the caller.
 #include "parsers/TDelphiParser.h"
 
 class TStrElement;
@@ -51,5 +52,6 @@ private:
 
   TStrList *FStructogram = nullptr;
   TStrElement *FCurrent = nullptr;
-  int FDepth = 0;
+  int FDepth = 0;   // statements inside each other
+  int FNesting = 0; // compound elements around the current statement
 };

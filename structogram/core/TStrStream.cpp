@@ -2,6 +2,9 @@
 #include "platform/Win1252.h"
 #include "structogram/core/TStructogramSettings.h"
 
+EStructogramTooDeep::EStructogramTooDeep(int depth)
+    : EStructogramFormat(QString(StructogramSettings().LNGTooDeep).replace(QLatin1String("%d"), QString::number(depth))) {}
+
 const char *TStrStream::Take(qsizetype n) {
   if (n < 0 || n > Left())
     throw EStructogramFormat(StructogramSettings().LNGInvalidFileFormat);

@@ -12,6 +12,16 @@ public:
   using Exception::Exception;
 };
 
+// Compound elements nested in each other that a diagram holds at most. The readers refuse deeper
+// files and the generator deeper Pascal, so that whatever is written can be read back.
+constexpr int kMaxNesting = 200;
+
+// Raised for a file or a text nested deeper than kMaxNesting; the message names the depth.
+class EStructogramTooDeep : public EStructogramFormat {
+public:
+  explicit EStructogramTooDeep(int depth);
+};
+
 class TStrStream {
 public:
   TStrStream() = default;

@@ -1,5 +1,6 @@
 #include "structogram/core/TStringListReader.h"
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
 #include "util/Text.h"
 
 namespace {
@@ -19,7 +20,7 @@ int ReadNextInt(QString &val) {
   bool ok = false;
   const int v = val.left(p).toInt(&ok);
   if (!ok)
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert").arg(val.left(p)));
+    throw EConvertError(MessageTexts::Format("LNGNoValidInteger", {val.left(p)}));
   val.remove(0, p + 1);
   return v;
 }

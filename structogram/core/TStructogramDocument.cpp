@@ -1,5 +1,6 @@
 #include "structogram/core/TStructogramDocument.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
 #include "platform/Win1252.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
@@ -27,7 +28,7 @@ int ToInt(const QString &s) {
   bool ok = false;
   const int v = s.trimmed().toInt(&ok);
   if (!ok)
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert").arg(s));
+    throw EConvertError(MessageTexts::Format("LNGNoValidInteger", {s}));
   return v;
 }
 } // namespace

@@ -26,6 +26,8 @@ struct TStructogramSettings {
   static QString Other() { return StructogramWord(&TStoredStructogramSettings::Other); }
   QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
   QString LNGTooManyDiagrams = QStringLiteral("Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet.");
+  QString LNGTooDeep = QStringLiteral(
+      "Die Strukturen sind tiefer als %d Ebenen geschachtelt. Ein Struktogramm nimmt höchstens %d Ebenen auf.");
   // The control-structure templates by tag (1 if, 2 while, 3 for, 4 repeat, 5 case, 9 if-else);
   // a tag without an entry takes its built-in lines.
   QMap<int, QStringList> ControlStructureTemplates;

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -194,4 +196,67 @@ TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheO
   u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(uml, QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   expectBox(u, "in the diagram read again");
+}
+
+// Opened from a box, the class editor has the attributes folder of the file's last class
+// selected, so "Übernehmen" on the attributes page writes what was typed; input that is missing
+// is marked instead.
+TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttribute) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  QString selected;
+  bool markedMissing = false;
+  WhenShown([&](TFClassEditor *c) {
+    QTreeWidgetItem *node = c->TreeView->currentItem();
+    selected = node ? node->parent() ? node->parent()->text(0) + "/" + node->text(0) : node->text(0) : QStringLiteral("nothing");
+    c->PageControl->setCurrentWidget(c->TSAttributes);
+    // Only the name first: nothing is written, the type is marked as missing.
+    QTest::keyClicks(c->EAttributeName, "FSize");
+    c->ActionApply->trigger();
+    markedMissing = c->CBAttributeType->property("mandatory").toBool();
+    QTest::keyClicks(c->CBAttributeType->lineEdit(), "Integer");
+    c->EAttributeName->clear();
+    QTest::keyClicks(c->EAttributeName, "FColor");
+    ASSERT_TRUE(c->BAttributeApply->isEnabled());
+    QTest::mouseClick(c->BAttributeApply, Qt::LeftButton);
+  });
+  View(u)->ClassEditSelectedDiagramElements(Box(u, "TShape"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !selected.isEmpty(); }, 10000));
+  EXPECT_EQ(selected, "TShape/Attribute");
+  EXPECT_TRUE(markedMissing);
+  const QByteArray saved = Read(path);
+  EXPECT_TRUE(saved.contains("FColor: ")) << saved.constData();
+  EXPECT_FALSE(saved.contains("FSize"));
+}
+
+// A class that grows in the class editor pushes the box below it down, so that neither its
+// last members nor the inheritance line end up under that box.
+TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
+  const QString path = Write("Figures.pas", "unit Figures;\ninterface\ntype\n  TFigure = class\n  end;\n"
+                                            "  TRectangle = class(TFigure)\n  end;\nimplementation\nend.\n");
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Figures.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  kiv::TRtfdBox *figure = Box(u, "TFigure");
+  ASSERT_TRUE(figure && Box(u, "TRectangle"));
+  ASSERT_LT(figure->geometry().bottom(), Box(u, "TRectangle")->y()); // the layout put the ancestor on top
+  const int height = figure->height();
+  WhenShown([](TFClassEditor *c) {
+    for (const char *name : {"FColor", "FWidth", "FHeight", "FDepth"}) {
+      c->TreeView->setCurrentItem(c->TreeView->topLevelItem(0)->child(0));
+      c->EAttributeName->setText(name);
+      c->CBAttributeType->setEditText("Integer");
+      c->BAttributeChangeClick();
+    }
+  });
+  View(u)->ClassEditSelectedDiagramElements(figure);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("FDepth"); }, 10000));
+  QApplication::processEvents();
+  figure = Box(u, "TFigure");
+  kiv::TRtfdBox *rectangle = Box(u, "TRectangle");
+  ASSERT_TRUE(figure && rectangle);
+  EXPECT_GT(figure->height(), height + 100);
+  EXPECT_LT(figure->geometry().bottom(), rectangle->y());
 }

@@ -131,6 +131,9 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   EXPECT_TRUE(QFileInfo::exists(Path("e.png")));
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
+  // the picture is proposed under the diagram's name, in its folder
+  EXPECT_EQ(dialogs.questions[0].request.fileName, Path("e"));
+  EXPECT_EQ(dialogs.questions[0].request.initialDir, folder.path());
 
   // A file that took the window's name on disk meanwhile is not the window's own: saving asks.
   s->Pathname = Path("other.jsg");
@@ -189,9 +192,10 @@ TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndN
   EXPECT_TRUE(s->Close());
   QApplication::processEvents();
   EXPECT_TRUE(Structograms().isEmpty());
-  // Quitting asks the same: Cancel keeps the program, Yes saves under a new name and quits.
+  // Quitting asks the same: Cancel keeps the program, which says so, Yes saves under a new name
+  // and quits.
   s = open();
-  dialogs.AnswerMessage(mrCancel);
+  dialogs.AnswerMessage(mrCancel).AnswerMessage(mrOk);
   EXPECT_FALSE(java->close());
   EXPECT_EQ(Structograms().size(), 1);
   dialogs.AnswerMessage(mrYes).AnswerSave(Path("kept.jsg"));
@@ -246,4 +250,52 @@ TEST_F(StructogramInMainWindow, AWideStructogramFromTheEditorOpensAtItsStartAndI
   const int rows = std::min(shown.height() - right.y(), a->next->rct.Height());
   EXPECT_EQ(dark(shown, QRect(right, QSize(1, rows))), rows);
   EXPECT_GT(dark(shown, shown.rect()), 2000) << "drawn content, not a blank area";
+}
+
+// Quitting with a modified structogram whose file changed on disk and a modified write-protected
+// one: No to both questions lets the quit go on and leaves both files as they are; Cancel keeps
+// the program open, says which document keeps it, and leaves that document modified.
+TEST_F(StructogramInMainWindow, NoToTheClosingQuestionsLetsTheQuitGoOnAndAStopIsSaid) {
+  const QString changed = MakeFile("changed.jsg", "a := 1;");
+  const QString ro = MakeFile("ro.jsg", "b := 2;");
+  QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  const auto openBoth = [&] {
+    java->Open(changed);
+    java->Open(ro);
+    for (TFStructogram *s : Structograms()) {
+      s->SetFontSize(1);
+      EXPECT_TRUE(s->Modified());
+    }
+    // another program writes the first file meanwhile
+    QFile f(changed);
+    EXPECT_TRUE(f.open(QIODevice::Append));
+    f.write("\r\n");
+    f.close();
+    EXPECT_TRUE(f.open(QIODevice::Append));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    f.close();
+  };
+  openBoth();
+  const QByteArray onDisk = Read(changed), original = Read(ro);
+  ScriptedDialogs dialogs;
+  // Cancel to the first question: the program stays and says so; nothing is lost.
+  dialogs.AnswerMessage(mrCancel).AnswerMessage(mrNo).AnswerMessage(mrOk);
+  EXPECT_FALSE(java->close());
+  ASSERT_EQ(Structograms().size(), 2);
+  ASSERT_EQ(dialogs.questions.size(), 3);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(changed));
+  EXPECT_TRUE(dialogs.questions[0].buttons & mbCancel);
+  EXPECT_TRUE(dialogs.questions[1].text.contains(ro));
+  EXPECT_TRUE(dialogs.questions[2].text.contains(changed)) << dialogs.questions[2].text.toStdString();
+  EXPECT_FALSE(dialogs.questions[2].text.contains(ro)) << "the write-protected one was given up";
+  EXPECT_EQ(dialogs.questions[2].type, TMsgDlgType::mtInformation);
+  for (TFStructogram *s : Structograms())
+    EXPECT_TRUE(s->Modified()) << s->Pathname.toStdString();
+  // No to both: the quit goes on, both files as they were.
+  dialogs.AnswerMessage(mrNo).AnswerMessage(mrNo);
+  EXPECT_TRUE(java->close());
+  EXPECT_EQ(dialogs.questions.size(), 5);
+  EXPECT_EQ(Read(changed), onDisk);
+  EXPECT_EQ(Read(ro), original);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }

@@ -323,3 +323,34 @@ TEST_F(StructogramTest, AfterARightClickADragByTheTitleMovesTheWholeDiagram) {
   EXPECT_EQ(Texts(a), (QStringList{"a = 1", "b = 2"}));
   EXPECT_EQ(a->ImagePos, before + QPoint(40, -60));
 }
+
+// The right press that opens the popup leaves no drag behind: the popup takes the release, and a
+// drag on the empty canvas afterwards moves no diagram, whichever way the popup closed.
+TEST_F(StructogramTest, NoPressSurvivesThePopupSoADragOnTheEmptyCanvasMovesNothing) {
+  for (bool escape : {true, false}) {
+    TFStructogram *w = FromPascal("a := 1; b := 2;", escape ? QStringLiteral("Esc.jsg") : QStringLiteral("Hide.jsg"));
+    TStrAlgorithm *a = w->getAlgorithm();
+    TListImage *p = Picture(w, a);
+    const QPoint before = a->ImagePos;
+    QTest::mousePress(p, Qt::RightButton, {}, Mid(Chain(a)[1]->rct));
+    ASSERT_TRUE(w->StructoPopupMenu->isVisible());
+    if (escape)
+      QTest::keyClick(w->StructoPopupMenu, Qt::Key_Escape);
+    else
+      w->StructoPopupMenu->hide();
+    QCoreApplication::processEvents();
+    // Far from every diagram, on the scroll box's own area.
+    QWidget *canvas = w->ScrollCanvas;
+    const QPoint from = At(p, QPoint(a->rctList.Right + 300, a->rctList.Bottom + 200), canvas);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i)
+      QTest::mouseMove(canvas, from + QPoint(40 * i, 30 * i));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(160, 120));
+    EXPECT_EQ(a->ImagePos, before) << (escape ? "Escape" : "hidden");
+    EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+    EXPECT_EQ(Texts(a), (QStringList{"a = 1", "b = 2"}));
+    EXPECT_FALSE(w->Modified());
+    EXPECT_FALSE(w->IsMoving);
+    EXPECT_EQ(w->Separating, 0);
+  }
+}

@@ -126,6 +126,17 @@ TEST_F(StructogramTest, FromTextSavesAtOnceAndRenewReplacesEveryDiagram) {
   EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
+// A routine's structogram is titled with the algorithm word, one blank and the heading, in the
+// window, its file and the name it proposes.
+TEST_F(StructogramTest, ARoutinesTitleHasOneBlankAfterTheAlgorithmWord) {
+  TFStructogram *w = FromPascal("function Classify(n: integer): integer; begin Result := n mod 3 end;", "Classify.jsg");
+  const TStrAlgorithm *a = w->getAlgorithm();
+  EXPECT_EQ(a->text, "Algorithmus Classify(n: integer): integer");
+  EXPECT_TRUE(Read(w->Pathname).contains("\r\n  Algorithmus Classify(n: integer): integer|"));
+  EXPECT_EQ(w->GetSaveAsName(), "Classify");
+  EXPECT_EQ(a->getAlgorithmName(), "Classify");
+}
+
 TEST_F(StructogramTest, SavingBacksUpAndAFailedSaveKeepsTheDocumentModifiedAndOpen) {
   struct Case {
     const char *name, *backup;
@@ -284,4 +295,65 @@ TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
   const QByteArray ansi = Read(host.opened.first());
   EXPECT_TRUE(ansi.contains("gr\xF6\xDF" "e")) << ansi.constData();
   EXPECT_FALSE(ansi.contains('\r'));
+}
+
+namespace {
+// The ink of a text in a picture: the pixels that are dark with the text drawn and light with
+// blanks of the same length in its place (the layout left as it is); its bounding box.
+QRect InkOf(TFStructogram *w, TStrElement *e) {
+  TListImage *p = w->ImageOf(e->list);
+  const QImage with = p->grab().toImage();
+  const QString text = e->text;
+  e->text = QString(text.size(), u' ');
+  e->list->Paint();
+  const QImage without = p->grab().toImage();
+  e->text = text;
+  e->list->Paint();
+  QRect ink;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (qGray(with.pixel(x, y)) < 160 && qGray(without.pixel(x, y)) >= 160)
+        ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+// The dark pixels of the picture within the area once the element's text is blanked.
+int LinesWithin(TFStructogram *w, TStrElement *e, const QRect &area) {
+  const QString text = e->text;
+  e->text = QString(text.size(), u' ');
+  e->list->Paint();
+  const QImage lines = w->ImageOf(e->list)->grab().toImage();
+  e->text = text;
+  e->list->Paint();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      n += lines.rect().contains(x, y) && qGray(lines.pixel(x, y)) < 160;
+  return n;
+}
+} // namespace
+
+// No diagonal of an alternative crosses its condition, and none of a selection touches a case
+// label, however narrow the branches; with the case line, the selector stays clear as well.
+TEST_F(StructogramTest, ConditionsAndCaseLabelsStandClearOfTheDiagonals) {
+  for (bool caseLine : {false, true}) {
+    StoredStructogramSettings().SwitchWithCaseLine = caseLine;
+    TFStructogram *w = FromPascal("if i mod 2 = 0 then a := 1 else b := 2;"
+                                  "if (i > 100) and (i < 200) and not ende then x := 1;"
+                                  "case i mod 4 of 0: a := 0; 1: a := 1; 2, 3: a := 2; 10, 11, 12: a := 3; else a := 4; end;",
+                                  caseLine ? QStringLiteral("Line.jsg") : QStringLiteral("NoLine.jsg"));
+    const QList<TStrElement *> chain = Chain(w->getAlgorithm());
+    ASSERT_EQ(chain.size(), 3);
+    QList<TStrElement *> texts = {chain[0], chain[1]};
+    auto *sw = static_cast<TStrSwitch *>(chain[2]);
+    for (TStrListHead *h : sw->case_elems)
+      texts << h->Label();
+    if (caseLine)
+      texts << sw;
+    for (TStrElement *e : texts) {
+      const QRect ink = InkOf(w, e);
+      ASSERT_FALSE(ink.isEmpty()) << e->text.toStdString();
+      EXPECT_EQ(LinesWithin(w, e, ink.adjusted(-1, -1, 1, 1)), 0) << caseLine << " " << e->text.toStdString();
+    }
+    StoredStructogramSettings().SwitchWithCaseLine = false;
+  }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -189,15 +190,6 @@ void ShowHintsAsPlainText(QToolBar *bar) {
       w->installEventFilter(filter);
 }
 
-int CaptionWidth(const QWidget *dialog) {
-  QFont font = QApplication::font();
-  font.setBold(true);
-  // Window managers set titles in a bold face of about the desktop's size, with the window icon
-  // at the left and three buttons at the right.
-  constexpr int TitleBarRoom = 128;
-  return QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + TitleBarRoom;
-}
-
 void FitWidthToCaption(QWidget *dialog) {
   const int need = CaptionWidth(dialog);
   if (dialog->width() >= need)
@@ -206,4 +198,25 @@ void FitWidthToCaption(QWidget *dialog) {
     dialog->setFixedWidth(need);
   else
     dialog->resize(need, dialog->height());
+}
+
+namespace {
+// A hidden dialog's layouts answer with the sizes they had before its texts changed until they
+// are laid out again (nested layouts keep theirs): each widget's layout is laid out anew with
+// everything in it, from the innermost widget out.
+void ForgetSizes(QWidget *w) {
+  for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    ForgetSizes(child);
+  if (QLayout *l = w->layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  w->updateGeometry();
+}
+} // namespace
+
+void FitFixedSize(QWidget *dialog, const QSize &least) {
+  ForgetSizes(dialog);
+  dialog->setFixedSize(dialog->sizeHint().expandedTo(least));
+  FitWidthToCaption(dialog);
 }

@@ -2,6 +2,9 @@
 // The small chores on controls that every window repeats (combo-box histories, enabling menu
 // items and tool buttons only on change, suspending redraw), the printer, and typing into this
 // program's own focused widget.
+#include "platform/widgets/WindowCaption.h"
+
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -39,10 +42,12 @@ void SetMenuItemVisible(QAction *item, bool visible);
 // control under the menu handles the keys itself.
 QAction *AddPopupItem(QMenu *menu, const char *name, const char *caption, const QKeySequence &shortcut);
 
-// A dialog at least as wide as its title bar needs to show the window title whole (title text
-// in the bold application font, beside the icon and the buttons); a fixed width stays fixed.
-int CaptionWidth(const QWidget *dialog);
+// A dialog at least as wide as its title bar needs to show the window title whole (CaptionWidth);
+// a fixed width stays fixed.
 void FitWidthToCaption(QWidget *dialog);
+// A dialog of fixed size takes the size its texts need now, at least the given one, and the
+// width of its caption: after every translation, so that no label is cut.
+void FitFixedSize(QWidget *dialog, const QSize &least);
 
 // Redraw suspension shared by the whole program: the outermost lock stops drawing of its form,
 // the matching last unlock lets it (and the form it is given) draw again and repaints it with all

@@ -2,6 +2,7 @@
 #include "structogram/core/StructogramTestSupport.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramDocument.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QFile>
@@ -35,7 +36,7 @@ TEST(StrTextFile, RoutineLineByLine) {
       "- Kind: Algorithm",
       "  SwitchWithCaseLine: False",
       "  RectPos|0 0 0 0 7 8",
-      "  Algorithmus  P(a: integer)|0 0 0 0 0 0",
+      "  Algorithmus P(a: integer)|0 0 0 0 0 0",
       "    if: ",
       "      a > 0|0 0 0 0 0 0",
       "      then list head|0 0 0 0 0 0",
@@ -261,7 +262,7 @@ TEST(StrTextFile, DamagedFilesFail) {
   }
   TStructogramDocument doc;
   EXPECT_FALSE(doc.LoadFromBytes(Bytes(deep)));
-  EXPECT_EQ(doc.ErrorText, invalid);
+  EXPECT_EQ(doc.ErrorText, QString(StructogramSettings().LNGTooDeep).replace("%d", QString::number(kMaxNesting)));
   TStructogramDocument missing;
   EXPECT_FALSE(missing.LoadFromFile("/nonexistent/x.jsg"));
   EXPECT_FALSE(missing.ErrorText.isEmpty());

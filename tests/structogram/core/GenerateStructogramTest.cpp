@@ -1,5 +1,6 @@
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <gtest/gtest.h>
 
@@ -57,15 +58,77 @@ TEST(GenerateStructogram, StatementsAsString) {
       {"repeat case k of 1: x := 1; else y := 2 until z;",
        "Algorithmus (DoWhile(Switch(case(Case,x = 1),case(Case,y = 2)),wiederhole bis z)"},
       {"case k of 1: x := 1; until", "Algorithmus (Switch(case(Case,x = 1),case(Case,))"},
-      {"class procedure T.P; begin x := 1 end;", "Algorithmus  P(x = 1"},
-      {"procedure P; class procedure Q; begin end; begin x := 1 end;", "Algorithmus  P(x = 1"},
-      {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus  External(a: integer)(x = 1"},
-      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus  Calc(a, b: Integer; var c: Real)(x = a"},
+      {"class procedure T.P; begin x := 1 end;", "Algorithmus P(x = 1"},
+      {"procedure P; class procedure Q; begin end; begin x := 1 end;", "Algorithmus P(x = 1"},
+      {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus External(a: integer)(x = 1"},
+      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus Calc(a, b: Integer; var c: Real)(x = a"},
       {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 end;",
-       "Algorithmus  Calc(x = 1"},
+       "Algorithmus Calc(x = 1"},
       {"function F(a: integer): integer; begin Result := a end; procedure G; begin y := 2 end;",
-       "Algorithmus  F(a: integer): integer(Result = a"},
+       "Algorithmus F(a: integer): integer(Result = a"},
   };
   for (const Row &r : rows)
     EXPECT_EQ(Structogram(QString::fromUtf8(r.source)).toStdString(), r.expected) << r.source;
+}
+
+// As deep as a diagram holds, every kind of compound element nests; one level more is refused
+// with the depth named and leaves the diagram as it was, title and elements.
+TEST(GenerateStructogram, NestingUpToTheLimitAndNoDeeper) {
+  const auto nested = [](int n, bool routine) {
+    const char *opens[] = {"if a then begin ", "while b do begin ", "for i := 1 to 2 do begin ", "repeat ",
+                           "case k of 1: begin ", "with p do begin "};
+    const char *closes[] = {"end;", "end;", "end;", "until c;", "end; end;", "end;"};
+    QString s = routine ? QStringLiteral("procedure P; begin ") : QString();
+    for (int k = 0; k < n; ++k)
+      s += QString::fromLatin1(opens[k % 6]);
+    s += QStringLiteral("x := 1;");
+    for (int k = n - 1; k >= 0; --k)
+      s += QString::fromLatin1(closes[k % 6]);
+    return routine ? s + QStringLiteral(" end;") : s;
+  };
+  const auto depth = [](const TStrElement *e) {
+    int d = 0;
+    while (e && e->Kind != kStatement) {
+      ++d;
+      const TStrListHead *h = nullptr;
+      if (e->Kind == kIf)
+        h = static_cast<const TStrIf *>(e)->then_elem;
+      else if (e->Kind == kSwitch)
+        h = static_cast<const TStrSwitch *>(e)->case_elems.first();
+      else
+        h = static_cast<const TStrWhile *>(e)->do_elem;
+      e = h->First();
+    }
+    return d;
+  };
+  const QString tooDeep = QString(StructogramSettings().LNGTooDeep).replace("%d", QString::number(kMaxNesting));
+  for (bool routine : {false, true}) {
+    TStrAlgorithm a(0, QFont(QStringLiteral("DejaVu Sans"), 12));
+    a.text = "Algorithmus ";
+    TGenerateStructogram g;
+    g.GenerateStructogram(nested(kMaxNesting, routine), &a);
+    ASSERT_NE(a.next, nullptr);
+    EXPECT_EQ(depth(a.next), kMaxNesting) << routine;
+    EXPECT_EQ(a.text, routine ? "Algorithmus P" : "Algorithmus ");
+
+    TStrAlgorithm b(0, QFont(QStringLiteral("DejaVu Sans"), 12));
+    b.text = "Algorithmus ";
+    b.insert(&b, new TStrStatement(&b));
+    b.next->text = "kept";
+    try {
+      g.GenerateStructogram(nested(kMaxNesting + 1, routine), &b);
+      ADD_FAILURE() << "not refused";
+    } catch (const EStructogramTooDeep &e) {
+      EXPECT_EQ(e.Message, tooDeep);
+    }
+    EXPECT_EQ(b.asString(), "Algorithmus (kept") << routine;
+  }
+  // blocks alone make no elements, but are bounded all the same
+  QString blocks;
+  for (int k = 0; k < 5000; ++k)
+    blocks += "begin ";
+  TStrAlgorithm c(0, QFont(QStringLiteral("DejaVu Sans"), 12));
+  TGenerateStructogram g;
+  EXPECT_THROW(g.GenerateStructogram(blocks + "x := 1;", &c), EStructogramTooDeep);
+  EXPECT_EQ(c.next, nullptr);
 }

@@ -2,10 +2,13 @@
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
+#include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -414,4 +417,77 @@ TEST(PascalFromStructogram, TheWordsAreTheInstalledSettingsOwn) {
   for (const TStrElement *e = a.next; e; e = e->next)
     texts << e->text;
   EXPECT_TRUE(texts.contains("while i < 3")) << texts.join(" | ").toStdString();
+}
+
+// A program nested as deep as a structogram holds goes through nsddump -w and -p and comes back
+// as a program that counts every level; one level deeper is refused with the depth named, and so
+// is a structogram file nested deeper. Never a program that differs.
+TEST(PascalFromStructogram, DeepNestingRoundTripsThroughTheToolsOrIsRefused) {
+  const QString tool = QStringLiteral(VEL_BINARY_DIR "/bin/nsddump");
+  const QString fpc = QStandardPaths::findExecutable("fpc");
+  QTemporaryDir dir;
+  const auto nested = [](int n) {
+    QString s = "program Deep;\nvar i: integer;\nbegin\n  i := 0;\n";
+    for (int k = 0; k < n; ++k)
+      s += QStringLiteral("if i < %1 then begin\ni := i + 1;\n").arg(k + 1);
+    s += "writeln(i);\n";
+    for (int k = 0; k < n; ++k)
+      s += "end;\n";
+    return s + "end.\n";
+  };
+  const auto run = [&](const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr) {
+    QProcess p;
+    p.start(tool, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (out)
+      *out = p.readAllStandardOutput();
+    if (err)
+      *err = p.readAllStandardError();
+    return p.exitCode();
+  };
+  const QString limit = QString::number(kMaxNesting);
+  for (int n : {150, kMaxNesting}) {
+    const QString pas = dir.filePath(QStringLiteral("deep%1.pas").arg(n)), jsg = dir.filePath(QStringLiteral("deep%1.jsg").arg(n));
+    QFile f(pas);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(nested(n).toUtf8());
+    f.close();
+    ASSERT_EQ(run({"-w", pas, jsg}), 0) << n;
+    QByteArray program, err;
+    ASSERT_EQ(run({"-p", jsg}, &program, &err), 0) << n << err.constData();
+    const QString text = QString::fromUtf8(program);
+    const QString code = QString(text).remove(QRegularExpression(QStringLiteral("//[^\r\n]*")));
+    EXPECT_EQ(text.count(QStringLiteral("if i < ")), n) << n;
+    EXPECT_FALSE(text.contains(QStringLiteral("begin:"))) << n;
+    EXPECT_EQ(code.count(QRegularExpression(QStringLiteral("\\bbegin\\b"))), code.count(QRegularExpression(QStringLiteral("\\bend\\b"))))
+        << n;
+    if (!fpc.isEmpty())
+      EXPECT_EQ(CompileAndRun(fpc, dir, QStringLiteral("back%1").arg(n), text, {}).trimmed(), QString::number(n)) << n;
+  }
+  // one level more: refused, nothing written
+  const QString pas = dir.filePath("over.pas"), jsg = dir.filePath("over.jsg");
+  QFile f(pas);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(nested(kMaxNesting + 1).toUtf8());
+  f.close();
+  QByteArray err;
+  EXPECT_EQ(run({"-w", pas, jsg}, nullptr, &err), 2);
+  EXPECT_TRUE(QString::fromLocal8Bit(err).contains(limit)) << err.constData();
+  EXPECT_FALSE(QFileInfo::exists(jsg));
+  // a file nested deeper than that
+  QStringList lines = {"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  Algorithmus |0 0 0 0 0 0"};
+  QString indent = "    ";
+  for (int i = 0; i <= kMaxNesting; ++i) {
+    lines << indent + "while: " << indent + "  w|0 0 0 0 0 0" << indent + "  while head|0 0 0 0 0 0";
+    indent += "  ";
+  }
+  lines << indent + "x = 1|0 0 0 0 0 0";
+  QFile deep(dir.filePath("deep.jsg"));
+  ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+  deep.write(lines.join("\r\n").toUtf8());
+  deep.close();
+  QByteArray out;
+  EXPECT_EQ(run({"-p", deep.fileName()}, &out, &err), 2);
+  EXPECT_TRUE(out.isEmpty());
+  EXPECT_TRUE(QString::fromLocal8Bit(err).contains(limit)) << err.constData();
 }
