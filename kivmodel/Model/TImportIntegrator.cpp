@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -33,12 +34,40 @@ struct ModelLock {
 };
 } // namespace
 
+namespace {
+// The texts shown while a TImportMessagesOnce lives; used on the GUI thread only.
+int onceDepth = 0;
+QSet<QString> onceShown;
+
+bool FirstShowing(const QString &text) {
+  if (onceDepth == 0)
+    return true;
+  if (onceShown.contains(text))
+    return false;
+  onceShown.insert(text);
+  return true;
+}
+} // namespace
+
+TImportMessagesOnce::TImportMessagesOnce() { ++onceDepth; }
+
+TImportMessagesOnce::~TImportMessagesOnce() {
+  if (--onceDepth == 0)
+    onceShown.clear();
+}
+
 void ImportErrorMsg(const QString &text) {
-  OnGuiThread([text] { ErrorMsg(text); });
+  OnGuiThread([text] {
+    if (FirstShowing(text))
+      ErrorMsg(text);
+  });
 }
 
 void ImportShowMessage(const QString &text) {
-  OnGuiThread([text] { ShowMessage(text); });
+  OnGuiThread([text] {
+    if (FirstShowing(text))
+      ShowMessage(text);
+  });
 }
 
 TImportIntegrator::TImportIntegrator(TObjectModel *om, TCodeProvider *aCodeProvider)

@@ -63,3 +63,13 @@ TIntegrators &IntegratorRegistry();
 // when called from another thread), so a background parse never opens a window itself.
 void ImportErrorMsg(const QString &text);
 void ImportShowMessage(const QString &text);
+
+// While one lives (on the GUI thread), each import message is shown once: a command that reads
+// the same files twice, as a new diagram that is saved and read back, reports their errors once.
+class TImportMessagesOnce {
+public:
+  TImportMessagesOnce();
+  ~TImportMessagesOnce();
+  TImportMessagesOnce(const TImportMessagesOnce &) = delete;
+  TImportMessagesOnce &operator=(const TImportMessagesOnce &) = delete;
+};

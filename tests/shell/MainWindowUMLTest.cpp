@@ -543,6 +543,73 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   EXPECT_TRUE(u->Modified());
 }
 
+// "Diagramm aus Ordner" with a diagram in front adds the folder's classes to it: the boxes already
+// there stay where they are, with the comment and the connection; the tab keeps its name.
+TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing) {
+  java->Open(Write("B.pas", UnitB));
+  java->Open(Write("A.pas", UnitA));
+  java->MIDiagramFromOpenFiles->trigger();
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  const QString path = u->Pathname;
+  java->MINewComment->trigger();
+  const auto comments = [this, u] {
+    int n = 0;
+    for (int i = 0; i < View(u)->BoxNames.Count(); ++i)
+      n += View(u)->BoxNames[i].startsWith(QLatin1String("Comment"));
+    return n;
+  };
+  ASSERT_EQ(comments(), 1);
+  kiv::TRtfdBox *a = Box(u, "TA");
+  ASSERT_TRUE(a);
+  a->move(a->pos() + QPoint(40, 30));
+  const QPoint placed = a->pos();
+  QDir().mkpath(Path("more"));
+  Write("more/C.pas", "unit C;\ninterface\nuses A;\ntype\n  TC = class(TA)\n  end;\nimplementation\nend.\n");
+  WhenModal([this](QWidget *w) {
+    auto *f = qobject_cast<TFOpenFolderForm *>(w);
+    ASSERT_TRUE(f);
+    f->SetFolder(Path("more"));
+    f->BOK->click();
+  });
+  java->MIDiagramFromFolder->trigger();
+  EXPECT_EQ(UMLWindows(), 1);
+  EXPECT_EQ(java->getActiveUML(), u);
+  EXPECT_EQ(u->Pathname, path);
+  ASSERT_TRUE(Box(u, "TA") && Box(u, "TB") && Box(u, "TC"));
+  EXPECT_EQ(Box(u, "TA")->pos(), placed);
+  EXPECT_EQ(comments(), 1);
+  EXPECT_EQ(View(u)->Panel->ConnectionCount(), 2); // TB and TC to TA
+  EXPECT_TRUE(u->Modified());
+}
+
+// "Diagramm aus Dateien" with a unit and its copy, and a file that does not parse: the class the
+// two declare is the first file's, with its members once in the box and the outline; the parse
+// error of the one file is shown once, though the new diagram reads its files twice.
+TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnce) {
+  const char *unit = "unit %1;\ninterface\ntype\n  TList = class\n    FCount: Integer;\n"
+                     "    procedure Add;\n  end;\nimplementation\nprocedure TList.Add;\nbegin\nend;\nend.\n";
+  java->Open(Write("fgl.pas", QString::fromLatin1(unit).arg("fgl").toLatin1()));
+  java->Open(Write("fgl2.pas", QString::fromLatin1(unit).arg("fgl2").toLatin1()));
+  java->Open(Write("bad.pas", "unit bad; interface type TX = class y; end;"));
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  java->MIDiagramFromOpenFiles->trigger();
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  ASSERT_TRUE(Box(u, "TList"));
+  QTreeWidgetItem *list = nullptr;
+  for (int i = 0; i < u->TVFileStructure->topLevelItemCount(); ++i)
+    if (u->TVFileStructure->topLevelItem(i)->text(0) == QLatin1String("TList"))
+      list = u->TVFileStructure->topLevelItem(i);
+  ASSERT_TRUE(list);
+  QStringList members;
+  for (int i = 0; i < list->childCount(); ++i)
+    members << list->child(i)->text(0);
+  EXPECT_EQ(members.size(), 2) << members.join(u'|').toStdString();
+  dialogs.questions.clear();
+}
+
 namespace {
 
 // Dog extends Animal (which implements Comparable<Animal>) and holds its owner; Owner holds Dog[].
