@@ -354,6 +354,32 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   EXPECT_TRUE(u->Modified());
 }
 
+// Once the last document is closed, whichever way, nothing is left to save or to edit: the menu
+// says so at once.
+TEST_F(MainWindowUMLTest, SaveAndTheClassCommandsAreOffOnceTheLastDocumentIsClosed) {
+  const QString pas = Write("Draw.pas", DrawUnit);
+  for (bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "after an edit" : "unmodified");
+    java->Open(pas);
+    java->DoOpenInUMLWindow(pas);
+    TFUMLForm *u = java->getActiveUML();
+    ASSERT_TRUE(u);
+    if (modified)
+      u->SetModified(true);
+    java->UpdateMenuItems();
+    ASSERT_TRUE(java->MISave->isEnabled());
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo); // the edit is given up
+    for (int guard = 0; guard < 5 && !java->TDIFormsList.isEmpty(); ++guard)
+      java->MICloseClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(java->TDIFormsList.isEmpty());
+    for (QAction *a : {java->MISave, java->TBSave, java->MISaveAs, java->MIClose, java->MIClassEditor,
+                       java->MINewComment, java->MIUMLCreateSequencediagram, java->MIDiagramFromOpenFiles})
+      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  }
+}
+
 // Free Pascal's file names: units ".pp", programs ".lpr" and ".dpr" are Pascal sources as ".pas"
 // is (outline, class commands, the importer, "Klasse öffnen"); the highlighters are the editor
 // tests' (EditorInMainWindow).
