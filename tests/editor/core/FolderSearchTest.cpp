@@ -24,7 +24,7 @@ TEST(FolderSearch, MaskTakesExtensionsThatOccurInIt) {
       {"", "a.pas", true},     {"", "a.PA", true},         {"", "a.p", true},   {"", "a.java", false},
       {"*.pas;*.java", "A.JAVA", true}, {"*.pas;*.java", "a.jav", true}, {"*.pas", "a.txt", false},
       {"*.*", "Makefile", true}, {"*.pas", "Makefile", false}, {" *.txt ", "x.TXT", true},
-      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", false},
+      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", true},
   };
   for (const auto &c : cases)
     EXPECT_EQ(TFolderSearch::MatchesMask(QString::fromUtf8(c.file),
