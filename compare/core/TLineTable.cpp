@@ -99,7 +99,7 @@ public:
       throw std::length_error("too many lines");
     const qint32 id = count_++;
     if ((size_t(id) >> ChunkBits) >= chunks_.size())
-      chunks_.push_back(std::make_unique<Line[]>(size_t(1) << ChunkBits));
+      chunks_.push_back(std::make_unique_for_overwrite<Line[]>(size_t(1) << ChunkBits)); // filled as used
     line(id) = {quint32(side) << 31 | quint32(start), h};
     // At most seven slots in ten taken.
     if (size_t(count_) * 10 > slots_.size() * 7)

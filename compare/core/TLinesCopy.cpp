@@ -153,9 +153,9 @@ TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   if (lines > std::numeric_limits<int>::max())
     throw std::length_error("too many lines");
   c.count_ = int(lines);
-  // A copy of the whole text only when much room is left over: a file's bytes come with one
-  // byte to spare, which is what the final LF takes.
-  if (c.bytes_.capacity() - c.bytes_.size() > c.bytes_.size() / 16 + 64)
+  // A copy of the whole text only when the breaks gave up much of it: room never written to
+  // costs no memory, and a file's bytes come with room to spare (the final LF takes some).
+  if (n - out > out / 4)
     c.bytes_.squeeze();
   if (breaks)
     *breaks = counted;

@@ -81,6 +81,8 @@ struct TSearchHit {
   int EPos = 0;  // the column after the hit, or after its replacement
   QString Text;  // the line's text
 };
+// A list of many hits grows by moving its bytes, not by copying each hit.
+Q_DECLARE_TYPEINFO(TSearchHit, Q_RELOCATABLE_TYPE);
 
 struct TGrepParams {
   bool Replace = false;

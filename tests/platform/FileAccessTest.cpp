@@ -151,3 +151,20 @@ TEST(FileAccess, ACopyOntoALinkReplacesTheLink) {
   EXPECT_EQ(copied.readAll(), "new bytes");
   EXPECT_EQ(kept.readAll(), "keep");
 }
+
+// Large files are read into a buffer of whole large pages: every size around their bounds
+// comes back byte for byte, and the bound of a read still holds.
+TEST(FileAccess, LargeFilesReadBackWhole) {
+  QTemporaryDir dir;
+  constexpr qint64 mb2 = qint64(2) << 20;
+  for (const qint64 size : {mb2 - 1, mb2, mb2 + 1, 2 * mb2 - 129, 2 * mb2 - 128, 2 * mb2 + 7, 5 * mb2 / 2}) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+      bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+    const QString path = dir.filePath(QString::number(size));
+    PlatformFiles::SaveAtomic(path, bytes);
+    EXPECT_EQ(PlatformFiles::ReadBounded(path), bytes) << size;
+    EXPECT_EQ(PlatformFiles::ReadBounded(path, size), bytes) << size;
+    EXPECT_THROW(PlatformFiles::ReadBounded(path, size - 1), EFileError) << size;
+  }
+}
