@@ -6,6 +6,7 @@
 // Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
 #include "bench/Best.h"
+#include "bench/ProcessRun.h"
 #include "compare/core/TDiff.h"
 #include "compare/core/TCompareSides.h"
 #include "util/SourceFile.h"
@@ -21,10 +22,6 @@
 #include <functional>
 #include <random>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 using bench::Best;
@@ -62,25 +59,9 @@ EngineResult Engine(const QString &file1, const QString &file2) {
 
 // Peak memory of a program run to its end, in kB, and whether it ended well.
 long PeakKilobytes(const QString &program, const QStringList &arguments, bool &ok) {
-  std::vector<QByteArray> args{QFile::encodeName(program)};
-  for (const QString &a : arguments)
-    args.push_back(QFile::encodeName(a));
-  std::vector<char *> argv;
-  for (QByteArray &a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return usage.ru_maxrss;
+  const bench::TProcessRun run = bench::RunProcess(program, arguments, QString(), true);
+  ok = run.Ok;
+  return run.PeakKb;
 }
 
 // diff's output, or its run with the output thrown away.
