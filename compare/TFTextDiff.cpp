@@ -337,6 +337,9 @@ void TFTextDiff::SetLanguage() {
       {&LNGAdd, "LNGAdd", "%d Zeilen hinzugefügt", true},
       {&LNGMod, "LNGMod", "%d Zeilen geändert", true},
       {&LNGDel, "LNGDel", "%d Zeilen gelöscht", true},
+      {&LNGAdd1, "LNGAdd1", "%d Zeile hinzugefügt", true},
+      {&LNGMod1, "LNGMod1", "%d Zeile geändert", true},
+      {&LNGDel1, "LNGDel1", "%d Zeile gelöscht", true},
       {&LNGCopyBlockLeft, "LNGCopyBlockLeft", "Kopiere Block nach links", false},
       {&LNGCopyBlockRight, "LNGCopyBlockRight", "Kopiere Block nach rechts", false},
       {&LNGCopyBlockDown, "LNGCopyBlockDown", "Kopiere Block nach unten", false},
@@ -439,8 +442,9 @@ void TFTextDiff::ChooseFiles(TFFormular *F1) {
   FileDialogRequest r;
   const QString all = FKonfiguration && !FKonfiguration->LNGAll.isEmpty() ? FKonfiguration->LNGAll
                                                                            : QStringLiteral("Alle");
-  r.filter = QStringLiteral("Pas (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") + all +
-             QStringLiteral(" (*.*)|*.*");
+  const QString pascal = QLatin1String(PascalFileMasks);
+  r.filter = QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
+             QStringLiteral("|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") + all + QStringLiteral(" (*.*)|*.*");
   r.filterIndex = 1;
   r.multiSelect = true;
   r.title = LNGOpenFile;
@@ -671,7 +675,10 @@ void TFTextDiff::DisplayDiffs() {
 
 void TFTextDiff::ZeigeDiffStatus() {
   const QFontMetrics fm(StatusBar->font());
-  const QString texts[3] = {Format(LNGAdd, linesAdd), Format(LNGMod, linesMod), Format(LNGDel, linesDel)};
+  // One line is counted in the singular.
+  const QString texts[3] = {Format(linesAdd == 1 ? LNGAdd1 : LNGAdd, linesAdd),
+                            Format(linesMod == 1 ? LNGMod1 : LNGMod, linesMod),
+                            Format(linesDel == 1 ? LNGDel1 : LNGDel, linesDel)};
   for (int k = 0; k < 3; ++k) {
     StatusPanels[4 + k]->setText(texts[k]);
     StatusPanels[4 + k]->setMinimumWidth(fm.horizontalAdvance(texts[k]) + 10);

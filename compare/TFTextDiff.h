@@ -36,6 +36,7 @@ public:
 
   QString LNGPercentage, LNGNoDifferences, LNGAdd, LNGMod, LNGDel, LNGCopyBlockLeft,
       LNGCopyBlockRight, LNGCopyBlockDown, LNGCopyBlockUp;
+  QString LNGAdd1, LNGMod1, LNGDel1; // the counts of a single line
   QString LNGOpenFile; // the open dialog's title
 
   // Starts the window with up to two source editor windows' files.

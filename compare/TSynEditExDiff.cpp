@@ -386,7 +386,7 @@ void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   try {
     TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
     Lines12 = std::move(side.Lines);
-    Encoding = side.Encoding;
+    Encoding = TFEditForm::EncodingOfLoaded(side.Encoding, SourceFile::IsAscii(Lines12.Bytes()));
     LineBreak = side.LineBreak;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
@@ -463,6 +463,10 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
     return false;
   }
   SetzeModified(false);
+  if (IDocumentHost *host = DocumentHost())
+    host->StatusMessage(Pathname + u' ' +
+                            (TFEditForm::LNGSaved.isEmpty() ? QStringLiteral("gespeichert") : TFEditForm::LNGSaved),
+                        0);
   return true;
 }
 
@@ -606,15 +610,9 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
   set(0, line + QStringLiteral(": ") + QString::number(CaretY()).rightJustified(4) + QStringLiteral("  ") +
              column + QStringLiteral(": ") + QString::number(CaretX()).rightJustified(3));
   if (Changes & scModified) {
+    // The side's own caption shows the mark; a source editor of the same file keeps its own.
     set(1, ModifiedStrs[Modified() ? 1 : 0]);
     ZeigeDateiname();
-    if (IDocumentHost *host = DocumentHost()) {
-      if (EditFormNr == -1)
-        if (TFFormular *f = host->GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))
-          EditFormNr = f->Number;
-      if (EditFormNr >= 0)
-        host->TabModified(EditFormNr, Modified());
-    }
   }
   set(2, InsertModeStrs[InsertMode() ? 1 : 0]);
   // a side without a file has neither encoding nor line break

@@ -61,7 +61,6 @@ public:
   int Nr = 0;                // 1 or 2
   QString Pathname;
   bool Written = false;      // this side wrote its file since it was loaded
-  int EditFormNr = -1;       // a source editor of the same file, -1 until one is found
   QLabel *PCaption = nullptr;
 
   // Loads the file into Lines12 (the window's compare copy) and shows it; a file that cannot

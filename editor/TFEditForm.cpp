@@ -45,13 +45,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved,
+QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved, TFEditForm::LNGNotSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
     TFEditForm::LNGFileModified, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
     TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
-    TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong;
+    TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong, TFEditForm::LNGTooBigToWrap;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
@@ -137,6 +137,10 @@ TSynEditEx *TEditorControl::get() const {
 TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   InstallStyleHooks();
   InstallEditorTexts();
+  // The unit's texts are there before the first window is built: opening a file reports with
+  // them, also when its window is built later.
+  if (LNGSaved.isEmpty())
+    SetUnitTexts(FKonfiguration ? &FKonfiguration->GibSprache(QStringLiteral("Editor")) : nullptr);
   Bookmark = 0;
   FormTag = TagEditor;
   Model = new TObjectModel();
@@ -406,6 +410,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGPrintDocument, "LNGPrintDocument", "Dokument vom Velmora"},
       {&LNGFontSize, "LNGFontSize", "Die Schriftgröße beträgt %3d pt. Soll dennoch gedruckt werden?"},
       {&LNGSaved, "LNGSaved", "gespeichert"},
+      {&LNGNotSaved, "LNGNotSaved", "nicht gespeichert"},
       {&LNGModified, "LNGModified", "verändert"},
       {&LNGWriteProtected, "LNGWriteProtected", "schreibgeschützt"},
       {&LNGModusOverwrite, "LNGModusOverwrite", "Über"},
@@ -423,6 +428,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
       {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
+      {&LNGTooBigToWrap, "LNGTooBigToWrap", "Lange Zeilen, aber die Datei ist zu groß für den Zeilenumbruch: ohne Umbruch geöffnet"},
       {&LNGLinesTooLong, "LNGLinesTooLong",
        "Die Datei %s hat Zeilen mit mehr als %d Zeichen. So lange Zeilen kann der Editor nicht flüssig anzeigen."},
   };
@@ -1058,38 +1064,43 @@ void TFEditForm::SetReadOnlyCaption() {
   SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
 }
 
+QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
+  // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
+  // files get, so a character added later is not written as a Windows-1252 byte.
+  const QString encoding = EncodingAsString(detected);
+  if (ascii && encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8"))
+    return QStringLiteral("UTF-8");
+  return encoding;
+}
+
 void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
   try {
-    SourceFile::DecodedText d = SourceFile::LoadFile(FileName);
-    Encoding = EncodingAsString(d.Encoding);
-    // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
-    // files get, so a character added later is not written as a Windows-1252 byte.
-    if (Encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8") &&
-        std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-      Encoding = QStringLiteral("UTF-8");
-    LineBreak = d.LineBreak;
+    QByteArray bytes = SourceFile::ReadFileBytes(FileName);
+    // One pass over the bytes for what decides how the file opens; the text itself goes into
+    // the control later, in pieces.
+    const SourceFile::TextFacts facts = SourceFile::DecodeInPieces(bytes, TabWidth(), {});
+    Encoding = EncodingOfLoaded(facts.Encoding, facts.Ascii);
+    LineBreak = facts.LineBreak;
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
-    const bool longLines = SourceFile::HasLineLongerThan(d.Text, LongLine);
+    const bool longLines = facts.LongestLine > LongLine;
     // Beyond this the control needs seconds for every layout of such a line: refused, with why.
-    if (longLines && SourceFile::HasLineLongerThan(d.Text, MaxLine))
+    if (facts.LongestLine > MaxLine)
       throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
-    // The control cannot hold NUL characters, and saving would change the other bytes too.
-    const bool binary = d.Text.contains(QChar(0));
-    // A window behind the others keeps the text until it is built. Files that tell the user
+    // A window behind the others keeps the bytes until it is built. Files that tell the user
     // something at once (long lines, binary data) and Java files, whose window kind is read
     // from the text now, are built at once.
-    if (SetUpPending() && !longLines && !binary && !isJava()) {
+    if (SetUpPending() && !longLines && !facts.Nul && !isJava()) {
       Pathname = FileName;
       SetCaption(FileName);
-      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{std::move(d.Text), Zustand});
+      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{std::move(bytes), facts, Zustand});
       NoteDiskAge();
       if (IDocumentHost *host = DocumentHost())
         host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
       return;
     }
     EnsureSetUp();
-    ShowLoaded(FileName, std::move(d.Text), longLines, binary, Zustand, true);
+    ShowLoaded(FileName, bytes, facts, Zustand, true);
   } catch (const Exception &e) {
     openFailed_ = Pathname.isEmpty();
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
@@ -1097,31 +1108,45 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   }
 }
 
-void TFEditForm::ShowLoaded(const QString &FileName, QString Text, bool longLines, bool binary,
+void TFEditForm::LoadIntoEditor(const QByteArray &Bytes, const SourceFile::TextFacts &Facts) {
+  // Tabs are expanded on the way into the control: one set, no undo history, and beside the
+  // file's bytes only a piece of the text at a time.
+  const int width = TabWidth();
+  Editor->SetTextInPieces(qMax(Facts.Utf8Size, Bytes.size() + Bytes.size() / 8),
+                          [&](const std::function<void(QByteArrayView)> &sink) {
+                            SourceFile::DecodeInPieces(Bytes, width, sink);
+                          });
+}
+
+void TFEditForm::ShowLoaded(const QString &FileName, const QByteArray &Bytes, const SourceFile::TextFacts &Facts,
                             const QString &Zustand, bool fresh) {
   // The highlighter comes before the text, so the control styles what it shows and not the
   // whole file at once. Lines longer than the control lays out quickly get no styling and no
   // word wrap: the file opens as plain text, and the status bar says why.
+  const bool longLines = Facts.LongestLine > LongLine, binary = Facts.Nul;
   PlainForLongLines = longLines;
   SetHighlighter();
-  {
-    // Tabs are expanded before the text reaches the control: one set, no undo history. The
-    // decoded text goes as soon as its expanded copy exists: one copy beside the control's.
-    QString text = SourceFile::ExpandTextTabs(Text, TabWidth());
-    Text = QString();
-    Editor->SetText(text);
-  }
+  LoadIntoEditor(Bytes, Facts);
   UpdateEolMode();
-  if (!longLines && Editor->NeedsWordWrap())
-    SBWordWrapClick();
+  bool tooBigToWrap = false;
+  if (!longLines && Facts.LongestExpanded > TSynEditEx::WrapLength) {
+    // The control wraps the whole text in the background and again after each change of its
+    // width: beyond a size that costs more than a user can bear, the file opens unwrapped.
+    tooBigToWrap = Editor->TextLength() > MaxWrapSize;
+    if (!tooBigToWrap)
+      SBWordWrapClick();
+  }
   SetModified(false);
   New(FileName);
   // The file's time is the one of its reading, also when the window was built later.
   if (fresh)
     NoteDiskAge();
-  if (longLines)
-    if (IDocumentHost *host = DocumentHost())
+  if (IDocumentHost *host = DocumentHost()) {
+    if (longLines)
       host->StatusMessage(LNGLongLines, 0);
+    else if (tooBigToWrap)
+      host->StatusMessage(LNGTooBigToWrap, 0);
+  }
   const QString cache = Settings().JavaCache;
   const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
   if (inCache || binary || IsReadOnlyFile(FileName)) {
@@ -1157,7 +1182,7 @@ void TFEditForm::FinishSetUp() {
   if (std::unique_ptr<TPendingOpen> p = std::move(pendingOpen_)) {
     const QString name = Pathname;
     try {
-      ShowLoaded(name, std::move(p->Text), false, false, p->State, false);
+      ShowLoaded(name, p->Bytes, p->Facts, p->State, false);
     } catch (const Exception &e) {
       LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + name);
     }
@@ -1171,8 +1196,11 @@ bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
   const QString content = Editor->Text(); // taken once: a copy of the whole text
   if (!SourceFile::CanEncode(content, Encoding)) {
     // ANSI cannot hold every character of the text: never write "?" in their place.
-    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes)
+    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes) {
+      if (IDocumentHost *host = DocumentHost())
+        host->StatusMessage(path + u' ' + LNGNotSaved, 0);
       return false;
+    }
     Encoding = QStringLiteral("UTF-8");
   }
   const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
@@ -1201,6 +1229,10 @@ void TFEditForm::Save(bool MitBackup) {
   Pathname = ExtendedPath(Pathname);
   if (!WriteFile(Pathname, MitBackup))
     return; // the document stays modified
+  Saved();
+}
+
+void TFEditForm::Saved() {
   NoteDiskAge();
   SetModified(false);
   StatusPanels[1]->clear();
@@ -1213,20 +1245,24 @@ void TFEditForm::SaveAs(const QString &Filename) {
   const QString cache = Settings().JavaCache;
   if (!cache.isEmpty() && Filename.startsWith(cache) && Editor->isReadOnly())
     return;
+  // The window takes the new name only once the file is written: a failed write keeps its old
+  // name, path, tab and modified mark. The old file is never touched.
+  const QString path = ExtendedPath(Filename);
+  if (!WriteFile(path, false))
+    return;
   if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
-    host->RenameTabAndWindow(Number, Filename);
-  // The old file is replaced only once the new content is written out in full.
-  Pathname = Filename;
+    host->RenameTabAndWindow(Number, path);
+  Pathname = path;
   Editor->setReadOnly(false);
-  Save(false);
+  Saved();
   try {
-    SetCaption(Filename);
+    SetCaption(path);
     if (IDocumentHost *host = DocumentHost())
-      host->SetMainCaption(QStringLiteral("Velmora - ") + Filename);
+      host->SetMainCaption(QStringLiteral("Velmora - ") + path);
   } catch (const Exception &e) {
-    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + Filename);
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
   }
-  FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
+  FileExtension = SourceFile::ExtractFileExt(path).toLower();
   SetHighlighter();
   SetToolButtons();
 }
@@ -1237,7 +1273,8 @@ bool TFEditForm::ReloadFromDisk() {
   try {
     const bool modified = GetModified();
     const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
-    Editor->SetText(SourceFile::ExpandTextTabs(SourceFile::LoadFile(Pathname).Text, TabWidth()));
+    const QByteArray bytes = SourceFile::ReadFileBytes(Pathname);
+    LoadIntoEditor(bytes, SourceFile::DecodeInPieces(bytes, TabWidth(), {}));
     Editor->SetTopLine(top);
     Editor->SetCaretXY(x, y);
     SetModified(modified);

@@ -8,6 +8,7 @@
 #include "editor/core/TLineOperations.h"
 #include "document/TFFormular.h"
 #include "parsers/IParseTarget.h"
+#include "util/SourceFile.h"
 
 #include <QDateTime>
 #include <QList>
@@ -81,11 +82,12 @@ public:
   QString InsertModeStrs[2];
 
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
-  // SetLanguage, empty until the first editor window exists.
-  static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGModified, LNGWriteProtected,
+  // SetLanguage, set when the first editor window is made.
+  static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGNotSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong;
+      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong,
+      LNGTooBigToWrap;
   // Sets them: the German defaults, replaced by the language's non-empty values.
   static void SetUnitTexts(const StringList *language);
 
@@ -145,6 +147,9 @@ public:
   void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
+  // The encoding a loaded file is shown and saved with: the detected one, except that ASCII
+  // alone takes the encoding of new files when that is UTF-8. The compare sides show the same.
+  static QString EncodingOfLoaded(const QString &detected, bool ascii);
   static QString LinebreakAsCtrls(const QString &s);
   int getFrameTypFromModel();
 
@@ -256,6 +261,10 @@ public:
   // A file with a line longer than this is not opened: each layout of the line takes seconds.
   static constexpr qsizetype MaxLine = 500000;
   bool PlainForLongLines = false; // the open file has such a line: no highlighter
+  // A file with lines that ask for word wrap opens unwrapped beyond this many bytes of text:
+  // the control wraps every line of it, in the background and again whenever its width
+  // changes, at a cost that grows with the text.
+  static constexpr qsizetype MaxWrapSize = 1 << 20;
 
 protected:
   QString Einrueck() const override;
@@ -277,12 +286,16 @@ private:
   void SetUp();
   // The loaded file into the built window: the text into the control, the mode of the file,
   // the window state. fresh: just read (else read when the window was opened behind others).
-  void ShowLoaded(const QString &FileName, QString Text, bool longLines, bool binary, const QString &Zustand,
-                  bool fresh);
-  // What a window opened behind others keeps until its controls are built; its file is
-  // Pathname, which a rename before the build may have changed.
+  void ShowLoaded(const QString &FileName, const QByteArray &Bytes, const SourceFile::TextFacts &Facts,
+                  const QString &Zustand, bool fresh);
+  // The file's bytes decoded into the control, tabs expanded, without the text as a string.
+  void LoadIntoEditor(const QByteArray &Bytes, const SourceFile::TextFacts &Facts);
+  // What a window opened behind others keeps until its controls are built: the file's bytes
+  // as they were read. Its file is Pathname, which a rename before the build may have changed.
   struct TPendingOpen {
-    QString Text, State;
+    QByteArray Bytes;
+    SourceFile::TextFacts Facts;
+    QString State;
   };
   std::unique_ptr<TPendingOpen> pendingOpen_;
   // Lets parsers read the texts of open editors before their files.
@@ -309,6 +322,8 @@ private:
   void SetReadOnlyCaption();
   void UpdateEolMode();
   bool WriteFile(const QString &path, bool withBackup);
+  // After a written file: its time, not modified, the status line's "gespeichert".
+  void Saved();
   QString ExtendedPath(const QString &path) const;
   void ShiftLines(bool indent);
 

@@ -22,6 +22,7 @@
 #include "platform/StringList.h"
 #include "util/SilentLog.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 namespace {
@@ -255,13 +256,18 @@ QString TFEditForm::GetSaveAsName() {
   if (!isPascal())
     return Pathname;
   ParseSourceCode(false);
+  const QString folder = Pathname.left(Pathname.lastIndexOf(u'/') + 1);
+  // A unit or program is named as its heading says: the compiler looks for a unit by that name.
+  if (const QString heading = Parser ? Parser->HeadingName() : QString(); !heading.isEmpty())
+    return QFileInfo(Pathname).completeBaseName().compare(heading, Qt::CaseInsensitive) == 0
+               ? Pathname
+               : folder + heading + FileExtension;
   IModelIteratorPtr classifiers = Model->ModelRoot()->GetAllClassifiers();
   while (classifiers->HasNext()) {
     const auto *c = static_cast<const TClassifier *>(classifiers->Next());
     const bool kind = c->InheritsFrom(ClassOf<TClass>()) || c->InheritsFrom(ClassOf<TInterface>());
     if (kind && c->Visibility() == viPublic && c->Pathname == Pathname)
-      return Pathname.left(Pathname.lastIndexOf(u'/') + 1) + WithoutGenericAndEllipsis(c->ShortName()) +
-             FileExtension;
+      return folder + WithoutGenericAndEllipsis(c->ShortName()) + FileExtension;
   }
   return Pathname;
 }

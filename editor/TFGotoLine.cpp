@@ -126,7 +126,9 @@ void TFUnicode::CBUnicodeSelect(int index) {
 }
 
 bool TFUnicode::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && watched == CBUnicode->lineEdit()) {
+  // The keys reach the combo box, which has the focus and hands them to its line edit itself;
+  // a key sent to the line edit directly comes here too.
+  if (event->type() == QEvent::KeyPress && (watched == CBUnicode || watched == CBUnicode->lineEdit())) {
     auto *e = static_cast<QKeyEvent *>(event);
     if (e->matches(QKeySequence::Paste) ||
         (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier))) {

@@ -199,9 +199,13 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
     if (SearchAbort)
       SearchAbort->ShowWith(o.SearchText);
     QCoreApplication::processEvents();
-    search.Run(o.Directory, o.Filemask, o.IncludeSubdirs);
+    if (!Aborting) // stopped already while the abort window came up
+      search.Run(o.Directory, o.Filemask, o.IncludeSubdirs);
     break;
   }
+  // The boxes that tell the outcome come above the documents, not under the abort window.
+  if (SearchAbort)
+    SearchAbort->hide();
   if (tvResults)
     tvResults->setUpdatesEnabled(true);
   Statistic(o.SearchText);

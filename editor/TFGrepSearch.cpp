@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ void TFGrepSearch::CreateControls() {
   dirs->addWidget(LFilemask, 1, 0);
   dirs->addWidget(CBFileMask, 1, 1, 1, 2);
   dirs->addWidget(CBInclude, 2, 1, 1, 2);
+  // The folder box takes the room the row has; the button keeps its own width.
+  dirs->setColumnStretch(1, 1);
   layout->addWidget(GBDirectories);
 
   AddOkCancelButtons(this, layout, BOK, BCancel);
@@ -166,7 +169,9 @@ void TFGrepSearch::Prepare(TFEditForm *EditForm, const TSearchOptions &Options) 
   editForm_ = EditForm;
   LoadToForm(Options, this);
   if (EditForm) {
-    ShowFolderPath(CBDirectory, QFileInfo(EditForm->Pathname).absolutePath());
+    // The folder of the last folder search stays; the active file's only fills an empty box.
+    if (FolderPathOf(CBDirectory).trimmed().isEmpty())
+      ShowFolderPath(CBDirectory, QFileInfo(EditForm->Pathname).absolutePath());
     if (!Options.RegEx)
       CBSearchText->setCurrentText(EditForm->Editor->GetSearchText(CBSearchText->currentText()));
   }
@@ -223,8 +228,11 @@ void TFGrepSearch::BSelectClick() {
 // ---------------------------------------------------------------- TFSearchAbort
 
 TFSearchAbort::TFSearchAbort(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FSearchAbort"));
+  // While a search runs the keyboard and the mouse are this window's: the documents it reads
+  // and rewrites take no input meanwhile.
+  setWindowModality(Qt::ApplicationModal);
   BSearchAbort = new QPushButton(this);
   BSearchAbort->setObjectName(QStringLiteral("BSearchAbort"));
   BSearchAbort->setText(QStringLiteral("Suche abbrechen"));
@@ -253,6 +261,21 @@ void TFSearchAbort::ShowWith(const QString &s) {
     move(owner->mapToGlobal(owner->rect().center()) - rect().center());
   show();
   raise();
+  activateWindow();
+  BSearchAbort->setFocus(Qt::OtherFocusReason);
+}
+
+void TFSearchAbort::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Escape:
+    BSearchAbortClick();
+    event->accept();
+    return;
+  default:
+    QWidget::keyPressEvent(event);
+  }
 }
 
 void TFSearchAbort::BSearchAbortClick() {

@@ -56,8 +56,13 @@ public:
   QString LNGAbortSearch;
   QPointer<TFGrepResults> Engine;
 
-  // Shown without blocking, as wide as its caption for the search text needs.
+  // Shown without blocking the search, as wide as its caption for the search text needs; it
+  // takes the keyboard, and the other windows take no input while it shows.
   void ShowWith(const QString &s);
   void BSearchAbortClick();
   void SetLanguage();
+
+protected:
+  // Enter and Escape stop the search, as the button does.
+  void keyPressEvent(QKeyEvent *event) override;
 };

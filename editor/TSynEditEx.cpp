@@ -6,6 +6,8 @@
 
 #include <Qsci/qscilexer.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -38,6 +40,18 @@ QPixmap BookmarkPixmap(int number) {
   p.setFont(f);
   p.drawText(QRect(0, 0, 12, 12), Qt::AlignCenter, QString::number(number));
   return pm;
+}
+
+// The control's own accessible interface turns every caret move, scroll and insertion into a
+// count of the characters from the start of the text: a PageUp near the end of a big file
+// costs a quarter of a second, typing there as much. While no assistive technology listens,
+// the editors get the plain interface of a widget instead; once one does, the control's own.
+QAccessibleInterface *PlainAccessible(const QString &, QObject *object) {
+  if (QAccessible::isActive())
+    return nullptr;
+  if (auto *editor = qobject_cast<TSynEdit *>(object))
+    return new QAccessibleWidget(editor, QAccessible::EditableText);
+  return nullptr;
 }
 
 } // namespace
@@ -83,6 +97,10 @@ TSynEdit::StyleColors TSynEdit::PaletteColors(bool systemStyle) {
 }
 
 TSynEdit::TSynEdit(QWidget *parent) : QsciScintilla(parent) {
+  // After the control's own factory, which the first control installs: the last one
+  // installed is asked first.
+  static const bool plain = (QAccessible::installFactory(PlainAccessible), true);
+  (void)plain;
   setUtf8(true);
   UpdateStyle();
 }
@@ -210,6 +228,11 @@ TSynEditEx::TSynEditEx(QWidget *parent)
     if (margin != MarginFolding && OnGutterClick)
       OnGutterClick(line + 1);
   });
+  // Only what is shown is laid out and styled at once: the layouts of the page stay for its
+  // next paint (typing lays out one line again, not the page), and a jump far into a big text
+  // paints after a short share of styling while the rest follows in idle time.
+  SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
+  SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_TOVISIBLE));
   // The horizontal scroll range follows the longest line shown.
   SendScintilla(SCI_SETSCROLLWIDTH, 1L);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
@@ -267,28 +290,58 @@ QByteArray TSynEditEx::TextStream() const {
 }
 
 void TSynEditEx::SetText(const QString &text, bool keepUndo) {
+  // In pieces, so that a large text never exists a third time as one UTF-8 copy; a piece never
+  // ends between the two halves of a surrogate pair.
+  SetTextInPieces(text.size() + text.size() / 8 + 16, [&text](const std::function<void(QByteArrayView)> &sink) {
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    for (qsizetype at = 0; at < text.size();) {
+      qsizetype n = qMin(piece, text.size() - at);
+      if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+        --n;
+      sink(QStringView(text).mid(at, n).toUtf8());
+      at += n;
+    }
+  }, keepUndo);
+}
+
+void TSynEditEx::SetTextInPieces(qsizetype expected, const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,
+                                 bool keepUndo) {
   const bool ro = isReadOnly();
   if (ro)
     SendScintilla(SCI_SETREADONLY, 0);
   if (keepUndo)
     beginUndoAction();
-  SendScintilla(SCI_CLEARALL);
-  // In pieces, so that a large text never exists a third time as one UTF-8 copy; a piece never
-  // ends between the two halves of a surrogate pair.
-  constexpr qsizetype piece = qsizetype(1) << 20;
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / 8 + 16));
-  for (qsizetype at = 0; at < text.size();) {
-    qsizetype n = qMin(piece, text.size() - at);
-    if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
-      --n;
-    const QByteArray bytes = QStringView(text).mid(at, n).toUtf8();
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    at += n;
-  }
-  if (keepUndo)
-    endUndoAction();
   else
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L); // no copy of the whole text in the undo history
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(qMax<qsizetype>(expected, 0)));
+  // Each insertion costs the control a pass of its own over what it holds: the pieces are
+  // gathered to a few large insertions.
+  constexpr qsizetype insertion = qsizetype(8) << 20;
+  QByteArray gathered;
+  const auto insert = [this, &gathered] {
+    if (!gathered.isEmpty())
+      SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(gathered.size()), gathered.constData());
+    gathered.resize(0);
+  };
+  producer([&](QByteArrayView bytes) {
+    if (gathered.isEmpty() && bytes.size() >= insertion) {
+      SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+      return;
+    }
+    if (gathered.capacity() < insertion)
+      gathered.reserve(insertion + (qsizetype(1) << 20));
+    gathered.append(bytes);
+    if (gathered.size() >= insertion)
+      insert();
+  });
+  insert();
+  if (keepUndo) {
+    endUndoAction();
+  } else {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  }
   SendScintilla(SCI_GOTOPOS, 0);
   if (ro)
     SendScintilla(SCI_SETREADONLY, 1);
@@ -597,7 +650,7 @@ bool TSynEditEx::NeedsWordWrap() const {
     const unsigned char b = p[i];
     if (b == '\n' || b == '\r')
       column = 0;
-    else if ((b & 0xC0) != 0x80 && (column += b >= 0xF0 ? 2 : 1) > 500)
+    else if ((b & 0xC0) != 0x80 && (column += b >= 0xF0 ? 2 : 1) > WrapLength)
       return true;
   }
   return false;

@@ -150,6 +150,11 @@ public:
   QByteArrayView Utf8Text() const;
   // Replaces the whole text; keeps the undo history only when asked.
   void SetText(const QString &text, bool keepUndo = false);
+  // Replaces the whole text with the UTF-8 pieces that producer hands to its sink, one after
+  // the other; expected is the size the buffer takes at once.
+  void SetTextInPieces(qsizetype expected,
+                       const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,
+                       bool keepUndo = false);
   // The lines without the empty line after a final line break.
   int LinesCount() const;
   QString Line(int index) const;
@@ -212,6 +217,10 @@ public:
   // --- the additions ---
   QString GetSearchText(const QString &s) const;
   bool NeedsWordWrap() const;
+  // A line longer than this many characters asks for word wrap.
+  static constexpr long WrapLength = 500;
+  // The text's size in the control, in bytes of UTF-8.
+  qsizetype TextLength() const { return qsizetype(SendScintilla(SCI_GETLENGTH)); }
   void ReplaceTabs(int Width);
   void InitShowCompileErrors();
   void setCompileError(const QPoint &p);

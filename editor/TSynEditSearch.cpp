@@ -31,6 +31,7 @@ void TSynEditSearch::Select(int line, int column, int length) {
 }
 
 void TSynEditSearch::ReplaceSelection(const QString &text) {
+  ++Replaced;
   // Line breaks of the replacement become the editor's own.
   QString t = text;
   if (t.contains(u'\r') || t.contains(u'\n')) {

@@ -17,6 +17,8 @@ public:
   TSynEditEx *Editor() const { return e_; }
   // Runs when nothing (more) is found; the main window's not-found notice.
   std::function<void(bool backwards)> OnNotFound;
+  // The replacements made since it was last cleared.
+  int Replaced = 0;
 
   int LineCount() const override;
   QString Line(int line) const override;

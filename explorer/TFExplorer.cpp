@@ -38,7 +38,7 @@ const char *const kFilters[] = {
     "Alle Dateien (*.*)"};
 // The program's own documents.
 const QString kCombined = QLatin1String(PascalFileMasks) +
-                          QStringLiteral(";*.inc;*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
+                          QStringLiteral(";*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
 
 int ReadInt(const QString &key, int def) { return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def; }
 void WriteInt(const QString &key, int value) {

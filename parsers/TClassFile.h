@@ -133,6 +133,10 @@ struct TAccData {
   static bool isInterface(int f) { return f & 0x0200; }
   static bool isAbstract(int f) { return f & 0x0400; }
   static bool isStrict(int f) { return f & 0x0800; }
+  // Members the compiler made, not the programmer: a method's bridge flag shares its bit with a
+  // field's volatile flag.
+  static bool isBridge(int f) { return f & 0x0040; }
+  static bool isSynthetic(int f) { return f & 0x1000; }
 };
 
 struct TObjNameFormat {

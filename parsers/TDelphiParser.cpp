@@ -224,6 +224,8 @@ void TDelphiParser::ParseUnit() {
   const int end = Scanner->TokenLine;
   for (TModelEntity *e : FUnit->Classifiers()) {
     auto *c = static_cast<TClassifier *>(e);
+    if (!OwnClassifier(c))
+      continue;
     c->StartImplementationLine = L1;
     c->EndImplementationLine = end;
   }
@@ -480,6 +482,9 @@ void TDelphiParser::ParseRoutineImplementation() {
     }
     if (!nested)
       cls = dynamic_cast<TClass *>(FUnit->FindClassifier(className, ClassOf<TClass>(), false));
+    // The bodies of another file's class of that name are not this class's.
+    if (cls && !OwnClassifier(cls))
+      cls = nullptr;
     if (cls) {
       cls->Pathname = FFilename;
       if (cls->StartImplementationLine == -1)
@@ -517,6 +522,12 @@ void TDelphiParser::ParseRoutineImplementation() {
     GetNextToken();
   if (cls)
     cls->EndImplementationLine = Scanner->TokenLine;
+}
+
+// A classifier this file declared, or one without a file yet; the other files' classes keep
+// their members and lines.
+bool TDelphiParser::OwnClassifier(const TClassifier *c) const {
+  return c->Pathname.isEmpty() || c->Pathname == FFilename;
 }
 
 // ---- types, class members, routine headings
@@ -590,6 +601,12 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
         continue;
       }
       auto *c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
+      // A class of that name from another file stays that file's: this one is read, not merged.
+      if (c && c->Owner() == FUnit && !OwnClassifier(c)) {
+        TClass other(nullptr);
+        ParseClassBody(&other);
+        continue;
+      }
       if (!c || c->Owner() != FUnit) {
         c = FUnit->MakeClass(name, FFilename);
         c->SetIsVisible(true);
@@ -610,6 +627,11 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
         continue;
       }
       auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
+      if (i && i->Owner() == FUnit && !OwnClassifier(i)) {
+        TInterface other(nullptr);
+        ParseInterfaceBody(&other);
+        continue;
+      }
       if (!i || i->Owner() != FUnit) {
         i = FUnit->MakeInterface(name, FFilename);
         i->SetIsVisible(true);

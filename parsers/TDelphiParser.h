@@ -47,6 +47,10 @@ public:
     return t;
   }
 
+  // The name after "unit", "program" or "library" ("System.Classes"); empty for a file that
+  // starts with none of them.
+  const QString &HeadingName() const { return FUnitName; }
+
   int CountClasses = 0;
   std::unique_ptr<TDelphiScanner> Scanner;
 
@@ -116,6 +120,7 @@ private:
   TClassifier *LookupType(const QString &text);
   TClass *LookupAncestor(const QString &name);
   TInterface *LookupInterface(const QString &name);
+  bool OwnClassifier(const TClassifier *c) const;
   [[noreturn]] void Fail(const QString &text) const;
   QString SourceContext(int maxChars) const;
 

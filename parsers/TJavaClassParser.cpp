@@ -10,6 +10,8 @@
 #include "kivmodel/Model/TUnitPackage.h"
 #include "parsers/TClassFile.h"
 
+#include <QDir>
+
 namespace {
 TVisibility VisibilityOf(int flags) {
   if (TAccData::isPublic(flags))
@@ -137,6 +139,17 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
   if (cf.aClassName.isEmpty())
     throw EJavaClassParserError(QStringLiteral("TJavaClassParser: the class entry has no name in ") + filename);
   const int flags = cf.classDecl->accessFlags;
+  const bool shown = Settings.ShowAlways || (WithView && (!Settings.ShowPublicOnly || TAccData::isPublic(flags)));
+  // A file read already (as a class another file needed) is not read twice: its class is only
+  // shown now, and an interface stays the one it made.
+  if (TClassifier *known = FUnit->FindClassifier(cf.aClassName, nullptr, true);
+      known && known->SourceRead && QDir::cleanPath(known->Pathname) == QDir::cleanPath(filename)) {
+    if (auto *c = dynamic_cast<TClass *>(known); c && shown && !c->IsVisible()) {
+      c->SetIsVisible(true);
+      FUnit->AddClass(c);
+    }
+    return;
+  }
   TClassifier *classifier = nullptr;
   TClass *cls = nullptr;
   if (TAccData::isInterface(flags)) {
@@ -152,8 +165,7 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
     const bool existed = FUnit->FindClassifier(cf.aClassName, ClassOf<TClass>(), true) != nullptr;
     cls = FUnit->MakeClass(cf.aClassName, filename);
     cls->SetVisibility(VisibilityOf(flags));
-    cls->SetIsVisible(Settings.ShowAlways ||
-                      (WithView && (!Settings.ShowPublicOnly || TAccData::isPublic(flags))));
+    cls->SetIsVisible(shown);
     FUnit->AddClass(cls);
     if (!existed && !FUnit->Classifiers().contains(cls)) {
       delete cls;
@@ -174,7 +186,8 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
   }
   auto *asInterface = dynamic_cast<TInterface *>(classifier);
   for (const TFieldInfo &f : cf.classFields) {
-    if (!f.name || f.name->str.isEmpty() || f.name->str.startsWith(QLatin1Char('$')))
+    if (!f.name || f.name->str.isEmpty() || f.name->str.startsWith(QLatin1Char('$')) ||
+        TAccData::isSynthetic(f.access_flags))
       continue;
     TAttribute *a = cls ? cls->AddAttribute(f.name->str, nullptr) : asInterface->AddAttribute(f.name->str, nullptr);
     if (!a)
@@ -187,7 +200,7 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
     }
   }
   for (const TMethodInfo &m : cf.classMethods) {
-    if (!m.name)
+    if (!m.name || TAccData::isSynthetic(m.access_flags) || TAccData::isBridge(m.access_flags))
       continue;
     const bool ctor = m.isConstructor();
     QString name = m.name->str;
@@ -229,4 +242,5 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
       op->SetOperationType(ret ? otFunction : otProcedure);
     }
   }
+  classifier->SourceRead = true;
 }

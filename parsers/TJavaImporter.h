@@ -12,6 +12,10 @@ class TJavaImporter : public TImportIntegrator {
 public:
   using TImportIntegrator::TImportIntegrator;
   void ImportOneFile(const QString &FileName, bool withoutNeedSource) override;
+  // Reads the file again: its classes, read hidden as another file's need, are shown.
+  void ShowReadFile(const QString &FileName, bool withoutNeedSource) override {
+    ImportOneFile(FileName, withoutNeedSource);
+  }
   // The text of the given editor window (through the provider's editor hook).
   void ImportOneEditor(const QString &FileName, QObject *Form);
   // The source of a class named by a parse: <package folders>/<name>.java along the search path,

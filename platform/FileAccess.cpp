@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,25 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
   return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
 }
 
+namespace {
+// A large buffer about to be filled: where the system allows, its pages come two megabytes at
+// a time, which spares a fault for each page of four kilobytes.
+void adviseHugePages(char *data, qsizetype size) {
+#ifdef MADV_HUGEPAGE
+  constexpr quintptr huge = quintptr(2) << 20;
+  if (size < qsizetype(2 * huge))
+    return;
+  const quintptr begin = (quintptr(data) + huge - 1) & ~(huge - 1);
+  const quintptr end = (quintptr(data) + quintptr(size)) & ~(huge - 1);
+  if (end > begin)
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
+} // namespace
+
 QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFileInfo info(path);
   if (!info.exists()) throw EFileError(Format("LNGFileDoesNotExist", {path}));
@@ -68,6 +88,7 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
   QByteArray data(qMin(info.size(), limit) + 1, Qt::Uninitialized);
+  adviseHugePages(data.data(), data.size());
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);

@@ -58,17 +58,15 @@ void Head(TDiagramPainter &c, const TMessage &m, QPoint p1, QPoint tip, QPoint p
   }
 }
 
-// The ends of the line with the activation bars taken into account.
+// The ends of the line: at the edges of the bars drawn there, else on the lifelines' lines; a
+// creation message at the created head.
 void Ends(const TMessage &m, const TSizes &z, int &start, int &end) {
   const int from = CentreX(m.From);
   const int to = ReceiverX(m);
-  if (m.From->Left > m.To->Left) {
-    start = from - m.FromActivation * z.ActivationWidth;
-    end = to + m.ToActivation * z.ActivationWidth;
-  } else {
-    start = from + m.FromActivation * z.ActivationWidth;
-    end = to - m.ToActivation * z.ActivationWidth;
-  }
+  const bool leftwards = m.From->Left > m.To->Left;
+  const int aw = z.ActivationWidth;
+  start = from + (leftwards ? m.FromLeft : m.FromRight) * aw;
+  end = m.ArrowStyle == TArrowStyle::casNew ? to : to + (leftwards ? m.ToRight : m.ToLeft) * aw;
 }
 
 // Hit rectangle of a segment: 10 pixels on both sides across it and 10 beyond its end.
@@ -86,8 +84,8 @@ QRect SegmentHitRect(QPoint a, QPoint b) {
 
 std::array<QPoint, 4> CalcPolyline(const TMessage &m, const TSizes &z) {
   const int cx = CentreX(m.From);
-  const QPoint p0(cx + m.FromActivation * z.ActivationWidth, m.YPos);
-  const QPoint p3(cx + m.ToActivation * z.ActivationWidth, m.YPos + z.DistY / 2);
+  const QPoint p0(cx + m.FromRight * z.ActivationWidth, m.YPos);
+  const QPoint p3(cx + m.ToRight * z.ActivationWidth, m.YPos + z.DistY / 2);
   const int back = m.ArrowStyle == TArrowStyle::casReturn ? z.ActivationWidth : 0;
   return {p0, QPoint(p0.x() + z.DistX - back, p0.y()), QPoint(p0.x() + z.DistX - back, p0.y() + z.DistY / 2), p3};
 }
@@ -123,19 +121,17 @@ void DrawMessage(TDiagramPainter &c, TMessage &m, const TSizes &z, TColor bg, TC
   const int y = m.YPos;
   // the text beside the start, above the line
   const int w = m.Message.isEmpty() ? 100 : c.TextWidth(m.Message);
-  const int x = fromX < toX ? fromX + m.FromActivation * z.ActivationWidth + 5
-                            : fromX - m.FromActivation * z.ActivationWidth - 5 - w;
+  const int x = fromX < toX ? fromX + m.FromRight * z.ActivationWidth + 5
+                            : fromX + m.FromLeft * z.ActivationWidth - 5 - w;
   m.TextRect = QRect(x, y - h - 1, w, h);
   if (!m.Message.isEmpty())
     c.DrawText(TRect::FromQRect(m.TextRect), m.Message, dtLeft | dtSingleLine | dtNoPrefix);
   SetPenBrushArrow(c, m, fg);
   int start = 0, end = 0;
-  if (m.ArrowStyle == TArrowStyle::casClose) {
-    start = fromX;
+  Ends(m, z, start, end);
+  // A close message points at the cross on the receiver's line.
+  if (m.ArrowStyle == TArrowStyle::casClose)
     end = toX - z.ActivationWidth;
-  } else {
-    Ends(m, z, start, end);
-  }
   Segment(c, m, QPoint(start, y), QPoint(end, y));
   // the head at the end, pointing along the message
   const int ux = dx > 0 ? 1 : -1;

@@ -46,6 +46,10 @@ void TLifeLine::paintEvent(QPaintEvent *event) {
     c.Line(QPoint(a - e, arms), QPoint(a + e, arms));
     c.Line(QPoint(a, dd), QPoint(a - e, dd + e));
     c.Line(QPoint(a, dd), QPoint(a + e, dd + e));
+    // the name under the figure
+    c.ClearBrush();
+    const int nameTop = P->FigureHeight() + kActorNameGap;
+    c.DrawText(TRect{0, nameTop, w, nameTop + P->TextHeight}, P->Participant, dtCenter | dtNoPrefix);
   } else {
     c.SetPen(fg, 2);
     c.Rectangle(1, 1, w, P->HeadHeight);
@@ -76,23 +80,6 @@ void TLifeLine::paintEvent(QPaintEvent *event) {
     if (b >= clip.top() && t <= clip.bottom())
       c.Rectangle(l, std::max(t, clip.top() - 1), r, std::min(b, clip.bottom() + 2));
   };
-  if (P->First) {
-    const TMessage *first = d.Message(0), *last = d.Message(d.MessageCount() - 1);
-    int y2 = last->YPos;
-    if (y2 == first->YPos)
-      y2 += z.DistY;
-    if (last->isRecursiv())
-      y2 += z.DistY / 2;
-    bar(c2 - aw, first->YPos - top, c2 + aw, y2 + 1 - top);
-  }
-  for (const auto &mp : d.Messages()) {
-    const TMessage &p = *mp;
-    if (p.To != P || p.ArrowStyle == TArrowStyle::casNew || p.Return < 0)
-      continue;
-    const int y1 = p.YPos - top, y2 = d.Message(p.Return)->YPos - top;
-    if (p.isRecursiv())
-      bar(c2 + (p.FromActivation - 1) * aw, y1 + z.DistY / 2, c2 + (p.FromActivation + 1) * aw, y2 + 1);
-    else
-      bar(c2 - aw, y1, c2 + aw, y2 + 1);
-  }
+  for (const TBar &b : P->Bars)
+    bar(c2 + b.Left * aw, b.Top - top, c2 + b.Right * aw, b.Bottom + 1 - top);
 }

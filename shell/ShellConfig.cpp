@@ -100,7 +100,7 @@ QString TempDir() {
 QString OpenFilter() {
   if (FKonfiguration)
     return FKonfiguration->GetFileFilters();
-  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  const QString pascal = QLatin1String(PascalFileMasks);
   return QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
          QStringLiteral("|Java (*.java)|*.java|HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
          LNGAll() + QStringLiteral(" (*.*)|*.*");

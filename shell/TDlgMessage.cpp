@@ -1,6 +1,7 @@
 #include "shell/TDlgMessage.h"
 
 #include "platform/Dialogs.h"
+#include "platform/widgets/QtDialogService.h"
 #include "shell/ShellConfig.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 std::function<int(TDlgMessage &)> TDlgMessage::Runner;
@@ -71,21 +73,47 @@ void TDlgMessage::setLanguage() {
   }
 }
 
+namespace {
+// Where the box may stand: the screen of its owner, less a margin for the window's frame.
+QRect Room(const QWidget *w) {
+  const QScreen *screen = w->parentWidget() ? w->parentWidget()->screen() : w->screen();
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().adjusted(20, 20, -20, -20) : QRect(0, 0, 1024, 768);
+}
+} // namespace
+
 void TDlgMessage::setMessage(const QString &path) {
   const QString message = QFileInfo(path).fileName() + u'\n' + LNGAlreadyExists;
   const QFontMetrics fm(LMessage->font());
   int textWidth = 0;
   for (const QString &line : message.split(u'\n'))
     textWidth = qMax(textWidth, fm.horizontalAdvance(line));
-  if (textWidth > width() - LMessage->x() - 10)
-    resize(textWidth + LMessage->x() + 10, height());
-  LMessage->setText(message);
-  LMessage->resize(width() - LMessage->x() - 10, height() - PanelHeight - LMessage->y());
+  // The box widens to the text as far as the screen allows; beyond that the text wraps as the
+  // error box's does, and the box grows downwards.
+  const QRect room = Room(this);
+  const int margin = LMessage->x() + 10;
+  int w = width();
+  if (textWidth > w - margin)
+    w = qMin(textWidth + margin, qMax(width(), room.width()));
+  LMessage->setWordWrap(true);
+  LMessage->setText(QtDialogService::Wrappable(message));
+  const int textHeight = LMessage->heightForWidth(w - margin);
+  const int h = qBound(height(), LMessage->y() + textHeight + 10 + PanelHeight, qMax(height(), room.height()));
+  resize(w, h);
+  LMessage->resize(w - margin, h - PanelHeight - LMessage->y());
 }
 
 int TDlgMessage::ShowModal() {
-  if (QWidget *o = parentWidget())
-    move(o->geometry().center() - rect().center());
+  if (QWidget *o = parentWidget()) {
+    // Centred on the owner, but wholly on its screen.
+    const QRect room = Room(this);
+    QRect r(QPoint(), size());
+    r.moveCenter(o->geometry().center());
+    r.moveLeft(qBound(room.left(), r.left(), qMax(room.left(), room.right() - r.width())));
+    r.moveTop(qBound(room.top(), r.top(), qMax(room.top(), room.bottom() - r.height())));
+    move(r.topLeft());
+  }
   return Runner ? Runner(*this) : exec();
 }
 

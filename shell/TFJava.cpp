@@ -168,12 +168,15 @@ void TFJava::SetLanguage() {
   LNGOpenFile = QStringLiteral("Öffne Datei");
   LNGExportTo = QStringLiteral("Exportieren nach");
   LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
+  LNGReplaced = QStringLiteral("%d Stellen ersetzt");
+  LNGReplaced1 = QStringLiteral("%d Stelle ersetzt");
   LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
   LNGNoDefaultPrinter = QStringLiteral("Kein Standarddrucker ausgewählt.");
   LNGNoBrowser = QStringLiteral("Kein Browser konfiguriert");
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
   LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
+  LNGTextTab = QStringLiteral("Text");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
                                 &TFFormular::LNGReloadChanged,     &TFFormular::LNGReloadLosesEdits,
@@ -193,12 +196,15 @@ void TFJava::SetLanguage() {
                {&LNGOpenFile, "LNGOpenFile"},
                {&LNGExportTo, "LNGExportTo"},
                {&LNGSearchTextNotFound, "LNGSearchTextNotFound"},
+               {&LNGReplaced, "LNGReplaced"},
+               {&LNGReplaced1, "LNGReplaced1"},
                {&LNGClassNotFound, "LNGClassNotFound"},
                {&LNGNoDefaultPrinter, "LNGNoDefaultPrinter"},
                {&LNGNoBrowser, "LNGNoBrowser"},
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&LNGQuitStopped, "LNGQuitStopped"},
+               {&LNGTextTab, "LNGTextTab"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
                {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},

@@ -134,6 +134,12 @@ public:
   // Tab bar and window menu
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);
   void AddToTabBar(int Nr, TFFormular *Form);
+  // The mark of a text tab of a diagram that is open beside it ("Als Text"), so that two tabs
+  // never read the same; empty for every other document. Leaving: a document that is closing and
+  // no longer counts.
+  QString TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving = nullptr) const;
+  // The text marks of the tabs of documents of that path, again.
+  void RetitleTabs(const QString &Pathname, const TFFormular *Leaving = nullptr);
   void DeleteTab(int Nr);
   void DeleteTabAndWindow(int Nr);
   void RenameTabAndWindow(int Nr, const QString &Neu);
@@ -207,6 +213,8 @@ public:
   // Nothing (more) found: the selection collapses towards the search direction and an
   // information box names the search text.
   void NotFound(TSynEditEx *Editor, bool Backwards);
+  // The status line's count of the replacements a run made; nothing when it made none.
+  void ReportReplaced(int Count);
   void MISearchInFilesClick();
   void MIUnicodeClick();
   // The search dialogs, created on first use and kept (TFJavaSearch.cpp).
@@ -298,8 +306,8 @@ public:
   void CallApplet(const QString &Adresse);
 
   // Main-window language texts with their German defaults.
-  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped;
+  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,

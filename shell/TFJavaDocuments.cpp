@@ -493,13 +493,41 @@ void TFJava::AddToTabBar(int Nr, TFFormular *Form) {
   QString caption = TabCaptionOf(Form->Pathname);
   if (IsReadOnlyFile(Form->Pathname))
     caption += QStringLiteral(" (") + WriteProtectedText() + u')';
-  myTabBar->AddTab(caption, new TTabObject(Form->Pathname, Nr, Form));
+  myTabBar->AddTab(caption + TextTabMark(Form, Form->Pathname), new TTabObject(Form->Pathname, Nr, Form));
+  RetitleTabs(Form->Pathname);
+}
+
+QString TFJava::TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving) const {
+  if (Form->FormTag == TFFormular::TagEditor)
+    for (const TFFormular *f : TDIFormsList)
+      if (f != Form && f != Leaving && f->FormTag != TFFormular::TagEditor && f->Pathname == Pathname)
+        return QStringLiteral(" (") + LNGTextTab + u')';
+  return QString();
+}
+
+void TFJava::RetitleTabs(const QString &Pathname, const TFFormular *Leaving) {
+  if (!myTabBar)
+    return;
+  const QString mark = QStringLiteral(" (") + LNGTextTab + u')';
+  for (int i = 0; i < myTabBar->count(); ++i)
+    if (TTabObject *o = myTabBar->Data(i); o && o->Form && o->Form != Leaving && o->path == Pathname) {
+      QString caption = myTabBar->tabText(i);
+      if (caption.endsWith(mark))
+        caption.chop(mark.size());
+      caption += TextTabMark(o->Form, o->path, Leaving);
+      if (caption != myTabBar->tabText(i))
+        myTabBar->setTabText(i, caption);
+    }
 }
 
 void TFJava::DeleteTab(int Nr) {
   const int i = GibTab(Nr);
-  if (i >= 0)
-    myTabBar->DeleteTab(i);
+  if (i < 0)
+    return;
+  const QString path = myTabBar->Data(i)->path;
+  const TFFormular *leaving = myTabBar->Data(i)->Form;
+  myTabBar->DeleteTab(i);
+  RetitleTabs(path, leaving);
 }
 
 void TFJava::DeleteTabAndWindow(int Nr) {
@@ -527,8 +555,12 @@ void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
                                       u' ' + Neu);
   const int i = GibTab(Nr);
   if (i >= 0) {
-    myTabBar->Data(i)->path = Neu;
-    myTabBar->setTabText(i, TabCaptionOf(Neu));
+    TTabObject *o = myTabBar->Data(i);
+    const QString old = o->path;
+    o->path = Neu;
+    myTabBar->setTabText(i, TabCaptionOf(Neu) + (o->Form ? TextTabMark(o->Form, Neu) : QString()));
+    RetitleTabs(old);
+    RetitleTabs(Neu);
   }
   myTabBar->update();
 }

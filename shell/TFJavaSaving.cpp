@@ -200,9 +200,17 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     WechsleZumFenster(Formular->Number);
   TExtSaveDialog dlg(this, e->Encoding + u'/' + e->LinebreakAsString(), ShellConfig::LNGEncoding() + u':');
   dlg.Title = LNGSaveAs;
-  dlg.Filter = QStringLiteral("Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") +
-               ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
-  dlg.DefaultExt = QStringLiteral("pas");
+  // Every Pascal extension, the document's own first: a name typed without one keeps it.
+  const QString own = e->FileExtension;
+  QStringList pascal = QString::fromLatin1(PascalFileMasks).split(u';');
+  if (pascal.removeOne(QStringLiteral("*") + own))
+    pascal.prepend(QStringLiteral("*") + own);
+  const QString masks = pascal.join(u';');
+  dlg.Filter = QStringLiteral("Pascal (") + masks + QStringLiteral(")|") + masks +
+               QStringLiteral("|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") + ShellConfig::LNGAll() +
+               QStringLiteral(" (*.*)|*.*");
+  const QString defaultExt = own.size() > 1 ? own : QStringLiteral(".pas");
+  dlg.DefaultExt = defaultExt.mid(1);
   const QString proposed = Formular->GetSaveAsName();
   dlg.FileName = proposed;
   dlg.FilterIndex = qMax(1, FilterIndexOf(dlg.Filter, proposed));
@@ -211,7 +219,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     return;
   QFileInfo chosen(dlg.FileName);
   QString name = chosen.path() + u'/' + chosen.fileName().remove(u' ');
-  name = AddDefaultExtension(name, dlg.Filter, QStringLiteral(".pas"), dlg.FilterIndex);
+  name = AddDefaultExtension(name, dlg.Filter, defaultExt, dlg.FilterIndex);
   if (name.compare(proposed, Qt::CaseInsensitive) == 0)
     name = proposed;
   TFFormular *other = GibTDIFensterTyp(name, QStringLiteral("%E%"));
@@ -237,11 +245,16 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     const bool foreign = name != Formular->Pathname || !e->DiskAge.isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
+    const QString encoding = e->Encoding + u'/' + e->LinebreakAsString();
     if (!dlg.Codierung.isEmpty())
       e->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);
-    if (Formular->Modified())
-      saveAsWriteFailed_ = true; // the editor has shown why
+    // The editor takes the name only once the file is written; it has shown why it was not.
+    if (Formular->Pathname != name) {
+      e->SetEncoding(encoding);
+      saveAsWriteFailed_ = true;
+      return;
+    }
     ShellConfig::SetSourcepath(FolderOf(name));
     RearrangeFileHistory(name);
   }
@@ -359,12 +372,22 @@ void TFJava::FocusEditor(TFEditForm *Editor) {
 void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line) {
   if (!Editor->Editor)
     return;
-  Editor->Editor->setFocus(Qt::OtherFocusReason);
-  Editor->Editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
-  Editor->Editor->ensureCursorVisible();
-  Editor->Editor->SetShowLineNumbers(true); // the numbers' own margin, not the bookmarks'
-  // A window just opened still changes its size (its tab, the bars of the first document), which
-  // would push the caret's line out of view again; once laid out it is brought into view.
   TSynEditEx *editor = Editor->Editor;
-  QTimer::singleShot(0, editor, [editor] { editor->ensureCursorVisible(); });
+  editor->setFocus(Qt::OtherFocusReason);
+  editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
+  editor->SetShowLineNumbers(true); // the numbers' own margin, not the bookmarks'
+  // The line stands in the middle of the view, with its neighbours above and below it, not at an
+  // edge where a scroll bar may cover half of it.
+  const auto centre = [editor] {
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    const long shown = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long row = editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, long(line));
+    editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, qMax(0L, row - shown / 2));
+    editor->ensureCursorVisible();
+  };
+  centre();
+  // A window just opened still changes its size (its tab, the bars of the first document); once
+  // laid out, the line is put in the middle of the view it then has.
+  QTimer::singleShot(0, editor, centre);
 }

@@ -66,15 +66,30 @@ void TFJava::DoSearchReplaceText(TSynEditEx *Editor, bool AReplace) {
   if (!Editor)
     return;
   TSearchOptions &o = EditorSearch::Options();
+  TSynEditSearch *s = EditorSearch::SearchOf(Editor);
+  s->Replaced = 0;
   if (o.RegEx) {
     // Repeating goes on in the editor of the last preparation; before one, nothing happens.
-    if (TRegExSearch *rx = EditorSearch::RegExSearch(false))
+    if (TRegExSearch *rx = EditorSearch::RegExSearch(false)) {
+      auto *searched = dynamic_cast<TSynEditSearch *>(rx->Editor());
+      if (searched)
+        searched->Replaced = 0;
       reportingRegExErrors([&] { rx->DoRegSearchReplace(AReplace); });
+      if (AReplace && searched)
+        ReportReplaced(searched->Replaced);
+    }
     return;
   }
-  TSynEditSearch *s = EditorSearch::SearchOf(Editor);
   s->OnNotFound = [this, Editor](bool backwards) { NotFound(Editor, backwards); };
   PlainSearchReplace(*s, o, AReplace);
+  if (AReplace)
+    ReportReplaced(s->Replaced);
+}
+
+void TFJava::ReportReplaced(int Count) {
+  // A replacement run tells how much it changed, also after "Alles ersetzen" without a question.
+  if (Count > 0)
+    StatusMessage(QString(Count == 1 ? LNGReplaced1 : LNGReplaced).replace(QStringLiteral("%d"), QString::number(Count)), 0);
 }
 
 void TFJava::NotFound(TSynEditEx *Editor, bool Backwards) {

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Model/TImportIntegrator.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TDiagramIntegrator.h"
 #include "editor/TSynEditEx.h"
@@ -377,6 +378,8 @@ void TFJava::MIDiagramFromOpenFilesClick() {
   }
   Schliesse(path);
   QApplication::processEvents();
+  // The files are read twice, for the new diagram and again when it is redrawn from its file.
+  TImportMessagesOnce messages;
   TFUMLForm *u = MacheNeuesUMLFenster(path, QString());
   {
     ShowAlwaysOff importing;
@@ -402,6 +405,10 @@ void TFJava::MIDiagramFromFolderClick() {
     u = MacheNeuesUMLFenster(getFilename(QStringLiteral(".uml")), QString());
     u->ConfigureWindow();
   }
+  // Into a diagram that shows something the folder's classes are added where they fall; only
+  // an empty one is laid out, so the boxes already placed stay where the user put them.
+  const kiv::TKivConnectPanel *panel = u->Diagram()->GetPanel();
+  const bool empty = !panel || panel->GetManagedObjects().isEmpty();
   bool loaded;
   {
     ShowAlwaysOff importing;
@@ -414,7 +421,8 @@ void TFJava::MIDiagramFromFolderClick() {
   }
   u->SetModified(true);
   u->Diagram()->ResolveAssociations();
-  u->MainModul->DoLayout();
+  if (empty)
+    u->MainModul->DoLayout();
   u->CreateTVFileStructure();
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
@@ -104,12 +105,17 @@ void TDMUMLModule::AddToProject(const QString &FileName) {
       LogExceptionSilent(e, QStringLiteral("TDMUMLModule.AddToProject "));
     }
   }
+  if (AddFileToModel(FileName))
+    FDiagram->ResolveAssociations();
+}
+
+bool TDMUMLModule::AddFileToModel(const QString &FileName) {
   const auto cls = ImporterFor(LowerExt(FileName), true);
   if (!cls)
-    return;
+    return false;
   std::unique_ptr<TImportIntegrator> importer(cls->Create(FModel.get(), new TFileProvider(Feedback)));
   importer->AddFileToModel(FileName);
-  FDiagram->ResolveAssociations();
+  return true;
 }
 
 void TDMUMLModule::AddToProject(const QStringList &FileNames) {
@@ -301,7 +307,16 @@ bool TDMUMLModule::OpenFolderActionExecute() {
     ShowMessage(QStringLiteral("No files found."));
     return true;
   }
-  LoadProject(files);
+  // The folder's classes join what the diagram shows: only a diagram without any box is built
+  // afresh from them; boxes, comments and connections already there stay where they are.
+  const kiv::TKivConnectPanel *panel = FDiagram->GetPanel();
+  if (FModel->ModelRoot()->Files.Count() == 0 && (!panel || panel->GetManagedObjects().isEmpty())) {
+    LoadProject(files);
+  } else {
+    WaitCursor cursor;
+    for (const QString &f : std::as_const(files))
+      AddFileToModel(f);
+  }
   FDiagram->ResolveAssociations();
   return true;
 }

@@ -70,13 +70,15 @@ public:
   static QString ImportFilter();
   // An importer reads the file (by its extension).
   static bool CanImport(const QString &FileName);
-  // The files of one type in a folder (and its subfolders, when chosen) make the diagram; false
-  // when the folder dialog was cancelled.
+  // The files of one type in a folder (and its subfolders, when chosen) join the diagram (an
+  // empty one is built from them); false when the folder dialog was cancelled.
   bool OpenFolderActionExecute();
 
   ITeskarFeedback *Feedback = nullptr; // none: the importers' messages go nowhere
 
 private:
+  // Imports one more file into the model, as it stands; false when no importer reads it.
+  bool AddFileToModel(const QString &FileName);
   TFUMLForm *Owner;
   std::unique_ptr<TObjectModel> FModel;
   TDiagramIntegrator *FDiagram = nullptr;

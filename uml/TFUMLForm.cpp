@@ -372,6 +372,9 @@ void TFUMLForm::ConfigureWindow() {
 void TFUMLForm::Refresh() {
   const bool locked = LockWindow(this);
   try {
+    // A box that grows as its class is read again (after the class editor, say) moves the
+    // boxes it would cover.
+    const QHash<QString, QRect> before = RtfdDiagram() ? RtfdDiagram()->BoxBounds() : QHash<QString, QRect>();
     // What could not be written is not read back over the diagram.
     const bool saved = SaveDiagram();
     if (MainModul) {
@@ -379,6 +382,8 @@ void TFUMLForm::Refresh() {
         MainModul->LoadUML(Pathname);
       MainModul->RefreshDiagram();
     }
+    if (RtfdDiagram())
+      RtfdDiagram()->PushAsideGrown(before);
     SetModified(true);
   } catch (...) {
     if (locked)

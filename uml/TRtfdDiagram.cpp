@@ -116,7 +116,11 @@ bool TRtfdDiagram::Supports(TListenerIdentity id) const { return id == TListener
 
 void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
   if (dynamic_cast<TClass *>(NewChild) || dynamic_cast<TInterface *>(NewChild) || dynamic_cast<TObjekt *>(NewChild))
-    AddBoxForEntity(NewChild);
+    // A class added on its own is not laid out: it goes where nothing stands yet.
+    if (TRtfdBox *box = AddBoxForEntity(NewChild)) {
+      box->move(FreeSpot(box->size(), box));
+      Panel->RecalcSize();
+    }
 }
 
 // ---- boxes ----
@@ -161,7 +165,7 @@ TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
   return box;
 }
 
-void TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
+TRtfdBox *TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
   TRtfdBox *box = nullptr;
   if (dynamic_cast<TUnitPackage *>(E))
     box = CreateBox(E, bkPackage);
@@ -177,6 +181,7 @@ void TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
   }
   if (box)
     Panel->AddManagedObject(box);
+  return box;
 }
 
 void TRtfdDiagram::AddClassifierBoxes(TUnitPackage *U) {
@@ -415,6 +420,24 @@ void TRtfdDiagram::RefreshDiagram() {
   ResumeDrawing(Panel);
 }
 
+QHash<QString, QRect> TRtfdDiagram::BoxBounds() const {
+  QHash<QString, QRect> bounds;
+  for (int i = 0; i < BoxNames.Count(); ++i)
+    bounds.insert(BoxNames.at(i), BoxNames.ObjectAs<TRtfdBox>(i)->geometry());
+  return bounds;
+}
+
+bool TRtfdDiagram::PushAsideGrown(const QHash<QString, QRect> &before) {
+  bool moved = false;
+  for (int i = 0; i < BoxNames.Count(); ++i) {
+    auto *box = BoxNames.ObjectAs<TRtfdBox>(i);
+    const auto was = before.constFind(BoxNames.at(i));
+    if (was != before.cend() && (box->width() > was->width() || box->height() > was->height()))
+      moved = Panel->PushAside(box, QRect(box->pos(), was->size())) || moved;
+  }
+  return moved;
+}
+
 void TRtfdDiagram::RecalcPanelSize() { Panel->RecalcSize(); }
 
 void TRtfdDiagram::UnSelectAllElements() {
@@ -494,14 +517,17 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
     TRtfdBox *D = TypeBox(typeName, package, kind);
     if (D && kind != TTypeKind::Plain) {
       // A generic's argument or an array's element: the attribute holds many of them.
-      if (Panel->HaveConnection(S, D) == -1 &&
-          (kind == TTypeKind::Array || D->Entity->Name() == GetGenericPart(typeName)))
-        Connect(S, D, asAggregation1);
+      if (kind == TTypeKind::Array || D->Entity->Name() == GetGenericPart(typeName)) {
+        if (Panel->HaveConnection(S, D) == -1)
+          Connect(S, D, asAggregation1);
+        else
+          BothWays(S, D);
+      }
     } else if (D) {
       if (Panel->HaveConnection(S, D) == -1)
         Connect(S, D, asAssociation2);
-      else if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
-        Panel->SetConnection(back, asAssociation3);
+      else
+        BothWays(S, D);
     }
     if (D && Panel->HaveConnection(S, D) >= 0 && D->Entity->IsVisible()) {
       A->SetConnected(true);
@@ -510,6 +536,16 @@ void TRtfdDiagram::ResolveClass(TRtfdBox *S) {
   }
   if (anyConnected)
     S->RefreshEntities();
+}
+
+// Two classes that hold attributes of each other's type, one of them maybe many: one line with
+// a head at each end, whichever of the two the derivation met first.
+void TRtfdDiagram::BothWays(TRtfdBox *S, TRtfdBox *D) {
+  if (const int back = Panel->HaveConnection(D, S, asAssociation2); back >= 0)
+    Panel->SetConnection(back, asAssociation3);
+  else if (const int many = Panel->HaveConnection(D, S, asAggregation1);
+           many >= 0 && D != S && !Panel->getConnection(many)->isEdited)
+    Panel->SetConnection(many, asAssociation3);
 }
 
 TRtfdBox *TRtfdDiagram::FindBoxInPackage(const QString &name, const QString &package) const {
@@ -769,16 +805,20 @@ QString TRtfdDiagram::getCommentBoxName() const {
   return QStringLiteral("Comment: %1").arg(m + 1);
 }
 
-QPoint TRtfdDiagram::FreeSpot(QSize size) const {
+QPoint TRtfdDiagram::FreeSpot(QSize size, const QWidget *placed) const {
   // What the scroll box shows, also beyond the canvas, which grows to take the comment.
   QRect visible = Panel->VisiblePart();
   if (QAbstractScrollArea *area = Panel->ScrollBox())
     visible = QRect(Panel->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
   const int margin = 10;
   QList<QRect> taken;
+  int bottom = 0; // of every box, seen or not
   for (QWidget *w : Panel->GetManagedObjects())
-    if (IsVisibleFlag(w) && w->geometry().intersects(visible))
-      taken.append(w->geometry().adjusted(-margin, -margin, margin, margin));
+    if (w != placed && IsVisibleFlag(w)) {
+      bottom = std::max(bottom, w->geometry().bottom());
+      if (w->geometry().intersects(visible))
+        taken.append(w->geometry().adjusted(-margin, -margin, margin, margin));
+    }
   // Row by row from the top left, jumping past each box in the way.
   for (int y = visible.top() + 2 * margin; y + size.height() <= visible.bottom(); y += margin) {
     int x = visible.left() + 2 * margin;
@@ -790,7 +830,10 @@ QPoint TRtfdDiagram::FreeSpot(QSize size) const {
       x = hit->right() + 1;
     }
   }
-  // No free place: the top left of the visible part, where the comment is seen at least.
+  // No free place in sight: a box goes below all the others, a comment to the top left of the
+  // visible part, where it is seen at least.
+  if (placed)
+    return QPoint(visible.left() + 2 * margin, bottom + 3 * margin);
   return visible.topLeft() + QPoint(50 + Random50(), 50 + Random50());
 }
 

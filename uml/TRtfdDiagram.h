@@ -8,7 +8,9 @@
 #include "platform/StringList.h"
 #include "uml/TDiagramIntegrator.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <memory>
 
 class QAction;
@@ -54,6 +56,10 @@ public:
   bool StoreDiagram(const QString &filename) override;
   bool FetchDiagram(const QString &filename) override;
   void RefreshDiagram() override;
+  // The bounds of every box by its name, and the pushing aside by the boxes that have grown
+  // since those bounds were taken.
+  QHash<QString, QRect> BoxBounds() const;
+  bool PushAsideGrown(const QHash<QString, QRect> &before);
   void ClearDiagram() override;
   void RecalcPanelSize() override;
   void SelectAssociation() override;
@@ -87,8 +93,9 @@ public:
   void SourceEditSelectedDiagramElements();
   void AddCommentBoxTo(QWidget *aControl);
   QString getCommentBoxName() const;
-  // The top left corner of a free place of that size in the visible part of the canvas.
-  QPoint FreeSpot(QSize size) const;
+  // The top left corner of a free place of that size in the visible part of the canvas; for a
+  // box being placed (not counted itself), below all boxes when none is free there.
+  QPoint FreeSpot(QSize size, const QWidget *placed = nullptr) const;
   void PopMenuClassPopup();
   void PopMenuConnectionPopup();
   void ConnectBoxes(QAction *item);
@@ -131,7 +138,7 @@ public:
   QString LNGInvalidConnections;
 
 private:
-  void AddBoxForEntity(TModelEntity *E);
+  kiv::TRtfdBox *AddBoxForEntity(TModelEntity *E);
   kiv::TRtfdBox *CreateBox(TModelEntity *E, int kind);
   void AddClassifierBoxes(TUnitPackage *U);
   // The boxes a display setting acts on: the selected ones, else all.
@@ -142,6 +149,7 @@ private:
   void ModelBeforeChange();
   void ModelAfterChange();
   void ResolveClass(kiv::TRtfdBox *S);
+  void BothWays(kiv::TRtfdBox *S, kiv::TRtfdBox *D);
   kiv::TRtfdBox *FindBoxInPackage(const QString &name, const QString &package) const;
   // The box an attribute's type stands for: a generic type's argument, an array's element type,
   // else the type itself. kind: what the type is (a generic, an array or a plain type).

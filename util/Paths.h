@@ -26,17 +26,19 @@ constexpr TMaskText MasksOf() {
   TMaskText m;
   int n = 0;
   for (const TPascalExtension &e : PascalExtensions) {
-    if (n > 0)
-      m.Text[n++] = ';';
     m.Text[n++] = '*';
     for (const char *p = e.Ext; *p; ++p)
       m.Text[n++] = *p;
+    m.Text[n++] = ';';
   }
+  for (const char *p = "*.inc"; *p; ++p)
+    m.Text[n++] = *p;
   return m;
 }
 inline constexpr TMaskText PascalMasks = MasksOf();
 } // namespace PathsDetail
-// Their masks, as open dialogs and folder searches take them: "*.pas;*.pp;*.lpr;*.dpr".
+// Their masks and that of the files they include, as file dialogs and folder searches take them:
+// "*.pas;*.pp;*.lpr;*.dpr;*.inc".
 inline constexpr const char *PascalFileMasks = PathsDetail::PascalMasks.Text;
 bool HasJavaExtension(const QString &fileName);  // extension exactly ".java"
 bool IsPascalFile(const QString &fileName);      // one of PascalExtensions, any case

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <QStringDecoder>
 
@@ -148,6 +149,226 @@ QString LineBreakOf(qsizetype crlf, qsizetype lf, qsizetype cr) {
   return lf >= cr ? LF : CR;
 }
 
+namespace {
+
+// The pieces handed to the sink: about a megabyte each.
+constexpr qsizetype PieceSize = qsizetype(1) << 20;
+
+// Tab expansion, line lengths and line breaks over the decoded characters, as they come; the
+// UTF-8 of the result goes to the sink in pieces.
+class TPieceWriter {
+public:
+  TPieceWriter(int tabWidth, const std::function<void(QByteArrayView)> &sink, TextFacts &facts)
+      : width_(tabWidth), sink_(sink), facts_(facts) {
+    out_.reserve(PieceSize + 64);
+  }
+  // A character that is no tab and no line break, units its UTF-16 length, utf8 its bytes.
+  void Char(const char *utf8, int bytes, int units) {
+    if (sink_)
+      out_.append(utf8, bytes);
+    column_ += units;
+    raw_ += units;
+    if (out_.size() >= PieceSize)
+      Flush();
+  }
+  void Tab() {
+    if (width_ < 1) {
+      if (sink_)
+        out_.append('\t');
+      ++column_;
+    } else {
+      const qsizetype n = width_ - column_ % width_;
+      if (sink_)
+        out_.append(n, ' ');
+      column_ += n;
+    }
+    ++raw_;
+    if (out_.size() >= PieceSize)
+      Flush();
+  }
+  // CR or LF; next is the character after it (0 at the end).
+  void Break(char c, bool nextIsLf) {
+    if (sink_)
+      out_.append(c);
+    EndLine();
+    if (c == '\r') {
+      if (nextIsLf)
+        pendingCrLf_ = true;
+      else
+        ++cr_;
+    } else if (pendingCrLf_) {
+      pendingCrLf_ = false;
+      ++crlf_;
+    } else {
+      ++lf_;
+    }
+    if (out_.size() >= PieceSize)
+      Flush();
+  }
+  void Finish() {
+    EndLine();
+    Flush();
+    facts_.LineBreak = LineBreakOf(crlf_, lf_, cr_);
+  }
+  void Flush() {
+    if (out_.isEmpty() || !sink_)
+      return;
+    facts_.Utf8Size += out_.size();
+    sink_(QByteArrayView(out_));
+    out_.resize(0);
+  }
+
+private:
+  void EndLine() {
+    facts_.LongestLine = qMax(facts_.LongestLine, raw_);
+    facts_.LongestExpanded = qMax(facts_.LongestExpanded, column_);
+    raw_ = column_ = 0;
+  }
+  int width_;
+  const std::function<void(QByteArrayView)> &sink_;
+  TextFacts &facts_;
+  QByteArray out_;
+  qsizetype column_ = 0, raw_ = 0;
+  qsizetype crlf_ = 0, lf_ = 0, cr_ = 0;
+  bool pendingCrLf_ = false;
+};
+
+// Valid UTF-8 as it stands: its characters counted in UTF-16 units.
+void PiecesOfUtf8(const char *p, qsizetype n, TPieceWriter &w, TextFacts &facts) {
+  for (qsizetype i = 0; i < n;) {
+    const uchar b = uchar(p[i]);
+    if (b == '\t') {
+      w.Tab();
+      ++i;
+    } else if (b == '\r' || b == '\n') {
+      w.Break(char(b), i + 1 < n && p[i + 1] == '\n');
+      ++i;
+    } else if (b < 0x80) {
+      facts.Nul |= b == 0;
+      w.Char(p + i, 1, 1);
+      ++i;
+    } else {
+      const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      facts.Ascii = false;
+      w.Char(p + i, int(qMin<qsizetype>(len, n - i)), len == 4 ? 2 : 1);
+      i += len;
+    }
+  }
+}
+
+// Every byte a Windows-1252 character.
+void PiecesOfAnsi(const char *p, qsizetype n, TPieceWriter &w, TextFacts &facts) {
+  char table[256][3];
+  int lengths[256];
+  for (int b = 0; b < 256; ++b) {
+    const QByteArray u = QString(Win1252::ToUnicode(uchar(b))).toUtf8();
+    lengths[b] = int(u.size());
+    std::memcpy(table[b], u.constData(), size_t(u.size()));
+  }
+  for (qsizetype i = 0; i < n; ++i) {
+    const uchar b = uchar(p[i]);
+    if (b == '\t')
+      w.Tab();
+    else if (b == '\r' || b == '\n')
+      w.Break(char(b), i + 1 < n && p[i + 1] == '\n');
+    else {
+      facts.Nul |= b == 0;
+      facts.Ascii &= b < 0x80;
+      w.Char(table[b], lengths[b], 1);
+    }
+  }
+}
+
+// UTF-16 code units, already checked to pair their surrogates.
+void PiecesOfUtf16(const char *p, qsizetype n, bool bigEndian, TPieceWriter &w, TextFacts &facts) {
+  const auto unit = [&](qsizetype k) {
+    const uchar a = uchar(p[2 * k]), b = uchar(p[2 * k + 1]);
+    return char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  const qsizetype units = n / 2;
+  for (qsizetype k = 0; k < units; ++k) {
+    const char16_t u = unit(k);
+    if (u == u'\t')
+      w.Tab();
+    else if (u == u'\r' || u == u'\n')
+      w.Break(char(u), k + 1 < units && unit(k + 1) == u'\n');
+    else {
+      facts.Nul |= u == 0;
+      facts.Ascii &= u < 0x80;
+      char buf[4];
+      if (QChar::isHighSurrogate(u) && k + 1 < units) {
+        const char32_t c = QChar::surrogateToUcs4(u, unit(k + 1));
+        buf[0] = char(0xF0 | (c >> 18));
+        buf[1] = char(0x80 | ((c >> 12) & 0x3F));
+        buf[2] = char(0x80 | ((c >> 6) & 0x3F));
+        buf[3] = char(0x80 | (c & 0x3F));
+        w.Char(buf, 4, 2);
+        ++k;
+      } else if (u < 0x80) {
+        buf[0] = char(u);
+        w.Char(buf, 1, 1);
+      } else if (u < 0x800) {
+        buf[0] = char(0xC0 | (u >> 6));
+        buf[1] = char(0x80 | (u & 0x3F));
+        w.Char(buf, 2, 1);
+      } else {
+        buf[0] = char(0xE0 | (u >> 12));
+        buf[1] = char(0x80 | ((u >> 6) & 0x3F));
+        buf[2] = char(0x80 | (u & 0x3F));
+        w.Char(buf, 3, 1);
+      }
+    }
+  }
+}
+
+// UTF-16 that DecodeUtf16 takes: an even byte count and every surrogate paired.
+bool IsCleanUtf16(const char *p, qsizetype n, bool bigEndian) {
+  if (n % 2 != 0)
+    return false;
+  const qsizetype units = n / 2;
+  for (qsizetype k = 0; k < units; ++k) {
+    const uchar a = uchar(p[2 * k]), b = uchar(p[2 * k + 1]);
+    const char16_t u = char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+    if (QChar::isHighSurrogate(u)) {
+      if (k + 1 >= units)
+        return false;
+      const uchar c = uchar(p[2 * k + 2]), d = uchar(p[2 * k + 3]);
+      if (!QChar::isLowSurrogate(char16_t(bigEndian ? (c << 8) | d : (d << 8) | c)))
+        return false;
+      ++k;
+    } else if (QChar::isLowSurrogate(u)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::function<void(QByteArrayView)> &sink) {
+  TextFacts facts;
+  TPieceWriter w(tabWidth, sink, facts);
+  const char *p = bytes.constData();
+  const qsizetype n = bytes.size();
+  // The same choice as Decode's.
+  const bool bom8 = HasUtf8BOM(bytes), bom16le = HasUtf16LEBOM(bytes), bom16be = HasUtf16BEBOM(bytes);
+  if (bom8 && QByteArrayView(p + 3, n - 3).isValidUtf8()) {
+    facts.Encoding = QStringLiteral("UTF-8");
+    PiecesOfUtf8(p + 3, n - 3, w, facts);
+  } else if (!bom8 && !IsAscii(p, n) && !bom16le && !bom16be && QByteArrayView(bytes).isValidUtf8()) {
+    facts.Encoding = QStringLiteral("UTF-8");
+    PiecesOfUtf8(p, n, w, facts);
+  } else if ((bom16le || bom16be) && IsCleanUtf16(p + 2, n - 2, bom16be)) {
+    facts.Encoding = QStringLiteral("UTF-16");
+    PiecesOfUtf16(p + 2, n - 2, bom16be, w, facts);
+  } else {
+    facts.Encoding = QStringLiteral("ANSI");
+    PiecesOfAnsi(p, n, w, facts);
+  }
+  w.Finish();
+  return facts;
+}
+
 bool IsAscii(QByteArrayView bytes) { return IsAscii(bytes.data(), bytes.size()); }
 
 QString ConvertLineBreaks(const QString &text, const QString &lineBreak) {
@@ -253,28 +474,53 @@ DecodedText LoadFile(const QString &path) { return Decode(ReadFileBytes(path)); 
 
 QString LoadText(const QString &path) { return LoadFile(path).Text; }
 
+namespace {
+
+// The file a link names, through every link of a chain; the path itself when it is no link.
+// A chain that goes round, or that is absurdly long, is refused.
+QString LinkTarget(const QString &path) {
+  QString at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QFileInfo info(at);
+    if (!info.isSymLink())
+      return at;
+    at = info.symLinkTarget();
+  }
+  throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, QString::fromLocal8Bit(std::strerror(ELOOP))}));
+}
+
+} // namespace
+
 void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
-  const QFileInfo info(path);
-  if (info.exists() && !PlatformFiles::IsWritableTarget(path))
+  // Through a link the file it names is written and the link stays; the backup keeps the name
+  // the user opened and is a copy of that file's old content.
+  const QString target = LinkTarget(path);
+  const bool throughLink = target != path;
+  if (QFileInfo::exists(target) && !PlatformFiles::IsWritableTarget(target))
     throw EFileError(MessageTexts::Format("LNGSourceWriteProtected", {path}));
-  PlatformFiles::TFileWriter out(path);
+  PlatformFiles::TFileWriter out(target);
   if (!out.Open() || !out.Write(bytes))
     throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, out.Reason()}));
   // The backup is made only once every byte of the new content is safe in the sibling.
   QString backup;
+  bool moved = false;
   const auto makeBackup = [&] {
     if (!withBackup || !MakesBackup(path)) return;
     backup = BackupName(path);
     if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
       QFile::remove(backup);
-    if (QFileInfo::exists(path) && !QFile::rename(path, backup))
-      backup.clear(); // the old file stays where it is and is replaced below
-    else if (!QFileInfo::exists(backup))
+    if (!QFileInfo::exists(target))
+      backup.clear();
+    else if (throughLink)
+      PlatformFiles::CopyAtomic(target, backup); // a failed copy leaves no backup, as below
+    else
+      moved = QFile::rename(path, backup); // else the old file stays and is replaced below
+    if (!QFileInfo::exists(backup))
       backup.clear();
   };
   if (!out.Commit(makeBackup)) {
     // Put the previous version back where the user expects it.
-    if (!backup.isEmpty() && !QFileInfo::exists(path))
+    if (moved && !QFileInfo::exists(path))
       QFile::rename(backup, path);
     throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, out.Reason()}));
   }

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace SourceFile {
 
@@ -53,6 +54,22 @@ QStringList SplitLines(const QString &text);
 // so a text ending in a line break ends with an empty part.
 QStringList SplitAtLineBreaks(const QString &text);
 
+// What DecodeInPieces finds out about the text on its way.
+struct TextFacts {
+  QString Encoding;            // as Decode gives it
+  QString LineBreak;           // as Decode gives it
+  bool Ascii = true;           // no character of U+0080 or above
+  bool Nul = false;            // a NUL character
+  qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units
+  qsizetype LongestExpanded = 0; // the same after the tab expansion
+  qsizetype Utf8Size = 0;      // the bytes handed to the sink
+};
+// The text Decode gives, its tabs expanded as ExpandTextTabs does (width 0: kept), as UTF-8 in
+// pieces of about a megabyte handed to sink one after the other: the same text, never whole as
+// a string beside the bytes. UTF-8 and ANSI files are turned over byte by byte. Without a sink
+// only the facts are found.
+TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::function<void(QByteArrayView)> &sink);
+
 // True when the text can be written with the encoding without losing a character
 // (only "ANSI" can fail).
 bool CanEncode(const QString &text, const QString &encoding);
@@ -83,7 +100,8 @@ QString LoadText(const QString &path);
 // Writes the bytes through a sibling temporary file renamed over the target. With backup (and
 // unless MakesBackup says no) an older backup is deleted and the previous file becomes the
 // backup, after the new content has been written out in full; a failed write leaves the old
-// file in place. Raises EFileError.
+// file in place. Through a link the file it names is written and the link stays; its backup is
+// then a copy of that file's old content under the link's backup name. Raises EFileError.
 void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup);
 
 // A line with its tabs widened by spaces to the next tab stop (every width columns).

@@ -4,6 +4,7 @@
 #include "platform/StringList.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -220,7 +221,12 @@ int Min3(int a, int b, int c) { return qMin(a, qMin(b, c)); }
 bool IsVistaOrLater() { return true; }
 bool IsNT6OrLater() { return true; }
 bool IsWindows10() { return true; }
-QString GetWindowsVersionName() { return QStringLiteral("Windows 10"); }
+QString GetWindowsVersionName() {
+  // The running system, as a support request needs it: the distribution and the kernel.
+  const QString kernel = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
+  const QString product = QSysInfo::prettyProductName();
+  return product.isEmpty() || product.contains(QSysInfo::kernelVersion()) ? kernel : product + QStringLiteral(", ") + kernel;
+}
 
 bool IsInBuiltinGroup(int relativeId) {
   constexpr int kAdministrators = 544;

@@ -60,6 +60,8 @@ template <class T> void FreeAndNilObj(T *&p) {
 bool IsCtrlPressed();
 bool IsVistaOrLater();
 bool IsNT6OrLater();
+// The name of the running system: its distribution and kernel ("Debian GNU/Linux 12 (bookworm),
+// linux 6.1.0-18-amd64").
 QString GetWindowsVersionName();
 bool IsWindows10();
 bool IsInBuiltinGroup(int relativeId);

@@ -138,10 +138,11 @@ TArZipEntriesEntry::TArZipEntriesEntry(TArZipEntries *parent, const TCentralDire
 
 void TArZipEntriesEntry::Derive() {
   const TCentralDirectoryFile &c = FCentralDirectoryFile;
-  fileName_ = QString::fromUtf8(c.FileName);
+  nameDecoded_ = false;
+  fileName_.clear();
   FIsEncrypted = (c.GeneralPurposeBitFlag & 1) != 0;
   // Jar writers leave the attributes 0, so the trailing slash marks folders as well.
-  FIsFolder = (c.ExternalFileAttributes & 0x10) != 0 || fileName_.endsWith(QLatin1Char('/'));
+  FIsFolder = (c.ExternalFileAttributes & 0x10) != 0 || c.FileName.endsWith('/');
   // A time stamp that is no date leaves the entry readable, dated 0.
   if (!DosDateTimeToDateTime(c.LastModFileTimeDate, FDate))
     FDate = 0;
@@ -151,6 +152,14 @@ void TArZipEntriesEntry::Derive() {
   } else {
     FCompressionType = ctUnknown;
   }
+}
+
+QString TArZipEntriesEntry::FileName() const {
+  if (!nameDecoded_) {
+    fileName_ = QString::fromUtf8(FCentralDirectoryFile.FileName);
+    nameDecoded_ = true;
+  }
+  return fileName_;
 }
 
 void TArZipEntriesEntry::setFileName(const QString &name) { FParent->FParent->setEntryName(this, name); }

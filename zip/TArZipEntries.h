@@ -87,7 +87,7 @@ class TArZipEntriesEntry {
 public:
   TArZipEntriesEntry(TArZipEntries *parent, const TCentralDirectoryFile &record);
 
-  QString FileName() const { return fileName_; }
+  QString FileName() const;
   void setFileName(const QString &name); // renames the entry
   QString Comment() const;
   void setComment(const QString &comment);
@@ -131,7 +131,10 @@ public:
   void Derive();
 
 private:
-  QString fileName_;
+  // The name as text, decoded when first asked for: a listing or a lookup by the stored
+  // bytes never needs it.
+  mutable QString fileName_;
+  mutable bool nameDecoded_ = false;
 };
 
 class TArZipEntries {

@@ -4,14 +4,18 @@
 // diff's "<" and ">" lines and prints the times.
 //   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 // Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
-// copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files.
+// copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files. Then near-identical
+// pairs, one line changed: generated lines, and real sources of 3.4 to 5 MB with a non-ASCII
+// byte (ANSI or UTF-8, LF or CR LF) and sources that hold non-ASCII text of their own; each
+// compared in this process alternating with diff, and by diffdump as a whole process.
 #include "bench/Best.h"
-#include "bench/ProcessRun.h"
+#include "bench/Processes.h"
 #include "compare/core/TDiff.h"
 #include "compare/core/TCompareSides.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +59,6 @@ EngineResult Engine(const QString &file1, const QString &file2) {
     r.changed += rec.Kind == ckModify ? 2 * qint64(rec.Range) : rec.Range;
   }
   return r;
-}
-
-// Peak memory of a program run to its end, in kB, and whether it ended well.
-long PeakKilobytes(const QString &program, const QStringList &arguments, bool &ok) {
-  const bench::TProcessRun run = bench::RunProcess(program, arguments, QString(), true);
-  ok = run.Ok;
-  return run.PeakKb;
 }
 
 // diff's output, or its run with the output thrown away.
@@ -198,7 +195,12 @@ int main(int argc, char **argv) {
               "the ids of the lines between and the search; ratio: total / diff's time, search: ids+D /\n"
               "diff's time (below 1: faster)\n");
 
-  // Two near-identical files, one line changed, alternating with diff.
+  // Near-identical files, one line changed: in this process as the compare window compares
+  // them, and as diffdump, each alternating with diff.
+  struct Near {
+    QString name, a, b;
+  };
+  std::vector<Near> near;
   for (const int lines : {36000, 188000}) {
     QStringList text;
     std::mt19937 r(lines);
@@ -209,19 +211,87 @@ int main(int argc, char **argv) {
     WriteLines(a, text);
     text[lines / 2] += QStringLiteral(" // changed");
     WriteLines(b, text);
-    const qint64 ours = Engine(a, b).changed, peer = DiffChanged(a, b);
-    const bench::TPair p = bench::Alternate([&] { Engine(a, b); }, [&] { Diff(a, b, false); }, 7);
-    const QByteArray row = QStringLiteral("compare near-identical %1 MB, one line changed")
-                               .arg(QFileInfo(a).size() / 1048576.0, 0, 'f', 1).toUtf8();
+    near.push_back({QStringLiteral("%1 random lines").arg(lines), a, b});
+  }
+  // Real sources: one byte of a comment near the start made non-ASCII, a line in the middle
+  // changed; as ANSI and as UTF-8, with LF and with CR LF.
+  const auto nearPair = [&](const QString &name, QByteArray bytes, const QString &stem) {
+    if (bytes.isEmpty())
+      return;
+    const QString a = temp.filePath(stem + QStringLiteral("a.pas")), b = temp.filePath(stem + QStringLiteral("b.pas"));
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::WriteOnly) || !fb.open(QIODevice::WriteOnly))
+      return;
+    fa.write(bytes);
+    qsizetype middle = bytes.indexOf('\n', bytes.size() / 2);
+    if (middle > 0 && bytes[middle - 1] == '\r')
+      --middle;
+    bytes.insert(middle < 0 ? bytes.size() : middle, " // changed");
+    fb.write(bytes);
+    near.push_back({name, a, b});
+  };
+  const auto readAll = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const auto withByte = [](QByteArray bytes, const QByteArray &nonAscii) {
+    qsizetype line = bytes.indexOf('\n', bytes.size() / 50);
+    if (line > 0 && bytes[line - 1] == '\r')
+      --line;
+    if (line >= 0)
+      bytes.insert(line, " { " + nonAscii + " }");
+    return bytes;
+  };
+  const auto crlf = [](QByteArray bytes) { return bytes.replace("\n", "\r\n"); };
+  int real = 0;
+  for (const char *file : {"packages/rtl-unicode/src/inc/cp936.pas", "packages/odata/src/sharepoint.pp",
+                           "rtl/java/jdk15.inc"}) {
+    const QByteArray bytes = readAll(fpc + u'/' + QLatin1String(file));
+    const QString base = QFileInfo(QLatin1String(file)).fileName();
+    const QString mb = QStringLiteral(" %1 MB").arg(bytes.size() / 1048576.0, 0, 'f', 1);
+    nearPair(base + mb + QStringLiteral(", an ANSI byte"), withByte(bytes, "\xE4"), QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", a UTF-8 char"), withByte(bytes, "\xC3\xA4"), QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", ANSI, CR LF"), crlf(withByte(bytes, "\xE4")), QStringLiteral("real%1").arg(real++));
+  }
+  // Sources with non-ASCII text of their own, joined to about 4 MB: ANSI and UTF-8 ones.
+  const auto joined = [&](const QString &folder, bool utf8) {
+    QByteArray all;
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDir::Name);
+    for (int round = 0; round < 8 && all.size() < 4000000; ++round)
+      for (const QString &n : names) {
+        const QByteArray b = readAll(folder + u'/' + n);
+        if (!SourceFile::IsAscii(b) && QByteArrayView(b).isValidUtf8() == utf8)
+          all += b;
+        if (all.size() >= 4000000)
+          break;
+      }
+    return all;
+  };
+  const QByteArray ansi = joined(fpc + QStringLiteral("/packages/univint/src"), false);
+  nearPair(QStringLiteral("ANSI sources %1 MB").arg(ansi.size() / 1048576.0, 0, 'f', 1), ansi, QStringLiteral("ansi"));
+  const QByteArray utf8 = joined(fpc + QStringLiteral("/packages/fcl-passrc/src"), true);
+  nearPair(QStringLiteral("UTF-8 sources %1 MB").arg(utf8.size() / 1048576.0, 0, 'f', 1), utf8, QStringLiteral("utf8"));
+
+  const QString diffdump = QCoreApplication::applicationDirPath() + QStringLiteral("/diffdump");
+  std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
+  for (const Near &n : near) {
+    const qint64 ours = Engine(n.a, n.b).changed, peer = DiffChanged(n.a, n.b);
+    const bench::TPair p = bench::Alternate([&] { Engine(n.a, n.b); }, [&] { Diff(n.a, n.b, false); }, 7);
+    const QByteArray row = (QStringLiteral("compare ") + n.name).toUtf8();
     bench::RatioLine(row.constData(), "diff --minimal", p);
-    if (ours != peer) {
-      std::printf("  COUNTS DIFFER: %lld against diff's %lld\n", ours, peer);
+    // diffdump prints "added A deleted D modified M"
+    const QList<QByteArray> counts = bench::OutputOf(diffdump, {n.a, n.b}).simplified().split(' ');
+    const qint64 dumped = counts.size() == 6 ? counts[1].toLongLong() + counts[3].toLongLong() + 2 * counts[5].toLongLong() : -1;
+    const std::vector<double> m = bench::AlternateRuns({{diffdump, {n.a, n.b}}, {QStringLiteral("diff"), {QStringLiteral("--minimal"), n.a, n.b}}}, 9);
+    const QByteArray processRow = (QStringLiteral("diffdump ") + n.name).toUtf8();
+    bench::RatioLine(processRow.constData(), "diff --minimal", {m[0], m[1]});
+    if (ours != peer || dumped != peer) {
+      std::printf("  COUNTS DIFFER: %lld, diffdump %lld, against diff's %lld\n", ours, dumped, peer);
       ++mismatches;
     }
   }
 
   // Memory beside the texts: 30 MB of LF against 30 MB of CR, as diffdump compares them.
-  const QString diffdump = QCoreApplication::applicationDirPath() + QStringLiteral("/diffdump");
   if (QFileInfo::exists(diffdump)) {
     const qint64 size = 30 << 20;
     const QString lf = temp.filePath(QStringLiteral("lf.txt")), cr = temp.filePath(QStringLiteral("cr.txt"));
@@ -230,8 +300,9 @@ int main(int argc, char **argv) {
       if (f.open(QIODevice::WriteOnly))
         f.write(QByteArray(size, c));
     }
-    bool ok = false;
-    const long kb = PeakKilobytes(diffdump, {lf, cr}, ok);
+    const bench::TRun run = bench::RunProcess(diffdump, {lf, cr});
+    const bool ok = run.Ok && run.Status == 0;
+    const long kb = run.PeakKilobytes;
     const double beside = (double(kb) * 1024 - 2.0 * double(size)) / (2.0 * double(size));
     std::printf("diffdump 30 MB LF against 30 MB CR: peak %ld kB, %.2f bytes per line beside the texts%s\n", kb,
                 beside, ok ? "" : "  (diffdump failed)");

@@ -9,7 +9,7 @@
 //   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip)
 #include "bench/Best.h"
 #include "bench/CtagsPeer.h"
-#include "bench/ProcessRun.h"
+#include "bench/Processes.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaImporter.h"
@@ -80,24 +80,10 @@ QStringList CtagsArguments(const QString &listFile) {
 
 QString Javadump() { return QCoreApplication::applicationDirPath() + QStringLiteral("/javadump"); }
 
-QByteArray ReadAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // What both sides found, checked once before the timed runs. False when either failed.
-bool CheckOutputs(const QTemporaryDir &dir, const QString &root, const QString &listFile) {
-  const QString model = dir.filePath(QStringLiteral("model.txt")), tags = dir.filePath(QStringLiteral("tags.txt"));
-  if (!bench::RunProcess(Javadump(), {QStringLiteral("-f"), QStringLiteral("-L"), listFile}, model).Ok) {
-    std::fprintf(stderr, "bench_java: javadump failed\n");
-    return false;
-  }
-  if (!bench::RunProcess(QStringLiteral("ctags"), CtagsArguments(listFile), tags).Ok) {
-    std::fprintf(stderr, "bench_java: ctags failed\n");
-    return false;
-  }
+bool CheckOutputs(const QString &root, const QString &listFile) {
   // The entities by their depth: classifiers, their members, the parameters and locals of operations.
-  QByteArray record = ReadAll(model);
+  QByteArray record = bench::OutputOf(Javadump(), {QStringLiteral("-f"), QStringLiteral("-L"), listFile});
   record.replace(QFile::encodeName(root), "<root>");
   std::map<QByteArray, long> ours;
   for (const QByteArray &line : record.split('\n')) {
@@ -115,7 +101,7 @@ bool CheckOutputs(const QTemporaryDir &dir, const QString &root, const QString &
               QCryptographicHash::hash(record, QCryptographicHash::Sha1).toHex().left(16).constData());
   std::map<QByteArray, long> peer;
   long all = 0;
-  for (const QByteArray &line : ReadAll(tags).split('\n')) {
+  for (const QByteArray &line : bench::OutputOf(QStringLiteral("ctags"), CtagsArguments(listFile)).split('\n')) {
     const QList<QByteArray> fields = line.split('\t');
     if (line.startsWith("!_") || fields.size() < 4)
       continue;
@@ -132,17 +118,17 @@ bool CheckOutputs(const QTemporaryDir &dir, const QString &root, const QString &
 bool Ratio(const char *row, const QString &listFile, int rounds = 7) {
   std::vector<double> wall[2], cpu[2], peak[2];
   for (int i = 0; i < rounds; ++i) {
-    const bench::TProcessRun runs[2] = {
+    const bench::TRun runs[2] = {
         bench::RunProcess(Javadump(), {QStringLiteral("-q"), QStringLiteral("-L"), listFile}),
         bench::RunProcess(QStringLiteral("ctags"), CtagsArguments(listFile))};
     for (int k = 0; k < 2; ++k) {
-      if (!runs[k].Ok) {
+      if (!runs[k].Ok || runs[k].Status != 0) {
         std::fprintf(stderr, "bench_java: %s failed\n", k == 0 ? "javadump" : "ctags");
         return false;
       }
-      wall[k].push_back(runs[k].Wall);
+      wall[k].push_back(runs[k].Seconds);
       cpu[k].push_back(runs[k].Cpu);
-      peak[k].push_back(runs[k].PeakKb / 1024.0);
+      peak[k].push_back(runs[k].PeakKilobytes / 1024.0);
     }
   }
   const auto pair = [](std::vector<double> *v) { return bench::TPair{bench::Median(v[0]), bench::Median(v[1])}; };
@@ -180,7 +166,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   const QString list = bench::WriteList(dir, QStringLiteral("all.txt"), files);
-  if (!CheckOutputs(dir, root, list) || !Ratio("Java parse, java.util, whole processes", list))
+  std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
+  if (!CheckOutputs(root, list) || !Ratio("Java parse, java.util, whole processes", list))
     return 1;
   Report("java.util", files, list, true);
   // One large file: every source one after the other.

@@ -3,10 +3,20 @@
 // files; checks that the hit counts agree and prints the times and their ratios.
 //   bench_search [folder]   (default /usr/share/fpcsrc)
 // Plain searches count lines with a hit (grep -c), expressions count matches (grep -o).
+// Then each search once as a user starts it, the first of its process: grepdump, rg and grep
+// as whole processes in turn, each printing its hits with their line numbers, on the sources
+// and on a made-up tree of 10,000 small files and a few big ones; the hits of each file must
+// agree with rg's.
 #include "bench/Best.h"
+#include "bench/Processes.h"
 #include "editor/core/TFolderSearch.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <random>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,6 +76,73 @@ QStringList RgArguments(const Case &c) {
   return a << QStringLiteral("-e") << QString::fromUtf8(c.pattern) << QStringLiteral(".");
 }
 
+// The hits of each file that a program prints as "path:count" lines.
+QHash<QByteArray, qint64> PerFile(const QByteArray &out) {
+  QHash<QByteArray, qint64> counts;
+  for (const QByteArray &line : out.split('\n'))
+    if (const qsizetype colon = line.lastIndexOf(':'); colon > 0)
+      counts[line.left(colon)] += line.mid(colon + 1).toLongLong();
+  return counts;
+}
+
+QStringList GrepdumpArguments(const Case &c, bool counts) {
+  QStringList a;
+  if (!c.caseSensitive)
+    a << QStringLiteral("-i");
+  if (c.regEx)
+    a << QStringLiteral("-x");
+  if (counts)
+    a << QStringLiteral("-c");
+  return a << QStringLiteral("--") << QString::fromUtf8(c.pattern) << QStringLiteral(".");
+}
+
+// The peers printing every hit with its line number, as grepdump does.
+QStringList RgLines(const Case &c) {
+  QStringList a{QStringLiteral("-uuu"), QStringLiteral("-a"), QStringLiteral("--no-messages"), QStringLiteral("-n")};
+  if (!c.caseSensitive)
+    a << QStringLiteral("-i");
+  a << (c.regEx ? QStringLiteral("-o") : QStringLiteral("-F"));
+  return a << QStringLiteral("-e") << QString::fromUtf8(c.pattern) << QStringLiteral(".");
+}
+
+QStringList GrepLines(const Case &c) {
+  QStringList a{QStringLiteral("-rn")};
+  if (!c.caseSensitive)
+    a << QStringLiteral("-i");
+  a << (c.regEx ? QStringLiteral("-Po") : QStringLiteral("-F"));
+  return a << QStringLiteral("-e") << QString::fromUtf8(c.pattern) << QStringLiteral(".");
+}
+
+// A tree of 10,000 small files in 100 folders and four big ones, of program-like lines.
+void MakeTree(const QString &root) {
+  std::mt19937 random(10000);
+  static const char *lines[] = {"begin", "end;", "  x := y + 1;", "  List := TStringList.Create;",
+                                "  inherited Create(AOwner);", "procedure TForm1.Button1Click(Sender: TObject);",
+                                "  // a comment", "", "  if a > b then", "    Raise EConvertError.Create('x');",
+                                "  Items: TList;", "var"};
+  const auto text = [&](int count) {
+    QByteArray t;
+    for (int i = 0; i < count; ++i)
+      t += QByteArray(lines[random() % 12]) + '\n';
+    return t;
+  };
+  for (int d = 0; d < 100; ++d) {
+    const QString folder = root + QStringLiteral("/unit%1").arg(d, 3, 10, QLatin1Char('0'));
+    QDir().mkpath(folder);
+    for (int f = 0; f < 100; ++f) {
+      QFile file(folder + QStringLiteral("/u%1.pas").arg(f));
+      if (file.open(QIODevice::WriteOnly))
+        file.write(text(20 + int(random() % 120)));
+    }
+  }
+  for (int b = 0; b < 4; ++b) {
+    QFile file(root + QStringLiteral("/big%1.pas").arg(b));
+    if (file.open(QIODevice::WriteOnly))
+      for (int k = 0; k < 100; ++k)
+        file.write(text(20000));
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -109,5 +186,40 @@ int main(int argc, char **argv) {
               "time divided by the peer's (below 1: faster). Plain searches count lines with a hit,\n"
               "expressions every match.%s\n",
               haveRg ? "" : " ripgrep is not installed: bench/run.sh installs it.");
+
+  // The first search of a process, as a user starts it: whole processes in turn.
+  const QString grepdump = QCoreApplication::applicationDirPath() + QStringLiteral("/grepdump");
+  QTemporaryDir temp;
+  const QString tree = temp.filePath(QStringLiteral("tree"));
+  MakeTree(tree);
+  std::printf("whole processes on %s\n", bench::PinToLast(4).c_str());
+  const Case many = {"many hits, no case", "begin", false, false};
+  for (const auto &[set, where] : {std::pair{"sources", folder}, std::pair{"10,000 files", tree}}) {
+    std::vector<Case> runs(std::begin(cases), std::end(cases));
+    runs.push_back(many);
+    for (const Case &c : runs) {
+      std::vector<std::pair<QString, QStringList>> programs{{grepdump, GrepdumpArguments(c, false)},
+                                                            {QStringLiteral("grep"), GrepLines(c)}};
+      if (haveRg)
+        programs.push_back({QStringLiteral("rg"), RgLines(c)});
+      const std::vector<double> m = bench::AlternateRuns(programs, 7, where);
+      const QByteArray row = QStringLiteral("grepdump %1: %2").arg(QLatin1String(set), QString::fromUtf8(c.name)).toUtf8();
+      if (haveRg)
+        bench::RatioLine(row.constData(), "rg", {m[0], m[2]});
+      bench::RatioLine(row.constData(), "grep -r", {m[0], m[1]});
+      const QHash<QByteArray, qint64> ours = PerFile(bench::OutputOf(grepdump, GrepdumpArguments(c, true), where));
+      if (haveRg) {
+        QStringList rgCounts = RgArguments(c);
+        const QHash<QByteArray, qint64> theirs = PerFile(bench::OutputOf(QStringLiteral("rg"), rgCounts, where));
+        if (ours != theirs) {
+          std::printf("  HITS DIFFER from rg's in %lld files\n",
+                      static_cast<long long>(std::count_if(ours.keyBegin(), ours.keyEnd(), [&](const QByteArray &k) {
+                        return ours.value(k) != theirs.value(k);
+                      }) + std::count_if(theirs.keyBegin(), theirs.keyEnd(), [&](const QByteArray &k) { return !ours.contains(k); })));
+          ++mismatches;
+        }
+      }
+    }
+  }
   return mismatches ? 1 : 0;
 }

@@ -1,11 +1,16 @@
 // Lists, tests and extracts a large archive (a zip of the Free Pascal sources) with the archive
 // component and with Info-ZIP unzip (-l, -t, -qq -o), and adds the tree to a new archive against
-// zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster).
-//   bench_zip [source folder]   (default /usr/share/fpcsrc/3.2.2)
+// zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster). Then lists a
+// jar of about 2,000 entries with zipdump -l against unzip -l, both as whole processes as a user
+// starts them, alternating, and checks that both list the same names and sizes.
+//   bench_zip [source folder] [--jar JAR]   (defaults /usr/share/fpcsrc/3.2.2, /usr/share/java/guava.jar;
+//                                            without the jar, 2,000 files of the sources are zipped)
 #include "bench/Best.h"
+#include "bench/Processes.h"
 #include "zip/TArZip.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,11 +67,44 @@ void Digits(QByteArray &out, quint32 value, int width, char fill) {
 void Report(const char *what, double ours, double theirs, const char *peer) {
   std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f\n", what, ours, peer, theirs, ours / theirs);
 }
+
+// The names and sizes of a listing: zipdump's "name TAB size ..." lines, or unzip -l's table
+// ("size  date time   name" between its dashed lines).
+QList<QPair<QByteArray, QByteArray>> Listed(const QByteArray &out, bool unzip) {
+  QList<QPair<QByteArray, QByteArray>> entries;
+  int dashes = 0;
+  for (const QByteArray &line : out.split('\n')) {
+    if (unzip) {
+      if (line.startsWith("---------")) {
+        ++dashes;
+        continue;
+      }
+      if (dashes != 1)
+        continue;
+      const QByteArray t = line.trimmed();
+      const qsizetype sizeEnd = t.indexOf(' ');
+      // size, date, time, then three blanks and the name
+      const qsizetype name = t.indexOf("   ", sizeEnd + 1);
+      if (sizeEnd > 0 && name > 0)
+        entries.append({line.mid(line.indexOf(t) + name + 3), t.left(sizeEnd)});
+    } else if (const QList<QByteArray> f = line.split('\t'); f.size() == 4) {
+      entries.append({f[0], f[1]});
+    }
+  }
+  return entries;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  QStringList args = app.arguments().mid(1);
+  QString jar = QStringLiteral("/usr/share/java/guava.jar");
+  if (const qsizetype j = args.indexOf(QStringLiteral("--jar")); j >= 0 && j + 1 < args.size()) {
+    jar = args[j + 1];
+    args.remove(j, 2);
+  }
+  const QString source = !args.isEmpty() ? args[0] : QStringLiteral("/usr/share/fpcsrc/3.2.2");
   const QFileInfo sourceInfo(source);
   if (!sourceInfo.isDir()) {
     std::fprintf(stderr, "no source folder %s\n", qPrintable(source));
@@ -187,5 +225,29 @@ int main(int argc, char **argv) {
   const double addTheirs =
       BestOf([&] { Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent); }, noArchive);
   Report("add a tree (zip -r)", addOurs, addTheirs, "zip");
+
+  // The listing of a jar as a user starts it: zipdump -l and unzip -l, each a fresh process.
+  if (!QFileInfo(jar).isFile()) {
+    jar = work.filePath(QStringLiteral("listed.zip"));
+    QStringList files;
+    for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext() && files.size() < 2000;)
+      files << QDir(parent).relativeFilePath(it.next());
+    QStringList zipArgs{QStringLiteral("-q"), jar};
+    if (!Run(QStringLiteral("zip"), zipArgs + files, parent))
+      return 1;
+  }
+  const QString zipdump = QCoreApplication::applicationDirPath() + QStringLiteral("/zipdump");
+  const QList<QPair<QByteArray, QByteArray>> ours = Listed(bench::OutputOf(zipdump, {QStringLiteral("-l"), jar}), false);
+  const QList<QPair<QByteArray, QByteArray>> theirs = Listed(bench::OutputOf(QStringLiteral("unzip"), {QStringLiteral("-l"), jar}), true);
+  std::printf("%s, %s\n", qPrintable(QFileInfo(jar).fileName()), bench::PinToLast(1).c_str());
+  const std::vector<double> medians = bench::AlternateRuns(
+      {{zipdump, {QStringLiteral("-l"), jar}}, {QStringLiteral("unzip"), {QStringLiteral("-l"), jar}}}, 15);
+  const QByteArray row = QStringLiteral("zipdump -l, %1 entries (processes)").arg(ours.size()).toUtf8();
+  bench::RatioLine(row.constData(), "unzip -l", {medians[0], medians[1]});
+  if (ours != theirs || ours.isEmpty()) {
+    std::printf("  LISTINGS DIFFER: %lld entries against unzip's %lld\n", static_cast<long long>(ours.size()),
+                static_cast<long long>(theirs.size()));
+    return 1;
+  }
   return 0;
 }

@@ -7,7 +7,7 @@
 #include "compare/core/TCompareSides.h"
 #include "util/SourceFile.h"
 #include "platform/Exception.h"
-#include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -32,11 +32,11 @@ int Usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  // No application object: nothing here needs one, and making it reads the locale's files.
   bool records = false, ignoreCase = false, ignoreBlanks = false;
   QStringList files;
-  const QStringList args = app.arguments().mid(1);
-  for (const QString &arg : args) {
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
     if (arg == QLatin1String("-e"))
       records = true;
     else if (arg == QLatin1String("-i"))

@@ -35,7 +35,7 @@ TCompareSide ReadCompareSide(QByteArray &&bytes) {
   } else {
     side.Encoding = QStringLiteral("ANSI");
     if (b.nonAscii)
-      side.Lines = TLinesCopy::FromAnsi(side.Lines);
+      side.Lines = TLinesCopy::FromAnsi(std::move(side.Lines));
   }
   return side;
 }

@@ -230,7 +230,9 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
   fMaxX = n;
   fForwardX = 0;
   fBackwardX = n;
-  fProgressTimer->start(fProgressInterval);
+  // The ticks come with processed events, which only an application has.
+  if (QCoreApplication::instance())
+    fProgressTimer->start(fProgressInterval);
   fQpc1 = Counter();
   fQpc2 = 0;
   fEventClock.start();

@@ -74,6 +74,20 @@ qsizetype ScanToCr(const char *p, qsizetype n, qsizetype &lf, bool &high) {
   return n;
 }
 
+// The last byte of 0x80 or above in p[0, end), or -1.
+qsizetype PrevNonAscii(const char *p, qsizetype end) {
+  qsizetype i = end;
+#ifdef __SSE2__
+  for (; i >= 16; i -= 16)
+    if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 16))))
+      return i - 16 + (31 - __builtin_clz(unsigned(mask)));
+#endif
+  while (i > 0)
+    if (uchar(p[--i]) >= 0x80)
+      return i;
+  return -1;
+}
+
 } // namespace
 
 TLinesCopy TLinesCopy::FromText(QStringView text) {
@@ -148,9 +162,10 @@ TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   return c;
 }
 
-TLinesCopy TLinesCopy::FromAnsi(const TLinesCopy &ansi) {
+TLinesCopy TLinesCopy::FromAnsi(TLinesCopy &&ansi) {
   // Windows-1252 as UTF-8: ASCII stays, every other byte becomes two or three bytes. The line
-  // breaks are ASCII, so the lines stay as they were.
+  // breaks are ASCII, so the lines stay as they were. The text grows in its own room, from its
+  // end, so no second copy of it is made.
   struct Table {
     char bytes[128][3];
     quint8 size[128];
@@ -163,27 +178,27 @@ TLinesCopy TLinesCopy::FromAnsi(const TLinesCopy &ansi) {
     }
   };
   static const Table table;
-  const QByteArray &in = ansi.bytes_;
-  const char *p = in.constData();
-  const qsizetype n = in.size();
+  TLinesCopy c = std::move(ansi);
+  const qsizetype n = c.bytes_.size();
   qsizetype size = n;
-  for (qsizetype i = NextNonAscii(p, 0, n); i < n; i = NextNonAscii(p, i + 1, n))
-    size += table.size[uchar(p[i]) - 0x80] - 1;
-  TLinesCopy c;
-  c.count_ = ansi.count_;
+  for (qsizetype i = NextNonAscii(c.bytes_.constData(), 0, n); i < n; i = NextNonAscii(c.bytes_.constData(), i + 1, n))
+    size += table.size[uchar(c.bytes_[i]) - 0x80] - 1;
+  if (size == n)
+    return c;
   c.bytes_.resize(size);
-  char *o = c.bytes_.data();
-  for (qsizetype i = 0; i < n;) {
-    // ASCII runs in one copy each
-    const qsizetype j = NextNonAscii(p, i, n);
-    std::memcpy(o, p + i, size_t(j - i));
-    o += j - i;
-    if (j == n)
+  char *p = c.bytes_.data();
+  qsizetype from = n, to = size; // what is left to move lies before from, and goes before to
+  while (from > 0) {
+    const qsizetype high = PrevNonAscii(p, from); // -1: none
+    const qsizetype run = from - (high + 1);
+    std::memmove(p + to - run, p + high + 1, size_t(run));
+    to -= run;
+    if (high < 0)
       break;
-    const int b = uchar(p[j]) - 0x80;
-    std::memcpy(o, table.bytes[b], table.size[b]);
-    o += table.size[b];
-    i = j + 1;
+    const int b = uchar(p[high]) - 0x80;
+    to -= table.size[b];
+    std::memcpy(p + to, table.bytes[b], table.size[b]);
+    from = high;
   }
   return c;
 }

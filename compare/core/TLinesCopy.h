@@ -25,8 +25,8 @@ public:
     bool nonAscii = false;
   };
   static TLinesCopy Take(QByteArray &&utf8, TBreaks *breaks = nullptr);
-  // The lines of a copy taken from Windows-1252 bytes, as UTF-8.
-  static TLinesCopy FromAnsi(const TLinesCopy &ansi);
+  // The lines of a copy taken from Windows-1252 bytes, as UTF-8, made in the copy's own room.
+  static TLinesCopy FromAnsi(TLinesCopy &&ansi);
 
   int Count() const { return count_; }
   bool isEmpty() const { return count_ == 0; }

@@ -277,7 +277,7 @@ bool TSettingsModel::isGerman() const { return IsGermanLanguageFile(Languagefile
 QString TSettingsModel::getEncoding() const { return DefaultEncodingName(); }
 
 QString TSettingsModel::GetFileFilters() const {
-  const QString pascal = QLatin1String(PascalFileMasks) + QStringLiteral(";*.inc");
+  const QString pascal = QLatin1String(PascalFileMasks);
   QString s = QStringLiteral("Velmora|") + pascal + QStringLiteral(";*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt");
   if (!FileFilter.isEmpty()) s += QLatin1Char(';') + FileFilter;
   s += QStringLiteral("|Pascal (") + pascal + QStringLiteral(")|") + pascal + QStringLiteral("|UML (*.uml)|*.uml");

@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -214,6 +215,14 @@ struct TFolderHandle {
 
 thread_local TReadBuffer buffer;
 thread_local TFolderHandle folder;
+
+// The processors this process may run on (a machine's share, a container's).
+int availableCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // The calling thread keeps no buffer and no open folder once its search is over.
 void releaseBuffers() {
@@ -467,25 +476,51 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return countBreaks(p, n, from, to, unused);
 }
 
-// A line that holds the needle, as it stood in the file's bytes: its number, its bytes and
-// where the needle begins in it. Whether the bytes are UTF-8 is known only at the file's end.
-struct TNeedleLine {
-  int Line;
-  qint64 Start; // where the line begins in the file
-  QByteArray Bytes;
-  qsizetype At;
+QString decodeLine(QByteArrayView bytes, bool utf8) {
+  return utf8 ? QString::fromUtf8(bytes) : Win1252::Decode(bytes.data(), bytes.size());
+}
+
+// How the hits of a line with the needle are made. A plain search for the needle itself (no
+// replacement, no whole words) has one hit a line, at its first occurrence, with the columns
+// the decoded text gives (UTF-16 units); any other search that every match holds the needle in
+// searches these lines alone.
+struct THitMaker {
+  bool Plain;
+  qsizetype NeedleSize;
+  const TSearchPattern &Pattern;
+  const TGrepParams &Params;
+  // bytes: the line as the decoded text holds it; at: where the needle begins there.
+  void Make(int line, QByteArrayView bytes, qsizetype at, bool utf8, QList<TSearchHit> &hits) const {
+    if (Plain) {
+      qsizetype column = at;
+      if (utf8) {
+        column = 0;
+        for (qsizetype i = 0; i < at; ++i) {
+          const uchar b = uchar(bytes[i]);
+          column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+        }
+      }
+      hits.append({line, int(column) + 1, int(column + NeedleSize) + 1, decodeLine(bytes, utf8)});
+      return;
+    }
+    const qsizetype before = hits.size();
+    SearchText(decodeLine(bytes, utf8), Pattern, Params, hits);
+    for (qsizetype i = before; i < hits.size(); ++i)
+      hits[i].Line = line;
+  }
 };
 
-// The lines of a file (no UTF-16) that hold the needle, from its bytes given piece by piece:
-// each piece ends after a line break, or at the file's end. Tells at the end how the editor's
-// loading decodes the file.
-class TNeedleLines {
+// The hits of a file (no UTF-16) from its bytes, given piece by piece: each piece ends after a
+// line break, or at the file's end. A line of ASCII reads the same in every encoding the
+// editor's loading may choose, so its hits are made at once; the others wait for the file's
+// end, which tells the encoding.
+class TNeedleHits {
 public:
-  explicit TNeedleLines(const TNeedle &needle) : needle_(needle) {}
+  TNeedleHits(const TNeedle &needle, const THitMaker &maker) : needle_(needle), maker_(maker) {}
   // The next piece; last: it ends the file.
   void Piece(const char *p, qsizetype n, bool last) {
-    // The first line begins at the file's start, a byte-order mark included; once the file is
-    // in, the mark is cut off its text when the file is UTF-8.
+    // The first line begins at the file's start, a byte-order mark included (so it waits);
+    // once the file is in, the mark is cut off its text when the file is UTF-8.
     qsizetype validFrom = 0;
     if (offset_ == 0) {
       bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
@@ -500,7 +535,11 @@ public:
       qsizetype end = at;
       while (end < n && p[end] != '\n' && p[end] != '\r')
         ++end;
-      lines_.append({line_, offset_ + lineStart, QByteArray(p + lineStart, end - lineStart), at - lineStart});
+      const QByteArrayView bytes(p + lineStart, end - lineStart);
+      if (SourceFile::IsAscii(bytes))
+        maker_.Make(line_, bytes, at - lineStart, true, hits_);
+      else
+        waiting_.append({hits_.size(), line_, offset_ + lineStart, bytes.toByteArray(), at - lineStart});
       // on with the next line
       from = end;
       if (from < n) {
@@ -510,73 +549,64 @@ public:
       lineStart = from;
     }
     // The rest of the piece: its lines counted, and what it tells of the encoding, which
-    // matters only for a file with hits (the last piece is checked only then).
+    // matters only for the lines that wait (the last piece is checked only then).
     bool high = true, tallied = false;
     if (!last && from < n) {
       line_ += int(tallyBreaks(p, n, from, n, high));
       tallied = from <= validFrom;
     }
-    if (valid_ && (!last || !lines_.isEmpty())) {
+    if (valid_ && (!last || !waiting_.isEmpty())) {
       if (!tallied)
         high = !SourceFile::IsAscii(QByteArrayView(p + validFrom, n - validFrom));
       valid_ = !high || QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
     }
     offset_ += n;
   }
-  const QList<TNeedleLine> &Lines() const { return lines_; }
-  // Once the file is in: how the editor's loading decodes it, UTF-8 (after its byte-order mark)
-  // or else ANSI; a mark before bytes that are no UTF-8 belongs to the text.
-  bool Utf8() const { return valid_; }
-  // The line's bytes as they stand in the decoded text, and where the needle begins there.
-  QByteArrayView TextOf(const TNeedleLine &l, qsizetype &at) const {
-    if (l.Start == 0 && bom_ && valid_) {
-      at = l.At - 3;
-      return QByteArrayView(l.Bytes).sliced(3);
+  // Once the file is in: its hits in the order of their lines. The file is UTF-8 (after its
+  // byte-order mark) when all of it is, else ANSI; a mark before bytes that are no UTF-8
+  // belongs to the text.
+  void Take(QList<TSearchHit> &hits) {
+    if (waiting_.isEmpty()) {
+      hits = std::move(hits_);
+      return;
     }
-    at = l.At;
-    return QByteArrayView(l.Bytes);
+    hits.clear();
+    hits.reserve(hits_.size() + waiting_.size());
+    qsizetype made = 0;
+    for (const TWaiting &w : std::as_const(waiting_)) {
+      for (; made < w.Before; ++made)
+        hits.append(std::move(hits_[made]));
+      QByteArrayView bytes(w.Bytes);
+      qsizetype at = w.At;
+      if (w.Start == 0 && bom_ && valid_) { // the mark is no part of a UTF-8 text
+        bytes = bytes.sliced(3);
+        at -= 3;
+      }
+      maker_.Make(w.Line, bytes, at, valid_, hits);
+    }
+    for (; made < hits_.size(); ++made)
+      hits.append(std::move(hits_[made]));
   }
 
 private:
+  // A line with the needle, not of ASCII, as it stood in the file: how many hits of other
+  // lines come before it, its number, where it begins in the file, its bytes and where the
+  // needle begins in it.
+  struct TWaiting {
+    qsizetype Before;
+    int Line;
+    qint64 Start;
+    QByteArray Bytes;
+    qsizetype At;
+  };
   const TNeedle &needle_;
-  QList<TNeedleLine> lines_;
+  const THitMaker &maker_;
+  QList<TSearchHit> hits_;
+  QList<TWaiting> waiting_;
   qint64 offset_ = 0;
   int line_ = 1;
   bool bom_ = false, valid_ = true;
 };
-
-QString decodeLine(QByteArrayView bytes, bool utf8) {
-  return utf8 ? QString::fromUtf8(bytes) : Win1252::Decode(bytes.data(), bytes.size());
-}
-
-// The hits of the lines with the needle. A plain search for the needle itself (no replacement,
-// no whole words) has one hit a line, at its first occurrence, with the columns the decoded
-// text gives (UTF-16 units); any other search that every match holds the needle in searches
-// these lines alone.
-void hitsOfLines(const TNeedleLines &lines, bool plain, qsizetype needleSize, const TSearchPattern &pattern,
-                 const TGrepParams &params, QList<TSearchHit> &hits) {
-  const bool utf8 = lines.Utf8();
-  for (const TNeedleLine &l : lines.Lines()) {
-    qsizetype at = 0;
-    const QByteArrayView bytes = lines.TextOf(l, at);
-    if (plain) {
-      qsizetype column = at;
-      if (utf8) {
-        column = 0;
-        for (qsizetype i = 0; i < at; ++i) {
-          const uchar b = uchar(bytes[i]);
-          column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
-        }
-      }
-      hits.append({l.Line, int(column) + 1, int(column + needleSize) + 1, decodeLine(bytes, utf8)});
-      continue;
-    }
-    const qsizetype before = hits.size();
-    SearchText(decodeLine(bytes, utf8), pattern, params, hits);
-    for (qsizetype i = before; i < hits.size(); ++i)
-      hits[i].Line = l.Line;
-  }
-}
 
 // The whole of a file, from where its reading stands, after the bytes already in hand: in
 // the thread's buffer when it fits, else in bytes of its own.
@@ -652,7 +682,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         // Piece by piece, each up to its last line break; a line longer than the buffer
         // makes it grow. A failing read leaves the file to the usual reading, which names
         // the error.
-        TNeedleLines lines(*needle);
+        const THitMaker maker{bytesPlain_, needle->Text.size(), pattern, params_};
+        TNeedleHits lines(*needle, maker);
         bool read = true;
         for (;;) {
           qsizetype end = have;
@@ -682,7 +713,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
           have += got;
         }
         if (read) {
-          hitsOfLines(lines, bytesPlain_, needle->Text.size(), pattern, params_, r.Hits);
+          lines.Take(r.Hits);
           return done();
         }
         whole = true;
@@ -698,9 +729,10 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
       if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0)
         return done();
       if (!params_.Replace) {
-        TNeedleLines lines(*needle_);
+        const THitMaker maker{bytesPlain_, needle_->Text.size(), pattern, params_};
+        TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
-        hitsOfLines(lines, bytesPlain_, needle_->Text.size(), pattern, params_, r.Hits);
+        lines.Take(r.Hits);
         return done();
       }
     }
@@ -785,24 +817,36 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   qsizetype handedOver = 0;
   // The file the calling thread waits for (-1: none): only its worker wakes it.
   std::atomic<qsizetype> awaited{-1};
-  // Each worker takes a few files that follow each other, mostly of one folder.
-  constexpr qsizetype kRun = 16;
-  // Searches the run of files from first on; false when there is none.
-  const auto searchRun = [&](const TSearchPattern &pattern) {
-    const qsizetype first = next.fetch_add(kRun);
-    if (first >= n)
-      return false;
-    for (qsizetype i = first; i < std::min(n, first + kRun) && !stop; ++i) {
-      if (i >= ahead) {
+  // The hits found and not yet handed over: beyond this many the workers wait before another
+  // file, so memory follows the hand-over, however fast the files are searched.
+  constexpr qsizetype kHeldHits = 1 << 14;
+  std::atomic<qsizetype> held{0};
+  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
+  // Each worker takes a few files that follow each other, mostly of one folder; fewer as the
+  // files run out, down to one, so the last (or only) big files go to different threads.
+  // Searches the next run of files; false when there is none. Only a worker waits: the
+  // calling thread searches only while nothing holds it back.
+  const auto searchRun = [&](const TSearchPattern &pattern, bool worker) {
+    qsizetype first = next.load();
+    qsizetype run = 1;
+    do {
+      if (first >= n)
+        return false;
+      run = std::clamp<qsizetype>((n - first) / (4 * qsizetype(threads)), 1, 16);
+    } while (!next.compare_exchange_weak(first, first + run));
+    for (qsizetype i = first; i < std::min(n, first + run) && !stop; ++i) {
+      if (worker && (i >= ahead || held > kHeldHits)) {
         std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [&] { return stop || i < handedOver + ahead; });
+        taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
         if (stop)
           break;
       }
       if (!open[size_t(i)]) {
         TGrepFileResult r = SearchDiskFile(files.Native(i), pattern);
-        if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output)
+        if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
+          held += r.Hits.size();
           results[size_t(i)] = std::make_unique<TGrepFileResult>(std::move(r));
+        }
       }
       done[size_t(i)] = true;
       if (awaited == i) {
@@ -815,13 +859,14 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   const auto work = [&] {
     // Each worker matches with an expression of its own rather than sharing one.
     const TSearchPattern pattern = pattern_.Clone();
-    while (!stop && searchRun(pattern)) {
+    while (!stop && searchRun(pattern, true)) {
     }
   };
-  const int threads = Threads > 0 ? Threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  // One thread searches each file in its turn below, so it still polls between files.
+  // One thread searches each file in its turn below, so it still polls between files. With
+  // workers, this thread searches along with them unless replacing, so it counts as one.
   std::vector<std::thread> pool;
-  for (int k = 0; k < threads && threads > 1; ++k)
+  const int workers = threads < 2 ? 0 : ahead == n ? threads - 1 : threads;
+  for (int k = 0; k < workers; ++k)
     pool.emplace_back(work);
 
   int count = 0;
@@ -848,7 +893,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     }
     // Rather than wait, this thread searches files too while there are any left, unless
     // replacing, where the workers may not run too far ahead of it.
-    while (!done[size_t(i)] && ahead == n && !aborted_ && searchRun(pattern_))
+    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchRun(pattern_, false))
       poll();
     if (!done[size_t(i)] && !aborted_) {
       std::unique_lock<std::mutex> lock(mutex);
@@ -868,10 +913,13 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     TGrepFileResult r;
     if (open[size_t(i)])
       r = SearchFile(files.Path(i));
-    else if (results[size_t(i)])
+    else if (results[size_t(i)]) {
       r = std::move(*results[size_t(i)]);
-    else
+      results[size_t(i)].reset();
+      held -= r.Hits.size();
+    } else {
       r.FileName = files.Path(i);
+    }
     WriteOutput(r);
     {
       std::lock_guard<std::mutex> lock(mutex);

@@ -55,7 +55,7 @@ public:
   TGrepFileResult SearchFile(const QString &path) const;
 
   // The worker threads; 1 searches on the calling thread alone.
-  int Threads = 0; // 0: as many as the machine has, at most 8
+  int Threads = 0; // 0: as many as the process may use processors, at most 8
   // The bytes read at a time: a file is searched piece by piece where the search allows, so a
   // thread's buffer stays this small (it grows for a longer line).
   qsizetype ReadSize = 64 * 1024;

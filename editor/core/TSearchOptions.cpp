@@ -40,6 +40,9 @@ void TSearchOptions::Load(const TSettingsStore &s) {
   Directory = s.ReadStringU(S, QStringLiteral("Directory"), QString());
   DirectoryHistory = fromStored(s.ReadStringU(S, QStringLiteral("DirectoryHistory"), QString()));
   Filemask = s.ReadStringU(S, QStringLiteral("Filemask"), QLatin1String(PascalFileMasks));
+  // The earlier default left out the include files, which a folder of Pascal sources is full of.
+  if (Filemask == QLatin1String("*.pas;*.pp;*.lpr;*.dpr"))
+    Filemask = QLatin1String(PascalFileMasks);
   FilemaskHistory = fromStored(s.ReadStringU(S, QStringLiteral("FilemaskHistory"), QString()));
   IncludeSubdirs = s.ReadBoolU(S, QStringLiteral("IncludeSubdirs"), true);
   Backwards = false;

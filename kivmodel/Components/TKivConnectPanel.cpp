@@ -490,6 +490,40 @@ void TKivConnectPanel::DoAlign(int Item) {
   update();
 }
 
+bool TKivConnectPanel::PushAside(QWidget *grown, const QRect &before) {
+  constexpr int gap = 20;
+  QList<QWidget *> boxes;
+  for (const auto &m : FManagedObjects)
+    if (m->Control != grown && BoxVisible(m->Control))
+      boxes.append(m->Control);
+  // Each box that moves pushes on from its own former place; every push moves a box away from
+  // the one that pushes, so the chain ends. The bound only guards against the unforeseen.
+  QList<std::pair<QWidget *, QRect>> pushers{{grown, before}};
+  bool moved = false;
+  for (int step = 0; !pushers.isEmpty() && step < 4 * (boxes.size() + 1); ++step) {
+    const auto [pusher, was] = pushers.takeFirst();
+    const QRect now = pusher->geometry();
+    for (QWidget *w : boxes) {
+      const QRect r = w->geometry();
+      if (w == pusher || !r.intersects(now) || r.intersects(was))
+        continue;
+      const QRect old = r;
+      if (r.left() >= was.left() + was.width() && r.top() < was.top() + was.height())
+        w->move(now.left() + now.width() + gap, r.top());
+      else
+        w->move(r.left(), now.top() + now.height() + gap);
+      pushers.append({w, old});
+      moved = true;
+    }
+  }
+  if (moved) {
+    RecalcSize();
+    SetIsModified(true);
+    update();
+  }
+  return moved;
+}
+
 void TKivConnectPanel::EditParallelConnections() {
   FParallelDirty = true;
   update();

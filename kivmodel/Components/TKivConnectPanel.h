@@ -130,6 +130,10 @@ public:
   void ConnectBoxes(QWidget *Src, QWidget *Dest);
   void DoConnection(int Item);
   void DoAlign(int Item);
+  // A box that grew from its former bounds moves the boxes it now covers, and which stood
+  // apart from it before, down (those below it) or to the right, until they stand apart again;
+  // the boxes they then cover follow in turn. True when a box moved.
+  bool PushAside(QWidget *grown, const QRect &before);
   // Parallel connections are numbered once, before they are next drawn or measured.
   void EditParallelConnections();
   void NumberParallelConnections();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -33,12 +34,40 @@ struct ModelLock {
 };
 } // namespace
 
+namespace {
+// The texts shown while a TImportMessagesOnce lives; used on the GUI thread only.
+int onceDepth = 0;
+QSet<QString> onceShown;
+
+bool FirstShowing(const QString &text) {
+  if (onceDepth == 0)
+    return true;
+  if (onceShown.contains(text))
+    return false;
+  onceShown.insert(text);
+  return true;
+}
+} // namespace
+
+TImportMessagesOnce::TImportMessagesOnce() { ++onceDepth; }
+
+TImportMessagesOnce::~TImportMessagesOnce() {
+  if (--onceDepth == 0)
+    onceShown.clear();
+}
+
 void ImportErrorMsg(const QString &text) {
-  OnGuiThread([text] { ErrorMsg(text); });
+  OnGuiThread([text] {
+    if (FirstShowing(text))
+      ErrorMsg(text);
+  });
 }
 
 void ImportShowMessage(const QString &text) {
-  OnGuiThread([text] { ShowMessage(text); });
+  OnGuiThread([text] {
+    if (FirstShowing(text))
+      ShowMessage(text);
+  });
 }
 
 TImportIntegrator::TImportIntegrator(TObjectModel *om, TCodeProvider *aCodeProvider)
@@ -62,15 +91,18 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
   // again, every member of its classes would show twice.
   const bool readAsUsedUnit = !ResetModel && FilesRead.IndexOf(QDir::cleanPath(FileName)) >= 0;
   FilesRead.Add(FileName);
-  if (Model && Model->ModelRoot() && Model->ModelRoot()->Files.IndexOf(FileName) < 0) {
+  if (!Model || !Model->ModelRoot())
+    return;
+  const bool listed = Model->ModelRoot()->Files.IndexOf(FileName) >= 0;
+  if (!listed)
     Model->ModelRoot()->Files.Add(FileName);
-    if (readAsUsedUnit)
-      return;
-    try {
+  try {
+    if (listed || readAsUsedUnit)
+      ShowReadFile(FileName, withoutNeedSource);
+    else
       ImportOneFile(FileName, withoutNeedSource);
-    } catch (const std::exception &e) {
-      ImportShowMessage(QString::fromUtf8(e.what()));
-    }
+  } catch (const std::exception &e) {
+    ImportShowMessage(QString::fromUtf8(e.what()));
   }
 }
 

@@ -16,6 +16,12 @@ public:
   ~TImportIntegrator() override;
 
   virtual void ImportOneFile(const QString &FileName, bool withoutNeedSource) = 0;
+  // A file imported that the model has read already, as the class an earlier file needed: the
+  // classes it holds are shown now, where the importer reads such files hidden.
+  virtual void ShowReadFile(const QString &FileName, bool withoutNeedSource) {
+    (void)FileName;
+    (void)withoutNeedSource;
+  }
 
   void BuildModelFrom(const QString &FileName, bool ResetModel = true, bool Lock = true,
                       bool withoutNeedSource = false);
@@ -57,3 +63,13 @@ TIntegrators &IntegratorRegistry();
 // when called from another thread), so a background parse never opens a window itself.
 void ImportErrorMsg(const QString &text);
 void ImportShowMessage(const QString &text);
+
+// While one lives (on the GUI thread), each import message is shown once: a command that reads
+// the same files twice, as a new diagram that is saved and read back, reports their errors once.
+class TImportMessagesOnce {
+public:
+  TImportMessagesOnce();
+  ~TImportMessagesOnce();
+  TImportMessagesOnce(const TImportMessagesOnce &) = delete;
+  TImportMessagesOnce &operator=(const TImportMessagesOnce &) = delete;
+};

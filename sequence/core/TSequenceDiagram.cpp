@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace sequence {
@@ -261,6 +262,7 @@ void TSequenceDiagram::Clear() {
   messages_.clear();
   lifeLines_.clear();
   owned_.clear();
+  widths_.clear();
 }
 
 TMessage *TSequenceDiagram::AddConnection(const QString &line) {
@@ -363,17 +365,30 @@ void TSequenceDiagram::TextSize(const QString &text, int minWidth, int &width, i
   width = std::max(width, measure_.TextWidth(rest));
 }
 
+int TParticipant::FigureHeight() const { return int(std::nearbyint(LineHeight * 0.7 * 3.145)); }
+
 void TSequenceDiagram::CalcWidthHeight(TParticipant *p) const {
   p->LineHeight = measure_.TextHeight(QStringLiteral("A"));
   TextSize(p->Participant, sizes_.MinWidth, p->TextWidth, p->TextHeight);
   p->Width = std::max(sizes_.MinWidth, p->TextWidth + sizes_.Padding);
   p->HeadHeight = std::max(sizes_.MinHeight, p->TextHeight + sizes_.Padding);
+  // An actor's name stands under its figure, so that actors can be told apart.
   if (p->IsActor())
-    p->HeadHeight = int(std::nearbyint(p->LineHeight * 0.7 * 3.145));
+    p->HeadHeight = p->FigureHeight() + kActorNameGap + p->TextHeight;
+}
+
+int TSequenceDiagram::MessageWidth(const TMessage &m) const {
+  const auto it = widths_.constFind(m.Message);
+  if (it != widths_.constEnd())
+    return *it;
+  const int w = measure_.TextWidth(m.Message);
+  widths_.insert(m.Message, w);
+  return w;
 }
 
 void TSequenceDiagram::SetFont(const QFont &font) {
   font_ = font;
+  widths_.clear();
   int s = font.pointSize();
   if (s <= 0)
     s = 12;
@@ -517,10 +532,146 @@ void TSequenceDiagram::CalculateDiagram() {
         p->Height = c->YPos - p->Top - 10;
     right = std::max(right, p->Right());
   }
+  PairReturns();
+  PlaceBars();
+  MakeRoomForTexts();
+  for (const TParticipant *p : lifeLines_)
+    right = std::max(right, p->Right());
   // 4. the canvas
   CanvasWidth = std::max(right + 30, ViewWidth);
   CanvasHeight = std::max(y + 30, ViewHeight);
-  PairReturns();
+}
+
+void TSequenceDiagram::PlaceBars() {
+  for (TParticipant *p : lifeLines_)
+    p->Bars.clear();
+  if (messages_.empty() || lifeLines_.empty())
+    return;
+  const int distY = sizes_.DistY;
+  QHash<const TParticipant *, int> index;
+  for (int i = 0; i < int(lifeLines_.size()); ++i)
+    index.insert(lifeLines_[size_t(i)], i);
+  // The bars top to bottom, with the lifeline each stands on. The first lifeline is active over
+  // the whole conversation; a call answered by its return from the call to the return, a self
+  // call one level deeper.
+  struct TPlaced {
+    int on;
+    TBar bar;
+  };
+  std::vector<TPlaced> bars;
+  const TMessage &first = *messages_.front(), &last = *messages_.back();
+  int y2 = last.YPos;
+  if (y2 == first.YPos)
+    y2 += distY;
+  if (last.isRecursiv())
+    y2 += distY / 2;
+  bars.push_back({0, {first.YPos, y2, -1, 1}});
+  for (const auto &mp : messages_) {
+    const TMessage &p = *mp;
+    if (p.ArrowStyle == TArrowStyle::casNew || p.Return < 0)
+      continue;
+    const int end = Message(p.Return)->YPos;
+    if (p.isRecursiv())
+      bars.push_back({index.value(p.To), {p.YPos + distY / 2, end, p.FromActivation - 1, p.FromActivation + 1}});
+    else
+      bars.push_back({index.value(p.To), {p.YPos, end, -1, 1}});
+  }
+  for (const TPlaced &b : bars)
+    lifeLines_[size_t(b.on)]->Bars.push_back(b.bar);
+  // Where each message meets the bars: one sweep down the diagram, with the bars that cover the
+  // height of each end. The bars begin in their order; they end in that of their returns.
+  std::vector<int> stops(bars.size());
+  for (size_t i = 0; i < bars.size(); ++i)
+    stops[i] = int(i);
+  std::stable_sort(stops.begin(), stops.end(), [&](int a, int b) { return bars[size_t(a)].bar.Bottom < bars[size_t(b)].bar.Bottom; });
+  struct TActive {
+    std::map<int, int> lefts, rights;
+  };
+  std::vector<TActive> active(lifeLines_.size());
+  size_t nextStart = 0, nextStop = 0;
+  const auto coverAt = [&](int y) {
+    for (; nextStart < bars.size() && bars[nextStart].bar.Top <= y; ++nextStart) {
+      TActive &a = active[size_t(bars[nextStart].on)];
+      ++a.lefts[bars[nextStart].bar.Left];
+      ++a.rights[bars[nextStart].bar.Right];
+    }
+    for (; nextStop < stops.size() && bars[size_t(stops[nextStop])].bar.Bottom < y; ++nextStop) {
+      const TPlaced &b = bars[size_t(stops[nextStop])];
+      TActive &a = active[size_t(b.on)];
+      const auto drop = [](std::map<int, int> &m, int k) {
+        if (--m[k] == 0)
+          m.erase(k);
+      };
+      drop(a.lefts, b.bar.Left);
+      drop(a.rights, b.bar.Right);
+    }
+  };
+  const auto edges = [&](const TParticipant *p, int &left, int &right) {
+    const TActive &a = active[size_t(index.value(p))];
+    left = a.lefts.empty() ? 0 : a.lefts.begin()->first;
+    right = a.rights.empty() ? 0 : a.rights.rbegin()->first;
+  };
+  for (const auto &mp : messages_) {
+    TMessage &m = *mp;
+    coverAt(m.YPos);
+    edges(m.From, m.FromLeft, m.FromRight);
+    if (!m.isRecursiv()) {
+      edges(m.To, m.ToLeft, m.ToRight);
+      continue;
+    }
+    coverAt(m.YPos + distY / 2);
+    edges(m.From, m.ToLeft, m.ToRight);
+  }
+}
+
+void TSequenceDiagram::MakeRoomForTexts() {
+  const int n = int(lifeLines_.size());
+  if (n < 2 || messages_.empty())
+    return;
+  // The lifelines from left to right; what each gap between neighbours needs, between centres.
+  std::vector<TParticipant *> order(lifeLines_);
+  std::stable_sort(order.begin(), order.end(), [](const TParticipant *a, const TParticipant *b) { return a->Left < b->Left; });
+  QHash<const TParticipant *, int> place;
+  for (int i = 0; i < n; ++i)
+    place.insert(order[size_t(i)], i);
+  std::vector<int> need(size_t(n), 0); // need[i]: between order[i] and order[i + 1]
+  const int aw = sizes_.ActivationWidth, margin = 2;
+  for (const auto &mp : messages_) {
+    const TMessage &m = *mp;
+    const int s = place.value(m.From);
+    const int w = m.Message.isEmpty() ? 0 : MessageWidth(m);
+    if (m.isRecursiv()) {
+      // The text and the path stand right of the sender.
+      if (s + 1 >= n)
+        continue;
+      const int back = m.ArrowStyle == TArrowStyle::casReturn ? aw : 0;
+      const int reach = std::max(m.FromRight * aw + 5 + back + w, m.FromRight * aw + sizes_.DistX - back);
+      need[size_t(s)] = std::max(need[size_t(s)], reach + aw + margin);
+      continue;
+    }
+    if (w == 0 || m.From->CentreX() == m.To->CentreX())
+      continue;
+    const bool rightwards = m.From->CentreX() < m.To->CentreX();
+    const int k = rightwards ? s + 1 : s - 1; // the neighbour on the text's side
+    if (k < 0 || k >= n)
+      continue;
+    const TParticipant *neighbour = order[size_t(k)];
+    // A created lifeline's head stands at its creation message; other lifelines may have a bar.
+    const int beside = m.ArrowStyle == TArrowStyle::casNew && neighbour == m.To ? neighbour->Width / 2 : aw;
+    const int reach = (rightwards ? m.FromRight : -m.FromLeft) * aw + 5 + w + margin + beside;
+    const int gap = rightwards ? s : k;
+    need[size_t(gap)] = std::max(need[size_t(gap)], reach);
+  }
+  int shift = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    TParticipant *a = order[size_t(i)], *b = order[size_t(i + 1)];
+    b->Left += shift;
+    const int missing = need[size_t(i)] - (b->CentreX() - a->CentreX());
+    if (missing > 0) {
+      b->Left += missing;
+      shift += missing;
+    }
+  }
 }
 
 void TSequenceDiagram::CalculateXPositions() {
@@ -532,7 +683,7 @@ void TSequenceDiagram::CalculateXPositions() {
     for (size_t j = 0; j < messages_.size(); ++j) {
       const TMessage &m = *messages_[j];
       if ((m.From == l1 && m.To == l2) || (m.From == l2 && m.To == l1) || (m.From == l1 && m.To == l1)) {
-        int t = measure_.TextWidth(m.Message);
+        int t = MessageWidth(m);
         if (m.ArrowStyle == TArrowStyle::casNew)
           t += l2->Width / 2;
         gap = std::max(gap, t);
@@ -541,8 +692,8 @@ void TSequenceDiagram::CalculateXPositions() {
       if (j > 0) {
         const TMessage &q = *messages_[j - 1];
         if (q.ArrowStyle == TArrowStyle::casNew && q.From == l1 && q.To == l2) {
-          const int c = std::max(gap, measure_.TextWidth(q.Message) + l2->Width / 2);
-          gap = std::max(c, measure_.TextWidth(m.Message) + l2->Width / 2 - minDist);
+          const int c = std::max(gap, MessageWidth(q) + l2->Width / 2);
+          gap = std::max(c, MessageWidth(m) + l2->Width / 2 - minDist);
         }
       }
     }

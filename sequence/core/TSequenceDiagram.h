@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,15 @@ public:
 // Measures with the font's metrics (needs a GUI application object).
 std::unique_ptr<ITextMeasure> CreateFontMeasure();
 
+// An activation bar on a lifeline: canvas rows Top to Bottom (both drawn), its edges as offsets
+// from the lifeline's centre line in activation widths.
+struct TBar {
+  int Top = 0, Bottom = 0, Left = -1, Right = 1;
+};
+
+// Pixels between an actor's figure and its name.
+constexpr int kActorNameGap = 2;
+
 // One participant: its names, head and line geometry in canvas pixels, and the layout's marks.
 struct TParticipant {
   QString Participant;  // shown name; CR LF between the lines of a name over several lines
@@ -56,11 +66,15 @@ struct TParticipant {
   bool Closed = false;  // receives a close message: its line ends there
   bool First = false;   // the first of the window's list: one bar over the whole conversation
   int Activation = 0;   // working value of the layout
+  std::vector<TBar> Bars; // the activation bars drawn on the line (set by the layout)
   bool Selected = false;
   int Right() const { return Left + Width; }
   int Bottom() const { return Top + Height; }
-  // Actor, Actor1 ... are drawn as stick figures.
+  int CentreX() const { return Left + Width / 2; }
+  // Actor, Actor1 ... are drawn as stick figures, with the name below.
   bool IsActor() const { return Participant.startsWith(QLatin1String("Actor")); }
+  // The height of an actor's stick figure, from the top of its head.
+  int FigureHeight() const;
 };
 
 // One message from a sender to a receiver, or to the sender itself.
@@ -69,6 +83,10 @@ struct TMessage {
   TArrowStyle ArrowStyle = TArrowStyle::casSynchron;
   QString Message;
   int YPos = 0, FromActivation = 0, ToActivation = 0;
+  // The edges of the bars drawn where the line leaves its sender and meets its receiver (a self
+  // message: where its path comes back), as offsets from their centre lines in activation
+  // widths; 0 where no bar is drawn, so the line meets the lifeline itself. Set by the layout.
+  int FromLeft = 0, FromRight = 0, ToLeft = 0, ToRight = 0;
   // The index of the return that ends the activation this message starts, -1 when none;
   // paired once per layout.
   int Return = -1;
@@ -178,8 +196,9 @@ public:
   // After lifelines were dragged: sorted, and each at least minDist right of its left
   // neighbour, so that none lies under another.
   void KeepOrderAndGaps();
-  // Activation levels, y positions, lifeline tops and heights, the canvas size, the pairing of
-  // calls and returns.
+  // Activation levels, y positions, lifeline tops and heights, the pairing of calls and returns,
+  // the bars and where the messages meet them, room for every message text beside its sender,
+  // the canvas size.
   void CalculateDiagram();
   // The gaps between neighbouring lifelines from their heads and the texts between them.
   void CalculateXPositions();
@@ -187,6 +206,8 @@ public:
   void NewLayout();
   // Sizes of one lifeline's head in the current font.
   void CalcWidthHeight(TParticipant *p) const;
+  // The width of a message's text in the diagram font.
+  int MessageWidth(const TMessage &m) const;
   // Width and height of a text over several lines, at least the given width.
   void TextSize(const QString &text, int minWidth, int &width, int &height) const;
   ITextMeasure &Measure() const { return measure_; }
@@ -213,9 +234,15 @@ private:
   TParticipant *NewParticipant(const QString &name);
   TParticipant *AddParticipant(const QString &name, std::optional<int> left);
   void PairReturns();
+  void PlaceBars();
+  // Moves lifelines to the right, never to the left, until no message text runs into the
+  // lifeline next to its sender on the text's side.
+  void MakeRoomForTexts();
 
   ITextMeasure &measure_;
   QFont font_;
+  // The widths of the message texts in the diagram font, each text measured once per font.
+  mutable QHash<QString, int> widths_;
   TSizes sizes_;
   std::vector<std::unique_ptr<TParticipant>> owned_;
   std::vector<TParticipant *> lifeLines_;

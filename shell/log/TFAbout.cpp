@@ -1,6 +1,9 @@
 #include "shell/log/TFAbout.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/LanguageFiles.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 
@@ -61,4 +64,6 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent) {
   }
 }
 
-QString TFAbout::GetDate() { return DateToStr(VelmoraBuildDate()); }
+QString TFAbout::GetDate() {
+  return DateToStr(VelmoraBuildDate(), InterfaceLocale(ProgramSettings().Fields().Languagefile));
+}

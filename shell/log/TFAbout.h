@@ -10,7 +10,8 @@ class TFAbout : public QDialog {
   Q_OBJECT
 public:
   explicit TFAbout(QWidget *parent = nullptr);
-  // The build date in the user's short date format.
+  // The build date as the interface's language writes it (the user's short date format when the
+  // system speaks that language).
   static QString GetDate();
 
   QGroupBox *GBVersion, *GBComponents;

@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -63,6 +65,29 @@ void DrawChain(TStrElement *e) {
 } // namespace
 
 QStringList SplitCRLF(const QString &text) { return text.split(CRLF); }
+
+// Room the text of a head keeps from the diagonals below it, in pixels.
+constexpr int kClearance = 2;
+
+// The width a head needs so that every line of its text, placed about the split point as the
+// head places it (Left + (split - Left) * the line's foot / depth is the left diagonal there),
+// stays inside the triangle that its diagonals make down to the given depth below its top.
+int WidthClearOfDiagonals(const TStrList *list, const QString &text, int depth) {
+  if (text.isEmpty() || depth <= 0)
+    return 0;
+  const int lh = list->LineHeight;
+  const QStringList lines = SplitCRLF(text);
+  int need = 0;
+  for (int k = 0; k < lines.size(); ++k) {
+    if (k == lines.size() - 1 && k > 0 && lines[k].isEmpty())
+      continue;
+    const double foot = double((k + 1) * lh - kClearance) / depth; // share of the depth
+    if (foot >= 1)
+      continue; // the line stands below the diagonals' end: no width is wide enough
+    need = std::max(need, int(std::ceil((list->getWidthOfOneLine(lines[k]) + kClearance) / (1 - foot))));
+  }
+  return need;
+}
 
 // ---------------------------------------------------------------- TStrElement
 
@@ -599,7 +624,9 @@ void TStrIf::MoveDown(int dy) {
 
 void TStrIf::Resize(int x, int y) {
   const QSize wh = list->getWidthHeigthOfText(text);
-  const int w = wh.width(), h = wh.height();
+  // The head is a line higher than its condition: the condition stands in the upper part of the
+  // triangle, clear of its sides, and yes and no stand in the corners below.
+  const int w = wh.width(), h = wh.height() + getLineHeight();
   // A list's layout does not depend on where it stands, and the head's height is known from
   // the condition alone: each list is laid out once, at its place. The other order lays both
   // lists out at the top first to learn their widths, which doubles with every nested level.
@@ -612,6 +639,7 @@ void TStrIf::Resize(int x, int y) {
   int need = std::max(w, then_elem->rct.Width() + else_elem->rct.Width());
   if (need <= 1.5 * w)
     need = RoundEven(1.5 * w);
+  need = std::max(need, WidthClearOfDiagonals(list, text, h));
   const int bottom = std::max(then_elem->rct.Bottom, else_elem->rct.Bottom);
   if (then_elem->rct.Bottom < bottom)
     then_elem->SetBottomAll(bottom);
@@ -1012,7 +1040,9 @@ void TStrSwitch::Resize(int x, int y) {
   if (case_elems.isEmpty())
     CutCases(1);
   const QSize wh = list->getWidthHeigthOfText(text);
-  const int w = wh.width(), h = wh.height();
+  // With the case line the diagonals end above the labels: the head is a line higher than the
+  // selector, which stands clear of them in the upper part of the triangle.
+  const int w = wh.width(), h = wh.height() + (list->SwitchWithCaseLine ? getLineHeight() : 0);
   // Each case is laid out once, at its place (see TStrIf::Resize).
   if (!list->MeasureOnce)
     for (TStrListHead *c : case_elems)
@@ -1031,6 +1061,8 @@ void TStrSwitch::Resize(int x, int y) {
   for (TStrListHead *c : case_elems)
     if (TStrOneCase *l = c->Label())
       labelBottom = std::max(labelBottom, l->rct.Bottom);
+  if (!list->SwitchWithCaseLine && labelBottom > y)
+    labelBottom = y + ClearLabelsOfDiagonals(x, labelBottom - y);
   for (TStrListHead *c : case_elems) {
     TStrOneCase *l = c->Label();
     if (!l)
@@ -1050,9 +1082,81 @@ void TStrSwitch::Resize(int x, int y) {
     if (c->rct.Bottom < bottom)
       c->SetBottomAll(bottom);
   SetRct(x, y, case_elems.last()->rct.Right, bottom);
+  need = std::max(need, WidthClearOfDiagonals(list, text, DiagonalDepth()));
   if (need > rct.Width())
     SetRight(rct.Right + need - rct.Width());
   PlaceHeadText();
+}
+
+int TStrSwitch::DiagonalDepth() const {
+  int c = case_elems.first()->rct.Top - rct.Top;
+  if (!list->SwitchWithCaseLine && case_elems.first()->Label())
+    c += case_elems.first()->Label()->rct.Height();
+  return c;
+}
+
+int TStrSwitch::ClearLabelsOfDiagonals(int x, int depth) {
+  // The left diagonal falls from the top left corner to the last case's left edge at the
+  // labels' foot, the right one from the top right corner to the same point. A label is clear
+  // of it when the diagonal passes above its far end: depth * (reach / run) <= depth - height,
+  // with reach the distance from where the diagonal starts to the label's far end and run the
+  // diagonal's width. A case too narrow for its label even one line deeper is widened; a case
+  // widened moves the run of the cases left of it, which only helps them, so the cases are
+  // taken from right to left.
+  const int n = int(case_elems.size());
+  const int lh = getLineHeight();
+  const int deepest = depth + lh;
+  struct TLabelNeed {
+    int height, width; // what the label takes up from the foot and from its near edge
+  };
+  const auto needOf = [&](const TStrOneCase *l) -> std::optional<TLabelNeed> {
+    if (!l || l->text.isEmpty())
+      return std::nullopt;
+    int widest = 0;
+    for (const QString &line : SplitCRLF(l->text))
+      widest = std::max(widest, list->TextWidth(line));
+    // bottom-aligned two pixels below the foot's top: its lines reach that high above the foot
+    return TLabelNeed{list->getWidthHeigthOfText(l->text).height() - 2 + kClearance, 5 + widest + kClearance};
+  };
+  const auto widen = [&](int i, int by) {
+    case_elems[i]->setRightList(case_elems[i]->rct.Right + by);
+    for (int j = i + 1; j < n; ++j)
+      case_elems[j]->MoveRightAll(by);
+  };
+  // how much wider a diagonal run must be, and the depth it needs then
+  const auto fit = [&](int run, int reach, const TLabelNeed &need, int &widenBy) {
+    const double share = double(need.height) / deepest;
+    const double missing = share * run - (run - reach);
+    widenBy = missing > 0 ? int(std::ceil(missing / (1 - share))) : 0;
+  };
+  const auto depthFor = [&](int run, int reach, const TLabelNeed &need) {
+    return run - reach > 0 ? int(std::ceil(double(need.height) * run / (run - reach))) : deepest;
+  };
+  int result = depth;
+  // the last case's label stands right-aligned under the right diagonal
+  if (const auto need = needOf(case_elems.last()->Label())) {
+    TStrListHead *last = case_elems.last();
+    int by = 0;
+    fit(last->rct.Width(), need->width, *need, by);
+    if (by > 0)
+      widen(n - 1, by);
+    result = std::max(result, depthFor(last->rct.Width(), need->width, *need));
+  }
+  for (int i = n - 2; i >= 0; --i) {
+    const auto need = needOf(case_elems[i]->Label());
+    if (!need)
+      continue;
+    const int run = case_elems.last()->rct.Left - x, reach = case_elems[i]->rct.Left - x + need->width;
+    int by = 0;
+    fit(run, reach, *need, by);
+    if (by > 0)
+      widen(i, by);
+  }
+  // the depth that every label needs now
+  for (int i = 0; i + 1 < n; ++i)
+    if (const auto need = needOf(case_elems[i]->Label()))
+      result = std::max(result, depthFor(case_elems.last()->rct.Left - x, case_elems[i]->rct.Left - x + need->width, *need));
+  return std::min(result, deepest);
 }
 
 void TStrSwitch::PlaceHeadText() {
@@ -1066,15 +1170,21 @@ void TStrSwitch::PlaceHeadText() {
 void TStrSwitch::SetRight(int right) {
   if (right == rct.Right)
     return;
+  // Each case grows by its share of the width, so that the labels keep as clear of the
+  // diagonals as before; the last case takes what the rounding leaves.
   const int n = int(case_elems.size());
-  const int k = (right - rct.Right) / n;
+  const int grow = right - rct.Right, width = std::max(1, rct.Width());
+  int moved = 0;
   for (int i = 0; i < n; ++i) {
     TStrListHead *c = case_elems[i];
-    c->MoveRightAll(k * i);
-    if (i < n - 1)
+    c->MoveRightAll(moved);
+    if (i < n - 1) {
+      const int k = int(qint64(grow) * c->rct.Width() / width);
       c->setRightList(c->rct.Right + k);
-    else
+      moved += k;
+    } else {
       c->setRightList(right);
+    }
   }
   rct.Right = right;
   PlaceHeadText();
@@ -1106,11 +1216,8 @@ void TStrSwitch::Draw() {
   TDiagramPainter *c = list->Canvas;
   DrawFrame();
   DrawText(textPos.x(), textPos.y());
-  const TRect &first = case_elems.first()->rct;
   const int lastLeft = case_elems.last()->rct.Left;
-  int C = first.Top - rct.Top;
-  if (!list->SwitchWithCaseLine && case_elems.first()->Label())
-    C += case_elems.first()->Label()->rct.Height();
+  const int C = DiagonalDepth();
   c->MoveTo(rct.Left, rct.Top);
   c->LineTo(lastLeft, rct.Top + C);
   c->MoveTo(rct.Right, rct.Top);

@@ -265,6 +265,12 @@ public:
   void Collapse() override;
   QVector<TStrListHead *> Lists() const override { return case_elems; }
   void PlaceHeadText();
+  // How far below the top the diagonals reach: to the top of the cases with the case line, else
+  // to the foot of the labels.
+  int DiagonalDepth() const;
+  // Without the case line: widens cases whose labels would touch the diagonals and answers the
+  // depth the labels need, at least the given one and at most one line more.
+  int ClearLabelsOfDiagonals(int x, int depth);
   // A new case at the end, with its head named for its number; with or without placeholder.
   TStrListHead *AddCase(bool placeholder);
   // Cuts the cases to n, but keeps one so that layout and drawing have a first and last case.

@@ -117,7 +117,7 @@ TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
   EXPECT_EQ(diff->GibCodeEdit()->GetLineObj(4)->BackClr, diff->addClr);
   EXPECT_EQ(diff->CodeEdit1->GetLineObj(1)->BackClr, diff->modClr);
   EXPECT_EQ(diff->StatusPanels[4]->text(), QStringLiteral("2 Zeilen hinzugefügt"));
-  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeilen geändert"));
+  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeile geändert")); // one line: singular
   EXPECT_EQ(diff->StatusPanels[6]->text(), QStringLiteral("0 Zeilen gelöscht"));
   EXPECT_EQ(diff->StatusPanels[7]->text(), QString());
   // On the screen: the rows' own colours, none for unchanged rows.
@@ -132,6 +132,7 @@ TEST_F(TextDiffTest, LinesStandOnTheRowsOfTheirPartners) {
   Start(QStringLiteral("a\nb\nc\n"), QStringLiteral("a\nc\n"));
   EXPECT_EQ(Rows(diff->CodeEdit2), (QStringList{"a|1", "||*", "c|2"}));
   EXPECT_EQ(diff->CodeEdit2->GetLineObj(1)->BackClr, diff->delClr);
+  EXPECT_EQ(diff->StatusPanels[6]->text(), QStringLiteral("1 Zeile gelöscht"));
 }
 
 TEST_F(TextDiffTest, IgnoringCaseAndBlanksMakesLinesEqual) {
@@ -242,7 +243,7 @@ TEST_F(TextDiffTest, CopyAndSaveKeepNumbersColoursAndView) {
   EXPECT_EQ(Rows(side2), rows2);
   EXPECT_EQ(side1->TopLine(), top1);
   EXPECT_EQ(side2->TopLine(), top2);
-  EXPECT_TRUE(diff->StatusPanels[5]->text().contains("1 Zeilen ge")) << diff->StatusPanels[5]->text().toStdString();
+  EXPECT_TRUE(diff->StatusPanels[5]->text().contains("1 Zeile ge")) << diff->StatusPanels[5]->text().toStdString();
   EXPECT_TRUE(diff->FilesCompared);
 }
 
@@ -369,7 +370,7 @@ TEST_F(TextDiffTest, ChoosingTwoFilesLoadsThemInTheDialogsOrder) {
   EXPECT_EQ(diff->CodeEdit1->Pathname, path2);
   EXPECT_EQ(diff->CodeEdit2->Pathname, path1);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("addtab %1").arg(diff->Number)));
-  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeilen geändert"));
+  EXPECT_EQ(diff->StatusPanels[5]->text(), QStringLiteral("1 Zeile geändert"));
 }
 
 // A large comparison is shown as a whole, not row by row.

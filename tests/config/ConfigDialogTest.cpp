@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
+#include <QFile>
 
 using namespace ConfigDialog;
 
@@ -460,6 +462,18 @@ TEST_F(ConfigDialogFixture, TheReportShowsEverySettingAndWritesNone) {
   const QString report = config->getDumpText();
   ASSERT_FALSE(report.isEmpty());
   EXPECT_TRUE(report.startsWith("Installation \r\n  Velmora-Version: 1.02, "));
+  // the running system: its kernel and, where it names itself, its distribution
+  const qsizetype system = report.indexOf("\r\n  Windows-Version: ");
+  ASSERT_GT(system, 0);
+  const QString systemLine = report.mid(system + 21, report.indexOf("\r\n", system + 2) - system - 21);
+  utsname kernel{};
+  ASSERT_EQ(uname(&kernel), 0);
+  EXPECT_TRUE(systemLine.contains(QString::fromLocal8Bit(kernel.release))) << systemLine.toStdString();
+  QFile osRelease("/etc/os-release");
+  if (osRelease.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : osRelease.readAll().split('\n'))
+      if (line.startsWith("PRETTY_NAME="))
+        EXPECT_TRUE(systemLine.contains(QString::fromUtf8(line.mid(12)).remove(u'"'))) << systemLine.toStdString();
   const qsizetype machine = report.indexOf("--- HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\r\n");
   const qsizetype user = report.indexOf("--- HKEY_CURRENT_USER\\SOFTWARE\\Velmora\r\n");
   ASSERT_GT(machine, 0);

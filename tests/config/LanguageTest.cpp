@@ -122,6 +122,29 @@ TEST_F(Texts, StructogramWordsComeFromTheLanguagesSection) {
   EXPECT_EQ(m.SequencediagramS, "Sequencediagram.english");
 }
 
+// A word the user did not change follows the language: one left empty, or stored as a language
+// has it (the German built in, another language file's, as an earlier switch may have stored it
+// filled in), reads as the language's word; only a word the user typed stays.
+TEST_F(Texts, AStoredWordFollowsTheLanguageUnlessTheUserTypedIt) {
+  Open("[Configuration]\nLNGAlgorithm=Algorithm\nLNGSDObject=Object\n");
+  ConfigSandbox::Write(box.prog + "languages/spanish.ini", "[Configuration]\nLNGAlgorithm=Algoritmo\n");
+  const struct {
+    const char *Stored; // the line in [Structogram.english], none when null
+    const char *Read;
+  } cases[] = {{nullptr, "Algorithm"},        {"Algorithm=", "Algorithm"},
+               {"Algorithm=Algorithmus", "Algorithm"}, {"Algorithm=Algoritmo", "Algorithm"},
+               {"Algorithm=Algorithm", "Algorithm"},   {"Algorithm=Mein Ablauf", "Mein Ablauf"}};
+  for (const auto &c : cases) {
+    ConfigSandbox::Write(box.home + "VelUser.ini", "[Options]\nLanguage=" + box.prog + "languages/english.ini\n" +
+                                                       "[Structogram.english]\n" + (c.Stored ? c.Stored : "") +
+                                                       "\n[Sequencediagram.english]\nObject=Objekt\n");
+    m.UserIniFile.reset(new IniFile(box.home + "VelUser.ini"));
+    m.RegistryToModel();
+    EXPECT_EQ(m.Algorithm.toStdString(), c.Read) << (c.Stored ? c.Stored : "none");
+    EXPECT_EQ(m.SDObject.toStdString(), "Object");
+  }
+}
+
 TEST(FileFilters, GermanTextsAndExtraPatterns) {
   TSettingsModel m;
   m.FileFilter = "*.php;*.css";

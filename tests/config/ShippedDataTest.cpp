@@ -4,6 +4,7 @@
 #include "config/store/SystemTexts.h"
 #include "config/store/TSettingsModel.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/StringList.h"
 
 #include <QFile>
@@ -31,6 +32,20 @@ TEST(ShippedData, EnglishHasEverySystemText) {
   StringList lines;
   ini.ReadSectionValues("Korvane", lines);
   for (const QString &l : lines) EXPECT_FALSE(l.contains("#Strg")) << l.toStdString();
+}
+
+// The messages of the floors below the configuration: each has its key in [Common], with the
+// German text's placeholders (the other files are held to english.ini's keys below).
+TEST(ShippedData, EnglishHasEveryMessageOfTheLowerFloors) {
+  IniFile ini(kSource + "languages/english.ini");
+  int count = 0;
+  const MessageTexts::Entry *e = MessageTexts::Entries(&count);
+  ASSERT_GT(count, 30);
+  for (int i = 0; i < count; ++i) {
+    const QString value = ini.ReadString("Common", e[i].Key, "");
+    EXPECT_FALSE(value.isEmpty()) << e[i].Key;
+    EXPECT_EQ(value.count(QStringLiteral("%s")), QString::fromUtf8(e[i].German).count(QStringLiteral("%s"))) << e[i].Key;
+  }
 }
 
 TEST(ShippedData, DefaultColoursOfferDefaultAndDark) {

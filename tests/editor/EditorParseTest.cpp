@@ -308,10 +308,14 @@ TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {
 }
 
 TEST_F(EditorParseTest, TheSaveAsNameComesFromTheFirstPublicClass) {
+  // Without a unit or program heading the first class names the file.
   TFEditForm *f = Open(Write(QStringLiteral("Datei1.pas"),
-                             "unit Datei1;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\n"
-                             "implementation\r\nend.\r\n"));
+                             "type\r\n  TKonto = class\r\n  end;\r\n\r\nbegin\r\nend.\r\n"));
   EXPECT_EQ(f->GetSaveAsName(), dir.filePath(QStringLiteral("TKonto.pas")));
+  TFEditForm *unit = Open(Write(QStringLiteral("Datei2.pas"),
+                                "unit Datei2;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\n"
+                                "implementation\r\nend.\r\n"));
+  EXPECT_EQ(unit->GetSaveAsName(), unit->Pathname);
   TFEditForm *text = Open(Write(QStringLiteral("notes.txt"), "TKonto = class"));
   EXPECT_EQ(text->GetSaveAsName(), text->Pathname);
   StringList classes;

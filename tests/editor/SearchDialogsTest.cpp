@@ -195,6 +195,25 @@ TEST(UnicodeDialog, TakesFourHexDigits) {
   EXPECT_EQ(dialog.result(), TFUnicode::No) << "an empty entry closes without a character";
 }
 
+// Typed as a user types: the keys go to the window and reach the combo box that has the focus.
+// Only hexadecimal digits are taken, four at most, and Enter takes the character.
+TEST(UnicodeDialog, KeysTypedIntoTheWindowAreFilteredAndEnterTakesTheCharacter) {
+  TFUnicode dialog;
+  dialog.show();
+  dialog.activateWindow();
+  dialog.CBUnicode->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(dialog.CBUnicode->hasFocus());
+  for (const char c : QByteArray("x00g e4f"))
+    QTest::keyClick(dialog.windowHandle(), c);
+  EXPECT_EQ(dialog.CBUnicode->currentText(), QStringLiteral("00e4"));
+  EXPECT_TRUE(dialog.isVisible());
+  QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.UnicodeChar, QChar(0xE4));
+}
+
 TEST(GrepSearchDialog, WithoutEditorsOnlyFoldersAndNoEmptyFolder) {
   TSearchOptions o;
   o.SearchText = QStringLiteral("x");

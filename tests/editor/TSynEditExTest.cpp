@@ -4,6 +4,7 @@
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -83,6 +84,37 @@ TEST(TSynEditExLines, WordWrapIsNeededAbove500Characters) {
   EXPECT_FALSE(ed.e.NeedsWordWrap());
   ed.e.SetText(QStringLiteral("short\n") + QString(501, u'a'));
   EXPECT_TRUE(ed.e.NeedsWordWrap());
+}
+
+// The control's own accessible interface counts the characters from the start of the text at
+// every caret move, scroll and insertion; while no assistive technology listens an editor has
+// the plain one of a widget, and a PageUp near the end of a big text costs no such count.
+TEST(TSynEditExLines, WithoutAssistiveTechnologyTheAccessibleInterfaceIsPlain) {
+  ASSERT_FALSE(QAccessible::isActive());
+  Editor ed;
+  QApplication::processEvents();
+  QAccessibleInterface *i = QAccessible::queryAccessibleInterface(&ed.e);
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->textInterface(), nullptr);
+  EXPECT_EQ(i->role(), QAccessible::EditableText);
+  EXPECT_EQ(i->object(), &ed.e);
+}
+
+// Set in pieces, the text is the same as set whole, and no undo step takes it back.
+TEST(TSynEditExText, ATextSetInPiecesIsTheWholeTextWithoutUndo) {
+  Editor ed;
+  QByteArray whole;
+  for (int i = 0; whole.size() < (9 << 20); ++i)
+    whole += "line " + QByteArray::number(i) + " \xc3\xa4\n";
+  ed.e.SetTextInPieces(whole.size(), [&](const std::function<void(QByteArrayView)> &sink) {
+    for (qsizetype at = 0; at < whole.size(); at += 700000)
+      sink(QByteArrayView(whole).sliced(at, qMin<qsizetype>(700000, whole.size() - at)));
+  });
+  EXPECT_TRUE(ed.e.Utf8Text() == QByteArrayView(whole));
+  EXPECT_FALSE(ed.e.isUndoAvailable());
+  EXPECT_EQ(ed.e.CaretY(), 1);
+  ed.e.SetText(QStringLiteral("x"), true);
+  EXPECT_TRUE(ed.e.isUndoAvailable());
 }
 
 TEST(TSynEditExLines, ReplaceTabsExpandsToTabStopsAndTouchesNothingWithoutTabs) {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -274,6 +275,24 @@ TEST(ClassFileArchive, ModelMatchesJavap) {
   EXPECT_TRUE(dialogs.questions.isEmpty());
 
   const QStringList javap = RunTool("javap", QStringList{"-p", "-s"} + files).split('\n');
+  // The members the compiler made (bridge and synthetic methods, synthetic fields) are no
+  // members a user wrote: the verbose listing names their flags.
+  QSet<QString> made;
+  {
+    const QStringList verbose = RunTool("javap", QStringList{"-p", "-v"} + files).split('\n');
+    QString inClass, member;
+    for (const QString &line : verbose) {
+      if (const qsizetype t = line.indexOf("this_class:"); t >= 0 && line.contains("// ")) {
+        inClass = line.section("// ", 1).trimmed().replace('/', '.');
+      } else if (line.startsWith("  ") && !line.startsWith("   ") && line.endsWith(';')) {
+        member = Erased(line).trimmed();
+      } else if (line.startsWith("    flags:") && !member.isEmpty()) {
+        if (line.contains("ACC_SYNTHETIC") || line.contains("ACC_BRIDGE"))
+          made.insert(inClass + '|' + member);
+        member.clear();
+      }
+    }
+  }
   int classes = 0;
   TClassifier *c = nullptr;
   QString className;
@@ -321,6 +340,8 @@ TEST(ClassFileArchive, ModelMatchesJavap) {
       continue;
     }
     if (!c || !line.startsWith("  ") || line.startsWith("    ") || !line.endsWith(';') || line.contains("static {}"))
+      continue;
+    if (made.contains(className + '|' + line.trimmed()))
       continue;
     QString decl = line.trimmed();
     decl.chop(1);

@@ -1,5 +1,7 @@
 #include "ParserTestSupport.h"
 #include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TOperation.h"
 #include "parsers/TDelphiImporter.h"
 #include "platform/ScriptedDialogs.h"
 #include <QCoreApplication>
@@ -216,6 +218,36 @@ TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
   EXPECT_TRUE(Find(model, QStringLiteral("TX")));
   EXPECT_TRUE(Find(model, QStringLiteral("TG")));
   EXPECT_EQ(model.Locked(), 0);
+}
+
+// Two files declaring the same class (a unit and its copy): the class is the first file's, with
+// its members once and its own lines; the copy's bodies and lines do not reach it.
+TEST_F(ImportTest, TheSameClassInTwoFilesStaysTheFirstFilesOwn) {
+  const QByteArray unit = "unit %1;\ninterface\ntype\n  TList = class\n    FCount: Integer;\n"
+                          "    procedure Add(x: Integer);\n  end;\n  IShow = interface\n    procedure Show;\n"
+                          "  end;\nimplementation\n%2\nprocedure TList.Add(x: Integer);\nbegin\nend;\nend.\n";
+  const QString a = Write(QStringLiteral("fgl.pp"), QString::fromLatin1(unit).arg("fgl", "").toLatin1());
+  const QString b = Write(QStringLiteral("fgl2.pp"), QString::fromLatin1(unit).arg("fgl2", "\n\n\n\n").toLatin1());
+  TObjectModel model;
+  TDelphiImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(QStringList{a, b});
+  TClass *c = Find(model, QStringLiteral("TList"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Pathname, a);
+  QStringList features;
+  for (TModelEntity *f : c->Features())
+    features << f->Name();
+  EXPECT_EQ(features, QStringList({"FCount", "Add"}));
+  auto *add = Feature<TOperation>(c, QStringLiteral("Add"));
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->ImplementationStartLine, 13);
+  EXPECT_EQ(c->StartImplementationLine, 11);
+  EXPECT_EQ(c->EndImplementationLine, 16);
+  auto *i = Find<TInterface>(model, QStringLiteral("IShow"));
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->Pathname, a);
+  EXPECT_EQ(i->Features().size(), 1);
+  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 2);
 }
 
 TEST_F(ImportTest, UsedUnitsAreFoundBesideTheProgramAndReadOnce) {

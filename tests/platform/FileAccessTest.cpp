@@ -1,6 +1,8 @@
 // Failed reads and writes say why in the program's own German words.
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
+#include "platform/MessageTexts.h"
+#include "platform/StringList.h"
 
 #include "tests/common/SmallDisk.h"
 
@@ -45,6 +47,28 @@ TEST(FileAccess, AMissingFileToReadIsNamedInGerman) {
     message = e.Message;
   }
   EXPECT_EQ(message, "Die Datei \"" + dir.filePath("none.pas") + "\" existiert nicht.");
+}
+
+// The messages take the language's texts, and return to German when a language lacks a key.
+TEST(FileAccess, MessagesSpeakTheLanguageInUse) {
+  QTemporaryDir dir;
+  const auto readMessage = [](const QString &path) {
+    try {
+      PlatformFiles::ReadBounded(path);
+    } catch (const Exception &e) {
+      return e.Message;
+    }
+    return QString();
+  };
+  StringList common;
+  common.Add(QStringLiteral("LNGNotAFile=\"%s\" is not a file."));
+  MessageTexts::SetFrom(common);
+  EXPECT_EQ(readMessage(dir.path()), "\"" + dir.path() + "\" is not a file.");
+  EXPECT_EQ(readMessage(dir.filePath("none")), "Die Datei \"" + dir.filePath("none") + "\" existiert nicht.");
+  MessageTexts::SetFrom(StringList());
+  EXPECT_EQ(readMessage(dir.path()), "\"" + dir.path() + "\" ist keine Datei.");
+  // a path holding "%s" stays as it is
+  EXPECT_EQ(MessageTexts::Format("LNGFileCannotBeRead", {"/a%s", "why"}), "Die Datei \"/a%s\" kann nicht gelesen werden: why");
 }
 
 // The one writer on a full disk: nothing that fell short replaces the file, whether the bytes

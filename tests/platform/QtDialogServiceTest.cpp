@@ -1,5 +1,6 @@
 #include "platform/Colors.h"
 #include "platform/widgets/QtDialogService.h"
+#include "platform/widgets/WindowCaption.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -80,6 +81,23 @@ TEST(QtDialogService, ALongPathIsWrappedInsideTheBox) {
   EXPECT_EQ(QString(shown).remove(QChar(0x200B)), text) << "the whole path and the reason";
   // Break places only where the text has none for a long stretch.
   EXPECT_EQ(QtDialogService::Wrappable(QStringLiteral("Kurzer Text ohne Pfad")), QStringLiteral("Kurzer Text ohne Pfad"));
+}
+
+// A short message leaves the box wide enough for its title bar to show the title whole, the
+// program's name of a plain message ("Prima, gelöst!") as much as a longer title.
+TEST(QtDialogService, AShortMessageKeepsTheTitleWhole) {
+  QtDialogService service;
+  for (const TMsgDlgType type : {TMsgDlgType::mtCustom, TMsgDlgType::mtConfirmation}) {
+    int width = 0, need = 0;
+    whenModal([&](QWidget *w) {
+      width = w->width();
+      need = CaptionWidth(w);
+      static_cast<QMessageBox *>(w)->defaultButton()->click();
+    });
+    service.MessageDlg(QStringLiteral("Ja!"), type, mbOK, mbOK, nullptr);
+    EXPECT_GT(need, 128);
+    EXPECT_GE(width, need) << int(type);
+  }
 }
 
 TEST(QtDialogService, EscapeAnswersCancelAndEnterTheDefault) {

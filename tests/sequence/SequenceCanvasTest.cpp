@@ -1,6 +1,7 @@
 // The canvas with the mouse and keys: selecting, dragging, the rubber band, deleting messages,
 // the popups, the message dialog, the wheel, and what is painted.
 #include "SequenceWindowSupport.h"
+#include "sequence/TConnection.h"
 #include "sequence/TFConnectForm.h"
 
 #include <QLineEdit>
@@ -374,4 +375,107 @@ TEST(SequenceCanvas, TheMessageDialogOpensNearTheMouseInsideTheMainWindow) {
   EXPECT_EQ(TFConnectForm::Placement(QPoint(100, 100), dialog, main), QPoint(125, 125));
   // near the bottom right corner it stays 25 pixels inside
   EXPECT_EQ(TFConnectForm::Placement(QPoint(950, 650), dialog, main), QPoint(1000 - 317 - 25, 700 - 207 - 25));
+}
+
+// An arrow ends at the edge of the bar it points at, or on the line itself where no bar is
+// drawn: a call that is never answered gives no bar and no gap, and so does a call sent from
+// such a lifeline.
+TEST(SequenceCanvas, ArrowsMeetTheBarOrTheLineTheyPointAt) {
+  TCanvasFixture f({QStringLiteral("A -> B | compute(x)"), QStringLiteral("B -> C | load()"),
+                    QStringLiteral("C --> B | data"), QStringLiteral("B ->> C | notify")});
+  const QImage image = f.form->DiagramImage();
+  const TSizes z = TSizes::ForFontSize(12);
+  const int cA = f.OnLine(0, 0).x(), cB = f.OnLine(1, 0).x(), cC = f.OnLine(2, 0).x();
+  const TMessage *compute = f.D().Message(0), *load = f.D().Message(1), *data = f.D().Message(2),
+                 *notify = f.D().Message(3);
+  auto black = [&](int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); };
+  // from A's bar (the first lifeline's) to B's line, with its filled head at the line
+  EXPECT_TRUE(black(cA + z.ActivationWidth + 2, compute->YPos));
+  EXPECT_TRUE(black(cB - 2, compute->YPos));
+  EXPECT_TRUE(black(cB - z.HeadLength / 2, compute->YPos - 1));
+  EXPECT_TRUE(black(cB - z.HeadLength / 2, compute->YPos + 1));
+  // from B's line, which has no bar, to the edge of C's bar: load() is answered by data
+  EXPECT_TRUE(black(cB + 2, load->YPos));
+  EXPECT_TRUE(black(cC - z.ActivationWidth - 2, load->YPos));
+  EXPECT_TRUE(black(cC - z.ActivationWidth - z.HeadLength / 2, load->YPos + 1)) << "the head, outside the bar";
+  EXPECT_EQ(image.pixelColor(cC - z.ActivationWidth + 2, load->YPos + 2), QColor(255, 255, 0)) << "the bar";
+  // the answer leaves C's bar and comes back to B's line; notify runs from line to line
+  EXPECT_TRUE(IsClicked(*data, QPoint(cC - z.ActivationWidth - 1, data->YPos), z));
+  EXPECT_FALSE(IsClicked(*data, QPoint(cC - z.ActivationWidth + 1, data->YPos), z));
+  EXPECT_TRUE(IsClicked(*data, QPoint(cB + 1, data->YPos), z));
+  EXPECT_TRUE(IsClicked(*notify, QPoint(cB + 1, notify->YPos), z));
+  EXPECT_TRUE(IsClicked(*notify, QPoint(cC - 1, notify->YPos), z));
+  EXPECT_TRUE(black(cC - 2, notify->YPos));
+}
+
+// A message text never runs over the lifeline beside its sender: the lifelines move right to
+// make room, the ones further right with them, when a file places them too close and when a
+// text grows in place.
+TEST(SequenceCanvas, MessageTextsKeepClearOfTheNeighbouringLifeline) {
+  TWindowFixture f;
+  f.Open(JsdFile({QStringLiteral("A | 20"), QStringLiteral("B | 100"), QStringLiteral("C | 400")},
+                 {QStringLiteral("A -> B | compute(x)"), QStringLiteral("C -> B | back"), QStringLiteral("B -> B | x")}));
+  const TSizes z = TSizes::ForFontSize(12);
+  const auto clear = [&] {
+    f.form->DiagramImage();
+    for (const auto &mp : f.D().Messages()) {
+      const TMessage &m = *mp;
+      if (m.isRecursiv())
+        continue;
+      const bool rightwards = m.From->CentreX() < m.To->CentreX();
+      // the neighbour on the text's side is the receiver here
+      if (rightwards)
+        EXPECT_LT(m.TextRect.right(), m.To->CentreX() - z.ActivationWidth) << m.Message.toStdString();
+      else
+        EXPECT_GT(m.TextRect.left(), m.To->CentreX() + z.ActivationWidth) << m.Message.toStdString();
+    }
+  };
+  clear();
+  const TParticipant *b = f.D().LifeLines()[1], *c = f.D().LifeLines()[2];
+  EXPECT_GT(b->Left, 100);
+  const int gap = c->Left - b->Left;
+  // a longer text in place pushes B, and C keeps its distance
+  f.form->EditMessage(f.D().Message(0));
+  f.form->EMessage->setText(QStringLiteral("computeEverythingThatIsLeft(x, y, z)"));
+  f.form->EndInlineEdit(true);
+  clear();
+  EXPECT_EQ(c->Left - b->Left, gap);
+  // room enough: nothing moves
+  const int left = c->Left;
+  f.form->EditMessage(f.D().Message(1));
+  f.form->EMessage->setText(QStringLiteral("ok"));
+  f.form->EndInlineEdit(true);
+  f.form->DiagramImage();
+  EXPECT_EQ(c->Left, left);
+}
+
+// An actor's name stands under its figure, so that two actors are told apart.
+TEST(SequenceCanvas, AnActorsNameIsDrawnUnderItsFigure) {
+  TWindowFixture f;
+  f.Open(JsdFile({QStringLiteral("Actor1 | 20"), QStringLiteral("Actor2 | 200")}, {QStringLiteral("Actor1 -> Actor2 | hi")}));
+  QList<QImage> bands;
+  for (int i = 0; i < 2; ++i) {
+    TLifeLine *l = f.L(i);
+    const TParticipant *p = l->P;
+    ASSERT_TRUE(p->IsActor());
+    const int top = p->FigureHeight() + kActorNameGap;
+    ASSERT_GE(p->HeadHeight, top + p->TextHeight);
+    const QImage shown = l->grab().toImage();
+    const QImage band = shown.copy(0, top, p->Width, p->TextHeight);
+    int dark = 0, left = p->Width, right = 0;
+    for (int y = 0; y < band.height(); ++y)
+      for (int x = 0; x < band.width(); ++x)
+        if (x != p->Width / 2 && qGray(band.pixel(x, y)) < 128) {
+          ++dark;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_GT(dark, 30) << i;
+    // centred under the figure
+    EXPECT_LE(std::abs((left + right) / 2 - p->Width / 2), 3) << i;
+    bands << band;
+  }
+  EXPECT_NE(bands[0], bands[1]);
+  // the messages start below the names
+  EXPECT_GT(f.D().Message(0)->YPos, f.D().LifeLines()[0]->Top + f.D().LifeLines()[0]->HeadHeight);
 }

@@ -230,3 +230,33 @@ TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttri
   EXPECT_TRUE(saved.contains("FColor: ")) << saved.constData();
   EXPECT_FALSE(saved.contains("FSize"));
 }
+
+// A class that grows in the class editor pushes the box below it down, so that neither its
+// last members nor the inheritance line end up under that box.
+TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
+  const QString path = Write("Figures.pas", "unit Figures;\ninterface\ntype\n  TFigure = class\n  end;\n"
+                                            "  TRectangle = class(TFigure)\n  end;\nimplementation\nend.\n");
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Figures.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  kiv::TRtfdBox *figure = Box(u, "TFigure");
+  ASSERT_TRUE(figure && Box(u, "TRectangle"));
+  ASSERT_LT(figure->geometry().bottom(), Box(u, "TRectangle")->y()); // the layout put the ancestor on top
+  const int height = figure->height();
+  WhenShown([](TFClassEditor *c) {
+    for (const char *name : {"FColor", "FWidth", "FHeight", "FDepth"}) {
+      c->TreeView->setCurrentItem(c->TreeView->topLevelItem(0)->child(0));
+      c->EAttributeName->setText(name);
+      c->CBAttributeType->setEditText("Integer");
+      c->BAttributeChangeClick();
+    }
+  });
+  View(u)->ClassEditSelectedDiagramElements(figure);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("FDepth"); }, 10000));
+  QApplication::processEvents();
+  figure = Box(u, "TFigure");
+  kiv::TRtfdBox *rectangle = Box(u, "TRectangle");
+  ASSERT_TRUE(figure && rectangle);
+  EXPECT_GT(figure->height(), height + 100);
+  EXPECT_LT(figure->geometry().bottom(), rectangle->y());
+}

@@ -576,6 +576,68 @@ TEST_F(DocumentFilesTest, SaveAsUnderTheLoadedNameAsksNothingAndTakesTheChosenEn
   ExpectNoProblems(dialogs);
 }
 
+// A Save As into a folder without write rights reports why, and the document stays what it was:
+// its name, path, tab, caption, encoding and modified mark; nothing joins the file history.
+TEST_F(DocumentFilesTest, AFailedSaveAsKeepsTheNameAndTheModifiedMark) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  java->Open(a);
+  TFEditForm *e = Active();
+  e->Editor->setText(QStringLiteral("changed\n"));
+  const QString encoding = e->Encoding;
+  const QString locked = Path(QStringLiteral("locked"));
+  QDir().mkpath(locked);
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+  const QString caption = e->windowTitle(), title = java->windowTitle();
+  const QStringList history = java->HistoryFiles();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(locked + QStringLiteral("/b.pas"), 1, QStringLiteral("UTF-16/Dos")).AnswerMessage(mrOk);
+  java->MISaveAsClick();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("b.pas"))) << dialogs.questions[1].text.toStdString();
+  EXPECT_EQ(e->Pathname, a);
+  EXPECT_TRUE(e->Modified());
+  EXPECT_EQ(TabPaths(), QStringList{a});
+  EXPECT_EQ(e->windowTitle(), caption);
+  EXPECT_EQ(java->windowTitle(), title);
+  EXPECT_EQ(e->Encoding, encoding);
+  EXPECT_EQ(java->HistoryFiles(), history);
+  EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/b.pas")));
+  EXPECT_EQ(ReadAll(a), QByteArray("a\n"));
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A unit proposes the name its heading gives, with its own extension; the filter lists every
+// Pascal extension and a name typed without one keeps the file's.
+TEST_F(DocumentFilesTest, SaveAsOfAUnitProposesItsOwnNameAndKeepsItsExtension) {
+  const QString fgl = File(QStringLiteral("fgl.pp"),
+                           "unit fgl;\ninterface\ntype\n  EListError = class(Exception) end;\n  TFPSList = class\n"
+                           "  end;\nimplementation\nend.\n");
+  java->Open(fgl);
+  TFEditForm *e = Active();
+  e->Editor->setText(e->Editor->text() + QStringLiteral("\n"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path(QStringLiteral("other")));
+  java->MISaveAsClick();
+  ASSERT_GE(dialogs.questions.size(), 1);
+  const FileDialogRequest &r = dialogs.questions[0].request;
+  EXPECT_EQ(r.fileName, fgl);
+  EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Pascal (*.pp;*.pas;*.lpr;*.dpr;*.inc)|*.pp;*.pas;*.lpr;*.dpr;*.inc|")))
+      << r.filter.toStdString();
+  EXPECT_EQ(r.filterIndex, 1);
+  EXPECT_EQ(e->Pathname, Path(QStringLiteral("other.pp")));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("other.pp"))));
+  // the export proposes the unit's name too
+  dialogs.AnswerSave(QString());
+  java->MIExportClick();
+  ASSERT_GE(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions.last().request.fileName, Path(QStringLiteral("fgl")));
+  // a program names itself too
+  java->Open(File(QStringLiteral("Datei7.lpr"), "program Hello;\nbegin\nend.\n"));
+  dialogs.AnswerSave(QString());
+  java->MISaveAsClick();
+  EXPECT_EQ(dialogs.questions.last().request.fileName, Path(QStringLiteral("Hello.lpr")));
+}
+
 TEST_F(DocumentFilesTest, DiagramSaveAsRefusesOpenNamesAndRenamesTheDocument) {
   TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TFFormular::TagUML, QStringLiteral("%U%"));
   ScriptedDialogs dialogs;

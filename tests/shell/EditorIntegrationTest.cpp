@@ -19,6 +19,7 @@
 #include "structogram/TFStructogram.h"
 #include "editor/TSynEditEx.h"
 #include "editor/TFGotoLine.h"
+#include "editor/TFGrepResults.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TFSearch.h"
 #include "editor/TSynEditSearch.h"
@@ -120,12 +121,55 @@ protected:
     QApplication::processEvents();
     return paths;
   }
+  // Editors of two files, in this order, and the comparison of their files in front.
+  struct Compared {
+    QString a, b;
+    TFEditForm *ea = nullptr, *eb = nullptr;
+    TFTextDiff *diff = nullptr;
+  };
+  Compared CompareTwoFiles(const QString &nameA, const QByteArray &textA, const QString &nameB,
+                           const QByteArray &textB) {
+    Compared c;
+    c.a = File(nameA, textA);
+    c.b = File(nameB, textB);
+    java->Open(c.a);
+    java->Open(c.b);
+    c.ea = qobject_cast<TFEditForm *>(java->TDIEditFormGet(0));
+    c.eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
+    java->MICompareClick();
+    c.diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+    return c;
+  }
+  // Text typed at the start of an editor, which is then modified.
+  static void TypeAtStart(TFEditForm *e, const QString &text) {
+    e->Editor->SetCaretXY(1, 1);
+    e->Editor->insert(text);
+    e->SetModified(true);
+  }
   QTemporaryDir world, files;
   TFKonfiguration *config = nullptr;
   QList<QPair<const char *, QByteArray>> saved_;
 };
 
 } // namespace
+
+// A file with too long lines as the first document of the run, named on the command line: its
+// window would be built later, and the box says why it was refused all the same.
+TEST_F(EditorShellTest, TheFirstEditorRefusingAFileSaysWhy) {
+  // No editor window has been built in this run yet.
+  TFEditForm::LNGSaved.clear();
+  TFEditForm::LNGLinesTooLong.clear();
+  const QString tooLong = File(QStringLiteral("toolong.pas"), "x" + QByteArray(TFEditForm::MaxLine, 'a') + "\n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  java->CommandLineFiles = {tooLong};
+  java->OpenFiles();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(tooLong)) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QString::number(TFEditForm::MaxLine)));
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+}
 
 TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
   const QString a = File(QStringLiteral("a.pas")), b = File(QStringLiteral("B.java")),
@@ -777,24 +821,12 @@ TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
 // Closing the comparison never reloads an editor behind the user: an editor with unsaved edits
 // keeps them, and an editor whose file the comparison did not write stays as it is.
 TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
-  const QString a = File(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n");
-  const QString b = File(QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
-  java->Open(a);
-  java->Open(b);
-  auto *ea = qobject_cast<TFEditForm *>(java->TDIEditFormGet(0));
-  auto *eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
-  ASSERT_NE(ea, nullptr);
-  ASSERT_NE(eb, nullptr);
-  java->MICompareClick();
-  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
-  ASSERT_NE(diff, nullptr);
+  const auto [a, b, ea, eb, diff] = CompareTwoFiles(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n",
+                                                    QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
+  ASSERT_TRUE(ea && eb && diff);
   // Typed into both tabs while the comparison is open; side 2 is edited and saved by the compare too.
-  ea->Editor->SetCaretXY(1, 1);
-  ea->Editor->insert(QStringLiteral("{typed} "));
-  ea->SetModified(true);
-  eb->Editor->SetCaretXY(1, 1);
-  eb->Editor->insert(QStringLiteral("{mine} "));
-  eb->SetModified(true);
+  TypeAtStart(ea, QStringLiteral("{typed} "));
+  TypeAtStart(eb, QStringLiteral("{mine} "));
   diff->CodeEdit2->SetCaretXY(1, 1);
   diff->CodeEdit2->insert(QStringLiteral("// "));
   diff->CodeEdit2->SetzeModified(true);
@@ -807,6 +839,62 @@ TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
   QFile f(b);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().startsWith("// unit b;")) << "the comparison saved its side";
+}
+
+// A tab's modified mark is its own editor's: a side of the comparison that changes, saves or takes
+// the focus marks no editor's tab and clears none.
+TEST_F(EditorShellTest, TheTextCompareLeavesTheEditorsTabMarksAlone) {
+  const auto [a, b, ea, eb, diff] = CompareTwoFiles(QStringLiteral("A.pas"), "unit a;\nbegin\n  x;\nend.\n",
+                                                    QStringLiteral("B.pas"), "unit a;\nbegin\nend.\n");
+  ASSERT_TRUE(ea && eb && diff);
+  TypeAtStart(ea, QStringLiteral("{typed} "));
+  const auto marked = [this](TFEditForm *e) { return java->myTabBar->TabIsModified(java->GibTab(e->Number)); };
+  ASSERT_TRUE(marked(ea));
+  ASSERT_FALSE(marked(eb));
+  // The left side takes the focus and its line goes to the right: only the right side changed.
+  diff->CodeEdit1->setFocus();
+  QApplication::processEvents();
+  diff->CodeEdit1->SetCaretXY(1, 3);
+  diff->CopyBlockRightClick();
+  ASSERT_TRUE(diff->CodeEdit2->Modified());
+  EXPECT_TRUE(marked(ea));
+  EXPECT_FALSE(marked(eb));
+  ASSERT_TRUE(diff->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ea->Modified());
+  EXPECT_TRUE(marked(ea));
+  EXPECT_FALSE(marked(eb));
+}
+
+// A side of the comparison names the encoding of an ASCII file as the editor does, and its save
+// says "gespeichert" in the status line as the editor's does.
+TEST_F(EditorShellTest, TheTextCompareShowsTheEditorsEncodingAndSaysSaved) {
+  new TFMessages(java);
+  const auto [a, b, ea, eb, diff] =
+      CompareTwoFiles(QStringLiteral("a.txt"), "one\ntwo\n", QStringLiteral("b.txt"), "one\nthree\n");
+  ASSERT_NE(ea, nullptr);
+  ASSERT_NE(diff, nullptr);
+  diff->CodeEdit1->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), ea->Encoding + QStringLiteral("/Unix"));
+  EXPECT_EQ(diff->CodeEdit1->Encoding, ea->Encoding);
+  diff->CodeEdit1->SetCaretXY(1, 1);
+  diff->CodeEdit1->insert(QStringLiteral("// "));
+  diff->CodeEdit1->SetzeModified(true);
+  diff->Save(false);
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), a + QStringLiteral(" gespeichert"));
+}
+
+// The open dialog of a comparison lists every Pascal extension, as the main open dialog does.
+TEST_F(EditorShellTest, TheTextComparesOpenDialogListsEveryPascalFile) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({});
+  java->MICompareClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].request.filter.startsWith(
+      QStringLiteral("Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)|*.pas;*.pp;*.lpr;*.dpr;*.inc|")))
+      << dialogs.questions[0].request.filter.toStdString();
+  EXPECT_TRUE(ShellConfig::OpenFilter().contains(QStringLiteral("|*.pas;*.pp;*.lpr;*.dpr;*.inc|")));
 }
 
 // With one editor open, the open dialog gives the second file.
@@ -949,6 +1037,144 @@ TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTh
   EXPECT_EQ(e->Editor->CaretY(), 3);
 }
 
+// While a folder search runs, its abort window has the keyboard: Enter meant for the editor the
+// search is rewriting reaches neither that editor nor any document, and stops the search instead.
+// The box that tells the outcome is not hidden under the abort window.
+TEST_F(EditorShellTest, AFolderSearchTakesTheKeyboardUntilItEnds) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\nneedle;\n");
+  const QString b = File(QStringLiteral("b.pas"), "needle\n");
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  e->Editor->setFocus();
+  const QString before = e->Editor->Text();
+  EditorSearch::Options() = TSearchOptions();
+  // The first use makes the dialog, the abort window and the engine.
+  WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  java->MISearchInFilesClick();
+  ASSERT_TRUE(java->FSearchAbort);
+  struct Watch : QObject {
+    std::function<void()> shown;
+    bool eventFilter(QObject *, QEvent *ev) override {
+      if (ev->type() == QEvent::Show)
+        QTimer::singleShot(0, this, shown); // once the window is up and has the focus
+      return false;
+    }
+  } watch;
+  bool modal = false, focused = false, aborted = false;
+  watch.shown = [&] {
+    TFSearchAbort *abort = java->FSearchAbort;
+    modal = QApplication::activeModalWidget() == abort;
+    QTest::keyClick(java->windowHandle(), Qt::Key_Return); // meant for the editor
+    focused = QTest::qWaitForWindowActive(abort) && abort->isAncestorOf(QApplication::focusWidget());
+    QTest::keyClick(abort->windowHandle(), Qt::Key_Return);
+    aborted = java->FGrepResults->Aborting;
+  };
+  java->FSearchAbort->installEventFilter(&watch);
+  struct Dialogs : ScriptedDialogs {
+    std::function<void()> asked;
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn def,
+                   QObject *parent) override {
+      asked();
+      return ScriptedDialogs::MessageDlg(text, type, buttons, def, parent);
+    }
+  } dialogs;
+  bool coveredBox = true;
+  dialogs.asked = [&] { coveredBox = java->FSearchAbort->isVisible(); };
+  dialogs.AnswerMessage(mrOk); // nothing found: the search stopped at once
+  WhenModal([this](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBSearchText->setCurrentText(QStringLiteral("needle"));
+    d->CBReplace->setChecked(true);
+    d->CBReplaceText->setCurrentText(QStringLiteral("pin"));
+    d->RBDirectories->setChecked(true);
+    ShowFolderPath(d->CBDirectory, files.path());
+    d->CBFileMask->setCurrentText(QStringLiteral("*.pas"));
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(aborted);
+  // The search stopped before the next file, and the Enter split no line of the editor.
+  EXPECT_EQ(java->FGrepResults->FileCount, 0);
+  EXPECT_EQ(e->Editor->Text(), before);
+  EXPECT_FALSE(coveredBox);
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_FALSE(java->FSearchAbort->isVisible());
+  QFile f(b);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("needle\n"));
+}
+
+// A replacement run in an editor tells in the status line how many places it replaced, also when
+// "Alles ersetzen" answered every question at once.
+TEST_F(EditorShellTest, ReplacingTellsHowManyPlacesWereReplaced) {
+  new TFMessages(java);
+  java->Open(File(QStringLiteral("a.pas"), "a := a + a;\nb := 1;\n"));
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  for (const auto &[search, status] : {std::pair{"a", "3 Stellen ersetzt"}, std::pair{"b", "1 Stelle ersetzt"}}) {
+    TSearchOptions &o = EditorSearch::Options();
+    o = TSearchOptions();
+    o.SearchText = QString::fromLatin1(search);
+    o.ReplaceText = QStringLiteral("x");
+    FMessages->StatusMessage(QString(), 0);
+    WhenModal([](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("BReplaceAll"))->click(); });
+    java->DoSearchReplaceText(e->Editor, true);
+    EXPECT_EQ(FMessages->StatusBar->text().trimmed(), QString::fromLatin1(status));
+  }
+  EXPECT_EQ(e->Editor->Text(), QStringLiteral("x := x + x;\nx := 1;\n"));
+}
+
+// "Nein" to saving as UTF-8 a text that ANSI cannot hold writes nothing, and the status line says so.
+TEST_F(EditorShellTest, DecliningToSaveAsUTF8SaysTheFileWasNotSaved) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.txt"), "gr\xf6\xdf" "er\n"); // Windows-1252
+  java->Open(a);
+  auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Encoding, QStringLiteral("ANSI"));
+  e->Editor->SetCaretXY(1, 1);
+  e->Editor->insert(QString(QChar(0x2713)));
+  e->SetModified(true);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrNo);
+  java->MISaveClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), a + QStringLiteral(" nicht gespeichert"));
+  EXPECT_TRUE(e->Modified());
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("gr\xf6\xdf" "er\n"));
+}
+
+// A hit opened from the search results stands in the middle of the view, in a file that opens
+// for it as in one open already.
+TEST_F(EditorShellTest, AHitOpenedFromTheResultsStandsInTheMiddleOfTheView) {
+  QByteArray text;
+  for (int i = 1; i <= 400; ++i)
+    text += "line " + QByteArray::number(i) + "\n";
+  const QString a = File(QStringLiteral("a.txt"), text), b = File(QStringLiteral("b.txt"), text);
+  java->Open(a);
+  for (const auto &[path, line] : {std::pair{a, 300}, std::pair{b, 250}, std::pair{a, 20}}) {
+    java->ChangeWindowWithPositioning(path, 3, line, false);
+    QApplication::processEvents();
+    auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Pathname, path);
+    const long first = e->Editor->firstVisibleLine();
+    const long shown = e->Editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    ASSERT_GT(shown, 4);
+    EXPECT_EQ(e->Editor->CaretY(), line);
+    // line 20 cannot go below the top quarter: the text begins above it
+    EXPECT_GE(line - 1, qMin(first + shown / 4, long(line - 1))) << line;
+    EXPECT_LE(line - 1, first + shown * 3 / 4) << line;
+  }
+}
+
 TEST_F(EditorShellTest, GotoLineAsksWithItsOwnDialog) {
   java->Open(File(QStringLiteral("a.pas"), "1\n2\n3\n4\n"));
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
@@ -1068,6 +1294,9 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
   EXPECT_EQ(java->ActiveTDIChild, e);
+  // The text's tab reads differently from the diagram's.
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(s->Number)), QStringLiteral("kasse.jsd"));
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd (Text)"));
   // Back in the diagram, a second "Als Text" brings the same text window to the front.
   const qsizetype windows = java->TDIFormsList.size();
   s->OpenWindow();
@@ -1082,6 +1311,10 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   ASSERT_TRUE(s);
   ASSERT_EQ(s->Diagram->MessageCount(), 2);
   EXPECT_EQ(s->Diagram->Message(1)->Message, QStringLiteral("quittung"));
+  // The mark goes with the diagram.
+  s->Close();
+  QApplication::processEvents();
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd"));
 }
 
 TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
@@ -1214,6 +1447,25 @@ TEST_F(EditorShellTest, TheFolderOfTheSearchInFilesIsShownShortenedAndReadWhole)
   EXPECT_EQ(dialog.CBDirectory->itemText(0), deep); // the history keeps the whole path
   EXPECT_NE(dialog.CBDirectory->currentText(), deep);
   dialog.hide();
+}
+
+// The folder of the last folder search stays when the dialog opens again with another file in
+// front; the active file's folder fills only an empty folder box.
+TEST_F(EditorShellTest, TheFolderOfTheSearchInFilesStaysAtTheNextOpening) {
+  QDir(files.path()).mkpath(QStringLiteral("sub"));
+  const QString sub = files.filePath(QStringLiteral("sub"));
+  ASSERT_TRUE(java->Open(File(QStringLiteral("sub/a.pas"), "unit a;\n")));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  TFGrepSearch dialog(java);
+  TSearchOptions options;
+  options.Directory = world.path();
+  dialog.Prepare(e, options);
+  EXPECT_EQ(FolderPathOf(dialog.CBDirectory), world.path());
+  options.Directory.clear();
+  dialog.CBDirectory->clear();
+  dialog.Prepare(e, options);
+  EXPECT_EQ(FolderPathOf(dialog.CBDirectory), sub);
 }
 
 TEST_F(EditorShellTest, BookmarkKeysWorkAsTheirHintsSay) {
@@ -1384,6 +1636,38 @@ TEST_F(EditorShellTest, AFileBehindAtTheStartIsWholeForEveryReaderBeforeItIsShow
     EXPECT_FALSE(e->Modified());
   }
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+}
+
+// A line over 500 characters switches word wrap on, unless the file is larger than the
+// control wraps at a bearable cost: then it opens unwrapped and the status bar says why.
+TEST_F(EditorShellTest, LongLinesWrapUnlessTheFileIsTooLargeToWrap) {
+  new TFMessages(java);
+  const QByteArray longLine = "x := '" + QByteArray(600, 'a') + "';\n";
+  java->Open(File(QStringLiteral("small.pas"), "unit small;\n" + longLine + "end.\n"));
+  QApplication::processEvents();
+  TFEditForm *form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Editor->WordWrap());
+  EXPECT_TRUE(form->TBWordWrap->isChecked());
+  EXPECT_NE(FMessages->StatusBar->text().trimmed(), form->LNGTooBigToWrap);
+
+  QByteArray big = "unit big;\n" + longLine;
+  while (big.size() <= TFEditForm::MaxWrapSize)
+    big += "  // a comment line that makes the file large\n";
+  big += "end.\n";
+  java->Open(File(QStringLiteral("big.pas"), big));
+  QApplication::processEvents();
+  form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Pathname, files.filePath(QStringLiteral("big.pas")));
+  EXPECT_FALSE(form->Editor->WordWrap());
+  EXPECT_FALSE(form->TBWordWrap->isChecked());
+  EXPECT_NE(form->Editor->lexer(), nullptr);
+  EXPECT_TRUE(form->Editor->Utf8Text() == QByteArrayView(big));
+  EXPECT_EQ(FMessages->StatusBar->text().trimmed(), form->LNGTooBigToWrap);
+  // The user may still switch it on.
+  form->SBWordWrapClick();
+  EXPECT_TRUE(form->Editor->WordWrap());
 }
 
 // The highlighter is set before the text: a large file is styled where it is shown, not all at

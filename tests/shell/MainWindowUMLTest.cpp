@@ -4,10 +4,15 @@
 #include "UMLShellSupport.h"
 #include "common/WhenModal.h"
 
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
 #include "editor/TFEditForm.h"
 #include "parsers/TJavaSettings.h"
 #include "shell/TFOpenFolderForm.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "shell/TDlgMessage.h"
@@ -52,6 +57,23 @@ class MainWindowUMLTest : public UMLMainWindowTest {
 protected:
   TFUMLForm *UMLWindow(const QString &path) {
     return dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%U%")));
+  }
+  // The boxes of the classes exist and no two of them overlap.
+  void ExpectApart(TFUMLForm *u, std::initializer_list<const char *> names) {
+    QList<QRect> boxes;
+    for (const char *name : names) {
+      kiv::TRtfdBox *box = Box(u, name);
+      ASSERT_TRUE(box) << name;
+      boxes << box->geometry();
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+      for (int j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  }
+  void CloseDocuments() {
+    for (TFFormular *f : QList<TFFormular *>(java->TDIFormsList))
+      f->Close();
+    QApplication::processEvents();
   }
   int UMLWindows() const {
     int n = 0;
@@ -380,15 +402,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   TFUMLForm *u = UMLWindow(Path("ABC.uml"));
   ASSERT_TRUE(u);
   EXPECT_TRUE(QFile::exists(Path("ABC.uml")));
-  QList<QRect> boxes;
-  for (const char *name : {"TA", "TB", "TC"}) {
-    kiv::TRtfdBox *box = Box(u, name);
-    ASSERT_TRUE(box) << name;
-    boxes << box->geometry();
-  }
-  for (int i = 0; i < boxes.size(); ++i)
-    for (int j = i + 1; j < boxes.size(); ++j)
-      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  ExpectApart(u, {"TA", "TB", "TC"});
 }
 
 // A Java file chosen with Pascal files joins their one diagram.
@@ -524,4 +538,177 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_TRUE(Box(u, "TA") && Box(u, "TB"));
   EXPECT_TRUE(u->Modified());
+}
+
+// "Diagramm aus Ordner" with a diagram in front adds the folder's classes to it: the boxes already
+// there stay where they are, with the comment and the connection; the tab keeps its name.
+TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing) {
+  java->Open(Write("B.pas", UnitB));
+  java->Open(Write("A.pas", UnitA));
+  java->MIDiagramFromOpenFiles->trigger();
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  const QString path = u->Pathname;
+  java->MINewComment->trigger();
+  const auto comments = [this, u] {
+    int n = 0;
+    for (int i = 0; i < View(u)->BoxNames.Count(); ++i)
+      n += View(u)->BoxNames[i].startsWith(QLatin1String("Comment"));
+    return n;
+  };
+  ASSERT_EQ(comments(), 1);
+  kiv::TRtfdBox *a = Box(u, "TA");
+  ASSERT_TRUE(a);
+  a->move(a->pos() + QPoint(40, 30));
+  const QPoint placed = a->pos();
+  QDir().mkpath(Path("more"));
+  Write("more/C.pas", "unit C;\ninterface\nuses A;\ntype\n  TC = class(TA)\n  end;\nimplementation\nend.\n");
+  WhenModal([this](QWidget *w) {
+    auto *f = qobject_cast<TFOpenFolderForm *>(w);
+    ASSERT_TRUE(f);
+    f->SetFolder(Path("more"));
+    f->BOK->click();
+  });
+  java->MIDiagramFromFolder->trigger();
+  EXPECT_EQ(UMLWindows(), 1);
+  EXPECT_EQ(java->getActiveUML(), u);
+  EXPECT_EQ(u->Pathname, path);
+  ASSERT_TRUE(Box(u, "TA") && Box(u, "TB") && Box(u, "TC"));
+  EXPECT_EQ(Box(u, "TA")->pos(), placed);
+  EXPECT_EQ(comments(), 1);
+  EXPECT_EQ(View(u)->Panel->ConnectionCount(), 2); // TB and TC to TA
+  EXPECT_TRUE(u->Modified());
+}
+
+// "Diagramm aus Dateien" with a unit and its copy, and a file that does not parse: the class the
+// two declare is the first file's, with its members once in the box and the outline; the parse
+// error of the one file is shown once, though the new diagram reads its files twice.
+TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnce) {
+  const char *unit = "unit %1;\ninterface\ntype\n  TList = class\n    FCount: Integer;\n"
+                     "    procedure Add;\n  end;\nimplementation\nprocedure TList.Add;\nbegin\nend;\nend.\n";
+  java->Open(Write("fgl.pas", QString::fromLatin1(unit).arg("fgl").toLatin1()));
+  java->Open(Write("fgl2.pas", QString::fromLatin1(unit).arg("fgl2").toLatin1()));
+  java->Open(Write("bad.pas", "unit bad; interface type TX = class y; end;"));
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  java->MIDiagramFromOpenFiles->trigger();
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  ASSERT_TRUE(Box(u, "TList"));
+  QTreeWidgetItem *list = nullptr;
+  for (int i = 0; i < u->TVFileStructure->topLevelItemCount(); ++i)
+    if (u->TVFileStructure->topLevelItem(i)->text(0) == QLatin1String("TList"))
+      list = u->TVFileStructure->topLevelItem(i);
+  ASSERT_TRUE(list);
+  QStringList members;
+  for (int i = 0; i < list->childCount(); ++i)
+    members << list->child(i)->text(0);
+  EXPECT_EQ(members.size(), 2) << members.join(u'|').toStdString();
+  dialogs.questions.clear();
+}
+
+namespace {
+
+// Dog extends Animal (which implements Comparable<Animal>) and holds its owner; Owner holds Dog[].
+const char *const Pets[] = {"Animal", "Dog", "Owner"};
+
+QStringList Captions(kiv::TRtfdBox *box) {
+  QStringList out;
+  if (box)
+    for (const auto &child : box->Children())
+      if (auto *label = dynamic_cast<kiv::TRtfdCustomLabel *>(child.get()))
+        out << label->Caption();
+  return out;
+}
+
+} // namespace
+
+// Each of the files, compiled or as source, opened one after another, and the sources together
+// from their editors: a file that an earlier one read as the class it needed gets its box too,
+// in the open diagram, in the saved file and after "Aktualisieren"; the two classes that hold
+// each other get one line with a head at each end.
+TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
+  QDir(dir.path()).mkpath("pets");
+  // The parsers read whether to show every class as the configuration passes it: off while the
+  // commands import.
+  TJavaSettings::SetSource([] {
+    TJavaSettings s;
+    s.ShowAlways = UMLSettings().ShowAlways;
+    return s;
+  });
+  struct Reset {
+    ~Reset() { TJavaSettings::SetSource(nullptr); }
+  } reset;
+  const auto check = [this](TFUMLForm *u, const std::string &how) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(u);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name;
+    u->Save(false);
+    for (const char *name : Pets)
+      EXPECT_TRUE(Sections(Read(u->Pathname)).contains(QStringLiteral("Box:  - ") + name)) << name;
+    u->Refresh();
+    for (const char *name : Pets)
+      EXPECT_TRUE(Box(u, name)) << name << " after the refresh";
+    kiv::TKivConnectPanel *panel = View(u)->GetPanel();
+    const int both = panel->HaveConnection(Box(u, "Dog"), Box(u, "Owner"));
+    ASSERT_GE(both, 0);
+    EXPECT_EQ(panel->getConnection(both)->ArrowStyle, kiv::asAssociation3);
+    EXPECT_EQ(panel->CountConnections(Box(u, "Dog"), Box(u, "Owner")), 1);
+  };
+  for (const char *ext : {".class", ".java"}) {
+    QStringList files;
+    for (const char *name : Pets)
+      files << Fixture(QStringLiteral("pets/%1%2").arg(QLatin1String(name), QLatin1String(ext)));
+    for (const QString &f : files) {
+      dialogs.AnswerOpen({f});
+      java->MIClassOpenClick();
+    }
+    check(UMLWindow(Path("pets/Animal.uml")), std::string("one by one ") + ext);
+    CloseDocuments();
+  }
+  // The sources in their editors, "Diagramm aus Dateien".
+  for (const char *name : Pets)
+    java->Open(Path(QStringLiteral("pets/%1.java").arg(QLatin1String(name))));
+  java->MIDiagramFromOpenFilesClick();
+  check(UMLWindow(Path("pets/AnimalDogOwner.uml")), "from the open files");
+}
+
+// Parameters show with their names and types, from source and from a compiled class, and the
+// compiler's bridge method for Comparable is no member of the class.
+TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
+  QDir(dir.path()).mkpath("pets");
+  for (const char *ext : {".java", ".class"}) {
+    SCOPED_TRACE(ext);
+    dialogs.AnswerOpen({Fixture(QStringLiteral("pets/Animal%1").arg(QLatin1String(ext)))});
+    java->MIClassOpenClick();
+    TFUMLForm *u = UMLWindow(Path("pets/Animal.uml"));
+    ASSERT_TRUE(u);
+    const QStringList labels = Captions(Box(u, "Animal"));
+    const QString parameter = ext == QLatin1String(".java") ? "o" : "a";
+    EXPECT_TRUE(labels.contains("compareTo(" + parameter + ": Animal): int")) << labels.join(" | ").toStdString();
+    EXPECT_FALSE(labels.join(' ').contains("Object")) << labels.join(" | ").toStdString();
+    CloseDocuments();
+    QFile::remove(Path("pets/Animal.uml"));
+  }
+}
+
+// Classes opened into the active diagram, several at once and one alone, go where no box
+// stands; none lands on another.
+TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands) {
+  const auto unit = [this](const char *name) {
+    return Write(QStringLiteral("%1.pas").arg(QLatin1String(name)),
+                 QStringLiteral("unit %1;\ninterface\ntype\n  T%1 = class\n    Field%1: Integer;\n  end;\n"
+                                "implementation\nend.\n")
+                     .arg(QLatin1String(name))
+                     .toUtf8());
+  };
+  java->DoOpenInUMLWindow(unit("A"));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  dialogs.AnswerOpen({unit("B"), unit("C"), unit("D")});
+  java->MIClassOpenClick();
+  dialogs.AnswerOpen({unit("E")});
+  java->MIClassOpenClick();
+  ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
 }

@@ -131,6 +131,9 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   EXPECT_TRUE(QFileInfo::exists(Path("e.png")));
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
+  // the picture is proposed under the diagram's name, in its folder
+  EXPECT_EQ(dialogs.questions[0].request.fileName, Path("e"));
+  EXPECT_EQ(dialogs.questions[0].request.initialDir, folder.path());
 
   // A file that took the window's name on disk meanwhile is not the window's own: saving asks.
   s->Pathname = Path("other.jsg");

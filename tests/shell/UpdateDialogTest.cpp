@@ -113,6 +113,13 @@ TEST_F(UpdateDialog, NoServerMeansNoConnection) {
   qputenv("VELMORA_UPDATE_SERVER", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
   EXPECT_FALSE(update->CheckForNewVersion());
   EXPECT_EQ(update->Memo->toPlainText(), "Keine Internetverbindung");
+  // "Update" then says that the download failed, not that an empty version is no newer one
+  dialogs.AnswerMessage(mrOk);
+  update->BUpdateClick();
+  EXPECT_EQ(update->Memo->toPlainText(), "Keine Internetverbindung\nDownload fehlgeschlagen");
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions.at(0).text, "Keine Internetverbindung");
+  EXPECT_EQ(Requests("velmora.zip"), 0);
 }
 
 TEST_F(UpdateDialog, ScheduleDecidesWhetherTheStartChecks) {

@@ -296,3 +296,64 @@ TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
   EXPECT_TRUE(ansi.contains("gr\xF6\xDF" "e")) << ansi.constData();
   EXPECT_FALSE(ansi.contains('\r'));
 }
+
+namespace {
+// The ink of a text in a picture: the pixels that are dark with the text drawn and light with
+// blanks of the same length in its place (the layout left as it is); its bounding box.
+QRect InkOf(TFStructogram *w, TStrElement *e) {
+  TListImage *p = w->ImageOf(e->list);
+  const QImage with = p->grab().toImage();
+  const QString text = e->text;
+  e->text = QString(text.size(), u' ');
+  e->list->Paint();
+  const QImage without = p->grab().toImage();
+  e->text = text;
+  e->list->Paint();
+  QRect ink;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (qGray(with.pixel(x, y)) < 160 && qGray(without.pixel(x, y)) >= 160)
+        ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+// The dark pixels of the picture within the area once the element's text is blanked.
+int LinesWithin(TFStructogram *w, TStrElement *e, const QRect &area) {
+  const QString text = e->text;
+  e->text = QString(text.size(), u' ');
+  e->list->Paint();
+  const QImage lines = w->ImageOf(e->list)->grab().toImage();
+  e->text = text;
+  e->list->Paint();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      n += lines.rect().contains(x, y) && qGray(lines.pixel(x, y)) < 160;
+  return n;
+}
+} // namespace
+
+// No diagonal of an alternative crosses its condition, and none of a selection touches a case
+// label, however narrow the branches; with the case line, the selector stays clear as well.
+TEST_F(StructogramTest, ConditionsAndCaseLabelsStandClearOfTheDiagonals) {
+  for (bool caseLine : {false, true}) {
+    StoredStructogramSettings().SwitchWithCaseLine = caseLine;
+    TFStructogram *w = FromPascal("if i mod 2 = 0 then a := 1 else b := 2;"
+                                  "if (i > 100) and (i < 200) and not ende then x := 1;"
+                                  "case i mod 4 of 0: a := 0; 1: a := 1; 2, 3: a := 2; 10, 11, 12: a := 3; else a := 4; end;",
+                                  caseLine ? QStringLiteral("Line.jsg") : QStringLiteral("NoLine.jsg"));
+    const QList<TStrElement *> chain = Chain(w->getAlgorithm());
+    ASSERT_EQ(chain.size(), 3);
+    QList<TStrElement *> texts = {chain[0], chain[1]};
+    auto *sw = static_cast<TStrSwitch *>(chain[2]);
+    for (TStrListHead *h : sw->case_elems)
+      texts << h->Label();
+    if (caseLine)
+      texts << sw;
+    for (TStrElement *e : texts) {
+      const QRect ink = InkOf(w, e);
+      ASSERT_FALSE(ink.isEmpty()) << e->text.toStdString();
+      EXPECT_EQ(LinesWithin(w, e, ink.adjusted(-1, -1, 1, 1)), 0) << caseLine << " " << e->text.toStdString();
+    }
+    StoredStructogramSettings().SwitchWithCaseLine = false;
+  }
+}

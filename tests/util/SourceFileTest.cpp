@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -196,6 +197,35 @@ TEST_F(SourceFileWrite, BackupReplacesTheOlderBackup) {
   EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
 }
 
+// A file opened through a link: the file the link names takes the new text, the link stays, and
+// the backup beside the link is a copy of the old text, at every save.
+TEST_F(SourceFileWrite, SavingThroughALinkKeepsTheLinkAndBacksUpTheOldText) {
+  QDir(dir.path()).mkdir(QStringLiteral("real"));
+  for (const char *name : {"a.pas", "b.jsg", "c.jsd"}) {
+    const QString link = Path(name), real = Path("real/") + QString::fromLatin1(name);
+    WriteAll(real, "version 1");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/") + QString::fromLatin1(name), link));
+    const QString backup = BackupName(link);
+    for (const char *next : {"version 2", "version 3"}) {
+      const QByteArray old = ReadAll(real);
+      WriteFile(link, next, true);
+      EXPECT_TRUE(QFileInfo(link).isSymLink()) << name;
+      EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath()) << name;
+      EXPECT_EQ(ReadAll(real), QByteArray(next)) << name;
+      EXPECT_FALSE(QFileInfo(backup).isSymLink()) << name;
+      EXPECT_EQ(ReadAll(backup), old) << name;
+    }
+  }
+  // A link that names no file yet makes it; one that goes round is refused.
+  ASSERT_TRUE(QFile::link(QStringLiteral("real/new.pas"), Path("new.pas")));
+  WriteFile(Path("new.pas"), "x", true);
+  EXPECT_EQ(ReadAll(Path("real/new.pas")), QByteArray("x"));
+  EXPECT_TRUE(QFileInfo(Path("new.pas")).isSymLink());
+  ASSERT_TRUE(QFile::link(Path("loop2.pas"), Path("loop1.pas")));
+  ASSERT_TRUE(QFile::link(Path("loop1.pas"), Path("loop2.pas")));
+  EXPECT_THROW(WriteFile(Path("loop1.pas"), "x", true), EFileError);
+}
+
 TEST_F(SourceFileWrite, NoBackupForXmlOrANewFile) {
   for (const char *name : {"test.xml", "TEST.XML"}) {
     WriteAll(Path(name), "old");
@@ -278,4 +308,87 @@ TEST(SourceFileRealFiles, FreePascalSourcesComeBackUnchanged) {
   }
   if (found == 0)
     GTEST_SKIP() << "Free Pascal sources are not installed";
+}
+
+namespace {
+// The largest line of a text in UTF-16 units, counted between its line breaks.
+qsizetype LongestLineOf(const QString &text) {
+  qsizetype longest = 0, column = 0;
+  for (const QChar c : text) {
+    column = (c == u'\n' || c == u'\r') ? 0 : column + 1;
+    longest = qMax(longest, column);
+  }
+  return longest;
+}
+} // namespace
+
+// The text in pieces is the text Decode and ExpandTextTabs give, with the same encoding, line
+// break and facts, for every encoding, across the pieces' borders too.
+TEST(SourceFileDecode, PiecesGiveTheTextOfTheWholeDecode) {
+  // Over two pieces of a megabyte: tabs, CR LF pairs and multi-byte characters at every offset.
+  QByteArray bigUtf8, bigAnsi;
+  for (int i = 0; bigUtf8.size() < (qsizetype(5) << 19); ++i) {
+    bigUtf8 += QByteArray("\tx") + QByteArray(i % 7, 'a') + Bytes({0xC3, 0xA4}) + "\t" + Bytes({0xF0, 0x9F, 0x98, 0x80}) +
+               (i % 3 ? "\r\n" : i % 5 ? "\n" : "\r");
+    bigAnsi += QByteArray("\t") + QByteArray(i % 11, 'b') + Bytes({0xE4, 0x80, 0x81}) + "\t;" + (i % 4 ? "\r\n" : "\n");
+  }
+  QByteArray bigUtf16 = Bytes({0xFF, 0xFE});
+  for (const QChar c : QString::fromUtf8(bigUtf8.left(700000))) {
+    bigUtf16.append(char(c.unicode() & 0xFF));
+    bigUtf16.append(char(c.unicode() >> 8));
+  }
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"ASCII with tabs", "program p;\r\n\tbegin\t end.\r\n"},
+      {"tab after a line break at every kind", "a\tb\n\tc\r\td\r\n\t\te"},
+      {"CR at the end", "ab\r"},
+      {"UTF-8 with BOM", Bytes({0xEF, 0xBB, 0xBF}) + "a\t" + Bytes({0xC3, 0xA4}) + "\tb\n"},
+      {"UTF-8 BOM, ASCII only", Bytes({0xEF, 0xBB, 0xBF}) + "x\ty"},
+      {"UTF-8, a character of two units before a tab", Bytes({0xF0, 0x9F, 0x98, 0x80, '\t', 'z'})},
+      {"BOM but invalid UTF-8", Bytes({0xEF, 0xBB, 0xBF, 0xFF, '\t', 0x41})},
+      {"ANSI with every byte", [] {
+         QByteArray b;
+         for (int i = 0; i < 256; ++i)
+           b.append(char(i));
+         return b;
+       }()},
+      {"UTF-8 with NUL", Bytes({'a', 0, 0xE2, 0x82, 0xAC})},
+      {"UTF-16LE", Bytes({0xFF, 0xFE, 'a', 0, '\t', 0, 0xE4, 0, '\r', 0, '\n', 0, 0x3D, 0xD8, 0x00, 0xDE, '\t', 0})},
+      {"UTF-16BE", Bytes({0xFE, 0xFF, 0, 'a', 0, '\t', 0x20, 0xAC, 0, '\r'})},
+      {"UTF-16 lone surrogate", Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0})},
+      {"UTF-16 odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'})},
+      {"big UTF-8", bigUtf8},
+      {"big ANSI", bigAnsi},
+      {"big UTF-16", bigUtf16},
+  };
+  for (const Case &c : cases) {
+    const DecodedText d = Decode(c.bytes);
+    for (const int width : {1, 2, 8}) {
+      QByteArray joined;
+      int pieces = 0;
+      const TextFacts f = DecodeInPieces(c.bytes, width, [&](QByteArrayView piece) {
+        joined += piece;
+        ++pieces;
+        EXPECT_LE(piece.size(), (qsizetype(1) << 20) + 64) << c.name;
+      });
+      const QString expanded = ExpandTextTabs(d.Text, width);
+      EXPECT_TRUE(joined == expanded.toUtf8()) << c.name << " width " << width;
+      EXPECT_EQ(f.Encoding, d.Encoding) << c.name;
+      EXPECT_EQ(f.LineBreak, d.LineBreak) << c.name;
+      EXPECT_EQ(f.Ascii, std::all_of(d.Text.cbegin(), d.Text.cend(), [](QChar ch) { return ch.unicode() < 0x80; }))
+          << c.name;
+      EXPECT_EQ(f.Nul, d.Text.contains(QChar(0))) << c.name;
+      EXPECT_EQ(f.LongestLine, LongestLineOf(d.Text)) << c.name;
+      EXPECT_EQ(f.LongestExpanded, LongestLineOf(expanded)) << c.name;
+      EXPECT_EQ(f.Utf8Size, joined.size()) << c.name;
+      // Without a sink the same facts, from the same pass.
+      const TextFacts alone = DecodeInPieces(c.bytes, width, {});
+      EXPECT_EQ(alone.LongestExpanded, f.LongestExpanded) << c.name;
+      EXPECT_EQ(alone.Encoding, f.Encoding) << c.name;
+    }
+  }
 }

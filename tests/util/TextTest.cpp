@@ -5,6 +5,7 @@
 
 #include "tests/util/Printing.h"
 
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -223,7 +224,7 @@ TEST(TextSystem, VersionsAndRights) {
   EXPECT_TRUE(IsVistaOrLater());
   EXPECT_TRUE(IsNT6OrLater());
   EXPECT_TRUE(IsWindows10());
-  EXPECT_EQ(GetWindowsVersionName(), "Windows 10");
+  EXPECT_TRUE(GetWindowsVersionName().contains(QSysInfo::kernelVersion())) << GetWindowsVersionName().toStdString();
   EXPECT_EQ(IsAdmin(), geteuid() == 0);
   EXPECT_FALSE(IsInBuiltinGroup(546));
   EXPECT_FALSE(IsCtrlPressed()); // headless: no keyboard

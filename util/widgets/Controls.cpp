@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -199,7 +200,23 @@ void FitWidthToCaption(QWidget *dialog) {
     dialog->resize(need, dialog->height());
 }
 
+namespace {
+// A hidden dialog's layouts answer with the sizes they had before its texts changed until they
+// are laid out again (nested layouts keep theirs): each widget's layout is laid out anew with
+// everything in it, from the innermost widget out.
+void ForgetSizes(QWidget *w) {
+  for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    ForgetSizes(child);
+  if (QLayout *l = w->layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  w->updateGeometry();
+}
+} // namespace
+
 void FitFixedSize(QWidget *dialog, const QSize &least) {
+  ForgetSizes(dialog);
   dialog->setFixedSize(dialog->sizeHint().expandedTo(least));
   FitWidthToCaption(dialog);
 }

@@ -24,7 +24,7 @@ TEST(FolderSearch, MaskTakesExtensionsThatOccurInIt) {
       {"", "a.pas", true},     {"", "a.PA", true},         {"", "a.p", true},   {"", "a.java", false},
       {"*.pas;*.java", "A.JAVA", true}, {"*.pas;*.java", "a.jav", true}, {"*.pas", "a.txt", false},
       {"*.*", "Makefile", true}, {"*.pas", "Makefile", false}, {" *.txt ", "x.TXT", true},
-      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", false},
+      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", true},
   };
   for (const auto &c : cases)
     EXPECT_EQ(TFolderSearch::MatchesMask(QString::fromUtf8(c.file),
@@ -102,6 +102,23 @@ TEST_F(Tree, FilesComeInTheOrderOfTheirPaths) {
   }
   expected.sort();
   EXPECT_EQ(Run("x", false, false, "", true, "*.pas"), expected.size());
+  EXPECT_EQ(searched, expected);
+}
+
+// The walk sorts each folder, a sub-folder by its name and "/": names that a folder's name
+// begins, characters below "/", and names beyond ASCII, whose order is that of their UTF-16.
+TEST_F(Tree, EachFolderSortedGivesTheOrderOfTheWholePaths) {
+  QStringList expected;
+  for (const char *name : {"a.pas", "a-b.pas", "a/x.pas", "a/\xC3\xA4.pas", "a0.pas", "ab/c.pas", "a b.pas",
+                           "Z.pas", "a.pas.pas", "\xC3\xA4.pas", "\xF0\x9F\x98\x80.pas", "\xEF\xBC\x81.pas",
+                           "\xEF\xBC\x81/a.pas", "\xF0\x9F\x98\x80/b.pas", "ascii/k.pas", "ascii/k-1.pas",
+                           "ascii/k/z.pas", "ascii/k.pas.pas", "ascii/k0.pas", "ascii/k k.pas", "ascii/K.pas"}) {
+    const QString path = QString::fromUtf8(name);
+    write(root + u'/' + path, "x\n");
+    expected << path;
+  }
+  expected.sort();
+  EXPECT_EQ(Run("x", false), expected.size());
   EXPECT_EQ(searched, expected);
 }
 
@@ -238,6 +255,54 @@ TEST_F(Tree, OpenEditorsAreSearchedInsteadOfTheirFiles) {
   EXPECT_EQ(read(root + QStringLiteral("/a.pas")), QByteArray("x\n")) << "not saved";
 }
 
+// ---------------------------------------------------------------- grepdump
+
+struct Dumped {
+  int status;
+  QStringList lines;
+  QString error;
+};
+
+Dumped grepdump(const QStringList &arguments) {
+  QProcess p;
+  p.start(QStringLiteral(VEL_BINARY_DIR "/bin/grepdump"), arguments);
+  p.waitForFinished(-1);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+          QString::fromUtf8(p.readAllStandardError()).trimmed()};
+}
+
+// The folder search as a command: every hit as "path:line:column:text" in the order of the
+// paths, or the hits of each file; the options as the dialog has them.
+TEST_F(Tree, GrepdumpPrintsTheHitsOfTheSearch) {
+  write(root + QStringLiteral("/a.pas"), "x TList y\nTListe\n");
+  write(root + QStringLiteral("/sub/b.pas"), "TLIST\nno\n");
+  write(root + QStringLiteral("/c.txt"), "\xC3\xA4 TList\n");
+  const QString a = root + QStringLiteral("/a.pas"), b = root + QStringLiteral("/sub/b.pas"),
+                c = root + QStringLiteral("/c.txt");
+  const Dumped plain = grepdump({QStringLiteral("TList"), root});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.lines, (QStringList{a + ":1:3:x TList y", a + ":2:1:TListe", c + QString::fromUtf8(":1:3:\xC3\xA4 TList")}));
+  EXPECT_EQ(plain.error, QStringLiteral("3 hits in 2 of 3 files"));
+  EXPECT_EQ(grepdump({QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("tlist"), root}).lines,
+            (QStringList{a + ":2", c + ":1", b + ":1"}));
+  EXPECT_EQ(grepdump({QStringLiteral("-m"), QStringLiteral("*.pas"), QStringLiteral("-n"), QStringLiteral("-c"),
+                      QStringLiteral("-i"), QStringLiteral("tlist"), root})
+                .lines,
+            QStringList{a + ":2"});
+  EXPECT_EQ(grepdump({QStringLiteral("-w"), QStringLiteral("-c"), QStringLiteral("TList"), root}).lines,
+            (QStringList{a + ":1", c + ":1"}));
+  EXPECT_EQ(grepdump({QStringLiteral("-x"), QStringLiteral("-c"), QStringLiteral("T(L|l)ist\\b"), root}).lines,
+            (QStringList{a + ":1", c + ":1"}));
+  const Dumped none = grepdump({QStringLiteral("absent"), root});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.lines.isEmpty());
+  const Dumped bad = grepdump({QStringLiteral("-x"), QStringLiteral("("), root});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(bad.error.startsWith(QStringLiteral("grepdump: "))) << bad.error.toStdString();
+  EXPECT_EQ(grepdump({QStringLiteral("TList")}).status, 2);
+}
+
 // ---------------------------------------------------------------- against grep
 
 const QString kFpc = QStringLiteral("/usr/share/fpcsrc");
@@ -296,8 +361,15 @@ QByteArray randomLines(const QList<QByteArray> &pieces, int lines) {
   return text;
 }
 
-// A plain search is answered from the file's bytes: the hits (line, columns, the line's text)
-// must be those of the decoded text, in every encoding and with every line break.
+// Latin-1 text as UTF-16 little-endian with its mark.
+QByteArray utf16(const QByteArray &latin1) {
+  const QString text = QString::fromLatin1(latin1);
+  return "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// A plain search is answered from the file's bytes, piece by piece: the hits (line, columns, the
+// line's text) must be those of the decoded text, in every encoding and with every line break,
+// wherever the pieces end.
 TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   QTemporaryDir tmp;
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
@@ -322,6 +394,13 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       {"utf8-long.pas", randomLines(utf8Pieces, 600)},
       {"ansi-long.pas", randomLines(ansiPieces, 600)},
       {"bom-long.pas", "\xEF\xBB\xBF" + randomLines(utf8Pieces, 300)},
+      // read by pieces: a line longer than any piece, UTF-8 that turns out ANSI only at its end,
+      // a mark before bytes that turn out no UTF-8 far behind it, lone CRs only, UTF-16
+      {"long-line.pas", QByteArray(5000, 'x') + "TList" + QByteArray(3000, 'y') + "\nTList\n"},
+      {"late-ansi.pas", randomLines(utf8Pieces, 300) + "TList \xE4\n"},
+      {"late-badbom.pas", "\xEF\xBB\xBFTList \xC3\xA4\n" + randomLines(asciiPieces, 300) + "\xE4"},
+      {"cr-long.pas", randomLines(asciiPieces, 400).replace("\n", "\r")},
+      {"utf16-long.pas", utf16(randomLines(asciiPieces, 200))},
   };
   const struct {
     const char *text;
@@ -329,21 +408,25 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   } searches[] = {{"TList", false, false}, {"TList", false, true}, {"\\bTList\\b", true, false},
                   {"T(List|LIST)\\s*\\w*", true, false}};
   for (const auto &q : searches)
-  for (const bool caseSensitive : {true, false}) {
+  for (const bool caseSensitive : {true, false})
+  for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(64), qsizetype(1000)}) {
     const TSearchPattern pattern(QString::fromLatin1(q.text), q.regEx, caseSensitive);
     TGrepParams params;
     params.WholeWords = q.wholeWords;
-    const TFolderSearch search(pattern, params);
+    TFolderSearch search(pattern, params);
+    if (readSize > 0) // pieces that end on every place of the lines
+      search.ReadSize = readSize;
     for (const auto &f : files) {
       const QString path = tmp.filePath(QLatin1String(f.name));
       write(path, f.bytes);
       QList<TSearchHit> expected;
       SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
       const TGrepFileResult got = search.SearchFile(path);
-      ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive;
+      ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive << " " << readSize;
+      EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
       for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(std::string(q.text) + (q.wholeWords ? " words " : " ") + f.name + " hit " + std::to_string(i) +
-                     (caseSensitive ? "" : " no case"));
+                     (caseSensitive ? "" : " no case") + " pieces of " + std::to_string(readSize));
         EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
         EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
         EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);

@@ -37,11 +37,24 @@ TEST_F(SearchOptionsStore, FirstRunDefaults) {
   TSearchOptions o;
   o.Backwards = o.fFromCursor = true;
   o.Load(*store);
-  EXPECT_EQ(o.Filemask, QStringLiteral("*.pas;*.pp;*.lpr;*.dpr"));
+  EXPECT_EQ(o.Filemask, QStringLiteral("*.pas;*.pp;*.lpr;*.dpr;*.inc"));
   EXPECT_EQ(o.GrepAction, 1);
   EXPECT_TRUE(o.IncludeSubdirs);
   EXPECT_FALSE(o.CaseSensitive || o.WholeWords || o.RegEx || o.Replace || o.FromCursor || o.SelectionOnly);
   EXPECT_FALSE(o.Backwards || o.fFromCursor);
+}
+
+// The earlier default mask, stored at an earlier exit, takes the include files in too; a mask the
+// user chose stays as it is.
+TEST_F(SearchOptionsStore, TheEarlierDefaultMaskTakesTheIncludeFiles) {
+  Open();
+  for (const auto &[stored, read] : {std::pair{"*.pas;*.pp;*.lpr;*.dpr", "*.pas;*.pp;*.lpr;*.dpr;*.inc"},
+                                     std::pair{"*.pas;*.pp", "*.pas;*.pp"}}) {
+    store->WriteStringU(QStringLiteral("SearchReplace"), QStringLiteral("Filemask"), QString::fromLatin1(stored));
+    TSearchOptions o;
+    o.Load(*store);
+    EXPECT_EQ(o.Filemask, QString::fromLatin1(read)) << stored;
+  }
 }
 
 TEST_F(SearchOptionsStore, EverythingStoredComesBackAndHistoriesSplitAtSemicolons) {

@@ -89,6 +89,25 @@ TEST_F(CanvasTest, AlignCentresHorizontally) {
   EXPECT_EQ(a->y() + a->height(), b->y() + b->height());
 }
 
+// A grown box moves the boxes it now covers: one below it down, one right of it to the right,
+// and whatever they then cover follows; a box that overlapped it already stays.
+TEST_F(CanvasTest, AGrownBoxPushesWhatItNowCovers) {
+  auto *grown = Box("TGrown", 0, 0), *below = Box("TBelow", 0, 120), *further = Box("TFurther", 0, 240);
+  auto *right = Box("TRight", 200, 0), *overlapped = Box("TOverlapped", 100, 60);
+  for (QWidget *w : {grown, below, further, right, overlapped})
+    w->resize(150, 100);
+  const QRect before = grown->geometry();
+  grown->resize(250, 200);
+  EXPECT_TRUE(Canvas->PushAside(grown, before));
+  EXPECT_EQ(below->pos(), QPoint(0, 220));   // the grown bottom + 20
+  EXPECT_EQ(further->pos(), QPoint(0, 340)); // pushed on by the one below
+  EXPECT_EQ(right->pos(), QPoint(270, 0));   // the grown right edge + 20
+  EXPECT_EQ(overlapped->pos(), QPoint(100, 60));
+  EXPECT_TRUE(Canvas->IsModified());
+  // Nothing covered: nothing moves.
+  EXPECT_FALSE(Canvas->PushAside(further, further->geometry()));
+}
+
 TEST_F(CanvasTest, SizesAndSelectedRect) {
   QWidget parent;
   parent.resize(500, 400);

@@ -189,7 +189,9 @@ TEST(SequenceLifelines, HeadsOfBoxesActorsAndNamesOverSeveralLines) {
   EXPECT_EQ(three->Width, 7 * 14 + 20);
   EXPECT_EQ(three->HeadHeight, 3 * 16 + 20);
   EXPECT_TRUE(actor->IsActor());
-  EXPECT_EQ(actor->HeadHeight, 35); // round(16 x 0.7 x 3.145)
+  // the figure, round(16 x 0.7 x 3.145), then the name under it
+  EXPECT_EQ(actor->FigureHeight(), 35);
+  EXPECT_EQ(actor->HeadHeight, 35 + kActorNameGap + 16);
   EXPECT_FALSE(lower->IsActor());
   EXPECT_EQ(identity->Participant, QString());
   EXPECT_EQ(f.diagram.FindOrAddLifeLine(QStringLiteral("p@1a2b")), identity);

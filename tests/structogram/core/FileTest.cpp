@@ -36,7 +36,7 @@ TEST(StrTextFile, RoutineLineByLine) {
       "- Kind: Algorithm",
       "  SwitchWithCaseLine: False",
       "  RectPos|0 0 0 0 7 8",
-      "  Algorithmus  P(a: integer)|0 0 0 0 0 0",
+      "  Algorithmus P(a: integer)|0 0 0 0 0 0",
       "    if: ",
       "      a > 0|0 0 0 0 0 0",
       "      then list head|0 0 0 0 0 0",

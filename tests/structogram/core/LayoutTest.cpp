@@ -73,11 +73,12 @@ void ExpectNested(const TStrListHead *h, const TStrList &d) {
     top = e->rct.Bottom;
     const int head = d.getWidthHeigthOfText(e->text).height();
     if (const auto *i = dynamic_cast<const TStrIf *>(e)) {
+      // a line more than the condition, for yes and no below it
       EXPECT_EQ(i->then_elem->rct.Left, i->rct.Left);
       EXPECT_EQ(i->else_elem->rct.Left, i->then_elem->rct.Right);
       EXPECT_EQ(i->else_elem->rct.Right, i->rct.Right);
-      EXPECT_EQ(i->then_elem->rct.Top, i->rct.Top + head);
-      EXPECT_EQ(i->else_elem->rct.Top, i->rct.Top + head);
+      EXPECT_EQ(i->then_elem->rct.Top, i->rct.Top + head + d.LineHeight);
+      EXPECT_EQ(i->else_elem->rct.Top, i->rct.Top + head + d.LineHeight);
       EXPECT_EQ(i->then_elem->Last()->rct.Bottom, i->rct.Bottom);
       EXPECT_EQ(i->else_elem->Last()->rct.Bottom, i->rct.Bottom);
     } else if (const auto *sw = dynamic_cast<const TStrSwitch *>(e)) {
@@ -165,20 +166,20 @@ TEST(StrLayout, AlternativeWidensItsBranchesByHalves) {
   QString cond = QStringLiteral("condition");
   int excess = 0;
   for (; cond.size() < 60; cond += QLatin1Char('x')) {
-    const int w = a.getWidthOfLines(cond);
-    excess = RoundEven(1.5 * w) - 150;
-    if (w * 1.5 >= 150 && excess % 2 == 1)
+    i->text = cond;
+    a.ResizeAll();
+    excess = i->rct.Width() - 150;
+    if (excess > 0 && excess % 2 == 1)
       break;
   }
   ASSERT_EQ(excess % 2, 1);
-  i->text = cond;
-  a.ResizeAll();
-  EXPECT_EQ(i->rct.Width(), 150 + excess);
+  // at least half as wide again as the condition, and more where its sides would cut it
+  EXPECT_GE(i->rct.Width(), RoundEven(1.5 * a.getWidthOfLines(cond)));
   EXPECT_EQ(i->then_elem->rct.Width(), 75 + excess / 2);
   EXPECT_EQ(i->else_elem->rct.Width(), 75 + excess - excess / 2); // the odd pixel goes right
   EXPECT_EQ(i->else_elem->rct.Left, i->then_elem->rct.Right);
-  EXPECT_EQ(i->then_elem->rct.Top, i->rct.Top + a.LineHeight);
-  EXPECT_EQ(i->getHeadHeight(), a.LineHeight);
+  EXPECT_EQ(i->then_elem->rct.Top, i->rct.Top + 2 * a.LineHeight);
+  EXPECT_EQ(i->getHeadHeight(), 2 * a.LineHeight);
   // the condition stands around the split point
   EXPECT_NEAR(i->percent, double(i->then_elem->rct.Width()) / i->rct.Width(), 1e-9);
   EXPECT_EQ(i->textPos.y(), i->rct.Top);

@@ -1,0 +1,558 @@
+// Big files in the source editor against Geany, each as a whole process on the same file:
+//   a  50 MB of Free Pascal units, some with lines over 500 characters (word wrap would be on)
+//   b   8 MB of the units in the same order
+//   c  50 MB of the units without a line over 500 characters
+// Ours is a child process of this bench: the configuration and a source editor window,
+// offscreen and shown, open the file given to it. Geany runs as it comes (a new instance, no
+// plugins, no session, a configuration folder of its own) under an Xvfb display of this bench,
+// its output thrown away. That is the fair peer: both are what a user starts to read and edit
+// the file, both parse it for their symbol lists (Geany's fills its list of a big file for
+// minutes, which is why the runs have a limit). For both, from the start of the process:
+//   text visible: ours at the first paint of the editor control after the text was set;
+//                 Geany when its editor area first shows text pixels in its window (polled
+//                 through xwd every 50 ms, so its time may be up to that late);
+//   to idle:      the start of the first second in which the process used less than 20 ms of
+//                 processor time, capped at the limit (a capped time is the peer's lower bound);
+//   processor time until then, memory (resident size when idle or at the limit, and the peak).
+// The runs alternate (ours, Geany, ours, ...); medians and ratios are printed. Then, in ours
+// alone, the keys a user presses, with absolute goals (a key < 50 ms, Ctrl+End and PageUp
+// < 0.1 s): a character typed every 150 ms from the moment the window is shown (while the
+// control may still style or wrap in the background), each timed from the moment it was due to
+// the end of the paint that shows it; ten characters when idle; Ctrl+End; PageUp ten times
+// right after it (styling still going on in the background) and ten times when idle. That child
+// checks the result first: the control holds the file's text as the editor always loaded it
+// (decoded, tabs expanded), and saving it writes the bytes that text always gave; the bench
+// fails otherwise. Geany's check is its window titled with the file and showing its text.
+//   bench_bigfile [fpc source folder] [--rounds N (3)] [--limit SECONDS (40)] [--rows a,b,c]
+#include "bench/Best.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
+#include "util/SourceFile.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// User and system time of a process in seconds, from /proc (-1 when it is gone).
+double CpuOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray s = f.readAll();
+  const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13)
+    return -1;
+  return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// VmRSS and VmHWM of a process in MB.
+void MemoryOf(qint64 pid, double &rss, double &peak) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  rss = peak = 0;
+  if (!f.open(QIODevice::ReadOnly))
+    return;
+  for (const QByteArray &line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() >= 2 && parts[0] == "VmRSS:")
+      rss = parts[1].toDouble() / 1024;
+    if (parts.size() >= 2 && parts[0] == "VmHWM:")
+      peak = parts[1].toDouble() / 1024;
+  }
+}
+
+// Watches a process from its start until it is idle (a second of less than 20 ms processor
+// time) or the limit has passed; visible() is asked on the way until it answers true.
+struct TWatch {
+  double Visible = -1, Idle = -1, Cpu = 0, Rss = 0, Peak = 0;
+};
+
+TWatch Watch(qint64 pid, double start, double limit, const std::function<bool()> &visible) {
+  TWatch w;
+  struct Sample {
+    double at, cpu;
+  };
+  std::vector<Sample> samples;
+  while (NowSeconds() - start < limit) {
+    const double cpu = CpuOf(pid);
+    if (cpu < 0)
+      break;
+    const double now = NowSeconds();
+    samples.push_back({now, cpu});
+    if (w.Visible < 0 && visible && visible())
+      w.Visible = NowSeconds() - start;
+    // The first sample a second or more back whose processor time is within 20 ms of now.
+    if (w.Visible >= 0 || !visible) {
+      for (const Sample &s : samples)
+        if (now - s.at >= 1.0 && cpu - s.cpu < 0.02) {
+          w.Idle = s.at - start;
+          break;
+        } else if (now - s.at < 1.0)
+          break;
+      if (w.Idle >= 0) {
+        // The first of the quiet samples: the idle time is when the last work ended.
+        for (const Sample &s : samples)
+          if (s.cpu >= cpu - 0.005) {
+            w.Idle = s.at - start;
+            break;
+          }
+        break;
+      }
+    }
+    QThread::msleep(20);
+  }
+  w.Cpu = CpuOf(pid);
+  MemoryOf(pid, w.Rss, w.Peak);
+  return w;
+}
+
+// ---------------------------------------------------------------- ours, in the child
+
+// The paints of the editor control's viewport.
+class TPaintCounter : public QObject {
+public:
+  int Paints = 0;
+  double FirstPaint = -1;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Paint) {
+      ++Paints;
+      if (FirstPaint < 0)
+        FirstPaint = NowSeconds();
+    }
+    return QObject::eventFilter(o, e);
+  }
+};
+
+// Runs the event loop until the viewport was painted after the call (or 30 s passed); the
+// seconds from due to the end of that paint.
+double UntilPainted(TPaintCounter &counter, int before, double due) {
+  QElapsedTimer t;
+  t.start();
+  while (counter.Paints == before && t.elapsed() < 30000)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The paint event was seen; the paint itself ends within the processEvents that delivered it.
+  return NowSeconds() - due;
+}
+
+void Key(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(to, &release);
+}
+
+double Median(std::vector<double> v) { return bench::Median(std::move(v)); }
+double Max(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+int Ours(const QString &path, double limit, bool keys) {
+  const double start = NowSeconds();
+  QTemporaryDir world;
+  for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
+  QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+  const bool trace = qEnvironmentVariableIsSet("BIGFILE_TRACE");
+  const auto mark = [&](const char *what) {
+    if (trace)
+      std::fprintf(stderr, "%8.3f %s\n", NowSeconds() - start, what);
+  };
+  auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
+  config->Init();
+  mark("configuration");
+  auto form = std::make_unique<TFEditForm>();
+  form->resize(1000, 800);
+  form->show();
+  TPaintCounter counter;
+  form->Editor->viewport()->installEventFilter(&counter);
+  mark("window");
+  form->Open(path, QString());
+  mark("opened");
+  counter.FirstPaint = -1;
+  const double opened = NowSeconds();
+  // Text visible: the first paint after the text was set.
+  UntilPainted(counter, counter.Paints, opened);
+  mark("painted");
+  std::printf("visible %.3f\n", counter.FirstPaint - start);
+  std::fflush(stdout);
+  TSynEditEx *editor = form->Editor;
+  QWidget *target = editor;
+  if (keys) {
+    // The result first: the text as the editor always loaded it (decoded, tabs expanded), and
+    // saved again the bytes that text always gave.
+    const SourceFile::DecodedText d = SourceFile::LoadFile(path);
+    const QString expected = SourceFile::ExpandTextTabs(d.Text, TFEditForm::DefaultTabWidth);
+    if (editor->Utf8Text() != QByteArrayView(expected.toUtf8()))
+      std::printf("fault the control's text differs from the file's\n");
+    const QString saved = world.filePath(QStringLiteral("saved.pas"));
+    form->SaveAs(saved);
+    QFile f(saved);
+    const QString encoding = form->Encoding == QLatin1String("UTF-16") ? QStringLiteral("UTF-16") : form->Encoding;
+    if (!f.open(QIODevice::ReadOnly) ||
+        f.readAll() != SourceFile::Encode(SourceFile::ConvertLineBreaks(expected, form->LineBreak), encoding))
+      std::printf("fault saving writes other bytes than the text gives\n");
+    std::printf("wrapped %s\n", editor->WordWrap() ? "yes" : "no");
+    std::fflush(stdout);
+    // Typing while the control may still be at work: a key every 150 ms.
+    std::vector<double> typed;
+    const double first = NowSeconds();
+    for (int i = 0; i < 20; ++i) {
+      const double due = first + 0.15 * i;
+      while (NowSeconds() < due)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+      const int before = counter.Paints;
+      Key(target, Qt::Key_A + (i % 26), Qt::NoModifier, QString(QChar(u'a' + i % 26)));
+      typed.push_back(UntilPainted(counter, before, due));
+    }
+    std::printf("typing median %.4f max %.4f\n", Median(typed), Max(typed));
+    std::fflush(stdout);
+  }
+  // The parent watches for idle from outside; the child waits the same way, by its own
+  // processor time, so that what follows starts from the idle window.
+  if (keys) {
+    const auto untilIdle = [&] {
+      double lastCpu = CpuOf(::getpid()), quietSince = NowSeconds();
+      const double begin = NowSeconds();
+      while (NowSeconds() - begin < limit) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double cpu = CpuOf(::getpid());
+        if (cpu - lastCpu > 0.02) {
+          lastCpu = cpu;
+          quietSince = NowSeconds();
+        } else if (NowSeconds() - quietSince > 1.0)
+          break;
+      }
+    };
+    untilIdle();
+    std::vector<double> typed;
+    for (int i = 0; i < 10; ++i) {
+      const double due = NowSeconds();
+      const int before = counter.Paints;
+      Key(target, Qt::Key_A + i, Qt::NoModifier, QString(QChar(u'a' + i)));
+      typed.push_back(UntilPainted(counter, before, due));
+      QApplication::processEvents();
+    }
+    std::printf("typing when idle median %.4f max %.4f\n", Median(typed), Max(typed));
+    double due = NowSeconds();
+    int before = counter.Paints;
+    Key(target, Qt::Key_End, Qt::ControlModifier);
+    std::printf("ctrl+end %.4f\n", UntilPainted(counter, before, due));
+    // Ten presses of PageUp, each timed from the press to its paint.
+    const auto pageUps = [&] {
+      std::vector<double> times;
+      for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        const double pressed = NowSeconds();
+        const int painted = counter.Paints;
+        Key(target, Qt::Key_PageUp);
+        times.push_back(UntilPainted(counter, painted, pressed));
+      }
+      return times;
+    };
+    std::vector<double> pageUp = pageUps();
+    std::printf("pageup (styling on in the background) median %.4f max %.4f\n", Median(pageUp), Max(pageUp));
+    untilIdle();
+    pageUp = pageUps();
+    std::printf("pageup when idle median %.4f max %.4f\n", Median(pageUp), Max(pageUp));
+    due = NowSeconds();
+    before = counter.Paints;
+    Key(target, Qt::Key_Home, Qt::ControlModifier);
+    std::printf("ctrl+home %.4f\n", UntilPainted(counter, before, due));
+    double rss = 0, peak = 0;
+    MemoryOf(::getpid(), rss, peak);
+    std::printf("memory %.1f peak %.1f\n", rss, peak);
+    std::fflush(stdout);
+    return 0;
+  }
+  // Stay until the parent ends the run.
+  QTimer::singleShot(int(limit * 1000), qApp, &QCoreApplication::quit);
+  return QApplication::exec();
+}
+
+// ---------------------------------------------------------------- Geany, under Xvfb
+
+// A display of this bench: Xvfb on a free number, gone with the bench.
+struct TDisplay {
+  QProcess Server;
+  QString Name;
+  bool Start() {
+    for (int n = 91; n < 130; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        continue;
+      Name = QStringLiteral(":%1").arg(n);
+      Server.start(QStringLiteral("Xvfb"), {Name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+      if (!Server.waitForStarted(5000))
+        return false;
+      for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+        QThread::msleep(50);
+      return true;
+    }
+    return false;
+  }
+  ~TDisplay() {
+    Server.terminate();
+    Server.waitForFinished(3000);
+  }
+};
+
+QByteArray Run(const QString &program, const QStringList &args, const QString &display) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  p.waitForFinished(5000);
+  return p.readAllStandardOutput();
+}
+
+// Dark pixels in the middle of the window's editor area (right of the symbol list, above the
+// message window), read through xwd; -1 when the window cannot be read.
+long DarkPixels(const QString &window, const QString &display) {
+  const QByteArray x = Run(QStringLiteral("xwd"), {QStringLiteral("-id"), window, QStringLiteral("-silent")}, display);
+  if (x.size() < 100)
+    return -1;
+  const auto field = [&x](int i) {
+    const auto *p = reinterpret_cast<const uchar *>(x.constData() + 4 * i);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+  };
+  const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  const qsizetype data = qsizetype(headerSize) + qsizetype(colours) * 12;
+  if (bitsPerPixel != 32 || data + qsizetype(bytesPerLine) * height > x.size())
+    return -1;
+  long dark = 0;
+  for (quint32 y = height * 3 / 10; y < height * 6 / 10; ++y)
+    for (quint32 xx = width * 4 / 10; xx < width * 9 / 10; ++xx) {
+      const auto *p = reinterpret_cast<const uchar *>(x.constData() + data + qsizetype(y) * bytesPerLine + xx * 4);
+      const int r = byteOrder ? p[1] : p[2], g = byteOrder ? p[2] : p[1], b = byteOrder ? p[3] : p[0];
+      if (r + g + b < 3 * 110)
+        ++dark;
+    }
+  return dark;
+}
+
+TWatch Geany(const QString &path, const QString &display, double limit) {
+  QTemporaryDir config;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.insert(QStringLiteral("HOME"), config.path());
+  p.setProcessEnvironment(env);
+  // Its warnings about the symbols of a big file would fill a pipe and stop it.
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  const double start = NowSeconds();
+  p.start(QStringLiteral("geany"), {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                    config.path() + QStringLiteral("/geany"), path});
+  if (!p.waitForStarted(10000))
+    return {};
+  const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
+  QString window;
+  double lastLook = 0;
+  const TWatch w = Watch(p.processId(), start, limit, [&]() -> bool {
+    if (NowSeconds() - lastLook < 0.05)
+      return false;
+    lastLook = NowSeconds();
+    if (window.isEmpty())
+      window = QString::fromLatin1(
+          Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}, display)
+              .trimmed().split('\n').value(0));
+    const long dark = window.isEmpty() ? -2 : DarkPixels(window, display);
+    if (qEnvironmentVariableIsSet("BIGFILE_TRACE"))
+      std::fprintf(stderr, "geany %.2f window '%s' dark %ld\n", NowSeconds() - start, qPrintable(window), dark);
+    return dark > 200;
+  });
+  p.terminate();
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  return w;
+}
+
+// Ours in a child process of this bench, watched the same way; the child says when its text
+// is visible.
+TWatch OursWatched(const QString &path, double limit, QString *fault) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const double start = NowSeconds();
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), path, QString::number(limit)});
+  if (!p.waitForStarted(10000))
+    return {};
+  QByteArray out;
+  TWatch w = Watch(p.processId(), start, limit, [&] {
+    p.waitForReadyRead(0);
+    out += p.readAllStandardOutput();
+    return out.contains("visible ");
+  });
+  out += p.readAllStandardOutput();
+  for (const QByteArray &line : out.split('\n')) {
+    if (line.startsWith("visible "))
+      w.Visible = line.mid(8).toDouble() + (0.0 * start);
+    if (line.startsWith("fault ") && fault)
+      *fault = QString::fromUtf8(line.mid(6));
+  }
+  p.terminate();
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  return w;
+}
+
+// Units below the folder in a fixed order, joined until the text reaches the size; with
+// shortOnly only those without a line of more than 500 characters.
+QByteArray MakeText(const QStringList &units, qint64 size, bool shortOnly) {
+  QByteArray out;
+  out.reserve(size + (1 << 20));
+  for (int i = 0, added = 0; out.size() < size; i = (i + 1) % units.size()) {
+    QFile f(units[i]);
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray unit = f.readAll();
+    if (shortOnly) {
+      bool longLine = false;
+      for (qsizetype at = 0, next = 0; at < unit.size() && !longLine; at = next + 1) {
+        next = unit.indexOf('\n', at);
+        if (next < 0)
+          next = unit.size();
+        longLine = next - at > 500;
+      }
+      if (longLine)
+        continue;
+    }
+    out += unit + "\n";
+    if (++added > 1000000)
+      break;
+  }
+  out.truncate(size);
+  return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  if (argc >= 4 && (QByteArray(argv[1]) == "--ours" || QByteArray(argv[1]) == "--keys"))
+    return Ours(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
+  QString fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  int rounds = 3;
+  double limit = 40;
+  QStringList only;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    if (a == "--rounds" && i + 1 < argc)
+      rounds = QByteArray(argv[++i]).toInt();
+    else if (a == "--limit" && i + 1 < argc)
+      limit = QByteArray(argv[++i]).toDouble();
+    else if (a == "--rows" && i + 1 < argc)
+      only = QString::fromLatin1(argv[++i]).split(u',');
+    else
+      fpc = QString::fromLocal8Bit(a);
+  }
+  QStringList units;
+  for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();) {
+    const QString path = it.next();
+    if (QFileInfo(path).size() < 200000)
+      units << path;
+  }
+  std::sort(units.begin(), units.end());
+  if (units.isEmpty()) {
+    std::fprintf(stderr, "bench_bigfile: no Free Pascal units below %s\n", qPrintable(fpc));
+    return 1;
+  }
+  TDisplay display;
+  const bool peer = !QStandardPaths::findExecutable(QStringLiteral("geany")).isEmpty() && display.Start();
+  if (!peer)
+    std::printf("Geany or Xvfb missing: ours alone\n");
+  QTemporaryDir dir;
+  struct Row {
+    const char *name;
+    int mb;
+    bool shortOnly;
+  };
+  for (const Row &row : {Row{"a", 50, false}, Row{"b", 8, false}, Row{"c", 50, true}}) {
+    if (!only.isEmpty() && !only.contains(QLatin1String(row.name)))
+      continue;
+    const QString path = dir.filePath(QStringLiteral("Big%1%2.pas").arg(row.mb).arg(row.shortOnly ? "short" : ""));
+    qsizetype longLines = 0;
+    {
+      const QByteArray bytes = MakeText(units, qint64(row.mb) << 20, row.shortOnly);
+      for (qsizetype at = 0, next = 0; at < bytes.size(); at = next + 1) {
+        next = bytes.indexOf('\n', at);
+        if (next < 0)
+          next = bytes.size();
+        longLines += next - at > 500;
+      }
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return 1;
+    }
+    std::printf("== row %s: %d MB of Free Pascal units, %lld lines over 500 characters\n", row.name, row.mb,
+                static_cast<long long>(longLines));
+    std::vector<double> visible[2], idle[2], cpu[2], rss[2], peak[2];
+    QString fault;
+    for (int r = 0; r < rounds; ++r) {
+      for (int side = 0; side < (peer ? 2 : 1); ++side) {
+        const TWatch w = side == 0 ? OursWatched(path, limit, &fault) : Geany(path, display.Name, limit);
+        visible[side].push_back(w.Visible < 0 ? limit : w.Visible);
+        idle[side].push_back(w.Idle < 0 ? limit : w.Idle);
+        cpu[side].push_back(w.Cpu);
+        rss[side].push_back(w.Rss);
+        peak[side].push_back(w.Peak);
+      }
+    }
+    if (!fault.isEmpty()) {
+      std::fprintf(stderr, "bench_bigfile: ours: %s\n", qPrintable(fault));
+      return 1;
+    }
+    const auto line = [&](const char *what, std::vector<double> *v, const char *unit) {
+      const QByteArray name = QStringLiteral("%1 %2").arg(QLatin1String(row.name), QLatin1String(what)).toUtf8();
+      bench::RatioLine(name.constData(), "Geany", {Median(v[0]), peer ? Median(v[1]) : 0}, unit);
+    };
+    line("text visible", visible, "s");
+    line("to idle (capped)", idle, "s");
+    line("cpu to idle", cpu, "s");
+    line("memory idle/cap", rss, "MB");
+    line("peak memory", peak, "MB");
+    std::printf("  (a time of %.0f s is the cap: not idle by then)\n", limit);
+    // The keys, in ours alone.
+    QProcess keys;
+    keys.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keys.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--keys"), path, QString::number(limit)});
+    keys.waitForFinished(-1);
+    const QByteArray said = keys.readAllStandardOutput();
+    std::printf("%s", said.constData());
+    if (said.contains("fault ")) {
+      std::fprintf(stderr, "bench_bigfile: ours does not keep the file's text\n");
+      return 1;
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,260 @@
+// The language switched in the configuration dialog while documents are open, from German to a
+// shipped language file and back: a text of every kind that used to keep the first language
+// follows, and the search dialogs fit their texts in every language.
+#include "compare/TFTextDiff.h"
+#include "config/ConfigSandbox.h"
+#include "config/TColorBox.h"
+#include "config/TFKonfiguration.h"
+#include "config/store/LanguageFiles.h"
+#include "config/store/SequenceDiagramSettings.h"
+#include "config/store/SystemTexts.h"
+#include "editor/TFGotoLine.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TFSearch.h"
+#include "editor/TSynEditSearch.h"
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
+#include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
+#include "platform/ScriptedDialogs.h"
+#include "sequence/TFSequenceForm.h"
+#include "shell/ProgramKinds.h"
+#include "shell/ShellConfig.h"
+#include "shell/TFDownload.h"
+#include "shell/TFJava.h"
+#include "shell/TFMessages.h"
+#include "shell/TFUpdate.h"
+#include "shell/TTabBar.h"
+#include "shell/log/TFAbout.h"
+#include "structogram/core/TStructogramSettings.h"
+#include "uml/TAFrameDiagram.h"
+#include "uml/TFUMLForm.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString Shipped(const QString &name) { return QStringLiteral(VEL_FIXTURES "/../../languages/") + name; }
+
+class LanguageSwitch : public ::testing::Test {
+public: // the probes below read the windows
+  ConfigSandbox box;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TFKonfiguration> config;
+  TFJava *java = nullptr;
+  TFUMLForm *uml = nullptr;
+  TFTextDiff *compare = nullptr;
+  QByteArray savedServer;
+
+  void SetUp() override {
+    savedServer = qgetenv("VELMORA_UPDATE_SERVER");
+    quint16 port; // a port nobody listens on: no connection
+    {
+      QTcpServer probe;
+      ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+      port = probe.serverPort();
+    }
+    qputenv("VELMORA_UPDATE_SERVER", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+    SystemTexts::SwitchLanguage(QString());
+    config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    FKonfiguration = config.get();
+    RegisterDocumentKinds();
+    RegisterSequenceKind();
+    java = new TFJava();
+    java->resize(1100, 750);
+    new TFMessages(java);
+    FUpdate = new TFUpdate(java);
+    java->FGotoLine = new TFGotoLine(java);
+    java->FSearch = new TFSearch(java);
+    java->FReplace = new TFReplace(java);
+    java->FGrepSearch = new TFGrepSearch(java);
+    ShellConfig::ReadAll(); // the start: the settings read with the German texts, the first time written
+    java->show();
+    const QString a = box.home + "Tiere.pas", b = box.home + "b.pas";
+    ConfigSandbox::Write(a, "unit Tiere;\ninterface\ntype\n  TTier = class\n  end;\nimplementation\nend.\n");
+    ConfigSandbox::Write(b, "unit b;\nend.\n");
+    java->Open(a);
+    java->Open(b);
+    java->MICompareClick();
+    compare = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+    ASSERT_NE(compare, nullptr);
+    java->DoOpenInUMLWindow(a);
+    uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
+    ASSERT_NE(uml, nullptr);
+    java->StructogramFromText("if a then b;", box.home + "S.jsg");
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete java;
+    FUpdate = nullptr;
+    FKonfiguration = nullptr;
+    config.reset();
+    SystemTexts::SwitchLanguage(QString());
+    SystemTexts::InstallQtTranslations(QString());
+    SystemTexts::RemoveClassLibraryTranslator();
+    qputenv("VELMORA_UPDATE_SERVER", savedServer);
+    QApplication::processEvents();
+  }
+
+  // As the user does it: the language file chosen on its page, and "Speichern".
+  void SwitchTo(const QString &languageFile) {
+    config->PrepareShow();
+    config->ShortenPath(config->findChild<QLineEdit *>("ELanguage"), languageFile);
+    config->BSaveClick();
+    QApplication::processEvents();
+  }
+};
+
+// A text of each kind and where the language file keeps it; an empty section reads the German.
+struct TProbe {
+  const char *What, *Section, *Key, *German;
+  std::function<QString(LanguageSwitch &)> Shown;
+};
+
+QString NotAFileMessage(const QString &folder) {
+  try {
+    PlatformFiles::ReadBounded(folder, 100);
+  } catch (const Exception &e) {
+    return e.Message;
+  }
+  return QString();
+}
+
+const TProbe kProbes[] = {
+    {"update without connection", "Update", "LNGNoInternetConnection", "Keine Internetverbindung",
+     [](LanguageSwitch &) {
+       FUpdate->CheckForNewVersion();
+       return FUpdate->Memo->toPlainText();
+     }},
+    {"update that could not download", "Update", "LNGDownloadError", "Download fehlgeschlagen",
+     [](LanguageSwitch &) {
+       FUpdate->CheckForNewVersion();
+       FUpdate->BUpdateClick();
+       return FUpdate->Memo->toPlainText().section(u'\n', -1);
+     }},
+    {"download dialog", "Download", "LNGUnableToCreate", "Kann Datei %s nicht erzeugen.",
+     [](LanguageSwitch &) { return FUpdate->FDownload->LNGUnableToCreate; }},
+    {"file error", "Common", "LNGNotAFile", "\"%s\" ist keine Datei.",
+     [](LanguageSwitch &t) {
+       return QString(NotAFileMessage(t.box.home)).replace(t.box.home, QStringLiteral("%s"));
+     }},
+    {"colour box", "System", "Yellow", "Gelb",
+     [](LanguageSwitch &t) {
+       auto *b = t.config->findChild<TColorBox *>("CBSDFillingColor");
+       return b->itemText(b->findData(0x00FFFF));
+     }},
+    {"compare tab", "Compare", "Caption", "Textvergleich",
+     [](LanguageSwitch &t) { return t.java->myTabBar->tabText(t.java->GibTab(t.compare->Number)); }},
+    {"compare window-menu entry", "Compare", "Caption", "Textvergleich",
+     [](LanguageSwitch &t) {
+       return t.java->MIWindow->actions().at(t.java->GibWindowMenueNr(t.compare->Number))->text().section(u' ', 1);
+     }},
+    {"class diagram popup", "UML-Popup", "LNGDeleteClass", "Lösche Klasse",
+     [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGDeleteClass; }},
+    {"class name prompt", "UML-Popup", "LNGClassname", "Klassenname:",
+     [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGClassname; }},
+    {"structogram word", "Configuration", "LNGAlgorithm", "Algorithmus",
+     [](LanguageSwitch &) { return TStructogramSettings::Algorithm(); }},
+    {"structogram branch", "Configuration", "LNGYes", "ja", [](LanguageSwitch &) { return TStructogramSettings::Yes(); }},
+    {"structogram word on its page", "Configuration", "LNGWhile", "wiederhole solange",
+     [](LanguageSwitch &t) {
+       t.config->PrepareShow();
+       return t.config->findChild<QLineEdit *>("EWhile")->text();
+     }},
+    {"sequence word", "Configuration", "LNGSDObject", "Objekt",
+     [](LanguageSwitch &) { return SequenceDiagramWord(&TSequenceDiagramSettings::SDObject); }},
+    {"go-to-line caption", "GotoLine", "Caption", "Zeilennummer",
+     [](LanguageSwitch &t) { return t.java->FGotoLine->windowTitle(); }},
+    {"window menu's key", "System", "SmkcCtrl", "Strg+",
+     [](LanguageSwitch &t) { return t.java->MIMessages->shortcut().toString(QKeySequence::NativeText).chopped(1); }},
+};
+
+std::string Name(const TProbe &p) { return p.What; }
+
+} // namespace
+
+class LanguageSwitchPerFile : public LanguageSwitch, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LanguageSwitchPerFile, EveryKindOfTextFollowsTheSwitchAndComesBack) {
+  if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
+    GTEST_SKIP() << "the system's language names a language file, so no setting means German";
+  const QString file = Shipped(QString::fromLatin1(GetParam()));
+  ASSERT_TRUE(QFileInfo::exists(file));
+  const IniFile ini(file);
+  const auto check = [&](bool german) {
+    for (const TProbe &p : kProbes) {
+      const QString expected = german ? QString::fromUtf8(p.German) : ini.ReadString(p.Section, p.Key, QString());
+      ASSERT_FALSE(expected.isEmpty()) << Name(p);
+      EXPECT_EQ(p.Shown(*this).toStdString(), expected.toStdString()) << Name(p) << (german ? " in German" : "");
+    }
+  };
+  check(true);
+  SwitchTo(file);
+  check(false);
+  SwitchTo(QString());
+  check(true);
+}
+
+// The update dialog's own version: the word and the date as the interface's language has them.
+// (The date in the user's format where the system speaks the language.)
+TEST_P(LanguageSwitchPerFile, TheUpdateDialogShowsItsVersionInTheLanguage) {
+  if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
+    GTEST_SKIP() << "the system's language names a language file, so no setting means German";
+  const std::map<std::string, std::string> line = {{"english.ini", "1.02 of 12/20/2020"},
+                                                   {"spanish.ini", "1.02 del 20/12/2020"},
+                                                   {"dutch.ini", "1.02 van 20-12-2020"},
+                                                   {"pt-br.ini", "1.02 de 20/12/2020"}};
+  // the about box writes the date as the update dialog does
+  const auto shown = [] {
+    FUpdate->CheckForNewVersion();
+    const QString line = FUpdate->EOldVersion->text();
+    EXPECT_EQ(TFAbout::GetDate(), line.section(u' ', -1));
+    return line.toStdString();
+  };
+  if (QLocale().language() != QLocale::German) EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+  SwitchTo(Shipped(QString::fromLatin1(GetParam())));
+  if (QLocale().language() != QLocale(InterfaceLocale(Shipped(GetParam()))).language())
+    EXPECT_EQ(shown(), line.at(GetParam()));
+  SwitchTo(QString());
+  if (QLocale().language() != QLocale::German) EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+}
+
+// In every language each label, check box, radio button and button of the search dialogs shows
+// its whole text, and each group box its whole title.
+TEST_P(LanguageSwitchPerFile, TheSearchDialogsCutNoText) {
+  const auto check = [&](const char *language) {
+    QWidget *dialogs[] = {java->FSearch, java->FReplace, java->FGrepSearch, java->FGotoLine,
+                          EditorSearch::ConfirmReplace(java)};
+    for (QWidget *d : dialogs) {
+      d->show();
+      QApplication::processEvents();
+      for (QWidget *w : d->findChildren<QWidget *>()) {
+        if (!w->isVisible()) continue;
+        const std::string where = std::string(language) + " " + d->objectName().toStdString() + " " +
+                                  w->objectName().toStdString();
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+          EXPECT_GE(w->width(), w->sizeHint().width()) << where;
+        else if (qobject_cast<QGroupBox *>(w))
+          EXPECT_GE(w->width(), w->minimumSizeHint().width()) << where;
+      }
+      d->hide();
+    }
+  };
+  check("German");
+  SwitchTo(Shipped(QString::fromLatin1(GetParam())));
+  check(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageSwitchPerFile,
+                         ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
