@@ -799,7 +799,7 @@ bool TFKonfiguration::ViewToModel() {
   QString temp = ExtendPath(d.ETempFolder);
   if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
   TempDirWithUsername = temp;
-  TempDir = ExpandUserName(temp);
+  TempDir = ProgramTempFolder(ExpandUserName(temp));
   return true;
 }
 

@@ -116,7 +116,8 @@ public:
   virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
   virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
   // The sequence diagram beside a file (its path with ".jsd"): the open one, else a new one after
-  // asking before an existing file is overwritten; false when none is shown.
+  // asking before an existing file is overwritten, brought to the front; false when none is
+  // shown.
   virtual bool SequenceDiagramFor(const QString &Pathname) {
     (void)Pathname;
     return false;

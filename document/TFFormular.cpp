@@ -355,6 +355,14 @@ QDateTime FileTime(const QString &path) {
 }
 } // namespace
 
+bool TFFormular::TakeWrittenFile() {
+  if (!ReloadFromDisk())
+    return false;
+  SetModified(false);
+  NoteDiskAge();
+  return true;
+}
+
 void TFFormular::NoteDiskAge() {
   DiskAge = FileTime(Pathname);
   DiskAgeSeen = DiskAge;

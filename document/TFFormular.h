@@ -117,6 +117,10 @@ public:
 
   // Takes the time of Pathname's file, after the document read or wrote it.
   void NoteDiskAge();
+  // Another window has just written the document's file, as the user agreed: the document reads
+  // it at once, without the file-age question, and holds no unsaved edits then. False when it
+  // cannot read it.
+  bool TakeWrittenFile();
   // The file-age check, run by the main window's timer for every document: a file that another
   // program changed since the document read or wrote it is read again, after a question that
   // says what reading loses where the document has unsaved edits (or always asks first); a

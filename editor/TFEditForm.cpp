@@ -1019,9 +1019,9 @@ void TFEditForm::MICreateSequencediagramClick() {
     return;
   if (!HasFolder(Pathname))
     host->MISaveAsClick();
-  // The new diagram stays behind the source it belongs to.
-  if (HasFolder(Pathname) && host->SequenceDiagramFor(Pathname))
-    OpenWindow();
+  // The host brings the diagram to the front, where the user goes on.
+  if (HasFolder(Pathname))
+    host->SequenceDiagramFor(Pathname);
 }
 
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }

@@ -1,25 +1,12 @@
 #pragma once
-// A memo that keeps the colours the program gives it under any GUI style, and the two hooks that
-// make editors and such memos keep their own background and text colours while enabled and take
-// the style's colours only while disabled. The hooks attach themselves to every editor and
-// styled memo once registered, and only while a GUI style other than the system look is active.
+// The two hooks that make editors and styled memos (util/widgets/TStyledMemo.h) keep their own
+// background and text colours while enabled and take the style's colours only while disabled.
+// The hooks attach themselves to every editor and styled memo once registered, and only while a
+// GUI style other than the system look is active.
+#include "util/widgets/TStyledMemo.h"
+
 #include <QColor>
 #include <QObject>
-#include <QPlainTextEdit>
-
-class TStyledMemo : public QPlainTextEdit {
-  Q_OBJECT
-public:
-  explicit TStyledMemo(QWidget *parent = nullptr);
-  QColor Color() const { return color_; }
-  QColor FontColor() const { return fontColor_; }
-  void SetColor(const QColor &c);
-  void SetFontColor(const QColor &c);
-
-private:
-  void ApplyOwnColors();
-  QColor color_, fontColor_;
-};
 
 // The common part of both hooks: the brush and font colours and the colour update.
 class TStyleHookColor : public QObject {

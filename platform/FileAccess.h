@@ -59,9 +59,17 @@ public:
 private:
   class Sibling;
   bool fail(const QString &reason);
+  bool openLinkSafe(QFileDevice::Permissions newFilePermissions, bool overReadOnly);
   QString path_, reason_;
   std::unique_ptr<Sibling> file_;
 };
+
+// Link-safe writing for the whole process (setup sets it): the one writer walks every path
+// through folder handles and follows no link a user could have made (platform/SafeFiles.h), a
+// link at the target is replaced by the new file instead of written through, copies read their
+// source the same way, and with root's rights nothing is changed in a folder another user owns.
+void SetLinkSafeWrites(bool on);
+bool LinkSafeWrites();
 
 // Writes the bytes through TFileWriter, keeping the old file's permissions (a new file gets
 // newFilePermissions when given). Refuses a target whose mode has no write bit. Raises
@@ -70,7 +78,8 @@ void SaveAtomic(const QString &path, const QByteArray &bytes,
                 QFileDevice::Permissions newFilePermissions = {});
 
 // Copies the file through TFileWriter, also over a read-only target; the copy gets the source's
-// permissions and its owner may write it. On false *reason (when given) says why; the target is then as it was.
+// permission bits within rwxr-xr-x (a program stays executable) and its owner may write it. A
+// link at the target is replaced, never written through; a missing source is named as such. On false *reason (when given) says why; the target is then as it was.
 bool CopyAtomic(const QString &from, const QString &to, QString *reason = nullptr);
 
 // Writes the picture in the format ("png", "bmp", ...) through TFileWriter. Raises EFileError

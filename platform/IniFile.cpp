@@ -103,6 +103,7 @@ struct IniFile::Impl {
   QString fileName;
   QList<Block> blocks;
   bool writeBom = false;
+  QFileDevice::Permissions newFilePermissions;
   QString lineBreak = QStringLiteral("\n");
   bool modified = false;
 
@@ -406,13 +407,15 @@ void IniFile::SetText(const QString &text) {
 
 void IniFile::SetWriteBOM(bool bom) { d->writeBom = bom; }
 
+void IniFile::SetNewFilePermissions(QFileDevice::Permissions permissions) { d->newFilePermissions = permissions; }
+
 void IniFile::SetLineBreak(const QString &lineBreak) { d->lineBreak = lineBreak; }
 
 void IniFile::UpdateFile() {
   QByteArray bytes;
   if (d->writeBom) bytes = "\xEF\xBB\xBF";
   bytes += d->text().toUtf8();
-  PlatformFiles::SaveAtomic(d->fileName, bytes);
+  PlatformFiles::SaveAtomic(d->fileName, bytes, d->newFilePermissions);
   d->modified = false;
 }
 

@@ -3,6 +3,7 @@
 // without case, values raw (no list splitting, no escaping), the first of two equal keys wins,
 // file order and unknown lines (comments) kept. Reads UTF-8 (with or without BOM), UTF-16 with
 // BOM and, for bytes that are not valid UTF-8, Windows-1252; writes UTF-8, atomically.
+#include <QFileDevice>
 #include <QString>
 #include <memory>
 
@@ -48,6 +49,9 @@ public:
   // Writing: UTF-8; a byte-order mark and CR LF only when asked for or when the file read had them.
   void SetWriteBOM(bool bom);
   void SetLineBreak(const QString &lineBreak);
+  // The permissions a new file gets (an existing one keeps its own); the umask's when not set.
+  // Files that hold the user's history or paths are the user's alone.
+  void SetNewFilePermissions(QFileDevice::Permissions permissions);
 
   // Writes the file through a sibling temporary file renamed over it; raises EFileError on failure
   // and leaves the old file in place.

@@ -36,6 +36,15 @@ const Entry kEntries[] = {
     {"LNGFolderCannotBeCreated", "Der Ordner \"%s\" kann nicht angelegt werden."},
     {"LNGSourceWriteProtected", "Datei %s ist schreibgeschützt."},
     {"LNGSourceCannotBeWritten", "Datei %s kann nicht geschrieben werden: %s"},
+    {"LNGFileCannotBeReplaced", "Die Datei kann nicht ersetzt werden (%s)"},
+    // paths walked without following a user's link (setup)
+    {"LNGInvalidPath", "%s ist kein gültiger Pfad"},
+    {"LNGFolderCannotBeMade", "Der Ordner %s kann nicht angelegt werden (%s)"},
+    {"LNGIsSymbolicLink", "%s ist eine symbolische Verknüpfung"},
+    {"LNGFolderOfAnotherUser", "Der Ordner gehört dem Benutzer %s; mit Administratorrechten wird dort nichts geändert"},
+    {"LNGFoldersNestTooDeep", "Zu tief geschachtelte Ordner"},
+    {"LNGCannotBeRemoved", "%s kann nicht entfernt werden"},
+    {"LNGCannotBeRenamed", "%s kann nicht umbenannt werden"},
     // downloads and the update's checks
     {"LNGDownloadTooLarge", "Der Download von %s ist größer als %s MB."},
     {"LNGDownloadBrokeOff", "Der Download von %s brach ab: %s"},

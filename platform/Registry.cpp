@@ -772,6 +772,9 @@ void Registry::GetValueNames(StringList &names) const {
 
 QString Registry::HivePath(RootKey root) {
   const bool user = root == RootKey::HKEY_CURRENT_USER;
+  // Tests may give the user's hive a folder of its own (the user's, while the machine's is root's).
+  if (const QString own = qEnvironmentVariable("VELMORA_USER_REGISTRY_DIR"); user && !own.isEmpty())
+    return QDir(own).filePath(QStringLiteral("HKCU.hive"));
   const QString sandbox = qEnvironmentVariable("VELMORA_REGISTRY_DIR");
   if (!sandbox.isEmpty())
     return QDir(sandbox).filePath(user ? QStringLiteral("HKCU.hive") : QStringLiteral("HKLM.hive"));

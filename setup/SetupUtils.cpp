@@ -1,7 +1,11 @@
 #include "setup/SetupUtils.h"
 
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/Launcher.h"
+#include "platform/SafeFiles.h"
+#include "platform/UserRights.h"
+#include "setup/TSetupTexts.h"
 #include "util/Text.h"
 
 #include <QCoreApplication>
@@ -9,14 +13,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QUrl>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vsetup {
@@ -26,8 +25,21 @@ int ExecuteFile(const QString &fileName, const QStringList &params, const QStrin
   Q_UNUSED(showCmd) // the desktop decides how a window opens
   const QFileInfo info(fileName);
   if (!info.exists()) return 2;
+  const bool program = info.isExecutable() && !info.isDir();
+  if (const auto user = UserRights::InvokingUser()) {
+    // Started from setup with root's rights: what starts runs as the user who asked for them,
+    // in the user's environment, or not at all.
+    QString program_ = info.absoluteFilePath();
+    QStringList arguments = params;
+    if (!program) {
+      program_ = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+      if (program_.isEmpty()) return 5;
+      arguments = {QUrl::fromLocalFile(info.absoluteFilePath()).toString()};
+    }
+    return UserRights::StartAs(*user, program_, arguments, defaultDir) ? 42 : 5;
+  }
   bool ok;
-  if (info.isExecutable() && !info.isDir())
+  if (program)
     ok = Launcher().StartDetached(info.absoluteFilePath(), params, defaultDir);
   else
     ok = Launcher().OpenDocument(info.absoluteFilePath());
@@ -35,6 +47,8 @@ int ExecuteFile(const QString &fileName, const QStringList &params, const QStrin
 }
 
 bool IsAdmin() { return ::geteuid() == 0; }
+
+bool ForAnotherUser() { return UserRights::InvokingUser().has_value(); }
 
 QString GetDefaultLanguageFile(const QString &language) {
   const QString folder = SetupFolder() + QStringLiteral("languages/");
@@ -69,20 +83,13 @@ QString DecodeQuot(const QString &text) {
   return ReplaceAll(text, QStringLiteral("&quot;"), QStringLiteral("\""));
 }
 
-static const passwd *InvokingUser() {
-  bool ok = false;
-  const uint uid = qEnvironmentVariable("PKEXEC_UID").toUInt(&ok);
-  if (!ok || ::geteuid() != 0) return nullptr;
-  return ::getpwuid(uid);
-}
-
 QString GetSpecialFolder(int csidl) {
   const QString home = QDir::homePath();
   switch (csidl) {
   case CSIDL_COMMON_STARTMENU:
     // Menu entries for every user only where setup may write them: the first shared data
     // folder of the desktop (/usr/local/share unless XDG_DATA_DIRS names another).
-    if (!IsAdmin() || InvokingUser())
+    if (!IsAdmin() || ForAnotherUser())
       return QString();
     {
       const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
@@ -97,7 +104,7 @@ QString GetSpecialFolder(int csidl) {
   case CSIDL_DESKTOPDIRECTORY: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   case CSIDL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   case CSIDL_PROGRAM_FILES:
-    return IsAdmin() && !InvokingUser() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
+    return IsAdmin() && !ForAnotherUser() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
   default: return QString();
   }
 }
@@ -107,91 +114,119 @@ QString SetupFolder() {
 }
 
 QString GetUsername() {
-  if (const passwd *pw = InvokingUser()) return QString::fromLocal8Bit(pw->pw_name).left(100);
-  if (const passwd *pw = ::getpwuid(::getuid())) return QString::fromLocal8Bit(pw->pw_name).left(100);
+  if (const auto user = UserRights::InvokingUser()) return QString::fromLocal8Bit(user->name).left(100);
+  const UserRights::Account self = UserRights::AccountOf(::getuid(), ::getgid());
+  if (!self.name.isEmpty()) return QString::fromLocal8Bit(self.name).left(100);
   return qEnvironmentVariable("USER").left(100);
 }
 
 void FollowInvokingUser() {
-  const passwd *pw = InvokingUser();
-  if (!pw) return;
-  const QByteArray home(pw->pw_dir);
-  qputenv("HOME", home);
-  qputenv("USER", QByteArray(pw->pw_name));
+  const auto user = UserRights::InvokingUser();
+  if (!user) return;
+  qputenv("HOME", user->home);
+  qputenv("USER", user->name);
   qunsetenv("XDG_CONFIG_HOME");
   qunsetenv("XDG_DATA_HOME");
   qunsetenv("XDG_CACHE_HOME");
 }
 
 bool AsInvokingUser(const std::function<bool()> &work) {
-  const passwd *pw = InvokingUser();
-  if (!pw) return work();
-  const uid_t uid = pw->pw_uid;
-  const gid_t gid = pw->pw_gid;
-  const QByteArray name(pw->pw_name);
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const int err = errno;
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    throw Exception(QString::fromLocal8Bit(std::strerror(err)));
-  }
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    const auto tell = [&](const char *text) {
-      for (size_t left = std::strlen(text); left > 0;) {
-        const ssize_t n = ::write(pipeFds[1], text, left);
-        if (n <= 0) break;
-        text += n;
-        left -= size_t(n);
-      }
-    };
-    int code = 2;
-    // The groups first, then the group, then the user: afterwards nothing of root's is left.
-    if (::initgroups(name.constData(), gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
-        ::getuid() != uid || ::geteuid() != uid || ::getegid() != gid) {
-      tell(std::strerror(errno ? errno : EPERM));
-    } else {
-      try {
-        code = work() ? 0 : 1;
-      } catch (const std::exception &e) {
-        tell(e.what());
-      } catch (...) {
-      }
-    }
-    ::_exit(code);
-  }
-  ::close(pipeFds[1]);
-  QByteArray message;
-  char buffer[512];
-  for (;;) {
-    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (message.size() < 4096) message.append(buffer, n);
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-  if (code == 2)
-    throw Exception(message.isEmpty() ? QString::fromLocal8Bit(std::strerror(EPERM)) : QString::fromUtf8(message));
-  return code == 0;
+  const auto user = UserRights::InvokingUser();
+  if (!user) return work();
+  return UserRights::RunAs(*user, work);
 }
 
 bool AsOwnerOf(const QString &path, const std::function<bool()> &work) {
-  const passwd *pw = InvokingUser();
-  if (!pw) return work();
-  const QString home = QDir::cleanPath(QString::fromLocal8Bit(pw->pw_dir));
-  const QString own = QDir::cleanPath(QDir::homePath());
-  const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  for (const QString &h : {home, own})
-    if (p == h || p.startsWith(h + QLatin1Char('/'))) return AsInvokingUser(work);
-  return work();
+  if (::geteuid() != 0) return work();
+  // What another user owns is changed with that user's rights; root's own places by root, whose
+  // file work then follows no link (setup writes link-safe).
+  // The folder the change happens in decides (or the nearest existing one above it).
+  const QString folder = QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).path();
+  struct stat st {};
+  if (!SafeFiles::NearestExisting(folder, st)) {
+    // Nothing on the way can be looked at safely: only the invoking user may try.
+    if (const auto user = UserRights::InvokingUser()) return UserRights::RunAs(*user, work);
+    return false;
+  }
+  if (st.st_uid == 0) return work();
+  return UserRights::RunAs(UserRights::AccountOf(st.st_uid, st.st_gid), work);
+}
+
+bool WorkOn(const QString &path, QString *why, const std::function<bool(QString &why)> &work) {
+  try {
+    return AsOwnerOf(path, [&] {
+      QString reason;
+      if (work(reason)) return true;
+      // The reason has to leave a child process: it travels as the failure's message.
+      throw Exception(reason.isEmpty() ? path : reason);
+    });
+  } catch (const std::exception &e) {
+    if (why) *why = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+bool MakeFolders(const QString &folder, QString *why) {
+  return WorkOn(folder, why, [&](QString &reason) { return SafeFiles::MakeFolders(folder, &reason); });
+}
+
+bool CopyFile(const QString &from, const QString &to, QString *why) {
+  return WorkOn(to, why, [&](QString &reason) { return PlatformFiles::CopyAtomic(from, to, &reason); });
+}
+
+bool SaveFile(const QString &path, const QByteArray &bytes, QString *why) {
+  return WorkOn(path, why, [&](QString &reason) {
+    PlatformFiles::TFileWriter f(path);
+    const bool ok = f.Open() && f.Write(bytes) && f.Commit();
+    reason = f.Reason();
+    return ok;
+  });
+}
+
+bool DeleteFile(const QString &path, QString *why) {
+  return WorkOn(path, why, [&](QString &reason) { return SafeFiles::RemoveFile(path, &reason); });
+}
+
+bool RemoveFolderIfEmpty(const QString &folder) {
+  return WorkOn(folder, nullptr, [&](QString &) { return SafeFiles::RemoveEmptyFolder(folder); });
+}
+
+bool RenameFile(const QString &from, const QString &to, QString *why) {
+  return WorkOn(from, why, [&](QString &reason) { return SafeFiles::Rename(from, to, &reason); });
+}
+
+bool IsFolder(const QString &path) { return SafeFiles::KindOf(path) == SafeFiles::Kind::Folder; }
+
+bool IsFile(const QString &path) { return SafeFiles::KindOf(path) == SafeFiles::Kind::File; }
+
+bool Exists(const QString &path) {
+  const SafeFiles::Kind k = SafeFiles::KindOf(path);
+  return k != SafeFiles::Kind::Missing && k != SafeFiles::Kind::Unreachable;
+}
+
+QString InstallationProblem(const QString &folder, const TSetupTexts &texts, bool subfolders) {
+  QString f = folder;
+  while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\')))) f.chop(1);
+  if (f.isEmpty()) return FormatS(texts.LNGNoInstallationIn, folder);
+  for (const char *sub : {"", "/languages", "/templates", "/styles", "/img"}) {
+    if (!subfolders && *sub) break;
+    const QString path = f + QLatin1String(sub);
+    const SafeFiles::Kind kind = SafeFiles::KindOf(path);
+    if (kind == SafeFiles::Kind::Link) return FormatS(texts.LNGUpdateTargetIsLink, path);
+    // a link of a user's, or a file, on the way
+    if (kind == SafeFiles::Kind::Unreachable) return FormatS(texts.LNGNoInstallationIn, f);
+  }
+  if (SafeFiles::KindOf(f) != SafeFiles::Kind::Folder || SafeFiles::KindOf(f + QStringLiteral("/Velmora")) != SafeFiles::Kind::File)
+    return FormatS(texts.LNGNoInstallationIn, f);
+  return QString();
+}
+
+QString SafeVersionText(const QString &version) {
+  if (version.size() > 32 || version.contains(QLatin1String(".."))) return QString();
+  for (const QChar c : version)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+      return QString();
+  return version;
 }
 
 qsizetype LastDelimiter(const QString &path) {

@@ -1,9 +1,14 @@
 #include "setup/TFSetup.h"
 
+#include "config/store/SystemTexts.h"
 #include "platform/Dialogs.h"
+#include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
+#include "platform/SafeFiles.h"
 #include "platform/StringList.h"
+#include "platform/UserRights.h"
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
@@ -21,7 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include "platform/FileAccess.h"
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStorageInfo>
 #include <QToolButton>
@@ -60,9 +65,9 @@ template <class T> T *Place(T *w, int left, int top, int width = -1, int height 
   return w;
 }
 
-// Every normal file of the folder matching the mask (no folders, no hidden files).
+// Every normal file of the folder matching the mask (no folders, links or hidden files).
 QStringList NormalFiles(const QString &folder, const QString &mask) {
-  return QDir(folder).entryList({mask}, QDir::Files, QDir::Name);
+  return QDir(folder).entryList({mask}, QDir::Files | QDir::NoSymLinks, QDir::Name);
 }
 } // namespace
 
@@ -151,8 +156,8 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
 TFSetup::~TFSetup() {
   if (m_removeAtExit.isEmpty()) return;
   // The installed setup goes last, then its folder when nothing else is left in it.
-  QFile::remove(m_removeAtExit + kSetup);
-  QDir().rmdir(m_removeAtExit);
+  DeleteFile(m_removeAtExit + kSetup);
+  RemoveFolderIfEmpty(m_removeAtExit);
 }
 
 int TFSetup::RegOrIniIndex() const { return RGRegOrIniItems[1]->isChecked() ? 1 : 0; }
@@ -246,25 +251,23 @@ void TFSetup::SBOrdnerClick() {
 }
 
 void TFSetup::CreateDirectories(const QString &folder) {
-  if (QFileInfo(folder).isDir()) {
+  if (IsFolder(folder)) {
     Log(QStringLiteral("directory already exists: ") + folder);
   } else {
     Log(QStringLiteral("create directory: ") + folder);
-    // A folder in the user's home is made with the user's rights.
-    try {
-      AsOwnerOf(folder, [&] { return QDir().mkpath(folder); });
-    } catch (const std::exception &e) {
-      Log(QString::fromUtf8(e.what()));
-    }
+    // A folder in another user's place (the user's home) is made with that user's rights.
+    QString why;
+    if (!MakeFolders(folder, &why)) Log(why);
   }
 }
 
 QString TFSetup::CopyFileLogged(const QString &source, const QString &destination) {
   if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return QString();
   Log(FormatS(Texts.LNGCopyFromTo, source, destination));
-  // Written beside the target and renamed over it: a failed copy keeps the old file.
+  // Written beside the target and renamed over it: a failed copy keeps the old file, and a link
+  // standing at the target is replaced, never written through.
   QString reason;
-  if (!PlatformFiles::CopyAtomic(source, destination, &reason)) {
+  if (!CopyFile(source, destination, &reason)) {
     Log(reason);
     Log(FormatS(Texts.LNGCopyError, destination));
     Fehler = true;
@@ -274,8 +277,7 @@ QString TFSetup::CopyFileLogged(const QString &source, const QString &destinatio
 
 void TFSetup::CreateConfigFile(const QString &path) {
   Log(Texts.LNGCreateConfigurationfile + QLatin1Char(' ') + path);
-  PlatformFiles::TFileWriter f(path);
-  if (!f.Open() || !f.Commit()) {
+  if (!SaveFile(path, QByteArray())) {
     const QString text = FormatS(Texts.LNGCanNotCreate, path);
     MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     Log(text);
@@ -293,7 +295,7 @@ void TFSetup::BInstallClick() {
   }
   NachDir = Slash(EFolder->text());
   CreateDirectories(NachDir);
-  if (!QFileInfo(NachDir).isDir()) {
+  if (!IsFolder(NachDir)) {
     MessageDlg(FormatS(Texts.LNGInstallationFolderDoesnotExist, NachDir), TMsgDlgType::mtError, mbOK,
                TMsgDlgBtn(0), this);
     return;
@@ -306,7 +308,7 @@ void TFSetup::BInstallClick() {
   if (ini) {
     U = portable ? NachDir + QStringLiteral("Data/") : ReplaceUsername(Slash(EUserfolder->text()));
     CreateDirectories(U);
-    if (!QFileInfo(U).isDir()) {
+    if (!IsFolder(U)) {
       MessageDlg(Texts.LNGUserFolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
       return;
     }
@@ -337,22 +339,28 @@ void TFSetup::BInstallClick() {
   CopyFileLogged(S + kSetup, NachDir + kSetup);
 
   ShellLink.ProgramFile = NachDir + kProgram;
+  // A shortcut not written is said so; its folder, in the user's home, is the user's to make.
+  const auto writeLink = [this](const QString &linkFile) {
+    ShellLink.LinkFile = linkFile;
+    if (!ShellLink.Write()) {
+      Log(FormatS(Texts.LNGLinkNotWritten, linkFile, ShellLink.Reason));
+      Fehler = true;
+    }
+  };
   if (CBDesktopSymbol->isChecked()) {
-    ShellLink.LinkFile = DesktopVerzeichnis + kLink;
-    QDir().mkpath(DesktopVerzeichnis);
-    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGDesktopLink + QLatin1Char(' ') + ShellLink.LinkFile);
-    ShellLink.Write();
+    MakeFolders(DesktopVerzeichnis);
+    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGDesktopLink + QLatin1Char(' ') + DesktopVerzeichnis + kLink);
+    writeLink(DesktopVerzeichnis + kLink);
   }
   if (CBStartmenu->isChecked()) {
-    ShellLink.LinkFile = StartmenueProgrammeVerzeichnis + kLink;
-    QDir().mkpath(StartmenueProgrammeVerzeichnis);
-    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGItemInProgramMenu + QLatin1Char(' ') + ShellLink.LinkFile);
-    ShellLink.Write();
+    MakeFolders(StartmenueProgrammeVerzeichnis);
+    Log(Texts.LNGCreate + QLatin1Char(' ') + Texts.LNGItemInProgramMenu + QLatin1Char(' ') +
+        StartmenueProgrammeVerzeichnis + kLink);
+    writeLink(StartmenueProgrammeVerzeichnis + kLink);
   }
   if (!portable) {
     Log(Texts.LNGCreateAdditionalLnk + QLatin1Char(' ') + NachDir);
-    ShellLink.LinkFile = NachDir + kLink;
-    ShellLink.Write();
+    writeLink(NachDir + kLink);
   }
 
   if (ini) {
@@ -360,16 +368,23 @@ void TFSetup::BInstallClick() {
     CreateConfigFile(M);
     EUserfolder->setText(portable ? U : Slash(EUserfolder->text()));
     Log(Texts.LNGSaveTo + QLatin1Char(' ') + EUserfolder->text());
-    try {
-      IniFile machine(M);
-      machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), UnPortApp(EUserfolder->text()));
-      machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), UnPortApp(Sprachdatei));
-      machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
-                          portable ? QStringLiteral("1") : QStringLiteral("0"));
-      machine.UpdateFile();
-    } catch (const std::exception &e) {
-      Log(QString::fromUtf8(e.what()));
-    }
+    const QString home = UnPortApp(EUserfolder->text()), language = UnPortApp(Sprachdatei);
+    QString why;
+    if (!WorkOn(M, &why, [&](QString &reason) {
+          try {
+            IniFile machine(M);
+            machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), home);
+            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), language);
+            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
+                                portable ? QStringLiteral("1") : QStringLiteral("0"));
+            machine.UpdateFile();
+            return true;
+          } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+            return false;
+          }
+        }))
+      Log(why);
   } else {
     try {
       Registry reg(RootKey::HKEY_LOCAL_MACHINE);
@@ -382,14 +397,18 @@ void TFSetup::BInstallClick() {
     }
   }
   Log(Texts.LNGSaveInstallation + QLatin1Char(' ') + NachDir + QStringLiteral("install.txt"));
-  PlatformFiles::TFileWriter log(NachDir + QStringLiteral("install.txt"));
-  if (!log.Open() || !log.Write((Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8()) || !log.Commit())
-    Log(log.Reason());
+  QString why;
+  if (!SaveFile(NachDir + QStringLiteral("install.txt"), (Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8(),
+                &why))
+    Log(why);
   Memo->ProgramFolder = NachDir;
   if (!Fehler) Memo->Installation = 0;
 }
 
 QString TFSetup::FindInstallation() {
+  // With root's rights for another user, the user's shortcuts (files the user writes) name no
+  // folder: the installation is the one this setup was installed in.
+  if (UserRights::InvokingUser()) return Slash(SourceFolder);
   for (const QString &link : {DesktopVerzeichnis + kLink, StartmenueProgrammeVerzeichnis + kLink}) {
     ShellLink.LinkFile = link;
     ShellLink.Read();
@@ -400,17 +419,16 @@ QString TFSetup::FindInstallation() {
 }
 
 void TFSetup::DeleteFileLogged(const QString &description, const QString &path) {
-  const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) return;
+  if (!Exists(path) || IsFolder(path)) return;
   Log(Texts.LNGDelete + QLatin1Char(' ') + description + QLatin1Char(' ') + path);
-  if (!QFile::remove(path)) Log(FormatS(Texts.LNGCanNotDelete, path));
+  // A link is removed itself; what it points at stays.
+  if (!DeleteFile(path)) Log(FormatS(Texts.LNGCanNotDelete, path));
 }
 
 void TFSetup::DeleteConfigFiles(const QString &folder) {
-  const QString M = Slash(folder) + kMachineIni;
   // The machine INI is found without regard to the case of its name.
   QString machine;
-  for (const QString &name : QDir(folder).entryList(QDir::Files))
+  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
     if (name.compare(kMachineIni, Qt::CaseInsensitive) == 0) machine = Slash(folder) + name;
   if (machine.isEmpty()) return;
   QString U;
@@ -421,19 +439,41 @@ void TFSetup::DeleteConfigFiles(const QString &folder) {
   }
   U = Slash(ReplaceUsername(U));
   if (QFileInfo(U).isRelative()) U = Slash(QDir(Slash(folder)).absoluteFilePath(U));
-  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"})
-    DeleteFileLogged(Texts.LNGConfigurationfile, U + QLatin1String(name));
+  // The folder comes from a file that may be the user's: with root's rights for a user, the
+  // user's configuration files are removed with that user's rights alone.
+  const auto user = UserRights::InvokingUser();
+  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"}) {
+    const QString path = U + QLatin1String(name);
+    if (!user) {
+      DeleteFileLogged(Texts.LNGConfigurationfile, path);
+      continue;
+    }
+    if (SafeFiles::KindOf(path) != SafeFiles::Kind::File) continue;
+    Log(Texts.LNGDelete + QLatin1Char(' ') + Texts.LNGConfigurationfile + QLatin1Char(' ') + path);
+    try {
+      AsInvokingUser([&] {
+        if (!SafeFiles::RemoveFile(path)) throw Exception(FormatS(Texts.LNGCanNotDelete, path));
+        return true;
+      });
+    } catch (const std::exception &e) {
+      Log(QString::fromUtf8(e.what()));
+    }
+  }
   DeleteFileLogged(Texts.LNGConfigurationfile, machine);
-  Q_UNUSED(M)
 }
 
 void TFSetup::RemoveFiles(const QString &folder, const QString &mask) {
-  for (const QString &name : NormalFiles(folder, mask)) DeleteFileLogged(Texts.LNGDelete, Slash(folder) + name);
+  // Files only, taken without following a link: a folder that is a link yields nothing.
+  const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(mask),
+                                 QRegularExpression::CaseInsensitiveOption);
+  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
+    if (match.match(name).hasMatch()) DeleteFileLogged(Texts.LNGDelete, Slash(folder) + name);
 }
 
 void TFSetup::RemoveDir(const QString &folder) {
-  if (!QFileInfo(folder).isDir()) return;
-  if (!QFile::moveToTrash(folder)) QDir(folder).removeRecursively();
+  // The program's files are gone by now; the folder goes when nothing of the user's is left in
+  // it. Nothing is moved to a trash, which is no place for a program's own files.
+  RemoveFolderIfEmpty(folder);
 }
 
 void TFSetup::DeleteRegistry() {
@@ -473,10 +513,11 @@ void TFSetup::BDeinstallClick() {
       MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
     return;
   // Only an installation that its shortcuts name is removed, never the folder setup happens to
-  // run from (it may be a download folder).
+  // run from (it may be a download folder); and only when it is a real installation.
   const QString F = FindInstallation();
-  if (F.isEmpty() || !QFileInfo(F + kProgram).exists()) {
-    MessageDlg(Texts.LNGNoInstallationFound, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  const QString problem = F.isEmpty() ? Texts.LNGNoInstallationFound : InstallationProblem(F, Texts, false);
+  if (!problem.isEmpty()) {
+    MessageDlg(problem, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     return;
   }
   NachDir = F;
@@ -487,7 +528,8 @@ void TFSetup::BDeinstallClick() {
   DeleteConfigFiles(F);
   RemoveFiles(F + QStringLiteral("languages/"), QStringLiteral("*.ini"));
   RemoveDir(F + QStringLiteral("languages"));
-  RemoveFiles(F + QStringLiteral("templates/"), QStringLiteral("*.ini"));
+  // Every template the installer copied goes, not only "*.ini": no trash takes the rest here.
+  RemoveFiles(F + QStringLiteral("templates/"), QStringLiteral("*"));
   RemoveDir(F + QStringLiteral("templates"));
   RemoveFiles(F + QStringLiteral("styles/"), QStringLiteral("*"));
   RemoveDir(F + QStringLiteral("styles"));
@@ -496,6 +538,8 @@ void TFSetup::BDeinstallClick() {
   DeleteFileLogged(Texts.LNGProgram, F + kProgram);
   DeleteFileLogged(QString(), F + QStringLiteral("update.txt"));
   RemoveDir(F + QStringLiteral("templates"));
+  // The empty folders of a portable installation; its Data folder stays while it holds files.
+  for (const char *sub : {"App/Cache", "App/Temp", "App", "Pascal", "Data"}) RemoveDir(F + QLatin1String(sub));
   Log(Texts.LNGDelete + QLatin1Char(' ') + Texts.LNGRegistryEntries);
   DeleteRegistry();
   m_removeAtExit = F;
@@ -528,10 +572,13 @@ void TFSetup::LiesSprachDatei() {
   if (Sprachdatei.isEmpty() || !QFileInfo(Sprachdatei).isFile()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
+    // The message boxes' titles and buttons and Qt's file dialog follow the language, too.
+    SystemTexts::SwitchLanguage(Sprachdatei);
     IniFile ini(Sprachdatei);
     StringList values, common;
     ini.ReadSectionValues(QStringLiteral("Installation"), values);
     ini.ReadSectionValues(QStringLiteral("Common"), common);
+    MessageTexts::SetFrom(common); // why a file could not be copied, in the log's language
     values.AddStrings(common);
     SetzeSpracheImFormular(values, this);
     SetzeSpracheImFormular(values, Memo);
@@ -646,7 +693,13 @@ void TFSetup::LNGLiesUnit(const StringList &values) {
   for (const auto &t : table) Texts.*t.field = values.Values(QLatin1String(t.key));
   for (const auto &own : {std::pair{"LNGNoInstallationFound", &TSetupTexts::LNGNoInstallationFound},
                           std::pair{"LNGNoInstallationIn", &TSetupTexts::LNGNoInstallationIn},
-                          std::pair{"LNGUpdateTargetIsLink", &TSetupTexts::LNGUpdateTargetIsLink}}) {
+                          std::pair{"LNGUpdateTargetIsLink", &TSetupTexts::LNGUpdateTargetIsLink},
+                          std::pair{"LNGUpdateNotVerified", &TSetupTexts::LNGUpdateNotVerified},
+                          std::pair{"LNGUpdateNotNewer", &TSetupTexts::LNGUpdateNotNewer},
+                          std::pair{"LNGIniNotProgramsOwn", &TSetupTexts::LNGIniNotProgramsOwn},
+                          std::pair{"LNGNoSettingsAsAdministrator", &TSetupTexts::LNGNoSettingsAsAdministrator},
+                          std::pair{"LNGNoLogOutsideInstallation", &TSetupTexts::LNGNoLogOutsideInstallation},
+                          std::pair{"LNGLinkNotWritten", &TSetupTexts::LNGLinkNotWritten}}) {
     const QString text = values.Values(QLatin1String(own.first));
     if (!text.isEmpty()) Texts.*own.second = text;
   }

@@ -1,13 +1,19 @@
 #include "setup/TFUpdater.h"
 
+#include "config/store/Version.h"
 #include "platform/Dialogs.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
+#include "platform/SafeFiles.h"
 #include "platform/StringList.h"
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TSetupTexts.h"
+#include "shell/update/VersionFile.h"
 #include "util/Text.h"
+#include "zip/TArZip.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,13 +23,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include "platform/FileAccess.h"
 #include <QThread>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vsetup;
 
@@ -113,7 +120,7 @@ TFUpdater::TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWi
   connect(BRetry, &QPushButton::clicked, this, &TFUpdater::BRetryClick);
 }
 
-TFUpdater::~TFUpdater() = default;
+TFUpdater::~TFUpdater() { DropVerifiedUpdate(); }
 
 void TFUpdater::Log(const QString &line) { Memo->appendPlainText(line); }
 
@@ -128,8 +135,15 @@ void TFUpdater::ChooseStore() {
   // The first "-INI" counts, and only with a file name after it.
   const qsizetype at = m_arguments.indexOf(QStringLiteral("-INI"));
   if (at >= 0 && at + 1 < m_arguments.size()) {
+    const QString named = Unquote(m_arguments[at + 1]);
+    // With root's rights for a user, a file the user named is no settings store: only the
+    // machine INI beside this setup, in the program's own folder, is.
+    if (ForAnotherUser() && QDir::cleanPath(QFileInfo(named).absolutePath()) != QDir::cleanPath(SetupFolder())) {
+      Log(FormatS(m_texts.LNGIniNotProgramsOwn, named));
+      return;
+    }
     UseRegistry = false;
-    MachineIniFile = Unquote(m_arguments[at + 1]);
+    MachineIniFile = named;
     try {
       m_ini = std::make_unique<IniFile>(MachineIniFile);
     } catch (const std::exception &e) {
@@ -327,6 +341,9 @@ void TFUpdater::ChangeKVRegistration(const QString &command) {
 
 void TFUpdater::WriteSettingsValues(const QString &items) {
   std::unique_ptr<StringList> list(SplitToList(QLatin1Char('#'), Unquote(items)));
+  // The program never sends these; with root's rights for a user they would let that user set
+  // any machine-wide value (the update's key among them).
+  const bool refused = ForAnotherUser();
   for (int i = 0; i < list->Count(); ++i) {
     QString item = list->Strings(i);
     if (item.isEmpty()) continue;
@@ -342,6 +359,10 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
     const QString value = cut();
     const QString type = item;
     Log(QStringLiteral("Key: ") + key + QStringLiteral(" name: ") + name + QStringLiteral(" Value: ") + value);
+    if (refused) {
+      Log(m_texts.LNGNoSettingsAsAdministrator);
+      continue;
+    }
     try {
       if (type.startsWith(QLatin1Char('i'))) {
         bool ok = false;
@@ -362,9 +383,9 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
 
 bool TFUpdater::CopyFromTo(const QString &from, const QString &to) {
   // The new file is written beside the target and renamed over it, so a failed copy leaves the
-  // installed file as it was.
+  // installed file as it was; a link at the target is replaced, never written through.
   QString reason;
-  const bool ok = PlatformFiles::CopyAtomic(from, to, &reason);
+  const bool ok = CopyFile(from, to, &reason);
   if (ok) {
     Log(FormatS(m_texts.LNGCopyFromTo, from, to));
   } else {
@@ -379,22 +400,104 @@ bool TFUpdater::CopyFromTo(const QString &from, const QString &to) {
 bool TFUpdater::IsInstallation(const QString &dest) {
   // setup runs with the rights to write anywhere: it copies only into a real folder that holds
   // this program, and never through a link, neither the folder nor a folder it copies into.
-  QString folder = dest;
-  while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-    folder.chop(1);
-  for (const char *sub : {"", "/languages", "/templates", "/styles", "/img"}) {
-    const QString path = folder + QLatin1String(sub);
-    if (QFileInfo(path).isSymLink()) {
-      Log(FormatS(m_texts.LNGUpdateTargetIsLink, path));
-      return false;
+  const QString problem = InstallationProblem(dest, m_texts);
+  if (!problem.isEmpty()) Log(problem);
+  return problem.isEmpty();
+}
+
+namespace {
+// A folder for the update's files that no one but root may enter or change.
+QString RootOnlyFolder(QString *why) {
+  for (const char *parent : {"/tmp", "/var/tmp", "/root"}) {
+    struct stat st {};
+    if (SafeFiles::KindOf(QLatin1String(parent), &st) != SafeFiles::Kind::Folder || st.st_uid != 0 ||
+        ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)))
+      continue;
+    // Readable, so that the copy into a user's installation, done with the user's rights, can
+    // take the files; writable by root alone.
+    const QString folder =
+        SafeFiles::MakeUniqueFolder(QLatin1String(parent), QStringLiteral("velmora-update-"), why, 0755);
+    if (!folder.isEmpty()) return folder;
+  }
+  return QString();
+}
+
+QString MachineIniBeside(const QString &folder) {
+  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
+    if (name.compare(QLatin1String("VelMachine.ini"), Qt::CaseInsensitive) == 0) return IncludeTrailingDelimiter(folder) + name;
+  return QString();
+}
+} // namespace
+
+QString TFUpdater::UpdatePublicKey() {
+  // The machine's settings only: the machine INI in the program's own folder, else the
+  // machine-wide registry; the program's own key when neither names one.
+  QString key;
+  try {
+    const QString ini = MachineIniBeside(SetupFolder());
+    if (!ini.isEmpty()) {
+      key = IniFile(ini).ReadString(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), QString());
+    } else {
+      Registry reg(RootKey::HKEY_LOCAL_MACHINE, true);
+      if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Velmora\\Program")) &&
+          reg.ValueExists(QStringLiteral("UpdatePublicKey")))
+        key = reg.ReadString(QStringLiteral("UpdatePublicKey"));
     }
+  } catch (const std::exception &e) {
+    Log(QString::fromUtf8(e.what()));
   }
-  const QFileInfo program(folder + QLatin1Char('/') + kProgramName);
-  if (!QFileInfo(folder).isDir() || program.isSymLink() || !program.isFile()) {
-    Log(FormatS(m_texts.LNGNoInstallationIn, folder));
+  return key.isEmpty() ? BuiltInUpdatePublicKey() : key;
+}
+
+bool TFUpdater::TakeVerifiedUpdate(QString &source) {
+  // What the caller checked counts for nothing here: the archive and its version file are
+  // copied where only root can write, checked there against the machine's key and the installed
+  // version, and unpacked there; the update is copied from that folder.
+  const auto refuse = [this](const QString &why) {
+    Log(FormatS(m_texts.LNGUpdateNotVerified, why));
+    Error = true;
     return false;
+  };
+  QString why;
+  m_verifiedFolder = RootOnlyFolder(&why);
+  if (m_verifiedFolder.isEmpty()) return refuse(why);
+  const QString archive = m_verifiedFolder + QStringLiteral("velmora.zip");
+  const QString versionFile = m_verifiedFolder + QStringLiteral("version.txt");
+  // No larger than the program downloads.
+  struct stat offered {};
+  if (SafeFiles::KindOf(source + QStringLiteral("velmora.zip"), &offered) == SafeFiles::Kind::File &&
+      offered.st_size > 512LL * 1024 * 1024)
+    return refuse(MessageTexts::Format("LNGFileTooLargeBytes",
+                                       {source + QStringLiteral("velmora.zip"), QString::number(qint64(offered.st_size))}));
+  if (!PlatformFiles::CopyAtomic(source + QStringLiteral("velmora.zip"), archive, &why) ||
+      !PlatformFiles::CopyAtomic(source + QStringLiteral("version.txt"), versionFile, &why))
+    return refuse(why);
+  VersionFile version;
+  try {
+    version = VersionFile::Parse(QString::fromUtf8(PlatformFiles::ReadBounded(versionFile, 1 << 20)));
+  } catch (const std::exception &e) {
+    return refuse(QString::fromUtf8(e.what()));
   }
+  const QString problem = VerifyArchive(archive, version, UpdatePublicKey());
+  if (!problem.isEmpty()) return refuse(problem);
+  if (!IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate()))
+    return refuse(FormatS(m_texts.LNGUpdateNotNewer, version.token));
+  try {
+    TArZip zip;
+    zip.Open(archive, true);
+    zip.ExtractAll(m_verifiedFolder + QStringLiteral("files"));
+    zip.Close();
+  } catch (const std::exception &e) {
+    return refuse(QString::fromUtf8(e.what()));
+  }
+  source = m_verifiedFolder + QStringLiteral("files/");
   return true;
+}
+
+void TFUpdater::DropVerifiedUpdate() {
+  if (m_verifiedFolder.isEmpty()) return;
+  SafeFiles::RemoveTree(m_verifiedFolder);
+  m_verifiedFolder.clear();
 }
 
 void TFUpdater::UpdateCopy() {
@@ -402,53 +505,56 @@ void TFUpdater::UpdateCopy() {
   TargetRefused = false;
   if (Dest.isEmpty()) return;
   const QString dest = IncludeTrailingDelimiter(Dest);
-  const QString source = IncludeTrailingDelimiter(Source);
+  QString source = IncludeTrailingDelimiter(Source);
   if (!IsInstallation(dest)) {
     TargetRefused = true;
     Error = true;
     return;
   }
+  if (vsetup::IsAdmin() && !TakeVerifiedUpdate(source)) return;
   const auto ensureDir = [this](const QString &dir) {
-    if (QFileInfo(dir).isDir()) return;
+    if (IsFolder(dir)) return;
     Log(QStringLiteral("create directory: ") + dir);
-    QDir().mkpath(dir);
+    QString why;
+    if (!MakeFolders(dir, &why)) Log(why);
   };
   ensureDir(dest);
   QThread::msleep(WaitMilliseconds);
   for (const char *sub : {"languages/", "templates/", "styles/", "img/"})
     ensureDir(dest + QLatin1String(sub));
 
-  const QDir languages(source + QStringLiteral("languages"));
-  for (const QString &name : languages.entryList({QStringLiteral("*.ini")},
-                                                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+  const QString languages = source + QStringLiteral("languages/");
+  for (const QString &name : SafeFiles::Entries(languages, {SafeFiles::Kind::File, SafeFiles::Kind::Folder})) {
+    if (!name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) continue;
     const QString installed = dest + QStringLiteral("languages/") + name;
     const QString backup = dest + QStringLiteral("languages/") + QFileInfo(name).completeBaseName() +
                            Version + QStringLiteral(".ini");
-    const bool renamed =
-        QFileInfo::exists(installed) && !QFileInfo::exists(backup) && QFile::rename(installed, backup);
+    const bool renamed = IsFile(installed) && !Exists(backup) && RenameFile(installed, backup);
     if (renamed) {
       Log(QStringLiteral("Rename Languagefile: ") + installed + QStringLiteral(" -> "));
       Log(QStringLiteral("   ") + backup);
     }
     // Without the new file the old one goes back: the program never lacks its language file.
-    if (!CopyFromTo(languages.filePath(name), installed) && renamed && !QFileInfo::exists(installed) &&
-        QFile::rename(backup, installed)) {
+    if (!CopyFromTo(languages + name, installed) && renamed && !Exists(installed) && RenameFile(backup, installed)) {
       Log(QStringLiteral("Restore Languagefile: ") + backup + QStringLiteral(" -> "));
       Log(QStringLiteral("   ") + installed);
     }
   }
-  const QDir styles(source + QStringLiteral("styles"));
-  for (const QString &name : styles.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name))
-    CopyFromTo(styles.filePath(name), dest + QStringLiteral("styles/") + name);
-  const QDir images(source + QStringLiteral("img"));
-  for (const QString &name : images.entryList(QDir::Files, QDir::Name))
-    if (name != QLatin1String("Thumbs.db")) CopyFromTo(images.filePath(name), dest + QStringLiteral("img/") + name);
+  const QString styles = source + QStringLiteral("styles/");
+  for (const QString &name : SafeFiles::Entries(styles, {SafeFiles::Kind::File, SafeFiles::Kind::Folder,
+                                                         SafeFiles::Kind::Link, SafeFiles::Kind::Other}))
+    CopyFromTo(styles + name, dest + QStringLiteral("styles/") + name);
+  const QString images = source + QStringLiteral("img/");
+  for (const QString &name : SafeFiles::Entries(images, {SafeFiles::Kind::File}))
+    if (name != QLatin1String("Thumbs.db")) CopyFromTo(images + name, dest + QStringLiteral("img/") + name);
   CopyFromTo(source + kProgramName, dest + kProgramName);
-  const QFileInfo newSetup(source + kSetupName), oldSetup(dest + kSetupName);
-  if (!oldSetup.exists() ||
-      (newSetup.exists() && newSetup.lastModified() > oldSetup.lastModified()))
-    CopyFromTo(source + kSetupName, dest + kSetupName);
+  struct stat newSetup {}, oldSetup {};
+  const bool haveNew = SafeFiles::KindOf(source + kSetupName, &newSetup) == SafeFiles::Kind::File;
+  const bool haveOld = SafeFiles::KindOf(dest + kSetupName, &oldSetup) != SafeFiles::Kind::Missing;
+  const auto later = [](const struct stat &a, const struct stat &b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+  };
+  if (!haveOld || (haveNew && later(newSetup, oldSetup))) CopyFromTo(source + kSetupName, dest + kSetupName);
 }
 
 void TFUpdater::MakeUpdate() {
@@ -477,7 +583,7 @@ void TFUpdater::MakeUpdate() {
       } else if (IsWord(Source, "registry")) {
         ChangeRegistry(Dest, fourth);
       } else {
-        Version = fourth;
+        Version = SafeVersionText(fourth);
         updateCopy = true;
         UpdateCopy();
         logFile = !Dest.isEmpty() && !TargetRefused;
@@ -486,25 +592,37 @@ void TFUpdater::MakeUpdate() {
       Log(QString::fromUtf8(e.what()));
       ShowMessage(QString::fromUtf8(e.what()));
     }
+    DropVerifiedUpdate();
     if (logFile) {
       // The update's log lies in the install folder, written with or without a trailing "/";
-      // the registration jobs name the program file, whose folder takes it.
+      // the registration jobs name the program file, whose folder takes it. With root's rights
+      // for a user it goes only into an installation of the program, never into any folder the
+      // user named.
       const QString folder = updateCopy ? IncludeTrailingDelimiter(Dest) : ExtractFilePath(Dest);
       const QString logName = folder + QStringLiteral("update.txt");
-      Log(logName);
-      PlatformFiles::TFileWriter f(logName);
-      if (!f.Open() || !f.Write((Memo->toPlainText() + QLatin1Char('\n')).toUtf8()) || !f.Commit())
-        Log(f.Reason());
+      if (!updateCopy && ForAnotherUser() && !InstallationProblem(folder, m_texts).isEmpty()) {
+        Log(FormatS(m_texts.LNGNoLogOutsideInstallation, logName));
+      } else {
+        Log(logName);
+        QString why;
+        if (!SaveFile(logName, (Memo->toPlainText() + QLatin1Char('\n')).toUtf8(), &why)) Log(why);
+      }
     }
   } else {
     return;
   }
   if (!UseRegistry && m_ini && m_ini->Modified()) {
-    try {
-      m_ini->UpdateFile();
-    } catch (const std::exception &e) {
-      Log(QString::fromUtf8(e.what()));
-    }
+    QString why;
+    if (!WorkOn(MachineIniFile, &why, [this](QString &reason) {
+          try {
+            m_ini->UpdateFile();
+            return true;
+          } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+            return false;
+          }
+        }))
+      Log(why);
   }
 }
 

@@ -50,6 +50,12 @@ public:
   void UpdateCopy();
   // True when dest is a real folder holding the program (no link on the way in); else logs why not.
   bool IsInstallation(const QString &dest);
+  // With root's rights: the update's archive and version file, copied from source into a folder
+  // only root may write, checked against the machine's key and the installed version, and
+  // unpacked there; source becomes that folder. False (logged, Error set) when refused.
+  bool TakeVerifiedUpdate(QString &source);
+  // The key update archives must be signed with: the machine's setting, else the program's own.
+  QString UpdatePublicKey();
   bool CopyFromTo(const QString &from, const QString &to);
 
 public slots:
@@ -59,6 +65,8 @@ public slots:
 private:
   void ChooseStore();
   void SetExtension(const QString &extension, bool associate);
+  void DropVerifiedUpdate();
+  QString m_verifiedFolder; // the root-only folder of the checked update, removed after the copy
   QStringList m_arguments;
   const TSetupTexts &m_texts;
   std::unique_ptr<IniFile> m_ini;

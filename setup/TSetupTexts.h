@@ -34,6 +34,16 @@ struct TSetupTexts {
       QStringLiteral("%s enthält keine Installation von Velmora; das Update wird dort nicht eingespielt.");
   QString LNGUpdateTargetIsLink =
       QStringLiteral("%s ist eine symbolische Verknüpfung; das Update wird nicht dorthin kopiert.");
+  // With administrator rights: what setup refuses to do for the user who started it.
+  QString LNGUpdateNotVerified = QStringLiteral("Das Update wird nicht eingespielt: %s");
+  QString LNGUpdateNotNewer = QStringLiteral("die angebotene Version %s ist nicht neuer als die installierte.");
+  QString LNGIniNotProgramsOwn =
+      QStringLiteral("%s ist nicht die Konfigurationsdatei im Ordner des Programms; die Einstellungen gehen in die Registry.");
+  QString LNGNoSettingsAsAdministrator =
+      QStringLiteral("Mit Administratorrechten schreibt setup keine Einstellungswerte; der Wert bleibt, wie er ist.");
+  QString LNGNoLogOutsideInstallation =
+      QStringLiteral("%s wird nicht geschrieben: der Ordner enthält keine Installation von Velmora.");
+  QString LNGLinkNotWritten = QStringLiteral("Die Verknüpfung %s konnte nicht geschrieben werden: %s");
   QString LNGNoInstallationFound =
       QStringLiteral("Keine Installation gefunden: weder eine Desktop-Verknüpfung noch ein "
                      "Eintrag im Programme-Menü nennt das Programm.");

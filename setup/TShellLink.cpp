@@ -147,13 +147,24 @@ bool TShellLink::Write() {
   if (HotKey) lines << QStringLiteral("X-Velmora-HotKey=") + QString::number(HotKey);
   lines << QStringLiteral("X-Velmora-WindowState=") + QString::number(show);
   lines << QStringLiteral("Terminal=false") << QString();
-  // A shortcut in the user's folders is the user's file, written with the user's rights.
-  return vsetup::AsOwnerOf(LinkFile, [&] {
+  // A shortcut in the user's folders is the user's file, written with the user's rights; a link
+  // standing in its place is replaced, never written through.
+  Reason.clear();
+  return vsetup::WorkOn(LinkFile, &Reason, [&](QString &why) {
     PlatformFiles::TFileWriter f(LinkFile);
-    if (!f.Open() || !f.Write(lines.join(QLatin1Char('\n')).toUtf8()) || !f.Commit()) return false;
     // Desktops start only entries their owner marked executable.
-    QFile::setPermissions(LinkFile, QFile::permissions(LinkFile) | QFileDevice::ExeOwner |
-                                        QFileDevice::ExeUser);
+    if (!f.Open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                QFileDevice::ReadOther) ||
+        !f.Write(lines.join(QLatin1Char('\n')).toUtf8())) {
+      why = f.Reason();
+      return false;
+    }
+    f.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!f.Commit()) {
+      why = f.Reason();
+      return false;
+    }
     return true;
   });
 }

@@ -19,8 +19,9 @@ public:
 
   void Read();
   // Writes LinkFile; an empty WorkingDirectory becomes the program's folder first. False when
-  // the file could not be written.
+  // the file could not be written; Reason then says why.
   bool Write();
+  QString Reason;
 
   // The Exec line's quoting rules, both ways.
   static QString QuoteExecArgument(const QString &argument);

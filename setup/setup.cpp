@@ -1,6 +1,8 @@
 // setup: the installer and uninstaller, and the jobs the program hands over to it (copying an
 // update over the installation, writing file associations and settings values).
+#include "config/store/SystemTexts.h"
 #include "platform/Dialogs.h"
+#include "platform/FileAccess.h"
 #include "platform/widgets/QtDialogService.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
@@ -12,9 +14,14 @@
 
 int main(int argc, char *argv[]) {
   vsetup::FollowInvokingUser();
+  // setup may run with administrator rights for a user: its file work follows no link a user
+  // could have made and leaves the places of other users to their own rights.
+  PlatformFiles::SetLinkSafeWrites(true);
   QApplication app(argc, argv);
   QtDialogService dialogs;
   SetDialogService(&dialogs);
+  // German until a language file is read; Qt's own dialogs speak it too.
+  SystemTexts::SwitchLanguage(QString());
 
   QStringList args = app.arguments();
   args.removeFirst();

@@ -94,7 +94,7 @@ bool CheckAge() {
 QString TempDir() {
   if (!Fields().TempDir.isEmpty())
     return Fields().TempDir;
-  return QDir::tempPath() + u'/';
+  return GetTempDir();
 }
 
 QString OpenFilter() {

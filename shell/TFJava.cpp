@@ -163,6 +163,7 @@ TFJava::~TFJava() {
 }
 
 void TFJava::SetLanguage() {
+  const QString oldTextMark = QStringLiteral(" (") + LNGTextTab + u')';
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Korvane"));
   LNGSaveAs = QStringLiteral("Speichern unter");
   LNGOpenFile = QStringLiteral("Öffne Datei");
@@ -216,6 +217,12 @@ void TFJava::SetLanguage() {
     if (!v.isEmpty())
       *t.field = v;
   }
+  // The text tabs of diagrams take the mark of the new language.
+  const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
+  if (myTabBar && textMark != oldTextMark)
+    for (int i = 0; i < myTabBar->count(); ++i)
+      if (const QString caption = myTabBar->tabText(i); caption.endsWith(oldTextMark))
+        myTabBar->setTabText(i, caption.chopped(oldTextMark.size()) + textMark);
 }
 
 // --- menus and tool bar ---

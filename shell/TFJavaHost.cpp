@@ -5,6 +5,7 @@
 #include "config/store/ShortCuts.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
+#include "sequence/TFSequenceForm.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
 #include "uml/TFUMLForm.h"
@@ -122,7 +123,12 @@ void TFJava::CompareDocuments(TFFormular *F1, TFFormular *F2) {
   NewTextDiff(qobject_cast<TFEditForm *>(F1), qobject_cast<TFEditForm *>(F2));
 }
 
-bool TFJava::SequenceDiagramFor(const QString &Pathname) { return SequenceDiagramBeside(Pathname) != nullptr; }
+bool TFJava::SequenceDiagramFor(const QString &Pathname) {
+  TFSequenceForm *s = SequenceDiagramBeside(Pathname);
+  if (s)
+    s->OpenWindow();
+  return s != nullptr;
+}
 
 QString TFJava::CodeTemplate(const QString &Name, int Number) {
   return FObjectGenerator ? FObjectGenerator->GetTemplate(Name, Number) : QString();

@@ -481,9 +481,10 @@ void TFJava::MIUMLCreateSequencediagramClick() {
   if (!uml)
     return;
   TFSequenceForm *s = SequenceDiagramBeside(uml->Pathname);
-  uml->OpenWindow();
-  if (!s)
+  if (!s) {
+    uml->OpenWindow();
     return;
+  }
   s->AddLifeline(QStringLiteral("Actor"));
   if (TRtfdDiagram *d = uml->RtfdDiagram()) {
     d->SequenceForm = s;
@@ -493,4 +494,8 @@ void TFJava::MIUMLCreateSequencediagramClick() {
         diagram->CloseNotify();
     };
   }
+  // The new lifeline is an edit of its own: saving writes it, closing asks for it. The user
+  // goes on in the sequence diagram.
+  s->SetModified(true);
+  s->OpenWindow();
 }

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "config/TJavaCommands.h"
+#include "platform/FileAccess.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFDownload.h"
 #include "shell/update/UpdateSchedule.h"
@@ -36,7 +37,6 @@ TFUpdate *FUpdate = nullptr;
 namespace {
 const QString kBuiltInServer = QStringLiteral("https://www.velmora.org/");
 const QString kFolder = QStringLiteral("fach/informatik/velmora/");
-const QString kPublicKey = QStringLiteral("iHsKNOFLEgZaA2J3TtCXHuuv6VDVtDjL81wVInmLzPo=");
 
 } // namespace
 
@@ -56,7 +56,7 @@ QString TFUpdate::UpdatePublicKey() {
   // What the root-run setup installs is decided by the built-in key or the machine's settings,
   // never by a file the user may write.
   const QString key = ShellConfig::ReadStringM(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), QString());
-  return key.isEmpty() ? kPublicKey : key;
+  return key.isEmpty() ? BuiltInUpdatePublicKey() : key;
 }
 
 TFUpdate::TFUpdate(QWidget *parent) : QDialog(parent) {
@@ -262,6 +262,12 @@ void TFUpdate::BUpdateClick() {
     failed(LNGUnpackError);
     return;
   }
+  // setup checks the archive again on its own: it gets the version file beside it.
+  PlatformFiles::TFileWriter versionFile(SourceDir + QStringLiteral("version.txt"));
+  if (!versionFile.Open() || !versionFile.Write(m_versionText.toUtf8()) || !versionFile.Commit()) {
+    failed(versionFile.Reason());
+    return;
+  }
   StartSetup();
   // setup copies from the folder after the program has ended; an unstarted one leaves nothing.
   if (!Stop)
@@ -275,9 +281,9 @@ void TFUpdate::RemoveDownloadFolder() {
 }
 
 void TFUpdate::StartSetup() {
-  const QString program = SourceDir + QStringLiteral("setup");
-  if (QFileInfo::exists(program))
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+  // The installed setup does the copy, never the one that came with the download: what runs with
+  // administrator rights is what the administrator installed, and it checks the update itself.
+  const QString program = DestDir + QStringLiteral("setup");
   const QStringList params{QStringLiteral("-Update"), QuoteIfSpaces(DestDir), QuoteIfSpaces(SourceDir),
                            QString::fromLatin1(VelmoraVersion)};
   QMessageBox info(QMessageBox::Information, windowTitle(), LNGStartSetup, QMessageBox::NoButton, this);

@@ -1755,8 +1755,14 @@ void TFStructogram::BBGeneratePascalClick() {
     ErrorMsg(e.Message);
     return;
   }
-  if (host && host->OpenFile(path))
+  // An editor that holds the file shows what was written over it.
+  if (TFFormular *open = host ? host->GibTDIFensterTyp(path, QStringLiteral("%E%")) : nullptr) {
+    open->TakeWrittenFile();
+    open->OpenWindow();
     host->RearrangeFileHistory(path);
+  } else if (host && host->OpenFile(path)) {
+    host->RearrangeFileHistory(path);
+  }
 }
 
 // ---------------------------------------------------------------- registration

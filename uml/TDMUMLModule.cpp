@@ -191,6 +191,9 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   FileDialogRequest req;
   req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
   req.initialDir = SDInitialDir;
+  // The picture is named after the diagram; the chosen format adds its extension.
+  if (Owner)
+    req.fileName = QFileInfo(Owner->Pathname).completeBaseName();
   // the formats by their names, "all files" in the interface's language
   req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;

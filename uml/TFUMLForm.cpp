@@ -213,7 +213,26 @@ void TFUMLForm::SetFontSize(int Delta) {
   SetFont(f);
 }
 
-void TFUMLForm::SetOptions() { Refresh(); }
+void TFUMLForm::SetOptions() {
+  // The configuration was confirmed, maybe in another window: the diagram reads its classes
+  // again with the new options behind the active window. An unmodified diagram is read again
+  // from its file, without a save, and stays unmodified; a modified one is redrawn as
+  // "Neu zeichnen" does and stays modified.
+  QWidget *panel = Diagram() ? Diagram()->GetPanel() : nullptr;
+  const Qt::FocusPolicy focus = panel ? panel->focusPolicy() : Qt::NoFocus;
+  if (panel)
+    panel->setFocusPolicy(Qt::NoFocus);
+  struct Restore {
+    QWidget *panel;
+    Qt::FocusPolicy focus;
+    ~Restore() {
+      if (panel)
+        panel->setFocusPolicy(focus);
+    }
+  } restore{panel, focus};
+  if (Modified() || !QFileInfo(Pathname).isFile() || !ReloadFromDisk())
+    Refresh();
+}
 
 void TFUMLForm::CopyToClipboard() {
   if (MainModul)
@@ -477,7 +496,9 @@ void TFUMLForm::CreateTVFileStructure() {
     }
   }
   TVFileStructure->setUpdatesEnabled(true);
-  ShowOutline();
+  // The structure window shows the outline of the active document only.
+  if (!DocumentHost() || DocumentHost()->ActiveDocument() == this)
+    ShowOutline();
 }
 
 // The structure window shows a copy of the diagram's classes with their members, an empty one

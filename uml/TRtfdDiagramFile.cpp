@@ -228,7 +228,7 @@ bool TRtfdDiagram::FetchDiagram(const QString &filename) {
     ini = std::make_unique<IniFile>(filename);
     // A file that is no class diagram is refused, so that no save ever replaces it.
     if (!IsDiagramFile(*ini))
-      throw EFileError(UMLConfig::InvalidFileFormat());
+      throw EFileError(filename + QStringLiteral(":\n") + UMLConfig::InvalidFileFormat());
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     return false;

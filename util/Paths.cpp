@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/MessageTexts.h"
 #include "platform/Registry.h"
+#include "platform/SafeFiles.h"
 #include "util/Text.h"
 
 #include <QCoreApplication>
@@ -327,7 +328,14 @@ QString FindClassFile(const QString &classPath, const QString &compilerOptions,
 
 // Folders and names of the system
 
-QString GetTempDir() { return WithTrailingDelimiter(QDir::tempPath()); }
+QString GetTempDir() {
+  // The system's folder is shared with every user: the program's files go to a private folder in it.
+  const QString own = SafeFiles::PrivateFolderIn(QDir::tempPath());
+  if (!own.isEmpty()) return own;
+  const QString home = QDir::homePath() + QStringLiteral("/.cache/velmora/Temp/");
+  QDir().mkpath(home);
+  return home;
+}
 
 QString GetDocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -395,7 +403,8 @@ void CreateEmptyFile(const QString &path) {
     if (!folder.isEmpty() && !QDir().mkpath(folder))
       throw EFileError(MessageTexts::Format("LNGFolderCannotBeCreated", {folder}));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // the program's logs hold paths of the user's files: the user's alone
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
       throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {path, PlatformFiles::FileErrorReason(path, file)}));
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

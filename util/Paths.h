@@ -113,7 +113,7 @@ QString FindClassFile(const QString &classPath, const QString &compilerOptions,
                       const QString &sourceFile);
 
 // Folders and names of the system; none raises.
-QString GetTempDir();          // with trailing "/"
+QString GetTempDir();          // a folder of the user's own in the system's temporary folder, with trailing "/"
 QString GetDocumentsFolder();  // empty when unknown
 QString GetAppDataFolder();    // the user's config folder; empty when unknown
 QString GetWindowsUserName();  // the login name; empty when unknown
@@ -128,7 +128,7 @@ QString AddDefaultExtension(const QString &fileName, const QString &filter,
 // The 1-based filter entry whose first pattern fits the file's extension; 0 for none.
 int FilterIndexOf(const QString &filter, const QString &fileName);
 // Creates the folders and an empty file when the path is not empty and no such file exists;
-// a failure is shown in an error box.
+// a failure is shown in an error box. The file is made for the user alone (it holds paths).
 void CreateEmptyFile(const QString &path);
 
 // File associations in the machine-wide registry, read only; never raise.

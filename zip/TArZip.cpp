@@ -113,8 +113,11 @@ public:
       size -= n;
     }
   }
-  void commit(bool readOnly) {
-    mode_t mode = 0666 & ~processUmask();
+  // unixMode: the entry's own permission bits (0: none stored). They are kept as unzip keeps
+  // them, within rwxr-xr-x: a program stays executable, but no set-uid, set-gid or sticky bit
+  // and no write right for others comes out of an archive.
+  void commit(bool readOnly, quint32 unixMode) {
+    mode_t mode = (unixMode ? (mode_t(unixMode) & 0755) : 0666) & ~processUmask();
     if (readOnly)
       mode &= ~mode_t(0222);
     ::fchmod(fd_, mode);
@@ -928,7 +931,7 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
   }
   AtomicFile file(target);
   extractTo(entry, [&file](const char *data, qint64 size) { file.write(data, size); });
-  file.commit(FApplyAttributes && (entry->Attributes() & 1));
+  file.commit(FApplyAttributes && (entry->Attributes() & 1), FApplyAttributes ? entry->UnixMode() : 0);
 }
 
 // The folders of parts below the folder root: each part is looked at and made through the handle

@@ -154,6 +154,15 @@ void TArZipEntriesEntry::Derive() {
   }
 }
 
+quint32 TArZipEntriesEntry::UnixMode() const {
+  // Made by Unix (3) keeps st_mode in the attributes' high half.
+  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3) return 0;
+  const quint32 mode = FCentralDirectoryFile.ExternalFileAttributes >> 16;
+  const quint32 type = mode & 0170000;
+  if (type != 0 && type != 0100000) return 0; // links and devices are written as plain files
+  return mode & 07777;
+}
+
 QString TArZipEntriesEntry::FileName() const {
   if (!nameDecoded_) {
     fileName_ = QString::fromUtf8(FCentralDirectoryFile.FileName);

@@ -95,6 +95,9 @@ public:
   quint32 SizeCompressed() const { return FCentralDirectoryFile.CompressedSize; }
   quint32 CRC32() const { return FCentralDirectoryFile.Crc32; }
   quint32 Attributes() const { return FCentralDirectoryFile.ExternalFileAttributes; }
+  // The Unix mode bits (permissions only) of an entry made on Unix for a regular file; 0 when
+  // the entry carries none.
+  quint32 UnixMode() const;
   quint32 LocalOffset() const { return FCentralDirectoryFile.RelativeOffsetOfLocalHeader; }
   quint16 BitFlag() const { return FCentralDirectoryFile.GeneralPurposeBitFlag; }
   quint16 CompressionMethod() const { return FCentralDirectoryFile.CompressionMethod; }

@@ -2,6 +2,10 @@
 // Pascal sources and on seeded random graphs. Both layouts are scored by ScoreLayout on their
 // final rectangles; times are medians of several runs, ours and dot's in turn (dot's include
 // starting the process), both on the same processor.
+//   bench_layout [--dot PATH] [--fpc FOLDER] [--png FOLDER]   the fixed sets
+//   bench_layout --units DIR [--units DIR...]                 each folder's units as one set
+//   bench_layout --packages DIR                               every package of DIR as one set
+//                                                             (its src folder where it has one)
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TConnection.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
@@ -277,18 +282,59 @@ void Report(const BenchGraph &g, const Result &ours, const Result &dot) {
   std::fflush(stdout);
 }
 
+// One folder's units as one class diagram, laid out by both; false when it holds no class graph.
+struct TSetTotals {
+  int sets = 0, behind = 0;
+  double oursMs = 0, dotMs = 0;
+};
+
+void RunUnitSet(const QString &folder, const QString &name, const QString &dot, const QString &png, int runs,
+                TSetTotals &totals) {
+  ClassDiagram d;
+  BuildClassDiagram(d, folder, name);
+  if (d.graph.nodes.empty()) {
+    std::printf("%-16s no classes in %d files\n", qPrintable(name), d.files);
+    return;
+  }
+  Result ours, theirs;
+  const QByteArray input = DotText(d.graph);
+  Alternate(runs, std::max(1, runs / 2 + 1), [&] { RunOursOnCanvas(d, ours); },
+            [&] { RunDot(d.graph, input, dot, theirs); });
+  Report(d.graph, ours, theirs);
+  const TLayoutScore so = ScoreLayout(ours.rects, d.graph.edges), sd = ScoreLayout(theirs.rects, d.graph.edges);
+  ++totals.sets;
+  totals.behind += so.crossings > sd.crossings;
+  totals.oursMs += Median(ours.times);
+  totals.dotMs += Median(theirs.times);
+  if (!png.isEmpty()) {
+    // Our layout as the diagram shows it, for looking at.
+    int w = 0, h = 0;
+    d.canvas.GetDiagramSize(w, h);
+    d.canvas.resize(w, h);
+    QImage img(w, h, QImage::Format_RGB32);
+    d.canvas.render(&img);
+    img.save(png + '/' + name + QStringLiteral(".png"));
+  }
+  std::printf("%-16s (%d files parsed, %d import messages)\n", "", d.files, d.errors);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QString dot = QStringLiteral("dot"), fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages"), png;
+  QString dot = QStringLiteral("dot"), fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages"), png, packages;
+  QStringList units;
+  int runs = 9;
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); ++i) {
     if (args[i] == QLatin1String("--dot")) dot = args[++i];
     else if (args[i] == QLatin1String("--fpc")) fpc = args[++i];
     else if (args[i] == QLatin1String("--png")) png = args[++i];
+    else if (args[i] == QLatin1String("--units")) units << args[++i];
+    else if (args[i] == QLatin1String("--packages")) packages = args[++i];
+    else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[++i].toInt());
   }
   RegisterImporters();
   {
@@ -314,28 +360,39 @@ int main(int argc, char **argv) {
   std::printf("dot start-up alone: %.1f ms (included in dot's times)\n", DotStartup(dot));
   std::printf("%-16s %5s %5s | %7s %7s %6s | %9s %9s %6s | %9s %9s %6s\n", "graph", "nodes", "edges", "cross", "dot",
               "ratio", "area Mpx", "dot", "ratio", "ms", "dot ms", "ratio");
+  TSetTotals totals;
+  if (!packages.isEmpty() || !units.isEmpty()) {
+    // Folders of units given: each package's units (its src folder where it has one), or each
+    // folder named, are one set.
+    std::vector<std::pair<QString, QString>> sets;
+    if (!packages.isEmpty())
+      for (const QString &pkg : QDir(packages).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString src = packages + '/' + pkg + QStringLiteral("/src");
+        sets.push_back({QDir(src).exists() ? src : packages + '/' + pkg, pkg});
+      }
+    for (const QString &u : units) {
+      // A package's src folder is named after its package.
+      const QFileInfo f(QDir::cleanPath(u));
+      sets.push_back({u, f.fileName() == QLatin1String("src") ? QFileInfo(f.path()).fileName() : f.fileName()});
+    }
+    for (const auto &[folder, name] : sets) {
+      if (!QDir(folder).exists()) {
+        std::printf("%-16s skipped: %s not found\n", qPrintable(name), qPrintable(folder));
+        continue;
+      }
+      RunUnitSet(folder, name, dot, png, runs, totals);
+    }
+    std::printf("%d sets laid out; %d cross more than dot's; ours %.1f ms, dot %.1f ms in all (ratio %s)\n",
+                totals.sets, totals.behind, totals.oursMs, totals.dotMs, qPrintable(Ratio(totals.oursMs, totals.dotMs)));
+    return 0;
+  }
   for (const QString &pkg : {QStringLiteral("fcl-db"), QStringLiteral("fcl-passrc")}) {
     const QString folder = fpc + '/' + pkg + QStringLiteral("/src");
     if (!QDir(folder).exists()) {
       std::printf("%-16s skipped: %s not found\n", qPrintable(pkg), qPrintable(folder));
       continue;
     }
-    ClassDiagram d;
-    BuildClassDiagram(d, folder, pkg);
-    Result ours, theirs;
-    const QByteArray input = DotText(d.graph);
-    Alternate(9, 5, [&] { RunOursOnCanvas(d, ours); }, [&] { RunDot(d.graph, input, dot, theirs); });
-    Report(d.graph, ours, theirs);
-    if (!png.isEmpty()) {
-      // Our layout as the diagram shows it, for looking at.
-      int w = 0, h = 0;
-      d.canvas.GetDiagramSize(w, h);
-      d.canvas.resize(w, h);
-      QImage img(w, h, QImage::Format_RGB32);
-      d.canvas.render(&img);
-      img.save(png + '/' + pkg + QStringLiteral(".png"));
-    }
-    std::printf("%-16s (%d files parsed, %d import messages)\n", "", d.files, d.errors);
+    RunUnitSet(folder, pkg, dot, png, runs, totals);
   }
   const quint32 seeds[] = {50, 200, 1000};
   for (int n : {50, 200, 1000}) {

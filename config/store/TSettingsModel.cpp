@@ -212,6 +212,8 @@ void TSettingsModel::ReadTempDir() {
     ErrorMsg(MessageTexts::Format("LNGFolderCannotBeCreated", {TempDir}));
     TempDir = PrivateTempFolder();
   }
+  // A shared folder such as /tmp gets the program's files only in a private folder of its own.
+  TempDir = ProgramTempFolder(TempDir);
   if (PortableApplication) {
     try {
       IniFile test(TempDir + QStringLiteral("test.ini"));
@@ -424,6 +426,7 @@ void writeColorsToRegistry(TSettingsStore &store, const QString &regPath, int ki
 void writeColorFile(const QString &file, const QString &prefix, const THighlighterColors &colors, bool decimal) {
   IniFile ini(file);
   WriteColorSections(ini, prefix, colors.Attributes, decimal);
+  ini.SetNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // beside the user's INI, like it
   ini.UpdateFile();
 }
 

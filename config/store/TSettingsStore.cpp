@@ -3,6 +3,7 @@
 #include "config/store/LanguageFiles.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFiles.h"
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 #include "util/Paths.h"
@@ -55,8 +56,11 @@ QString fileStamp(const QString &path) {
 
 // Writes the changed keys from memory into the file as it is on disk now and saves it; the
 // result is the file's new content.
-std::unique_ptr<IniFile> mergeIntoFile(const QString &path, const IniFile &memory, const QSet<QString> &changes) {
+// A private file (the user's, which holds paths and the file history) is made for the user alone.
+std::unique_ptr<IniFile> mergeIntoFile(const QString &path, const IniFile &memory, const QSet<QString> &changes,
+                                       bool privateFile = false) {
   auto disk = std::make_unique<IniFile>(path);
+  if (privateFile) disk->SetNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   for (const QString &entry : changes) {
     const QStringList sk = entry.section(QChar(2), 1).split(QChar(1));
     disk->WriteString(sk.at(0), sk.at(1), memory.ReadString(sk.at(0), sk.at(1), QString()));
@@ -113,6 +117,11 @@ QString PrivateTempFolder() {
   QDir().mkpath(folder);
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return folder;
+}
+
+QString ProgramTempFolder(const QString &configured) {
+  const QString own = SafeFiles::PrivateFolderIn(configured);
+  return own.isEmpty() ? PrivateTempFolder() : own;
 }
 
 TSettingsStore::TSettingsStore() = default;
@@ -244,7 +253,8 @@ void TSettingsStore::openUser(bool probe) {
     if (!QFileInfo::exists(path)) {
       FirstStartAfterInstallation = true;
       QFile f(path);
-      if (!f.open(QIODevice::WriteOnly)) {
+      // it will hold paths and the file history: the user's alone
+      if (!f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         ErrorMsg(QStringLiteral("Could not create the configurationfile \"%1\"!").arg(path));
         path = PortApp(PrivateTempFolder() + kUserIniName);
       }
@@ -322,7 +332,7 @@ void TSettingsStore::UserIniChanged(const QString &section, const QString &key) 
 
 void TSettingsStore::FlushUserIni() {
   if (!UserIniFile || !userPending_) return;
-  UserIniFile = mergeIntoFile(UserIniPath, *UserIniFile, userChanges_);
+  UserIniFile = mergeIntoFile(UserIniPath, *UserIniFile, userChanges_, true);
   userStamp_ = fileStamp(UserIniPath);
   userChanges_.clear();
   userPending_ = false;

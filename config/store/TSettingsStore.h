@@ -159,4 +159,8 @@ private:
 
 // The folder used for the user INI when its own folder cannot take it and as the default
 // temporary folder: private to the user (mode 0700), below the user's cache folder.
+// The folder the program puts its temporary files in for the configured one: a folder no other
+// user can put or change anything in (the configured one itself when it is the user's alone,
+// else a private folder inside it), or PrivateTempFolder when the configured one allows none.
+QString ProgramTempFolder(const QString &configured);
 QString PrivateTempFolder();

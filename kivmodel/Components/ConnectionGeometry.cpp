@@ -188,13 +188,13 @@ QPoint RoundPoint(double x, double y) { return QPoint(RoundEven(x), RoundEven(y)
 
 TRect Inflate(const TRect &r, int dx, int dy) { return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy}; }
 
-// The figure clip: the region widened across the line to take in m - h and m + h.
+// The figure clip: the region widened to take in m - h and m + h, so that a figure is never cut;
+// its end lies outside the box, and so do these two corners (see ClearOfBox).
 TRect FigureClip(TRect region, int side, QPoint m, QPoint h) {
   QPoint a = m + h, b = m - h;
-  if (side == 1 || side == 3) {
+  if (side == 1 || side == 3 || side == 2 || side == 4) {
     region.Top = std::min({region.Top, a.y(), b.y()});
     region.Bottom = std::max({region.Bottom, a.y() + 1, b.y() + 1});
-  } else if (side == 2 || side == 4) {
     region.Left = std::min({region.Left, a.x(), b.x()});
     region.Right = std::max({region.Right, a.x() + 1, b.x() + 1});
   }
@@ -226,76 +226,32 @@ struct TEndContext {
   const TMeasure *measure;
 };
 
-void PlaceMultiplicity(int x, int y, const TRect &r, bool fromEnd, const QString &text, const TEndContext &c) {
+// A role or multiplicity beside its own line: beyond the figure at that end (along from the end
+// point), on the side m of the line (a unit normal), a pixel away from the line, and clear of the
+// box the line leaves. Lines leaving one box side by side keep their texts apart so.
+void PlaceEndLabel(QPoint p, double vx, double vy, double mx, double my, int along, const TRect &box,
+                   const QString &text, const TEndContext &c) {
   if (text.isEmpty())
     return;
-  QSize sz = (*c.measure)(text);
-  int w = sz.width() + 6, t = sz.height() + 4, ax = c.ax, ay = c.ay;
-  int q = getQuadrant(x, y, r);
-  switch (q) {
-  case 1:
-    if (x < r.Right) { y -= (r.Right - x) * ay / ax; x = r.Right; }
-    if (y + t < r.Top) { x = r.Right - ax * (r.Top - y - t) / ay + 10; y = r.Top - t; }
-    break;
-  case 2:
-    if (y + t > r.Top) { x -= (y + t - r.Top) * ax / ay; y = r.Top - t; }
-    if (x < r.Left) { y += (r.Left - x) * ay / ax; x = r.Left; }
-    x -= w;
-    break;
-  case 3:
-    if (y < r.Bottom) { y += ay * w / ax; x = r.Left - w; }
-    if (y > r.Bottom) { x += (y - r.Bottom) * ax / ay; y = r.Bottom; }
-    break;
-  default:
-    if (y < r.Bottom) { x += (r.Bottom - y) * ax / ay; y = r.Bottom; }
-    if (x - w > r.Right) { y -= (x - w - r.Right) * ay / ax; x = r.Right + w; }
-    x -= w;
-    break;
+  const QSize sz = (*c.measure)(text);
+  const int w = sz.width() + 6, t = sz.height() + 4;
+  // The corners of the rectangle relative to its top left; the top left X then satisfies
+  // (X + corner - p) . m >= 1 and (X + corner - p) . v >= along for every corner, tightly.
+  const double cornersM = std::min({0.0, w * mx, t * my, w * mx + t * my});
+  const double cornersV = std::min({0.0, w * vx, t * vy, w * vx + t * vy});
+  const double acrossM = 1 + p.x() * mx + p.y() * my - cornersM;
+  TRect r;
+  for (int extra = 0; extra <= 400; extra += 2) {
+    const double alongV = along + extra + p.x() * vx + p.y() * vy - cornersV;
+    const QPoint x = RoundPoint(mx * acrossM + vx * alongV, my * acrossM + vy * alongV);
+    r = {x.x(), x.y(), x.x() + w, x.y() + t};
+    if (r.Right <= box.Left - 1 || r.Left >= box.Right + 1 || r.Bottom <= box.Top - 1 || r.Top >= box.Bottom + 1)
+      break; // clear of the box
   }
-  c.shape->prims.append(TextPrim(text, {x, y + 2, x + w, y + t}, false));
-  bool right = fromEnd ? (q == 1 || q == 4) : (q == 2 || q == 3);
-  if (right)
-    c.shape->Square.enlargeRight(c.von, c.bis, w + 15, t);
-  else
-    c.shape->Square.enlargeLeft(c.von, c.bis, w + 15, t);
-}
-
-void PlaceRole(int x, int y, const TRect &r, bool fromEnd, const QString &text, const TEndContext &c) {
-  if (text.isEmpty())
-    return;
-  QSize sz = (*c.measure)(text);
-  int w = sz.width() + 6, t = sz.height() + 4, ax = c.ax, ay = c.ay;
-  int q = getQuadrant(x, y, r);
-  switch (q) {
-  case 1:
-    y -= ay * w / ax;
-    if (y < r.Top) { x -= (r.Top - y) * ax / ay; y = r.Top; }
-    y -= t;
-    break;
-  case 2:
-    if (y > r.Top) { x -= (y - r.Top) * ax / ay; y = r.Top; }
-    if (x + w < r.Left) { y += (r.Left - x - w) * ay / ax; x = r.Left - w; }
-    y -= t;
-    break;
-  case 3:
-    if (x > r.Left) { y += (x - r.Left) * ay / ax; x = r.Left; }
-    if (y > r.Bottom + t) { x += (y - r.Bottom - t) * ax / ay; y = r.Bottom + t; }
-    x -= w;
-    y -= t;
-    break;
-  default:
-    if (x < r.Right) { y += (r.Right - x) * ay / ax; x = r.Right; }
-    if (y > r.Bottom + t) { x -= (y - r.Bottom - t) * ax / ay; y = r.Bottom + t; }
-    y -= t;
-    break;
-  }
-  c.shape->prims.append(TextPrim(text, {x, y + 2, x + w, y + t}, false));
-  // The role goes to the side opposite to the multiplicity's.
-  bool multRight = fromEnd ? (q == 1 || q == 4) : (q == 2 || q == 3);
-  if (multRight)
-    c.shape->Square.enlargeLeft(c.von, c.bis, w + 15, t);
-  else
-    c.shape->Square.enlargeRight(c.von, c.bis, w + 15, t);
+  c.shape->prims.append(TextPrim(text, {r.Left, r.Top + 2, r.Right, r.Bottom}, false));
+  const int reach = std::max(w, t) + along;
+  c.shape->Square.enlargeRight(c.von, c.bis, reach + 15, reach);
+  c.shape->Square.enlargeLeft(c.von, c.bis, reach + 15, reach);
 }
 
 QString OneLine(QString s) {
@@ -332,20 +288,78 @@ TPenStyle PenStyleOf(TkivConnectionStyle s) { return s == csThinDash ? TPenStyle
 
 } // namespace
 
-TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
-                                 int parallelIndex, int parallelCount, const TMeasure &measure) {
-  TConnectionShape s;
+TStraightEnds StraightEnds(const TRect &fromRect, const TRect &toRect, int parallelIndex, int parallelCount) {
+  TStraightEnds e;
   if (Touch(fromRect, toRect))
-    return s;
-  if (!ParallelCorrection(fromRect, toRect, parallelIndex, parallelCount, s.FromCenter, s.ToCenter)) {
+    return e;
+  e.touching = false;
+  if (!ParallelCorrection(fromRect, toRect, parallelIndex, parallelCount, e.FromCenter, e.ToCenter)) {
     // Too far apart for an offset: the plain centres.
-    s.FromCenter = getCenter(fromRect);
-    s.ToCenter = getCenter(toRect);
+    e.FromCenter = getCenter(fromRect);
+    e.ToCenter = getCenter(toRect);
   }
-  s.FromP = BorderPoint(s.FromCenter, s.ToCenter, fromRect);
-  s.FromPStart = SideOf(s.FromP, fromRect);
-  s.ToP = BorderPoint(s.ToCenter, s.FromCenter, toRect);
-  s.ToPEnd = SideOf(s.ToP, toRect);
+  e.FromP = BorderPoint(e.FromCenter, e.ToCenter, fromRect);
+  e.FromPStart = SideOf(e.FromP, fromRect);
+  e.ToP = BorderPoint(e.ToCenter, e.FromCenter, toRect);
+  e.ToPEnd = SideOf(e.ToP, toRect);
+  return e;
+}
+
+namespace {
+
+// An end point moved along its side of the box, kept off the corners.
+QPoint ShiftAlong(QPoint p, int side, const TRect &r, int shift) {
+  if (shift == 0)
+    return p;
+  if (side == 2 || side == 4)
+    p.setX(std::clamp(p.x() + shift, std::min(r.Left + 2, r.Right - 1), std::max(r.Right - 3, r.Left)));
+  else if (side == 1 || side == 3)
+    p.setY(std::clamp(p.y() + shift, std::min(r.Top + 2, r.Bottom - 1), std::max(r.Bottom - 3, r.Top)));
+  return p;
+}
+
+bool Inside(QPoint p, const TRect &r) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+
+// The end point of a figure 10 pixels long and 20 wide, moved off the box along the line (dx, dy
+// points from the end into the line) until the figure's two outer corners lie outside it too: a
+// line meeting its box at a flat angle would otherwise have a corner hidden under the box.
+QPoint ClearOfBox(QPoint p, double dx, double dy, const TRect &r) {
+  for (int off = 0; off <= 20; ++off) {
+    const double px = p.x() + off * dx, py = p.y() + off * dy;
+    const QPoint a = RoundPoint(px + 10 * dx + 10 * dy, py + 10 * dy - 10 * dx);
+    const QPoint b = RoundPoint(px + 10 * dx - 10 * dy, py + 10 * dy + 10 * dx);
+    if (!Inside(a, r) && !Inside(b, r))
+      return RoundPoint(px, py);
+  }
+  return p;
+}
+
+} // namespace
+
+TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
+                                 int parallelIndex, int parallelCount, const TMeasure &measure, int fromShift,
+                                 int toShift) {
+  TConnectionShape s;
+  const TStraightEnds ends = StraightEnds(fromRect, toRect, parallelIndex, parallelCount);
+  if (ends.touching)
+    return s;
+  s.FromCenter = ends.FromCenter;
+  s.ToCenter = ends.ToCenter;
+  s.FromPStart = ends.FromPStart;
+  s.ToPEnd = ends.ToPEnd;
+  s.FromP = ShiftAlong(ends.FromP, s.FromPStart, fromRect, fromShift);
+  s.ToP = ShiftAlong(ends.ToP, s.ToPEnd, toRect, toShift);
+  {
+    const double len = std::hypot(double(s.ToP.x() - s.FromP.x()), double(s.ToP.y() - s.FromP.y()));
+    if (len > 0 && len <= 30000) {
+      const double ux = (s.ToP.x() - s.FromP.x()) / len, uy = (s.ToP.y() - s.FromP.y()) / len;
+      const TkivConnectionArrowStyle k = a.ArrowStyle;
+      if (IsDiamond(k) || k == asAssociation3)
+        s.FromP = ClearOfBox(s.FromP, ux, uy, fromRect);
+      if (HasToFigure(k))
+        s.ToP = ClearOfBox(s.ToP, -ux, -uy, toRect);
+    }
+  }
   const int x1 = s.FromP.x(), y1 = s.FromP.y(), x2 = s.ToP.x(), y2 = s.ToP.y();
   const QPoint d(x2 - x1, y2 - y1);
   if (d.isNull())
@@ -408,20 +422,18 @@ TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, con
     s.prims.append(Prim(TShapePrim::pkPolyline, {me + h, s.ToP, me - h}, endClip));
   }
 
-  // The texts.
+  // The texts: at each end the multiplicity below a line that runs to the right (on that side of
+  // the line whichever way it runs), the role across from it.
   TEndContext ctx{std::max(std::abs(d.x()), 1), std::max(std::abs(d.y()), 1), s.FromPStart, s.ToPEnd, &s, &measure};
+  const int fromAlong = IsDiamond(k) ? 30 : k == asAssociation3 ? 20 : 10;
+  PlaceEndLabel(s.FromP, ux, uy, -nx, -ny, fromAlong, fromRect, a.MultiplicityA, ctx);
+  PlaceEndLabel(s.FromP, ux, uy, nx, ny, fromAlong, fromRect, a.RoleA, ctx);
   const QPoint fromOff = IsDiamond(k) ? a3 : a1;
-  const TRect rf = Inflate(fromRect, std::abs(fromOff.x()), std::abs(fromOff.y()));
-  const QPoint fromAnchor = s.FromP + fromOff;
-  PlaceMultiplicity(fromAnchor.x(), fromAnchor.y(), rf, true, a.MultiplicityA, ctx);
-  PlaceRole(fromAnchor.x(), fromAnchor.y(), rf, true, a.RoleA, ctx);
-  PlaceRelation(a.Relation, rf, h, s.FromP, s.ToP, ctx);
+  PlaceRelation(a.Relation, Inflate(fromRect, std::abs(fromOff.x()), std::abs(fromOff.y())), h, s.FromP, s.ToP, ctx);
 
-  const QPoint toOff = HasToFigure(k) ? a2 : a1;
-  const TRect rt = Inflate(toRect, std::abs(toOff.x()), std::abs(toOff.y()));
-  const QPoint toAnchor = s.ToP - toOff;
-  PlaceMultiplicity(toAnchor.x(), toAnchor.y(), rt, false, a.MultiplicityB, ctx);
-  PlaceRole(toAnchor.x(), toAnchor.y(), rt, false, a.RoleB, ctx);
+  const int toAlong = HasToFigure(k) ? 20 : 10;
+  PlaceEndLabel(s.ToP, -ux, -uy, -nx, -ny, toAlong, toRect, a.MultiplicityB, ctx);
+  PlaceEndLabel(s.ToP, -ux, -uy, nx, ny, toAlong, toRect, a.RoleB, ctx);
 
   s.Square.term(s.FromP, s.ToP);
   return s;

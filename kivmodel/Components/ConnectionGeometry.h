@@ -126,10 +126,21 @@ struct TConnectionShape {
   QVector<TShapePrim> prims;
 };
 
-// A straight connection between two box rectangles.
+// Where a straight line between two box rectangles leaves the one and meets the other, before
+// its ends are spread along their sides; touching when the rectangles touch or overlap.
+struct TStraightEnds {
+  bool touching = true;
+  QPoint FromCenter, ToCenter, FromP, ToP;
+  int FromPStart = sideNone, ToPEnd = sideNone;
+};
+TStraightEnds StraightEnds(const TRect &fromRect, const TRect &toRect, int parallelIndex, int parallelCount);
+
+// A straight connection between two box rectangles; each end moved along its side of the box
+// by its shift (the canvas spreads ends that would meet at one place).
 TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect,
                                  const TConnectionAttributesData &a, int parallelIndex,
-                                 int parallelCount, const TMeasure &measure);
+                                 int parallelCount, const TMeasure &measure, int fromShift = 0,
+                                 int toShift = 0);
 // The loop of a connection from a box to itself; bounds are the box's own bounds.
 TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a,
                              const TMeasure &measure);

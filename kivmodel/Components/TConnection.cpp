@@ -2,6 +2,7 @@
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
 #include "util/Text.h"
@@ -55,6 +56,12 @@ void TConnection::Turn() {
 
 TRect TConnection::getBoundsRect(const QWidget *aControl) {
   TRect r = TRect::FromQRect(aControl->geometry());
+  if (auto *note = qobject_cast<const TRtfdCommentBox *>(aControl)) {
+    const int hs = note->HandleSize, sw = UMLSettings().ShadowWidth;
+    if (r.Right - r.Left > 2 * hs + sw && r.Bottom - r.Top > 2 * hs + sw)
+      return {r.Left + hs, r.Top + hs, r.Right - hs - sw, r.Bottom - hs - sw};
+    return r;
+  }
   if (auto *box = qobject_cast<const TRtfdBox *>(aControl)) {
     r.Right -= box->ExtentX();
     r.Top += box->ExtentY();
@@ -80,7 +87,8 @@ TConnectionShape TConnection::Shape() const {
   TMeasure measure = [font](const QString &s) { return s.isEmpty() ? QSize(0, 0) : MeasureText(font, s); };
   if (isRecursiv)
     return ComputeLoop(TRect::FromQRect(FFrom->geometry()), *this, measure);
-  return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure);
+  return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure,
+                         FromShift, ToShift);
 }
 
 void TConnection::Recalc() {

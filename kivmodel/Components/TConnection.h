@@ -31,6 +31,8 @@ public:
   std::array<QPoint, 5> pl{};
   int XEnlarge = 0, YEnlarge = 0, XDecrease = 0, YDecrease = 0;
   int parallelindex = 0, parallelcount = 0;
+  // How far each end is moved along its side of the box, apart from other lines' ends there.
+  int FromShift = 0, ToShift = 0;
   bool parallelvisited = false, parallelvisiting = false;
   TKivConnectPanel *Canvas = nullptr;
   TSquare Square;
@@ -56,7 +58,8 @@ public:
   void CheckRoleHidesAttribute(const TConnectionAttributes &Attributes);
   void ChangeStyle();
 
-  // The rectangle of an end: a box without its type-parameter strip.
+  // The rectangle of an end: a box without its type-parameter strip; the note itself of a
+  // comment box, without the margin for its handles and without its shadow.
   static TRect getBoundsRect(const QWidget *aControl);
   TRect getBoundsRecursivRect(const QWidget *aControl) const;
 

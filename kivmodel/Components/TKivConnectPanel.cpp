@@ -293,6 +293,7 @@ TConnection *TKivConnectPanel::GetSelectedConnection() const {
 
 int TKivConnectPanel::GetClickedConnectionNr(QPoint canvasPoint) {
   NumberParallelConnections();
+  SpreadConnectionEnds();
   for (size_t i = 0; i < FConnections.size(); ++i)
     if (FConnections[i]->IsClicked(canvasPoint))
       return int(i);
@@ -527,6 +528,75 @@ bool TKivConnectPanel::PushAside(QWidget *grown, const QRect &before) {
 void TKivConnectPanel::EditParallelConnections() {
   FParallelDirty = true;
   update();
+}
+
+void TKivConnectPanel::SpreadConnectionEnds() {
+  // Two figures are 20 pixels wide: their ends stand at least this far apart along the side.
+  constexpr int apart = 24;
+  struct End {
+    TConnection *c;
+    bool from;
+    int pos;
+    bool figure;
+  };
+  QHash<QPair<const QWidget *, int>, QList<End>> sides;
+  for (const auto &cp : FConnections) {
+    TConnection *c = cp.get();
+    c->FromShift = c->ToShift = 0;
+    if (c->isRecursiv || !ConnectionShown(c))
+      continue;
+    const TStraightEnds e = StraightEnds(TConnection::getBoundsRect(c->FFrom), TConnection::getBoundsRect(c->FTo),
+                                         c->parallelindex, c->parallelcount);
+    if (e.touching || e.FromPStart == sideNone || e.ToPEnd == sideNone)
+      continue;
+    const auto along = [](QPoint p, int side) { return side == 2 || side == 4 ? p.x() : p.y(); };
+    const TkivConnectionArrowStyle k = c->ArrowStyle;
+    sides[{c->FFrom, e.FromPStart}].append({c, true, along(e.FromP, e.FromPStart), ArrowStartLength(k) > 0});
+    sides[{c->FTo, e.ToPEnd}].append({c, false, along(e.ToP, e.ToPEnd), ArrowHeadLength(k) > 0});
+  }
+  for (QList<End> &ends : sides) {
+    if (ends.size() < 2)
+      continue;
+    std::stable_sort(ends.begin(), ends.end(), [](const End &a, const End &b) { return a.pos < b.pos; });
+    // Runs of ends that crowd each other are set apart about where they were: each run keeps
+    // the mean of its places, its members their order.
+    struct Run {
+      int first, last;
+      double start;
+    };
+    const auto gap = [&ends](int i) { return ends[i].figure || ends[i + 1].figure ? apart : 0; };
+    QList<Run> runs;
+    for (int i = 0; i < ends.size(); ++i) {
+      runs.append({i, i, double(ends[i].pos)});
+      while (runs.size() > 1) {
+        Run &a = runs[runs.size() - 2], &b = runs.last();
+        double end = a.start;
+        for (int j = a.first; j < a.last; ++j)
+          end += gap(j);
+        if (end + gap(a.last) <= b.start)
+          break;
+        // Merged: the start that keeps the mean of the raw places.
+        double sum = 0, offset = 0;
+        for (int j = a.first; j <= b.last; ++j) {
+          sum += ends[j].pos - offset;
+          if (j < b.last)
+            offset += gap(j);
+        }
+        a.last = b.last;
+        a.start = sum / (a.last - a.first + 1);
+        runs.removeLast();
+      }
+    }
+    for (const Run &r : runs) {
+      double at = r.start;
+      for (int j = r.first; j <= r.last; ++j) {
+        const int shift = int(std::lround(at - ends[j].pos));
+        (ends[j].from ? ends[j].c->FromShift : ends[j].c->ToShift) = shift;
+        if (j < r.last)
+          at += gap(j);
+      }
+    }
+  }
 }
 
 void TKivConnectPanel::NumberParallelConnections() {
@@ -767,6 +837,7 @@ void TKivConnectPanel::ChangeStyle() {
 
 void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area) {
   NumberParallelConnections();
+  SpreadConnectionEnds();
   if (FBackBitmap && !FBackBitmap->isNull())
     painter.Painter().fillRect(area, QBrush(*FBackBitmap));
   else

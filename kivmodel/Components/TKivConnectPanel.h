@@ -137,6 +137,10 @@ public:
   // Parallel connections are numbered once, before they are next drawn or measured.
   void EditParallelConnections();
   void NumberParallelConnections();
+  // Lines that would meet one box at nearly one place, with a head or diamond there, have their
+  // ends spread along that side of the box, so that no two figures lie on each other. Done
+  // before the connections are drawn or hit, from the boxes' current places.
+  void SpreadConnectionEnds();
   void SetConnections(int Value);
   int ShowConnections() const { return FShowConnections; }
 

@@ -205,14 +205,22 @@ void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
   // over the connections, however many boxes move.
   QList<TConnection *> links;
   QHash<const QWidget *, TConnection *> loops; // each moving box's first self connection
+  QSet<const QWidget *> neighbours;
   for (const auto &c : FConnections) {
     if (!movingSet.contains(c->FFrom) && !movingSet.contains(c->FTo))
       continue;
     if (ConnectionShown(c.get()))
       links.append(c.get());
+    neighbours.insert(c->FFrom);
+    neighbours.insert(c->FTo);
     if (c->FFrom == c->FTo && !loops.contains(c->FFrom))
       loops.insert(c->FFrom, c.get());
   }
+  // The other lines at the moved lines' far boxes: their ends may be spread apart anew.
+  for (const auto &c : FConnections)
+    if (!movingSet.contains(c->FFrom) && !movingSet.contains(c->FTo) && ConnectionShown(c.get()) &&
+        (neighbours.contains(c->FFrom) || neighbours.contains(c->FTo)))
+      links.append(c.get());
   QRect touched;
   for (TConnection *c : links)
     touched = touched.united(ConnectionArea(c));
@@ -249,6 +257,7 @@ void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
     }
     dirty = dirty.united(area);
   }
+  SpreadConnectionEnds();
   for (TConnection *c : links)
     touched = touched.united(ConnectionArea(c));
   update(touched.united(dirty));

@@ -3,7 +3,6 @@
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Model/TModelEntity.h"
 #include <QEvent>
-#include <QPlainTextEdit>
 
 namespace kiv {
 
@@ -20,7 +19,7 @@ TModelEntity *NamedEntity(const QString &name) {
 TRtfdCommentBox::TRtfdCommentBox(TKivConnectPanel *aOwner, const QString &S, IBoxFrame *aFrame, int aMinVisibility,
                                  int aHandleSize)
     : TRtfdBox(aOwner, NamedEntity(S), aFrame, aMinVisibility), HandleSize(aHandleSize) {
-  TrMemo = new QPlainTextEdit(this);
+  TrMemo = new TStyledMemo(this);
   TrMemo->setFrameShape(QFrame::NoFrame);
   TrMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   TrMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -52,12 +51,13 @@ void TRtfdCommentBox::ChangeStyle() {
   TRtfdBox::ChangeStyle();
   if (!TrMemo)
     return;
-  QPalette pal = TrMemo->palette();
+  // The memo keeps the note's colours under any GUI style.
   const QColor note = TColorToQColor(UMLSettings().CommentColor);
-  pal.setColor(QPalette::Base, note);
+  QPalette pal = TrMemo->palette();
   pal.setColor(QPalette::Window, note);
-  pal.setColor(QPalette::Text, TColorToQColor(FGColor));
   TrMemo->setPalette(pal);
+  TrMemo->SetColor(note);
+  TrMemo->SetFontColor(TColorToQColor(FGColor));
 }
 
 void TRtfdCommentBox::ResizeMemo() {

@@ -2,9 +2,8 @@
 // A UML note on the class diagram: a box with a folded corner holding free text typed into the
 // memo inside it. Selected, it shows eight handles by which it is moved and resized.
 #include "kivmodel/Components/TRtfdBox.h"
+#include "util/widgets/TStyledMemo.h"
 #include <array>
-
-class QPlainTextEdit;
 
 namespace kiv {
 
@@ -19,7 +18,7 @@ public:
 
   int HandleSize;
   std::array<TRect, 8> panels{};
-  QPlainTextEdit *TrMemo = nullptr;
+  TStyledMemo *TrMemo = nullptr; // the text of the note
 
   void SetSelected(bool Value) override;
   void RefreshEntities() override { update(); }

@@ -1,4 +1,5 @@
 #include "kivmodel/Components/TSugiyamaLayout.h"
+#include "kivmodel/Components/TSugiyamaLayoutRanks.h"
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 
 namespace kiv {
@@ -62,8 +64,22 @@ constexpr int kSiftReach = 32;
 // refined once, on one layering, and its best order seldom comes later than this: on seeded
 // diagrams of 200 boxes the two rounds more found 0.06 % fewer crossings for 4 % of the time.
 constexpr int kRefinePatience = 6, kLargeRefinePatience = 4;
+// Exchanges of tree edges a node that the tightened layers may take.
+constexpr long long kTightenPivots = 8;
 // The parts into which the first pass along the drawn lines divides a box's free room.
 constexpr int kFirstSteps = 4;
+// Passes along the drawn lines: a larger diagram gains little from the last ones, whose cost
+// grows with its lines. Boxes move to other gaps of their rows in the first passes, where
+// nearly all such moves are found: a box tries the few gaps nearest the middle of its partners
+// among the next ones either side, and a box with many lines also tries places spread across
+// the row.
+constexpr int kPasses = 6, kLargePasses = 3, kJumpPasses = 2;
+constexpr int kNearGaps = 2, kWideTargets = 16;
+constexpr size_t kGapReach = 16, kManyLines = 20;
+// How far neighbouring rows may move apart to take their lines out of boxes, and to the pixel.
+constexpr int kMaxRowGap = 640, kRowGapStep = 4;
+// Where a line runs through a box: the places a box tries in its own room and the passes.
+constexpr int kClearSteps = 4, kClearPasses = 2;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -171,7 +187,7 @@ void TSugiyamaLayout::SetGraph(const std::vector<GraphNode> &nodes, const std::v
 }
 
 void TSugiyamaLayout::RunPhases() {
-  // The graph as given, so that the second layering can break its cycles its own way.
+  // The graph as given, so that each layering can break its cycles its own way.
   std::vector<TNodeCopy> copy;
   std::vector<std::pair<int, int>> edges;
   for (const auto &n : Nodes) {
@@ -180,15 +196,18 @@ void TSugiyamaLayout::RunPhases() {
       edges.push_back({e.FromNode->Id, e.ToNode->Id});
   }
   MakeAcyclic();
-  widthCap_ = 0;
-  RankNodes(false);
+  RankNodes(TRanking::LongestPath);
   // Whether the diagram is small counts the dummy nodes its long edges will take.
   size_t withDummies = Nodes.size();
   for (const auto &u : Nodes)
     for (const TEdge &e : u->OutEdges)
       withDummies += size_t(e.ToNode->Rank - u->Rank - 1);
-  const bool small = withDummies <= kSecondTryNodes;
-  if (small || !CrossingsForced()) {
+  small_ = withDummies <= kSecondTryNodes;
+  if (small_) {
+    LayOutSmall(copy, edges);
+    return;
+  }
+  if (!CrossingsForced()) {
     FillLayers();
     OrderingPhase(kFirstPatience);
     if (!refined_) {
@@ -196,25 +215,58 @@ void TSugiyamaLayout::RunPhases() {
       return;
     }
   }
-  // Crossings are left. The same graph is laid out again with its cycles broken along one
+  // Crossings are left. A larger diagram is laid out again with its cycles broken along one
   // depth-first search, which turns fewer edges, and every box that has edges below moved down
-  // next to them. A small diagram is laid out in full both ways, and the second layering is
-  // kept when its lines as drawn cross less within no more room. A larger one takes the
-  // second layering straight away: laid out both ways, larger diagrams crossed less on it
-  // every time, and weighing the two before either was refined often chose wrongly.
-  int crossings = 0;
-  long long area = 0;
-  std::vector<std::unique_ptr<TNode>> firstNodes;
-  std::vector<TNodeList> firstLayers;
-  const int firstBest = orderBest_;
-  if (small) {
-    RefineOrdering(kRefinePatience);
-    PositioningPhase(false);
-    crossings = DrawnCrossings();
-    area = BoxesArea();
-    firstNodes = std::move(Nodes);
-    firstLayers = std::move(Layers);
+  // next to them: laid out both ways, larger diagrams crossed less on it every time.
+  RebuildFrom(copy, edges);
+  ReverseBackEdges();
+  RankNodes(TRanking::ParentsLowered);
+  FillLayers();
+  OrderingPhase(kSecondPatience);
+  refined_ = true;
+  RefineOrdering(kLargeRefinePatience);
+  PositioningPhase();
+}
+
+void TSugiyamaLayout::LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
+  // A small diagram is laid out in full on two layerings, and the one whose lines as drawn
+  // cross fewer others (then pass fewer boxes, then take less room) is kept: cycles broken
+  // along one depth-first search with every box that has edges below moved down next to
+  // them; and cycles broken by the scored passes with the layers that make the edges shortest
+  // in all. Neither wins on every diagram.
+  struct TKept {
+    std::vector<std::unique_ptr<TNode>> nodes;
+    std::vector<TNodeList> layers;
+    int orderBest = 0;
+    bool refined = false;
+    long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
+  } best;
+  for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
+    RebuildFrom(copy, edges);
+    if (ranking == TRanking::ParentsLowered)
+      ReverseBackEdges();
+    else
+      MakeAcyclic();
+    RankNodes(ranking);
+    FillLayers();
+    OrderingPhase(kSecondPatience);
+    if (refined_)
+      RefineOrdering(kRefinePatience);
+    PositioningPhase();
+    const auto [crossings, through] = DrawnCounts();
+    const long long area = BoxesArea();
+    if (std::tie(crossings, through, area) < std::tie(best.crossings, best.through, best.area))
+      best = {std::move(Nodes), std::move(Layers), orderBest_, refined_, crossings, through, area};
+    if (crossings == 0 && through == 0)
+      break;
   }
+  Nodes = std::move(best.nodes);
+  Layers = std::move(best.layers);
+  orderBest_ = best.orderBest;
+  refined_ = best.refined;
+}
+
+void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
   Clear();
   for (const TNodeCopy &c : copy) {
     auto node = std::make_unique<TNode>();
@@ -230,28 +282,6 @@ void TSugiyamaLayout::RunPhases() {
   }
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
-  ReverseBackEdges();
-  RankNodes(true);
-  FillLayers();
-  OrderingPhase(kSecondPatience);
-  refined_ = true;
-  if (!small) {
-    RefineOrdering(kLargeRefinePatience);
-    PositioningPhase();
-    return;
-  }
-  SetYPositions();
-  widthCap_ = int(std::min<long long>(INT_MAX, area / std::max(1, BoxesSize().height())));
-  RefineOrdering(kRefinePatience);
-  PositioningPhase(false);
-  if (DrawnCrossings() >= crossings || BoxesArea() > area) {
-    Nodes = std::move(firstNodes);
-    Layers = std::move(firstLayers);
-    orderBest_ = firstBest;
-    widthCap_ = 0;
-  }
-  ExchangeAlongLines();
-  Normalize();
 }
 
 std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
@@ -267,10 +297,22 @@ std::vector<std::pair<int, int>> TSugiyamaLayout::Positions() const {
 
 // ---- layering ----
 
-void TSugiyamaLayout::RankNodes(bool lowerParents) {
+void TSugiyamaLayout::RankNodes(TRanking ranking) {
   LongestPathLayering();
-  if (lowerParents)
+  if (ranking == TRanking::ParentsLowered) {
     LowerParents();
+  } else if (ranking == TRanking::Tightened) {
+    std::vector<std::pair<int, int>> edges;
+    std::vector<int> rank(Nodes.size());
+    for (const auto &v : Nodes) {
+      rank[size_t(v->Id)] = v->Rank;
+      for (const TEdge &e : v->OutEdges)
+        edges.push_back({v->Id, e.ToNode->Id});
+    }
+    TightenRanks(int(Nodes.size()), edges, rank, kTightenPivots * (long long)(Nodes.size() + 1));
+    for (const auto &v : Nodes)
+      v->Rank = rank[size_t(v->Id)];
+  }
 }
 
 void TSugiyamaLayout::FillLayers() {
@@ -1248,14 +1290,17 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 
 // ---- positioning ----
 
-void TSugiyamaLayout::PositioningPhase(bool exchange) {
+void TSugiyamaLayout::PositioningPhase() {
   SetYPositions();
   SetXPositions();
-  if (refined_) {
-    PreferStraightLines();
-    if (exchange)
-      ExchangeAlongLines();
-  }
+  PreferStraightLines();
+  // The rows of a small diagram move apart where that takes lines out of boxes, before the
+  // boxes move along their lines and again after.
+  if (small_)
+    OpenRowGaps();
+  ExchangeAlongLines();
+  if (small_)
+    OpenRowGaps();
   Normalize();
 }
 
@@ -1283,6 +1328,8 @@ void TSugiyamaLayout::PreferStraightLines() {
   // Long edges held straight can spread the rows far beyond what their boxes need; the
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
+  if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
+    return;
   long long room = 0;
   for (const TNodeList &layer : Layers) {
     long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
@@ -1295,12 +1342,22 @@ void TSugiyamaLayout::PreferStraightLines() {
   for (const auto &v : Nodes)
     bestX[size_t(v->Id)] = v->X;
   const int width = BoxesSize().width();
-  const int allowed = int(std::min<long long>(widthCap_ > 0 ? std::min(widthCap_, width) : width, spread));
+  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
+  // keeps within the width of the placement by forces, beyond which its lines crossed more.
+  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
   // A placement wider than the room allowed is only kept when no aligned one fits.
-  int best = width <= allowed ? LineCrossings() : INT_MAX;
+  // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
+  // across more than one gap run through, then how far the lines lean. A line between
+  // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
+  // which follows; that is kept from deciding for a placement that leans. A larger one weighs
+  // the crossings of the lines where they pass the rows.
+  using TScore = std::tuple<long long, long long, long long>;
+  auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore() : TScore{LineCrossings(), 0, 0}; };
+  const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
+  TScore best = width <= allowed ? score() : none;
   for (const std::vector<long long> &centres : AlignedCentres()) {
     FitCentres(centres, allowed);
-    const int c = LineCrossings();
+    const TScore c = score();
     if (c < best && BoxesSize().width() <= allowed) {
       best = c;
       for (const auto &v : Nodes)
@@ -1654,16 +1711,105 @@ public:
       for (auto &list : band)
         std::sort(list.items.begin(), list.items.end(),
                   [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+    // Each row's boxes in the band it starts, by their left edges.
+    boxes_.resize(bandTop_.size());
+    widest_.assign(bandTop_.size(), 0);
+    for (const TNodeList &layer : layers)
+      for (TNode *v : layer)
+        if (!v->IsDummy) {
+          const size_t band = size_t(BandOf(v->Y));
+          boxes_[band].push_back(v);
+          widest_[band] = std::max(widest_[band], v->W);
+        }
+    for (auto &row : boxes_)
+      std::sort(row.begin(), row.end(), [](const TNode *a, const TNode *b) { return a->X < b->X; });
+  }
+
+  // Whether a line runs through the inside of a box.
+  static bool Passes(const TLine &l, const TNode *v) {
+    if (v == l.a || v == l.b || v->X >= l.x1 || v->X + v->W <= l.x0 || v->Y >= l.y1 || v->Y + v->H <= l.y0)
+      return false;
+    // The part of the line within the box's columns and rows, clipped from both ends.
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double p, double q) {
+      if (p == 0)
+        return q > 0;
+      const double r = q / p;
+      if (p < 0) {
+        if (r >= t1)
+          return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r <= t0)
+          return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    const double dx = double(l.dx), dy = double(l.dy);
+    return clip(-dx, l.p.x() - v->X) && clip(dx, v->X + v->W - l.p.x()) && clip(-dy, l.p.y() - v->Y) &&
+           clip(dy, v->Y + v->H - l.p.y()) && t1 > t0;
+  }
+
+  // The boxes line k runs through where it stands now.
+  int ThroughsOf(int k) const {
+    const TLine &l = lines_[size_t(k)];
+    int c = 0;
+    ForStretches(l, k, [&](const TStretch &st) {
+      const std::vector<TNode *> &row = boxes_[size_t(st.band)];
+      auto it = std::lower_bound(row.begin(), row.end(), st.x0 - widest_[size_t(st.band)],
+                                 [](const TNode *v, int x) { return v->X < x; });
+      for (; it != row.end() && (*it)->X <= st.x1; ++it)
+        c += Passes(l, *it);
+    });
+    return c;
+  }
+
+  // The lines that run through box v where they are filed, but for those of the set, which
+  // holds v's own.
+  int LinesThrough(const TNode *v, const std::vector<int> &set) {
+    int c = 0;
+    ++visit_;
+    for (int k : set)
+      tag_[size_t(k)] = visit_;
+    stop_ = false;
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) { c += Passes(lines_[size_t(m)], v); });
+    return c;
+  }
+
+  // All lines', or those of lines that pass more than one gap between rows.
+  long long TotalThroughs(bool acrossRows = false) const {
+    long long c = 0;
+    for (size_t k = 0; k < lines_.size(); ++k)
+      if (!acrossRows || std::abs(BandOf(lines_[k].a->Y) - BandOf(lines_[k].b->Y)) > 1)
+        c += ThroughsOf(int(k));
+    return c;
+  }
+
+  // Keeps v's row in order after v moved.
+  void MoveBox(TNode *v) {
+    std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
+    row.erase(std::find(row.begin(), row.end(), v));
+    row.insert(std::upper_bound(row.begin(), row.end(), v, [](const TNode *a, const TNode *b) { return a->X < b->X; }),
+               v);
   }
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
+  int Count() const { return int(lines_.size()); }
   const TLine &Line(int k) const { return lines_[size_t(k)]; }
   // The crossings line k has where it is filed.
   int KnownCount(int k) const { return int(partners_[size_t(k)].size()); }
 
+  // The line between two boxes where they stand.
+  static TLine Between(TNode *a, TNode *b) {
+    TLine l{a, b, {}, {}, 0, 0, 0, 0, 0, 0};
+    Place(l);
+    return l;
+  }
+
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
-  void Place(int k) {
-    TLine &l = lines_[size_t(k)];
+  void Place(int k) { Place(lines_[size_t(k)]); }
+  static void Place(TLine &l) {
     const TRect ra = TRect::FromQRect(QRect(l.a->X, l.a->Y, l.a->W, l.a->H));
     const TRect rb = TRect::FromQRect(QRect(l.b->X, l.b->Y, l.b->W, l.b->H));
     const QPoint ca = getCenter(ra), cb = getCenter(rb);
@@ -1993,159 +2139,475 @@ private:
   std::vector<long long> tag_;
   long long visit_ = 0;
   bool stop_ = false;
+  std::vector<std::vector<TNode *>> boxes_; // band: the boxes of the row it starts, by left edge
+  std::vector<int> widest_;                 // band: its widest box
 };
 
 } // namespace
+
+void TSugiyamaLayout::OpenRowGaps() {
+  // A line between neighbouring rows that runs through a box of either row enters its box from
+  // the side, or leaves its own below a box beside it. Rows further apart make it steeper, which
+  // takes it out of the other boxes: each gap grows as little as clears the lines across it,
+  // where that takes lines out of boxes and makes none cross more. A gap moves the rows below it
+  // together, so each clears its own lines alone.
+  std::vector<int> rowOf(Nodes.size(), -1);
+  for (size_t r = 0; r < Layers.size(); ++r)
+    for (const TNode *v : Layers[r])
+      rowOf[size_t(v->Id)] = int(r);
+  // The boxes joined across each gap: every edge points down, so an edge between neighbouring
+  // rows starts in the upper one.
+  std::vector<std::vector<std::pair<TNode *, TNode *>>> joined(Layers.size());
+  for (const auto &u : Nodes)
+    if (!u->IsDummy)
+      for (const TEdge &e : u->OutEdges)
+        if (!e.ToNode->IsDummy && rowOf[size_t(e.ToNode->Id)] == rowOf[size_t(u->Id)] + 1)
+          joined[size_t(rowOf[size_t(u->Id)])].push_back({u.get(), e.ToNode});
+  auto throughsBetween = [&](size_t r) {
+    int c = 0;
+    for (auto [a, b] : joined[r]) {
+      const TDrawnLines::TLine l = TDrawnLines::Between(a, b);
+      for (size_t q = r; q <= r + 1; ++q)
+        for (const TNode *v : Layers[q])
+          c += !v->IsDummy && TDrawnLines::Passes(l, v);
+    }
+    return c;
+  };
+  std::vector<int> grown(Layers.size(), 0), gaps(Layers.size(), 0);
+  auto growTo = [&](size_t r, int gap) {
+    for (size_t q = r + 1; q < Layers.size(); ++q)
+      for (TNode *v : Layers[q])
+        v->Y += gap - grown[r];
+    grown[r] = gap;
+  };
+  bool any = false;
+  for (size_t r = 0; r + 1 < Layers.size(); ++r) {
+    if (throughsBetween(r) == 0)
+      continue;
+    int clear = 0;
+    for (int gap = VSpacing / 2; gap <= kMaxRowGap && clear == 0; gap *= 2) {
+      growTo(r, gap);
+      if (throughsBetween(r) == 0)
+        clear = gap;
+    }
+    if (clear > 0)
+      for (int lo = clear / 2; clear - lo > kRowGapStep;) {
+        const int mid = (lo + clear) / 2;
+        growTo(r, mid);
+        (throughsBetween(r) == 0 ? clear : lo) = mid;
+      }
+    growTo(r, 0);
+    gaps[r] = clear;
+    any = any || clear > 0;
+  }
+  if (!any)
+    return;
+  auto counts = DrawnCounts();
+  auto better = [&](const std::pair<long long, long long> &c) {
+    return c.first <= counts.first && c.second < counts.second;
+  };
+  for (size_t r = 0; r + 1 < Layers.size(); ++r)
+    growTo(r, gaps[r]);
+  if (better(DrawnCounts()))
+    return;
+  // Some gap makes longer lines cross more or run through other boxes: each is tried alone.
+  for (size_t r = 0; r + 1 < Layers.size(); ++r)
+    growTo(r, 0);
+  for (size_t r = 0; r + 1 < Layers.size(); ++r) {
+    if (gaps[r] == 0)
+      continue;
+    growTo(r, gaps[r]);
+    const auto c = DrawnCounts();
+    if (better(c))
+      counts = c;
+    else
+      growTo(r, 0);
+  }
+}
 
 int TSugiyamaLayout::DrawnCrossings() const {
   TDrawnLines lines(Nodes, Layers);
   return int(std::min<long long>(INT_MAX, lines.Total()));
 }
 
-void TSugiyamaLayout::ExchangeAlongLines() {
-  // Two neighbouring boxes of a row change places (the left one's left edge and the right
-  // one's right edge stay, so the row keeps its room), or a box moves within the free room
-  // beside it, when their lines then cross fewer others. The first pass tries five places
-  // across the room and the middle of the box's partners, later ones the two ends and the
-  // middle, and only near what changed. The boxes stay within the picture's frame, so the area is kept.
+int TSugiyamaLayout::DrawnThroughs() const {
+  const TDrawnLines lines(Nodes, Layers);
+  return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
+}
+
+std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore() const {
   TDrawnLines lines(Nodes, Layers);
-  if (lines.Total() == 0)
-    return;
-  int left = INT_MAX, right = INT_MIN;
-  std::vector<TNodeList> rows;
-  for (const TNodeList &layer : Layers) {
-    rows.emplace_back();
-    for (TNode *v : layer)
-      if (!v->IsDummy) {
-        rows.back().push_back(v);
-        left = std::min(left, v->X);
-        right = std::max(right, v->X + v->W);
-      }
-    std::stable_sort(rows.back().begin(), rows.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
+  long long lean = 0;
+  for (int k = 0; k < lines.Count(); ++k) {
+    const TDrawnLines::TLine &l = lines.Line(k);
+    lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
-  // A box is tried again after a pass when it, or a box it shares a line with, moved.
-  std::vector<char> dirty(Nodes.size(), 1), next(Nodes.size(), 0);
-  auto touch = [&](TNode *v) {
-    next[size_t(v->Id)] = 1;
-    for (int k : lines.LinesOf(v)) {
-      next[size_t(lines.Line(k).a->Id)] = 1;
-      next[size_t(lines.Line(k).b->Id)] = 1;
-    }
-  };
-  std::vector<int> set, oldX, byCount, byCountBuffer, bySetCount;
-  std::vector<TDrawnLines::TLine> keptOld, keptVs;
-  // Moves the boxes to the given places when their lines cross fewer others there.
-  // A move already found to lower the count is not counted again.
-  auto tryMove = [&](std::initializer_list<std::pair<TNode *, int>> moves, bool knownBetter) {
-    set.clear();
-    for (auto [v, x] : moves)
-      for (int k : lines.LinesOf(v))
-        if (std::find(set.begin(), set.end(), k) == set.end())
-          set.push_back(k);
-    const long long before = lines.KnownCrossingsOf(set);
-    if (before == 0)
-      return false;
-    oldX.clear();
-    for (auto [v, x] : moves)
-      oldX.push_back(v->X);
-    lines.Keep(set, keptOld);
-    auto place = [&](bool moved) {
-      size_t j = 0;
-      for (auto [v, x] : moves)
-        v->X = moved ? x : oldX[j++];
-    };
-    place(true);
-    for (int k : set)
-      lines.Place(k);
-    // The lines that crossed most are counted first, so that a count that reaches the one
-    // before ends soon.
-    if (!knownBetter) {
-      bySetCount.assign(set.begin(), set.end());
-      StableSort(bySetCount, byCountBuffer, [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
-    }
-    if (!knownBetter && lines.CrossingsOf(bySetCount, before) >= before) {
-      place(false);
-      lines.PutBack(set, keptOld);
-      return false;
-    }
-    // The partners' counts change with the set's: the crossings where the boxes stood are
-    // dropped, those where they stand now counted.
-    lines.Uncount(set);
-    lines.Count(set);
-    lines.Refile(set);
-    for (auto [v, x] : moves)
-      touch(v);
-    return true;
-  };
-  for (int pass = 0; pass < 6; ++pass) {
-    bool any = false;
-    for (TNodeList &row : rows) {
-      for (size_t i = 0; i + 1 < row.size(); ++i) {
-        TNode *a = row[i], *b = row[i + 1];
-        if (!dirty[size_t(a->Id)] && !dirty[size_t(b->Id)])
-          continue;
-        if (tryMove({{b, a->X}, {a, b->X + b->W - a->W}}, false)) {
-          std::swap(row[i], row[i + 1]);
-          if (i > 0)
-            next[size_t(row[i - 1]->Id)] = 1;
-          if (i + 2 < row.size())
-            next[size_t(row[i + 2]->Id)] = 1;
-          any = true;
+  return {lines.Total(), lines.TotalThroughs(true), lean};
+}
+
+std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
+  TDrawnLines lines(Nodes, Layers);
+  return {lines.Total(), lines.TotalThroughs()};
+}
+
+
+namespace {
+
+// The passes along the drawn lines: boxes exchanged with their neighbours, moved within the
+// free room beside them or to other gaps of their rows, wherever their lines then cost less.
+// The cost of a box's lines is the crossings they have with others and, where the lines'
+// passing through boxes is weighed, the boxes they run through and the lines that run
+// through it, each one a crossing's worth.
+class TLineExchange {
+public:
+  static constexpr long long kCrossingWorth = 4;
+  TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
+                bool weighThroughs)
+      : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
+        next_(nodes.size(), 0) {
+    for (const TNodeList &layer : layers) {
+      rows_.emplace_back();
+      for (TNode *v : layer)
+        if (!v->IsDummy) {
+          rows_.back().push_back(v);
+          left_ = std::min(left_, v->X);
+          right_ = std::max(right_, v->X + v->W);
         }
-      }
-      for (size_t i = 0; i < row.size(); ++i) {
-        TNode *v = row[i];
-        const std::vector<int> &vs = lines.LinesOf(v);
-        if (!dirty[size_t(v->Id)] || vs.empty())
-          continue;
-        const int lo = i > 0 ? row[i - 1]->X + row[i - 1]->W + HSpacing : left;
-        const int hi = i + 1 < row.size() ? row[i + 1]->X - HSpacing - v->W : right - v->W;
-        if (hi <= lo)
-          continue;
-        const long long before = lines.KnownCrossingsOf(vs);
-        if (before == 0)
-          continue;
-        long long sum = 0;
-        for (int k : vs) {
-          const TNode *o = lines.Line(k).a == v ? lines.Line(k).b : lines.Line(k).a;
-          sum += o->X + o->W / 2;
-        }
-        const int middle = std::clamp(int(sum / (long long)vs.size()) - v->W / 2, lo, hi);
-        const int x0 = v->X, steps = pass == 0 ? kFirstSteps : 1;
-        // The count elsewhere ends once it reaches the best so far; lines that cross much
-        // where they stand are likely to cross there too, so they are counted first.
-        byCount.assign(vs.begin(), vs.end());
-        StableSort(byCount, byCountBuffer, [&](int p, int q) { return lines.KnownCount(p) > lines.KnownCount(q); });
-        lines.Keep(vs, keptVs);
-        long long best = before;
-        int bestX = x0;
-        int tried[kFirstSteps + 2], triedCount = 0;
-        for (int j = 0; j <= steps + 1; ++j) {
-          const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
-          // A place tried before would only tie with itself; the middle often lies at an end.
-          if (x == x0 || std::find(tried, tried + triedCount, x) != tried + triedCount)
+      std::stable_sort(rows_.back().begin(), rows_.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
+    }
+  }
+
+  void Run(int passes) {
+    if (lines_.Count() == 0)
+      return;
+    const bool costly = lines_.Total() > 0 || (weigh_ && lines_.TotalThroughs() > 0);
+    if (!costly)
+      return;
+    for (int pass = 0; pass < passes; ++pass) {
+      bool any = false;
+      for (TNodeList &row : rows_) {
+        for (size_t i = 0; i + 1 < row.size(); ++i) {
+          TNode *a = row[i], *b = row[i + 1];
+          if (!dirty_[size_t(a->Id)] && !dirty_[size_t(b->Id)])
             continue;
-          tried[triedCount++] = x;
-          v->X = x;
-          for (int k : vs)
-            lines.Place(k);
-          const long long c = lines.CrossingsOf(byCount, best);
-          if (c < best) {
-            best = c;
-            bestX = x;
+          if (Exchange(a, b)) {
+            std::swap(row[i], row[i + 1]);
+            if (i > 0)
+              next_[size_t(row[i - 1]->Id)] = 1;
+            if (i + 2 < row.size())
+              next_[size_t(row[i + 2]->Id)] = 1;
+            any = true;
           }
         }
-        v->X = x0;
-        lines.PutBack(vs, keptVs);
-        if (bestX != x0 && tryMove({{v, bestX}}, true))
-          any = true;
+        for (size_t i = 0; i < row.size(); ++i)
+          if (dirty_[size_t(row[i]->Id)] && !lines_.LinesOf(row[i]).empty())
+            any = MoveInRoom(row, i, pass == 0) || any;
+        // A box may also move to a free gap elsewhere in its row: the gaps nearest the middle
+        // of its partners and, in the first pass, for a box with many lines, gaps across the
+        // whole row, as where many lines cross least can lie far from their middle.
+        if (pass >= kJumpPasses)
+          continue;
+        boxes_.assign(row.begin(), row.end());
+        for (TNode *v : boxes_)
+          if (dirty_[size_t(v->Id)] && !lines_.LinesOf(v).empty())
+            any = Jump(row, v, pass == 0) || any;
+      }
+      if (!any)
+        break;
+      dirty_.swap(next_);
+      std::fill(next_.begin(), next_.end(), 0);
+    }
+    if (weigh_)
+      ClearBoxes();
+  }
+
+private:
+  using TMove = std::pair<TNode *, int>;
+
+  // The lines of the moved boxes, each once.
+  const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
+    set_.clear();
+    for (auto [v, x] : moves)
+      for (int k : lines_.LinesOf(v))
+        if (std::find(set_.begin(), set_.end(), k) == set_.end())
+          set_.push_back(k);
+    return set_;
+  }
+
+  // The boxes the set's lines run through and the lines through the moved boxes, counted up
+  // to limit at most.
+  long long Throughs(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit = LLONG_MAX) {
+    if (!weigh_)
+      return 0;
+    long long t = 0;
+    for (size_t i = 0; i < set.size() && t < limit; ++i)
+      t += lines_.ThroughsOf(set[i]);
+    for (auto [v, x] : moves)
+      if (t < limit)
+        t += lines_.LinesThrough(v, set);
+    return t;
+  }
+
+  // What the moved boxes' lines cost where they stand now, as their lines are kept.
+  long long KnownCost(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    return kCrossingWorth * lines_.KnownCrossingsOf(set) + Throughs(moves, set);
+  }
+
+  // Puts the boxes at the given places, or back where they stood, with their lines.
+  void Place(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    for (auto [v, x] : moves)
+      if (v->X != x) {
+        v->X = x;
+        // The rows' boxes are kept in order for the lines that run through them.
+        if (weigh_)
+          lines_.MoveBox(v);
+      }
+    for (int k : set)
+      lines_.Place(k);
+  }
+
+  // The cost of the set's lines where the boxes stand now, counted up to limit at most; the
+  // lines that crossed most are counted first, so that a count that reaches the limit ends
+  // soon.
+  long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
+    // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth);
+    if (c >= limit)
+      return limit;
+    return c + Throughs(moves, set, limit - c);
+  }
+
+  const std::vector<int> &ByCount(const std::vector<int> &set) {
+    byCount_.assign(set.begin(), set.end());
+    StableSort(byCount_, byCountBuffer_, [&](int p, int q) { return lines_.KnownCount(p) > lines_.KnownCount(q); });
+    return byCount_;
+  }
+
+  // Takes a move already found to cost less: the partners' counts change with the set's, the
+  // crossings where the boxes stood are dropped and those where they stand now counted.
+  void Commit(std::initializer_list<TMove> moves) {
+    const std::vector<int> &set = LinesOfMoves(moves);
+    Place(moves, set);
+    lines_.Uncount(set);
+    lines_.Count(set);
+    lines_.Refile(set);
+    for (auto [v, x] : moves) {
+      next_[size_t(v->Id)] = 1;
+      for (int k : lines_.LinesOf(v)) {
+        next_[size_t(lines_.Line(k).a->Id)] = 1;
+        next_[size_t(lines_.Line(k).b->Id)] = 1;
       }
     }
-    if (!any)
-      break;
-    dirty.swap(next);
-    std::fill(next.begin(), next.end(), 0);
   }
+
+  // Two neighbours change places: the left one's left edge and the right one's right edge
+  // stay, so the row keeps its room.
+  bool Exchange(TNode *a, TNode *b) {
+    const std::initializer_list<TMove> stay{{b, b->X}, {a, a->X}}, moved{{b, a->X}, {a, b->X + b->W - a->W}};
+    const std::vector<int> set = LinesOfMoves(moved);
+    const long long before = KnownCost(stay, set);
+    if (before == 0)
+      return false;
+    lines_.Keep(set, kept_);
+    Place(moved, set);
+    const bool better = CostUpTo(moved, ByCount(set), before) < before;
+    Place(stay, set);
+    lines_.PutBack(set, kept_);
+    if (better)
+      Commit(moved);
+    return better;
+  }
+
+  // Tries v at each of the given places; answers the best of those that cost less than now.
+  template <class Places> int BestPlace(TNode *v, Places places, long long &best) {
+    const std::vector<int> &vs = lines_.LinesOf(v);
+    const std::vector<int> &order = ByCount(vs);
+    lines_.Keep(vs, kept_);
+    const int x0 = v->X;
+    int bestX = x0;
+    places([&](int x) {
+      if (x == x0)
+        return;
+      Place({{v, x}}, vs);
+      const long long c = CostUpTo({{v, x}}, order, best);
+      if (c < best) {
+        best = c;
+        bestX = x;
+      }
+    });
+    Place({{v, x0}}, vs);
+    lines_.PutBack(vs, kept_);
+    return bestX;
+  }
+
+  // v moves within the free room beside it: the first pass tries five places across the room
+  // and the middle of its partners, later ones the two ends and the middle.
+  bool MoveInRoom(const TNodeList &row, size_t i, bool first) {
+    TNode *v = row[i];
+    const int lo = i > 0 ? row[i - 1]->X + row[i - 1]->W + spacing_ : left_;
+    const int hi = i + 1 < row.size() ? row[i + 1]->X - spacing_ - v->W : right_ - v->W;
+    if (hi <= lo)
+      return false;
+    const std::vector<int> &vs = lines_.LinesOf(v);
+    long long best = KnownCost({{v, v->X}}, vs);
+    if (best == 0)
+      return false;
+    const int middle = std::clamp(PartnersMiddle(v), lo, hi), steps = first ? kFirstSteps : 1;
+    const int x = BestPlace(v, [&](auto tryAt) {
+      int tried[kFirstSteps + 2], count = 0;
+      for (int j = 0; j <= steps + 1; ++j) {
+        const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
+        // A place tried before would only tie with itself; the middle often lies at an end.
+        if (std::find(tried, tried + count, x) != tried + count)
+          continue;
+        tried[count++] = x;
+        tryAt(x);
+      }
+    }, best);
+    if (x == v->X)
+      return false;
+    Commit({{v, x}});
+    return true;
+  }
+
+  int PartnersMiddle(const TNode *v) const {
+    const std::vector<int> &vs = lines_.LinesOf(v);
+    long long sum = 0;
+    for (int k : vs) {
+      const TNode *o = lines_.Line(k).a == v ? lines_.Line(k).b : lines_.Line(k).a;
+      sum += o->X + o->W / 2;
+    }
+    return int(sum / (long long)vs.size()) - v->W / 2;
+  }
+
+  // The free room of gap j of the row without v, left of its j-th box; gap i is v's own. The
+  // gaps at the ends reach the picture's frame, or beyond it by beyond.
+  bool Gap(const TNodeList &row, size_t i, const TNode *v, size_t j, int &lo, int &hi, int beyond = 0) const {
+    const size_t n = row.size() - 1;
+    auto other = [&](size_t k) { return row[k < i ? k : k + 1]; };
+    lo = j > 0 ? other(j - 1)->X + other(j - 1)->W + spacing_ : left_ - beyond;
+    hi = j < n ? other(j)->X - spacing_ - v->W : right_ - v->W + beyond;
+    return hi >= lo;
+  }
+
+  // Moves v to gap j of the row without v.
+  void MoveToGap(TNodeList &row, size_t i, TNode *v, int x, size_t j) {
+    Commit({{v, x}});
+    row.erase(row.begin() + long(i));
+    row.insert(row.begin() + long(j), v);
+  }
+
+  bool Jump(TNodeList &row, TNode *v, bool wide) {
+    const std::vector<int> &vs = lines_.LinesOf(v);
+    long long best = KnownCost({{v, v->X}}, vs);
+    if (best == 0)
+      return false;
+    const size_t i = size_t(std::find(row.begin(), row.end(), v) - row.begin()), n = row.size() - 1;
+    auto other = [&](size_t k) { return row[k < i ? k : k + 1]; };
+    targets_.assign(1, PartnersMiddle(v));
+    if (wide && vs.size() >= kManyLines)
+      for (int q = 0; q <= kWideTargets; ++q)
+        targets_.push_back(left_ + int((long long)(right_ - left_ - v->W) * q / kWideTargets));
+    size_t bestGap = i;
+    const int x = BestPlace(v, [&](auto tryAt) {
+      for (size_t t = 0; t < targets_.size(); ++t) {
+        const int target = targets_[t];
+        // The first box of the row right of the target, and the gaps nearest to it that v fits.
+        size_t lo = 0, hi = n;
+        while (lo < hi) {
+          const size_t mid = (lo + hi) / 2;
+          if (other(mid)->X <= target)
+            lo = mid + 1;
+          else
+            hi = mid;
+        }
+        const int wanted = t == 0 ? kNearGaps : 1;
+        int tried = 0;
+        for (size_t d = 0; d <= kGapReach && tried < wanted; ++d)
+          for (const int side : {-1, 1}) {
+            if ((d == 0 && side > 0) || (side < 0 && d > lo) || (side > 0 && lo + d > n) || tried >= wanted)
+              continue;
+            const size_t j = side < 0 ? lo - d : lo + d;
+            int from, to;
+            if (j == i || !Gap(row, i, v, j, from, to))
+              continue;
+            ++tried;
+            const long long before = best;
+            tryAt(std::clamp(target, from, to));
+            if (best < before)
+              bestGap = j;
+          }
+      }
+    }, best);
+    if (bestGap == i)
+      return false;
+    MoveToGap(row, i, v, x, bestGap);
+    return true;
+  }
+
+  // Last, every box that a line runs through, or whose lines run through boxes, tries places
+  // across its room and in the gaps of its row near it and at its ends, the picture growing by
+  // its width at most.
+  void ClearBoxes() {
+    for (int pass = 0; pass < kClearPasses; ++pass) {
+      bool any = false;
+      for (TNodeList &row : rows_) {
+        boxes_.assign(row.begin(), row.end());
+        for (TNode *v : boxes_) {
+          const std::vector<int> &vs = lines_.LinesOf(v);
+          if (lines_.LinesThrough(v, vs) == 0 &&
+              std::all_of(vs.begin(), vs.end(), [&](int k) { return lines_.ThroughsOf(k) == 0; }))
+            continue;
+          long long best = KnownCost({{v, v->X}}, vs);
+          const size_t i = size_t(std::find(row.begin(), row.end(), v) - row.begin());
+          size_t bestGap = i;
+          const int x = BestPlace(v, [&](auto tryAt) {
+            for (size_t j = 0; j < row.size(); ++j) {
+              int lo, hi;
+              if ((j + kGapReach < i || j > i + kGapReach) && j > 0 && j + 1 < row.size())
+                continue;
+              if (!Gap(row, i, v, j, lo, hi, v->W + spacing_))
+                continue;
+              const int steps = j == i ? kClearSteps : 1;
+              for (int q = 0; q <= steps; ++q) {
+                const long long before = best;
+                tryAt(lo + int((long long)(hi - lo) * q / steps));
+                if (best < before)
+                  bestGap = j;
+              }
+            }
+          }, best);
+          if (x == v->X)
+            continue;
+          MoveToGap(row, i, v, x, bestGap);
+          any = true;
+        }
+      }
+      if (!any)
+        break;
+    }
+  }
+
+  TDrawnLines lines_;
+  const int spacing_;
+  const bool weigh_;
+  std::vector<TNodeList> rows_;
+  int left_ = INT_MAX, right_ = INT_MIN;
+  // A box is tried again after a pass when it, or a box it shares a line with, moved.
+  std::vector<char> dirty_, next_;
+  std::vector<int> set_, byCount_, byCountBuffer_, targets_;
+  std::vector<TDrawnLines::TLine> kept_;
+  TNodeList boxes_;
+};
+
+} // namespace
+
+void TSugiyamaLayout::ExchangeAlongLines() {
+  // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
+  // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
+  // is kept.
+  TLineExchange exchange(Nodes, Layers, HSpacing, small_);
+  exchange.Run(small_ ? kPasses : kLargePasses);
 }
 
 void TSugiyamaLayout::SetYPositions() {

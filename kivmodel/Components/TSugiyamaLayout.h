@@ -12,6 +12,7 @@
 #include <QString>
 #include <climits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QWidget;
@@ -69,6 +70,8 @@ public:
   int LineCrossings();
   // The crossings of the connections as drawn: straight from border to border, once per pair.
   int DrawnCrossings() const;
+  // The boxes the lines as drawn run through without joining them, each line and box once.
+  int DrawnThroughs() const;
   int LayerCount() const { return int(Layers.size()); }
   // Whether every order of the layers leaves crossings; the nodes need only be ranked.
   bool CrossingsForced() const;
@@ -77,10 +80,16 @@ public:
 
 private:
   void Clear();
+  struct TNodeCopy;
+  void RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
+  void LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
   void BuildGraph();
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
-  void RankNodes(bool lowerParents);
+  // The longest-path layers, with boxes moved down next to their successors, or tightened to
+  // the shortest edges.
+  enum class TRanking { LongestPath, ParentsLowered, Tightened };
+  void RankNodes(TRanking ranking);
   void FillLayers();
   void LowerParents();
   QSize BoxesSize() const;
@@ -111,7 +120,7 @@ private:
   void Sift();
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
-  void PositioningPhase(bool exchange = true);
+  void PositioningPhase();
   void SetYPositions();
   void SetXPositions();
   void PreferStraightLines();
@@ -119,6 +128,12 @@ private:
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
   void ExchangeAlongLines();
+  void OpenRowGaps();
+  // The drawn lines' crossings and the boxes they run through.
+  std::pair<long long, long long> DrawnCounts() const;
+  // The drawn lines' crossings, the boxes that lines across more than one gap run through, and
+  // how far all lines lean.
+  std::tuple<long long, long long, long long> DrawnPlacementScore() const;
   void Normalize();
   void ApplyPositions();
 
@@ -152,7 +167,7 @@ private:
   std::vector<int> medianOrders_;                // median sweeps
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
-  int widthCap_ = 0;
+  bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
   int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;

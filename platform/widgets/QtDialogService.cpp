@@ -3,6 +3,7 @@
 #include "platform/widgets/WindowCaption.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -220,6 +221,12 @@ bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QS
   dlg.setTextValue(value);
   dlg.setOkButtonText(DialogText(QStringLiteral("SMsgDlgOK")));
   dlg.setCancelButtonText(DialogText(QStringLiteral("SMsgDlgCancel")));
+  // A short prompt would make the dialog too narrow for its title bar to show the title: a row
+  // of the title's width below its controls keeps it wide enough (the dialog's layout fixes its
+  // minimum size, so a minimum width of the dialog itself would not hold).
+  dlg.minimumSizeHint(); // builds the layout
+  if (auto *column = qobject_cast<QBoxLayout *>(dlg.layout()))
+    column->addItem(new QSpacerItem(CaptionWidth(&dlg), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
   if (dlg.exec() != QDialog::Accepted) return false;
   value = dlg.textValue();
   return true;

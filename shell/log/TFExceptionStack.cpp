@@ -73,7 +73,9 @@ void TFExceptionStack::append(const QStringList &lines) {
     ErrorMsg(qt_error_string(EACCES) + QStringLiteral(": ") + f.fileName());
     return;
   }
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(Win1252::Encode(text)) < 0 || !f.flush())
+  // The log holds paths of the user's files: a new one is the user's alone.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      f.write(Win1252::Encode(text)) < 0 || !f.flush())
     ErrorMsg(f.errorString());
 }
 

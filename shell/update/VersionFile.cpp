@@ -103,6 +103,8 @@ QByteArray SignedUpdateText(const QString &token, const QByteArray &sha256) {
   return "Velmora update\n" + token.simplified().toUtf8() + '\n' + sha256.toHex() + '\n';
 }
 
+QString BuiltInUpdatePublicKey() { return QStringLiteral("iHsKNOFLEgZaA2J3TtCXHuuv6VDVtDjL81wVInmLzPo="); }
+
 QString VerifyArchive(const QString &archivePath, const VersionFile &file, const QString &publicKeyBase64) {
   if (file.sha256.isEmpty() || file.signature.isEmpty() || file.token.isEmpty())
     return MessageTexts::Text("LNGUpdateUnsigned");

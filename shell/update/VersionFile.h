@@ -37,6 +37,10 @@ bool IsNewerVersion(const VersionFile &file, const QString &version, const QDate
 // be offered again under a newer version.
 QByteArray SignedUpdateText(const QString &token, const QByteArray &sha256);
 
+// The project's release key (base64 of the 32 raw bytes of its Ed25519 public half), the key
+// when the machine's settings name none ([Program] "UpdatePublicKey").
+QString BuiltInUpdatePublicKey();
+
 // Checks the archive against the digest and signature of the version file with the public key
 // (base64 of the 32 raw bytes). Empty on success, else the reason.
 QString VerifyArchive(const QString &archivePath, const VersionFile &file, const QString &publicKeyBase64);

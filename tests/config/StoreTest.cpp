@@ -78,6 +78,12 @@ TEST_F(IniStore, FirstStartWritesEveryCatalogueKeyIntoItsFile) {
   EXPECT_EQ(pascal.ReadString("Comment", "Background", "?"), "536870911");
   EXPECT_TRUE(IniFile(box.home + QStringLiteral("VelHTMLCol.ini")).SectionExists("Escape"));
   EXPECT_TRUE(dialogs.questions.isEmpty());
+  // The user's files hold paths and the file history: the user's alone, as the user's hive is;
+  // the machine INI stays readable for everyone.
+  const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"})
+    EXPECT_EQ(QFile::permissions(box.home + QLatin1String(name)) & others, QFileDevice::Permissions()) << name;
+  EXPECT_NE(QFile::permissions(machine) & QFileDevice::ReadOther, QFileDevice::Permissions());
 }
 
 TEST_F(IniStore, SecondStartIsNoFirstStartAndKeepsChangedValues) {

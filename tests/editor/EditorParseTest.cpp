@@ -307,20 +307,30 @@ TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {
                                              }));
 }
 
-TEST_F(EditorParseTest, TheSaveAsNameComesFromTheFirstPublicClass) {
-  // Without a unit or program heading the first class names the file.
-  TFEditForm *f = Open(Write(QStringLiteral("Datei1.pas"),
-                             "type\r\n  TKonto = class\r\n  end;\r\n\r\nbegin\r\nend.\r\n"));
-  EXPECT_EQ(f->GetSaveAsName(), dir.filePath(QStringLiteral("TKonto.pas")));
-  TFEditForm *unit = Open(Write(QStringLiteral("Datei2.pas"),
-                                "unit Datei2;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\n"
-                                "implementation\r\nend.\r\n"));
-  EXPECT_EQ(unit->GetSaveAsName(), unit->Pathname);
-  TFEditForm *text = Open(Write(QStringLiteral("notes.txt"), "TKonto = class"));
-  EXPECT_EQ(text->GetSaveAsName(), text->Pathname);
-  StringList classes;
-  f->CollectClasses(&classes); // only Java files add their classes
-  EXPECT_EQ(classes.Count(), 0);
+TEST_F(EditorParseTest, TheSaveAsNameIsTheHeadingsNameOrTheFilesOwn) {
+  // A unit or program is proposed under its heading's name, which the compiler looks for. A file
+  // without a heading is not read into the model, so no class can name it: it keeps its own name,
+  // as a text file does.
+  const struct {
+    const char *file;
+    const char *text;
+    const char *proposed; // empty: the file's own path
+  } cases[] = {
+      {"Datei1.pas", "type\r\n  TKonto = class\r\n  end;\r\n\r\nbegin\r\nend.\r\n", ""},
+      {"Datei2.pas", "unit Datei2;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\nimplementation\r\nend.\r\n", ""},
+      {"Datei3.pas", "unit Konten;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\nimplementation\r\nend.\r\n",
+       "Konten.pas"},
+      {"Datei4.pas", "program Bank;\r\ntype\r\n  TKonto = class\r\n  end;\r\nbegin\r\nend.\r\n", "Bank.pas"},
+      {"notes.txt", "unit Konten; TKonto = class", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    TFEditForm *f = Open(Write(QString::fromLatin1(c.file), c.text));
+    EXPECT_EQ(f->GetSaveAsName(), *c.proposed ? dir.filePath(QString::fromLatin1(c.proposed)) : f->Pathname);
+    StringList classes;
+    f->CollectClasses(&classes); // only Java files add their classes
+    EXPECT_EQ(classes.Count(), 0);
+  }
 }
 
 TEST_F(EditorParseTest, WindowLineOperationsUseTheTemplatesIndentation) {

@@ -237,6 +237,17 @@ TEST(GrepSearchDialog, WithoutEditorsOnlyFoldersAndNoEmptyFolder) {
   EXPECT_EQ(o.GrepAction, 3);
 }
 
+// A wider dialog widens the folder box, where long paths need the room, not its button.
+TEST(GrepSearchDialog, TheFolderBoxTakesTheRowsRoom) {
+  TFGrepSearch dialog;
+  dialog.show();
+  dialog.resize(dialog.width() + 400, dialog.height());
+  QApplication::processEvents();
+  const int button = dialog.BSelect->sizeHint().width();
+  EXPECT_LE(dialog.BSelect->width(), button + 2);
+  EXPECT_GE(dialog.CBDirectory->width(), dialog.CBFileMask->width() - button - 20);
+}
+
 TEST(SearchAbort, WidensForALongSearchText) {
   TFSearchAbort abort;
   abort.ShowWith(QStringLiteral("a"));

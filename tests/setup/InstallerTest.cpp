@@ -97,6 +97,9 @@ TEST_F(Installer, MissingProgramEndsTheInstallationWithAnError) {
   form->BInstallClick();
   ASSERT_FALSE(dialogs.questions.isEmpty());
   EXPECT_TRUE(dialogs.questions.last().text.startsWith("Fehler beim Kopieren nach"));
+  // and it names the file that is missing
+  EXPECT_TRUE(dialogs.questions.last().text.contains("Die Datei \"" + src + "Velmora\" existiert nicht."))
+      << dialogs.questions.last().text.toStdString();
   EXPECT_FALSE(QFileInfo::exists(root + "/opt/Velmora/install.txt"));
   EXPECT_NE(form->Memo->Installation, 0);
 }

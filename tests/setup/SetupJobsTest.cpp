@@ -7,12 +7,15 @@
 #include "setup/TFUpdater.h"
 #include "setup/TSetupTexts.h"
 #include "setup/TShellLink.h"
+#include "zip/TArZip.h"
 
 #include "tests/common/SmallDisk.h"
+#include "tests/setup/UpdateArchive.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <pwd.h>
@@ -92,7 +95,7 @@ protected:
 
 TEST_F(SetupJobs, AssociationJobWritesClassKeysAndTheDesktopFiles) {
   const QString program = root + "/My Programs/Velmora";
-  QDir().mkpath(root + "/My Programs");
+  Write(program, "program");
   SetString(RootKey::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", QString(), "Velmora");
   SetString(RootKey::HKEY_CURRENT_USER, "SOFTWARE\\Classes\\.txt", QString(), "Velmora");
   SetString(RootKey::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.jsg", QString(), "OtherProgram");
@@ -144,6 +147,7 @@ protected:
   }
   void TearDown() override {
     qunsetenv("PKEXEC_UID");
+    qunsetenv("VELMORA_USER_REGISTRY_DIR");
     SetupJobs::TearDown();
   }
   static uid_t OwnerOf(const QString &path) {
@@ -174,7 +178,7 @@ TEST_F(SetupAsUser, TheUsersFilesAreTheUsersAndTheirLinksLeadNowhere) {
   const QString userHive = root + "/home/.config/velmora";
   QDir().mkpath(userHive);
   ASSERT_EQ(::chown(QFile::encodeName(userHive).constData(), kUser, group), 0);
-  qputenv("VELMORA_REGISTRY_DIR", userHive.toUtf8());
+  qputenv("VELMORA_USER_REGISTRY_DIR", userHive.toUtf8());
   const QString program = root + "/opt/Velmora";
   auto job = Job({"-Update", program, "registry", "\".uml -1 \""});
   job->MakeUpdate();
@@ -265,12 +269,25 @@ TEST_F(SetupJobs, MachineIniChosenByTheFirstIniArgumentWithAFile) {
   EXPECT_FALSE(IniFile(a).ValueExists("Program", "NextUpdate"));
 }
 
-// An update folder and an installation to copy it over.
+// An update folder and an installation to copy it over. With root's rights setup copies only
+// from the release archive it checked itself, so the folder is packed and signed, too.
 class UpdateCopy : public SetupJobs {
 protected:
   QString src, dest;
+  TestReleaseKey key;
+  void Pack() {
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(PackUpdate(src, key)) << "python3's zipfile";
+    }
+  }
+  std::unique_ptr<TFUpdater> Job(const QStringList &args) {
+    Pack();
+    return SetupJobs::Job(args);
+  }
   void SetUp() override {
     SetupJobs::SetUp();
+    if (::geteuid() == 0 && !HavePython()) GTEST_SKIP() << "python3 packs the release archive";
+    SetString(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Program", "UpdatePublicKey", key.Public());
     src = root + "/Downloads/registry update/";
     dest = root + "/inst/";
     Write(src + "languages/english.ini", "[Common]\nnew=1\n");
@@ -307,7 +324,10 @@ TEST_F(UpdateCopy, CopiesTheUpdateAndKeepsTheOldLanguageFile) {
   EXPECT_EQ(log.value(2), "Destination: " + dest);
   EXPECT_TRUE(log.contains("Rename Languagefile: " + dest + "languages/english.ini -> "));
   EXPECT_TRUE(log.contains("   " + dest + "languages/english1.01.ini"));
-  EXPECT_TRUE(log.contains("Kopiere " + src + "img/a.png nach " + dest + "img/a.png"));
+  // (with root's rights the copy comes from the archive setup checked and unpacked itself)
+  EXPECT_TRUE(log.filter(QRegularExpression("^Kopiere .*img/a.png nach " + QRegularExpression::escape(dest) + "img/a.png$"))
+                  .size() == 1)
+      << log.join("\n").toStdString();
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
 }
 
@@ -332,7 +352,7 @@ TEST_F(UpdateCopy, AFailedCopyKeepsTheOldFileAndRetryLogsBothRuns) {
   EXPECT_TRUE(job->Error);
   EXPECT_EQ(Read(dest + "styles/sub"), "old style");
   QStringList log = job->LogLines();
-  EXPECT_TRUE(log.contains("Cannot copy " + src + "styles/sub"));
+  EXPECT_EQ(log.filter(QRegularExpression("^Cannot copy .*styles/sub$")).size(), 1) << log.join("\n").toStdString();
   EXPECT_TRUE(log.contains("  to: " + dest + "styles/sub"));
   const int firstRun = int(log.size());
   job->BRetry->click();
@@ -356,6 +376,7 @@ TEST_F(UpdateCopy, AFailedLanguageCopyPutsTheInstalledFileBack) {
       << job->LogLines().join("\n").toStdString();
   QDir(src + "languages/dutch.ini").removeRecursively();
   Write(src + "languages/dutch.ini", "nieuw");
+  Pack();
   job->BRetry->click();
   EXPECT_EQ(Read(dest + "languages/dutch.ini"), "nieuw");
   EXPECT_EQ(Read(dest + "languages/dutch1.01.ini"), "dutch");
@@ -405,20 +426,41 @@ TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {
   EXPECT_FALSE(QFileInfo::exists(src + "update.txt"));
 }
 
-// The whole program as the main program starts it: the update is copied, the log written and
-// the new program started.
-TEST_F(UpdateCopy, SetupProcessCopiesAndRestartsTheProgram) {
+// The whole way of an update as the program goes it: a release archive made by python's zipfile,
+// unpacked by the program into its download folder, copied by setup (which, with root's rights,
+// unpacks the archive once more itself), and the new program started: it must still be one.
+TEST_F(UpdateCopy, AnUpdateFromAZipfileArchiveLeavesAProgramThatStarts) {
+  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  QFile::setPermissions(src + "Velmora", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+  ASSERT_TRUE(PackUpdate(src, key));
+  const QString download = root + "/download/";
+  {
+    TArZip zip;
+    zip.Open(src + "velmora.zip", true);
+    zip.ExtractAll(download);
+  }
+  ASSERT_TRUE(QFile::copy(src + "velmora.zip", download + "velmora.zip"));
+  ASSERT_TRUE(QFile::copy(src + "version.txt", download + "version.txt"));
+  struct stat unpacked {};
+  ASSERT_EQ(::stat(QFile::encodeName(download + "Velmora").constData(), &unpacked), 0);
+  EXPECT_EQ(unpacked.st_mode & 0777, 0755u);
+
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
-  p.start(VEL_SETUP_EXE, {"-Update", dest, src, "1.01"});
+  p.start(VEL_SETUP_EXE, {"-Update", dest, download, "1.01"});
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Destination: " + dest));
+  struct stat installed {};
+  ASSERT_EQ(::stat(QFile::encodeName(dest + "Velmora").constData(), &installed), 0);
+  EXPECT_EQ(installed.st_mode & 0777, 0755u);
   for (int i = 0; i < 100 && !QFileInfo::exists(dest + "started"); ++i) QThread::msleep(50);
-  EXPECT_TRUE(QFileInfo::exists(dest + "started"));
+  EXPECT_TRUE(QFileInfo::exists(dest + "started")) << Read(dest + "update.txt").toStdString();
 }
 
 // The update copy onto a full disk: the copies fail with the reason in the log and the installed

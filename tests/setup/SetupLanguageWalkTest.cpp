@@ -3,11 +3,17 @@
 #include "../common/TextWalk.h"
 #include "SetupSandbox.h"
 
+#include "config/store/SystemTexts.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
+#include "platform/StringList.h"
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +21,15 @@
 
 namespace {
 
-class SetupLanguageWalk : public SetupSandbox, public ::testing::WithParamInterface<const char *> {};
+class SetupLanguageWalk : public SetupSandbox, public ::testing::WithParamInterface<const char *> {
+protected:
+  void TearDown() override {
+    // German again for whatever runs next in this process
+    SystemTexts::SwitchLanguage(QString());
+    MessageTexts::SetFrom(StringList());
+    SetupSandbox::TearDown();
+  }
+};
 
 bool Allowed(const QString &text) {
   static const QSet<QString> same = {"Velmora", "OK", "Setup", "Start", "Status", "Name", "Info",
@@ -73,6 +87,31 @@ TEST_P(SetupLanguageWalk, EveryTextFitsBesideTheButtons) {
           EXPECT_FALSE(r.intersects(b->geometry())) << b->objectName().toStdString();
     }
   }
+}
+
+// The message boxes' titles and buttons and Qt's own dialogs (the file dialog of "Language")
+// speak setup's language, too, as in the main program.
+TEST_P(SetupLanguageWalk, MessageBoxesAndQtsDialogsFollowTheLanguage) {
+  const QString file = QStringLiteral(VEL_FIXTURES "/../../languages/") + QString::fromLatin1(GetParam());
+  if (!QFileInfo::exists(file))
+    GTEST_SKIP() << "not shipped: " << GetParam();
+  IniFile ini(file);
+  TFSetup form;
+  form.Starting = false;
+  form.Sprachdatei = file;
+  form.LiesSprachDatei();
+  EXPECT_EQ(DialogTitle(TMsgDlgType::mtError), ini.ReadString("System", "SMsgDlgError", "?"));
+  EXPECT_EQ(ButtonCaption(mbYes), ini.ReadString("System", "SMsgDlgYes", "?"));
+  EXPECT_EQ(ButtonCaption(mbNo), ini.ReadString("System", "SMsgDlgNo", "?"));
+  const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+  if (QString::fromLatin1(GetParam()) == QLatin1String("english.ini"))
+    EXPECT_EQ(lookIn, "Look in:");
+  else
+    EXPECT_NE(lookIn, "Look in:") << "Qt's catalogue of the language";
+  // and back to German with the built-in texts
+  form.Sprachdatei.clear();
+  SystemTexts::SwitchLanguage(QString());
+  EXPECT_EQ(DialogTitle(TMsgDlgType::mtError), "Fehler");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SetupLanguageWalk,

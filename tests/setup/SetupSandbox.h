@@ -1,6 +1,7 @@
 #pragma once
 // A private home for setup's tests: the registry hives, the XDG folders and HOME point into a
 // temporary folder for the test's lifetime.
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -13,7 +14,7 @@
 class SetupSandbox : public ::testing::Test {
 protected:
   QTemporaryDir tmp;
-  QByteArray savedHome, savedDataDirs;
+  QByteArray savedHome, savedDataDirs, savedSudo;
   QString root;
 
   void SetUp() override {
@@ -30,8 +31,14 @@ protected:
     qputenv("XDG_DATA_DIRS", (root + "/usr/local/share").toUtf8());
     qputenv("VELMORA_REGISTRY_DIR", (root + "/reg").toUtf8());
     qunsetenv("PKEXEC_UID");
+    savedSudo = qgetenv("SUDO_UID");
+    qunsetenv("SUDO_UID");
+    // as setup itself works
+    PlatformFiles::SetLinkSafeWrites(true);
   }
   void TearDown() override {
+    PlatformFiles::SetLinkSafeWrites(false);
+    if (!savedSudo.isNull()) qputenv("SUDO_UID", savedSudo);
     qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");

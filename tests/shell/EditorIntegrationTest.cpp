@@ -1354,9 +1354,21 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   java->MIUMLCreateSequencediagram->trigger();
   QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
   ASSERT_TRUE(s);
-  EXPECT_EQ(java->ActiveTDIChild, u);
+  // the new diagram is in front, and it is a document with its lifeline to save
+  EXPECT_EQ(java->ActiveTDIChild, s);
+  EXPECT_EQ(ShownDocument(), s);
+  EXPECT_TRUE(s->Modified());
+  java->UpdateMenuItems();
+  ASSERT_TRUE(java->MISave->isEnabled());
+  java->MISave->trigger();
+  EXPECT_FALSE(s->Modified());
+  QFile written(jsd);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains("Actor"));
   // the class diagram's own popup does the same: it reuses the window and adds one more "Actor"
+  u->OpenWindow();
   u->RtfdDiagram()->Frame->MIWindowPopupCreateSequencediagram->trigger();
+  EXPECT_EQ(java->ActiveTDIChild, s);
   ASSERT_EQ(s->Diagram->LifeLines().size(), 2u);
   EXPECT_EQ(s->Diagram->LifeLines()[1]->Participant, QStringLiteral("Actor"));
   EXPECT_EQ(u->RtfdDiagram()->SequenceForm.data(), static_cast<QObject *>(s.data()));
@@ -1386,7 +1398,8 @@ TEST_F(EditorShellTest, TheEditorPopupMakesTheSequenceDiagramBesideItsFile) {
   const QString jsd = files.filePath(QStringLiteral("Kasse.jsd"));
   auto *s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(java->ActiveTDIChild, e); // the source stays in front
+  EXPECT_EQ(java->ActiveTDIChild, s); // where the user goes on
+  EXPECT_EQ(ShownDocument(), s);
   // the second time the open diagram is reused without a question
   ScriptedDialogs dialogs;
   e->MICreateSequencediagram->trigger();

@@ -93,6 +93,10 @@ public: // the probes below read the windows
     uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
     ASSERT_NE(uml, nullptr);
     java->StructogramFromText("if a then b;", box.home + "S.jsg");
+    ConfigSandbox::Write(box.home + "Q.jsd", "[Participants]\r\nA | 20\r\n");
+    java->Open(box.home + "Q.jsd");
+    if (auto *q = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild))
+      q->MIPopupAsTextClick(); // its text in a tab of its own
     QApplication::processEvents();
   }
   void TearDown() override {
@@ -174,6 +178,14 @@ const TProbe kProbes[] = {
      }},
     {"sequence word", "Configuration", "LNGSDObject", "Objekt",
      [](LanguageSwitch &) { return SequenceDiagramWord(&TSequenceDiagramSettings::SDObject); }},
+    {"text tab of a diagram", "Korvane", "LNGTextTab", "Text",
+     [](LanguageSwitch &t) {
+       for (int i = 0; i < t.java->myTabBar->count(); ++i)
+         if (const TTabObject *o = t.java->myTabBar->Data(i); o && o->Form && o->Form->FormTag == TFFormular::TagEditor &&
+                                                                  o->path.endsWith(QLatin1String("Q.jsd")))
+           return t.java->myTabBar->tabText(i).section(QStringLiteral(" ("), -1).chopped(1);
+       return QString();
+     }},
     {"go-to-line caption", "GotoLine", "Caption", "Zeilennummer",
      [](LanguageSwitch &t) { return t.java->FGotoLine->windowTitle(); }},
     {"window menu's key", "System", "SmkcCtrl", "Strg+",

@@ -7,11 +7,13 @@
 #include "config/store/Settings.h"
 #include "config/store/UMLSettings.h"
 #include "editor/TFEditForm.h"
+#include "editor/TStyledMemo.h"
 #include "parsers/TJavaSettings.h"
 #include "shell/TFOpenFolderForm.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCommentBox.h"
 #include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
@@ -24,6 +26,7 @@
 #include "editor/TSynEditEx.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "parsers/TDelphiImporter.h"
+#include "platform/Colors.h"
 #include "platform/Exception.h"
 #include "platform/ScriptedDialogs.h"
 #include "util/Paths.h"
@@ -349,6 +352,32 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   ASSERT_FALSE(u->Modified());
   java->MINewLayout->trigger();
   EXPECT_TRUE(u->Modified());
+}
+
+// Once the last document is closed, whichever way, nothing is left to save or to edit: the menu
+// says so at once.
+TEST_F(MainWindowUMLTest, SaveAndTheClassCommandsAreOffOnceTheLastDocumentIsClosed) {
+  const QString pas = Write("Draw.pas", DrawUnit);
+  for (bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "after an edit" : "unmodified");
+    java->Open(pas);
+    java->DoOpenInUMLWindow(pas);
+    TFUMLForm *u = java->getActiveUML();
+    ASSERT_TRUE(u);
+    if (modified)
+      u->SetModified(true);
+    java->UpdateMenuItems();
+    ASSERT_TRUE(java->MISave->isEnabled());
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo); // the edit is given up
+    for (int guard = 0; guard < 5 && !java->TDIFormsList.isEmpty(); ++guard)
+      java->MICloseClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(java->TDIFormsList.isEmpty());
+    for (QAction *a : {java->MISave, java->TBSave, java->MISaveAs, java->MIClose, java->MIClassEditor,
+                       java->MINewComment, java->MIUMLCreateSequencediagram, java->MIDiagramFromOpenFiles})
+      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  }
 }
 
 // Free Pascal's file names: units ".pp", programs ".lpr" and ".dpr" are Pascal sources as ".pas"
@@ -711,4 +740,64 @@ TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands)
   dialogs.AnswerOpen({unit("E")});
   java->MIClassOpenClick();
   ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
+}
+
+// The configuration confirmed while a structogram is in front hands the options to the diagram
+// behind it: the structogram stays in front, an unmodified diagram stays unmodified and its file
+// unwritten, a modified one stays modified.
+TEST_F(MainWindowUMLTest, ConfirmedOptionsLeaveTheActiveWindowAndTheDiagramsStateAlone) {
+  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  ASSERT_FALSE(u->Modified());
+  const QByteArray saved = Read(Path("A.uml"));
+  java->StructogramFromText("begin\n  x := 1;\nend.\n", Path("S.jsg"));
+  TFFormular *front = java->getActiveForm();
+  ASSERT_TRUE(front && front != u);
+  for (bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "modified" : "unmodified");
+    u->SetModified(modified);
+    java->SetActiveDocument(front);
+    front->OpenWindow();
+    QApplication::processEvents();
+    u->SetOptions();
+    QApplication::processEvents();
+    EXPECT_EQ(java->getActiveForm(), front);
+    EXPECT_EQ(java->getSelectedTabForm(), front);
+    EXPECT_EQ(u->Modified(), modified);
+    EXPECT_TRUE(Box(u, "TA"));
+    if (!modified) {
+      EXPECT_EQ(Read(Path("A.uml")), saved);
+    }
+  }
+}
+
+// A comment box holds its text in a styled memo: under a GUI style the style hook reaches it, and
+// it keeps the note's colour while enabled.
+TEST_F(MainWindowUMLTest, ACommentKeepsItsColoursUnderAStyle) {
+  TSynEdit::StyleProvider = [] {
+    TSynEdit::StyleColors c;
+    c.SystemStyle = false;
+    c.Edit = QColor(30, 30, 30);
+    return c;
+  };
+  RegisterStyleHooks();
+  struct Reset {
+    ~Reset() {
+      UnregisterStyleHooks();
+      TSynEdit::StyleProvider = nullptr;
+    }
+  } reset;
+  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  TFUMLForm *u = UMLWindow(Path("A.uml"));
+  ASSERT_TRUE(u);
+  u->TBCommentClick();
+  auto *note = qobject_cast<kiv::TRtfdCommentBox *>(View(u)->FindBox("Comment: 2"));
+  ASSERT_TRUE(note);
+  QApplication::processEvents();
+  TStyleHookColor *hook = StyleHookOf(note->TrMemo);
+  ASSERT_NE(hook, nullptr);
+  const QColor paper = TColorToQColor(UMLSettings().CommentColor);
+  EXPECT_EQ(hook->Brush(), paper);
+  EXPECT_EQ(note->TrMemo->palette().color(QPalette::Active, QPalette::Base), paper);
 }

@@ -299,3 +299,31 @@ TEST_F(StructogramInMainWindow, NoToTheClosingQuestionsLetsTheQuitGoOnAndAStopIs
   EXPECT_EQ(Read(ro), original);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }
+
+// "Pascalcode erzeugen" over a source file that is open in an editor: once the overwrite is
+// agreed, the editor shows the new text at once, unmodified, as the file holds it.
+TEST_F(StructogramInMainWindow, GeneratedPascalReachesTheOpenEditorOfItsFile) {
+  const QString jsg = MakeFile("Sum.jsg", "procedure Sum;\nbegin\n  total := 1;\nend;\n");
+  java->Open(jsg);
+  TFStructogram *s = Structograms().last();
+  ASSERT_TRUE(s);
+  const QString name = s->getAlgorithm()->getAlgorithmName();
+  const QString pas = Path((name.isEmpty() ? QStringLiteral("Sum") : name) + QStringLiteral(".pas"));
+  QFile old(pas);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the old text\n");
+  old.close();
+  java->Open(pas);
+  auto *editor = qobject_cast<TFEditForm *>(java->GibTDIFensterTyp(pas, QStringLiteral("%E%")));
+  ASSERT_TRUE(editor);
+  s->OpenWindow();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrYes);
+  s->BBGeneratePascalClick();
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(Read(pas).contains("total:= 1;")) << Read(pas).constData();
+  EXPECT_TRUE(editor->Editor->Text().contains("total:= 1;")) << editor->Editor->Text().toStdString();
+  EXPECT_FALSE(editor->Editor->Text().contains("the old text"));
+  EXPECT_FALSE(editor->Modified());
+  EXPECT_EQ(java->getActiveForm(), editor);
+}

@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {
@@ -46,7 +48,9 @@ protected:
     SetLauncher(&launcher);
     update = new TFUpdate();
     update->SourceDir = config->TempDir + "velmora/";
-    update->DestDir = "/opt/My Velmora/";
+    // The installation whose setup takes the update over.
+    update->DestDir = world.home + "My Velmora/";
+    ConfigSandbox::Write(update->DestDir + "setup", "#!/bin/sh\n");
   }
   void TearDown() override {
     delete update;
@@ -156,10 +160,14 @@ TEST_F(UpdateDialog, ACheckedUpdateIsUnpackedAndHandedToSetup) {
   ASSERT_EQ(launcher.calls.size(), 1) << update->Memo->toPlainText().toStdString();
   const auto &call = launcher.calls[0];
   EXPECT_EQ(call.kind, "elevated");
-  EXPECT_EQ(call.program, update->SourceDir + "setup");
+  // The installed setup, never the downloaded one, runs with administrator rights; it gets the
+  // archive and the version file to check them itself.
+  EXPECT_EQ(call.program, update->DestDir + "setup");
   EXPECT_EQ(call.arguments,
-            QStringList({"-Update", "\"/opt/My Velmora/\"", update->SourceDir, "1.02"}));
+            QStringList({"-Update", "\"" + update->DestDir + "\"", update->SourceDir, "1.02"}));
   EXPECT_TRUE(QFile::exists(update->SourceDir + "languages/english.ini"));
+  EXPECT_EQ(world.Read(update->SourceDir + "version.txt"), QString::fromUtf8(VersionFileFor(archive, key)));
+  EXPECT_TRUE(QFile::exists(update->SourceDir + "velmora.zip"));
   EXPECT_TRUE(update->Stop);
   EXPECT_EQ(QFile::permissions(update->SourceDir) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
@@ -306,4 +314,35 @@ TEST_F(UpdateDialog, AHelpPageComesDownInTheShownDialogWithProgress) {
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), page);
+}
+
+// A temporary folder that other users share (a setting) holds no file of the program under a
+// fixed name: another user's links there, named as the program's files, lead nowhere.
+TEST_F(UpdateDialog, ASharedTemporaryFolderGetsAPrivateFolderOfTheProgram) {
+  const QString shared = world.tmp.path() + "/shared";
+  QDir().mkpath(shared);
+  ::chmod(QFile::encodeName(shared).constData(), 01777);
+  const QString victim = world.home + "important.txt";
+  ConfigSandbox::Write(victim, "mine");
+  for (const char *name : {"Version.txt", "Configuration.ini", "Configuration2.ini", "Configuration3.ini"}) {
+    ASSERT_TRUE(QFile::link(victim, shared + "/" + name));
+    if (::geteuid() == 0) ::lchown(QFile::encodeName(shared + "/" + name).constData(), 65534, gid_t(-1));
+  }
+  config->WriteStringU("Program", "TempDir", shared);
+  config->ReadTempDir();
+  ASSERT_TRUE(config->TempDir.startsWith(shared + "/")) << config->TempDir.toStdString();
+  ASSERT_NE(config->TempDir, shared + "/");
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(config->TempDir).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  Serve("version.txt", "1.03 vom 01.02.2027\r\nNeu\r\n");
+  EXPECT_TRUE(update->CheckForNewVersion());
+  EXPECT_FALSE(config->getDumpText().isEmpty());
+  EXPECT_EQ(world.Read(victim), "mine");
+  for (const char *name : {"Version.txt", "Configuration.ini", "Configuration2.ini", "Configuration3.ini"})
+    EXPECT_TRUE(QFileInfo(shared + "/" + name).isSymLink()) << name;
+  EXPECT_TRUE(QFileInfo::exists(config->TempDir + "Configuration.ini"));
 }

@@ -12,7 +12,10 @@
 #include "config/store/UMLSettings.h"
 #include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TAttribute.h"
+#include "common/WhenModal.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/QtDialogService.h"
+#include "platform/widgets/WindowCaption.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFAssoziation.h"
@@ -20,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -244,6 +248,28 @@ TEST_F(DiagramCommandsTest, ANewCommentTakesAFreePlaceInTheVisiblePart) {
     EXPECT_TRUE(visible.contains(note->geometry()));
     freeOfBoxes(note);
   }
+}
+
+// "Klasse einfügen" asks for the class's name in a dialog wide enough for its title bar to show
+// the title whole.
+TEST_F(DiagramCommandsTest, TheClassInsertQuestionShowsItsWholeTitle) {
+  QtDialogService service;
+  SetDialogService(&service);
+  struct Restore {
+    ScriptedDialogs &back;
+    ~Restore() { SetDialogService(&back); }
+  } restore{dialogs};
+  QString title;
+  int width = 0, need = 0;
+  WhenModal([&](QWidget *w) {
+    title = w->windowTitle();
+    width = w->width();
+    need = CaptionWidth(w);
+    static_cast<QDialog *>(w)->reject();
+  });
+  Fr->MIWindowPopupClassInsert->trigger();
+  EXPECT_EQ(title, QString::fromUtf8("Klasse einfügen"));
+  EXPECT_GE(width, need);
 }
 
 TEST_F(DiagramCommandsTest, AnAttributeIsNoLongerBoldOnceTheBoxOfItsTypeIsDeleted) {

@@ -145,6 +145,8 @@ TEST_F(PictureTest, SaveDialogAddsTheExtensionOfTheChosenEntry) {
   EXPECT_TRUE(Read(Path("first.png")).startsWith("\x89PNG"));
   // the formats by their names, "all files" in the interface's language (German here)
   EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|Alle Dateien (*.*)|*.*");
+  // the diagram's name is proposed
+  EXPECT_EQ(dialogs.questions[0].request.fileName, "Shapes");
 }
 
 TEST_F(PictureTest, ClipboardHoldsTheWholeDiagramOrTheSelection) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ZipTest;
 
@@ -272,3 +273,34 @@ TEST_F(ZipExtract, SelectionAndExtractByName) {
 }
 
 } // namespace
+
+// An update's programs must stay programs: the Unix mode bits of entries made on Unix are kept
+// as unzip keeps them, within rwxr-xr-x; set-uid, set-gid, sticky bits and others' write right
+// never come out of an archive, and links are written as plain files.
+TEST_F(ZipExtract, UnixModeBitsAreKeptWithinRwxrXrX) {
+  VEL_NEED_PYTHON();
+  const mode_t savedMask = ::umask(022);
+  const struct {
+    const char *name;
+    quint32 attributes; // st_mode in the high half, as zipfile stores it
+    mode_t expected;
+  } cases[] = {
+      {"Velmora", 0100755u << 16, 0755}, {"setup", 0104777u << 16, 0755}, {"data.ini", 0100666u << 16, 0644},
+      {"private", 0100600u << 16, 0600}, {"sticky", 0101775u << 16, 0755},
+      {"plain", 0x20, 0644}, // no Unix mode stored: the umask's
+      {"link", 0120777u << 16, 0644},
+  };
+  QList<Item> items;
+  for (const auto &c : cases) items.append({QString::fromLatin1(c.name), "#!/bin/sh\n", true, c.attributes});
+  TArZip zip;
+  Open(zip, Make(items));
+  const QString target = Path("t");
+  zip.ExtractAll(target);
+  for (const auto &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target + "/" + c.name).constData(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+  }
+  ::umask(savedMask);
+}

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QFocusEvent>
 #include <QCoreApplication>
+#include <cmath>
 
 using namespace kiv;
 
@@ -106,6 +107,45 @@ TEST_F(CanvasTest, AGrownBoxPushesWhatItNowCovers) {
   EXPECT_TRUE(Canvas->IsModified());
   // Nothing covered: nothing moves.
   EXPECT_FALSE(Canvas->PushAside(further, further->geometry()));
+}
+
+// An inheritance line and an association that would end at one place of a box meet it apart, so
+// that their heads do not lie on each other; lines without a figure there keep their ends.
+TEST_F(CanvasTest, LinesEndingAtOnePlaceAreSpreadAlongTheSide) {
+  auto *target = Box("TTarget", 200, 0), *child = Box("TChild", 205, 300), *user = Box("TUser", 255, 500);
+  target->resize(200, 60);
+  Canvas->ConnectObjects(child, target, asInheritends);
+  Canvas->ConnectObjects(user, target, asAssociation2);
+  Canvas->SpreadConnectionEnds();
+  const TConnectionShape a = Canvas->getConnection(0)->Shape(), b = Canvas->getConnection(1)->Shape();
+  ASSERT_TRUE(a.drawn && b.drawn);
+  EXPECT_EQ(a.ToPEnd, 4);
+  EXPECT_EQ(b.ToPEnd, 4);
+  EXPECT_GE(std::abs(a.ToP.x() - b.ToP.x()), 24);
+  // Both moved, about the place where they met: the inheritance to the left, as it stood.
+  EXPECT_LT(a.ToP.x(), b.ToP.x());
+  const TStraightEnds raw = StraightEnds(TConnection::getBoundsRect(child), TConnection::getBoundsRect(target), 0, 0);
+  EXPECT_LT(a.ToP.x(), raw.ToP.x());
+  // Without figures at that box nothing moves.
+  Canvas->getConnection(0)->SetArrow(asAssociation1);
+  Canvas->getConnection(1)->SetArrow(asAggregation1);
+  Canvas->SpreadConnectionEnds();
+  EXPECT_EQ(Canvas->getConnection(0)->ToShift, 0);
+  EXPECT_EQ(Canvas->getConnection(1)->ToShift, 0);
+}
+
+// The line from a class to its comment ends at the note's edge, not at the margin the box keeps
+// around the note for its handles.
+TEST_F(CanvasTest, ACommentLineReachesTheNote) {
+  auto *a = Box("TA", 0, 100);
+  auto *note = new TRtfdCommentBox(Canvas.get(), "Comment: 2", &Frame, viPublic, TKivConnectPanel::MarkerSize);
+  Canvas->AddManagedObject(note);
+  note->setGeometry(400, 100 + a->height() / 2 - 50, 150, 100);
+  Canvas->ConnectObjects(a, note, asComment);
+  const TConnectionShape s = Canvas->getConnection(0)->Shape();
+  ASSERT_TRUE(s.drawn);
+  EXPECT_EQ(s.ToP.x(), 400 + TKivConnectPanel::MarkerSize - 1); // just left of the note
+  EXPECT_EQ(s.ToPEnd, 3);
 }
 
 TEST_F(CanvasTest, SizesAndSelectedRect) {

@@ -1,6 +1,8 @@
 // Connection geometry: border points, parallel offsets, figures, text places, loops, hit tests.
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <string>
 
 using namespace kiv;
 
@@ -166,9 +168,102 @@ TEST(ConnectionGeometry, TextPlacesAtBothEnds) {
     }
   ASSERT_EQ(words, (QStringList{"1", "ab", "has", "0..*"}));
   EXPECT_EQ(texts[0], (TRect{110, 28, 122, 40}));  // just below the line, right of the box
-  EXPECT_EQ(texts[1], (TRect{110, 13, 128, 25}));  // above the line
+  EXPECT_EQ(texts[1], (TRect{110, 12, 128, 24}));  // above the line
   EXPECT_EQ(texts[2], (TRect{190, 14, 208, 24}));  // centred over the middle of a level line
-  EXPECT_EQ(texts[3], (TRect{260, 27, 290, 39}));  // left of the To box, below the line
+  EXPECT_EQ(texts[3], (TRect{259, 28, 289, 40}));  // left of the To box, below the line
+}
+
+// Whichever way a line leaves its box, its role and multiplicity stand beside that line, one on
+// each side, just off it and beyond the figure at that end, and on neither box; so two lines
+// leaving a box side by side do not carry each other's texts.
+TEST(ConnectionGeometry, EndTextsStandBesideTheirOwnLine) {
+  const TRect from{400, 300, 550, 360};
+  const QPoint targets[] = {{900, 330}, {900, 700}, {475, 800}, {100, 700}, {0, 330},
+                            {100, 0},   {475, 0},   {900, 0},   {600, 700}, {300, 40}};
+  for (const QPoint t : targets) {
+    for (TkivConnectionArrowStyle k : {asAssociation1, asInheritends, asComposition2}) {
+      SCOPED_TRACE(std::to_string(t.x()) + "," + std::to_string(t.y()) + " kind " + std::to_string(int(k)));
+      const TRect to{t.x() - 60, t.y() - 25, t.x() + 60, t.y() + 25};
+      TConnectionAttributesData d = Arrow(k);
+      d.MultiplicityA = "1..*";
+      d.RoleA = "parts";
+      d.MultiplicityB = "0..1";
+      d.RoleB = "whole";
+      TConnectionShape s = ComputeStraight(from, to, d, 0, 0, FixedMeasure);
+      ASSERT_TRUE(s.drawn);
+      const QPointF a = s.FromP, b = s.ToP;
+      const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+      const auto across = [&](QPointF p) { // signed distance from the line
+        return ((b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x())) / len;
+      };
+      int sides[2] = {0, 0};
+      for (const TShapePrim &p : s.prims) {
+        if (p.kind != TShapePrim::pkText || p.text == d.Relation)
+          continue;
+        const TRect r{p.textRect.Left, p.textRect.Top - 2, p.textRect.Right, p.textRect.Bottom};
+        const QPointF corners[] = {{double(r.Left), double(r.Top)},
+                                   {double(r.Right), double(r.Top)},
+                                   {double(r.Left), double(r.Bottom)},
+                                   {double(r.Right), double(r.Bottom)}};
+        double nearest = 1e9, sign = 0;
+        for (QPointF c : corners) {
+          const double dist = across(c);
+          EXPECT_TRUE(sign == 0 || (sign > 0 ? dist > -1 : dist < 1)) << p.text.toStdString() << ": across the line";
+          if (sign == 0 && std::abs(dist) > 0.5)
+            sign = dist;
+          nearest = std::min(nearest, std::abs(dist));
+        }
+        EXPECT_LE(nearest, 3.0) << p.text.toStdString() << " stands off its line";
+        ++sides[sign > 0];
+        for (const TRect &box : {from, to})
+          EXPECT_FALSE(r.Left < box.Right && box.Left < r.Right && r.Top < box.Bottom && box.Top < r.Bottom)
+              << p.text.toStdString() << " on a box";
+      }
+      EXPECT_EQ(sides[0], 2);
+      EXPECT_EQ(sides[1], 2);
+    }
+  }
+}
+
+// A head or diamond whose line meets the box at a flat angle lies whole outside the box: the
+// end stands off the box along the line as far as the figure needs, nothing of it is clipped,
+// and it is drawn with a solid pen also on a dashed line.
+TEST(ConnectionGeometry, FiguresLieWholeOutsideTheBoxTheyMeet) {
+  const TRect from{0, 0, 100, 60}, flat{300, 200, 700, 230};
+  for (TkivConnectionArrowStyle k : {asImplements, asInheritends, asAssociation2, asInstanceOf}) {
+    SCOPED_TRACE(int(k));
+    TConnectionShape s = ComputeStraight(from, flat, Arrow(k), 0, 0, FixedMeasure);
+    ASSERT_TRUE(s.drawn);
+    EXPECT_EQ(s.ToPEnd, 2); // it meets the top, at a flat angle
+    const TShapePrim *head = FindPrim(s, k == asImplements || k == asInheritends ? TShapePrim::pkPolygon
+                                                                                 : TShapePrim::pkPolyline);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->penStyle, TPenStyle::psSolid);
+    EXPECT_EQ(head->penWidth, 1);
+    for (QPoint p : head->pts) {
+      EXPECT_FALSE(p.x() >= flat.Left && p.x() < flat.Right && p.y() >= flat.Top && p.y() < flat.Bottom)
+          << p.x() << "," << p.y() << " inside the box";
+      EXPECT_TRUE(head->clip.IsEmpty() || (p.x() >= head->clip.Left && p.x() < head->clip.Right &&
+                                           p.y() >= head->clip.Top && p.y() < head->clip.Bottom))
+          << p.x() << "," << p.y() << " clipped";
+    }
+    EXPECT_LE(s.ToP.y(), flat.Top - 1);
+    EXPECT_GE(s.ToP.y(), flat.Top - 10); // off the box by a few pixels only
+  }
+  // A steep line keeps its end just outside the box.
+  EXPECT_EQ(ComputeStraight({0, 0, 100, 50}, {0, 300, 100, 350}, Arrow(asImplements), 0, 0, FixedMeasure).ToP,
+            QPoint(50, 299));
+}
+
+// The canvas spreads ends that meet one side at nearly one place: each end moves along its
+// side by its shift.
+TEST(ConnectionGeometry, ShiftedEndsMoveAlongTheirSide) {
+  const TRect a{0, 0, 100, 50}, b{300, 0, 400, 50};
+  TConnectionShape s = ComputeStraight(a, b, Arrow(asAssociation2), 0, 0, FixedMeasure, -12, 12);
+  EXPECT_EQ(s.FromP, QPoint(100, 13));
+  EXPECT_EQ(s.ToP, QPoint(299, 37));
+  // Never beyond the side's corners.
+  EXPECT_EQ(ComputeStraight(a, b, Arrow(asAssociation1), 0, 0, FixedMeasure, 0, 500).ToP, QPoint(299, 47));
 }
 
 TEST(ConnectionGeometry, OutlineCoversTheLineAndItsFigures) {

@@ -1,6 +1,7 @@
 // The layered layout on graphs given directly.
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TSugiyamaLayout.h"
+#include "kivmodel/Components/TSugiyamaLayoutRanks.h"
 #include "platform/Exception.h"
 #include <QRandomGenerator>
 #include <algorithm>
@@ -241,42 +242,6 @@ long long BoundingArea(const Graph &g, const std::vector<std::pair<int, int>> &p
 
 } // namespace
 
-TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
-  // The connections are drawn as straight lines between the boxes. Placed by the forces on the
-  // longest-path layers, these graphs' lines cross 45 and 951 times, within 6716622 and
-  // 35941584 square pixels; aligned long edges (and, in the smaller one, parents lowered to their
-  // children) cross far less in no more room.
-  struct Case {
-    int n;
-    quint32 seed;
-    int forcePlaced;
-    long long area;
-  };
-  for (const Case c : {Case{50, 50, 45, 6716622}, Case{200, 200, 951, 35941584}}) {
-    SCOPED_TRACE(c.n);
-    TSugiyamaLayout l;
-    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
-    EXPECT_LT(l.LineCrossings(), c.forcePlaced * 4 / 5);
-    EXPECT_LE(BoundingArea(g, pos), c.area);
-    // No connection lies within one row: every edge still joins two layers.
-    for (auto [a, b] : e)
-      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
-    // Boxes of one row keep the spacing between them, the leftmost at the margin.
-    std::map<int, std::vector<std::pair<int, int>>> rows;
-    int left = INT_MAX;
-    for (size_t i = 0; i < g.size(); ++i) {
-      rows[pos[i].second].push_back({pos[i].first, g[i].W});
-      left = std::min(left, pos[i].first);
-    }
-    EXPECT_EQ(left, 20);
-    for (auto &[y, row] : rows) {
-      std::sort(row.begin(), row.end());
-      for (size_t i = 1; i < row.size(); ++i)
-        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
-    }
-  }
-}
-
 namespace {
 
 // The connections drawn between the laid out boxes, counted pair by pair: one straight line
@@ -306,6 +271,44 @@ int CrossingsOfDrawnLines(const Graph &g, const Edges &e, const std::vector<std:
 }
 
 } // namespace
+
+TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
+  // The connections are drawn as straight lines between the boxes. Placed by the forces, the
+  // smaller graph's lines draw 18 crossings and the larger one's cross 951 times where they
+  // pass the rows, within 6716622 and 35941584 square pixels. Aligned long edges cross far
+  // less in no more room: the smaller diagram weighs its placements by the lines as drawn,
+  // the larger one by where they pass the rows.
+  struct Case {
+    int n;
+    quint32 seed;
+    bool drawn;
+    int forcePlaced;
+    long long area;
+  };
+  for (const Case c : {Case{50, 50, true, 18, 6716622}, Case{200, 200, false, 951, 35941584}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    EXPECT_LT(c.drawn ? CrossingsOfDrawnLines(g, e, pos) : l.LineCrossings(), c.forcePlaced * 4 / 5);
+    EXPECT_LE(BoundingArea(g, pos), c.area);
+    // No connection lies within one row: every edge still joins two layers.
+    for (auto [a, b] : e)
+      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
+    // Boxes of one row keep the spacing between them, the leftmost at the margin.
+    std::map<int, std::vector<std::pair<int, int>>> rows;
+    int left = INT_MAX;
+    for (size_t i = 0; i < g.size(); ++i) {
+      rows[pos[i].second].push_back({pos[i].first, g[i].W});
+      left = std::min(left, pos[i].first);
+    }
+    EXPECT_EQ(left, 20);
+    for (auto &[y, row] : rows) {
+      std::sort(row.begin(), row.end());
+      for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
+    }
+  }
+}
 
 TEST(Layout, BoxesMovedWithinTheirRowsWhereTheDrawnLinesCrossFewer) {
   // Placed and aligned as before, these graphs' lines drew 16 and 598 crossings; boxes that
@@ -350,5 +353,56 @@ TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
     EXPECT_LT(l.CrossingCount(), c.unsifted - c.unsifted / 100);
     // Laid out again, the same diagram gets the same places.
     EXPECT_EQ(Layout(g, e), pos);
+  }
+}
+
+TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
+  // Small acyclic graphs, each edge from a lower number to a higher one, start from their
+  // longest-path layers; the tightened layers keep every edge pointing down and reach the
+  // least sum of edge lengths that a search over every ranking finds.
+  // The first graph's box 1 sits right below box 0 on the longest paths, two layers above
+  // the two boxes it points to: only exchanging tree edges brings it down to them.
+  std::vector<std::pair<int, Edges>> graphs{{7, {{0, 1}, {0, 2}, {1, 5}, {1, 6}, {2, 3}, {3, 4}, {4, 5}, {4, 6}}}};
+  QRandomGenerator random(51);
+  while (graphs.size() < 40) {
+    const int n = 4 + int(random.bounded(4));
+    Edges e;
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n; ++b)
+        if (random.bounded(2) == 0)
+          e.push_back({a, b});
+    graphs.push_back({n, e});
+  }
+  for (const auto &[n, e] : graphs) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(e));
+    std::vector<int> rank(size_t(n), 0);
+    for (auto [a, b] : e) // edges come sorted by their tails
+      rank[size_t(b)] = std::max(rank[size_t(b)], rank[size_t(a)] + 1);
+    const std::vector<int> longest = rank;
+    TightenRanks(n, e, rank, 1000);
+    auto length = [&](const std::vector<int> &r) {
+      long long sum = 0;
+      for (auto [a, b] : e)
+        sum += r[size_t(b)] - r[size_t(a)];
+      return sum;
+    };
+    for (auto [a, b] : e)
+      EXPECT_GE(rank[size_t(b)] - rank[size_t(a)], 1) << a << "-" << b;
+    long long best = LLONG_MAX;
+    std::vector<int> r(size_t(n), 0);
+    for (;;) {
+      if (std::all_of(e.begin(), e.end(), [&](auto ab) { return r[size_t(ab.second)] > r[size_t(ab.first)]; }))
+        best = std::min(best, length(r));
+      size_t i = 0;
+      while (i < r.size() && ++r[i] == n)
+        r[i++] = 0;
+      if (i == r.size())
+        break;
+    }
+    EXPECT_EQ(length(rank), best);
+    // Boxes without edges keep their layers.
+    for (int v = 0; v < n; ++v)
+      if (std::none_of(e.begin(), e.end(), [&](auto ab) { return ab.first == v || ab.second == v; }))
+        EXPECT_EQ(rank[size_t(v)], longest[size_t(v)]);
   }
 }

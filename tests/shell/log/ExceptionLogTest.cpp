@@ -62,6 +62,21 @@ TEST_F(ExceptionLog, RecordsAppendInCallOrder) {
   EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
 }
 
+// The log holds paths of the user's files: made for the user alone, as the user's hive is.
+TEST_F(ExceptionLog, TheLogIsTheUsersAlone) {
+  const QString made = tmp.path() + "/Log/made.txt";
+  CreateEmptyFile(made);
+  EXPECT_EQ(QFile::permissions(made) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser),
+            QFileDevice::Permissions());
+  QFile::remove(file);
+  LogExceptionSilent(QStringLiteral("x"), QStringLiteral("/home/anna/geheim.pas"));
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser),
+            QFileDevice::Permissions());
+}
+
 TEST_F(ExceptionLog, TextIsWrittenInTheAnsiCodePage) {
   log->LogSilent(QStringLiteral("Größe"));
   const QByteArray bytes = contents();

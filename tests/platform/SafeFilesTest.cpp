@@ -1,0 +1,221 @@
+// Link-safe file work (what setup with administrator rights does) and the work done for a user
+// with that user's rights.
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
+#include "platform/IniFile.h"
+#include "platform/SafeFiles.h"
+#include "platform/UserRights.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void Put(const QString &path, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(bytes);
+}
+
+QByteArray Get(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+struct stat StatOf(const QString &path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st;
+}
+
+void OwnLink(const QString &path, uid_t uid) { ::lchown(QFile::encodeName(path).constData(), uid, uid_t(-1)); }
+
+// A link as a user makes it (root's own links are the system's, which are followed).
+void UserLink(const QString &target, const QString &link) {
+  QDir().mkpath(QFileInfo(link).path());
+  ASSERT_TRUE(QFile::link(target, link));
+  if (::geteuid() == 0) OwnLink(link, kNobody);
+}
+
+// Link-safe writing, as setup switches it on, for one test.
+class LinkSafe : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString root;
+  void SetUp() override {
+    root = dir.path();
+    PlatformFiles::SetLinkSafeWrites(true);
+  }
+  void TearDown() override { PlatformFiles::SetLinkSafeWrites(false); }
+};
+
+} // namespace
+
+// A link at the target is replaced by the new file; a link on the way leads nowhere; reads and
+// copies take no link either. What the links point at stays as it was.
+TEST_F(LinkSafe, NoLinkIsWrittenOrReadThrough) {
+  const QString victim = root + "/victim/secret", victimDir = root + "/victim";
+  Put(victim, "root's own");
+  Put(root + "/user/source", "new bytes");
+  UserLink(victim, root + "/user/install.txt");
+  UserLink(victimDir, root + "/user/languages");
+  UserLink(victim, root + "/user/source-link");
+
+  PlatformFiles::SaveAtomic(root + "/user/install.txt", "log");
+  EXPECT_EQ(Get(root + "/user/install.txt"), "log");
+  EXPECT_FALSE(QFileInfo(root + "/user/install.txt").isSymLink());
+
+  QString reason;
+  EXPECT_FALSE(PlatformFiles::CopyAtomic(root + "/user/source", root + "/user/languages/english.ini", &reason));
+  EXPECT_TRUE(reason.contains("symbolische Verknüpfung")) << reason.toStdString();
+  EXPECT_FALSE(PlatformFiles::CopyAtomic(root + "/user/source-link", root + "/user/copy", &reason));
+  EXPECT_FALSE(QFileInfo::exists(root + "/user/copy"));
+  EXPECT_THROW(PlatformFiles::ReadBounded(root + "/user/source-link"), EFileError);
+  EXPECT_THROW(IniFile(root + "/user/languages/x.ini").UpdateFile(), EFileError);
+  EXPECT_FALSE(SafeFiles::MakeFolders(root + "/user/languages/sub"));
+
+  // Removing a link removes the link; a tree with links inside goes without its links' targets.
+  UserLink(victimDir, root + "/user/tree/styles");
+  Put(root + "/user/tree/a/b", "x");
+  EXPECT_TRUE(SafeFiles::RemoveFile(root + "/user/source-link"));
+  EXPECT_TRUE(SafeFiles::RemoveTree(root + "/user/tree"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/user/tree"));
+
+  EXPECT_EQ(Get(victim), "root's own");
+  EXPECT_EQ(QDir(victimDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"secret"});
+
+  // Missing sources are named as such, not as an unknown failure.
+  PlatformFiles::SetLinkSafeWrites(false);
+  EXPECT_FALSE(PlatformFiles::CopyAtomic(root + "/user/gone", root + "/user/copy", &reason));
+  EXPECT_EQ(reason, "Die Datei \"" + root + "/user/gone\" existiert nicht.");
+}
+
+// root's own links (the system's) lead on; the same link made by a user does not. With root's
+// rights nothing is changed in a folder another user owns.
+TEST_F(LinkSafe, OnlyRootsLinksAreFollowedAndOthersFoldersAreTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, whose links alone are followed";
+  QDir().mkpath(root + "/real");
+  ASSERT_TRUE(QFile::link(root + "/real", root + "/via"));
+  PlatformFiles::SaveAtomic(root + "/via/a", "through root's link");
+  EXPECT_EQ(Get(root + "/real/a"), "through root's link");
+  OwnLink(root + "/via", kNobody);
+  EXPECT_THROW(PlatformFiles::SaveAtomic(root + "/via/b", "x"), EFileError);
+  EXPECT_FALSE(QFileInfo::exists(root + "/real/b"));
+
+  QDir().mkpath(root + "/users");
+  ASSERT_EQ(::chown(QFile::encodeName(root + "/users").constData(), kNobody, kNobody), 0);
+  QString message;
+  try {
+    PlatformFiles::SaveAtomic(root + "/users/x", "x");
+  } catch (const Exception &e) {
+    message = e.Message;
+  }
+  EXPECT_TRUE(message.contains("gehört dem Benutzer")) << message.toStdString();
+  EXPECT_FALSE(SafeFiles::MakeFolders(root + "/users/sub"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/users/x"));
+}
+
+// The program's temporary files in a folder others share: a folder of the user's own in it,
+// never a name someone else made.
+TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
+  QTemporaryDir dir;
+  const QString shared = dir.filePath("shared");
+  QDir().mkpath(shared);
+  ::chmod(QFile::encodeName(shared).constData(), 01777);
+  const QString own = shared + "/velmora-" + QString::number(::geteuid()) + "/";
+
+  EXPECT_EQ(SafeFiles::PrivateFolderIn(shared), own);
+  struct stat st = StatOf(own);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  ::chmod(QFile::encodeName(own).constData(), 0777); // loosened: tightened again
+  EXPECT_EQ(SafeFiles::PrivateFolderIn(shared), own);
+  EXPECT_EQ(StatOf(own).st_mode & 0777, 0700u);
+
+  // Someone put a link under the name: a folder of another name, and the link's target stays empty.
+  QDir(own).removeRecursively();
+  const QString target = dir.filePath("target");
+  QDir().mkpath(target);
+  ASSERT_TRUE(QFile::link(target, own.chopped(1)));
+  const QString other = SafeFiles::PrivateFolderIn(shared);
+  EXPECT_TRUE(other.startsWith(own.chopped(1) + "-")) << other.toStdString();
+  EXPECT_EQ(StatOf(other).st_uid, ::geteuid());
+  EXPECT_EQ(StatOf(other).st_mode & 0777, 0700u);
+  EXPECT_TRUE(QDir(target).isEmpty());
+
+  // The user's own folder is used as it is; one that everybody may change is no place at all.
+  const QString mine = dir.filePath("mine");
+  QDir().mkpath(mine);
+  ::chmod(QFile::encodeName(mine).constData(), 0755);
+  EXPECT_EQ(SafeFiles::PrivateFolderIn(mine), mine + "/");
+  const QString open = dir.filePath("open");
+  QDir().mkpath(open);
+  ::chmod(QFile::encodeName(open).constData(), 0777);
+  EXPECT_EQ(SafeFiles::PrivateFolderIn(open), QString());
+}
+
+// Work and programs for the user who asked for root's rights run with that user's rights.
+class ForTheUser : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString home;
+  UserRights::Account user;
+  QByteArray savedPkexec;
+  void SetUp() override {
+    const passwd *pw = ::getpwuid(kNobody);
+    if (::geteuid() != 0 || !pw) GTEST_SKIP() << "needs root and the user " << kNobody;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    home = dir.filePath("home");
+    QDir().mkpath(home);
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), kNobody, pw->pw_gid), 0);
+    savedPkexec = qgetenv("PKEXEC_UID");
+    qputenv("PKEXEC_UID", QByteArray::number(kNobody));
+    ASSERT_TRUE(UserRights::InvokingUser().has_value());
+    user = *UserRights::InvokingUser();
+  }
+  void TearDown() override {
+    if (savedPkexec.isNull()) qunsetenv("PKEXEC_UID");
+    else qputenv("PKEXEC_UID", savedPkexec);
+  }
+};
+
+TEST_F(ForTheUser, WorkAndProgramsRunWithTheUsersRightsAndEnvironment) {
+  EXPECT_EQ(user.uid, kNobody);
+  const gid_t g = user.gid;
+  EXPECT_TRUE(UserRights::RunAs(user, [g] {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    bool rootGroup = false;
+    for (int i = 0; i < n; ++i) rootGroup = rootGroup || groups[i] == 0;
+    return ::getuid() == kNobody && ::geteuid() == kNobody && ::getegid() == g && !rootGroup && ::setuid(0) != 0;
+  }));
+  EXPECT_FALSE(UserRights::RunAs(user, [] { return false; }));
+  EXPECT_THROW(UserRights::RunAs(user, []() -> bool { throw Exception("kaputt"); }), Exception);
+
+  const QString script = dir.filePath("Velmora");
+  Put(script, "#!/bin/sh\necho \"$(id -u) $HOME $USER ${PKEXEC_UID:-none}\" > \"$1/who\"\n");
+  ::chmod(QFile::encodeName(script).constData(), 0755);
+  QString why;
+  ASSERT_TRUE(UserRights::StartAs(user, script, {home}, home, &why)) << why.toStdString();
+  for (int i = 0; i < 250 && !Get(home + "/who").endsWith('\n'); ++i) QThread::msleep(20);
+  EXPECT_EQ(Get(home + "/who"), "65534 " + QFile::encodeName(QString::fromLocal8Bit(user.home)) + " " + user.name +
+                                    " none\n");
+  EXPECT_EQ(StatOf(home + "/who").st_uid, kNobody);
+
+  // A program the user may not start does not start, and says so.
+  ::chmod(QFile::encodeName(script).constData(), 0744);
+  EXPECT_FALSE(UserRights::StartAs(user, script, {home}, home, &why));
+  EXPECT_FALSE(why.isEmpty());
+}
