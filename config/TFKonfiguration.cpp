@@ -59,7 +59,7 @@ void TFKonfiguration::Init() {
     // the defaults pass through the dialog's controls once, so the store holds every setting
     ModelToView();
     ViewToModel();
-    ModelToRegistry();
+    WriteFirstStartSettings();
   }
   ReadGUIStyleNames();
 }

@@ -1,10 +1,18 @@
 // Imports Java sources and class files into one model and prints its Debug text.
-//   javadump [-q] [-s] [-L listfile] [-j archive] files...
+//   javadump [-q] [-s] [-f] [-L listfile] [-j archive] files...
 //   -q  print nothing but a summary     -s  run the scanner only     -L  read file names from a list
 //   -j  import every class file of a .jar or .zip archive too
+//   -f  print every entity of the model with all it records (members, parameters, locals, lines,
+//       columns, depths, documentation), to compare the models of two builds
 // A file that cannot be read prints its error text; the tool goes on with the next.
 #include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TAttribute.h"
+#include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TLogicPackage.h"
+#include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
+#include "kivmodel/Model/TUnitPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/DumpTools.h"
 #include "parsers/TDelphiImporter.h"
@@ -59,6 +67,61 @@ QStringList ClassFilesOf(const QString &archive, const QString &folder) {
   return files;
 }
 
+// One line of what every entity records, then its children indented below it.
+void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
+  const auto name = [](const TModelEntity *x) { return x ? x->Name() : QStringLiteral("-"); };
+  out << QString(indent * 2, QLatin1Char(' ')) << e->ClassName() << ' ' << e->Name() << " vis=" << int(e->Visibility())
+      << " st=" << e->Static() << " fi=" << e->IsFinal() << " ab=" << e->IsAbstract() << " shown=" << e->IsVisible()
+      << " lines=" << e->LineS() << ',' << e->LineSE() << ',' << e->LineE() << " col=" << e->Spalte()
+      << " depth=" << e->ScopeDepth() << " hidden=" << e->Hidden();
+  if (auto *c = dynamic_cast<const TClassifier *>(e))
+    out << " import=" << c->Importname << " path=" << c->Pathname << " generic=" << c->aGeneric
+        << " inner=" << c->Inner << " anonym=" << c->Anonym << " read=" << c->SourceRead;
+  if (auto *c = dynamic_cast<const TClass *>(e)) {
+    out << " ancestor=" << name(c->Ancestor()) << " junit=" << c->isJUnitTestClass() << " implements=";
+    for (const TModelEntity *i : c->Implements())
+      out << name(i) << ';';
+  }
+  if (auto *i = dynamic_cast<const TInterface *>(e)) {
+    out << " ancestor=" << name(i->Ancestor()) << " extends=";
+    for (const TModelEntity *x : i->Extends())
+      out << name(x) << ';';
+  }
+  if (auto *a = dynamic_cast<const TAttribute *>(e))
+    out << " type=" << name(a->TypeClassifier()) << " value=" << a->Value() << " connected=" << a->Connected();
+  if (auto *p = dynamic_cast<const TParameter *>(e))
+    out << " type=" << name(p->TypeClassifier());
+  if (auto *o = dynamic_cast<const TOperation *>(e))
+    out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue()) << " source=" << o->hasSourceCode
+        << " comment=" << o->hasComment << " parent=" << o->Parentname << " annotation=" << o->Annotation;
+  const TDocumentation *d = e->Documentation();
+  out << " doc=" << d->LineS << ',' << d->LineE << ':' << QString(d->Description).replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r")) << '\n';
+  if (auto *c = dynamic_cast<const TClassifier *>(e))
+    for (const TModelEntity *f : c->Features())
+      FullRecord(out, f, indent + 1);
+  if (auto *o = dynamic_cast<const TOperation *>(e)) {
+    for (const TModelEntity *p : o->Parameters())
+      FullRecord(out, p, indent + 1);
+    for (const TModelEntity *l : o->LocalAttributes())
+      FullRecord(out, l, indent + 1);
+  }
+}
+
+void FullDump(QTextStream &out, const TObjectModel &model) {
+  const TLogicPackage *root = model.ModelRoot();
+  out << "Files: " << root->Files.toQStringList().join(QLatin1Char(';')) << '\n';
+  for (const TModelEntity *u : root->Packages()) {
+    auto *unit = dynamic_cast<const TUnitPackage *>(u);
+    if (!unit)
+      continue;
+    out << "Unit " << unit->Name() << " imports " << unit->ImportStartline << ',' << unit->ImportEndline << ' '
+        << unit->FullImports.toQStringList().join(QLatin1Char(';')) << " | "
+        << unit->ClassImports.toQStringList().join(QLatin1Char(';')) << '\n';
+    for (const TModelEntity *c : unit->Classifiers())
+      FullRecord(out, c, 1);
+  }
+}
+
 // Imports the files in their order, each through the importer of its extension, into the model.
 void ImportAll(TObjectModel &model, const QStringList &files) {
   std::unique_ptr<TImportIntegrator> importer;
@@ -89,7 +152,7 @@ int main(int argc, char **argv) {
   StderrDialogs dialogs;
   SetDialogService(&dialogs);
   RegisterImporters();
-  bool quiet = false, scanOnly = false;
+  bool quiet = false, scanOnly = false, full = false;
   QStringList files, archives;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -97,6 +160,8 @@ int main(int argc, char **argv) {
       quiet = true;
     } else if (args[i] == QLatin1String("-s")) {
       scanOnly = true;
+    } else if (args[i] == QLatin1String("-f")) {
+      full = true;
     } else if (args[i] == QLatin1String("-j") && i + 1 < args.size()) {
       archives << args[++i];
     } else if (args[i] == QLatin1String("-L") && i + 1 < args.size()) {
@@ -107,7 +172,7 @@ int main(int argc, char **argv) {
     }
   }
   if (files.isEmpty() && archives.isEmpty()) {
-    std::fprintf(stderr, "usage: javadump [-q] [-s] [-L listfile] [-j archive] files...\n");
+    std::fprintf(stderr, "usage: javadump [-q] [-s] [-f] [-L listfile] [-j archive] files...\n");
     return 2;
   }
   QTextStream out(stdout);
@@ -127,7 +192,9 @@ int main(int argc, char **argv) {
       tokens += ScanOnly(file);
   } else {
     ImportAll(model, files);
-    if (!quiet)
+    if (full)
+      FullDump(out, model);
+    else if (!quiet)
       out << model.debug();
   }
   out.flush();

@@ -195,11 +195,38 @@ void TJavaParser::ParseCompilationUnit() {
     AddStringsUnique(&FUnit->FullImports, &FullImports);
     AddStringsUnique(&FUnit->ClassImports, &ClassImports);
   }
-  const QString imports = FUnit->FullImports.Text() + FUnit->ClassImports.Text() + FullImports.Text() +
-                          ClassImports.Text();
-  FJUnitImports = imports.contains(QLatin1String("org.junit.Assert")) ||
-                  imports.contains(QLatin1String("org.junit.jupiter.api.Assertions"));
+  FJUnitImports = HasJUnitImports();
   ParseTypeDeclarations();
+}
+
+namespace {
+// An import entry names the assertions of JUnit (a match cannot span two entries: it has no
+// line break).
+bool NamesJUnitAssertions(const QString &entry) {
+  return entry.contains(QLatin1String("org.junit.Assert")) ||
+         entry.contains(QLatin1String("org.junit.jupiter.api.Assertions"));
+}
+
+bool AnyNamesJUnitAssertions(const StringList &list, int from = 0) {
+  for (int i = from; i < list.Count(); ++i)
+    if (NamesJUnitAssertions(list[i]))
+      return true;
+  return false;
+}
+} // namespace
+
+// The unit's imports of every file read into it and this file's own: the unit's lists are
+// looked at from where the last parse of the import stopped, so many files cost no more each.
+bool TJavaParser::HasJUnitImports() {
+  TJavaUnitIndex &x = *Index;
+  if (x.FullImportsSeen > FUnit->FullImports.Count() || x.ClassImportsSeen > FUnit->ClassImports.Count())
+    x.FullImportsSeen = x.ClassImportsSeen = 0, x.JUnitImports = false; // lists that shrank: anew
+  if (!x.JUnitImports)
+    x.JUnitImports = AnyNamesJUnitAssertions(FUnit->FullImports, x.FullImportsSeen) ||
+                     AnyNamesJUnitAssertions(FUnit->ClassImports, x.ClassImportsSeen);
+  x.FullImportsSeen = FUnit->FullImports.Count();
+  x.ClassImportsSeen = FUnit->ClassImports.Count();
+  return x.JUnitImports || AnyNamesJUnitAssertions(FullImports) || AnyNamesJUnitAssertions(ClassImports);
 }
 
 void TJavaParser::ParseTypeDeclarations() {
@@ -349,8 +376,8 @@ void TJavaParser::ParseClass(int line, bool inner, const QString &outerName) {
     name = Packagename + QLatin1Char('.') + name;
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, FFilename);
-  c->Documentation()->Description = BrLines(Scanner.Comment);
-  Scanner.Comment.clear();
+  c->Documentation()->Description = BrLines(Scanner.Comment());
+  Scanner.ClearComment();
   c->Importname = name;
   c->aGeneric = generic;
   c->Inner = inner;
@@ -490,7 +517,7 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
         ParseFieldDeclarators(aClass, name, type, line, QString());
       }
     }
-    Scanner.Comment.clear();
+    Scanner.ClearComment();
     if (Scanner.TokenOffset() == at && !Token().isEmpty() && !Is(Token(), "}"))
       GetNextToken(); // nothing fitted: the token is passed
   }
@@ -563,7 +590,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
 }
 
 void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &type) {
-  const QString &comment = Scanner.Comment;
+  const QString &comment = Scanner.Comment();
   op->Documentation()->Description = comment;
   op->Documentation()->LineS = Scanner.CommentLineS;
   op->Documentation()->LineE = Scanner.CommentLineE;
@@ -607,7 +634,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
   }
   if (Is(Token(), ")"))
     GetNextToken();
-  Scanner.Comment.clear();
+  Scanner.ClearComment();
   Scanner.CommentLineS = Scanner.CommentLineE = 0;
   op->SetLineE(Scanner.Line);
 }
@@ -625,7 +652,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
   // Placeholders take the generic text; a class read from source keeps its own.
   if (TClassifier *tc = a->TypeClassifier(); tc && !tc->SourceRead)
     tc->aGeneric = genericText;
-  a->Documentation()->Description = Scanner.Comment;
+  a->Documentation()->Description = Scanner.Comment();
   ApplyModifiers(a);
 }
 
@@ -647,8 +674,8 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
     name += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   TInterface *in = FUnit->MakeInterface(name, FFilename);
-  in->Documentation()->Description = BrLines(Scanner.Comment);
-  Scanner.Comment.clear();
+  in->Documentation()->Description = BrLines(Scanner.Comment());
+  Scanner.ClearComment();
   in->Importname = name;
   in->aGeneric = generic;
   in->Inner = inner;
@@ -692,7 +719,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
       if (!Is(Token(), "(")) {
         if (IsNameToken(aname) && IsTypeName(type) && type != aname)
           ParseFieldDeclarators(in, aname, type, 0, generic);
-        Scanner.Comment.clear();
+        Scanner.ClearComment();
       } else {
         TOperation *op = AddMemberOperation(in, aname, type, mline);
         ParseOperationHeading(op, in->Name(), type);
@@ -1112,7 +1139,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
       ParseExpression(op, {",", ";", "}"});
     }
   }
-  Scanner.Comment.clear();
+  Scanner.ClearComment();
   return true;
 }
 

@@ -38,6 +38,9 @@ struct TJavaUnitIndex {
   int Scanned = 0;
   QHash<QString, QString> Simple;
   QSet<QString> AttributeNames;
+  // How far the unit's import lists (which only grow) were looked at for the JUnit assertions.
+  int FullImportsSeen = 0, ClassImportsSeen = 0;
+  bool JUnitImports = false;
 };
 
 class TJavaParser : public TCodeParser {
@@ -82,6 +85,7 @@ private:
   bool Aborted() const;
   void ParseCompilationUnit();
   void ParseTypeDeclarations();
+  bool HasJUnitImports();
   QString ReadModifiers();
   void ApplyModifiers(TModelEntity *e) const;
   QString ReadAnnotations(TClass *aClass);

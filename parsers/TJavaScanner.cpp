@@ -35,12 +35,14 @@ inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); 
 } // namespace
 
 void TJavaScanner::Init(const QString &s) {
+  Comment(); // a comment of the old text is taken from it before it goes
   ScanStr = s;
   StartPos = CurrPos = FTokenPos = ScanStr.isNull() ? kEmpty : ScanStr.constData();
   CompoundTokens = false;
 }
 
 void TJavaScanner::Init(QByteArray aStream) {
+  Comment();
   Stream = std::move(aStream);
   // The text ends at the first zero character; one is put behind it in case the stream lacks it.
   if (Stream.size() % 2)
@@ -79,7 +81,8 @@ void TJavaScanner::EatWhiteSpace() {
         Advance();
         Advance();
       }
-      Comment.setUnicode(from, CurrPos - from);
+      FCommentFrom = from;
+      FCommentLen = CurrPos - from;
       CommentLineE = Line;
       lineRun = false;
       skipped = true;
@@ -88,10 +91,12 @@ void TJavaScanner::EatWhiteSpace() {
         Advance();
       while (*CurrPos == u'\n' || *CurrPos == u'\r')
         Advance();
-      if (lineRun)
-        Comment += QStringLiteral("\r\n");
-      else
-        Comment.clear();
+      if (lineRun) {
+        Comment();
+        FComment += QStringLiteral("\r\n");
+      } else {
+        ClearComment();
+      }
       lineRun = true;
       skipped = true;
     }
@@ -216,7 +221,9 @@ QString TJavaScanner::LookAheadToken() {
   const QChar *pos = CurrPos, *tokenPos = FTokenPos;
   const int line = Line, column = Column, tl = TokenLine, tc = TokenColumn, ll = LastTokenLine,
             lc = LastTokenColumn, cs = CommentLineS, ce = CommentLineE;
-  const QString token = Token, last = LastToken, comment = Comment;
+  const QString token = Token, last = LastToken, comment = FComment;
+  const QChar *commentFrom = FCommentFrom;
+  const qsizetype commentLen = FCommentLen;
   QString result = GetNextToken();
   CurrPos = pos;
   FTokenPos = tokenPos;
@@ -230,7 +237,9 @@ QString TJavaScanner::LookAheadToken() {
   CommentLineE = ce;
   Token = token;
   LastToken = last;
-  Comment = comment;
+  FComment = comment;
+  FCommentFrom = commentFrom;
+  FCommentLen = commentLen;
   return result;
 }
 

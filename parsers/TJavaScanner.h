@@ -71,7 +71,19 @@ public:
   int TokenColumn = 0;
   int LastTokenLine = -1;
   int LastTokenColumn = -1;
-  QString Comment;
+  // The documentation text of the most recent comment. A block comment is taken from the text
+  // only when asked for: most are never read (those inside method bodies).
+  const QString &Comment() const {
+    if (FCommentFrom) {
+      FComment = QString(FCommentFrom, FCommentLen);
+      FCommentFrom = nullptr;
+    }
+    return FComment;
+  }
+  void ClearComment() {
+    FCommentFrom = nullptr;
+    FComment.clear();
+  }
   int CommentLineS = -1;
   int CommentLineE = -1;
   bool CompoundTokens = false;
@@ -96,4 +108,7 @@ private:
   void SkipFrontMatter();     // package and import clauses, annotations and modifiers
   void Take(const QChar *from) { Token.setUnicode(from, CurrPos - from); }
   const QChar *FTokenPos = kEmpty;
+  mutable QString FComment;
+  mutable const QChar *FCommentFrom = nullptr; // a block comment not yet taken from the text
+  qsizetype FCommentLen = 0;
 };

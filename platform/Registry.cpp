@@ -485,7 +485,7 @@ void apply(RegKey &root, const Op &op) {
   }
 }
 
-std::atomic<int> hiveSaves{0};
+std::atomic<int> hiveSaves[2] = {0, 0}; // by root
 
 // The locked read-merge-write of changes into the hive file; gives the tree as saved.
 std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<Op> &ops) {
@@ -513,7 +513,7 @@ std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<O
   } catch (const Exception &e) {
     throw ERegistryException(e.Message);
   }
-  ++hiveSaves;
+  ++hiveSaves[root == RootKey::HKEY_CURRENT_USER ? 0 : 1];
   return fresh;
 }
 
@@ -812,4 +812,6 @@ void Registry::FlushWriteBehind() {
   }
 }
 
-int Registry::HiveSaves() { return hiveSaves; }
+int Registry::HiveSaves() { return hiveSaves[0] + hiveSaves[1]; }
+
+int Registry::HiveSaves(RootKey root) { return hiveSaves[root == RootKey::HKEY_CURRENT_USER ? 0 : 1]; }

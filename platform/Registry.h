@@ -72,8 +72,9 @@ public:
   static bool WriteBehindPending();
   // Raises ERegistryException when a hive cannot be written; its changes then stay waiting.
   static void FlushWriteBehind();
-  // How many times this process has written a hive file.
+  // How many times this process has written a hive file, in all or of one root.
   static int HiveSaves();
+  static int HiveSaves(RootKey root);
 
   // Where the hive file of a root lives.
   static QString HivePath(RootKey root);

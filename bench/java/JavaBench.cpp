@@ -1,20 +1,29 @@
-// Measures the Java scanner and parser against universal-ctags (with local variables, as the parser
-// records them) on java.util of the JDK's sources and prints MB/s of each and the ratios, and the
-// ratio of the parse from alternating runs; then the same for all those files as one large file.
+// Measures the Java parse against universal-ctags (with local variables, as the parser records
+// them) on java.util of the JDK's sources. The row of the report times whole processes, as a user
+// runs them: javadump (our parse of the files into one model, as a diagram of them is made)
+// against ctags on the same file list, the runs alternating; the medians of wall time, processor
+// time and peak memory and their ratios are printed. Before that both outputs are checked: our
+// model's entities are counted and its full record digested (the same digest means the same
+// model: classes, members, parameters, locals, lines), and ctags' tags are counted by kind.
+// Then the scanner and the parse in this process in MB/s, for each file and as one large file.
 //   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip)
 #include "bench/Best.h"
 #include "bench/CtagsPeer.h"
+#include "bench/Processes.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaImporter.h"
 #include "parsers/TJavaScanner.h"
 #include "zip/TArZip.h"
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 using bench::Best;
@@ -64,12 +73,69 @@ void Report(const char *title, const QStringList &files, const QString &listFile
     bench::Row("one model", Best([&] { ParseIntoOne(files); }), mb, ctags);
 }
 
-// The row of the report: each file parsed into a model of its own against ctags, alternating.
-void Ratio(const char *row, const QStringList &files, const QString &listFile) {
-  const bench::TPair pair = bench::Alternate([&] { Parse(files); }, [&] {
-    bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile);
-  });
-  bench::RatioLine(row, "ctags", pair);
+QStringList CtagsArguments(const QString &listFile) {
+  return {QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l"), QStringLiteral("-f"),
+          QStringLiteral("-"), QStringLiteral("-L"), listFile};
+}
+
+QString Javadump() { return QCoreApplication::applicationDirPath() + QStringLiteral("/javadump"); }
+
+// What both sides found, checked once before the timed runs. False when either failed.
+bool CheckOutputs(const QString &root, const QString &listFile) {
+  // The entities by their depth: classifiers, their members, the parameters and locals of operations.
+  QByteArray record = bench::OutputOf(Javadump(), {QStringLiteral("-f"), QStringLiteral("-L"), listFile});
+  record.replace(QFile::encodeName(root), "<root>");
+  std::map<QByteArray, long> ours;
+  for (const QByteArray &line : record.split('\n')) {
+    qsizetype indent = 0;
+    while (indent < line.size() && line[indent] == ' ')
+      ++indent;
+    const QByteArray kind = line.mid(indent, line.indexOf(' ', indent) - indent);
+    if (indent > 0 && !kind.isEmpty())
+      ++ours[QByteArray::number(indent / 2) + ' ' + kind];
+  }
+  std::printf("our model: %ld classes, %ld interfaces, %ld operations, %ld attributes, %ld parameters, %ld locals\n",
+              ours["1 TClass"], ours["1 TInterface"], ours["2 TOperation"], ours["2 TAttribute"],
+              ours["3 TParameter"], ours["3 TAttribute"]);
+  std::printf("  its full record: %lld bytes, digest %s\n", static_cast<long long>(record.size()),
+              QCryptographicHash::hash(record, QCryptographicHash::Sha1).toHex().left(16).constData());
+  std::map<QByteArray, long> peer;
+  long all = 0;
+  for (const QByteArray &line : bench::OutputOf(QStringLiteral("ctags"), CtagsArguments(listFile)).split('\n')) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (line.startsWith("!_") || fields.size() < 4)
+      continue;
+    ++all;
+    ++peer[fields[3]];
+  }
+  std::printf("ctags: %ld tags: %ld classes, %ld interfaces, %ld methods, %ld fields, %ld locals, %ld others\n", all,
+              peer["c"], peer["i"], peer["m"], peer["f"], peer["l"],
+              all - peer["c"] - peer["i"] - peer["m"] - peer["f"] - peer["l"]);
+  return ours["1 TClass"] + ours["1 TInterface"] > 0 && all > 0;
+}
+
+// The row of the report: the two programs as whole processes on the same list, alternating.
+bool Ratio(const char *row, const QString &listFile, int rounds = 7) {
+  std::vector<double> wall[2], cpu[2], peak[2];
+  for (int i = 0; i < rounds; ++i) {
+    const bench::TRun runs[2] = {
+        bench::RunProcess(Javadump(), {QStringLiteral("-q"), QStringLiteral("-L"), listFile}),
+        bench::RunProcess(QStringLiteral("ctags"), CtagsArguments(listFile))};
+    for (int k = 0; k < 2; ++k) {
+      if (!runs[k].Ok || runs[k].Status != 0) {
+        std::fprintf(stderr, "bench_java: %s failed\n", k == 0 ? "javadump" : "ctags");
+        return false;
+      }
+      wall[k].push_back(runs[k].Seconds);
+      cpu[k].push_back(runs[k].Cpu);
+      peak[k].push_back(runs[k].PeakKilobytes / 1024.0);
+    }
+  }
+  const auto pair = [](std::vector<double> *v) { return bench::TPair{bench::Median(v[0]), bench::Median(v[1])}; };
+  bench::RatioLine(row, "ctags", pair(wall));
+  bench::RatioLine((QByteArray(row) + ", processor").constData(), "ctags", pair(cpu));
+  bench::RatioLine((QByteArray(row) + ", peak memory").constData(), "ctags", pair(peak), "MiB");
+  return true;
 }
 
 QString JdkSources(const QTemporaryDir &dir) {
@@ -100,8 +166,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   const QString list = bench::WriteList(dir, QStringLiteral("all.txt"), files);
+  std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
+  if (!CheckOutputs(root, list) || !Ratio("Java parse, java.util, whole processes", list))
+    return 1;
   Report("java.util", files, list, true);
-  Ratio("Java parse, java.util", files, list);
   // One large file: every source one after the other.
   const QString big = dir.filePath(QStringLiteral("All.java"));
   QFile out(big);

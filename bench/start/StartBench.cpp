@@ -177,8 +177,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bench_start: fewer than 60 Pascal units below %s/rtl\n", qPrintable(fpc));
     return 1;
   }
-  // The first start, untimed.
+  // The first start of a new account (an empty registry folder), untimed: the defaults are
+  // written then, and how often the hive reached the disk for them is reported.
   Ours(units.mid(0, 1));
+  std::printf("first start in an empty registry folder: the settings hive was written %d times\n", hiveSaves);
   session.reset();
   for (const int n : {36, 60}) {
     const QStringList files = units.mid(0, n);

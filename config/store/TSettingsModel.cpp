@@ -135,7 +135,7 @@ TSettingsModel::~TSettingsModel() = default;
 
 void TSettingsModel::InitSettings() {
   RegistryToModel();
-  if (FirstStartAfterInstallation) ModelToRegistry();
+  if (FirstStartAfterInstallation) WriteFirstStartSettings();
 }
 
 void TSettingsModel::RegistryToModel() {
@@ -165,13 +165,26 @@ void TSettingsModel::RegistryToModel() {
   if (Hooks.SetOpenDialogFilter) Hooks.SetOpenDialogFilter(GetFileFilters());
 }
 
-void TSettingsModel::ModelToRegistry() {
+void TSettingsModel::WriteAllSettings() {
   BeginUserBatch();
   WriteSettings();
   SaveUserColors();
   EndUserBatch();
+}
+
+void TSettingsModel::ModelToRegistry() {
+  WriteAllSettings();
   try {
     SaveInis();
+  } catch (const Exception &e) {
+    ErrorMsg(e.Message);
+  }
+}
+
+void TSettingsModel::WriteFirstStartSettings() {
+  WriteAllSettings();
+  try {
+    EndFirstStart();
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }

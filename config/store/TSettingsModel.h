@@ -91,8 +91,13 @@ public:
   // Writes every setting the configuration owns; ends with SaveInis (an error goes to the
   // error box).
   void ModelToRegistry();
+  // The first start's write of every setting: as ModelToRegistry, but the writes reach the disk
+  // together with the colours written when the store opened, in one save (see EndFirstStart).
+  void WriteFirstStartSettings();
   // The catalogue's rows of the full write alone: no colours, no flush (the report's dump).
   void WriteSettings();
+  // Every setting the configuration owns with the colours, without the flush.
+  void WriteAllSettings();
   // Called once at start after the texts were set: reads all settings and, on the first start
   // after installation, writes the defaults.
   void InitSettings();

@@ -135,16 +135,29 @@ TSettingsStore::~TSettingsStore() {
 }
 
 void TSettingsStore::SetWriteBehind(bool on, std::function<void()> notice) {
+  firstStartBatch_ = false; // the caller decides from now on
   if (!on && writeBehind_) {
+    // Flushed before the mode changes: a save that fails leaves everything waiting.
+    SaveInis();
     writeBehind_ = false;
     notice_ = {};
     Registry::SetWriteBehind(false);
-    SaveInis();
     return;
   }
   writeBehind_ = on;
   notice_ = on ? notice : std::function<void()>();
-  if (on) Registry::SetWriteBehind(true, std::move(notice));
+  if (on) {
+    Registry::SetWriteBehind(true, std::move(notice));
+    // what waits already (the writes of a first start) is saved by the caller's save too
+    if (notice_ && ((UseRegistry && Registry::WriteBehindPending()) || userPending_)) notice_();
+  }
+}
+
+void TSettingsStore::EndFirstStart() {
+  if (firstStartBatch_)
+    SetWriteBehind(false);
+  else if (!writeBehind_)
+    SaveInis(); // the INI mode writes through: the machine INI's changes are saved here
 }
 
 QString TSettingsStore::RegistryKey(const QString &section) {
@@ -193,6 +206,13 @@ void TSettingsStore::OpenForStartupRead(const QStringList &arguments, const QStr
 
 void TSettingsStore::OpenUserStore() { openUser(false); }
 
+void TSettingsStore::beginFirstStart() {
+  if (writeBehind_) return;
+  writeBehind_ = true;
+  firstStartBatch_ = true;
+  Registry::SetWriteBehind(true);
+}
+
 void TSettingsStore::openUser(bool probe) {
   FirstStartAfterInstallation = false;
   UserIniFile.reset();
@@ -209,6 +229,7 @@ void TSettingsStore::openUser(bool probe) {
       }
       if (!exists) {
         FirstStartAfterInstallation = true;
+        beginFirstStart();
         WriteFirstStartColors();
       }
     }

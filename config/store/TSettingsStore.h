@@ -100,7 +100,16 @@ public:
   // For the program's session: every write stays in memory (the registry's hives and the user
   // INI alike) until SaveInis, which the program calls where losing them would matter and on a
   // timer; notice is called when a write starts to wait. Off (the default) writes through.
+  // Turned on while changes wait, it calls notice at once, so that they are saved as well.
   void SetWriteBehind(bool on, std::function<void()> notice = {});
+  // The first start after installation in the registry keeps its writes (the colours written
+  // when the store opens, the defaults written by the first read) in memory, so that they reach
+  // the hive together; the store's end saves them too. EndFirstStart ends that: with
+  // write-behind taken on by the program's session the writes wait for its save; else they are
+  // saved now, once; a store that writes through (the INI mode) calls SaveInis. Raises
+  // EFileError when that save fails: the writes then go on waiting (reads see them) for the
+  // next save or the store's end.
+  void EndFirstStart();
   // Keeps the user INI in memory until the outermost EndUserBatch writes it once.
   void BeginUserBatch();
   void EndUserBatch();
@@ -136,12 +145,14 @@ private:
   void MachineIniChanged(const QString &section, const QString &key);
   void chooseMachineIni(const QStringList &arguments, const QString &editorFolder);
   void openUser(bool probe);
+  void beginFirstStart();
 
   QSet<QString> machineChanges_; // "section\x01key" written this run, in lower case
   QSet<QString> userChanges_;    // the same for the user INI, until its next flush
   mutable QString userStamp_;    // size and time of the user INI as last read or written
   int userBatch_ = 0;
   bool writeBehind_ = false;
+  bool firstStartBatch_ = false; // write-behind on for the first start alone
   std::function<void()> notice_;
   bool userPending_ = false;
 };

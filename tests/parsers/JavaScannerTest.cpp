@@ -76,7 +76,7 @@ TEST(JavaScanner, Comments) {
     TJavaScanner s;
     InitStream(s, r.text);
     s.GetNextToken();
-    EXPECT_EQ(s.Comment, r.comment) << qPrintable(r.text);
+    EXPECT_EQ(s.Comment(), r.comment) << qPrintable(r.text);
     EXPECT_EQ(s.CommentLineS, r.lineS) << qPrintable(r.text);
   }
 }
