@@ -3,6 +3,7 @@
 #include "util/SourceFile.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "util/Paths.h"
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
   const qsizetype want = qsizetype(st.st_size) + 1;
   QByteArray &buffer = tReadBuffer;
   if (!buffer.isDetached() || buffer.capacity() < want)
-    buffer = QByteArray(want, Qt::Uninitialized);
+    buffer = PlatformFiles::LargeBuffer(want);
   else
     buffer.resize(want);
   qsizetype got = 0;
@@ -96,11 +97,19 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
 }
 
 namespace {
+// Bytes of room in out and four more for the parser's terminator. A buffer that is too small is
+// replaced, not grown: its old text is not wanted, and a fresh large one comes in large pages.
+char *Room(QByteArray &out, qsizetype bytes) {
+  if (!out.isDetached() || out.capacity() < bytes + 4)
+    out = PlatformFiles::LargeBuffer(bytes + 4);
+  out.resize(bytes);
+  return out.data();
+}
+
 // Room for the lines of a text with at most breaks line breaks after they are ended by CR LF: a
 // lone break grows by one character, a last line without a break gets two, and one zero follows.
 char16_t *FitLines(QByteArray &out, qsizetype size, qsizetype breaks) {
-  out.resize((size + breaks + 3) * 2);
-  return reinterpret_cast<char16_t *>(out.data());
+  return reinterpret_cast<char16_t *>(Room(out, (size + breaks + 3) * 2));
 }
 
 // Writes the lines of text, each followed by CR LF whatever break it had, as UTF-16 into out, with
@@ -190,8 +199,7 @@ ByteCensus TakeCensus(const unsigned char *p, qsizetype size) {
 // again from there on, behind the CR LF.
 void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, qsizetype breaks, QByteArray &out) {
   constexpr qsizetype kSlack = 16; // room for a block's store past the last line's end
-  out.resize((size + breaks + 3 + kSlack) * 2);
-  char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+  char16_t *dst = reinterpret_cast<char16_t *>(Room(out, (size + breaks + 3 + kSlack) * 2));
   qsizetype n = 0, i = 0;
 #ifdef __SSE2__
   const __m128i lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();

@@ -63,13 +63,12 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
   return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
 }
 
-namespace {
-// The buffer for a file's bytes. A large one gets a room of whole two-megabyte pieces, which
-// the system places on a two-megabyte boundary, and is made of pages of that size before the
-// read fills it: a fault for each page of four kilobytes costs more than the read itself. The
-// buffer's header is written when it is made, so its first page is already there: the pieces
-// are gathered into large pages at once rather than only asked for.
-QByteArray fileBuffer(qsizetype size) {
+// A large buffer gets a room of whole two-megabyte pieces, which the system places on a
+// two-megabyte boundary, and is made of pages of that size before it is filled: a fault for each
+// page of four kilobytes costs more than the read itself. The buffer's header is written when it
+// is made, so its first page is already there: the pieces are gathered into large pages at once
+// rather than only asked for.
+QByteArray LargeBuffer(qsizetype size) {
 #ifdef MADV_HUGEPAGE
   constexpr qsizetype huge = qsizetype(2) << 20, headers = 128;
   if (size >= huge) {
@@ -94,7 +93,6 @@ QByteArray fileBuffer(qsizetype size) {
 #endif
   return QByteArray(size, Qt::Uninitialized);
 }
-} // namespace
 
 QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFile f;
@@ -123,7 +121,7 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
     throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
-  QByteArray data = fileBuffer(qMin(size, limit) + 1);
+  QByteArray data = LargeBuffer(qMin(size, limit) + 1);
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);
