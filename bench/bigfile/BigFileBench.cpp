@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QFileInfo>
@@ -236,7 +237,11 @@ int Ours(const QString &path, double limit, bool keys) {
       double lastCpu = CpuOf(::getpid()), quietSince = NowSeconds();
       const double begin = NowSeconds();
       while (NowSeconds() - begin < limit) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Waits in the event loop: spinning processEvents() would itself be the processor time
+        // that never lets the process look idle.
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
         const double cpu = CpuOf(::getpid());
         if (cpu - lastCpu > 0.02) {
           lastCpu = cpu;
