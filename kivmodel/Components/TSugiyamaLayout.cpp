@@ -1355,13 +1355,21 @@ void TSugiyamaLayout::PreferStraightLines() {
   auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore() : TScore{LineCrossings(), 0, 0}; };
   const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
   TScore best = width <= allowed ? score() : none;
+  // The placements often coincide; one scored before scores the same and cannot win again, and
+  // one too wide is never kept, so neither is scored.
+  std::vector<std::vector<int>> tried{bestX};
+  std::vector<int> x(Nodes.size());
   for (const std::vector<long long> &centres : AlignedCentres()) {
     FitCentres(centres, allowed);
+    for (const auto &v : Nodes)
+      x[size_t(v->Id)] = v->X;
+    if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+      continue;
+    tried.push_back(x);
     const TScore c = score();
-    if (c < best && BoxesSize().width() <= allowed) {
+    if (c < best) {
       best = c;
-      for (const auto &v : Nodes)
-        bestX[size_t(v->Id)] = v->X;
+      bestX = x;
     }
   }
   for (const auto &v : Nodes)
@@ -2163,15 +2171,16 @@ void TSugiyamaLayout::OpenRowGaps() {
       for (const TEdge &e : u->OutEdges)
         if (!e.ToNode->IsDummy && rowOf[size_t(e.ToNode->Id)] == rowOf[size_t(u->Id)] + 1)
           joined[size_t(rowOf[size_t(u->Id)])].push_back({u.get(), e.ToNode});
-  auto throughsBetween = [&](size_t r) {
-    int c = 0;
+  // Only whether some line runs through a box decides, so the search ends at the first.
+  auto anyThrough = [&](size_t r) {
     for (auto [a, b] : joined[r]) {
       const TDrawnLines::TLine l = TDrawnLines::Between(a, b);
       for (size_t q = r; q <= r + 1; ++q)
         for (const TNode *v : Layers[q])
-          c += !v->IsDummy && TDrawnLines::Passes(l, v);
+          if (!v->IsDummy && TDrawnLines::Passes(l, v))
+            return true;
     }
-    return c;
+    return false;
   };
   std::vector<int> grown(Layers.size(), 0), gaps(Layers.size(), 0);
   auto growTo = [&](size_t r, int gap) {
@@ -2182,19 +2191,19 @@ void TSugiyamaLayout::OpenRowGaps() {
   };
   bool any = false;
   for (size_t r = 0; r + 1 < Layers.size(); ++r) {
-    if (throughsBetween(r) == 0)
+    if (!anyThrough(r))
       continue;
     int clear = 0;
     for (int gap = VSpacing / 2; gap <= kMaxRowGap && clear == 0; gap *= 2) {
       growTo(r, gap);
-      if (throughsBetween(r) == 0)
+      if (!anyThrough(r))
         clear = gap;
     }
     if (clear > 0)
       for (int lo = clear / 2; clear - lo > kRowGapStep;) {
         const int mid = (lo + clear) / 2;
         growTo(r, mid);
-        (throughsBetween(r) == 0 ? clear : lo) = mid;
+        (anyThrough(r) ? lo : clear) = mid;
       }
     growTo(r, 0);
     gaps[r] = clear;
@@ -2424,10 +2433,12 @@ private:
     const std::vector<int> &order = ByCount(vs);
     lines_.Keep(vs, kept_);
     const int x0 = v->X;
-    int bestX = x0;
+    int bestX = x0, last = x0;
     places([&](int x) {
-      if (x == x0)
+      // The same place again would only tie with itself (a gap that v just fits).
+      if (x == x0 || x == last)
         return;
+      last = x;
       Place({{v, x}}, vs);
       const long long c = CostUpTo({{v, x}}, order, best);
       if (c < best) {
@@ -2549,9 +2560,16 @@ private:
   // across its room and in the gaps of its row near it and at its ends, the picture growing by
   // its width at most.
   void ClearBoxes() {
+    // The rows after the last one where a box moved were tried as things stand: while nothing
+    // has moved in a pass, trying them again would move nothing either.
+    size_t lastMoved = rows_.size();
     for (int pass = 0; pass < kClearPasses; ++pass) {
       bool any = false;
-      for (TNodeList &row : rows_) {
+      const size_t settledAfter = lastMoved;
+      for (size_t r = 0; r < rows_.size(); ++r) {
+        if (!any && pass > 0 && r > settledAfter)
+          break;
+        TNodeList &row = rows_[r];
         boxes_.assign(row.begin(), row.end());
         for (TNode *v : boxes_) {
           const std::vector<int> &vs = lines_.LinesOf(v);
@@ -2581,6 +2599,7 @@ private:
             continue;
           MoveToGap(row, i, v, x, bestGap);
           any = true;
+          lastMoved = r;
         }
       }
       if (!any)
