@@ -1975,10 +1975,12 @@ public:
   }
 
   // All crossings; each line learns the lines it crosses.
-  long long Total() {
+  // A count alone, for lines that will not move, keeps no partners.
+  long long Total(bool keepPartners = true) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
-    partners_.assign(lines_.size(), {});
+    if (keepPartners)
+      partners_.assign(lines_.size(), {});
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
@@ -1989,8 +1991,10 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
-            partners_[k].push_back(m);
-            partners_[size_t(m)].push_back(int(k));
+            if (keepPartners) {
+              partners_[k].push_back(m);
+              partners_[size_t(m)].push_back(int(k));
+            }
             ++c;
           }
         });
@@ -2236,7 +2240,7 @@ void TSugiyamaLayout::OpenRowGaps() {
 
 int TSugiyamaLayout::DrawnCrossings() const {
   TDrawnLines lines(Nodes, Layers);
-  return int(std::min<long long>(INT_MAX, lines.Total()));
+  return int(std::min<long long>(INT_MAX, lines.Total(false)));
 }
 
 int TSugiyamaLayout::DrawnThroughs() const {
@@ -2251,12 +2255,12 @@ std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore
     const TDrawnLines::TLine &l = lines.Line(k);
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
-  return {lines.Total(), lines.TotalThroughs(true), lean};
+  return {lines.Total(false), lines.TotalThroughs(true), lean};
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
   TDrawnLines lines(Nodes, Layers);
-  return {lines.Total(), lines.TotalThroughs()};
+  return {lines.Total(false), lines.TotalThroughs()};
 }
 
 
@@ -2413,7 +2417,8 @@ private:
   // stay, so the row keeps its room.
   bool Exchange(TNode *a, TNode *b) {
     const std::initializer_list<TMove> stay{{b, b->X}, {a, a->X}}, moved{{b, a->X}, {a, b->X + b->W - a->W}};
-    const std::vector<int> set = LinesOfMoves(moved);
+    exchangeSet_ = LinesOfMoves(moved); // Commit refills set_
+    const std::vector<int> &set = exchangeSet_;
     const long long before = KnownCost(stay, set);
     if (before == 0)
       return false;
@@ -2614,7 +2619,7 @@ private:
   int left_ = INT_MAX, right_ = INT_MIN;
   // A box is tried again after a pass when it, or a box it shares a line with, moved.
   std::vector<char> dirty_, next_;
-  std::vector<int> set_, byCount_, byCountBuffer_, targets_;
+  std::vector<int> set_, exchangeSet_, byCount_, byCountBuffer_, targets_;
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
 };
