@@ -6,6 +6,8 @@
 //   bench_layout --units DIR [--units DIR...]                 each folder's units as one set
 //   bench_layout --packages DIR                               every package of DIR as one set
 //                                                             (its src folder where it has one)
+//   --digest   with --units or --packages: no dot and one run; each set's crossings and a digest
+//              of our boxes' final rectangles, to compare layouts before and after a change
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TConnection.h"
@@ -21,6 +23,7 @@
 #include "parsers/TFileProvider.h"
 #include "platform/Dialogs.h"
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -289,11 +292,24 @@ struct TSetTotals {
 };
 
 void RunUnitSet(const QString &folder, const QString &name, const QString &dot, const QString &png, int runs,
-                TSetTotals &totals) {
+                bool digest, TSetTotals &totals) {
   ClassDiagram d;
   BuildClassDiagram(d, folder, name);
   if (d.graph.nodes.empty()) {
     std::printf("%-16s no classes in %d files\n", qPrintable(name), d.files);
+    return;
+  }
+  if (digest) {
+    Result ours;
+    RunOursOnCanvas(d, ours);
+    QByteArray bytes;
+    for (const QRect &r : ours.rects)
+      bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) +
+               ',' + QByteArray::number(r.height()) + ';';
+    std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(name), ours.rects.size(),
+                ScoreLayout(ours.rects, d.graph.edges).crossings,
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().constData());
+    std::fflush(stdout);
     return;
   }
   Result ours, theirs;
@@ -328,6 +344,7 @@ int main(int argc, char **argv) {
   QStringList units;
   int runs = 9;
   const QStringList args = app.arguments();
+  const bool digest = args.contains(QLatin1String("--digest"));
   for (int i = 1; i + 1 < args.size(); ++i) {
     if (args[i] == QLatin1String("--dot")) dot = args[++i];
     else if (args[i] == QLatin1String("--fpc")) fpc = args[++i];
@@ -380,7 +397,7 @@ int main(int argc, char **argv) {
         std::printf("%-16s skipped: %s not found\n", qPrintable(name), qPrintable(folder));
         continue;
       }
-      RunUnitSet(folder, name, dot, png, runs, totals);
+      RunUnitSet(folder, name, dot, png, runs, digest, totals);
     }
     std::printf("%d sets laid out; %d cross more than dot's; ours %.1f ms, dot %.1f ms in all (ratio %s)\n",
                 totals.sets, totals.behind, totals.oursMs, totals.dotMs, qPrintable(Ratio(totals.oursMs, totals.dotMs)));
@@ -392,7 +409,7 @@ int main(int argc, char **argv) {
       std::printf("%-16s skipped: %s not found\n", qPrintable(pkg), qPrintable(folder));
       continue;
     }
-    RunUnitSet(folder, pkg, dot, png, runs, totals);
+    RunUnitSet(folder, pkg, dot, png, runs, false, totals);
   }
   const quint32 seeds[] = {50, 200, 1000};
   for (int n : {50, 200, 1000}) {

@@ -1355,13 +1355,21 @@ void TSugiyamaLayout::PreferStraightLines() {
   auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore() : TScore{LineCrossings(), 0, 0}; };
   const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
   TScore best = width <= allowed ? score() : none;
+  // The placements often coincide; one scored before scores the same and cannot win again, and
+  // one too wide is never kept, so neither is scored.
+  std::vector<std::vector<int>> tried{bestX};
+  std::vector<int> x(Nodes.size());
   for (const std::vector<long long> &centres : AlignedCentres()) {
     FitCentres(centres, allowed);
+    for (const auto &v : Nodes)
+      x[size_t(v->Id)] = v->X;
+    if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+      continue;
+    tried.push_back(x);
     const TScore c = score();
-    if (c < best && BoxesSize().width() <= allowed) {
+    if (c < best) {
       best = c;
-      for (const auto &v : Nodes)
-        bestX[size_t(v->Id)] = v->X;
+      bestX = x;
     }
   }
   for (const auto &v : Nodes)
@@ -1967,10 +1975,12 @@ public:
   }
 
   // All crossings; each line learns the lines it crosses.
-  long long Total() {
+  // A count alone, for lines that will not move, keeps no partners.
+  long long Total(bool keepPartners = true) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
-    partners_.assign(lines_.size(), {});
+    if (keepPartners)
+      partners_.assign(lines_.size(), {});
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
@@ -1981,8 +1991,10 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
-            partners_[k].push_back(m);
-            partners_[size_t(m)].push_back(int(k));
+            if (keepPartners) {
+              partners_[k].push_back(m);
+              partners_[size_t(m)].push_back(int(k));
+            }
             ++c;
           }
         });
@@ -2163,15 +2175,16 @@ void TSugiyamaLayout::OpenRowGaps() {
       for (const TEdge &e : u->OutEdges)
         if (!e.ToNode->IsDummy && rowOf[size_t(e.ToNode->Id)] == rowOf[size_t(u->Id)] + 1)
           joined[size_t(rowOf[size_t(u->Id)])].push_back({u.get(), e.ToNode});
-  auto throughsBetween = [&](size_t r) {
-    int c = 0;
+  // Only whether some line runs through a box decides, so the search ends at the first.
+  auto anyThrough = [&](size_t r) {
     for (auto [a, b] : joined[r]) {
       const TDrawnLines::TLine l = TDrawnLines::Between(a, b);
       for (size_t q = r; q <= r + 1; ++q)
         for (const TNode *v : Layers[q])
-          c += !v->IsDummy && TDrawnLines::Passes(l, v);
+          if (!v->IsDummy && TDrawnLines::Passes(l, v))
+            return true;
     }
-    return c;
+    return false;
   };
   std::vector<int> grown(Layers.size(), 0), gaps(Layers.size(), 0);
   auto growTo = [&](size_t r, int gap) {
@@ -2182,19 +2195,19 @@ void TSugiyamaLayout::OpenRowGaps() {
   };
   bool any = false;
   for (size_t r = 0; r + 1 < Layers.size(); ++r) {
-    if (throughsBetween(r) == 0)
+    if (!anyThrough(r))
       continue;
     int clear = 0;
     for (int gap = VSpacing / 2; gap <= kMaxRowGap && clear == 0; gap *= 2) {
       growTo(r, gap);
-      if (throughsBetween(r) == 0)
+      if (!anyThrough(r))
         clear = gap;
     }
     if (clear > 0)
       for (int lo = clear / 2; clear - lo > kRowGapStep;) {
         const int mid = (lo + clear) / 2;
         growTo(r, mid);
-        (throughsBetween(r) == 0 ? clear : lo) = mid;
+        (anyThrough(r) ? lo : clear) = mid;
       }
     growTo(r, 0);
     gaps[r] = clear;
@@ -2227,7 +2240,7 @@ void TSugiyamaLayout::OpenRowGaps() {
 
 int TSugiyamaLayout::DrawnCrossings() const {
   TDrawnLines lines(Nodes, Layers);
-  return int(std::min<long long>(INT_MAX, lines.Total()));
+  return int(std::min<long long>(INT_MAX, lines.Total(false)));
 }
 
 int TSugiyamaLayout::DrawnThroughs() const {
@@ -2242,12 +2255,12 @@ std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore
     const TDrawnLines::TLine &l = lines.Line(k);
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
-  return {lines.Total(), lines.TotalThroughs(true), lean};
+  return {lines.Total(false), lines.TotalThroughs(true), lean};
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
   TDrawnLines lines(Nodes, Layers);
-  return {lines.Total(), lines.TotalThroughs()};
+  return {lines.Total(false), lines.TotalThroughs()};
 }
 
 
@@ -2404,7 +2417,8 @@ private:
   // stay, so the row keeps its room.
   bool Exchange(TNode *a, TNode *b) {
     const std::initializer_list<TMove> stay{{b, b->X}, {a, a->X}}, moved{{b, a->X}, {a, b->X + b->W - a->W}};
-    const std::vector<int> set = LinesOfMoves(moved);
+    exchangeSet_ = LinesOfMoves(moved); // Commit refills set_
+    const std::vector<int> &set = exchangeSet_;
     const long long before = KnownCost(stay, set);
     if (before == 0)
       return false;
@@ -2424,10 +2438,12 @@ private:
     const std::vector<int> &order = ByCount(vs);
     lines_.Keep(vs, kept_);
     const int x0 = v->X;
-    int bestX = x0;
+    int bestX = x0, last = x0;
     places([&](int x) {
-      if (x == x0)
+      // The same place again would only tie with itself (a gap that v just fits).
+      if (x == x0 || x == last)
         return;
+      last = x;
       Place({{v, x}}, vs);
       const long long c = CostUpTo({{v, x}}, order, best);
       if (c < best) {
@@ -2549,9 +2565,16 @@ private:
   // across its room and in the gaps of its row near it and at its ends, the picture growing by
   // its width at most.
   void ClearBoxes() {
+    // The rows after the last one where a box moved were tried as things stand: while nothing
+    // has moved in a pass, trying them again would move nothing either.
+    size_t lastMoved = rows_.size();
     for (int pass = 0; pass < kClearPasses; ++pass) {
       bool any = false;
-      for (TNodeList &row : rows_) {
+      const size_t settledAfter = lastMoved;
+      for (size_t r = 0; r < rows_.size(); ++r) {
+        if (!any && pass > 0 && r > settledAfter)
+          break;
+        TNodeList &row = rows_[r];
         boxes_.assign(row.begin(), row.end());
         for (TNode *v : boxes_) {
           const std::vector<int> &vs = lines_.LinesOf(v);
@@ -2581,6 +2604,7 @@ private:
             continue;
           MoveToGap(row, i, v, x, bestGap);
           any = true;
+          lastMoved = r;
         }
       }
       if (!any)
@@ -2595,7 +2619,7 @@ private:
   int left_ = INT_MAX, right_ = INT_MIN;
   // A box is tried again after a pass when it, or a box it shares a line with, moved.
   std::vector<char> dirty_, next_;
-  std::vector<int> set_, byCount_, byCountBuffer_, targets_;
+  std::vector<int> set_, exchangeSet_, byCount_, byCountBuffer_, targets_;
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
 };
