@@ -204,7 +204,7 @@ void TSugiyamaLayout::RunPhases() {
       withDummies += size_t(e.ToNode->Rank - u->Rank - 1);
   small_ = withDummies <= kSecondTryNodes;
   if (small_) {
-    LayOutSmall(copy, edges);
+    LayOutOnBothLayerings(copy, edges);
     return;
   }
   if (!CrossingsForced()) {
@@ -215,55 +215,65 @@ void TSugiyamaLayout::RunPhases() {
       return;
     }
   }
-  // Crossings are left. A larger diagram is laid out again with its cycles broken along one
-  // depth-first search, which turns fewer edges, and every box that has edges below moved down
-  // next to them: laid out both ways, larger diagrams crossed less on it every time.
-  RebuildFrom(copy, edges);
-  ReverseBackEdges();
-  RankNodes(TRanking::ParentsLowered);
-  FillLayers();
-  OrderingPhase(kSecondPatience);
-  refined_ = true;
-  RefineOrdering(kLargeRefinePatience);
-  PositioningPhase();
+  LayOutOnBothLayerings(copy, edges);
 }
 
-void TSugiyamaLayout::LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
-  // A small diagram is laid out in full on two layerings, and the one whose lines as drawn
-  // cross fewer others (then pass fewer boxes, then take less room) is kept: cycles broken
-  // along one depth-first search with every box that has edges below moved down next to
-  // them; and cycles broken by the scored passes with the layers that make the edges shortest
-  // in all. Neither wins on every diagram.
+void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
+                                            const std::vector<std::pair<int, int>> &edges) {
+  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
+  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
+  // depth-first search with every box that has edges below moved down next to them; and the
+  // layers that make the edges shortest in all. Neither wins on every diagram: on class
+  // diagrams of some hundred boxes either crossed up to half as much as the other.
+  // A small diagram is laid out on each in full, its cycles on the tightened layers broken by
+  // the scored passes. A larger one turns fewer edges along the search on both, is ordered
+  // and placed on each, and only the one kept goes on to the passes along the drawn lines,
+  // whose cost grows with the crossings; they lowered both by much the same share.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
+    std::vector<int> layerMid;
     int orderBest = 0;
     bool refined = false;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
   } best;
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
     RebuildFrom(copy, edges);
-    if (ranking == TRanking::ParentsLowered)
+    if (ranking == TRanking::ParentsLowered || !small_)
       ReverseBackEdges();
     else
       MakeAcyclic();
     RankNodes(ranking);
     FillLayers();
     OrderingPhase(kSecondPatience);
-    if (refined_)
-      RefineOrdering(kRefinePatience);
-    PositioningPhase();
-    const auto [crossings, through] = DrawnCounts();
+    if (small_) {
+      if (refined_)
+        RefineOrdering(kRefinePatience);
+      PositioningPhase();
+    } else {
+      refined_ = true;
+      RefineOrdering(kLargeRefinePatience);
+      PlaceBoxes();
+    }
+    const auto [crossings, through] = small_ ? DrawnCounts() : std::pair{(long long)DrawnCrossings(), 0LL};
     const long long area = BoxesArea();
-    if (std::tie(crossings, through, area) < std::tie(best.crossings, best.through, best.area))
-      best = {std::move(Nodes), std::move(Layers), orderBest_, refined_, crossings, through, area};
+    // A larger diagram weighs its crossings by the room they come in: the shortest edges
+    // can spread the rows, where the lines cross about as often for their length.
+    const bool better = small_ || best.crossings == LLONG_MAX
+                            ? std::tie(crossings, through, area) < std::tie(best.crossings, best.through, best.area)
+                            : double(crossings) * double(area) < double(best.crossings) * double(best.area);
+    if (better)
+      best = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, crossings, through, area};
     if (crossings == 0 && through == 0)
       break;
   }
   Nodes = std::move(best.nodes);
   Layers = std::move(best.layers);
+  layerMid_ = std::move(best.layerMid);
   orderBest_ = best.orderBest;
   refined_ = best.refined;
+  if (!small_)
+    MoveAlongLines();
 }
 
 void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
@@ -1291,9 +1301,17 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 // ---- positioning ----
 
 void TSugiyamaLayout::PositioningPhase() {
+  PlaceBoxes();
+  MoveAlongLines();
+}
+
+void TSugiyamaLayout::PlaceBoxes() {
   SetYPositions();
   SetXPositions();
   PreferStraightLines();
+}
+
+void TSugiyamaLayout::MoveAlongLines() {
   // The rows of a small diagram move apart where that takes lines out of boxes, before the
   // boxes move along their lines and again after.
   if (small_)
@@ -1677,7 +1695,9 @@ public:
     long long dx = 0, dy = 0;           // q - p
   };
 
-  TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers) {
+  // Lines only scored (not moved) keep neither each box's lines nor each line's stretches.
+  TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers,
+              bool moving = true) {
     for (const TNodeList &layer : layers) {
       int top = INT_MAX;
       for (const TNode *v : layer)
@@ -1700,20 +1720,28 @@ public:
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     lines_.reserve(pairs.size());
-    linesOf_.resize(nodes.size());
+    if (moving)
+      linesOf_.resize(nodes.size());
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
       lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
-      linesOf_[size_t(a)].push_back(k);
-      linesOf_[size_t(b)].push_back(k);
+      if (moving) {
+        linesOf_[size_t(a)].push_back(k);
+        linesOf_[size_t(b)].push_back(k);
+      }
     }
     tag_.assign(lines_.size(), 0);
-    stretches_.resize(lines_.size());
+    if (moving)
+      stretches_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
-      Stretches(lines_[k], int(k), stretches_[k]);
-      for (const TStretch &st : stretches_[k])
-        File(st);
+      if (moving) {
+        Stretches(lines_[k], int(k), stretches_[k]);
+        for (const TStretch &st : stretches_[k])
+          File(st);
+      } else {
+        ForStretches(lines_[k], int(k), [&](const TStretch &st) { File(st); });
+      }
     }
     for (auto &band : bands_)
       for (auto &list : band)
@@ -2239,17 +2267,17 @@ void TSugiyamaLayout::OpenRowGaps() {
 }
 
 int TSugiyamaLayout::DrawnCrossings() const {
-  TDrawnLines lines(Nodes, Layers);
+  TDrawnLines lines(Nodes, Layers, false);
   return int(std::min<long long>(INT_MAX, lines.Total(false)));
 }
 
 int TSugiyamaLayout::DrawnThroughs() const {
-  const TDrawnLines lines(Nodes, Layers);
+  const TDrawnLines lines(Nodes, Layers, false);
   return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
 }
 
 std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore() const {
-  TDrawnLines lines(Nodes, Layers);
+  TDrawnLines lines(Nodes, Layers, false);
   long long lean = 0;
   for (int k = 0; k < lines.Count(); ++k) {
     const TDrawnLines::TLine &l = lines.Line(k);
@@ -2259,7 +2287,7 @@ std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
-  TDrawnLines lines(Nodes, Layers);
+  TDrawnLines lines(Nodes, Layers, false);
   return {lines.Total(false), lines.TotalThroughs()};
 }
 

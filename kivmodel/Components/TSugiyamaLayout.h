@@ -1,12 +1,12 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
-// crossings are left: a second layering (cycles broken along one depth-first search, parents
-// lowered to their children), which larger diagrams take and smaller ones keep where its
-// lines cross less in no more room; median sweeps with adjacent exchanges, then each node
-// sifted to its best place in its layer; aligned placements that keep long edges straight
-// within the same width; and last, boxes exchanged or moved within their rows where the lines
-// as drawn then cross fewer others.
+// crossings are left: two more layerings (cycles broken along one depth-first search with
+// parents lowered to their children, and layers that make the edges shortest), of which the
+// one whose lines as drawn cross less is kept; median sweeps with adjacent exchanges, then
+// each node sifted to its best place in its layer; aligned placements that keep long edges
+// straight within the same width; and last, boxes exchanged or moved within their rows where
+// the lines as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
@@ -82,7 +82,7 @@ private:
   void Clear();
   struct TNodeCopy;
   void RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
-  void LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
+  void LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
   void BuildGraph();
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
@@ -120,7 +120,10 @@ private:
   void Sift();
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
+  // Rows placed, then boxes moved along their drawn lines.
   void PositioningPhase();
+  void PlaceBoxes();
+  void MoveAlongLines();
   void SetYPositions();
   void SetXPositions();
   void PreferStraightLines();

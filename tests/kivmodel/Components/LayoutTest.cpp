@@ -356,6 +356,21 @@ TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
   }
 }
 
+TEST(Layout, ALargerDiagramKeepsTheLayeringThatCrossesLessForItsRoom) {
+  // A larger class-like graph, ordered and placed on the parents-lowered layers and on the
+  // tightened ones. On the parents-lowered layers alone its lines drew 2443 crossings in about
+  // 130 million square pixels; the tightened layers cross less for the room they take, and
+  // the passes along the drawn lines follow on the one kept.
+  TSugiyamaLayout l;
+  const auto [g, e, pos] = LayOutClassLike(500, 3, l);
+  const int drawn = CrossingsOfDrawnLines(g, e, pos);
+  EXPECT_EQ(l.DrawnCrossings(), drawn);
+  EXPECT_LT(drawn, 2443 * 17 / 20);
+  EXPECT_LT(double(drawn) * double(BoundingArea(g, pos)), 2443 * 130.0e6);
+  // Laid out again, the same diagram gets the same places.
+  EXPECT_EQ(Layout(g, e), pos);
+}
+
 TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
   // Small acyclic graphs, each edge from a lower number to a higher one, start from their
   // longest-path layers; the tightened layers keep every edge pointing down and reach the
