@@ -307,8 +307,9 @@ void RunUnitSet(const QString &folder, const QString &name, const QString &dot, 
     for (const QRect &r : ours.rects)
       bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) +
                ',' + QByteArray::number(r.height()) + ';';
-    std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(name), ours.rects.size(),
-                ScoreLayout(ours.rects, d.graph.edges).crossings,
+    const TLayoutScore score = ScoreLayout(ours.rects, d.graph.edges);
+    std::printf("%-16s %5zu boxes, %lld crossings, %lld through boxes, rectangles %s\n", qPrintable(name),
+                ours.rects.size(), score.crossings, score.throughs,
                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().constData());
     std::fflush(stdout);
     return;

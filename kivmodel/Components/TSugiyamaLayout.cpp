@@ -80,6 +80,9 @@ constexpr size_t kGapReach = 16, kManyLines = 20;
 constexpr int kMaxRowGap = 640, kRowGapStep = 4;
 // Where a line runs through a box: the places a box tries in its own room and the passes.
 constexpr int kClearSteps = 4, kClearPasses = 2;
+// Crossings, or a tenth of them if more, by which a small diagram's layering may cross more
+// than the other's before the lines are taken out of boxes and still have them taken out.
+constexpr long long kNearCrossings = 2;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -225,18 +228,36 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // depth-first search with every box that has edges below moved down next to them; and the
   // layers that make the edges shortest in all. Neither wins on every diagram: on class
   // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is laid out on each in full, its cycles on the tightened layers broken by
-  // the scored passes. A larger one turns fewer edges along the search on both, is ordered
-  // and placed on each, and only the one kept goes on to the passes along the drawn lines,
-  // whose cost grows with the crossings; they lowered both by much the same share.
+  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
+  // and changes the crossings by a few at most; that step is taken on both only where they
+  // cross about as often before it. Its cycles on the tightened layers are broken by the
+  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
+  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
+  // cost grows with the crossings; they lowered both by much the same share.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
     std::vector<int> layerMid;
     int orderBest = 0;
     bool refined = false;
+    std::pair<int, int> frame;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
-  } best;
+    auto Score() const { return std::tie(crossings, through, area); }
+  };
+  std::vector<TKept> kept;
+  auto keep = [&](long long crossings, long long through) {
+    const long long area = BoxesArea();
+    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+                    through, area});
+  };
+  auto restore = [&](TKept &k) {
+    Nodes = std::move(k.nodes);
+    Layers = std::move(k.layers);
+    layerMid_ = std::move(k.layerMid);
+    orderBest_ = k.orderBest;
+    refined_ = k.refined;
+    exchangeFrame_ = k.frame;
+  };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
     RebuildFrom(copy, edges);
     if (ranking == TRanking::ParentsLowered || !small_)
@@ -249,31 +270,54 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     if (small_) {
       if (refined_)
         RefineOrdering(kRefinePatience);
-      PositioningPhase();
+      PlaceBoxes();
+      OpenRowGaps();
+      ExchangeAlongLines(TExchangeSteps::Passes);
+      const auto [crossings, through] = DrawnCounts();
+      keep(crossings, through);
     } else {
       refined_ = true;
       RefineOrdering(kLargeRefinePatience);
       PlaceBoxes();
+      keep(DrawnCrossings(), 0);
     }
-    const auto [crossings, through] = small_ ? DrawnCounts() : std::pair{(long long)DrawnCrossings(), 0LL};
-    const long long area = BoxesArea();
-    // A larger diagram weighs its crossings by the room they come in: the shortest edges
-    // can spread the rows, where the lines cross about as often for their length.
-    const bool better = small_ || best.crossings == LLONG_MAX
-                            ? std::tie(crossings, through, area) < std::tie(best.crossings, best.through, best.area)
-                            : double(crossings) * double(area) < double(best.crossings) * double(best.area);
-    if (better)
-      best = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, crossings, through, area};
-    if (crossings == 0 && through == 0)
+    if (kept.back().crossings == 0 && kept.back().through == 0)
       break;
   }
-  Nodes = std::move(best.nodes);
-  Layers = std::move(best.layers);
-  layerMid_ = std::move(best.layerMid);
-  orderBest_ = best.orderBest;
-  refined_ = best.refined;
-  if (!small_)
+  if (!small_) {
+    // A larger diagram weighs its crossings by the room they come in: the shortest edges
+    // can spread the rows, where the lines cross about as often for their length.
+    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
+    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
     MoveAlongLines();
+    return;
+  }
+  size_t first = 0;
+  for (size_t i = 1; i < kept.size(); ++i)
+    if (kept[i].Score() < kept[first].Score())
+      first = i;
+  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
+  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
+  size_t best = first;
+  std::vector<std::unique_ptr<TNode>> bestNodes;
+  std::vector<TNodeList> bestLayers;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i != first && kept[i].crossings > near)
+      continue;
+    restore(kept[i]);
+    ExchangeAlongLines(TExchangeSteps::ClearBoxes);
+    OpenRowGaps();
+    Normalize();
+    const auto [crossings, through] = DrawnCounts();
+    const long long area = BoxesArea();
+    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+               through, area};
+    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
+      bestCrossings = crossings, bestThrough = through, bestArea = area;
+      best = i;
+    }
+  }
+  restore(kept[best]);
 }
 
 void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
@@ -1316,7 +1360,7 @@ void TSugiyamaLayout::MoveAlongLines() {
   // boxes move along their lines and again after.
   if (small_)
     OpenRowGaps();
-  ExchangeAlongLines();
+  ExchangeAlongLines(TExchangeSteps::All);
   if (small_)
     OpenRowGaps();
   Normalize();
@@ -1706,6 +1750,7 @@ public:
       if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
         bandTop_.push_back(top);
     }
+    TableBands();
     bands_.resize(bandTop_.size());
     std::vector<std::pair<int, int>> pairs;
     for (const auto &u : nodes) {
@@ -2092,8 +2137,23 @@ private:
   }
 
   int BandOf(int y) const {
+    if (!bandOfY_.empty()) {
+      const long long d = (long long)y - bandTop_[0];
+      return d < 0 ? 0 : d >= (long long)bandOfY_.size() ? int(bandTop_.size()) - 1 : bandOfY_[size_t(d)];
+    }
     const auto it = std::upper_bound(bandTop_.begin(), bandTop_.end(), y);
     return it == bandTop_.begin() ? 0 : int(it - bandTop_.begin()) - 1;
+  }
+
+  // Every line looks up the bands of its ends each time it is placed: from a table by the
+  // pixel row, up to a height far beyond most pictures.
+  void TableBands() {
+    if (bandTop_.size() < 2 || (long long)bandTop_.back() - bandTop_[0] > kBandTable)
+      return;
+    bandOfY_.resize(size_t(bandTop_.back() - bandTop_[0]));
+    for (size_t j = 0; j + 1 < bandTop_.size(); ++j)
+      std::fill(bandOfY_.begin() + (bandTop_[j] - bandTop_[0]), bandOfY_.begin() + (bandTop_[j + 1] - bandTop_[0]),
+                int(j));
   }
 
   // The line's horizontal extent within each band it passes, a pixel wider on either side.
@@ -2165,6 +2225,8 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
+  static constexpr long long kBandTable = 1 << 20;
+  std::vector<int> bandOfY_; // from the first band's top: the band of each pixel row above the last band
   // A class's stretches sorted by their left ends, and the longest ever filed there, which
   // bounds how far left of a window an overlapping one can begin.
   struct TClassList {
@@ -2302,8 +2364,10 @@ namespace {
 class TLineExchange {
 public:
   static constexpr long long kCrossingWorth = 4;
+  // The boxes keep within the frame, the picture's as the passes began: given, or taken from
+  // the boxes where it is empty (and handed back).
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
-                bool weighThroughs)
+                bool weighThroughs, std::pair<int, int> &frame)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
         next_(nodes.size(), 0) {
     for (const TNodeList &layer : layers) {
@@ -2316,9 +2380,13 @@ public:
         }
       std::stable_sort(rows_.back().begin(), rows_.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
     }
+    if (frame.first <= frame.second)
+      std::tie(left_, right_) = frame;
+    else
+      frame = {left_, right_};
   }
 
-  void Run(int passes) {
+  void Run(int passes, bool clear) {
     if (lines_.Count() == 0)
       return;
     const bool costly = lines_.Total() > 0 || (weigh_ && lines_.TotalThroughs() > 0);
@@ -2358,7 +2426,16 @@ public:
       dirty_.swap(next_);
       std::fill(next_.begin(), next_.end(), 0);
     }
-    if (weigh_)
+    if (weigh_ && clear)
+      ClearBoxes();
+  }
+
+  // Only the last step of Run, on the lines where they stand now.
+  void RunClear() {
+    if (lines_.Count() == 0 || !weigh_)
+      return;
+    const bool costly = lines_.Total() > 0 || lines_.TotalThroughs() > 0;
+    if (costly)
       ClearBoxes();
   }
 
@@ -2654,12 +2731,17 @@ private:
 
 } // namespace
 
-void TSugiyamaLayout::ExchangeAlongLines() {
+void TSugiyamaLayout::ExchangeAlongLines(TExchangeSteps steps) {
   // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
   // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
   // is kept.
-  TLineExchange exchange(Nodes, Layers, HSpacing, small_);
-  exchange.Run(small_ ? kPasses : kLargePasses);
+  if (steps != TExchangeSteps::ClearBoxes)
+    exchangeFrame_ = {INT_MAX, INT_MIN};
+  TLineExchange exchange(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+  if (steps == TExchangeSteps::ClearBoxes)
+    exchange.RunClear();
+  else
+    exchange.Run(small_ ? kPasses : kLargePasses, steps == TExchangeSteps::All);
 }
 
 void TSugiyamaLayout::SetYPositions() {

@@ -130,7 +130,9 @@ private:
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
-  void ExchangeAlongLines();
+  // The passes along the drawn lines, then the step that takes lines out of boxes; or either.
+  enum class TExchangeSteps { All, Passes, ClearBoxes };
+  void ExchangeAlongLines(TExchangeSteps steps);
   void OpenRowGaps();
   // The drawn lines' crossings and the boxes they run through.
   std::pair<long long, long long> DrawnCounts() const;
@@ -170,6 +172,7 @@ private:
   std::vector<int> medianOrders_;                // median sweeps
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
+  std::pair<int, int> exchangeFrame_{INT_MAX, INT_MIN}; // the frame the passes along the lines keep to
   bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
