@@ -7,7 +7,7 @@
 //   bench_layout --packages DIR                               every package of DIR as one set
 //                                                             (its src folder where it has one)
 //   bench_layout --random N:SEED [--random N:SEED...]      seeded random graphs of N boxes
-//   --digest   with --units or --packages: no dot and one run; each set's crossings and a digest
+//   --digest   with --units, --packages or --random: no dot and one run; each set's crossings and a digest
 //              of our boxes' final rectangles, to compare layouts before and after a change
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
@@ -271,6 +271,15 @@ void RunOursOnCanvas(ClassDiagram &d, Result &res) {
     res.rects.push_back(w->geometry());
 }
 
+// A hash of the final rectangles, to compare layouts before and after a change.
+QString RectsDigest(const std::vector<QRect> &rects) {
+  QByteArray bytes;
+  for (const QRect &r : rects)
+    bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) + ',' +
+             QByteArray::number(r.height()) + ';';
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
 QString Ratio(double ours, double theirs) {
   if (theirs == 0)
     return ours == 0 ? QStringLiteral("1.00") : QStringLiteral("inf");
@@ -303,14 +312,9 @@ void RunUnitSet(const QString &folder, const QString &name, const QString &dot, 
   if (digest) {
     Result ours;
     RunOursOnCanvas(d, ours);
-    QByteArray bytes;
-    for (const QRect &r : ours.rects)
-      bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) +
-               ',' + QByteArray::number(r.height()) + ';';
     const TLayoutScore score = ScoreLayout(ours.rects, d.graph.edges);
     std::printf("%-16s %5zu boxes, %lld crossings, %lld through boxes, rectangles %s\n", qPrintable(name),
-                ours.rects.size(), score.crossings, score.throughs,
-                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().constData());
+                ours.rects.size(), score.crossings, score.throughs, qPrintable(RectsDigest(ours.rects)));
     std::fflush(stdout);
     return;
   }
@@ -391,6 +395,13 @@ int main(int argc, char **argv) {
     for (auto [n, seed] : randoms) {
       BenchGraph g = RandomGraph(n, seed);
       g.name += QStringLiteral(":%1").arg(seed);
+      if (digest) {
+        Result ours;
+        RunOurs(g, ours);
+        std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(g.name), ours.rects.size(),
+                    ScoreLayout(ours.rects, g.edges).crossings, qPrintable(RectsDigest(ours.rects)));
+        continue;
+      }
       Result ours, theirs;
       const QByteArray input = DotText(g);
       Alternate(n >= 1000 ? 3 : runs, n >= 1000 ? 1 : std::max(1, runs / 2 + 1), [&] { RunOurs(g, ours); },

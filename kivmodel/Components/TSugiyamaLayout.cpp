@@ -1414,9 +1414,11 @@ void TSugiyamaLayout::PreferStraightLines() {
   // which follows; that is kept from deciding for a placement that leans. A larger one weighs
   // the crossings of the lines where they pass the rows.
   using TScore = std::tuple<long long, long long, long long>;
-  auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore() : TScore{LineCrossings(), 0, 0}; };
   const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
-  TScore best = width <= allowed ? score() : none;
+  TScore best = none;
+  auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
+  if (width <= allowed)
+    best = score();
   // The placements often coincide; one scored before scores the same and cannot win again, and
   // one too wide is never kept, so neither is scored.
   std::vector<std::vector<int>> tried{bestX};
@@ -1859,9 +1861,9 @@ public:
   }
 
   // All lines', or those of lines that pass more than one gap between rows.
-  long long TotalThroughs(bool acrossRows = false) const {
+  long long TotalThroughs(bool acrossRows = false, long long atMost = LLONG_MAX) const {
     long long c = 0;
-    for (size_t k = 0; k < lines_.size(); ++k)
+    for (size_t k = 0; k < lines_.size() && c <= atMost; ++k)
       if (!acrossRows || std::abs(BandOf(lines_[k].a->Y) - BandOf(lines_[k].b->Y)) > 1)
         c += ThroughsOf(int(k));
     return c;
@@ -2049,7 +2051,8 @@ public:
 
   // All crossings; each line learns the lines it crosses.
   // A count alone, for lines that will not move, keeps no partners.
-  long long Total(bool keepPartners = true) {
+  // A count alone may also end once it passes atMost, which is all a comparison with atMost needs.
+  long long Total(bool keepPartners = true, long long atMost = LLONG_MAX) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
     if (keepPartners)
@@ -2057,22 +2060,25 @@ public:
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
-    for (size_t k = 0; k < lines_.size(); ++k) {
+    for (size_t k = 0; k < lines_.size() && !stop_; ++k) {
       const TLine &l = lines_[k];
       tag_[k] = done;
       ++visit_;
       ForStretches(l, int(k), [&](const TStretch &st) {
+        if (stop_)
+          return;
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
             if (keepPartners) {
               partners_[k].push_back(m);
               partners_[size_t(m)].push_back(int(k));
             }
-            ++c;
+            stop_ = ++c > atMost && !keepPartners;
           }
         });
       });
     }
+    stop_ = false;
     visit_ = done;
     return c;
   }
@@ -2338,14 +2344,20 @@ int TSugiyamaLayout::DrawnThroughs() const {
   return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
 }
 
-std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore() const {
+std::tuple<long long, long long, long long>
+TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const {
+  // Each part is counted only while the score can still come under best.
   TDrawnLines lines(Nodes, Layers, false);
+  const long long crossings = lines.Total(false, std::get<0>(best));
+  if (crossings > std::get<0>(best))
+    return {crossings, 0, 0};
+  const long long through = lines.TotalThroughs(true, crossings < std::get<0>(best) ? LLONG_MAX : std::get<1>(best));
   long long lean = 0;
   for (int k = 0; k < lines.Count(); ++k) {
     const TDrawnLines::TLine &l = lines.Line(k);
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
-  return {lines.Total(false), lines.TotalThroughs(true), lean};
+  return {crossings, through, lean};
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
