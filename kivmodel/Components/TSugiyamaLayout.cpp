@@ -2145,21 +2145,34 @@ private:
   int BandOf(int y) const {
     if (!bandOfY_.empty()) {
       const long long d = (long long)y - bandTop_[0];
-      return d < 0 ? 0 : d >= (long long)bandOfY_.size() ? int(bandTop_.size()) - 1 : bandOfY_[size_t(d)];
+      if (d < 0)
+        return 0;
+      if (d >= (long long)bandOfY_.size() << kBandCell)
+        return int(bandTop_.size()) - 1;
+      const int j = bandOfY_[size_t(d >> kBandCell)];
+      return y >= bandTop_[size_t(j) + 1] ? j + 1 : j;
     }
     const auto it = std::upper_bound(bandTop_.begin(), bandTop_.end(), y);
     return it == bandTop_.begin() ? 0 : int(it - bandTop_.begin()) - 1;
   }
 
-  // Every line looks up the bands of its ends each time it is placed: from a table by the
-  // pixel row, up to a height far beyond most pictures.
+  // Every line looks up the bands of its ends each time it is placed: from a table of the band
+  // where each cell of pixel rows begins, up to a height far beyond most pictures. A cell is
+  // narrower than the least room of a row, so that a band begins within it at most once.
   void TableBands() {
     if (bandTop_.size() < 2 || (long long)bandTop_.back() - bandTop_[0] > kBandTable)
       return;
-    bandOfY_.resize(size_t(bandTop_.back() - bandTop_[0]));
     for (size_t j = 0; j + 1 < bandTop_.size(); ++j)
-      std::fill(bandOfY_.begin() + (bandTop_[j] - bandTop_[0]), bandOfY_.begin() + (bandTop_[j + 1] - bandTop_[0]),
-                int(j));
+      if (bandTop_[j + 1] - bandTop_[j] <= 1 << kBandCell)
+        return;
+    bandOfY_.resize(size_t((bandTop_.back() - bandTop_[0] + (1 << kBandCell) - 1) >> kBandCell));
+    size_t j = 0;
+    for (size_t c = 0; c < bandOfY_.size(); ++c) {
+      const long long y = bandTop_[0] + ((long long)c << kBandCell);
+      while (j + 2 < bandTop_.size() && bandTop_[j + 1] <= y)
+        ++j;
+      bandOfY_[c] = int(j);
+    }
   }
 
   // The line's horizontal extent within each band it passes, a pixel wider on either side.
@@ -2231,8 +2244,9 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
-  static constexpr long long kBandTable = 1 << 20;
-  std::vector<int> bandOfY_; // from the first band's top: the band of each pixel row above the last band
+  static constexpr long long kBandTable = 1 << 24;
+  static constexpr int kBandCell = 4; // 16 pixel rows
+  std::vector<int> bandOfY_; // from the first band's top: the band where each cell begins, above the last band
   // A class's stretches sorted by their left ends, and the longest ever filed there, which
   // bounds how far left of a window an overlapping one can begin.
   struct TClassList {
