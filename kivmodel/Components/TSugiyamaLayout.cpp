@@ -22,6 +22,11 @@ namespace {
 
 // Nodes (dummies included) up to which both layerings are laid out in full.
 constexpr size_t kSecondTryNodes = 400;
+// Nodes (dummies included) beyond which a larger diagram is also laid out on the tightened
+// layers, and placed both within the width of the forces' placement and spread: below, the
+// further ordering and placements cost about as much as the layout itself, which stays within
+// a tenth of the start of dot alone.
+constexpr size_t kWideTryNodes = 1000;
 // Barycentre rounds without a better order after which the sweeps end: the first layering's,
 // whose sweeps that reach no crossings at all get there with far shorter pauses, and the
 // second layering's.
@@ -206,6 +211,7 @@ void TSugiyamaLayout::RunPhases() {
     for (const TEdge &e : u->OutEdges)
       withDummies += size_t(e.ToNode->Rank - u->Rank - 1);
   small_ = withDummies <= kSecondTryNodes;
+  wide_ = withDummies > kWideTryNodes;
   if (small_) {
     LayOutOnBothLayerings(copy, edges);
     return;
@@ -233,7 +239,8 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // cross about as often before it. Its cycles on the tightened layers are broken by the
   // scored passes. A larger one turns fewer edges along the search on both, is ordered and
   // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
-  // cost grows with the crossings; they lowered both by much the same share.
+  // cost grows with the crossings; they lowered both by much the same share. One of up to
+  // kWideTryNodes nodes takes the first layering alone.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
@@ -259,6 +266,8 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     exchangeFrame_ = k.frame;
   };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
+    if (ranking == TRanking::Tightened && !small_ && !wide_)
+      break;
     RebuildFrom(copy, edges);
     if (ranking == TRanking::ParentsLowered || !small_)
       ReverseBackEdges();
@@ -278,8 +287,9 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     } else {
       refined_ = true;
       RefineOrdering(kLargeRefinePatience);
-      PlaceBoxes();
-      keep(DrawnCrossings(), 0);
+      SetYPositions();
+      SetXPositions();
+      keep(PreferStraightLines(), 0);
     }
     if (kept.back().crossings == 0 && kept.back().through == 0)
       break;
@@ -1383,7 +1393,7 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-void TSugiyamaLayout::PreferStraightLines() {
+long long TSugiyamaLayout::PreferStraightLines() {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.
@@ -1391,7 +1401,7 @@ void TSugiyamaLayout::PreferStraightLines() {
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
   if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
-    return;
+    return wide_ ? DrawnCrossings() : -1;
   long long room = 0;
   for (const TNodeList &layer : Layers) {
     long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
@@ -1400,14 +1410,10 @@ void TSugiyamaLayout::PreferStraightLines() {
     room = std::max(room, r);
   }
   const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
-  std::vector<int> bestX(Nodes.size());
+  std::vector<int> forceX(Nodes.size());
   for (const auto &v : Nodes)
-    bestX[size_t(v->Id)] = v->X;
+    forceX[size_t(v->Id)] = v->X;
   const int width = BoxesSize().width();
-  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
-  // keeps within the width of the placement by forces, beyond which its lines crossed more.
-  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
-  // A placement wider than the room allowed is only kept when no aligned one fits.
   // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
   // across more than one gap run through, then how far the lines lean. A line between
   // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
@@ -1415,29 +1421,66 @@ void TSugiyamaLayout::PreferStraightLines() {
   // the crossings of the lines where they pass the rows.
   using TScore = std::tuple<long long, long long, long long>;
   const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
-  TScore best = none;
-  auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
-  if (width <= allowed)
-    best = score();
+  const std::vector<std::vector<long long>> aligned = AlignedCentres();
   // The placements often coincide; one scored before scores the same and cannot win again, and
-  // one too wide is never kept, so neither is scored.
-  std::vector<std::vector<int>> tried{bestX};
+  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
+  // is only kept when no aligned one fits.
+  std::vector<std::vector<int>> tried;
   std::vector<int> x(Nodes.size());
-  for (const std::vector<long long> &centres : AlignedCentres()) {
-    FitCentres(centres, allowed);
+  TScore forceScore = none;
+  auto place = [&](int allowed) {
+    std::vector<int> bestX = forceX;
+    TScore best = none;
+    auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
     for (const auto &v : Nodes)
-      x[size_t(v->Id)] = v->X;
-    if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
-      continue;
-    tried.push_back(x);
-    const TScore c = score();
-    if (c < best) {
-      best = c;
-      bestX = x;
+      v->X = forceX[size_t(v->Id)];
+    if (width <= allowed) {
+      if (forceScore == none)
+        forceScore = score();
+      best = forceScore;
     }
+    tried.assign(1, forceX);
+    for (const std::vector<long long> &centres : aligned) {
+      FitCentres(centres, allowed);
+      for (const auto &v : Nodes)
+        x[size_t(v->Id)] = v->X;
+      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+        continue;
+      tried.push_back(x);
+      const TScore c = score();
+      if (c < best) {
+        best = c;
+        bestX = x;
+      }
+    }
+    return bestX;
+  };
+  auto apply = [&](const std::vector<int> &xs) {
+    for (const auto &v : Nodes)
+      v->X = xs[size_t(v->Id)];
+  };
+  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
+  // keeps within the width of the placement by forces, beyond which its lines crossed more
+  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
+  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
+  // diagrams crossed half as often after those passes.
+  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
+  const std::vector<int> narrow = place(allowed);
+  apply(narrow);
+  if (!wide_)
+    return -1;
+  const long long narrowCrossings = DrawnCrossings();
+  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
+  if (spreadX == narrow) {
+    apply(narrow);
+    return narrowCrossings;
   }
-  for (const auto &v : Nodes)
-    v->X = bestX[size_t(v->Id)];
+  apply(spreadX);
+  const long long spreadCrossings = DrawnCrossings();
+  if (spreadCrossings < narrowCrossings)
+    return spreadCrossings;
+  apply(narrow);
+  return narrowCrossings;
 }
 
 namespace {

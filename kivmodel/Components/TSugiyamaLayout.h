@@ -126,7 +126,8 @@ private:
   void MoveAlongLines();
   void SetYPositions();
   void SetXPositions();
-  void PreferStraightLines();
+  // Where both widths are tried (wide_), answers the drawn crossings of the one kept, else -1.
+  long long PreferStraightLines();
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
@@ -174,6 +175,7 @@ private:
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
   std::pair<int, int> exchangeFrame_{INT_MAX, INT_MIN}; // the frame the passes along the lines keep to
+  bool wide_ = false;    // a larger diagram laid out on both layerings, and placed spread as well
   bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
