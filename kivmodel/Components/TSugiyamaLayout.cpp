@@ -1476,7 +1476,8 @@ long long TSugiyamaLayout::PreferStraightLines() {
     return narrowCrossings;
   }
   apply(spreadX);
-  const long long spreadCrossings = DrawnCrossings();
+  // Counted only as far as it takes to tell whether it comes under the other.
+  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
   if (spreadCrossings < narrowCrossings)
     return spreadCrossings;
   apply(narrow);
@@ -2391,9 +2392,11 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
 }
 
-int TSugiyamaLayout::DrawnCrossings() const {
+int TSugiyamaLayout::DrawnCrossings() const { return int(std::min<long long>(INT_MAX, DrawnCrossingsUpTo(LLONG_MAX))); }
+
+long long TSugiyamaLayout::DrawnCrossingsUpTo(long long atMost) const {
   TDrawnLines lines(Nodes, Layers, false);
-  return int(std::min<long long>(INT_MAX, lines.Total(false)));
+  return lines.Total(false, atMost);
 }
 
 int TSugiyamaLayout::DrawnThroughs() const {

@@ -135,6 +135,8 @@ private:
   enum class TExchangeSteps { All, Passes, ClearBoxes };
   void ExchangeAlongLines(TExchangeSteps steps);
   void OpenRowGaps();
+  // The drawn lines' crossings, counted on only until they pass atMost.
+  long long DrawnCrossingsUpTo(long long atMost) const;
   // The drawn lines' crossings and the boxes they run through.
   std::pair<long long, long long> DrawnCounts() const;
   // The drawn lines' crossings, the boxes that lines across more than one gap run through, and
