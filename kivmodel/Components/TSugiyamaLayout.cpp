@@ -2545,6 +2545,13 @@ private:
 
   // Puts the boxes at the given places, or back where they stood, with their lines.
   void Place(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    MoveBoxes(moves);
+    for (int k : set)
+      lines_.Place(k);
+  }
+
+  // The boxes alone, where their lines are put back as they were kept.
+  void MoveBoxes(std::initializer_list<TMove> moves) {
     for (auto [v, x] : moves)
       if (v->X != x) {
         v->X = x;
@@ -2552,8 +2559,6 @@ private:
         if (weigh_)
           lines_.MoveBox(v);
       }
-    for (int k : set)
-      lines_.Place(k);
   }
 
   // The cost of the set's lines where the boxes stand now, counted up to limit at most; the
@@ -2602,7 +2607,7 @@ private:
     lines_.Keep(set, kept_);
     Place(moved, set);
     const bool better = CostUpTo(moved, ByCount(set), before) < before;
-    Place(stay, set);
+    MoveBoxes(stay);
     lines_.PutBack(set, kept_);
     if (better)
       Commit(moved);
@@ -2628,7 +2633,7 @@ private:
         bestX = x;
       }
     });
-    Place({{v, x0}}, vs);
+    MoveBoxes({{v, x0}});
     lines_.PutBack(vs, kept_);
     return bestX;
   }
