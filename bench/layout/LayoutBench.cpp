@@ -6,7 +6,8 @@
 //   bench_layout --units DIR [--units DIR...]                 each folder's units as one set
 //   bench_layout --packages DIR                               every package of DIR as one set
 //                                                             (its src folder where it has one)
-//   --digest   with --units or --packages: no dot and one run; each set's crossings and a digest
+//   bench_layout --random N:SEED [--random N:SEED...]      seeded random graphs of N boxes
+//   --digest   with --units, --packages or --random: no dot and one run; each set's crossings and a digest
 //              of our boxes' final rectangles, to compare layouts before and after a change
 #include "LayoutScore.h"
 #include "kivmodel/Components/DiagramStyle.h"
@@ -270,6 +271,15 @@ void RunOursOnCanvas(ClassDiagram &d, Result &res) {
     res.rects.push_back(w->geometry());
 }
 
+// A hash of the final rectangles, to compare layouts before and after a change.
+QString RectsDigest(const std::vector<QRect> &rects) {
+  QByteArray bytes;
+  for (const QRect &r : rects)
+    bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) + ',' +
+             QByteArray::number(r.height()) + ';';
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
 QString Ratio(double ours, double theirs) {
   if (theirs == 0)
     return ours == 0 ? QStringLiteral("1.00") : QStringLiteral("inf");
@@ -302,13 +312,9 @@ void RunUnitSet(const QString &folder, const QString &name, const QString &dot, 
   if (digest) {
     Result ours;
     RunOursOnCanvas(d, ours);
-    QByteArray bytes;
-    for (const QRect &r : ours.rects)
-      bytes += QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) +
-               ',' + QByteArray::number(r.height()) + ';';
-    std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(name), ours.rects.size(),
-                ScoreLayout(ours.rects, d.graph.edges).crossings,
-                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().constData());
+    const TLayoutScore score = ScoreLayout(ours.rects, d.graph.edges);
+    std::printf("%-16s %5zu boxes, %lld crossings, %lld through boxes, rectangles %s\n", qPrintable(name),
+                ours.rects.size(), score.crossings, score.throughs, qPrintable(RectsDigest(ours.rects)));
     std::fflush(stdout);
     return;
   }
@@ -342,6 +348,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QString dot = QStringLiteral("dot"), fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages"), png, packages;
   QStringList units;
+  std::vector<std::pair<int, quint32>> randoms;
   int runs = 9;
   const QStringList args = app.arguments();
   const bool digest = args.contains(QLatin1String("--digest"));
@@ -352,6 +359,12 @@ int main(int argc, char **argv) {
     else if (args[i] == QLatin1String("--units")) units << args[++i];
     else if (args[i] == QLatin1String("--packages")) packages = args[++i];
     else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--random")) {
+      const QStringList f = args[++i].split(':');
+      const int n = f[0].toInt();
+      if (n > 0 && n <= 100000)
+        randoms.push_back({n, f.size() > 1 ? f[1].toUInt() : quint32(n)});
+    }
   }
   RegisterImporters();
   {
@@ -378,6 +391,29 @@ int main(int argc, char **argv) {
   std::printf("%-16s %5s %5s | %7s %7s %6s | %9s %9s %6s | %9s %9s %6s\n", "graph", "nodes", "edges", "cross", "dot",
               "ratio", "area Mpx", "dot", "ratio", "ms", "dot ms", "ratio");
   TSetTotals totals;
+  if (!randoms.empty()) {
+    for (auto [n, seed] : randoms) {
+      BenchGraph g = RandomGraph(n, seed);
+      g.name += QStringLiteral(":%1").arg(seed);
+      if (digest) {
+        Result ours;
+        RunOurs(g, ours);
+        std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(g.name), ours.rects.size(),
+                    ScoreLayout(ours.rects, g.edges).crossings, qPrintable(RectsDigest(ours.rects)));
+        continue;
+      }
+      Result ours, theirs;
+      const QByteArray input = DotText(g);
+      Alternate(n >= 1000 ? 3 : runs, n >= 1000 ? 1 : std::max(1, runs / 2 + 1), [&] { RunOurs(g, ours); },
+                [&] { RunDot(g, input, dot, theirs); });
+      Report(g, ours, theirs);
+      const TLayoutScore so = ScoreLayout(ours.rects, g.edges), sd = ScoreLayout(theirs.rects, g.edges);
+      ++totals.sets;
+      totals.behind += so.crossings > sd.crossings;
+    }
+    std::printf("%d graphs laid out; %d cross more than dot's\n", totals.sets, totals.behind);
+    return 0;
+  }
   if (!packages.isEmpty() || !units.isEmpty()) {
     // Folders of units given: each package's units (its src folder where it has one), or each
     // folder named, are one set.

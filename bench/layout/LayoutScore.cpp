@@ -38,6 +38,14 @@ TLayoutScore ScoreLayout(const std::vector<QRect> &rects, const std::vector<std:
       s.crossings += TSquare::LineIntersectsLine(u.p, u.q, v.p, v.q);
     }
   }
+  // As the canvas tests a line against a box: against the four sides of its rectangle; the
+  // boxes are tested where the segment's bounds reach them.
+  for (const Seg &u : segs) {
+    const QRect bounds = QRect(u.p, u.q).normalized().adjusted(-1, -1, 1, 1);
+    for (size_t b = 0; b < rects.size(); ++b)
+      if (int(b) != u.a && int(b) != u.b && rects[b].intersects(bounds))
+        s.throughs += TSquare::intersects(u.p, u.q, TRect::FromQRect(rects[b]));
+  }
   if (!rects.empty()) {
     QRect all = rects[0];
     for (const QRect &r : rects)

@@ -22,6 +22,11 @@ namespace {
 
 // Nodes (dummies included) up to which both layerings are laid out in full.
 constexpr size_t kSecondTryNodes = 400;
+// Nodes (dummies included) beyond which a larger diagram is also laid out on the tightened
+// layers, and placed both within the width of the forces' placement and spread: below, the
+// further ordering and placements cost about as much as the layout itself, which stays within
+// a tenth of the start of dot alone.
+constexpr size_t kWideTryNodes = 1000;
 // Barycentre rounds without a better order after which the sweeps end: the first layering's,
 // whose sweeps that reach no crossings at all get there with far shorter pauses, and the
 // second layering's.
@@ -80,6 +85,9 @@ constexpr size_t kGapReach = 16, kManyLines = 20;
 constexpr int kMaxRowGap = 640, kRowGapStep = 4;
 // Where a line runs through a box: the places a box tries in its own room and the passes.
 constexpr int kClearSteps = 4, kClearPasses = 2;
+// Crossings, or a tenth of them if more, by which a small diagram's layering may cross more
+// than the other's before the lines are taken out of boxes and still have them taken out.
+constexpr long long kNearCrossings = 2;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -203,8 +211,9 @@ void TSugiyamaLayout::RunPhases() {
     for (const TEdge &e : u->OutEdges)
       withDummies += size_t(e.ToNode->Rank - u->Rank - 1);
   small_ = withDummies <= kSecondTryNodes;
+  wide_ = withDummies > kWideTryNodes;
   if (small_) {
-    LayOutSmall(copy, edges);
+    LayOutOnBothLayerings(copy, edges);
     return;
   }
   if (!CrossingsForced()) {
@@ -215,55 +224,110 @@ void TSugiyamaLayout::RunPhases() {
       return;
     }
   }
-  // Crossings are left. A larger diagram is laid out again with its cycles broken along one
-  // depth-first search, which turns fewer edges, and every box that has edges below moved down
-  // next to them: laid out both ways, larger diagrams crossed less on it every time.
-  RebuildFrom(copy, edges);
-  ReverseBackEdges();
-  RankNodes(TRanking::ParentsLowered);
-  FillLayers();
-  OrderingPhase(kSecondPatience);
-  refined_ = true;
-  RefineOrdering(kLargeRefinePatience);
-  PositioningPhase();
+  LayOutOnBothLayerings(copy, edges);
 }
 
-void TSugiyamaLayout::LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
-  // A small diagram is laid out in full on two layerings, and the one whose lines as drawn
-  // cross fewer others (then pass fewer boxes, then take less room) is kept: cycles broken
-  // along one depth-first search with every box that has edges below moved down next to
-  // them; and cycles broken by the scored passes with the layers that make the edges shortest
-  // in all. Neither wins on every diagram.
+void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
+                                            const std::vector<std::pair<int, int>> &edges) {
+  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
+  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
+  // depth-first search with every box that has edges below moved down next to them; and the
+  // layers that make the edges shortest in all. Neither wins on every diagram: on class
+  // diagrams of some hundred boxes either crossed up to half as much as the other.
+  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
+  // and changes the crossings by a few at most; that step is taken on both only where they
+  // cross about as often before it. Its cycles on the tightened layers are broken by the
+  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
+  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
+  // cost grows with the crossings; they lowered both by much the same share. One of up to
+  // kWideTryNodes nodes takes the first layering alone.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
+    std::vector<int> layerMid;
     int orderBest = 0;
     bool refined = false;
+    std::pair<int, int> frame;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
-  } best;
+    auto Score() const { return std::tie(crossings, through, area); }
+  };
+  std::vector<TKept> kept;
+  auto keep = [&](long long crossings, long long through) {
+    const long long area = BoxesArea();
+    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+                    through, area});
+  };
+  auto restore = [&](TKept &k) {
+    Nodes = std::move(k.nodes);
+    Layers = std::move(k.layers);
+    layerMid_ = std::move(k.layerMid);
+    orderBest_ = k.orderBest;
+    refined_ = k.refined;
+    exchangeFrame_ = k.frame;
+  };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
+    if (ranking == TRanking::Tightened && !small_ && !wide_)
+      break;
     RebuildFrom(copy, edges);
-    if (ranking == TRanking::ParentsLowered)
+    if (ranking == TRanking::ParentsLowered || !small_)
       ReverseBackEdges();
     else
       MakeAcyclic();
     RankNodes(ranking);
     FillLayers();
     OrderingPhase(kSecondPatience);
-    if (refined_)
-      RefineOrdering(kRefinePatience);
-    PositioningPhase();
-    const auto [crossings, through] = DrawnCounts();
-    const long long area = BoxesArea();
-    if (std::tie(crossings, through, area) < std::tie(best.crossings, best.through, best.area))
-      best = {std::move(Nodes), std::move(Layers), orderBest_, refined_, crossings, through, area};
-    if (crossings == 0 && through == 0)
+    if (small_) {
+      if (refined_)
+        RefineOrdering(kRefinePatience);
+      PlaceBoxes();
+      OpenRowGaps();
+      ExchangeAlongLines(TExchangeSteps::Passes);
+      const auto [crossings, through] = DrawnCounts();
+      keep(crossings, through);
+    } else {
+      refined_ = true;
+      RefineOrdering(kLargeRefinePatience);
+      SetYPositions();
+      SetXPositions();
+      keep(PreferStraightLines(), 0);
+    }
+    if (kept.back().crossings == 0 && kept.back().through == 0)
       break;
   }
-  Nodes = std::move(best.nodes);
-  Layers = std::move(best.layers);
-  orderBest_ = best.orderBest;
-  refined_ = best.refined;
+  if (!small_) {
+    // A larger diagram weighs its crossings by the room they come in: the shortest edges
+    // can spread the rows, where the lines cross about as often for their length.
+    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
+    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
+    MoveAlongLines();
+    return;
+  }
+  size_t first = 0;
+  for (size_t i = 1; i < kept.size(); ++i)
+    if (kept[i].Score() < kept[first].Score())
+      first = i;
+  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
+  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
+  size_t best = first;
+  std::vector<std::unique_ptr<TNode>> bestNodes;
+  std::vector<TNodeList> bestLayers;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i != first && kept[i].crossings > near)
+      continue;
+    restore(kept[i]);
+    ExchangeAlongLines(TExchangeSteps::ClearBoxes);
+    OpenRowGaps();
+    Normalize();
+    const auto [crossings, through] = DrawnCounts();
+    const long long area = BoxesArea();
+    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+               through, area};
+    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
+      bestCrossings = crossings, bestThrough = through, bestArea = area;
+      best = i;
+    }
+  }
+  restore(kept[best]);
 }
 
 void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
@@ -1291,14 +1355,22 @@ int TSugiyamaLayout::CountLayerCrossings(TNodeList &upper, TNodeList &lower) {
 // ---- positioning ----
 
 void TSugiyamaLayout::PositioningPhase() {
+  PlaceBoxes();
+  MoveAlongLines();
+}
+
+void TSugiyamaLayout::PlaceBoxes() {
   SetYPositions();
   SetXPositions();
   PreferStraightLines();
+}
+
+void TSugiyamaLayout::MoveAlongLines() {
   // The rows of a small diagram move apart where that takes lines out of boxes, before the
   // boxes move along their lines and again after.
   if (small_)
     OpenRowGaps();
-  ExchangeAlongLines();
+  ExchangeAlongLines(TExchangeSteps::All);
   if (small_)
     OpenRowGaps();
   Normalize();
@@ -1321,7 +1393,7 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-void TSugiyamaLayout::PreferStraightLines() {
+long long TSugiyamaLayout::PreferStraightLines() {
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.
@@ -1329,7 +1401,7 @@ void TSugiyamaLayout::PreferStraightLines() {
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
   if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
-    return;
+    return wide_ ? DrawnCrossings() : -1;
   long long room = 0;
   for (const TNodeList &layer : Layers) {
     long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
@@ -1338,42 +1410,78 @@ void TSugiyamaLayout::PreferStraightLines() {
     room = std::max(room, r);
   }
   const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
-  std::vector<int> bestX(Nodes.size());
+  std::vector<int> forceX(Nodes.size());
   for (const auto &v : Nodes)
-    bestX[size_t(v->Id)] = v->X;
+    forceX[size_t(v->Id)] = v->X;
   const int width = BoxesSize().width();
-  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
-  // keeps within the width of the placement by forces, beyond which its lines crossed more.
-  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
-  // A placement wider than the room allowed is only kept when no aligned one fits.
   // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
   // across more than one gap run through, then how far the lines lean. A line between
   // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
   // which follows; that is kept from deciding for a placement that leans. A larger one weighs
   // the crossings of the lines where they pass the rows.
   using TScore = std::tuple<long long, long long, long long>;
-  auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore() : TScore{LineCrossings(), 0, 0}; };
   const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
-  TScore best = width <= allowed ? score() : none;
+  const std::vector<std::vector<long long>> aligned = AlignedCentres();
   // The placements often coincide; one scored before scores the same and cannot win again, and
-  // one too wide is never kept, so neither is scored.
-  std::vector<std::vector<int>> tried{bestX};
+  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
+  // is only kept when no aligned one fits.
+  std::vector<std::vector<int>> tried;
   std::vector<int> x(Nodes.size());
-  for (const std::vector<long long> &centres : AlignedCentres()) {
-    FitCentres(centres, allowed);
+  TScore forceScore = none;
+  auto place = [&](int allowed) {
+    std::vector<int> bestX = forceX;
+    TScore best = none;
+    auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
     for (const auto &v : Nodes)
-      x[size_t(v->Id)] = v->X;
-    if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
-      continue;
-    tried.push_back(x);
-    const TScore c = score();
-    if (c < best) {
-      best = c;
-      bestX = x;
+      v->X = forceX[size_t(v->Id)];
+    if (width <= allowed) {
+      if (forceScore == none)
+        forceScore = score();
+      best = forceScore;
     }
+    tried.assign(1, forceX);
+    for (const std::vector<long long> &centres : aligned) {
+      FitCentres(centres, allowed);
+      for (const auto &v : Nodes)
+        x[size_t(v->Id)] = v->X;
+      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+        continue;
+      tried.push_back(x);
+      const TScore c = score();
+      if (c < best) {
+        best = c;
+        bestX = x;
+      }
+    }
+    return bestX;
+  };
+  auto apply = [&](const std::vector<int> &xs) {
+    for (const auto &v : Nodes)
+      v->X = xs[size_t(v->Id)];
+  };
+  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
+  // keeps within the width of the placement by forces, beyond which its lines crossed more
+  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
+  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
+  // diagrams crossed half as often after those passes.
+  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
+  const std::vector<int> narrow = place(allowed);
+  apply(narrow);
+  if (!wide_)
+    return -1;
+  const long long narrowCrossings = DrawnCrossings();
+  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
+  if (spreadX == narrow) {
+    apply(narrow);
+    return narrowCrossings;
   }
-  for (const auto &v : Nodes)
-    v->X = bestX[size_t(v->Id)];
+  apply(spreadX);
+  // Counted only as far as it takes to tell whether it comes under the other.
+  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
+  if (spreadCrossings < narrowCrossings)
+    return spreadCrossings;
+  apply(narrow);
+  return narrowCrossings;
 }
 
 namespace {
@@ -1677,7 +1785,9 @@ public:
     long long dx = 0, dy = 0;           // q - p
   };
 
-  TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers) {
+  // Lines only scored (not moved) keep neither each box's lines nor each line's stretches.
+  TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers,
+              bool moving = true) {
     for (const TNodeList &layer : layers) {
       int top = INT_MAX;
       for (const TNode *v : layer)
@@ -1686,6 +1796,7 @@ public:
       if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
         bandTop_.push_back(top);
     }
+    TableBands();
     bands_.resize(bandTop_.size());
     std::vector<std::pair<int, int>> pairs;
     for (const auto &u : nodes) {
@@ -1700,20 +1811,28 @@ public:
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     lines_.reserve(pairs.size());
-    linesOf_.resize(nodes.size());
+    if (moving)
+      linesOf_.resize(nodes.size());
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
       lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
-      linesOf_[size_t(a)].push_back(k);
-      linesOf_[size_t(b)].push_back(k);
+      if (moving) {
+        linesOf_[size_t(a)].push_back(k);
+        linesOf_[size_t(b)].push_back(k);
+      }
     }
     tag_.assign(lines_.size(), 0);
-    stretches_.resize(lines_.size());
+    if (moving)
+      stretches_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
-      Stretches(lines_[k], int(k), stretches_[k]);
-      for (const TStretch &st : stretches_[k])
-        File(st);
+      if (moving) {
+        Stretches(lines_[k], int(k), stretches_[k]);
+        for (const TStretch &st : stretches_[k])
+          File(st);
+      } else {
+        ForStretches(lines_[k], int(k), [&](const TStretch &st) { File(st); });
+      }
     }
     for (auto &band : bands_)
       for (auto &list : band)
@@ -1786,9 +1905,9 @@ public:
   }
 
   // All lines', or those of lines that pass more than one gap between rows.
-  long long TotalThroughs(bool acrossRows = false) const {
+  long long TotalThroughs(bool acrossRows = false, long long atMost = LLONG_MAX) const {
     long long c = 0;
-    for (size_t k = 0; k < lines_.size(); ++k)
+    for (size_t k = 0; k < lines_.size() && c <= atMost; ++k)
       if (!acrossRows || std::abs(BandOf(lines_[k].a->Y) - BandOf(lines_[k].b->Y)) > 1)
         c += ThroughsOf(int(k));
     return c;
@@ -1976,7 +2095,8 @@ public:
 
   // All crossings; each line learns the lines it crosses.
   // A count alone, for lines that will not move, keeps no partners.
-  long long Total(bool keepPartners = true) {
+  // A count alone may also end once it passes atMost, which is all a comparison with atMost needs.
+  long long Total(bool keepPartners = true, long long atMost = LLONG_MAX) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
     if (keepPartners)
@@ -1984,22 +2104,25 @@ public:
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
-    for (size_t k = 0; k < lines_.size(); ++k) {
+    for (size_t k = 0; k < lines_.size() && !stop_; ++k) {
       const TLine &l = lines_[k];
       tag_[k] = done;
       ++visit_;
       ForStretches(l, int(k), [&](const TStretch &st) {
+        if (stop_)
+          return;
         Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
             if (keepPartners) {
               partners_[k].push_back(m);
               partners_[size_t(m)].push_back(int(k));
             }
-            ++c;
+            stop_ = ++c > atMost && !keepPartners;
           }
         });
       });
     }
+    stop_ = false;
     visit_ = done;
     return c;
   }
@@ -2064,8 +2187,36 @@ private:
   }
 
   int BandOf(int y) const {
+    if (!bandOfY_.empty()) {
+      const long long d = (long long)y - bandTop_[0];
+      if (d < 0)
+        return 0;
+      if (d >= (long long)bandOfY_.size() << kBandCell)
+        return int(bandTop_.size()) - 1;
+      const int j = bandOfY_[size_t(d >> kBandCell)];
+      return y >= bandTop_[size_t(j) + 1] ? j + 1 : j;
+    }
     const auto it = std::upper_bound(bandTop_.begin(), bandTop_.end(), y);
     return it == bandTop_.begin() ? 0 : int(it - bandTop_.begin()) - 1;
+  }
+
+  // Every line looks up the bands of its ends each time it is placed: from a table of the band
+  // where each cell of pixel rows begins, up to a height far beyond most pictures. A cell is
+  // narrower than the least room of a row, so that a band begins within it at most once.
+  void TableBands() {
+    if (bandTop_.size() < 2 || (long long)bandTop_.back() - bandTop_[0] > kBandTable)
+      return;
+    for (size_t j = 0; j + 1 < bandTop_.size(); ++j)
+      if (bandTop_[j + 1] - bandTop_[j] <= 1 << kBandCell)
+        return;
+    bandOfY_.resize(size_t((bandTop_.back() - bandTop_[0] + (1 << kBandCell) - 1) >> kBandCell));
+    size_t j = 0;
+    for (size_t c = 0; c < bandOfY_.size(); ++c) {
+      const long long y = bandTop_[0] + ((long long)c << kBandCell);
+      while (j + 2 < bandTop_.size() && bandTop_[j + 1] <= y)
+        ++j;
+      bandOfY_[c] = int(j);
+    }
   }
 
   // The line's horizontal extent within each band it passes, a pixel wider on either side.
@@ -2137,6 +2288,9 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
+  static constexpr long long kBandTable = 1 << 24;
+  static constexpr int kBandCell = 4; // 16 pixel rows
+  std::vector<int> bandOfY_; // from the first band's top: the band where each cell begins, above the last band
   // A class's stretches sorted by their left ends, and the longest ever filed there, which
   // bounds how far left of a window an overlapping one can begin.
   struct TClassList {
@@ -2238,28 +2392,36 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
 }
 
-int TSugiyamaLayout::DrawnCrossings() const {
-  TDrawnLines lines(Nodes, Layers);
-  return int(std::min<long long>(INT_MAX, lines.Total(false)));
+int TSugiyamaLayout::DrawnCrossings() const { return int(std::min<long long>(INT_MAX, DrawnCrossingsUpTo(LLONG_MAX))); }
+
+long long TSugiyamaLayout::DrawnCrossingsUpTo(long long atMost) const {
+  TDrawnLines lines(Nodes, Layers, false);
+  return lines.Total(false, atMost);
 }
 
 int TSugiyamaLayout::DrawnThroughs() const {
-  const TDrawnLines lines(Nodes, Layers);
+  const TDrawnLines lines(Nodes, Layers, false);
   return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
 }
 
-std::tuple<long long, long long, long long> TSugiyamaLayout::DrawnPlacementScore() const {
-  TDrawnLines lines(Nodes, Layers);
+std::tuple<long long, long long, long long>
+TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const {
+  // Each part is counted only while the score can still come under best.
+  TDrawnLines lines(Nodes, Layers, false);
+  const long long crossings = lines.Total(false, std::get<0>(best));
+  if (crossings > std::get<0>(best))
+    return {crossings, 0, 0};
+  const long long through = lines.TotalThroughs(true, crossings < std::get<0>(best) ? LLONG_MAX : std::get<1>(best));
   long long lean = 0;
   for (int k = 0; k < lines.Count(); ++k) {
     const TDrawnLines::TLine &l = lines.Line(k);
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
-  return {lines.Total(false), lines.TotalThroughs(true), lean};
+  return {crossings, through, lean};
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
-  TDrawnLines lines(Nodes, Layers);
+  TDrawnLines lines(Nodes, Layers, false);
   return {lines.Total(false), lines.TotalThroughs()};
 }
 
@@ -2274,8 +2436,10 @@ namespace {
 class TLineExchange {
 public:
   static constexpr long long kCrossingWorth = 4;
+  // The boxes keep within the frame, the picture's as the passes began: given, or taken from
+  // the boxes where it is empty (and handed back).
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
-                bool weighThroughs)
+                bool weighThroughs, std::pair<int, int> &frame)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
         next_(nodes.size(), 0) {
     for (const TNodeList &layer : layers) {
@@ -2288,9 +2452,13 @@ public:
         }
       std::stable_sort(rows_.back().begin(), rows_.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
     }
+    if (frame.first <= frame.second)
+      std::tie(left_, right_) = frame;
+    else
+      frame = {left_, right_};
   }
 
-  void Run(int passes) {
+  void Run(int passes, bool clear) {
     if (lines_.Count() == 0)
       return;
     const bool costly = lines_.Total() > 0 || (weigh_ && lines_.TotalThroughs() > 0);
@@ -2330,7 +2498,16 @@ public:
       dirty_.swap(next_);
       std::fill(next_.begin(), next_.end(), 0);
     }
-    if (weigh_)
+    if (weigh_ && clear)
+      ClearBoxes();
+  }
+
+  // Only the last step of Run, on the lines where they stand now.
+  void RunClear() {
+    if (lines_.Count() == 0 || !weigh_)
+      return;
+    const bool costly = lines_.Total() > 0 || lines_.TotalThroughs() > 0;
+    if (costly)
       ClearBoxes();
   }
 
@@ -2368,6 +2545,13 @@ private:
 
   // Puts the boxes at the given places, or back where they stood, with their lines.
   void Place(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    MoveBoxes(moves);
+    for (int k : set)
+      lines_.Place(k);
+  }
+
+  // The boxes alone, where their lines are put back as they were kept.
+  void MoveBoxes(std::initializer_list<TMove> moves) {
     for (auto [v, x] : moves)
       if (v->X != x) {
         v->X = x;
@@ -2375,8 +2559,6 @@ private:
         if (weigh_)
           lines_.MoveBox(v);
       }
-    for (int k : set)
-      lines_.Place(k);
   }
 
   // The cost of the set's lines where the boxes stand now, counted up to limit at most; the
@@ -2425,7 +2607,7 @@ private:
     lines_.Keep(set, kept_);
     Place(moved, set);
     const bool better = CostUpTo(moved, ByCount(set), before) < before;
-    Place(stay, set);
+    MoveBoxes(stay);
     lines_.PutBack(set, kept_);
     if (better)
       Commit(moved);
@@ -2451,7 +2633,7 @@ private:
         bestX = x;
       }
     });
-    Place({{v, x0}}, vs);
+    MoveBoxes({{v, x0}});
     lines_.PutBack(vs, kept_);
     return bestX;
   }
@@ -2626,12 +2808,17 @@ private:
 
 } // namespace
 
-void TSugiyamaLayout::ExchangeAlongLines() {
+void TSugiyamaLayout::ExchangeAlongLines(TExchangeSteps steps) {
   // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
   // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
   // is kept.
-  TLineExchange exchange(Nodes, Layers, HSpacing, small_);
-  exchange.Run(small_ ? kPasses : kLargePasses);
+  if (steps != TExchangeSteps::ClearBoxes)
+    exchangeFrame_ = {INT_MAX, INT_MIN};
+  TLineExchange exchange(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+  if (steps == TExchangeSteps::ClearBoxes)
+    exchange.RunClear();
+  else
+    exchange.Run(small_ ? kPasses : kLargePasses, steps == TExchangeSteps::All);
 }
 
 void TSugiyamaLayout::SetYPositions() {

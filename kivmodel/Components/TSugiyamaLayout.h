@@ -1,12 +1,12 @@
 #pragma once
 // Layered (Sugiyama-style) layout: cycle removal, longest-path layers, dummy nodes on long
 // edges, barycentre sweeps with an exact crossing count, and force-driven X passes. While
-// crossings are left: a second layering (cycles broken along one depth-first search, parents
-// lowered to their children), which larger diagrams take and smaller ones keep where its
-// lines cross less in no more room; median sweeps with adjacent exchanges, then each node
-// sifted to its best place in its layer; aligned placements that keep long edges straight
-// within the same width; and last, boxes exchanged or moved within their rows where the lines
-// as drawn then cross fewer others.
+// crossings are left: two more layerings (cycles broken along one depth-first search with
+// parents lowered to their children, and layers that make the edges shortest), of which the
+// one whose lines as drawn cross less is kept; median sweeps with adjacent exchanges, then
+// each node sifted to its best place in its layer; aligned placements that keep long edges
+// straight within the same width; and last, boxes exchanged or moved within their rows where
+// the lines as drawn then cross fewer others.
 #include "kivmodel/Components/TKivLayout.h"
 #include <QSize>
 #include <QString>
@@ -82,7 +82,7 @@ private:
   void Clear();
   struct TNodeCopy;
   void RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
-  void LayOutSmall(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
+  void LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges);
   void BuildGraph();
   TNode *AddNode(int w, int h, bool isObject, const QString &name);
   void AddEdge(TNode *u, TNode *v);
@@ -120,20 +120,29 @@ private:
   void Sift();
   int CountCrossings();
   int CountLayerCrossings(TNodeList &upper, TNodeList &lower);
+  // Rows placed, then boxes moved along their drawn lines.
   void PositioningPhase();
+  void PlaceBoxes();
+  void MoveAlongLines();
   void SetYPositions();
   void SetXPositions();
-  void PreferStraightLines();
+  // Where both widths are tried (wide_), answers the drawn crossings of the one kept, else -1.
+  long long PreferStraightLines();
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
-  void ExchangeAlongLines();
+  // The passes along the drawn lines, then the step that takes lines out of boxes; or either.
+  enum class TExchangeSteps { All, Passes, ClearBoxes };
+  void ExchangeAlongLines(TExchangeSteps steps);
   void OpenRowGaps();
+  // The drawn lines' crossings, counted on only until they pass atMost.
+  long long DrawnCrossingsUpTo(long long atMost) const;
   // The drawn lines' crossings and the boxes they run through.
   std::pair<long long, long long> DrawnCounts() const;
   // The drawn lines' crossings, the boxes that lines across more than one gap run through, and
-  // how far all lines lean.
-  std::tuple<long long, long long, long long> DrawnPlacementScore() const;
+  // how far all lines lean; only as far as it takes to tell whether it comes under best.
+  std::tuple<long long, long long, long long>
+  DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const;
   void Normalize();
   void ApplyPositions();
 
@@ -167,6 +176,8 @@ private:
   std::vector<int> medianOrders_;                // median sweeps
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
+  std::pair<int, int> exchangeFrame_{INT_MAX, INT_MIN}; // the frame the passes along the lines keep to
+  bool wide_ = false;    // a larger diagram laid out on both layerings, and placed spread as well
   bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept

@@ -272,6 +272,29 @@ int CrossingsOfDrawnLines(const Graph &g, const Edges &e, const std::vector<std:
 
 } // namespace
 
+namespace {
+
+void ExpectRowsApart(const Graph &g, const Edges &e, const std::vector<std::pair<int, int>> &pos) {
+  // No connection lies within one row: every edge still joins two layers.
+  for (auto [a, b] : e)
+    EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
+  // Boxes of one row keep the spacing between them, the leftmost at the margin.
+  std::map<int, std::vector<std::pair<int, int>>> rows;
+  int left = INT_MAX;
+  for (size_t i = 0; i < g.size(); ++i) {
+    rows[pos[i].second].push_back({pos[i].first, g[i].W});
+    left = std::min(left, pos[i].first);
+  }
+  EXPECT_EQ(left, 20);
+  for (auto &[y, row] : rows) {
+    std::sort(row.begin(), row.end());
+    for (size_t i = 1; i < row.size(); ++i)
+      EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
+  }
+}
+
+} // namespace
+
 TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
   // The connections are drawn as straight lines between the boxes. Placed by the forces, the
   // smaller graph's lines draw 18 crossings and the larger one's cross 951 times where they
@@ -291,22 +314,7 @@ TEST(Layout, LongEdgesDrawnStraightCrossLessWithinTheFormerArea) {
     const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
     EXPECT_LT(c.drawn ? CrossingsOfDrawnLines(g, e, pos) : l.LineCrossings(), c.forcePlaced * 4 / 5);
     EXPECT_LE(BoundingArea(g, pos), c.area);
-    // No connection lies within one row: every edge still joins two layers.
-    for (auto [a, b] : e)
-      EXPECT_NE(pos[size_t(a)].second, pos[size_t(b)].second) << a << "-" << b;
-    // Boxes of one row keep the spacing between them, the leftmost at the margin.
-    std::map<int, std::vector<std::pair<int, int>>> rows;
-    int left = INT_MAX;
-    for (size_t i = 0; i < g.size(); ++i) {
-      rows[pos[i].second].push_back({pos[i].first, g[i].W});
-      left = std::min(left, pos[i].first);
-    }
-    EXPECT_EQ(left, 20);
-    for (auto &[y, row] : rows) {
-      std::sort(row.begin(), row.end());
-      for (size_t i = 1; i < row.size(); ++i)
-        EXPECT_GE(row[i].first - row[i - 1].first - row[i - 1].second, 20) << "row " << y;
-    }
+    ExpectRowsApart(g, e, pos);
   }
 }
 
@@ -354,6 +362,22 @@ TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
     // Laid out again, the same diagram gets the same places.
     EXPECT_EQ(Layout(g, e), pos);
   }
+}
+
+TEST(Layout, ALargerDiagramKeepsTheLayeringThatCrossesLessForItsRoom) {
+  // A larger class-like graph, ordered and placed on the parents-lowered layers and on the
+  // tightened ones. On the parents-lowered layers alone its lines drew 2443 crossings in about
+  // 130 million square pixels; the tightened layers cross less for the room they take, and
+  // the passes along the drawn lines follow on the one kept.
+  TSugiyamaLayout l;
+  const auto [g, e, pos] = LayOutClassLike(500, 3, l);
+  const int drawn = CrossingsOfDrawnLines(g, e, pos);
+  EXPECT_EQ(l.DrawnCrossings(), drawn);
+  EXPECT_LT(drawn, 2443 * 17 / 20);
+  EXPECT_LT(double(drawn) * double(BoundingArea(g, pos)), 2443 * 130.0e6);
+  ExpectRowsApart(g, e, pos);
+  // Laid out again, the same diagram gets the same places.
+  EXPECT_EQ(Layout(g, e), pos);
 }
 
 TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
