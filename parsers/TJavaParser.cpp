@@ -115,9 +115,6 @@ struct NestGuard {
 TJavaParser::TJavaParser(bool aWithView) : TJavaParser(aWithView, TJavaSettings::Current()) {}
 
 TJavaParser::TJavaParser(bool aWithView, const TJavaSettings &aSettings) : Settings(aSettings), WithView(aWithView) {
-  UserImportClasses.setSorted(true);
-  UserImportClasses.setCaseSensitive(true);
-  UserImportClasses.setDuplicates(TDuplicates::dupIgnore);
   ClassImports.setCaseSensitive(true);
   FullImports.setCaseSensitive(true);
 }
@@ -1447,8 +1444,9 @@ QString TJavaParser::GetImportName(const QString &Typ) {
       }
     }
   }
-  const QString full = TJavaSettings::getCompleteClassname(&ImportCache, FullImports, ClassImports,
-                                                           UserImportClasses, name, Packagename);
+  const QString full = TJavaSettings::getCompleteClassname(
+      &ImportCache, FullImports, ClassImports, [this](const QString &e) { return UserImportClasses.Contains(e); }, name,
+      Packagename);
   if (full.isEmpty()) {
     FResolved.insert(Typ, Typ);
     return Typ;
@@ -1459,27 +1457,47 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   return result;
 }
 
-namespace {
-// The class and source files of a folder, not hidden ones, in name order.
-struct FolderListing {
-  QStringList classes, sources;
-};
-
-FolderListing ListFolder(const QString &path) {
-  FolderListing l;
-  for (const QString &name : FolderFiles::Of(path).Names) {
-    if (name.startsWith(QLatin1Char('.')))
-      continue;
-    if (name.endsWith(QLatin1String(".class"), Qt::CaseInsensitive))
-      l.classes << name;
-    else if (name.endsWith(QLatin1String(".java"), Qt::CaseInsensitive))
-      l.sources << name;
-  }
-  return l;
+bool TJavaImportClasses::Contains(const QString &entry) const {
+  for (const TEntries &set : FSets)
+    if (set->contains(entry))
+      return true;
+  return false;
 }
 
+QStringList TJavaImportClasses::toQStringList() const {
+  QSet<QString> all;
+  for (const TEntries &set : FSets)
+    all.unite(*set);
+  QStringList list(all.cbegin(), all.cend());
+  list.sort();
+  return list;
+}
+
+namespace {
 bool isJavaSource(const QString &folder, const QString &file) {
   return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).Lookup.contains(file);
+}
+
+// The entries "name=package.name" of the class and source files (not hidden ones) among a
+// folder's names; whether there is any such file at all.
+TJavaImportClasses::TEntries PackageEntries(const QStringList &names, const QString &package, bool &hasFiles) {
+  auto entries = std::make_shared<QSet<QString>>();
+  hasFiles = false;
+  const bool inner = package.contains(QLatin1Char('$'));
+  for (const QString &file : names) {
+    if (file.startsWith(QLatin1Char('.')) || !(file.endsWith(QLatin1String(".class"), Qt::CaseInsensitive) ||
+                                                file.endsWith(QLatin1String(".java"), Qt::CaseInsensitive)))
+      continue;
+    hasFiles = true;
+    const QStringView n = QStringView(file).left(file.lastIndexOf(QLatin1Char('.')));
+    if (inner || n.contains(QLatin1Char('$')))
+      continue;
+    QString entry;
+    entry.reserve(2 * n.size() + package.size() + 2);
+    entry.append(n).append(QLatin1Char('=')).append(package).append(QLatin1Char('.')).append(n);
+    entries->insert(entry);
+  }
+  return entries;
 }
 } // namespace
 
@@ -1493,22 +1511,16 @@ void TJavaParser::CollectPackageClasses(const QString &Package) {
       break;
     if (part.isEmpty() || part.endsWith(QLatin1String(".jar")) || part.endsWith(QLatin1Char('*')))
       continue;
-    const FolderListing listing = ListFolder(WithTrailingDelimiter(part) + folder);
-    if (listing.classes.isEmpty() && listing.sources.isEmpty())
+    const QString path = WithTrailingDelimiter(part) + folder;
+    const FolderFiles::TListing listing = FolderFiles::Of(path);
+    TJavaUnitIndex::TPackageClasses &known = Index->PackageClasses[{path, Package}];
+    if (!known.Entries || known.Listing != listing.Names) {
+      known.Listing = listing.Names;
+      known.Entries = PackageEntries(listing.Names, Package, known.HasFiles);
+    }
+    if (!known.HasFiles)
       continue;
-    QStringList entries;
-    for (const QStringList *files : {&listing.classes, &listing.sources})
-      for (const QString &file : *files) {
-        const QString n = file.left(file.lastIndexOf(QLatin1Char('.')));
-        if (!n.contains(QLatin1Char('$')) && !Package.contains(QLatin1Char('$')))
-          entries << n + QLatin1Char('=') + Package + QLatin1Char('.') + n;
-      }
-    // Sorted once instead of one insertion each; no entry twice.
-    entries.removeDuplicates();
-    entries.removeIf([this](const QString &e) { return UserImportClasses.IndexOf(e) >= 0; });
-    UserImportClasses.setSorted(false);
-    UserImportClasses.AddStrings(entries);
-    UserImportClasses.setSorted(true);
+    UserImportClasses.Add(known.Entries);
     break; // the first folder with any file is the package's
   }
 }

@@ -32,6 +32,20 @@ struct TJavaStructure {
   bool SingleStatement = false;
 };
 
+// The classes of the packages a parse looked into, as entries "simple=package.simple". Each
+// package's entries are shared, not copied: every file of a package looks into the same folders.
+class TJavaImportClasses {
+public:
+  using TEntries = std::shared_ptr<const QSet<QString>>;
+  bool Contains(const QString &entry) const;
+  QStringList toQStringList() const; // in name order
+  void Add(const TEntries &entries) { FSets.append(entries); }
+  void Clear() { FSets.clear(); }
+
+private:
+  QList<TEntries> FSets;
+};
+
 // What the parses of one import know about the unit's classifiers, looked at once each: the first
 // classifier of every simple name (by its full name) and the names of their attributes.
 struct TJavaUnitIndex {
@@ -41,6 +55,14 @@ struct TJavaUnitIndex {
   // How far the unit's import lists (which only grow) were looked at for the JUnit assertions.
   int FullImportsSeen = 0, ClassImportsSeen = 0;
   bool JUnitImports = false;
+  // The classes of a package in one folder (by folder and package), made again when the folder's
+  // listing changed.
+  struct TPackageClasses {
+    QStringList Listing;   // the folder's file names these were made from
+    bool HasFiles = false; // a class or source file is there (even one not taken)
+    TJavaImportClasses::TEntries Entries;
+  };
+  QHash<std::pair<QString, QString>, TPackageClasses> PackageClasses;
 };
 
 class TJavaParser : public TCodeParser {
@@ -73,7 +95,7 @@ public:
   TJavaScanner Scanner;
   StringList ClassImports;       // simple name = package
   StringList FullImports;        // "pkg." per on-demand import, "java.lang." last
-  StringList UserImportClasses;  // simple name = full name; sorted, no duplicates
+  TJavaImportClasses UserImportClasses; // simple name = full name
   QHash<QString, QString> ImportCache; // this parse's resolved names: simple name -> full name
   QHash<QString, QString> FResolved;   // every type text resolved in this parse -> its result
   QString Packagename;
