@@ -20,9 +20,7 @@
 
 namespace {
 // The words' lengths are known here, so most comparisons end at the sizes.
-template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) {
-  return s.size() == qsizetype(N - 1) && s == QLatin1StringView(t, qsizetype(N - 1));
-}
+template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) { return IsWord(s, t); }
 
 template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) {
   return (Is(s, words) || ...);
@@ -34,7 +32,7 @@ bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
     return false;
   const char16_t first = s[0].unicode();
   for (const char *w : words)
-    if (char16_t(uchar(w[0])) == first && s == QLatin1StringView(w))
+    if (char16_t(uchar(w[0])) == first && IsWord(s, w))
       return true;
   return false;
 }

@@ -5,6 +5,28 @@
 // class extend, what is its package).
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+
+// Compares a token with a word of ASCII letters, inline: the length first, then each character.
+inline bool IsWord(const QString &s, const char *word) {
+  const QChar *p = s.constData();
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  for (; word[i]; ++i)
+    if (i == n || p[i].unicode() != char16_t(static_cast<unsigned char>(word[i])))
+      return false;
+  return i == n;
+}
+
+template <std::size_t N> inline bool IsWord(const QString &s, const char (&word)[N]) {
+  if (s.size() != qsizetype(N - 1))
+    return false;
+  const QChar *p = s.constData();
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (p[i].unicode() != char16_t(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
 
 class TJavaScanner {
 public:
@@ -22,7 +44,8 @@ public:
   QChar GetChar();
   void EatWhiteSpace();
   const QString &GetNextToken();
-  QString LookAheadToken();
+  // The next token, read without moving on: valid until the next look-ahead.
+  const QString &LookAheadToken();
   bool empty() const { return CurrPos->unicode() == 0; }
 
   bool SkipToken(const QString &what);
@@ -63,6 +86,7 @@ public:
   QString ScanStr;
   const QChar *StartPos = kEmpty;
   const QChar *CurrPos = kEmpty;
+  const QChar *EndPos = kEmpty; // where the text's characters end (a zero may come earlier)
   int Line = 1;
   int Column = 1;
   QString Token;
@@ -104,10 +128,22 @@ private:
       ++Column;
     }
   }
-  void ReadToken();
+  // Moves on to a later position of the text, counting the line breaks on the way as Advance does.
+  void MoveTo(const QChar *to);
+  // The "*/" that ends a block comment whose text goes on at from, or the zero that ends the text.
+  const QChar *BlockCommentEnd(const QChar *from) const;
+  // Reads the token at the scan position; its text is its length from the returned start (the
+  // start lies outside the text for a token written otherwise than it reads).
+  const QChar *ReadToken(qsizetype &length);
   void SkipFrontMatter();     // package and import clauses, annotations and modifiers
-  void Take(const QChar *from) { Token.setUnicode(from, CurrPos - from); }
+  // Puts a token's text into one of the token buffers, in place unless another string shares it.
+  static void Assign(QString &to, const QChar *from, qsizetype length) {
+    if (!to.isDetached())
+      to = QString();
+    to.setUnicode(from, length);
+  }
   const QChar *FTokenPos = kEmpty;
+  QString FLookAhead;
   mutable QString FComment;
   mutable const QChar *FCommentFrom = nullptr; // a block comment not yet taken from the text
   qsizetype FCommentLen = 0;
