@@ -64,25 +64,83 @@ bool IsBinaryOperator(const QString &s) {
 // The simple name of a class name: after the last "." and the last "$", without generic arguments.
 QString SimpleClassName(const QString &name) {
   QString s;
-  int depth = 0;
-  for (const QChar c : name) {
-    if (c == QLatin1Char('<'))
-      ++depth;
-    else if (c == QLatin1Char('>'))
-      --depth;
-    else if (depth == 0)
-      s += c;
+  if (!name.contains(QLatin1Char('<')) && !name.contains(QLatin1Char('>'))) {
+    s = name;
+  } else {
+    s.reserve(name.size());
+    int depth = 0;
+    for (const QChar c : name) {
+      if (c == QLatin1Char('<'))
+        ++depth;
+      else if (c == QLatin1Char('>'))
+        --depth;
+      else if (depth == 0)
+        s += c;
+    }
   }
   s = s.mid(s.lastIndexOf(QLatin1Char('.')) + 1);
   return s.mid(s.lastIndexOf(QLatin1Char('$')) + 1);
 }
 
+// Every line break of a comment (CR LF, LF or CR) as "<br>", in one pass.
 QString BrLines(const QString &comment) {
-  QString s = comment;
-  s.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-  s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-  s.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+  const QChar *p = comment.constData();
+  const qsizetype n = comment.size();
+  qsizetype pairs = 0, singles = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++pairs, ++i;
+    else if (p[i] == u'\n' || p[i] == u'\r')
+      ++singles;
+  }
+  if (pairs + singles == 0)
+    return comment;
+  QString s(n + 2 * pairs + 3 * singles, Qt::Uninitialized); // "<br>" for two characters or for one
+  QChar *q = s.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c != u'\n' && c != u'\r') {
+      *q++ = c;
+      continue;
+    }
+    if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++i;
+    *q++ = u'<';
+    *q++ = u'b';
+    *q++ = u'r';
+    *q++ = u'>';
+  }
   return s;
+}
+
+// The part of a type text before its first "[" or "...".
+QString CutAtBracketOrDots(const QString &text) {
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if (p[i] == u'[' || (p[i] == u'.' && i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'.'))
+      return text.left(i);
+  return text;
+}
+
+// A simple type of either language (as IsSimpleType), by its length and letters.
+bool IsSimple(const QString &s) {
+  switch (s.size()) {
+  case 3:
+    return IsWord(s, "int");
+  case 4:
+    return IsWord(s, "char") || IsWord(s, "real") || IsWord(s, "word") || IsWord(s, "byte") || IsWord(s, "long");
+  case 5:
+    return IsWord(s, "float") || IsWord(s, "short");
+  case 6:
+    return IsWord(s, "double");
+  case 7:
+    return IsWord(s, "integer") || IsWord(s, "boolean");
+  case 8:
+    return IsWord(s, "shortint");
+  default:
+    return false;
+  }
 }
 
 // "[]" at the end of a declarator's name belongs to its type.
@@ -187,11 +245,43 @@ void TJavaParser::ParseCompilationUnit() {
   }
   FullImports.Add(QStringLiteral("java.lang."));
   if (!FInner) {
-    AddStringsUnique(&FUnit->FullImports, &FullImports);
-    AddStringsUnique(&FUnit->ClassImports, &ClassImports);
+    AddUnitImports(FUnit->FullImports, Index->FullImportEntries, FullImports);
+    AddUnitImports(FUnit->ClassImports, Index->ClassImportEntries, ClassImports);
   }
   FJUnitImports = HasJUnitImports();
   ParseTypeDeclarations();
+}
+
+namespace {
+bool IsAscii(const QString &s) {
+  for (const QChar c : s)
+    if (c.unicode() >= 0x80)
+      return false;
+  return true;
+}
+} // namespace
+
+// Adds this file's imports that the unit's list lacks, as AddStringsUnique does, but finds them
+// by their lower case instead of comparing with every entry: the list grows with every file.
+void TJavaParser::AddUnitImports(StringList &list, TJavaUnitIndex::TListEntries &entries, const StringList &own) {
+  if (list.Sorted() || list.CaseSensitive()) {
+    AddStringsUnique(&list, &own);
+    return;
+  }
+  if (entries.Seen > list.Count())
+    entries = TJavaUnitIndex::TListEntries(); // a list that shrank: anew
+  for (const QString &s : own) {
+    for (; entries.Seen < list.Count(); ++entries.Seen) {
+      const QString &e = list.at(entries.Seen);
+      if (!IsAscii(e))
+        entries.Ascii = false;
+      else
+        entries.Lower.insert(LowerAscii(e));
+    }
+    const bool present = entries.Ascii && IsAscii(s) ? entries.Lower.contains(LowerAscii(s)) : list.IndexOf(s) >= 0;
+    if (!present)
+      list.Add(s);
+  }
 }
 
 namespace {
@@ -250,8 +340,8 @@ void TJavaParser::ParseTypeDeclarations() {
   }
 }
 
-QString TJavaParser::ReadModifiers() {
-  QString result;
+TJavaParser::TModifiers TJavaParser::ReadModifiers() {
+  TModifiers result;
   ModVisibility = viPublic;
   ModStatic = ModAbstract = ModFinal = false;
   for (;;) {
@@ -281,7 +371,7 @@ QString TJavaParser::ReadModifiers() {
       GetNextToken();
     } else if (t.startsWith(QLatin1Char('@'))) {
       // an annotation among the modifiers, with its name and arguments
-      result += QLatin1Char(' ') + t;
+      result.Add(t);
       if (Is(t, "@")) {
         GetNextToken();
         if (Is(Token(), "interface"))
@@ -297,7 +387,7 @@ QString TJavaParser::ReadModifiers() {
     } else {
       return result;
     }
-    result += QLatin1Char(' ') + t;
+    result.Add(t);
     GetNextToken();
   }
 }
@@ -472,10 +562,10 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
     const qsizetype at = Scanner.TokenOffset();
     const int line = Scanner.TokenLine;
     const QString annotation = ReadAnnotations(aClass);
-    const QString mods = ReadModifiers();
-    if ((Is(mods, " static") || mods.isEmpty()) && Is(Token(), "{")) {
+    const TModifiers mods = ReadModifiers();
+    if ((mods.StaticOnly() || mods.None()) && Is(Token(), "{")) {
       TOperation *op = aClass->AddOperation(
-          mods.isEmpty() ? QStringLiteral("instance initializer") : QStringLiteral("static initializer"), nullptr);
+          mods.None() ? QStringLiteral("instance initializer") : QStringLiteral("static initializer"), nullptr);
       if (!op) {
         FTempOps.emplace_back(new TOperation(nullptr));
         op = FTempOps.back().get();
@@ -498,7 +588,7 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
       if (Is(Token(), "(")) {
         TOperation *op = AddMemberOperation(aClass, name, type, line);
         op->Annotation = annotation;
-        ParseOperationHeading(op, aClass->Name(), type);
+        ParseOperationHeading(op, aClass->Name(), simple, type);
         while (Is(Token(), "[]"))
           GetNextToken();
         if (Is(Token(), "throws")) {
@@ -584,7 +674,8 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     GetNextToken();
 }
 
-void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &type) {
+void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
+                                        const QString &type) {
   const QString &comment = Scanner.Comment();
   op->Documentation()->Description = comment;
   op->Documentation()->LineS = Scanner.CommentLineS;
@@ -598,7 +689,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
     op->SetReturnValue(NeedClassifier(GetImportName(type)));
   if (op->ReturnValue())
     op->SetOperationType(otFunction);
-  else if (op->Name() != SimpleClassName(parentName) || !type.isEmpty())
+  else if (op->Name() != parentSimple || !type.isEmpty())
     op->SetOperationType(otProcedure);
   else
     op->SetOperationType(otConstructor);
@@ -701,6 +792,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
   ++ScopeDepth;
   OpenBlock(line, Scanner.Line);
   GetNextToken();
+  const QString simple = SimpleClassName(in->Name());
   while (!Token().isEmpty() && !Is(Token(), "}") && !Aborted()) {
     const qsizetype at = Scanner.TokenOffset();
     const int mline = Scanner.TokenLine;
@@ -717,7 +809,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
         Scanner.ClearComment();
       } else {
         TOperation *op = AddMemberOperation(in, aname, type, mline);
-        ParseOperationHeading(op, in->Name(), type);
+        ParseOperationHeading(op, in->Name(), simple, type);
         ParseOperationRest(op, mline);
       }
     }
@@ -1104,7 +1196,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     type += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   QString name = ReadDeclaratorName();
-  if (!IsNameToken(name) || !(IsSimpleType(type) || IsNameToken(type)) ||
+  if (!IsNameToken(name) || !(IsSimple(type) || IsNameToken(type)) ||
       !(Token().startsWith(QLatin1Char(',')) || Token().startsWith(QLatin1Char(';')) ||
         Token().startsWith(QLatin1Char('='))))
     return false;
@@ -1232,8 +1324,8 @@ void TJavaParser::ParseCreation(TOperation *op) {
   if (Is(Token(), "<"))
     Scanner.SkipPair(QStringLiteral("<"), QStringLiteral(">"));
   ReadAnnotations(nullptr);
-  const QString type = CutAtBracketOrEllipsis(Token());
-  if (IsNameToken(type) || IsSimpleType(type))
+  const QString type = CutAtBracketOrDots(Token());
+  if (IsNameToken(type) || IsSimple(type))
     NeedClassifier(GetImportName(type));
   GetNextToken();
   if (Is(Token(), "<>"))
@@ -1368,7 +1460,7 @@ bool TJavaParser::IsNameToken(const QString &text) {
 }
 
 bool TJavaParser::IsTypeName(const QString &text) {
-  if (IsSimpleType(text))
+  if (IsSimple(text))
     return true;
   if (IsKeyword(text))
     return false;
@@ -1396,7 +1488,7 @@ void TJavaParser::SyncIndex() {
 }
 
 QString TJavaParser::GetImportName(const QString &Typ) {
-  if (Aborted() || Typ.isEmpty() || IsSimpleType(Typ) || IsSimpleType(CutAtBracketOrEllipsis(Typ)))
+  if (Aborted() || Typ.isEmpty() || IsSimple(Typ) || IsSimple(CutAtBracketOrDots(Typ)))
     return Typ;
   if (Typ.contains(QLatin1Char('.')) && !Typ.contains(QLatin1String("...")))
     return Typ;
@@ -1534,7 +1626,7 @@ TClassifier *TJavaParser::NeedClassifier(const QString &CName, TModelEntityClass
     return nullptr;
   if (TClassifier *c = FUnit->FindClassifier(CName, TheClass, true))
     return c;
-  if (IsSimpleType(CName) || CName == QLatin1String("java.lang.String"))
+  if (IsSimple(CName) || CName == QLatin1String("java.lang.String"))
     return MakePlaceholder(CName, TheClass);
   const qsizetype lt = CName.indexOf(QLatin1Char('<'));
   const qsizetype dot = CName.lastIndexOf(QLatin1Char('.'), lt >= 0 ? lt : -1);
@@ -1564,7 +1656,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
-  const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
+  const QString file = CutAtBracketOrDots(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
   if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
     c->Pathname = FSourcepath + file;
   if (!existed)
@@ -1575,7 +1667,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
 bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) {
   if (!NeedPackage)
     return false;
-  QString name = CutAtBracketOrEllipsis(simpleName);
+  QString name = CutAtBracketOrDots(simpleName);
   if (const qsizetype lt = name.indexOf(QLatin1Char('<')); lt >= 0)
     name.truncate(lt);
   TSourceStream stream;

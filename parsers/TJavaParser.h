@@ -63,6 +63,14 @@ struct TJavaUnitIndex {
     TJavaImportClasses::TEntries Entries;
   };
   QHash<std::pair<QString, QString>, TPackageClasses> PackageClasses;
+  // The entries of one of the unit's import lists (which only grow) by their lower case, while
+  // every entry is plain ASCII: those compare without case as their lower case does.
+  struct TListEntries {
+    int Seen = 0;
+    bool Ascii = true;
+    QSet<QString> Lower;
+  };
+  TListEntries FullImportEntries, ClassImportEntries;
 };
 
 class TJavaParser : public TCodeParser {
@@ -108,14 +116,27 @@ private:
   void ParseCompilationUnit();
   void ParseTypeDeclarations();
   bool HasJUnitImports();
-  QString ReadModifiers();
+  void AddUnitImports(StringList &list, TJavaUnitIndex::TListEntries &entries, const StringList &own);
+  // What a run of modifiers held, as far as the parse asks: none, "static" alone, or more.
+  struct TModifiers {
+    int Count = 0;
+    bool FirstStatic = false;
+    void Add(const QString &word) {
+      if (Count++ == 0)
+        FirstStatic = word == QLatin1String("static");
+    }
+    bool None() const { return Count == 0; }
+    bool StaticOnly() const { return Count == 1 && FirstStatic; }
+  };
+  TModifiers ReadModifiers();
   void ApplyModifiers(TModelEntity *e) const;
   QString ReadAnnotations(TClass *aClass);
   bool IsShown(bool inner) const;
   void ParseClass(int line, bool inner, const QString &outerName);
   void ParseClassBody(TClass *aClass);
   void ParseInterface(int line, bool inner, const QString &outerName);
-  void ParseOperationHeading(TOperation *op, const QString &parentName, const QString &type);
+  void ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
+                             const QString &type);
   TOperation *AddMemberOperation(TClassifier *owner, const QString &name, const QString &type, int line);
   void ParseOperationRest(TOperation *op, int line);
   void ParseFieldDeclarators(TClassifier *owner, QString name, QString type, int line, const QString &genericText);
