@@ -57,6 +57,8 @@ TListing Read(const QByteArray &native) {
 
 void Recheck() { gRound.fetch_add(1); }
 
+quint64 Round() { return gRound.load(); }
+
 TListing Of(const QString &folder) {
   QString key = folder;
   while (key.size() > 1 && key.endsWith(u'/'))

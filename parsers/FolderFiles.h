@@ -18,6 +18,8 @@ struct TListing {
 // From now on each folder asked for is checked for changes again (one stat) the first time; a
 // code provider begins this when it is made, so an import sees the folders as they are then.
 void Recheck();
+// Counts the calls of Recheck: within one round, every folder is seen as it was first.
+quint64 Round();
 // The listing of a folder ("/" at its end or not).
 TListing Of(const QString &folder);
 // The path names a regular file (or a link to one): looked up in its folder's listing, asked

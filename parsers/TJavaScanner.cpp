@@ -179,6 +179,24 @@ void TJavaScanner::EatWhiteSpace() {
   }
 }
 
+void TJavaScanner::Unshare(QString &buffer) {
+  int put = -1;
+  for (int i = 0; i < kSpares; ++i) {
+    QString &spare = FSpare[i];
+    if (spare.isNull()) {
+      if (put < 0)
+        put = i;
+    } else if (spare.isDetached()) {
+      buffer.swap(spare);
+      return;
+    }
+  }
+  if (put < 0) // every spare is still shared: the oldest is let go
+    put = FNextSpare++ % kSpares;
+  FSpare[put].swap(buffer);
+  buffer = QString();
+}
+
 const QString &TJavaScanner::GetNextToken() {
   LastToken.swap(Token); // the old buffer of LastToken is reused for the new token
   EatWhiteSpace();

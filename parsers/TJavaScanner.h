@@ -137,11 +137,17 @@ private:
   const QChar *ReadToken(qsizetype &length);
   void SkipFrontMatter();     // package and import clauses, annotations and modifiers
   // Puts a token's text into one of the token buffers, in place unless another string shares it.
-  static void Assign(QString &to, const QChar *from, qsizetype length) {
+  void Assign(QString &to, const QChar *from, qsizetype length) {
     if (!to.isDetached())
-      to = QString();
+      Unshare(to);
     to.setUnicode(from, length);
   }
+  // Puts a shared token buffer aside and gives one back that nobody shares any more: most copies
+  // the parser takes of a token are short-lived, and a new buffer for each costs an allocation.
+  void Unshare(QString &buffer);
+  static constexpr int kSpares = 8;
+  QString FSpare[kSpares];
+  int FNextSpare = 0;
   const QChar *FTokenPos = kEmpty;
   QString FLookAhead;
   mutable QString FComment;
