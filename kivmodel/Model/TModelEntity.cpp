@@ -51,8 +51,8 @@ struct TFireScope {
     if (!frame.alive)
       return;
     e->FFrames = frame.outer;
-    if (--e->FFiring == 0)
-      e->Listeners.removeAll(nullptr);
+    if (--e->FFiring == 0 && e->FListeners)
+      e->FListeners->removeAll(nullptr);
   }
 };
 
@@ -71,24 +71,29 @@ bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
 }
 
 void TModelEntity::AddListener(IModelEntityListener *NewListener) {
-  if (NewListener && !Listeners.contains(NewListener))
-    Listeners.append(NewListener);
+  if (!NewListener)
+    return;
+  if (!FListeners)
+    FListeners = std::make_unique<QList<IModelEntityListener *>>();
+  if (!FListeners->contains(NewListener))
+    FListeners->append(NewListener);
 }
 
 void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
-  const qsizetype i = Listeners.indexOf(Listener);
+  const qsizetype i = FListeners ? FListeners->indexOf(Listener) : -1;
   if (i < 0 || !Listener)
     return;
   if (FFiring > 0)
-    Listeners[i] = nullptr;
+    (*FListeners)[i] = nullptr;
   else
-    Listeners.removeAt(i);
+    FListeners->removeAt(i);
 }
 
 int TModelEntity::ListenerCount() const {
   int n = 0;
-  for (auto *l : Listeners)
-    n += l != nullptr;
+  if (FListeners)
+    for (auto *l : *FListeners)
+      n += l != nullptr;
   return n;
 }
 
@@ -101,12 +106,14 @@ TListenerIdentity TModelEntity::GetAfterListener() const {
 }
 
 void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
-  if (Listeners.isEmpty() || GetLocked())
+  if (!FListeners || FListeners->isEmpty() || GetLocked())
     return;
-  const qsizetype count = Listeners.size();
+  // The list stays while a notification runs: RemoveListener only blanks entries then.
+  const QList<IModelEntityListener *> &listeners = *FListeners;
+  const qsizetype count = listeners.size();
   TFireScope scope(this);
-  for (qsizetype i = 0; i < count && i < Listeners.size(); ++i) {
-    IModelEntityListener *L = Listeners[i];
+  for (qsizetype i = 0; i < count && i < listeners.size(); ++i) {
+    IModelEntityListener *L = listeners[i];
     if (!L)
       continue;
     const TListenerIdentity id =

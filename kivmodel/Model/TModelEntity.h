@@ -6,6 +6,7 @@
 #include "util/Text.h"
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TModelEntity;
 
@@ -162,12 +163,16 @@ protected:
   bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
 
   TDocumentation FDocumentation;
-  QList<IModelEntityListener *> Listeners;
   TModelEntity *FOwner = nullptr;
-  TVisibility FVisibility = viPrivate;
   QString FName;
   mutable QString FShortName;
   QString FPackage;
+  TVisibility FVisibility = viPrivate;
+  int FLineS = 0;
+  int FLineSE = 0;
+  int FLineE = 0;
+  int FSpalte = 0;
+  int FScopeDepth = 0;
   bool FStatic = false;
   bool FFinal = false;
   bool FHasFinal = false;
@@ -175,11 +180,6 @@ protected:
   bool FIsVisible = false;
   bool FIsObject = false;
   bool FLocked = false;
-  int FLineS = 0;
-  int FLineSE = 0;
-  int FLineE = 0;
-  int FSpalte = 0;
-  int FScopeDepth = 0;
   bool FHidden = false;
 
 private:
@@ -187,6 +187,8 @@ private:
     bool alive = true;
     FireFrame *outer = nullptr;
   };
+  // Most entities never get a listener: the list is made with the first one.
+  std::unique_ptr<QList<IModelEntityListener *>> FListeners;
   FireFrame *FFrames = nullptr; // innermost running notification of this entity
   int FFiring = 0;
   friend struct TFireScope;
