@@ -614,9 +614,9 @@ TOperation *TJavaParser::AddMemberOperation(TClassifier *owner, const QString &n
     rt = NeedClassifier(GetImportName(type));
   TOperation *op = nullptr;
   if (auto *c = dynamic_cast<TClass *>(owner))
-    op = c->AddOperation(name, rt);
+    op = c->AddOperation(Shared(name), rt);
   else if (auto *i = dynamic_cast<TInterface *>(owner))
-    op = i->AddOperation(name, rt);
+    op = i->AddOperation(Shared(name), rt);
   if (!op) { // refused by a listener: the member is read into a stand-in
     FTempOps.emplace_back(new TOperation(nullptr));
     op = FTempOps.back().get();
@@ -651,9 +651,9 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     TClassifier *tc = NeedClassifier(GetImportName(type));
     TAttribute *a = nullptr;
     if (auto *c = dynamic_cast<TClass *>(owner))
-      a = c->AddAttribute(name, tc);
+      a = c->AddAttribute(Shared(name), tc);
     else if (auto *i = dynamic_cast<TInterface *>(owner))
-      a = i->AddAttribute(name, tc);
+      a = i->AddAttribute(Shared(name), tc);
     if (a) {
       Index->AttributeNames.insert(name);
       if (line > 0)
@@ -707,7 +707,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
       const int column = Scanner.TokenColumn;
       QString pname = ReadDeclaratorName();
       MoveArrayBrackets(pname, ptype);
-      if (TParameter *p = op->AddParameter(pname)) {
+      if (TParameter *p = op->AddParameter(Shared(pname))) {
         p->SetLineS(Scanner.Line);
         p->SetSpalte(column);
         p->SetTypeClassifier(NeedClassifier(GetImportName(ptype)));
@@ -732,7 +732,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
     const qsizetype from = Scanner.CurrOffset();
     GetNextToken();
     ParseExpression(op, {",", ";", "}"});
-    a->SetValue(Scanner.TextBetween(from, Scanner.TokenOffset()).trimmed());
+    a->SetValue(Shared(Scanner.TextBetween(from, Scanner.TokenOffset()).trimmed()));
   }
   a->SetLineE(Scanner.Line);
   // Placeholders take the generic text; a class read from source keeps its own.
@@ -1008,7 +1008,7 @@ void TJavaParser::ParseFor(TOperation *op) {
         QString name = t2, type = t1;
         MoveArrayBrackets(name, type);
         ModVisibility = viPublic;
-        if (TAttribute *a = op->AddAttribute(name, NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(Shared(name), NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.LastTokenLine);
           ParseInitializer(a, TypeArguments(type), op);
           a->SetVisibility(viPublic);
@@ -1068,7 +1068,7 @@ void TJavaParser::ParseTry(TOperation *op) {
         Scanner.GetTypeName();
       }
       if (!Is(Token(), ")")) {
-        if (TAttribute *a = op->AddAttribute(Token(), NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(Shared(Token()), NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.TokenLine);
           a->SetSpalte(Scanner.TokenColumn);
           a->SetScopeDepth(ScopeDepth + 1);
@@ -1204,7 +1204,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
   const QString declared = type;
   MoveArrayBrackets(name, type);
   TClassifier *tc = NeedClassifier(GetImportName(type));
-  TAttribute *a = op->AddAttribute(name, tc);
+  TAttribute *a = op->AddAttribute(Shared(name), tc);
   if (a) {
     ParseInitializer(a, generic, op);
     a->SetStatic(false);
@@ -1219,7 +1219,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     name = ReadDeclaratorName();
     type = declared;
     MoveArrayBrackets(name, type);
-    if (TAttribute *b = op->AddAttribute(name, type == declared ? tc : NeedClassifier(GetImportName(type)))) {
+    if (TAttribute *b = op->AddAttribute(Shared(name), type == declared ? tc : NeedClassifier(GetImportName(type)))) {
       b->SetLineS(Scanner.LastTokenLine);
       ParseInitializer(b, generic, op);
     } else {
@@ -1545,6 +1545,16 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   const QString result = full + suffix + generic;
   FResolved.insert(Typ, result);
   return result;
+}
+
+QString TJavaParser::Shared(const QString &text) {
+  if (text.isEmpty())
+    return text;
+  QSet<QString> &texts = Index->Texts;
+  auto it = texts.constFind(text);
+  if (it == texts.constEnd())
+    it = texts.insert(QString(text.constData(), text.size())); // of its own size, not a token buffer
+  return *it;
 }
 
 bool TJavaImportClasses::Contains(const QString &entry) const {

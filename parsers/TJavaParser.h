@@ -71,6 +71,9 @@ struct TJavaUnitIndex {
     QSet<QString> Lower;
   };
   TListEntries FullImportEntries, ClassImportEntries;
+  // The names and values the parses gave the model, each text once: most parameter and local
+  // names, and many values, recur in every file.
+  QSet<QString> Texts;
 };
 
 class TJavaParser : public TCodeParser {
@@ -168,6 +171,8 @@ private:
   void ResolveFirstPart(const QString &text);
   bool IsLocalOrAttribute(const QString &name, TOperation *op) const;
 
+  // The one copy of a name or value text that the model's entities share.
+  QString Shared(const QString &text);
   void OpenBlock(int startLine, int headLine);
   void CloseBlock(int lastLine, bool singleStatement);
 
