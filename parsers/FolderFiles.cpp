@@ -59,7 +59,9 @@ void Recheck() { gRound.fetch_add(1); }
 
 quint64 Round() { return gRound.load(); }
 
-TListing Of(const QString &folder) {
+namespace {
+// Hands the folder's listing to use, under the lock, read anew when the folder changed since.
+template <class F> auto Visit(const QString &folder, F &&use) {
   QString key = folder;
   while (key.size() > 1 && key.endsWith(u'/'))
     key.chop(1);
@@ -67,7 +69,7 @@ TListing Of(const QString &folder) {
   {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.constFind(key); it != gEntries.constEnd() && it->Checked == round)
-      return it->Listing;
+      return use(it->Listing);
   }
   const QByteArray native = QFile::encodeName(key);
   struct stat st;
@@ -76,7 +78,7 @@ TListing Of(const QString &folder) {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.find(key); it != gEntries.end() && it->Modified == modified && !it->Unsettled) {
       it->Checked = round;
-      return it->Listing;
+      return use(it->Listing);
     }
   }
   TEntry entry;
@@ -92,19 +94,29 @@ TListing Of(const QString &folder) {
   QMutexLocker lock(&gLock);
   if (gEntries.size() > 2000)
     gEntries.clear();
-  gEntries.insert(key, entry);
-  return entry.Listing;
+  return use(gEntries.insert(key, entry)->Listing);
+}
+} // namespace
+
+TListing Of(const QString &folder) {
+  return Visit(folder, [](const TListing &l) { return l; });
 }
 
 bool IsFile(const QString &path) {
   const qsizetype slash = path.lastIndexOf(u'/');
-  const QString name = path.mid(slash + 1);
-  if (slash >= 0 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
-    const TListing l = Of(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    if (!l.Folder)
-      return false;
-    if (l.Listed)
-      return l.Lookup.contains(name);
+  const QStringView name = QStringView(path).mid(slash + 1);
+  if (slash >= 0 && !name.isEmpty() && name != u"." && name != u"..") {
+    // 1: listed, 0: not there or no folder, -1: a folder that could not be read
+    const int listed = Visit(slash == 0 ? QStringLiteral("/") : path.left(slash), [&](const TListing &l) {
+      if (!l.Folder)
+        return 0;
+      if (!l.Listed)
+        return -1;
+      return std::binary_search(l.Names.cbegin(), l.Names.cend(), name,
+                                [](QStringView a, QStringView b) { return a < b; }) ? 1 : 0;
+    });
+    if (listed >= 0)
+      return listed == 1;
   }
   struct stat st;
   return StatOf(QFile::encodeName(path), st) && S_ISREG(st.st_mode);

@@ -681,7 +681,14 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
   op->Documentation()->LineS = Scanner.CommentLineS;
   op->Documentation()->LineE = Scanner.CommentLineE;
   op->SetSpalte(Scanner.LastTokenColumn);
-  const bool block = comment.contains(QLatin1String("/*")), line = comment.contains(QLatin1String("//"));
+  // Whether the comment holds "/*" and "//": one pass over its slashes.
+  bool block = false, line = false;
+  const QStringView text(comment);
+  for (qsizetype i = text.indexOf(u'/'); i >= 0 && i + 1 < text.size() && !(block && line);
+       i = text.indexOf(u'/', i + 1)) {
+    block = block || text[i + 1] == u'*';
+    line = line || text[i + 1] == u'/';
+  }
   op->hasComment = (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
   op->Parentname = parentName;
   ApplyModifiers(op);
@@ -1490,8 +1497,14 @@ void TJavaParser::SyncIndex() {
 QString TJavaParser::GetImportName(const QString &Typ) {
   if (Aborted() || Typ.isEmpty() || IsSimple(Typ) || IsSimple(CutAtBracketOrDots(Typ)))
     return Typ;
-  if (Typ.contains(QLatin1Char('.')) && !Typ.contains(QLatin1String("...")))
-    return Typ;
+  if (const qsizetype dot = Typ.indexOf(QLatin1Char('.')); dot >= 0) {
+    // A "..." can only begin at a dot.
+    bool ellipsis = false;
+    for (qsizetype i = dot; i + 2 < Typ.size() && !ellipsis; ++i)
+      ellipsis = Typ[i] == u'.' && Typ[i + 1] == u'.' && Typ[i + 2] == u'.';
+    if (!ellipsis)
+      return Typ;
+  }
   const qsizetype lt = Typ.indexOf(QLatin1Char('<'));
   QString name = lt >= 0 ? Typ.left(lt) : Typ;
   const QString generic = lt >= 0 ? Typ.mid(lt) : QString();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <cstring>
 
 // Compares a token with a word of ASCII letters, inline: the length first, then each character.
 inline bool IsWord(const QString &s, const char *word) {
@@ -140,7 +141,16 @@ private:
   void Assign(QString &to, const QChar *from, qsizetype length) {
     if (!to.isDetached())
       Unshare(to);
-    to.setUnicode(from, length);
+    // What QString::resize and setUnicode do when the text fits, inline: a token is read for
+    // every few characters.
+    QString::DataPointer &d = to.data_ptr();
+    if (!d.needsDetach() && length <= to.capacity() - d.freeSpaceAtBegin()) {
+      std::memcpy(d.data(), from, std::size_t(length) * sizeof(QChar));
+      d.size = length;
+      d.data()[length] = u'\0';
+    } else {
+      to.setUnicode(from, length);
+    }
   }
   // Puts a shared token buffer aside and gives one back that nobody shares any more: most copies
   // the parser takes of a token are short-lived, and a new buffer for each costs an allocation.

@@ -56,7 +56,7 @@ struct TFireScope {
   }
 };
 
-TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner), FPackage(QStringLiteral(" ")) {}
+TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner) {}
 
 TModelEntity::~TModelEntity() {
   for (FireFrame *f = FFrames; f; f = f->outer)
@@ -172,14 +172,16 @@ static QString ComputeShortName(const QString &name) {
 }
 
 QString TModelEntity::GetShortName() const {
-  if (FShortName.isEmpty())
-    FShortName = ComputeShortName(FName);
-  return FShortName;
+  if (!FNameParts)
+    FNameParts = std::make_unique<TNameParts>();
+  if (FNameParts->Short.isEmpty())
+    FNameParts->Short = ComputeShortName(FName);
+  return FNameParts->Short;
 }
 
 QString TModelEntity::GetPackage() const {
-  if (FPackage != QLatin1String(" "))
-    return FPackage;
+  if (FNameParts && FNameParts->Package != QLatin1String(" "))
+    return FNameParts->Package;
   const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
   return p < 0 ? QString() : FName.left(p);
 }
@@ -207,10 +209,12 @@ void TModelEntity::SetName(const QString &Value) {
     FName = old;
     throw;
   }
-  FShortName = ComputeShortName(FName);
+  if (!FNameParts)
+    FNameParts = std::make_unique<TNameParts>();
+  FNameParts->Short = ComputeShortName(FName);
   const QString plain = WithoutGenericAndEllipsis(FName);
   const qsizetype p = plain.lastIndexOf(QLatin1Char('.'));
-  FPackage = p < 0 ? QString() : FName.left(p);
+  FNameParts->Package = p < 0 ? QString() : FName.left(p);
   if (FOwner)
     FOwner->ChildRenamed(this);
   Fire(mtAfterEntityChange);

@@ -77,7 +77,8 @@ public:
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
     FName = Value;
-    FShortName.clear();
+    if (FNameParts)
+      FNameParts->Short.clear();
     if (FOwner)
       FOwner->ChildRenamed(this); // a package's name index follows
   }
@@ -165,8 +166,6 @@ protected:
   TDocumentation FDocumentation;
   TModelEntity *FOwner = nullptr;
   QString FName;
-  mutable QString FShortName;
-  QString FPackage;
   TVisibility FVisibility = viPrivate;
   int FLineS = 0;
   int FLineSE = 0;
@@ -187,6 +186,13 @@ private:
     bool alive = true;
     FireFrame *outer = nullptr;
   };
+  // The short name, once asked for, and the package as the last rename set it (" ": none set).
+  // Most members are never asked for either: the record is made when one is set.
+  struct TNameParts {
+    QString Short;
+    QString Package = QStringLiteral(" ");
+  };
+  mutable std::unique_ptr<TNameParts> FNameParts;
   // Most entities never get a listener: the list is made with the first one.
   std::unique_ptr<QList<IModelEntityListener *>> FListeners;
   FireFrame *FFrames = nullptr; // innermost running notification of this entity
