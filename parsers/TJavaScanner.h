@@ -29,6 +29,24 @@ template <std::size_t N> inline bool IsWord(const QString &s, const char (&word)
   return true;
 }
 
+namespace JavaNameChars {
+// A name begins with a letter (the German umlauts and sharp s too), "_" or "$"; it goes on with
+// those but "$", and with digits.
+constexpr bool Starts(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == 0xC4 ||
+         c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+}
+constexpr bool GoesOn(char16_t c) { return (Starts(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+struct TTable {
+  unsigned char Kind[256] = {}; // 1: may begin a name, 2: may go on in one
+  constexpr TTable() {
+    for (int c = 0; c < 256; ++c)
+      Kind[c] = (Starts(char16_t(c)) ? 1 : 0) | (GoesOn(char16_t(c)) ? 2 : 0);
+  }
+};
+inline constexpr TTable kTable{};
+} // namespace JavaNameChars
+
 class TJavaScanner {
 public:
   TJavaScanner() = default;
@@ -64,11 +82,8 @@ public:
   QString GetGeneric();
 
   static bool IsIdentifier(const QString &s);
-  static bool IsIdentStart(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' ||
-           c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
-  }
-  static bool IsIdentPart(char16_t c) { return (IsIdentStart(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+  static bool IsIdentStart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 1); }
+  static bool IsIdentPart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 2); }
   static bool IsWhite(char16_t c) { return (c >= 1 && c <= 0x20) || c > 0xFF; }
 
   bool IsInterface(const QString &s);
