@@ -461,7 +461,7 @@ void TJavaParser::ParseClass(int line, bool inner, const QString &outerName) {
     name = Packagename + QLatin1Char('.') + name;
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, FFilename);
-  c->Documentation()->Description = BrLines(Scanner.Comment());
+  c->SetDescription(BrLines(Scanner.Comment()));
   Scanner.ClearComment();
   c->Importname = name;
   c->aGeneric = generic;
@@ -677,9 +677,10 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
 void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
                                         const QString &type) {
   const QString &comment = Scanner.Comment();
-  op->Documentation()->Description = comment;
-  op->Documentation()->LineS = Scanner.CommentLineS;
-  op->Documentation()->LineE = Scanner.CommentLineE;
+  TDocumentation *d = op->Documentation();
+  d->Description = comment;
+  d->LineS = Scanner.CommentLineS;
+  d->LineE = Scanner.CommentLineE;
   op->SetSpalte(Scanner.LastTokenColumn);
   // Whether the comment holds "/*" and "//": one pass over its slashes.
   bool block = false, line = false;
@@ -745,7 +746,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
   // Placeholders take the generic text; a class read from source keeps its own.
   if (TClassifier *tc = a->TypeClassifier(); tc && !tc->SourceRead)
     tc->aGeneric = genericText;
-  a->Documentation()->Description = Scanner.Comment();
+  a->SetDescription(Scanner.Comment());
   ApplyModifiers(a);
 }
 
@@ -767,7 +768,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
     name += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   TInterface *in = FUnit->MakeInterface(name, FFilename);
-  in->Documentation()->Description = BrLines(Scanner.Comment());
+  in->SetDescription(BrLines(Scanner.Comment()));
   Scanner.ClearComment();
   in->Importname = name;
   in->aGeneric = generic;

@@ -43,24 +43,35 @@ struct TFireScope {
   TModelEntity *e;
   TModelEntity::FireFrame frame;
   explicit TFireScope(TModelEntity *entity) : e(entity) {
-    frame.outer = e->FFrames;
-    e->FFrames = &frame;
-    ++e->FFiring;
+    frame.outer = e->FListeners->Frames;
+    e->FListeners->Frames = &frame;
+    ++e->FListeners->Firing;
   }
   ~TFireScope() {
     if (!frame.alive)
       return;
-    e->FFrames = frame.outer;
-    if (--e->FFiring == 0 && e->FListeners)
-      e->FListeners->removeAll(nullptr);
+    e->FListeners->Frames = frame.outer;
+    if (--e->FListeners->Firing == 0)
+      e->FListeners->List.removeAll(nullptr);
   }
 };
 
 TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner) {}
 
 TModelEntity::~TModelEntity() {
-  for (FireFrame *f = FFrames; f; f = f->outer)
+  for (FireFrame *f = FListeners ? FListeners->Frames : nullptr; f; f = f->outer)
     f->alive = false;
+}
+
+TDocumentation *TModelEntity::Documentation() {
+  if (!FDocumentation)
+    FDocumentation = std::make_unique<TDocumentation>();
+  return FDocumentation.get();
+}
+
+const TDocumentation *TModelEntity::Documentation() const {
+  static const TDocumentation none;
+  return FDocumentation ? FDocumentation.get() : &none;
 }
 
 bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
@@ -74,25 +85,25 @@ void TModelEntity::AddListener(IModelEntityListener *NewListener) {
   if (!NewListener)
     return;
   if (!FListeners)
-    FListeners = std::make_unique<QList<IModelEntityListener *>>();
-  if (!FListeners->contains(NewListener))
-    FListeners->append(NewListener);
+    FListeners = std::make_unique<TListenerRecord>();
+  if (!FListeners->List.contains(NewListener))
+    FListeners->List.append(NewListener);
 }
 
 void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
-  const qsizetype i = FListeners ? FListeners->indexOf(Listener) : -1;
+  const qsizetype i = FListeners ? FListeners->List.indexOf(Listener) : -1;
   if (i < 0 || !Listener)
     return;
-  if (FFiring > 0)
-    (*FListeners)[i] = nullptr;
+  if (FListeners->Firing > 0)
+    FListeners->List[i] = nullptr;
   else
-    FListeners->removeAt(i);
+    FListeners->List.removeAt(i);
 }
 
 int TModelEntity::ListenerCount() const {
   int n = 0;
   if (FListeners)
-    for (auto *l : *FListeners)
+    for (auto *l : FListeners->List)
       n += l != nullptr;
   return n;
 }
@@ -106,10 +117,10 @@ TListenerIdentity TModelEntity::GetAfterListener() const {
 }
 
 void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
-  if (!FListeners || FListeners->isEmpty() || GetLocked())
+  if (!FListeners || FListeners->List.isEmpty() || GetLocked())
     return;
   // The list stays while a notification runs: RemoveListener only blanks entries then.
-  const QList<IModelEntityListener *> &listeners = *FListeners;
+  const QList<IModelEntityListener *> &listeners = FListeners->List;
   const qsizetype count = listeners.size();
   TFireScope scope(this);
   for (qsizetype i = 0; i < count && i < listeners.size(); ++i) {

@@ -126,8 +126,15 @@ public:
   bool Hidden() const { return FHidden; }
   void SetHidden(bool Value) { FHidden = Value; }
 
-  TDocumentation *Documentation() { return &FDocumentation; }
-  const TDocumentation *Documentation() const { return &FDocumentation; }
+  // The documentation record, made by the first call of the non-const form: most members have
+  // none. The const form gives an empty record when none was made.
+  TDocumentation *Documentation();
+  const TDocumentation *Documentation() const;
+  // Sets the documentation's text; an empty text makes no record where there is none.
+  void SetDescription(const QString &text) {
+    if (FDocumentation || !text.isEmpty())
+      Documentation()->Description = text;
+  }
 
 protected:
   // Called on the owner after a child's name changed (a package keeps a name index).
@@ -163,7 +170,7 @@ protected:
   // Announces a child that is already where it belongs; a veto removes it from the list.
   bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
 
-  TDocumentation FDocumentation;
+  std::unique_ptr<TDocumentation> FDocumentation;
   TModelEntity *FOwner = nullptr;
   QString FName;
   TVisibility FVisibility = viPrivate;
@@ -193,10 +200,14 @@ private:
     QString Package = QStringLiteral(" ");
   };
   mutable std::unique_ptr<TNameParts> FNameParts;
-  // Most entities never get a listener: the list is made with the first one.
-  std::unique_ptr<QList<IModelEntityListener *>> FListeners;
-  FireFrame *FFrames = nullptr; // innermost running notification of this entity
-  int FFiring = 0;
+  // The listeners and the notifications running for them. Most entities never get a listener:
+  // the record is made with the first one, and only an entity with listeners notifies.
+  struct TListenerRecord {
+    QList<IModelEntityListener *> List;
+    FireFrame *Frames = nullptr; // innermost running notification of this entity
+    int Firing = 0;
+  };
+  std::unique_ptr<TListenerRecord> FListeners;
   friend struct TFireScope;
 };
 
