@@ -64,6 +64,12 @@ TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   EXPECT_EQ(p.LocateFile(dir.filePath(QStringLiteral("b/x.pas"))), dir.filePath(QStringLiteral("b/x.pas")));
   EXPECT_EQ(p.LocateFile(QStringLiteral("/nowhere/x.pas")), QString());
   EXPECT_EQ(p.SearchPath.Count(), 2);
+  // A name not found is looked for again in the folders added to the search path since.
+  Write(QStringLiteral("c/y.pas"), "unit y;");
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), QString());
+  p.AddSearchPath(dir.filePath(QStringLiteral("c")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), dir.filePath(QStringLiteral("c/y.pas")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), dir.filePath(QStringLiteral("a/x.pas")));
 }
 
 // Folders are listed once and kept: a provider made later still sees a file added since, a link
