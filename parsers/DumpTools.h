@@ -1,37 +1,10 @@
 #pragma once
 // Shared by the command-line check tools: the dialog service that sends messages of an import to
-// standard error, the reading of a list of file names, and the heap of a tool that builds one
-// large model.
+// standard error and the reading of a list of file names.
 #include "platform/Dialogs.h"
 #include <QFile>
 #include <QStringList>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-// Lays the heap out in 2 MB pages where the system offers them, before anything else is
-// allocated: a model of some tens of megabytes then comes in a few dozen large pages instead of
-// thousands of small ones, each of which costs a fault. The heap grows by a room of 64 MB at
-// once, and what is freed stays with the process until it ends.
-inline void UseLargePagesForTheHeap() {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  constexpr std::size_t huge = std::size_t(2) << 20, room = std::size_t(64) << 20;
-  mallopt(M_MMAP_THRESHOLD, int(room / 2)); // buffers of files stay on the heap as well
-  mallopt(M_TRIM_THRESHOLD, int(4 * room));
-  mallopt(M_TOP_PAD, int(room));
-  void *probe = std::malloc(huge / 2); // makes the heap grow by the room now
-  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(probe) + huge - 1) & ~std::uintptr_t(huge - 1);
-  if (probe && end > begin)
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-  std::free(probe);
-#endif
-}
 
 // Messages of the import go to standard error.
 class StderrDialogs : public IDialogService {

@@ -148,7 +148,6 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
 } // namespace
 
 int main(int argc, char **argv) {
-  UseLargePagesForTheHeap();
   QCoreApplication app(argc, argv);
   StderrDialogs dialogs;
   SetDialogService(&dialogs);
