@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the command-line check tools: the dialog service that sends messages of an import to
-// standard error, and the reading of a list of file names.
+// standard error and the reading of a list of file names.
 #include "platform/Dialogs.h"
 #include <QFile>
 #include <QStringList>

@@ -39,16 +39,21 @@ TListing Read(const QByteArray &native) {
     const char *name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
       continue;
-    bool file = e->d_type == DT_REG;
+    bool file = e->d_type == DT_REG, folder = e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) { // a link counts as what it points to
       struct stat st;
-      file = StatOf(native + '/' + name, st) && S_ISREG(st.st_mode);
+      const bool there = StatOf(native + '/' + name, st);
+      file = there && S_ISREG(st.st_mode);
+      folder = there && S_ISDIR(st.st_mode);
     }
     if (file)
       l.Names << QFile::decodeName(name);
+    else if (folder)
+      l.Folders << QFile::decodeName(name);
   }
   ::closedir(dir);
   std::sort(l.Names.begin(), l.Names.end());
+  std::sort(l.Folders.begin(), l.Folders.end());
   l.Lookup = QSet<QString>(l.Names.cbegin(), l.Names.cend());
   return l;
 }
@@ -57,7 +62,17 @@ TListing Read(const QByteArray &native) {
 
 void Recheck() { gRound.fetch_add(1); }
 
-TListing Of(const QString &folder) {
+quint64 Round() { return gRound.load(); }
+
+namespace {
+bool ParentLacks(const QString &key);
+
+bool Holds(const QStringList &sorted, QStringView name) {
+  return std::binary_search(sorted.cbegin(), sorted.cend(), name, [](QStringView a, QStringView b) { return a < b; });
+}
+
+// Hands the folder's listing to use, under the lock, read anew when the folder changed since.
+template <class F> auto Visit(const QString &folder, F &&use) {
   QString key = folder;
   while (key.size() > 1 && key.endsWith(u'/'))
     key.chop(1);
@@ -65,7 +80,13 @@ TListing Of(const QString &folder) {
   {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.constFind(key); it != gEntries.constEnd() && it->Checked == round)
-      return it->Listing;
+      return use(it->Listing);
+  }
+  // A folder its parent's listing lacks is known without a stat, and not kept: along a long
+  // search path most folders asked for are not there.
+  if (ParentLacks(key)) {
+    static const TListing none;
+    return use(none);
   }
   const QByteArray native = QFile::encodeName(key);
   struct stat st;
@@ -74,7 +95,7 @@ TListing Of(const QString &folder) {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.find(key); it != gEntries.end() && it->Modified == modified && !it->Unsettled) {
       it->Checked = round;
-      return it->Listing;
+      return use(it->Listing);
     }
   }
   TEntry entry;
@@ -88,21 +109,44 @@ TListing Of(const QString &folder) {
     entry.Unsettled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - modified < 1000000000;
   }
   QMutexLocker lock(&gLock);
-  if (gEntries.size() > 2000)
+  if (gEntries.size() > 20000)
     gEntries.clear();
-  gEntries.insert(key, entry);
-  return entry.Listing;
+  return use(gEntries.insert(key, entry)->Listing);
+}
+
+// The parent of a folder path was listed and has no folder of that name. Paths with "." or ".."
+// parts, and parents that could not be read, are left to a stat of the folder itself.
+bool ParentLacks(const QString &key) {
+  const qsizetype slash = key.lastIndexOf(u'/');
+  if (slash < 0)
+    return false;
+  for (const QStringView part : QStringView(key).mid(1).split(u'/'))
+    if (part.isEmpty() || part == u"." || part == u"..")
+      return false;
+  const QStringView name = QStringView(key).mid(slash + 1);
+  return Visit(slash == 0 ? QStringLiteral("/") : key.left(slash),
+               [&](const TListing &l) { return l.Folder && l.Listed && !Holds(l.Folders, name); });
+}
+} // namespace
+
+TListing Of(const QString &folder) {
+  return Visit(folder, [](const TListing &l) { return l; });
 }
 
 bool IsFile(const QString &path) {
   const qsizetype slash = path.lastIndexOf(u'/');
-  const QString name = path.mid(slash + 1);
-  if (slash >= 0 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
-    const TListing l = Of(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    if (!l.Folder)
-      return false;
-    if (l.Listed)
-      return l.Lookup.contains(name);
+  const QStringView name = QStringView(path).mid(slash + 1);
+  if (slash >= 0 && !name.isEmpty() && name != u"." && name != u"..") {
+    // 1: listed, 0: not there or no folder, -1: a folder that could not be read
+    const int listed = Visit(slash == 0 ? QStringLiteral("/") : path.left(slash), [&](const TListing &l) {
+      if (!l.Folder)
+        return 0;
+      if (!l.Listed)
+        return -1;
+      return Holds(l.Names, name) ? 1 : 0;
+    });
+    if (listed >= 0)
+      return listed == 1;
   }
   struct stat st;
   return StatOf(QFile::encodeName(path), st) && S_ISREG(st.st_mode);

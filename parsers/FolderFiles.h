@@ -13,11 +13,15 @@ struct TListing {
   bool Listed = false;  // and it could be read
   QStringList Names;    // its regular files and links to them, hidden ones too, in name order
   QSet<QString> Lookup; // the same names
+  QStringList Folders;  // its folders and links to folders, in name order
 };
 
 // From now on each folder asked for is checked for changes again (one stat) the first time; a
 // code provider begins this when it is made, so an import sees the folders as they are then.
 void Recheck();
+// Counts the calls of Recheck: within one round, every folder is seen as it was first, and a
+// folder that its parent, listed before, did not hold is not there (no stat is made for it).
+quint64 Round();
 // The listing of a folder ("/" at its end or not).
 TListing Of(const QString &folder);
 // The path names a regular file (or a link to one): looked up in its folder's listing, asked

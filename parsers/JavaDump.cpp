@@ -186,7 +186,9 @@ int main(int argc, char **argv) {
     unpacked << std::make_shared<QTemporaryDir>();
     files << ClassFilesOf(archive, unpacked.last()->path());
   }
-  TObjectModel model;
+  // The model lives to the end of the process: the tool ends once it has printed it, and freeing
+  // its entities one by one would only add to the time.
+  TObjectModel &model = *new TObjectModel;
   if (scanOnly) {
     for (const QString &file : std::as_const(files))
       tokens += ScanOnly(file);

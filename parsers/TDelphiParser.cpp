@@ -187,7 +187,7 @@ void TDelphiParser::ParseProgram() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
-  FUnit->Documentation()->Description = TakeDescription();
+  FUnit->SetDescription(TakeDescription());
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "uses")) {
     Mark();
@@ -203,7 +203,7 @@ void TDelphiParser::ParseLibrary() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
-  FUnit->Documentation()->Description = TakeDescription();
+  FUnit->SetDescription(TakeDescription());
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "uses"))
     ParseUses(viPublic, true);
@@ -214,7 +214,7 @@ void TDelphiParser::ParseUnit() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
-  FUnit->Documentation()->Description = TakeDescription();
+  FUnit->SetDescription(TakeDescription());
   SkipToken(QStringLiteral(";"));
   if (Is(lToken(), "interface"))
     ParseInterfaceSection();
@@ -732,7 +732,7 @@ void TDelphiParser::PassGenericKeyword() {
 }
 
 void TDelphiParser::ParseClassBody(TClass *C) {
-  C->Documentation()->Description = TakeDescription();
+  C->SetDescription(TakeDescription());
   GetNextToken();
   if (Token().isEmpty())
     return;
@@ -981,7 +981,7 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
 
 void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
   P->SetVisibility(V);
-  P->Documentation()->Description = TakeDescription();
+  P->SetDescription(TakeDescription());
   while (!NextToken().isEmpty() && !Is(NextToken(), ":") && !Is(NextToken(), ";")) {
     GetNextToken();
     if (Is(Token(), "[")) {
@@ -1058,7 +1058,7 @@ TClassifier *TDelphiParser::ParseTypeReference() {
 void TDelphiParser::ParseRoutineHeading(TOperation *O, TVisibility V) {
   const QString keyword = lToken();
   if (O) {
-    O->Documentation()->Description = TakeDescription();
+    O->SetDescription(TakeDescription());
     O->SetLineS(Scanner->TokenLine);
     O->SetLineE(Scanner->TokenLine);
     if (Is(keyword, "procedure"))

@@ -338,11 +338,18 @@ QString TFileProvider::LocateFile(const QString &AName) {
   const bool relative = !name.isEmpty() && name[0] != QLatin1Char('/') &&
                         !(name.size() > 1 && name[1] == QLatin1Char(':'));
   if (relative) {
-    for (int i = 0; i < SearchPath.Count() && result.isEmpty(); ++i) {
-      const QString candidate = SearchPath.Strings(i) + name;
-      if (FolderFiles::IsFile(candidate))
-        result = QDir::cleanPath(candidate);
+    if (FLocatedRound != FolderFiles::Round() || SearchPath.Count() < FLocatedPaths) {
+      FLocated.clear();
+      FLocatedRound = FolderFiles::Round();
     }
+    FLocatedPaths = SearchPath.Count();
+    TLocated &known = FLocated[name];
+    for (; known.Result.isEmpty() && known.Searched < SearchPath.Count(); ++known.Searched) {
+      const QString candidate = SearchPath.at(known.Searched) + name;
+      if (FolderFiles::IsFile(candidate))
+        known.Result = QDir::cleanPath(candidate);
+    }
+    result = known.Result;
   } else if (!name.isEmpty() && FolderFiles::IsFile(name)) {
     result = name;
   }

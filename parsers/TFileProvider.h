@@ -2,6 +2,7 @@
 // The code provider used everywhere: an open source editor's text before the file on disk, disk
 // files decoded as the source editor decodes them, "null" for a name that is no file.
 #include "kivmodel/Model/TCodeProvider.h"
+#include <QHash>
 
 // Filled in by the main window: the current text of an open source editor. It is asked from the
 // thread that loads (a background parse included), so an implementation must be safe there.
@@ -35,4 +36,16 @@ public:
   static QByteArray DecodedStream(const QByteArray &bytes);
   // A class file: the file-name part ends with ".class" (any case).
   static bool IsClassFileName(const QString &name);
+
+private:
+  // The relative names looked for along the search path in this round of folder checks (see
+  // FolderFiles): the file found, or how many folders of the search path were looked into in
+  // vain. The search path only grows, so a name is looked for in each folder once.
+  struct TLocated {
+    int Searched = 0;
+    QString Result;
+  };
+  QHash<QString, TLocated> FLocated;
+  quint64 FLocatedRound = 0;
+  int FLocatedPaths = 0;
 };

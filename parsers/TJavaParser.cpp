@@ -20,9 +20,7 @@
 
 namespace {
 // The words' lengths are known here, so most comparisons end at the sizes.
-template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) {
-  return s.size() == qsizetype(N - 1) && s == QLatin1StringView(t, qsizetype(N - 1));
-}
+template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) { return IsWord(s, t); }
 
 template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) {
   return (Is(s, words) || ...);
@@ -34,7 +32,7 @@ bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
     return false;
   const char16_t first = s[0].unicode();
   for (const char *w : words)
-    if (char16_t(uchar(w[0])) == first && s == QLatin1StringView(w))
+    if (char16_t(uchar(w[0])) == first && IsWord(s, w))
       return true;
   return false;
 }
@@ -66,25 +64,83 @@ bool IsBinaryOperator(const QString &s) {
 // The simple name of a class name: after the last "." and the last "$", without generic arguments.
 QString SimpleClassName(const QString &name) {
   QString s;
-  int depth = 0;
-  for (const QChar c : name) {
-    if (c == QLatin1Char('<'))
-      ++depth;
-    else if (c == QLatin1Char('>'))
-      --depth;
-    else if (depth == 0)
-      s += c;
+  if (!name.contains(QLatin1Char('<')) && !name.contains(QLatin1Char('>'))) {
+    s = name;
+  } else {
+    s.reserve(name.size());
+    int depth = 0;
+    for (const QChar c : name) {
+      if (c == QLatin1Char('<'))
+        ++depth;
+      else if (c == QLatin1Char('>'))
+        --depth;
+      else if (depth == 0)
+        s += c;
+    }
   }
   s = s.mid(s.lastIndexOf(QLatin1Char('.')) + 1);
   return s.mid(s.lastIndexOf(QLatin1Char('$')) + 1);
 }
 
+// Every line break of a comment (CR LF, LF or CR) as "<br>", in one pass.
 QString BrLines(const QString &comment) {
-  QString s = comment;
-  s.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-  s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-  s.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+  const QChar *p = comment.constData();
+  const qsizetype n = comment.size();
+  qsizetype pairs = 0, singles = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++pairs, ++i;
+    else if (p[i] == u'\n' || p[i] == u'\r')
+      ++singles;
+  }
+  if (pairs + singles == 0)
+    return comment;
+  QString s(n + 2 * pairs + 3 * singles, Qt::Uninitialized); // "<br>" for two characters or for one
+  QChar *q = s.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = p[i];
+    if (c != u'\n' && c != u'\r') {
+      *q++ = c;
+      continue;
+    }
+    if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+      ++i;
+    *q++ = u'<';
+    *q++ = u'b';
+    *q++ = u'r';
+    *q++ = u'>';
+  }
   return s;
+}
+
+// The part of a type text before its first "[" or "...".
+QString CutAtBracketOrDots(const QString &text) {
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if (p[i] == u'[' || (p[i] == u'.' && i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'.'))
+      return text.left(i);
+  return text;
+}
+
+// A simple type of either language (as IsSimpleType), by its length and letters.
+bool IsSimple(const QString &s) {
+  switch (s.size()) {
+  case 3:
+    return IsWord(s, "int");
+  case 4:
+    return IsWord(s, "char") || IsWord(s, "real") || IsWord(s, "word") || IsWord(s, "byte") || IsWord(s, "long");
+  case 5:
+    return IsWord(s, "float") || IsWord(s, "short");
+  case 6:
+    return IsWord(s, "double");
+  case 7:
+    return IsWord(s, "integer") || IsWord(s, "boolean");
+  case 8:
+    return IsWord(s, "shortint");
+  default:
+    return false;
+  }
 }
 
 // "[]" at the end of a declarator's name belongs to its type.
@@ -115,9 +171,6 @@ struct NestGuard {
 TJavaParser::TJavaParser(bool aWithView) : TJavaParser(aWithView, TJavaSettings::Current()) {}
 
 TJavaParser::TJavaParser(bool aWithView, const TJavaSettings &aSettings) : Settings(aSettings), WithView(aWithView) {
-  UserImportClasses.setSorted(true);
-  UserImportClasses.setCaseSensitive(true);
-  UserImportClasses.setDuplicates(TDuplicates::dupIgnore);
   ClassImports.setCaseSensitive(true);
   FullImports.setCaseSensitive(true);
 }
@@ -192,11 +245,43 @@ void TJavaParser::ParseCompilationUnit() {
   }
   FullImports.Add(QStringLiteral("java.lang."));
   if (!FInner) {
-    AddStringsUnique(&FUnit->FullImports, &FullImports);
-    AddStringsUnique(&FUnit->ClassImports, &ClassImports);
+    AddUnitImports(FUnit->FullImports, Index->FullImportEntries, FullImports);
+    AddUnitImports(FUnit->ClassImports, Index->ClassImportEntries, ClassImports);
   }
   FJUnitImports = HasJUnitImports();
   ParseTypeDeclarations();
+}
+
+namespace {
+bool IsAscii(const QString &s) {
+  for (const QChar c : s)
+    if (c.unicode() >= 0x80)
+      return false;
+  return true;
+}
+} // namespace
+
+// Adds this file's imports that the unit's list lacks, as AddStringsUnique does, but finds them
+// by their lower case instead of comparing with every entry: the list grows with every file.
+void TJavaParser::AddUnitImports(StringList &list, TJavaUnitIndex::TListEntries &entries, const StringList &own) {
+  if (list.Sorted() || list.CaseSensitive()) {
+    AddStringsUnique(&list, &own);
+    return;
+  }
+  if (entries.Seen > list.Count())
+    entries = TJavaUnitIndex::TListEntries(); // a list that shrank: anew
+  for (const QString &s : own) {
+    for (; entries.Seen < list.Count(); ++entries.Seen) {
+      const QString &e = list.at(entries.Seen);
+      if (!IsAscii(e))
+        entries.Ascii = false;
+      else
+        entries.Lower.insert(LowerAscii(e));
+    }
+    const bool present = entries.Ascii && IsAscii(s) ? entries.Lower.contains(LowerAscii(s)) : list.IndexOf(s) >= 0;
+    if (!present)
+      list.Add(s);
+  }
 }
 
 namespace {
@@ -255,8 +340,8 @@ void TJavaParser::ParseTypeDeclarations() {
   }
 }
 
-QString TJavaParser::ReadModifiers() {
-  QString result;
+TJavaParser::TModifiers TJavaParser::ReadModifiers() {
+  TModifiers result;
   ModVisibility = viPublic;
   ModStatic = ModAbstract = ModFinal = false;
   for (;;) {
@@ -286,7 +371,7 @@ QString TJavaParser::ReadModifiers() {
       GetNextToken();
     } else if (t.startsWith(QLatin1Char('@'))) {
       // an annotation among the modifiers, with its name and arguments
-      result += QLatin1Char(' ') + t;
+      result.Add(t);
       if (Is(t, "@")) {
         GetNextToken();
         if (Is(Token(), "interface"))
@@ -302,7 +387,7 @@ QString TJavaParser::ReadModifiers() {
     } else {
       return result;
     }
-    result += QLatin1Char(' ') + t;
+    result.Add(t);
     GetNextToken();
   }
 }
@@ -376,7 +461,7 @@ void TJavaParser::ParseClass(int line, bool inner, const QString &outerName) {
     name = Packagename + QLatin1Char('.') + name;
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, FFilename);
-  c->Documentation()->Description = BrLines(Scanner.Comment());
+  c->SetDescription(BrLines(Scanner.Comment()));
   Scanner.ClearComment();
   c->Importname = name;
   c->aGeneric = generic;
@@ -477,10 +562,10 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
     const qsizetype at = Scanner.TokenOffset();
     const int line = Scanner.TokenLine;
     const QString annotation = ReadAnnotations(aClass);
-    const QString mods = ReadModifiers();
-    if ((Is(mods, " static") || mods.isEmpty()) && Is(Token(), "{")) {
+    const TModifiers mods = ReadModifiers();
+    if ((mods.StaticOnly() || mods.None()) && Is(Token(), "{")) {
       TOperation *op = aClass->AddOperation(
-          mods.isEmpty() ? QStringLiteral("instance initializer") : QStringLiteral("static initializer"), nullptr);
+          mods.None() ? QStringLiteral("instance initializer") : QStringLiteral("static initializer"), nullptr);
       if (!op) {
         FTempOps.emplace_back(new TOperation(nullptr));
         op = FTempOps.back().get();
@@ -503,7 +588,7 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
       if (Is(Token(), "(")) {
         TOperation *op = AddMemberOperation(aClass, name, type, line);
         op->Annotation = annotation;
-        ParseOperationHeading(op, aClass->Name(), type);
+        ParseOperationHeading(op, aClass->Name(), simple, type);
         while (Is(Token(), "[]"))
           GetNextToken();
         if (Is(Token(), "throws")) {
@@ -529,9 +614,9 @@ TOperation *TJavaParser::AddMemberOperation(TClassifier *owner, const QString &n
     rt = NeedClassifier(GetImportName(type));
   TOperation *op = nullptr;
   if (auto *c = dynamic_cast<TClass *>(owner))
-    op = c->AddOperation(name, rt);
+    op = c->AddOperation(Shared(name), rt);
   else if (auto *i = dynamic_cast<TInterface *>(owner))
-    op = i->AddOperation(name, rt);
+    op = i->AddOperation(Shared(name), rt);
   if (!op) { // refused by a listener: the member is read into a stand-in
     FTempOps.emplace_back(new TOperation(nullptr));
     op = FTempOps.back().get();
@@ -566,9 +651,9 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     TClassifier *tc = NeedClassifier(GetImportName(type));
     TAttribute *a = nullptr;
     if (auto *c = dynamic_cast<TClass *>(owner))
-      a = c->AddAttribute(name, tc);
+      a = c->AddAttribute(Shared(name), tc);
     else if (auto *i = dynamic_cast<TInterface *>(owner))
-      a = i->AddAttribute(name, tc);
+      a = i->AddAttribute(Shared(name), tc);
     if (a) {
       Index->AttributeNames.insert(name);
       if (line > 0)
@@ -589,13 +674,22 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     GetNextToken();
 }
 
-void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &type) {
+void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
+                                        const QString &type) {
   const QString &comment = Scanner.Comment();
-  op->Documentation()->Description = comment;
-  op->Documentation()->LineS = Scanner.CommentLineS;
-  op->Documentation()->LineE = Scanner.CommentLineE;
+  TDocumentation *d = op->Documentation();
+  d->Description = comment;
+  d->LineS = Scanner.CommentLineS;
+  d->LineE = Scanner.CommentLineE;
   op->SetSpalte(Scanner.LastTokenColumn);
-  const bool block = comment.contains(QLatin1String("/*")), line = comment.contains(QLatin1String("//"));
+  // Whether the comment holds "/*" and "//": one pass over its slashes.
+  bool block = false, line = false;
+  const QStringView text(comment);
+  for (qsizetype i = text.indexOf(u'/'); i >= 0 && i + 1 < text.size() && !(block && line);
+       i = text.indexOf(u'/', i + 1)) {
+    block = block || text[i + 1] == u'*';
+    line = line || text[i + 1] == u'/';
+  }
   op->hasComment = (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
   op->Parentname = parentName;
   ApplyModifiers(op);
@@ -603,7 +697,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
     op->SetReturnValue(NeedClassifier(GetImportName(type)));
   if (op->ReturnValue())
     op->SetOperationType(otFunction);
-  else if (op->Name() != SimpleClassName(parentName) || !type.isEmpty())
+  else if (op->Name() != parentSimple || !type.isEmpty())
     op->SetOperationType(otProcedure);
   else
     op->SetOperationType(otConstructor);
@@ -621,7 +715,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
       const int column = Scanner.TokenColumn;
       QString pname = ReadDeclaratorName();
       MoveArrayBrackets(pname, ptype);
-      if (TParameter *p = op->AddParameter(pname)) {
+      if (TParameter *p = op->AddParameter(Shared(pname))) {
         p->SetLineS(Scanner.Line);
         p->SetSpalte(column);
         p->SetTypeClassifier(NeedClassifier(GetImportName(ptype)));
@@ -646,13 +740,13 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
     const qsizetype from = Scanner.CurrOffset();
     GetNextToken();
     ParseExpression(op, {",", ";", "}"});
-    a->SetValue(Scanner.TextBetween(from, Scanner.TokenOffset()).trimmed());
+    a->SetValue(Shared(Scanner.TextBetween(from, Scanner.TokenOffset()).trimmed()));
   }
   a->SetLineE(Scanner.Line);
   // Placeholders take the generic text; a class read from source keeps its own.
   if (TClassifier *tc = a->TypeClassifier(); tc && !tc->SourceRead)
     tc->aGeneric = genericText;
-  a->Documentation()->Description = Scanner.Comment();
+  a->SetDescription(Scanner.Comment());
   ApplyModifiers(a);
 }
 
@@ -674,7 +768,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
     name += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   TInterface *in = FUnit->MakeInterface(name, FFilename);
-  in->Documentation()->Description = BrLines(Scanner.Comment());
+  in->SetDescription(BrLines(Scanner.Comment()));
   Scanner.ClearComment();
   in->Importname = name;
   in->aGeneric = generic;
@@ -706,6 +800,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
   ++ScopeDepth;
   OpenBlock(line, Scanner.Line);
   GetNextToken();
+  const QString simple = SimpleClassName(in->Name());
   while (!Token().isEmpty() && !Is(Token(), "}") && !Aborted()) {
     const qsizetype at = Scanner.TokenOffset();
     const int mline = Scanner.TokenLine;
@@ -722,7 +817,7 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
         Scanner.ClearComment();
       } else {
         TOperation *op = AddMemberOperation(in, aname, type, mline);
-        ParseOperationHeading(op, in->Name(), type);
+        ParseOperationHeading(op, in->Name(), simple, type);
         ParseOperationRest(op, mline);
       }
     }
@@ -921,7 +1016,7 @@ void TJavaParser::ParseFor(TOperation *op) {
         QString name = t2, type = t1;
         MoveArrayBrackets(name, type);
         ModVisibility = viPublic;
-        if (TAttribute *a = op->AddAttribute(name, NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(Shared(name), NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.LastTokenLine);
           ParseInitializer(a, TypeArguments(type), op);
           a->SetVisibility(viPublic);
@@ -981,7 +1076,7 @@ void TJavaParser::ParseTry(TOperation *op) {
         Scanner.GetTypeName();
       }
       if (!Is(Token(), ")")) {
-        if (TAttribute *a = op->AddAttribute(Token(), NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(Shared(Token()), NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.TokenLine);
           a->SetSpalte(Scanner.TokenColumn);
           a->SetScopeDepth(ScopeDepth + 1);
@@ -1109,7 +1204,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     type += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   QString name = ReadDeclaratorName();
-  if (!IsNameToken(name) || !(IsSimpleType(type) || IsNameToken(type)) ||
+  if (!IsNameToken(name) || !(IsSimple(type) || IsNameToken(type)) ||
       !(Token().startsWith(QLatin1Char(',')) || Token().startsWith(QLatin1Char(';')) ||
         Token().startsWith(QLatin1Char('='))))
     return false;
@@ -1117,7 +1212,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
   const QString declared = type;
   MoveArrayBrackets(name, type);
   TClassifier *tc = NeedClassifier(GetImportName(type));
-  TAttribute *a = op->AddAttribute(name, tc);
+  TAttribute *a = op->AddAttribute(Shared(name), tc);
   if (a) {
     ParseInitializer(a, generic, op);
     a->SetStatic(false);
@@ -1132,7 +1227,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     name = ReadDeclaratorName();
     type = declared;
     MoveArrayBrackets(name, type);
-    if (TAttribute *b = op->AddAttribute(name, type == declared ? tc : NeedClassifier(GetImportName(type)))) {
+    if (TAttribute *b = op->AddAttribute(Shared(name), type == declared ? tc : NeedClassifier(GetImportName(type)))) {
       b->SetLineS(Scanner.LastTokenLine);
       ParseInitializer(b, generic, op);
     } else {
@@ -1237,8 +1332,8 @@ void TJavaParser::ParseCreation(TOperation *op) {
   if (Is(Token(), "<"))
     Scanner.SkipPair(QStringLiteral("<"), QStringLiteral(">"));
   ReadAnnotations(nullptr);
-  const QString type = CutAtBracketOrEllipsis(Token());
-  if (IsNameToken(type) || IsSimpleType(type))
+  const QString type = CutAtBracketOrDots(Token());
+  if (IsNameToken(type) || IsSimple(type))
     NeedClassifier(GetImportName(type));
   GetNextToken();
   if (Is(Token(), "<>"))
@@ -1373,7 +1468,7 @@ bool TJavaParser::IsNameToken(const QString &text) {
 }
 
 bool TJavaParser::IsTypeName(const QString &text) {
-  if (IsSimpleType(text))
+  if (IsSimple(text))
     return true;
   if (IsKeyword(text))
     return false;
@@ -1401,10 +1496,16 @@ void TJavaParser::SyncIndex() {
 }
 
 QString TJavaParser::GetImportName(const QString &Typ) {
-  if (Aborted() || Typ.isEmpty() || IsSimpleType(Typ) || IsSimpleType(CutAtBracketOrEllipsis(Typ)))
+  if (Aborted() || Typ.isEmpty() || IsSimple(Typ) || IsSimple(CutAtBracketOrDots(Typ)))
     return Typ;
-  if (Typ.contains(QLatin1Char('.')) && !Typ.contains(QLatin1String("...")))
-    return Typ;
+  if (const qsizetype dot = Typ.indexOf(QLatin1Char('.')); dot >= 0) {
+    // A "..." can only begin at a dot.
+    bool ellipsis = false;
+    for (qsizetype i = dot; i + 2 < Typ.size() && !ellipsis; ++i)
+      ellipsis = Typ[i] == u'.' && Typ[i + 1] == u'.' && Typ[i + 2] == u'.';
+    if (!ellipsis)
+      return Typ;
+  }
   const qsizetype lt = Typ.indexOf(QLatin1Char('<'));
   QString name = lt >= 0 ? Typ.left(lt) : Typ;
   const QString generic = lt >= 0 ? Typ.mid(lt) : QString();
@@ -1447,8 +1548,9 @@ QString TJavaParser::GetImportName(const QString &Typ) {
       }
     }
   }
-  const QString full = TJavaSettings::getCompleteClassname(&ImportCache, FullImports, ClassImports,
-                                                           UserImportClasses, name, Packagename);
+  const QString full = TJavaSettings::getCompleteClassname(
+      &ImportCache, FullImports, ClassImports, [this](const QString &e) { return UserImportClasses.Contains(e); }, name,
+      Packagename);
   if (full.isEmpty()) {
     FResolved.insert(Typ, Typ);
     return Typ;
@@ -1459,27 +1561,57 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   return result;
 }
 
-namespace {
-// The class and source files of a folder, not hidden ones, in name order.
-struct FolderListing {
-  QStringList classes, sources;
-};
-
-FolderListing ListFolder(const QString &path) {
-  FolderListing l;
-  for (const QString &name : FolderFiles::Of(path).Names) {
-    if (name.startsWith(QLatin1Char('.')))
-      continue;
-    if (name.endsWith(QLatin1String(".class"), Qt::CaseInsensitive))
-      l.classes << name;
-    else if (name.endsWith(QLatin1String(".java"), Qt::CaseInsensitive))
-      l.sources << name;
-  }
-  return l;
+QString TJavaParser::Shared(const QString &text) {
+  if (text.isEmpty())
+    return text;
+  QSet<QString> &texts = Index->Texts;
+  auto it = texts.constFind(text);
+  if (it == texts.constEnd())
+    it = texts.insert(QString(text.constData(), text.size())); // of its own size, not a token buffer
+  return *it;
 }
 
+bool TJavaImportClasses::Contains(const QString &entry) const {
+  for (const TEntries &set : FSets)
+    if (set->contains(entry))
+      return true;
+  return false;
+}
+
+QStringList TJavaImportClasses::toQStringList() const {
+  QSet<QString> all;
+  for (const TEntries &set : FSets)
+    all.unite(*set);
+  QStringList list(all.cbegin(), all.cend());
+  list.sort();
+  return list;
+}
+
+namespace {
 bool isJavaSource(const QString &folder, const QString &file) {
   return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).Lookup.contains(file);
+}
+
+// The entries "name=package.name" of the class and source files (not hidden ones) among a
+// folder's names; whether there is any such file at all.
+TJavaImportClasses::TEntries PackageEntries(const QStringList &names, const QString &package, bool &hasFiles) {
+  auto entries = std::make_shared<QSet<QString>>();
+  hasFiles = false;
+  const bool inner = package.contains(QLatin1Char('$'));
+  for (const QString &file : names) {
+    if (file.startsWith(QLatin1Char('.')) || !(file.endsWith(QLatin1String(".class"), Qt::CaseInsensitive) ||
+                                                file.endsWith(QLatin1String(".java"), Qt::CaseInsensitive)))
+      continue;
+    hasFiles = true;
+    const QStringView n = QStringView(file).left(file.lastIndexOf(QLatin1Char('.')));
+    if (inner || n.contains(QLatin1Char('$')))
+      continue;
+    QString entry;
+    entry.reserve(2 * n.size() + package.size() + 2);
+    entry.append(n).append(QLatin1Char('=')).append(package).append(QLatin1Char('.')).append(n);
+    entries->insert(entry);
+  }
+  return entries;
 }
 } // namespace
 
@@ -1493,22 +1625,16 @@ void TJavaParser::CollectPackageClasses(const QString &Package) {
       break;
     if (part.isEmpty() || part.endsWith(QLatin1String(".jar")) || part.endsWith(QLatin1Char('*')))
       continue;
-    const FolderListing listing = ListFolder(WithTrailingDelimiter(part) + folder);
-    if (listing.classes.isEmpty() && listing.sources.isEmpty())
+    const QString path = WithTrailingDelimiter(part) + folder;
+    const FolderFiles::TListing listing = FolderFiles::Of(path);
+    TJavaUnitIndex::TPackageClasses &known = Index->PackageClasses[{path, Package}];
+    if (!known.Entries || known.Listing != listing.Names) {
+      known.Listing = listing.Names;
+      known.Entries = PackageEntries(listing.Names, Package, known.HasFiles);
+    }
+    if (!known.HasFiles)
       continue;
-    QStringList entries;
-    for (const QStringList *files : {&listing.classes, &listing.sources})
-      for (const QString &file : *files) {
-        const QString n = file.left(file.lastIndexOf(QLatin1Char('.')));
-        if (!n.contains(QLatin1Char('$')) && !Package.contains(QLatin1Char('$')))
-          entries << n + QLatin1Char('=') + Package + QLatin1Char('.') + n;
-      }
-    // Sorted once instead of one insertion each; no entry twice.
-    entries.removeDuplicates();
-    entries.removeIf([this](const QString &e) { return UserImportClasses.IndexOf(e) >= 0; });
-    UserImportClasses.setSorted(false);
-    UserImportClasses.AddStrings(entries);
-    UserImportClasses.setSorted(true);
+    UserImportClasses.Add(known.Entries);
     break; // the first folder with any file is the package's
   }
 }
@@ -1524,7 +1650,7 @@ TClassifier *TJavaParser::NeedClassifier(const QString &CName, TModelEntityClass
     return nullptr;
   if (TClassifier *c = FUnit->FindClassifier(CName, TheClass, true))
     return c;
-  if (IsSimpleType(CName) || CName == QLatin1String("java.lang.String"))
+  if (IsSimple(CName) || CName == QLatin1String("java.lang.String"))
     return MakePlaceholder(CName, TheClass);
   const qsizetype lt = CName.indexOf(QLatin1Char('<'));
   const qsizetype dot = CName.lastIndexOf(QLatin1Char('.'), lt >= 0 ? lt : -1);
@@ -1554,7 +1680,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
-  const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
+  const QString file = CutAtBracketOrDots(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
   if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
     c->Pathname = FSourcepath + file;
   if (!existed)
@@ -1565,7 +1691,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
 bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) {
   if (!NeedPackage)
     return false;
-  QString name = CutAtBracketOrEllipsis(simpleName);
+  QString name = CutAtBracketOrDots(simpleName);
   if (const qsizetype lt = name.indexOf(QLatin1Char('<')); lt >= 0)
     name.truncate(lt);
   TSourceStream stream;

@@ -32,6 +32,20 @@ struct TJavaStructure {
   bool SingleStatement = false;
 };
 
+// The classes of the packages a parse looked into, as entries "simple=package.simple". Each
+// package's entries are shared, not copied: every file of a package looks into the same folders.
+class TJavaImportClasses {
+public:
+  using TEntries = std::shared_ptr<const QSet<QString>>;
+  bool Contains(const QString &entry) const;
+  QStringList toQStringList() const; // in name order
+  void Add(const TEntries &entries) { FSets.append(entries); }
+  void Clear() { FSets.clear(); }
+
+private:
+  QList<TEntries> FSets;
+};
+
 // What the parses of one import know about the unit's classifiers, looked at once each: the first
 // classifier of every simple name (by its full name) and the names of their attributes.
 struct TJavaUnitIndex {
@@ -41,6 +55,25 @@ struct TJavaUnitIndex {
   // How far the unit's import lists (which only grow) were looked at for the JUnit assertions.
   int FullImportsSeen = 0, ClassImportsSeen = 0;
   bool JUnitImports = false;
+  // The classes of a package in one folder (by folder and package), made again when the folder's
+  // listing changed.
+  struct TPackageClasses {
+    QStringList Listing;   // the folder's file names these were made from
+    bool HasFiles = false; // a class or source file is there (even one not taken)
+    TJavaImportClasses::TEntries Entries;
+  };
+  QHash<std::pair<QString, QString>, TPackageClasses> PackageClasses;
+  // The entries of one of the unit's import lists (which only grow) by their lower case, while
+  // every entry is plain ASCII: those compare without case as their lower case does.
+  struct TListEntries {
+    int Seen = 0;
+    bool Ascii = true;
+    QSet<QString> Lower;
+  };
+  TListEntries FullImportEntries, ClassImportEntries;
+  // The names and values the parses gave the model, each text once: most parameter and local
+  // names, and many values, recur in every file.
+  QSet<QString> Texts;
 };
 
 class TJavaParser : public TCodeParser {
@@ -73,7 +106,7 @@ public:
   TJavaScanner Scanner;
   StringList ClassImports;       // simple name = package
   StringList FullImports;        // "pkg." per on-demand import, "java.lang." last
-  StringList UserImportClasses;  // simple name = full name; sorted, no duplicates
+  TJavaImportClasses UserImportClasses; // simple name = full name
   QHash<QString, QString> ImportCache; // this parse's resolved names: simple name -> full name
   QHash<QString, QString> FResolved;   // every type text resolved in this parse -> its result
   QString Packagename;
@@ -86,14 +119,27 @@ private:
   void ParseCompilationUnit();
   void ParseTypeDeclarations();
   bool HasJUnitImports();
-  QString ReadModifiers();
+  void AddUnitImports(StringList &list, TJavaUnitIndex::TListEntries &entries, const StringList &own);
+  // What a run of modifiers held, as far as the parse asks: none, "static" alone, or more.
+  struct TModifiers {
+    int Count = 0;
+    bool FirstStatic = false;
+    void Add(const QString &word) {
+      if (Count++ == 0)
+        FirstStatic = word == QLatin1String("static");
+    }
+    bool None() const { return Count == 0; }
+    bool StaticOnly() const { return Count == 1 && FirstStatic; }
+  };
+  TModifiers ReadModifiers();
   void ApplyModifiers(TModelEntity *e) const;
   QString ReadAnnotations(TClass *aClass);
   bool IsShown(bool inner) const;
   void ParseClass(int line, bool inner, const QString &outerName);
   void ParseClassBody(TClass *aClass);
   void ParseInterface(int line, bool inner, const QString &outerName);
-  void ParseOperationHeading(TOperation *op, const QString &parentName, const QString &type);
+  void ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
+                             const QString &type);
   TOperation *AddMemberOperation(TClassifier *owner, const QString &name, const QString &type, int line);
   void ParseOperationRest(TOperation *op, int line);
   void ParseFieldDeclarators(TClassifier *owner, QString name, QString type, int line, const QString &genericText);
@@ -125,6 +171,8 @@ private:
   void ResolveFirstPart(const QString &text);
   bool IsLocalOrAttribute(const QString &name, TOperation *op) const;
 
+  // The one copy of a name or value text that the model's entities share.
+  QString Shared(const QString &text);
   void OpenBlock(int startLine, int headLine);
   void CloseBlock(int lastLine, bool singleStatement);
 

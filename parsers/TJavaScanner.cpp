@@ -1,6 +1,13 @@
 #include "parsers/TJavaScanner.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 const QChar TJavaScanner::kEmpty[1] = {QChar(0)};
+
+namespace {
+const QChar kBrackets[2] = {QLatin1Char('['), QLatin1Char(']')}; // "[ ]" reads as "[]"
+} // namespace
 
 namespace {
 inline bool IsDelimiter(char16_t c) {
@@ -31,13 +38,14 @@ inline bool IsStop(char16_t c) {
   }
 }
 
-inline bool Is(const QString &s, const char *t) { return s == QLatin1String(t); }
+template <class W> inline bool Is(const QString &s, const W &t) { return IsWord(s, t); }
 } // namespace
 
 void TJavaScanner::Init(const QString &s) {
   Comment(); // a comment of the old text is taken from it before it goes
   ScanStr = s;
   StartPos = CurrPos = FTokenPos = ScanStr.isNull() ? kEmpty : ScanStr.constData();
+  EndPos = StartPos + ScanStr.size();
   CompoundTokens = false;
 }
 
@@ -52,6 +60,7 @@ void TJavaScanner::Init(QByteArray aStream) {
   if (n < 2 || Stream.at(n - 1) != 0 || Stream.at(n - 2) != 0)
     Stream.append(2, '\0');
   StartPos = CurrPos = FTokenPos = reinterpret_cast<const QChar *>(Stream.constData());
+  EndPos = StartPos + Stream.size() / 2 - 1;
   CompoundTokens = true;
 }
 
@@ -61,36 +70,101 @@ QChar TJavaScanner::GetChar() {
   return c;
 }
 
+void TJavaScanner::MoveTo(const QChar *to) {
+  const QChar *p = CurrPos, *lineStart = nullptr;
+  int line = Line;
+  const auto step = [&] {
+    const char16_t c = p->unicode();
+    if (c == u'\n' || (c == u'\r' && p[1].unicode() != u'\n')) {
+      ++line;
+      lineStart = p + 1;
+    }
+    ++p;
+  };
+#ifdef __SSE2__
+  // Eight characters at a time: a line feed is a break, and so is a carriage return that no line
+  // feed follows (the one after the eighth is the character at p + 8, still within the text).
+  const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
+  while (to - p >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lfv = _mm_cmpeq_epi16(v, lf), crv = _mm_cmpeq_epi16(v, cr);
+    if (_mm_movemask_epi8(_mm_or_si128(lfv, crv))) {
+      const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lfv, zero)));
+      const unsigned crs = unsigned(_mm_movemask_epi8(_mm_packs_epi16(crv, zero)));
+      const unsigned nextLf = (lfs >> 1) | (p[8].unicode() == u'\n' ? 0x80u : 0u);
+      const unsigned breaks = lfs | (crs & ~nextLf);
+      if (breaks) {
+        line += __builtin_popcount(breaks);
+        lineStart = p + (31 - __builtin_clz(breaks)) + 1;
+      }
+    }
+    p += 8;
+  }
+#endif
+  while (p < to)
+    step();
+  Column = lineStart ? int(to - lineStart) + 1 : Column + int(to - CurrPos);
+  Line = line;
+  CurrPos = to;
+}
+
+const QChar *TJavaScanner::BlockCommentEnd(const QChar *p) const {
+  for (;;) {
+#ifdef __SSE2__
+    // Eight characters at a time up to the next "*" or zero, within the text.
+    const __m128i star = _mm_set1_epi16(u'*'), zero = _mm_setzero_si128();
+    while (EndPos - p >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, star), _mm_cmpeq_epi16(v, zero)));
+      if (m) {
+        p += __builtin_ctz(unsigned(m)) / 2;
+        break;
+      }
+      p += 8;
+    }
+#endif
+    const char16_t c = p->unicode();
+    if (c == 0 || (c == u'*' && p[1].unicode() == u'/'))
+      return p;
+    ++p;
+  }
+}
+
 void TJavaScanner::EatWhiteSpace() {
   CommentLineS = -1;
   bool lineRun = false;
   for (;;) {
     bool skipped = false;
-    while (IsWhite(CurrPos->unicode())) {
-      Advance();
+    const QChar *p = CurrPos;
+    if (IsWhite(p->unicode())) {
+      // Mostly a few blanks or one line break: counted on the way.
+      const QChar *lineStart = nullptr;
+      for (char16_t c; IsWhite(c = p->unicode()); ++p)
+        if (c == u'\n' || (c == u'\r' && p[1].unicode() != u'\n')) {
+          ++Line;
+          lineStart = p + 1;
+        }
+      Column = lineStart ? int(p - lineStart) + 1 : Column + int(p - CurrPos);
+      CurrPos = p;
       skipped = true;
     }
     if (CurrPos[0] == u'/' && CurrPos[1] == u'*') {
       CommentLineS = Line;
       const QChar *from = CurrPos;
-      Advance();
-      Advance();
-      while (!empty() && !(CurrPos[0] == u'*' && CurrPos[1] == u'/'))
-        Advance();
-      if (!empty()) {
-        Advance();
-        Advance();
-      }
+      const QChar *end = BlockCommentEnd(from + 2);
+      MoveTo(*end == u'*' ? end + 2 : end);
       FCommentFrom = from;
       FCommentLen = CurrPos - from;
       CommentLineE = Line;
       lineRun = false;
       skipped = true;
     } else if (CurrPos[0] == u'/' && CurrPos[1] == u'/') {
-      while (!empty() && *CurrPos != u'\n' && *CurrPos != u'\r')
-        Advance();
-      while (*CurrPos == u'\n' || *CurrPos == u'\r')
-        Advance();
+      p = CurrPos + 2;
+      while (p->unicode() != 0 && *p != u'\n' && *p != u'\r')
+        ++p;
+      while (*p == u'\n' || *p == u'\r')
+        ++p;
+      MoveTo(p);
       if (lineRun) {
         Comment();
         FComment += QStringLiteral("\r\n");
@@ -105,9 +179,26 @@ void TJavaScanner::EatWhiteSpace() {
   }
 }
 
+void TJavaScanner::Unshare(QString &buffer) {
+  int put = -1;
+  for (int i = 0; i < kSpares; ++i) {
+    QString &spare = FSpare[i];
+    if (spare.isNull()) {
+      if (put < 0)
+        put = i;
+    } else if (spare.isDetached()) {
+      buffer.swap(spare);
+      return;
+    }
+  }
+  if (put < 0) // every spare is still shared: the oldest is let go
+    put = FNextSpare++ % kSpares;
+  FSpare[put].swap(buffer);
+  buffer = QString();
+}
+
 const QString &TJavaScanner::GetNextToken() {
   LastToken.swap(Token); // the old buffer of LastToken is reused for the new token
-  Token.truncate(0);
   EatWhiteSpace();
   if (LastTokenLine == -1 && TokenLine == 0) {
     LastTokenLine = Line;
@@ -119,15 +210,18 @@ const QString &TJavaScanner::GetNextToken() {
   TokenLine = Line;
   TokenColumn = Column;
   FTokenPos = CurrPos;
-  ReadToken();
+  qsizetype length = 0;
+  const QChar *text = ReadToken(length);
+  Assign(Token, text, length);
   return Token;
 }
 
-void TJavaScanner::ReadToken() {
+const QChar *TJavaScanner::ReadToken(qsizetype &length) {
   const QChar *from = CurrPos;
   const char16_t c = CurrPos->unicode();
+  length = 0;
   if (c == 0)
-    return;
+    return from;
   if (c == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"') {
     // A text block runs to the next unescaped three quotes.
     Advance();
@@ -150,9 +244,12 @@ void TJavaScanner::ReadToken() {
     }
     Advance();
   } else if (IsIdentStart(c)) {
-    Advance();
-    while (IsIdentPart(CurrPos->unicode()) || (CompoundTokens && *CurrPos == u'.' && CurrPos[1] != u'.'))
-      Advance();
+    // No line break can be part of a name: the column alone moves.
+    const QChar *p = CurrPos + 1;
+    while (IsIdentPart(p->unicode()) || (CompoundTokens && *p == u'.' && p[1] != u'.'))
+      ++p;
+    Column += int(p - CurrPos);
+    CurrPos = p;
     while (*CurrPos == u'[') {
       int depth = 0;
       do {
@@ -187,8 +284,8 @@ void TJavaScanner::ReadToken() {
       Advance();
     if (*CurrPos == u']') {
       Advance();
-      Token = QStringLiteral("[]");
-      return;
+      length = 2;
+      return kBrackets;
     }
     CurrPos = save;
     Line = line;
@@ -196,8 +293,8 @@ void TJavaScanner::ReadToken() {
   } else if (IsOperator(c)) {
     Advance();
     if (GenericToken > 0 && (c == u'<' || c == u'>')) {
-      Take(from);
-      return;
+      length = CurrPos - from;
+      return from;
     }
     if (GenericToken == 0)
       while (*CurrPos == u'<' || *CurrPos == u'>')
@@ -205,42 +302,43 @@ void TJavaScanner::ReadToken() {
     if (*CurrPos == u'+' || *CurrPos == u'-' || *CurrPos == u'=')
       Advance();
   } else if (c >= u'0' && c <= u'9') {
-    Advance();
-    while ((*CurrPos >= u'0' && *CurrPos <= u'9') || *CurrPos == u'.' || *CurrPos == u'E' || *CurrPos == u'e')
-      Advance();
+    const QChar *p = CurrPos + 1;
+    while ((*p >= u'0' && *p <= u'9') || *p == u'.' || *p == u'E' || *p == u'e')
+      ++p;
+    Column += int(p - CurrPos);
+    CurrPos = p;
   } else {
-    Advance();
-    while (!IsStop(CurrPos->unicode()))
-      Advance();
+    // The stops include the line breaks and the zero.
+    const QChar *p = CurrPos + 1;
+    while (!IsStop(p->unicode()))
+      ++p;
+    Column += int(p - CurrPos);
+    CurrPos = p;
   }
-  Take(from);
+  length = CurrPos - from;
+  return from;
 }
 
 // The scan state is restored whole, so that a look-ahead changes nothing the parser sees.
-QString TJavaScanner::LookAheadToken() {
-  const QChar *pos = CurrPos, *tokenPos = FTokenPos;
-  const int line = Line, column = Column, tl = TokenLine, tc = TokenColumn, ll = LastTokenLine,
-            lc = LastTokenColumn, cs = CommentLineS, ce = CommentLineE;
-  const QString token = Token, last = LastToken, comment = FComment;
+const QString &TJavaScanner::LookAheadToken() {
+  const QChar *pos = CurrPos;
+  const int line = Line, column = Column, cs = CommentLineS, ce = CommentLineE;
+  const QString comment = FComment;
   const QChar *commentFrom = FCommentFrom;
   const qsizetype commentLen = FCommentLen;
-  QString result = GetNextToken();
+  EatWhiteSpace();
+  qsizetype length = 0;
+  const QChar *text = ReadToken(length);
+  Assign(FLookAhead, text, length);
   CurrPos = pos;
-  FTokenPos = tokenPos;
   Line = line;
   Column = column;
-  TokenLine = tl;
-  TokenColumn = tc;
-  LastTokenLine = ll;
-  LastTokenColumn = lc;
   CommentLineS = cs;
   CommentLineE = ce;
-  Token = token;
-  LastToken = last;
   FComment = comment;
   FCommentFrom = commentFrom;
   FCommentLen = commentLen;
-  return result;
+  return FLookAhead;
 }
 
 bool TJavaScanner::SkipToken(const QString &what) {
@@ -450,6 +548,7 @@ void TJavaScanner::SkipFrontMatter() {
 bool TJavaScanner::IsInterface(const QString &s) {
   ScanStr = s;
   StartPos = CurrPos = FTokenPos = ScanStr.isNull() ? kEmpty : ScanStr.constData();
+  EndPos = StartPos + ScanStr.size();
   SkipFrontMatter();
   return Is(Token, "interface");
 }

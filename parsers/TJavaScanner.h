@@ -5,6 +5,47 @@
 // class extend, what is its package).
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+#include <cstring>
+
+// Compares a token with a word of ASCII letters, inline: the length first, then each character.
+inline bool IsWord(const QString &s, const char *word) {
+  const QChar *p = s.constData();
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  for (; word[i]; ++i)
+    if (i == n || p[i].unicode() != char16_t(static_cast<unsigned char>(word[i])))
+      return false;
+  return i == n;
+}
+
+template <std::size_t N> inline bool IsWord(const QString &s, const char (&word)[N]) {
+  if (s.size() != qsizetype(N - 1))
+    return false;
+  const QChar *p = s.constData();
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (p[i].unicode() != char16_t(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+
+namespace JavaNameChars {
+// A name begins with a letter (the German umlauts and sharp s too), "_" or "$"; it goes on with
+// those but "$", and with digits.
+constexpr bool Starts(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == 0xC4 ||
+         c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+}
+constexpr bool GoesOn(char16_t c) { return (Starts(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+struct TTable {
+  unsigned char Kind[256] = {}; // 1: may begin a name, 2: may go on in one
+  constexpr TTable() {
+    for (int c = 0; c < 256; ++c)
+      Kind[c] = (Starts(char16_t(c)) ? 1 : 0) | (GoesOn(char16_t(c)) ? 2 : 0);
+  }
+};
+inline constexpr TTable kTable{};
+} // namespace JavaNameChars
 
 class TJavaScanner {
 public:
@@ -22,7 +63,8 @@ public:
   QChar GetChar();
   void EatWhiteSpace();
   const QString &GetNextToken();
-  QString LookAheadToken();
+  // The next token, read without moving on: valid until the next look-ahead.
+  const QString &LookAheadToken();
   bool empty() const { return CurrPos->unicode() == 0; }
 
   bool SkipToken(const QString &what);
@@ -40,11 +82,8 @@ public:
   QString GetGeneric();
 
   static bool IsIdentifier(const QString &s);
-  static bool IsIdentStart(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' ||
-           c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
-  }
-  static bool IsIdentPart(char16_t c) { return (IsIdentStart(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+  static bool IsIdentStart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 1); }
+  static bool IsIdentPart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 2); }
   static bool IsWhite(char16_t c) { return (c >= 1 && c <= 0x20) || c > 0xFF; }
 
   bool IsInterface(const QString &s);
@@ -63,6 +102,7 @@ public:
   QString ScanStr;
   const QChar *StartPos = kEmpty;
   const QChar *CurrPos = kEmpty;
+  const QChar *EndPos = kEmpty; // where the text's characters end (a zero may come earlier)
   int Line = 1;
   int Column = 1;
   QString Token;
@@ -104,10 +144,37 @@ private:
       ++Column;
     }
   }
-  void ReadToken();
+  // Moves on to a later position of the text, counting the line breaks on the way as Advance does.
+  void MoveTo(const QChar *to);
+  // The "*/" that ends a block comment whose text goes on at from, or the zero that ends the text.
+  const QChar *BlockCommentEnd(const QChar *from) const;
+  // Reads the token at the scan position; its text is its length from the returned start (the
+  // start lies outside the text for a token written otherwise than it reads).
+  const QChar *ReadToken(qsizetype &length);
   void SkipFrontMatter();     // package and import clauses, annotations and modifiers
-  void Take(const QChar *from) { Token.setUnicode(from, CurrPos - from); }
+  // Puts a token's text into one of the token buffers, in place unless another string shares it.
+  void Assign(QString &to, const QChar *from, qsizetype length) {
+    if (!to.isDetached())
+      Unshare(to);
+    // What QString::resize and setUnicode do when the text fits, inline: a token is read for
+    // every few characters.
+    QString::DataPointer &d = to.data_ptr();
+    if (!d.needsDetach() && length <= to.capacity() - d.freeSpaceAtBegin()) {
+      std::memcpy(d.data(), from, std::size_t(length) * sizeof(QChar));
+      d.size = length;
+      d.data()[length] = u'\0';
+    } else {
+      to.setUnicode(from, length);
+    }
+  }
+  // Puts a shared token buffer aside and gives one back that nobody shares any more: most copies
+  // the parser takes of a token are short-lived, and a new buffer for each costs an allocation.
+  void Unshare(QString &buffer);
+  static constexpr int kSpares = 8;
+  QString FSpare[kSpares];
+  int FNextSpare = 0;
   const QChar *FTokenPos = kEmpty;
+  QString FLookAhead;
   mutable QString FComment;
   mutable const QChar *FCommentFrom = nullptr; // a block comment not yet taken from the text
   qsizetype FCommentLen = 0;

@@ -125,6 +125,15 @@ QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *Impor
                                             const StringList &FullImports, const StringList &ClassImports,
                                             const StringList &UserImportClasses, const QString &aClassname,
                                             const QString &OwnPackage) {
+  return getCompleteClassname(
+      ImportCache, FullImports, ClassImports, [&](const QString &entry) { return UserImportClasses.IndexOf(entry) >= 0; },
+      aClassname, OwnPackage);
+}
+
+QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *ImportCache,
+                                            const StringList &FullImports, const StringList &ClassImports,
+                                            const std::function<bool(const QString &)> &isUserImportClass,
+                                            const QString &aClassname, const QString &OwnPackage) {
   QString n = aClassname;
   if (const qsizetype lt = n.indexOf(QLatin1Char('<')); lt >= 0)
     n.truncate(lt);
@@ -138,17 +147,20 @@ QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *Impor
   const int ci = ClassImports.IndexOfName(n);
   if (ci >= 0)
     return ClassImports.ValueFromIndex(ci) + QLatin1Char('.') + aClassname;
+  // The entries are asked for in one buffer: "n=" stays, the full name behind it changes.
+  QString entry = n + QLatin1Char('=');
+  const qsizetype head = entry.size();
+  const auto known = [&](QStringView package, QStringView dot) {
+    entry.truncate(head);
+    entry.append(package).append(dot).append(n);
+    return isUserImportClass(entry);
+  };
   // A class of the file's own package is known without an import.
-  if (!OwnPackage.isEmpty()) {
-    const QString full = OwnPackage + QLatin1Char('.') + n;
-    if (UserImportClasses.IndexOf(n + QLatin1Char('=') + full) >= 0)
-      return full;
-  }
-  for (int i = 0; i < FullImports.Count(); ++i) {
-    const QString full = FullImports.at(i) + n;
-    if (UserImportClasses.IndexOf(n + QLatin1Char('=') + full) >= 0)
-      return full;
-  }
+  if (!OwnPackage.isEmpty() && known(OwnPackage, u"."))
+    return entry.mid(head);
+  for (int i = 0; i < FullImports.Count(); ++i)
+    if (known(FullImports.at(i), QStringView()))
+      return entry.mid(head);
   return QString();
 }
 

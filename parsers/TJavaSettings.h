@@ -48,6 +48,11 @@ struct TJavaSettings {
   static QString getCompleteClassname(const QHash<QString, QString> *ImportCache, const StringList &FullImports,
                                       const StringList &ClassImports, const StringList &UserImportClasses,
                                       const QString &aClassname, const QString &OwnPackage = QString());
+  // The same with the known classes as a test of an entry "simple=full".
+  static QString getCompleteClassname(const QHash<QString, QString> *ImportCache, const StringList &FullImports,
+                                      const StringList &ClassImports,
+                                      const std::function<bool(const QString &)> &isUserImportClass,
+                                      const QString &aClassname, const QString &OwnPackage = QString());
   // The file "<className>.pas" (or with another of the extensions, in their order) in the folder
   // or below it, depth first; symbolic links to folders are not followed.
   static QString FindPascalFileRecursive(const QString &folder, const QString &className,

@@ -180,7 +180,15 @@ int main(int argc, char **argv) {
         out.write(in.readAll());
     }
     out.close();
-    Report("one large file", {big}, bench::WriteList(dir, QStringLiteral("big.txt"), {big}), false);
+    const QString bigList = bench::WriteList(dir, QStringLiteral("big.txt"), {big});
+    Report("one large file", {big}, bigList, false);
+    // ctags stops early in the joined text (it holds many package clauses): its time there is no
+    // measure of the same work.
+    const auto tags = [](const QString &list) {
+      return bench::OutputOf(QStringLiteral("ctags"), CtagsArguments(list)).count('\n');
+    };
+    std::printf("  ctags finds %lld tags in it, %lld in the files one by one\n", static_cast<long long>(tags(bigList)),
+                static_cast<long long>(tags(list)));
   }
   return 0;
 }

@@ -70,6 +70,22 @@ void ImportShowMessage(const QString &text) {
   });
 }
 
+namespace {
+// Adds the name unless the list holds it, and tells whether it did: a sorted list that ignores
+// duplicates is searched once for both.
+bool AddedAnew(StringList &list, const QString &name) {
+  if (list.Sorted() && list.Duplicates() == TDuplicates::dupIgnore) {
+    const int count = list.Count();
+    list.Add(name);
+    return list.Count() > count;
+  }
+  if (list.IndexOf(name) >= 0)
+    return false;
+  list.Add(name);
+  return true;
+}
+} // namespace
+
 TImportIntegrator::TImportIntegrator(TObjectModel *om, TCodeProvider *aCodeProvider)
     : TIntegrator(om), FCodeProvider(aCodeProvider) {
   FilesRead.setSorted(true);
@@ -89,13 +105,18 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
   }
   // A file an earlier file of this import read as a used unit is in the model already; parsed
   // again, every member of its classes would show twice.
-  const bool readAsUsedUnit = !ResetModel && FilesRead.IndexOf(QDir::cleanPath(FileName)) >= 0;
-  FilesRead.Add(FileName);
+  const QString clean = QDir::cleanPath(FileName);
+  bool wasRead;
+  if (clean == FileName && FilesRead.Sorted() && FilesRead.Duplicates() == TDuplicates::dupIgnore) {
+    wasRead = !AddedAnew(FilesRead, FileName);
+  } else {
+    wasRead = FilesRead.IndexOf(clean) >= 0;
+    FilesRead.Add(FileName);
+  }
+  const bool readAsUsedUnit = !ResetModel && wasRead;
   if (!Model || !Model->ModelRoot())
     return;
-  const bool listed = Model->ModelRoot()->Files.IndexOf(FileName) >= 0;
-  if (!listed)
-    Model->ModelRoot()->Files.Add(FileName);
+  const bool listed = !AddedAnew(Model->ModelRoot()->Files, FileName);
   try {
     if (listed || readAsUsedUnit)
       ShowReadFile(FileName, withoutNeedSource);

@@ -43,24 +43,35 @@ struct TFireScope {
   TModelEntity *e;
   TModelEntity::FireFrame frame;
   explicit TFireScope(TModelEntity *entity) : e(entity) {
-    frame.outer = e->FFrames;
-    e->FFrames = &frame;
-    ++e->FFiring;
+    frame.outer = e->FListeners->Frames;
+    e->FListeners->Frames = &frame;
+    ++e->FListeners->Firing;
   }
   ~TFireScope() {
     if (!frame.alive)
       return;
-    e->FFrames = frame.outer;
-    if (--e->FFiring == 0)
-      e->Listeners.removeAll(nullptr);
+    e->FListeners->Frames = frame.outer;
+    if (--e->FListeners->Firing == 0)
+      e->FListeners->List.removeAll(nullptr);
   }
 };
 
-TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner), FPackage(QStringLiteral(" ")) {}
+TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner) {}
 
 TModelEntity::~TModelEntity() {
-  for (FireFrame *f = FFrames; f; f = f->outer)
+  for (FireFrame *f = FListeners ? FListeners->Frames : nullptr; f; f = f->outer)
     f->alive = false;
+}
+
+TDocumentation *TModelEntity::Documentation() {
+  if (!FDocumentation)
+    FDocumentation = std::make_unique<TDocumentation>();
+  return FDocumentation.get();
+}
+
+const TDocumentation *TModelEntity::Documentation() const {
+  static const TDocumentation none;
+  return FDocumentation ? FDocumentation.get() : &none;
 }
 
 bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
@@ -71,24 +82,29 @@ bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
 }
 
 void TModelEntity::AddListener(IModelEntityListener *NewListener) {
-  if (NewListener && !Listeners.contains(NewListener))
-    Listeners.append(NewListener);
+  if (!NewListener)
+    return;
+  if (!FListeners)
+    FListeners = std::make_unique<TListenerRecord>();
+  if (!FListeners->List.contains(NewListener))
+    FListeners->List.append(NewListener);
 }
 
 void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
-  const qsizetype i = Listeners.indexOf(Listener);
+  const qsizetype i = FListeners ? FListeners->List.indexOf(Listener) : -1;
   if (i < 0 || !Listener)
     return;
-  if (FFiring > 0)
-    Listeners[i] = nullptr;
+  if (FListeners->Firing > 0)
+    FListeners->List[i] = nullptr;
   else
-    Listeners.removeAt(i);
+    FListeners->List.removeAt(i);
 }
 
 int TModelEntity::ListenerCount() const {
   int n = 0;
-  for (auto *l : Listeners)
-    n += l != nullptr;
+  if (FListeners)
+    for (auto *l : FListeners->List)
+      n += l != nullptr;
   return n;
 }
 
@@ -101,12 +117,14 @@ TListenerIdentity TModelEntity::GetAfterListener() const {
 }
 
 void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
-  if (Listeners.isEmpty() || GetLocked())
+  if (!FListeners || FListeners->List.isEmpty() || GetLocked())
     return;
-  const qsizetype count = Listeners.size();
+  // The list stays while a notification runs: RemoveListener only blanks entries then.
+  const QList<IModelEntityListener *> &listeners = FListeners->List;
+  const qsizetype count = listeners.size();
   TFireScope scope(this);
-  for (qsizetype i = 0; i < count && i < Listeners.size(); ++i) {
-    IModelEntityListener *L = Listeners[i];
+  for (qsizetype i = 0; i < count && i < listeners.size(); ++i) {
+    IModelEntityListener *L = listeners[i];
     if (!L)
       continue;
     const TListenerIdentity id =
@@ -165,14 +183,16 @@ static QString ComputeShortName(const QString &name) {
 }
 
 QString TModelEntity::GetShortName() const {
-  if (FShortName.isEmpty())
-    FShortName = ComputeShortName(FName);
-  return FShortName;
+  if (!FNameParts)
+    FNameParts = std::make_unique<TNameParts>();
+  if (FNameParts->Short.isEmpty())
+    FNameParts->Short = ComputeShortName(FName);
+  return FNameParts->Short;
 }
 
 QString TModelEntity::GetPackage() const {
-  if (FPackage != QLatin1String(" "))
-    return FPackage;
+  if (FNameParts && FNameParts->Package != QLatin1String(" "))
+    return FNameParts->Package;
   const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
   return p < 0 ? QString() : FName.left(p);
 }
@@ -200,10 +220,12 @@ void TModelEntity::SetName(const QString &Value) {
     FName = old;
     throw;
   }
-  FShortName = ComputeShortName(FName);
+  if (!FNameParts)
+    FNameParts = std::make_unique<TNameParts>();
+  FNameParts->Short = ComputeShortName(FName);
   const QString plain = WithoutGenericAndEllipsis(FName);
   const qsizetype p = plain.lastIndexOf(QLatin1Char('.'));
-  FPackage = p < 0 ? QString() : FName.left(p);
+  FNameParts->Package = p < 0 ? QString() : FName.left(p);
   if (FOwner)
     FOwner->ChildRenamed(this);
   Fire(mtAfterEntityChange);

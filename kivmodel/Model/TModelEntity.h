@@ -6,6 +6,7 @@
 #include "util/Text.h"
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TModelEntity;
 
@@ -76,7 +77,8 @@ public:
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
     FName = Value;
-    FShortName.clear();
+    if (FNameParts)
+      FNameParts->Short.clear();
     if (FOwner)
       FOwner->ChildRenamed(this); // a package's name index follows
   }
@@ -124,8 +126,15 @@ public:
   bool Hidden() const { return FHidden; }
   void SetHidden(bool Value) { FHidden = Value; }
 
-  TDocumentation *Documentation() { return &FDocumentation; }
-  const TDocumentation *Documentation() const { return &FDocumentation; }
+  // The documentation record, made by the first call of the non-const form: most members have
+  // none. The const form gives an empty record when none was made.
+  TDocumentation *Documentation();
+  const TDocumentation *Documentation() const;
+  // Sets the documentation's text; an empty text makes no record where there is none.
+  void SetDescription(const QString &text) {
+    if (FDocumentation || !text.isEmpty())
+      Documentation()->Description = text;
+  }
 
 protected:
   // Called on the owner after a child's name changed (a package keeps a name index).
@@ -161,13 +170,15 @@ protected:
   // Announces a child that is already where it belongs; a veto removes it from the list.
   bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
 
-  TDocumentation FDocumentation;
-  QList<IModelEntityListener *> Listeners;
+  std::unique_ptr<TDocumentation> FDocumentation;
   TModelEntity *FOwner = nullptr;
-  TVisibility FVisibility = viPrivate;
   QString FName;
-  mutable QString FShortName;
-  QString FPackage;
+  TVisibility FVisibility = viPrivate;
+  int FLineS = 0;
+  int FLineSE = 0;
+  int FLineE = 0;
+  int FSpalte = 0;
+  int FScopeDepth = 0;
   bool FStatic = false;
   bool FFinal = false;
   bool FHasFinal = false;
@@ -175,11 +186,6 @@ protected:
   bool FIsVisible = false;
   bool FIsObject = false;
   bool FLocked = false;
-  int FLineS = 0;
-  int FLineSE = 0;
-  int FLineE = 0;
-  int FSpalte = 0;
-  int FScopeDepth = 0;
   bool FHidden = false;
 
 private:
@@ -187,8 +193,21 @@ private:
     bool alive = true;
     FireFrame *outer = nullptr;
   };
-  FireFrame *FFrames = nullptr; // innermost running notification of this entity
-  int FFiring = 0;
+  // The short name, once asked for, and the package as the last rename set it (" ": none set).
+  // Most members are never asked for either: the record is made when one is set.
+  struct TNameParts {
+    QString Short;
+    QString Package = QStringLiteral(" ");
+  };
+  mutable std::unique_ptr<TNameParts> FNameParts;
+  // The listeners and the notifications running for them. Most entities never get a listener:
+  // the record is made with the first one, and only an entity with listeners notifies.
+  struct TListenerRecord {
+    QList<IModelEntityListener *> List;
+    FireFrame *Frames = nullptr; // innermost running notification of this entity
+    int Firing = 0;
+  };
+  std::unique_ptr<TListenerRecord> FListeners;
   friend struct TFireScope;
 };
 

@@ -54,6 +54,7 @@ struct ImportTest : ::testing::Test {
 TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   Write(QStringLiteral("a/x.pas"), "unit x;");
   Write(QStringLiteral("b/x.pas"), "unit x;");
+  Write(QStringLiteral("c/y.pas"), "unit y;");
   TFileProvider p;
   p.AddSearchPath(dir.filePath(QStringLiteral("a")));
   p.AddSearchPath(dir.filePath(QStringLiteral("a/")));
@@ -64,6 +65,11 @@ TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   EXPECT_EQ(p.LocateFile(dir.filePath(QStringLiteral("b/x.pas"))), dir.filePath(QStringLiteral("b/x.pas")));
   EXPECT_EQ(p.LocateFile(QStringLiteral("/nowhere/x.pas")), QString());
   EXPECT_EQ(p.SearchPath.Count(), 2);
+  // A name not found is looked for again in the folders added to the search path since.
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), QString());
+  p.AddSearchPath(dir.filePath(QStringLiteral("c")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), dir.filePath(QStringLiteral("c/y.pas")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), dir.filePath(QStringLiteral("a/x.pas")));
 }
 
 // Folders are listed once and kept: a provider made later still sees a file added since, a link
@@ -87,6 +93,15 @@ TEST_F(ImportTest, LocateFileSeesTheFolderAsItIsWhenTheProviderIsMade) {
   p.AddSearchPath(folder);
   EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), folder + QStringLiteral("/y.pas"));
   EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), folder + QStringLiteral("/x.pas"));
+  // Folders below a listed one, as the listing tells them: a link to a folder leads into it, a
+  // name that is none of its folders has no files, and a path with ".." is asked for as it is.
+  QDir().mkpath(dir.filePath(QStringLiteral("b")));
+  ASSERT_TRUE(QFile::link(folder, dir.filePath(QStringLiteral("b/to-a"))));
+  TFileProvider q;
+  q.AddSearchPath(dir.filePath(QStringLiteral("b")));
+  EXPECT_EQ(q.LocateFile(QStringLiteral("to-a/y.pas")), dir.filePath(QStringLiteral("b/to-a/y.pas")));
+  EXPECT_EQ(q.LocateFile(QStringLiteral("nowhere/y.pas")), QString());
+  EXPECT_EQ(q.LocateFile(QStringLiteral("to-a/sub.pas/../x.pas")), dir.filePath(QStringLiteral("b/to-a/x.pas")));
 }
 
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {

@@ -73,6 +73,28 @@ TEST(JavaParser, PackageAndImports) {
   }
 }
 
+// The unit's lists take each import of the files read into it once, compared without case; a
+// name with letters beyond ASCII is compared by the lists' own rule.
+TEST(JavaParser, TheUnitTakesEachImportOnceWhateverItsCase) {
+  TObjectModel model;
+  const auto index = std::make_shared<TJavaUnitIndex>(); // shared as by the parses of one import
+  const QString texts[] = {
+      "import java.util.*;\nimport java.util.List;\nclass A {}",
+      "import JAVA.UTIL.*;\nimport Java.Util.List;\nimport x.\u00c4.*;\nclass B {}",
+      "import X.\u00e4.*;\nimport java.io.*;\nclass C {}",
+  };
+  int n = 0;
+  for (const QString &text : texts) {
+    TJavaParser p(true);
+    p.Index = index;
+    p.ParseStream(TFileProvider::TextStream(text), model.ModelRoot(), &model, QStringLiteral("/src/F%1.java").arg(++n),
+                  false, false);
+  }
+  EXPECT_EQ(DefaultUnit(model)->FullImports.toQStringList(),
+            QStringList({"java.lang.", "java.util.", "x.\u00c4.", "java.io."}));
+  EXPECT_EQ(DefaultUnit(model)->ClassImports.toQStringList(), QStringList({"List=java.util"}));
+}
+
 TEST(JavaParser, ClassesAndMembers) {
   TObjectModel model;
   ParseJava(model, "package p;\n"

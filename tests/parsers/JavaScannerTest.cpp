@@ -60,6 +60,51 @@ TEST(JavaScanner, LinesAndColumns) {
   EXPECT_TRUE(s.empty());
 }
 
+// Line breaks of every kind at every place of the eight-character blocks the scanner reads long
+// runs in: the line and column of each token are those a plain count of the text gives.
+TEST(JavaScanner, LinesAndColumnsAcrossLongRuns) {
+  const auto position = [](const QString &t, qsizetype at) {
+    int line = 1, column = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+      if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < t.size() && t[i + 1] == u'\n')))
+        ++line, column = 1;
+      else
+        ++column;
+    }
+    return std::pair(line, column);
+  };
+  for (const QString &br : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")}) {
+    for (int at = 0; at < 20; ++at) {
+      const QString run(at, QLatin1Char('x'));
+      const QString texts[] = {
+          "a /*" + run + br + QString(17, QLatin1Char('y')) + br + br + "*/ b /*" + run + "**/ c",
+          "a //" + run + br + "// " + run + br + br + "  b" + br + "c",
+          "a" + QString(at, QLatin1Char(' ')) + br + QString(9, QLatin1Char(' ')) + br + "\tb" + br + "c",
+          "name" + run + br + "n" + QString(at, QLatin1Char('1')) + " /*" + QString(at, QLatin1Char('*')) + "*/ x",
+      };
+      for (const QString &text : texts) {
+        for (bool stream : {true, false}) {
+          TJavaScanner s;
+          if (stream)
+            InitStream(s, text);
+          else
+            s.Init(text);
+          int tokens = 0;
+          while (!s.GetNextToken().isEmpty()) {
+            ++tokens;
+            const auto [line, column] = position(text, s.TokenOffset());
+            EXPECT_EQ(s.TokenLine, line) << qPrintable(s.Token) << " in " << qPrintable(text);
+            EXPECT_EQ(s.TokenColumn, column) << qPrintable(s.Token) << " in " << qPrintable(text);
+          }
+          EXPECT_EQ(tokens, 3) << qPrintable(text);
+        }
+      }
+    }
+  }
+  // A zero character ends the text, also inside a comment.
+  EXPECT_EQ(Tokens(QStringLiteral("a /* x") + QChar(0) + QStringLiteral(" */ b")), QStringList({"a"}));
+}
+
 TEST(JavaScanner, Comments) {
   struct Row {
     QString text;
