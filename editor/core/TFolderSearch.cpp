@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -440,6 +441,47 @@ qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return count;
 }
 
+// The LFs in p[from, to).
+qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
+  qsizetype count = 0, i = from;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= to) {
+    __m128i sums = zero;
+    const qsizetype stop = std::min(to - 15, i + 255 * 16);
+    for (; i < stop; i += 16)
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), lf));
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+  }
+#endif
+  for (; i < to; ++i)
+    count += p[i] == '\n';
+  return count;
+}
+
+// A byte of 0x80 or above stands in p[0, n).
+bool hasHighByte(const char *p, qsizetype n) {
+  qsizetype i = 0;
+#ifdef __SSE2__
+  for (; i + 64 <= n; i += 64) {
+    const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + k)); };
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)))))
+      return true;
+  }
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+      return true;
+  // the rest as the last sixteen bytes
+  if (i < n && n >= 16)
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16))) != 0;
+#endif
+  for (; i < n; ++i)
+    if (uchar(p[i]) >= 0x80)
+      return true;
+  return false;
+}
+
 // The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
 // mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
 qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
@@ -476,37 +518,57 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return countBreaks(p, n, from, to, unused);
 }
 
-QString decodeLine(QByteArrayView bytes, bool utf8) {
-  return utf8 ? QString::fromUtf8(bytes) : Win1252::Decode(bytes.data(), bytes.size());
+// A line as the editor decodes it, for matching: in a buffer the thread keeps when the line is
+// ASCII, which most are.
+using TEncoding = TSearchHits::TEncoding;
+thread_local QString wideLine;
+QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
+  if (encoding == TEncoding::Ascii) {
+    wideLine.resize(bytes.size());
+    char16_t *d = reinterpret_cast<char16_t *>(wideLine.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+      d[i] = uchar(bytes[i]);
+    return wideLine;
+  }
+  if (encoding == TEncoding::Ansi)
+    own = Win1252::Decode(bytes.data(), bytes.size());
+  else if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
+    own = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless).decode(bytes);
+  else
+    own = QString::fromUtf8(bytes);
+  return own;
 }
 
 // How the hits of a line with the needle are made. A plain search for the needle itself (no
 // replacement, no whole words) has one hit a line, at its first occurrence, with the columns
 // the decoded text gives (UTF-16 units); any other search that every match holds the needle in
-// searches these lines alone.
+// searches these lines alone. The hits keep the line's bytes as their text.
 struct THitMaker {
   bool Plain;
   qsizetype NeedleSize;
   const TSearchPattern &Pattern;
   const TGrepParams &Params;
   // bytes: the line as the decoded text holds it; at: where the needle begins there.
-  void Make(int line, QByteArrayView bytes, qsizetype at, bool utf8, QList<TSearchHit> &hits) const {
+  void Make(int line, QByteArrayView bytes, qsizetype at, TEncoding encoding, TSearchHits &hits) const {
+    const qsizetype first = hits.size();
     if (Plain) {
       qsizetype column = at;
-      if (utf8) {
+      if (encoding == TEncoding::Utf8) {
         column = 0;
         for (qsizetype i = 0; i < at; ++i) {
           const uchar b = uchar(bytes[i]);
           column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
         }
       }
-      hits.append({line, int(column) + 1, int(column + NeedleSize) + 1, decodeLine(bytes, utf8)});
-      return;
+      hits.Add(line, int(column) + 1, int(column + NeedleSize) + 1);
+    } else {
+      QString own;
+      SearchLine(decodeLine(bytes, encoding, own), line, Pattern, Params.WholeWords, hits);
+      if (hits.size() == first)
+        return;
     }
-    const qsizetype before = hits.size();
-    SearchText(decodeLine(bytes, utf8), Pattern, Params, hits);
-    for (qsizetype i = before; i < hits.size(); ++i)
-      hits[i].Line = line;
+    hits.SetText(first, bytes, encoding);
   }
 };
 
@@ -526,20 +588,33 @@ public:
       bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
       validFrom = bom_ ? 3 : 0;
     }
+    // Most files break their lines with LF alone: then a line is found between two LFs.
+    const bool crs = std::memchr(p, '\r', size_t(n)) != nullptr;
     qsizetype from = 0, lineStart = 0;
     while (from < n) {
       const qsizetype at = findNeedle(p, n, from, needle_);
       if (at < 0)
         break;
-      line_ += int(countBreaks(p, n, from, at, lineStart));
       qsizetype end = at;
-      while (end < n && p[end] != '\n' && p[end] != '\r')
-        ++end;
+      if (crs) {
+        line_ += int(countBreaks(p, n, from, at, lineStart));
+        while (end < n && p[end] != '\n' && p[end] != '\r')
+          ++end;
+      } else {
+        if (const void *lf = memrchr(p + from, '\n', size_t(at - from))) {
+          lineStart = static_cast<const char *>(lf) - p + 1;
+          line_ += int(countLf(p, from, lineStart));
+        }
+        const void *lf = std::memchr(p + at, '\n', size_t(n - at));
+        end = lf ? static_cast<const char *>(lf) - p : n;
+      }
       const QByteArrayView bytes(p + lineStart, end - lineStart);
-      if (SourceFile::IsAscii(bytes))
-        maker_.Make(line_, bytes, at - lineStart, true, hits_);
-      else
-        waiting_.append({hits_.size(), line_, offset_ + lineStart, bytes.toByteArray(), at - lineStart});
+      if (!hasHighByte(bytes.data(), bytes.size())) {
+        maker_.Make(line_, bytes, at - lineStart, TEncoding::Ascii, hits_);
+      } else {
+        waiting_.append({line_, offset_ + lineStart, waitingBytes_.size(), bytes.size(), at - lineStart});
+        waitingBytes_.append(bytes);
+      }
       // on with the next line
       from = end;
       if (from < n) {
@@ -557,7 +632,7 @@ public:
     }
     if (valid_ && (!last || !waiting_.isEmpty())) {
       if (!tallied)
-        high = !SourceFile::IsAscii(QByteArrayView(p + validFrom, n - validFrom));
+        high = hasHighByte(p + validFrom, n - validFrom);
       valid_ = !high || QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
     }
     offset_ += n;
@@ -565,44 +640,38 @@ public:
   // Once the file is in: its hits in the order of their lines. The file is UTF-8 (after its
   // byte-order mark) when all of it is, else ANSI; a mark before bytes that are no UTF-8
   // belongs to the text.
-  void Take(QList<TSearchHit> &hits) {
+  void Take(TSearchHits &hits) {
     if (waiting_.isEmpty()) {
       hits = std::move(hits_);
       return;
     }
-    hits.clear();
-    hits.reserve(hits_.size() + waiting_.size());
-    qsizetype made = 0;
+    TSearchHits waited;
     for (const TWaiting &w : std::as_const(waiting_)) {
-      for (; made < w.Before; ++made)
-        hits.append(std::move(hits_[made]));
-      QByteArrayView bytes(w.Bytes);
+      QByteArrayView bytes = QByteArrayView(waitingBytes_).sliced(w.From, w.Size);
       qsizetype at = w.At;
       if (w.Start == 0 && bom_ && valid_) { // the mark is no part of a UTF-8 text
         bytes = bytes.sliced(3);
         at -= 3;
       }
-      maker_.Make(w.Line, bytes, at, valid_, hits);
+      maker_.Make(w.Line, bytes, at, valid_ ? TEncoding::Utf8 : TEncoding::Ansi, waited);
     }
-    for (; made < hits_.size(); ++made)
-      hits.append(std::move(hits_[made]));
+    hits = TSearchHits::Merged(hits_, waited);
   }
 
 private:
-  // A line with the needle, not of ASCII, as it stood in the file: how many hits of other
-  // lines come before it, its number, where it begins in the file, its bytes and where the
-  // needle begins in it.
+  // A line with the needle, not of ASCII, as it stood in the file: its number, where it
+  // begins in the file, where its bytes are kept and where the needle begins in them.
   struct TWaiting {
-    qsizetype Before;
     int Line;
     qint64 Start;
-    QByteArray Bytes;
+    qsizetype From, Size;
     qsizetype At;
   };
   const TNeedle &needle_;
   const THitMaker &maker_;
-  QList<TSearchHit> hits_;
+  TSearchHits hits_;
   QList<TWaiting> waiting_;
+  QByteArray waitingBytes_;
   qint64 offset_ = 0;
   int line_ = 1;
   bool bom_ = false, valid_ = true;
@@ -661,10 +730,9 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
   TGrepFileResult r;
   // The path as text only for what is reported: most files have nothing to report.
   const auto path = [&] { return QFile::decodeName(native.toByteArray()); };
-  const auto done = [&]() -> TGrepFileResult & {
+  const auto done = [&] {
     if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output)
       r.FileName = path();
-    return r;
   };
   try {
     QByteArray bytes;
@@ -714,7 +782,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         }
         if (read) {
           lines.Take(r.Hits);
-          return done();
+          done();
+          return r;
         }
         whole = true;
       } else if (!readRest(file, have, bytes)) {
@@ -726,14 +795,17 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (needle_ && !utf16) {
       // Without the needle in the file's bytes, nothing can match.
-      if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0)
-        return done();
+      if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0) {
+        done();
+        return r;
+      }
       if (!params_.Replace) {
         const THitMaker maker{bytesPlain_, needle_->Text.size(), pattern, params_};
         TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
         lines.Take(r.Hits);
-        return done();
+        done();
+        return r;
       }
     }
     const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
@@ -752,7 +824,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
     // Nothing may leave a worker thread; a file too big for memory is reported like any other.
     r.Error = QString::fromLocal8Bit(e.what());
   }
-  return done();
+  done();
+  return r;
 }
 
 void TFolderSearch::WriteOutput(TGrepFileResult &r) {
@@ -818,28 +891,24 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   // The file the calling thread waits for (-1: none): only its worker wakes it.
   std::atomic<qsizetype> awaited{-1};
   // The hits found and not yet handed over: beyond this many the workers wait before another
-  // file, so memory follows the hand-over, however fast the files are searched.
-  constexpr qsizetype kHeldHits = 1 << 14;
+  // file, so memory follows the hand-over, however fast the files are searched. The bound lets
+  // the workers go on while a few files with many hits are handed over.
+  constexpr qsizetype kHeldHits = 1 << 20;
   std::atomic<qsizetype> held{0};
   const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
-  // Each worker takes a few files that follow each other, mostly of one folder; fewer as the
-  // files run out, down to one, so the last (or only) big files go to different threads.
-  // Searches the next run of files; false when there is none. Only a worker waits: the
-  // calling thread searches only while nothing holds it back.
-  const auto searchRun = [&](const TSearchPattern &pattern, bool worker) {
-    qsizetype first = next.load();
-    qsizetype run = 1;
-    do {
-      if (first >= n)
-        return false;
-      run = std::clamp<qsizetype>((n - first) / (4 * qsizetype(threads)), 1, 16);
-    } while (!next.compare_exchange_weak(first, first + run));
-    for (qsizetype i = first; i < std::min(n, first + run) && !stop; ++i) {
+  // Searches the next file; false when there is none. A file at a time, so that big files that
+  // follow each other go to different threads. Only a worker waits: the calling thread
+  // searches only while nothing holds it back.
+  const auto searchNext = [&](const TSearchPattern &pattern, bool worker) {
+    const qsizetype i = next.fetch_add(1);
+    if (i >= n)
+      return false;
+    if (!stop) {
       if (worker && (i >= ahead || held > kHeldHits)) {
         std::unique_lock<std::mutex> lock(mutex);
         taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
         if (stop)
-          break;
+          return false;
       }
       if (!open[size_t(i)]) {
         TGrepFileResult r = SearchDiskFile(files.Native(i), pattern);
@@ -848,18 +917,18 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
           results[size_t(i)] = std::make_unique<TGrepFileResult>(std::move(r));
         }
       }
-      done[size_t(i)] = true;
-      if (awaited == i) {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished.notify_one();
-      }
+    }
+    done[size_t(i)] = true;
+    if (awaited == i) {
+      std::lock_guard<std::mutex> lock(mutex);
+      finished.notify_one();
     }
     return true;
   };
   const auto work = [&] {
     // Each worker matches with an expression of its own rather than sharing one.
     const TSearchPattern pattern = pattern_.Clone();
-    while (!stop && searchRun(pattern, true)) {
+    while (!stop && searchNext(pattern, true)) {
     }
   };
   // One thread searches each file in its turn below, so it still polls between files. With
@@ -893,7 +962,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     }
     // Rather than wait, this thread searches files too while there are any left, unless
     // replacing, where the workers may not run too far ahead of it.
-    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchRun(pattern_, false))
+    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchNext(pattern_, false))
       poll();
     if (!done[size_t(i)] && !aborted_) {
       std::unique_lock<std::mutex> lock(mutex);

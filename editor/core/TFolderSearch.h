@@ -23,7 +23,7 @@ struct TSearchNeedle;
 
 struct TGrepFileResult {
   QString FileName;
-  QList<TSearchHit> Hits;
+  TSearchHits Hits;
   bool Changed = false;   // a replacement was made (and written, unless Error says otherwise)
   bool OpenText = false;  // the text came from an open editor
   QString Error;          // the file could not be read or written

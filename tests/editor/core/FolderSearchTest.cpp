@@ -389,6 +389,9 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       {"badbom.pas", "\xEF\xBB\xBF\xE4 TList\n"},
       {"ansi.pas", "\xE4\xF6\xFC TList \xDF\nTList\n"},
       {"mixed.pas", "\r\n\n\r\r\nTList\r"},
+      // a mark at the start of a later line, or after the file's own, is a character of it
+      {"midbom.pas", "a TList\n\xEF\xBB\xBFTList \xC3\xA4\n"},
+      {"twobom.pas", "\xEF\xBB\xBF\xEF\xBB\xBFTList\n"},
       {"nohit.pas", "TLis\nt\n"},
       {"ascii-long.pas", randomLines(asciiPieces, 600)},
       {"utf8-long.pas", randomLines(utf8Pieces, 600)},
@@ -419,7 +422,7 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
     for (const auto &f : files) {
       const QString path = tmp.filePath(QLatin1String(f.name));
       write(path, f.bytes);
-      QList<TSearchHit> expected;
+      TSearchHits expected;
       SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
       const TGrepFileResult got = search.SearchFile(path);
       ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive << " " << readSize;
@@ -430,7 +433,8 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
         EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
         EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
         EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
-        EXPECT_EQ(got.Hits[i].Text, expected[i].Text);
+        EXPECT_EQ(got.Hits.Text(got.Hits[i]), expected.Text(expected[i]));
+        EXPECT_EQ(got.Hits.TextUtf8(got.Hits[i]), expected.Text(expected[i]).toUtf8());
       }
     }
   }
