@@ -278,16 +278,16 @@ QByteArrayView utf16Bytes(QStringView text) {
   return QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
-// Text blocks grow from small, for the many files with few hits, to this.
-constexpr size_t kFirstTextBlock = 1024, kLastTextBlock = 4 << 20;
+// Text blocks grow from small, for the many files with few hits, to large ones.
+constexpr size_t kFirstTextBlock = 256, kLastSmallTextBlock = 64 << 10, kLargeTextBlock = 2 << 20;
 
-// Room for a block of hits or texts. From two megabytes on it is made of pages of that size
-// where the system offers them: a fault for each page of four kilobytes costs more than
-// filling it. Freed with std::free.
+// Room for a block of hits or texts. From a megabyte on it is made of two-megabyte pages where
+// the system offers them: a fault for each page of four kilobytes costs more than filling it.
+// Freed with std::free.
 void *allocateBlock(size_t bytes) {
 #ifdef MADV_HUGEPAGE
   constexpr size_t huge = size_t(2) << 20;
-  if (bytes >= huge) {
+  if (bytes >= huge / 2) {
     const size_t size = (bytes + huge - 1) / huge * huge;
     if (void *p = std::aligned_alloc(huge, size)) {
       ::madvise(p, size, MADV_HUGEPAGE);
@@ -342,19 +342,23 @@ void TSearchHits::clear() {
 }
 
 TSearchHit &TSearchHits::Grow() {
-  const int k = BlockOf(size_);
+  int k;
+  qsizetype at;
+  Locate(size_, k, at);
   if (size_t(k) == hits_.size()) {
-    const size_t n = k == 0 ? size_t(kFirstHits) : size_t(BlockStart(k));
+    const size_t n = k >= kSmallBlocks ? size_t(1) << kLargeShift : size_t(1) << (kFirstShift + std::max(0, k - 1));
     hits_.emplace_back(static_cast<TSearchHit *>(allocateBlock(n * sizeof(TSearchHit))));
   }
-  return *new (&hits_[size_t(k)][size_++ - BlockStart(k)]) TSearchHit();
+  ++size_;
+  return *new (&hits_[size_t(k)][at]) TSearchHit();
 }
 
 const char *TSearchHits::Store(QByteArrayView bytes, size_t align) {
   const size_t n = size_t(bytes.size());
   size_t pad = free_ ? (align - quintptr(free_) % align) % align : 0;
   if (!free_ || room_ < n + pad) {
-    nextBlock_ = nextBlock_ ? std::min(nextBlock_ * 2, kLastTextBlock) : kFirstTextBlock;
+    // from the small ones' end straight to large ones
+    nextBlock_ = !nextBlock_ ? kFirstTextBlock : nextBlock_ < kLastSmallTextBlock ? nextBlock_ * 2 : kLargeTextBlock;
     const size_t size = std::max(nextBlock_, n);
     texts_.emplace_back(static_cast<char *>(allocateBlock(size)), TFreeText());
     free_ = texts_.back().get();

@@ -158,13 +158,26 @@ public:
   static TSearchHits Merged(const TSearchHits &a, const TSearchHits &b);
 
 private:
-  // Block k of the hits holds kFirstHits << (k - 1) of them (the first kFirstHits).
-  static constexpr int kFirstShift = 5, kFirstHits = 1 << kFirstShift;
-  static int BlockOf(qsizetype i) { return i < kFirstHits ? 0 : int(std::bit_width(quint64(i) >> kFirstShift)); }
-  static qsizetype BlockStart(int k) { return k == 0 ? 0 : qsizetype(kFirstHits) << (k - 1); }
+  // The blocks of hits: the first holds eight, each next one as many as all before it, up to
+  // the small ones' end; from there on each holds the same large number (so that its pages
+  // can be large ones).
+  static constexpr int kFirstShift = 3, kSmallBlocks = 10, kLargeShift = 16;
+  static constexpr qsizetype kSmallHits = qsizetype(1) << (kFirstShift + kSmallBlocks - 1);
+  // The block of hit i and where in it the hit is.
+  static void Locate(qsizetype i, int &block, qsizetype &at) {
+    if (i >= kSmallHits) {
+      block = kSmallBlocks + int((i - kSmallHits) >> kLargeShift);
+      at = (i - kSmallHits) & ((qsizetype(1) << kLargeShift) - 1);
+      return;
+    }
+    block = int(std::bit_width(quint64(i) >> kFirstShift));
+    at = block == 0 ? i : i - (qsizetype(1) << (kFirstShift + block - 1));
+  }
   const TSearchHit &At(qsizetype i) const {
-    const int k = BlockOf(i);
-    return hits_[size_t(k)][i - BlockStart(k)];
+    int k;
+    qsizetype at;
+    Locate(i, k, at);
+    return hits_[size_t(k)][at];
   }
   TSearchHit &Grow();
   const char *Store(QByteArrayView bytes, size_t align);
