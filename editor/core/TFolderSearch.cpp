@@ -200,22 +200,7 @@ struct TReadBuffer {
   }
 };
 
-// The folder of the last file opened, so the next file of the same folder is opened relative
-// to it rather than by a walk along its whole path.
-struct TFolderHandle {
-  QByteArray Path;
-  int Fd = -1;
-  void Close() {
-    if (Fd >= 0)
-      ::close(Fd);
-    Fd = -1;
-    Path.clear();
-  }
-  ~TFolderHandle() { Close(); }
-};
-
 thread_local TReadBuffer buffer;
-thread_local TFolderHandle folder;
 
 // The processors this process may run on (a machine's share, a container's).
 int availableCpus() {
@@ -225,29 +210,12 @@ int availableCpus() {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The calling thread keeps no buffer and no open folder once its search is over.
-void releaseBuffers() {
-  buffer = TReadBuffer();
-  folder.Close();
-}
+// The calling thread keeps no buffer once its search is over.
+void releaseBuffers() { buffer = TReadBuffer(); }
 
-// path: a NUL follows its bytes.
-int openFile(QByteArrayView path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash <= 0)
-    return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const QByteArrayView dir = path.first(slash);
-  if (folder.Fd < 0 || folder.Path != dir) {
-    folder.Close();
-    folder.Path = dir.toByteArray();
-    folder.Fd = ::open(folder.Path.constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (folder.Fd < 0) {
-      folder.Path.clear();
-      return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    }
-  }
-  return ::openat(folder.Fd, path.data() + slash + 1, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-}
+// path: a NUL follows its bytes. By its whole path: opening files relative to their folder
+// saves little, and threads that take the files of a folder in turn would each open it.
+int openFile(QByteArrayView path) { return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); }
 
 // An open regular file, read by pieces; closed with the object.
 class TOpenFile {
@@ -314,12 +282,14 @@ constexpr quint8 kByteRank[128] = {
 } // namespace
 
 // The needle and where its two rarest bytes stand in it. Caseless: the needle is in lower
-// case and ASCII letters of the text match in either case.
+// case and ASCII letters of the text match in either case. Folds: its "k" or "s" may also
+// stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a line
+// with either may match too.
 struct TSearchNeedle {
   QByteArray Text;
-  bool Caseless = false;
+  bool Caseless = false, Folds = false;
   qsizetype Rare1 = 0, Rare2 = 0;
-  TSearchNeedle(const QByteArray &text, bool caseless) : Text(text), Caseless(caseless) {
+  TSearchNeedle(const QByteArray &text, bool caseless, bool folds) : Text(text), Caseless(caseless), Folds(folds) {
     const auto rank = [&](qsizetype i) { return kByteRank[uchar(text[i]) & 127]; };
     for (qsizetype i = 1; i < text.size(); ++i)
       if (rank(i) < rank(Rare1))
@@ -401,6 +371,64 @@ template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsiz
 qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
+
+// The first Kelvin sign or long s in UTF-8 in p[from, n), or -1.
+qsizetype findFolded(const char *p, qsizetype n, qsizetype from) {
+  const auto folded = [&](qsizetype i) {
+    return (uchar(p[i]) == 0xE2 && i + 2 < n && uchar(p[i + 1]) == 0x84 && uchar(p[i + 2]) == 0xAA) ||
+           (uchar(p[i]) == 0xC5 && i + 1 < n && uchar(p[i + 1]) == 0xBF);
+  };
+  qsizetype i = from;
+#ifdef __SSE2__
+  // On their lead bytes, sixteen at a time, where sixty-four bytes hold any byte beyond ASCII.
+  const __m128i e2 = _mm_set1_epi8(char(0xE2)), c5 = _mm_set1_epi8(char(0xC5));
+  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k)); };
+  const auto block = [&](qsizetype k) {
+    const __m128i a = at(k);
+    for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, e2), _mm_cmpeq_epi8(a, c5))));
+         mask; mask &= mask - 1)
+      if (folded(k + __builtin_ctz(mask)))
+        return k + __builtin_ctz(mask);
+    return qsizetype(-1);
+  };
+  for (; i + 64 <= n; i += 64) {
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
+      continue;
+    for (int k = 0; k < 4; ++k)
+      if (const qsizetype found = block(i + 16 * k); found >= 0)
+        return found;
+  }
+  for (; i + 16 <= n; i += 16)
+    if (const qsizetype found = block(i); found >= 0)
+      return found;
+#endif
+  for (; i < n; ++i)
+    if (folded(i))
+      return i;
+  return -1;
+}
+
+// Where in p[from, n) a line may match: the needle, or where it folds, a character as above.
+// The places found last are kept, so that a piece is looked through once.
+class TCandidates {
+public:
+  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {}
+  qsizetype Next(qsizetype from) {
+    if (needleAt_ != -1 && needleAt_ < from)
+      needleAt_ = findNeedle(p_, n_, from, needle_);
+    if (!needle_.Folds)
+      return needleAt_;
+    if (foldedAt_ != -1 && foldedAt_ < from)
+      foldedAt_ = findFolded(p_, n_, from);
+    return needleAt_ < 0 ? foldedAt_ : foldedAt_ < 0 ? needleAt_ : std::min(needleAt_, foldedAt_);
+  }
+
+private:
+  const char *p_;
+  qsizetype n_;
+  const TNeedle &needle_;
+  qsizetype needleAt_ = -2, foldedAt_ = -2; // -2: not looked for yet, -1: none
+};
 
 // The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
 // their number; lineStart becomes the position after the last of them, if any.
@@ -546,13 +574,14 @@ QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
 // searches these lines alone. The hits keep the line's bytes as their text.
 struct THitMaker {
   bool Plain;
+  bool Folds; // the needle's "k" or "s" may stand folded: only ASCII lines take the plain way
   qsizetype NeedleSize;
   const TSearchPattern &Pattern;
   const TGrepParams &Params;
   // bytes: the line as the decoded text holds it; at: where the needle begins there.
   void Make(int line, QByteArrayView bytes, qsizetype at, TEncoding encoding, TSearchHits &hits) const {
     const qsizetype first = hits.size();
-    if (Plain) {
+    if (Plain && (!Folds || encoding == TEncoding::Ascii)) {
       qsizetype column = at;
       if (encoding == TEncoding::Utf8) {
         column = 0;
@@ -590,9 +619,10 @@ public:
     }
     // Most files break their lines with LF alone: then a line is found between two LFs.
     const bool crs = std::memchr(p, '\r', size_t(n)) != nullptr;
+    TCandidates candidates(p, n, needle_);
     qsizetype from = 0, lineStart = 0;
     while (from < n) {
-      const qsizetype at = findNeedle(p, n, from, needle_);
+      const qsizetype at = candidates.Next(from);
       if (at < 0)
         break;
       qsizetype end = at;
@@ -718,7 +748,7 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
   const QByteArray needle = pattern.RequiredAscii();
   if (needle.isEmpty())
     return;
-  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive());
+  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
   // The needle is the whole search text: its hits can be found in the bytes themselves.
   bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needle.size() == pattern.Text().size() &&
                 !needle.contains('\n') && !needle.contains('\r');
@@ -750,7 +780,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         // Piece by piece, each up to its last line break; a line longer than the buffer
         // makes it grow. A failing read leaves the file to the usual reading, which names
         // the error.
-        const THitMaker maker{bytesPlain_, needle->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
         TNeedleHits lines(*needle, maker);
         bool read = true;
         for (;;) {
@@ -794,13 +824,13 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
       bytes = SourceFile::ReadFileBytes(path());
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (needle_ && !utf16) {
-      // Without the needle in the file's bytes, nothing can match.
-      if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0) {
+      // Without the needle (or where it folds, either character) in the file's bytes, nothing can match.
+      if (TCandidates(bytes.constData(), bytes.size(), *needle_).Next(0) < 0) {
         done();
         return r;
       }
       if (!params_.Replace) {
-        const THitMaker maker{bytesPlain_, needle_->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Text.size(), pattern, params_};
         TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
         lines.Take(r.Hits);

@@ -186,12 +186,14 @@ QByteArray TSearchPattern::RequiredAscii() const {
     if (c.unicode() >= 128)
       return QByteArray();
   QByteArray bytes = need.toLatin1();
-  if (!caseSensitive_) {
-    bytes = bytes.toLower();
-    if (bytes.contains('k') || bytes.contains('s'))
-      return QByteArray();
-  }
-  return bytes;
+  return caseSensitive_ ? bytes : bytes.toLower();
+}
+
+bool TSearchPattern::RequiredAsciiFolds() const {
+  if (caseSensitive_)
+    return false;
+  const QByteArray bytes = RequiredAscii();
+  return bytes.contains('k') || bytes.contains('s');
 }
 
 QString TSearchPattern::Replacement(const QString &replaceText, const TTextMatch &m) const {

@@ -53,9 +53,12 @@ public:
   // ASCII text that every match contains, for looking at a file's bytes before decoding it:
   // the search text itself, or for an expression a run of plain characters outside groups,
   // classes and alternatives that no quantifier makes optional. Lower case when the pattern
-  // ignores case. Empty when there is none (or none that is safe, as with "k" and "s", whose
-  // case folding reaches beyond ASCII).
+  // ignores case. Empty when there is none.
   QByteArray RequiredAscii() const;
+  // Without case, the Kelvin sign matches "k" and the long s matches "s" (no other character
+  // beyond ASCII matches an ASCII letter): true when the required text holds either, so a
+  // match may hold the text with them in its place.
+  bool RequiredAsciiFolds() const;
   // What replaces the match: the substituted template for expressions, else the text itself.
   QString Replacement(const QString &replaceText, const TTextMatch &m) const;
 

@@ -375,7 +375,7 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
   const QList<QByteArray> asciiPieces{"TList", "tLIST", "TLis", "t", " ", "x", "abcdefghij", "(", "TLISTE", ""};
   QList<QByteArray> utf8Pieces = asciiPieces, ansiPieces = asciiPieces;
-  utf8Pieces << umlauts << "\xC3\xA4";
+  utf8Pieces << umlauts << "\xC3\xA4" << "tLi\xC5\xBFt"; // the long s matches s without case
   ansiPieces << "\xE4\xF6" << "\xDF";
   const struct {
     const char *name;
@@ -392,6 +392,10 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       // a mark at the start of a later line, or after the file's own, is a character of it
       {"midbom.pas", "a TList\n\xEF\xBB\xBFTList \xC3\xA4\n"},
       {"twobom.pas", "\xEF\xBB\xBF\xEF\xBB\xBFTList\n"},
+      // without case the long s stands for s, also before the first ASCII match of a line;
+      // in ANSI the same lead bytes are letters of their own
+      {"fold.pas", "x TLi\xC5\xBFt y\n TList\n\xC5\xBF TLi\xC5\xBFt TList\n"},
+      {"ansi-fold.pas", "\xC5 TList \xE2\n\xE2\n"},
       {"nohit.pas", "TLis\nt\n"},
       {"ascii-long.pas", randomLines(asciiPieces, 600)},
       {"utf8-long.pas", randomLines(utf8Pieces, 600)},
