@@ -1,5 +1,6 @@
 #include "editor/core/TFolderSearch.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
 #include "util/SourceFile.h"
@@ -21,6 +22,7 @@
 #include <sched.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -177,30 +179,32 @@ namespace {
 // file when it fits), so it stays small: fresh pages for every large file would cost a fault
 // each, and threads that fault wait on each other in the kernel.
 struct TReadBuffer {
-  std::unique_ptr<char[]> Data;
+  QByteArray Data; // made of two-megabyte pages from that size on
   size_t Size = 0;
   char *Reserve(size_t n) {
     if (Size < n) {
-      Data.reset();
+      Data = QByteArray();
       Size = std::max(n, Size * 2);
-      Data.reset(new char[Size]);
+      Data = PlatformFiles::LargeBuffer(qsizetype(Size));
     }
-    return Data.get();
+    return Data.data();
   }
   // Room for n bytes that keeps the first kept bytes.
   char *Grow(size_t n, size_t kept) {
     if (Size >= n)
-      return Data.get();
+      return Data.data();
     const size_t size = std::max(n, Size * 2);
-    std::unique_ptr<char[]> data(new char[size]);
-    std::memcpy(data.get(), Data.get(), kept);
+    QByteArray data = PlatformFiles::LargeBuffer(qsizetype(size));
+    std::memcpy(data.data(), Data.constData(), kept);
     Data = std::move(data);
     Size = size;
-    return Data.get();
+    return Data.data();
   }
 };
-
 thread_local TReadBuffer buffer;
+// A file's text, decoded into room the thread keeps; a line of ASCII widened for matching.
+thread_local SourceFile::DecodedText decoded;
+thread_local QString wideLine;
 
 // The processors this process may run on (a machine's share, a container's).
 int availableCpus() {
@@ -210,8 +214,29 @@ int availableCpus() {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The calling thread keeps no buffer once its search is over.
-void releaseBuffers() { buffer = TReadBuffer(); }
+// Room for n characters in text, kept from file to file: from two megabytes on made of pages
+// of that size, as the read buffer is.
+void reserveText(QString &text, qsizetype n) {
+  const qsizetype had = text.capacity();
+  if (had >= n)
+    return;
+  text = QString();
+  text.reserve(std::max({n, qsizetype(64 * 1024), 2 * had}));
+#ifdef MADV_HUGEPAGE
+  constexpr quintptr huge = quintptr(2) << 20;
+  const quintptr at = quintptr(text.data()), end = at + quintptr(text.capacity()) * 2;
+  const quintptr from = (at + huge - 1) & ~(huge - 1), to = end & ~(huge - 1);
+  if (to > from)
+    ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// The calling thread keeps no buffers once its search is over.
+void releaseBuffers() {
+  buffer = TReadBuffer();
+  decoded = SourceFile::DecodedText();
+  wideLine = QString();
+}
 
 // path: a NUL follows its bytes. By its whole path: opening files relative to their folder
 // saves little, and threads that take the files of a folder in turn would each open it.
@@ -549,7 +574,6 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
 // A line as the editor decodes it, for matching: in a buffer the thread keeps when the line is
 // ASCII, which most are.
 using TEncoding = TSearchHits::TEncoding;
-thread_local QString wideLine;
 QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
   if (encoding == TEncoding::Ascii) {
     wideLine.resize(bytes.size());
@@ -593,7 +617,8 @@ struct THitMaker {
       hits.Add(line, int(column) + 1, int(column + NeedleSize) + 1);
     } else {
       QString own;
-      SearchLine(decodeLine(bytes, encoding, own), line, Pattern, Params.WholeWords, hits);
+      // decoded from bytes, so of whole characters
+      SearchLine(decodeLine(bytes, encoding, own), line, Pattern, Params.WholeWords, hits, true);
       if (hits.size() == first)
         return;
     }
@@ -707,37 +732,20 @@ private:
   bool bom_ = false, valid_ = true;
 };
 
-// The whole of a file, from where its reading stands, after the bytes already in hand: in
-// the thread's buffer when it fits, else in bytes of its own.
+// The whole of a file, from where its reading stands, after the bytes already in hand, in the
+// thread's buffer: it grows to the file, so the next files need no fresh memory.
 bool readRest(TOpenFile &file, qsizetype have, QByteArray &bytes) {
-  const qsizetype want = qsizetype(file.Size()) + 1;
-  if (size_t(want) <= buffer.Size) {
-    qsizetype got = 0;
-    if (!file.Read(buffer.Data.get() + have, qsizetype(buffer.Size) - have, got))
-      return false;
-    have += got;
-    while (!file.AtEnd()) { // it grew
-      char *data = buffer.Grow(size_t(have) * 2, size_t(have));
-      if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
-        return false;
-      have += got;
-    }
-    bytes = QByteArray::fromRawData(buffer.Data.get(), have);
-    return true;
-  }
-  QByteArray own(want, Qt::Uninitialized);
-  std::memcpy(own.data(), buffer.Data.get(), size_t(have));
+  char *data = buffer.Grow(size_t(file.Size()) + 1, size_t(have));
   for (;;) {
     qsizetype got = 0;
-    if (!file.Read(own.data() + have, own.size() - have, got))
+    if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
       return false;
     have += got;
     if (file.AtEnd())
       break;
-    own.resize(own.size() * 2);
+    data = buffer.Grow(size_t(have) * 2, size_t(have)); // it grew
   }
-  own.truncate(have);
-  bytes = std::move(own);
+  bytes = QByteArray::fromRawData(data, have);
   return true;
 }
 
@@ -838,9 +846,12 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         return r;
       }
     }
-    const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
+    SourceFile::DecodedText &d = decoded;
+    reserveText(d.Text, bytes.size() + 16);
+    SourceFile::DecodeWithoutLineBreak(bytes, d);
     QString replaced;
-    r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr);
+    // decoded from bytes, so of whole characters
+    r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr, true);
     if (r.Changed) {
       QByteArray out;
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))

@@ -23,13 +23,13 @@ bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 // The lines of text that hold a candidate of the pattern, in order: only these are searched,
 // so a file without a candidate costs one pass of the matcher.
-template <class F> void forEachCandidateLine(const QString &text, const TSearchPattern &pattern, F &&f) {
+template <class F> void forEachCandidateLine(const QString &text, const TSearchPattern &pattern, bool validUtf16, F &&f) {
   const qsizetype n = text.size();
   const QChar *d = text.constData();
   qsizetype scan = 0; // start of line number `line`
   int line = 1;
   while (scan < n) {
-    qsizetype c = pattern.NextCandidate(text, scan);
+    qsizetype c = pattern.NextCandidate(text, scan, validUtf16);
     if (c < 0)
       return;
     if (c > n)
@@ -87,7 +87,15 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
   }
 }
 
-bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m) const {
+namespace {
+// Without the check, each match would look at the whole subject again: searching a text
+// from one match to the next would cost the square of its length.
+QRegularExpression::MatchOptions subjectCheck(bool validUtf16) {
+  return validUtf16 ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
+}
+} // namespace
+
+bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m, bool validUtf16) const {
   if (text_.isEmpty() || from > line.size())
     return false;
   if (regEx_) {
@@ -95,7 +103,7 @@ bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m) const
     if (!required_.isEmpty() &&
         line.indexOf(required_, from, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive) < 0)
       return false;
-    m.Match = re_.match(line, from);
+    m.Match = re_.match(line, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
     if (!m.Match.hasMatch())
       return false;
     m.Pos = m.Match.capturedStart();
@@ -107,12 +115,12 @@ bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m) const
   return m.Pos >= 0;
 }
 
-qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from) const {
+qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from, bool validUtf16) const {
   if (!regEx_)
     return matcher_.indexIn(text, from);
   if (prefilter_.pattern().isEmpty())
     return from;
-  const QRegularExpressionMatch m = prefilter_.match(text, from);
+  const QRegularExpressionMatch m = prefilter_.match(text, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
   return m.hasMatch() ? m.capturedStart() : -1;
 }
 
@@ -491,16 +499,17 @@ TSearchHits TSearchHits::Merged(const TSearchHits &a, const TSearchHits &b) {
 
 // ---------------------------------------------------------------- search of one text
 
-void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits) {
+void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
+                bool validUtf16) {
   TTextMatch m;
-  if (!pattern.Find(line, 0, m))
+  if (!pattern.Find(line, 0, m, validUtf16))
     return;
   if (!pattern.RegEx()) {
     // one hit a line, at the first (whole-word) occurrence
     const qsizetype len = m.Len;
     if (wholeWords)
       while (m.Pos >= 0 && !IsWordBounded(line, m.Pos, len))
-        if (!pattern.Find(line, m.Pos + 1, m))
+        if (!pattern.Find(line, m.Pos + 1, m, validUtf16))
           m.Pos = -1;
     if (m.Pos >= 0)
       hits.Add(lineNo, int(m.Pos) + 1, int(m.Pos + len) + 1);
@@ -512,19 +521,21 @@ void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, boo
     const qsizetype from = len > 0 ? pos + len : pos + 1;
     if (!wholeWords || IsWholeWord(line, pos, len))
       hits.Add(lineNo, int(pos) + 1, int(pos + len) + 1);
-    found = from <= line.size() && pattern.Find(line, from, m);
+    found = from <= line.size() && pattern.Find(line, from, m, validUtf16);
   }
 }
 
 bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
-                TSearchHits &hits, QString *replaced) {
+                TSearchHits &hits, QString *replaced, bool validUtf16) {
   if (pattern.IsEmpty())
     return false;
+  // Each line is a piece of the text: checked once, it needs no check of its own.
+  const bool valid = validUtf16 || QStringView(text).isValidUtf16();
   if (!params.Replace || !replaced) {
-    forEachCandidateLine(text, pattern, [&](int lineNo, const LineSpan &span) {
+    forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
       const QStringView line = QStringView(text).mid(span.start, span.length);
       const qsizetype first = hits.size();
-      SearchLine(line, lineNo, pattern, params.WholeWords, hits);
+      SearchLine(line, lineNo, pattern, params.WholeWords, hits, valid);
       if (hits.size() > first)
         hits.SetText(first, line);
     });
@@ -534,9 +545,9 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
   QString out;
   qsizetype copied = 0; // text up to here is in out already
   TTextMatch m;
-  forEachCandidateLine(text, pattern, [&](int lineNo, const LineSpan &span) {
+  forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
     const QStringView line = QStringView(text).mid(span.start, span.length);
-    if (!pattern.Find(line, 0, m))
+    if (!pattern.Find(line, 0, m, valid))
       return;
     QString newLine;
     const qsizetype firstHit = hits.size();
@@ -544,7 +555,7 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
       const qsizetype len = m.Len;
       if (params.WholeWords)
         while (m.Pos >= 0 && !IsWordBounded(line, m.Pos, len))
-          if (!pattern.Find(line, m.Pos + 1, m))
+          if (!pattern.Find(line, m.Pos + 1, m, valid))
             m.Pos = -1;
       if (m.Pos < 0)
         return;
@@ -557,7 +568,7 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
         else
           newLine += line.mid(p, len);
         from = p + len;
-        p = pattern.Find(line, from, m) ? m.Pos : -1;
+        p = pattern.Find(line, from, m, valid) ? m.Pos : -1;
       }
       newLine += line.mid(from);
       hits.Add(lineNo, int(first) + 1, int(first + params.ReplaceText.size()) + 1);
@@ -574,7 +585,7 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
           hits.Add(lineNo, int(pos + shift) + 1, int(pos + shift + r.size()) + 1);
           shift += r.size() - len;
         }
-        found = from <= line.size() && pattern.Find(line, from, m);
+        found = from <= line.size() && pattern.Find(line, from, m, valid);
       }
       newLine += line.mid(copiedInLine);
     }

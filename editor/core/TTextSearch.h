@@ -45,11 +45,12 @@ public:
   bool CaseSensitive() const { return caseSensitive_; }
   const QString &Text() const { return text_; }
   // The first match in the line starting at or after from. Expressions see the text before from
-  // (look-behind, \b).
-  bool Find(QStringView line, qsizetype from, TTextMatch &m) const;
+  // (look-behind, \b). validUtf16: the line is known to hold no unpaired surrogate, so the
+  // expression need not check it again.
+  bool Find(QStringView line, qsizetype from, TTextMatch &m, bool validUtf16 = false) const;
   // Where in a whole text the next line that may hold a match is: a position in that line at
   // or after from, or -1 when no line after from can match.
-  qsizetype NextCandidate(const QString &text, qsizetype from) const;
+  qsizetype NextCandidate(const QString &text, qsizetype from, bool validUtf16 = false) const;
   // ASCII text that every match contains, for looking at a file's bytes before decoding it:
   // the search text itself, or for an expression a run of plain characters outside groups,
   // classes and alternatives that no quantifier makes optional. Lower case when the pattern
@@ -212,11 +213,13 @@ struct TGrepParams {
 // *replaced receives the changed text, its line breaks as they were; the result says whether
 // anything changed. Hits' Text is the line after the replacement, except for a plain whole-word
 // search, which shows it before.
+// validUtf16: the text is known to hold no unpaired surrogate (it was decoded from a file).
 bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
-                TSearchHits &hits, QString *replaced = nullptr);
+                TSearchHits &hits, QString *replaced = nullptr, bool validUtf16 = false);
 // The hits of one line as SearchText finds them without replacing, added to hits without
-// their text (which is the line's).
-void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits);
+// their text (which is the line's). validUtf16 as for Find.
+void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
+                bool validUtf16);
 
 // --- step-wise search and replace in an editor ---
 
