@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <cstring>
@@ -40,11 +41,33 @@ bool TFolderSearch::MatchesMask(const QString &fileName, const QString &mask) {
 }
 
 // The paths of the files to search, in the order of their paths, as the file system names
-// them: in blocks that are filled one after the other and never moved, each path followed by
-// a NUL.
+// them (each followed by a NUL), with what the search found in each. One thread adds to the
+// list while others read what it holds so far: paths and entries stand in blocks that are
+// filled one after the other and never moved, and Count() publishes them.
 class TFolderSearch::TFileList {
 public:
-  void Add(const QByteArray &path) {
+  struct TEntry {
+    QByteArrayView Native;
+    std::atomic<bool> Done{false};
+    std::unique_ptr<TGrepFileResult> Result; // only a result with something to tell
+  };
+  TFileList() : table_(static_cast<TEntry **>(std::calloc(kChunks, sizeof(TEntry *)))) {
+    if (!table_)
+      throw std::bad_alloc();
+  }
+  ~TFileList() {
+    for (size_t c = 0; c < kChunks && table_[c]; ++c)
+      delete[] table_[c];
+    std::free(table_);
+  }
+  TFileList(const TFileList &) = delete;
+  TFileList &operator=(const TFileList &) = delete;
+  // False when the list is full (some hundred million files).
+  bool Add(const QByteArray &path) {
+    const qsizetype i = count_.load(std::memory_order_relaxed);
+    const size_t chunk = size_t(i) / kChunk;
+    if (chunk >= kChunks)
+      return false;
     const size_t need = size_t(path.size()) + 1;
     if (blocks_.empty() || used_ + need > blockSize_) {
       blockSize_ = std::max<size_t>(kBlock, need);
@@ -53,18 +76,24 @@ public:
     }
     char *at = blocks_.back().get() + used_;
     std::memcpy(at, path.constData(), need); // with the NUL after the bytes
-    paths_.push_back(QByteArrayView(at, path.size()));
     used_ += need;
+    if (!table_[chunk])
+      table_[chunk] = new TEntry[kChunk];
+    table_[chunk][size_t(i) % kChunk].Native = QByteArrayView(at, path.size());
+    count_.store(i + 1, std::memory_order_release);
+    return true;
   }
-  qsizetype Count() const { return qsizetype(paths_.size()); }
-  QByteArrayView Native(qsizetype i) const { return paths_[size_t(i)]; }
+  qsizetype Count() const { return count_.load(std::memory_order_acquire); }
+  TEntry &At(qsizetype i) const { return table_[size_t(i) / kChunk][size_t(i) % kChunk]; }
+  QByteArrayView Native(qsizetype i) const { return At(i).Native; }
   QString Path(qsizetype i) const { return QFile::decodeName(Native(i).toByteArray()); }
 
 private:
-  static constexpr size_t kBlock = 64 * 1024;
+  static constexpr size_t kBlock = 64 * 1024, kChunk = 4096, kChunks = 1 << 16;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0, blockSize_ = 0;
-  std::vector<QByteArrayView> paths_;
+  TEntry **table_; // kChunks chunks of kChunk entries, made as they are needed
+  std::atomic<qsizetype> count_{0};
 };
 
 namespace {
@@ -97,7 +126,8 @@ bool textLess(const TFolderEntry &a, const TFolderEntry &b) {
 
 } // namespace
 
-void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files) {
+void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files,
+                            bool polls) {
   // readdir keeps the file system's order and tells links apart without a stat per entry.
   DIR *dir = opendir(folder.constData());
   if (!dir)
@@ -107,7 +137,7 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
   std::vector<TFolderEntry> entries;
   bool ascii = true;
   while (dirent *entry = readdir(dir)) {
-    if (Aborted && (++polls_ % 256) == 0 && Aborted())
+    if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
       aborted_ = true;
     if (aborted_)
       break;
@@ -147,9 +177,9 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
     if (aborted_)
       return;
     if (e.Folder)
-      Collect(base + e.Name, mask, includeSubdirs, files);
-    else
-      files.Add(base + e.Name);
+      Collect(base + e.Name, mask, includeSubdirs, files, polls);
+    else if (!files.Add(base + e.Name))
+      return;
   }
 }
 
@@ -902,32 +932,55 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   aborted_ = false;
   if (folder.trimmed().isEmpty() || pattern_.IsEmpty())
     return 0;
+  const QByteArray root = QFile::encodeName(QDir::cleanPath(folder));
+  const QString normalized = NormalizedMask(mask);
   TFileList files;
-  Collect(QFile::encodeName(QDir::cleanPath(folder)), NormalizedMask(mask), includeSubdirs, files);
-  if (aborted_ || files.Count() == 0)
-    return 0;
+  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
+  int count = 0;
+  std::chrono::steady_clock::time_point lastPoll; // the first poll comes at once
+  const auto poll = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < std::chrono::milliseconds(30))
+      return;
+    lastPoll = now;
+    if (Aborted && Aborted())
+      aborted_ = true;
+  };
+  // A file open in an editor is searched in its text, on this thread, when its turn comes.
+  QString unused;
+  const auto handOver = [&](TGrepFileResult &r) {
+    WriteOutput(r);
+    ++count;
+    if (OnFile)
+      OnFile(r);
+  };
 
-  // Files with an open editor are searched here, on the calling thread, in their turn; the
-  // workers take the others from a shared counter and leave each result in its slot.
-  const qsizetype n = files.Count();
-  std::vector<char> open(static_cast<size_t>(n), 0);
-  if (OpenText) {
-    QString unused;
-    for (qsizetype i = 0; i < n; ++i)
-      open[size_t(i)] = OpenText(files.Path(i), unused) ? 1 : 0;
+  if (threads < 2) {
+    // One thread walks, then searches each file in its turn, polling between files.
+    Collect(root, normalized, includeSubdirs, files, true);
+    for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
+      const bool open = OpenText && OpenText(files.Path(i), unused);
+      TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
+      if (r.FileName.isEmpty())
+        r.FileName = files.Path(i);
+      handOver(r);
+      poll();
+    }
+    releaseBuffers();
+    return count;
   }
-  // Only the results with something to tell are kept; the others are made at the hand-over.
-  std::vector<std::unique_ptr<TGrepFileResult>> results(static_cast<size_t>(n));
-  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(n)]);
-  for (qsizetype i = 0; i < n; ++i)
-    done[size_t(i)] = false;
+
+  // The walk goes on on a thread of its own while the workers search the files it has found,
+  // each taking the next file from a shared counter and leaving its result in its entry. This
+  // thread hands the results over in the order of the paths.
+  std::atomic<bool> stop{false}, walked{false};
   std::atomic<qsizetype> next{0};
-  std::atomic<bool> stop{false};
   std::mutex mutex;
-  std::condition_variable finished, taken;
+  std::condition_variable finished, taken, found;
   // Replacing keeps the new texts until their files are written: the workers stay this many
   // files ahead of the hand-over, which bounds the memory they hold.
-  const qsizetype ahead = params_.Replace ? 64 : n;
+  const bool replacing = params_.Replace;
+  const qsizetype ahead = replacing ? 64 : std::numeric_limits<qsizetype>::max() / 2;
   qsizetype handedOver = 0;
   // The file the calling thread waits for (-1: none): only its worker wakes it.
   std::atomic<qsizetype> awaited{-1};
@@ -936,14 +989,36 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   // the workers go on while a few files with many hits are handed over.
   constexpr qsizetype kHeldHits = 1 << 20;
   std::atomic<qsizetype> held{0};
-  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
+  // The next file the walk has found; false when there is none and will be none. Only a
+  // worker waits for the walk.
+  const auto take = [&](bool worker, qsizetype &i) {
+    i = next.load();
+    for (;;) {
+      if (i < files.Count()) {
+        if (next.compare_exchange_weak(i, i + 1))
+          return true;
+        continue;
+      }
+      if (walked) {
+        if (i < files.Count())
+          continue;
+        return false;
+      }
+      if (!worker || stop)
+        return false;
+      std::unique_lock<std::mutex> lock(mutex);
+      found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
+      i = next.load();
+    }
+  };
   // Searches the next file; false when there is none. A file at a time, so that big files that
   // follow each other go to different threads. Only a worker waits: the calling thread
   // searches only while nothing holds it back.
   const auto searchNext = [&](const TSearchPattern &pattern, bool worker) {
-    const qsizetype i = next.fetch_add(1);
-    if (i >= n)
+    qsizetype i = 0;
+    if (!take(worker, i))
       return false;
+    TFileList::TEntry &entry = files.At(i);
     if (!stop) {
       if (worker && (i >= ahead || held > kHeldHits)) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -951,15 +1026,13 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
         if (stop)
           return false;
       }
-      if (!open[size_t(i)]) {
-        TGrepFileResult r = SearchDiskFile(files.Native(i), pattern);
-        if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
-          held += r.Hits.size();
-          results[size_t(i)] = std::make_unique<TGrepFileResult>(std::move(r));
-        }
+      TGrepFileResult r = SearchDiskFile(entry.Native, pattern);
+      if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
+        held += r.Hits.size();
+        entry.Result = std::make_unique<TGrepFileResult>(std::move(r));
       }
     }
-    done[size_t(i)] = true;
+    entry.Done = true;
     if (awaited == i) {
       std::lock_guard<std::mutex> lock(mutex);
       finished.notify_one();
@@ -972,43 +1045,39 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     while (!stop && searchNext(pattern, true)) {
     }
   };
-  // One thread searches each file in its turn below, so it still polls between files. With
-  // workers, this thread searches along with them unless replacing, so it counts as one.
+  std::thread walker([&] {
+    Collect(root, normalized, includeSubdirs, files, false);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      walked = true;
+    }
+    found.notify_all();
+  });
+  // With workers, this thread searches along with them unless replacing, so it counts as one.
   std::vector<std::thread> pool;
-  const int workers = threads < 2 ? 0 : ahead == n ? threads - 1 : threads;
-  for (int k = 0; k < workers; ++k)
+  for (int k = 0; k < (replacing ? threads : threads - 1); ++k)
     pool.emplace_back(work);
 
-  int count = 0;
-  std::chrono::steady_clock::time_point lastPoll; // the first poll comes at once
-  const auto poll = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll < std::chrono::milliseconds(30))
-      return;
-    lastPoll = now;
-    if (Aborted && Aborted())
-      aborted_ = true;
-  };
-  for (qsizetype i = 0; i < n && !aborted_; ++i) {
-    if (pool.empty()) {
-      TGrepFileResult r = open[size_t(i)] ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
-      if (r.FileName.isEmpty())
-        r.FileName = files.Path(i);
-      WriteOutput(r);
-      ++count;
-      if (OnFile)
-        OnFile(r);
+  for (qsizetype i = 0; !aborted_; ++i) {
+    // the file's turn, once the walk has found it
+    while (i >= files.Count() && !walked && !aborted_) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
+      }
       poll();
-      continue;
     }
+    if (aborted_ || i >= files.Count())
+      break;
+    TFileList::TEntry &entry = files.At(i);
     // Rather than wait, this thread searches files too while there are any left, unless
     // replacing, where the workers may not run too far ahead of it.
-    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchNext(pattern_, false))
+    while (!entry.Done && !replacing && !aborted_ && held <= kHeldHits && searchNext(pattern_, false))
       poll();
-    if (!done[size_t(i)] && !aborted_) {
+    if (!entry.Done && !aborted_) {
       std::unique_lock<std::mutex> lock(mutex);
       awaited = i;
-      while (!done[size_t(i)]) {
+      while (!entry.Done) {
         finished.wait_for(lock, std::chrono::milliseconds(30));
         lock.unlock();
         poll();
@@ -1021,24 +1090,21 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     if (aborted_)
       break;
     TGrepFileResult r;
-    if (open[size_t(i)])
-      r = SearchFile(files.Path(i));
-    else if (results[size_t(i)]) {
-      r = std::move(*results[size_t(i)]);
-      results[size_t(i)].reset();
+    if (entry.Result) {
+      r = std::move(*entry.Result);
+      entry.Result.reset();
       held -= r.Hits.size();
-    } else {
-      r.FileName = files.Path(i);
     }
-    WriteOutput(r);
+    if (OpenText && OpenText(files.Path(i), unused))
+      r = SearchFile(files.Path(i)); // what was found on disk is not shown, nor written
+    else if (r.FileName.isEmpty())
+      r.FileName = files.Path(i);
     {
       std::lock_guard<std::mutex> lock(mutex);
       handedOver = i + 1;
     }
     taken.notify_all();
-    ++count;
-    if (OnFile)
-      OnFile(r);
+    handOver(r);
     poll();
   }
   {
@@ -1046,6 +1112,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     stop = true;
   }
   taken.notify_all();
+  found.notify_all();
+  walker.join();
   for (std::thread &t : pool)
     t.join();
   releaseBuffers();

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,7 +63,9 @@ public:
 
 private:
   class TFileList;
-  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files);
+  // polls: on the calling thread, which asks Aborted now and then; elsewhere the walk only
+  // looks at aborted_.
+  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files, bool polls);
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
@@ -72,7 +75,7 @@ private:
   // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
   std::shared_ptr<const TSearchNeedle> needle_;
   bool bytesPlain_ = false, streams_ = false;
-  bool aborted_ = false;
+  std::atomic<bool> aborted_{false};
   int polls_ = 0;
 };
 
