@@ -1,8 +1,9 @@
 #pragma once
-// Search (and replace) in a folder tree without widgets. The walk lists each folder as the file
-// system does and descends into sub-folders where it meets them; symbolic links are passed
-// over, to folders and to files alike (as grep -r does). Files are read and searched on a few worker threads in batches, and the results
-// come back in the order of their paths, on the calling thread.
+// Search (and replace) in a folder tree without widgets. The walk lists each folder, sorted,
+// and descends into sub-folders where it meets them; symbolic links are passed over, to
+// folders and to files alike (as grep -r does). While the walk goes on, a few worker threads
+// search the files it has found, a file at a time, and the results come back in the order of
+// their paths, on the calling thread.
 //
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
@@ -45,7 +46,7 @@ public:
   std::function<bool(const QString &path, QString &text)> OpenText;
   // The changed text of an open editor (not saved). Called on this thread.
   std::function<void(const QString &path, const QString &text)> SetOpenText;
-  // Asked between batches and during the walk; true stops the search.
+  // Asked between files and during the walk, on the calling thread; true stops the search.
   std::function<bool()> Aborted;
   // Every file searched, with or without hits, in the walk's order.
   std::function<void(const TGrepFileResult &result)> OnFile;
