@@ -672,14 +672,17 @@ public:
       bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
       validFrom = bom_ ? 3 : 0;
     }
-    // Most files break their lines with LF alone: then a line is found between two LFs.
-    const bool crs = std::memchr(p, '\r', size_t(n)) != nullptr;
+    // Most files break their lines with LF alone: then a line is found between two LFs. Looked
+    // at once the piece has a hit.
+    int crs = -1;
     TCandidates candidates(p, n, needle_);
     qsizetype from = 0, lineStart = 0;
     while (from < n) {
       const qsizetype at = candidates.Next(from);
       if (at < 0)
         break;
+      if (crs < 0)
+        crs = std::memchr(p, '\r', size_t(n)) != nullptr;
       qsizetype end = at;
       if (crs) {
         line_ += int(countBreaks(p, n, from, at, lineStart));
