@@ -87,7 +87,7 @@ void TFGrepResults::AddFile(const TGrepFileResult &r) {
   QList<QTreeWidgetItem *> children;
   children.reserve(r.Hits.size());
   for (const TSearchHit &h : r.Hits) {
-    auto *child = new QTreeWidgetItem(QStringList(QString::number(h.Line) + QStringLiteral(": ") + Trim(h.Text)));
+    auto *child = new QTreeWidgetItem(QStringList(QString::number(h.Line) + QStringLiteral(": ") + Trim(r.Hits.Text(h))));
     child->setData(0, LineRole, h.Line);
     child->setData(0, SPosRole, h.SPos);
     child->setData(0, EPosRole, h.EPos);

@@ -41,13 +41,31 @@ bool IsAscii(const char *data, qsizetype size) {
   return true;
 }
 
-// Decodes UTF-8 without a BOM; false when any sequence is malformed.
+// Decodes UTF-8 without a BOM into out, in the room it has; false when any sequence is malformed.
 bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
   // Stateless: a sequence cut off at the end of the file counts as an error.
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                      QStringConverter::Flag::Stateless);
-  out = decoder.decode(QByteArrayView(data, size));
+  out.resize(decoder.requiredSpace(size));
+  const QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(data, size));
+  out.truncate(end - out.constData());
   return !decoder.hasError();
+}
+
+// The code page's text into out, in the room it has: Latin-1 but for 0x80 to 0x9F.
+void DecodeAnsi(const QByteArray &bytes, QString &out) {
+  out.resize(bytes.size());
+  char16_t *d = reinterpret_cast<char16_t *>(out.data());
+  const uchar *b = reinterpret_cast<const uchar *>(bytes.constData());
+  bool mend = false;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    d[i] = b[i];
+    mend |= unsigned(b[i] - 0x80u) < 0x20u;
+  }
+  if (mend)
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+      if (unsigned(b[i] - 0x80u) < 0x20u)
+        d[i] = Win1252::ToUnicode(b[i]).unicode();
 }
 
 // Code units copied as they stand; false for an odd byte count or an unpaired surrogate,
@@ -84,10 +102,11 @@ QString DetectEncoding(const QByteArray &bytes) {
 }
 
 namespace {
-// Everything Decode finds but the line break.
-DecodedText DecodeEncoding(const QByteArray &bytes) {
-  DecodedText d;
-  QString text;
+// Everything Decode finds but the line break, into d; its text keeps its room.
+void DecodeEncoding(const QByteArray &bytes, DecodedText &d) {
+  QString &text = d.Text;
+  d.BOM = d.BigEndian = false;
+  d.LineBreak.clear();
   if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
     d.Encoding = QStringLiteral("UTF-8");
     d.BOM = true;
@@ -104,10 +123,14 @@ DecodedText DecodeEncoding(const QByteArray &bytes) {
   } else {
     // Also a file with a UTF-8 byte-order mark that is no valid UTF-8: its bytes, mark
     // included, come back unchanged when it is saved.
-    text = Win1252::Decode(bytes);
+    DecodeAnsi(bytes, text);
     d.Encoding = QStringLiteral("ANSI");
   }
-  d.Text = text;
+}
+
+DecodedText DecodeEncoding(const QByteArray &bytes) {
+  DecodedText d;
+  DecodeEncoding(bytes, d);
   return d;
 }
 } // namespace
@@ -121,6 +144,8 @@ DecodedText Decode(const QByteArray &bytes) {
 QString DecodeText(const QByteArray &bytes) { return DecodeEncoding(bytes).Text; }
 
 DecodedText DecodeWithoutLineBreak(const QByteArray &bytes) { return DecodeEncoding(bytes); }
+
+void DecodeWithoutLineBreak(const QByteArray &bytes, DecodedText &d) { DecodeEncoding(bytes, d); }
 
 QString DetectLineBreak(const QString &text) {
   qsizetype crlf = 0, lf = 0, cr = 0;

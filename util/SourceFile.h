@@ -37,6 +37,9 @@ DecodedText Decode(const QByteArray &bytes);
 QString DecodeText(const QByteArray &bytes);
 // Decode without the search for the line break (LineBreak stays empty).
 DecodedText DecodeWithoutLineBreak(const QByteArray &bytes);
+// The same into d, whose text keeps its room from one call to the next: many files decoded
+// one after the other need no fresh memory each.
+void DecodeWithoutLineBreak(const QByteArray &bytes, DecodedText &d);
 
 // The line break used most often in the text (CR LF, LF or CR; CR LF wins a tie, then LF);
 // LF when the text has no line break at all.

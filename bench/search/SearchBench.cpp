@@ -158,6 +158,8 @@ int main(int argc, char **argv) {
       {"plain, no case", "inherited create", false, false},
       {"expression \\bTList\\b", "\\bTList\\b", true, true},
       {"expression, rare", "\\bRaise\\s+E[A-Z]\\w*Error\\b", true, true},
+      // without case an s may stand as the long s: lines with it are searched as text too
+      {"plain, no case, s", "tstringlist", false, false},
   };
   std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "search", "hits", "grep", "rg", "ours s", "1 thr s",
               "grep s", "rg s", "/grep", "/rg");
@@ -194,9 +196,12 @@ int main(int argc, char **argv) {
   MakeTree(tree);
   std::printf("whole processes on %s\n", bench::PinToLast(4).c_str());
   const Case many = {"many hits, no case", "begin", false, false};
+  // no text that every match holds: each file is decoded and searched as text
+  const Case textless = {"expression, no text", "(begin|end)\\b", true, true};
   for (const auto &[set, where] : {std::pair{"sources", folder}, std::pair{"10,000 files", tree}}) {
     std::vector<Case> runs(std::begin(cases), std::end(cases));
     runs.push_back(many);
+    runs.push_back(textless);
     for (const Case &c : runs) {
       std::vector<std::pair<QString, QStringList>> programs{{grepdump, GrepdumpArguments(c, false)},
                                                             {QStringLiteral("grep"), GrepLines(c)}};

@@ -1,15 +1,18 @@
 #include "editor/core/TFolderSearch.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
 #include "util/SourceFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <sched.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -37,11 +41,33 @@ bool TFolderSearch::MatchesMask(const QString &fileName, const QString &mask) {
 }
 
 // The paths of the files to search, in the order of their paths, as the file system names
-// them: in blocks that are filled one after the other and never moved, each path followed by
-// a NUL.
+// them (each followed by a NUL), with what the search found in each. One thread adds to the
+// list while others read what it holds so far: paths and entries stand in blocks that are
+// filled one after the other and never moved, and Count() publishes them.
 class TFolderSearch::TFileList {
 public:
-  void Add(const QByteArray &path) {
+  struct TEntry {
+    QByteArrayView Native;
+    std::atomic<bool> Done{false};
+    std::unique_ptr<TGrepFileResult> Result; // only a result with something to tell
+  };
+  TFileList() : table_(static_cast<TEntry **>(std::calloc(kChunks, sizeof(TEntry *)))) {
+    if (!table_)
+      throw std::bad_alloc();
+  }
+  ~TFileList() {
+    for (size_t c = 0; c < kChunks && table_[c]; ++c)
+      delete[] table_[c];
+    std::free(table_);
+  }
+  TFileList(const TFileList &) = delete;
+  TFileList &operator=(const TFileList &) = delete;
+  // False when the list is full (some hundred million files).
+  bool Add(const QByteArray &path) {
+    const qsizetype i = count_.load(std::memory_order_relaxed);
+    const size_t chunk = size_t(i) / kChunk;
+    if (chunk >= kChunks)
+      return false;
     const size_t need = size_t(path.size()) + 1;
     if (blocks_.empty() || used_ + need > blockSize_) {
       blockSize_ = std::max<size_t>(kBlock, need);
@@ -50,18 +76,24 @@ public:
     }
     char *at = blocks_.back().get() + used_;
     std::memcpy(at, path.constData(), need); // with the NUL after the bytes
-    paths_.push_back(QByteArrayView(at, path.size()));
     used_ += need;
+    if (!table_[chunk])
+      table_[chunk] = new TEntry[kChunk];
+    table_[chunk][size_t(i) % kChunk].Native = QByteArrayView(at, path.size());
+    count_.store(i + 1, std::memory_order_release);
+    return true;
   }
-  qsizetype Count() const { return qsizetype(paths_.size()); }
-  QByteArrayView Native(qsizetype i) const { return paths_[size_t(i)]; }
+  qsizetype Count() const { return count_.load(std::memory_order_acquire); }
+  TEntry &At(qsizetype i) const { return table_[size_t(i) / kChunk][size_t(i) % kChunk]; }
+  QByteArrayView Native(qsizetype i) const { return At(i).Native; }
   QString Path(qsizetype i) const { return QFile::decodeName(Native(i).toByteArray()); }
 
 private:
-  static constexpr size_t kBlock = 64 * 1024;
+  static constexpr size_t kBlock = 64 * 1024, kChunk = 4096, kChunks = 1 << 16;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0, blockSize_ = 0;
-  std::vector<QByteArrayView> paths_;
+  TEntry **table_; // kChunks chunks of kChunk entries, made as they are needed
+  std::atomic<qsizetype> count_{0};
 };
 
 namespace {
@@ -94,7 +126,8 @@ bool textLess(const TFolderEntry &a, const TFolderEntry &b) {
 
 } // namespace
 
-void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files) {
+void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files,
+                            bool polls) {
   // readdir keeps the file system's order and tells links apart without a stat per entry.
   DIR *dir = opendir(folder.constData());
   if (!dir)
@@ -104,7 +137,7 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
   std::vector<TFolderEntry> entries;
   bool ascii = true;
   while (dirent *entry = readdir(dir)) {
-    if (Aborted && (++polls_ % 256) == 0 && Aborted())
+    if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
       aborted_ = true;
     if (aborted_)
       break;
@@ -144,9 +177,9 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
     if (aborted_)
       return;
     if (e.Folder)
-      Collect(base + e.Name, mask, includeSubdirs, files);
-    else
-      files.Add(base + e.Name);
+      Collect(base + e.Name, mask, includeSubdirs, files, polls);
+    else if (!files.Add(base + e.Name))
+      return;
   }
 }
 
@@ -176,45 +209,32 @@ namespace {
 // file when it fits), so it stays small: fresh pages for every large file would cost a fault
 // each, and threads that fault wait on each other in the kernel.
 struct TReadBuffer {
-  std::unique_ptr<char[]> Data;
+  QByteArray Data; // made of two-megabyte pages from that size on
   size_t Size = 0;
   char *Reserve(size_t n) {
     if (Size < n) {
-      Data.reset();
+      Data = QByteArray();
       Size = std::max(n, Size * 2);
-      Data.reset(new char[Size]);
+      Data = PlatformFiles::LargeBuffer(qsizetype(Size));
     }
-    return Data.get();
+    return Data.data();
   }
   // Room for n bytes that keeps the first kept bytes.
   char *Grow(size_t n, size_t kept) {
     if (Size >= n)
-      return Data.get();
+      return Data.data();
     const size_t size = std::max(n, Size * 2);
-    std::unique_ptr<char[]> data(new char[size]);
-    std::memcpy(data.get(), Data.get(), kept);
+    QByteArray data = PlatformFiles::LargeBuffer(qsizetype(size));
+    std::memcpy(data.data(), Data.constData(), kept);
     Data = std::move(data);
     Size = size;
-    return Data.get();
+    return Data.data();
   }
 };
-
-// The folder of the last file opened, so the next file of the same folder is opened relative
-// to it rather than by a walk along its whole path.
-struct TFolderHandle {
-  QByteArray Path;
-  int Fd = -1;
-  void Close() {
-    if (Fd >= 0)
-      ::close(Fd);
-    Fd = -1;
-    Path.clear();
-  }
-  ~TFolderHandle() { Close(); }
-};
-
 thread_local TReadBuffer buffer;
-thread_local TFolderHandle folder;
+// A file's text, decoded into room the thread keeps; a line of ASCII widened for matching.
+thread_local SourceFile::DecodedText decoded;
+thread_local QString wideLine;
 
 // The processors this process may run on (a machine's share, a container's).
 int availableCpus() {
@@ -224,29 +244,33 @@ int availableCpus() {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The calling thread keeps no buffer and no open folder once its search is over.
-void releaseBuffers() {
-  buffer = TReadBuffer();
-  folder.Close();
+// Room for n characters in text, kept from file to file: from two megabytes on made of pages
+// of that size, as the read buffer is.
+void reserveText(QString &text, qsizetype n) {
+  const qsizetype had = text.capacity();
+  if (had >= n)
+    return;
+  text = QString();
+  text.reserve(std::max({n, qsizetype(64 * 1024), 2 * had}));
+#ifdef MADV_HUGEPAGE
+  constexpr quintptr huge = quintptr(2) << 20;
+  const quintptr at = quintptr(text.data()), end = at + quintptr(text.capacity()) * 2;
+  const quintptr from = (at + huge - 1) & ~(huge - 1), to = end & ~(huge - 1);
+  if (to > from)
+    ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
-// path: a NUL follows its bytes.
-int openFile(QByteArrayView path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash <= 0)
-    return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const QByteArrayView dir = path.first(slash);
-  if (folder.Fd < 0 || folder.Path != dir) {
-    folder.Close();
-    folder.Path = dir.toByteArray();
-    folder.Fd = ::open(folder.Path.constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (folder.Fd < 0) {
-      folder.Path.clear();
-      return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    }
-  }
-  return ::openat(folder.Fd, path.data() + slash + 1, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// The calling thread keeps no buffers once its search is over.
+void releaseBuffers() {
+  buffer = TReadBuffer();
+  decoded = SourceFile::DecodedText();
+  wideLine = QString();
 }
+
+// path: a NUL follows its bytes. By its whole path: opening files relative to their folder
+// saves little, and threads that take the files of a folder in turn would each open it.
+int openFile(QByteArrayView path) { return ::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); }
 
 // An open regular file, read by pieces; closed with the object.
 class TOpenFile {
@@ -313,12 +337,14 @@ constexpr quint8 kByteRank[128] = {
 } // namespace
 
 // The needle and where its two rarest bytes stand in it. Caseless: the needle is in lower
-// case and ASCII letters of the text match in either case.
+// case and ASCII letters of the text match in either case. Folds: its "k" or "s" may also
+// stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a line
+// with either may match too.
 struct TSearchNeedle {
   QByteArray Text;
-  bool Caseless = false;
+  bool Caseless = false, Folds = false;
   qsizetype Rare1 = 0, Rare2 = 0;
-  TSearchNeedle(const QByteArray &text, bool caseless) : Text(text), Caseless(caseless) {
+  TSearchNeedle(const QByteArray &text, bool caseless, bool folds) : Text(text), Caseless(caseless), Folds(folds) {
     const auto rank = [&](qsizetype i) { return kByteRank[uchar(text[i]) & 127]; };
     for (qsizetype i = 1; i < text.size(); ++i)
       if (rank(i) < rank(Rare1))
@@ -401,6 +427,64 @@ qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedle &
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
 
+// The first Kelvin sign or long s in UTF-8 in p[from, n), or -1.
+qsizetype findFolded(const char *p, qsizetype n, qsizetype from) {
+  const auto folded = [&](qsizetype i) {
+    return (uchar(p[i]) == 0xE2 && i + 2 < n && uchar(p[i + 1]) == 0x84 && uchar(p[i + 2]) == 0xAA) ||
+           (uchar(p[i]) == 0xC5 && i + 1 < n && uchar(p[i + 1]) == 0xBF);
+  };
+  qsizetype i = from;
+#ifdef __SSE2__
+  // On their lead bytes, sixteen at a time, where sixty-four bytes hold any byte beyond ASCII.
+  const __m128i e2 = _mm_set1_epi8(char(0xE2)), c5 = _mm_set1_epi8(char(0xC5));
+  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k)); };
+  const auto block = [&](qsizetype k) {
+    const __m128i a = at(k);
+    for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, e2), _mm_cmpeq_epi8(a, c5))));
+         mask; mask &= mask - 1)
+      if (folded(k + __builtin_ctz(mask)))
+        return k + __builtin_ctz(mask);
+    return qsizetype(-1);
+  };
+  for (; i + 64 <= n; i += 64) {
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
+      continue;
+    for (int k = 0; k < 4; ++k)
+      if (const qsizetype found = block(i + 16 * k); found >= 0)
+        return found;
+  }
+  for (; i + 16 <= n; i += 16)
+    if (const qsizetype found = block(i); found >= 0)
+      return found;
+#endif
+  for (; i < n; ++i)
+    if (folded(i))
+      return i;
+  return -1;
+}
+
+// Where in p[from, n) a line may match: the needle, or where it folds, a character as above.
+// The places found last are kept, so that a piece is looked through once.
+class TCandidates {
+public:
+  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {}
+  qsizetype Next(qsizetype from) {
+    if (needleAt_ != -1 && needleAt_ < from)
+      needleAt_ = findNeedle(p_, n_, from, needle_);
+    if (!needle_.Folds)
+      return needleAt_;
+    if (foldedAt_ != -1 && foldedAt_ < from)
+      foldedAt_ = findFolded(p_, n_, from);
+    return needleAt_ < 0 ? foldedAt_ : foldedAt_ < 0 ? needleAt_ : std::min(needleAt_, foldedAt_);
+  }
+
+private:
+  const char *p_;
+  qsizetype n_;
+  const TNeedle &needle_;
+  qsizetype needleAt_ = -2, foldedAt_ = -2; // -2: not looked for yet, -1: none
+};
+
 // The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
 // their number; lineStart becomes the position after the last of them, if any.
 qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart) {
@@ -440,6 +524,47 @@ qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return count;
 }
 
+// The LFs in p[from, to).
+qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
+  qsizetype count = 0, i = from;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= to) {
+    __m128i sums = zero;
+    const qsizetype stop = std::min(to - 15, i + 255 * 16);
+    for (; i < stop; i += 16)
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), lf));
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+  }
+#endif
+  for (; i < to; ++i)
+    count += p[i] == '\n';
+  return count;
+}
+
+// A byte of 0x80 or above stands in p[0, n).
+bool hasHighByte(const char *p, qsizetype n) {
+  qsizetype i = 0;
+#ifdef __SSE2__
+  for (; i + 64 <= n; i += 64) {
+    const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + k)); };
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)))))
+      return true;
+  }
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+      return true;
+  // the rest as the last sixteen bytes
+  if (i < n && n >= 16)
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16))) != 0;
+#endif
+  for (; i < n; ++i)
+    if (uchar(p[i]) >= 0x80)
+      return true;
+  return false;
+}
+
 // The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
 // mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
 qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
@@ -476,37 +601,58 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return countBreaks(p, n, from, to, unused);
 }
 
-QString decodeLine(QByteArrayView bytes, bool utf8) {
-  return utf8 ? QString::fromUtf8(bytes) : Win1252::Decode(bytes.data(), bytes.size());
+// A line as the editor decodes it, for matching: in a buffer the thread keeps when the line is
+// ASCII, which most are.
+using TEncoding = TSearchHits::TEncoding;
+QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
+  if (encoding == TEncoding::Ascii) {
+    wideLine.resize(bytes.size());
+    char16_t *d = reinterpret_cast<char16_t *>(wideLine.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+      d[i] = uchar(bytes[i]);
+    return wideLine;
+  }
+  if (encoding == TEncoding::Ansi)
+    own = Win1252::Decode(bytes.data(), bytes.size());
+  else if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
+    own = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless).decode(bytes);
+  else
+    own = QString::fromUtf8(bytes);
+  return own;
 }
 
 // How the hits of a line with the needle are made. A plain search for the needle itself (no
 // replacement, no whole words) has one hit a line, at its first occurrence, with the columns
 // the decoded text gives (UTF-16 units); any other search that every match holds the needle in
-// searches these lines alone.
+// searches these lines alone. The hits keep the line's bytes as their text.
 struct THitMaker {
   bool Plain;
+  bool Folds; // the needle's "k" or "s" may stand folded: only ASCII lines take the plain way
   qsizetype NeedleSize;
   const TSearchPattern &Pattern;
   const TGrepParams &Params;
   // bytes: the line as the decoded text holds it; at: where the needle begins there.
-  void Make(int line, QByteArrayView bytes, qsizetype at, bool utf8, QList<TSearchHit> &hits) const {
-    if (Plain) {
+  void Make(int line, QByteArrayView bytes, qsizetype at, TEncoding encoding, TSearchHits &hits) const {
+    const qsizetype first = hits.size();
+    if (Plain && (!Folds || encoding == TEncoding::Ascii)) {
       qsizetype column = at;
-      if (utf8) {
+      if (encoding == TEncoding::Utf8) {
         column = 0;
         for (qsizetype i = 0; i < at; ++i) {
           const uchar b = uchar(bytes[i]);
           column += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
         }
       }
-      hits.append({line, int(column) + 1, int(column + NeedleSize) + 1, decodeLine(bytes, utf8)});
-      return;
+      hits.Add(line, int(column) + 1, int(column + NeedleSize) + 1);
+    } else {
+      QString own;
+      // decoded from bytes, so of whole characters
+      SearchLine(decodeLine(bytes, encoding, own), line, Pattern, Params.WholeWords, hits, true);
+      if (hits.size() == first)
+        return;
     }
-    const qsizetype before = hits.size();
-    SearchText(decodeLine(bytes, utf8), Pattern, Params, hits);
-    for (qsizetype i = before; i < hits.size(); ++i)
-      hits[i].Line = line;
+    hits.SetText(first, bytes, encoding);
   }
 };
 
@@ -526,20 +672,37 @@ public:
       bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
       validFrom = bom_ ? 3 : 0;
     }
+    // Most files break their lines with LF alone: then a line is found between two LFs. Looked
+    // at once the piece has a hit.
+    int crs = -1;
+    TCandidates candidates(p, n, needle_);
     qsizetype from = 0, lineStart = 0;
     while (from < n) {
-      const qsizetype at = findNeedle(p, n, from, needle_);
+      const qsizetype at = candidates.Next(from);
       if (at < 0)
         break;
-      line_ += int(countBreaks(p, n, from, at, lineStart));
+      if (crs < 0)
+        crs = std::memchr(p, '\r', size_t(n)) != nullptr;
       qsizetype end = at;
-      while (end < n && p[end] != '\n' && p[end] != '\r')
-        ++end;
+      if (crs) {
+        line_ += int(countBreaks(p, n, from, at, lineStart));
+        while (end < n && p[end] != '\n' && p[end] != '\r')
+          ++end;
+      } else {
+        if (const void *lf = memrchr(p + from, '\n', size_t(at - from))) {
+          lineStart = static_cast<const char *>(lf) - p + 1;
+          line_ += int(countLf(p, from, lineStart));
+        }
+        const void *lf = std::memchr(p + at, '\n', size_t(n - at));
+        end = lf ? static_cast<const char *>(lf) - p : n;
+      }
       const QByteArrayView bytes(p + lineStart, end - lineStart);
-      if (SourceFile::IsAscii(bytes))
-        maker_.Make(line_, bytes, at - lineStart, true, hits_);
-      else
-        waiting_.append({hits_.size(), line_, offset_ + lineStart, bytes.toByteArray(), at - lineStart});
+      if (!hasHighByte(bytes.data(), bytes.size())) {
+        maker_.Make(line_, bytes, at - lineStart, TEncoding::Ascii, hits_);
+      } else {
+        waiting_.append({line_, offset_ + lineStart, waitingBytes_.size(), bytes.size(), at - lineStart});
+        waitingBytes_.append(bytes);
+      }
       // on with the next line
       from = end;
       if (from < n) {
@@ -557,7 +720,7 @@ public:
     }
     if (valid_ && (!last || !waiting_.isEmpty())) {
       if (!tallied)
-        high = !SourceFile::IsAscii(QByteArrayView(p + validFrom, n - validFrom));
+        high = hasHighByte(p + validFrom, n - validFrom);
       valid_ = !high || QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
     }
     offset_ += n;
@@ -565,80 +728,57 @@ public:
   // Once the file is in: its hits in the order of their lines. The file is UTF-8 (after its
   // byte-order mark) when all of it is, else ANSI; a mark before bytes that are no UTF-8
   // belongs to the text.
-  void Take(QList<TSearchHit> &hits) {
+  void Take(TSearchHits &hits) {
     if (waiting_.isEmpty()) {
       hits = std::move(hits_);
       return;
     }
-    hits.clear();
-    hits.reserve(hits_.size() + waiting_.size());
-    qsizetype made = 0;
+    TSearchHits waited;
     for (const TWaiting &w : std::as_const(waiting_)) {
-      for (; made < w.Before; ++made)
-        hits.append(std::move(hits_[made]));
-      QByteArrayView bytes(w.Bytes);
+      QByteArrayView bytes = QByteArrayView(waitingBytes_).sliced(w.From, w.Size);
       qsizetype at = w.At;
       if (w.Start == 0 && bom_ && valid_) { // the mark is no part of a UTF-8 text
         bytes = bytes.sliced(3);
         at -= 3;
       }
-      maker_.Make(w.Line, bytes, at, valid_, hits);
+      maker_.Make(w.Line, bytes, at, valid_ ? TEncoding::Utf8 : TEncoding::Ansi, waited);
     }
-    for (; made < hits_.size(); ++made)
-      hits.append(std::move(hits_[made]));
+    hits = TSearchHits::Merged(hits_, waited);
   }
 
 private:
-  // A line with the needle, not of ASCII, as it stood in the file: how many hits of other
-  // lines come before it, its number, where it begins in the file, its bytes and where the
-  // needle begins in it.
+  // A line with the needle, not of ASCII, as it stood in the file: its number, where it
+  // begins in the file, where its bytes are kept and where the needle begins in them.
   struct TWaiting {
-    qsizetype Before;
     int Line;
     qint64 Start;
-    QByteArray Bytes;
+    qsizetype From, Size;
     qsizetype At;
   };
   const TNeedle &needle_;
   const THitMaker &maker_;
-  QList<TSearchHit> hits_;
+  TSearchHits hits_;
   QList<TWaiting> waiting_;
+  QByteArray waitingBytes_;
   qint64 offset_ = 0;
   int line_ = 1;
   bool bom_ = false, valid_ = true;
 };
 
-// The whole of a file, from where its reading stands, after the bytes already in hand: in
-// the thread's buffer when it fits, else in bytes of its own.
+// The whole of a file, from where its reading stands, after the bytes already in hand, in the
+// thread's buffer: it grows to the file, so the next files need no fresh memory.
 bool readRest(TOpenFile &file, qsizetype have, QByteArray &bytes) {
-  const qsizetype want = qsizetype(file.Size()) + 1;
-  if (size_t(want) <= buffer.Size) {
-    qsizetype got = 0;
-    if (!file.Read(buffer.Data.get() + have, qsizetype(buffer.Size) - have, got))
-      return false;
-    have += got;
-    while (!file.AtEnd()) { // it grew
-      char *data = buffer.Grow(size_t(have) * 2, size_t(have));
-      if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
-        return false;
-      have += got;
-    }
-    bytes = QByteArray::fromRawData(buffer.Data.get(), have);
-    return true;
-  }
-  QByteArray own(want, Qt::Uninitialized);
-  std::memcpy(own.data(), buffer.Data.get(), size_t(have));
+  char *data = buffer.Grow(size_t(file.Size()) + 1, size_t(have));
   for (;;) {
     qsizetype got = 0;
-    if (!file.Read(own.data() + have, own.size() - have, got))
+    if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
       return false;
     have += got;
     if (file.AtEnd())
       break;
-    own.resize(own.size() * 2);
+    data = buffer.Grow(size_t(have) * 2, size_t(have)); // it grew
   }
-  own.truncate(have);
-  bytes = std::move(own);
+  bytes = QByteArray::fromRawData(data, have);
   return true;
 }
 
@@ -649,7 +789,7 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
   const QByteArray needle = pattern.RequiredAscii();
   if (needle.isEmpty())
     return;
-  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive());
+  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
   // The needle is the whole search text: its hits can be found in the bytes themselves.
   bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needle.size() == pattern.Text().size() &&
                 !needle.contains('\n') && !needle.contains('\r');
@@ -661,10 +801,9 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
   TGrepFileResult r;
   // The path as text only for what is reported: most files have nothing to report.
   const auto path = [&] { return QFile::decodeName(native.toByteArray()); };
-  const auto done = [&]() -> TGrepFileResult & {
+  const auto done = [&] {
     if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output)
       r.FileName = path();
-    return r;
   };
   try {
     QByteArray bytes;
@@ -682,7 +821,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         // Piece by piece, each up to its last line break; a line longer than the buffer
         // makes it grow. A failing read leaves the file to the usual reading, which names
         // the error.
-        const THitMaker maker{bytesPlain_, needle->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
         TNeedleHits lines(*needle, maker);
         bool read = true;
         for (;;) {
@@ -714,7 +853,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         }
         if (read) {
           lines.Take(r.Hits);
-          return done();
+          done();
+          return r;
         }
         whole = true;
       } else if (!readRest(file, have, bytes)) {
@@ -725,20 +865,26 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
       bytes = SourceFile::ReadFileBytes(path());
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (needle_ && !utf16) {
-      // Without the needle in the file's bytes, nothing can match.
-      if (findNeedle(bytes.constData(), bytes.size(), 0, *needle_) < 0)
-        return done();
+      // Without the needle (or where it folds, either character) in the file's bytes, nothing can match.
+      if (TCandidates(bytes.constData(), bytes.size(), *needle_).Next(0) < 0) {
+        done();
+        return r;
+      }
       if (!params_.Replace) {
-        const THitMaker maker{bytesPlain_, needle_->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Text.size(), pattern, params_};
         TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
         lines.Take(r.Hits);
-        return done();
+        done();
+        return r;
       }
     }
-    const SourceFile::DecodedText d = SourceFile::DecodeWithoutLineBreak(bytes);
+    SourceFile::DecodedText &d = decoded;
+    reserveText(d.Text, bytes.size() + 16);
+    SourceFile::DecodeWithoutLineBreak(bytes, d);
     QString replaced;
-    r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr);
+    // decoded from bytes, so of whole characters
+    r.Changed = SearchText(d.Text, pattern, params_, r.Hits, params_.Replace ? &replaced : nullptr, true);
     if (r.Changed) {
       QByteArray out;
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))
@@ -752,7 +898,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
     // Nothing may leave a worker thread; a file too big for memory is reported like any other.
     r.Error = QString::fromLocal8Bit(e.what());
   }
-  return done();
+  done();
+  return r;
 }
 
 void TFolderSearch::WriteOutput(TGrepFileResult &r) {
@@ -788,87 +935,10 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   aborted_ = false;
   if (folder.trimmed().isEmpty() || pattern_.IsEmpty())
     return 0;
+  const QByteArray root = QFile::encodeName(QDir::cleanPath(folder));
+  const QString normalized = NormalizedMask(mask);
   TFileList files;
-  Collect(QFile::encodeName(QDir::cleanPath(folder)), NormalizedMask(mask), includeSubdirs, files);
-  if (aborted_ || files.Count() == 0)
-    return 0;
-
-  // Files with an open editor are searched here, on the calling thread, in their turn; the
-  // workers take the others from a shared counter and leave each result in its slot.
-  const qsizetype n = files.Count();
-  std::vector<char> open(static_cast<size_t>(n), 0);
-  if (OpenText) {
-    QString unused;
-    for (qsizetype i = 0; i < n; ++i)
-      open[size_t(i)] = OpenText(files.Path(i), unused) ? 1 : 0;
-  }
-  // Only the results with something to tell are kept; the others are made at the hand-over.
-  std::vector<std::unique_ptr<TGrepFileResult>> results(static_cast<size_t>(n));
-  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(n)]);
-  for (qsizetype i = 0; i < n; ++i)
-    done[size_t(i)] = false;
-  std::atomic<qsizetype> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::condition_variable finished, taken;
-  // Replacing keeps the new texts until their files are written: the workers stay this many
-  // files ahead of the hand-over, which bounds the memory they hold.
-  const qsizetype ahead = params_.Replace ? 64 : n;
-  qsizetype handedOver = 0;
-  // The file the calling thread waits for (-1: none): only its worker wakes it.
-  std::atomic<qsizetype> awaited{-1};
-  // The hits found and not yet handed over: beyond this many the workers wait before another
-  // file, so memory follows the hand-over, however fast the files are searched.
-  constexpr qsizetype kHeldHits = 1 << 14;
-  std::atomic<qsizetype> held{0};
   const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
-  // Each worker takes a few files that follow each other, mostly of one folder; fewer as the
-  // files run out, down to one, so the last (or only) big files go to different threads.
-  // Searches the next run of files; false when there is none. Only a worker waits: the
-  // calling thread searches only while nothing holds it back.
-  const auto searchRun = [&](const TSearchPattern &pattern, bool worker) {
-    qsizetype first = next.load();
-    qsizetype run = 1;
-    do {
-      if (first >= n)
-        return false;
-      run = std::clamp<qsizetype>((n - first) / (4 * qsizetype(threads)), 1, 16);
-    } while (!next.compare_exchange_weak(first, first + run));
-    for (qsizetype i = first; i < std::min(n, first + run) && !stop; ++i) {
-      if (worker && (i >= ahead || held > kHeldHits)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
-        if (stop)
-          break;
-      }
-      if (!open[size_t(i)]) {
-        TGrepFileResult r = SearchDiskFile(files.Native(i), pattern);
-        if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
-          held += r.Hits.size();
-          results[size_t(i)] = std::make_unique<TGrepFileResult>(std::move(r));
-        }
-      }
-      done[size_t(i)] = true;
-      if (awaited == i) {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished.notify_one();
-      }
-    }
-    return true;
-  };
-  const auto work = [&] {
-    // Each worker matches with an expression of its own rather than sharing one.
-    const TSearchPattern pattern = pattern_.Clone();
-    while (!stop && searchRun(pattern, true)) {
-    }
-  };
-  // One thread searches each file in its turn below, so it still polls between files. With
-  // workers, this thread searches along with them unless replacing, so it counts as one.
-  std::vector<std::thread> pool;
-  const int workers = threads < 2 ? 0 : ahead == n ? threads - 1 : threads;
-  for (int k = 0; k < workers; ++k)
-    pool.emplace_back(work);
-
   int count = 0;
   std::chrono::steady_clock::time_point lastPoll; // the first poll comes at once
   const auto poll = [&] {
@@ -879,26 +949,138 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     if (Aborted && Aborted())
       aborted_ = true;
   };
-  for (qsizetype i = 0; i < n && !aborted_; ++i) {
-    if (pool.empty()) {
-      TGrepFileResult r = open[size_t(i)] ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
+  // A file open in an editor is searched in its text, on this thread, when its turn comes.
+  QString unused;
+  const auto handOver = [&](TGrepFileResult &r) {
+    WriteOutput(r);
+    ++count;
+    if (OnFile)
+      OnFile(r);
+  };
+
+  if (threads < 2) {
+    // One thread walks, then searches each file in its turn, polling between files.
+    Collect(root, normalized, includeSubdirs, files, true);
+    for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
+      const bool open = OpenText && OpenText(files.Path(i), unused);
+      TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
       if (r.FileName.isEmpty())
         r.FileName = files.Path(i);
-      WriteOutput(r);
-      ++count;
-      if (OnFile)
-        OnFile(r);
+      handOver(r);
       poll();
-      continue;
     }
+    releaseBuffers();
+    return count;
+  }
+
+  // The walk goes on on a thread of its own while the workers search the files it has found,
+  // each taking the next file from a shared counter and leaving its result in its entry. This
+  // thread hands the results over in the order of the paths.
+  std::atomic<bool> stop{false}, walked{false};
+  std::atomic<qsizetype> next{0};
+  std::mutex mutex;
+  std::condition_variable finished, taken, found;
+  // Replacing keeps the new texts until their files are written: the workers stay this many
+  // files ahead of the hand-over, which bounds the memory they hold.
+  const bool replacing = params_.Replace;
+  const qsizetype ahead = replacing ? 64 : std::numeric_limits<qsizetype>::max() / 2;
+  qsizetype handedOver = 0;
+  // The file the calling thread waits for (-1: none): only its worker wakes it.
+  std::atomic<qsizetype> awaited{-1};
+  // The hits found and not yet handed over: beyond this many the workers wait before another
+  // file, so memory follows the hand-over, however fast the files are searched. The bound lets
+  // the workers go on while a few files with many hits are handed over.
+  constexpr qsizetype kHeldHits = 1 << 20;
+  std::atomic<qsizetype> held{0};
+  // The next file the walk has found; false when there is none and will be none. Only a
+  // worker waits for the walk.
+  const auto take = [&](bool worker, qsizetype &i) {
+    i = next.load();
+    for (;;) {
+      if (i < files.Count()) {
+        if (next.compare_exchange_weak(i, i + 1))
+          return true;
+        continue;
+      }
+      if (walked) {
+        if (i < files.Count())
+          continue;
+        return false;
+      }
+      if (!worker || stop)
+        return false;
+      std::unique_lock<std::mutex> lock(mutex);
+      found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
+      i = next.load();
+    }
+  };
+  // Searches the next file; false when there is none. A file at a time, so that big files that
+  // follow each other go to different threads. Only a worker waits: the calling thread
+  // searches only while nothing holds it back.
+  const auto searchNext = [&](const TSearchPattern &pattern, bool worker) {
+    qsizetype i = 0;
+    if (!take(worker, i))
+      return false;
+    TFileList::TEntry &entry = files.At(i);
+    if (!stop) {
+      if (worker && (i >= ahead || held > kHeldHits)) {
+        std::unique_lock<std::mutex> lock(mutex);
+        taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
+        if (stop)
+          return false;
+      }
+      TGrepFileResult r = SearchDiskFile(entry.Native, pattern);
+      if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
+        held += r.Hits.size();
+        entry.Result = std::make_unique<TGrepFileResult>(std::move(r));
+      }
+    }
+    entry.Done = true;
+    if (awaited == i) {
+      std::lock_guard<std::mutex> lock(mutex);
+      finished.notify_one();
+    }
+    return true;
+  };
+  const auto work = [&] {
+    // Each worker matches with an expression of its own rather than sharing one.
+    const TSearchPattern pattern = pattern_.Clone();
+    while (!stop && searchNext(pattern, true)) {
+    }
+  };
+  std::thread walker([&] {
+    Collect(root, normalized, includeSubdirs, files, false);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      walked = true;
+    }
+    found.notify_all();
+  });
+  // With workers, this thread searches along with them unless replacing, so it counts as one.
+  std::vector<std::thread> pool;
+  for (int k = 0; k < (replacing ? threads : threads - 1); ++k)
+    pool.emplace_back(work);
+
+  for (qsizetype i = 0; !aborted_; ++i) {
+    // the file's turn, once the walk has found it
+    while (i >= files.Count() && !walked && !aborted_) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
+      }
+      poll();
+    }
+    if (aborted_ || i >= files.Count())
+      break;
+    TFileList::TEntry &entry = files.At(i);
     // Rather than wait, this thread searches files too while there are any left, unless
     // replacing, where the workers may not run too far ahead of it.
-    while (!done[size_t(i)] && ahead == n && !aborted_ && held <= kHeldHits && searchRun(pattern_, false))
+    while (!entry.Done && !replacing && !aborted_ && held <= kHeldHits && searchNext(pattern_, false))
       poll();
-    if (!done[size_t(i)] && !aborted_) {
+    if (!entry.Done && !aborted_) {
       std::unique_lock<std::mutex> lock(mutex);
       awaited = i;
-      while (!done[size_t(i)]) {
+      while (!entry.Done) {
         finished.wait_for(lock, std::chrono::milliseconds(30));
         lock.unlock();
         poll();
@@ -911,24 +1093,21 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     if (aborted_)
       break;
     TGrepFileResult r;
-    if (open[size_t(i)])
-      r = SearchFile(files.Path(i));
-    else if (results[size_t(i)]) {
-      r = std::move(*results[size_t(i)]);
-      results[size_t(i)].reset();
+    if (entry.Result) {
+      r = std::move(*entry.Result);
+      entry.Result.reset();
       held -= r.Hits.size();
-    } else {
-      r.FileName = files.Path(i);
     }
-    WriteOutput(r);
+    if (OpenText && OpenText(files.Path(i), unused))
+      r = SearchFile(files.Path(i)); // what was found on disk is not shown, nor written
+    else if (r.FileName.isEmpty())
+      r.FileName = files.Path(i);
     {
       std::lock_guard<std::mutex> lock(mutex);
       handedOver = i + 1;
     }
     taken.notify_all();
-    ++count;
-    if (OnFile)
-      OnFile(r);
+    handOver(r);
     poll();
   }
   {
@@ -936,6 +1115,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     stop = true;
   }
   taken.notify_all();
+  found.notify_all();
+  walker.join();
   for (std::thread &t : pool)
     t.join();
   releaseBuffers();

@@ -1,8 +1,9 @@
 #pragma once
-// Search (and replace) in a folder tree without widgets. The walk lists each folder as the file
-// system does and descends into sub-folders where it meets them; symbolic links are passed
-// over, to folders and to files alike (as grep -r does). Files are read and searched on a few worker threads in batches, and the results
-// come back in the order of their paths, on the calling thread.
+// Search (and replace) in a folder tree without widgets. The walk lists each folder, sorted,
+// and descends into sub-folders where it meets them; symbolic links are passed over, to
+// folders and to files alike (as grep -r does). While the walk goes on, a few worker threads
+// search the files it has found, a file at a time, and the results come back in the order of
+// their paths, on the calling thread.
 //
 // Replacing writes only files that changed, in their own encoding, byte-order mark, line breaks
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
@@ -15,6 +16,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +25,7 @@ struct TSearchNeedle;
 
 struct TGrepFileResult {
   QString FileName;
-  QList<TSearchHit> Hits;
+  TSearchHits Hits;
   bool Changed = false;   // a replacement was made (and written, unless Error says otherwise)
   bool OpenText = false;  // the text came from an open editor
   QString Error;          // the file could not be read or written
@@ -44,7 +46,7 @@ public:
   std::function<bool(const QString &path, QString &text)> OpenText;
   // The changed text of an open editor (not saved). Called on this thread.
   std::function<void(const QString &path, const QString &text)> SetOpenText;
-  // Asked between batches and during the walk; true stops the search.
+  // Asked between files and during the walk, on the calling thread; true stops the search.
   std::function<bool()> Aborted;
   // Every file searched, with or without hits, in the walk's order.
   std::function<void(const TGrepFileResult &result)> OnFile;
@@ -62,7 +64,9 @@ public:
 
 private:
   class TFileList;
-  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files);
+  // polls: on the calling thread, which asks Aborted now and then; elsewhere the walk only
+  // looks at aborted_.
+  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files, bool polls);
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
@@ -72,7 +76,7 @@ private:
   // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
   std::shared_ptr<const TSearchNeedle> needle_;
   bool bytesPlain_ = false, streams_ = false;
-  bool aborted_ = false;
+  std::atomic<bool> aborted_{false};
   int polls_ = 0;
 };
 

@@ -1,7 +1,14 @@
 #include "editor/core/TTextSearch.h"
 
 #include "editor/core/TSearchOptions.h"
+#include "platform/Win1252.h"
 #include "util/Text.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -16,13 +23,13 @@ bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 // The lines of text that hold a candidate of the pattern, in order: only these are searched,
 // so a file without a candidate costs one pass of the matcher.
-template <class F> void forEachCandidateLine(const QString &text, const TSearchPattern &pattern, F &&f) {
+template <class F> void forEachCandidateLine(const QString &text, const TSearchPattern &pattern, bool validUtf16, F &&f) {
   const qsizetype n = text.size();
   const QChar *d = text.constData();
   qsizetype scan = 0; // start of line number `line`
   int line = 1;
   while (scan < n) {
-    qsizetype c = pattern.NextCandidate(text, scan);
+    qsizetype c = pattern.NextCandidate(text, scan, validUtf16);
     if (c < 0)
       return;
     if (c > n)
@@ -63,6 +70,7 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
       throw ERegExError(re_.errorString() + QStringLiteral(" (") +
                         QString::number(re_.patternErrorOffset()) + u')');
     re_.optimize();
+    required_ = QString::fromLatin1(RequiredAscii());
     // The whole text is searched first for a candidate line. Newlines of every kind end a line
     // there; expressions whose per-line meaning could differ on the whole text (text anchors,
     // look-behind, verbs of their own) look at every line instead.
@@ -79,11 +87,23 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
   }
 }
 
-bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m) const {
+namespace {
+// Without the check, each match would look at the whole subject again: searching a text
+// from one match to the next would cost the square of its length.
+QRegularExpression::MatchOptions subjectCheck(bool validUtf16) {
+  return validUtf16 ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
+}
+} // namespace
+
+bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m, bool validUtf16) const {
   if (text_.isEmpty() || from > line.size())
     return false;
   if (regEx_) {
-    m.Match = re_.match(line, from);
+    // A match that starts at or after from holds the required text there.
+    if (!required_.isEmpty() &&
+        line.indexOf(required_, from, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive) < 0)
+      return false;
+    m.Match = re_.match(line, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
     if (!m.Match.hasMatch())
       return false;
     m.Pos = m.Match.capturedStart();
@@ -95,12 +115,12 @@ bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m) const
   return m.Pos >= 0;
 }
 
-qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from) const {
+qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from, bool validUtf16) const {
   if (!regEx_)
     return matcher_.indexIn(text, from);
   if (prefilter_.pattern().isEmpty())
     return from;
-  const QRegularExpressionMatch m = prefilter_.match(text, from);
+  const QRegularExpressionMatch m = prefilter_.match(text, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
   return m.hasMatch() ? m.capturedStart() : -1;
 }
 
@@ -129,16 +149,31 @@ QString requiredRun(const QString &re) {
     }
     close(i);
     if (c == u'\\') {
-      ++i; // an escape stands for a class, an anchor or a character we do not take
+      // An escape stands for a class, an anchor or a character we do not take. Those that
+      // take more than their letter (\x41, \p{Lu}, \k<name>, \Q...\E, back references) are
+      // not followed: what comes after them may be no literal text.
+      ++i;
+      if (i < re.size() && re[i].unicode() < 128 && re[i].isLetterOrNumber() &&
+          !QStringView(u"dDwWsShHvVRbBAzZGKXnrtfea").contains(re[i]))
+        return QString();
     } else if (c == u'[') {
-      // a class, to its closing bracket ("]" right after "[" or "[^" belongs to it)
+      // a class, to its closing bracket ("]" right after "[" or "[^" belongs to it, and so do
+      // the brackets of "[:alpha:]")
       qsizetype j = i + 1;
       if (j < re.size() && re[j] == u'^')
         ++j;
       if (j < re.size() && re[j] == u']')
         ++j;
-      while (j < re.size() && re[j] != u']')
+      while (j < re.size() && re[j] != u']') {
+        if (re[j] == u'[' && j + 1 < re.size() && QStringView(u":.=").contains(re[j + 1])) {
+          const qsizetype end = re.indexOf(QString(re[j + 1]) + u']', j + 2);
+          if (end < 0)
+            return QString();
+          j = end + 2;
+          continue;
+        }
         j += re[j] == u'\\' ? 2 : 1;
+      }
       i = j;
     } else if (c == u'(') {
       ++depth;
@@ -159,12 +194,14 @@ QByteArray TSearchPattern::RequiredAscii() const {
     if (c.unicode() >= 128)
       return QByteArray();
   QByteArray bytes = need.toLatin1();
-  if (!caseSensitive_) {
-    bytes = bytes.toLower();
-    if (bytes.contains('k') || bytes.contains('s'))
-      return QByteArray();
-  }
-  return bytes;
+  return caseSensitive_ ? bytes : bytes.toLower();
+}
+
+bool TSearchPattern::RequiredAsciiFolds() const {
+  if (caseSensitive_)
+    return false;
+  const QByteArray bytes = RequiredAscii();
+  return bytes.contains('k') || bytes.contains('s');
 }
 
 QString TSearchPattern::Replacement(const QString &replaceText, const TTextMatch &m) const {
@@ -217,92 +254,346 @@ bool IsWholeWord(QStringView line, qsizetype pos, qsizetype len) {
   return start == pos && end == pos + len;
 }
 
+// ---------------------------------------------------------------- hits and their texts
+
+namespace {
+using TEncoding = TSearchHits::TEncoding;
+
+// UTF-8 as the editor decodes a file: a mark at the start of the bytes stays a character.
+QString decodeUtf8(QByteArrayView bytes) {
+  if (!bytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(bytes);
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+  return decoder.decode(bytes);
+}
+
+QString decodeBytes(QByteArrayView bytes, TEncoding encoding) {
+  switch (encoding) {
+  case TEncoding::Utf8:
+    return decodeUtf8(bytes);
+  case TEncoding::Ansi:
+    return Win1252::Decode(bytes.data(), bytes.size());
+  case TEncoding::Ascii:
+    return QString::fromLatin1(bytes);
+  case TEncoding::Utf16:
+    break;
+  }
+  QString text(bytes.size() / 2, Qt::Uninitialized);
+  std::memcpy(text.data(), bytes.data(), size_t(text.size()) * 2);
+  return text;
+}
+
+QByteArrayView utf16Bytes(QStringView text) {
+  return QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// Text blocks grow from small, for the many files with few hits, to large ones.
+constexpr size_t kFirstTextBlock = 256, kLastSmallTextBlock = 64 << 10, kLargeTextBlock = 2 << 20;
+
+// Room for a block of hits or texts. From a megabyte on it is made of two-megabyte pages where
+// the system offers them: a fault for each page of four kilobytes costs more than filling it.
+// Freed with std::free.
+void *allocateBlock(size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t huge = size_t(2) << 20;
+  if (bytes >= huge / 2) {
+    const size_t size = (bytes + huge - 1) / huge * huge;
+    if (void *p = std::aligned_alloc(huge, size)) {
+      ::madvise(p, size, MADV_HUGEPAGE);
+      return p;
+    }
+  }
+#endif
+  void *p = std::malloc(bytes);
+  if (!p)
+    throw std::bad_alloc();
+  return p;
+}
+
+struct TFreeText {
+  void operator()(char *p) const { std::free(p); }
+};
+} // namespace
+
+TSearchHits &TSearchHits::operator=(const TSearchHits &other) {
+  if (this != &other) {
+    TSearchHits copy(other);
+    swap(copy);
+  }
+  return *this;
+}
+
+TSearchHits &TSearchHits::operator=(TSearchHits &&other) noexcept {
+  if (this != &other) {
+    clear();
+    swap(other);
+  }
+  return *this;
+}
+
+void TSearchHits::swap(TSearchHits &o) noexcept {
+  std::swap(hits_, o.hits_);
+  std::swap(size_, o.size_);
+  std::swap(texts_, o.texts_);
+  std::swap(free_, o.free_);
+  std::swap(room_, o.room_);
+  std::swap(nextBlock_, o.nextBlock_);
+  std::swap(encoding_, o.encoding_);
+}
+
+void TSearchHits::clear() {
+  hits_.clear();
+  size_ = 0;
+  texts_.clear();
+  free_ = nullptr;
+  room_ = nextBlock_ = 0;
+  encoding_ = TEncoding::Ascii;
+}
+
+TSearchHit &TSearchHits::Grow() {
+  int k;
+  qsizetype at;
+  Locate(size_, k, at);
+  if (size_t(k) == hits_.size()) {
+    const size_t n = k >= kSmallBlocks ? size_t(1) << kLargeShift : size_t(1) << (kFirstShift + std::max(0, k - 1));
+    hits_.emplace_back(static_cast<TSearchHit *>(allocateBlock(n * sizeof(TSearchHit))));
+  }
+  ++size_;
+  return *new (&hits_[size_t(k)][at]) TSearchHit();
+}
+
+const char *TSearchHits::Store(QByteArrayView bytes, size_t align) {
+  const size_t n = size_t(bytes.size());
+  size_t pad = free_ ? (align - quintptr(free_) % align) % align : 0;
+  if (!free_ || room_ < n + pad) {
+    // from the small ones' end straight to large ones
+    nextBlock_ = !nextBlock_ ? kFirstTextBlock : nextBlock_ < kLastSmallTextBlock ? nextBlock_ * 2 : kLargeTextBlock;
+    const size_t size = std::max(nextBlock_, n);
+    texts_.emplace_back(static_cast<char *>(allocateBlock(size)), TFreeText());
+    free_ = texts_.back().get();
+    room_ = size;
+    pad = 0;
+  }
+  char *at = free_ + pad;
+  if (n)
+    std::memcpy(at, bytes.data(), n);
+  free_ = at + n;
+  room_ -= pad + n;
+  return at;
+}
+
+void TSearchHits::Assign(qsizetype first, const char *at, qsizetype size) {
+  for (qsizetype i = first; i < size_; ++i) {
+    TSearchHit &h = const_cast<TSearchHit &>(At(i));
+    h.TextAt = at;
+    h.TextSize = quint32(size);
+  }
+}
+
+void TSearchHits::ToUtf16() {
+  if (encoding_ == TEncoding::Utf16)
+    return;
+  // Every text anew, each once for the hits that share it; the old blocks go.
+  const TEncoding was = encoding_;
+  std::vector<std::shared_ptr<char[]>> old;
+  old.swap(texts_);
+  free_ = nullptr;
+  room_ = nextBlock_ = 0;
+  encoding_ = TEncoding::Utf16;
+  const char *last = nullptr, *made = nullptr;
+  quint32 madeSize = 0;
+  for (qsizetype i = 0; i < size_; ++i) {
+    TSearchHit &h = const_cast<TSearchHit &>(At(i));
+    if (!h.TextAt)
+      continue;
+    if (h.TextAt != last) {
+      last = h.TextAt;
+      const QString text = decodeBytes(QByteArrayView(h.TextAt, h.TextSize), was);
+      made = Store(utf16Bytes(text), 2);
+      madeSize = quint32(text.size() * 2);
+    }
+    h.TextAt = made;
+    h.TextSize = madeSize;
+  }
+}
+
+QString TSearchHits::Text(const TSearchHit &h) const {
+  return decodeBytes(QByteArrayView(h.TextAt, h.TextSize), encoding_);
+}
+
+QByteArray TSearchHits::TextUtf8(const TSearchHit &h) const {
+  // ASCII and bytes that are valid UTF-8 (so the file was taken for UTF-8) serve as they are.
+  if (encoding_ == TEncoding::Ascii || encoding_ == TEncoding::Utf8)
+    return QByteArray::fromRawData(h.TextAt, h.TextSize);
+  return Text(h).toUtf8();
+}
+
+void TSearchHits::SetText(qsizetype first, QByteArrayView bytes, TEncoding encoding) {
+  if (first >= size_)
+    return;
+  if (encoding != TEncoding::Ascii && encoding != encoding_) {
+    if (encoding_ == TEncoding::Ascii)
+      encoding_ = encoding;
+    else
+      ToUtf16();
+  }
+  if (encoding_ == TEncoding::Utf16) {
+    const QString text = decodeBytes(bytes, encoding);
+    Assign(first, Store(utf16Bytes(text), 2), text.size() * 2);
+    return;
+  }
+  Assign(first, Store(bytes, 1), bytes.size());
+}
+
+void TSearchHits::SetText(qsizetype first, QStringView text) {
+  if (first >= size_)
+    return;
+  ToUtf16();
+  Assign(first, Store(utf16Bytes(text), 2), text.size() * 2);
+}
+
+TSearchHits TSearchHits::Merged(const TSearchHits &a, const TSearchHits &b) {
+  TSearchHits out;
+  const TEncoding x = a.encoding_, y = b.encoding_;
+  out.encoding_ = x == TEncoding::Ascii ? y : y == TEncoding::Ascii || x == y ? x : TEncoding::Utf16;
+  // A list whose texts can stay as they are lends its blocks; the other's texts are decoded,
+  // each once.
+  struct TSource {
+    const TSearchHits &List;
+    bool Share;
+    const char *Last = nullptr, *Made = nullptr;
+    quint32 Size = 0;
+  };
+  const auto shares = [&](TEncoding e) {
+    return e == out.encoding_ || (e == TEncoding::Ascii && out.encoding_ != TEncoding::Utf16);
+  };
+  TSource sa{a, shares(x)}, sb{b, shares(y)};
+  for (const TSource *s : {&sa, &sb})
+    if (s->Share)
+      out.texts_.insert(out.texts_.end(), s->List.texts_.begin(), s->List.texts_.end());
+  const auto take = [&](TSource &s, qsizetype i) {
+    const TSearchHit &h = s.List.At(i);
+    TSearchHit &mine = out.Grow();
+    mine = h;
+    if (s.Share || !h.TextAt)
+      return;
+    if (h.TextAt != s.Last) {
+      s.Last = h.TextAt;
+      const QString text = s.List.Text(h);
+      s.Made = out.Store(utf16Bytes(text), 2);
+      s.Size = quint32(text.size() * 2);
+    }
+    mine.TextAt = s.Made;
+    mine.TextSize = s.Size;
+  };
+  qsizetype i = 0, j = 0;
+  while (i < a.size_ || j < b.size_) {
+    if (j >= b.size_ || (i < a.size_ && a.At(i).Line <= b.At(j).Line))
+      take(sa, i++);
+    else
+      take(sb, j++);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- search of one text
 
+void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
+                bool validUtf16) {
+  TTextMatch m;
+  if (!pattern.Find(line, 0, m, validUtf16))
+    return;
+  if (!pattern.RegEx()) {
+    // one hit a line, at the first (whole-word) occurrence
+    const qsizetype len = m.Len;
+    if (wholeWords)
+      while (m.Pos >= 0 && !IsWordBounded(line, m.Pos, len))
+        if (!pattern.Find(line, m.Pos + 1, m, validUtf16))
+          m.Pos = -1;
+    if (m.Pos >= 0)
+      hits.Add(lineNo, int(m.Pos) + 1, int(m.Pos + len) + 1);
+    return;
+  }
+  // Every match; an empty one moves on by one character so "^", "\b" or "a*" end.
+  for (bool found = true; found;) {
+    const qsizetype pos = m.Pos, len = m.Len;
+    const qsizetype from = len > 0 ? pos + len : pos + 1;
+    if (!wholeWords || IsWholeWord(line, pos, len))
+      hits.Add(lineNo, int(pos) + 1, int(pos + len) + 1);
+    found = from <= line.size() && pattern.Find(line, from, m, validUtf16);
+  }
+}
+
 bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
-                QList<TSearchHit> &hits, QString *replaced) {
+                TSearchHits &hits, QString *replaced, bool validUtf16) {
   if (pattern.IsEmpty())
     return false;
-  const bool replace = params.Replace && replaced;
+  // Each line is a piece of the text: checked once, it needs no check of its own.
+  const bool valid = validUtf16 || QStringView(text).isValidUtf16();
+  if (!params.Replace || !replaced) {
+    forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
+      const QStringView line = QStringView(text).mid(span.start, span.length);
+      const qsizetype first = hits.size();
+      SearchLine(line, lineNo, pattern, params.WholeWords, hits, valid);
+      if (hits.size() > first)
+        hits.SetText(first, line);
+    });
+    return false;
+  }
   bool changed = false;
   QString out;
   qsizetype copied = 0; // text up to here is in out already
   TTextMatch m;
-  forEachCandidateLine(text, pattern, [&](int lineNo, const LineSpan &span) {
+  forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
     const QStringView line = QStringView(text).mid(span.start, span.length);
-    if (!pattern.Find(line, 0, m))
+    if (!pattern.Find(line, 0, m, valid))
       return;
     QString newLine;
-    bool lineChanged = false;
     const qsizetype firstHit = hits.size();
     if (!pattern.RegEx()) {
       const qsizetype len = m.Len;
-      if (params.WholeWords) {
+      if (params.WholeWords)
         while (m.Pos >= 0 && !IsWordBounded(line, m.Pos, len))
-          if (!pattern.Find(line, m.Pos + 1, m))
+          if (!pattern.Find(line, m.Pos + 1, m, valid))
             m.Pos = -1;
-        if (m.Pos < 0)
-          return;
-        const qsizetype first = m.Pos;
-        hits.append({lineNo, int(first) + 1,
-                     int(first + (replace ? params.ReplaceText.size() : len)) + 1, line.toString()});
-        if (replace) {
-          qsizetype from = 0;
-          for (qsizetype p = first; p >= 0;) {
-            newLine += line.mid(from, p - from);
-            newLine += IsWordBounded(line, p, len) ? params.ReplaceText : line.mid(p, len).toString();
-            from = p + len;
-            p = pattern.Find(line, from, m) ? m.Pos : -1;
-          }
-          newLine += line.mid(from);
-          lineChanged = newLine != line;
-        }
-      } else {
-        const qsizetype first = m.Pos;
-        if (replace) {
-          qsizetype from = 0;
-          for (qsizetype p = first; p >= 0;) {
-            newLine += line.mid(from, p - from);
-            newLine += params.ReplaceText;
-            from = p + len;
-            p = pattern.Find(line, from, m) ? m.Pos : -1;
-          }
-          newLine += line.mid(from);
-          lineChanged = newLine != line;
-        }
-        hits.append({lineNo, int(first) + 1,
-                     int(first + (replace ? params.ReplaceText.size() : len)) + 1,
-                     lineChanged ? newLine : line.toString()});
+      if (m.Pos < 0)
+        return;
+      const qsizetype first = m.Pos;
+      qsizetype from = 0;
+      for (qsizetype p = first; p >= 0;) {
+        newLine += line.mid(from, p - from);
+        if (!params.WholeWords || IsWordBounded(line, p, len))
+          newLine += params.ReplaceText;
+        else
+          newLine += line.mid(p, len);
+        from = p + len;
+        p = pattern.Find(line, from, m, valid) ? m.Pos : -1;
       }
+      newLine += line.mid(from);
+      hits.Add(lineNo, int(first) + 1, int(first + params.ReplaceText.size()) + 1);
     } else {
-      // Every match; an empty one moves on by one character so "^", "\b" or "a*" end.
       qsizetype from = 0, copiedInLine = 0, shift = 0;
-      bool found = true;
-      while (found) {
+      for (bool found = true; found;) {
         const qsizetype pos = m.Pos, len = m.Len;
         from = len > 0 ? pos + len : pos + 1;
         if (!params.WholeWords || IsWholeWord(line, pos, len)) {
-          if (replace) {
-            const QString r = pattern.Replacement(params.ReplaceText, m);
-            newLine += line.mid(copiedInLine, pos - copiedInLine);
-            newLine += r;
-            copiedInLine = pos + len;
-            hits.append({lineNo, int(pos + shift) + 1, int(pos + shift + r.size()) + 1, QString()});
-            shift += r.size() - len;
-          } else {
-            hits.append({lineNo, int(pos) + 1, int(pos + len) + 1, QString()});
-          }
+          const QString r = pattern.Replacement(params.ReplaceText, m);
+          newLine += line.mid(copiedInLine, pos - copiedInLine);
+          newLine += r;
+          copiedInLine = pos + len;
+          hits.Add(lineNo, int(pos + shift) + 1, int(pos + shift + r.size()) + 1);
+          shift += r.size() - len;
         }
-        found = from <= line.size() && pattern.Find(line, from, m);
+        found = from <= line.size() && pattern.Find(line, from, m, valid);
       }
-      if (replace) {
-        newLine += line.mid(copiedInLine);
-        lineChanged = newLine != line;
-      }
-      const QString shown = lineChanged ? newLine : line.toString();
-      for (qsizetype i = firstHit; i < hits.size(); ++i)
-        hits[i].Text = shown;
+      newLine += line.mid(copiedInLine);
     }
+    const bool lineChanged = newLine != line;
+    // A plain whole-word search shows the line as it was.
+    const bool before = !lineChanged || (!pattern.RegEx() && params.WholeWords);
+    if (hits.size() > firstHit)
+      hits.SetText(firstHit, before ? line : QStringView(newLine));
     if (lineChanged) {
       out += QStringView(text).mid(copied, span.start - copied);
       out += newLine;

@@ -57,6 +57,34 @@ TEST(SourceFileDecode, DetectsTheEncodingOfTheWholeFile) {
     EXPECT_EQ(DetectEncoding(c.bytes).toStdString(), c.encoding) << c.name;
 }
 
+// Decoding one file after another into the same text, as a search does, gives each file what
+// decoding it alone gives: nothing of the one before stays, whatever the encodings and lengths.
+TEST(SourceFileDecode, DecodingIntoTheSameTextForgetsTheFileBefore) {
+  const QByteArray files[] = {
+      QByteArray(70000, 'x') + Bytes({0x80, 0x9F, 0xE4}), // ANSI, the code page's own 0x80..0x9F
+      Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4}),
+      Bytes({0xEF, 0xBB, 0xBF}) + "k" + Bytes({0xC3, 0xA4}),
+      "ab\r\n",
+      Bytes({0xEF, 0xBB, 0xBF, 0xFF, 0x41}),
+      Bytes({0xFF, 0xFE, 'a', 0}),
+      QByteArray("x") + Bytes({0xE2, 0x82, 0xAC}),
+      "",
+  };
+  for (const bool backwards : {false, true}) {
+    DecodedText reused;
+    for (int k = 0; k < int(std::size(files)); ++k) {
+      const QByteArray &bytes = files[backwards ? int(std::size(files)) - 1 - k : k];
+      DecodeWithoutLineBreak(bytes, reused);
+      const DecodedText alone = DecodeWithoutLineBreak(bytes);
+      EXPECT_EQ(reused.Text, alone.Text) << k << " " << backwards;
+      EXPECT_EQ(reused.Encoding, alone.Encoding) << k << " " << backwards;
+      EXPECT_EQ(reused.BOM, alone.BOM) << k << " " << backwards;
+      EXPECT_EQ(reused.BigEndian, alone.BigEndian) << k << " " << backwards;
+    }
+  }
+  EXPECT_EQ(DecodeWithoutLineBreak(Bytes({0x80, 0x41})).Text, QStringLiteral("\u20ACA"));
+}
+
 // Every file comes back byte for byte when it is saved with the encoding and line break it was
 // read with; only a UTF-8 byte-order mark is dropped and UTF-16 is written little-endian.
 TEST(SourceFileDecode, RoundTripsKeepEveryByte) {

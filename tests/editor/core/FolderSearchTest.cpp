@@ -375,7 +375,7 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
   const QList<QByteArray> asciiPieces{"TList", "tLIST", "TLis", "t", " ", "x", "abcdefghij", "(", "TLISTE", ""};
   QList<QByteArray> utf8Pieces = asciiPieces, ansiPieces = asciiPieces;
-  utf8Pieces << umlauts << "\xC3\xA4";
+  utf8Pieces << umlauts << "\xC3\xA4" << "tLi\xC5\xBFt"; // the long s matches s without case
   ansiPieces << "\xE4\xF6" << "\xDF";
   const struct {
     const char *name;
@@ -389,6 +389,13 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
       {"badbom.pas", "\xEF\xBB\xBF\xE4 TList\n"},
       {"ansi.pas", "\xE4\xF6\xFC TList \xDF\nTList\n"},
       {"mixed.pas", "\r\n\n\r\r\nTList\r"},
+      // a mark at the start of a later line, or after the file's own, is a character of it
+      {"midbom.pas", "a TList\n\xEF\xBB\xBFTList \xC3\xA4\n"},
+      {"twobom.pas", "\xEF\xBB\xBF\xEF\xBB\xBFTList\n"},
+      // without case the long s stands for s, also before the first ASCII match of a line;
+      // in ANSI the same lead bytes are letters of their own
+      {"fold.pas", "x TLi\xC5\xBFt y\n TList\n\xC5\xBF TLi\xC5\xBFt TList\n"},
+      {"ansi-fold.pas", "\xC5 TList \xE2\n\xE2\n"},
       {"nohit.pas", "TLis\nt\n"},
       {"ascii-long.pas", randomLines(asciiPieces, 600)},
       {"utf8-long.pas", randomLines(utf8Pieces, 600)},
@@ -419,7 +426,7 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
     for (const auto &f : files) {
       const QString path = tmp.filePath(QLatin1String(f.name));
       write(path, f.bytes);
-      QList<TSearchHit> expected;
+      TSearchHits expected;
       SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
       const TGrepFileResult got = search.SearchFile(path);
       ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive << " " << readSize;
@@ -430,7 +437,8 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
         EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
         EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
         EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
-        EXPECT_EQ(got.Hits[i].Text, expected[i].Text);
+        EXPECT_EQ(got.Hits.Text(got.Hits[i]), expected.Text(expected[i]));
+        EXPECT_EQ(got.Hits.TextUtf8(got.Hits[i]), expected.Text(expected[i]).toUtf8());
       }
     }
   }

@@ -65,10 +65,10 @@ TEST(SearchPattern, InvalidExpressionRaises) {
   EXPECT_NO_THROW(TSearchPattern(QStringLiteral("a("), false, true));
 }
 
-QString hitsText(const QList<TSearchHit> &hits) {
+QString hitsText(const TSearchHits &hits) {
   QStringList out;
   for (const TSearchHit &h : hits)
-    out << QStringLiteral("%1:%2-%3 %4").arg(h.Line).arg(h.SPos).arg(h.EPos).arg(h.Text);
+    out << QStringLiteral("%1:%2-%3 %4").arg(h.Line).arg(h.SPos).arg(h.EPos).arg(hits.Text(h));
   return out.join(u'|');
 }
 
@@ -108,7 +108,7 @@ TEST(SearchText, HitsAndReplacementsOfOneText) {
     g.Replace = c.replace;
     g.WholeWords = c.whole;
     g.ReplaceText = QString::fromUtf8(c.replaceText);
-    QList<TSearchHit> hits;
+    TSearchHits hits;
     QString replaced;
     const bool changed = SearchText(QString::fromUtf8(c.text), p, g, hits, &replaced);
     EXPECT_EQ(hitsText(hits), QString::fromUtf8(c.hits)) << c.name;
@@ -117,6 +117,59 @@ TEST(SearchText, HitsAndReplacementsOfOneText) {
       EXPECT_EQ(replaced, QString::fromUtf8(c.replaced)) << c.name;
     }
   }
+}
+
+// A list of hits keeps each text in the form it was given (ASCII, UTF-8, ANSI or UTF-16) while
+// it can; lists that meet in a merge or a copy, texts of other forms and many hits that fill
+// several blocks must all show the texts they were given.
+TEST(SearchHits, TextsSurviveMixedFormsMergesCopiesAndManyHits) {
+  using E = TSearchHits::TEncoding;
+  const auto add = [](TSearchHits &hits, int line, const QByteArray &bytes, E encoding) {
+    hits.Add(line, 1, 2);
+    hits.SetText(hits.size() - 1, bytes, encoding);
+  };
+  const auto texts = [](const TSearchHits &hits) {
+    QStringList out;
+    for (const TSearchHit &h : hits) {
+      out << QStringLiteral("%1 %2").arg(h.Line).arg(hits.Text(h));
+      EXPECT_EQ(hits.TextUtf8(h), hits.Text(h).toUtf8()) << h.Line;
+    }
+    return out.join(u'|');
+  };
+  TSearchHits utf8, ansi;
+  add(utf8, 1, "x TList", E::Ascii);
+  add(utf8, 3, "\xC3\x84 TList", E::Utf8);
+  add(utf8, 5, "\xEF\xBB\xBF" "a", E::Utf8); // a mark at a line's start is a character
+  add(ansi, 2, "\xC4 b", E::Ansi);
+  add(ansi, 4, "plain", E::Ascii);
+  EXPECT_EQ(utf8.Encoding(), E::Utf8);
+  EXPECT_EQ(ansi.Encoding(), E::Ansi);
+  EXPECT_EQ(texts(utf8), QString::fromUtf8("1 x TList|3 \u00C4 TList|5 \uFEFFa"));
+  EXPECT_EQ(texts(TSearchHits::Merged(utf8, ansi)),
+            QString::fromUtf8("1 x TList|2 \u00C4 b|3 \u00C4 TList|4 plain|5 \uFEFFa"));
+
+  // A copy stays as it was while the original goes on, and a UTF-16 text turns the original's
+  // texts to UTF-16.
+  const TSearchHits copy = utf8;
+  utf8.Add(6, 1, 2);
+  utf8.Add(6, 3, 4);
+  utf8.SetText(utf8.size() - 2, QStringView(u"\u20AC y"));
+  EXPECT_EQ(utf8.Encoding(), E::Utf16);
+  EXPECT_EQ(texts(copy), QString::fromUtf8("1 x TList|3 \u00C4 TList|5 \uFEFFa"));
+  EXPECT_EQ(texts(utf8), QString::fromUtf8("1 x TList|3 \u00C4 TList|5 \uFEFFa|6 \u20AC y|6 \u20AC y"));
+  add(utf8, 7, "\xE4", E::Ansi);
+  EXPECT_EQ(utf8.Text(utf8[utf8.size() - 1]), QStringLiteral("\u00E4"));
+
+  TSearchHits many;
+  for (int i = 0; i < 100000; ++i)
+    add(many, i + 1, QByteArray::number(i), E::Ascii);
+  ASSERT_EQ(many.size(), 100000);
+  qsizetype wrong = 0;
+  int line = 0;
+  for (const TSearchHit &h : many)
+    wrong += h.Line != ++line || many.Text(h) != QString::number(line - 1);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(many.Text(many[77777]), QStringLiteral("77777"));
 }
 
 // ---------------------------------------------------------------- step-wise, expressions
@@ -324,8 +377,8 @@ TEST(SearchPattern, RequiredAsciiTextIsInEveryMatch) {
   } cases[] = {
       {"TList", false, true, "TList"},
       {"Begin", false, false, "begin"},
-      {"TList", false, false, ""},         // the long s folds to s
-      {"Task", false, false, ""},          // the Kelvin sign folds to k
+      {"TList", false, false, "tlist"},
+      {"Task", false, false, "task"},
       {"Größe", false, true, ""},
       {"\\bTList\\b", true, true, "TList"},
       {"TLists?", true, true, "TList"},
@@ -336,8 +389,18 @@ TEST(SearchPattern, RequiredAsciiTextIsInEveryMatch) {
       {"[abc]+xyz[^]q]w", true, true, "xyz"},
       {"\\w+ Result\\b", true, true, " Result"},
       {"x{0}yz", true, true, "yz"},
-      {"raise E\\w+", true, false, ""},   // "s" again
+      {"raise E\\w+", true, false, "raise e"},
       {"Raise\\s+Error", true, true, "Raise"},
+      // escapes that take more than their letter, and classes with brackets inside
+      {"\\x41", true, true, ""},
+      {"a\\x{263A}bc", true, true, ""},
+      {"\\p{Lu}", true, true, ""},
+      {"(a)\\g{1}bc", true, true, ""},
+      {"\\Qa.b\\E", true, true, ""},
+      {"(x)\\1yz", true, true, ""},
+      {"\\d+ Result\\b", true, true, " Result"},
+      {"[[:alpha:]xyz]+", true, true, ""},
+      {"[[:digit:]]ab", true, true, "ab"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(TSearchPattern(QString::fromUtf8(c.pattern), c.regEx, c.caseSensitive).RequiredAscii(),
