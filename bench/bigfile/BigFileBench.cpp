@@ -75,7 +75,8 @@ public:
     const bool r = QApplication::notify(o, e);
     const qint64 ns = t.nsecsElapsed();
     if (ns > 500000)
-      std::fprintf(stderr, "  event %3d to %-24s %7.2f ms\n", type, o->metaObject()->className(), double(ns) / 1e6);
+      std::fprintf(stderr, "  event %3d to %-24s %-24s %7.2f ms\n", type, o->metaObject()->className(),
+                   o->parent() ? o->parent()->metaObject()->className() : "", double(ns) / 1e6);
     return r;
   }
 };
