@@ -19,8 +19,9 @@
 // < 0.1 s): a character typed every 150 ms from the moment the window is shown (while the
 // control may still style or wrap in the background), each timed from the moment it was due to
 // the end of the paint that shows it; ten characters when idle; Ctrl+End; PageUp ten times
-// right after it (styling still going on in the background), the time until the styling has
-// reached the view, and PageUp ten times when idle. That child
+// right after it (styling still going on in the background), a character every 0.55 s while
+// the styling still catches up, the time until it has reached the view, and PageUp ten times
+// when idle. That child
 // checks the result first: the control holds the file's text as the editor always loaded it
 // (decoded, tabs expanded), and saving it writes the bytes that text always gave; the bench
 // fails otherwise. Geany's check is its window titled with the file and showing its text.
@@ -312,6 +313,26 @@ int Ours(const QString &path, double limit, bool keys) {
     gEventTrace = false;
     std::printf("pageup (styling on in the background) median %.4f max %.4f%s\n", Median(pageUp), Max(pageUp),
                 styling ? "" : " (styling was near the view already)");
+    // Typing there while the styling still catches up, a key every 0.55 s: each comes after the
+    // control has been left alone for a while, when it styles in its longer slices.
+    std::vector<double> typedThere;
+    gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
+    for (double next = NowSeconds() + 0.55; editor->CatchingUp() && NowSeconds() - due < limit && typedThere.size() < 10;) {
+      QEventLoop wait;
+      QTimer::singleShot(int(qMax(0.0, next - NowSeconds()) * 1000), &wait, &QEventLoop::quit);
+      wait.exec();
+      if (NowSeconds() < next || !editor->CatchingUp())
+        continue;
+      const int painted = counter.Paints;
+      Key(target, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      typedThere.push_back(UntilPainted(counter, painted, next));
+      if (gEventTrace)
+        std::fprintf(stderr, "typed %.1f ms while catching up\n", typedThere.back() * 1000);
+      next += 0.55;
+    }
+    gEventTrace = false;
+    std::printf("typing while the styling catches up: %d keys, median %.4f max %.4f\n", int(typedThere.size()),
+                Median(typedThere), Max(typedThere));
     // How long the view stays without its styles after the jump, and what that styling cost.
     while (editor->CatchingUp() && NowSeconds() - due < limit) {
       QEventLoop wait;
