@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QElapsedTimer>
 #include <QStringDecoder>
+#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -309,6 +311,7 @@ void TSynEditEx::SetTextInPieces(qsizetype expected, const std::function<void(co
   const bool ro = isReadOnly();
   if (ro)
     SendScintilla(SCI_SETREADONLY, 0);
+  EndCatchUp(false); // the new text is styled from its start
   if (keepUndo)
     beginUndoAction();
   else
@@ -339,6 +342,13 @@ void TSynEditEx::SetTextInPieces(qsizetype expected, const std::function<void(co
   if (keepUndo) {
     endUndoAction();
   } else {
+    // The control's buffer keeps its gap where the text last changed, now at the end: the
+    // first key at the start would move the whole text and its styles, tens of milliseconds
+    // for a big one. The gap moves to the start while the text loads.
+    if (SendScintilla(SCI_GETLENGTH) > (1L << 20)) {
+      SendScintilla(SCI_INSERTTEXT, 0UL, " ");
+      SendScintilla(SCI_DELETERANGE, 0L, 1L);
+    }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
   }
@@ -452,7 +462,12 @@ void TSynEditEx::SetShowLineNumbers(bool show) {
 
 bool TSynEditEx::WordWrap() const { return wrapMode() != WrapNone; }
 
-void TSynEditEx::SetWordWrap(bool wrap) { setWrapMode(wrap ? WrapWord : WrapNone); }
+void TSynEditEx::SetWordWrap(bool wrap) {
+  setWrapMode(wrap ? WrapWord : WrapNone);
+  // A wrapped text lays its lines out from their styles: the control styles them itself.
+  if (wrap)
+    EndCatchUp(true);
+}
 
 void TSynEditEx::SetCodeFolding(bool on) {
   codeFolding_ = on;
@@ -461,7 +476,7 @@ void TSynEditEx::SetCodeFolding(bool on) {
 }
 
 int TSynEditEx::FoldHeaderLine(int index) const {
-  SendScintilla(SCI_COLOURISE, 0L, -1L);
+  EnsureStyledTo(long(SendScintilla(SCI_GETLENGTH)));
   const int n = int(SendScintilla(SCI_GETLINECOUNT));
   for (int line = 0, found = 0; line < n; ++line)
     if ((SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG) && found++ == index)
@@ -728,8 +743,15 @@ void TSynEditEx::LinesDeleted(int FirstLine, int Count) {
 
 void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int,
                                  int linesAdded, int) {
-  if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+  if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
     ++textChanges_;
+    if (styledTo_ >= 0) {
+      // The styles after a change are due again, as the control counts them; the control
+      // itself is kept from styling from there while the styling catches up.
+      styledTo_ = qMin(styledTo_, long(position));
+      SendScintilla(SCI_STARTSTYLING, SendScintilla(SCI_GETLENGTH), 0L);
+    }
+  }
   if (linesAdded == 0 || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
     return;
   const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position)); // 0-based
@@ -772,7 +794,10 @@ bool TSynEditEx::GetHighlighterAttriAt(const QPoint &XY, QString &Token, int &To
     return false;
   const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
   const long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, line);
-  SendScintilla(SCI_COLOURISE, 0, lineEnd);
+  // While the styling catches up with the view, a line beyond it has no tokens yet.
+  if (CatchingUp() && !StyledTo(lineEnd))
+    return false;
+  EnsureStyledTo(lineEnd);
   auto styleAt = [this](long pos) { return int(SendScintilla(SCI_GETSTYLEAT, pos) & 0xFF); };
   const long pos = PositionOf(XY.x(), line);
   const int style = styleAt(pos);
@@ -921,7 +946,114 @@ void TSynEditEx::ShowCompileErrors(QPainter &painter) {
   }
 }
 
+// ---------------------------------------------------------------- styling a big text
+
+long TSynEditEx::ViewEnd() const {
+  const long last = SendScintilla(SCI_DOCLINEFROMVISIBLE,
+                                  SendScintilla(SCI_GETFIRSTVISIBLELINE) + SendScintilla(SCI_LINESONSCREEN) + 1);
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  return last + 1 >= lines ? SendScintilla(SCI_GETLENGTH) : SendScintilla(SCI_POSITIONFROMLINE, last + 1);
+}
+
+long TSynEditEx::QuickStyling() const {
+  // About 4 ms of styling: a key waits no longer for it.
+  return long(styleRate_ * 4);
+}
+
+long TSynEditEx::StylingSlice() const {
+  // Each slice makes the view paint again: while the user leaves the control alone, longer
+  // slices let the styling come sooner to what is shown.
+  constexpr qint64 working = 500;
+  return sinceInput_.isValid() && sinceInput_.elapsed() < working ? QuickStyling() : 4 * QuickStyling();
+}
+
+bool TSynEditEx::StyledTo(long pos) const {
+  return pos <= (styledTo_ >= 0 ? styledTo_ : SendScintilla(SCI_GETENDSTYLED));
+}
+
+void TSynEditEx::StyleWhileCatchingUp(long to) const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  to = qMin(to, length);
+  if (to > styledTo_) {
+    // Lexing starts at a line's start, with the state the line before ended in, as the
+    // control's own styling does.
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, styledTo_));
+    QElapsedTimer timer;
+    timer.start();
+    SendScintilla(SCI_COLOURISE, from, to);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (to - from > 4096 && ms > 0.1)
+      styleRate_ = qBound(2000.0, (styleRate_ + double(to - from) / ms) / 2, 1e6);
+    styledTo_ = to;
+  }
+  SendScintilla(SCI_STARTSTYLING, length, 0L);
+}
+
+void TSynEditEx::EnsureStyledTo(long pos) const {
+  if (styledTo_ >= 0) {
+    StyleWhileCatchingUp(pos);
+    return;
+  }
+  const long styled = SendScintilla(SCI_GETENDSTYLED);
+  if (pos > styled)
+    SendScintilla(SCI_COLOURISE, SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, styled)), pos);
+}
+
+void TSynEditEx::CatchUpIfFar() {
+  // A wrapped text lays its lines out from their styles; such texts are small.
+  if (!lexer() || WordWrap())
+    return;
+  if (styledTo_ >= 0) {
+    if (styledTo_ + QuickStyling() >= ViewEnd())
+      EndCatchUp(false);
+    else // an edit told the control it was styled only up to there
+      SendScintilla(SCI_STARTSTYLING, SendScintilla(SCI_GETLENGTH), 0L);
+    return;
+  }
+  const long styled = SendScintilla(SCI_GETENDSTYLED);
+  if (ViewEnd() - styled <= QuickStyling())
+    return;
+  // The view lies far beyond the styled text: it shows unstyled until the styling, in short
+  // slices of idle time, comes near it.
+  styledTo_ = styled;
+  SendScintilla(SCI_STARTSTYLING, SendScintilla(SCI_GETLENGTH), 0L);
+  if (!catchUp_) {
+    catchUp_ = new QTimer(this);
+    catchUp_->setInterval(0);
+    connect(catchUp_, &QTimer::timeout, this, &TSynEditEx::CatchUpSlice);
+  }
+  catchUp_->start();
+}
+
+void TSynEditEx::CatchUpSlice() {
+  if (styledTo_ < 0 || !lexer() || WordWrap()) {
+    EndCatchUp(true);
+    return;
+  }
+  const long goal = ViewEnd();
+  if (styledTo_ + QuickStyling() < goal) {
+    long to = styledTo_ + StylingSlice();
+    to = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, to) + 1);
+    StyleWhileCatchingUp(qMin(to < 0 ? goal : to, goal));
+  }
+  if (styledTo_ + QuickStyling() >= goal)
+    EndCatchUp(true);
+}
+
+void TSynEditEx::EndCatchUp(bool repaint) {
+  if (catchUp_)
+    catchUp_->stop();
+  if (styledTo_ < 0)
+    return;
+  // The control styles the rest up to the view itself, at the next paint.
+  SendScintilla(SCI_STARTSTYLING, qMin(styledTo_, long(SendScintilla(SCI_GETLENGTH))), 0L);
+  styledTo_ = -1;
+  if (repaint)
+    viewport()->update();
+}
+
 void TSynEditEx::paintEvent(QPaintEvent *e) {
+  CatchUpIfFar();
   TSynEdit::paintEvent(e);
   if (FErrors.Count() == 0 && !FTokenInfo.Active)
     return;
@@ -938,6 +1070,7 @@ void TSynEditEx::mouseMoveEvent(QMouseEvent *e) {
 }
 
 void TSynEditEx::mousePressEvent(QMouseEvent *e) {
+  sinceInput_.start();
   if (e->button() == Qt::LeftButton && FTokenInfo.Active && OnTokenClick) {
     pressOnToken_ = true;
     OnTokenClick(this, FTokenInfo.XY, FTokenInfo.Token, FTokenInfo.TokenType, FTokenInfo.Attributes);
@@ -958,6 +1091,7 @@ void TSynEditEx::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void TSynEditEx::keyPressEvent(QKeyEvent *e) {
+  sinceInput_.start();
   if (e->modifiers() & Qt::ControlModifier) {
     const QPoint m = viewport()->mapFromGlobal(QCursor::pos());
     if (m.x() > 0 && m.x() < viewport()->width() && m.y() > 0 && m.y() < viewport()->height())

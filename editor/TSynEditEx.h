@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QPoint>
@@ -221,6 +222,13 @@ public:
   static constexpr long WrapLength = 500;
   // The text's size in the control, in bytes of UTF-8.
   qsizetype TextLength() const { return qsizetype(SendScintilla(SCI_GETLENGTH)); }
+  // Styles the text up to a byte position, from where its styling ended; nothing when it is
+  // styled that far already.
+  void EnsureStyledTo(long pos) const;
+  // Whether the styles up to a byte position are the highlighter's, and not still to come.
+  bool StyledTo(long pos) const;
+  // Whether the styling is catching up, in idle time, with a view far beyond the styled text.
+  bool CatchingUp() const { return styledTo_ >= 0; }
   void ReplaceTabs(int Width);
   void InitShowCompileErrors();
   void setCompileError(const QPoint &p);
@@ -313,6 +321,17 @@ private:
   void ReportStatus(TSynStatusChanges changes);
   void UpdateMargins();
   int PositionOf(int column, int line) const; // 1-based column, 0-based line
+  // The byte position after the last line shown.
+  long ViewEnd() const;
+  // What a paint may style at once, and what a slice of idle time styles, in bytes.
+  long QuickStyling() const;
+  long StylingSlice() const;
+  // Starts catching up when the view lies far beyond the styled text.
+  void CatchUpIfFar();
+  void CatchUpSlice();
+  void EndCatchUp(bool repaint);
+  // Styles [from, to) from the true end of the styling and tells the control the text is styled.
+  void StyleWhileCatchingUp(long to) const;
   int FoldHeaderLine(int index) const;        // -1 when there are fewer fold ranges
   QString RawLine(int index) const;
 
@@ -337,4 +356,11 @@ private:
   QString shownWord_;             // what the indicator shows, on shownLines_
   int shownFirst_ = -1, shownLast_ = -1, shownStyle_ = -1;
   unsigned textChanges_ = 0, shownChanges_ = 0;
+  // While catching up: the true end of the styling; the control itself is told the whole text
+  // is styled, so that neither its paints nor its own idle styling spend a share of styling far
+  // behind what is shown. -1 otherwise.
+  mutable long styledTo_ = -1;
+  mutable double styleRate_ = 20000; // bytes styled per millisecond, as last measured
+  class QTimer *catchUp_ = nullptr;
+  QElapsedTimer sinceInput_; // since the last key or click
 };

@@ -131,7 +131,7 @@ void TSynEditEx::UpdateSelectedWord() {
   }
   // The word around the caret, selected exactly.
   QString word;
-  int style = -1;
+  long wordStart = -1;
   if (hasSelectedText()) {
     const long caret = long(SendScintilla(SCI_GETCURRENTPOS));
     const long start = long(SendScintilla(SCI_WORDSTARTPOSITION, caret, 1L));
@@ -139,12 +139,24 @@ void TSynEditEx::UpdateSelectedWord() {
     const long selStart = long(SendScintilla(SCI_GETSELECTIONSTART)), selEnd = long(SendScintilla(SCI_GETSELECTIONEND));
     if (start < end && selStart == start && selEnd == end) {
       word = selectedText();
-      style = int(SendScintilla(SCI_GETSTYLEAT, start));
+      wordStart = start;
     }
   }
   fSelectedWord = word;
+  // Only the lines on screen: that is where it can be seen, and it keeps the cost small. They
+  // are styled first, so strings and comments tell themselves apart from the word; while the
+  // styling catches up with a view far beyond it, the marks wait for it.
   const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, long(SendScintilla(SCI_GETFIRSTVISIBLELINE))));
   const int last = qMin(LinesCount() - 1, first + int(SendScintilla(SCI_LINESONSCREEN)) + 1);
+  const long lastEnd = long(SendScintilla(SCI_GETLINEENDPOSITION, last));
+  bool waiting = false;
+  if (!word.isEmpty()) {
+    CatchUpIfFar();
+    waiting = CatchingUp() && !StyledTo(lastEnd);
+    if (!waiting)
+      EnsureStyledTo(lastEnd);
+  }
+  const int style = word.isEmpty() ? -1 : int(SendScintilla(SCI_GETSTYLEAT, wordStart));
   if (word == shownWord_ && style == shownStyle_ && (word.isEmpty() ||
       (first == shownFirst_ && last == shownLast_ && textChanges_ == shownChanges_)))
     return;
@@ -152,15 +164,11 @@ void TSynEditEx::UpdateSelectedWord() {
   SendScintilla(SCI_INDICATORCLEARRANGE, 0L, long(SendScintilla(SCI_GETLENGTH)));
   shownWord_ = word;
   shownStyle_ = style;
-  shownFirst_ = first;
+  shownFirst_ = waiting ? -1 : first; // a wait is done again at the next update
   shownLast_ = last;
   shownChanges_ = textChanges_;
-  if (word.isEmpty())
+  if (word.isEmpty() || waiting)
     return;
-  // Only the lines on screen: that is where it can be seen, and it keeps the cost small. They
-  // are styled first, so strings and comments tell themselves apart from the word.
-  SendScintilla(SCI_COLOURISE, long(SendScintilla(SCI_POSITIONFROMLINE, first)),
-                long(SendScintilla(SCI_GETLINEENDPOSITION, last)));
   const long wordBytes = long(word.toUtf8().size());
   for (int line = first; line <= last; ++line) {
     const QString text = Line(line);

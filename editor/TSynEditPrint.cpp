@@ -31,7 +31,7 @@ void TSynEditPrint::CollectRows(QPrinter *printer) {
     SynEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
   const bool styled = Highlight && Highlighter;
   if (styled)
-    SynEdit->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    SynEdit->EnsureStyledTo(long(SynEdit->TextLength()));
   QList<QList<TRun>> lines;
   for (int line = lineFrom; line <= lineTo; ++line) {
     QString text = SynEdit->Line(line);

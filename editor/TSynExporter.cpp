@@ -47,7 +47,7 @@ QList<TRun> StyledRuns(TSynEditEx *e, int start, int end, const TRunStyle &plain
   if (end <= start)
     return runs;
   // The lexer colours lazily; the whole range must carry its styles.
-  e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, start, end);
+  e->EnsureStyledTo(end);
   const int length = int(e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   QByteArray text(length + 1, '\0');
   e->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, text.data());

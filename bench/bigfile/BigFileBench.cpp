@@ -19,7 +19,9 @@
 // < 0.1 s): a character typed every 150 ms from the moment the window is shown (while the
 // control may still style or wrap in the background), each timed from the moment it was due to
 // the end of the paint that shows it; ten characters when idle; Ctrl+End; PageUp ten times
-// right after it (styling still going on in the background) and ten times when idle. That child
+// right after it (styling still going on in the background), a character every 0.55 s while
+// the styling still catches up, the time until it has reached the view, and PageUp ten times
+// when idle. That child
 // checks the result first: the control holds the file's text as the editor always loaded it
 // (decoded, tabs expanded), and saving it writes the bytes that text always gave; the bench
 // fails otherwise. Geany's check is its window titled with the file and showing its text.
@@ -58,6 +60,27 @@
 namespace {
 
 double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// With BIGFILE_TRACE=2 the keys child lists, while it types and pages, every event that took
+// more than half a millisecond: where the time between a key and its paint went.
+bool gEventTrace = false;
+class TTimedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject *o, QEvent *e) override {
+    if (!gEventTrace)
+      return QApplication::notify(o, e);
+    QElapsedTimer t;
+    t.start();
+    const int type = e->type();
+    const bool r = QApplication::notify(o, e);
+    const qint64 ns = t.nsecsElapsed();
+    if (ns > 500000)
+      std::fprintf(stderr, "  event %3d to %-24s %-24s %7.2f ms\n", type, o->metaObject()->className(),
+                   o->parent() ? o->parent()->metaObject()->className() : "", double(ns) / 1e6);
+    return r;
+  }
+};
 
 // User and system time of a process in seconds, from /proc (-1 when it is gone).
 double CpuOf(qint64 pid) {
@@ -218,6 +241,7 @@ int Ours(const QString &path, double limit, bool keys) {
     std::fflush(stdout);
     // Typing while the control may still be at work: a key every 150 ms.
     std::vector<double> typed;
+    gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
     const double first = NowSeconds();
     for (int i = 0; i < 20; ++i) {
       const double due = first + 0.15 * i;
@@ -226,7 +250,10 @@ int Ours(const QString &path, double limit, bool keys) {
       const int before = counter.Paints;
       Key(target, Qt::Key_A + (i % 26), Qt::NoModifier, QString(QChar(u'a' + i % 26)));
       typed.push_back(UntilPainted(counter, before, due));
+      if (gEventTrace)
+        std::fprintf(stderr, "typed %.1f ms\n", typed.back() * 1000);
     }
+    gEventTrace = false;
     std::printf("typing median %.4f max %.4f\n", Median(typed), Max(typed));
     std::fflush(stdout);
   }
@@ -260,6 +287,7 @@ int Ours(const QString &path, double limit, bool keys) {
       QApplication::processEvents();
     }
     std::printf("typing when idle median %.4f max %.4f\n", Median(typed), Max(typed));
+    const double cpuAtEnd = CpuOf(::getpid());
     double due = NowSeconds();
     int before = counter.Paints;
     Key(target, Qt::Key_End, Qt::ControlModifier);
@@ -273,11 +301,46 @@ int Ours(const QString &path, double limit, bool keys) {
         const int painted = counter.Paints;
         Key(target, Qt::Key_PageUp);
         times.push_back(UntilPainted(counter, painted, pressed));
+        if (gEventTrace)
+          std::fprintf(stderr, "pageup %.1f ms, styling %s\n", times.back() * 1000,
+                       editor->CatchingUp() ? "catching up with the view" : "near the view");
       }
       return times;
     };
+    gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
+    const bool styling = editor->CatchingUp();
     std::vector<double> pageUp = pageUps();
-    std::printf("pageup (styling on in the background) median %.4f max %.4f\n", Median(pageUp), Max(pageUp));
+    gEventTrace = false;
+    std::printf("pageup (styling on in the background) median %.4f max %.4f%s\n", Median(pageUp), Max(pageUp),
+                styling ? "" : " (styling was near the view already)");
+    // Typing there while the styling still catches up, a key every 0.55 s: each comes after the
+    // control has been left alone for a while, when it styles in its longer slices.
+    std::vector<double> typedThere;
+    gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
+    for (double next = NowSeconds() + 0.55; editor->CatchingUp() && NowSeconds() - due < limit && typedThere.size() < 10;) {
+      QEventLoop wait;
+      QTimer::singleShot(int(qMax(0.0, next - NowSeconds()) * 1000), &wait, &QEventLoop::quit);
+      wait.exec();
+      if (NowSeconds() < next || !editor->CatchingUp())
+        continue;
+      const int painted = counter.Paints;
+      Key(target, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      typedThere.push_back(UntilPainted(counter, painted, next));
+      if (gEventTrace)
+        std::fprintf(stderr, "typed %.1f ms while catching up\n", typedThere.back() * 1000);
+      next += 0.55;
+    }
+    gEventTrace = false;
+    std::printf("typing while the styling catches up: %d keys, median %.4f max %.4f\n", int(typedThere.size()),
+                Median(typedThere), Max(typedThere));
+    // How long the view stays without its styles after the jump, and what that styling cost.
+    while (editor->CatchingUp() && NowSeconds() - due < limit) {
+      QEventLoop wait;
+      QTimer::singleShot(20, &wait, &QEventLoop::quit);
+      wait.exec();
+    }
+    std::printf("styled up to the view %.2f s after ctrl+end, %.2f s processor time\n", NowSeconds() - due,
+                CpuOf(::getpid()) - cpuAtEnd);
     untilIdle();
     pageUp = pageUps();
     std::printf("pageup when idle median %.4f max %.4f\n", Median(pageUp), Max(pageUp));
@@ -461,7 +524,7 @@ QByteArray MakeText(const QStringList &units, qint64 size, bool shortOnly) {
 } // namespace
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
+  TTimedApplication app(argc, argv);
   if (argc >= 4 && (QByteArray(argv[1]) == "--ours" || QByteArray(argv[1]) == "--keys"))
     return Ours(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
   QString fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2");

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ TEST(TSynEditExText, ATextSetInPiecesIsTheWholeTextWithoutUndo) {
   });
   EXPECT_TRUE(ed.e.Utf8Text() == QByteArrayView(whole));
   EXPECT_FALSE(ed.e.isUndoAvailable());
+  EXPECT_FALSE(ed.e.Modified());
   EXPECT_EQ(ed.e.CaretY(), 1);
   ed.e.SetText(QStringLiteral("x"), true);
   EXPECT_TRUE(ed.e.isUndoAvailable());
@@ -304,6 +306,119 @@ TEST(TStyledMemoHooks, SystemStyleAttachesNoHook) {
   QApplication::processEvents();
   EXPECT_EQ(StyleHookOf(&memo), nullptr);
   UnregisterStyleHooks();
+}
+
+namespace {
+
+// A Pascal text of some megabytes whose comments and strings span many lines, so that the
+// slices of a styling end inside them.
+QString BigPascalText() {
+  QString unit;
+  for (int i = 0; i < 40; ++i)
+    unit += QStringLiteral("procedure P%1(const s: string);\nvar i: Integer; { a comment\n"
+                           "  over two lines } x: Real;\nbegin\n  i := $%1 + 12.5e3; s := 'it''s';\n"
+                           "  (* another\n     one *) asm mov eax, 1 end;\n  // to the end\nend;\n")
+                .arg(i);
+  QString text = QStringLiteral("unit Big;\ninterface\nimplementation\n");
+  while (text.size() < (3 << 20)) {
+    text += unit;
+    // Now and then a comment of thousands of lines.
+    if (text.size() % 7 == 0) {
+      text += QStringLiteral("{\n");
+      for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("  begin end; 'not a string\n");
+      text += QStringLiteral("}\n");
+    }
+  }
+  return text + QStringLiteral("end.\n");
+}
+
+// The styles and fold levels of the whole text, the lexer asked for the rest first.
+QByteArray StylesOf(TSynEditEx &e) {
+  const long length = long(e.TextLength());
+  e.EnsureStyledTo(length);
+  QByteArray styles(length, '\0');
+  for (long pos = 0; pos < length; ++pos)
+    styles[pos] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+  for (long line = 0, lines = e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT); line < lines; ++line)
+    styles += QByteArray::number(e.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line)) + ' ';
+  return styles;
+}
+
+} // namespace
+
+// A view far beyond the styled text shows before the styling comes near it; once it has, every
+// style and fold level is the one a styling of the whole text gives, also after changes made
+// while it caught up, before and after the part already styled.
+TEST(TSynEditExStyling, CatchingUpWithAFarViewGivesTheStylesOfAWholeStyling) {
+  const QString text = BigPascalText();
+  for (int change = 0; change < 3; ++change) {
+    Editor far, whole;
+    QsciLexerPascal lexer;
+    for (Editor *ed : {&far, &whole}) {
+      ed->e.SetHighlighter(&lexer);
+      ed->e.SetCodeFolding(true);
+      ed->e.SetText(text);
+    }
+    QApplication::processEvents();
+    far.e.setCursorPosition(far.e.LinesCount() - 1, 0);
+    far.e.ensureCursorVisible();
+    for (int i = 0; i < 100 && !far.e.CatchingUp(); ++i)
+      QApplication::processEvents();
+    ASSERT_TRUE(far.e.CatchingUp());
+    EXPECT_FALSE(far.e.StyledTo(long(far.e.TextLength())));
+    // A comment opened at the start, a line typed in the part styled already, or near the end.
+    const QString inserted = change == 0 ? QStringLiteral("(* ") : QStringLiteral("x := 'a';\n");
+    const int line = change == 0 ? 0 : change == 1 ? 5 : far.e.LinesCount() - 3;
+    for (Editor *ed : {&far, &whole})
+      ed->e.insertAt(inserted, line, 0);
+    EXPECT_TRUE(far.e.CatchingUp());
+    QElapsedTimer waited;
+    waited.start();
+    while (far.e.CatchingUp() && waited.elapsed() < 60000)
+      QApplication::processEvents();
+    EXPECT_FALSE(far.e.CatchingUp());
+    QApplication::processEvents();
+    EXPECT_EQ(far.e.Text(), whole.e.Text());
+    EXPECT_TRUE(StylesOf(far.e) == StylesOf(whole.e)) << "change " << change;
+  }
+}
+
+// A word selected in a view the styling has not reached yet is marked, once it has, where it
+// stands as that token, and not in the comments around; also where the view kept its styles
+// from before a change at the start, which sent the styling back there.
+TEST(TSynEditExStyling, TheSelectedWordIsMarkedOnceTheStylingReachesTheView) {
+  const QString text = BigPascalText() + QStringLiteral("{ end } end;\n");
+  Editor far, whole;
+  QsciLexerPascal lexer;
+  for (Editor *ed : {&far, &whole}) {
+    ed->e.SetHighlighter(&lexer);
+    ed->e.SetText(text);
+    ed->e.EnsureStyledTo(long(ed->e.TextLength()));
+    ed->e.insertAt(QStringLiteral(" "), 0, 0);
+  }
+  QApplication::processEvents();
+  whole.e.EnsureStyledTo(long(whole.e.TextLength()));
+  const int line = far.e.LinesCount() - 1; // "{ end } end;"
+  for (Editor *ed : {&far, &whole}) {
+    ed->e.setSelection(line, 8, line, 11);
+    ed->e.ensureCursorVisible();
+  }
+  for (int i = 0; i < 100 && !far.e.CatchingUp(); ++i)
+    QApplication::processEvents();
+  ASSERT_TRUE(far.e.CatchingUp());
+  QElapsedTimer waited;
+  waited.start();
+  while (far.e.CatchingUp() && waited.elapsed() < 60000)
+    QApplication::processEvents();
+  for (int i = 0; i < 5; ++i)
+    QApplication::processEvents();
+  EXPECT_EQ(far.e.SelectedWord(), QStringLiteral("end"));
+  EXPECT_FALSE(far.e.SelectedWordHighlightedAt(line, 2));
+  EXPECT_TRUE(far.e.SelectedWordHighlightedAt(line, 8));
+  for (int l = line - 15; l <= line; ++l)
+    for (int i = far.e.Line(l).indexOf(QLatin1String("end")); i >= 0; i = far.e.Line(l).indexOf(QLatin1String("end"), i + 1))
+      EXPECT_EQ(far.e.SelectedWordHighlightedAt(l, i), whole.e.SelectedWordHighlightedAt(l, i)) << l << ":" << i;
 }
 
 TEST(TSynEditExFolding, CollapsesTheSecondFoldRange) {
