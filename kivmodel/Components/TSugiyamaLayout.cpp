@@ -1880,16 +1880,32 @@ public:
 
   // The boxes line k runs through where it stands now.
   int ThroughsOf(int k) const {
-    const TLine &l = lines_[size_t(k)];
     int c = 0;
+    ForBoxesThrough(k, [&](const TNode *) { ++c; });
+    return c;
+  }
+
+  // Calls f (v) for each box v that line k runs through where it stands now.
+  template <class F> void ForBoxesThrough(int k, F f) const {
+    const TLine &l = lines_[size_t(k)];
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
       auto it = std::lower_bound(row.begin(), row.end(), st.x0 - widest_[size_t(st.band)],
                                  [](const TNode *v, int x) { return v->X < x; });
       for (; it != row.end() && (*it)->X <= st.x1; ++it)
-        c += Passes(l, *it);
+        if (Passes(l, *it))
+          f(*it);
     });
-    return c;
+  }
+
+  // Calls f (m) for each line m that runs through box v where it is filed.
+  template <class F> void ForLinesThrough(const TNode *v, F f) {
+    ++visit_;
+    stop_ = false;
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) {
+      if (Passes(lines_[size_t(m)], v))
+        f(m);
+    });
   }
 
   // The lines that run through box v where they are filed, but for those of the set, which
@@ -2441,7 +2457,7 @@ public:
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
                 bool weighThroughs, std::pair<int, int> &frame)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
-        next_(nodes.size(), 0) {
+        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1) {
     for (const TNodeList &layer : layers) {
       rows_.emplace_back();
       for (TNode *v : layer)
@@ -2538,9 +2554,52 @@ private:
     return t;
   }
 
-  // What the moved boxes' lines cost where they stand now, as their lines are kept.
+  // What the moved boxes' lines cost where they stand now, as their lines are kept. The boxes
+  // each line runs through and the lines through each box are kept until a move changes them.
   long long KnownCost(std::initializer_list<TMove> moves, const std::vector<int> &set) {
-    return kCrossingWorth * lines_.KnownCrossingsOf(set) + Throughs(moves, set);
+    long long t = 0;
+    if (weigh_) {
+      for (int k : set)
+        t += LineThroughs(k);
+      for (auto [v, x] : moves) {
+        t += BoxThroughs(v);
+        // The lines of the set through a moved box are its partner's (a box's own lines never
+        // run through it), which the lines through it leave out.
+        if (moves.size() > 1)
+          for (int k : set)
+            t -= TDrawnLines::Passes(lines_.Line(k), v);
+      }
+    }
+    return kCrossingWorth * lines_.KnownCrossingsOf(set) + t;
+  }
+
+  int LineThroughs(int k) {
+    int &t = lineThroughs_[size_t(k)];
+    if (t < 0)
+      t = lines_.ThroughsOf(k);
+    return t;
+  }
+
+  int BoxThroughs(const TNode *v) {
+    int &t = boxThroughs_[size_t(v->Id)];
+    if (t < 0) {
+      t = 0;
+      lines_.ForLinesThrough(v, [&](int) { ++t; });
+    }
+    return t;
+  }
+
+  // Forgets what the move changes: the boxes the set's lines run through, the lines through
+  // the moved boxes, and what is kept of either; called where they stood and where they stand.
+  void ForgetThroughs(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    for (int k : set) {
+      lineThroughs_[size_t(k)] = -1;
+      lines_.ForBoxesThrough(k, [&](const TNode *v) { boxThroughs_[size_t(v->Id)] = -1; });
+    }
+    for (auto [v, x] : moves) {
+      boxThroughs_[size_t(v->Id)] = -1;
+      lines_.ForLinesThrough(v, [&](int m) { lineThroughs_[size_t(m)] = -1; });
+    }
   }
 
   // Puts the boxes at the given places, or back where they stood, with their lines.
@@ -2582,10 +2641,14 @@ private:
   // crossings where the boxes stood are dropped and those where they stand now counted.
   void Commit(std::initializer_list<TMove> moves) {
     const std::vector<int> &set = LinesOfMoves(moves);
+    if (weigh_)
+      ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
     lines_.Count(set);
     lines_.Refile(set);
+    if (weigh_)
+      ForgetThroughs(moves, set);
     for (auto [v, x] : moves) {
       next_[size_t(v->Id)] = 1;
       for (int k : lines_.LinesOf(v)) {
@@ -2760,8 +2823,7 @@ private:
         boxes_.assign(row.begin(), row.end());
         for (TNode *v : boxes_) {
           const std::vector<int> &vs = lines_.LinesOf(v);
-          if (lines_.LinesThrough(v, vs) == 0 &&
-              std::all_of(vs.begin(), vs.end(), [&](int k) { return lines_.ThroughsOf(k) == 0; }))
+          if (BoxThroughs(v) == 0 && std::all_of(vs.begin(), vs.end(), [&](int k) { return LineThroughs(k) == 0; }))
             continue;
           long long best = KnownCost({{v, v->X}}, vs);
           const size_t i = size_t(std::find(row.begin(), row.end(), v) - row.begin());
@@ -2804,6 +2866,7 @@ private:
   std::vector<int> set_, exchangeSet_, byCount_, byCountBuffer_, targets_;
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
+  std::vector<int> lineThroughs_, boxThroughs_; // kept counts, -1 where not known
 };
 
 } // namespace
