@@ -8,6 +8,7 @@
 #include "kivmodel/Model/TModelEntity.h"
 #include "platform/Exception.h"
 #include "util/SilentLog.h"
+#include <QHash>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -159,7 +160,10 @@ void TSugiyamaLayout::BuildGraph() {
     n->Control = w;
     w->setProperty("Tag", n->Id);
   }
-  auto nodeOf = [this](QWidget *w) { return Nodes[w->property("Tag").toInt()].get(); };
+  QHash<const QWidget *, TNode *> nodes;
+  for (const auto &n : Nodes)
+    nodes.insert(n->Control, n.get());
+  auto nodeOf = [&](QWidget *w) { return nodes.value(w); };
   for (TConnection *c : Panel->GetConnections()) {
     if (!IsVisibleFlag(c->FFrom) || !IsVisibleFlag(c->FTo))
       continue;
@@ -1929,12 +1933,15 @@ public:
     return c;
   }
 
-  // Keeps v's row in order after v moved.
+  // Keeps v's row in order after v moved: the boxes between its old and new place shift by one.
   void MoveBox(TNode *v) {
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    row.erase(std::find(row.begin(), row.end(), v));
-    row.insert(std::upper_bound(row.begin(), row.end(), v, [](const TNode *a, const TNode *b) { return a->X < b->X; }),
-               v);
+    const auto at = std::find(row.begin(), row.end(), v);
+    auto before = [](const TNode *a, const TNode *b) { return a->X < b->X; };
+    if (at + 1 != row.end() && !before(v, at[1]))
+      std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
+    else
+      std::rotate(std::upper_bound(row.begin(), at, v, before), at, at + 1);
   }
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
@@ -1953,8 +1960,8 @@ public:
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
   void Place(int k) { Place(lines_[size_t(k)]); }
   static void Place(TLine &l) {
-    const TRect ra = TRect::FromQRect(QRect(l.a->X, l.a->Y, l.a->W, l.a->H));
-    const TRect rb = TRect::FromQRect(QRect(l.b->X, l.b->Y, l.b->W, l.b->H));
+    const TRect ra{l.a->X, l.a->Y, l.a->X + l.a->W, l.a->Y + l.a->H};
+    const TRect rb{l.b->X, l.b->Y, l.b->X + l.b->W, l.b->Y + l.b->H};
     const QPoint ca = getCenter(ra), cb = getCenter(rb);
     l.p = BorderPoint(ca, cb, ra);
     l.q = BorderPoint(cb, ca, rb);
