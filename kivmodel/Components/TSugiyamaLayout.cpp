@@ -1817,6 +1817,13 @@ public:
     lines_.reserve(pairs.size());
     if (moving)
       linesOf_.resize(nodes.size());
+    // The lines of a box with many are filed apart, which a line of that box passes by.
+    std::vector<int> count(nodes.size(), 0);
+    for (auto [a, b] : pairs)
+      ++count[size_t(a)], ++count[size_t(b)];
+    hubOf_.reserve(pairs.size());
+    for (auto [a, b] : pairs)
+      hubOf_.push_back(count[size_t(a)] >= kHubLines ? a : count[size_t(b)] >= kHubLines ? b : -1);
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
       lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
@@ -1839,9 +1846,10 @@ public:
       }
     }
     for (auto &band : bands_)
-      for (auto &list : band)
-        std::sort(list.items.begin(), list.items.end(),
-                  [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+      for (auto &bucket : band)
+        for (auto &list : bucket.classes)
+          std::sort(list.items.begin(), list.items.end(),
+                    [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
     // Each row's boxes in the band it starts, by their left edges.
     boxes_.resize(bandTop_.size());
     widest_.assign(bandTop_.size(), 0);
@@ -1906,7 +1914,7 @@ public:
   template <class F> void ForLinesThrough(const TNode *v, F f) {
     ++visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) {
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1, [&](int m) {
       if (Passes(lines_[size_t(m)], v))
         f(m);
     });
@@ -1920,7 +1928,8 @@ public:
     for (int k : set)
       tag_[size_t(k)] = visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) { c += Passes(lines_[size_t(m)], v); });
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1,
+          [&](int m) { c += Passes(lines_[size_t(m)], v); });
     return c;
   }
 
@@ -1989,7 +1998,7 @@ public:
     for (int k : set) {
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
-        auto &list = bands_[size_t(old.band)][ClassOf(old)].items;
+        auto &list = BucketOf(old).classes[ClassOf(old)].items;
         auto it = std::lower_bound(list.begin(), list.end(), old.x0,
                                    [](const TStretch &x, int v) { return x.x0 < v; });
         while (it != list.end() && it->line != k)
@@ -2018,7 +2027,7 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)]))
             f(k, m);
         });
@@ -2061,7 +2070,7 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)]) && ++c >= limit)
             stop_ = true;
         });
@@ -2134,7 +2143,7 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
             if (keepPartners) {
               partners_[k].push_back(m);
@@ -2154,6 +2163,19 @@ private:
   struct TStretch {
     int x0, x1, line, band;
   };
+  // A class's stretches sorted by their left ends, and the longest ever filed there, which
+  // bounds how far left of a window an overlapping one can begin.
+  struct TClassList {
+    std::vector<TStretch> items;
+    int longest = 0;
+  };
+  // A band's lines of a box with at least kHubLines, its hub, are filed in a bucket of their
+  // own, which the box's own lines pass by, as they cannot cross; the others in one of hub -1.
+  static constexpr int kHubLines = 32;
+  struct TBucket {
+    int hub;
+    std::vector<TClassList> classes; // by length class
+  };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
   // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
@@ -2166,9 +2188,24 @@ private:
     return c;
   }
 
+  // The bucket of the band where a line's stretch is filed: its hub's, or the common one.
+  TBucket &BucketOf(const TStretch &st) {
+    const int hub = hubOf_[size_t(st.line)];
+    auto &buckets = bands_[size_t(st.band)];
+    if (buckets.empty())
+      buckets.push_back({-1, {}});
+    if (hub < 0)
+      return buckets[0];
+    for (TBucket &b : buckets)
+      if (b.hub == hub)
+        return b;
+    buckets.push_back({hub, {}});
+    return buckets.back();
+  }
+
   void File(const TStretch &st, bool sorted = false) {
     const size_t c = ClassOf(st);
-    auto &band = bands_[size_t(st.band)];
+    auto &band = BucketOf(st).classes;
     if (band.size() <= c)
       band.resize(c + 1);
     band[c].longest = std::max(band[c].longest, st.x1 - st.x0);
@@ -2183,9 +2220,16 @@ private:
   }
 
   // Calls f (m) for each line m not yet met in this visit, filed with a stretch that overlaps
-  // st; ends once f sets stop_.
-  template <class F> void Query(const TStretch &st, F f) {
-    const auto &band = bands_[size_t(st.band)];
+  // st, but for the lines of the hubs given (boxes a and b, or -1), which it passes by; ends
+  // once f sets stop_.
+  template <class F> void Query(const TStretch &st, int a, int b, F f) {
+    for (const TBucket &bucket : bands_[size_t(st.band)])
+      if (bucket.hub < 0 || (bucket.hub != a && bucket.hub != b))
+        if (QueryBucket(bucket.classes, st, f))
+          return;
+  }
+
+  template <class F> [[gnu::always_inline]] inline bool QueryBucket(const std::vector<TClassList> &band, const TStretch &st, F f) {
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c].items;
       const int from = st.x0 - band[c].longest;
@@ -2204,9 +2248,10 @@ private:
         tag_[size_t(m)] = visit_;
         f(m);
         if (stop_)
-          return;
+          return true;
       }
     }
+    return false;
   }
 
   int BandOf(int y) const {
@@ -2314,13 +2359,8 @@ private:
   static constexpr long long kBandTable = 1 << 24;
   static constexpr int kBandCell = 4; // 16 pixel rows
   std::vector<int> bandOfY_; // from the first band's top: the band where each cell begins, above the last band
-  // A class's stretches sorted by their left ends, and the longest ever filed there, which
-  // bounds how far left of a window an overlapping one can begin.
-  struct TClassList {
-    std::vector<TStretch> items;
-    int longest = 0;
-  };
-  std::vector<std::vector<TClassList>> bands_; // band, length class
+  std::vector<std::vector<TBucket>> bands_; // band: its buckets
+  std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
