@@ -231,109 +231,6 @@ void TSugiyamaLayout::RunPhases() {
   LayOutOnBothLayerings(copy, edges);
 }
 
-void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
-                                            const std::vector<std::pair<int, int>> &edges) {
-  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
-  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
-  // depth-first search with every box that has edges below moved down next to them; and the
-  // layers that make the edges shortest in all. Neither wins on every diagram: on class
-  // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
-  // and changes the crossings by a few at most; that step is taken on both only where they
-  // cross about as often before it. Its cycles on the tightened layers are broken by the
-  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
-  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
-  // cost grows with the crossings; they lowered both by much the same share. One of up to
-  // kWideTryNodes nodes takes the first layering alone.
-  struct TKept {
-    std::vector<std::unique_ptr<TNode>> nodes;
-    std::vector<TNodeList> layers;
-    std::vector<int> layerMid;
-    int orderBest = 0;
-    bool refined = false;
-    std::pair<int, int> frame;
-    long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
-    auto Score() const { return std::tie(crossings, through, area); }
-  };
-  std::vector<TKept> kept;
-  auto keep = [&](long long crossings, long long through) {
-    const long long area = BoxesArea();
-    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-                    through, area});
-  };
-  auto restore = [&](TKept &k) {
-    Nodes = std::move(k.nodes);
-    Layers = std::move(k.layers);
-    layerMid_ = std::move(k.layerMid);
-    orderBest_ = k.orderBest;
-    refined_ = k.refined;
-    exchangeFrame_ = k.frame;
-  };
-  for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
-    if (ranking == TRanking::Tightened && !small_ && !wide_)
-      break;
-    RebuildFrom(copy, edges);
-    if (ranking == TRanking::ParentsLowered || !small_)
-      ReverseBackEdges();
-    else
-      MakeAcyclic();
-    RankNodes(ranking);
-    FillLayers();
-    OrderingPhase(kSecondPatience);
-    if (small_) {
-      if (refined_)
-        RefineOrdering(kRefinePatience);
-      PlaceBoxes();
-      OpenRowGaps();
-      ExchangeAlongLines(TExchangeSteps::Passes);
-      const auto [crossings, through] = DrawnCounts();
-      keep(crossings, through);
-    } else {
-      refined_ = true;
-      RefineOrdering(kLargeRefinePatience);
-      SetYPositions();
-      SetXPositions();
-      keep(PreferStraightLines(), 0);
-    }
-    if (kept.back().crossings == 0 && kept.back().through == 0)
-      break;
-  }
-  if (!small_) {
-    // A larger diagram weighs its crossings by the room they come in: the shortest edges
-    // can spread the rows, where the lines cross about as often for their length.
-    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
-    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
-    MoveAlongLines();
-    return;
-  }
-  size_t first = 0;
-  for (size_t i = 1; i < kept.size(); ++i)
-    if (kept[i].Score() < kept[first].Score())
-      first = i;
-  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
-  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
-  size_t best = first;
-  std::vector<std::unique_ptr<TNode>> bestNodes;
-  std::vector<TNodeList> bestLayers;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i != first && kept[i].crossings > near)
-      continue;
-    restore(kept[i]);
-    ExchangeAlongLines(TExchangeSteps::ClearBoxes);
-    OpenRowGaps();
-    Normalize();
-    const auto [crossings, through] = DrawnCounts();
-    const long long area = BoxesArea();
-    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-               through, area};
-    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
-      bestCrossings = crossings, bestThrough = through, bestArea = area;
-      best = i;
-    }
-  }
-  restore(kept[best]);
-}
-
 void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
   Clear();
   for (const TNodeCopy &c : copy) {
@@ -1374,7 +1271,7 @@ void TSugiyamaLayout::MoveAlongLines() {
   // boxes move along their lines and again after.
   if (small_)
     OpenRowGaps();
-  ExchangeAlongLines(TExchangeSteps::All);
+  ExchangeAlongLines();
   if (small_)
     OpenRowGaps();
   Normalize();
@@ -2083,6 +1980,14 @@ public:
     return c;
   }
 
+  // All crossings where the lines are filed, from the pairs kept.
+  long long KnownTotal() const {
+    long long c = 0;
+    for (const std::vector<int> &p : partners_)
+      c += (long long)p.size();
+    return c / 2;
+  }
+
   // The same where the lines are filed, from the pairs kept: a pair within the set is in
   // both its lines' lists and counts once.
   long long KnownCrossingsOf(const std::vector<int> &set) {
@@ -2565,13 +2470,23 @@ public:
       ClearBoxes();
   }
 
-  // Only the last step of Run, on the lines where they stand now.
+  // Only the last step of Run, on the lines where they stand after it.
   void RunClear() {
     if (lines_.Count() == 0 || !weigh_)
       return;
-    const bool costly = lines_.Total() > 0 || lines_.TotalThroughs() > 0;
-    if (costly)
+    const auto [crossings, through] = Counts();
+    if (crossings > 0 || through > 0)
       ClearBoxes();
+  }
+
+  // The crossings of the lines where they stand after Run, and the boxes they run through.
+  std::pair<long long, long long> Counts() {
+    if (lines_.Count() == 0)
+      return {0, 0};
+    long long through = 0;
+    for (int k = 0; k < lines_.Count(); ++k)
+      through += weigh_ ? LineThroughs(k) : lines_.ThroughsOf(k);
+    return {lines_.KnownTotal(), through};
   }
 
 private:
@@ -2918,17 +2833,122 @@ private:
 
 } // namespace
 
-void TSugiyamaLayout::ExchangeAlongLines(TExchangeSteps steps) {
+void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
+                                            const std::vector<std::pair<int, int>> &edges) {
+  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
+  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
+  // depth-first search with every box that has edges below moved down next to them; and the
+  // layers that make the edges shortest in all. Neither wins on every diagram: on class
+  // diagrams of some hundred boxes either crossed up to half as much as the other.
+  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
+  // and changes the crossings by a few at most; that step is taken on both only where they
+  // cross about as often before it. Its cycles on the tightened layers are broken by the
+  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
+  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
+  // cost grows with the crossings; they lowered both by much the same share. One of up to
+  // kWideTryNodes nodes takes the first layering alone.
+  struct TKept {
+    std::vector<std::unique_ptr<TNode>> nodes;
+    std::vector<TNodeList> layers;
+    std::vector<int> layerMid;
+    int orderBest = 0;
+    bool refined = false;
+    std::pair<int, int> frame;
+    long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
+    std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
+    auto Score() const { return std::tie(crossings, through, area); }
+  };
+  std::vector<TKept> kept;
+  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+    const long long area = BoxesArea();
+    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+                    through, area, std::move(exchange)});
+  };
+  auto restore = [&](TKept &k) {
+    Nodes = std::move(k.nodes);
+    Layers = std::move(k.layers);
+    layerMid_ = std::move(k.layerMid);
+    orderBest_ = k.orderBest;
+    refined_ = k.refined;
+    exchangeFrame_ = k.frame;
+  };
+  for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
+    if (ranking == TRanking::Tightened && !small_ && !wide_)
+      break;
+    RebuildFrom(copy, edges);
+    if (ranking == TRanking::ParentsLowered || !small_)
+      ReverseBackEdges();
+    else
+      MakeAcyclic();
+    RankNodes(ranking);
+    FillLayers();
+    OrderingPhase(kSecondPatience);
+    if (small_) {
+      if (refined_)
+        RefineOrdering(kRefinePatience);
+      PlaceBoxes();
+      OpenRowGaps();
+      // The passes' lines stand as the boxes do, and serve the step that takes lines out of
+      // boxes as they are.
+      exchangeFrame_ = {INT_MAX, INT_MIN};
+      auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+      exchange->Run(kPasses, false);
+      const auto [crossings, through] = exchange->Counts();
+      keep(crossings, through, std::move(exchange));
+    } else {
+      refined_ = true;
+      RefineOrdering(kLargeRefinePatience);
+      SetYPositions();
+      SetXPositions();
+      keep(PreferStraightLines(), 0, nullptr);
+    }
+    if (kept.back().crossings == 0 && kept.back().through == 0)
+      break;
+  }
+  if (!small_) {
+    // A larger diagram weighs its crossings by the room they come in: the shortest edges
+    // can spread the rows, where the lines cross about as often for their length.
+    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
+    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
+    MoveAlongLines();
+    return;
+  }
+  size_t first = 0;
+  for (size_t i = 1; i < kept.size(); ++i)
+    if (kept[i].Score() < kept[first].Score())
+      first = i;
+  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
+  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
+  size_t best = first;
+  std::vector<std::unique_ptr<TNode>> bestNodes;
+  std::vector<TNodeList> bestLayers;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i != first && kept[i].crossings > near)
+      continue;
+    restore(kept[i]);
+    kept[i].exchange->RunClear();
+    kept[i].exchange.reset();
+    OpenRowGaps();
+    Normalize();
+    const auto [crossings, through] = DrawnCounts();
+    const long long area = BoxesArea();
+    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+               through, area, nullptr};
+    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
+      bestCrossings = crossings, bestThrough = through, bestArea = area;
+      best = i;
+    }
+  }
+  restore(kept[best]);
+}
+
+void TSugiyamaLayout::ExchangeAlongLines() {
   // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
   // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
   // is kept.
-  if (steps != TExchangeSteps::ClearBoxes)
-    exchangeFrame_ = {INT_MAX, INT_MIN};
+  exchangeFrame_ = {INT_MAX, INT_MIN};
   TLineExchange exchange(Nodes, Layers, HSpacing, small_, exchangeFrame_);
-  if (steps == TExchangeSteps::ClearBoxes)
-    exchange.RunClear();
-  else
-    exchange.Run(small_ ? kPasses : kLargePasses, steps == TExchangeSteps::All);
+  exchange.Run(small_ ? kPasses : kLargePasses, true);
 }
 
 void TSugiyamaLayout::SetYPositions() {

@@ -131,9 +131,8 @@ private:
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
-  // The passes along the drawn lines, then the step that takes lines out of boxes; or either.
-  enum class TExchangeSteps { All, Passes, ClearBoxes };
-  void ExchangeAlongLines(TExchangeSteps steps);
+  // The passes along the drawn lines, then the step that takes lines out of boxes.
+  void ExchangeAlongLines();
   void OpenRowGaps();
   // The drawn lines' crossings, counted on only until they pass atMost.
   long long DrawnCrossingsUpTo(long long atMost) const;
