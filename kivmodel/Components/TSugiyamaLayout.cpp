@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -1294,97 +1295,6 @@ long long TSugiyamaLayout::BoxesArea() const {
   return (long long)s.width() * s.height();
 }
 
-long long TSugiyamaLayout::PreferStraightLines() {
-  // The diagram draws each connection as one straight line, so a long edge crosses what its
-  // line passes, wherever its dummies stood. The aligned placements keep long edges straight
-  // within the same width; the one whose lines cross least is taken when they cross less.
-  // Long edges held straight can spread the rows far beyond what their boxes need; the
-  // lines cross about the same when the placement is drawn together, so it is kept within a
-  // few times the room of the widest row.
-  if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
-    return wide_ ? DrawnCrossings() : -1;
-  long long room = 0;
-  for (const TNodeList &layer : Layers) {
-    long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
-    for (const TNode *v : layer)
-      r += Room(v);
-    room = std::max(room, r);
-  }
-  const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
-  std::vector<int> forceX(Nodes.size());
-  for (const auto &v : Nodes)
-    forceX[size_t(v->Id)] = v->X;
-  const int width = BoxesSize().width();
-  // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
-  // across more than one gap run through, then how far the lines lean. A line between
-  // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
-  // which follows; that is kept from deciding for a placement that leans. A larger one weighs
-  // the crossings of the lines where they pass the rows.
-  using TScore = std::tuple<long long, long long, long long>;
-  const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
-  const std::vector<std::vector<long long>> aligned = AlignedCentres();
-  // The placements often coincide; one scored before scores the same and cannot win again, and
-  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
-  // is only kept when no aligned one fits.
-  std::vector<std::vector<int>> tried;
-  std::vector<int> x(Nodes.size());
-  TScore forceScore = none;
-  auto place = [&](int allowed) {
-    std::vector<int> bestX = forceX;
-    TScore best = none;
-    auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
-    for (const auto &v : Nodes)
-      v->X = forceX[size_t(v->Id)];
-    if (width <= allowed) {
-      if (forceScore == none)
-        forceScore = score();
-      best = forceScore;
-    }
-    tried.assign(1, forceX);
-    for (const std::vector<long long> &centres : aligned) {
-      FitCentres(centres, allowed);
-      for (const auto &v : Nodes)
-        x[size_t(v->Id)] = v->X;
-      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
-        continue;
-      tried.push_back(x);
-      const TScore c = score();
-      if (c < best) {
-        best = c;
-        bestX = x;
-      }
-    }
-    return bestX;
-  };
-  auto apply = [&](const std::vector<int> &xs) {
-    for (const auto &v : Nodes)
-      v->X = xs[size_t(v->Id)];
-  };
-  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
-  // keeps within the width of the placement by forces, beyond which its lines crossed more
-  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
-  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
-  // diagrams crossed half as often after those passes.
-  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
-  const std::vector<int> narrow = place(allowed);
-  apply(narrow);
-  if (!wide_)
-    return -1;
-  const long long narrowCrossings = DrawnCrossings();
-  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
-  if (spreadX == narrow) {
-    apply(narrow);
-    return narrowCrossings;
-  }
-  apply(spreadX);
-  // Counted only as far as it takes to tell whether it comes under the other.
-  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
-  if (spreadCrossings < narrowCrossings)
-    return spreadCrossings;
-  apply(narrow);
-  return narrowCrossings;
-}
-
 namespace {
 
 // One of the four alignments of the aligned placement: the layers given top to bottom (or
@@ -1688,17 +1598,8 @@ public:
 
   // Lines only scored (not moved) keep neither each box's lines nor each line's stretches.
   TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers,
-              bool moving = true) {
-    for (const TNodeList &layer : layers) {
-      int top = INT_MAX;
-      for (const TNode *v : layer)
-        if (!v->IsDummy)
-          top = std::min(top, v->Y);
-      if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
-        bandTop_.push_back(top);
-    }
-    TableBands();
-    bands_.resize(bandTop_.size());
+              bool moving = true)
+      : moving_(moving) {
     std::vector<std::pair<int, int>> pairs;
     for (const auto &u : nodes) {
       if (u->IsDummy)
@@ -1732,6 +1633,31 @@ public:
     tag_.assign(lines_.size(), 0);
     if (moving)
       stretches_.resize(lines_.size());
+    Lay(layers);
+  }
+
+  // Places the lines where the boxes stand now and files them in the bands of the rows; lines
+  // only scored are laid out again this way after the boxes moved, keeping what was allocated.
+  void Lay(const std::vector<TNodeList> &layers) {
+    bandTop_.clear();
+    for (const TNodeList &layer : layers) {
+      int top = INT_MAX;
+      for (const TNode *v : layer)
+        if (!v->IsDummy)
+          top = std::min(top, v->Y);
+      if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
+        bandTop_.push_back(top);
+    }
+    bandOfY_.clear();
+    TableBands();
+    bands_.resize(bandTop_.size());
+    for (auto &band : bands_)
+      for (auto &bucket : band)
+        for (auto &list : bucket.classes) {
+          list.items.clear();
+          list.longest = 0;
+        }
+    const bool moving = moving_;
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
       if (moving) {
@@ -1749,6 +1675,8 @@ public:
                     [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
     // Each row's boxes in the band it starts, by their left edges.
     boxes_.resize(bandTop_.size());
+    for (auto &row : boxes_)
+      row.clear();
     widest_.assign(bandTop_.size(), 0);
     for (const TNodeList &layer : layers)
       for (TNode *v : layer)
@@ -2258,6 +2186,7 @@ private:
     return t > 0 && t < d ? 1 : 0;
   }
 
+  bool moving_;
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
@@ -2337,13 +2266,22 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
   if (!any)
     return;
-  auto counts = DrawnCounts();
+  // The lines stay the same as the rows move apart, and are only laid out again.
+  std::optional<TDrawnLines> drawn;
+  auto drawnCounts = [&]() -> std::pair<long long, long long> {
+    if (drawn)
+      drawn->Lay(Layers);
+    else
+      drawn.emplace(Nodes, Layers, false);
+    return {drawn->Total(false), drawn->TotalThroughs()};
+  };
+  auto counts = drawnCounts();
   auto better = [&](const std::pair<long long, long long> &c) {
     return c.first <= counts.first && c.second < counts.second;
   };
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
     growTo(r, gaps[r]);
-  if (better(DrawnCounts()))
+  if (better(drawnCounts()))
     return;
   // Some gap makes longer lines cross more or run through other boxes: each is tried alone.
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
@@ -2352,7 +2290,7 @@ void TSugiyamaLayout::OpenRowGaps() {
     if (gaps[r] == 0)
       continue;
     growTo(r, gaps[r]);
-    const auto c = DrawnCounts();
+    const auto c = drawnCounts();
     if (better(c))
       counts = c;
     else
@@ -2372,10 +2310,13 @@ int TSugiyamaLayout::DrawnThroughs() const {
   return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
 }
 
-std::tuple<long long, long long, long long>
-TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const {
-  // Each part is counted only while the score can still come under best.
-  TDrawnLines lines(Nodes, Layers, false);
+namespace {
+
+// A small diagram's placement as its lines are drawn: their crossings, the boxes that lines
+// across more than one gap run through, and how far all lines lean; each part counted only
+// while the score can still come under best.
+std::tuple<long long, long long, long long> DrawnPlacementScore(TDrawnLines &lines,
+                                                                const std::tuple<long long, long long, long long> &best) {
   const long long crossings = lines.Total(false, std::get<0>(best));
   if (crossings > std::get<0>(best))
     return {crossings, 0, 0};
@@ -2386,6 +2327,109 @@ TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
   return {crossings, through, lean};
+}
+
+} // namespace
+
+long long TSugiyamaLayout::PreferStraightLines() {
+  // The diagram draws each connection as one straight line, so a long edge crosses what its
+  // line passes, wherever its dummies stood. The aligned placements keep long edges straight
+  // within the same width; the one whose lines cross least is taken when they cross less.
+  // Long edges held straight can spread the rows far beyond what their boxes need; the
+  // lines cross about the same when the placement is drawn together, so it is kept within a
+  // few times the room of the widest row.
+  if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
+    return wide_ ? DrawnCrossings() : -1;
+  long long room = 0;
+  for (const TNodeList &layer : Layers) {
+    long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
+    for (const TNode *v : layer)
+      r += Room(v);
+    room = std::max(room, r);
+  }
+  const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
+  std::vector<int> forceX(Nodes.size());
+  for (const auto &v : Nodes)
+    forceX[size_t(v->Id)] = v->X;
+  const int width = BoxesSize().width();
+  // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
+  // across more than one gap run through, then how far the lines lean. A line between
+  // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
+  // which follows; that is kept from deciding for a placement that leans. A larger one weighs
+  // the crossings of the lines where they pass the rows.
+  using TScore = std::tuple<long long, long long, long long>;
+  const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
+  const std::vector<std::vector<long long>> aligned = AlignedCentres();
+  // The placements often coincide; one scored before scores the same and cannot win again, and
+  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
+  // is only kept when no aligned one fits.
+  std::vector<std::vector<int>> tried;
+  std::vector<int> x(Nodes.size());
+  TScore forceScore = none;
+  // The lines are the same in every placement, which only lays them out again.
+  std::optional<TDrawnLines> drawn;
+  auto place = [&](int allowed) {
+    std::vector<int> bestX = forceX;
+    TScore best = none;
+    auto score = [&]() -> TScore {
+      if (!small_)
+        return TScore{LineCrossings(), 0, 0};
+      if (drawn)
+        drawn->Lay(Layers);
+      else
+        drawn.emplace(Nodes, Layers, false);
+      return DrawnPlacementScore(*drawn, best);
+    };
+    for (const auto &v : Nodes)
+      v->X = forceX[size_t(v->Id)];
+    if (width <= allowed) {
+      if (forceScore == none)
+        forceScore = score();
+      best = forceScore;
+    }
+    tried.assign(1, forceX);
+    for (const std::vector<long long> &centres : aligned) {
+      FitCentres(centres, allowed);
+      for (const auto &v : Nodes)
+        x[size_t(v->Id)] = v->X;
+      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+        continue;
+      tried.push_back(x);
+      const TScore c = score();
+      if (c < best) {
+        best = c;
+        bestX = x;
+      }
+    }
+    return bestX;
+  };
+  auto apply = [&](const std::vector<int> &xs) {
+    for (const auto &v : Nodes)
+      v->X = xs[size_t(v->Id)];
+  };
+  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
+  // keeps within the width of the placement by forces, beyond which its lines crossed more
+  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
+  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
+  // diagrams crossed half as often after those passes.
+  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
+  const std::vector<int> narrow = place(allowed);
+  apply(narrow);
+  if (!wide_)
+    return -1;
+  const long long narrowCrossings = DrawnCrossings();
+  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
+  if (spreadX == narrow) {
+    apply(narrow);
+    return narrowCrossings;
+  }
+  apply(spreadX);
+  // Counted only as far as it takes to tell whether it comes under the other.
+  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
+  if (spreadCrossings < narrowCrossings)
+    return spreadCrossings;
+  apply(narrow);
+  return narrowCrossings;
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {

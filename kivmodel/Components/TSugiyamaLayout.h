@@ -138,10 +138,6 @@ private:
   long long DrawnCrossingsUpTo(long long atMost) const;
   // The drawn lines' crossings and the boxes they run through.
   std::pair<long long, long long> DrawnCounts() const;
-  // The drawn lines' crossings, the boxes that lines across more than one gap run through, and
-  // how far all lines lean; only as far as it takes to tell whether it comes under best.
-  std::tuple<long long, long long, long long>
-  DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const;
   void Normalize();
   void ApplyPositions();
 
