@@ -8,11 +8,13 @@
 #include "kivmodel/Model/TModelEntity.h"
 #include "platform/Exception.h"
 #include "util/SilentLog.h"
+#include <QHash>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -159,7 +161,10 @@ void TSugiyamaLayout::BuildGraph() {
     n->Control = w;
     w->setProperty("Tag", n->Id);
   }
-  auto nodeOf = [this](QWidget *w) { return Nodes[w->property("Tag").toInt()].get(); };
+  QHash<const QWidget *, TNode *> nodes;
+  for (const auto &n : Nodes)
+    nodes.insert(n->Control, n.get());
+  auto nodeOf = [&](QWidget *w) { return nodes.value(w); };
   for (TConnection *c : Panel->GetConnections()) {
     if (!IsVisibleFlag(c->FFrom) || !IsVisibleFlag(c->FTo))
       continue;
@@ -225,109 +230,6 @@ void TSugiyamaLayout::RunPhases() {
     }
   }
   LayOutOnBothLayerings(copy, edges);
-}
-
-void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
-                                            const std::vector<std::pair<int, int>> &edges) {
-  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
-  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
-  // depth-first search with every box that has edges below moved down next to them; and the
-  // layers that make the edges shortest in all. Neither wins on every diagram: on class
-  // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
-  // and changes the crossings by a few at most; that step is taken on both only where they
-  // cross about as often before it. Its cycles on the tightened layers are broken by the
-  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
-  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
-  // cost grows with the crossings; they lowered both by much the same share. One of up to
-  // kWideTryNodes nodes takes the first layering alone.
-  struct TKept {
-    std::vector<std::unique_ptr<TNode>> nodes;
-    std::vector<TNodeList> layers;
-    std::vector<int> layerMid;
-    int orderBest = 0;
-    bool refined = false;
-    std::pair<int, int> frame;
-    long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
-    auto Score() const { return std::tie(crossings, through, area); }
-  };
-  std::vector<TKept> kept;
-  auto keep = [&](long long crossings, long long through) {
-    const long long area = BoxesArea();
-    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-                    through, area});
-  };
-  auto restore = [&](TKept &k) {
-    Nodes = std::move(k.nodes);
-    Layers = std::move(k.layers);
-    layerMid_ = std::move(k.layerMid);
-    orderBest_ = k.orderBest;
-    refined_ = k.refined;
-    exchangeFrame_ = k.frame;
-  };
-  for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
-    if (ranking == TRanking::Tightened && !small_ && !wide_)
-      break;
-    RebuildFrom(copy, edges);
-    if (ranking == TRanking::ParentsLowered || !small_)
-      ReverseBackEdges();
-    else
-      MakeAcyclic();
-    RankNodes(ranking);
-    FillLayers();
-    OrderingPhase(kSecondPatience);
-    if (small_) {
-      if (refined_)
-        RefineOrdering(kRefinePatience);
-      PlaceBoxes();
-      OpenRowGaps();
-      ExchangeAlongLines(TExchangeSteps::Passes);
-      const auto [crossings, through] = DrawnCounts();
-      keep(crossings, through);
-    } else {
-      refined_ = true;
-      RefineOrdering(kLargeRefinePatience);
-      SetYPositions();
-      SetXPositions();
-      keep(PreferStraightLines(), 0);
-    }
-    if (kept.back().crossings == 0 && kept.back().through == 0)
-      break;
-  }
-  if (!small_) {
-    // A larger diagram weighs its crossings by the room they come in: the shortest edges
-    // can spread the rows, where the lines cross about as often for their length.
-    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
-    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
-    MoveAlongLines();
-    return;
-  }
-  size_t first = 0;
-  for (size_t i = 1; i < kept.size(); ++i)
-    if (kept[i].Score() < kept[first].Score())
-      first = i;
-  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
-  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
-  size_t best = first;
-  std::vector<std::unique_ptr<TNode>> bestNodes;
-  std::vector<TNodeList> bestLayers;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i != first && kept[i].crossings > near)
-      continue;
-    restore(kept[i]);
-    ExchangeAlongLines(TExchangeSteps::ClearBoxes);
-    OpenRowGaps();
-    Normalize();
-    const auto [crossings, through] = DrawnCounts();
-    const long long area = BoxesArea();
-    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-               through, area};
-    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
-      bestCrossings = crossings, bestThrough = through, bestArea = area;
-      best = i;
-    }
-  }
-  restore(kept[best]);
 }
 
 void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std::vector<std::pair<int, int>> &edges) {
@@ -1370,7 +1272,7 @@ void TSugiyamaLayout::MoveAlongLines() {
   // boxes move along their lines and again after.
   if (small_)
     OpenRowGaps();
-  ExchangeAlongLines(TExchangeSteps::All);
+  ExchangeAlongLines();
   if (small_)
     OpenRowGaps();
   Normalize();
@@ -1391,97 +1293,6 @@ QSize TSugiyamaLayout::BoxesSize() const {
 long long TSugiyamaLayout::BoxesArea() const {
   const QSize s = BoxesSize();
   return (long long)s.width() * s.height();
-}
-
-long long TSugiyamaLayout::PreferStraightLines() {
-  // The diagram draws each connection as one straight line, so a long edge crosses what its
-  // line passes, wherever its dummies stood. The aligned placements keep long edges straight
-  // within the same width; the one whose lines cross least is taken when they cross less.
-  // Long edges held straight can spread the rows far beyond what their boxes need; the
-  // lines cross about the same when the placement is drawn together, so it is kept within a
-  // few times the room of the widest row.
-  if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
-    return wide_ ? DrawnCrossings() : -1;
-  long long room = 0;
-  for (const TNodeList &layer : Layers) {
-    long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
-    for (const TNode *v : layer)
-      r += Room(v);
-    room = std::max(room, r);
-  }
-  const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
-  std::vector<int> forceX(Nodes.size());
-  for (const auto &v : Nodes)
-    forceX[size_t(v->Id)] = v->X;
-  const int width = BoxesSize().width();
-  // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
-  // across more than one gap run through, then how far the lines lean. A line between
-  // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
-  // which follows; that is kept from deciding for a placement that leans. A larger one weighs
-  // the crossings of the lines where they pass the rows.
-  using TScore = std::tuple<long long, long long, long long>;
-  const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
-  const std::vector<std::vector<long long>> aligned = AlignedCentres();
-  // The placements often coincide; one scored before scores the same and cannot win again, and
-  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
-  // is only kept when no aligned one fits.
-  std::vector<std::vector<int>> tried;
-  std::vector<int> x(Nodes.size());
-  TScore forceScore = none;
-  auto place = [&](int allowed) {
-    std::vector<int> bestX = forceX;
-    TScore best = none;
-    auto score = [&]() -> TScore { return small_ ? DrawnPlacementScore(best) : TScore{LineCrossings(), 0, 0}; };
-    for (const auto &v : Nodes)
-      v->X = forceX[size_t(v->Id)];
-    if (width <= allowed) {
-      if (forceScore == none)
-        forceScore = score();
-      best = forceScore;
-    }
-    tried.assign(1, forceX);
-    for (const std::vector<long long> &centres : aligned) {
-      FitCentres(centres, allowed);
-      for (const auto &v : Nodes)
-        x[size_t(v->Id)] = v->X;
-      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
-        continue;
-      tried.push_back(x);
-      const TScore c = score();
-      if (c < best) {
-        best = c;
-        bestX = x;
-      }
-    }
-    return bestX;
-  };
-  auto apply = [&](const std::vector<int> &xs) {
-    for (const auto &v : Nodes)
-      v->X = xs[size_t(v->Id)];
-  };
-  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
-  // keeps within the width of the placement by forces, beyond which its lines crossed more
-  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
-  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
-  // diagrams crossed half as often after those passes.
-  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
-  const std::vector<int> narrow = place(allowed);
-  apply(narrow);
-  if (!wide_)
-    return -1;
-  const long long narrowCrossings = DrawnCrossings();
-  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
-  if (spreadX == narrow) {
-    apply(narrow);
-    return narrowCrossings;
-  }
-  apply(spreadX);
-  // Counted only as far as it takes to tell whether it comes under the other.
-  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
-  if (spreadCrossings < narrowCrossings)
-    return spreadCrossings;
-  apply(narrow);
-  return narrowCrossings;
 }
 
 namespace {
@@ -1787,17 +1598,8 @@ public:
 
   // Lines only scored (not moved) keep neither each box's lines nor each line's stretches.
   TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers,
-              bool moving = true) {
-    for (const TNodeList &layer : layers) {
-      int top = INT_MAX;
-      for (const TNode *v : layer)
-        if (!v->IsDummy)
-          top = std::min(top, v->Y);
-      if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
-        bandTop_.push_back(top);
-    }
-    TableBands();
-    bands_.resize(bandTop_.size());
+              bool moving = true)
+      : moving_(moving) {
     std::vector<std::pair<int, int>> pairs;
     for (const auto &u : nodes) {
       if (u->IsDummy)
@@ -1813,6 +1615,13 @@ public:
     lines_.reserve(pairs.size());
     if (moving)
       linesOf_.resize(nodes.size());
+    // The lines of a box with many are filed apart, which a line of that box passes by.
+    std::vector<int> count(nodes.size(), 0);
+    for (auto [a, b] : pairs)
+      ++count[size_t(a)], ++count[size_t(b)];
+    hubOf_.reserve(pairs.size());
+    for (auto [a, b] : pairs)
+      hubOf_.push_back(count[size_t(a)] >= kHubLines ? a : count[size_t(b)] >= kHubLines ? b : -1);
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
       lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
@@ -1824,6 +1633,31 @@ public:
     tag_.assign(lines_.size(), 0);
     if (moving)
       stretches_.resize(lines_.size());
+    Lay(layers);
+  }
+
+  // Places the lines where the boxes stand now and files them in the bands of the rows; lines
+  // only scored are laid out again this way after the boxes moved, keeping what was allocated.
+  void Lay(const std::vector<TNodeList> &layers) {
+    bandTop_.clear();
+    for (const TNodeList &layer : layers) {
+      int top = INT_MAX;
+      for (const TNode *v : layer)
+        if (!v->IsDummy)
+          top = std::min(top, v->Y);
+      if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
+        bandTop_.push_back(top);
+    }
+    bandOfY_.clear();
+    TableBands();
+    bands_.resize(bandTop_.size());
+    for (auto &band : bands_)
+      for (auto &bucket : band)
+        for (auto &list : bucket.classes) {
+          list.items.clear();
+          list.longest = 0;
+        }
+    const bool moving = moving_;
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
       if (moving) {
@@ -1835,11 +1669,14 @@ public:
       }
     }
     for (auto &band : bands_)
-      for (auto &list : band)
-        std::sort(list.items.begin(), list.items.end(),
-                  [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+      for (auto &bucket : band)
+        for (auto &list : bucket.classes)
+          std::sort(list.items.begin(), list.items.end(),
+                    [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
     // Each row's boxes in the band it starts, by their left edges.
     boxes_.resize(bandTop_.size());
+    for (auto &row : boxes_)
+      row.clear();
     widest_.assign(bandTop_.size(), 0);
     for (const TNodeList &layer : layers)
       for (TNode *v : layer)
@@ -1880,16 +1717,32 @@ public:
 
   // The boxes line k runs through where it stands now.
   int ThroughsOf(int k) const {
-    const TLine &l = lines_[size_t(k)];
     int c = 0;
+    ForBoxesThrough(k, [&](const TNode *) { ++c; });
+    return c;
+  }
+
+  // Calls f (v) for each box v that line k runs through where it stands now.
+  template <class F> void ForBoxesThrough(int k, F f) const {
+    const TLine &l = lines_[size_t(k)];
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
       auto it = std::lower_bound(row.begin(), row.end(), st.x0 - widest_[size_t(st.band)],
                                  [](const TNode *v, int x) { return v->X < x; });
       for (; it != row.end() && (*it)->X <= st.x1; ++it)
-        c += Passes(l, *it);
+        if (Passes(l, *it))
+          f(*it);
     });
-    return c;
+  }
+
+  // Calls f (m) for each line m that runs through box v where it is filed.
+  template <class F> void ForLinesThrough(const TNode *v, F f) {
+    ++visit_;
+    stop_ = false;
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1, [&](int m) {
+      if (Passes(lines_[size_t(m)], v))
+        f(m);
+    });
   }
 
   // The lines that run through box v where they are filed, but for those of the set, which
@@ -1900,7 +1753,8 @@ public:
     for (int k : set)
       tag_[size_t(k)] = visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) { c += Passes(lines_[size_t(m)], v); });
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1,
+          [&](int m) { c += Passes(lines_[size_t(m)], v); });
     return c;
   }
 
@@ -1913,12 +1767,15 @@ public:
     return c;
   }
 
-  // Keeps v's row in order after v moved.
+  // Keeps v's row in order after v moved: the boxes between its old and new place shift by one.
   void MoveBox(TNode *v) {
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    row.erase(std::find(row.begin(), row.end(), v));
-    row.insert(std::upper_bound(row.begin(), row.end(), v, [](const TNode *a, const TNode *b) { return a->X < b->X; }),
-               v);
+    const auto at = std::find(row.begin(), row.end(), v);
+    auto before = [](const TNode *a, const TNode *b) { return a->X < b->X; };
+    if (at + 1 != row.end() && !before(v, at[1]))
+      std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
+    else
+      std::rotate(std::upper_bound(row.begin(), at, v, before), at, at + 1);
   }
 
   const std::vector<int> &LinesOf(const TNode *v) const { return linesOf_[size_t(v->Id)]; }
@@ -1937,8 +1794,8 @@ public:
   // Recomputes a line's ends from its boxes' current places; the bands learn of them by Refile.
   void Place(int k) { Place(lines_[size_t(k)]); }
   static void Place(TLine &l) {
-    const TRect ra = TRect::FromQRect(QRect(l.a->X, l.a->Y, l.a->W, l.a->H));
-    const TRect rb = TRect::FromQRect(QRect(l.b->X, l.b->Y, l.b->W, l.b->H));
+    const TRect ra{l.a->X, l.a->Y, l.a->X + l.a->W, l.a->Y + l.a->H};
+    const TRect rb{l.b->X, l.b->Y, l.b->X + l.b->W, l.b->Y + l.b->H};
     const QPoint ca = getCenter(ra), cb = getCenter(rb);
     l.p = BorderPoint(ca, cb, ra);
     l.q = BorderPoint(cb, ca, rb);
@@ -1966,7 +1823,7 @@ public:
     for (int k : set) {
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
-        auto &list = bands_[size_t(old.band)][ClassOf(old)].items;
+        auto &list = BucketOf(old).classes[ClassOf(old)].items;
         auto it = std::lower_bound(list.begin(), list.end(), old.x0,
                                    [](const TStretch &x, int v) { return x.x0 < v; });
         while (it != list.end() && it->line != k)
@@ -1995,7 +1852,7 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)]))
             f(k, m);
         });
@@ -2038,7 +1895,7 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)]) && ++c >= limit)
             stop_ = true;
         });
@@ -2049,6 +1906,14 @@ public:
     }
     visit_ = done;
     return c;
+  }
+
+  // All crossings where the lines are filed, from the pairs kept.
+  long long KnownTotal() const {
+    long long c = 0;
+    for (const std::vector<int> &p : partners_)
+      c += (long long)p.size();
+    return c / 2;
   }
 
   // The same where the lines are filed, from the pairs kept: a pair within the set is in
@@ -2111,7 +1976,7 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
             if (keepPartners) {
               partners_[k].push_back(m);
@@ -2131,6 +1996,19 @@ private:
   struct TStretch {
     int x0, x1, line, band;
   };
+  // A class's stretches sorted by their left ends, and the longest ever filed there, which
+  // bounds how far left of a window an overlapping one can begin.
+  struct TClassList {
+    std::vector<TStretch> items;
+    int longest = 0;
+  };
+  // A band's lines of a box with at least kHubLines, its hub, are filed in a bucket of their
+  // own, which the box's own lines pass by, as they cannot cross; the others in one of hub -1.
+  static constexpr int kHubLines = 32;
+  struct TBucket {
+    int hub;
+    std::vector<TClassList> classes; // by length class
+  };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
   // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
@@ -2143,9 +2021,24 @@ private:
     return c;
   }
 
+  // The bucket of the band where a line's stretch is filed: its hub's, or the common one.
+  TBucket &BucketOf(const TStretch &st) {
+    const int hub = hubOf_[size_t(st.line)];
+    auto &buckets = bands_[size_t(st.band)];
+    if (buckets.empty())
+      buckets.push_back({-1, {}});
+    if (hub < 0)
+      return buckets[0];
+    for (TBucket &b : buckets)
+      if (b.hub == hub)
+        return b;
+    buckets.push_back({hub, {}});
+    return buckets.back();
+  }
+
   void File(const TStretch &st, bool sorted = false) {
     const size_t c = ClassOf(st);
-    auto &band = bands_[size_t(st.band)];
+    auto &band = BucketOf(st).classes;
     if (band.size() <= c)
       band.resize(c + 1);
     band[c].longest = std::max(band[c].longest, st.x1 - st.x0);
@@ -2160,9 +2053,16 @@ private:
   }
 
   // Calls f (m) for each line m not yet met in this visit, filed with a stretch that overlaps
-  // st; ends once f sets stop_.
-  template <class F> void Query(const TStretch &st, F f) {
-    const auto &band = bands_[size_t(st.band)];
+  // st, but for the lines of the hubs given (boxes a and b, or -1), which it passes by; ends
+  // once f sets stop_.
+  template <class F> void Query(const TStretch &st, int a, int b, F f) {
+    for (const TBucket &bucket : bands_[size_t(st.band)])
+      if (bucket.hub < 0 || (bucket.hub != a && bucket.hub != b))
+        if (QueryBucket(bucket.classes, st, f))
+          return;
+  }
+
+  template <class F> [[gnu::always_inline]] inline bool QueryBucket(const std::vector<TClassList> &band, const TStretch &st, F f) {
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c].items;
       const int from = st.x0 - band[c].longest;
@@ -2181,9 +2081,10 @@ private:
         tag_[size_t(m)] = visit_;
         f(m);
         if (stop_)
-          return;
+          return true;
       }
     }
+    return false;
   }
 
   int BandOf(int y) const {
@@ -2285,19 +2186,15 @@ private:
     return t > 0 && t < d ? 1 : 0;
   }
 
+  bool moving_;
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
   static constexpr long long kBandTable = 1 << 24;
   static constexpr int kBandCell = 4; // 16 pixel rows
   std::vector<int> bandOfY_; // from the first band's top: the band where each cell begins, above the last band
-  // A class's stretches sorted by their left ends, and the longest ever filed there, which
-  // bounds how far left of a window an overlapping one can begin.
-  struct TClassList {
-    std::vector<TStretch> items;
-    int longest = 0;
-  };
-  std::vector<std::vector<TClassList>> bands_; // band, length class
+  std::vector<std::vector<TBucket>> bands_; // band: its buckets
+  std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
@@ -2369,13 +2266,22 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
   if (!any)
     return;
-  auto counts = DrawnCounts();
+  // The lines stay the same as the rows move apart, and are only laid out again.
+  std::optional<TDrawnLines> drawn;
+  auto drawnCounts = [&]() -> std::pair<long long, long long> {
+    if (drawn)
+      drawn->Lay(Layers);
+    else
+      drawn.emplace(Nodes, Layers, false);
+    return {drawn->Total(false), drawn->TotalThroughs()};
+  };
+  auto counts = drawnCounts();
   auto better = [&](const std::pair<long long, long long> &c) {
     return c.first <= counts.first && c.second < counts.second;
   };
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
     growTo(r, gaps[r]);
-  if (better(DrawnCounts()))
+  if (better(drawnCounts()))
     return;
   // Some gap makes longer lines cross more or run through other boxes: each is tried alone.
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
@@ -2384,7 +2290,7 @@ void TSugiyamaLayout::OpenRowGaps() {
     if (gaps[r] == 0)
       continue;
     growTo(r, gaps[r]);
-    const auto c = DrawnCounts();
+    const auto c = drawnCounts();
     if (better(c))
       counts = c;
     else
@@ -2404,10 +2310,13 @@ int TSugiyamaLayout::DrawnThroughs() const {
   return int(std::min<long long>(INT_MAX, lines.TotalThroughs()));
 }
 
-std::tuple<long long, long long, long long>
-TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const {
-  // Each part is counted only while the score can still come under best.
-  TDrawnLines lines(Nodes, Layers, false);
+namespace {
+
+// A small diagram's placement as its lines are drawn: their crossings, the boxes that lines
+// across more than one gap run through, and how far all lines lean; each part counted only
+// while the score can still come under best.
+std::tuple<long long, long long, long long> DrawnPlacementScore(TDrawnLines &lines,
+                                                                const std::tuple<long long, long long, long long> &best) {
   const long long crossings = lines.Total(false, std::get<0>(best));
   if (crossings > std::get<0>(best))
     return {crossings, 0, 0};
@@ -2418,6 +2327,109 @@ TSugiyamaLayout::DrawnPlacementScore(const std::tuple<long long, long long, long
     lean += std::abs((l.a->X + l.a->W / 2) - (l.b->X + l.b->W / 2));
   }
   return {crossings, through, lean};
+}
+
+} // namespace
+
+long long TSugiyamaLayout::PreferStraightLines() {
+  // The diagram draws each connection as one straight line, so a long edge crosses what its
+  // line passes, wherever its dummies stood. The aligned placements keep long edges straight
+  // within the same width; the one whose lines cross least is taken when they cross less.
+  // Long edges held straight can spread the rows far beyond what their boxes need; the
+  // lines cross about the same when the placement is drawn together, so it is kept within a
+  // few times the room of the widest row.
+  if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
+    return wide_ ? DrawnCrossings() : -1;
+  long long room = 0;
+  for (const TNodeList &layer : Layers) {
+    long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
+    for (const TNode *v : layer)
+      r += Room(v);
+    room = std::max(room, r);
+  }
+  const long long spread = std::llround(double(std::max<long long>(room, 1)) * kSpread);
+  std::vector<int> forceX(Nodes.size());
+  for (const auto &v : Nodes)
+    forceX[size_t(v->Id)] = v->X;
+  const int width = BoxesSize().width();
+  // A small diagram weighs its lines as drawn: their crossings, then the boxes that lines
+  // across more than one gap run through, then how far the lines lean. A line between
+  // neighbouring rows that runs through a box is mostly taken out by moving the rows apart,
+  // which follows; that is kept from deciding for a placement that leans. A larger one weighs
+  // the crossings of the lines where they pass the rows.
+  using TScore = std::tuple<long long, long long, long long>;
+  const TScore none{LLONG_MAX, LLONG_MAX, LLONG_MAX};
+  const std::vector<std::vector<long long>> aligned = AlignedCentres();
+  // The placements often coincide; one scored before scores the same and cannot win again, and
+  // one too wide is never kept, so neither is scored. A placement wider than the room allowed
+  // is only kept when no aligned one fits.
+  std::vector<std::vector<int>> tried;
+  std::vector<int> x(Nodes.size());
+  TScore forceScore = none;
+  // The lines are the same in every placement, which only lays them out again.
+  std::optional<TDrawnLines> drawn;
+  auto place = [&](int allowed) {
+    std::vector<int> bestX = forceX;
+    TScore best = none;
+    auto score = [&]() -> TScore {
+      if (!small_)
+        return TScore{LineCrossings(), 0, 0};
+      if (drawn)
+        drawn->Lay(Layers);
+      else
+        drawn.emplace(Nodes, Layers, false);
+      return DrawnPlacementScore(*drawn, best);
+    };
+    for (const auto &v : Nodes)
+      v->X = forceX[size_t(v->Id)];
+    if (width <= allowed) {
+      if (forceScore == none)
+        forceScore = score();
+      best = forceScore;
+    }
+    tried.assign(1, forceX);
+    for (const std::vector<long long> &centres : aligned) {
+      FitCentres(centres, allowed);
+      for (const auto &v : Nodes)
+        x[size_t(v->Id)] = v->X;
+      if (std::find(tried.begin(), tried.end(), x) != tried.end() || BoxesSize().width() > allowed)
+        continue;
+      tried.push_back(x);
+      const TScore c = score();
+      if (c < best) {
+        best = c;
+        bestX = x;
+      }
+    }
+    return bestX;
+  };
+  auto apply = [&](const std::vector<int> &xs) {
+    for (const auto &v : Nodes)
+      v->X = xs[size_t(v->Id)];
+  };
+  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
+  // keeps within the width of the placement by forces, beyond which its lines crossed more
+  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
+  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
+  // diagrams crossed half as often after those passes.
+  const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
+  const std::vector<int> narrow = place(allowed);
+  apply(narrow);
+  if (!wide_)
+    return -1;
+  const long long narrowCrossings = DrawnCrossings();
+  const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
+  if (spreadX == narrow) {
+    apply(narrow);
+    return narrowCrossings;
+  }
+  apply(spreadX);
+  // Counted only as far as it takes to tell whether it comes under the other.
+  const long long spreadCrossings = DrawnCrossingsUpTo(narrowCrossings);
+  if (spreadCrossings < narrowCrossings)
+    return spreadCrossings;
+  apply(narrow);
+  return narrowCrossings;
 }
 
 std::pair<long long, long long> TSugiyamaLayout::DrawnCounts() const {
@@ -2441,7 +2453,7 @@ public:
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
                 bool weighThroughs, std::pair<int, int> &frame)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
-        next_(nodes.size(), 0) {
+        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1) {
     for (const TNodeList &layer : layers) {
       rows_.emplace_back();
       for (TNode *v : layer)
@@ -2502,13 +2514,23 @@ public:
       ClearBoxes();
   }
 
-  // Only the last step of Run, on the lines where they stand now.
+  // Only the last step of Run, on the lines where they stand after it.
   void RunClear() {
     if (lines_.Count() == 0 || !weigh_)
       return;
-    const bool costly = lines_.Total() > 0 || lines_.TotalThroughs() > 0;
-    if (costly)
+    const auto [crossings, through] = Counts();
+    if (crossings > 0 || through > 0)
       ClearBoxes();
+  }
+
+  // The crossings of the lines where they stand after Run, and the boxes they run through.
+  std::pair<long long, long long> Counts() {
+    if (lines_.Count() == 0)
+      return {0, 0};
+    long long through = 0;
+    for (int k = 0; k < lines_.Count(); ++k)
+      through += weigh_ ? LineThroughs(k) : lines_.ThroughsOf(k);
+    return {lines_.KnownTotal(), through};
   }
 
 private:
@@ -2538,9 +2560,52 @@ private:
     return t;
   }
 
-  // What the moved boxes' lines cost where they stand now, as their lines are kept.
+  // What the moved boxes' lines cost where they stand now, as their lines are kept. The boxes
+  // each line runs through and the lines through each box are kept until a move changes them.
   long long KnownCost(std::initializer_list<TMove> moves, const std::vector<int> &set) {
-    return kCrossingWorth * lines_.KnownCrossingsOf(set) + Throughs(moves, set);
+    long long t = 0;
+    if (weigh_) {
+      for (int k : set)
+        t += LineThroughs(k);
+      for (auto [v, x] : moves) {
+        t += BoxThroughs(v);
+        // The lines of the set through a moved box are its partner's (a box's own lines never
+        // run through it), which the lines through it leave out.
+        if (moves.size() > 1)
+          for (int k : set)
+            t -= TDrawnLines::Passes(lines_.Line(k), v);
+      }
+    }
+    return kCrossingWorth * lines_.KnownCrossingsOf(set) + t;
+  }
+
+  int LineThroughs(int k) {
+    int &t = lineThroughs_[size_t(k)];
+    if (t < 0)
+      t = lines_.ThroughsOf(k);
+    return t;
+  }
+
+  int BoxThroughs(const TNode *v) {
+    int &t = boxThroughs_[size_t(v->Id)];
+    if (t < 0) {
+      t = 0;
+      lines_.ForLinesThrough(v, [&](int) { ++t; });
+    }
+    return t;
+  }
+
+  // Forgets what the move changes: the boxes the set's lines run through, the lines through
+  // the moved boxes, and what is kept of either; called where they stood and where they stand.
+  void ForgetThroughs(std::initializer_list<TMove> moves, const std::vector<int> &set) {
+    for (int k : set) {
+      lineThroughs_[size_t(k)] = -1;
+      lines_.ForBoxesThrough(k, [&](const TNode *v) { boxThroughs_[size_t(v->Id)] = -1; });
+    }
+    for (auto [v, x] : moves) {
+      boxThroughs_[size_t(v->Id)] = -1;
+      lines_.ForLinesThrough(v, [&](int m) { lineThroughs_[size_t(m)] = -1; });
+    }
   }
 
   // Puts the boxes at the given places, or back where they stood, with their lines.
@@ -2582,10 +2647,14 @@ private:
   // crossings where the boxes stood are dropped and those where they stand now counted.
   void Commit(std::initializer_list<TMove> moves) {
     const std::vector<int> &set = LinesOfMoves(moves);
+    if (weigh_)
+      ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
     lines_.Count(set);
     lines_.Refile(set);
+    if (weigh_)
+      ForgetThroughs(moves, set);
     for (auto [v, x] : moves) {
       next_[size_t(v->Id)] = 1;
       for (int k : lines_.LinesOf(v)) {
@@ -2760,8 +2829,7 @@ private:
         boxes_.assign(row.begin(), row.end());
         for (TNode *v : boxes_) {
           const std::vector<int> &vs = lines_.LinesOf(v);
-          if (lines_.LinesThrough(v, vs) == 0 &&
-              std::all_of(vs.begin(), vs.end(), [&](int k) { return lines_.ThroughsOf(k) == 0; }))
+          if (BoxThroughs(v) == 0 && std::all_of(vs.begin(), vs.end(), [&](int k) { return LineThroughs(k) == 0; }))
             continue;
           long long best = KnownCost({{v, v->X}}, vs);
           const size_t i = size_t(std::find(row.begin(), row.end(), v) - row.begin());
@@ -2804,21 +2872,127 @@ private:
   std::vector<int> set_, exchangeSet_, byCount_, byCountBuffer_, targets_;
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
+  std::vector<int> lineThroughs_, boxThroughs_; // kept counts, -1 where not known
 };
 
 } // namespace
 
-void TSugiyamaLayout::ExchangeAlongLines(TExchangeSteps steps) {
+void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
+                                            const std::vector<std::pair<int, int>> &edges) {
+  // The diagram is laid out on two layerings, and the one whose lines as drawn cross fewer
+  // others (then pass fewer boxes, then take less room) is kept: cycles broken along one
+  // depth-first search with every box that has edges below moved down next to them; and the
+  // layers that make the edges shortest in all. Neither wins on every diagram: on class
+  // diagrams of some hundred boxes either crossed up to half as much as the other.
+  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
+  // and changes the crossings by a few at most; that step is taken on both only where they
+  // cross about as often before it. Its cycles on the tightened layers are broken by the
+  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
+  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
+  // cost grows with the crossings; they lowered both by much the same share. One of up to
+  // kWideTryNodes nodes takes the first layering alone.
+  struct TKept {
+    std::vector<std::unique_ptr<TNode>> nodes;
+    std::vector<TNodeList> layers;
+    std::vector<int> layerMid;
+    int orderBest = 0;
+    bool refined = false;
+    std::pair<int, int> frame;
+    long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
+    std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
+    auto Score() const { return std::tie(crossings, through, area); }
+  };
+  std::vector<TKept> kept;
+  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+    const long long area = BoxesArea();
+    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+                    through, area, std::move(exchange)});
+  };
+  auto restore = [&](TKept &k) {
+    Nodes = std::move(k.nodes);
+    Layers = std::move(k.layers);
+    layerMid_ = std::move(k.layerMid);
+    orderBest_ = k.orderBest;
+    refined_ = k.refined;
+    exchangeFrame_ = k.frame;
+  };
+  for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
+    if (ranking == TRanking::Tightened && !small_ && !wide_)
+      break;
+    RebuildFrom(copy, edges);
+    if (ranking == TRanking::ParentsLowered || !small_)
+      ReverseBackEdges();
+    else
+      MakeAcyclic();
+    RankNodes(ranking);
+    FillLayers();
+    OrderingPhase(kSecondPatience);
+    if (small_) {
+      if (refined_)
+        RefineOrdering(kRefinePatience);
+      PlaceBoxes();
+      OpenRowGaps();
+      // The passes' lines stand as the boxes do, and serve the step that takes lines out of
+      // boxes as they are.
+      exchangeFrame_ = {INT_MAX, INT_MIN};
+      auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+      exchange->Run(kPasses, false);
+      const auto [crossings, through] = exchange->Counts();
+      keep(crossings, through, std::move(exchange));
+    } else {
+      refined_ = true;
+      RefineOrdering(kLargeRefinePatience);
+      SetYPositions();
+      SetXPositions();
+      keep(PreferStraightLines(), 0, nullptr);
+    }
+    if (kept.back().crossings == 0 && kept.back().through == 0)
+      break;
+  }
+  if (!small_) {
+    // A larger diagram weighs its crossings by the room they come in: the shortest edges
+    // can spread the rows, where the lines cross about as often for their length.
+    auto weighed = [](const TKept &k) { return double(k.crossings) * double(k.area); };
+    restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
+    MoveAlongLines();
+    return;
+  }
+  size_t first = 0;
+  for (size_t i = 1; i < kept.size(); ++i)
+    if (kept[i].Score() < kept[first].Score())
+      first = i;
+  const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
+  long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
+  size_t best = first;
+  std::vector<std::unique_ptr<TNode>> bestNodes;
+  std::vector<TNodeList> bestLayers;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i != first && kept[i].crossings > near)
+      continue;
+    restore(kept[i]);
+    kept[i].exchange->RunClear();
+    kept[i].exchange.reset();
+    OpenRowGaps();
+    Normalize();
+    const auto [crossings, through] = DrawnCounts();
+    const long long area = BoxesArea();
+    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
+               through, area, nullptr};
+    if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
+      bestCrossings = crossings, bestThrough = through, bestArea = area;
+      best = i;
+    }
+  }
+  restore(kept[best]);
+}
+
+void TSugiyamaLayout::ExchangeAlongLines() {
   // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
   // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
   // is kept.
-  if (steps != TExchangeSteps::ClearBoxes)
-    exchangeFrame_ = {INT_MAX, INT_MIN};
+  exchangeFrame_ = {INT_MAX, INT_MIN};
   TLineExchange exchange(Nodes, Layers, HSpacing, small_, exchangeFrame_);
-  if (steps == TExchangeSteps::ClearBoxes)
-    exchange.RunClear();
-  else
-    exchange.Run(small_ ? kPasses : kLargePasses, steps == TExchangeSteps::All);
+  exchange.Run(small_ ? kPasses : kLargePasses, true);
 }
 
 void TSugiyamaLayout::SetYPositions() {

@@ -131,18 +131,13 @@ private:
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
   void FitCentres(std::vector<long long> centres, int maxWidth);
-  // The passes along the drawn lines, then the step that takes lines out of boxes; or either.
-  enum class TExchangeSteps { All, Passes, ClearBoxes };
-  void ExchangeAlongLines(TExchangeSteps steps);
+  // The passes along the drawn lines, then the step that takes lines out of boxes.
+  void ExchangeAlongLines();
   void OpenRowGaps();
   // The drawn lines' crossings, counted on only until they pass atMost.
   long long DrawnCrossingsUpTo(long long atMost) const;
   // The drawn lines' crossings and the boxes they run through.
   std::pair<long long, long long> DrawnCounts() const;
-  // The drawn lines' crossings, the boxes that lines across more than one gap run through, and
-  // how far all lines lean; only as far as it takes to tell whether it comes under best.
-  std::tuple<long long, long long, long long>
-  DrawnPlacementScore(const std::tuple<long long, long long, long long> &best) const;
   void Normalize();
   void ApplyPositions();
 
