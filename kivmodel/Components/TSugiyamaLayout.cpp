@@ -90,6 +90,9 @@ constexpr int kClearSteps = 4, kClearPasses = 2;
 // Crossings, or a tenth of them if more, by which a small diagram's layering may cross more
 // than the other's before the lines are taken out of boxes and still have them taken out.
 constexpr long long kNearCrossings = 2;
+// A small diagram's layering whose lines as placed cross more than twice as often as the
+// other's after the passes along the lines, and by more than a few, has no passes of its own.
+constexpr long long kFarFactor = 2, kFarCrossings = 8;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -2338,6 +2341,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
   // Long edges held straight can spread the rows far beyond what their boxes need; the
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
+  placedCrossings_ = 0;
   if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
     return wide_ ? DrawnCrossings() : -1;
   long long room = 0;
@@ -2401,6 +2405,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
         bestX = x;
       }
     }
+    placedCrossings_ = std::get<0>(best);
     return bestX;
   };
   auto apply = [&](const std::vector<int> &xs) {
@@ -2884,10 +2889,11 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // depth-first search with every box that has edges below moved down next to them; and the
   // layers that make the edges shortest in all. Neither wins on every diagram: on class
   // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
-  // and changes the crossings by a few at most; that step is taken on both only where they
-  // cross about as often before it. Its cycles on the tightened layers are broken by the
-  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
+  // A small diagram is placed on each; the passes along the lines follow on the one placed
+  // with fewer crossings, and on the other only where it was placed with not far more than
+  // the first has after them. The last step, which takes lines out of boxes and changes the
+  // crossings by a few at most, is taken on both only where they cross about as often before
+  // it. Its cycles on the tightened layers are broken by the scored passes. A larger one turns fewer edges along the search on both, is ordered and
   // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
   // cost grows with the crossings; they lowered both by much the same share. One of up to
   // kWideTryNodes nodes takes the first layering alone.
@@ -2900,6 +2906,7 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     std::pair<int, int> frame;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
     std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
+    long long placed = LLONG_MAX;            // a small diagram's drawn crossings as placed
     auto Score() const { return std::tie(crossings, through, area); }
   };
   std::vector<TKept> kept;
@@ -2916,6 +2923,21 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     refined_ = k.refined;
     exchangeFrame_ = k.frame;
   };
+  // A small diagram's passes along the lines on one layering, kept with their counts.
+  auto runPasses = [&](TKept &k) {
+    restore(k);
+    OpenRowGaps();
+    // The passes' lines stand as the boxes do, and serve the step that takes lines out of
+    // boxes as they are.
+    exchangeFrame_ = {INT_MAX, INT_MIN};
+    auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+    exchange->Run(kPasses, false);
+    const auto [crossings, through] = exchange->Counts();
+    const long long area = BoxesArea();
+    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings, through,
+         area, std::move(exchange), k.placed};
+  };
+  auto clean = [](const TKept &k) { return k.exchange && k.crossings == 0 && k.through == 0; };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
     if (ranking == TRanking::Tightened && !small_ && !wide_)
       break;
@@ -2931,21 +2953,22 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
       if (refined_)
         RefineOrdering(kRefinePatience);
       PlaceBoxes();
-      OpenRowGaps();
-      // The passes' lines stand as the boxes do, and serve the step that takes lines out of
-      // boxes as they are.
-      exchangeFrame_ = {INT_MAX, INT_MIN};
-      auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
-      exchange->Run(kPasses, false);
-      const auto [crossings, through] = exchange->Counts();
-      keep(crossings, through, std::move(exchange));
-    } else {
-      refined_ = true;
-      RefineOrdering(kLargeRefinePatience);
-      SetYPositions();
-      SetXPositions();
-      keep(PreferStraightLines(), 0, nullptr);
+      keep(LLONG_MAX, LLONG_MAX, nullptr);
+      kept.back().placed = placedCrossings_;
+      // Placed without crossings, the passes mostly leave none, and the other layering is
+      // then not needed.
+      if (kept.back().placed == 0) {
+        runPasses(kept.back());
+        if (clean(kept.back()))
+          break;
+      }
+      continue;
     }
+    refined_ = true;
+    RefineOrdering(kLargeRefinePatience);
+    SetYPositions();
+    SetXPositions();
+    keep(PreferStraightLines(), 0, nullptr);
     if (kept.back().crossings == 0 && kept.back().through == 0)
       break;
   }
@@ -2956,6 +2979,23 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
     MoveAlongLines();
     return;
+  }
+  // The passes along the lines cost the most, and seldom take a placement whose lines cross
+  // several times as often as another's after them below it: the layering placed with fewer
+  // crossings has them first, and the other only where it was placed near enough.
+  size_t order[2] = {0, 1};
+  if (kept.size() > 1 && kept[1].placed < kept[0].placed)
+    std::swap(order[0], order[1]);
+  for (size_t n = 0; n < kept.size(); ++n) {
+    TKept &k = kept[order[n]];
+    if (k.exchange)
+      continue;
+    if (n > 0) {
+      const TKept &done = kept[order[0]];
+      if (clean(done) || (k.placed != LLONG_MAX && k.placed > kFarFactor * done.crossings + kFarCrossings))
+        continue;
+    }
+    runPasses(k);
   }
   size_t first = 0;
   for (size_t i = 1; i < kept.size(); ++i)
