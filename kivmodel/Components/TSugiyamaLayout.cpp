@@ -92,7 +92,9 @@ constexpr int kClearSteps = 4, kClearPasses = 2;
 constexpr long long kNearCrossings = 2;
 // A small diagram's layering whose lines as placed cross more than twice as often as the
 // other's after the passes along the lines, and by more than a few, has no passes of its own.
-constexpr long long kFarFactor = 2, kFarCrossings = 8;
+// Likewise one whose layers as ordered cross more than twice as often as the other's, and by
+// more than a score, is neither refined nor placed.
+constexpr long long kFarFactor = 2, kFarCrossings = 8, kFarOrder = 20;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -2907,13 +2909,19 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
     std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
     long long placed = LLONG_MAX;            // a small diagram's drawn crossings as placed
+    bool isPlaced = false;
     auto Score() const { return std::tie(crossings, through, area); }
   };
   std::vector<TKept> kept;
-  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+  // What Nodes and Layers hold now goes into k, with the counts given.
+  auto store = [&](TKept &k, long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
     const long long area = BoxesArea();
-    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-                    through, area, std::move(exchange)});
+    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings, through,
+         area, std::move(exchange), k.placed, k.isPlaced};
+  };
+  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+    kept.emplace_back();
+    store(kept.back(), crossings, through, std::move(exchange));
   };
   auto restore = [&](TKept &k) {
     Nodes = std::move(k.nodes);
@@ -2923,6 +2931,7 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     refined_ = k.refined;
     exchangeFrame_ = k.frame;
   };
+  auto clean = [](const TKept &k) { return k.exchange && k.crossings == 0 && k.through == 0; };
   // A small diagram's passes along the lines on one layering, kept with their counts.
   auto runPasses = [&](TKept &k) {
     restore(k);
@@ -2933,11 +2942,22 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
     exchange->Run(kPasses, false);
     const auto [crossings, through] = exchange->Counts();
-    const long long area = BoxesArea();
-    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings, through,
-         area, std::move(exchange), k.placed};
+    store(k, crossings, through, std::move(exchange));
   };
-  auto clean = [](const TKept &k) { return k.exchange && k.crossings == 0 && k.through == 0; };
+  // A small diagram's ordered layering refined and placed; one placed without crossings has
+  // the passes at once, which mostly leave none, and then the other layering is not needed.
+  auto placeOn = [&](TKept &k) {
+    restore(k);
+    if (refined_)
+      RefineOrdering(kRefinePatience);
+    PlaceBoxes();
+    k.placed = placedCrossings_;
+    k.isPlaced = true;
+    store(k, LLONG_MAX, LLONG_MAX, nullptr);
+    if (k.placed == 0)
+      runPasses(k);
+    return clean(k);
+  };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
     if (ranking == TRanking::Tightened && !small_ && !wide_)
       break;
@@ -2950,18 +2970,11 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     FillLayers();
     OrderingPhase(kSecondPatience);
     if (small_) {
-      if (refined_)
-        RefineOrdering(kRefinePatience);
-      PlaceBoxes();
+      // An order without crossings is placed at once, as it may well need no other.
+      const bool none = orderBest_ == 0;
       keep(LLONG_MAX, LLONG_MAX, nullptr);
-      kept.back().placed = placedCrossings_;
-      // Placed without crossings, the passes mostly leave none, and the other layering is
-      // then not needed.
-      if (kept.back().placed == 0) {
-        runPasses(kept.back());
-        if (clean(kept.back()))
-          break;
-      }
+      if (none && placeOn(kept.back()))
+        break;
       continue;
     }
     refined_ = true;
@@ -2980,15 +2993,32 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     MoveAlongLines();
     return;
   }
-  // The passes along the lines cost the most, and seldom take a placement whose lines cross
-  // several times as often as another's after them below it: the layering placed with fewer
-  // crossings has them first, and the other only where it was placed near enough.
+  // Refining and placing an order whose layers cross far more than the other's seldom brings
+  // its lines below the other's: the order that crosses less is placed first, and the other
+  // only where it crosses not far more.
   size_t order[2] = {0, 1};
-  if (kept.size() > 1 && kept[1].placed < kept[0].placed)
+  if (kept.size() > 1 && kept[1].orderBest < kept[0].orderBest)
     std::swap(order[0], order[1]);
   for (size_t n = 0; n < kept.size(); ++n) {
     TKept &k = kept[order[n]];
-    if (k.exchange)
+    if (k.isPlaced)
+      continue;
+    const TKept &other = kept[order[0]];
+    if (n > 0 && (clean(other) || k.orderBest > kFarFactor * other.orderBest + kFarOrder))
+      continue;
+    if (placeOn(k))
+      break;
+  }
+  // The passes along the lines cost the most, and seldom take a placement whose lines cross
+  // several times as often as another's after them below it: the layering placed with fewer
+  // crossings has them first, and the other only where it was placed near enough.
+  order[0] = 0, order[1] = 1;
+  auto placedFirst = [](const TKept &k) { return std::make_pair(!k.isPlaced, k.placed); };
+  if (kept.size() > 1 && placedFirst(kept[1]) < placedFirst(kept[0]))
+    std::swap(order[0], order[1]);
+  for (size_t n = 0; n < kept.size(); ++n) {
+    TKept &k = kept[order[n]];
+    if (k.exchange || !k.isPlaced)
       continue;
     if (n > 0) {
       const TKept &done = kept[order[0]];
@@ -3015,9 +3045,8 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     OpenRowGaps();
     Normalize();
     const auto [crossings, through] = DrawnCounts();
-    const long long area = BoxesArea();
-    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-               through, area, nullptr};
+    store(kept[i], crossings, through, nullptr);
+    const long long area = kept[i].area;
     if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
       bestCrossings = crossings, bestThrough = through, bestArea = area;
       best = i;
