@@ -87,6 +87,9 @@ constexpr size_t kGapReach = 16, kManyLines = 20;
 constexpr int kMaxRowGap = 640, kRowGapStep = 4;
 // Where a line runs through a box: the places a box tries in its own room and the passes.
 constexpr int kClearSteps = 4, kClearPasses = 2;
+// The gaps either side of its own that such a box tries: on class diagrams and seeded ones
+// the moves that took lines out of boxes stayed within half the reach of the other passes.
+constexpr size_t kClearReach = 8;
 // Crossings, or a tenth of them if more, by which a small diagram's layering may cross more
 // than the other's before the lines are taken out of boxes and still have them taken out.
 constexpr long long kNearCrossings = 2;
@@ -2844,7 +2847,7 @@ private:
           const int x = BestPlace(v, [&](auto tryAt) {
             for (size_t j = 0; j < row.size(); ++j) {
               int lo, hi;
-              if ((j + kGapReach < i || j > i + kGapReach) && j > 0 && j + 1 < row.size())
+              if ((j + kClearReach < i || j > i + kClearReach) && j > 0 && j + 1 < row.size())
                 continue;
               if (!Gap(row, i, v, j, lo, hi, v->W + spacing_))
                 continue;
