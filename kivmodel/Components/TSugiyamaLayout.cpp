@@ -2234,14 +2234,39 @@ void TSugiyamaLayout::OpenRowGaps() {
       for (const TEdge &e : u->OutEdges)
         if (!e.ToNode->IsDummy && rowOf[size_t(e.ToNode->Id)] == rowOf[size_t(u->Id)] + 1)
           joined[size_t(rowOf[size_t(u->Id)])].push_back({u.get(), e.ToNode});
-  // Only whether some line runs through a box decides, so the search ends at the first.
+  // The rows' boxes by left edge, as the gaps move them only up and down: a line can only run
+  // through those that reach into its columns.
+  std::vector<std::vector<const TNode *>> byX(Layers.size());
+  std::vector<int> widest(Layers.size(), 0);
+  for (size_t r = 0; r < Layers.size(); ++r) {
+    for (const TNode *v : Layers[r])
+      if (!v->IsDummy) {
+        byX[r].push_back(v);
+        widest[r] = std::max(widest[r], v->W);
+      }
+    std::sort(byX[r].begin(), byX[r].end(), [](const TNode *a, const TNode *b) { return a->X < b->X; });
+  }
+  auto through = [&](const TDrawnLines::TLine &l, size_t q) {
+    const std::vector<const TNode *> &row = byX[q];
+    auto it = std::upper_bound(row.begin(), row.end(), l.x0 - widest[q],
+                               [](int x, const TNode *v) { return x < v->X; });
+    for (; it != row.end() && (*it)->X < l.x1; ++it)
+      if (TDrawnLines::Passes(l, *it))
+        return true;
+    return false;
+  };
+  // Only whether some line runs through a box decides, so the search ends at the first; the
+  // line found last is tried first, as it mostly still runs through one.
+  std::vector<size_t> lastFound(Layers.size(), 0);
   auto anyThrough = [&](size_t r) {
-    for (auto [a, b] : joined[r]) {
-      const TDrawnLines::TLine l = TDrawnLines::Between(a, b);
-      for (size_t q = r; q <= r + 1; ++q)
-        for (const TNode *v : Layers[q])
-          if (!v->IsDummy && TDrawnLines::Passes(l, v))
-            return true;
+    const size_t n = joined[r].size();
+    for (size_t t = 0; t < n; ++t) {
+      const size_t i = (lastFound[r] + t) % n;
+      const TDrawnLines::TLine l = TDrawnLines::Between(joined[r][i].first, joined[r][i].second);
+      if (through(l, r) || through(l, r + 1)) {
+        lastFound[r] = i;
+        return true;
+      }
     }
     return false;
   };
