@@ -2299,22 +2299,30 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
   if (!any)
     return;
-  // The lines stay the same as the rows move apart, and are only laid out again.
+  // The lines stay the same as the rows move apart, and are only laid out again. A count
+  // is exact up to the limits given, and beyond them only tells that it passed them.
   std::optional<TDrawnLines> drawn;
-  auto drawnCounts = [&]() -> std::pair<long long, long long> {
+  auto drawnCounts = [&](long long crossingsAtMost = LLONG_MAX,
+                         long long throughAtMost = LLONG_MAX) -> std::pair<long long, long long> {
     if (drawn)
       drawn->Lay(Layers);
     else
       drawn.emplace(Nodes, Layers, false);
-    return {drawn->Total(false), drawn->TotalThroughs()};
+    const long long crossings = drawn->Total(false, crossingsAtMost);
+    if (crossings > crossingsAtMost)
+      return {crossings, LLONG_MAX};
+    return {crossings, drawn->TotalThroughs(false, throughAtMost)};
   };
   auto counts = drawnCounts();
+  // Counted only as far as it takes to tell whether they come under the counts kept, and
+  // exact where they do.
+  auto countsIfBetter = [&]() { return drawnCounts(counts.first, counts.second - 1); };
   auto better = [&](const std::pair<long long, long long> &c) {
     return c.first <= counts.first && c.second < counts.second;
   };
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
     growTo(r, gaps[r]);
-  if (better(drawnCounts()))
+  if (better(countsIfBetter()))
     return;
   // Some gap makes longer lines cross more or run through other boxes: each is tried alone.
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
@@ -2323,7 +2331,7 @@ void TSugiyamaLayout::OpenRowGaps() {
     if (gaps[r] == 0)
       continue;
     growTo(r, gaps[r]);
-    const auto c = drawnCounts();
+    const auto c = countsIfBetter();
     if (better(c))
       counts = c;
     else
