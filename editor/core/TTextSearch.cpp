@@ -133,11 +133,13 @@ bool countLfs(const char16_t *d, qsizetype from, qsizetype to, qsizetype &count)
     }
     count += sum16(sums);
   }
+  __m128i sums = zero;
   for (; i + 8 <= to; i += 8) {
     const __m128i a = at(i);
-    count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(a, lf))) & 0x5555u);
+    sums = _mm_sub_epi16(sums, _mm_cmpeq_epi16(a, lf));
     seenCr = _mm_or_si128(seenCr, _mm_cmpeq_epi16(a, cr));
   }
+  count += sum16(sums);
   if (_mm_movemask_epi8(seenCr))
     return false;
 #endif
