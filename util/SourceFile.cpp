@@ -61,12 +61,13 @@ bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
   return !decoder.hasError();
 }
 
-// The code page's text into out, in the room it has: Latin-1 but for 0x80 to 0x9F.
-void DecodeAnsi(const QByteArray &bytes, QString &out) {
+} // namespace
+
+void DecodeAnsi(QByteArrayView bytes, QString &out) {
   const qsizetype n = bytes.size();
   out.resize(n);
   char16_t *d = reinterpret_cast<char16_t *>(out.data());
-  const uchar *b = reinterpret_cast<const uchar *>(bytes.constData());
+  const uchar *b = reinterpret_cast<const uchar *>(bytes.data());
   bool mend = false;
   qsizetype i = 0;
 #ifdef __SSE2__
@@ -91,6 +92,8 @@ void DecodeAnsi(const QByteArray &bytes, QString &out) {
       if (unsigned(b[i] - 0x80u) < 0x20u)
         d[i] = Win1252::ToUnicode(b[i]).unicode();
 }
+
+namespace {
 
 // Code units copied as they stand; false for an odd byte count or an unpaired surrogate,
 // which could not be written back unchanged.

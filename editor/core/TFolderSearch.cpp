@@ -606,34 +606,10 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
 // ASCII, which most are.
 using TEncoding = TSearchHits::TEncoding;
 // ASCII or ANSI bytes as UTF-16 in into, which keeps its room.
-QStringView widen(QByteArrayView bytes, QString &into, bool ansi = false) {
-  const qsizetype n = bytes.size();
-  if (into.capacity() < n)
-    reserveText(into, n);
-  into.resize(n);
-  char16_t *d = reinterpret_cast<char16_t *>(into.data());
-  const char *b = bytes.data();
-  qsizetype i = 0;
-  bool mend = false; // ANSI: a byte of 0x80 to 0x9F is no Latin-1 character
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128(), a0 = _mm_set1_epi8(char(0xA0));
-  __m128i seen = zero;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(a, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(a, zero));
-    seen = _mm_or_si128(seen, _mm_cmplt_epi8(a, a0)); // as signed, 0x80 to 0x9F are below 0xA0
-  }
-  mend = _mm_movemask_epi8(seen) != 0;
-#endif
-  for (; i < n; ++i) {
-    d[i] = uchar(b[i]);
-    mend = mend || unsigned(uchar(b[i]) - 0x80u) < 0x20u;
-  }
-  if (ansi && mend)
-    for (i = 0; i < n; ++i)
-      if (unsigned(uchar(b[i]) - 0x80u) < 0x20u)
-        d[i] = Win1252::ToUnicode(uchar(b[i])).unicode();
+QStringView widen(QByteArrayView bytes, QString &into) {
+  if (into.capacity() < bytes.size())
+    reserveText(into, bytes.size());
+  SourceFile::DecodeAnsi(bytes, into);
   return into;
 }
 
@@ -641,7 +617,7 @@ QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
   if (encoding == TEncoding::Ascii)
     return widen(bytes, wideLine);
   if (encoding == TEncoding::Ansi)
-    return widen(bytes, own, true);
+    return widen(bytes, own);
   if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
     own = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                      QStringConverter::Flag::Stateless).decode(bytes);
