@@ -293,6 +293,13 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   // a file node opens its file at the start
   engine.OpenSource(file);
   EXPECT_EQ(opened, QStringLiteral("a.pas 1:1"));
+  // a hit taken out leaves the others in their order, and the file's count follows
+  ASSERT_TRUE(tree.model()->removeRows(0, 1, file));
+  ASSERT_EQ(results->rowCount(file), 1);
+  EXPECT_EQ(results->index(0, 0, file).data().toString(), QStringLiteral("2: y := x + x;"));
+  EXPECT_EQ(results->index(0, 0, file).data(TFGrepResults::SPosRole).toInt(), 8);
+  EXPECT_EQ(file.data().toString(), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (1)"));
+  EXPECT_FALSE(tree.model()->removeRows(1, 1, file));
 
   o.SearchText = QStringLiteral("absent");
   engine.Execute(nullptr, o);
