@@ -382,6 +382,12 @@ QString requiredRun(const QString &re) {
       run += c;
       continue;
     }
+    // an escaped sign stands for itself ("\." a point)
+    if (depth == 0 && c == u'\\' && i + 1 < re.size() && re[i + 1].unicode() >= 32 && re[i + 1].unicode() < 127 &&
+        !re[i + 1].isLetterOrNumber()) {
+      run += re[++i];
+      continue;
+    }
     close(i);
     if (c == u'\\') {
       // An escape stands for a class, an anchor or a character we do not take. Those that
