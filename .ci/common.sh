@@ -1,7 +1,8 @@
 # Shared by run.sh and test.sh: package installation and the build.
 # The build configures the tests too, so GoogleTest is needed to start the program as well.
 VEL_RUN_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev libqscintilla2-qt6-dev zlib1g-dev
-                  libchm-dev libssl-dev qt6-qpa-plugins qt6-translations-l10n googletest libgtest-dev)
+                  libchm-dev libssl-dev qt6-qpa-plugins qt6-translations-l10n googletest libgtest-dev
+                  libpcre2-dev)
 # One package a line, so that additions merge cleanly.
 VEL_TEST_PACKAGES=(
   xvfb

@@ -5,6 +5,7 @@
 #include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFGrepSearch.h"
+#include "editor/TGrepResultsModel.h"
 #include "editor/TSynEditEx.h"
 #include "editor/core/TFolderSearch.h"
 #include "editor/core/TSearchOptions.h"
@@ -16,7 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -44,10 +45,20 @@ void setEditorText(TFEditForm *f, const QString &text) {
 
 } // namespace
 
-TFGrepResults::TFGrepResults(QTreeWidget *TreeView, QObject *parent) : QObject(parent), tvResults(TreeView) {
+TFGrepResults::TFGrepResults(QTreeView *TreeView, QObject *parent) : QObject(parent), tvResults(TreeView) {
   if (tvResults)
     tvResults->setRootIsDecorated(true);
   SetLanguage();
+}
+
+TGrepResultsModel *TFGrepResults::Results() {
+  if (!tvResults)
+    return nullptr;
+  if (auto *m = qobject_cast<TGrepResultsModel *>(tvResults->model()))
+    return m;
+  auto *m = new TGrepResultsModel(tvResults);
+  tvResults->setModel(m);
+  return m;
 }
 
 void TFGrepResults::SetLanguage() {
@@ -71,34 +82,22 @@ void TFGrepResults::ShowStatus(const QString &text) {
 }
 
 void TFGrepResults::DeleteSearchResults() {
-  if (tvResults)
-    tvResults->clear();
+  if (TGrepResultsModel *m = Results())
+    m->Clear();
   hits_ = filesWithHits_ = 0;
 }
 
-void TFGrepResults::AddFile(const TGrepFileResult &r) {
+void TFGrepResults::AddFile(TGrepFileResult &r) {
   ++FileCount;
   if (!r.Error.isEmpty())
     errors_ << r.Error + QStringLiteral("\nDatei ") + r.FileName + QStringLiteral(" kann nicht geöffnet werden.");
-  if (r.Hits.isEmpty() || !tvResults)
+  TGrepResultsModel *m = Results();
+  if (r.Hits.isEmpty() || !m)
     return;
-  auto *node = new QTreeWidgetItem(QStringList(r.FileName));
-  node->setData(0, FileRole, r.FileName);
-  QList<QTreeWidgetItem *> children;
-  children.reserve(r.Hits.size());
-  for (const TSearchHit &h : r.Hits) {
-    auto *child = new QTreeWidgetItem(QStringList(QString::number(h.Line) + QStringLiteral(": ") + Trim(r.Hits.Text(h))));
-    child->setData(0, LineRole, h.Line);
-    child->setData(0, SPosRole, h.SPos);
-    child->setData(0, EPosRole, h.EPos);
-    children << child;
-  }
-  node->addChildren(children);
-  node->setData(0, Qt::UserRole, int(r.Hits.size()));
-  tvResults->addTopLevelItem(node);
-  node->setExpanded(true);
   hits_ += int(r.Hits.size());
   ++filesWithHits_;
+  m->AddFile(r.FileName, std::move(r.Hits));
+  tvResults->expand(m->index(m->FileCount() - 1, 0));
 }
 
 void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
@@ -151,7 +150,7 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
   };
   QElapsedTimer shown;
   shown.start();
-  search.OnFile = [&](const TGrepFileResult &r) {
+  search.OnFile = [&](TGrepFileResult &r) {
     AddFile(r);
     if (shown.elapsed() > 100) {
       ShowStatus(LNGSearch + QStringLiteral(": ") + r.FileName);
@@ -176,7 +175,8 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
   case 1:
     if (Current && byPath.value(Current->Pathname)) {
       ShowStatus(LNGSearch + QStringLiteral(": ") + Current->Pathname);
-      AddFile(search.SearchFile(Current->Pathname));
+      TGrepFileResult r = search.SearchFile(Current->Pathname);
+      AddFile(r);
     }
     break;
   case 2:
@@ -191,7 +191,8 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
       // Two editors of one path: each is searched in its turn.
       byPath.insert(e->Pathname, e);
       ShowStatus(LNGSearch + QStringLiteral(": ") + e->Pathname);
-      AddFile(search.SearchFile(e->Pathname));
+      TGrepFileResult r = search.SearchFile(e->Pathname);
+      AddFile(r);
       search.Aborted();
     }
     break;
@@ -215,15 +216,8 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
 }
 
 void TFGrepResults::Statistic(const QString &searchText) {
-  if (tvResults) {
-    tvResults->setUpdatesEnabled(false);
-    for (int i = 0; i < tvResults->topLevelItemCount(); ++i) {
-      QTreeWidgetItem *node = tvResults->topLevelItem(i);
-      node->setText(0, node->data(0, FileRole).toString() + QStringLiteral("  (") +
-                           QString::number(node->childCount()) + u')');
-    }
-    tvResults->setUpdatesEnabled(true);
-  }
+  if (TGrepResultsModel *m = Results())
+    m->ShowCounts();
   if (hits_ == 0 && OnNotFound)
     OnNotFound(searchText);
   QString s = LNGOccurrences;
@@ -236,25 +230,18 @@ void TFGrepResults::Statistic(const QString &searchText) {
   ShowStatus(s);
 }
 
-void TFGrepResults::OpenSource(QTreeWidgetItem *Node) {
-  if (!Node || !OnOpenFile)
+void TFGrepResults::OpenSource(const QModelIndex &Node) {
+  if (!Node.isValid() || !OnOpenFile)
     return;
-  if (QTreeWidgetItem *file = Node->parent()) {
-    const QString path = file->data(0, FileRole).toString();
-    const int line = Node->data(0, LineRole).toInt();
-    const int s = Node->data(0, SPosRole).toInt(), e = Node->data(0, EPosRole).toInt();
+  if (const QModelIndex file = Node.parent(); file.isValid()) {
+    const QString path = file.data(FileRole).toString();
+    const int line = Node.data(LineRole).toInt();
+    const int s = Node.data(SPosRole).toInt(), e = Node.data(EPosRole).toInt();
     OnOpenFile(path, s, line);
     if (IDocumentHost *host = DocumentHost())
       if (auto *f = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
         f->Editor->setSelection(line - 1, s - 1, line - 1, e - 1);
     return;
   }
-  QString path = Node->data(0, FileRole).toString();
-  if (path.isEmpty()) {
-    path = Node->text(0);
-    const qsizetype counts = path.lastIndexOf(QStringLiteral("  ("));
-    if (counts >= 0)
-      path.truncate(counts);
-  }
-  OnOpenFile(path, 1, 1);
+  OnOpenFile(Node.data(FileRole).toString(), 1, 1);
 }

@@ -1,17 +1,18 @@
 #pragma once
 // Search in files with its results in the messages window's tree: one node per file with hits,
-// one child per hit, nothing but tree items (each file's hits join the tree in one go). A
-// double click on a hit opens the file there. Everything runs on the GUI thread apart from
+// one child per hit, shown by a TGrepResultsModel from the files' hit lists (each file's hits
+// join the tree in one go). A double click on a hit opens the file there. Everything runs on the GUI thread apart from
 // reading and searching the files of a folder; pending events are processed once per batch of
 // files, which keeps the abort button working.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTreeView>
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
 class TFEditForm;
+class TGrepResultsModel;
 class TFSearchAbort;
 class TSearchOptions;
 struct TGrepFileResult;
@@ -19,12 +20,13 @@ struct TGrepFileResult;
 class TFGrepResults : public QObject {
   Q_OBJECT
 public:
-  // Item data of the tree's nodes.
+  // Item data of the tree's nodes, as TGrepResultsModel gives them.
   enum Role { FileRole = 0x0100 + 1, LineRole, SPosRole, EPosRole };
 
-  explicit TFGrepResults(QTreeWidget *TreeView, QObject *parent = nullptr);
+  // The tree shows its TGrepResultsModel, or one made for it.
+  explicit TFGrepResults(QTreeView *TreeView, QObject *parent = nullptr);
 
-  QPointer<QTreeWidget> tvResults;
+  QPointer<QTreeView> tvResults;
   QPointer<TFSearchAbort> SearchAbort; // shown while open files or folders are searched
   bool Searching = false, Aborting = false;
   int FileCount = 0;
@@ -40,13 +42,16 @@ public:
   // editors or a folder. An invalid expression raises ERegExError after the state is reset.
   void Execute(TFEditForm *Current, const TSearchOptions &Options);
   // A double-clicked node: a hit opens its file with the hit selected, a file node the file.
-  void OpenSource(QTreeWidgetItem *Node);
+  void OpenSource(const QModelIndex &Node);
   void DeleteSearchResults();
   void SetLanguage();
   int HitCount() const { return hits_; }
 
+  // The tree's model (made when the tree has none of this kind).
+  TGrepResultsModel *Results();
+
 private:
-  void AddFile(const TGrepFileResult &r);
+  void AddFile(TGrepFileResult &r);
   void Statistic(const QString &searchText);
   void ShowStatus(const QString &text);
   int hits_ = 0;

@@ -103,6 +103,7 @@ TSynEdit::TSynEdit(QWidget *parent) : QsciScintilla(parent) {
   // installed is asked first.
   static const bool plain = (QAccessible::installFactory(PlainAccessible), true);
   (void)plain;
+  ListenFirst();
   setUtf8(true);
   UpdateStyle();
 }

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TStructures;
 
@@ -89,10 +90,47 @@ private:
 };
 
 // Follows the GUI style: background, font, active line, margins and folding colours.
+//
+// Reports of the text's changes: the control answers its own report of an insertion or deletion
+// with a count of the characters from the start of the text (for assistive technology, whether
+// one listens or not), a quarter of a second for a key near the end of 50 MB. While none
+// listens, those reports are kept from the control's listeners and given by this class instead:
+// the same SCN_MODIFIED with the same fields and flags (SC_STARTACTION aside, which only the undo
+// history knows), while the text stands as right after the change and before anything else is
+// reported or asked (see TSynEditExChanges.cpp).
 class TSynEdit : public QsciScintilla {
   Q_OBJECT
 public:
   explicit TSynEdit(QWidget *parent = nullptr);
+
+  // Whether assistive technology listens; replaceable in tests.
+  static bool (*AccessibilityActive)();
+
+  // The control's messages: a change made before is reported before the message is sent, one
+  // the message makes before it returns.
+  template <typename... Args>
+  long SendScintilla(unsigned int msg, Args &&...args) const {
+    DeliverChange();
+    const long result = QsciScintillaBase::SendScintilla(msg, std::forward<Args>(args)...);
+    DeliverChange();
+    return result;
+  }
+  // The control's calls that change the text, reporting the changes before they return.
+  void append(const QString &text) override;
+  void clear() override;
+  void cut() override;
+  void insert(const QString &text) override;
+  void insertAt(const QString &text, int line, int index) override;
+  void paste() override;
+  void redo() override;
+  void removeSelectedText() override;
+  void replaceSelectedText(const QString &text) override;
+  void setText(const QString &text) override;
+  void undo() override;
+  void replace(const QString &replaceStr) override;
+  void indent(int line) override;
+  void unindent(int line) override;
+  void setIndentation(int line, int indentation) override;
 
   // The colours of the active GUI style that the editor takes.
   struct StyleColors {
@@ -126,10 +164,44 @@ public:
 
 protected:
   void changeEvent(QEvent *e) override;
+  bool event(QEvent *e) override;
+  bool viewportEvent(QEvent *e) override;
+  void connectNotify(const QMetaMethod &signal) override;
   // Applies the editor colours to QScintilla and to the highlighter's default paper.
   void ApplyColors();
 
 private:
+  // An insertion or deletion announced by the control, whose report is due once it is made.
+  struct TChange {
+    bool Announced = false;
+    int Type = 0;          // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT and its SC_PERFORMED_ flag
+    long Position = 0, Length = 0;
+    long LengthAfter = 0;  // the text's length once it is made
+    long LinesBefore = 0;
+    bool HasText = false;  // a deletion's text, where the undo history keeps it
+    QByteArray Deleted;
+  };
+  void ListenFirst();
+  Q_SLOT void DeliverReport(); // at every other notification of the control
+  void Heard(int position, int type, int length);
+  void DeliverChange() const {
+    if (change_.Announced)
+      const_cast<TSynEdit *>(this)->DeliverIfMade();
+  }
+  // Reports the announced change once it is made and no savepoint report of its own is under way.
+  void DeliverIfMade();
+  // continuing: the next step of the same undo or redo follows.
+  void Deliver(bool continuing);
+  void ReleaseLast();
+
+  unsigned long eventMask_ = SC_MODEVENTMASKALL;
+  TChange change_;
+  bool holding_ = false;   // the savepoint report of the change is being given
+  QMetaObject::Connection release_; // ... until its last listener has heard it
+  int stepKind_ = 0;       // SC_PERFORMED_UNDO or _REDO while its steps come
+  bool manySteps_ = false; // ... more than one of them
+  bool stepLines_ = false; // ... one of them added or removed lines
+
   QColor editorColor_ = Qt::white, fontColor_ = Qt::black, activeLineColor_;
   QColor gutterColor_, gutterFontColor_, gutterBorderColor_, gutterGradientStart_, gutterGradientEnd_;
   QColor foldMarkColor_, indentGuideColor_;

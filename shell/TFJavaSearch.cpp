@@ -16,7 +16,7 @@
 #include "util/Text.h"
 
 #include <QComboBox>
-#include <QTreeWidget>
+#include <QModelIndex>
 
 namespace {
 
@@ -118,7 +118,7 @@ void TFJava::MISearchInFilesClick() {
       ChangeWindowWithPositioning(path, column, line, false);
     };
     if (FMessages)
-      FMessages->OpenResult = [this](QTreeWidgetItem *node) {
+      FMessages->OpenResult = [this](const QModelIndex &node) {
         if (FGrepResults)
           FGrepResults->OpenSource(node);
       };

@@ -1,5 +1,6 @@
 #include "shell/TFMessages.h"
 
+#include "editor/TGrepResultsModel.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "util/widgets/Controls.h"
@@ -18,8 +19,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabBar>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TFMessages *FMessages = nullptr;
@@ -48,9 +48,9 @@ TFMessages::TFMessages(QWidget *parent) : QDockWidget(QStringLiteral("Meldungen"
 }
 
 TFMessages::~TFMessages() {
-  if (FreeResult && TVSearch)
-    for (int i = 0; i < TVSearch->topLevelItemCount(); ++i)
-      FreeResult(TVSearch->topLevelItem(i));
+  if (FreeResult && TVSearch && TVSearch->model())
+    for (int i = 0; i < TVSearch->model()->rowCount(); ++i)
+      FreeResult(TVSearch->model()->index(i, 0));
   if (FMessages == this)
     FMessages = nullptr;
 }
@@ -68,9 +68,13 @@ void TFMessages::CreateControls() {
   StatusBar->setAutoFillBackground(true);
   layout->addWidget(StatusBar);
 
-  TVSearch = new QTreeWidget(client);
+  TVSearch = new QTreeView(client);
   TVSearch->setObjectName(QStringLiteral("TVSearch"));
+  TVSearch->setModel(new TGrepResultsModel(TVSearch));
   TVSearch->setHeaderHidden(true);
+  // every node one line of the one font: the view need not measure each
+  TVSearch->setUniformRowHeights(true);
+  TVSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TVSearch->setSelectionMode(QAbstractItemView::ExtendedSelection);
   TVSearch->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(TVSearch, 1);
@@ -115,8 +119,8 @@ void TFMessages::CreateControls() {
   connect(MIDelete, &QAction::triggered, this, &TFMessages::MIDeleteClick);
   connect(MICopyAll, &QAction::triggered, this, &TFMessages::MICopyAllClick);
   connect(MIDeleteAll, &QAction::triggered, this, &TFMessages::MIDeleteAllClick);
-  connect(MIExpand, &QAction::triggered, TVSearch, &QTreeWidget::expandAll);
-  connect(MICollapse, &QAction::triggered, TVSearch, &QTreeWidget::collapseAll);
+  connect(MIExpand, &QAction::triggered, TVSearch, &QTreeView::expandAll);
+  connect(MICollapse, &QAction::triggered, TVSearch, &QTreeView::collapseAll);
   connect(MIFont, &QAction::triggered, this, &TFMessages::MIFontClick);
   connect(MIDock, &QAction::triggered, this, &TFMessages::MyDock);
   connect(MIUndock, &QAction::triggered, this, &TFMessages::Undock);
@@ -125,8 +129,8 @@ void TFMessages::CreateControls() {
     PMMeldungenPopup();
     PMMeldungen->popup(TVSearch->viewport()->mapToGlobal(pos));
   });
-  connect(TVSearch, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
-    if (OpenResult && node)
+  connect(TVSearch, &QTreeView::doubleClicked, this, [this](const QModelIndex &node) {
+    if (OpenResult && node.isValid())
       OpenResult(node);
   });
   for (QObject *o : {static_cast<QObject *>(TVSearch), static_cast<QObject *>(TVSearch->viewport()),
@@ -309,34 +313,63 @@ void TFMessages::SetLanguage() { ShellConfig::SetLanguageInForm(this, kSection);
 
 // ---------------------------------------------------------------- the results tree
 
-QString TFMessages::TreeToText(QTreeWidget *Tree, bool All) {
-  QString s;
-  for (QTreeWidgetItemIterator it(Tree); *it; ++it) {
-    const QTreeWidgetItem *node = *it;
-    if (!All && !node->isSelected())
-      continue;
-    if (!node->parent())
-      s += node->text(0) + u'\n';
-    else if (node->text(0) != QLatin1String("dummy"))
-      s += QStringLiteral("  ") + node->text(0) + u'\n';
+namespace {
+// Each node of the tree's model below parent, in the order shown (a node before its children).
+template <class F> void forEachNode(const QAbstractItemModel &model, const QModelIndex &parent, F &&f) {
+  for (int i = 0, n = model.rowCount(parent); i < n; ++i) {
+    const QModelIndex node = model.index(i, 0, parent);
+    f(node);
+    if (model.hasChildren(node))
+      forEachNode(model, node, f);
   }
+}
+} // namespace
+
+QString TFMessages::TreeToText(QTreeView *Tree, bool All) {
+  QString s;
+  const QAbstractItemModel *model = Tree->model();
+  if (!model)
+    return s;
+  const QItemSelectionModel *selection = Tree->selectionModel();
+  forEachNode(*model, QModelIndex(), [&](const QModelIndex &node) {
+    if (!All && !(selection && selection->isSelected(node)))
+      return;
+    const QString text = node.data().toString();
+    if (!node.parent().isValid())
+      s += text + u'\n';
+    else if (text != QLatin1String("dummy"))
+      s += QStringLiteral("  ") + text + u'\n';
+  });
   return s;
 }
 
-void TFMessages::DeleteNodes(QTreeWidget *Tree, bool All) {
-  // The nodes are marked by identity first; a result whose text happens to be anything at all
+void TFMessages::DeleteNodes(QTreeView *Tree, bool All) {
+  QAbstractItemModel *model = Tree->model();
+  if (!model)
+    return;
+  // The nodes are marked by place first; a result whose text happens to be anything at all
   // is deleted only when it was chosen.
-  QList<QTreeWidgetItem *> marked;
-  for (QTreeWidgetItemIterator it(Tree); *it; ++it)
-    if (All || (*it)->isSelected())
-      marked.append(*it);
+  QList<QPersistentModelIndex> marked;
+  const QItemSelectionModel *selection = Tree->selectionModel();
+  forEachNode(*model, QModelIndex(), [&](const QModelIndex &node) {
+    if (All || (selection && selection->isSelected(node)))
+      marked.append(node);
+  });
   Tree->setUpdatesEnabled(false);
-  // Backwards, so a node's descendants go before it and no pointer outlives its node.
-  for (qsizetype i = marked.size() - 1; i >= 0; --i) {
-    QTreeWidgetItem *node = marked[i];
-    if (!node->parent() && FreeResult)
-      FreeResult(node);
-    delete node;
+  // Backwards, so a node's descendants go before it; a run of neighbours goes at once.
+  for (qsizetype i = marked.size() - 1; i >= 0;) {
+    const QModelIndex node = marked[i];
+    qsizetype first = i;
+    while (first > 0 && marked[first - 1].isValid() && marked[first - 1].parent() == node.parent() &&
+           marked[first - 1].row() == marked[first].row() - 1)
+      --first;
+    if (node.isValid()) {
+      if (!node.parent().isValid() && FreeResult)
+        for (qsizetype k = i; k >= first; --k)
+          FreeResult(marked[k]);
+      model->removeRows(int(marked[first].row()), int(i - first + 1), node.parent());
+    }
+    i = first - 1;
   }
   Tree->setUpdatesEnabled(true);
 }

@@ -10,9 +10,9 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QModelIndex;
 class QTabBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 class TFMessages : public QDockWidget {
   Q_OBJECT
@@ -25,7 +25,8 @@ public:
   bool Undocking = false;  // set while the main window undocks it; cleared by the next paint
 
   QLabel *StatusBar = nullptr;
-  QTreeWidget *TVSearch = nullptr;
+  QTreeView *TVSearch = nullptr; // shows a TGrepResultsModel
+
   QTabBar *TabControlMessages = nullptr;
   QMenu *PMMeldungen = nullptr;
   QAction *MIGotoError = nullptr, *MIPaste = nullptr, *MICopy = nullptr, *MIDelete = nullptr,
@@ -35,8 +36,8 @@ public:
 
   // What the search-results component does with its nodes: free the data of a top-level result
   // before the node goes, open the file of a result. Either may stay empty.
-  std::function<void(QTreeWidgetItem *)> FreeResult;
-  std::function<void(QTreeWidgetItem *)> OpenResult;
+  std::function<void(const QModelIndex &)> FreeResult;
+  std::function<void(const QModelIndex &)> OpenResult;
 
   // Positions, docks and shows the window as stored; once, at the deferred start.
   void InitAndShow();
@@ -62,10 +63,10 @@ public:
 
   // The text of the selected nodes (every node when All): a top-level node's text, a deeper
   // node's indented by two blanks unless it is "dummy"; each followed by a line break.
-  static QString TreeToText(QTreeWidget *Tree, bool All);
+  static QString TreeToText(QTreeView *Tree, bool All);
   // Deletes the selected nodes (every node when All) with their children; FreeResult runs for
   // each top-level node before it goes.
-  void DeleteNodes(QTreeWidget *Tree, bool All);
+  void DeleteNodes(QTreeView *Tree, bool All);
 
   void MICopyClick();
   void MICopyAllClick();

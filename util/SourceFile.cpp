@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <QStringDecoder>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace SourceFile {
 
@@ -27,8 +30,14 @@ bool HasUtf16BEBOM(const QByteArray &b) {
 }
 
 bool IsAscii(const char *data, qsizetype size) {
-  // Eight bytes at a time: source files are mostly ASCII and long.
+  // Many bytes at a time: source files are mostly ASCII and long.
   qsizetype i = 0;
+#ifdef __SSE2__
+  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + k)); };
+  for (; i + 64 <= size; i += 64)
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
+      return false;
+#endif
   for (; i + 8 <= size; i += 8) {
     quint64 word;
     std::memcpy(&word, data + i, 8);
@@ -52,21 +61,39 @@ bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
   return !decoder.hasError();
 }
 
-// The code page's text into out, in the room it has: Latin-1 but for 0x80 to 0x9F.
-void DecodeAnsi(const QByteArray &bytes, QString &out) {
-  out.resize(bytes.size());
+} // namespace
+
+void DecodeAnsi(QByteArrayView bytes, QString &out) {
+  const qsizetype n = bytes.size();
+  out.resize(n);
   char16_t *d = reinterpret_cast<char16_t *>(out.data());
-  const uchar *b = reinterpret_cast<const uchar *>(bytes.constData());
+  const uchar *b = reinterpret_cast<const uchar *>(bytes.data());
   bool mend = false;
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes widened at a time; a byte of 0x80 to 0x9F is mended afterwards.
+  const __m128i zero = _mm_setzero_si128(), a0 = _mm_set1_epi8(char(0xA0));
+  __m128i seen = zero;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(a, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(a, zero));
+    // taken as signed, the bytes 0x80 to 0x9F are those below 0xA0 (-96)
+    seen = _mm_or_si128(seen, _mm_cmplt_epi8(a, a0));
+  }
+  mend = _mm_movemask_epi8(seen) != 0;
+#endif
+  for (; i < n; ++i) {
     d[i] = b[i];
     mend |= unsigned(b[i] - 0x80u) < 0x20u;
   }
   if (mend)
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    for (i = 0; i < n; ++i)
       if (unsigned(b[i] - 0x80u) < 0x20u)
         d[i] = Win1252::ToUnicode(b[i]).unicode();
 }
+
+namespace {
 
 // Code units copied as they stand; false for an odd byte count or an unpaired surrogate,
 // which could not be written back unchanged.

@@ -20,8 +20,9 @@
 // control may still style or wrap in the background), each timed from the moment it was due to
 // the end of the paint that shows it; ten characters when idle; Ctrl+End; PageUp ten times
 // right after it (styling still going on in the background), a character every 0.55 s while
-// the styling still catches up, the time until it has reached the view, and PageUp ten times
-// when idle. That child
+// the styling still catches up, the time until it has reached the view, PageUp ten times when
+// idle, and near the end a character, Enter, Backspace and Ctrl+Z in turn, three of each when
+// idle and three of each while the styling catches up after a change at the top. That child
 // checks the result first: the control holds the file's text as the editor always loaded it
 // (decoded, tabs expanded), and saving it writes the bytes that text always gave; the bench
 // fails otherwise. Geany's check is its window titled with the file and showing its text.
@@ -33,7 +34,6 @@
 #include "util/SourceFile.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -48,6 +48,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -59,7 +60,13 @@
 
 namespace {
 
-double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The editor's viewport, and when its last paint ended.
+QObject *gViewport = nullptr;
+double gPaintEnd = 0;
 
 // With BIGFILE_TRACE=2 the keys child lists, while it types and pages, every event that took
 // more than half a millisecond: where the time between a key and its paint went.
@@ -68,16 +75,25 @@ class TTimedApplication : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject *o, QEvent *e) override {
-    if (!gEventTrace)
-      return QApplication::notify(o, e);
+    const bool paint = o == gViewport && e->type() == QEvent::Paint;
+    if (!gEventTrace) {
+      const bool r = QApplication::notify(o, e);
+      if (paint)
+        gPaintEnd = NowSeconds();
+      return r;
+    }
+    // Named before: a single-shot timer deletes itself in its own event.
+    const char *name = o->metaObject()->className();
+    const char *parent = o->parent() ? o->parent()->metaObject()->className() : "";
     QElapsedTimer t;
     t.start();
     const int type = e->type();
     const bool r = QApplication::notify(o, e);
+    if (paint)
+      gPaintEnd = NowSeconds();
     const qint64 ns = t.nsecsElapsed();
     if (ns > 500000)
-      std::fprintf(stderr, "  event %3d to %-24s %-24s %7.2f ms\n", type, o->metaObject()->className(),
-                   o->parent() ? o->parent()->metaObject()->className() : "", double(ns) / 1e6);
+      std::fprintf(stderr, "  event %3d to %-24s %-24s %7.2f ms\n", type, name, parent, double(ns) / 1e6);
     return r;
   }
 };
@@ -178,8 +194,8 @@ double UntilPainted(TPaintCounter &counter, int before, double due) {
   t.start();
   while (counter.Paints == before && t.elapsed() < 30000)
     QApplication::processEvents(QEventLoop::AllEvents, 5);
-  // The paint event was seen; the paint itself ends within the processEvents that delivered it.
-  return NowSeconds() - due;
+  // Not what that processEvents went on to do after the paint.
+  return (counter.Paints == before ? NowSeconds() : gPaintEnd) - due;
 }
 
 void Key(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString()) {
@@ -211,6 +227,7 @@ int Ours(const QString &path, double limit, bool keys) {
   form->show();
   TPaintCounter counter;
   form->Editor->viewport()->installEventFilter(&counter);
+  gViewport = form->Editor->viewport();
   mark("window");
   form->Open(path, QString());
   mark("opened");
@@ -344,6 +361,63 @@ int Ours(const QString &path, double limit, bool keys) {
     untilIdle();
     pageUp = pageUps();
     std::printf("pageup when idle median %.4f max %.4f\n", Median(pageUp), Max(pageUp));
+    // Editing near the end, each key timed from when it was due to its paint: a character,
+    // Enter (the new line indented), Backspace and Ctrl+Z in turn, while the control is idle and
+    // while the styling catches up after a change at the top.
+    struct TEditKey {
+      const char *name;
+      int key;
+      Qt::KeyboardModifiers mods;
+      QString text;
+    };
+    const TEditKey editKeys[] = {{"typing", Qt::Key_X, Qt::NoModifier, QStringLiteral("x")},
+                                 {"enter", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")},
+                                 {"backspace", Qt::Key_Backspace, Qt::NoModifier, QString()},
+                                 {"undo", Qt::Key_Z, Qt::ControlModifier, QString()}};
+    std::vector<double> edited[2][4];
+    const auto editKey = [&](int kind, int i, double keyDue) {
+      const int painted = counter.Paints;
+      const TEditKey &k = editKeys[i % 4];
+      Key(target, k.key, k.mods, k.text);
+      edited[kind][i % 4].push_back(UntilPainted(counter, painted, keyDue));
+      if (gEventTrace)
+        std::fprintf(stderr, "%s %.1f ms near the end%s\n", k.name, edited[kind][i % 4].back() * 1000,
+                     kind ? " while the styling catches up" : "");
+    };
+    gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
+    Key(target, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 12; ++i) {
+      QApplication::processEvents();
+      editKey(0, i, NowSeconds());
+    }
+    double atTop = 0;
+    std::vector<double> endAfterTop;
+    for (int round = 0, i = 0; round < 4 && i < 12; ++round) {
+      untilIdle();
+      Key(target, Qt::Key_Home, Qt::ControlModifier);
+      Key(target, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+      QApplication::processEvents();
+      const int painted = counter.Paints;
+      atTop = NowSeconds();
+      Key(target, Qt::Key_End, Qt::ControlModifier);
+      endAfterTop.push_back(UntilPainted(counter, painted, atTop));
+      for (double next = NowSeconds() + 0.55; editor->CatchingUp() && NowSeconds() - atTop < limit && i < 12;) {
+        QEventLoop wait;
+        QTimer::singleShot(int(qMax(0.0, next - NowSeconds()) * 1000), &wait, &QEventLoop::quit);
+        wait.exec();
+        if (NowSeconds() < next || !editor->CatchingUp())
+          continue;
+        editKey(1, i++, next);
+        next += 0.55;
+      }
+    }
+    gEventTrace = false;
+    for (int kind = 0; kind < 2; ++kind)
+      for (int k = 0; k < 4; ++k)
+        std::printf("%s near the end%s: %d keys, median %.4f max %.4f\n", editKeys[k].name,
+                    kind ? " while the styling catches up" : " when idle", int(edited[kind][k].size()),
+                    Median(edited[kind][k]), Max(edited[kind][k]));
+    std::printf("ctrl+end after a change at the top median %.4f max %.4f\n", Median(endAfterTop), Max(endAfterTop));
     due = NowSeconds();
     before = counter.Paints;
     Key(target, Qt::Key_Home, Qt::ControlModifier);

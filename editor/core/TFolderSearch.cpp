@@ -234,7 +234,7 @@ struct TReadBuffer {
 thread_local TReadBuffer buffer;
 // A file's text, decoded into room the thread keeps; a line of ASCII widened for matching.
 thread_local SourceFile::DecodedText decoded;
-thread_local QString wideLine;
+thread_local QString wideLine, widePiece;
 
 // The processors this process may run on (a machine's share, a container's).
 int availableCpus() {
@@ -266,6 +266,7 @@ void releaseBuffers() {
   buffer = TReadBuffer();
   decoded = SourceFile::DecodedText();
   wideLine = QString();
+  widePiece = QString();
 }
 
 // path: a NUL follows its bytes. By its whole path: opening files relative to their folder
@@ -604,17 +605,20 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
 // A line as the editor decodes it, for matching: in a buffer the thread keeps when the line is
 // ASCII, which most are.
 using TEncoding = TSearchHits::TEncoding;
+// ASCII or ANSI bytes as UTF-16 in into, which keeps its room.
+QStringView widen(QByteArrayView bytes, QString &into) {
+  if (into.capacity() < bytes.size())
+    reserveText(into, bytes.size());
+  SourceFile::DecodeAnsi(bytes, into);
+  return into;
+}
+
 QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
-  if (encoding == TEncoding::Ascii) {
-    wideLine.resize(bytes.size());
-    char16_t *d = reinterpret_cast<char16_t *>(wideLine.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-      d[i] = uchar(bytes[i]);
-    return wideLine;
-  }
+  if (encoding == TEncoding::Ascii)
+    return widen(bytes, wideLine);
   if (encoding == TEncoding::Ansi)
-    own = Win1252::Decode(bytes.data(), bytes.size());
-  else if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
+    return widen(bytes, own);
+  if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
     own = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                      QStringConverter::Flag::Stateless).decode(bytes);
   else
@@ -765,6 +769,142 @@ private:
   bool bom_ = false, valid_ = true;
 };
 
+// The hits of a file (no UTF-16) of a search without a needle, from its bytes given piece by
+// piece as for TNeedleHits: a piece of ASCII reads the same in every encoding the editor's
+// loading may choose, so it is searched at once; the others wait for the file's end, which
+// tells the encoding. Each piece is decoded by itself, so the text in hand stays as small as
+// the piece. The hits keep their lines' bytes as their text.
+class TPieceHits {
+public:
+  TPieceHits(const TSearchPattern &pattern, const TGrepParams &params) : pattern_(pattern), params_(params) {}
+  void Piece(const char *p, qsizetype n, bool last) {
+    qsizetype validFrom = 0;
+    if (offset_ == 0) {
+      bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+      validFrom = bom_ ? 3 : 0;
+    }
+    if (!hasHighByte(p, n)) {
+      line_ = SearchLines(widen(QByteArrayView(p, n), widePiece), line_, pattern_, params_.WholeWords, hits_, true,
+                          [&](qsizetype first, qsizetype start, qsizetype length) {
+                            hits_.SetText(first, QByteArrayView(p + start, length), TEncoding::Ascii);
+                          });
+    } else {
+      // The last piece waits where it stands: the buffer keeps it until the hits are taken.
+      waiting_.append({line_, offset_, last ? -1 : waitingBytes_.size(), n});
+      if (last) {
+        lastPiece_ = QByteArrayView(p, n);
+      } else {
+        waitingBytes_.append(p, n);
+        qsizetype unused = 0;
+        line_ += int(countBreaks(p, n, 0, n, unused));
+      }
+      valid_ = valid_ && QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
+    }
+    offset_ += n;
+  }
+  // Once the file is in: its hits in the order of their lines. The file is UTF-8 (after its
+  // byte-order mark) when all of it is, else ANSI; a mark before bytes that are no UTF-8
+  // belongs to the text.
+  void Take(TSearchHits &hits) {
+    if (waiting_.isEmpty()) {
+      hits = std::move(hits_);
+      return;
+    }
+    const TEncoding encoding = valid_ ? TEncoding::Utf8 : TEncoding::Ansi;
+    TSearchHits waited;
+    for (const TWaiting &w : std::as_const(waiting_)) {
+      QByteArrayView bytes = w.From < 0 ? lastPiece_ : QByteArrayView(waitingBytes_).sliced(w.From, w.Size);
+      if (w.Start == 0 && bom_ && valid_) // the mark is no part of a UTF-8 text
+        bytes = bytes.sliced(3);
+      QString &own = widePiece;
+      const QStringView text = decodeLine(bytes, encoding, own);
+      // Where a line of the text stands in the bytes: ANSI has a byte a character, UTF-8 is
+      // followed from hit to hit.
+      qsizetype unit = 0, byte = 0;
+      SearchLines(text, w.Line, pattern_, params_.WholeWords, waited, true,
+                  [&](qsizetype first, qsizetype start, qsizetype length) {
+                    if (encoding == TEncoding::Ansi) {
+                      waited.SetText(first, bytes.sliced(start, length), encoding);
+                      return;
+                    }
+                    byte = utf8Offset(text, unit, byte, start);
+                    unit = start + length;
+                    const qsizetype end = utf8Offset(text, start, byte, unit);
+                    waited.SetText(first, bytes.sliced(byte, end - byte), encoding);
+                    byte = end;
+                  });
+    }
+    hits = TSearchHits::Merged(hits_, waited);
+  }
+
+private:
+  // The byte in UTF-8 of the text's unit to, from a unit and its byte before it.
+  static qsizetype utf8Offset(QStringView text, qsizetype unit, qsizetype byte, qsizetype to) {
+    const char16_t *d = text.utf16();
+    for (; unit < to; ++unit) {
+      const char16_t c = d[unit];
+      if (c < 0x80) {
+        ++byte;
+      } else if (c < 0x800) {
+        byte += 2;
+      } else if (QChar::isHighSurrogate(c) && unit + 1 < to) {
+        byte += 4;
+        ++unit;
+      } else {
+        byte += 3;
+      }
+    }
+    return byte;
+  }
+  // A piece that waits: the number of its first line, where it begins in the file and where
+  // its bytes are kept (-1: the last piece).
+  struct TWaiting {
+    int Line;
+    qint64 Start;
+    qsizetype From, Size;
+  };
+  const TSearchPattern &pattern_;
+  const TGrepParams &params_;
+  TSearchHits hits_;
+  QList<TWaiting> waiting_;
+  QByteArray waitingBytes_;
+  QByteArrayView lastPiece_;
+  qint64 offset_ = 0;
+  int line_ = 1;
+  bool bom_ = false, valid_ = true;
+};
+
+// The rest of a file, after the bytes in hand at the start of the thread's buffer, to lines
+// piece by piece, each up to its last line break; a line longer than the buffer makes it grow.
+// False when a read fails, which leaves the file to the usual reading, which names the error.
+template <class TLines> bool readInPieces(TOpenFile &file, char *data, qsizetype have, TLines &lines) {
+  for (;;) {
+    qsizetype end = have;
+    if (!file.AtEnd()) {
+      if (const void *lf = memrchr(data, '\n', size_t(have))) {
+        end = static_cast<const char *>(lf) - data + 1;
+      } else {
+        // no LF at all: the last CR with a byte after it
+        const void *cr = have > 1 ? memrchr(data, '\r', size_t(have - 1)) : nullptr;
+        end = cr ? static_cast<const char *>(cr) - data + 1 : 0;
+      }
+    }
+    if (end > 0) {
+      lines.Piece(data, end, file.AtEnd() && end == have);
+      std::memmove(data, data + end, size_t(have - end));
+      have -= end;
+    }
+    if (file.AtEnd() && have == 0)
+      return true;
+    if (size_t(have) == buffer.Size)
+      data = buffer.Grow(buffer.Size * 2, size_t(have));
+    qsizetype got = 0;
+    if (!file.Read(data + have, qsizetype(buffer.Size) - have, got))
+      return false;
+    have += got;
+  }
+}
+
 // The whole of a file, from where its reading stands, after the bytes already in hand, in the
 // thread's buffer: it grows to the file, so the next files need no fresh memory.
 bool readRest(TOpenFile &file, qsizetype have, QByteArray &bytes) {
@@ -786,6 +926,8 @@ bool readRest(TOpenFile &file, qsizetype have, QByteArray &bytes) {
 
 TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &params)
     : pattern_(pattern), params_(params) {
+  // Without a needle every line is searched, a piece of the file at a time.
+  streams_ = !params.Replace;
   const QByteArray needle = pattern.RequiredAscii();
   if (needle.isEmpty())
     return;
@@ -816,43 +958,20 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
       char *data = buffer.Reserve(size_t(piece));
       if (!file.Read(data, piece, have)) {
         whole = true;
-      } else if (needle && streams_ && !(have >= 2 && (std::memcmp(data, "\xFF\xFE", 2) == 0 ||
-                                                      std::memcmp(data, "\xFE\xFF", 2) == 0))) {
-        // Piece by piece, each up to its last line break; a line longer than the buffer
-        // makes it grow. A failing read leaves the file to the usual reading, which names
-        // the error.
-        const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
-        TNeedleHits lines(*needle, maker);
-        bool read = true;
-        for (;;) {
-          qsizetype end = have;
-          if (!file.AtEnd()) {
-            if (const void *lf = memrchr(data, '\n', size_t(have))) {
-              end = static_cast<const char *>(lf) - data + 1;
-            } else {
-              // no LF at all: the last CR with a byte after it
-              const void *cr = have > 1 ? memrchr(data, '\r', size_t(have - 1)) : nullptr;
-              end = cr ? static_cast<const char *>(cr) - data + 1 : 0;
-            }
-          }
-          if (end > 0) {
-            lines.Piece(data, end, file.AtEnd() && end == have);
-            std::memmove(data, data + end, size_t(have - end));
-            have -= end;
-          }
-          if (file.AtEnd() && have == 0)
-            break;
-          if (size_t(have) == buffer.Size)
-            data = buffer.Grow(buffer.Size * 2, size_t(have));
-          qsizetype got = 0;
-          if (!file.Read(data + have, qsizetype(buffer.Size) - have, got)) {
-            read = false;
-            break;
-          }
-          have += got;
+      } else if (streams_ && !(have >= 2 && (std::memcmp(data, "\xFF\xFE", 2) == 0 ||
+                                            std::memcmp(data, "\xFE\xFF", 2) == 0))) {
+        bool read = false;
+        if (needle) {
+          const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
+          TNeedleHits lines(*needle, maker);
+          if ((read = readInPieces(file, data, have, lines)))
+            lines.Take(r.Hits);
+        } else {
+          TPieceHits lines(pattern, params_);
+          if ((read = readInPieces(file, data, have, lines)))
+            lines.Take(r.Hits);
         }
         if (read) {
-          lines.Take(r.Hits);
           done();
           return r;
         }

@@ -48,8 +48,8 @@ public:
   std::function<void(const QString &path, const QString &text)> SetOpenText;
   // Asked between files and during the walk, on the calling thread; true stops the search.
   std::function<bool()> Aborted;
-  // Every file searched, with or without hits, in the walk's order.
-  std::function<void(const TGrepFileResult &result)> OnFile;
+  // Every file searched, with or without hits, in the walk's order; it may take the hits.
+  std::function<void(TGrepFileResult &result)> OnFile;
 
   // Searches the folder; an empty folder searches nothing. Returns the number of files searched.
   int Run(const QString &folder, const QString &mask, bool includeSubdirs);

@@ -6,9 +6,93 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+// An expression as QRegularExpression compiles and matches it: the same library on UTF-16,
+// the same options (UTF always, Unicode properties, caseless and multiline as asked), compiled
+// by the JIT, which matches with a stack of 32 KB growing to 512 KB, and without the check of
+// the subject where the caller knows it valid. A match costs no allocation: each thread keeps
+// its match data. Where the library answers with an error (a limit reached, an invalid subject)
+// the caller asks QRegularExpression, whose answer stands.
+class TRegExCode {
+public:
+  static std::shared_ptr<const TRegExCode> Make(const QString &pattern, QRegularExpression::PatternOptions options) {
+    uint32_t flags = PCRE2_UTF;
+    if (options & QRegularExpression::UseUnicodePropertiesOption)
+      flags |= PCRE2_UCP;
+    if (options & QRegularExpression::CaseInsensitiveOption)
+      flags |= PCRE2_CASELESS;
+    if (options & QRegularExpression::MultilineOption)
+      flags |= PCRE2_MULTILINE;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code_16 *code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                                           flags, &error, &offset, nullptr);
+    if (!code)
+      return nullptr;
+    auto made = std::make_shared<TRegExCode>(code);
+    made->jit_ = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+    return made;
+  }
+  explicit TRegExCode(pcre2_code_16 *code) : code_(code) {}
+  ~TRegExCode() { pcre2_code_free_16(code_); }
+  TRegExCode(const TRegExCode &) = delete;
+  TRegExCode &operator=(const TRegExCode &) = delete;
+
+  // 1 with a match, 0 without, -1 for an error.
+  int Match(QStringView subject, qsizetype from, bool validUtf16, qsizetype &pos, qsizetype &len) const {
+    TState &s = State();
+    // an empty view may have no data, which the library takes for an error
+    const PCRE2_SPTR16 text = subject.isNull() ? reinterpret_cast<PCRE2_SPTR16>(u"") : reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
+    const int rc = jit_ && validUtf16
+                       ? pcre2_jit_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from), 0, s.Data, s.Context)
+                       : pcre2_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from),
+                                        validUtf16 ? PCRE2_NO_UTF_CHECK : 0, s.Data, s.Context);
+    if (rc == PCRE2_ERROR_NOMATCH)
+      return 0;
+    if (rc < 0)
+      return -1;
+    // rc 0: more groups than the data holds, which keeps only the whole match
+    const PCRE2_SIZE *v = pcre2_get_ovector_pointer_16(s.Data);
+    pos = qsizetype(v[0]);
+    len = qsizetype(v[1] - v[0]);
+    return 1;
+  }
+
+private:
+  struct TState {
+    pcre2_match_data_16 *Data = pcre2_match_data_create_16(1, nullptr);
+    pcre2_jit_stack_16 *Stack = pcre2_jit_stack_create_16(32 * 1024, 512 * 1024, nullptr);
+    pcre2_match_context_16 *Context = pcre2_match_context_create_16(nullptr);
+    TState() {
+      if (!Data || !Context)
+        throw std::bad_alloc();
+      pcre2_jit_stack_assign_16(Context, nullptr, Stack);
+    }
+    ~TState() {
+      pcre2_match_context_free_16(Context);
+      pcre2_jit_stack_free_16(Stack);
+      pcre2_match_data_free_16(Data);
+    }
+    TState(const TState &) = delete;
+    TState &operator=(const TState &) = delete;
+  };
+  static TState &State() {
+    thread_local TState state;
+    return state;
+  }
+  pcre2_code_16 *code_;
+  bool jit_ = false;
+};
 
 namespace {
 
@@ -19,40 +103,157 @@ struct LineSpan {
   qsizetype start, length, breakLength;
 };
 
-bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
+#ifdef __SSE2__
+// The eight 16-bit counts added up.
+qsizetype sum16(__m128i sums) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_add_epi32(_mm_unpacklo_epi16(sums, zero), _mm_unpackhi_epi16(sums, zero));
+  const __m128i pairs = _mm_add_epi32(wide, _mm_shuffle_epi32(wide, 0x4E));
+  return _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xB1)));
+}
+#endif
 
-// The lines of text that hold a candidate of the pattern, in order: only these are searched,
-// so a file without a candidate costs one pass of the matcher.
-template <class F> void forEachCandidateLine(const QString &text, const TSearchPattern &pattern, bool validUtf16, F &&f) {
+// The LFs in d[from, to) into count; false when a CR stands there too.
+bool countLfs(const char16_t *d, qsizetype from, qsizetype to, qsizetype &count) {
+  count = 0;
+  qsizetype i = from;
+#ifdef __SSE2__
+  // Thirty-two at a time, summed in 16-bit counters that are added up before any can overflow.
+  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), zero = _mm_setzero_si128();
+  __m128i seenCr = zero;
+  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k)); };
+  while (i + 32 <= to) {
+    __m128i sums = zero;
+    for (const qsizetype stop = std::min(to - 31, i + 16383 * 32); i < stop; i += 32) {
+      const __m128i a = at(i), b = at(i + 8), c = at(i + 16), e = at(i + 24);
+      sums = _mm_sub_epi16(sums, _mm_add_epi16(_mm_add_epi16(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf)),
+                                               _mm_add_epi16(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(e, lf))));
+      seenCr = _mm_or_si128(seenCr, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr)),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(c, cr), _mm_cmpeq_epi16(e, cr))));
+    }
+    count += sum16(sums);
+  }
+  __m128i sums = zero;
+  for (; i + 8 <= to; i += 8) {
+    const __m128i a = at(i);
+    sums = _mm_sub_epi16(sums, _mm_cmpeq_epi16(a, lf));
+    seenCr = _mm_or_si128(seenCr, _mm_cmpeq_epi16(a, cr));
+  }
+  count += sum16(sums);
+  if (_mm_movemask_epi8(seenCr))
+    return false;
+#endif
+  for (; i < to; ++i) {
+    if (d[i] == u'\r')
+      return false;
+    count += d[i] == u'\n';
+  }
+  return true;
+}
+
+// The line breaks in d[from, to) of a text of n characters: LF, CR LF (once) and a lone CR.
+qsizetype countCrLfs(const char16_t *d, qsizetype n, qsizetype from, qsizetype to) {
+  qsizetype count = 0, i = from;
+#ifdef __SSE2__
+  // Eight at a time, each character with the one after it, so a block needs a character after it.
+  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), zero = _mm_setzero_si128();
+  while (i + 8 <= to && i + 8 < n) {
+    __m128i sums = zero;
+    for (const qsizetype stop = std::min({to - 7, n - 8, i + 65535 * 8}); i < stop; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 1));
+      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(a, cr));
+      sums = _mm_sub_epi16(sums, _mm_or_si128(_mm_cmpeq_epi16(a, lf), loneCr));
+    }
+    count += sum16(sums);
+  }
+#endif
+  for (; i < to; ++i)
+    count += d[i] == u'\n' || (d[i] == u'\r' && !(i + 1 < n && d[i + 1] == u'\n'));
+  return count;
+}
+
+// The place of the last CR or LF in d[from, to), or -1.
+qsizetype lastBreak(const char16_t *d, qsizetype from, qsizetype to) {
+  qsizetype i = to;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
+  for (; i - 8 >= from; i -= 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i - 8));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)))))
+      return i - 8 + (31 - __builtin_clz(mask)) / 2;
+  }
+#endif
+  while (i > from)
+    if (--i, d[i] == u'\n' || d[i] == u'\r')
+      return i;
+  return -1;
+}
+
+// The line breaks in d[from, to) of a text of n characters, to never between a CR and its LF:
+// their number; lineStart becomes the position after the last of them, if any. crs: a CR was
+// seen in the text; without one only LFs need counting.
+qsizetype countBreaks(const char16_t *d, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart, bool &crs) {
+  qsizetype count = 0;
+  if (crs || !countLfs(d, from, to, count)) {
+    crs = true;
+    count = countCrLfs(d, n, from, to);
+  }
+  if (count > 0)
+    lineStart = lastBreak(d, from, to) + 1;
+  return count;
+}
+
+// The first CR or LF in d[from, n), or n.
+qsizetype findBreak(const char16_t *d, qsizetype n, qsizetype from) {
+  qsizetype i = from;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)))))
+      return i + __builtin_ctz(mask) / 2;
+  }
+#endif
+  while (i < n && d[i] != u'\n' && d[i] != u'\r')
+    ++i;
+  return i;
+}
+
+// The lines of text that hold a candidate of the pattern, in order, the first numbered
+// firstLine: only these are searched, so a file without a candidate costs one pass of the
+// matcher. Returns the number of the text's last line (after its last line break).
+template <class F>
+int forEachCandidateLine(QStringView text, int firstLine, const TSearchPattern &pattern, bool validUtf16, F &&f) {
   const qsizetype n = text.size();
-  const QChar *d = text.constData();
+  const char16_t *d = text.utf16();
   qsizetype scan = 0; // start of line number `line`
-  int line = 1;
+  int line = firstLine;
+  bool crs = false; // a CR was seen: lone CRs break lines too
   while (scan < n) {
     qsizetype c = pattern.NextCandidate(text, scan, validUtf16);
-    if (c < 0)
-      return;
+    if (c < 0) { // the rest only counted
+      qsizetype unused = scan;
+      line += int(countBreaks(d, n, scan, n, unused, crs));
+      break;
+    }
     if (c > n)
       c = n;
     if (c > 0 && c < n && d[c] == u'\n' && d[c - 1] == u'\r')
       --c;
     qsizetype ls = scan;
-    for (qsizetype i = scan; i < c; ++i) {
-      if (d[i] == u'\n' || (d[i] == u'\r' && !(i + 1 < n && d[i + 1] == u'\n'))) {
-        ++line;
-        ls = i + 1;
-      }
-    }
+    line += int(countBreaks(d, n, scan, c, ls, crs));
     if (ls >= n)
-      return;
-    qsizetype le = c;
-    while (le < n && !isLineBreak(d[le]))
-      ++le;
+      break;
+    const qsizetype le = findBreak(d, n, c);
     const qsizetype br = le >= n ? 0 : (d[le] == u'\r' && le + 1 < n && d[le + 1] == u'\n') ? 2 : 1;
     f(line, LineSpan{ls, le - ls, br});
+    if (br == 0)
+      break;
     ++line;
     scan = le + br;
   }
+  return line;
 }
 
 } // namespace
@@ -70,17 +271,31 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
       throw ERegExError(re_.errorString() + QStringLiteral(" (") +
                         QString::number(re_.patternErrorOffset()) + u')');
     re_.optimize();
+    code_ = TRegExCode::Make(text, o);
     required_ = QString::fromLatin1(RequiredAscii());
     // The whole text is searched first for a candidate line. Newlines of every kind end a line
-    // there; expressions whose per-line meaning could differ on the whole text (text anchors,
-    // look-behind, verbs of their own) look at every line instead.
-    static const QRegularExpression risky(QStringLiteral(R"(\[AzZG]|\(\?<[=!]|^\(\*)"));
-    if (!text.isEmpty() && !risky.match(text).hasMatch()) {
-      prefilter_ = QRegularExpression(QStringLiteral("(*ANYCRLF)") + text, o | QRegularExpression::MultilineOption);
-      if (prefilter_.isValid())
+    // there, and a line's match is one of the whole text at the same place as long as nothing
+    // in the expression can fail on the line break that follows the line where the line alone
+    // ends, nor look before the line: so no text anchors, \K, look-behind, negative look-ahead,
+    // atomic groups, possessive quantifiers, conditions, verbs, recursion or subroutine calls,
+    // nor a look-ahead whose groups a back reference takes up. Such expressions are matched on
+    // every line.
+    static const QRegularExpression risky(QStringLiteral(
+        R"(\\[AzZGK]|\\g[<']|\(\?(?:<[=!]|[!>(R&+\-0-9C]|P>)|\(\*|[*+?}]\+)"));
+    static const QRegularExpression lookAhead(QStringLiteral(R"(\(\?=)")),
+        backReference(QStringLiteral(R"(\\[1-9gk]|\(\?P=)"));
+    const bool prefilterSafe = !risky.match(text).hasMatch() &&
+                               !(lookAhead.match(text).hasMatch() && backReference.match(text).hasMatch());
+    if (!text.isEmpty() && prefilterSafe) {
+      const QString pattern = QStringLiteral("(*ANYCRLF)") + text;
+      const QRegularExpression::PatternOptions options = o | QRegularExpression::MultilineOption;
+      prefilter_ = QRegularExpression(pattern, options);
+      if (prefilter_.isValid()) {
         prefilter_.optimize();
-      else
+        prefilterCode_ = TRegExCode::Make(pattern, options);
+      } else {
         prefilter_ = QRegularExpression();
+      }
     }
   } else {
     matcher_ = QStringMatcher(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
@@ -115,11 +330,31 @@ bool TSearchPattern::Find(QStringView line, qsizetype from, TTextMatch &m, bool 
   return m.Pos >= 0;
 }
 
-qsizetype TSearchPattern::NextCandidate(const QString &text, qsizetype from, bool validUtf16) const {
+bool TSearchPattern::FindSpan(QStringView line, qsizetype from, qsizetype &pos, qsizetype &len, bool validUtf16) const {
+  if (regEx_ && code_ && !text_.isEmpty() && from <= line.size()) {
+    if (!required_.isEmpty() &&
+        line.indexOf(required_, from, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive) < 0)
+      return false;
+    if (const int found = code_->Match(line, from, validUtf16, pos, len); found >= 0)
+      return found > 0;
+  }
+  TTextMatch m;
+  if (!Find(line, from, m, validUtf16))
+    return false;
+  pos = m.Pos;
+  len = m.Len;
+  return true;
+}
+
+qsizetype TSearchPattern::NextCandidate(QStringView text, qsizetype from, bool validUtf16) const {
   if (!regEx_)
     return matcher_.indexIn(text, from);
   if (prefilter_.pattern().isEmpty())
     return from;
+  qsizetype pos = 0, len = 0;
+  if (prefilterCode_ && from <= text.size())
+    if (const int found = prefilterCode_->Match(text, from, validUtf16, pos, len); found >= 0)
+      return found > 0 ? pos : -1;
   const QRegularExpressionMatch m = prefilter_.match(text, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
   return m.hasMatch() ? m.capturedStart() : -1;
 }
@@ -145,6 +380,12 @@ QString requiredRun(const QString &re) {
     const QChar c = re[i];
     if (depth == 0 && plainAscii(c)) {
       run += c;
+      continue;
+    }
+    // an escaped sign stands for itself ("\." a point)
+    if (depth == 0 && c == u'\\' && i + 1 < re.size() && re[i + 1].unicode() >= 32 && re[i + 1].unicode() < 127 &&
+        !re[i + 1].isLetterOrNumber()) {
+      run += re[++i];
       continue;
     }
     close(i);
@@ -501,28 +742,38 @@ TSearchHits TSearchHits::Merged(const TSearchHits &a, const TSearchHits &b) {
 
 void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
                 bool validUtf16) {
-  TTextMatch m;
-  if (!pattern.Find(line, 0, m, validUtf16))
+  qsizetype pos = 0, len = 0;
+  if (!pattern.FindSpan(line, 0, pos, len, validUtf16))
     return;
   if (!pattern.RegEx()) {
     // one hit a line, at the first (whole-word) occurrence
-    const qsizetype len = m.Len;
     if (wholeWords)
-      while (m.Pos >= 0 && !IsWordBounded(line, m.Pos, len))
-        if (!pattern.Find(line, m.Pos + 1, m, validUtf16))
-          m.Pos = -1;
-    if (m.Pos >= 0)
-      hits.Add(lineNo, int(m.Pos) + 1, int(m.Pos + len) + 1);
+      while (pos >= 0 && !IsWordBounded(line, pos, len))
+        if (!pattern.FindSpan(line, pos + 1, pos, len, validUtf16))
+          pos = -1;
+    if (pos >= 0)
+      hits.Add(lineNo, int(pos) + 1, int(pos + len) + 1);
     return;
   }
   // Every match; an empty one moves on by one character so "^", "\b" or "a*" end.
   for (bool found = true; found;) {
-    const qsizetype pos = m.Pos, len = m.Len;
     const qsizetype from = len > 0 ? pos + len : pos + 1;
     if (!wholeWords || IsWholeWord(line, pos, len))
       hits.Add(lineNo, int(pos) + 1, int(pos + len) + 1);
-    found = from <= line.size() && pattern.Find(line, from, m, validUtf16);
+    found = from <= line.size() && pattern.FindSpan(line, from, pos, len, validUtf16);
   }
+}
+
+int SearchLines(QStringView text, int firstLine, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
+                bool validUtf16, const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText) {
+  if (pattern.IsEmpty())
+    return firstLine;
+  return forEachCandidateLine(text, firstLine, pattern, validUtf16, [&](int lineNo, const LineSpan &span) {
+    const qsizetype first = hits.size();
+    SearchLine(text.mid(span.start, span.length), lineNo, pattern, wholeWords, hits, validUtf16);
+    if (hits.size() > first)
+      setText(first, span.start, span.length);
+  });
 }
 
 bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
@@ -532,12 +783,8 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
   // Each line is a piece of the text: checked once, it needs no check of its own.
   const bool valid = validUtf16 || QStringView(text).isValidUtf16();
   if (!params.Replace || !replaced) {
-    forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
-      const QStringView line = QStringView(text).mid(span.start, span.length);
-      const qsizetype first = hits.size();
-      SearchLine(line, lineNo, pattern, params.WholeWords, hits, valid);
-      if (hits.size() > first)
-        hits.SetText(first, line);
+    SearchLines(text, 1, pattern, params.WholeWords, hits, valid, [&](qsizetype first, qsizetype start, qsizetype length) {
+      hits.SetText(first, QStringView(text).mid(start, length));
     });
     return false;
   }
@@ -545,7 +792,7 @@ bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepP
   QString out;
   qsizetype copied = 0; // text up to here is in out already
   TTextMatch m;
-  forEachCandidateLine(text, pattern, valid, [&](int lineNo, const LineSpan &span) {
+  forEachCandidateLine(text, 1, pattern, valid, [&](int lineNo, const LineSpan &span) {
     const QStringView line = QStringView(text).mid(span.start, span.length);
     if (!pattern.Find(line, 0, m, valid))
       return;

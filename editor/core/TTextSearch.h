@@ -14,11 +14,13 @@
 #include <QStringMatcher>
 #include <bit>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 class TSearchOptions;
+class TRegExCode;
 
 // An invalid regular expression; the message names the error and its place.
 class ERegExError : public Exception {
@@ -48,9 +50,12 @@ public:
   // (look-behind, \b). validUtf16: the line is known to hold no unpaired surrogate, so the
   // expression need not check it again.
   bool Find(QStringView line, qsizetype from, TTextMatch &m, bool validUtf16 = false) const;
+  // The same match's place alone, without its groups: for the search in files, which needs no
+  // match object, so that a match costs no allocation.
+  bool FindSpan(QStringView line, qsizetype from, qsizetype &pos, qsizetype &len, bool validUtf16) const;
   // Where in a whole text the next line that may hold a match is: a position in that line at
   // or after from, or -1 when no line after from can match.
-  qsizetype NextCandidate(const QString &text, qsizetype from, bool validUtf16 = false) const;
+  qsizetype NextCandidate(QStringView text, qsizetype from, bool validUtf16 = false) const;
   // ASCII text that every match contains, for looking at a file's bytes before decoding it:
   // the search text itself, or for an expression a run of plain characters outside groups,
   // classes and alternatives that no quantifier makes optional. Lower case when the pattern
@@ -68,6 +73,9 @@ private:
   bool regEx_ = false;
   bool caseSensitive_ = true;
   QRegularExpression re_, prefilter_;
+  // The same two expressions, compiled and matched as QRegularExpression does, for FindSpan
+  // and NextCandidate; null where they cannot stand in (then the expressions above match).
+  std::shared_ptr<const TRegExCode> code_, prefilterCode_;
   QString required_; // RequiredAscii() of an expression
   QStringMatcher matcher_;
 };
@@ -216,6 +224,13 @@ struct TGrepParams {
 // validUtf16: the text is known to hold no unpaired surrogate (it was decoded from a file).
 bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
                 TSearchHits &hits, QString *replaced = nullptr, bool validUtf16 = false);
+// The hits of the lines of text as SearchText finds them without replacing, the first line
+// numbered firstLine: setText(first, start, length) gives the hits from first on the text of
+// their line, which stands at start in text. Returns the number of the text's last line (the
+// one after its last line break), so that a text can be searched in pieces that end after a
+// line break. validUtf16 as for Find.
+int SearchLines(QStringView text, int firstLine, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
+                bool validUtf16, const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText);
 // The hits of one line as SearchText finds them without replacing, added to hits without
 // their text (which is the line's). validUtf16 as for Find.
 void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,

@@ -23,7 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   };
   write("a.pas", "x := 1;\n  y := x + x;\n");
   write("b.pas", "nothing\n");
-  QTreeWidget tree;
+  QTreeView tree;
   TFGrepResults engine(&tree);
   QString status, notFound, opened;
   engine.OnStatus = [&](const QString &s) { status = s; };
@@ -279,25 +279,31 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   o.GrepAction = 3;
   o.Directory = tmp.path();
   engine.Execute(nullptr, o);
-  ASSERT_EQ(tree.topLevelItemCount(), 1);
-  QTreeWidgetItem *file = tree.topLevelItem(0);
-  EXPECT_EQ(file->text(0), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (2)"));
-  EXPECT_EQ(file->child(1)->text(0), QStringLiteral("2: y := x + x;"));
+  const QAbstractItemModel *results = tree.model();
+  ASSERT_EQ(results->rowCount(), 1);
+  const QModelIndex file = results->index(0, 0);
+  EXPECT_EQ(file.data().toString(), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (2)"));
+  EXPECT_EQ(results->index(1, 0, file).data().toString(), QStringLiteral("2: y := x + x;"));
+  EXPECT_TRUE(tree.isExpanded(file));
   EXPECT_EQ(status, QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
   EXPECT_TRUE(notFound.isEmpty());
   EXPECT_FALSE(engine.Searching);
-  engine.OpenSource(file->child(1));
+  engine.OpenSource(results->index(1, 0, file));
   EXPECT_EQ(opened, QStringLiteral("a.pas 2:8"));
-
-  // A file node whose text has no counts yet names the path with its whole text.
-  auto *bare = new QTreeWidgetItem(QStringList(tmp.filePath(QStringLiteral("b.pas"))));
-  tree.addTopLevelItem(bare);
-  engine.OpenSource(bare);
-  EXPECT_EQ(opened, QStringLiteral("b.pas 1:1"));
+  // a file node opens its file at the start
+  engine.OpenSource(file);
+  EXPECT_EQ(opened, QStringLiteral("a.pas 1:1"));
+  // a hit taken out leaves the others in their order, and the file's count follows
+  ASSERT_TRUE(tree.model()->removeRows(0, 1, file));
+  ASSERT_EQ(results->rowCount(file), 1);
+  EXPECT_EQ(results->index(0, 0, file).data().toString(), QStringLiteral("2: y := x + x;"));
+  EXPECT_EQ(results->index(0, 0, file).data(TFGrepResults::SPosRole).toInt(), 8);
+  EXPECT_EQ(file.data().toString(), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (1)"));
+  EXPECT_FALSE(tree.model()->removeRows(1, 1, file));
 
   o.SearchText = QStringLiteral("absent");
   engine.Execute(nullptr, o);
-  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  EXPECT_EQ(results->rowCount(), 0);
   EXPECT_EQ(notFound, QStringLiteral("absent"));
   EXPECT_EQ(status, QStringLiteral("0 Fundstellen in 0 von insgesamt 2 Dateien"));
 

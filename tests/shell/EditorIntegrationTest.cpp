@@ -1018,9 +1018,9 @@ TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTh
     d->BOK->click();
   });
   java->MISearchInFilesClick();
-  QTreeWidget *tree = FMessages->TVSearch;
-  ASSERT_EQ(tree->topLevelItemCount(), 1);
-  EXPECT_EQ(tree->topLevelItem(0)->text(0), a + QStringLiteral("  (2)"));
+  const QAbstractItemModel *tree = FMessages->TVSearch->model();
+  ASSERT_EQ(tree->rowCount(), 1);
+  EXPECT_EQ(tree->index(0, 0).data().toString(), a + QStringLiteral("  (2)"));
   EXPECT_EQ(FMessages->StatusBar->text().trimmed(), QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
   EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()), QString());
   java->SaveToolWindows();
@@ -1029,7 +1029,7 @@ TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTh
 
   java->Open(b);
   ASSERT_TRUE(FMessages->OpenResult);
-  FMessages->OpenResult(tree->topLevelItem(0)->child(1));
+  FMessages->OpenResult(tree->index(1, 0, tree->index(0, 0)));
   auto *e = qobject_cast<TFEditForm *>(java->getActiveForm());
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, a);
@@ -1213,8 +1213,9 @@ TEST_F(EditorShellTest, ReplaceInTheCurrentFileChangesTheEditorButNotTheFile) {
   QFile f(a);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("unit a;\n// Needle\n  needle := 1;\n"));
-  ASSERT_EQ(FMessages->TVSearch->topLevelItemCount(), 1);
-  EXPECT_EQ(FMessages->TVSearch->topLevelItem(0)->child(0)->text(0), QStringLiteral("2: // pin"));
+  const QAbstractItemModel *results = FMessages->TVSearch->model();
+  ASSERT_EQ(results->rowCount(), 1);
+  EXPECT_EQ(results->index(0, 0, results->index(0, 0)).data().toString(), QStringLiteral("2: // pin"));
 }
 
 TEST_F(EditorShellTest, TheTextCompareSearchesItsSideThroughTheSameDialog) {

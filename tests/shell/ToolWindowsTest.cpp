@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QTreeView>
 
 // ---------------------------------------------------------------- docking zones
 
@@ -272,25 +274,36 @@ TEST_F(ToolWindowTest, MessagesSettingsPlaceTheFloatingWindowOnTheScreen) {
 }
 
 namespace {
-// root / a / (b, dummy) / c, and a second root.
-QList<QTreeWidgetItem *> FillTree(QTreeWidget *tree) {
-  auto *root = new QTreeWidgetItem(tree, {QStringLiteral("File.pas")});
-  auto *a = new QTreeWidgetItem(root, {QStringLiteral("line 3: a")});
-  auto *b = new QTreeWidgetItem(a, {QStringLiteral("deep b")});
-  auto *dummy = new QTreeWidgetItem(a, {QStringLiteral("dummy")});
-  auto *c = new QTreeWidgetItem(root, {QStringLiteral("DELETE")});
-  auto *root2 = new QTreeWidgetItem(tree, {QStringLiteral("Other.pas")});
+// root / a / (b, dummy) / c, and a second root, as the tree's model.
+QList<QStandardItem *> FillTree(QTreeView *tree) {
+  auto *model = new QStandardItemModel(tree);
+  const auto node = [](QStandardItem *parent, const char *text) {
+    auto *item = new QStandardItem(QString::fromLatin1(text));
+    parent->appendRow(item);
+    return item;
+  };
+  QStandardItem *root = node(model->invisibleRootItem(), "File.pas");
+  QStandardItem *a = node(root, "line 3: a");
+  QStandardItem *b = node(a, "deep b");
+  QStandardItem *dummy = node(a, "dummy");
+  QStandardItem *c = node(root, "DELETE");
+  QStandardItem *root2 = node(model->invisibleRootItem(), "Other.pas");
+  tree->setModel(model);
   return {root, a, b, dummy, c, root2};
+}
+
+void select(QTreeView *tree, QStandardItem *item) {
+  tree->selectionModel()->select(item->index(), QItemSelectionModel::Select);
 }
 } // namespace
 
 TEST_F(ToolWindowTest, TreeToTextIndentsEveryLevelBelowTheTopAlike) {
-  QTreeWidget *tree = FMessages->TVSearch;
+  QTreeView *tree = FMessages->TVSearch;
   const auto n = FillTree(tree);
   EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(),
             "File.pas\n  line 3: a\n  deep b\n  DELETE\nOther.pas\n");
-  n[2]->setSelected(true);
-  n[5]->setSelected(true);
+  select(tree, n[2]);
+  select(tree, n[5]);
   EXPECT_EQ(TFMessages::TreeToText(tree, false).toStdString(), "  deep b\nOther.pas\n");
   EXPECT_EQ(TFMessages::TreeToText(tree, false), TFMessages::TreeToText(tree, false));
   FMessages->MICopyClick();
@@ -300,19 +313,19 @@ TEST_F(ToolWindowTest, TreeToTextIndentsEveryLevelBelowTheTopAlike) {
 }
 
 TEST_F(ToolWindowTest, DeletingRemovesTheChosenNodesByIdentity) {
-  QTreeWidget *tree = FMessages->TVSearch;
+  QTreeView *tree = FMessages->TVSearch;
   QStringList freed;
-  FMessages->FreeResult = [&](QTreeWidgetItem *node) { freed << node->text(0); };
+  FMessages->FreeResult = [&](const QModelIndex &node) { freed << node.data().toString(); };
   const auto n = FillTree(tree);
   // a result whose text is "DELETE" stays unless chosen; a chosen node takes its children
-  n[1]->setSelected(true);
-  n[2]->setSelected(true);
-  n[5]->setSelected(true);
+  select(tree, n[1]);
+  select(tree, n[2]);
+  select(tree, n[5]);
   QTest::keyClick(tree, Qt::Key_Delete);
   EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(), "File.pas\n  DELETE\n");
   EXPECT_EQ(freed, QStringList{QStringLiteral("Other.pas")});
   FMessages->MIDeleteAllClick();
-  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_EQ(tree->model()->rowCount(), 0);
   EXPECT_EQ(freed, (QStringList{QStringLiteral("Other.pas"), QStringLiteral("File.pas")}));
   FMessages->FreeResult = nullptr;
 }

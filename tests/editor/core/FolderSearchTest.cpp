@@ -445,3 +445,147 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
 }
 
 } // namespace
+
+namespace {
+
+// What the search of a text finds line by line: QRegularExpression on each line of the text as
+// the editor decodes the file, every match, an empty one moving on by a UTF-16 unit. A text
+// decoded from bytes is valid UTF-16, so the subject is not checked (after an empty match
+// before a character beyond the BMP the next match starts between its two units).
+struct TLineHit {
+  int line, sPos, ePos;
+  QString text;
+  bool operator==(const TLineHit &o) const {
+    return line == o.line && sPos == o.sPos && ePos == o.ePos && text == o.text;
+  }
+};
+
+std::vector<TLineHit> lineByLine(const QString &text, const QString &pattern, bool caseSensitive) {
+  QRegularExpression::PatternOptions o = QRegularExpression::UseUnicodePropertiesOption;
+  if (!caseSensitive)
+    o |= QRegularExpression::CaseInsensitiveOption;
+  const QRegularExpression re(pattern, o);
+  std::vector<TLineHit> hits;
+  const QStringList lines = SourceFile::SplitAtLineBreaks(text);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString &line = lines[i];
+    if (i == lines.size() - 1 && line.isEmpty()) // after the last line break: no line of its own
+      break;
+    for (qsizetype from = 0; from <= line.size();) {
+      const QRegularExpressionMatch m =
+          re.match(line, from, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+      if (!m.hasMatch())
+        break;
+      const qsizetype pos = m.capturedStart(), len = m.capturedLength();
+      hits.push_back({int(i) + 1, int(pos) + 1, int(pos + len) + 1, line});
+      from = len > 0 ? pos + len : pos + 1;
+    }
+  }
+  return hits;
+}
+
+std::vector<TLineHit> listed(const TSearchHits &hits) {
+  std::vector<TLineHit> out;
+  for (const TSearchHit &h : hits)
+    out.push_back({h.Line, h.SPos, h.EPos, hits.Text(h)});
+  return out;
+}
+
+// The first hit where the two differ, or nothing.
+std::string firstDifference(const std::vector<TLineHit> &got, const std::vector<TLineHit> &expected) {
+  const auto shown = [](const std::vector<TLineHit> &hits, size_t i) {
+    if (i >= hits.size())
+      return std::string("none");
+    const TLineHit &h = hits[i];
+    return std::to_string(h.line) + ":" + std::to_string(h.sPos) + "-" + std::to_string(h.ePos) + " " +
+           h.text.toStdString();
+  };
+  for (size_t i = 0; i < std::max(got.size(), expected.size()); ++i)
+    if (i >= got.size() || i >= expected.size() || !(got[i] == expected[i]))
+      return "hit " + std::to_string(i) + " of " + std::to_string(got.size()) + "/" + std::to_string(expected.size()) +
+             ": " + shown(got, i) + " instead of " + shown(expected, i);
+  return std::string();
+}
+
+// Expressions are matched through the expression library itself, whole texts are looked
+// through for candidate lines first, and files are read in pieces: the hits must be those of
+// QRegularExpression line by line, for anchors, assertions at the lines' ends, line breaks of
+// every kind, case folding, letters beyond ASCII and every encoding the editor reads.
+TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
+  QTemporaryDir tmp;
+  const QByteArray utf8 = QStringLiteral("Größe \u00C4pfel STRASSE stra\u00DFe \u212A \u017Fo \U0001F600x").toUtf8();
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } files[] = {
+      {"lf.pas", "begin\n  x := 1.25;\nend;\n\nfoo\nfoo bar\n  end  \nxfoo"},
+      {"crlf.pas", "begin\r\n  a\r\n\r\nend;\r\nfoo \r\nfoo\r\n"},
+      {"cr.pas", "begin\rfoo\r\rend\r"},
+      {"mixed.pas", "a\r\n\nb\r\r\nend\n\r"},
+      {"utf8.pas", utf8 + "\n" + utf8 + " end\n\xC3\xA4nd\n"},
+      {"bom.pas", "\xEF\xBB\xBF" "begin \xC3\xA4\r\nend\r\n"},
+      {"midbom.pas", "a\n\xEF\xBB\xBF" "end \xC3\xA4\n"},
+      {"badbom.pas", "\xEF\xBB\xBF\xE4 end\n"},
+      {"ansi.pas", "\x80 \xE4\xF6\xFC end \xDF\nStra\xDF" "e\n\x9F\x8A end\n"},
+      {"empty.pas", ""},
+      {"breaks.pas", "\n\n\r\n\r"},
+      {"surrogates.pas", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x\n\xF0\x9F\x98\x80\n"},
+      // many pieces: lines of every kind end wherever a piece does
+      {"long.pas", QByteArray("begin x := 12.5; end;\n  foo \r\nend\r").repeated(40) + utf8 + "\n" +
+                       QByteArray("a end b\n").repeated(30)},
+      {"long-ansi.pas", QByteArray("begin x := 12.5; end;\n  foo \r\n").repeated(40) + "\xE4 end\n"},
+      {"utf16.pas", "\xFF\xFE" + QByteArray("e\0n\0d\0\n\0x\0", 10)},
+  };
+  const char *const patterns[] = {
+      // anchors and the lines' ends
+      "^", "$", "^$", "^\\s*end", "end;?$", "\\bend\\b", "\\b", "x*", ".$", "\\s$", "\\s+", "^.", "\\W$",
+      // assertions that look beyond a line's end or before its start
+      "foo(?!\\s)", "foo(?![\\s\\S])", "foo(?=\\s|$)", "(?<=^)e", "(?<!\\w)end", "(?<=\\s)end", "(?<=\\n)e",
+      "(?>\\s*)$", "\\s*+$", "\\s*$", "[^a]$", "a\\Kb", "foo\\s*\\K", "(?=(\\s*))\\1$", "\\Ab", "d\\z", "d\\Z",
+      "\\Ge", "(*COMMIT)e", "(a)?(?(1)b|end)", "(?s)o.", "\\R", "\\n", "\\r", "[\\r\\n]",
+      // letters, case and numbers
+      "(begin|end)\\b", "\\d+\\.\\d+", "\\w+", "\\p{Lu}", "[[:alpha:]]+", "stra\u00DFe", "\u00E4", "\u00C4pfel",
+      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End"};
+  for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(100)})
+  for (const bool caseSensitive : {true, false})
+  for (const char *pattern : patterns) {
+    const QString text = QString::fromUtf8(pattern);
+    const TSearchPattern p(text, true, caseSensitive);
+    TFolderSearch search(p, TGrepParams());
+    if (readSize > 0)
+      search.ReadSize = readSize;
+    for (const auto &f : files) {
+      SCOPED_TRACE(std::string(pattern) + (caseSensitive ? "" : " no case") + " in " + f.name + " pieces of " +
+                   std::to_string(readSize));
+      const QString path = tmp.filePath(QLatin1String(f.name));
+      write(path, f.bytes);
+      const QString decoded = SourceFile::DecodeWithoutLineBreak(f.bytes).Text;
+      const std::vector<TLineHit> expected = lineByLine(decoded, text, caseSensitive);
+      const TGrepFileResult got = search.SearchFile(path);
+      EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
+      EXPECT_EQ(firstDifference(listed(got.Hits), expected), "");
+      if (readSize == 0) { // the same text in an editor
+        TSearchHits inText;
+        SearchText(decoded, p, TGrepParams(), inText);
+        EXPECT_EQ(firstDifference(listed(inText), expected), "");
+      }
+    }
+  }
+}
+
+// An invalid expression is refused with the message and the place QRegularExpression gives.
+TEST(FolderSearchExpressions, InvalidExpressionsNameTheirError) {
+  for (const char *pattern : {"(", "[a", "a{2,1}", "\\", "(?<n>a)(?<n>b)", "*", "(?<=a+)b", "\\p{Nope}"}) {
+    const QRegularExpression re(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+    ASSERT_FALSE(re.isValid()) << pattern;
+    try {
+      TSearchPattern(QString::fromUtf8(pattern), true, true);
+      ADD_FAILURE() << pattern << " was taken";
+    } catch (const ERegExError &e) {
+      EXPECT_EQ(e.Message, re.errorString() + QStringLiteral(" (") + QString::number(re.patternErrorOffset()) + u')')
+          << pattern;
+    }
+  }
+}
+
+} // namespace

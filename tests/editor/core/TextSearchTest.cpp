@@ -401,6 +401,11 @@ TEST(SearchPattern, RequiredAsciiTextIsInEveryMatch) {
       {"\\d+ Result\\b", true, true, " Result"},
       {"[[:alpha:]xyz]+", true, true, ""},
       {"[[:digit:]]ab", true, true, "ab"},
+      // escaped signs stand for themselves, and a quantifier after one makes it optional
+      {"\\d+\\.\\d+", true, true, "."},
+      {"a\\.b\\?", true, true, "a.b?"},
+      {"x\\.?y", true, true, "x"},
+      {"\\(\\w+\\)", true, true, "("},
   };
   for (const Case &c : cases)
     EXPECT_EQ(TSearchPattern(QString::fromUtf8(c.pattern), c.regEx, c.caseSensitive).RequiredAscii(),
