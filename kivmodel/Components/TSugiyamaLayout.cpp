@@ -2927,14 +2927,16 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // depth-first search with every box that has edges below moved down next to them; and the
   // layers that make the edges shortest in all. Neither wins on every diagram: on class
   // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is placed on each; the passes along the lines follow on the one placed
-  // with fewer crossings, and on the other only where it was placed with not far more than
-  // the first has after them. The last step, which takes lines out of boxes and changes the
+  // A small diagram is ordered on each, and refined and placed on each whose order does not
+  // cross far more than the other's; the passes along the lines follow on the one placed with
+  // fewer crossings, and on the other only where it was placed with not far more than the
+  // first has after them. The last step, which takes lines out of boxes and changes the
   // crossings by a few at most, is taken on both only where they cross about as often before
-  // it. Its cycles on the tightened layers are broken by the scored passes. A larger one turns fewer edges along the search on both, is ordered and
-  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
-  // cost grows with the crossings; they lowered both by much the same share. One of up to
-  // kWideTryNodes nodes takes the first layering alone.
+  // it. Its cycles on the tightened layers are broken by the scored passes. A larger one
+  // turns fewer edges along the search on both, is ordered and placed on each, and only the
+  // one kept goes on to the passes along the drawn lines, whose cost grows with the
+  // crossings; they lowered both by much the same share. One of up to kWideTryNodes nodes
+  // takes the first layering alone.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
