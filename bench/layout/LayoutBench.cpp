@@ -398,8 +398,9 @@ int main(int argc, char **argv) {
       if (digest) {
         Result ours;
         RunOurs(g, ours);
-        std::printf("%-16s %5zu boxes, %lld crossings, rectangles %s\n", qPrintable(g.name), ours.rects.size(),
-                    ScoreLayout(ours.rects, g.edges).crossings, qPrintable(RectsDigest(ours.rects)));
+        const TLayoutScore score = ScoreLayout(ours.rects, g.edges);
+        std::printf("%-16s %5zu boxes, %lld crossings, %lld through boxes, rectangles %s\n", qPrintable(g.name),
+                    ours.rects.size(), score.crossings, score.throughs, qPrintable(RectsDigest(ours.rects)));
         continue;
       }
       Result ours, theirs;

@@ -87,9 +87,17 @@ constexpr size_t kGapReach = 16, kManyLines = 20;
 constexpr int kMaxRowGap = 640, kRowGapStep = 4;
 // Where a line runs through a box: the places a box tries in its own room and the passes.
 constexpr int kClearSteps = 4, kClearPasses = 2;
+// The gaps either side of its own that such a box tries: on class diagrams and seeded ones
+// the moves that took lines out of boxes stayed within half the reach of the other passes.
+constexpr size_t kClearReach = 8;
 // Crossings, or a tenth of them if more, by which a small diagram's layering may cross more
 // than the other's before the lines are taken out of boxes and still have them taken out.
 constexpr long long kNearCrossings = 2;
+// A small diagram's layering whose lines as placed cross more than twice as often as the
+// other's after the passes along the lines, and by more than a few, has no passes of its own.
+// Likewise one whose layers as ordered cross more than twice as often as the other's, and by
+// more than a score, is neither refined nor placed.
+constexpr long long kFarFactor = 2, kFarCrossings = 8, kFarOrder = 20;
 // How far an aligned placement may spread a row beyond the room its widest row needs.
 constexpr double kSpread = 2.2;
 
@@ -2226,14 +2234,39 @@ void TSugiyamaLayout::OpenRowGaps() {
       for (const TEdge &e : u->OutEdges)
         if (!e.ToNode->IsDummy && rowOf[size_t(e.ToNode->Id)] == rowOf[size_t(u->Id)] + 1)
           joined[size_t(rowOf[size_t(u->Id)])].push_back({u.get(), e.ToNode});
-  // Only whether some line runs through a box decides, so the search ends at the first.
+  // The rows' boxes by left edge, as the gaps move them only up and down: a line can only run
+  // through those that reach into its columns.
+  std::vector<std::vector<const TNode *>> byX(Layers.size());
+  std::vector<int> widest(Layers.size(), 0);
+  for (size_t r = 0; r < Layers.size(); ++r) {
+    for (const TNode *v : Layers[r])
+      if (!v->IsDummy) {
+        byX[r].push_back(v);
+        widest[r] = std::max(widest[r], v->W);
+      }
+    std::sort(byX[r].begin(), byX[r].end(), [](const TNode *a, const TNode *b) { return a->X < b->X; });
+  }
+  auto through = [&](const TDrawnLines::TLine &l, size_t q) {
+    const std::vector<const TNode *> &row = byX[q];
+    auto it = std::upper_bound(row.begin(), row.end(), l.x0 - widest[q],
+                               [](int x, const TNode *v) { return x < v->X; });
+    for (; it != row.end() && (*it)->X < l.x1; ++it)
+      if (TDrawnLines::Passes(l, *it))
+        return true;
+    return false;
+  };
+  // Only whether some line runs through a box decides, so the search ends at the first; the
+  // line found last is tried first, as it mostly still runs through one.
+  std::vector<size_t> lastFound(Layers.size(), 0);
   auto anyThrough = [&](size_t r) {
-    for (auto [a, b] : joined[r]) {
-      const TDrawnLines::TLine l = TDrawnLines::Between(a, b);
-      for (size_t q = r; q <= r + 1; ++q)
-        for (const TNode *v : Layers[q])
-          if (!v->IsDummy && TDrawnLines::Passes(l, v))
-            return true;
+    const size_t n = joined[r].size();
+    for (size_t t = 0; t < n; ++t) {
+      const size_t i = (lastFound[r] + t) % n;
+      const TDrawnLines::TLine l = TDrawnLines::Between(joined[r][i].first, joined[r][i].second);
+      if (through(l, r) || through(l, r + 1)) {
+        lastFound[r] = i;
+        return true;
+      }
     }
     return false;
   };
@@ -2266,22 +2299,30 @@ void TSugiyamaLayout::OpenRowGaps() {
   }
   if (!any)
     return;
-  // The lines stay the same as the rows move apart, and are only laid out again.
+  // The lines stay the same as the rows move apart, and are only laid out again. A count
+  // is exact up to the limits given, and beyond them only tells that it passed them.
   std::optional<TDrawnLines> drawn;
-  auto drawnCounts = [&]() -> std::pair<long long, long long> {
+  auto drawnCounts = [&](long long crossingsAtMost = LLONG_MAX,
+                         long long throughAtMost = LLONG_MAX) -> std::pair<long long, long long> {
     if (drawn)
       drawn->Lay(Layers);
     else
       drawn.emplace(Nodes, Layers, false);
-    return {drawn->Total(false), drawn->TotalThroughs()};
+    const long long crossings = drawn->Total(false, crossingsAtMost);
+    if (crossings > crossingsAtMost)
+      return {crossings, LLONG_MAX};
+    return {crossings, drawn->TotalThroughs(false, throughAtMost)};
   };
   auto counts = drawnCounts();
+  // Counted only as far as it takes to tell whether they come under the counts kept, and
+  // exact where they do.
+  auto countsIfBetter = [&]() { return drawnCounts(counts.first, counts.second - 1); };
   auto better = [&](const std::pair<long long, long long> &c) {
     return c.first <= counts.first && c.second < counts.second;
   };
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
     growTo(r, gaps[r]);
-  if (better(drawnCounts()))
+  if (better(countsIfBetter()))
     return;
   // Some gap makes longer lines cross more or run through other boxes: each is tried alone.
   for (size_t r = 0; r + 1 < Layers.size(); ++r)
@@ -2290,7 +2331,7 @@ void TSugiyamaLayout::OpenRowGaps() {
     if (gaps[r] == 0)
       continue;
     growTo(r, gaps[r]);
-    const auto c = drawnCounts();
+    const auto c = countsIfBetter();
     if (better(c))
       counts = c;
     else
@@ -2338,6 +2379,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
   // Long edges held straight can spread the rows far beyond what their boxes need; the
   // lines cross about the same when the placement is drawn together, so it is kept within a
   // few times the room of the widest row.
+  placedCrossings_ = 0;
   if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
     return wide_ ? DrawnCrossings() : -1;
   long long room = 0;
@@ -2401,6 +2443,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
         bestX = x;
       }
     }
+    placedCrossings_ = std::get<0>(best);
     return bestX;
   };
   auto apply = [&](const std::vector<int> &xs) {
@@ -2837,7 +2880,7 @@ private:
           const int x = BestPlace(v, [&](auto tryAt) {
             for (size_t j = 0; j < row.size(); ++j) {
               int lo, hi;
-              if ((j + kGapReach < i || j > i + kGapReach) && j > 0 && j + 1 < row.size())
+              if ((j + kClearReach < i || j > i + kClearReach) && j > 0 && j + 1 < row.size())
                 continue;
               if (!Gap(row, i, v, j, lo, hi, v->W + spacing_))
                 continue;
@@ -2884,13 +2927,16 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // depth-first search with every box that has edges below moved down next to them; and the
   // layers that make the edges shortest in all. Neither wins on every diagram: on class
   // diagrams of some hundred boxes either crossed up to half as much as the other.
-  // A small diagram is laid out on each up to the last step, which takes lines out of boxes
-  // and changes the crossings by a few at most; that step is taken on both only where they
-  // cross about as often before it. Its cycles on the tightened layers are broken by the
-  // scored passes. A larger one turns fewer edges along the search on both, is ordered and
-  // placed on each, and only the one kept goes on to the passes along the drawn lines, whose
-  // cost grows with the crossings; they lowered both by much the same share. One of up to
-  // kWideTryNodes nodes takes the first layering alone.
+  // A small diagram is ordered on each, and refined and placed on each whose order does not
+  // cross far more than the other's; the passes along the lines follow on the one placed with
+  // fewer crossings, and on the other only where it was placed with not far more than the
+  // first has after them. The last step, which takes lines out of boxes and changes the
+  // crossings by a few at most, is taken on both only where they cross about as often before
+  // it. Its cycles on the tightened layers are broken by the scored passes. A larger one
+  // turns fewer edges along the search on both, is ordered and placed on each, and only the
+  // one kept goes on to the passes along the drawn lines, whose cost grows with the
+  // crossings; they lowered both by much the same share. One of up to kWideTryNodes nodes
+  // takes the first layering alone.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
@@ -2900,13 +2946,20 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     std::pair<int, int> frame;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
     std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
+    long long placed = LLONG_MAX;            // a small diagram's drawn crossings as placed
+    bool isPlaced = false;
     auto Score() const { return std::tie(crossings, through, area); }
   };
   std::vector<TKept> kept;
-  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+  // What Nodes and Layers hold now goes into k, with the counts given.
+  auto store = [&](TKept &k, long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
     const long long area = BoxesArea();
-    kept.push_back({std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-                    through, area, std::move(exchange)});
+    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings, through,
+         area, std::move(exchange), k.placed, k.isPlaced};
+  };
+  auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
+    kept.emplace_back();
+    store(kept.back(), crossings, through, std::move(exchange));
   };
   auto restore = [&](TKept &k) {
     Nodes = std::move(k.nodes);
@@ -2915,6 +2968,33 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     orderBest_ = k.orderBest;
     refined_ = k.refined;
     exchangeFrame_ = k.frame;
+  };
+  auto clean = [](const TKept &k) { return k.exchange && k.crossings == 0 && k.through == 0; };
+  // A small diagram's passes along the lines on one layering, kept with their counts.
+  auto runPasses = [&](TKept &k) {
+    restore(k);
+    OpenRowGaps();
+    // The passes' lines stand as the boxes do, and serve the step that takes lines out of
+    // boxes as they are.
+    exchangeFrame_ = {INT_MAX, INT_MIN};
+    auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+    exchange->Run(kPasses, false);
+    const auto [crossings, through] = exchange->Counts();
+    store(k, crossings, through, std::move(exchange));
+  };
+  // A small diagram's ordered layering refined and placed; one placed without crossings has
+  // the passes at once, which mostly leave none, and then the other layering is not needed.
+  auto placeOn = [&](TKept &k) {
+    restore(k);
+    if (refined_)
+      RefineOrdering(kRefinePatience);
+    PlaceBoxes();
+    k.placed = placedCrossings_;
+    k.isPlaced = true;
+    store(k, LLONG_MAX, LLONG_MAX, nullptr);
+    if (k.placed == 0)
+      runPasses(k);
+    return clean(k);
   };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
     if (ranking == TRanking::Tightened && !small_ && !wide_)
@@ -2928,24 +3008,18 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     FillLayers();
     OrderingPhase(kSecondPatience);
     if (small_) {
-      if (refined_)
-        RefineOrdering(kRefinePatience);
-      PlaceBoxes();
-      OpenRowGaps();
-      // The passes' lines stand as the boxes do, and serve the step that takes lines out of
-      // boxes as they are.
-      exchangeFrame_ = {INT_MAX, INT_MIN};
-      auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
-      exchange->Run(kPasses, false);
-      const auto [crossings, through] = exchange->Counts();
-      keep(crossings, through, std::move(exchange));
-    } else {
-      refined_ = true;
-      RefineOrdering(kLargeRefinePatience);
-      SetYPositions();
-      SetXPositions();
-      keep(PreferStraightLines(), 0, nullptr);
+      // An order without crossings is placed at once, as it may well need no other.
+      const bool none = orderBest_ == 0;
+      keep(LLONG_MAX, LLONG_MAX, nullptr);
+      if (none && placeOn(kept.back()))
+        break;
+      continue;
     }
+    refined_ = true;
+    RefineOrdering(kLargeRefinePatience);
+    SetYPositions();
+    SetXPositions();
+    keep(PreferStraightLines(), 0, nullptr);
     if (kept.back().crossings == 0 && kept.back().through == 0)
       break;
   }
@@ -2956,6 +3030,40 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     restore(kept.size() > 1 && weighed(kept[1]) < weighed(kept[0]) ? kept[1] : kept[0]);
     MoveAlongLines();
     return;
+  }
+  // Refining and placing an order whose layers cross far more than the other's seldom brings
+  // its lines below the other's: the order that crosses less is placed first, and the other
+  // only where it crosses not far more.
+  size_t order[2] = {0, 1};
+  if (kept.size() > 1 && kept[1].orderBest < kept[0].orderBest)
+    std::swap(order[0], order[1]);
+  for (size_t n = 0; n < kept.size(); ++n) {
+    TKept &k = kept[order[n]];
+    if (k.isPlaced)
+      continue;
+    const TKept &other = kept[order[0]];
+    if (n > 0 && (clean(other) || k.orderBest > kFarFactor * other.orderBest + kFarOrder))
+      continue;
+    if (placeOn(k))
+      break;
+  }
+  // The passes along the lines cost the most, and seldom take a placement whose lines cross
+  // several times as often as another's after them below it: the layering placed with fewer
+  // crossings has them first, and the other only where it was placed near enough.
+  order[0] = 0, order[1] = 1;
+  auto placedFirst = [](const TKept &k) { return std::make_pair(!k.isPlaced, k.placed); };
+  if (kept.size() > 1 && placedFirst(kept[1]) < placedFirst(kept[0]))
+    std::swap(order[0], order[1]);
+  for (size_t n = 0; n < kept.size(); ++n) {
+    TKept &k = kept[order[n]];
+    if (k.exchange || !k.isPlaced)
+      continue;
+    if (n > 0) {
+      const TKept &done = kept[order[0]];
+      if (clean(done) || (k.placed != LLONG_MAX && k.placed > kFarFactor * done.crossings + kFarCrossings))
+        continue;
+    }
+    runPasses(k);
   }
   size_t first = 0;
   for (size_t i = 1; i < kept.size(); ++i)
@@ -2975,9 +3083,8 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     OpenRowGaps();
     Normalize();
     const auto [crossings, through] = DrawnCounts();
-    const long long area = BoxesArea();
-    kept[i] = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings,
-               through, area, nullptr};
+    store(kept[i], crossings, through, nullptr);
+    const long long area = kept[i].area;
     if (std::tie(crossings, through, area) < std::tie(bestCrossings, bestThrough, bestArea)) {
       bestCrossings = crossings, bestThrough = through, bestArea = area;
       best = i;

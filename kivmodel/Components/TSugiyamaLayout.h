@@ -176,6 +176,8 @@ private:
   bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
+  // A small diagram's: the drawn crossings of the placement kept (LLONG_MAX where none fitted).
+  long long placedCrossings_ = 0;
   int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;
 };
 

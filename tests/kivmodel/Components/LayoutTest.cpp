@@ -364,6 +364,28 @@ TEST(Layout, SecondLayeringAlongOneSearchAndSiftedNodesCrossFewerInLessRoom) {
   }
 }
 
+TEST(Layout, ASmallDiagramLeavesTheLayeringFarBehindEarlyForTheSameLayout) {
+  // Small class-like graphs laid out on both layerings, where one falls far behind: ordered
+  // with more than twice the other's crossings (80 boxes), or placed with more than twice as
+  // many as the other has after the passes along the lines (50 and 60). That layering goes no
+  // further, and each keeps the layout it had with both laid out in full: its lines drew this
+  // many crossings and ran through this many boxes.
+  struct Case {
+    int n;
+    quint32 seed;
+    int crossings, through;
+  };
+  for (const Case c : {Case{80, 1, 30, 44}, Case{50, 13, 5, 20}, Case{60, 9, 9, 32}}) {
+    SCOPED_TRACE(c.n);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    EXPECT_EQ(CrossingsOfDrawnLines(g, e, pos), c.crossings);
+    EXPECT_EQ(l.DrawnCrossings(), c.crossings);
+    EXPECT_EQ(l.DrawnThroughs(), c.through);
+    EXPECT_EQ(Layout(g, e), pos);
+  }
+}
+
 TEST(Layout, ALargerDiagramKeepsTheLayeringThatCrossesLessForItsRoom) {
   // A larger class-like graph, ordered and placed on the parents-lowered layers and on the
   // tightened ones. On the parents-lowered layers alone its lines drew 2443 crossings in about
