@@ -750,7 +750,9 @@ void TSynEditEx::ModifiedHandler(int position, int modificationType, const char 
       // The styles after a change are due again, as the control counts them; the control
       // itself is kept from styling from there while the styling catches up.
       styledTo_ = qMin(styledTo_, long(position));
-      SendScintilla(SCI_STARTSTYLING, SendScintilla(SCI_GETLENGTH), 0L);
+      // Heard in the middle of the control's own styling, the next paint does it.
+      if (!ReportedWhileStyling())
+        SendScintilla(SCI_STARTSTYLING, SendScintilla(SCI_GETLENGTH), 0L);
     }
   }
   if (linesAdded == 0 || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
@@ -963,9 +965,10 @@ long TSynEditEx::QuickStyling() const {
 
 long TSynEditEx::StylingSlice() const {
   // Each slice makes the view paint again: while the user leaves the control alone, longer
-  // slices let the styling come sooner to what is shown.
+  // slices let the styling come sooner to what is shown, though no longer than a key, which
+  // waits for the slice under way and then for its own styling and paint, may bear.
   constexpr qint64 working = 500;
-  return sinceInput_.isValid() && sinceInput_.elapsed() < working ? QuickStyling() : 4 * QuickStyling();
+  return sinceInput_.isValid() && sinceInput_.elapsed() < working ? QuickStyling() : 2 * QuickStyling();
 }
 
 bool TSynEditEx::StyledTo(long pos) const {

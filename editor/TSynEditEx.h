@@ -167,6 +167,9 @@ protected:
   bool event(QEvent *e) override;
   bool viewportEvent(QEvent *e) override;
   void connectNotify(const QMetaMethod &signal) override;
+  // A change reported while the control styles or folds: its styling position is its own until
+  // that ends, so a listener must not move it.
+  bool ReportedWhileStyling() const { return whileStyling_; }
   // Applies the editor colours to QScintilla and to the highlighter's default paper.
   void ApplyColors();
 
@@ -197,6 +200,7 @@ private:
   unsigned long eventMask_ = SC_MODEVENTMASKALL;
   TChange change_;
   bool holding_ = false;   // the savepoint report of the change is being given
+  bool whileStyling_ = false;
   QMetaObject::Connection release_; // ... until its last listener has heard it
   int stepKind_ = 0;       // SC_PERFORMED_UNDO or _REDO while its steps come
   bool manySteps_ = false; // ... more than one of them

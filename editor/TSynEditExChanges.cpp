@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QMetaMethod>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -124,7 +125,10 @@ void TSynEdit::DeliverReport() { DeliverChange(); }
 
 void TSynEdit::Heard(int position, int type, int length) {
   if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) {
+    const bool styling = type & (SC_MOD_CHANGESTYLE | SC_MOD_CHANGEFOLD | SC_MOD_CHANGELINESTATE);
+    const bool was = std::exchange(whileStyling_, whileStyling_ || styling);
     DeliverIfMade();
+    whileStyling_ = was;
     return;
   }
   const int performed = type & Performed;
