@@ -292,6 +292,7 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
       prefilter_ = QRegularExpression(pattern, options);
       if (prefilter_.isValid()) {
         prefilter_.optimize();
+        prefiltered_ = true;
         prefilterCode_ = TRegExCode::Make(pattern, options);
       } else {
         prefilter_ = QRegularExpression();
@@ -349,7 +350,8 @@ bool TSearchPattern::FindSpan(QStringView line, qsizetype from, qsizetype &pos, 
 qsizetype TSearchPattern::NextCandidate(QStringView text, qsizetype from, bool validUtf16) const {
   if (!regEx_)
     return matcher_.indexIn(text, from);
-  if (prefilter_.pattern().isEmpty())
+  // Asked on every line: the pattern's copy would count its references on every thread at once.
+  if (!prefiltered_)
     return from;
   qsizetype pos = 0, len = 0;
   if (prefilterCode_ && from <= text.size())

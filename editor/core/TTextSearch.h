@@ -73,6 +73,7 @@ private:
   bool regEx_ = false;
   bool caseSensitive_ = true;
   QRegularExpression re_, prefilter_;
+  bool prefiltered_ = false; // prefilter_ stands
   // The same two expressions, compiled and matched as QRegularExpression does, for FindSpan
   // and NextCandidate; null where they cannot stand in (then the expressions above match).
   std::shared_ptr<const TRegExCode> code_, prefilterCode_;
