@@ -613,17 +613,19 @@ QStringView widen(QByteArrayView bytes, QString &into) {
   return into;
 }
 
-QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &own) {
-  if (encoding == TEncoding::Ascii)
-    return widen(bytes, wideLine);
-  if (encoding == TEncoding::Ansi)
-    return widen(bytes, own);
-  if (bytes.startsWith("\xEF\xBB\xBF")) // a mark at a line's start stays a character
-    own = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                     QStringConverter::Flag::Stateless).decode(bytes);
-  else
-    own = QString::fromUtf8(bytes);
-  return own;
+// The bytes of a line or piece as text, in into, which keeps its room.
+QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &into) {
+  if (encoding != TEncoding::Utf8)
+    return widen(bytes, into);
+  // UTF-8 has no more UTF-16 units than bytes. A mark at a line's start stays a character.
+  if (into.capacity() < bytes.size())
+    reserveText(into, bytes.size());
+  into.resize(bytes.size());
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+  const QChar *end = decoder.appendToBuffer(into.data(), bytes);
+  into.resize(end - into.constData());
+  return into;
 }
 
 // How the hits of a line with the needle are made. A plain search for the needle itself (no
@@ -650,9 +652,8 @@ struct THitMaker {
       }
       hits.Add(line, int(column) + 1, int(column + NeedleSize) + 1);
     } else {
-      QString own;
       // decoded from bytes, so of whole characters
-      SearchLine(decodeLine(bytes, encoding, own), line, Pattern, Params.WholeWords, hits, true);
+      SearchLine(decodeLine(bytes, encoding, wideLine), line, Pattern, Params.WholeWords, hits, true);
       if (hits.size() == first)
         return;
     }
@@ -816,8 +817,7 @@ public:
       QByteArrayView bytes = w.From < 0 ? lastPiece_ : QByteArrayView(waitingBytes_).sliced(w.From, w.Size);
       if (w.Start == 0 && bom_ && valid_) // the mark is no part of a UTF-8 text
         bytes = bytes.sliced(3);
-      QString &own = widePiece;
-      const QStringView text = decodeLine(bytes, encoding, own);
+      const QStringView text = decodeLine(bytes, encoding, widePiece);
       // Where a line of the text stands in the bytes: ANSI has a byte a character, UTF-8 is
       // followed from hit to hit.
       qsizetype unit = 0, byte = 0;
