@@ -486,7 +486,7 @@ void TDelphiParser::ParseRoutineImplementation() {
     if (cls && !OwnClassifier(cls))
       cls = nullptr;
     if (cls) {
-      cls->Pathname = FFilename;
+      cls->SetPathname(FFilename);
       if (cls->StartImplementationLine == -1)
         cls->StartImplementationLine = classLine;
     }

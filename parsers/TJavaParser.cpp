@@ -1682,7 +1682,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   c->Importname = name;
   const QString file = CutAtBracketOrDots(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
   if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
-    c->Pathname = FSourcepath + file;
+    c->SetPathname(FSourcepath + file);
   if (!existed)
     FUnit->AddClassWithoutShowing(c);
   return c;

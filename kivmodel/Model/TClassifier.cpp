@@ -2,6 +2,9 @@
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TModelIterator.h"
 #include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TUnitPackage.h"
+
+#include <utility>
 
 VEL_ENTITY_CLASS_IMPL(TClassifier, TModelEntity)
 
@@ -13,6 +16,14 @@ TClassifier::~TClassifier() {
   QList<TModelEntity *> features;
   features.swap(FFeatures);
   qDeleteAll(features);
+}
+
+void TClassifier::SetPathname(const QString &path) {
+  if (path == FPathname)
+    return;
+  const QString old = std::exchange(FPathname, path);
+  if (auto *unit = dynamic_cast<TUnitPackage *>(Owner()))
+    unit->PathnameChanged(this, old);
 }
 
 IModelIteratorPtr TClassifier::GetFeatures() const { return LiveIterator(FFeatures); }

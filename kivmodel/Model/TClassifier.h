@@ -24,7 +24,9 @@ public:
   // The attribute and operation rows of the packages' Debug texts.
   QString DebugRows() const;
 
-  QString Pathname;
+  // The file the classifier was read from; set through SetPathname, which its unit follows.
+  const QString &Pathname = FPathname;
+  void SetPathname(const QString &path);
   QString Importname;
   QString aGeneric;
   QString GenericName;
@@ -42,4 +44,7 @@ protected:
   TAttribute *NewAttribute(const QString &NewName, TClassifier *TypeClass);
   TOperation *NewOperation(const QString &NewName, TClassifier *TypeClass);
   QList<TModelEntity *> FFeatures;
+
+private:
+  QString FPathname;
 };

@@ -22,6 +22,7 @@ TUnitPackage::~TUnitPackage() {
   dependencies.swap(FUnitDependencies);
   FIndex.clear();
   FIndexValid = false;
+  FPathsValid = false;
   FMembers.clear();
   qDeleteAll(classifiers);
   qDeleteAll(dependencies);
@@ -42,6 +43,29 @@ void TUnitPackage::ChildRenamed(TModelEntity *Child) {
 void TUnitPackage::Forget(TModelEntity *c) {
   FMembers.remove(c);
   FIndexValid = false;
+  FPathsValid = false;
+}
+
+void TUnitPackage::PathnameChanged(TClassifier *c, const QString &old) {
+  if (!FPathsValid)
+    return;
+  const auto at = FPositions.constFind(c);
+  if (at == FPositions.cend())
+    return; // indexed later, with the path it has then
+  const qsizetype pos = *at;
+  // The first of its old path: which one follows it there is not known.
+  if (!old.isEmpty())
+    if (const auto o = FPaths.constFind(old); o != FPaths.cend() && *o == pos) {
+      FPathsValid = false;
+      return;
+    }
+  if (!c->Pathname.isEmpty()) {
+    const auto n = FPaths.find(c->Pathname);
+    if (n == FPaths.end())
+      FPaths.insert(c->Pathname, pos);
+    else if (*n > pos)
+      *n = pos;
+  }
 }
 
 void TUnitPackage::IndexAppend(TModelEntity *c) const {
@@ -49,6 +73,7 @@ void TUnitPackage::IndexAppend(TModelEntity *c) const {
 }
 
 void TUnitPackage::Append(TModelEntity *c) {
+  FForeign = FForeign || c->Owner() != this;
   FClassifiers.append(c);
   FMembers.insert(c);
   if (FIndexValid)
@@ -67,7 +92,7 @@ TClass *TUnitPackage::MakeClass(const QString &NewName, const QString &Filename)
     c = new TClass(this);
     c->SetName(NewName);
   }
-  c->Pathname = Filename;
+  c->SetPathname(Filename);
   return c;
 }
 
@@ -89,7 +114,7 @@ void TUnitPackage::AddClassWithoutShowing(TClass *aClass) {
 TInterface *TUnitPackage::MakeInterface(const QString &NewName, const QString &Filename) {
   auto *i = new TInterface(this);
   i->SetName(NewName);
-  i->Pathname = Filename;
+  i->SetPathname(Filename);
   return i;
 }
 
@@ -237,10 +262,27 @@ TClassifier *TUnitPackage::FindClassifier(const QString &CName, TModelEntityClas
 }
 
 TClassifier *TUnitPackage::FindClass(const QString &Pathname) const {
-  for (TModelEntity *c : FClassifiers)
-    if (static_cast<TClassifier *>(c)->Pathname == Pathname)
-      return static_cast<TClassifier *>(c);
-  return nullptr;
+  // Asked for each file read into a unit of thousands: looked up, not looked for.
+  if (FForeign || Pathname.isEmpty()) {
+    for (TModelEntity *c : FClassifiers)
+      if (static_cast<TClassifier *>(c)->Pathname == Pathname)
+        return static_cast<TClassifier *>(c);
+    return nullptr;
+  }
+  if (!FPathsValid) {
+    FPaths.clear();
+    FPositions.clear();
+    FPathsUpTo = 0;
+    FPathsValid = true;
+  }
+  for (; FPathsUpTo < FClassifiers.size(); ++FPathsUpTo) {
+    const auto *c = static_cast<const TClassifier *>(FClassifiers[FPathsUpTo]);
+    FPositions.insert(c, FPathsUpTo);
+    if (!c->Pathname.isEmpty() && !FPaths.contains(c->Pathname))
+      FPaths.insert(c->Pathname, FPathsUpTo);
+  }
+  const auto at = FPaths.constFind(Pathname);
+  return at == FPaths.cend() ? nullptr : static_cast<TClassifier *>(FClassifiers[*at]);
 }
 
 IModelIteratorPtr TUnitPackage::GetClassifiers() const { return LiveIterator(FClassifiers); }

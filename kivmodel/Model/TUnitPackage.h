@@ -66,10 +66,21 @@ private:
   void RemoveAt(int index);
   void Forget(TModelEntity *c); // taken out of the list by a veto
   void IndexAppend(TModelEntity *c) const;
+  friend class TClassifier;
+  void PathnameChanged(TClassifier *c, const QString &old);
   QList<TModelEntity *> FClassifiers;
   QList<TModelEntity *> FUnitDependencies;
   // Lower-case name -> classifiers in list order; rebuilt after a rename or removal.
   mutable QHash<QString, QList<TModelEntity *>> FIndex;
   mutable bool FIndexValid = false;
   QSet<const TModelEntity *> FMembers;
+  // Path -> the list position of the first classifier of that path, and each indexed
+  // classifier's position, for the entries before FPathsUpTo; rebuilt after a removal. A
+  // classifier of another owner in the list (whose path changes this unit does not hear of)
+  // leaves the lookup to the list.
+  mutable QHash<QString, qsizetype> FPaths;
+  mutable QHash<const TModelEntity *, qsizetype> FPositions;
+  mutable qsizetype FPathsUpTo = 0;
+  mutable bool FPathsValid = false;
+  bool FForeign = false;
 };

@@ -285,7 +285,7 @@ TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {
   TUnitPackage *unit = f->Model->ModelRoot()->AddUnit(QStringLiteral("Default"));
   auto add = [&](const char *name, const QString &path, int line) {
     TClass *c = unit->MakeClass(QString::fromLatin1(name), path);
-    c->Pathname = path;
+    c->SetPathname(path);
     c->SetLineS(line);
     unit->AddClass(c);
     return c;

@@ -148,3 +148,31 @@ TEST_F(PackageTest, DebugTextsListPackagesClassesAndFiles) {
       "--- Operations ---\r\n-------------------------\r\n");
   EXPECT_EQ(model.debug(), expected);
 }
+
+// A file's classifier is found by its path: the first in the list of those read from it, also
+// when paths are given or changed after earlier lookups, and no longer once it is taken out.
+TEST_F(PackageTest, FindClassFollowsPathsGivenAfterwardsAndRemovals) {
+  const QString a = QStringLiteral("/src/A.java"), b = QStringLiteral("/src/B.java");
+  TClass *first = unit->MakeClass(QStringLiteral("A"), a);
+  unit->AddClass(first);
+  TClass *second = unit->MakeClass(QStringLiteral("A2"), a);
+  unit->AddClass(second);
+  TClass *later = unit->MakeClass(QStringLiteral("B"), QString()); // known before its file is read
+  unit->AddClass(later);
+  EXPECT_EQ(unit->FindClass(a), first);
+  EXPECT_EQ(unit->FindClass(b), nullptr);
+
+  later->SetPathname(b);
+  EXPECT_EQ(unit->FindClass(b), later);
+  first->SetPathname(b); // the first of both paths now
+  EXPECT_EQ(unit->FindClass(a), second);
+  EXPECT_EQ(unit->FindClass(b), first);
+  second->SetPathname(QString());
+  EXPECT_EQ(unit->FindClass(a), nullptr);
+
+  unit->DeleteObject(QStringLiteral("A"));
+  EXPECT_EQ(unit->FindClass(b), later);
+  TClass *again = unit->MakeClass(QStringLiteral("A"), a);
+  unit->AddClass(again);
+  EXPECT_EQ(unit->FindClass(a), again);
+}
