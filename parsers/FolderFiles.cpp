@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -12,18 +14,26 @@
 namespace FolderFiles {
 namespace {
 
-struct TEntry {
-  qint64 Modified = -1; // nanoseconds of the folder's last change, -1: no folder
-  quint64 Checked = 0;  // the round of Recheck in which it was last compared
+// A folder's listing as read, shared by every path that names the folder ("a/b/../c" and "a/c").
+struct TRead {
+  qint64 Modified = -1; // nanoseconds of the folder's last change
   // Read within the second the folder changed: a file added in the same tick of the clock
   // would leave the time as it is, so the listing is read again in a later round.
   bool Unsettled = false;
-  TListing Listing;
+  std::shared_ptr<const TListing> Listing;
+};
+
+struct TEntry {
+  qint64 Modified = -1; // nanoseconds of the folder's last change, -1: no folder
+  quint64 Checked = 0;  // the round of Recheck in which it was last compared
+  bool Unsettled = false;
+  std::shared_ptr<const TListing> Listing; // null: no folder
 };
 
 std::atomic<quint64> gRound{1};
 QMutex gLock;
 QHash<QString, TEntry> gEntries;
+QHash<QPair<quint64, quint64>, TRead> gReads; // by device and inode
 
 bool StatOf(const QByteArray &path, struct stat &st) { return ::stat(path.constData(), &st) == 0; }
 
@@ -77,41 +87,58 @@ template <class F> auto Visit(const QString &folder, F &&use) {
   while (key.size() > 1 && key.endsWith(u'/'))
     key.chop(1);
   const quint64 round = gRound.load();
+  static const TListing none;
+  const auto listing = [&](const TEntry &e) -> const TListing & { return e.Listing ? *e.Listing : none; };
   {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.constFind(key); it != gEntries.constEnd() && it->Checked == round)
-      return use(it->Listing);
+      return use(listing(*it));
   }
   // A folder its parent's listing lacks is known without a stat, and not kept: along a long
   // search path most folders asked for are not there.
-  if (ParentLacks(key)) {
-    static const TListing none;
+  if (ParentLacks(key))
     return use(none);
-  }
   const QByteArray native = QFile::encodeName(key);
   struct stat st;
   const qint64 modified = StatOf(native, st) && S_ISDIR(st.st_mode) ? ModifiedOf(st) : -1;
+  const QPair<quint64, quint64> inode(quint64(st.st_dev), quint64(st.st_ino));
   {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.find(key); it != gEntries.end() && it->Modified == modified && !it->Unsettled) {
       it->Checked = round;
-      return use(it->Listing);
+      return use(listing(*it));
     }
+    // The same folder read through another path of it.
+    if (modified >= 0)
+      if (const auto it = gReads.constFind(inode);
+          it != gReads.constEnd() && it->Modified == modified && !it->Unsettled) {
+        if (gEntries.size() > 200000)
+          gEntries.clear();
+        return use(listing(*gEntries.insert(key, TEntry{modified, round, false, it->Listing})));
+      }
   }
   TEntry entry;
   entry.Modified = modified;
   entry.Checked = round;
   if (modified >= 0) {
-    entry.Listing = Read(native);
-    entry.Listing.Folder = true;
+    auto read = std::make_shared<TListing>(Read(native));
+    read->Folder = true;
+    entry.Listing = std::move(read);
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
     entry.Unsettled = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - modified < 1000000000;
   }
   QMutexLocker lock(&gLock);
-  if (gEntries.size() > 20000)
+  // Paths are many where a search path climbs up and down ("..") from every source folder;
+  // the folders they name are few.
+  if (gEntries.size() > 200000)
     gEntries.clear();
-  return use(gEntries.insert(key, entry)->Listing);
+  if (modified >= 0) {
+    if (gReads.size() > 20000)
+      gReads.clear();
+    gReads.insert(inode, TRead{modified, entry.Unsettled, entry.Listing});
+  }
+  return use(listing(*gEntries.insert(key, entry)));
 }
 
 // The parent of a folder path was listed and has no folder of that name. Paths with "." or ".."
