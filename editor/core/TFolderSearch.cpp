@@ -674,7 +674,7 @@ public:
     // once the file is in, the mark is cut off its text when the file is UTF-8.
     qsizetype validFrom = 0;
     if (offset_ == 0) {
-      bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+      bom_ = QByteArrayView(p, n).startsWith("\xEF\xBB\xBF");
       validFrom = bom_ ? 3 : 0;
     }
     // Most files break their lines with LF alone: then a line is found between two LFs. Looked
@@ -781,7 +781,7 @@ public:
   void Piece(const char *p, qsizetype n, bool last) {
     qsizetype validFrom = 0;
     if (offset_ == 0) {
-      bom_ = n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+      bom_ = QByteArrayView(p, n).startsWith("\xEF\xBB\xBF");
       validFrom = bom_ ? 3 : 0;
     }
     if (!hasHighByte(p, n)) {
