@@ -2491,10 +2491,9 @@ namespace {
 class TLineExchange {
 public:
   static constexpr long long kCrossingWorth = 4;
-  // The boxes keep within the frame, the picture's as the passes began: given, or taken from
-  // the boxes where it is empty (and handed back).
+  // The boxes keep within the frame, the picture's as the passes began.
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
-                bool weighThroughs, std::pair<int, int> &frame)
+                bool weighThroughs)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
         next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1) {
     for (const TNodeList &layer : layers) {
@@ -2507,10 +2506,6 @@ public:
         }
       std::stable_sort(rows_.back().begin(), rows_.back().end(), [](TNode *a, TNode *b) { return a->X < b->X; });
     }
-    if (frame.first <= frame.second)
-      std::tie(left_, right_) = frame;
-    else
-      frame = {left_, right_};
   }
 
   void Run(int passes, bool clear) {
@@ -2943,7 +2938,6 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     std::vector<int> layerMid;
     int orderBest = 0;
     bool refined = false;
-    std::pair<int, int> frame;
     long long crossings = LLONG_MAX, through = LLONG_MAX, area = LLONG_MAX;
     std::unique_ptr<TLineExchange> exchange; // a small diagram's, after the passes along the lines
     long long placed = LLONG_MAX;            // a small diagram's drawn crossings as placed
@@ -2954,7 +2948,7 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // What Nodes and Layers hold now goes into k, with the counts given.
   auto store = [&](TKept &k, long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
     const long long area = BoxesArea();
-    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, exchangeFrame_, crossings, through,
+    k = {std::move(Nodes), std::move(Layers), layerMid_, orderBest_, refined_, crossings, through,
          area, std::move(exchange), k.placed, k.isPlaced};
   };
   auto keep = [&](long long crossings, long long through, std::unique_ptr<TLineExchange> exchange) {
@@ -2967,7 +2961,6 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     layerMid_ = std::move(k.layerMid);
     orderBest_ = k.orderBest;
     refined_ = k.refined;
-    exchangeFrame_ = k.frame;
   };
   auto clean = [](const TKept &k) { return k.exchange && k.crossings == 0 && k.through == 0; };
   // A small diagram's passes along the lines on one layering, kept with their counts.
@@ -2976,8 +2969,7 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     OpenRowGaps();
     // The passes' lines stand as the boxes do, and serve the step that takes lines out of
     // boxes as they are.
-    exchangeFrame_ = {INT_MAX, INT_MIN};
-    auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+    auto exchange = std::make_unique<TLineExchange>(Nodes, Layers, HSpacing, small_);
     exchange->Run(kPasses, false);
     const auto [crossings, through] = exchange->Counts();
     store(k, crossings, through, std::move(exchange));
@@ -3072,8 +3064,6 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   const long long near = kept[first].crossings + std::max(kNearCrossings, kept[first].crossings / 10);
   long long bestCrossings = LLONG_MAX, bestThrough = LLONG_MAX, bestArea = LLONG_MAX;
   size_t best = first;
-  std::vector<std::unique_ptr<TNode>> bestNodes;
-  std::vector<TNodeList> bestLayers;
   for (size_t i = 0; i < kept.size(); ++i) {
     if (i != first && kept[i].crossings > near)
       continue;
@@ -3097,8 +3087,7 @@ void TSugiyamaLayout::ExchangeAlongLines() {
   // Boxes move within their rows where their lines as drawn cross fewer others and, in a small
   // diagram, run through fewer boxes. The boxes stay within the picture's frame, so the area
   // is kept.
-  exchangeFrame_ = {INT_MAX, INT_MIN};
-  TLineExchange exchange(Nodes, Layers, HSpacing, small_, exchangeFrame_);
+  TLineExchange exchange(Nodes, Layers, HSpacing, small_);
   exchange.Run(small_ ? kPasses : kLargePasses, true);
 }
 

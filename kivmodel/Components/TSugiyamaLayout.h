@@ -171,7 +171,6 @@ private:
   std::vector<int> medianOrders_;                // median sweeps
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
-  std::pair<int, int> exchangeFrame_{INT_MAX, INT_MIN}; // the frame the passes along the lines keep to
   bool wide_ = false;    // a larger diagram laid out on both layerings, and placed spread as well
   bool small_ = false;   // laid out on both layerings, and spread wider
   bool refined_ = false; // crossings were left after the barycentre sweeps
