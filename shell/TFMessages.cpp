@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSet>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTreeView>
@@ -349,12 +350,22 @@ void TFMessages::DeleteNodes(QTreeView *Tree, bool All) {
     return;
   // The nodes are marked by place first; a result whose text happens to be anything at all
   // is deleted only when it was chosen.
+  // A node marked takes its descendants along, so they are not marked themselves: the
+  // model follows every persistent index at each removal.
   QList<QPersistentModelIndex> marked;
-  const QItemSelectionModel *selection = Tree->selectionModel();
-  forEachNode(*model, QModelIndex(), [&](const QModelIndex &node) {
-    if (All || (selection && selection->isSelected(node)))
-      marked.append(node);
-  });
+  if (All) {
+    for (int row = 0, rows = model->rowCount(); row < rows; ++row)
+      marked.append(model->index(row, 0));
+  } else {
+    QSet<QModelIndex> taken;
+    const QItemSelectionModel *selection = Tree->selectionModel();
+    forEachNode(*model, QModelIndex(), [&](const QModelIndex &node) {
+      if (!taken.contains(node.parent()) && selection && selection->isSelected(node)) {
+        marked.append(node);
+        taken.insert(node);
+      }
+    });
+  }
   Tree->setUpdatesEnabled(false);
   // Backwards, so a node's descendants go before it; a run of neighbours goes at once.
   for (qsizetype i = marked.size() - 1; i >= 0;) {
