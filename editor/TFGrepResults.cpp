@@ -234,14 +234,14 @@ void TFGrepResults::OpenSource(const QModelIndex &Node) {
   if (!Node.isValid() || !OnOpenFile)
     return;
   if (const QModelIndex file = Node.parent(); file.isValid()) {
-    const QString path = file.data(FileRole).toString();
-    const int line = Node.data(LineRole).toInt();
-    const int s = Node.data(SPosRole).toInt(), e = Node.data(EPosRole).toInt();
+    const QString path = file.data(TGrepResultsModel::FileRole).toString();
+    const int line = Node.data(TGrepResultsModel::LineRole).toInt();
+    const int s = Node.data(TGrepResultsModel::SPosRole).toInt(), e = Node.data(TGrepResultsModel::EPosRole).toInt();
     OnOpenFile(path, s, line);
     if (IDocumentHost *host = DocumentHost())
       if (auto *f = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
         f->Editor->setSelection(line - 1, s - 1, line - 1, e - 1);
     return;
   }
-  OnOpenFile(Node.data(FileRole).toString(), 1, 1);
+  OnOpenFile(Node.data(TGrepResultsModel::FileRole).toString(), 1, 1);
 }

@@ -20,9 +20,6 @@ struct TGrepFileResult;
 class TFGrepResults : public QObject {
   Q_OBJECT
 public:
-  // Item data of the tree's nodes, as TGrepResultsModel gives them.
-  enum Role { FileRole = 0x0100 + 1, LineRole, SPosRole, EPosRole };
-
   // The tree shows its TGrepResultsModel, or one made for it.
   explicit TFGrepResults(QTreeView *TreeView, QObject *parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "editor/TFGotoLine.h"
 #include "editor/TFGrepResults.h"
 #include "editor/TFGrepSearch.h"
+#include "editor/TGrepResultsModel.h"
 #include "editor/TFSearch.h"
 #include "editor/TSynEditEx.h"
 #include "editor/TSynEditSearch.h"
@@ -297,7 +298,7 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   ASSERT_TRUE(tree.model()->removeRows(0, 1, file));
   ASSERT_EQ(results->rowCount(file), 1);
   EXPECT_EQ(results->index(0, 0, file).data().toString(), QStringLiteral("2: y := x + x;"));
-  EXPECT_EQ(results->index(0, 0, file).data(TFGrepResults::SPosRole).toInt(), 8);
+  EXPECT_EQ(results->index(0, 0, file).data(TGrepResultsModel::SPosRole).toInt(), 8);
   EXPECT_EQ(file.data().toString(), tmp.filePath(QStringLiteral("a.pas")) + QStringLiteral("  (1)"));
   EXPECT_FALSE(tree.model()->removeRows(1, 1, file));
 
