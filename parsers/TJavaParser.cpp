@@ -113,36 +113,6 @@ QString BrLines(const QString &comment) {
   return s;
 }
 
-// The part of a type text before its first "[" or "...".
-QString CutAtBracketOrDots(const QString &text) {
-  const QChar *p = text.constData();
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i)
-    if (p[i] == u'[' || (p[i] == u'.' && i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'.'))
-      return text.left(i);
-  return text;
-}
-
-// A simple type of either language (as IsSimpleType), by its length and letters.
-bool IsSimple(const QString &s) {
-  switch (s.size()) {
-  case 3:
-    return IsWord(s, "int");
-  case 4:
-    return IsWord(s, "char") || IsWord(s, "real") || IsWord(s, "word") || IsWord(s, "byte") || IsWord(s, "long");
-  case 5:
-    return IsWord(s, "float") || IsWord(s, "short");
-  case 6:
-    return IsWord(s, "double");
-  case 7:
-    return IsWord(s, "integer") || IsWord(s, "boolean");
-  case 8:
-    return IsWord(s, "shortint");
-  default:
-    return false;
-  }
-}
-
 // "[]" at the end of a declarator's name belongs to its type.
 void MoveArrayBrackets(QString &name, QString &type) {
   while (name.endsWith(QLatin1String("[]"))) {
@@ -1204,7 +1174,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     type += QLatin1Char('<') + generic + QLatin1Char('>');
   }
   QString name = ReadDeclaratorName();
-  if (!IsNameToken(name) || !(IsSimple(type) || IsNameToken(type)) ||
+  if (!IsNameToken(name) || !(IsSimpleType(type) || IsNameToken(type)) ||
       !(Token().startsWith(QLatin1Char(',')) || Token().startsWith(QLatin1Char(';')) ||
         Token().startsWith(QLatin1Char('='))))
     return false;
@@ -1332,8 +1302,8 @@ void TJavaParser::ParseCreation(TOperation *op) {
   if (Is(Token(), "<"))
     Scanner.SkipPair(QStringLiteral("<"), QStringLiteral(">"));
   ReadAnnotations(nullptr);
-  const QString type = CutAtBracketOrDots(Token());
-  if (IsNameToken(type) || IsSimple(type))
+  const QString type = CutAtBracketOrEllipsis(Token());
+  if (IsNameToken(type) || IsSimpleType(type))
     NeedClassifier(GetImportName(type));
   GetNextToken();
   if (Is(Token(), "<>"))
@@ -1468,7 +1438,7 @@ bool TJavaParser::IsNameToken(const QString &text) {
 }
 
 bool TJavaParser::IsTypeName(const QString &text) {
-  if (IsSimple(text))
+  if (IsSimpleType(text))
     return true;
   if (IsKeyword(text))
     return false;
@@ -1496,7 +1466,7 @@ void TJavaParser::SyncIndex() {
 }
 
 QString TJavaParser::GetImportName(const QString &Typ) {
-  if (Aborted() || Typ.isEmpty() || IsSimple(Typ) || IsSimple(CutAtBracketOrDots(Typ)))
+  if (Aborted() || Typ.isEmpty() || IsSimpleType(Typ) || IsSimpleType(CutAtBracketOrEllipsis(Typ)))
     return Typ;
   if (const qsizetype dot = Typ.indexOf(QLatin1Char('.')); dot >= 0) {
     // A "..." can only begin at a dot.
@@ -1650,7 +1620,7 @@ TClassifier *TJavaParser::NeedClassifier(const QString &CName, TModelEntityClass
     return nullptr;
   if (TClassifier *c = FUnit->FindClassifier(CName, TheClass, true))
     return c;
-  if (IsSimple(CName) || CName == QLatin1String("java.lang.String"))
+  if (IsSimpleType(CName) || CName == QLatin1String("java.lang.String"))
     return MakePlaceholder(CName, TheClass);
   const qsizetype lt = CName.indexOf(QLatin1Char('<'));
   const qsizetype dot = CName.lastIndexOf(QLatin1Char('.'), lt >= 0 ? lt : -1);
@@ -1680,7 +1650,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
   const bool existed = FUnit->FindClassifier(name, ClassOf<TClass>(), true) != nullptr;
   TClass *c = FUnit->MakeClass(name, QString());
   c->Importname = name;
-  const QString file = CutAtBracketOrDots(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
+  const QString file = CutAtBracketOrEllipsis(WithoutGenericAndEllipsis(name)) + QStringLiteral(".java");
   if (!FSourcepath.isEmpty() && !file.contains(QLatin1Char('/')) && isJavaSource(FSourcepath, file))
     c->SetPathname(FSourcepath + file);
   if (!existed)
@@ -1691,7 +1661,7 @@ TClassifier *TJavaParser::MakePlaceholder(const QString &name, TModelEntityClass
 bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) {
   if (!NeedPackage)
     return false;
-  QString name = CutAtBracketOrDots(simpleName);
+  QString name = CutAtBracketOrEllipsis(simpleName);
   if (const qsizetype lt = name.indexOf(QLatin1Char('<')); lt >= 0)
     name.truncate(lt);
   TSourceStream stream;

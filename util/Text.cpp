@@ -133,19 +133,25 @@ QString ExtractSimpleClassName(const QString &className) {
   return s;
 }
 
-namespace {
-const char *const kPascalSimpleTypes[] = {"integer", "double", "boolean", "char",
-                                          "real",    "word",   "byte",    "shortint"};
-const char *const kJavaSimpleTypes[] = {"int",   "double", "boolean", "char",
-                                        "float", "long",   "byte",    "short"};
-} // namespace
-
+// Asked for every type a parser reads: by length first, then the letters.
 bool IsSimpleType(const QString &typeName) {
-  for (const char *name : kPascalSimpleTypes)
-    if (typeName == QLatin1String(name)) return true;
-  for (const char *name : kJavaSimpleTypes)
-    if (typeName == QLatin1String(name)) return true;
-  return false;
+  const auto is = [&](const char *name) { return typeName == QLatin1String(name); };
+  switch (typeName.size()) {
+  case 3:
+    return is("int");
+  case 4:
+    return is("char") || is("real") || is("word") || is("byte") || is("long");
+  case 5:
+    return is("float") || is("short");
+  case 6:
+    return is("double");
+  case 7:
+    return is("integer") || is("boolean");
+  case 8:
+    return is("shortint");
+  default:
+    return false;
+  }
 }
 
 bool IsSimpleTypeOrString(const QString &typeName) {
@@ -174,13 +180,13 @@ QString GetGenericPart(const QString &typeText) {
 }
 
 QString CutAtBracketOrEllipsis(const QString &text) {
-  const qsizetype bracket = text.indexOf(QLatin1Char('['));
-  const qsizetype dots = text.indexOf(QLatin1String("..."));
-  if (bracket < 0 && dots < 0) return text;
-  // With both, the earlier one ends the type name.
-  if (bracket < 0) return text.left(dots);
-  if (dots < 0) return text.left(bracket);
-  return text.left(qMin(bracket, dots));
+  // The earlier of the two ends the type name.
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if (p[i] == u'[' || (p[i] == u'.' && i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'.'))
+      return text.left(i);
+  return text;
 }
 
 QString GenericToT(const QString &typeText) {
