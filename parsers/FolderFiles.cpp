@@ -54,7 +54,9 @@ TListing Read(const QByteArray &native) {
       struct stat st;
       const bool there = StatOf(native + '/' + name, st);
       file = there && S_ISREG(st.st_mode);
-      folder = there && S_ISDIR(st.st_mode);
+      // A link to nothing yet stands as a folder, which is then asked for itself: its target
+      // may be made without the parent changing.
+      folder = there ? S_ISDIR(st.st_mode) : e->d_type == DT_LNK;
     }
     if (file)
       l.Names << QFile::decodeName(name);

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ctime>
 #include <thread>
+#include <utime.h>
 
 namespace {
 QString Text(const TSourceStream &s) {
@@ -102,6 +104,21 @@ TEST_F(ImportTest, LocateFileSeesTheFolderAsItIsWhenTheProviderIsMade) {
   EXPECT_EQ(q.LocateFile(QStringLiteral("to-a/y.pas")), dir.filePath(QStringLiteral("b/to-a/y.pas")));
   EXPECT_EQ(q.LocateFile(QStringLiteral("nowhere/y.pas")), QString());
   EXPECT_EQ(q.LocateFile(QStringLiteral("to-a/sub.pas/../x.pas")), dir.filePath(QStringLiteral("b/to-a/x.pas")));
+  // A link to a folder not made yet: once it is, a later provider finds its files, though the
+  // link's folder did not change.
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("later")), dir.filePath(QStringLiteral("b/to-later"))));
+  // Changed long enough ago for its listing to be kept.
+  const utimbuf past{std::time(nullptr) - 60, std::time(nullptr) - 60};
+  ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(QStringLiteral("b"))).constData(), &past), 0);
+  {
+    TFileProvider before;
+    before.AddSearchPath(dir.filePath(QStringLiteral("b")));
+    EXPECT_EQ(before.LocateFile(QStringLiteral("to-later/x.pas")), QString());
+  }
+  Write(QStringLiteral("later/x.pas"), "unit x;");
+  TFileProvider after;
+  after.AddSearchPath(dir.filePath(QStringLiteral("b")));
+  EXPECT_EQ(after.LocateFile(QStringLiteral("to-later/x.pas")), dir.filePath(QStringLiteral("b/to-later/x.pas")));
 }
 
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
