@@ -1,5 +1,9 @@
 #include "platform/Win1252.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // 0x80..0x9F; the five holes of the code page map to the C1 control of the same number.
@@ -26,16 +30,39 @@ int FromUnicode(QChar c) {
   return -1;
 }
 
+void Decode(QByteArrayView bytes, QString &out) {
+  const qsizetype n = bytes.size();
+  out.resize(n);
+  char16_t *d = reinterpret_cast<char16_t *>(out.data());
+  const uchar *b = reinterpret_cast<const uchar *>(bytes.data());
+  bool mend = false;
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes widened at a time; a byte of 0x80 to 0x9F is mended afterwards.
+  const __m128i zero = _mm_setzero_si128(), a0 = _mm_set1_epi8(char(0xA0));
+  __m128i seen = zero;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(a, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(a, zero));
+    // taken as signed, the bytes 0x80 to 0x9F are those below 0xA0 (-96)
+    seen = _mm_or_si128(seen, _mm_cmplt_epi8(a, a0));
+  }
+  mend = _mm_movemask_epi8(seen) != 0;
+#endif
+  for (; i < n; ++i) {
+    d[i] = b[i];
+    mend |= unsigned(b[i] - 0x80u) < 0x20u;
+  }
+  if (mend)
+    for (i = 0; i < n; ++i)
+      if (unsigned(b[i] - 0x80u) < 0x20u)
+        d[i] = kHigh[b[i] - 0x80];
+}
+
 QString Decode(const char *data, qsizetype size) {
-  // Latin-1 is the same but for 0x80 to 0x9F; its decoder is the fast one, the few others are
-  // mended afterwards.
-  QString r = QString::fromLatin1(data, size);
-  bool any = false;
-  for (qsizetype i = 0; i < size; ++i) any |= unsigned(uchar(data[i]) - 0x80u) < 0x20u;
-  if (!any) return r;
-  char16_t *out = reinterpret_cast<char16_t *>(r.data());
-  for (qsizetype i = 0; i < size; ++i)
-    if (unsigned(out[i] - 0x80u) < 0x20u) out[i] = kHigh[out[i] - 0x80];
+  QString r;
+  Decode(QByteArrayView(data, size), r);
   return r;
 }
 

@@ -48,8 +48,6 @@ QString DetectLineBreak(const QString &text);
 QString LineBreakOf(qsizetype crlf, qsizetype lf, qsizetype cr);
 // No byte of 0x80 or above.
 bool IsAscii(QByteArrayView bytes);
-// The code page's text of the bytes into out, in the room it has: Latin-1 but for 0x80 to 0x9F.
-void DecodeAnsi(QByteArrayView bytes, QString &out);
 // Every CR LF, LF and CR of the text replaced by lineBreak; nothing is added at the end.
 QString ConvertLineBreaks(const QString &text, const QString &lineBreak);
 // The text's lines, split at CR LF, LF or CR; a text ending in a line break has no empty

@@ -609,7 +609,7 @@ using TEncoding = TSearchHits::TEncoding;
 QStringView widen(QByteArrayView bytes, QString &into) {
   if (into.capacity() < bytes.size())
     reserveText(into, bytes.size());
-  SourceFile::DecodeAnsi(bytes, into);
+  Win1252::Decode(bytes, into);
   return into;
 }
 
