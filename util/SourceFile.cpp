@@ -37,6 +37,12 @@ bool IsAscii(const char *data, qsizetype size) {
   for (; i + 64 <= size; i += 64)
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
       return false;
+  for (; i + 16 <= size; i += 16)
+    if (_mm_movemask_epi8(at(i)))
+      return false;
+  // the rest as the last sixteen bytes
+  if (i < size && size >= 16)
+    return _mm_movemask_epi8(at(size - 16)) == 0;
 #endif
   for (; i + 8 <= size; i += 8) {
     quint64 word;

@@ -544,28 +544,6 @@ qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
   return count;
 }
 
-// A byte of 0x80 or above stands in p[0, n).
-bool hasHighByte(const char *p, qsizetype n) {
-  qsizetype i = 0;
-#ifdef __SSE2__
-  for (; i + 64 <= n; i += 64) {
-    const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + k)); };
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)))))
-      return true;
-  }
-  for (; i + 16 <= n; i += 16)
-    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
-      return true;
-  // the rest as the last sixteen bytes
-  if (i < n && n >= 16)
-    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16))) != 0;
-#endif
-  for (; i < n; ++i)
-    if (uchar(p[i]) >= 0x80)
-      return true;
-  return false;
-}
-
 // The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
 // mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
 qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
@@ -702,7 +680,7 @@ public:
         end = lf ? static_cast<const char *>(lf) - p : n;
       }
       const QByteArrayView bytes(p + lineStart, end - lineStart);
-      if (!hasHighByte(bytes.data(), bytes.size())) {
+      if (SourceFile::IsAscii(bytes)) {
         maker_.Make(line_, bytes, at - lineStart, TEncoding::Ascii, hits_);
       } else {
         waiting_.append({line_, offset_ + lineStart, waitingBytes_.size(), bytes.size(), at - lineStart});
@@ -725,7 +703,7 @@ public:
     }
     if (valid_ && (!last || !waiting_.isEmpty())) {
       if (!tallied)
-        high = hasHighByte(p + validFrom, n - validFrom);
+        high = !SourceFile::IsAscii(QByteArrayView(p + validFrom, n - validFrom));
       valid_ = !high || QByteArrayView(p + validFrom, n - validFrom).isValidUtf8();
     }
     offset_ += n;
@@ -784,7 +762,7 @@ public:
       bom_ = QByteArrayView(p, n).startsWith("\xEF\xBB\xBF");
       validFrom = bom_ ? 3 : 0;
     }
-    if (!hasHighByte(p, n)) {
+    if (SourceFile::IsAscii(QByteArrayView(p, n))) {
       line_ = SearchLines(widen(QByteArrayView(p, n), widePiece), line_, pattern_, params_.WholeWords, hits_, true,
                           [&](qsizetype first, qsizetype start, qsizetype length) {
                             hits_.SetText(first, QByteArrayView(p + start, length), TEncoding::Ascii);
