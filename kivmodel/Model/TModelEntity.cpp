@@ -22,18 +22,30 @@ bool SameTextAscii(const QString &a, const QString &b) {
   return true;
 }
 
+namespace {
+bool upperAscii(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+QChar lowered(QChar c) { return upperAscii(c) ? QChar(c.unicode() + 32) : c; }
+} // namespace
+
+void LowerAsciiInto(const QString &s, QString &into) {
+  into.resize(s.size());
+  const QChar *from = s.constData();
+  QChar *to = into.data();
+  for (qsizetype i = 0; i < s.size(); ++i)
+    to[i] = lowered(from[i]);
+}
+
 QString LowerAscii(const QString &s) {
   const QChar *p = s.constData();
   qsizetype i = 0, n = s.size();
-  while (i < n && !(p[i].unicode() >= 'A' && p[i].unicode() <= 'Z'))
+  while (i < n && !upperAscii(p[i]))
     ++i;
   if (i == n)
     return s;
   QString r = s;
   QChar *q = r.data();
   for (; i < n; ++i)
-    if (q[i].unicode() >= 'A' && q[i].unicode() <= 'Z')
-      q[i] = QChar(q[i].unicode() + 32);
+    q[i] = lowered(q[i]);
   return r;
 }
 

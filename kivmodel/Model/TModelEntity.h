@@ -214,3 +214,5 @@ private:
 // Compares ASCII letters without case, as the model's lookups do.
 bool SameTextAscii(const QString &a, const QString &b);
 QString LowerAscii(const QString &s);
+// The same into a buffer that keeps its room.
+void LowerAsciiInto(const QString &s, QString &into);

@@ -224,13 +224,7 @@ TClassifier *TUnitPackage::FindHere(const QString &CName, TModelEntityClass TheC
   }
   // The lower-case key is written into a buffer the thread keeps: looked up, not stored.
   thread_local QString key;
-  key.resize(CName.size());
-  const QChar *from = CName.constData();
-  QChar *to = key.data();
-  for (qsizetype i = 0; i < CName.size(); ++i) {
-    const char16_t c = from[i].unicode();
-    to[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-  }
+  LowerAsciiInto(CName, key);
   auto it = FIndex.constFind(key);
   if (it == FIndex.constEnd())
     return nullptr;
