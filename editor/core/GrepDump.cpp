@@ -18,46 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
-
-// The decimal digits of value at at; returns their end.
-char *decimal(char *at, unsigned value) {
-  int digits = 1;
-  for (unsigned rest = value; rest >= 10; rest /= 10)
-    ++digits;
-  for (char *p = at + digits; p != at; value /= 10)
-    *--p = char('0' + value % 10);
-  return at + digits;
-}
-
-// Output lines made in place in a block that goes to the output when full.
-class TLines {
-public:
-  explicit TLines(TStdoutBuffer &out) : out_(out) {}
-  ~TLines() { Flush(); }
-  // Room for n bytes.
-  char *Reserve(qsizetype n) {
-    if (used_ + n > qsizetype(block_.size())) {
-      Flush();
-      if (n > qsizetype(block_.size()))
-        block_.resize(size_t(n));
-    }
-    return block_.data() + used_;
-  }
-  // The bytes up to end are made.
-  void Commit(const char *end) { used_ = end - block_.data(); }
-  void Flush() {
-    out_.Append(block_.data(), used_);
-    used_ = 0;
-  }
-
-private:
-  TStdoutBuffer &out_;
-  std::vector<char> block_ = std::vector<char>(size_t(1) << 16);
-  qsizetype used_ = 0;
-};
 
 int Usage() {
   std::fprintf(stderr, "usage: grepdump [-i] [-w] [-x] [-m MASK] [-n] [-c] [-j THREADS] TEXT FOLDER\n");
@@ -104,13 +66,11 @@ int main(int argc, char **argv) {
   qint64 hits = 0, withHits = 0;
   int searched = 0;
   TStdoutBuffer out;
-  TLines lines(out);
   try {
     TFolderSearch search(TSearchPattern(rest[0], regEx, !ignoreCase), params);
     search.Threads = threads;
     search.OnFile = [&](const TGrepFileResult &r) {
       if (!r.Error.isEmpty()) {
-        lines.Flush();
         out.Flush();
         std::fprintf(stderr, "%s: %s\n", QFile::encodeName(r.FileName).constData(), r.Error.toUtf8().constData());
       }
@@ -129,28 +89,26 @@ int main(int argc, char **argv) {
       // Each line made in place: a hit costs little more than its bytes.
       for (const TSearchHit &h : r.Hits) {
         const QByteArray text = r.Hits.TextUtf8(h);
-        char *at = lines.Reserve(path.size() + text.size() + 24);
+        char *at = out.Reserve(path.size() + text.size() + 24);
         std::memcpy(at, path.constData(), size_t(path.size()));
         at += path.size();
         *at++ = ':';
-        at = decimal(at, unsigned(h.Line));
+        at = TStdoutBuffer::DecimalAt(at, unsigned(h.Line));
         *at++ = ':';
-        at = decimal(at, unsigned(h.SPos));
+        at = TStdoutBuffer::DecimalAt(at, unsigned(h.SPos));
         *at++ = ':';
         std::memcpy(at, text.constData(), size_t(text.size()));
         at += text.size();
         *at++ = '\n';
-        lines.Commit(at);
+        out.Commit(at);
       }
     };
     searched = search.Run(rest[1], mask, subFolders);
   } catch (const Exception &e) {
-    lines.Flush();
     out.Flush();
     std::fprintf(stderr, "grepdump: %s\n", e.Message.toUtf8().constData());
     return 2;
   }
-  lines.Flush();
   out.Flush();
   std::fprintf(stderr, "%lld hits in %lld of %d files\n", static_cast<long long>(hits),
                static_cast<long long>(withHits), searched);
