@@ -341,14 +341,14 @@ QString TFileProvider::LocateFile(const QString &AName) {
     if (FLocatedRound != FolderFiles::Round() || SearchPath.Count() < FLocatedPaths) {
       FLocated.clear();
       FLocatedRound = FolderFiles::Round();
+      FHolding.clear();
+      FUnlisted.clear();
+      FIndexed = 0;
     }
     FLocatedPaths = SearchPath.Count();
     TLocated &known = FLocated[name];
-    for (; known.Result.isEmpty() && known.Searched < SearchPath.Count(); ++known.Searched) {
-      const QString candidate = SearchPath.at(known.Searched) + name;
-      if (FolderFiles::IsFile(candidate))
-        known.Result = QDir::cleanPath(candidate);
-    }
+    if (known.Result.isEmpty())
+      known.Result = Search(name, known.Searched);
     result = known.Result;
   } else if (!name.isEmpty() && FolderFiles::IsFile(name)) {
     result = name;
@@ -356,4 +356,52 @@ QString TFileProvider::LocateFile(const QString &AName) {
   if (!result.isEmpty())
     AddSearchPath(ExtractFilePath(result));
   return result;
+}
+
+void TFileProvider::IndexSearchPath() {
+  for (; FIndexed < SearchPath.Count(); ++FIndexed) {
+    const FolderFiles::TListing listing = FolderFiles::Of(SearchPath.at(FIndexed));
+    if (!listing.Folder)
+      continue; // no folder holds nothing, not even "..": its paths are no files
+    if (!listing.Listed) {
+      FUnlisted << FIndexed;
+      continue;
+    }
+    for (const QStringList *names : {&listing.Names, &listing.Folders})
+      for (const QString &n : *names)
+        FHolding[n] << FIndexed;
+  }
+}
+
+QString TFileProvider::Search(const QString &name, int &from) {
+  const int count = SearchPath.Count();
+  const auto look = [&](int folder) {
+    const QString candidate = SearchPath.at(folder) + name;
+    return FolderFiles::IsFile(candidate) ? QDir::cleanPath(candidate) : QString();
+  };
+  const qsizetype slash = name.indexOf(QLatin1Char('/'));
+  const QString first = slash < 0 ? name : name.left(slash);
+  if (first.isEmpty() || first == QLatin1String(".") || first == QLatin1String("..")) {
+    // Every folder holds these: asked of each in turn.
+    for (; from < count; ++from)
+      if (QString found = look(from); !found.isEmpty())
+        return found;
+    return QString();
+  }
+  IndexSearchPath();
+  static const QList<int> none;
+  const auto held = FHolding.constFind(first);
+  const QList<int> &holding = held == FHolding.constEnd() ? none : *held;
+  // The two lists in search path order, from from on.
+  auto h = std::lower_bound(holding.cbegin(), holding.cend(), from);
+  auto u = std::lower_bound(FUnlisted.cbegin(), FUnlisted.cend(), from);
+  while (h != holding.cend() || u != FUnlisted.cend()) {
+    const int folder = u == FUnlisted.cend() || (h != holding.cend() && *h < *u) ? *h++ : *u++;
+    if (QString found = look(folder); !found.isEmpty()) {
+      from = folder + 1;
+      return found;
+    }
+  }
+  from = count;
+  return QString();
 }

@@ -48,4 +48,13 @@ private:
   QHash<QString, TLocated> FLocated;
   quint64 FLocatedRound = 0;
   int FLocatedPaths = 0;
+  // The search path's folders by the names they hold, as listed in this round: a relative name
+  // is looked for only in the folders that hold its first part (and in those that cannot be
+  // read). Most names asked for are in none of them.
+  QHash<QString, QList<int>> FHolding;
+  QList<int> FUnlisted;
+  int FIndexed = 0; // the folders of the search path indexed so far
+  void IndexSearchPath();
+  // The first folder of the search path from from on whose path joined to name is a file.
+  QString Search(const QString &name, int &from);
 };

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ctime>
@@ -119,6 +120,75 @@ TEST_F(ImportTest, LocateFileSeesTheFolderAsItIsWhenTheProviderIsMade) {
   TFileProvider after;
   after.AddSearchPath(dir.filePath(QStringLiteral("b")));
   EXPECT_EQ(after.LocateFile(QStringLiteral("to-later/x.pas")), dir.filePath(QStringLiteral("b/to-later/x.pas")));
+}
+
+// What asking every folder of the search path in turn finds: the first folder whose path joined
+// to the name is a file (or a link to one).
+static QString FirstAlongThePath(const TFileProvider &p, const QString &name) {
+  for (int i = 0; i < p.SearchPath.Count(); ++i)
+    if (QFileInfo(p.SearchPath.at(i) + name).isFile())
+      return QDir::cleanPath(p.SearchPath.at(i) + name);
+  return QString();
+}
+
+// A name is looked for only in the folders that hold its first part; the answer stays the one of
+// asking every folder in turn: through links to folders and files, past missing folders, files
+// where folders are looked for and dangling links, for names of another case, with "." and ".."
+// parts, and for names asked again once the search path grew or the folders changed.
+TEST_F(ImportTest, LocateFileFindsWhatAskingEveryFolderInTurnFinds) {
+  for (const char *file : {"p1/java/util/Map.java", "p2/java/util/List.java", "p2/java/util/Map.java",
+                           "p3/Java/util/Set.java", "p3/x.pas", "p4/java", "p6/sub/deeper/z.pas", "p6/sub/q.pas"})
+    Write(QString::fromLatin1(file), "x");
+  QDir().mkpath(dir.filePath(QStringLiteral("p5")));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("p2/java")), dir.filePath(QStringLiteral("p5/java"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("p5/gone"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("p3/x.pas")), dir.filePath(QStringLiteral("p6/y.pas"))));
+  // A folder that can be passed through but not listed (not so for the super-user).
+  Write(QStringLiteral("p7/x.pas"), "x");
+  QFile::setPermissions(dir.filePath(QStringLiteral("p7")), QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+  const QStringList folders = {QStringLiteral("p1"), QStringLiteral("missing"), QStringLiteral("p4"),
+                               QStringLiteral("p5"), QStringLiteral("p4/java"), QStringLiteral("p7"),
+                               QStringLiteral("p3"), QStringLiteral("p6"), QStringLiteral("p6/sub"),
+                               QStringLiteral("p2/java"), QStringLiteral("p5/java/../../p3/Java"),
+                               QStringLiteral("p1//java/./util"), QStringLiteral("p2")};
+  const QStringList names = {
+      QStringLiteral("java/util/Map.java"), QStringLiteral("java/util/List.java"),
+      QStringLiteral("java/util/Set.java"), QStringLiteral("Java/util/Set.java"),
+      QStringLiteral("x.pas"), QStringLiteral("X.pas"), QStringLiteral("y.pas"), QStringLiteral("q.pas"),
+      QStringLiteral("java"), QStringLiteral("java/util"), QStringLiteral("util/Map.java"),
+      QStringLiteral("util/Set.java"), QStringLiteral("Map.java"), QStringLiteral("gone/x.pas"),
+      QStringLiteral("gone"), QStringLiteral("../p2/java/util/List.java"), QStringLiteral("./x.pas"),
+      QStringLiteral("java//util/Map.java"), QStringLiteral("java/./util/List.java"),
+      QStringLiteral("java/../java/util/List.java"), QStringLiteral("sub/deeper/z.pas"),
+      QStringLiteral("deeper/z.pas"), QStringLiteral("deeper/../q.pas"), QStringLiteral("nowhere.pas"),
+      QStringLiteral("nowhere/x.pas"), QStringLiteral("x.pas/"), QStringLiteral("java/util/")};
+  const auto compare = [&](TFileProvider &p, const char *when) {
+    for (const QString &name : names)
+      EXPECT_EQ(p.LocateFile(name), FirstAlongThePath(p, name)) << when << ": " << qPrintable(name);
+  };
+  {
+    // The search path grows between the look-ups; a located file's folder joins it as well.
+    TFileProvider p;
+    for (const QString &f : folders.mid(0, 4))
+      p.AddSearchPath(dir.filePath(f));
+    compare(p, "first folders");
+    for (const QString &f : folders.mid(4))
+      p.AddSearchPath(dir.filePath(f));
+    compare(p, "all folders");
+    compare(p, "asked again");
+  }
+  // Files and folders made since are found by a later provider.
+  Write(QStringLiteral("missing/java/util/Set.java"), "x");
+  Write(QStringLiteral("p1/java/util/Set.java"), "x");
+  Write(QStringLiteral("p3/X.pas"), "x");
+  QDir().mkpath(dir.filePath(QStringLiteral("none")));
+  Write(QStringLiteral("none/x.pas"), "x");
+  TFileProvider later;
+  for (const QString &f : folders)
+    later.AddSearchPath(dir.filePath(f));
+  compare(later, "after changes");
+  QFile::setPermissions(dir.filePath(QStringLiteral("p7")), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                                QFileDevice::WriteOwner);
 }
 
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
