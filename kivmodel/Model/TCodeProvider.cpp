@@ -32,6 +32,13 @@ void TCodeProvider::AddSearchPath(const QString &APath) {
   folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (!folder.endsWith(QLatin1Char('/')))
     folder += QLatin1Char('/');
-  if (SearchPath.IndexOf(folder) < 0)
+  if (FInSearchPath.size() != SearchPath.Count()) { // the list was changed by hand
+    FInSearchPath.clear();
+    for (int i = 0; i < SearchPath.Count(); ++i)
+      FInSearchPath.insert(SearchPath.at(i));
+  }
+  if (!FInSearchPath.contains(folder)) {
+    FInSearchPath.insert(folder);
     SearchPath.Add(folder);
+  }
 }

@@ -3,6 +3,7 @@
 // referred to by name are looked for, and remembers every name it was asked to load.
 #include "platform/StringList.h"
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -44,4 +45,6 @@ public:
 
 private:
   bool FActive = false;
+  // The folders of SearchPath, so that adding one asks no list of every folder.
+  QSet<QString> FInSearchPath;
 };

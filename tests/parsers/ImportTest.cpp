@@ -73,6 +73,14 @@ TEST_F(ImportTest, LocateFileAlongTheSearchPath) {
   p.AddSearchPath(dir.filePath(QStringLiteral("c")));
   EXPECT_EQ(p.LocateFile(QStringLiteral("y.pas")), dir.filePath(QStringLiteral("c/y.pas")));
   EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), dir.filePath(QStringLiteral("a/x.pas")));
+  // The search path changed by hand: a folder it holds again is not added twice, one it lost is.
+  p.SearchPath.Clear();
+  p.SearchPath.Add(dir.filePath(QStringLiteral("b/")));
+  p.AddSearchPath(dir.filePath(QStringLiteral("b")));
+  p.AddSearchPath(dir.filePath(QStringLiteral("a")));
+  ASSERT_EQ(p.SearchPath.Count(), 2);
+  EXPECT_EQ(p.SearchPath.at(1), dir.filePath(QStringLiteral("a/")));
+  EXPECT_EQ(p.LocateFile(QStringLiteral("x.pas")), dir.filePath(QStringLiteral("b/x.pas")));
 }
 
 // Folders are listed once and kept: a provider made later still sees a file added since, a link
