@@ -358,8 +358,8 @@ QString TFileProvider::LocateFile(const QString &AName) {
   return result;
 }
 
-void TFileProvider::IndexSearchPath() {
-  for (; FIndexed < SearchPath.Count(); ++FIndexed) {
+void TFileProvider::IndexSearchPath(int upTo) {
+  for (; FIndexed < upTo; ++FIndexed) {
     const FolderFiles::TListing listing = FolderFiles::Of(SearchPath.at(FIndexed));
     if (!listing.Folder)
       continue; // no folder holds nothing, not even "..": its paths are no files
@@ -388,20 +388,26 @@ QString TFileProvider::Search(const QString &name, int &from) {
         return found;
     return QString();
   }
-  IndexSearchPath();
   static const QList<int> none;
-  const auto held = FHolding.constFind(first);
-  const QList<int> &holding = held == FHolding.constEnd() ? none : *held;
-  // The two lists in search path order, from from on.
-  auto h = std::lower_bound(holding.cbegin(), holding.cend(), from);
-  auto u = std::lower_bound(FUnlisted.cbegin(), FUnlisted.cend(), from);
-  while (h != holding.cend() || u != FUnlisted.cend()) {
-    const int folder = u == FUnlisted.cend() || (h != holding.cend() && *h < *u) ? *h++ : *u++;
-    if (QString found = look(folder); !found.isEmpty()) {
-      from = folder + 1;
-      return found;
+  while (from < count) {
+    // Folders are listed as far as the search goes, twice as far each time: a name found in the
+    // first folders lists no more of them.
+    if (from >= FIndexed)
+      IndexSearchPath(std::min(count, std::max(from, FIndexed) + std::max(8, FIndexed)));
+    const int end = FIndexed;
+    const auto held = FHolding.constFind(first);
+    const QList<int> &holding = held == FHolding.constEnd() ? none : *held;
+    // The two lists in search path order, from from on.
+    auto h = std::lower_bound(holding.cbegin(), holding.cend(), from);
+    auto u = std::lower_bound(FUnlisted.cbegin(), FUnlisted.cend(), from);
+    while ((h != holding.cend() && *h < end) || (u != FUnlisted.cend() && *u < end)) {
+      const int folder = u == FUnlisted.cend() || (h != holding.cend() && *h < *u) ? *h++ : *u++;
+      if (QString found = look(folder); !found.isEmpty()) {
+        from = folder + 1;
+        return found;
+      }
     }
+    from = end;
   }
-  from = count;
   return QString();
 }

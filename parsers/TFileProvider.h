@@ -53,8 +53,8 @@ private:
   // read). Most names asked for are in none of them.
   QHash<QString, QList<int>> FHolding;
   QList<int> FUnlisted;
-  int FIndexed = 0; // the folders of the search path indexed so far
-  void IndexSearchPath();
+  int FIndexed = 0; // the first folders of the search path indexed so far
+  void IndexSearchPath(int upTo);
   // The first folder of the search path from from on whose path joined to name is a file.
   QString Search(const QString &name, int &from);
 };
