@@ -362,7 +362,7 @@ void TFileProvider::IndexSearchPath(int upTo) {
   for (; FIndexed < upTo; ++FIndexed) {
     const FolderFiles::TListing listing = FolderFiles::Of(SearchPath.at(FIndexed));
     if (!listing.Folder)
-      continue; // no folder holds nothing, not even "..": its paths are no files
+      continue; // a missing folder holds nothing, not even "..": no path through it is a file
     if (!listing.Listed) {
       FUnlisted << FIndexed;
       continue;
@@ -393,7 +393,7 @@ QString TFileProvider::Search(const QString &name, int &from) {
     // Folders are listed as far as the search goes, twice as far each time: a name found in the
     // first folders lists no more of them.
     if (from >= FIndexed)
-      IndexSearchPath(std::min(count, std::max(from, FIndexed) + std::max(8, FIndexed)));
+      IndexSearchPath(std::min(count, from + std::max(8, FIndexed)));
     const int end = FIndexed;
     const auto held = FHolding.constFind(first);
     const QList<int> &holding = held == FHolding.constEnd() ? none : *held;

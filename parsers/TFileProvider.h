@@ -55,6 +55,7 @@ private:
   QList<int> FUnlisted;
   int FIndexed = 0; // the first folders of the search path indexed so far
   void IndexSearchPath(int upTo);
-  // The first folder of the search path from from on whose path joined to name is a file.
+  // The clean path of the first folder of the search path, from the folder from on, that
+  // joined to name is a file; from is moved past the folders looked into.
   QString Search(const QString &name, int &from);
 };

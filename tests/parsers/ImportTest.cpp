@@ -174,18 +174,16 @@ TEST_F(ImportTest, LocateFileFindsWhatAskingEveryFolderInTurnFinds) {
     for (const QString &name : names)
       EXPECT_EQ(p.LocateFile(name), FirstAlongThePath(p, name)) << when << ": " << qPrintable(name);
   };
-  {
-    // The search path grows between the look-ups; a located file's folder joins it as well.
-    TFileProvider p;
-    for (const QString &f : folders.mid(0, 4))
-      p.AddSearchPath(dir.filePath(f));
-    compare(p, "first folders");
-    for (const QString &f : folders.mid(4))
-      p.AddSearchPath(dir.filePath(f));
-    compare(p, "all folders");
-    compare(p, "asked again");
-  }
-  // Files and folders made since are found by a later provider.
+  // The search path grows between the look-ups; a located file's folder joins it as well.
+  TFileProvider p;
+  for (const QString &f : folders.mid(0, 4))
+    p.AddSearchPath(dir.filePath(f));
+  compare(p, "first folders");
+  for (const QString &f : folders.mid(4))
+    p.AddSearchPath(dir.filePath(f));
+  compare(p, "all folders");
+  compare(p, "asked again");
+  // Files and folders made since are found by a later provider, and then by the earlier one too.
   Write(QStringLiteral("missing/java/util/Set.java"), "x");
   Write(QStringLiteral("p1/java/util/Set.java"), "x");
   Write(QStringLiteral("p3/X.pas"), "x");
@@ -195,6 +193,7 @@ TEST_F(ImportTest, LocateFileFindsWhatAskingEveryFolderInTurnFinds) {
   for (const QString &f : folders)
     later.AddSearchPath(dir.filePath(f));
   compare(later, "after changes");
+  compare(p, "after changes, the earlier provider");
   QFile::setPermissions(dir.filePath(QStringLiteral("p7")), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                                 QFileDevice::WriteOwner);
 }
