@@ -647,10 +647,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
 void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
                                         const QString &type) {
   const QString &comment = Scanner.Comment();
-  TDocumentation *d = op->Documentation();
-  d->Description = comment;
-  d->LineS = Scanner.CommentLineS;
-  d->LineE = Scanner.CommentLineE;
+  op->SetDocumentation(comment, Scanner.CommentLineS, Scanner.CommentLineE);
   op->SetSpalte(Scanner.LastTokenColumn);
   // Whether the comment holds "/*" and "//": one pass over its slashes.
   bool block = false, line = false;
