@@ -215,6 +215,15 @@ QString TModelEntity::GetShortName() const {
   return rare.Short;
 }
 
+void TModelEntity::KeepRenamedPackage(const QString &newName) {
+  const QStringView old(FName), now(newName);
+  const QStringView package = old.left(qMax<qsizetype>(old.lastIndexOf(u'.'), 0));
+  if (package != now.left(qMax<qsizetype>(now.lastIndexOf(u'.'), 0))) {
+    Rare().Package = package.isEmpty() ? QString() : package.toString();
+    FPackageOfName = false;
+  }
+}
+
 QString TModelEntity::GetPackage() const {
   if (FRare && FRare->Package != QLatin1String(" "))
     return FRare->Package;
@@ -245,11 +254,18 @@ void TModelEntity::SetName(const QString &Value) {
     FName = old;
     throw;
   }
-  TRare &rare = Rare();
-  rare.Short = ComputeShortName(FName);
-  const QString plain = WithoutGenericAndEllipsis(FName);
-  const qsizetype p = plain.lastIndexOf(QLatin1Char('.'));
-  rare.Package = p < 0 ? QString() : FName.left(p);
+  // The short name is made again when asked for. The package is cut before any generic part;
+  // where that is the name's own cut, no record is needed to hold it.
+  if (FRare)
+    FRare->Short.clear();
+  const qsizetype p = WithoutGenericAndEllipsis(FName).lastIndexOf(QLatin1Char('.'));
+  FPackageOfName = p == FName.lastIndexOf(QLatin1Char('.'));
+  if (FPackageOfName) {
+    if (FRare)
+      FRare->Package = QStringLiteral(" ");
+  } else {
+    Rare().Package = p < 0 ? QString() : FName.left(p);
+  }
   if (FOwner)
     FOwner->ChildRenamed(this);
   Fire(mtAfterEntityChange);

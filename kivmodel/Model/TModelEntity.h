@@ -79,6 +79,8 @@ public:
   virtual void SetName(const QString &Value);
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
+    if (FPackageOfName)
+      KeepRenamedPackage(Value);
     FName = Value;
     if (FRare)
       FRare->Short.clear();
@@ -201,6 +203,9 @@ protected:
   bool FIsObject : 1 = false;
   bool FLocked : 1 = false;
   bool FHidden : 1 = false;
+  // The last rename left the package the name's own (what GetPackage cuts from it), and no
+  // record holds it.
+  bool FPackageOfName : 1 = false;
 
 private:
   struct FireFrame {
@@ -218,6 +223,9 @@ private:
     int Firing = 0;
   };
   TRare &Rare() const;
+  // Before a silent rename: keeps the package of the last rename in the record where the new name
+  // would give another.
+  void KeepRenamedPackage(const QString &newName);
   friend struct TFireScope;
 };
 

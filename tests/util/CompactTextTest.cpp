@@ -37,8 +37,9 @@ TEST(CompactText, KeepsEveryTextAndTheNarrowFormOnlyWhereItFits) {
     EXPECT_EQ(t.isWide(), c.wide);
     EXPECT_TRUE(t == c.text);
     for (const Case &other : cases) {
-      if (other.text != c.text)
+      if (other.text != c.text) {
         EXPECT_FALSE(t == other.text) << other.text.toStdString();
+      }
     }
     // Same length, one character apart, at the last place and beyond Latin-1.
     if (!c.text.isEmpty()) {
