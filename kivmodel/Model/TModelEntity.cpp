@@ -27,12 +27,11 @@ bool upperAscii(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
 QChar lowered(QChar c) { return upperAscii(c) ? QChar(c.unicode() + 32) : c; }
 } // namespace
 
-void LowerAsciiInto(const QString &s, QString &into) {
-  into.resize(s.size());
-  const QChar *from = s.constData();
-  QChar *to = into.data();
-  for (qsizetype i = 0; i < s.size(); ++i)
-    to[i] = lowered(from[i]);
+std::size_t HashTextAscii(QStringView s) {
+  std::uint64_t h = 14695981039346656037ull; // FNV-1a over the lowered characters
+  for (const QChar c : s)
+    h = (h ^ lowered(c).unicode()) * 1099511628211ull;
+  return std::size_t(h);
 }
 
 QString LowerAscii(const QString &s) {

@@ -232,5 +232,5 @@ private:
 // Compares ASCII letters without case, as the model's lookups do.
 bool SameTextAscii(const QString &a, const QString &b);
 QString LowerAscii(const QString &s);
-// The same into a buffer that keeps its room.
-void LowerAsciiInto(const QString &s, QString &into);
+// A hash that texts equal by SameTextAscii share.
+std::size_t HashTextAscii(QStringView s);
