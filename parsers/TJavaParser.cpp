@@ -647,7 +647,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
 void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
                                         const QString &type) {
   const QString &comment = Scanner.Comment();
-  op->SetDocumentation(comment, Scanner.CommentLineS, Scanner.CommentLineE);
+  op->SetDocumentation(SharedComment(comment), Scanner.CommentLineS, Scanner.CommentLineE);
   op->SetSpalte(Scanner.LastTokenColumn);
   // Whether the comment holds "/*" and "//": one pass over its slashes.
   bool block = false, line = false;
@@ -713,7 +713,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
   // Placeholders take the generic text; a class read from source keeps its own.
   if (TClassifier *tc = a->TypeClassifier(); tc && !tc->SourceRead)
     tc->aGeneric = genericText;
-  a->SetDescription(Scanner.Comment());
+  a->SetDescription(SharedComment(Scanner.Comment()));
   ApplyModifiers(a);
 }
 
@@ -1526,6 +1526,16 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   const QString result = full + suffix + generic;
   FResolved.insert(Typ, result);
   return result;
+}
+
+const TCompactText &TJavaParser::SharedComment(const QString &comment) {
+  static const TCompactText none;
+  if (comment.isEmpty())
+    return none;
+  TCompactText &kept = FComments[qHash(comment)];
+  if (!(kept == comment))
+    kept.Assign(comment); // a new text, or another of the same hash: that one is shared no more
+  return kept;
 }
 
 QString TJavaParser::Shared(const QString &text) {

@@ -80,11 +80,11 @@ TModelEntity::TRare &TModelEntity::Rare() const {
   return *FRare;
 }
 
-void TModelEntity::SetDocumentation(QStringView text, int lineS, int lineE) {
+void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lineE) {
   if (!FDocumentation && text.isEmpty() && lineS == 0 && lineE == 0)
     return;
   TDocumentation *d = Documentation();
-  d->Description.Assign(text);
+  d->Description = text;
   d->LineS = lineS;
   d->LineE = lineE;
 }

@@ -140,9 +140,15 @@ public:
     if (FDocumentation || !text.isEmpty())
       Documentation()->Description = text;
   }
+  // The same with a text that others may hold as well.
+  void SetDescription(const TCompactText &text) {
+    if (FDocumentation || !text.isEmpty())
+      Documentation()->Description = text;
+  }
   // Sets the documentation's text and lines; an empty text on lines 0 makes no record where there
   // is none.
-  void SetDocumentation(QStringView text, int lineS, int lineE);
+  void SetDocumentation(const TCompactText &text, int lineS, int lineE);
+  void SetDocumentation(QStringView text, int lineS, int lineE) { SetDocumentation(TCompactText(text), lineS, lineE); }
 
 protected:
   // Called on the owner after a child's name changed (a package keeps a name index).
