@@ -1452,8 +1452,10 @@ void TJavaParser::SyncIndex() {
     x = TJavaUnitIndex();
   for (; x.Scanned < all.size(); ++x.Scanned) {
     auto *c = static_cast<TClassifier *>(all[x.Scanned]);
+    // The key stands in the characters of the full name, which the entry's value holds alive.
     const QString &full = c->Name();
-    const QString simple = full.mid(full.lastIndexOf(QLatin1Char('.')) + 1);
+    const qsizetype from = full.lastIndexOf(QLatin1Char('.')) + 1;
+    const QString simple = QString::fromRawData(full.constData() + from, full.size() - from);
     if (!x.Simple.contains(simple))
       x.Simple.insert(simple, full);
     for (TModelEntity *f : c->Features())
