@@ -183,9 +183,12 @@ int main(int argc, char **argv) {
   qint64 bytes = 0, tokens = 0;
   for (const QString &file : std::as_const(files))
     bytes += QFileInfo(file).size();
-  QList<std::shared_ptr<QTemporaryDir>> unpacked; // one folder per archive
+  // One folder per archive, named after the tool as an application object would have it.
+  const QString folders = QDir::tempPath() + QLatin1Char('/') + QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() +
+                          QStringLiteral("-XXXXXX");
+  QList<std::shared_ptr<QTemporaryDir>> unpacked;
   for (const QString &archive : std::as_const(archives)) {
-    unpacked << std::make_shared<QTemporaryDir>();
+    unpacked << std::make_shared<QTemporaryDir>(folders);
     files << ClassFilesOf(archive, unpacked.last()->path());
   }
   // The model lives to the end of the process: the tool ends once it has printed it, and freeing
