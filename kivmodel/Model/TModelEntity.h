@@ -136,10 +136,7 @@ public:
   TDocumentation *Documentation();
   const TDocumentation *Documentation() const;
   // Sets the documentation's text; an empty text makes no record where there is none.
-  void SetDescription(const QString &text) {
-    if (FDocumentation || !text.isEmpty())
-      Documentation()->Description = text;
-  }
+  void SetDescription(const QString &text) { SetDescription(TCompactText(text)); }
   // The same with a text that others may hold as well.
   void SetDescription(const TCompactText &text) {
     if (FDocumentation || !text.isEmpty())
