@@ -19,7 +19,6 @@
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaScanner.h"
 #include "zip/TArZip.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -95,7 +94,7 @@ void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
     out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue()) << " source=" << o->hasSourceCode
         << " comment=" << o->hasComment << " parent=" << o->Parentname << " annotation=" << o->Annotation;
   const TDocumentation *d = e->Documentation();
-  out << " doc=" << d->LineS << ',' << d->LineE << ':' << QString(d->Description).replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r")) << '\n';
+  out << " doc=" << d->LineS << ',' << d->LineE << ':' << d->Description.toString().replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r")) << '\n';
   if (auto *c = dynamic_cast<const TClassifier *>(e))
     for (const TModelEntity *f : c->Features())
       FullRecord(out, f, indent + 1);
@@ -147,14 +146,17 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
 }
 } // namespace
 
+// No application object: the tool needs no event loop, and the object's start would be the larger
+// part of the memory of a small run.
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
   StderrDialogs dialogs;
   SetDialogService(&dialogs);
   RegisterImporters();
   bool quiet = false, scanOnly = false, full = false;
   QStringList files, archives;
-  const QStringList args = app.arguments().mid(1);
+  QStringList args;
+  for (int i = 1; i < argc; ++i)
+    args << QString::fromLocal8Bit(argv[i]);
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("-q")) {
       quiet = true;
@@ -181,9 +183,12 @@ int main(int argc, char **argv) {
   qint64 bytes = 0, tokens = 0;
   for (const QString &file : std::as_const(files))
     bytes += QFileInfo(file).size();
-  QList<std::shared_ptr<QTemporaryDir>> unpacked; // one folder per archive
+  // One folder per archive, named after the tool as an application object would have it.
+  const QString folders = QDir::tempPath() + QLatin1Char('/') + QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() +
+                          QStringLiteral("-XXXXXX");
+  QList<std::shared_ptr<QTemporaryDir>> unpacked;
   for (const QString &archive : std::as_const(archives)) {
-    unpacked << std::make_shared<QTemporaryDir>();
+    unpacked << std::make_shared<QTemporaryDir>(folders);
     files << ClassFilesOf(archive, unpacked.last()->path());
   }
   // The model lives to the end of the process: the tool ends once it has printed it, and freeing

@@ -503,10 +503,12 @@ void TDelphiParser::ParseRoutineImplementation() {
     if (Is(Token(), ";"))
       GetNextToken();
     if (cls && (op = cls->FindOperation(&temp))) {
-      QString &d = op->Documentation()->Description;
+      TCompactText &kept = op->Documentation()->Description;
+      QString d = kept;
       if (!d.isEmpty())
         d += QStringLiteral("\r\n");
       d += TakeDescription();
+      kept = d;
       op->ImplementationStartLine = L;
       op->hasSourceCode = true;
     }

@@ -647,10 +647,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
 void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentName, const QString &parentSimple,
                                         const QString &type) {
   const QString &comment = Scanner.Comment();
-  TDocumentation *d = op->Documentation();
-  d->Description = comment;
-  d->LineS = Scanner.CommentLineS;
-  d->LineE = Scanner.CommentLineE;
+  op->SetDocumentation(SharedComment(comment), Scanner.CommentLineS, Scanner.CommentLineE);
   op->SetSpalte(Scanner.LastTokenColumn);
   // Whether the comment holds "/*" and "//": one pass over its slashes.
   bool block = false, line = false;
@@ -716,7 +713,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
   // Placeholders take the generic text; a class read from source keeps its own.
   if (TClassifier *tc = a->TypeClassifier(); tc && !tc->SourceRead)
     tc->aGeneric = genericText;
-  a->SetDescription(Scanner.Comment());
+  a->SetDescription(SharedComment(Scanner.Comment()));
   ApplyModifiers(a);
 }
 
@@ -1455,8 +1452,10 @@ void TJavaParser::SyncIndex() {
     x = TJavaUnitIndex();
   for (; x.Scanned < all.size(); ++x.Scanned) {
     auto *c = static_cast<TClassifier *>(all[x.Scanned]);
+    // The key stands in the characters of the full name, which the entry's value holds alive.
     const QString &full = c->Name();
-    const QString simple = full.mid(full.lastIndexOf(QLatin1Char('.')) + 1);
+    const qsizetype from = full.lastIndexOf(QLatin1Char('.')) + 1;
+    const QString simple = QString::fromRawData(full.constData() + from, full.size() - from);
     if (!x.Simple.contains(simple))
       x.Simple.insert(simple, full);
     for (TModelEntity *f : c->Features())
@@ -1529,6 +1528,16 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   const QString result = full + suffix + generic;
   FResolved.insert(Typ, result);
   return result;
+}
+
+const TCompactText &TJavaParser::SharedComment(const QString &comment) {
+  static const TCompactText none;
+  if (comment.isEmpty())
+    return none;
+  TCompactText &kept = FComments[qHash(comment)];
+  if (!(kept == comment))
+    kept.Assign(comment); // a new text, or another of the same hash: that one is shared no more
+  return kept;
 }
 
 QString TJavaParser::Shared(const QString &text) {

@@ -197,4 +197,8 @@ private:
   std::vector<std::unique_ptr<TClassifier>> FOrphans;
   std::vector<std::unique_ptr<TOperation>> FTempOps;
   bool FJUnitImports = false;
+  // The comment texts given to this file's members, by their hash: overloads and the names of one
+  // declaration often carry the same comment, which they then share.
+  const TCompactText &SharedComment(const QString &comment);
+  QHash<std::size_t, TCompactText> FComments;
 };

@@ -24,9 +24,9 @@ public:
   QString toLongString() const;
 
 private:
+  bool FConnected = false; // first: it fills the tail of the entity's own fields
   TClassifier *FTypeClassifier = nullptr;
   QString FValue;
-  bool FConnected = false;
 };
 
 // A property declaration; its type is not recorded by the Pascal parser.

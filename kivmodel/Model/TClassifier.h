@@ -24,15 +24,16 @@ public:
   // The attribute and operation rows of the packages' Debug texts.
   QString DebugRows() const;
 
+  // The small fields first: they fill the tail of the entity's own fields.
+  bool Inner = false;
+  bool Anonym = false;
+  bool SourceRead = false;
   // The file the classifier was read from; set through SetPathname, which its unit follows.
   const QString &Pathname = FPathname;
   void SetPathname(const QString &path);
   QString Importname;
   QString aGeneric;
   QString GenericName;
-  bool Inner = false;
-  bool Anonym = false;
-  bool SourceRead = false;
   int PrivateLine = -1;
   int ProtectedLine = -1;
   int PublicLine = -1;

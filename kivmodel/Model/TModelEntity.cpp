@@ -27,12 +27,11 @@ bool upperAscii(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
 QChar lowered(QChar c) { return upperAscii(c) ? QChar(c.unicode() + 32) : c; }
 } // namespace
 
-void LowerAsciiInto(const QString &s, QString &into) {
-  into.resize(s.size());
-  const QChar *from = s.constData();
-  QChar *to = into.data();
-  for (qsizetype i = 0; i < s.size(); ++i)
-    to[i] = lowered(from[i]);
+std::size_t HashTextAscii(QStringView s) {
+  std::uint64_t h = 14695981039346656037ull; // FNV-1a over the lowered characters
+  for (const QChar c : s)
+    h = (h ^ lowered(c).unicode()) * 1099511628211ull;
+  return std::size_t(h);
 }
 
 QString LowerAscii(const QString &s) {
@@ -55,24 +54,39 @@ struct TFireScope {
   TModelEntity *e;
   TModelEntity::FireFrame frame;
   explicit TFireScope(TModelEntity *entity) : e(entity) {
-    frame.outer = e->FListeners->Frames;
-    e->FListeners->Frames = &frame;
-    ++e->FListeners->Firing;
+    frame.outer = e->FRare->Frames;
+    e->FRare->Frames = &frame;
+    ++e->FRare->Firing;
   }
   ~TFireScope() {
     if (!frame.alive)
       return;
-    e->FListeners->Frames = frame.outer;
-    if (--e->FListeners->Firing == 0)
-      e->FListeners->List.removeAll(nullptr);
+    e->FRare->Frames = frame.outer;
+    if (--e->FRare->Firing == 0)
+      e->FRare->List.removeAll(nullptr);
   }
 };
 
 TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner) {}
 
 TModelEntity::~TModelEntity() {
-  for (FireFrame *f = FListeners ? FListeners->Frames : nullptr; f; f = f->outer)
+  for (FireFrame *f = FRare ? FRare->Frames : nullptr; f; f = f->outer)
     f->alive = false;
+}
+
+TModelEntity::TRare &TModelEntity::Rare() const {
+  if (!FRare)
+    FRare = std::make_unique<TRare>();
+  return *FRare;
+}
+
+void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lineE) {
+  if (!FDocumentation && text.isEmpty() && lineS == 0 && lineE == 0)
+    return;
+  TDocumentation *d = Documentation();
+  d->Description = text;
+  d->LineS = lineS;
+  d->LineE = lineE;
 }
 
 TDocumentation *TModelEntity::Documentation() {
@@ -96,26 +110,25 @@ bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {
 void TModelEntity::AddListener(IModelEntityListener *NewListener) {
   if (!NewListener)
     return;
-  if (!FListeners)
-    FListeners = std::make_unique<TListenerRecord>();
-  if (!FListeners->List.contains(NewListener))
-    FListeners->List.append(NewListener);
+  QList<IModelEntityListener *> &list = Rare().List;
+  if (!list.contains(NewListener))
+    list.append(NewListener);
 }
 
 void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
-  const qsizetype i = FListeners ? FListeners->List.indexOf(Listener) : -1;
+  const qsizetype i = FRare ? FRare->List.indexOf(Listener) : -1;
   if (i < 0 || !Listener)
     return;
-  if (FListeners->Firing > 0)
-    FListeners->List[i] = nullptr;
+  if (FRare->Firing > 0)
+    FRare->List[i] = nullptr;
   else
-    FListeners->List.removeAt(i);
+    FRare->List.removeAt(i);
 }
 
 int TModelEntity::ListenerCount() const {
   int n = 0;
-  if (FListeners)
-    for (auto *l : FListeners->List)
+  if (FRare)
+    for (auto *l : FRare->List)
       n += l != nullptr;
   return n;
 }
@@ -129,10 +142,10 @@ TListenerIdentity TModelEntity::GetAfterListener() const {
 }
 
 void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
-  if (!FListeners || FListeners->List.isEmpty() || GetLocked())
+  if (!FRare || FRare->List.isEmpty() || GetLocked())
     return;
   // The list stays while a notification runs: RemoveListener only blanks entries then.
-  const QList<IModelEntityListener *> &listeners = FListeners->List;
+  const QList<IModelEntityListener *> &listeners = FRare->List;
   const qsizetype count = listeners.size();
   TFireScope scope(this);
   for (qsizetype i = 0; i < count && i < listeners.size(); ++i) {
@@ -195,16 +208,24 @@ static QString ComputeShortName(const QString &name) {
 }
 
 QString TModelEntity::GetShortName() const {
-  if (!FNameParts)
-    FNameParts = std::make_unique<TNameParts>();
-  if (FNameParts->Short.isEmpty())
-    FNameParts->Short = ComputeShortName(FName);
-  return FNameParts->Short;
+  TRare &rare = Rare();
+  if (rare.Short.isEmpty())
+    rare.Short = ComputeShortName(FName);
+  return rare.Short;
+}
+
+void TModelEntity::KeepRenamedPackage(const QString &newName) {
+  const QStringView old(FName), now(newName);
+  const QStringView package = old.left(qMax<qsizetype>(old.lastIndexOf(u'.'), 0));
+  if (package != now.left(qMax<qsizetype>(now.lastIndexOf(u'.'), 0))) {
+    Rare().Package = package.isEmpty() ? QString() : package.toString();
+    FPackageOfName = false;
+  }
 }
 
 QString TModelEntity::GetPackage() const {
-  if (FNameParts && FNameParts->Package != QLatin1String(" "))
-    return FNameParts->Package;
+  if (FRare && FRare->Package != QLatin1String(" "))
+    return FRare->Package;
   const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
   return p < 0 ? QString() : FName.left(p);
 }
@@ -232,18 +253,24 @@ void TModelEntity::SetName(const QString &Value) {
     FName = old;
     throw;
   }
-  if (!FNameParts)
-    FNameParts = std::make_unique<TNameParts>();
-  FNameParts->Short = ComputeShortName(FName);
-  const QString plain = WithoutGenericAndEllipsis(FName);
-  const qsizetype p = plain.lastIndexOf(QLatin1Char('.'));
-  FNameParts->Package = p < 0 ? QString() : FName.left(p);
+  // The short name is made again when asked for. The package is cut before any generic part;
+  // where that is the name's own cut, no record is needed to hold it.
+  if (FRare)
+    FRare->Short.clear();
+  const qsizetype p = WithoutGenericAndEllipsis(FName).lastIndexOf(QLatin1Char('.'));
+  FPackageOfName = p == FName.lastIndexOf(QLatin1Char('.'));
+  if (FPackageOfName) {
+    if (FRare)
+      FRare->Package = QStringLiteral(" ");
+  } else {
+    Rare().Package = p < 0 ? QString() : FName.left(p);
+  }
   if (FOwner)
     FOwner->ChildRenamed(this);
   Fire(mtAfterEntityChange);
 }
 
-void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, Value); }
+void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, std::uint8_t(Value)); }
 
 void TModelEntity::SetIsAbstract(bool Value) {
   if (Value != FIsAbstract)

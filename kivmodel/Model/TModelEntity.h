@@ -3,6 +3,7 @@
 // notification: before/after pairs, veto with roll-back, and the lock of an entity or its owners.
 #include "kivmodel/Model/IObjectModelListener.h"
 #include "platform/Exception.h"
+#include "util/CompactText.h"
 #include "util/Text.h"
 #include <QList>
 #include <QString>
@@ -42,9 +43,11 @@ public:                                                                         
 
 template <class T> constexpr TModelEntityClass ClassOf() { return &T::ClassInfo; }
 
+// The documentation comment of an entity and its lines. The text is kept compact: models hold
+// thousands of comments and show few of them.
 class TDocumentation {
 public:
-  QString Description;
+  TCompactText Description;
   int LineS = 0;
   int LineE = 0;
 };
@@ -76,9 +79,11 @@ public:
   virtual void SetName(const QString &Value);
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
+    if (FPackageOfName)
+      KeepRenamedPackage(Value);
     FName = Value;
-    if (FNameParts)
-      FNameParts->Short.clear();
+    if (FRare)
+      FRare->Short.clear();
     if (FOwner)
       FOwner->ChildRenamed(this); // a package's name index follows
   }
@@ -95,7 +100,7 @@ public:
   TModelEntity *Root() const { return GetRoot(); }
   TModelEntity *GetRoot() const;
 
-  TVisibility Visibility() const { return FVisibility; }
+  TVisibility Visibility() const { return TVisibility(FVisibility); }
   void SetVisibility(TVisibility Value);
   bool IsAbstract() const { return FIsAbstract; }
   void SetIsAbstract(bool Value);
@@ -131,10 +136,16 @@ public:
   TDocumentation *Documentation();
   const TDocumentation *Documentation() const;
   // Sets the documentation's text; an empty text makes no record where there is none.
-  void SetDescription(const QString &text) {
+  void SetDescription(const QString &text) { SetDescription(TCompactText(text)); }
+  // The same with a text that others may hold as well.
+  void SetDescription(const TCompactText &text) {
     if (FDocumentation || !text.isEmpty())
       Documentation()->Description = text;
   }
+  // Sets the documentation's text and lines; an empty text on lines 0 makes no record where there
+  // is none.
+  void SetDocumentation(const TCompactText &text, int lineS, int lineE);
+  void SetDocumentation(QStringView text, int lineS, int lineE) { SetDocumentation(TCompactText(text), lineS, lineE); }
 
 protected:
   // Called on the owner after a child's name changed (a package keeps a name index).
@@ -170,49 +181,59 @@ protected:
   // Announces a child that is already where it belongs; a veto removes it from the list.
   bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
 
-  std::unique_ptr<TDocumentation> FDocumentation;
+  // Ordered to leave no gaps: the model holds tens of thousands of entities, and a derived class's
+  // first small fields fill the tail.
   TModelEntity *FOwner = nullptr;
   QString FName;
-  TVisibility FVisibility = viPrivate;
+  std::unique_ptr<TDocumentation> FDocumentation;
+
+private:
+  struct TRare;
+  mutable std::unique_ptr<TRare> FRare;
+
+protected:
   int FLineS = 0;
   int FLineSE = 0;
   int FLineE = 0;
   int FSpalte = 0;
   int FScopeDepth = 0;
-  bool FStatic = false;
-  bool FFinal = false;
-  bool FHasFinal = false;
+  std::uint8_t FVisibility = viPrivate;
   bool FIsAbstract = false;
-  bool FIsVisible = false;
-  bool FIsObject = false;
-  bool FLocked = false;
-  bool FHidden = false;
+  bool FStatic : 1 = false;
+  bool FFinal : 1 = false;
+  bool FHasFinal : 1 = false;
+  bool FIsVisible : 1 = false;
+  bool FIsObject : 1 = false;
+  bool FLocked : 1 = false;
+  bool FHidden : 1 = false;
+  // The last rename left the package the name's own (what GetPackage cuts from it), and no
+  // record holds it.
+  bool FPackageOfName : 1 = false;
 
 private:
   struct FireFrame {
     bool alive = true;
     FireFrame *outer = nullptr;
   };
-  // The short name, once asked for, and the package as the last rename set it (" ": none set).
-  // Most members are never asked for either: the record is made when one is set.
-  struct TNameParts {
+  // What most entities never get, made when the first of them is: the short name once asked for,
+  // the package as the last rename set it (" ": none set), and the listeners with the
+  // notifications running for them (only an entity with listeners notifies).
+  struct TRare {
     QString Short;
     QString Package = QStringLiteral(" ");
-  };
-  mutable std::unique_ptr<TNameParts> FNameParts;
-  // The listeners and the notifications running for them. Most entities never get a listener:
-  // the record is made with the first one, and only an entity with listeners notifies.
-  struct TListenerRecord {
     QList<IModelEntityListener *> List;
     FireFrame *Frames = nullptr; // innermost running notification of this entity
     int Firing = 0;
   };
-  std::unique_ptr<TListenerRecord> FListeners;
+  TRare &Rare() const;
+  // Before a silent rename: keeps the package of the last rename in the record where the new name
+  // would give another.
+  void KeepRenamedPackage(const QString &newName);
   friend struct TFireScope;
 };
 
 // Compares ASCII letters without case, as the model's lookups do.
 bool SameTextAscii(const QString &a, const QString &b);
 QString LowerAscii(const QString &s);
-// The same into a buffer that keeps its room.
-void LowerAsciiInto(const QString &s, QString &into);
+// A hash that texts equal by SameTextAscii share.
+std::size_t HashTextAscii(QStringView s);

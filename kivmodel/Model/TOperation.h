@@ -39,16 +39,21 @@ public:
   bool hasMain() const;
   QString getFormattedDescription() const;
 
+  // The small fields first: they fill the tail of the entity's own fields.
   bool hasSourceCode = false;
   bool hasComment = false;
-  QString Parentname;
-  QString Annotation;
+
+private:
+  TOperationType FOperationType = otConstructor;
+
+public:
   int ImplementationStartLine = 0;
   int ImplementationEndLine = 0;
+  QString Parentname;
+  QString Annotation;
 
 private:
   QString ParameterList() const;
-  TOperationType FOperationType = otConstructor;
   QList<TModelEntity *> FParameters;
   TClassifier *FReturnValue = nullptr;
   QList<TModelEntity *> FAttributes;

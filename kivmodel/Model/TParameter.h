@@ -16,6 +16,6 @@ public:
   void SetUsedForAttribute(bool Value) { FUsedForAttribute = Value; }
 
 private:
+  bool FUsedForAttribute = false; // first: it fills the tail of the entity's own fields
   TClassifier *FTypeClassifier = nullptr;
-  bool FUsedForAttribute = false;
 };

@@ -69,7 +69,11 @@ void TUnitPackage::PathnameChanged(TClassifier *c, const QString &old) {
 }
 
 void TUnitPackage::IndexAppend(TModelEntity *c) const {
-  FIndex[LowerAscii(c->Name())].append(c);
+  TNamed &named = FIndex[HashTextAscii(c->Name())];
+  if (named.First)
+    named.More.append(c);
+  else
+    named.First = c;
 }
 
 void TUnitPackage::Append(TModelEntity *c) {
@@ -222,18 +226,19 @@ TClassifier *TUnitPackage::FindHere(const QString &CName, TModelEntityClass TheC
       IndexAppend(c);
     FIndexValid = true;
   }
-  // The lower-case key is written into a buffer the thread keeps: looked up, not stored.
-  thread_local QString key;
-  LowerAsciiInto(CName, key);
-  auto it = FIndex.constFind(key);
+  const auto it = FIndex.constFind(HashTextAscii(CName));
   if (it == FIndex.constEnd())
     return nullptr;
-  for (TModelEntity *c : *it) {
+  const auto fits = [&](TModelEntity *c) {
     if (TheClass && (!c->InheritsFrom(TheClass) || c->Hidden()))
-      continue;
-    if (CaseSense ? c->Name() == CName : SameTextAscii(c->Name(), CName))
+      return false;
+    return CaseSense ? c->Name() == CName : SameTextAscii(c->Name(), CName);
+  };
+  if (fits(it->First))
+    return static_cast<TClassifier *>(it->First);
+  for (TModelEntity *c : it->More)
+    if (fits(c))
       return static_cast<TClassifier *>(c);
-  }
   return nullptr;
 }
 

@@ -70,8 +70,13 @@ private:
   void PathnameChanged(TClassifier *c, const QString &old);
   QList<TModelEntity *> FClassifiers;
   QList<TModelEntity *> FUnitDependencies;
-  // Lower-case name -> classifiers in list order; rebuilt after a rename or removal.
-  mutable QHash<QString, QList<TModelEntity *>> FIndex;
+  // The classifiers by the hash of their names without case (HashTextAscii), in list order; rebuilt
+  // after a rename or removal. The hash is the key, so the index holds no copy of a name.
+  struct TNamed {
+    TModelEntity *First = nullptr;
+    QList<TModelEntity *> More; // the others of that hash, seldom any
+  };
+  mutable QHash<std::size_t, TNamed> FIndex;
   mutable bool FIndexValid = false;
   QSet<const TModelEntity *> FMembers;
   // Path -> the list position of the first classifier of that path, and each indexed

@@ -177,6 +177,40 @@ TEST(JavaParser, ClassesAndMembers) {
   EXPECT_EQ(Find(model, "p.Box<T>$Color"), nullptr);
 }
 
+// Each member keeps the comment before it, also where members of several classes and the names of
+// one declaration carry the same text, and where a text goes beyond Latin-1.
+TEST(JavaParser, MembersKeepTheirOwnComments) {
+  TObjectModel model;
+  ParseJava(model, QString::fromUtf16(u"package p;\n"
+                                      u"class A {\n"
+                                      u"  /** Adds. */\n"
+                                      u"  void add(int i) { }\n"
+                                      u"}\n"
+                                      u"class B {\n"
+                                      u"  /** Adds. */\n"
+                                      u"  void add(B b) { }\n"
+                                      u"  void more() { }\n"
+                                      u"}\n"
+                                      u"class C {\n"
+                                      u"  /** Adds \u00e0 la \u20ac. */\n"
+                                      u"  void add(C c) { }\n"
+                                      u"}\n"
+                                      u"class D {\n"
+                                      u"  /** Two. */\n"
+                                      u"  int x, y;\n"
+                                      u"}\n"));
+  QStringList docs;
+  for (const char *name : {"p.A", "p.B", "p.C", "p.D"}) {
+    auto *c = Find(model, name);
+    ASSERT_TRUE(c) << name;
+    for (const TModelEntity *f : c->Features())
+      docs << f->Name() + QLatin1Char('=') + f->Documentation()->Description.toString();
+  }
+  EXPECT_EQ(docs, QStringList({QStringLiteral("add=/** Adds. */"), QStringLiteral("add=/** Adds. */"),
+                               QStringLiteral("more="), QString::fromUtf16(u"add=/** Adds \u00e0 la \u20ac. */"),
+                               QStringLiteral("x=/** Two. */"), QStringLiteral("y=/** Two. */")}));
+}
+
 TEST(JavaParser, Interfaces) {
   TObjectModel model;
   ParseJava(model, "package p;\ninterface Shape<S> extends Comparable<S>, Cloneable {\n"

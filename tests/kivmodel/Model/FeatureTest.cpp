@@ -113,3 +113,24 @@ TEST_F(FeatureTest, ClassifierQueries) {
   ASSERT_EQ(implementing->Count(), 1);
   EXPECT_EQ(implementing->Next(), child);
 }
+
+// The documentation keeps what it is given, a character beyond Latin-1 as well; an empty record is
+// made only where something is to be kept, and a later empty text clears an earlier one.
+TEST_F(FeatureTest, DocumentationKeepsItsTextAndLines) {
+  TOperation *op = Op(cls, QStringLiteral("Run"), {});
+  op->SetDocumentation(QString(), 0, 0);
+  EXPECT_TRUE(op->Documentation()->Description.isEmpty());
+  const QString text = QString::fromUtf16(u"/** Gr\u00fc\u00dfe, \u03a9 */");
+  op->SetDocumentation(text, 3, 5);
+  const TOperation *seen = op;
+  EXPECT_EQ(seen->Documentation()->Description.toString(), text);
+  EXPECT_EQ(seen->Documentation()->LineS, 3);
+  EXPECT_EQ(seen->Documentation()->LineE, 5);
+  EXPECT_EQ(op->getFormattedDescription(), text);
+  op->SetDocumentation(QString(), 0, 0);
+  EXPECT_TRUE(seen->Documentation()->Description.isEmpty());
+  EXPECT_EQ(seen->Documentation()->LineS, 0);
+  EXPECT_EQ(seen->Documentation()->LineE, 0);
+  op->SetDescription(QStringLiteral("line one\r\nline two"));
+  EXPECT_EQ(op->getFormattedDescription(), QStringLiteral("line one<br>line two"));
+}

@@ -48,6 +48,36 @@ TEST(EntityNames, ShortNamePackageAndFullName) {
   EXPECT_EQ(e.Package(), QStringLiteral("java.lang"));
 }
 
+// A silent rename keeps the package the last notifying rename gave (cut before any generic part),
+// where a name never renamed gives its own; the short name always follows the name.
+TEST(EntityNames, SilentRenamesKeepThePackageOfTheLastRename) {
+  struct Row {
+    const char *renamed, *silently, *package, *shortName;
+  } rows[] = {
+      {"java.util.List", "Other.Thing", "java.util", "Thing"},
+      {"java.util.Map<java.lang.String,X>", "a.B", "java.util", "B"},
+      {"java.util.List", "java.util.Set", "java.util", "Set"},
+      {"List", "a.b.C", "", "C"},
+      {nullptr, "a.b.C", "a.b", "C"},
+      {"a.b.C", "X", "a.b", "X"},
+  };
+  for (const Row &r : rows) {
+    TModelEntity e(nullptr);
+    if (r.renamed) {
+      e.SetName(QString::fromLatin1(r.renamed));
+      EXPECT_FALSE(e.ShortName().isEmpty()); // asked before the silent rename as well
+    }
+    e.SetNameSilently(QString::fromLatin1(r.silently));
+    EXPECT_EQ(e.Package(), QString::fromLatin1(r.package)) << r.renamed << " " << r.silently;
+    EXPECT_EQ(e.ShortName(), QString::fromLatin1(r.shortName)) << r.renamed << " " << r.silently;
+    e.SetNameSilently(QStringLiteral("z.Y"));
+    EXPECT_EQ(e.Package(), QString::fromLatin1(r.renamed ? r.package : "z")) << r.renamed << " " << r.silently;
+    e.SetName(QStringLiteral("p.Q"));
+    EXPECT_EQ(e.Package(), QStringLiteral("p"));
+    EXPECT_EQ(e.ShortName(), QStringLiteral("Q"));
+  }
+}
+
 TEST_F(PackageTest, FindClassifierCaseKindHiddenAndDependencies) {
   TClass *foo = AddClass(unit, QStringLiteral("TFoo"));
   EXPECT_EQ(unit->FindClassifier(QStringLiteral("tfoo"), ClassOf<TClass>(), false), foo);

@@ -1,0 +1,47 @@
+#pragma once
+// A text kept in one byte a character while every character fits in Latin-1 (two bytes otherwise)
+// and decoded to a QString when asked for. It suits texts that are many and seldom read, such as
+// the documentation comments of a code model: most are plain ASCII, and a QString would double
+// them. Copies share the bytes.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+class TCompactText {
+public:
+  TCompactText() = default;
+  explicit TCompactText(QStringView text) { Assign(text); }
+  TCompactText(const TCompactText &other) noexcept : FData(other.FData), FSizeWide(other.FSizeWide) { Ref(); }
+  TCompactText(TCompactText &&other) noexcept : FData(other.FData), FSizeWide(other.FSizeWide) {
+    other.FData = nullptr;
+    other.FSizeWide = 0;
+  }
+  TCompactText &operator=(const TCompactText &other) noexcept;
+  TCompactText &operator=(TCompactText &&other) noexcept;
+  TCompactText &operator=(const QString &text) {
+    Assign(text);
+    return *this;
+  }
+  ~TCompactText() { Unref(); }
+
+  void Assign(QStringView text);
+  void clear() { *this = TCompactText(); }
+  bool isEmpty() const { return FSizeWide <= 1; }
+  qsizetype size() const { return qsizetype(FSizeWide >> 1); }
+  // Whether the text needs two bytes a character (a character beyond Latin-1).
+  bool isWide() const { return FSizeWide & 1; }
+  QString toString() const;
+  operator QString() const { return toString(); }
+
+  friend bool operator==(const TCompactText &a, QStringView b);
+  friend bool operator==(const TCompactText &a, const QString &b) { return a == QStringView(b); }
+  friend bool operator!=(const TCompactText &a, const QString &b) { return !(a == QStringView(b)); }
+
+private:
+  struct Block; // a count of holders, then the characters
+  void Ref() const;
+  void Unref();
+  const void *Chars() const;
+  Block *FData = nullptr;
+  std::uint64_t FSizeWide = 0; // the length times two, plus one for two-byte characters
+};
