@@ -141,7 +141,9 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
       for (const QString &f : files)
         importer->CodeProvider()->AddSearchPath(QFileInfo(f).absolutePath());
     }
-    importer->BuildModelFrom(file, false, true, false);
+    // By its absolute path, as the program opens files and as the search path finds them: a file
+    // given relative and found again through an import would otherwise be read twice.
+    importer->BuildModelFrom(QFileInfo(file).absoluteFilePath(), false, true, false);
   }
 }
 } // namespace
