@@ -2095,7 +2095,7 @@ private:
     return false;
   }
 
-  int BandOf(int y) const {
+  [[gnu::always_inline]] inline int BandOf(int y) const {
     if (!bandOfY_.empty()) {
       const long long d = (long long)y - bandTop_[0];
       if (d < 0)
@@ -2134,6 +2134,11 @@ private:
     if (u.y() > w.y())
       std::swap(u, w);
     const int first = BandOf(u.y()), last = BandOf(w.y());
+    // A line within one band takes its ends alone; the slope's division only where it passes more.
+    if (first == last) {
+      f(TStretch{std::min(u.x(), w.x()) - 1, std::max(u.x(), w.x()) + 1, k, first});
+      return;
+    }
     const double slope = w.y() == u.y() ? 0.0 : double(w.x() - u.x()) / double(w.y() - u.y());
     double a = u.x();
     for (int j = first; j <= last; ++j) {
