@@ -1589,6 +1589,17 @@ void TSugiyamaLayout::FitCentres(std::vector<long long> centre, int maxWidth) {
 
 namespace {
 
+// The first of the sorted v[0..n) whose key is not below x, as std::lower_bound finds it, but
+// halving without a branch: the comparisons of the line searches are too even to foresee.
+template <class T, class Key> const T *FirstNotBelow(const T *v, size_t n, int x, Key key) {
+  while (n > 1) {
+    const size_t half = n / 2;
+    v += half * size_t(key(v[half - 1]) < x);
+    n -= half;
+  }
+  return v + (n == 1 && key(*v) < x);
+}
+
 // The connections as the diagram draws them: one straight line from border to border per pair
 // of boxes. Two lines can only cross where both pass the same band of the picture (a row and
 // the gap below it) and their stretches within that band overlap, so each band keeps the
@@ -1735,9 +1746,9 @@ public:
     const TLine &l = lines_[size_t(k)];
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
-      auto it = std::lower_bound(row.begin(), row.end(), st.x0 - widest_[size_t(st.band)],
-                                 [](const TNode *v, int x) { return v->X < x; });
-      for (; it != row.end() && (*it)->X <= st.x1; ++it)
+      const TNode *const *it = FirstNotBelow(row.data(), row.size(), st.x0 - widest_[size_t(st.band)],
+                                             [](const TNode *v) { return v->X; });
+      for (const TNode *const *end = row.data() + row.size(); it != end && (*it)->X <= st.x1; ++it)
         if (Passes(l, *it))
           f(*it);
     });
@@ -1775,10 +1786,14 @@ public:
     return c;
   }
 
-  // Keeps v's row in order after v moved: the boxes between its old and new place shift by one.
-  void MoveBox(TNode *v) {
+  // Keeps v's row in order after v moved from x: the boxes between its old and new place shift
+  // by one. v is found where x stands in the row.
+  void MoveBox(TNode *v, int x) {
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    const auto at = std::find(row.begin(), row.end(), v);
+    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), x, [&](const TNode *u) { return u == v ? x : u->X; }) -
+                             row.data());
+    while (*at != v)
+      ++at;
     auto before = [](const TNode *a, const TNode *b) { return a->X < b->X; };
     if (at + 1 != row.end() && !before(v, at[1]))
       std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
@@ -1832,8 +1847,8 @@ public:
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
         auto &list = BucketOf(old).classes[ClassOf(old)].items;
-        auto it = std::lower_bound(list.begin(), list.end(), old.x0,
-                                   [](const TStretch &x, int v) { return x.x0 < v; });
+        auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, [](const TStretch &x) { return x.x0; }) -
+                                  list.data());
         while (it != list.end() && it->line != k)
           ++it;
         if (it != list.end())
@@ -2021,6 +2036,7 @@ private:
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
   // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
   static constexpr int kShortest = 512, kClassStep = 3;
+  static constexpr size_t kWalkedList = 24;
 
   static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
@@ -2076,13 +2092,13 @@ private:
       const int from = st.x0 - band[c].longest;
       // Most lists are short, where a walk from the start beats a search the processor cannot
       // foresee.
-      auto it = list.begin();
-      if (list.size() > 24)
-        it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
+      const TStretch *it = list.data(), *const end = it + list.size();
+      if (list.size() > kWalkedList)
+        it = FirstNotBelow(it, list.size(), from, [](const TStretch &x) { return x.x0; });
       else
-        while (it != list.end() && it->x0 < from)
+        while (it != end && it->x0 < from)
           ++it;
-      for (; it != list.end() && it->x0 <= st.x1; ++it) {
+      for (; it != end && it->x0 <= st.x1; ++it) {
         const int m = it->line;
         if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
           continue;
@@ -2662,10 +2678,11 @@ private:
   void MoveBoxes(std::initializer_list<TMove> moves) {
     for (auto [v, x] : moves)
       if (v->X != x) {
+        const int from = v->X;
         v->X = x;
         // The rows' boxes are kept in order for the lines that run through them.
         if (weigh_)
-          lines_.MoveBox(v);
+          lines_.MoveBox(v, from);
       }
   }
 
