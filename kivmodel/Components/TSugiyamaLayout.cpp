@@ -2516,7 +2516,8 @@ public:
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
                 bool weighThroughs)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
-        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1) {
+        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1),
+        inSet_(size_t(lines_.Count()), 0) {
     for (const TNodeList &layer : layers) {
       rows_.emplace_back();
       for (TNode *v : layer)
@@ -2595,13 +2596,22 @@ public:
 private:
   using TMove = std::pair<TNode *, int>;
 
-  // The lines of the moved boxes, each once.
+  // The lines of the moved boxes, each once: a box's own lines are distinct, and a line is
+  // marked as it joins, so that hubs' many lines are not searched.
   const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
     set_.clear();
+    if (moves.size() == 1) {
+      const std::vector<int> &vs = lines_.LinesOf(moves.begin()->first);
+      set_.assign(vs.begin(), vs.end());
+      return set_;
+    }
+    ++inSetMark_;
     for (auto [v, x] : moves)
       for (int k : lines_.LinesOf(v))
-        if (std::find(set_.begin(), set_.end(), k) == set_.end())
+        if (inSet_[size_t(k)] != inSetMark_) {
+          inSet_[size_t(k)] = inSetMark_;
           set_.push_back(k);
+        }
     return set_;
   }
 
@@ -2933,6 +2943,8 @@ private:
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
   std::vector<int> lineThroughs_, boxThroughs_; // kept counts, -1 where not known
+  std::vector<long long> inSet_;                // line: the mark of the last set it joined
+  long long inSetMark_ = 0;
 };
 
 } // namespace
