@@ -1862,8 +1862,9 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
-  // f may set stop_ to end the visit early.
-  template <class F> void VisitCrossings(const std::vector<int> &set, F f) {
+  // f may set stop_ to end the visit early. The lines of one box (oneBox) share it and never
+  // cross each other, so their pairs need no test.
+  template <class F> void VisitCrossings(const std::vector<int> &set, bool oneBox, F f) {
     const long long done = visit_ + (long long)set.size() + 1;
     stop_ = false;
     for (int k : set)
@@ -1880,7 +1881,7 @@ public:
             f(k, m);
         });
       });
-      for (size_t j = 0; j < i && !stop_; ++j)
+      for (size_t j = 0; !oneBox && j < i && !stop_; ++j)
         if (Cross(l, lines_[size_t(set[j])]))
           f(set[j], k);
     }
@@ -1891,8 +1892,8 @@ public:
   // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
   // the set where it was filed still cross it where it stands now, so those are tested first,
   // without a search, which then passes them by: a count that reaches the limit, as most do,
-  // ends after few searches.
-  long long CrossingsOf(const std::vector<int> &set, long long limit = LLONG_MAX) {
+  // ends after few searches. The lines of one box (oneBox) are not tested against each other.
+  long long CrossingsOf(const std::vector<int> &set, long long limit, bool oneBox) {
     const long long done = visit_ + (long long)set.size() + 1;
     for (int k : set)
       tag_[size_t(k)] = done;
@@ -1923,7 +1924,7 @@ public:
             stop_ = true;
         });
       });
-      for (size_t j = i + 1; j < set.size() && !stop_; ++j)
+      for (size_t j = i + 1; !oneBox && j < set.size() && !stop_; ++j)
         if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
           stop_ = true;
     }
@@ -1974,8 +1975,8 @@ public:
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
-  void Count(const std::vector<int> &set) {
-    VisitCrossings(set, [&](int k, int m) {
+  void Count(const std::vector<int> &set, bool oneBox) {
+    VisitCrossings(set, oneBox, [&](int k, int m) {
       partners_[size_t(k)].push_back(m);
       partners_[size_t(m)].push_back(k);
     });
@@ -2701,7 +2702,7 @@ private:
   // soon.
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
-    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth);
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth, moves.size() == 1);
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -2721,7 +2722,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set);
+    lines_.Count(set, moves.size() == 1);
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
