@@ -2035,8 +2035,10 @@ private:
   };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
-  // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
-  static constexpr int kShortest = 512, kClassStep = 3;
+  // of the class's greatest length finds those that overlap: up to 2048 pixels, 16384... Most
+  // lines of a diagram are in the first class, whose few more entries per window cost less
+  // than a further list to search.
+  static constexpr int kShortest = 2048, kClassStep = 3;
   static constexpr size_t kWalkedList = 24;
 
   static size_t ClassOf(const TStretch &st) {
