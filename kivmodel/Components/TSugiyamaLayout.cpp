@@ -1862,10 +1862,10 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
-  // f may set stop_ to end the visit early. The lines of one box (oneBox) share it and never
-  // cross each other, so their pairs need no test.
-  template <class F> void VisitCrossings(const std::vector<int> &set, bool oneBox, F f) {
+  // f may set stop_ to end the visit early. The set holds the lines of box a, or of a and b.
+  template <class F> void VisitCrossings(const std::vector<int> &set, const TNode *a, const TNode *b, F f) {
     const long long done = visit_ + (long long)set.size() + 1;
+    const bool split = b && SplitSides(set, a, b);
     stop_ = false;
     for (int k : set)
       tag_[size_t(k)] = done;
@@ -1881,9 +1881,17 @@ public:
             f(k, m);
         });
       });
-      for (size_t j = 0; !oneBox && j < i && !stop_; ++j)
-        if (Cross(l, lines_[size_t(set[j])]))
-          f(set[j], k);
+      if (split && side_[i] < 2)
+        for (const size_t j : sideAt_[1 - side_[i]]) {
+          if (j >= i || stop_)
+            break;
+          if (Cross(l, lines_[size_t(set[j])]))
+            f(set[j], k);
+        }
+      else if (b && !split)
+        for (size_t j = 0; j < i && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[j])]))
+            f(set[j], k);
     }
     visit_ = done;
   }
@@ -1892,9 +1900,10 @@ public:
   // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
   // the set where it was filed still cross it where it stands now, so those are tested first,
   // without a search, which then passes them by: a count that reaches the limit, as most do,
-  // ends after few searches. The lines of one box (oneBox) are not tested against each other.
-  long long CrossingsOf(const std::vector<int> &set, long long limit, bool oneBox) {
+  // ends after few searches. The set holds the lines of box a, or of a and b.
+  long long CrossingsOf(const std::vector<int> &set, long long limit, const TNode *a, const TNode *b) {
     const long long done = visit_ + (long long)set.size() + 1;
+    const bool split = b && SplitSides(set, a, b);
     for (int k : set)
       tag_[size_t(k)] = done;
     long long c = 0;
@@ -1924,12 +1933,39 @@ public:
             stop_ = true;
         });
       });
-      for (size_t j = i + 1; !oneBox && j < set.size() && !stop_; ++j)
-        if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
-          stop_ = true;
+      if (split && side_[i] < 2) {
+        const std::vector<size_t> &other = sideAt_[1 - side_[i]];
+        for (auto j = std::upper_bound(other.begin(), other.end(), i); j != other.end() && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[*j])]) && ++c >= limit)
+            stop_ = true;
+      } else if (b && !split) {
+        for (size_t j = i + 1; j < set.size() && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
+            stop_ = true;
+      }
     }
     visit_ = done;
     return c;
+  }
+
+  // The places in the set of the lines of a alone (side 0) and of b alone (side 1): lines that
+  // share a box never cross, so a line of the set can only cross those of the other side, and
+  // one that joins both (side 2) none of the set; nor can the lines of one box alone. Only a
+  // set of many lines is split; a few are all tested against each other, which costs less.
+  bool SplitSides(const std::vector<int> &set, const TNode *a, const TNode *b) {
+    if (set.size() < kSplitLines)
+      return false;
+    side_.resize(set.size());
+    sideAt_[0].clear();
+    sideAt_[1].clear();
+    for (size_t i = 0; i < set.size(); ++i) {
+      const TLine &l = lines_[size_t(set[i])];
+      const bool ofA = l.a == a || l.b == a, ofB = l.a == b || l.b == b;
+      side_[i] = ofA && ofB ? 2 : ofA ? 0 : 1;
+      if (side_[i] < 2)
+        sideAt_[side_[i]].push_back(i);
+    }
+    return true;
   }
 
   // All crossings where the lines are filed, from the pairs kept.
@@ -1975,8 +2011,8 @@ public:
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
-  void Count(const std::vector<int> &set, bool oneBox) {
-    VisitCrossings(set, oneBox, [&](int k, int m) {
+  void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
+    VisitCrossings(set, a, b, [&](int k, int m) {
       partners_[size_t(k)].push_back(m);
       partners_[size_t(m)].push_back(k);
     });
@@ -2039,7 +2075,7 @@ private:
   // lines of a diagram are in the first class, whose few more entries per window cost less
   // than a further list to search.
   static constexpr int kShortest = 2048, kClassStep = 3;
-  static constexpr size_t kWalkedList = 24;
+  static constexpr size_t kWalkedList = 24, kSplitLines = 16;
 
   static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
@@ -2234,6 +2270,8 @@ private:
   std::vector<long long> tag_;
   long long visit_ = 0;
   bool stop_ = false;
+  std::vector<int> side_;                 // SplitSides: each place's side
+  std::vector<size_t> sideAt_[2];         // SplitSides: each side's places, ascending
   std::vector<std::vector<TNode *>> boxes_; // band: the boxes of the row it starts, by left edge
   std::vector<int> widest_;                 // band: its widest box
 };
@@ -2704,7 +2742,8 @@ private:
   // soon.
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
-    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth, moves.size() == 1);
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth, moves.begin()->first,
+                                                         moves.size() > 1 ? moves.begin()[1].first : nullptr);
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -2724,7 +2763,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set, moves.size() == 1);
+    lines_.Count(set, moves.begin()->first, moves.size() > 1 ? moves.begin()[1].first : nullptr);
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
