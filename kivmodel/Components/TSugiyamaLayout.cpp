@@ -1650,6 +1650,7 @@ public:
       }
     }
     tag_.assign(lines_.size(), 0);
+    filedX_.assign(nodes.size(), 0);
     if (moving)
       stretches_.resize(lines_.size());
     Lay(layers);
@@ -1702,6 +1703,7 @@ public:
         if (!v->IsDummy) {
           const size_t band = size_t(BandOf(v->Y));
           boxes_[band].push_back(v);
+          filedX_[size_t(v->Id)] = v->X;
           widest_[band] = std::max(widest_[band], v->W);
         }
     for (auto &row : boxes_)
@@ -1747,8 +1749,8 @@ public:
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
       const TNode *const *it = FirstNotBelow(row.data(), row.size(), st.x0 - widest_[size_t(st.band)],
-                                             [](const TNode *v) { return v->X; });
-      for (const TNode *const *end = row.data() + row.size(); it != end && (*it)->X <= st.x1; ++it)
+                                             [&](const TNode *v) { return filedX_[size_t(v->Id)]; });
+      for (const TNode *const *end = row.data() + row.size(); it != end && filedX_[size_t((*it)->Id)] <= st.x1; ++it)
         if (Passes(l, *it))
           f(*it);
     });
@@ -1786,15 +1788,20 @@ public:
     return c;
   }
 
-  // Keeps v's row in order after v moved from x: the boxes between its old and new place shift
-  // by one. v is found where x stands in the row.
-  void MoveBox(TNode *v, int x) {
+  // Files v where it stands now, keeping its row in order: the boxes between its old and new
+  // place shift by one. v is found by the left edge it was filed with.
+  void MoveBox(const TNode *v) {
+    int &filed = filedX_[size_t(v->Id)];
+    if (filed == v->X)
+      return;
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), x, [&](const TNode *u) { return u == v ? x : u->X; }) -
+    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), filed,
+                                           [&](const TNode *u) { return filedX_[size_t(u->Id)]; }) -
                              row.data());
     while (*at != v)
       ++at;
-    auto before = [](const TNode *a, const TNode *b) { return a->X < b->X; };
+    filed = v->X;
+    auto before = [&](const TNode *a, const TNode *b) { return filedX_[size_t(a->Id)] < filedX_[size_t(b->Id)]; };
     if (at + 1 != row.end() && !before(v, at[1]))
       std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
     else
@@ -2273,6 +2280,10 @@ private:
   std::vector<int> side_;                 // SplitSides: each place's side
   std::vector<size_t> sideAt_[2];         // SplitSides: each side's places, ascending
   std::vector<std::vector<TNode *>> boxes_; // band: the boxes of the row it starts, by left edge
+  // Each box's left edge as filed in boxes_. A box tried at other places alone is filed again
+  // only when it moves: the lines it joins never run through it, so where it is filed meanwhile
+  // changes no count.
+  std::vector<int> filedX_;
   std::vector<int> widest_;                 // band: its widest box
 };
 
@@ -2727,14 +2738,12 @@ private:
 
   // The boxes alone, where their lines are put back as they were kept.
   void MoveBoxes(std::initializer_list<TMove> moves) {
-    for (auto [v, x] : moves)
-      if (v->X != x) {
-        const int from = v->X;
-        v->X = x;
-        // The rows' boxes are kept in order for the lines that run through them.
-        if (weigh_)
-          lines_.MoveBox(v, from);
-      }
+    for (auto [v, x] : moves) {
+      v->X = x;
+      // The rows' boxes are kept in order for the lines that run through them.
+      if (weigh_)
+        lines_.MoveBox(v);
+    }
   }
 
   // The cost of the set's lines where the boxes stand now, counted up to limit at most; the
@@ -2807,7 +2816,10 @@ private:
       if (x == x0 || x == last)
         return;
       last = x;
-      Place({{v, x}}, vs);
+      // v alone moves, and stays filed where it stood.
+      v->X = x;
+      for (int k : vs)
+        lines_.Place(k);
       const long long c = CostUpTo({{v, x}}, order, best);
       if (c < best) {
         best = c;
