@@ -1748,9 +1748,9 @@ public:
     const TLine &l = lines_[size_t(k)];
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
-      const TNode *const *it = FirstNotBelow(row.data(), row.size(), st.x0 - widest_[size_t(st.band)],
-                                             [&](const TNode *v) { return filedX_[size_t(v->Id)]; });
-      for (const TNode *const *end = row.data() + row.size(); it != end && filedX_[size_t((*it)->Id)] <= st.x1; ++it)
+      auto filed = [&](const TNode *v) { return filedX_[size_t(v->Id)]; };
+      const TNode *const *it = FirstNotBelow(row.data(), row.size(), st.x0 - widest_[size_t(st.band)], filed);
+      for (const TNode *const *end = row.data() + row.size(); it != end && filed(*it) <= st.x1; ++it)
         if (Passes(l, *it))
           f(*it);
     });
@@ -1795,13 +1795,12 @@ public:
     if (filed == v->X)
       return;
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), filed,
-                                           [&](const TNode *u) { return filedX_[size_t(u->Id)]; }) -
-                             row.data());
+    auto edge = [&](const TNode *u) { return filedX_[size_t(u->Id)]; };
+    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), filed, edge) - row.data());
     while (*at != v)
       ++at;
     filed = v->X;
-    auto before = [&](const TNode *a, const TNode *b) { return filedX_[size_t(a->Id)] < filedX_[size_t(b->Id)]; };
+    auto before = [&](const TNode *a, const TNode *b) { return edge(a) < edge(b); };
     if (at + 1 != row.end() && !before(v, at[1]))
       std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
     else
@@ -1854,8 +1853,7 @@ public:
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
         auto &list = BucketOf(old).classes[ClassOf(old)].items;
-        auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, [](const TStretch &x) { return x.x0; }) -
-                                  list.data());
+        auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, LeftEnd) - list.data());
         while (it != list.end() && it->line != k)
           ++it;
         if (it != list.end())
@@ -2084,6 +2082,8 @@ private:
   static constexpr int kShortest = 2048, kClassStep = 3;
   static constexpr size_t kWalkedList = 24, kSplitLines = 16;
 
+  static constexpr auto LeftEnd = [](const TStretch &st) { return st.x0; };
+
   static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
     while (c < 7 && st.x1 - st.x0 > (kShortest << (kClassStep * c)))
@@ -2136,11 +2136,10 @@ private:
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c].items;
       const int from = st.x0 - band[c].longest;
-      // Most lists are short, where a walk from the start beats a search the processor cannot
-      // foresee.
+      // Most lists are short, where a walk from the start beats even a search without branches.
       const TStretch *it = list.data(), *const end = it + list.size();
       if (list.size() > kWalkedList)
-        it = FirstNotBelow(it, list.size(), from, [](const TStretch &x) { return x.x0; });
+        it = FirstNotBelow(it, list.size(), from, LeftEnd);
       else
         while (it != end && it->x0 < from)
           ++it;
@@ -2648,6 +2647,11 @@ public:
 private:
   using TMove = std::pair<TNode *, int>;
 
+  // The second box moved, where two change places, else null.
+  static const TNode *SecondBox(std::initializer_list<TMove> moves) {
+    return moves.size() > 1 ? moves.begin()[1].first : nullptr;
+  }
+
   // The lines of the moved boxes, each once: a box's own lines are distinct, and a line is
   // marked as it joins, so that hubs' many lines are not searched.
   const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
@@ -2751,8 +2755,8 @@ private:
   // soon.
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
-    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth, moves.begin()->first,
-                                                         moves.size() > 1 ? moves.begin()[1].first : nullptr);
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth,
+                                                            moves.begin()->first, SecondBox(moves));
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -2772,7 +2776,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set, moves.begin()->first, moves.size() > 1 ? moves.begin()[1].first : nullptr);
+    lines_.Count(set, moves.begin()->first, SecondBox(moves));
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
