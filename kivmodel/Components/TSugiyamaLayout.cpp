@@ -1589,6 +1589,17 @@ void TSugiyamaLayout::FitCentres(std::vector<long long> centre, int maxWidth) {
 
 namespace {
 
+// The first of the sorted v[0..n) whose key is not below x, as std::lower_bound finds it, but
+// halving without a branch: the comparisons of the line searches are too even to foresee.
+template <class T, class Key> const T *FirstNotBelow(const T *v, size_t n, int x, Key key) {
+  while (n > 1) {
+    const size_t half = n / 2;
+    v += half * size_t(key(v[half - 1]) < x);
+    n -= half;
+  }
+  return v + (n == 1 && key(*v) < x);
+}
+
 // The connections as the diagram draws them: one straight line from border to border per pair
 // of boxes. Two lines can only cross where both pass the same band of the picture (a row and
 // the gap below it) and their stretches within that band overlap, so each band keeps the
@@ -1639,6 +1650,7 @@ public:
       }
     }
     tag_.assign(lines_.size(), 0);
+    filedX_.assign(nodes.size(), 0);
     if (moving)
       stretches_.resize(lines_.size());
     Lay(layers);
@@ -1691,6 +1703,7 @@ public:
         if (!v->IsDummy) {
           const size_t band = size_t(BandOf(v->Y));
           boxes_[band].push_back(v);
+          filedX_[size_t(v->Id)] = v->X;
           widest_[band] = std::max(widest_[band], v->W);
         }
     for (auto &row : boxes_)
@@ -1735,9 +1748,9 @@ public:
     const TLine &l = lines_[size_t(k)];
     ForStretches(l, k, [&](const TStretch &st) {
       const std::vector<TNode *> &row = boxes_[size_t(st.band)];
-      auto it = std::lower_bound(row.begin(), row.end(), st.x0 - widest_[size_t(st.band)],
-                                 [](const TNode *v, int x) { return v->X < x; });
-      for (; it != row.end() && (*it)->X <= st.x1; ++it)
+      auto filed = [&](const TNode *v) { return filedX_[size_t(v->Id)]; };
+      const TNode *const *it = FirstNotBelow(row.data(), row.size(), st.x0 - widest_[size_t(st.band)], filed);
+      for (const TNode *const *end = row.data() + row.size(); it != end && filed(*it) <= st.x1; ++it)
         if (Passes(l, *it))
           f(*it);
     });
@@ -1775,11 +1788,19 @@ public:
     return c;
   }
 
-  // Keeps v's row in order after v moved: the boxes between its old and new place shift by one.
-  void MoveBox(TNode *v) {
+  // Files v where it stands now, keeping its row in order: the boxes between its old and new
+  // place shift by one. v is found by the left edge it was filed with.
+  void MoveBox(const TNode *v) {
+    int &filed = filedX_[size_t(v->Id)];
+    if (filed == v->X)
+      return;
     std::vector<TNode *> &row = boxes_[size_t(BandOf(v->Y))];
-    const auto at = std::find(row.begin(), row.end(), v);
-    auto before = [](const TNode *a, const TNode *b) { return a->X < b->X; };
+    auto edge = [&](const TNode *u) { return filedX_[size_t(u->Id)]; };
+    auto at = row.begin() + (FirstNotBelow(row.data(), row.size(), filed, edge) - row.data());
+    while (*at != v)
+      ++at;
+    filed = v->X;
+    auto before = [&](const TNode *a, const TNode *b) { return edge(a) < edge(b); };
     if (at + 1 != row.end() && !before(v, at[1]))
       std::rotate(at, at + 1, std::upper_bound(at + 1, row.end(), v, before));
     else
@@ -1832,8 +1853,7 @@ public:
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
         auto &list = BucketOf(old).classes[ClassOf(old)].items;
-        auto it = std::lower_bound(list.begin(), list.end(), old.x0,
-                                   [](const TStretch &x, int v) { return x.x0 < v; });
+        auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, LeftEnd) - list.data());
         while (it != list.end() && it->line != k)
           ++it;
         if (it != list.end())
@@ -1847,9 +1867,10 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
-  // f may set stop_ to end the visit early.
-  template <class F> void VisitCrossings(const std::vector<int> &set, F f) {
+  // f may set stop_ to end the visit early. The set holds the lines of box a, or of a and b.
+  template <class F> void VisitCrossings(const std::vector<int> &set, const TNode *a, const TNode *b, F f) {
     const long long done = visit_ + (long long)set.size() + 1;
+    const bool split = b && SplitSides(set, a, b);
     stop_ = false;
     for (int k : set)
       tag_[size_t(k)] = done;
@@ -1865,9 +1886,17 @@ public:
             f(k, m);
         });
       });
-      for (size_t j = 0; j < i && !stop_; ++j)
-        if (Cross(l, lines_[size_t(set[j])]))
-          f(set[j], k);
+      if (split && side_[i] < 2)
+        for (const size_t j : sideAt_[1 - side_[i]]) {
+          if (j >= i || stop_)
+            break;
+          if (Cross(l, lines_[size_t(set[j])]))
+            f(set[j], k);
+        }
+      else if (b && !split)
+        for (size_t j = 0; j < i && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[j])]))
+            f(set[j], k);
     }
     visit_ = done;
   }
@@ -1876,9 +1905,10 @@ public:
   // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
   // the set where it was filed still cross it where it stands now, so those are tested first,
   // without a search, which then passes them by: a count that reaches the limit, as most do,
-  // ends after few searches.
-  long long CrossingsOf(const std::vector<int> &set, long long limit = LLONG_MAX) {
+  // ends after few searches. The set holds the lines of box a, or of a and b.
+  long long CrossingsOf(const std::vector<int> &set, long long limit, const TNode *a, const TNode *b) {
     const long long done = visit_ + (long long)set.size() + 1;
+    const bool split = b && SplitSides(set, a, b);
     for (int k : set)
       tag_[size_t(k)] = done;
     long long c = 0;
@@ -1908,12 +1938,39 @@ public:
             stop_ = true;
         });
       });
-      for (size_t j = i + 1; j < set.size() && !stop_; ++j)
-        if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
-          stop_ = true;
+      if (split && side_[i] < 2) {
+        const std::vector<size_t> &other = sideAt_[1 - side_[i]];
+        for (auto j = std::upper_bound(other.begin(), other.end(), i); j != other.end() && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[*j])]) && ++c >= limit)
+            stop_ = true;
+      } else if (b && !split) {
+        for (size_t j = i + 1; j < set.size() && !stop_; ++j)
+          if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
+            stop_ = true;
+      }
     }
     visit_ = done;
     return c;
+  }
+
+  // The places in the set of the lines of a alone (side 0) and of b alone (side 1): lines that
+  // share a box never cross, so a line of the set can only cross those of the other side, and
+  // one that joins both (side 2) none of the set; nor can the lines of one box alone. Only a
+  // set of many lines is split; a few are all tested against each other, which costs less.
+  bool SplitSides(const std::vector<int> &set, const TNode *a, const TNode *b) {
+    if (set.size() < kSplitLines)
+      return false;
+    side_.resize(set.size());
+    sideAt_[0].clear();
+    sideAt_[1].clear();
+    for (size_t i = 0; i < set.size(); ++i) {
+      const TLine &l = lines_[size_t(set[i])];
+      const bool ofA = l.a == a || l.b == a, ofB = l.a == b || l.b == b;
+      side_[i] = ofA && ofB ? 2 : ofA ? 0 : 1;
+      if (side_[i] < 2)
+        sideAt_[side_[i]].push_back(i);
+    }
+    return true;
   }
 
   // All crossings where the lines are filed, from the pairs kept.
@@ -1959,8 +2016,8 @@ public:
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
-  void Count(const std::vector<int> &set) {
-    VisitCrossings(set, [&](int k, int m) {
+  void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
+    VisitCrossings(set, a, b, [&](int k, int m) {
       partners_[size_t(k)].push_back(m);
       partners_[size_t(m)].push_back(k);
     });
@@ -2019,8 +2076,13 @@ private:
   };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
-  // of the class's greatest length finds those that overlap: up to 512 pixels, 4096, 32768...
-  static constexpr int kShortest = 512, kClassStep = 3;
+  // of the class's greatest length finds those that overlap: up to 2048 pixels, 16384... Most
+  // lines of a diagram are in the first class, whose few more entries per window cost less
+  // than a further list to search.
+  static constexpr int kShortest = 2048, kClassStep = 3;
+  static constexpr size_t kWalkedList = 24, kSplitLines = 16;
+
+  static constexpr auto LeftEnd = [](const TStretch &st) { return st.x0; };
 
   static size_t ClassOf(const TStretch &st) {
     size_t c = 0;
@@ -2074,15 +2136,14 @@ private:
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c].items;
       const int from = st.x0 - band[c].longest;
-      // Most lists are short, where a walk from the start beats a search the processor cannot
-      // foresee.
-      auto it = list.begin();
-      if (list.size() > 24)
-        it = std::lower_bound(list.begin(), list.end(), from, [](const TStretch &x, int v) { return x.x0 < v; });
+      // Most lists are short, where a walk from the start beats even a search without branches.
+      const TStretch *it = list.data(), *const end = it + list.size();
+      if (list.size() > kWalkedList)
+        it = FirstNotBelow(it, list.size(), from, LeftEnd);
       else
-        while (it != list.end() && it->x0 < from)
+        while (it != end && it->x0 < from)
           ++it;
-      for (; it != list.end() && it->x0 <= st.x1; ++it) {
+      for (; it != end && it->x0 <= st.x1; ++it) {
         const int m = it->line;
         if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
           continue;
@@ -2095,7 +2156,7 @@ private:
     return false;
   }
 
-  int BandOf(int y) const {
+  [[gnu::always_inline]] inline int BandOf(int y) const {
     if (!bandOfY_.empty()) {
       const long long d = (long long)y - bandTop_[0];
       if (d < 0)
@@ -2134,6 +2195,11 @@ private:
     if (u.y() > w.y())
       std::swap(u, w);
     const int first = BandOf(u.y()), last = BandOf(w.y());
+    // A line within one band takes its ends alone; the slope's division only where it passes more.
+    if (first == last) {
+      f(TStretch{std::min(u.x(), w.x()) - 1, std::max(u.x(), w.x()) + 1, k, first});
+      return;
+    }
     const double slope = w.y() == u.y() ? 0.0 : double(w.x() - u.x()) / double(w.y() - u.y());
     double a = u.x();
     for (int j = first; j <= last; ++j) {
@@ -2210,7 +2276,13 @@ private:
   std::vector<long long> tag_;
   long long visit_ = 0;
   bool stop_ = false;
+  std::vector<int> side_;                 // SplitSides: each place's side
+  std::vector<size_t> sideAt_[2];         // SplitSides: each side's places, ascending
   std::vector<std::vector<TNode *>> boxes_; // band: the boxes of the row it starts, by left edge
+  // Each box's left edge as filed in boxes_. A box tried at other places alone is filed again
+  // only when it moves: the lines it joins never run through it, so where it is filed meanwhile
+  // changes no count.
+  std::vector<int> filedX_;
   std::vector<int> widest_;                 // band: its widest box
 };
 
@@ -2495,7 +2567,8 @@ public:
   TLineExchange(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
                 bool weighThroughs)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
-        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1) {
+        next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1),
+        inSet_(size_t(lines_.Count()), 0) {
     for (const TNodeList &layer : layers) {
       rows_.emplace_back();
       for (TNode *v : layer)
@@ -2574,13 +2647,27 @@ public:
 private:
   using TMove = std::pair<TNode *, int>;
 
-  // The lines of the moved boxes, each once.
+  // The second box moved, where two change places, else null.
+  static const TNode *SecondBox(std::initializer_list<TMove> moves) {
+    return moves.size() > 1 ? moves.begin()[1].first : nullptr;
+  }
+
+  // The lines of the moved boxes, each once: a box's own lines are distinct, and a line is
+  // marked as it joins, so that hubs' many lines are not searched.
   const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
     set_.clear();
+    if (moves.size() == 1) {
+      const std::vector<int> &vs = lines_.LinesOf(moves.begin()->first);
+      set_.assign(vs.begin(), vs.end());
+      return set_;
+    }
+    ++inSetMark_;
     for (auto [v, x] : moves)
       for (int k : lines_.LinesOf(v))
-        if (std::find(set_.begin(), set_.end(), k) == set_.end())
+        if (inSet_[size_t(k)] != inSetMark_) {
+          inSet_[size_t(k)] = inSetMark_;
           set_.push_back(k);
+        }
     return set_;
   }
 
@@ -2655,13 +2742,12 @@ private:
 
   // The boxes alone, where their lines are put back as they were kept.
   void MoveBoxes(std::initializer_list<TMove> moves) {
-    for (auto [v, x] : moves)
-      if (v->X != x) {
-        v->X = x;
-        // The rows' boxes are kept in order for the lines that run through them.
-        if (weigh_)
-          lines_.MoveBox(v);
-      }
+    for (auto [v, x] : moves) {
+      v->X = x;
+      // The rows' boxes are kept in order for the lines that run through them.
+      if (weigh_)
+        lines_.MoveBox(v);
+    }
   }
 
   // The cost of the set's lines where the boxes stand now, counted up to limit at most; the
@@ -2669,7 +2755,8 @@ private:
   // soon.
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
-    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth);
+    const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth,
+                                                            moves.begin()->first, SecondBox(moves));
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -2689,7 +2776,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set);
+    lines_.Count(set, moves.begin()->first, SecondBox(moves));
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
@@ -2733,7 +2820,10 @@ private:
       if (x == x0 || x == last)
         return;
       last = x;
-      Place({{v, x}}, vs);
+      // v alone moves, and stays filed where it stood.
+      v->X = x;
+      for (int k : vs)
+        lines_.Place(k);
       const long long c = CostUpTo({{v, x}}, order, best);
       if (c < best) {
         best = c;
@@ -2911,6 +3001,8 @@ private:
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
   std::vector<int> lineThroughs_, boxThroughs_; // kept counts, -1 where not known
+  std::vector<long long> inSet_;                // line: the mark of the last set it joined
+  long long inSetMark_ = 0;
 };
 
 } // namespace

@@ -452,3 +452,36 @@ TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
         EXPECT_EQ(rank[size_t(v)], longest[size_t(v)]);
   }
 }
+
+TEST(Layout, HubsThatChangePlacesWeighTheCrossingsOfEachOthersLines) {
+  // Two or three boxes with a score of lines each share most of their partners, so that their
+  // lines cross each other's wherever they stand, and hubs next to each other in their row
+  // try changing places. Such a move weighs the hubs' lines against each other's: counted
+  // without those crossings, it lays out other places. Each case's lines drew this many
+  // crossings, as before their own lines (which share the hub) were left untested.
+  struct Case {
+    int hubs, partners;
+    quint32 seed;
+    int crossings;
+  };
+  for (const Case c : {Case{2, 20, 1, 28}, Case{3, 16, 2, 52}, Case{2, 24, 3, 22}}) {
+    SCOPED_TRACE(c.seed);
+    QRandomGenerator rng(c.seed);
+    const int n = c.hubs + c.partners + c.partners / 2;
+    Graph g;
+    for (int i = 0; i < n; ++i)
+      g.push_back({120 + int(rng.bounded(80)), 40 + int(rng.bounded(60)), false, {}});
+    Edges e;
+    for (int h = 0; h < c.hubs; ++h)
+      for (int p = c.hubs; p < c.hubs + c.partners; ++p)
+        if (rng.bounded(6) > 0)
+          e.push_back({h, p});
+    for (int p = c.hubs + c.partners; p < n; ++p)
+      e.push_back({c.hubs + int(rng.bounded(c.partners)), p});
+    TSugiyamaLayout l;
+    const auto pos = Layout(g, e, false, &l);
+    const int drawn = CrossingsOfDrawnLines(g, e, pos);
+    EXPECT_EQ(l.DrawnCrossings(), drawn);
+    EXPECT_EQ(drawn, c.crossings);
+  }
+}
