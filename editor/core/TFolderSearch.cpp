@@ -337,15 +337,13 @@ constexpr quint8 kByteRank[128] = {
 
 } // namespace
 
-// The needle and where its two rarest bytes stand in it. Caseless: the needle is in lower
-// case and ASCII letters of the text match in either case. Folds: its "k" or "s" may also
-// stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a line
-// with either may match too.
-struct TSearchNeedle {
+// A needle and where its two rarest bytes stand in it. Caseless: the needle is in lower case
+// and ASCII letters of the text match in either case.
+struct TNeedleText {
   QByteArray Text;
-  bool Caseless = false, Folds = false;
   qsizetype Rare1 = 0, Rare2 = 0;
-  TSearchNeedle(const QByteArray &text, bool caseless, bool folds) : Text(text), Caseless(caseless), Folds(folds) {
+  bool Caseless = false;
+  TNeedleText(const QByteArray &text, bool caseless) : Text(text), Caseless(caseless) {
     const auto rank = [&](qsizetype i) { return kByteRank[uchar(text[i]) & 127]; };
     for (qsizetype i = 1; i < text.size(); ++i)
       if (rank(i) < rank(Rare1))
@@ -370,12 +368,24 @@ struct TSearchNeedle {
   }
 };
 
+// The needles, one of which every match holds (mostly one). Folds: a needle's "k" or "s" may
+// also stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a
+// line with either may match too.
+struct TSearchNeedle {
+  std::vector<TNeedleText> Texts;
+  bool Folds = false;
+  TSearchNeedle(const QList<QByteArray> &texts, bool caseless, bool folds) : Folds(folds) {
+    for (const QByteArray &t : texts)
+      Texts.emplace_back(t, caseless);
+  }
+};
+
 namespace {
 
 using TNeedle = TSearchNeedle;
 
 // The first position at or after from where the needle stands in p[0, n), or -1.
-template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
   const qsizetype m = needle.Text.size();
   if (m == 0)
     return from <= n ? from : -1;
@@ -424,7 +434,7 @@ template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsiz
   return -1;
 }
 
-qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
 
@@ -464,26 +474,42 @@ qsizetype findFolded(const char *p, qsizetype n, qsizetype from) {
   return -1;
 }
 
-// Where in p[from, n) a line may match: the needle, or where it folds, a character as above.
-// The places found last are kept, so that a piece is looked through once.
+// Where in p[from, n) a line may match: a needle, or where they fold, a character as above.
+// The places found last are kept, so that a piece is looked through once for each needle.
 class TCandidates {
 public:
-  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {}
+  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {
+    if (needle.Texts.size() > 1)
+      at_.assign(needle.Texts.size(), -2);
+  }
   qsizetype Next(qsizetype from) {
-    if (needleAt_ != -1 && needleAt_ < from)
-      needleAt_ = findNeedle(p_, n_, from, needle_);
+    qsizetype next = -1;
+    if (at_.empty()) {
+      if (needleAt_ != -1 && needleAt_ < from)
+        needleAt_ = findNeedle(p_, n_, from, needle_.Texts.front());
+      next = needleAt_;
+    } else {
+      for (size_t k = 0; k < at_.size(); ++k) {
+        if (at_[k] != -1 && at_[k] < from)
+          at_[k] = findNeedle(p_, n_, from, needle_.Texts[k]);
+        if (at_[k] >= 0 && (next < 0 || at_[k] < next))
+          next = at_[k];
+      }
+    }
     if (!needle_.Folds)
-      return needleAt_;
+      return next;
     if (foldedAt_ != -1 && foldedAt_ < from)
       foldedAt_ = findFolded(p_, n_, from);
-    return needleAt_ < 0 ? foldedAt_ : foldedAt_ < 0 ? needleAt_ : std::min(needleAt_, foldedAt_);
+    return next < 0 ? foldedAt_ : foldedAt_ < 0 ? next : std::min(next, foldedAt_);
   }
 
 private:
   const char *p_;
   qsizetype n_;
   const TNeedle &needle_;
-  qsizetype needleAt_ = -2, foldedAt_ = -2; // -2: not looked for yet, -1: none
+  // -2: not looked for yet, -1: none
+  qsizetype needleAt_ = -2, foldedAt_ = -2;
+  std::vector<qsizetype> at_; // of each needle, where there are several
 };
 
 // The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
@@ -906,15 +932,17 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
     : pattern_(pattern), params_(params) {
   // Without a needle every line is searched, a piece of the file at a time.
   streams_ = !params.Replace;
-  const QByteArray needle = pattern.RequiredAscii();
-  if (needle.isEmpty())
+  const QList<QByteArray> needles = pattern.RequiredAsciiSet();
+  if (needles.isEmpty())
     return;
-  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
+  needle_ = std::make_shared<const TSearchNeedle>(needles, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
+  const bool breaks = std::any_of(needles.cbegin(), needles.cend(),
+                                  [](const QByteArray &t) { return t.contains('\n') || t.contains('\r'); });
   // The needle is the whole search text: its hits can be found in the bytes themselves.
-  bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needle.size() == pattern.Text().size() &&
-                !needle.contains('\n') && !needle.contains('\r');
-  // Lines with the needle can be found piece by piece unless a line break is part of it.
-  streams_ = !params.Replace && !needle.contains('\n') && !needle.contains('\r');
+  bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needles.size() == 1 &&
+                needles.front().size() == pattern.Text().size() && !breaks;
+  // Lines with a needle can be found piece by piece unless a line break is part of it.
+  streams_ = !params.Replace && !breaks;
 }
 
 TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const {
@@ -940,7 +968,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
                                             std::memcmp(data, "\xFE\xFF", 2) == 0))) {
         bool read = false;
         if (needle) {
-          const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
+          const THitMaker maker{bytesPlain_, needle->Folds, needle->Texts.front().Text.size(), pattern, params_};
           TNeedleHits lines(*needle, maker);
           if ((read = readInPieces(file, data, have, lines)))
             lines.Take(r.Hits);
@@ -968,7 +996,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         return r;
       }
       if (!params_.Replace) {
-        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Texts.front().Text.size(), pattern, params_};
         TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
         lines.Take(r.Hits);

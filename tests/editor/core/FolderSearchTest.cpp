@@ -545,7 +545,14 @@ TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
       "\\Ge", "(*COMMIT)e", "(a)?(?(1)b|end)", "(?s)o.", "\\R", "\\n", "\\r", "[\\r\\n]",
       // letters, case and numbers
       "(begin|end)\\b", "\\d+\\.\\d+", "\\w+", "\\p{Lu}", "[[:alpha:]]+", "stra\u00DFe", "\u00E4", "\u00C4pfel",
-      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End"};
+      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End",
+      // alternatives that each hold a text: only the lines with one of them are searched
+      "\\b(?:Begin|END);", "(beg[iI]n|end)", "((be|en)gin|end(if)?)", "(foo|end)\\s*$", "(?<=\\s)(foo|end)",
+      "(?<!\\w)(end|foo)\\b", "(?<=:=)\\s*1|end\\b", "(x|foo)\\s*(bar|1\\.25)", "(stra\u00DFe|STRASSE)",
+      "(Gr\u00F6\u00DFe|\u00E4nd)", "(\u212Aa|ko)x?|so", "(ko|so)", "(k |SO)\\b", "(?:foo|end)(?!\\w)",
+      "(fo)\\1o|end", "(?|fo(o)|en(d))\\1?",
+      // and what gives no set: an optional or empty alternative, options inside
+      "(begin|end)?;", "(begin|)x", "(?i:BEGIN)|end"};
   for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(100)})
   for (const bool caseSensitive : {true, false})
   for (const char *pattern : patterns) {
