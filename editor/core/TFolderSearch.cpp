@@ -1168,7 +1168,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     return true;
   };
   const auto work = [&] {
-    // Each worker matches with an expression of its own rather than sharing one.
+    // Each worker matches with a pattern of its own, which shares only the compiled code.
     const TSearchPattern pattern = pattern_.Clone();
     while (!stop && searchNext(pattern, true)) {
     }

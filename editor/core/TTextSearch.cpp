@@ -304,6 +304,18 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
   }
 }
 
+TSearchPattern TSearchPattern::Clone() const {
+  TSearchPattern copy(*this);
+  // Qt's expressions share their compiled state among copies; these are compiled anew, when
+  // first asked (seldom: the library's code above serves most matches).
+  if (regEx_) {
+    copy.re_ = QRegularExpression(re_.pattern(), re_.patternOptions());
+    if (prefiltered_)
+      copy.prefilter_ = QRegularExpression(prefilter_.pattern(), prefilter_.patternOptions());
+  }
+  return copy;
+}
+
 namespace {
 // Without the check, each match would look at the whole subject again: searching a text
 // from one match to the next would cost the square of its length.

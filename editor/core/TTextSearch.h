@@ -40,8 +40,9 @@ public:
   // Raises ERegExError for an invalid expression. Expressions use Unicode properties, so \w,
   // \b and \d know umlauts and other letters.
   TSearchPattern(const QString &text, bool regEx, bool caseSensitive);
-  // The same pattern compiled anew, sharing nothing with this one (for another thread).
-  TSearchPattern Clone() const { return TSearchPattern(text_, regEx_, caseSensitive_); }
+  // The same pattern for another thread: it shares the library's compiled code, which each
+  // thread matches with data of its own, and holds expressions of its own for the rest.
+  TSearchPattern Clone() const;
   bool IsEmpty() const { return text_.isEmpty(); }
   bool RegEx() const { return regEx_; }
   bool CaseSensitive() const { return caseSensitive_; }
