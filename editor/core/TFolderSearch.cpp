@@ -126,20 +126,21 @@ bool textLess(const TFolderEntry &a, const TFolderEntry &b) {
 
 } // namespace
 
-void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files,
-                            bool polls) {
+namespace {
+// The entries of a folder to walk, sorted, without links; false when it cannot be read or
+// stop() says so while it is read.
+template <class TStop>
+bool listFolder(const QByteArray &folder, const QString &mask, bool includeSubdirs, std::vector<TFolderEntry> &entries,
+                TStop &&stop) {
   // readdir keeps the file system's order and tells links apart without a stat per entry.
   DIR *dir = opendir(folder.constData());
   if (!dir)
-    return;
+    return false;
   const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
   const bool everyFile = mask == QLatin1String("*.*");
-  std::vector<TFolderEntry> entries;
-  bool ascii = true;
+  bool ascii = true, stopped = false;
   while (dirent *entry = readdir(dir)) {
-    if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
-      aborted_ = true;
-    if (aborted_)
+    if ((stopped = stop()))
       break;
     const char *name = entry->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -157,14 +158,14 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
     if ((type != DT_DIR || !includeSubdirs) && type != DT_REG)
       continue;
     const QByteArray bytes(name);
-    if (type == DT_REG && !everyFile && !MatchesMask(QFile::decodeName(bytes), mask))
+    if (type == DT_REG && !everyFile && !TFolderSearch::MatchesMask(QFile::decodeName(bytes), mask))
       continue;
     ascii = ascii && SourceFile::IsAscii(bytes);
     entries.push_back({bytes, QString(), type == DT_DIR});
   }
   closedir(dir);
-  if (aborted_)
-    return;
+  if (stopped)
+    return false;
   // The order of the paths as strings: for ASCII names that of their bytes.
   if (ascii) {
     std::sort(entries.begin(), entries.end(), asciiLess);
@@ -173,14 +174,109 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
       e.Text = QFile::decodeName(e.Name);
     std::sort(entries.begin(), entries.end(), textLess);
   }
+  return true;
+}
+} // namespace
+
+void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs,
+                            const std::function<bool(const QByteArray &path)> &add, bool polls) {
+  std::vector<TFolderEntry> entries;
+  if (!listFolder(folder, mask, includeSubdirs, entries, [&] {
+        if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
+          aborted_ = true;
+        return aborted_.load();
+      }))
+    return;
+  const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
   for (const TFolderEntry &e : entries) {
     if (aborted_)
       return;
     if (e.Folder)
-      Collect(base + e.Name, mask, includeSubdirs, files, polls);
-    else if (!files.Add(base + e.Name))
+      Collect(base + e.Name, mask, includeSubdirs, add, polls);
+    else if (!add(base + e.Name))
       return;
   }
+}
+
+void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads) {
+  // The parts in the order of the walk: runs of files, each given, and folders, each walked by
+  // itself: the root's, or where it has few folders, those of its folders. A folder's listing
+  // is most of a walk's time, so the parts are walked at once, each into a list of its own,
+  // which joins the files once the parts before it have; the first part not yet joined adds
+  // its files as it finds them.
+  struct TPart {
+    QByteArray Folder; // to walk; empty: Files are given
+    std::vector<QByteArray> Files;
+    bool Done = false;
+  };
+  const auto stop = [&] { return aborted_.load(); };
+  const auto partsOf = [&](const QByteArray &folder, const std::vector<TFolderEntry> &entries, std::vector<TPart> &parts) {
+    const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
+    for (const TFolderEntry &e : entries) {
+      if (e.Folder)
+        parts.push_back({base + e.Name, {}, false});
+      else if (!parts.empty() && parts.back().Folder.isEmpty())
+        parts.back().Files.push_back(base + e.Name);
+      else
+        parts.push_back({QByteArray(), {base + e.Name}, false});
+    }
+  };
+  std::vector<TFolderEntry> entries;
+  std::vector<TPart> parts;
+  if (!listFolder(root, mask, true, entries, stop))
+    return;
+  partsOf(root, entries, parts);
+  const auto folders = std::count_if(parts.begin(), parts.end(), [](const TPart &p) { return !p.Folder.isEmpty(); });
+  if (folders < 4 * threads) {
+    std::vector<TPart> deeper;
+    for (TPart &part : parts) {
+      entries.clear();
+      if (part.Folder.isEmpty())
+        deeper.push_back(std::move(part));
+      else if (listFolder(part.Folder, mask, true, entries, stop))
+        partsOf(part.Folder, entries, deeper);
+    }
+    parts.swap(deeper);
+  }
+  if (aborted_)
+    return;
+  std::mutex mutex;
+  size_t joined = 0; // the parts whose files are all in the list
+  bool full = false;
+  // With the mutex held: the part's files so far, into the list.
+  const auto join = [&](TPart &part) {
+    for (const QByteArray &path : part.Files)
+      if (!full && !files.Add(path))
+        full = true;
+    part.Files = std::vector<QByteArray>();
+  };
+  std::atomic<size_t> next{0};
+  const auto walk = [&] {
+    for (size_t k; (k = next++) < parts.size() && !aborted_;) {
+      TPart &part = parts[k];
+      if (!part.Folder.isEmpty())
+        Collect(part.Folder, mask, true, [&](const QByteArray &path) {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (joined != k) {
+            part.Files.push_back(path);
+            return true;
+          }
+          join(part);
+          full = full || !files.Add(path);
+          return !full;
+        }, false);
+      std::lock_guard<std::mutex> lock(mutex);
+      part.Done = true;
+      for (; joined < parts.size() && parts[joined].Done; ++joined)
+        join(parts[joined]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < std::min<int>(threads, int(parts.size())); ++k)
+    helpers.emplace_back(walk);
+  walk();
+  for (std::thread &t : helpers)
+    t.join();
 }
 
 bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool bigEndian, QByteArray &bytes) {
@@ -1085,7 +1181,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
 
   if (threads < 2) {
     // One thread walks, then searches each file in its turn, polling between files.
-    Collect(root, normalized, includeSubdirs, files, true);
+    Collect(root, normalized, includeSubdirs, [&](const QByteArray &path) { return files.Add(path); }, true);
     for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
       const bool open = OpenText && OpenText(files.Path(i), unused);
       TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
@@ -1173,8 +1269,13 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     while (!stop && searchNext(pattern, true)) {
     }
   };
+  // Threads that walk: the folders' listings take more of the kernel's time than their files.
+  constexpr int kWalkThreads = 4;
   std::thread walker([&] {
-    Collect(root, normalized, includeSubdirs, files, false);
+    if (includeSubdirs)
+      CollectInParts(root, normalized, files, kWalkThreads);
+    else
+      Collect(root, normalized, false, [&](const QByteArray &path) { return files.Add(path); }, false);
     {
       std::lock_guard<std::mutex> lock(mutex);
       walked = true;

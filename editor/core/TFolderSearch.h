@@ -1,6 +1,7 @@
 #pragma once
 // Search (and replace) in a folder tree without widgets. The walk lists each folder, sorted,
-// and descends into sub-folders where it meets them; symbolic links are passed over, to
+// and descends into sub-folders where it meets them (parts of the tree on threads of their
+// own); symbolic links are passed over, to
 // folders and to files alike (as grep -r does). While the walk goes on, a few worker threads
 // search the files it has found, a file at a time, and the results come back in the order of
 // their paths, on the calling thread.
@@ -64,9 +65,14 @@ public:
 
 private:
   class TFileList;
-  // polls: on the calling thread, which asks Aborted now and then; elsewhere the walk only
-  // looks at aborted_.
-  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files, bool polls);
+  // The files below folder, in the order of their paths, to add (false: no more). polls: on
+  // the calling thread, which asks Aborted now and then; elsewhere the walk only looks at
+  // aborted_.
+  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs,
+               const std::function<bool(const QByteArray &path)> &add, bool polls);
+  // The walk on several threads, each folder below the root (or where it has few, below its
+  // folders) walked by itself; the files join the list in the order of their paths.
+  void CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads);
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
