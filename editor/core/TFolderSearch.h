@@ -10,8 +10,8 @@
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
 // thread when its result is handed over, so an abort leaves on disk what the results show.
 //
-// Where every match holds a piece of ASCII text, a file is read piece by piece and only its lines
-// with that text are decoded and searched.
+// Where every match holds a piece of ASCII text, or one of a few such pieces, a file is read piece
+// by piece and only its lines with one of them are decoded and searched.
 #include "editor/core/TTextSearch.h"
 
 #include <QByteArray>
@@ -78,8 +78,8 @@ private:
   static void WriteOutput(TGrepFileResult &r);
   TSearchPattern pattern_;
   TGrepParams params_;
-  // The pattern's required ASCII text is looked for in the file's bytes first, so files
-  // without it are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
+  // The pattern's required ASCII texts are looked for in the file's bytes first, so files
+  // without any are never decoded; ASCII bytes stand for themselves in every encoding but UTF-16.
   std::shared_ptr<const TSearchNeedle> needle_;
   bool bytesPlain_ = false, streams_ = false;
   std::atomic<bool> aborted_{false};
