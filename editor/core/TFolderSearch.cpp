@@ -19,6 +19,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <dirent.h>
 #include <sched.h>
 #include <fcntl.h>
@@ -530,7 +533,49 @@ template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsiz
   return -1;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEL_NEEDLE_AVX2
+// The same, thirty-two places to an instruction where the processor has AVX2: the scan for the
+// needle is most of a search's own work. The rest of the bytes go the way above.
+template <bool Caseless>
+__attribute__((target("avx2"))) qsizetype findNeedleAvx2(const char *p, qsizetype n, qsizetype from,
+                                                          const TNeedleText &needle) {
+  const qsizetype m = needle.Text.size(), r1 = needle.Rare1, r2 = needle.Rare2;
+  const uchar c1 = uchar(needle.Text[r1]), c2 = uchar(needle.Text[r2]);
+  const __m256i v1 = _mm256_set1_epi8(char(c1)), v2 = _mm256_set1_epi8(char(c2));
+  const __m256i f1 = _mm256_set1_epi8(char(Caseless && unsigned(c1 - 'a') < 26u ? 0x20 : 0));
+  const __m256i f2 = _mm256_set1_epi8(char(Caseless && unsigned(c2 - 'a') < 26u ? 0x20 : 0));
+  qsizetype i = from;
+  for (; m > 0 && i + m - 1 + 64 <= n; i += 64) {
+    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r1));
+    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r2));
+    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r1));
+    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r2));
+    if constexpr (Caseless) {
+      a0 = _mm256_or_si256(a0, f1);
+      b0 = _mm256_or_si256(b0, f2);
+      a1 = _mm256_or_si256(a1, f1);
+      b1 = _mm256_or_si256(b1, f2);
+    }
+    const __m256i x0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
+    const __m256i x1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
+    for (quint64 mask = quint32(_mm256_movemask_epi8(x0)) | quint64(quint32(_mm256_movemask_epi8(x1))) << 32; mask;
+         mask &= mask - 1) {
+      const qsizetype place = i + __builtin_ctzll(mask);
+      if (needle.At(p + place))
+        return place;
+    }
+  }
+  return findNeedleIn<Caseless>(p, n, i, needle);
+}
+#endif
+
 qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
+#ifdef VEL_NEEDLE_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    return needle.Caseless ? findNeedleAvx2<true>(p, n, from, needle) : findNeedleAvx2<false>(p, n, from, needle);
+#endif
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
 
