@@ -535,6 +535,11 @@ template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsiz
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VEL_NEEDLE_AVX2
+bool hasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 // The same, thirty-two places to an instruction where the processor has AVX2: the scan for the
 // needle is most of a search's own work. The rest of the bytes go the way above.
 template <bool Caseless>
@@ -572,8 +577,7 @@ __attribute__((target("avx2"))) qsizetype findNeedleAvx2(const char *p, qsizetyp
 
 qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
 #ifdef VEL_NEEDLE_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
+  if (hasAvx2())
     return needle.Caseless ? findNeedleAvx2<true>(p, n, from, needle) : findNeedleAvx2<false>(p, n, from, needle);
 #endif
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
@@ -692,9 +696,40 @@ qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return count;
 }
 
+#ifdef VEL_NEEDLE_AVX2
+// The bytes of p[i, to) up to the last whole block of thirty-two: their LFs added to count, and
+// whether a CR or a byte beyond ASCII stands among them; i moves on to the block's end.
+__attribute__((target("avx2"))) void tallyAvx2(const char *p, qsizetype &i, qsizetype to, qsizetype &count,
+                                               bool &cr, bool &high) {
+  const __m256i lf = _mm256_set1_epi8('\n'), crs = _mm256_set1_epi8('\r'), zero = _mm256_setzero_si256();
+  __m256i bits = zero, crBits = zero;
+  while (i + 32 <= to) {
+    __m256i sums = zero;
+    const qsizetype stop = std::min(to - 31, i + 255 * 32);
+    for (; i < stop; i += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf));
+      crBits = _mm256_or_si256(crBits, _mm256_cmpeq_epi8(a, crs));
+      bits = _mm256_or_si256(bits, a);
+    }
+    const __m256i total = _mm256_sad_epu8(sums, zero);
+    count += _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
+             _mm256_extract_epi64(total, 3);
+  }
+  high = high || _mm256_movemask_epi8(bits) != 0;
+  cr = cr || _mm256_movemask_epi8(crBits) != 0;
+}
+#endif
+
 // The LFs in p[from, to).
 qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
   qsizetype count = 0, i = from;
+#ifdef VEL_NEEDLE_AVX2
+  if (hasAvx2()) {
+    bool cr = false, high = false; // not asked for
+    tallyAvx2(p, i, to, count, cr, high);
+  }
+#endif
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
   while (i + 16 <= to) {
@@ -715,7 +750,11 @@ qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
 // mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
 qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
   qsizetype count = 0, i = from;
-  bool cr = false;
+  bool cr = false, wide = false;
+#ifdef VEL_NEEDLE_AVX2
+  if (hasAvx2())
+    tallyAvx2(p, i, to, count, cr, wide);
+#endif
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   __m128i bits = zero, crBits = zero;
@@ -731,10 +770,10 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
     const __m128i total = _mm_sad_epu8(sums, zero);
     count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
   }
-  high = _mm_movemask_epi8(bits) != 0;
-  cr = _mm_movemask_epi8(crBits) != 0;
+  high = wide || _mm_movemask_epi8(bits) != 0;
+  cr = cr || _mm_movemask_epi8(crBits) != 0;
 #else
-  high = false;
+  high = wide;
 #endif
   for (; i < to; ++i) {
     count += p[i] == '\n';
