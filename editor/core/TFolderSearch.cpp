@@ -721,39 +721,14 @@ __attribute__((target("avx2"))) void tallyAvx2(const char *p, qsizetype &i, qsiz
 }
 #endif
 
-// The LFs in p[from, to).
-qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
+// The LFs in p[from, to), whether a CR stands there and whether a byte of 0x80 or above does:
+// sixteen bytes at a time, or thirty-two where the processor has AVX2.
+qsizetype tally(const char *p, qsizetype from, qsizetype to, bool &cr, bool &high) {
   qsizetype count = 0, i = from;
-#ifdef VEL_NEEDLE_AVX2
-  if (hasAvx2()) {
-    bool cr = false, high = false; // not asked for
-    tallyAvx2(p, i, to, count, cr, high);
-  }
-#endif
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  while (i + 16 <= to) {
-    __m128i sums = zero;
-    const qsizetype stop = std::min(to - 15, i + 255 * 16);
-    for (; i < stop; i += 16)
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), lf));
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
-  }
-#endif
-  for (; i < to; ++i)
-    count += p[i] == '\n';
-  return count;
-}
-
-// The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
-// mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
-qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
-  qsizetype count = 0, i = from;
-  bool cr = false, wide = false;
+  cr = high = false;
 #ifdef VEL_NEEDLE_AVX2
   if (hasAvx2())
-    tallyAvx2(p, i, to, count, cr, wide);
+    tallyAvx2(p, i, to, count, cr, high);
 #endif
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
@@ -770,16 +745,28 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
     const __m128i total = _mm_sad_epu8(sums, zero);
     count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
   }
-  high = wide || _mm_movemask_epi8(bits) != 0;
+  high = high || _mm_movemask_epi8(bits) != 0;
   cr = cr || _mm_movemask_epi8(crBits) != 0;
-#else
-  high = wide;
 #endif
   for (; i < to; ++i) {
     count += p[i] == '\n';
     cr = cr || p[i] == '\r';
     high = high || uchar(p[i]) >= 0x80;
   }
+  return count;
+}
+
+// The LFs in p[from, to).
+qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
+  bool cr = false, high = false; // not asked for
+  return tally(p, from, to, cr, high);
+}
+
+// The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
+// mostly LFs alone. high: a byte of 0x80 or above is there.
+qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
+  bool cr = false;
+  const qsizetype count = tally(p, from, to, cr, high);
   if (!cr)
     return count;
   qsizetype unused = 0;
