@@ -436,6 +436,16 @@ constexpr quint8 kByteRank[128] = {
 
 } // namespace
 
+// The m bytes at a and b are the same, for sizeof(T) <= m <= 2 * sizeof(T).
+template <class T> bool sameEnds(const char *a, const char *b, qsizetype m) {
+  T x, y, u, v;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(&u, a + m - qsizetype(sizeof u), sizeof u);
+  std::memcpy(&v, b + m - qsizetype(sizeof v), sizeof v);
+  return x == y && u == v;
+}
+
 // A needle and where its two rarest bytes stand in it. Caseless: the needle is in lower case
 // and ASCII letters of the text match in either case.
 struct TNeedleText {
@@ -458,8 +468,17 @@ struct TNeedleText {
   }
   bool At(const char *p) const {
     const qsizetype m = Text.size();
-    if (!Caseless)
-      return std::memcmp(p, Text.constData(), size_t(m)) == 0;
+    if (!Caseless) {
+      // A short needle by its first and last bytes in two loads each, as most are.
+      const char *t = Text.constData();
+      if (m >= 8 && m <= 16)
+        return sameEnds<quint64>(p, t, m);
+      if (m >= 4 && m < 8)
+        return sameEnds<quint32>(p, t, m);
+      if (m >= 2 && m < 4)
+        return sameEnds<quint16>(p, t, m);
+      return std::memcmp(p, t, size_t(m)) == 0;
+    }
     for (qsizetype k = 0; k < m; ++k)
       if (lowerAscii(uchar(p[k])) != uchar(Text[k]))
         return false;
