@@ -201,7 +201,8 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
   }
 }
 
-void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads) {
+void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads,
+                                   const std::function<void()> &added) {
   // The parts in the order of the walk: runs of files, each given, and folders, each walked by
   // itself: the root's, or where it has few folders, those of its folders. A folder's listing
   // is most of a walk's time, so the parts are walked at once, each into a list of its own,
@@ -246,6 +247,7 @@ void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, 
   std::mutex mutex;
   size_t joined = 0; // the parts whose files are all in the list
   bool full = false;
+  unsigned streamed = 0; // files the first part not yet joined added by themselves
   // With the mutex held: the part's files so far, into the list.
   const auto join = [&](TPart &part) {
     for (const QByteArray &path : part.Files)
@@ -259,19 +261,30 @@ void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, 
       TPart &part = parts[k];
       if (!part.Folder.isEmpty())
         Collect(part.Folder, mask, true, [&](const QByteArray &path) {
-          std::lock_guard<std::mutex> lock(mutex);
-          if (joined != k) {
-            part.Files.push_back(path);
-            return true;
+          bool tell = false;
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (joined != k) {
+              part.Files.push_back(path);
+              return true;
+            }
+            join(part);
+            full = full || !files.Add(path);
+            if (full)
+              return false;
+            tell = ++streamed % 16 == 0;
           }
-          join(part);
-          full = full || !files.Add(path);
-          return !full;
+          if (tell)
+            added();
+          return true;
         }, false);
-      std::lock_guard<std::mutex> lock(mutex);
-      part.Done = true;
-      for (; joined < parts.size() && parts[joined].Done; ++joined)
-        join(parts[joined]);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        part.Done = true;
+        for (; joined < parts.size() && parts[joined].Done; ++joined)
+          join(parts[joined]);
+      }
+      added();
     }
   };
   std::vector<std::thread> helpers;
@@ -1303,6 +1316,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   // the workers go on while a few files with many hits are handed over.
   constexpr qsizetype kHeldHits = 1 << 20;
   std::atomic<qsizetype> held{0};
+  // Threads that wait for the walk, which wakes one of them when it has found more files.
+  std::atomic<int> idle{0};
   // The next file the walk has found; false when there is none and will be none. Only a
   // worker waits for the walk.
   const auto take = [&](bool worker, qsizetype &i) {
@@ -1321,7 +1336,9 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
       if (!worker || stop)
         return false;
       std::unique_lock<std::mutex> lock(mutex);
+      ++idle;
       found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
+      --idle;
       i = next.load();
     }
   };
@@ -1363,7 +1380,12 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   constexpr int kWalkThreads = 4;
   std::thread walker([&] {
     if (includeSubdirs)
-      CollectInParts(root, normalized, files, kWalkThreads);
+      CollectInParts(root, normalized, files, kWalkThreads, [&] {
+        if (idle.load(std::memory_order_relaxed) > 0) {
+          std::lock_guard<std::mutex> lock(mutex);
+          found.notify_one();
+        }
+      });
     else
       Collect(root, normalized, false, [&](const QByteArray &path) { return files.Add(path); }, false);
     {
@@ -1382,7 +1404,9 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     while (i >= files.Count() && !walked && !aborted_) {
       {
         std::unique_lock<std::mutex> lock(mutex);
+        ++idle;
         found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
+        --idle;
       }
       poll();
     }

@@ -72,7 +72,9 @@ private:
                const std::function<bool(const QByteArray &path)> &add, bool polls);
   // The walk on several threads, each folder below the root (or where it has few, below its
   // folders) walked by itself; the files join the list in the order of their paths.
-  void CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads);
+  // added: told when files joined the list.
+  void CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads,
+                      const std::function<void()> &added);
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
