@@ -196,12 +196,15 @@ int main(int argc, char **argv) {
   MakeTree(tree);
   std::printf("whole processes on %s\n", bench::PinToLast(4).c_str());
   const Case many = {"many hits, no case", "begin", false, false};
-  // no text that every match holds: each file is decoded and searched as text
+  // no one text that every match holds: the lines with the text of either alternative are
+  // searched, with case and without
   const Case textless = {"expression, no text", "(begin|end)\\b", true, true};
+  const Case textlessNoCase = {"expr., no text, no case", "(begin|end)\\b", true, false};
   for (const auto &[set, where] : {std::pair{"sources", folder}, std::pair{"10,000 files", tree}}) {
     std::vector<Case> runs(std::begin(cases), std::end(cases));
     runs.push_back(many);
     runs.push_back(textless);
+    runs.push_back(textlessNoCase);
     for (const Case &c : runs) {
       std::vector<std::pair<QString, QStringList>> programs{{grepdump, GrepdumpArguments(c, false)},
                                                             {QStringLiteral("grep"), GrepLines(c)}};

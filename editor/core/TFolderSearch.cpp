@@ -19,6 +19,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <dirent.h>
 #include <sched.h>
 #include <fcntl.h>
@@ -126,20 +129,21 @@ bool textLess(const TFolderEntry &a, const TFolderEntry &b) {
 
 } // namespace
 
-void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs, TFileList &files,
-                            bool polls) {
+namespace {
+// The entries of a folder to walk, sorted, without links; false when it cannot be read or
+// stop() says so while it is read.
+template <class TStop>
+bool listFolder(const QByteArray &folder, const QString &mask, bool includeSubdirs, std::vector<TFolderEntry> &entries,
+                TStop &&stop) {
   // readdir keeps the file system's order and tells links apart without a stat per entry.
   DIR *dir = opendir(folder.constData());
   if (!dir)
-    return;
+    return false;
   const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
   const bool everyFile = mask == QLatin1String("*.*");
-  std::vector<TFolderEntry> entries;
-  bool ascii = true;
+  bool ascii = true, stopped = false;
   while (dirent *entry = readdir(dir)) {
-    if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
-      aborted_ = true;
-    if (aborted_)
+    if ((stopped = stop()))
       break;
     const char *name = entry->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -157,14 +161,14 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
     if ((type != DT_DIR || !includeSubdirs) && type != DT_REG)
       continue;
     const QByteArray bytes(name);
-    if (type == DT_REG && !everyFile && !MatchesMask(QFile::decodeName(bytes), mask))
+    if (type == DT_REG && !everyFile && !TFolderSearch::MatchesMask(QFile::decodeName(bytes), mask))
       continue;
     ascii = ascii && SourceFile::IsAscii(bytes);
     entries.push_back({bytes, QString(), type == DT_DIR});
   }
   closedir(dir);
-  if (aborted_)
-    return;
+  if (stopped)
+    return false;
   // The order of the paths as strings: for ASCII names that of their bytes.
   if (ascii) {
     std::sort(entries.begin(), entries.end(), asciiLess);
@@ -173,14 +177,122 @@ void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool 
       e.Text = QFile::decodeName(e.Name);
     std::sort(entries.begin(), entries.end(), textLess);
   }
+  return true;
+}
+} // namespace
+
+void TFolderSearch::Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs,
+                            const std::function<bool(const QByteArray &path)> &add, bool polls) {
+  std::vector<TFolderEntry> entries;
+  if (!listFolder(folder, mask, includeSubdirs, entries, [&] {
+        if (polls && Aborted && (++polls_ % 256) == 0 && Aborted())
+          aborted_ = true;
+        return aborted_.load();
+      }))
+    return;
+  const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
   for (const TFolderEntry &e : entries) {
     if (aborted_)
       return;
     if (e.Folder)
-      Collect(base + e.Name, mask, includeSubdirs, files, polls);
-    else if (!files.Add(base + e.Name))
+      Collect(base + e.Name, mask, includeSubdirs, add, polls);
+    else if (!add(base + e.Name))
       return;
   }
+}
+
+void TFolderSearch::CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads,
+                                   const std::function<void()> &added) {
+  // The parts in the order of the walk: runs of files, each given, and folders, each walked by
+  // itself: the root's, or where it has few folders, those of its folders. A folder's listing
+  // is most of a walk's time, so the parts are walked at once, each into a list of its own,
+  // which joins the files once the parts before it have; the first part not yet joined adds
+  // its files as it finds them.
+  struct TPart {
+    QByteArray Folder; // to walk; empty: Files are given
+    std::vector<QByteArray> Files;
+    bool Done = false;
+  };
+  const auto stop = [&] { return aborted_.load(); };
+  const auto partsOf = [&](const QByteArray &folder, const std::vector<TFolderEntry> &entries, std::vector<TPart> &parts) {
+    const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
+    for (const TFolderEntry &e : entries) {
+      if (e.Folder)
+        parts.push_back({base + e.Name, {}, false});
+      else if (!parts.empty() && parts.back().Folder.isEmpty())
+        parts.back().Files.push_back(base + e.Name);
+      else
+        parts.push_back({QByteArray(), {base + e.Name}, false});
+    }
+  };
+  std::vector<TFolderEntry> entries;
+  std::vector<TPart> parts;
+  if (!listFolder(root, mask, true, entries, stop))
+    return;
+  partsOf(root, entries, parts);
+  const auto folders = std::count_if(parts.begin(), parts.end(), [](const TPart &p) { return !p.Folder.isEmpty(); });
+  if (folders < 4 * threads) {
+    std::vector<TPart> deeper;
+    for (TPart &part : parts) {
+      entries.clear();
+      if (part.Folder.isEmpty())
+        deeper.push_back(std::move(part));
+      else if (listFolder(part.Folder, mask, true, entries, stop))
+        partsOf(part.Folder, entries, deeper);
+    }
+    parts.swap(deeper);
+  }
+  if (aborted_)
+    return;
+  std::mutex mutex;
+  size_t joined = 0; // the parts whose files are all in the list
+  bool full = false;
+  unsigned streamed = 0; // files the first part not yet joined added by themselves
+  // With the mutex held: the part's files so far, into the list.
+  const auto join = [&](TPart &part) {
+    for (const QByteArray &path : part.Files)
+      if (!full && !files.Add(path))
+        full = true;
+    part.Files = std::vector<QByteArray>();
+  };
+  std::atomic<size_t> next{0};
+  const auto walk = [&] {
+    for (size_t k; (k = next++) < parts.size() && !aborted_;) {
+      TPart &part = parts[k];
+      if (!part.Folder.isEmpty())
+        Collect(part.Folder, mask, true, [&](const QByteArray &path) {
+          bool tell = false;
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (joined != k) {
+              part.Files.push_back(path);
+              return true;
+            }
+            join(part);
+            full = full || !files.Add(path);
+            if (full)
+              return false;
+            tell = ++streamed % 16 == 0;
+          }
+          if (tell)
+            added();
+          return true;
+        }, false);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        part.Done = true;
+        for (; joined < parts.size() && parts[joined].Done; ++joined)
+          join(parts[joined]);
+      }
+      added();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < std::min<int>(threads, int(parts.size())); ++k)
+    helpers.emplace_back(walk);
+  walk();
+  for (std::thread &t : helpers)
+    t.join();
 }
 
 bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool bigEndian, QByteArray &bytes) {
@@ -337,15 +449,23 @@ constexpr quint8 kByteRank[128] = {
 
 } // namespace
 
-// The needle and where its two rarest bytes stand in it. Caseless: the needle is in lower
-// case and ASCII letters of the text match in either case. Folds: its "k" or "s" may also
-// stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a line
-// with either may match too.
-struct TSearchNeedle {
+// The m bytes at a and b are the same, for sizeof(T) <= m <= 2 * sizeof(T).
+template <class T> bool sameEnds(const char *a, const char *b, qsizetype m) {
+  T x, y, u, v;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(&u, a + m - qsizetype(sizeof u), sizeof u);
+  std::memcpy(&v, b + m - qsizetype(sizeof v), sizeof v);
+  return x == y && u == v;
+}
+
+// A needle and where its two rarest bytes stand in it. Caseless: the needle is in lower case
+// and ASCII letters of the text match in either case.
+struct TNeedleText {
   QByteArray Text;
-  bool Caseless = false, Folds = false;
   qsizetype Rare1 = 0, Rare2 = 0;
-  TSearchNeedle(const QByteArray &text, bool caseless, bool folds) : Text(text), Caseless(caseless), Folds(folds) {
+  bool Caseless = false;
+  TNeedleText(const QByteArray &text, bool caseless) : Text(text), Caseless(caseless) {
     const auto rank = [&](qsizetype i) { return kByteRank[uchar(text[i]) & 127]; };
     for (qsizetype i = 1; i < text.size(); ++i)
       if (rank(i) < rank(Rare1))
@@ -361,12 +481,33 @@ struct TSearchNeedle {
   }
   bool At(const char *p) const {
     const qsizetype m = Text.size();
-    if (!Caseless)
-      return std::memcmp(p, Text.constData(), size_t(m)) == 0;
+    if (!Caseless) {
+      // A short needle by its first and last bytes in two loads each, as most are.
+      const char *t = Text.constData();
+      if (m >= 8 && m <= 16)
+        return sameEnds<quint64>(p, t, m);
+      if (m >= 4 && m < 8)
+        return sameEnds<quint32>(p, t, m);
+      if (m >= 2 && m < 4)
+        return sameEnds<quint16>(p, t, m);
+      return std::memcmp(p, t, size_t(m)) == 0;
+    }
     for (qsizetype k = 0; k < m; ++k)
       if (lowerAscii(uchar(p[k])) != uchar(Text[k]))
         return false;
     return true;
+  }
+};
+
+// The needles, one of which every match holds (mostly one). Folds: a needle's "k" or "s" may
+// also stand as the Kelvin sign or the long s, which only UTF-8 can hold (E2 84 AA, C5 BF): a
+// line with either may match too.
+struct TSearchNeedle {
+  std::vector<TNeedleText> Texts;
+  bool Folds = false;
+  TSearchNeedle(const QList<QByteArray> &texts, bool caseless, bool folds) : Folds(folds) {
+    for (const QByteArray &t : texts)
+      Texts.emplace_back(t, caseless);
   }
 };
 
@@ -375,7 +516,7 @@ namespace {
 using TNeedle = TSearchNeedle;
 
 // The first position at or after from where the needle stands in p[0, n), or -1.
-template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
   const qsizetype m = needle.Text.size();
   if (m == 0)
     return from <= n ? from : -1;
@@ -424,7 +565,53 @@ template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsiz
   return -1;
 }
 
-qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedle &needle) {
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEL_NEEDLE_AVX2
+bool hasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+// The same, thirty-two places to an instruction where the processor has AVX2: the scan for the
+// needle is most of a search's own work. The rest of the bytes go the way above.
+template <bool Caseless>
+__attribute__((target("avx2"))) qsizetype findNeedleAvx2(const char *p, qsizetype n, qsizetype from,
+                                                          const TNeedleText &needle) {
+  const qsizetype m = needle.Text.size(), r1 = needle.Rare1, r2 = needle.Rare2;
+  const uchar c1 = uchar(needle.Text[r1]), c2 = uchar(needle.Text[r2]);
+  const __m256i v1 = _mm256_set1_epi8(char(c1)), v2 = _mm256_set1_epi8(char(c2));
+  const __m256i f1 = _mm256_set1_epi8(char(Caseless && unsigned(c1 - 'a') < 26u ? 0x20 : 0));
+  const __m256i f2 = _mm256_set1_epi8(char(Caseless && unsigned(c2 - 'a') < 26u ? 0x20 : 0));
+  qsizetype i = from;
+  for (; m > 0 && i + m - 1 + 64 <= n; i += 64) {
+    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r1));
+    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r2));
+    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r1));
+    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r2));
+    if constexpr (Caseless) {
+      a0 = _mm256_or_si256(a0, f1);
+      b0 = _mm256_or_si256(b0, f2);
+      a1 = _mm256_or_si256(a1, f1);
+      b1 = _mm256_or_si256(b1, f2);
+    }
+    const __m256i x0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
+    const __m256i x1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
+    for (quint64 mask = quint32(_mm256_movemask_epi8(x0)) | quint64(quint32(_mm256_movemask_epi8(x1))) << 32; mask;
+         mask &= mask - 1) {
+      const qsizetype place = i + __builtin_ctzll(mask);
+      if (needle.At(p + place))
+        return place;
+    }
+  }
+  return findNeedleIn<Caseless>(p, n, i, needle);
+}
+#endif
+
+qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
+#ifdef VEL_NEEDLE_AVX2
+  if (hasAvx2())
+    return needle.Caseless ? findNeedleAvx2<true>(p, n, from, needle) : findNeedleAvx2<false>(p, n, from, needle);
+#endif
   return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
 }
 
@@ -464,26 +651,42 @@ qsizetype findFolded(const char *p, qsizetype n, qsizetype from) {
   return -1;
 }
 
-// Where in p[from, n) a line may match: the needle, or where it folds, a character as above.
-// The places found last are kept, so that a piece is looked through once.
+// Where in p[from, n) a line may match: a needle, or where they fold, a character as above.
+// The places found last are kept, so that a piece is looked through once for each needle.
 class TCandidates {
 public:
-  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {}
+  TCandidates(const char *p, qsizetype n, const TNeedle &needle) : p_(p), n_(n), needle_(needle) {
+    if (needle.Texts.size() > 1)
+      at_.assign(needle.Texts.size(), -2);
+  }
   qsizetype Next(qsizetype from) {
-    if (needleAt_ != -1 && needleAt_ < from)
-      needleAt_ = findNeedle(p_, n_, from, needle_);
+    qsizetype next = -1;
+    if (at_.empty()) {
+      if (needleAt_ != -1 && needleAt_ < from)
+        needleAt_ = findNeedle(p_, n_, from, needle_.Texts.front());
+      next = needleAt_;
+    } else {
+      for (size_t k = 0; k < at_.size(); ++k) {
+        if (at_[k] != -1 && at_[k] < from)
+          at_[k] = findNeedle(p_, n_, from, needle_.Texts[k]);
+        if (at_[k] >= 0 && (next < 0 || at_[k] < next))
+          next = at_[k];
+      }
+    }
     if (!needle_.Folds)
-      return needleAt_;
+      return next;
     if (foldedAt_ != -1 && foldedAt_ < from)
       foldedAt_ = findFolded(p_, n_, from);
-    return needleAt_ < 0 ? foldedAt_ : foldedAt_ < 0 ? needleAt_ : std::min(needleAt_, foldedAt_);
+    return next < 0 ? foldedAt_ : foldedAt_ < 0 ? next : std::min(next, foldedAt_);
   }
 
 private:
   const char *p_;
   qsizetype n_;
   const TNeedle &needle_;
-  qsizetype needleAt_ = -2, foldedAt_ = -2; // -2: not looked for yet, -1: none
+  // -2: not looked for yet, -1: none
+  qsizetype needleAt_ = -2, foldedAt_ = -2;
+  std::vector<qsizetype> at_; // of each needle, where there are several
 };
 
 // The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
@@ -525,30 +728,40 @@ qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
   return count;
 }
 
-// The LFs in p[from, to).
-qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
-  qsizetype count = 0, i = from;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  while (i + 16 <= to) {
-    __m128i sums = zero;
-    const qsizetype stop = std::min(to - 15, i + 255 * 16);
-    for (; i < stop; i += 16)
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), lf));
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+#ifdef VEL_NEEDLE_AVX2
+// The bytes of p[i, to) up to the last whole block of thirty-two: their LFs added to count, and
+// whether a CR or a byte beyond ASCII stands among them; i moves on to the block's end.
+__attribute__((target("avx2"))) void tallyAvx2(const char *p, qsizetype &i, qsizetype to, qsizetype &count,
+                                               bool &cr, bool &high) {
+  const __m256i lf = _mm256_set1_epi8('\n'), crs = _mm256_set1_epi8('\r'), zero = _mm256_setzero_si256();
+  __m256i bits = zero, crBits = zero;
+  while (i + 32 <= to) {
+    __m256i sums = zero;
+    const qsizetype stop = std::min(to - 31, i + 255 * 32);
+    for (; i < stop; i += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf));
+      crBits = _mm256_or_si256(crBits, _mm256_cmpeq_epi8(a, crs));
+      bits = _mm256_or_si256(bits, a);
+    }
+    const __m256i total = _mm256_sad_epu8(sums, zero);
+    count += _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
+             _mm256_extract_epi64(total, 3);
   }
-#endif
-  for (; i < to; ++i)
-    count += p[i] == '\n';
-  return count;
+  high = high || _mm256_movemask_epi8(bits) != 0;
+  cr = cr || _mm256_movemask_epi8(crBits) != 0;
 }
+#endif
 
-// The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
-// mostly LFs alone, summed sixteen bytes at a time. high: a byte of 0x80 or above is there.
-qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
+// The LFs in p[from, to), whether a CR stands there and whether a byte of 0x80 or above does:
+// sixteen bytes at a time, or thirty-two where the processor has AVX2.
+qsizetype tally(const char *p, qsizetype from, qsizetype to, bool &cr, bool &high) {
   qsizetype count = 0, i = from;
-  bool cr = false;
+  cr = high = false;
+#ifdef VEL_NEEDLE_AVX2
+  if (hasAvx2())
+    tallyAvx2(p, i, to, count, cr, high);
+#endif
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   __m128i bits = zero, crBits = zero;
@@ -564,16 +777,28 @@ qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
     const __m128i total = _mm_sad_epu8(sums, zero);
     count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
   }
-  high = _mm_movemask_epi8(bits) != 0;
-  cr = _mm_movemask_epi8(crBits) != 0;
-#else
-  high = false;
+  high = high || _mm_movemask_epi8(bits) != 0;
+  cr = cr || _mm_movemask_epi8(crBits) != 0;
 #endif
   for (; i < to; ++i) {
     count += p[i] == '\n';
     cr = cr || p[i] == '\r';
     high = high || uchar(p[i]) >= 0x80;
   }
+  return count;
+}
+
+// The LFs in p[from, to).
+qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
+  bool cr = false, high = false; // not asked for
+  return tally(p, from, to, cr, high);
+}
+
+// The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
+// mostly LFs alone. high: a byte of 0x80 or above is there.
+qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
+  bool cr = false;
+  const qsizetype count = tally(p, from, to, cr, high);
   if (!cr)
     return count;
   qsizetype unused = 0;
@@ -906,15 +1131,17 @@ TFolderSearch::TFolderSearch(const TSearchPattern &pattern, const TGrepParams &p
     : pattern_(pattern), params_(params) {
   // Without a needle every line is searched, a piece of the file at a time.
   streams_ = !params.Replace;
-  const QByteArray needle = pattern.RequiredAscii();
-  if (needle.isEmpty())
+  const QList<QByteArray> needles = pattern.RequiredAsciiSet();
+  if (needles.isEmpty())
     return;
-  needle_ = std::make_shared<const TSearchNeedle>(needle, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
+  needle_ = std::make_shared<const TSearchNeedle>(needles, !pattern.CaseSensitive(), pattern.RequiredAsciiFolds());
+  const bool breaks = std::any_of(needles.cbegin(), needles.cend(),
+                                  [](const QByteArray &t) { return t.contains('\n') || t.contains('\r'); });
   // The needle is the whole search text: its hits can be found in the bytes themselves.
-  bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needle.size() == pattern.Text().size() &&
-                !needle.contains('\n') && !needle.contains('\r');
-  // Lines with the needle can be found piece by piece unless a line break is part of it.
-  streams_ = !params.Replace && !needle.contains('\n') && !needle.contains('\r');
+  bytesPlain_ = !pattern.RegEx() && !params.WholeWords && needles.size() == 1 &&
+                needles.front().size() == pattern.Text().size() && !breaks;
+  // Lines with a needle can be found piece by piece unless a line break is part of it.
+  streams_ = !params.Replace && !breaks;
 }
 
 TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const {
@@ -940,7 +1167,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
                                             std::memcmp(data, "\xFE\xFF", 2) == 0))) {
         bool read = false;
         if (needle) {
-          const THitMaker maker{bytesPlain_, needle->Folds, needle->Text.size(), pattern, params_};
+          const THitMaker maker{bytesPlain_, needle->Folds, needle->Texts.front().Text.size(), pattern, params_};
           TNeedleHits lines(*needle, maker);
           if ((read = readInPieces(file, data, have, lines)))
             lines.Take(r.Hits);
@@ -968,7 +1195,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
         return r;
       }
       if (!params_.Replace) {
-        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Text.size(), pattern, params_};
+        const THitMaker maker{bytesPlain_, needle_->Folds, needle_->Texts.front().Text.size(), pattern, params_};
         TNeedleHits lines(*needle_, maker);
         lines.Piece(bytes.constData(), bytes.size(), true);
         lines.Take(r.Hits);
@@ -1057,7 +1284,7 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
 
   if (threads < 2) {
     // One thread walks, then searches each file in its turn, polling between files.
-    Collect(root, normalized, includeSubdirs, files, true);
+    Collect(root, normalized, includeSubdirs, [&](const QByteArray &path) { return files.Add(path); }, true);
     for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
       const bool open = OpenText && OpenText(files.Path(i), unused);
       TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
@@ -1089,6 +1316,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
   // the workers go on while a few files with many hits are handed over.
   constexpr qsizetype kHeldHits = 1 << 20;
   std::atomic<qsizetype> held{0};
+  // Threads that wait for the walk, which wakes one of them when it has found more files.
+  std::atomic<int> idle{0};
   // The next file the walk has found; false when there is none and will be none. Only a
   // worker waits for the walk.
   const auto take = [&](bool worker, qsizetype &i) {
@@ -1107,7 +1336,9 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
       if (!worker || stop)
         return false;
       std::unique_lock<std::mutex> lock(mutex);
+      ++idle;
       found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
+      --idle;
       i = next.load();
     }
   };
@@ -1140,13 +1371,23 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     return true;
   };
   const auto work = [&] {
-    // Each worker matches with an expression of its own rather than sharing one.
+    // Each worker matches with a pattern of its own, which shares only the compiled code.
     const TSearchPattern pattern = pattern_.Clone();
     while (!stop && searchNext(pattern, true)) {
     }
   };
+  // Threads that walk: the folders' listings take more of the kernel's time than their files.
+  constexpr int kWalkThreads = 4;
   std::thread walker([&] {
-    Collect(root, normalized, includeSubdirs, files, false);
+    if (includeSubdirs)
+      CollectInParts(root, normalized, files, kWalkThreads, [&] {
+        if (idle.load(std::memory_order_relaxed) > 0) {
+          std::lock_guard<std::mutex> lock(mutex);
+          found.notify_one();
+        }
+      });
+    else
+      Collect(root, normalized, false, [&](const QByteArray &path) { return files.Add(path); }, false);
     {
       std::lock_guard<std::mutex> lock(mutex);
       walked = true;
@@ -1163,7 +1404,9 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
     while (i >= files.Count() && !walked && !aborted_) {
       {
         std::unique_lock<std::mutex> lock(mutex);
+        ++idle;
         found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
+        --idle;
       }
       poll();
     }

@@ -40,8 +40,9 @@ public:
   // Raises ERegExError for an invalid expression. Expressions use Unicode properties, so \w,
   // \b and \d know umlauts and other letters.
   TSearchPattern(const QString &text, bool regEx, bool caseSensitive);
-  // The same pattern compiled anew, sharing nothing with this one (for another thread).
-  TSearchPattern Clone() const { return TSearchPattern(text_, regEx_, caseSensitive_); }
+  // The same pattern for another thread: it shares the library's compiled code, which each
+  // thread matches with data of its own, and holds expressions of its own for the rest.
+  TSearchPattern Clone() const;
   bool IsEmpty() const { return text_.isEmpty(); }
   bool RegEx() const { return regEx_; }
   bool CaseSensitive() const { return caseSensitive_; }
@@ -61,8 +62,13 @@ public:
   // classes and alternatives that no quantifier makes optional. Lower case when the pattern
   // ignores case. Empty when there is none.
   QByteArray RequiredAscii() const;
+  // ASCII texts one of which every match contains: RequiredAscii() where there is such a text,
+  // else for an expression a text from each of its alternatives, as "begin" and "end" for
+  // "(begin|end)\b" (at least two characters each, a few of them). Lower case when the pattern
+  // ignores case. Empty when there are none.
+  QList<QByteArray> RequiredAsciiSet() const;
   // Without case, the Kelvin sign matches "k" and the long s matches "s" (no other character
-  // beyond ASCII matches an ASCII letter): true when the required text holds either, so a
+  // beyond ASCII matches an ASCII letter): true when a required text holds either, so a
   // match may hold the text with them in its place.
   bool RequiredAsciiFolds() const;
   // What replaces the match: the substituted template for expressions, else the text itself.

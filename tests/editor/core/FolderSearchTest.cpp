@@ -105,6 +105,39 @@ TEST_F(Tree, FilesComeInTheOrderOfTheirPaths) {
   EXPECT_EQ(searched, expected);
 }
 
+// The walk goes on on several threads, a part of the tree each (the folders below the root, or
+// below its folders where it has few): the files still come in the order of their paths,
+// whether the parts are given files or folders walked, and however deep the tree goes.
+TEST_F(Tree, AWalkInPartsKeepsTheOrderOfThePaths) {
+  for (const int topFolders : {3, 40}) {
+    SCOPED_TRACE(topFolders);
+    QDir(root).removeRecursively();
+    searched.clear();
+    QStringList expected;
+    const auto add = [&](const QString &path) {
+      write(root + u'/' + path, "x\n");
+      expected << path;
+    };
+    add(QStringLiteral("a.pas"));
+    add(QStringLiteral("z.pas"));
+    for (int t = 0; t < topFolders; ++t) {
+      const QString top = QStringLiteral("t%1").arg(t);
+      add(top + QStringLiteral(".pas")); // beside its folder, before it
+      add(top + QStringLiteral("/a.pas"));
+      for (int m = 0; m < 4; ++m) {
+        const QString mid = top + QStringLiteral("/m%1").arg(m);
+        add(mid + QStringLiteral("/b.pas"));
+        if (m % 2 == 0)
+          add(mid + QStringLiteral("/deep/er/c.pas"));
+        add(mid + QStringLiteral("-after.pas"));
+      }
+    }
+    expected.sort();
+    EXPECT_EQ(Run("x", false), expected.size());
+    EXPECT_EQ(searched, expected);
+  }
+}
+
 // The walk sorts each folder, a sub-folder by its name and "/": names that a folder's name
 // begins, characters below "/", and names beyond ASCII, whose order is that of their UTF-16.
 TEST_F(Tree, EachFolderSortedGivesTheOrderOfTheWholePaths) {
@@ -545,7 +578,14 @@ TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
       "\\Ge", "(*COMMIT)e", "(a)?(?(1)b|end)", "(?s)o.", "\\R", "\\n", "\\r", "[\\r\\n]",
       // letters, case and numbers
       "(begin|end)\\b", "\\d+\\.\\d+", "\\w+", "\\p{Lu}", "[[:alpha:]]+", "stra\u00DFe", "\u00E4", "\u00C4pfel",
-      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End"};
+      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End",
+      // alternatives that each hold a text: only the lines with one of them are searched
+      "\\b(?:Begin|END);", "(beg[iI]n|end)", "((be|en)gin|end(if)?)", "(foo|end)\\s*$", "(?<=\\s)(foo|end)",
+      "(?<!\\w)(end|foo)\\b", "(?<=:=)\\s*1|end\\b", "(x|foo)\\s*(bar|1\\.25)", "(stra\u00DFe|STRASSE)",
+      "(Gr\u00F6\u00DFe|\u00E4nd)", "(\u212Aa|ko)x?|so", "(ko|so)", "(k |SO)\\b", "(?:foo|end)(?!\\w)",
+      "(fo)\\1o|end", "(?|fo(o)|en(d))\\1?",
+      // and what gives no set: an optional or empty alternative, options inside
+      "(begin|end)?;", "(begin|)x", "(?i:BEGIN)|end"};
   for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(100)})
   for (const bool caseSensitive : {true, false})
   for (const char *pattern : patterns) {

@@ -413,4 +413,51 @@ TEST(SearchPattern, RequiredAsciiTextIsInEveryMatch) {
         << c.pattern;
 }
 
+// Without one text in every match, an expression's alternatives each give one: every match
+// holds one of the set, so lines without any can be passed over. Whatever could let a match
+// hold none (an empty or optional alternative, options inside the expression, verbs, quoting)
+// gives no set.
+TEST(SearchPattern, RequiredAsciiSetHoldsATextOfEveryMatch) {
+  struct Case {
+    const char *pattern;
+    bool caseSensitive;
+    QList<QByteArray> set;
+  } cases[] = {
+      {"(begin|end)\\b", true, {"begin", "end"}},
+      {"\\b(?:Begin|END);", false, {"begin", "end"}},
+      {"(?<name>Begin|End)", true, {"Begin", "End"}},
+      {"begin|end|endif", true, {"begin", "end"}},
+      {"(beg[iI]n|end)", true, {"beg", "end"}},
+      {"(foo|bar)+baz|qux{2}", true, {"baz", "qux"}},
+      {"((be|en)gin|end(if)?)", true, {"gin", "end"}},
+      {"(?<=:=)\\s*nil|end\\b", true, {"nil", "end"}},
+      {"(x)\\1yz|abc", true, {"yz", "abc"}},
+      {"a{0}bc|de", true, {"bc", "de"}},
+      {"[|(]ab|cd", true, {"ab", "cd"}},
+      {"\\|ab|c\\)d", true, {"|ab", "c)d"}},
+      {"\\x41bc|\\p{Lu}de|(?<n>x)\\k<n>fg", true, {"bc", "de", "fg"}},
+      {"(?|ab|cd)", true, {"ab", "cd"}},
+      {"Gr\u00F6\u00DFe|end", false, {"gr", "end"}},
+      {"TList", true, {"TList"}},
+      {"Begin", false, {"begin"}},
+      // nothing every match holds
+      {"(begin|end)?;", true, {}},
+      {"(begin|)x", true, {}},
+      {"begin|", true, {}},
+      {"a|bcd", true, {}},
+      {"(?=begin)\\w+|end", true, {}},
+      {"(?i)begin|end", true, {}},
+      {"(?i:begin)|end", true, {}},
+      {"(*ACCEPT)begin|end", true, {}},
+      {"x\\Qa|b\\E|cd", true, {}},
+      {"(?#c|d)ab|cd", true, {}},
+      {"(a)?(?(1)bc|cd)", true, {}},
+      {"(ab)|(?1)cd", true, {}},
+      {"ab|cd|ef|gh|ij|kl|mn|op|qr", true, {}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(TSearchPattern(QString::fromUtf8(c.pattern), true, c.caseSensitive).RequiredAsciiSet(), c.set)
+        << c.pattern;
+}
+
 } // namespace
