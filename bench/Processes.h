@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <sched.h>
@@ -28,8 +29,8 @@ struct TRun {
   int Status = -1;
 };
 
-// Runs the program to its end with standard output to /dev/null, in folder (empty: the
-// current one).
+// Runs the program to its end in folder (empty: the current one), its standard output read and
+// thrown away through a pipe. Not /dev/null: GNU grep notices that and stops at the first hit.
 inline TRun RunProcess(const QString &program, const QStringList &arguments, const QString &folder = {}) {
   std::vector<QByteArray> args{QFile::encodeName(program)};
   for (const QString &a : arguments)
@@ -41,16 +42,29 @@ inline TRun RunProcess(const QString &program, const QStringList &arguments, con
   const QByteArray dir = QFile::encodeName(folder);
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
+  int out[2];
+  if (::pipe(out) != 0)
+    return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
+    ::dup2(out[1], 1);
     ::dup2(null, 2);
+    ::close(out[0]);
+    ::close(out[1]);
     if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
       ::_exit(126);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  ::close(out[1]);
+  static char sink[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(out[0], sink, sizeof sink);
+    if (got == 0 || (got < 0 && errno != EINTR))
+      break;
+  }
+  ::close(out[0]);
   TRun run;
   int status = 0;
   struct rusage usage {};
