@@ -2003,24 +2003,19 @@ public:
     for (int k : set)
       tag_[size_t(k)] = own;
     for (int k : set) {
-      for (int m : partners_[size_t(k)]) {
+      const std::vector<int> &list = partners_[size_t(k)], &at = partnerAt_[size_t(k)];
+      for (size_t i = 0; i < list.size(); ++i)
         // A pair within the set is in both lists, and each side drops its own entry.
-        if (tag_[size_t(m)] == own)
-          continue;
-        std::vector<int> &list = partners_[size_t(m)];
-        *std::find(list.begin(), list.end(), k) = list.back();
-        list.pop_back();
-      }
+        if (tag_[size_t(list[i])] != own)
+          DropPartner(list[i], at[i]);
       partners_[size_t(k)].clear();
+      partnerAt_[size_t(k)].clear();
     }
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
   void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
-    VisitCrossings(set, a, b, [&](int k, int m) {
-      partners_[size_t(k)].push_back(m);
-      partners_[size_t(m)].push_back(k);
-    });
+    VisitCrossings(set, a, b, [&](int k, int m) { Pair(k, m); });
   }
 
   // All crossings; each line learns the lines it crosses.
@@ -2029,8 +2024,10 @@ public:
   long long Total(bool keepPartners = true, long long atMost = LLONG_MAX) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
-    if (keepPartners)
+    if (keepPartners) {
       partners_.assign(lines_.size(), {});
+      partnerAt_.assign(lines_.size(), {});
+    }
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
@@ -2043,10 +2040,8 @@ public:
           return;
         Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
-            if (keepPartners) {
-              partners_[k].push_back(m);
-              partners_[size_t(m)].push_back(int(k));
-            }
+            if (keepPartners)
+              Pair(int(k), m);
             stop_ = ++c > atMost && !keepPartners;
           }
         });
@@ -2058,6 +2053,29 @@ public:
   }
 
 private:
+  // Lines k and m cross: each list learns the other, and where in the other's list it stands.
+  void Pair(int k, int m) {
+    std::vector<int> &pk = partners_[size_t(k)], &pm = partners_[size_t(m)];
+    partnerAt_[size_t(k)].push_back(int(pm.size()));
+    partnerAt_[size_t(m)].push_back(int(pk.size()));
+    pk.push_back(m);
+    pm.push_back(k);
+  }
+
+  // Takes the entry at place i out of line m's list, the last entry filling its place; the line
+  // that entry names learns its new place.
+  void DropPartner(int m, int i) {
+    std::vector<int> &list = partners_[size_t(m)], &at = partnerAt_[size_t(m)];
+    const size_t last = list.size() - 1;
+    if (size_t(i) != last) {
+      list[size_t(i)] = list[last];
+      at[size_t(i)] = at[last];
+      partnerAt_[size_t(list[size_t(i)])][size_t(at[size_t(i)])] = i;
+    }
+    list.pop_back();
+    at.pop_back();
+  }
+
   struct TStretch {
     int x0, x1, line, band;
   };
@@ -2271,6 +2289,7 @@ private:
   std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
+  std::vector<std::vector<int>> partnerAt_; // the place of each partner's entry for the line in its list
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
   // those done) are tagged above every visit of the call, so that all its visits pass them by.
   std::vector<long long> tag_;
