@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 
@@ -1388,21 +1389,27 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
   }
   TAlignment runs[4];
   long long minOf[4], maxOf[4];
+  // The layers in processing order, each in processing order from the left, one after the
+  // other: layer r from rowAt[r] to rowAt[r + 1]. The four runs share these buffers.
+  std::vector<int> ids, rowAt(size_t(h) + 1), p(n), pred(n);
+  std::vector<long long> xs(n);
+  std::vector<std::pair<int, int>> open;
+  auto row = [&](int r) { return std::span<const int>(ids.data() + rowAt[size_t(r)], ids.data() + rowAt[size_t(r) + 1]); };
   for (int dir = 0; dir < 4; ++dir) {
     const bool bottomUp = dir & 1, rightLeft = dir & 2;
-    // The layers in processing order, each in processing order from the left.
-    std::vector<std::vector<int>> L(static_cast<size_t>(h));
+    ids.clear();
     for (int r = 0; r < h; ++r) {
-      const TNodeList &src = Layers[size_t(bottomUp ? h - 1 - r : r)];
-      for (const TNode *v : src)
-        L[size_t(r)].push_back(v->Id);
+      rowAt[size_t(r)] = int(ids.size());
+      for (const TNode *v : Layers[size_t(bottomUp ? h - 1 - r : r)])
+        ids.push_back(v->Id);
       if (rightLeft)
-        std::reverse(L[size_t(r)].begin(), L[size_t(r)].end());
+        std::reverse(ids.begin() + rowAt[size_t(r)], ids.end());
     }
-    std::vector<int> p(n);
-    for (auto &layer : L)
-      for (size_t k = 0; k < layer.size(); ++k)
-        p[size_t(layer[k])] = int(k);
+    rowAt[size_t(h)] = int(ids.size());
+    std::fill(p.begin(), p.end(), 0);
+    for (int r = 0; r < h; ++r)
+      for (size_t k = 0; k < row(r).size(); ++k)
+        p[size_t(row(r)[k])] = int(k);
     TAlignment &a = runs[dir];
     a.root.resize(n);
     a.align.resize(n);
@@ -1410,7 +1417,7 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
       a.root[v] = a.align[v] = int(v);
     for (int r = 1; r < h; ++r) {
       int last = -1;
-      for (int v : L[size_t(r)]) {
+      for (int v : row(r)) {
         const size_t from = size_t(bottomUp ? split[size_t(v)] : first[size_t(v)]);
         const int *nb = nbs.data() + from;
         const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
@@ -1439,15 +1446,14 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     a.x.assign(n, none);
     for (size_t v = 0; v < n; ++v)
       a.sink[v] = int(v);
-    std::vector<int> pred(n, -1);
-    for (auto &layer : L)
-      for (size_t k = 1; k < layer.size(); ++k)
-        pred[size_t(layer[k])] = layer[k - 1];
+    std::fill(pred.begin(), pred.end(), -1);
+    for (int r = 0; r < h; ++r)
+      for (size_t k = 1; k < row(r).size(); ++k)
+        pred[size_t(row(r)[k])] = row(r)[k - 1];
     auto delta = [&](int left, int right) { return (long long)(width(left) + width(right)) / 2 + HSpacing; };
     // Each block is placed after the blocks left of its members, with a stack of the blocks
     // under way (block, member reached) instead of recursion, which deep graphs would exhaust.
     // The blocks left of a block never reach back to it, so no block is met while under way.
-    std::vector<std::pair<int, int>> open;
     auto place = [&](int start) {
       if (a.x[size_t(start)] != none)
         return;
@@ -1478,11 +1484,10 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
           open.back().second = next;
       }
     };
-    for (auto &layer : L)
-      for (int v : layer)
+    for (int r = 0; r < h; ++r)
+      for (int v : row(r))
         if (a.root[size_t(v)] == v)
           place(v);
-    std::vector<long long> xs(n);
     for (size_t v = 0; v < n; ++v) {
       xs[v] = a.x[size_t(a.root[v])];
       const long long sh = a.shift[size_t(a.sink[size_t(a.root[v])])];
@@ -1500,7 +1505,7 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
         xs[size_t(c)] = std::max(xs[size_t(c)], xs[size_t(l)] + delta(l, c));
       }
     }
-    a.x = xs;
+    a.x.swap(xs);
     minOf[dir] = LLONG_MAX;
     maxOf[dir] = LLONG_MIN;
     for (size_t v = 0; v < n; ++v) {
