@@ -255,6 +255,14 @@ void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std:
     node->Input = c.Input;
     Nodes.push_back(std::move(node));
   }
+  // Each node's edge lists take their size at once.
+  std::vector<std::pair<int, int>> degree(Nodes.size(), {0, 0});
+  for (auto [a, b] : edges)
+    ++degree[size_t(a)].second, ++degree[size_t(b)].first;
+  for (size_t i = 0; i < Nodes.size(); ++i) {
+    Nodes[i]->InEdges.reserve(size_t(degree[i].first));
+    Nodes[i]->OutEdges.reserve(size_t(degree[i].second));
+  }
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
 }
