@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 
@@ -253,6 +254,14 @@ void TSugiyamaLayout::RebuildFrom(const std::vector<TNodeCopy> &copy, const std:
     node->Control = c.Control;
     node->Input = c.Input;
     Nodes.push_back(std::move(node));
+  }
+  // Each node's edge lists take their size at once.
+  std::vector<std::pair<int, int>> degree(Nodes.size(), {0, 0});
+  for (auto [a, b] : edges)
+    ++degree[size_t(a)].second, ++degree[size_t(b)].first;
+  for (size_t i = 0; i < Nodes.size(); ++i) {
+    Nodes[i]->InEdges.reserve(size_t(degree[i].first));
+    Nodes[i]->OutEdges.reserve(size_t(degree[i].second));
   }
   for (auto [a, b] : edges)
     AddEdge(Nodes[size_t(a)].get(), Nodes[size_t(b)].get());
@@ -1388,21 +1397,27 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
   }
   TAlignment runs[4];
   long long minOf[4], maxOf[4];
+  // The layers in processing order, each in processing order from the left, one after the
+  // other: layer r from rowAt[r] to rowAt[r + 1]. The four runs share these buffers.
+  std::vector<int> ids, rowAt(size_t(h) + 1), p(n), pred(n);
+  std::vector<long long> xs(n);
+  std::vector<std::pair<int, int>> open;
+  auto row = [&](int r) { return std::span<const int>(ids.data() + rowAt[size_t(r)], ids.data() + rowAt[size_t(r) + 1]); };
   for (int dir = 0; dir < 4; ++dir) {
     const bool bottomUp = dir & 1, rightLeft = dir & 2;
-    // The layers in processing order, each in processing order from the left.
-    std::vector<std::vector<int>> L(static_cast<size_t>(h));
+    ids.clear();
     for (int r = 0; r < h; ++r) {
-      const TNodeList &src = Layers[size_t(bottomUp ? h - 1 - r : r)];
-      for (const TNode *v : src)
-        L[size_t(r)].push_back(v->Id);
+      rowAt[size_t(r)] = int(ids.size());
+      for (const TNode *v : Layers[size_t(bottomUp ? h - 1 - r : r)])
+        ids.push_back(v->Id);
       if (rightLeft)
-        std::reverse(L[size_t(r)].begin(), L[size_t(r)].end());
+        std::reverse(ids.begin() + rowAt[size_t(r)], ids.end());
     }
-    std::vector<int> p(n);
-    for (auto &layer : L)
-      for (size_t k = 0; k < layer.size(); ++k)
-        p[size_t(layer[k])] = int(k);
+    rowAt[size_t(h)] = int(ids.size());
+    std::fill(p.begin(), p.end(), 0);
+    for (int r = 0; r < h; ++r)
+      for (size_t k = 0; k < row(r).size(); ++k)
+        p[size_t(row(r)[k])] = int(k);
     TAlignment &a = runs[dir];
     a.root.resize(n);
     a.align.resize(n);
@@ -1410,7 +1425,7 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
       a.root[v] = a.align[v] = int(v);
     for (int r = 1; r < h; ++r) {
       int last = -1;
-      for (int v : L[size_t(r)]) {
+      for (int v : row(r)) {
         const size_t from = size_t(bottomUp ? split[size_t(v)] : first[size_t(v)]);
         const int *nb = nbs.data() + from;
         const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
@@ -1439,15 +1454,14 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
     a.x.assign(n, none);
     for (size_t v = 0; v < n; ++v)
       a.sink[v] = int(v);
-    std::vector<int> pred(n, -1);
-    for (auto &layer : L)
-      for (size_t k = 1; k < layer.size(); ++k)
-        pred[size_t(layer[k])] = layer[k - 1];
+    std::fill(pred.begin(), pred.end(), -1);
+    for (int r = 0; r < h; ++r)
+      for (size_t k = 1; k < row(r).size(); ++k)
+        pred[size_t(row(r)[k])] = row(r)[k - 1];
     auto delta = [&](int left, int right) { return (long long)(width(left) + width(right)) / 2 + HSpacing; };
     // Each block is placed after the blocks left of its members, with a stack of the blocks
     // under way (block, member reached) instead of recursion, which deep graphs would exhaust.
     // The blocks left of a block never reach back to it, so no block is met while under way.
-    std::vector<std::pair<int, int>> open;
     auto place = [&](int start) {
       if (a.x[size_t(start)] != none)
         return;
@@ -1478,11 +1492,10 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
           open.back().second = next;
       }
     };
-    for (auto &layer : L)
-      for (int v : layer)
+    for (int r = 0; r < h; ++r)
+      for (int v : row(r))
         if (a.root[size_t(v)] == v)
           place(v);
-    std::vector<long long> xs(n);
     for (size_t v = 0; v < n; ++v) {
       xs[v] = a.x[size_t(a.root[v])];
       const long long sh = a.shift[size_t(a.sink[size_t(a.root[v])])];
@@ -1500,7 +1513,7 @@ std::vector<std::vector<long long>> TSugiyamaLayout::AlignedCentres() const {
         xs[size_t(c)] = std::max(xs[size_t(c)], xs[size_t(l)] + delta(l, c));
       }
     }
-    a.x = xs;
+    a.x.swap(xs);
     minOf[dir] = LLONG_MAX;
     maxOf[dir] = LLONG_MIN;
     for (size_t v = 0; v < n; ++v) {
@@ -2003,24 +2016,19 @@ public:
     for (int k : set)
       tag_[size_t(k)] = own;
     for (int k : set) {
-      for (int m : partners_[size_t(k)]) {
+      const std::vector<int> &list = partners_[size_t(k)], &at = partnerAt_[size_t(k)];
+      for (size_t i = 0; i < list.size(); ++i)
         // A pair within the set is in both lists, and each side drops its own entry.
-        if (tag_[size_t(m)] == own)
-          continue;
-        std::vector<int> &list = partners_[size_t(m)];
-        *std::find(list.begin(), list.end(), k) = list.back();
-        list.pop_back();
-      }
+        if (tag_[size_t(list[i])] != own)
+          DropPartner(list[i], at[i]);
       partners_[size_t(k)].clear();
+      partnerAt_[size_t(k)].clear();
     }
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
   void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
-    VisitCrossings(set, a, b, [&](int k, int m) {
-      partners_[size_t(k)].push_back(m);
-      partners_[size_t(m)].push_back(k);
-    });
+    VisitCrossings(set, a, b, [&](int k, int m) { Pair(k, m); });
   }
 
   // All crossings; each line learns the lines it crosses.
@@ -2029,8 +2037,10 @@ public:
   long long Total(bool keepPartners = true, long long atMost = LLONG_MAX) {
     // Each pair is tested once, from its first line: the lines done are tagged as a visit's
     // own set is, so that the later ones pass them by.
-    if (keepPartners)
+    if (keepPartners) {
       partners_.assign(lines_.size(), {});
+      partnerAt_.assign(lines_.size(), {});
+    }
     const long long done = visit_ + (long long)lines_.size() + 1;
     stop_ = false;
     long long c = 0;
@@ -2043,10 +2053,8 @@ public:
           return;
         Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
-            if (keepPartners) {
-              partners_[k].push_back(m);
-              partners_[size_t(m)].push_back(int(k));
-            }
+            if (keepPartners)
+              Pair(int(k), m);
             stop_ = ++c > atMost && !keepPartners;
           }
         });
@@ -2058,6 +2066,29 @@ public:
   }
 
 private:
+  // Lines k and m cross: each list learns the other, and where in the other's list it stands.
+  void Pair(int k, int m) {
+    std::vector<int> &pk = partners_[size_t(k)], &pm = partners_[size_t(m)];
+    partnerAt_[size_t(k)].push_back(int(pm.size()));
+    partnerAt_[size_t(m)].push_back(int(pk.size()));
+    pk.push_back(m);
+    pm.push_back(k);
+  }
+
+  // Takes the entry at place i out of line m's list, the last entry filling its place; the line
+  // that entry names learns its new place.
+  void DropPartner(int m, int i) {
+    std::vector<int> &list = partners_[size_t(m)], &at = partnerAt_[size_t(m)];
+    const size_t last = list.size() - 1;
+    if (size_t(i) != last) {
+      list[size_t(i)] = list[last];
+      at[size_t(i)] = at[last];
+      partnerAt_[size_t(list[size_t(i)])][size_t(at[size_t(i)])] = i;
+    }
+    list.pop_back();
+    at.pop_back();
+  }
+
   struct TStretch {
     int x0, x1, line, band;
   };
@@ -2271,6 +2302,7 @@ private:
   std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
+  std::vector<std::vector<int>> partnerAt_; // the place of each partner's entry for the line in its list
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
   // those done) are tagged above every visit of the call, so that all its visits pass them by.
   std::vector<long long> tag_;
