@@ -167,9 +167,11 @@ int main(int argc, char **argv) {
   }
   const QString list = bench::WriteList(dir, QStringLiteral("all.txt"), files);
   std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
-  if (!CheckOutputs(root, list) || !Ratio("Java parse, java.util, whole processes", list))
+  // The rows carry the set's name: java.util, or the folder named on the command line.
+  const QByteArray set = argc > 1 ? QFileInfo(root).fileName().toUtf8() : QByteArray("java.util");
+  if (!CheckOutputs(root, list) || !Ratio(("Java parse, " + set + ", whole processes").constData(), list))
     return 1;
-  Report("java.util", files, list, true);
+  Report(set.constData(), files, list, true);
   // One large file: every source one after the other.
   const QString big = dir.filePath(QStringLiteral("All.java"));
   QFile out(big);
