@@ -217,7 +217,12 @@ void TSugiyamaLayout::RunPhases() {
     for (const TEdge &e : n->OutEdges)
       edges.push_back({e.FromNode->Id, e.ToNode->Id});
   }
+  // The edges this turns are kept: the graph rebuilt from the copy breaks its cycles the same
+  // way, which a small diagram's tightened layering then takes without searching again.
+  acyclicTurns_.clear();
+  recordTurns_ = true;
   MakeAcyclic();
+  recordTurns_ = false;
   RankNodes(TRanking::LongestPath);
   // Whether the diagram is small counts the dummy nodes its long edges will take.
   size_t withDummies = Nodes.size();
@@ -407,6 +412,8 @@ void TSugiyamaLayout::StrongConnect(TNode *v) {
 }
 
 void TSugiyamaLayout::ReverseEdge(TNode *u, int k) {
+  if (recordTurns_)
+    acyclicTurns_.push_back({u->Id, k});
   TNode *t = u->OutEdges[k].ToNode;
   auto it = std::find_if(t->InEdges.begin(), t->InEdges.end(), [u](const TEdge &e) { return e.FromNode == u; });
   if (it != t->InEdges.end())
@@ -3119,7 +3126,10 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     if (ranking == TRanking::ParentsLowered || !small_)
       ReverseBackEdges();
     else
-      MakeAcyclic();
+      // The same graph as the first cycle search had, whose choices depended only on the
+      // order of each node's out-edges and on the number of each node's edges.
+      for (auto [u, k] : acyclicTurns_)
+        ReverseEdge(Nodes[size_t(u)].get(), k);
     RankNodes(ranking);
     FillLayers();
     OrderingPhase(kSecondPatience);

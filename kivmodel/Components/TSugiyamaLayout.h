@@ -178,6 +178,9 @@ private:
   // A small diagram's: the drawn crossings of the placement kept (LLONG_MAX where none fitted).
   long long placedCrossings_ = 0;
   int visitCounter_ = 0, cycleCounter_ = 0, compCounter_ = 0;
+  // The edges the first cycle search turned, in turn: each its node and the out-edge's place.
+  std::vector<std::pair<int, int>> acyclicTurns_;
+  bool recordTurns_ = false;
 };
 
 } // namespace kiv
