@@ -723,6 +723,75 @@ void TSugiyamaLayout::OrderingPhase(int patience) {
   orderBest_ = best;
 }
 
+void TSugiyamaLayout::KeepPartsTogether(int &best) {
+  // Parts of the diagram that no line joins need never cross, yet the sweeps and the moves of
+  // single nodes can leave one part's lines running through another's, where only moving a whole
+  // part would take them out. Each part kept together in every layer, the parts in the order in
+  // which they stand on average, keeps every crossing within a part and leaves none between parts.
+  const size_t n = Nodes.size();
+  std::vector<int> part(n);
+  for (size_t i = 0; i < n; ++i)
+    part[i] = int(i);
+  auto root = [&](int v) {
+    while (part[size_t(v)] != v)
+      v = part[size_t(v)] = part[size_t(part[size_t(v)])];
+    return v;
+  };
+  // A node without edges crosses nothing and keeps its place; the others take the places the
+  // others held.
+  auto joined = [](const TNode *v) { return !v->InEdges.empty() || !v->OutEdges.empty(); };
+  for (const auto &u : Nodes)
+    for (const TEdge &e : u->OutEdges) {
+      const int a = root(u->Id), b = root(e.ToNode->Id);
+      if (a != b)
+        part[size_t(std::max(a, b))] = std::min(a, b);
+    }
+  std::vector<int> roots;
+  for (size_t i = 0; i < n; ++i)
+    if (part[i] == int(i) && joined(Nodes[i].get()))
+      roots.push_back(int(i));
+  if (roots.size() < 2)
+    return;
+  std::vector<double> place(n, 0.0);
+  std::vector<int> size(n, 0);
+  for (const auto &layer : Layers)
+    for (const TNode *v : layer) {
+      const size_t r = size_t(root(v->Id));
+      place[r] += (v->Order + 0.5) / double(layer.size());
+      ++size[r];
+    }
+  std::sort(roots.begin(), roots.end(), [&](int a, int b) {
+    const double pa = place[size_t(a)] / size[size_t(a)], pb = place[size_t(b)] / size[size_t(b)];
+    return pa != pb ? pa < pb : a < b;
+  });
+  std::vector<int> rank(n, 0), saved(n);
+  for (size_t k = 0; k < roots.size(); ++k)
+    rank[size_t(roots[k])] = int(k);
+  for (const auto &v : Nodes)
+    saved[size_t(v->Id)] = v->Order;
+  TNodeList moved;
+  for (auto &layer : Layers) {
+    moved.clear();
+    for (TNode *v : layer)
+      if (joined(v))
+        moved.push_back(v);
+    StableSort(moved, sortBuffer_, [&](const TNode *a, const TNode *b) {
+      return rank[size_t(root(a->Id))] < rank[size_t(root(b->Id))];
+    });
+    size_t k = 0;
+    for (TNode *&v : layer)
+      if (joined(v))
+        v = moved[k++];
+    for (size_t i = 0; i < layer.size(); ++i)
+      layer[i]->Order = int(i);
+  }
+  const int c = CountCrossings();
+  if (c < best)
+    best = c;
+  else
+    RestoreOrder(saved);
+}
+
 void TSugiyamaLayout::RestoreOrder(const std::vector<int> &saved) {
   for (const auto &n : Nodes)
     n->Order = saved[n->Id];
@@ -859,6 +928,10 @@ void TSugiyamaLayout::RefineOrdering(int patience) {
   // Further rounds of it find little more.
   if (best > 0)
     Sift();
+  // Last, a small diagram keeps its parts apart. On larger ones that lowered the layers'
+  // crossings too, but their lines as drawn then crossed more about as often as fewer.
+  if (best > 0 && small_)
+    KeepPartsTogether(best);
 }
 
 void TSugiyamaLayout::MedianSweep(int iteration) {

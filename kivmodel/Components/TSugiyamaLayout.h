@@ -105,6 +105,9 @@ private:
   void OrderingPhase(int patience);
   void SortLayer(TNodeList &layer);
   void RestoreOrder(const std::vector<int> &saved);
+  // Each part of the graph that no edge joins to the rest kept together in every layer, where
+  // that lowers best, the crossings of the layers' order.
+  void KeepPartsTogether(int &best);
   // Median rounds with exchanges; they end after patience rounds without a better order.
   void RefineOrdering(int patience);
   void MedianSweep(int iteration);

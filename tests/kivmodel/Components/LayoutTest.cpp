@@ -485,3 +485,23 @@ TEST(Layout, HubsThatChangePlacesWeighTheCrossingsOfEachOthersLines) {
     EXPECT_EQ(drawn, c.crossings);
   }
 }
+
+TEST(Layout, PartsThatNoLineJoinsNeverCross) {
+  // Two families that share no line, and a box of its own (9): the sweeps and the moves of single
+  // boxes left the edge 5-1 running across the family 3-4, where only moving a whole family takes
+  // it out.
+  const Edges e = {{0, 1}, {0, 2}, {3, 4}, {5, 1}, {5, 6}, {5, 7}, {0, 8}};
+  const Graph g = Boxes(10);
+  TSugiyamaLayout l;
+  const auto pos = Layout(g, e, false, &l);
+  EXPECT_EQ(l.CrossingCount(), 0);
+  EXPECT_EQ(CrossingsOfDrawnLines(g, e, pos), 0);
+  // In each row the family 3-4 stands beside the other's boxes, not among them.
+  auto beside = [&](int v, std::initializer_list<int> others) {
+    const bool left = pos[size_t(v)].first < pos[size_t(*others.begin())].first;
+    return std::all_of(others.begin(), others.end(),
+                       [&](int o) { return (pos[size_t(v)].first < pos[size_t(o)].first) == left; });
+  };
+  EXPECT_TRUE(beside(3, {0, 5}));
+  EXPECT_TRUE(beside(4, {1, 2, 6, 7, 8}));
+}
