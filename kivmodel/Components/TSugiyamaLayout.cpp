@@ -23,12 +23,15 @@ namespace kiv {
 
 namespace {
 
-// Nodes (dummies included) up to which both layerings are laid out in full.
+// Nodes (dummies included) up to which both layerings are laid out in full. A larger diagram is
+// ordered on both as well, and placed both within the width of the forces' placement and
+// spread: on the first layering alone and narrow, diagrams of a few hundred boxes crossed up to
+// two thirds more often than dot's.
 constexpr size_t kSecondTryNodes = 400;
-// Nodes (dummies included) beyond which a larger diagram is also laid out on the tightened
-// layers, and placed both within the width of the forces' placement and spread: below, the
-// further ordering and placements cost about as much as the layout itself, which stays within
-// a tenth of the start of dot alone.
+// Nodes (dummies included) up to which a larger diagram's tightened layers are refined and
+// placed only where their order crosses no more than the first layering's: below, the other
+// seldom won there, at about the cost of the layout itself. Beyond, the tightened layers also
+// won for the room they take where their order crossed more.
 constexpr size_t kWideTryNodes = 1000;
 // Barycentre rounds without a better order after which the sweeps end: the first layering's,
 // whose sweeps that reach no crossings at all get there with far shorter pauses, and the
@@ -928,9 +931,8 @@ void TSugiyamaLayout::RefineOrdering(int patience) {
   // Further rounds of it find little more.
   if (best > 0)
     Sift();
-  // Last, a small diagram keeps its parts apart. On larger ones that lowered the layers'
-  // crossings too, but their lines as drawn then crossed more about as often as fewer.
-  if (best > 0 && small_)
+  // Last, the diagram's parts are kept apart.
+  if (best > 0)
     KeepPartsTogether(best);
 }
 
@@ -2565,7 +2567,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
   // few times the room of the widest row.
   placedCrossings_ = 0;
   if (std::all_of(Nodes.begin(), Nodes.end(), [](const auto &v) { return v->OutEdges.empty(); }))
-    return wide_ ? DrawnCrossings() : -1;
+    return small_ ? -1 : DrawnCrossings();
   long long room = 0;
   for (const TNodeList &layer : Layers) {
     long long r = layer.empty() ? 0 : (long long)(layer.size() - 1) * HSpacing;
@@ -2642,7 +2644,7 @@ long long TSugiyamaLayout::PreferStraightLines() {
   const int allowed = int(small_ ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
   const std::vector<int> narrow = place(allowed);
   apply(narrow);
-  if (!wide_)
+  if (small_)
     return -1;
   const long long narrowCrossings = DrawnCrossings();
   const std::vector<int> spreadX = place(int(std::min<long long>(spread, INT_MAX)));
@@ -3135,7 +3137,7 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
   // turns fewer edges along the search on both, is ordered and placed on each, and only the
   // one kept goes on to the passes along the drawn lines, whose cost grows with the
   // crossings; they lowered both by much the same share. One of up to kWideTryNodes nodes
-  // takes the first layering alone.
+  // refines and places its tightened layers only where their order crosses no more.
   struct TKept {
     std::vector<std::unique_ptr<TNode>> nodes;
     std::vector<TNodeList> layers;
@@ -3193,8 +3195,6 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
     return clean(k);
   };
   for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
-    if (ranking == TRanking::Tightened && !small_ && !wide_)
-      break;
     RebuildFrom(copy, edges);
     if (ranking == TRanking::ParentsLowered || !small_)
       ReverseBackEdges();
@@ -3214,6 +3214,8 @@ void TSugiyamaLayout::LayOutOnBothLayerings(const std::vector<TNodeCopy> &copy,
         break;
       continue;
     }
+    if (ranking == TRanking::Tightened && !wide_ && orderBest_ > kept[0].orderBest)
+      break;
     refined_ = true;
     RefineOrdering(kLargeRefinePatience);
     SetYPositions();

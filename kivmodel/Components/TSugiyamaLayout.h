@@ -129,7 +129,8 @@ private:
   void MoveAlongLines();
   void SetYPositions();
   void SetXPositions();
-  // Where both widths are tried (wide_), answers the drawn crossings of the one kept, else -1.
+  // Where both widths are tried (a larger diagram), answers the drawn crossings of the one kept,
+  // else -1.
   long long PreferStraightLines();
   int LineX(const TNode *d) const;
   std::vector<std::vector<long long>> AlignedCentres() const;
@@ -174,8 +175,8 @@ private:
   std::vector<int> medianOrders_;                // median sweeps
   std::vector<std::pair<float, TNode *>> medianMovable_, medianBuffer_;
   std::vector<char> medianFixed_;
-  bool wide_ = false;    // a larger diagram laid out on both layerings, and placed spread as well
-  bool small_ = false;   // laid out on both layerings, and spread wider
+  bool small_ = false;   // laid out in full on both layerings, and spread wider
+  bool wide_ = false;    // a larger diagram that refines and places its tightened layers in any case
   bool refined_ = false; // crossings were left after the barycentre sweeps
   int orderBest_ = 0;    // the layer crossings of the order kept
   // A small diagram's: the drawn crossings of the placement kept (LLONG_MAX where none fitted).

@@ -402,6 +402,26 @@ TEST(Layout, ALargerDiagramKeepsTheLayeringThatCrossesLessForItsRoom) {
   EXPECT_EQ(Layout(g, e), pos);
 }
 
+TEST(Layout, DiagramsOfSomeHundredBoxesAreLaidOutOnBothLayerings) {
+  // Class-like graphs just above the size laid out in full, whose tightened layers order with
+  // no more crossings than the parents-lowered ones: on those alone, placed within the forces'
+  // width, their lines drew this many crossings.
+  struct Case {
+    int n;
+    quint32 seed;
+    int firstAlone;
+  };
+  for (const Case c : {Case{160, 2, 174}, Case{200, 2, 331}, Case{200, 6, 346}}) {
+    SCOPED_TRACE(testing::Message() << c.n << ":" << c.seed);
+    TSugiyamaLayout l;
+    const auto [g, e, pos] = LayOutClassLike(c.n, c.seed, l);
+    const int drawn = CrossingsOfDrawnLines(g, e, pos);
+    EXPECT_EQ(l.DrawnCrossings(), drawn);
+    EXPECT_LT(drawn, c.firstAlone * 9 / 10);
+    ExpectRowsApart(g, e, pos);
+  }
+}
+
 TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
   // Small acyclic graphs, each edge from a lower number to a higher one, start from their
   // longest-path layers; the tightened layers keep every edge pointing down and reach the
