@@ -1,7 +1,8 @@
 // The layered layout on graphs given directly.
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TSugiyamaLayout.h"
-#include "kivmodel/Components/TSugiyamaLayoutRanks.h"
+#include "kivmodel/Components/layout/Ordering.h"
+#include "kivmodel/Components/layout/NetworkSimplex.h"
 #include "platform/Exception.h"
 #include <QRandomGenerator>
 #include <algorithm>
@@ -177,7 +178,7 @@ TEST(Layout, CrossingsForcedOnlyWhereEveryOrderCrosses) {
     SCOPED_TRACE(c.name);
     TSugiyamaLayout l;
     Layout(Boxes(7), c.e, false, &l);
-    EXPECT_EQ(l.CrossingsForced(), c.forced);
+    EXPECT_EQ(CrossingsForced(l.Graph()), c.forced);
     EXPECT_EQ(l.CrossingCount() > 0, c.forced);
   }
   // Never claimed of a layering that was ordered without crossings.
@@ -192,7 +193,7 @@ TEST(Layout, CrossingsForcedOnlyWhereEveryOrderCrosses) {
     Layout(g, e, false, &l);
     if (l.CrossingCount() == 0) {
       ++uncrossed;
-      EXPECT_FALSE(l.CrossingsForced()) << seed;
+      EXPECT_FALSE(CrossingsForced(l.Graph())) << seed;
     }
   }
   EXPECT_GT(uncrossed, 500);
