@@ -103,7 +103,7 @@ private:
     TLineExchange(g, small_).Run(small_ ? kPasses : kLargePasses, true);
     if (small_)
       OpenRowGaps(g);
-    Normalize(g);
+    ToMargin(g);
   }
 
   // What the graph holds now goes into k, with the counts given.
@@ -245,7 +245,7 @@ private:
       kept_[i].exchange->RunClear();
       kept_[i].exchange.reset();
       OpenRowGaps(g);
-      Normalize(g);
+      ToMargin(g);
       const auto [crossings, through] = DrawnCounts(g);
       Store(kept_[i], crossings, through, nullptr);
       if (kept_[i].Score() < bestScore) {

@@ -151,4 +151,16 @@ void Normalize(TLayoutGraph &g) {
     n->X -= shift;
 }
 
+void ToMargin(TLayoutGraph &g) {
+  int m = INT_MAX;
+  for (const auto &n : g.Nodes)
+    if (!n->IsDummy)
+      m = std::min(m, n->X);
+  if (m == INT_MAX || m == g.HSpacing)
+    return;
+  const int shift = m - g.HSpacing;
+  for (const auto &n : g.Nodes)
+    n->X -= shift;
+}
+
 } // namespace kiv

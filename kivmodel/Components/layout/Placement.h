@@ -17,6 +17,9 @@ void SetXPositions(TLayoutGraph &g);
 
 // The leftmost box moved to HSpacing when it stands further right.
 void Normalize(TLayoutGraph &g);
+// The leftmost box moved to HSpacing from either side: the moves along the drawn lines may
+// take a box beyond the left edge of the frame, where the canvas would cut it off.
+void ToMargin(TLayoutGraph &g);
 
 // The crossings of the connections drawn as straight lines between the boxes' centres, where
 // the lines pass the rows: each dummy stands where its line passes.
