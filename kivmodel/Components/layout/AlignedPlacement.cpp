@@ -397,11 +397,10 @@ long long PreferStraightLines(TLayoutGraph &g, bool small) {
     for (const auto &v : g.Nodes)
       v->X = xs[size_t(v->Id)];
   };
-  // A small diagram may spread up to that limit, where its lines run straighter; a larger one
-  // keeps within the width of the placement by forces, beyond which its lines crossed more
-  // after the passes along the lines on some diagrams. Where larger ones are tried both ways,
-  // the placement whose lines as drawn cross less is kept: spread, the lines of some large
-  // diagrams crossed half as often after those passes.
+  // A small diagram may spread up to that limit, where its lines run straighter. A larger one
+  // is placed within the width of the placement by forces and again spread, and keeps the
+  // width whose lines as drawn cross less: spread, long lines run straighter, narrow, the
+  // lines are shorter, and neither crosses less on every diagram.
   const int allowed = int(small ? std::min<long long>(spread, INT_MAX) : std::min<long long>(width, spread));
   const std::vector<int> narrow = place(allowed);
   apply(narrow);
