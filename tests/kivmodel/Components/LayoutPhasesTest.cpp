@@ -130,6 +130,18 @@ void ExpectPlaced(const TLayoutGraph &g, bool inOrder) {
   }
 }
 
+// A seeded graph's layers, cycles broken along one search, parents lowered to their children.
+TLayoutGraph Layered(const TSeeded &s) {
+  Graph nodes;
+  Edges edges;
+  ClassLike(s.n, s.seed, nodes, edges);
+  TLayoutGraph g = MakeGraph(nodes, edges);
+  BreakCyclesAlongSearch(g);
+  RankNodes(g, TRanking::ParentsLowered);
+  FillLayers(g);
+  return g;
+}
+
 struct TLaidOut {
   Graph g;
   Edges e;
@@ -213,13 +225,7 @@ TEST(LayoutPhases, EveryPhaseLeavesAValidDrawing) {
 TEST(LayoutPhases, TheRefinementNeverCrossesMoreThanTheSweeps) {
   for (const TSeeded &s : kSeeded) {
     SCOPED_TRACE(Name(s));
-    Graph nodes;
-    Edges edges;
-    ClassLike(s.n, s.seed, nodes, edges);
-    TLayoutGraph g = MakeGraph(nodes, edges);
-    BreakCyclesAlongSearch(g);
-    RankNodes(g, TRanking::ParentsLowered);
-    FillLayers(g);
+    TLayoutGraph g = Layered(s);
     const int swept = OrderByBarycentres(g);
     RefineOrder(g, swept, 6);
     EXPECT_LE(TCrossingCounter().Count(g.Layers), swept);
@@ -232,13 +238,7 @@ TEST(LayoutPhases, TheExchangeAlongTheLinesNeverCrossesMore) {
   // their rows and the picture's frame.
   for (const TSeeded &s : kSeeded) {
     SCOPED_TRACE(Name(s));
-    Graph nodes;
-    Edges edges;
-    ClassLike(s.n, s.seed, nodes, edges);
-    TLayoutGraph g = MakeGraph(nodes, edges);
-    BreakCyclesAlongSearch(g);
-    RankNodes(g, TRanking::ParentsLowered);
-    FillLayers(g);
+    TLayoutGraph g = Layered(s);
     OrderByBarycentres(g);
     SetYPositions(g);
     SetXPositions(g);
