@@ -16,7 +16,7 @@ public:
   int CountLayers(TNodeList &upper, TNodeList &lower);
 
 private:
-  std::vector<int> ends_, sorted_, tree_;
+  std::vector<int> ends_, tree_;
 };
 
 // Most nodes have a handful of edges, which an insertion sort orders fastest.

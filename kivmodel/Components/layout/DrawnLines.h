@@ -8,6 +8,7 @@
 #include "kivmodel/Components/layout/LayoutGraph.h"
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -21,15 +22,9 @@ long long DrawnThroughs(const TLayoutGraph &g);
 // Both counts.
 std::pair<long long, long long> DrawnCounts(const TLayoutGraph &g);
 
-// The first of the sorted v[0..n) whose key is not below x, as std::lower_bound finds it, but
-// halving without a branch: the comparisons of the line searches are too even to foresee.
+// The first of the sorted v[0..n) whose key is not below x.
 template <class T, class Key> const T *FirstNotBelow(const T *v, size_t n, int x, Key key) {
-  while (n > 1) {
-    const size_t half = n / 2;
-    v += half * size_t(key(v[half - 1]) < x);
-    n -= half;
-  }
-  return v + (n == 1 && key(*v) < x);
+  return std::partition_point(v, v + n, [&](const T &e) { return key(e) < x; });
 }
 
 // The connections as the diagram draws them: one straight line from border to border per pair
@@ -66,13 +61,6 @@ public:
     lines_.reserve(pairs.size());
     if (moving)
       linesOf_.resize(nodes.size());
-    // The lines of a box with many are filed apart, which a line of that box passes by.
-    std::vector<int> count(nodes.size(), 0);
-    for (auto [a, b] : pairs)
-      ++count[size_t(a)], ++count[size_t(b)];
-    hubOf_.reserve(pairs.size());
-    for (auto [a, b] : pairs)
-      hubOf_.push_back(count[size_t(a)] >= kHubLines ? a : count[size_t(b)] >= kHubLines ? b : -1);
     for (auto [a, b] : pairs) {
       const int k = int(lines_.size());
       lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
@@ -100,15 +88,12 @@ public:
       if (top != INT_MAX && (bandTop_.empty() || top > bandTop_.back()))
         bandTop_.push_back(top);
     }
-    bandOfY_.clear();
-    TableBands();
     bands_.resize(bandTop_.size());
     for (auto &band : bands_)
-      for (auto &bucket : band)
-        for (auto &list : bucket.classes) {
-          list.items.clear();
-          list.longest = 0;
-        }
+      for (auto &list : band) {
+        list.items.clear();
+        list.longest = 0;
+      }
     const bool moving = moving_;
     for (size_t k = 0; k < lines_.size(); ++k) {
       Place(int(k));
@@ -121,10 +106,8 @@ public:
       }
     }
     for (auto &band : bands_)
-      for (auto &bucket : band)
-        for (auto &list : bucket.classes)
-          std::sort(list.items.begin(), list.items.end(),
-                    [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+      for (auto &list : band)
+        std::sort(list.items.begin(), list.items.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
     // Each row's boxes in the band it starts, by their left edges.
     boxes_.resize(bandTop_.size());
     for (auto &row : boxes_)
@@ -192,7 +175,7 @@ public:
   template <class F> void ForLinesThrough(const TNode *v, F f) {
     ++visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1, [&](int m) {
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) {
       if (Passes(lines_[size_t(m)], v))
         f(m);
     });
@@ -206,7 +189,7 @@ public:
     for (int k : set)
       tag_[size_t(k)] = visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1,
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)},
           [&](int m) { c += Passes(lines_[size_t(m)], v); });
     return c;
   }
@@ -284,7 +267,7 @@ public:
     for (int k : set) {
       // A line's stretches as filed are found by their left ends in their length classes.
       for (const TStretch &old : stretches_[size_t(k)]) {
-        auto &list = BucketOf(old).classes[ClassOf(old)].items;
+        auto &list = bands_[size_t(old.band)][ClassOf(old)].items;
         auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, LeftEnd) - list.data());
         while (it != list.end() && it->line != k)
           ++it;
@@ -299,10 +282,9 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
-  // f may set stop_ to end the visit early. The set holds the lines of box a, or of a and b.
-  template <class F> void VisitCrossings(const std::vector<int> &set, const TNode *a, const TNode *b, F f) {
+  // f may set stop_ to end the visit early. The set holds the lines of one box, or of two.
+  template <class F> void VisitCrossings(const std::vector<int> &set, bool twoBoxes, F f) {
     const long long done = visit_ + (long long)set.size() + 1;
-    const bool split = b && SplitSides(set, a, b);
     stop_ = false;
     for (int k : set)
       tag_[size_t(k)] = done;
@@ -313,19 +295,14 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, l.a->Id, l.b->Id, [&](int m) {
+        Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)]))
             f(k, m);
         });
       });
-      if (split && side_[i] < 2)
-        for (const size_t j : sideAt_[1 - side_[i]]) {
-          if (j >= i || stop_)
-            break;
-          if (Cross(l, lines_[size_t(set[j])]))
-            f(set[j], k);
-        }
-      else if (b && !split)
+      // The set's own lines were passed by the search: those of two boxes are tested against
+      // each other, those of one box never cross.
+      if (twoBoxes)
         for (size_t j = 0; j < i && !stop_; ++j)
           if (Cross(l, lines_[size_t(set[j])]))
             f(set[j], k);
@@ -337,10 +314,9 @@ public:
   // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
   // the set where it was filed still cross it where it stands now, so those are tested first,
   // without a search, which then passes them by: a count that reaches the limit, as most do,
-  // ends after few searches. The set holds the lines of box a, or of a and b.
-  long long CrossingsOf(const std::vector<int> &set, long long limit, const TNode *a, const TNode *b) {
+  // ends after few searches. The set holds the lines of one box, or of two.
+  long long CrossingsOf(const std::vector<int> &set, long long limit, bool twoBoxes) {
     const long long done = visit_ + (long long)set.size() + 1;
-    const bool split = b && SplitSides(set, a, b);
     for (int k : set)
       tag_[size_t(k)] = done;
     long long c = 0;
@@ -365,44 +341,18 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, l.a->Id, l.b->Id, [&](int m) {
+        Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)]) && ++c >= limit)
             stop_ = true;
         });
       });
-      if (split && side_[i] < 2) {
-        const std::vector<size_t> &other = sideAt_[1 - side_[i]];
-        for (auto j = std::upper_bound(other.begin(), other.end(), i); j != other.end() && !stop_; ++j)
-          if (Cross(l, lines_[size_t(set[*j])]) && ++c >= limit)
-            stop_ = true;
-      } else if (b && !split) {
+      if (twoBoxes)
         for (size_t j = i + 1; j < set.size() && !stop_; ++j)
           if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
             stop_ = true;
-      }
     }
     visit_ = done;
     return c;
-  }
-
-  // The places in the set of the lines of a alone (side 0) and of b alone (side 1): lines that
-  // share a box never cross, so a line of the set can only cross those of the other side, and
-  // one that joins both (side 2) none of the set; nor can the lines of one box alone. Only a
-  // set of many lines is split; a few are all tested against each other, which costs less.
-  bool SplitSides(const std::vector<int> &set, const TNode *a, const TNode *b) {
-    if (set.size() < kSplitLines)
-      return false;
-    side_.resize(set.size());
-    sideAt_[0].clear();
-    sideAt_[1].clear();
-    for (size_t i = 0; i < set.size(); ++i) {
-      const TLine &l = lines_[size_t(set[i])];
-      const bool ofA = l.a == a || l.b == a, ofB = l.a == b || l.b == b;
-      side_[i] = ofA && ofB ? 2 : ofA ? 0 : 1;
-      if (side_[i] < 2)
-        sideAt_[side_[i]].push_back(i);
-    }
-    return true;
   }
 
   // All crossings where the lines are filed, from the pairs kept.
@@ -446,8 +396,8 @@ public:
   }
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
-  void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
-    VisitCrossings(set, a, b, [&](int k, int m) { Pair(k, m); });
+  void Count(const std::vector<int> &set, bool twoBoxes) {
+    VisitCrossings(set, twoBoxes, [&](int k, int m) { Pair(k, m); });
   }
 
   // All crossings; each line learns the lines it crosses.
@@ -470,7 +420,7 @@ public:
       ForStretches(l, int(k), [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, l.a->Id, l.b->Id, [&](int m) {
+        Query(st, [&](int m) {
           if (Cross(l, lines_[size_t(m)])) {
             if (keepPartners)
               Pair(int(k), m);
@@ -517,20 +467,12 @@ private:
     std::vector<TStretch> items;
     int longest = 0;
   };
-  // A band's lines of a box with at least kHubLines, its hub, are filed in a bucket of their
-  // own, which the box's own lines pass by, as they cannot cross; the others in one of hub -1.
-  static constexpr int kHubLines = 32;
-  struct TBucket {
-    int hub;
-    std::vector<TClassList> classes; // by length class
-  };
 
   // Stretches are kept by length, each length class sorted by its left ends, so that a window
   // of the class's greatest length finds those that overlap: up to 2048 pixels, 16384... Most
   // lines of a diagram are in the first class, whose few more entries per window cost less
   // than a further list to search.
   static constexpr int kShortest = 2048, kClassStep = 3;
-  static constexpr size_t kWalkedList = 24, kSplitLines = 16;
 
   static constexpr auto LeftEnd = [](const TStretch &st) { return st.x0; };
 
@@ -541,24 +483,9 @@ private:
     return c;
   }
 
-  // The bucket of the band where a line's stretch is filed: its hub's, or the common one.
-  TBucket &BucketOf(const TStretch &st) {
-    const int hub = hubOf_[size_t(st.line)];
-    auto &buckets = bands_[size_t(st.band)];
-    if (buckets.empty())
-      buckets.push_back({-1, {}});
-    if (hub < 0)
-      return buckets[0];
-    for (TBucket &b : buckets)
-      if (b.hub == hub)
-        return b;
-    buckets.push_back({hub, {}});
-    return buckets.back();
-  }
-
   void File(const TStretch &st, bool sorted = false) {
     const size_t c = ClassOf(st);
-    auto &band = BucketOf(st).classes;
+    auto &band = bands_[size_t(st.band)];
     if (band.size() <= c)
       band.resize(c + 1);
     band[c].longest = std::max(band[c].longest, st.x1 - st.x0);
@@ -573,26 +500,13 @@ private:
   }
 
   // Calls f (m) for each line m not yet met in this visit, filed with a stretch that overlaps
-  // st, but for the lines of the hubs given (boxes a and b, or -1), which it passes by; ends
-  // once f sets stop_.
-  template <class F> void Query(const TStretch &st, int a, int b, F f) {
-    for (const TBucket &bucket : bands_[size_t(st.band)])
-      if (bucket.hub < 0 || (bucket.hub != a && bucket.hub != b))
-        if (QueryBucket(bucket.classes, st, f))
-          return;
-  }
-
-  template <class F> [[gnu::always_inline]] inline bool QueryBucket(const std::vector<TClassList> &band, const TStretch &st, F f) {
+  // st; ends once f sets stop_.
+  template <class F> void Query(const TStretch &st, F f) {
+    const std::vector<TClassList> &band = bands_[size_t(st.band)];
     for (size_t c = 0; c < band.size(); ++c) {
       const auto &list = band[c].items;
       const int from = st.x0 - band[c].longest;
-      // Most lists are short, where a walk from the start beats even a search without branches.
-      const TStretch *it = list.data(), *const end = it + list.size();
-      if (list.size() > kWalkedList)
-        it = FirstNotBelow(it, list.size(), from, LeftEnd);
-      else
-        while (it != end && it->x0 < from)
-          ++it;
+      const TStretch *it = FirstNotBelow(list.data(), list.size(), from, LeftEnd), *const end = list.data() + list.size();
       for (; it != end && it->x0 <= st.x1; ++it) {
         const int m = it->line;
         if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
@@ -600,43 +514,14 @@ private:
         tag_[size_t(m)] = visit_;
         f(m);
         if (stop_)
-          return true;
+          return;
       }
     }
-    return false;
   }
 
-  [[gnu::always_inline]] inline int BandOf(int y) const {
-    if (!bandOfY_.empty()) {
-      const long long d = (long long)y - bandTop_[0];
-      if (d < 0)
-        return 0;
-      if (d >= (long long)bandOfY_.size() << kBandCell)
-        return int(bandTop_.size()) - 1;
-      const int j = bandOfY_[size_t(d >> kBandCell)];
-      return y >= bandTop_[size_t(j) + 1] ? j + 1 : j;
-    }
+  int BandOf(int y) const {
     const auto it = std::upper_bound(bandTop_.begin(), bandTop_.end(), y);
     return it == bandTop_.begin() ? 0 : int(it - bandTop_.begin()) - 1;
-  }
-
-  // Every line looks up the bands of its ends each time it is placed: from a table of the band
-  // where each cell of pixel rows begins, up to a height far beyond most pictures. A cell is
-  // narrower than the least room of a row, so that a band begins within it at most once.
-  void TableBands() {
-    if (bandTop_.size() < 2 || (long long)bandTop_.back() - bandTop_[0] > kBandTable)
-      return;
-    for (size_t j = 0; j + 1 < bandTop_.size(); ++j)
-      if (bandTop_[j + 1] - bandTop_[j] <= 1 << kBandCell)
-        return;
-    bandOfY_.resize(size_t((bandTop_.back() - bandTop_[0] + (1 << kBandCell) - 1) >> kBandCell));
-    size_t j = 0;
-    for (size_t c = 0; c < bandOfY_.size(); ++c) {
-      const long long y = bandTop_[0] + ((long long)c << kBandCell);
-      while (j + 2 < bandTop_.size() && bandTop_[j + 1] <= y)
-        ++j;
-      bandOfY_[c] = int(j);
-    }
   }
 
   // The line's horizontal extent within each band it passes, a pixel wider on either side.
@@ -654,20 +539,9 @@ private:
     double a = u.x();
     for (int j = first; j <= last; ++j) {
       const double b = j == last ? double(w.x()) : u.x() + slope * (bandTop_[size_t(j + 1)] - u.y());
-      f(TStretch{Floor(std::min(a, b)) - 1, Ceil(std::max(a, b)) + 1, k, j});
+      f(TStretch{int(std::floor(std::min(a, b))) - 1, int(std::ceil(std::max(a, b))) + 1, k, j});
       a = b;
     }
-  }
-
-  // Rounding within the picture's coordinates, where a cast is exact and far cheaper than the
-  // library's rounding.
-  static int Floor(double x) {
-    const int i = int(x);
-    return double(i) > x ? i - 1 : i;
-  }
-  static int Ceil(double x) {
-    const int i = int(x);
-    return double(i) < x ? i + 1 : i;
   }
 
   void Stretches(const TLine &l, int k, std::vector<TStretch> &out) const {
@@ -714,11 +588,7 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
-  static constexpr long long kBandTable = 1 << 24;
-  static constexpr int kBandCell = 4; // 16 pixel rows
-  std::vector<int> bandOfY_; // from the first band's top: the band where each cell begins, above the last band
-  std::vector<std::vector<TBucket>> bands_; // band: its buckets
-  std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
+  std::vector<std::vector<TClassList>> bands_; // band: its length classes
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   std::vector<std::vector<int>> partnerAt_; // the place of each partner's entry for the line in its list
@@ -727,8 +597,6 @@ private:
   std::vector<long long> tag_;
   long long visit_ = 0;
   bool stop_ = false;
-  std::vector<int> side_;                 // SplitSides: each place's side
-  std::vector<size_t> sideAt_[2];         // SplitSides: each side's places, ascending
   std::vector<std::vector<TNode *>> boxes_; // band: the boxes of the row it starts, by left edge
   // Each box's left edge as filed in boxes_. A box tried at other places alone is filed again
   // only when it moves: the lines it joins never run through it, so where it is filed meanwhile
