@@ -21,7 +21,7 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   else
     for (const TEdge &e : v->OutEdges)
       out.push_back(e.ToNode->Order);
-  SortSmall(out.data(), out.data() + out.size());
+  std::sort(out.begin(), out.end());
 }
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
@@ -133,7 +133,10 @@ void TOrderRefiner::RefineOrdering(int best, int patience) {
   // Further rounds of it find little more.
   if (best > 0)
     Sift();
-  // Last, the diagram's parts are kept apart.
+  // Last, the diagram's parts are kept apart. The order that keeps them apart is weighed
+  // against the count before the sifting: it is taken while it crosses less than that, even
+  // where the sifting alone left a little fewer crossings between the layers, as parts kept
+  // apart also keep each part's drawn lines out of the other's way.
   if (best > 0)
     KeepPartsTogether(g, best);
 }
@@ -205,7 +208,7 @@ void TOrderRefiner::GatherUpperOrders(const TNode *v) {
   for (const TEdge &e : v->InEdges)
     *p++ = e.FromNode->Order;
   nbSplit_[id] = int(p - nbList_.data());
-  SortSmall(nbList_.data() + nbStart_[id], p);
+  std::sort(nbList_.data() + nbStart_[id], p);
 }
 
 void TOrderRefiner::GatherLowerOrders(const TNode *v) {
@@ -213,7 +216,7 @@ void TOrderRefiner::GatherLowerOrders(const TNode *v) {
   int *p = nbList_.data() + nbSplit_[id];
   for (const TEdge &e : v->OutEdges)
     *p++ = e.ToNode->Order;
-  SortSmall(nbList_.data() + nbSplit_[id], p);
+  std::sort(nbList_.data() + nbSplit_[id], p);
 }
 
 void TOrderRefiner::Transpose(bool swapTies) {
