@@ -26,8 +26,9 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
-// the other way round.
-std::pair<long long, long long>
+// the other way round. Inlined into the sifting and exchange passes, which weigh every pair
+// of neighbours with it: a call each would cost them a good part of their time.
+[[gnu::always_inline]] inline std::pair<long long, long long>
 PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right, const int *rightEnd) {
   // Neighbours apart, all of one side left of all of the other, need no walk: every pair
   // crosses one way and none the other.
