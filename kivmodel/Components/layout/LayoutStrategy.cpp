@@ -159,8 +159,8 @@ private:
   void LayOutOnBothLayerings() {
     for (const TRanking ranking : {TRanking::ParentsLowered, TRanking::Tightened}) {
       copy_.RebuildInto(g);
-      // A small diagram's tightened layers break the cycles as the scored passes did, which
-      // turn fewer edges that would point up; everything else along one search.
+      // A small diagram's tightened layers take the cycles as the scored passes of the first
+      // layering broke them; the other layerings break them along one search.
       if (ranking == TRanking::ParentsLowered || !small_)
         BreakCyclesAlongSearch(g);
       else
