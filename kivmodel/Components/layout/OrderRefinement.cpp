@@ -191,10 +191,21 @@ void TOrderRefiner::GatherNeighbourOrders() {
   for (size_t i = 0; i < nodes; ++i)
     start[i + 1] += start[i];
   nbList_.resize(size_t(start[nodes]));
+  // Each row stands in the order of its places, so walking the rows from the left appends
+  // every place to its neighbours' lists in ascending order, and nothing needs sorting.
+  std::vector<int> up(nodes), down(nodes);
   for (const auto &v : g.Nodes) {
-    GatherUpperOrders(v.get());
-    GatherLowerOrders(v.get());
+    const size_t id = size_t(v->Id);
+    up[id] = start[id];
+    down[id] = split[id] = start[id] + int(v->InEdges.size());
   }
+  for (const TNodeList &layer : g.Layers)
+    for (const TNode *v : layer) {
+      for (const TEdge &e : v->OutEdges)
+        nbList_[size_t(up[size_t(e.ToNode->Id)]++)] = v->Order;
+      for (const TEdge &e : v->InEdges)
+        nbList_[size_t(down[size_t(e.FromNode->Id)]++)] = v->Order;
+    }
 }
 
 TOrderRefiner::TNeighbourLists TOrderRefiner::ListsOf(const TNode *v) const {
