@@ -57,28 +57,11 @@ std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
     for (size_t k = 0; k < layer.size(); ++k)
       pos[size_t(layer[k]->Id)] = int(k);
   auto width = [&](int id) { return Room(g.Nodes[size_t(id)].get()); };
-  // Each node's neighbours above, then below, in one array, each side sorted from the left
-  // (a mirrored run reads them backwards): from first[id] to split[id] and on to first[id + 1].
-  std::vector<int> nbs, first(n + 1, 0), split(n);
-  for (const auto &v : g.Nodes)
-    first[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
-  for (size_t v = 0; v < n; ++v)
-    first[v + 1] += first[v];
-  nbs.resize(size_t(first[n]));
-  // Walking the rows from the left appends each node to its neighbours' lists in the order of
-  // their positions.
-  std::vector<int> up(n), down(n);
-  for (const auto &v : g.Nodes) {
-    up[size_t(v->Id)] = first[size_t(v->Id)];
-    down[size_t(v->Id)] = split[size_t(v->Id)] = first[size_t(v->Id)] + int(v->InEdges.size());
-  }
-  for (const TNodeList &layer : g.Layers)
-    for (const TNode *v : layer) {
-      for (const TEdge &e : v->OutEdges)
-        nbs[size_t(up[size_t(e.ToNode->Id)]++)] = v->Id;
-      for (const TEdge &e : v->InEdges)
-        nbs[size_t(down[size_t(e.FromNode->Id)]++)] = v->Id;
-    }
+  // Each node's neighbours above, then below, each side sorted from the left (a mirrored run
+  // reads them backwards).
+  TNeighbourTable table;
+  GatherNeighbours(g, table, [](const TNode *v) { return v->Id; });
+  std::vector<int> &nbs = table.List, &first = table.First, &split = table.Split;
   // Segments that cross a segment between two dummies give way to it: such a segment is marked
   // in both its ends' lists.
   std::vector<char> marked(nbs.size(), 0);

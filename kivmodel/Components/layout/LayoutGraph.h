@@ -72,6 +72,39 @@ private:
   std::vector<std::pair<int, int>> edges_;
 };
 
+// Each node's neighbours above, then below, in one array: node id's upper neighbours from
+// First[id] to Split[id], its lower ones on to First[id + 1], each side in the order of its row.
+struct TNeighbourTable {
+  std::vector<int> List, First, Split;
+};
+
+// Fills the table with value (neighbour) of each node's neighbours (its Id, its Order): walking
+// the rows from the left appends every node to its neighbours' lists in the order of the rows,
+// so that nothing needs sorting.
+template <class Value> void GatherNeighbours(const TLayoutGraph &g, TNeighbourTable &t, Value value) {
+  const size_t n = g.Nodes.size();
+  t.First.assign(n + 1, 0);
+  t.Split.assign(n, 0);
+  for (const auto &v : g.Nodes)
+    t.First[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
+  for (size_t i = 0; i < n; ++i)
+    t.First[i + 1] += t.First[i];
+  t.List.resize(size_t(t.First[n]));
+  std::vector<int> up(n), down(n);
+  for (const auto &v : g.Nodes) {
+    const size_t id = size_t(v->Id);
+    up[id] = t.First[id];
+    down[id] = t.Split[id] = t.First[id] + int(v->InEdges.size());
+  }
+  for (const TNodeList &layer : g.Layers)
+    for (const TNode *v : layer) {
+      for (const TEdge &e : v->OutEdges)
+        t.List[size_t(up[size_t(e.ToNode->Id)]++)] = value(v);
+      for (const TEdge &e : v->InEdges)
+        t.List[size_t(down[size_t(e.FromNode->Id)]++)] = value(v);
+    }
+}
+
 // The room a node takes in a row: a dummy none beyond the spacing.
 inline int Room(const TNode *v) { return v->IsDummy ? 0 : v->W; }
 

@@ -93,7 +93,7 @@ private:
 
   TLayoutGraph &g;
   TCrossingCounter counter_;
-  std::vector<int> nbList_, nbStart_, nbSplit_; // neighbours' positions
+  TNeighbourTable nb_; // the neighbours' places
   std::vector<int> tree_;
   std::vector<int> medianOrders_;
   std::vector<std::pair<float, TNode *>> medianMovable_;
@@ -180,55 +180,31 @@ void TOrderRefiner::MedianSweep(int iteration) {
 }
 
 void TOrderRefiner::GatherNeighbourOrders() {
-  // All lists in one array, a node's upper neighbours from start[id] and its lower ones from
-  // split[id], up to start[id + 1].
-  std::vector<int> &start = nbStart_, &split = nbSplit_;
-  const size_t nodes = g.Nodes.size();
-  start.assign(nodes + 1, 0);
-  split.assign(nodes, 0);
-  for (const auto &v : g.Nodes)
-    start[size_t(v->Id) + 1] = int(v->InEdges.size() + v->OutEdges.size());
-  for (size_t i = 0; i < nodes; ++i)
-    start[i + 1] += start[i];
-  nbList_.resize(size_t(start[nodes]));
-  // Each row stands in the order of its places, so walking the rows from the left appends
-  // every place to its neighbours' lists in ascending order, and nothing needs sorting.
-  std::vector<int> up(nodes), down(nodes);
-  for (const auto &v : g.Nodes) {
-    const size_t id = size_t(v->Id);
-    up[id] = start[id];
-    down[id] = split[id] = start[id] + int(v->InEdges.size());
-  }
-  for (const TNodeList &layer : g.Layers)
-    for (const TNode *v : layer) {
-      for (const TEdge &e : v->OutEdges)
-        nbList_[size_t(up[size_t(e.ToNode->Id)]++)] = v->Order;
-      for (const TEdge &e : v->InEdges)
-        nbList_[size_t(down[size_t(e.FromNode->Id)]++)] = v->Order;
-    }
+  // Each row stands in the order of its places, so the lists come sorted.
+  GatherNeighbours(g, nb_, [](const TNode *v) { return v->Order; });
 }
 
 TOrderRefiner::TNeighbourLists TOrderRefiner::ListsOf(const TNode *v) const {
   const size_t id = size_t(v->Id);
-  const int *const base = nbList_.data();
-  return {base + nbStart_[id], base + nbSplit_[id], base + nbStart_[id + 1]};
+  const int *const base = nb_.List.data();
+  return {base + nb_.First[id], base + nb_.Split[id], base + nb_.First[id + 1]};
 }
 
 void TOrderRefiner::GatherUpperOrders(const TNode *v) {
   const size_t id = size_t(v->Id);
-  int *p = nbList_.data() + nbStart_[id];
+  int *p = nb_.List.data() + nb_.First[id];
   for (const TEdge &e : v->InEdges)
     *p++ = e.FromNode->Order;
-  nbSplit_[id] = int(p - nbList_.data());
-  std::sort(nbList_.data() + nbStart_[id], p);
+  nb_.Split[id] = int(p - nb_.List.data());
+  std::sort(nb_.List.data() + nb_.First[id], p);
 }
 
 void TOrderRefiner::GatherLowerOrders(const TNode *v) {
   const size_t id = size_t(v->Id);
-  int *p = nbList_.data() + nbSplit_[id];
+  int *p = nb_.List.data() + nb_.Split[id];
   for (const TEdge &e : v->OutEdges)
     *p++ = e.ToNode->Order;
-  std::sort(nbList_.data() + nbSplit_[id], p);
+  std::sort(nb_.List.data() + nb_.Split[id], p);
 }
 
 void TOrderRefiner::Transpose(bool swapTies) {
@@ -238,8 +214,8 @@ void TOrderRefiner::Transpose(bool swapTies) {
   const int count = int(g.Layers.size());
   std::vector<char> dirty(size_t(count), 1);
   GatherNeighbourOrders();
-  const std::vector<int> &start = nbStart_, &split = nbSplit_;
-  int *const base = nbList_.data();
+  const std::vector<int> &start = nb_.First, &split = nb_.Split;
+  int *const base = nb_.List.data();
   // The node now at position to, formerly at from, in a neighbour's list: the last entry from
   // when it moved right, the first when it moved left, so that the list stays sorted.
   auto moveEntry = [](int *first, int *last, int from, int to) {
