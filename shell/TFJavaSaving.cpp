@@ -305,7 +305,7 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
   RenameTabAndWindow(Form->Number, name);
   RearrangeFileHistory(name);
   Form->SetCaption(name);
-  setWindowTitle(QStringLiteral("Velmora - ") + name);
+  UpdateCaption();
 }
 
 // --- export ---
