@@ -179,6 +179,7 @@ void TFJava::SetLanguage() {
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
   LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
   LNGTextTab = QStringLiteral("Text");
+  LNGNewNotSaved = QStringLiteral("%s ist neu und nicht gespeichert. Speichern?");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
                                 &TFFormular::LNGReloadChanged,     &TFFormular::LNGReloadLosesEdits,
@@ -207,6 +208,7 @@ void TFJava::SetLanguage() {
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&LNGQuitStopped, "LNGQuitStopped"},
                {&LNGTextTab, "LNGTextTab"},
+               {&LNGNewNotSaved, "LNGNewNotSaved"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
                {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},
@@ -677,6 +679,7 @@ bool TFJava::FormCloseQuery() {
   if (closing_)
     return true;
   closing_ = true;
+  keptOpenByUser_ = false;
   DisableUpdateMenuItems();
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
@@ -693,8 +696,9 @@ bool TFJava::FormCloseQuery() {
         f->SetModified(true);
       }
     QStringList names;
+    // Who chose to stay need not be told that the program stays.
     for (TFFormular *f : keeping)
-      if (TDIFormsList.contains(f))
+      if (TDIFormsList.contains(f) && !keptOpenByUser_)
         names << f->Pathname;
     if (!names.isEmpty())
       MessageDlg(QString(LNGQuitStopped).replace(QLatin1String("%s"), names.join(QStringLiteral(", "))),

@@ -314,7 +314,8 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab,
+      LNGNewNotSaved;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,
@@ -414,6 +415,8 @@ private:
   bool opensBehind_ = false; // the start opens its files
   bool fontButtonBusy_ = false;
   bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
+  bool saveAsCancelled_ = false;   // the last Save As dialog was cancelled
+  bool keptOpenByUser_ = false;    // the user answered "Abbrechen" to a question of the shutdown
   QString caption_;                // what UpdateCaption made the caption
   bool arranging_ = false;         // the window menu arranges the documents
   // The document whose message the status line shows (none: a message of no document), and
