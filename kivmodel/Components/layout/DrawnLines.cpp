@@ -22,6 +22,12 @@ TDrawnLines::TDrawnLines(const std::vector<std::unique_ptr<TNode>> &nodes, const
   lines_.reserve(pairs.size());
   if (moving)
     linesOf_.resize(nodes.size());
+  std::vector<int> count(nodes.size(), 0);
+  for (auto [a, b] : pairs)
+    ++count[size_t(a)], ++count[size_t(b)];
+  hubOf_.reserve(pairs.size());
+  for (auto [a, b] : pairs)
+    hubOf_.push_back(count[size_t(a)] >= kHubLines ? a : count[size_t(b)] >= kHubLines ? b : -1);
   for (auto [a, b] : pairs) {
     const int k = int(lines_.size());
     lines_.push_back({nodes[size_t(a)].get(), nodes[size_t(b)].get(), {}, {}, 0, 0, 0, 0, 0, 0});
@@ -49,10 +55,11 @@ void TDrawnLines::Lay(const std::vector<TNodeList> &layers) {
   }
   bands_.resize(bandTop_.size());
   for (auto &band : bands_)
-    for (auto &list : band) {
-      list.items.clear();
-      list.longest = 0;
-    }
+    for (auto &bucket : band)
+      for (auto &list : bucket.classes) {
+        list.items.clear();
+        list.longest = 0;
+      }
   const bool moving = moving_;
   for (size_t k = 0; k < lines_.size(); ++k) {
     Place(int(k));
@@ -65,8 +72,9 @@ void TDrawnLines::Lay(const std::vector<TNodeList> &layers) {
     }
   }
   for (auto &band : bands_)
-    for (auto &list : band)
-      std::sort(list.items.begin(), list.items.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+    for (auto &bucket : band)
+      for (auto &list : bucket.classes)
+        std::sort(list.items.begin(), list.items.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
   // Each row's boxes in the band it starts, by their left edges.
   boxes_.resize(bandTop_.size());
   for (auto &row : boxes_)
@@ -121,7 +129,7 @@ int TDrawnLines::LinesThrough(const TNode *v, const std::vector<int> &set) {
   for (int k : set)
     tag_[size_t(k)] = visit_;
   stop_ = false;
-  Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)},
+  Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1,
         [&](int m) { c += Passes(lines_[size_t(m)], v); });
   return c;
 }
@@ -172,7 +180,7 @@ void TDrawnLines::Refile(const std::vector<int> &set) {
   for (int k : set) {
     // A line's stretches as filed are found by their left ends in their length classes.
     for (const TStretch &old : stretches_[size_t(k)]) {
-      auto &list = bands_[size_t(old.band)][ClassOf(old)].items;
+      auto &list = BucketOf(old).classes[ClassOf(old)].items;
       auto it = list.begin() + (FirstNotBelow(list.data(), list.size(), old.x0, LeftEnd) - list.data());
       while (it != list.end() && it->line != k)
         ++it;
@@ -185,8 +193,9 @@ void TDrawnLines::Refile(const std::vector<int> &set) {
   }
 }
 
-long long TDrawnLines::CrossingsOf(const std::vector<int> &set, long long limit, bool twoBoxes) {
+long long TDrawnLines::CrossingsOf(const std::vector<int> &set, long long limit, const TNode *a, const TNode *b) {
   const long long done = visit_ + (long long)set.size() + 1;
+  const bool split = b && SplitSides(set, a, b);
   for (int k : set)
     tag_[size_t(k)] = done;
   long long c = 0;
@@ -211,15 +220,21 @@ long long TDrawnLines::CrossingsOf(const std::vector<int> &set, long long limit,
     ForStretches(l, k, [&](const TStretch &st) {
       if (stop_)
         return;
-      Query(st, [&](int m) {
+      Query(st, l.a->Id, l.b->Id, [&](int m) {
         if (Cross(l, lines_[size_t(m)]) && ++c >= limit)
           stop_ = true;
       });
     });
-    if (twoBoxes)
+    if (split && side_[i] < 2) {
+      const std::vector<size_t> &other = sideAt_[1 - side_[i]];
+      for (auto j = std::upper_bound(other.begin(), other.end(), i); j != other.end() && !stop_; ++j)
+        if (Cross(l, lines_[size_t(set[*j])]) && ++c >= limit)
+          stop_ = true;
+    } else if (b && !split) {
       for (size_t j = i + 1; j < set.size() && !stop_; ++j)
         if (Cross(l, lines_[size_t(set[j])]) && ++c >= limit)
           stop_ = true;
+    }
   }
   visit_ = done;
   return c;
@@ -278,7 +293,7 @@ long long TDrawnLines::Total(bool keepPartners, long long atMost) {
     ForStretches(l, int(k), [&](const TStretch &st) {
       if (stop_)
         return;
-      Query(st, [&](int m) {
+      Query(st, l.a->Id, l.b->Id, [&](int m) {
         if (Cross(l, lines_[size_t(m)])) {
           if (keepPartners)
             Pair(int(k), m);
@@ -314,7 +329,7 @@ void TDrawnLines::DropPartner(int m, int i) {
 
 void TDrawnLines::File(const TStretch &st, bool sorted) {
   const size_t c = ClassOf(st);
-  auto &band = bands_[size_t(st.band)];
+  auto &band = BucketOf(st).classes;
   if (band.size() <= c)
     band.resize(c + 1);
   band[c].longest = std::max(band[c].longest, st.x1 - st.x0);
@@ -346,6 +361,36 @@ long long DrawnThroughs(const TLayoutGraph &g) {
 std::pair<long long, long long> DrawnCounts(const TLayoutGraph &g) {
   TDrawnLines lines(g.Nodes, g.Layers, false);
   return {lines.Total(false), lines.TotalThroughs()};
+}
+
+TDrawnLines::TBucket &TDrawnLines::BucketOf(const TStretch &st) {
+  const int hub = hubOf_[size_t(st.line)];
+  auto &buckets = bands_[size_t(st.band)];
+  if (buckets.empty())
+    buckets.push_back({-1, {}});
+  if (hub < 0)
+    return buckets[0];
+  for (TBucket &b : buckets)
+    if (b.hub == hub)
+      return b;
+  buckets.push_back({hub, {}});
+  return buckets.back();
+}
+
+bool TDrawnLines::SplitSides(const std::vector<int> &set, const TNode *a, const TNode *b) {
+  if (set.size() < kSplitLines)
+    return false;
+  side_.resize(set.size());
+  sideAt_[0].clear();
+  sideAt_[1].clear();
+  for (size_t i = 0; i < set.size(); ++i) {
+    const TLine &l = lines_[size_t(set[i])];
+    const bool ofA = l.a == a || l.b == a, ofB = l.a == b || l.b == b;
+    side_[i] = ofA && ofB ? 2 : ofA ? 0 : 1;
+    if (side_[i] < 2)
+      sideAt_[side_[i]].push_back(i);
+  }
+  return true;
 }
 
 } // namespace kiv

@@ -73,7 +73,7 @@ public:
   template <class F> void ForLinesThrough(const TNode *v, F f) {
     ++visit_;
     stop_ = false;
-    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, [&](int m) {
+    Query(TStretch{v->X - 1, v->X + v->W + 1, -1, BandOf(v->Y)}, v->Id, -1, [&](int m) {
       if (Passes(lines_[size_t(m)], v))
         f(m);
     });
@@ -124,9 +124,10 @@ public:
 
   // Calls f (k, m) for every crossing of a line k of the set with a line m, each crossing once.
   // The set's own lines are taken where they stand now, the others where they were filed.
-  // f may set stop_ to end the visit early. The set holds the lines of one box, or of two.
-  template <class F> void VisitCrossings(const std::vector<int> &set, bool twoBoxes, F f) {
+  // f may set stop_ to end the visit early. The set holds the lines of box a, or of a and b.
+  template <class F> void VisitCrossings(const std::vector<int> &set, const TNode *a, const TNode *b, F f) {
     const long long done = visit_ + (long long)set.size() + 1;
+    const bool split = b && SplitSides(set, a, b);
     stop_ = false;
     for (int k : set)
       tag_[size_t(k)] = done;
@@ -137,14 +138,21 @@ public:
       ForStretches(l, k, [&](const TStretch &st) {
         if (stop_)
           return;
-        Query(st, [&](int m) {
+        Query(st, l.a->Id, l.b->Id, [&](int m) {
           if (Cross(l, lines_[size_t(m)]))
             f(k, m);
         });
       });
       // The set's own lines were passed by the search: those of two boxes are tested against
       // each other, those of one box never cross.
-      if (twoBoxes)
+      if (split && side_[i] < 2)
+        for (const size_t j : sideAt_[1 - side_[i]]) {
+          if (j >= i || stop_)
+            break;
+          if (Cross(l, lines_[size_t(set[j])]))
+            f(set[j], k);
+        }
+      else if (b && !split)
         for (size_t j = 0; j < i && !stop_; ++j)
           if (Cross(l, lines_[size_t(set[j])]))
             f(set[j], k);
@@ -156,8 +164,8 @@ public:
   // ends at limit, which is all a comparison with limit needs. Most lines that crossed one of
   // the set where it was filed still cross it where it stands now, so those are tested first,
   // without a search, which then passes them by: a count that reaches the limit, as most do,
-  // ends after few searches. The set holds the lines of one box, or of two.
-  long long CrossingsOf(const std::vector<int> &set, long long limit, bool twoBoxes);
+  // ends after few searches. The set holds the lines of box a, or of a and b.
+  long long CrossingsOf(const std::vector<int> &set, long long limit, const TNode *a, const TNode *b);
 
   // All crossings where the lines are filed, from the pairs kept.
   long long KnownTotal() const;
@@ -170,8 +178,8 @@ public:
   void Uncount(const std::vector<int> &set);
 
   // Counts the crossings of the set's lines where they stand, after Uncount.
-  void Count(const std::vector<int> &set, bool twoBoxes) {
-    VisitCrossings(set, twoBoxes, [&](int k, int m) { Pair(k, m); });
+  void Count(const std::vector<int> &set, const TNode *a, const TNode *b) {
+    VisitCrossings(set, a, b, [&](int k, int m) { Pair(k, m); });
   }
 
   // All crossings; each line learns the lines it crosses.
@@ -212,24 +220,45 @@ private:
     return c;
   }
 
+  // A band's lines of a box with at least kHubLines, its hub, are filed in a bucket of their
+  // own, which the box's own lines pass by, as they cannot cross; the others in one of hub -1.
+  // On diagrams where many classes point to a few, a line of such a box would otherwise meet
+  // each of the box's other lines in every band it passes.
+  static constexpr int kHubLines = 32;
+  struct TBucket {
+    int hub;
+    std::vector<TClassList> classes; // by length class
+  };
+  // The bucket of the band where a line's stretch is filed: its hub's, or the common one.
+  TBucket &BucketOf(const TStretch &st);
   void File(const TStretch &st, bool sorted = false);
 
+  // The places in the set of the lines of a alone (side 0) and of b alone (side 1): lines that
+  // share a box never cross, so a line of the set can only cross those of the other side, and
+  // one that joins both (side 2) none of the set. Only a set of many lines is split; a few are
+  // all tested against each other, which costs less.
+  static constexpr size_t kSplitLines = 16;
+  bool SplitSides(const std::vector<int> &set, const TNode *a, const TNode *b);
+
   // Calls f (m) for each line m not yet met in this visit, filed with a stretch that overlaps
-  // st; ends once f sets stop_.
-  template <class F> void Query(const TStretch &st, F f) {
-    const std::vector<TClassList> &band = bands_[size_t(st.band)];
-    for (size_t c = 0; c < band.size(); ++c) {
-      const auto &list = band[c].items;
-      const int from = st.x0 - band[c].longest;
-      const TStretch *it = FirstNotBelow(list.data(), list.size(), from, LeftEnd), *const end = list.data() + list.size();
-      for (; it != end && it->x0 <= st.x1; ++it) {
-        const int m = it->line;
-        if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
-          continue;
-        tag_[size_t(m)] = visit_;
-        f(m);
-        if (stop_)
-          return;
+  // st, but for the lines of the hubs given (boxes a and b, or -1), which it passes by; ends
+  // once f sets stop_.
+  template <class F> void Query(const TStretch &st, int a, int b, F f) {
+    for (const TBucket &bucket : bands_[size_t(st.band)]) {
+      if (bucket.hub >= 0 && (bucket.hub == a || bucket.hub == b))
+        continue;
+      for (const TClassList &cls : bucket.classes) {
+        const auto &list = cls.items;
+        const TStretch *it = FirstNotBelow(list.data(), list.size(), st.x0 - cls.longest, LeftEnd);
+        for (const TStretch *const end = list.data() + list.size(); it != end && it->x0 <= st.x1; ++it) {
+          const int m = it->line;
+          if (it->x1 < st.x0 || tag_[size_t(m)] >= visit_)
+            continue;
+          tag_[size_t(m)] = visit_;
+          f(m);
+          if (stop_)
+            return;
+        }
       }
     }
   }
@@ -300,7 +329,10 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
-  std::vector<std::vector<TClassList>> bands_; // band: its length classes
+  std::vector<std::vector<TBucket>> bands_; // band: its buckets
+  std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
+  std::vector<int> side_;                   // SplitSides: each place's side
+  std::vector<size_t> sideAt_[2];           // SplitSides: each side's places, ascending
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
   std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
   std::vector<std::vector<int>> partnerAt_; // the place of each partner's entry for the line in its list

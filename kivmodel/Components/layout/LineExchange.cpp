@@ -116,6 +116,11 @@ public:
 private:
   using TMove = std::pair<TNode *, int>;
 
+  // The second box moved, where two change places, else null.
+  static const TNode *SecondBox(std::initializer_list<TMove> moves) {
+    return moves.size() > 1 ? moves.begin()[1].first : nullptr;
+  }
+
   // The lines of the moved boxes, each once: a box's own lines are distinct, and a line is
   // marked as it joins, so that hubs' many lines are not searched.
   const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
@@ -160,7 +165,7 @@ private:
         t += BoxThroughs(v);
         // The lines of the set through a moved box are its partner's (a box's own lines never
         // run through it), which the lines through it leave out.
-        if (moves.size() > 1)
+        if (moves.begin()->first, SecondBox(moves))
           for (int k : set)
             t -= TDrawnLines::Passes(lines_.Line(k), v);
       }
@@ -220,7 +225,7 @@ private:
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
     const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth,
-                                                            moves.size() > 1);
+                                                            moves.begin()->first, SecondBox(moves));
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -240,7 +245,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set, moves.size() > 1);
+    lines_.Count(set, moves.begin()->first, SecondBox(moves));
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
