@@ -2,7 +2,7 @@
 // length limit never reaches: the input is a recipe, not the text. Its first byte picks the
 // reader (even: Java, odd: Pascal), the next two the repeat count n (little-endian); the rest is
 // split at NUL bytes into head, opening, middle, closing and tail, and the text read is
-// head + opening × n + middle + closing × n + tail, at most 4 MB. "class A { List<" × 50,000
+// head + opening × n + middle + closing × n + tail, at most 1 MB. "class A { List<" × 50,000
 // makes a type argument nested 50,000 deep from a seed of 30 bytes. The readers' own failures
 // (a depth bound's message among them) are expected; a crash, a hang or a memory error is a finding.
 #include "fuzz/FuzzSeeds.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxText = 4 << 20;
+constexpr qsizetype kMaxText = 1 << 20;
 
 QByteArray Expand(const QByteArray &recipe, int count) {
   QList<QByteArray> parts = recipe.split('\0');
@@ -83,8 +83,12 @@ void WriteSeeds() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   FuzzSeeds::WriteIfAsked(WriteSeeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 3)
     return 0;
   const bool pascal = data[0] & 1;

@@ -493,7 +493,7 @@ TEST(JavaParser, DeeplyNestedTypeArgumentsResolveInTheirLength) {
   TObjectModel model;
   const double start = ThreadSeconds();
   ParseJava(model, text);
-  EXPECT_LT(ThreadSeconds() - start, 10.0);
+  EXPECT_LT(ThreadSeconds() - start, 2.0); // some 20 ms; resolved in the square of its length, 9 s
   TClass *a = Find(model, "A");
   ASSERT_TRUE(a);
   ASSERT_TRUE(a->Ancestor());
