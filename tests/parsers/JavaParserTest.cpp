@@ -486,14 +486,14 @@ TEST(JavaParser, DeepNestingEndsWithAMessage) {
 }
 
 // An ancestor's type arguments are read as one text of any depth; resolving them costs their
-// length, not its square (10,000 levels took most of a minute and a gigabyte).
+// length, not its square.
 TEST(JavaParser, DeeplyNestedTypeArgumentsResolveInTheirLength) {
   const QString text = "class A extends B<" + QStringLiteral("List<").repeated(10000) + "X" + QString(10001, QLatin1Char('>')) +
                        " { int k; }";
   TObjectModel model;
   const double start = ThreadSeconds();
   ParseJava(model, text);
-  EXPECT_LT(ThreadSeconds() - start, 2.0); // some 20 ms; resolved in the square of its length, 9 s
+  EXPECT_LT(ThreadSeconds() - start, 2.0); // far above the linear cost, far below the square's
   TClass *a = Find(model, "A");
   ASSERT_TRUE(a);
   ASSERT_TRUE(a->Ancestor());
