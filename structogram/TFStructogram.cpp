@@ -41,9 +41,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
-#include <exception>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <utility>
 
 using namespace StrHitTest;
 
@@ -1291,6 +1292,7 @@ void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton button, QP
     // Typing goes to the pressed element, so the window takes the keyboard.
     setFocus(Qt::MouseFocusReason);
     curElement = ElementAt(curList, pos.x(), pos.y());
+    clicked_ = button == Qt::LeftButton ? curElement : nullptr;
   }
   // A case label stays with its case; the first element of a loose diagram and a title move
   // the whole diagram. Only the left button drags.
@@ -1320,6 +1322,7 @@ void TFStructogram::ImageMouseMove(TListImage *image, Qt::MouseButtons buttons, 
   if (std::abs(dx) + std::abs(dy) <= 5 && !IsMoving)
     return;
   IsMoving = true;
+  clicked_ = nullptr;
   ScreenMousePos = p;
   curElement = ElementAt(curList, pos.x() - dx, pos.y() - dy);
   if (!curElement || Separating != 1) {
@@ -1389,10 +1392,24 @@ void TFStructogram::CutOut(TListImage *image, TStrElement *elem, int dx, int dy,
   curList = piece;
 }
 
-void TFStructogram::ImageMouseUp(TListImage *image, QPoint, QPoint screen) {
+void TFStructogram::ImageMouseUp(TListImage *image, QPoint pos, QPoint screen) {
   IsMoving = false;
+  TStrElement *clicked = std::exchange(clicked_, nullptr);
   if (IgnoreNextMouseUp) {
     IgnoreNextMouseUp = false;
+    return;
+  }
+  // A click into an element opens its text as F2 does, the caret where the click went. Not in
+  // puzzle mode, where a click picks a piece up.
+  if (clicked && Separating != 2 && PuzzleMode() == 0 && clicked->list == image->StrList &&
+      ElementAt(image->StrList, pos.x(), pos.y()) == clicked) {
+    Separating = 0;
+    DoEdit(clicked, QString());
+    if (Editing()) {
+      const QPoint at = EditMemo->viewport()->mapFromGlobal(screen);
+      if (EditMemo->viewport()->rect().contains(at))
+        EditMemo->setTextCursor(EditMemo->cursorForPosition(at));
+    }
     return;
   }
   TStrList *D = image->StrList;

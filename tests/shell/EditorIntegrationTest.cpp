@@ -1264,6 +1264,17 @@ const QByteArray SequenceFile =
     "# Object1 ->> Object2 | asynchron message\r\n# Object1 ->o Object2 | new message\r\n"
     "# Object1 ->x Object2 | close message\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
     "FontName=Segoe UI\r\nFontSize=12\r\n";
+
+// Opens the diagram file and its text beside it ("Als Text"): the diagram, the text's editor in
+// front.
+TFSequenceForm *OpenWithText(TFJava *java, const QString &path) {
+  if (!java->Open(path))
+    return nullptr;
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  if (s)
+    s->MIPopupAsTextClick();
+  return s;
+}
 } // namespace
 
 TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
@@ -1287,10 +1298,8 @@ TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
 TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   RegisterSequenceKind();
   const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
-  ASSERT_TRUE(java->Open(d));
-  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  QPointer<TFSequenceForm> s = OpenWithText(java, d);
   ASSERT_TRUE(s);
-  s->MIPopupAsTextClick();
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
@@ -1323,10 +1332,8 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
 TEST_F(EditorShellTest, ADiagramsOwnSaveIsNoOutsideChangeForItsText) {
   RegisterSequenceKind();
   const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
-  ASSERT_TRUE(java->Open(d));
-  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  QPointer<TFSequenceForm> s = OpenWithText(java, d);
   ASSERT_TRUE(s);
-  s->MIPopupAsTextClick();
   QPointer<TFEditForm> e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->Pathname, d);

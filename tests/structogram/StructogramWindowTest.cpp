@@ -292,8 +292,9 @@ TEST_F(StructogramTest, GeneratedPascalOverAnExistingFileAsksFirst) {
     } else {
       EXPECT_TRUE(Read(Path(c.written)).contains("x:= 1;"));
       EXPECT_EQ(host.opened, QStringList{Path(c.written)});
-      if (c.answer == mrNo)
+      if (c.answer == mrNo) {
         EXPECT_EQ(Read(Path("Sort.pas")), "old");
+      }
     }
     w->Close();
     QCoreApplication::processEvents();
