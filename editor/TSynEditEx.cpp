@@ -552,7 +552,7 @@ void TSynEditEx::SetEditorFont(const QFont &font) {
     for (int style = 0; style < StyleCount; ++style) {
       const QFont lf = lex->font(style);
       SendScintilla(SCI_STYLESETFONT, style, family.constData());
-      SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(font.pointSizeF() * SC_FONT_SIZE_MULTIPLIER));
+      SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(font.pointSizeF() * double(SC_FONT_SIZE_MULTIPLIER)));
       SendScintilla(SCI_STYLESETBOLD, style, long(lf.bold()));
       SendScintilla(SCI_STYLESETITALIC, style, long(lf.italic()));
     }

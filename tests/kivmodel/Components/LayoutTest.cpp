@@ -468,8 +468,9 @@ TEST(Layout, TightenedRanksMakeTheEdgesShortestInAll) {
     EXPECT_EQ(length(rank), best);
     // Boxes without edges keep their layers.
     for (int v = 0; v < n; ++v)
-      if (std::none_of(e.begin(), e.end(), [&](auto ab) { return ab.first == v || ab.second == v; }))
+      if (std::none_of(e.begin(), e.end(), [&](auto ab) { return ab.first == v || ab.second == v; })) {
         EXPECT_EQ(rank[size_t(v)], longest[size_t(v)]);
+      }
   }
 }
 
