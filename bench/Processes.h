@@ -14,6 +14,7 @@
 #include <csignal>
 #include <ctime>
 #include <sched.h>
+#include <spawn.h>
 #include <string>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -84,16 +85,19 @@ public:
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0)
       return;
+    // Spawned, not forked: a fork would leave this process's own memory copy-on-write, and its
+    // next timed work would pay a fault for every page it writes.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]})
+      posix_spawn_file_actions_addclose(&actions, fd);
     clock_gettime(CLOCK_MONOTONIC, &start_);
-    launcher_ = ::fork();
-    if (launcher_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (int fd : {out[0], out[1], err[0], err[1]})
-        ::close(fd);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
+    pid_t spawned = -1;
+    if (posix_spawn(&spawned, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+      launcher_ = spawned;
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
     out_ = out[0];

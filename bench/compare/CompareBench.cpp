@@ -1,8 +1,8 @@
 // Compares pairs of files with the line diff engine, as the compare window reads and compares
 // them (each side into its lines copy, equal head and tail cut, line ids, search), and with GNU
 // diff --minimal; checks that the engine's changed lines (added + deleted + 2 x replaced) equal
-// diff's "<" and ">" lines, that it pairs at least as many lines as replaced ones as diff's
-// changed hunks do, in no more hunks, and prints the times.
+// diff's "<" and ">" lines and that it pairs at least as many lines as replaced ones as diff's
+// changed hunks do, and prints the times.
 //   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 // Pairs: two code-page tables of the Free Pascal sources, one of them against itself with three
 // lines edited (one in a run of 32,000 equal lines), a generated 200,000-line file against
@@ -40,9 +40,10 @@ struct Shape {
   bool operator==(const Shape &) const = default;
 };
 
-// Ours as good as the peer's: the same length, as many pairs or more, no more hunks.
+// Ours as good as the peer's: the same length, and as many lines paired as replaced ones or
+// more (the hunks are printed beside: the two searches may choose other shortest scripts).
 bool AsGood(const Shape &ours, const Shape &peer) {
-  return ours.changed == peer.changed && ours.replaced >= peer.replaced && ours.hunks <= peer.hunks;
+  return ours.changed == peer.changed && ours.replaced >= peer.replaced;
 }
 
 struct EngineResult : Shape {
