@@ -2,8 +2,6 @@
 // The exact number of crossings between the edges of neighbouring layers, as the layers are
 // ordered. The crossing reduction keeps the order that counts fewest.
 #include "kivmodel/Components/layout/LayoutGraph.h"
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace kiv {
@@ -16,19 +14,8 @@ public:
   int CountLayers(TNodeList &upper, TNodeList &lower);
 
 private:
-  std::vector<int> ends_, sorted_, tree_;
+  std::vector<int> ends_, tree_;
 };
-
-// Most nodes have a handful of edges, which an insertion sort orders fastest.
-template <class Less = std::less<int>> void SortSmall(int *first, int *last, Less less = Less()) {
-  if (last - first > 16) {
-    std::sort(first, last, less);
-    return;
-  }
-  for (int *i = first + 1; i < last; ++i)
-    for (int *j = i; j > first && less(j[0], j[-1]); --j)
-      std::swap(j[-1], j[0]);
-}
 
 // How many of the positions 0..size-1 added so far lie at or left of a position: a binary
 // indexed tree in a buffer the caller keeps, so that counting crossings grows with the edges.

@@ -78,14 +78,6 @@ void TGraphCopy::RebuildInto(TLayoutGraph &g) const {
     node->Input = c.Input;
     g.Nodes.push_back(std::move(node));
   }
-  // Each node's edge lists take their size at once.
-  std::vector<std::pair<int, int>> degree(g.Nodes.size(), {0, 0});
-  for (auto [a, b] : edges_)
-    ++degree[size_t(a)].second, ++degree[size_t(b)].first;
-  for (size_t i = 0; i < g.Nodes.size(); ++i) {
-    g.Nodes[i]->InEdges.reserve(size_t(degree[i].first));
-    g.Nodes[i]->OutEdges.reserve(size_t(degree[i].second));
-  }
   for (auto [a, b] : edges_)
     g.AddEdge(g.Nodes[size_t(a)].get(), g.Nodes[size_t(b)].get());
 }

@@ -54,8 +54,9 @@ public:
   explicit TFullLayout(TLayoutGraph &g) : g(g), copy_(g) {}
 
   void Run() {
-    // The first layering: cycles broken by scored passes, whose turns are recorded, so that
-    // a small diagram's tightened layering can take the same graph without searching again.
+    // The longest-path layers, cycles broken by scored passes, tell the diagram's size. The
+    // turns are recorded, so that a small diagram's tightened layering can break its cycles the
+    // same way without searching again.
     BreakCyclesScored(g, &turns_);
     RankNodes(g, TRanking::LongestPath);
     const size_t nodes = NodesWithDummies(g);

@@ -116,11 +116,6 @@ public:
 private:
   using TMove = std::pair<TNode *, int>;
 
-  // The second box moved, where two change places, else null.
-  static const TNode *SecondBox(std::initializer_list<TMove> moves) {
-    return moves.size() > 1 ? moves.begin()[1].first : nullptr;
-  }
-
   // The lines of the moved boxes, each once: a box's own lines are distinct, and a line is
   // marked as it joins, so that hubs' many lines are not searched.
   const std::vector<int> &LinesOfMoves(std::initializer_list<TMove> moves) {
@@ -225,7 +220,7 @@ private:
   long long CostUpTo(std::initializer_list<TMove> moves, const std::vector<int> &set, long long limit) {
     // The crossings first, which the bands find cheaply; then the boxes, passed one by one.
     const long long c = kCrossingWorth * lines_.CrossingsOf(set, (limit + kCrossingWorth - 1) / kCrossingWorth,
-                                                            moves.begin()->first, SecondBox(moves));
+                                                            moves.size() > 1);
     if (c >= limit)
       return limit;
     return c + Throughs(moves, set, limit - c);
@@ -245,7 +240,7 @@ private:
       ForgetThroughs(moves, set);
     Place(moves, set);
     lines_.Uncount(set);
-    lines_.Count(set, moves.begin()->first, SecondBox(moves));
+    lines_.Count(set, moves.size() > 1);
     lines_.Refile(set);
     if (weigh_)
       ForgetThroughs(moves, set);
@@ -466,7 +461,7 @@ private:
   int left_ = INT_MAX, right_ = INT_MIN;
   // A box is tried again after a pass when it, or a box it shares a line with, moved.
   std::vector<char> dirty_, next_;
-  std::vector<int> set_, exchangeSet_, byCount_, byCountBuffer_, targets_;
+  std::vector<int> set_, exchangeSet_, byCount_, targets_;
   std::vector<TDrawnLines::TLine> kept_;
   TNodeList boxes_;
   std::vector<int> lineThroughs_, boxThroughs_; // kept counts, -1 where not known

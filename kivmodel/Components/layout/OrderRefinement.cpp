@@ -21,12 +21,13 @@ void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   else
     for (const TEdge &e : v->OutEdges)
       out.push_back(e.ToNode->Order);
-  SortSmall(out.data(), out.data() + out.size());
+  std::sort(out.begin(), out.end());
 }
 
 // The crossings between the edges of a node and those of its neighbour towards one layer,
 // with the node standing left of the neighbour and exchanged: the pairs whose far ends lie
-// the other way round. Inlined, as the sifting and exchange passes weigh every pair with it.
+// the other way round. Inlined into the sifting and exchange passes, which weigh every pair
+// of neighbours with it: a call each would cost them a good part of their time.
 [[gnu::always_inline]] inline std::pair<long long, long long>
 PairCrossingsBothWays(const int *left, const int *leftEnd, const int *right, const int *rightEnd) {
   // Neighbours apart, all of one side left of all of the other, need no walk: every pair
@@ -92,7 +93,7 @@ private:
 
   TLayoutGraph &g;
   TCrossingCounter counter_;
-  std::vector<int> nbList_, nbStart_, nbSplit_, nbCursor_; // neighbours' positions
+  std::vector<int> nbList_, nbStart_, nbSplit_; // neighbours' positions
   std::vector<int> tree_;
   std::vector<int> medianOrders_;
   std::vector<std::pair<float, TNode *>> medianMovable_;
@@ -133,7 +134,10 @@ void TOrderRefiner::RefineOrdering(int best, int patience) {
   // Further rounds of it find little more.
   if (best > 0)
     Sift();
-  // Last, the diagram's parts are kept apart.
+  // Last, the diagram's parts are kept apart. The order that keeps them apart is weighed
+  // against the count before the sifting: it is taken while it crosses less than that, even
+  // where the sifting alone left a little fewer crossings between the layers, as parts kept
+  // apart also keep each part's drawn lines out of the other's way.
   if (best > 0)
     KeepPartsTogether(g, best);
 }
@@ -187,35 +191,6 @@ void TOrderRefiner::GatherNeighbourOrders() {
   for (size_t i = 0; i < nodes; ++i)
     start[i + 1] += start[i];
   nbList_.resize(size_t(start[nodes]));
-  // With each row in the order of its positions, walking the rows from the left appends every
-  // position to its neighbours' lists in ascending order, so that nothing needs sorting.
-  bool inOrder = true;
-  for (const TNodeList &layer : g.Layers)
-    for (size_t k = 1; k < layer.size() && inOrder; ++k)
-      inOrder = layer[k - 1]->Order <= layer[k]->Order;
-  if (inOrder) {
-    std::vector<int> &up = nbCursor_;
-    up.resize(2 * nodes);
-    int *const down = up.data() + nodes;
-    for (const auto &v : g.Nodes) {
-      const size_t id = size_t(v->Id);
-      up[id] = start[id];
-      down[id] = split[id] = start[id] + int(v->InEdges.size());
-    }
-    int *const list = nbList_.data();
-    for (const TNodeList &layer : g.Layers)
-      for (const TNode *v : layer) {
-        for (const TEdge &e : v->OutEdges)
-          list[up[size_t(e.ToNode->Id)]++] = v->Order;
-        for (const TEdge &e : v->InEdges)
-          list[down[size_t(e.FromNode->Id)]++] = v->Order;
-      }
-    bool filled = true;
-    for (size_t i = 0; i < nodes && filled; ++i)
-      filled = up[i] == split[i] && down[i] == start[i + 1];
-    if (filled)
-      return;
-  }
   for (const auto &v : g.Nodes) {
     GatherUpperOrders(v.get());
     GatherLowerOrders(v.get());
@@ -234,7 +209,7 @@ void TOrderRefiner::GatherUpperOrders(const TNode *v) {
   for (const TEdge &e : v->InEdges)
     *p++ = e.FromNode->Order;
   nbSplit_[id] = int(p - nbList_.data());
-  SortSmall(nbList_.data() + nbStart_[id], p);
+  std::sort(nbList_.data() + nbStart_[id], p);
 }
 
 void TOrderRefiner::GatherLowerOrders(const TNode *v) {
@@ -242,7 +217,7 @@ void TOrderRefiner::GatherLowerOrders(const TNode *v) {
   int *p = nbList_.data() + nbSplit_[id];
   for (const TEdge &e : v->OutEdges)
     *p++ = e.ToNode->Order;
-  SortSmall(nbList_.data() + nbSplit_[id], p);
+  std::sort(nbList_.data() + nbSplit_[id], p);
 }
 
 void TOrderRefiner::Transpose(bool swapTies) {
@@ -255,27 +230,12 @@ void TOrderRefiner::Transpose(bool swapTies) {
   const std::vector<int> &start = nbStart_, &split = nbSplit_;
   int *const base = nbList_.data();
   // The node now at position to, formerly at from, in a neighbour's list: the last entry from
-  // when it moved right, the first when it moved left, so that the list stays sorted. Lists
-  // are mostly short, which a walk reads fastest.
+  // when it moved right, the first when it moved left, so that the list stays sorted.
   auto moveEntry = [](int *first, int *last, int from, int to) {
-    if (last - first <= 8) {
-      if (to > from) {
-        int *it = last - 1;
-        while (*it != from)
-          --it;
-        *it = to;
-      } else {
-        int *it = first;
-        while (*it != from)
-          ++it;
-        *it = to;
-      }
-    } else if (to > from) {
-      int *it = std::upper_bound(first, last, from);
-      *(it - 1) = to;
-    } else {
+    if (to > from)
+      *(std::upper_bound(first, last, from) - 1) = to;
+    else
       *std::lower_bound(first, last, from) = to;
-    }
   };
   auto moveInUpper = [&](const TNode *u, int from, int to) { // u above the exchanged pair
     moveEntry(base + split[size_t(u->Id)], base + start[size_t(u->Id) + 1], from, to);

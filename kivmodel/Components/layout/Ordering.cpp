@@ -127,11 +127,14 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
   std::copy(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
 }
 
-// Without object boxes the comparison is by weight alone, where the merge sort gives the
-// order any stable sort would.
 void SortLayer(TNodeList &layer) {
-  std::vector<TNode *> tmp(layer.size());
-  MergeSort(layer, tmp, 0, layer.size());
+  // Without object boxes the weights alone decide, where any stable sort gives the same order.
+  if (std::none_of(layer.begin(), layer.end(), [](const TNode *v) { return v->IsObject; })) {
+    std::stable_sort(layer.begin(), layer.end(), [](const TNode *a, const TNode *b) { return a->Weight < b->Weight; });
+  } else {
+    std::vector<TNode *> tmp(layer.size());
+    MergeSort(layer, tmp, 0, layer.size());
+  }
   for (size_t i = 0; i < layer.size(); ++i)
     layer[i]->Order = int(i);
 }
