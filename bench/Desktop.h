@@ -131,6 +131,30 @@ struct TDisplay {
   }
 };
 
+// The options of the benchmarks that watch programs: [folder] [--rounds N] [--limit SECONDS]
+// [--rows a,b,...], each left at the given default when absent.
+struct TOptions {
+  QString Folder;
+  int Rounds = 3;
+  double Limit = 40;
+  QStringList Rows;
+};
+
+inline TOptions ParseOptions(int argc, char **argv, TOptions options) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    if (a == "--rounds" && i + 1 < argc)
+      options.Rounds = QByteArray(argv[++i]).toInt();
+    else if (a == "--limit" && i + 1 < argc)
+      options.Limit = QByteArray(argv[++i]).toDouble();
+    else if (a == "--rows" && i + 1 < argc)
+      options.Rows = QString::fromLatin1(argv[++i]).split(u',');
+    else
+      options.Folder = QString::fromLocal8Bit(a);
+  }
+  return options;
+}
+
 // A tool's standard output, run on the display.
 inline QByteArray RunOn(const QString &display, const QString &program, const QStringList &args) {
   QProcess p;

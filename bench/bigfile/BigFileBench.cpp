@@ -494,21 +494,12 @@ int main(int argc, char **argv) {
   TTimedApplication app(argc, argv);
   if (argc >= 4 && (QByteArray(argv[1]) == "--ours" || QByteArray(argv[1]) == "--keys"))
     return Ours(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
-  QString fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2");
-  int rounds = 3;
-  double limit = 40;
-  QStringList only;
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray a = argv[i];
-    if (a == "--rounds" && i + 1 < argc)
-      rounds = QByteArray(argv[++i]).toInt();
-    else if (a == "--limit" && i + 1 < argc)
-      limit = QByteArray(argv[++i]).toDouble();
-    else if (a == "--rows" && i + 1 < argc)
-      only = QString::fromLatin1(argv[++i]).split(u',');
-    else
-      fpc = QString::fromLocal8Bit(a);
-  }
+  const bench::TOptions options =
+      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 3, 40, {}});
+  const QString fpc = options.Folder;
+  const int rounds = options.Rounds;
+  const double limit = options.Limit;
+  const QStringList only = options.Rows;
   QStringList units;
   for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories);
        it.hasNext();) {

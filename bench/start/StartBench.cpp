@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 #include <QStandardPaths>
 #include <QRegularExpression>
@@ -163,18 +164,11 @@ int main(int argc, char **argv) {
   RegisterDocumentKinds();
   // The images every window takes its icons from, made once as the program does.
   new TDMImages(&app);
-  QString fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2");
-  int rounds = 5;
-  double limit = 60;
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray a = argv[i];
-    if (a == "--rounds" && i + 1 < argc)
-      rounds = QByteArray(argv[++i]).toInt();
-    else if (a == "--limit" && i + 1 < argc)
-      limit = QByteArray(argv[++i]).toDouble();
-    else
-      fpc = QString::fromLocal8Bit(a);
-  }
+  const bench::TOptions options =
+      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 5, 60, {}});
+  const QString fpc = options.Folder;
+  const int rounds = options.Rounds;
+  const double limit = options.Limit;
   QStringList units;
   for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
        it.hasNext();)
