@@ -295,8 +295,9 @@ TEST_P(LanguageSwitchPerFile, CaptionsKeepNamingTheDocuments) {
   const QString mark = QStringLiteral(" (") + IniFile(file).ReadString("Editor", "LNGWriteProtected", QString()) + u')';
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + sequence->Pathname);
   for (TFFormular *f : java->TDIFormsList)
-    if (f->FormTag != TFFormular::TagTextDiff)
+    if (f->FormTag != TFFormular::TagTextDiff) {
       EXPECT_TRUE(f->windowTitle().startsWith(f->Pathname)) << f->windowTitle().toStdString();
+    }
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas") + mark);
   EXPECT_EQ(ro->windowTitle(), readOnly + mark);
   uml->OpenWindow();
