@@ -133,7 +133,9 @@ struct TStart {
 TStart StartToIdle(const QString &program, const QStringList &arguments, const QStringList &environment,
                    const QString &display, const QString &lastFile, double limit, double linger = 0) {
   const double start = bench::NowSeconds();
-  bench::TLaunched p(program, arguments, {}, environment + QStringList{QStringLiteral("DISPLAY=") + display});
+  // On the display, whatever platform this bench itself runs on.
+  bench::TLaunched p(program, arguments, {},
+                     environment + QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
   TStart result;
   if (p.Pid() <= 0)
     return result;
