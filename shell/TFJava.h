@@ -66,7 +66,7 @@ public:
   QRecursiveMutex Lock;            // guards the structure window's copy of an outline
   int UpdateMenuItemsCount = 0;
   // Removes every reference to a document that goes away.
-  void ForgetDocument(TFFormular *Form);
+  void ForgetDocument(TFFormular *Form) override;
   // The run-wide document counter; the next document gets DocumentCounter + 1.
   int DocumentCounter = 0;
 

@@ -248,7 +248,7 @@ void TFStructogram::CreateControls() {
 void TFStructogram::CreatePopupMenu() {
   StructoPopupMenu = new QMenu(this);
   StructoPopupMenu->setObjectName(QStringLiteral("StructoPopupMenu"));
-  const auto item = [this](QMenu *menu, QAction *&a, const char *name, const char *caption) {
+  const auto item = [](QMenu *menu, QAction *&a, const char *name, const char *caption) {
     a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromLatin1(name));
     return a;

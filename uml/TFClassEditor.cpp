@@ -145,7 +145,7 @@ TFClassEditor::~TFClassEditor() {
 }
 
 void TFClassEditor::CreateControls() {
-  const auto label = [this](QWidget *parent, const char *name, const QString &text, int x, int y, QWidget *buddy) {
+  const auto label = [](QWidget *parent, const char *name, const QString &text, int x, int y, QWidget *buddy) {
     auto *l = new QLabel(text, parent);
     if (name)
       l->setObjectName(QString::fromLatin1(name));
