@@ -746,7 +746,8 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
   in->SetIsVisible(shown);
   if (shown) {
     FUnit->AddInterface(in);
-    if (!FUnit->Classifiers().contains(in))
+    // Added, it stands last: looked for from the end, many interfaces cost no more than their count.
+    if (FUnit->Classifiers().lastIndexOf(in) < 0)
       Orphan(in);
   } else {
     Orphan(in);

@@ -262,13 +262,25 @@ int main(int argc, char **argv) {
       large = archive;
   }
   {
+    // Through time(1): a child of this process would count this process's own pages as its peak.
+    const auto measured = [](const QString &program, const QStringList &args, double &kb, double &seconds) {
+      QProcess p;
+      p.setStandardOutputFile(QProcess::nullDevice());
+      p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M %e"), program} + args);
+      p.waitForFinished(-1);
+      const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+      const QList<QByteArray> f = lines.last().split(' ');
+      kb = f.size() == 2 ? f[0].toDouble() : 0;
+      seconds = f.size() == 2 ? f[1].toDouble() : 0;
+    };
     std::vector<double> kb[2], seconds[2];
     for (int r = 0; r < 9; ++r) {
       int k = 0;
       for (const QString &program : {zipdump, QStringLiteral("unzip")}) {
-        const bench::TRun run = bench::RunProcess(program, {QStringLiteral("-l"), large});
-        kb[k].push_back(double(run.PeakKilobytes));
-        seconds[k++].push_back(run.Seconds);
+        double peak = 0, time = 0;
+        measured(program, {QStringLiteral("-l"), large}, peak, time);
+        kb[k].push_back(peak);
+        seconds[k++].push_back(time);
       }
     }
     const auto median = [](std::vector<double> v) {
@@ -276,7 +288,7 @@ int main(int argc, char **argv) {
       return v[v.size() / 2];
     };
     std::printf("%s, %.1f MB: peak memory zipdump -l %.1f MB, unzip -l %.1f MB, ratio %.2f; "
-                "time %.3f s against %.3f s\n",
+                "time %.2f s against %.2f s\n",
                 qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, median(kb[0]) / 1024,
                 median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]), median(seconds[1]));
   }

@@ -500,3 +500,15 @@ TEST(JavaParser, DeeplyNestedTypeArgumentsResolveInTheirLength) {
   EXPECT_TRUE(a->Ancestor()->Name().startsWith(QStringLiteral("B<List<List<")));
   EXPECT_TRUE(Feature<TAttribute>(a, "k"));
 }
+
+// A text of very many interfaces costs their count, not its square.
+TEST(JavaParser, ManyInterfacesReadInTheirCount) {
+  QString text;
+  for (int i = 0; i < 100000; ++i)
+    text += QStringLiteral("interface I%1 {}\n").arg(i);
+  TObjectModel model;
+  const double start = ThreadSeconds();
+  ParseJava(model, text);
+  EXPECT_LT(ThreadSeconds() - start, 1.5); // far above the linear cost, far below the square's
+  EXPECT_TRUE(Find<TInterface>(model, "I99999"));
+}
