@@ -8,7 +8,7 @@
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 #include "setup/TFUpdater.h"
-#include "setup/TSetupTexts.h"
+#include "setup/core/TSetupTexts.h"
 #include "tests/setup/UpdateArchive.h"
 
 #include <QCheckBox>

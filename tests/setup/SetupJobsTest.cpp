@@ -5,8 +5,8 @@
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFUpdater.h"
-#include "setup/TSetupTexts.h"
-#include "setup/TShellLink.h"
+#include "setup/core/TSetupTexts.h"
+#include "setup/core/TShellLink.h"
 #include "zip/TArZip.h"
 
 #include "tests/common/SmallDisk.h"
