@@ -2,6 +2,7 @@
 
 #include "platform/Launcher.h"
 #include "platform/UserRights.h"
+#include "setup/core/HelperProtocol.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,10 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace vsetup {
 
@@ -57,6 +61,23 @@ QString GetSpecialFolder(int csidl) {
     return IsAdmin() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
   default: return QString();
   }
+}
+
+int HandOverToHelper(int argc, char *argv[]) {
+  // The helper beside the program that runs (not the one a path or a link names).
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 127;
+  self[n] = '\0';
+  std::string folder(self);
+  folder.erase(folder.rfind('/') + 1);
+  const std::string helperProgram = folder + helper::kProgramName;
+  std::vector<char *> args{const_cast<char *>(helperProgram.c_str()), const_cast<char *>(helper::kServeSetup), self};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  ::execv(helperProgram.c_str(), args.data());
+  std::perror(helperProgram.c_str());
+  return 127;
 }
 
 QString SetupFolder() { return IncludeTrailingDelimiter(QCoreApplication::applicationDirPath()); }

@@ -29,6 +29,10 @@ QString GetSpecialFolder(int csidl);
 
 // The folder of the running setup, with trailing "/".
 QString SetupFolder();
+// setup started with root's rights for a user (pkexec, sudo): no window may run as root, so
+// before Qt makes any, setup hands over to the helper beside it (argv[0] is this program), which
+// starts it again as the user and keeps root's rights for its own verbs. Answers only on failure.
+int HandOverToHelper(int argc, char *argv[]);
 // The name of the user who runs setup.
 QString GetUsername();
 

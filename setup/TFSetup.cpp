@@ -320,7 +320,7 @@ void TFSetup::BInstallClick() {
                    Memo->MInstallation->toPlainText()};
   if (ini) args << QStringLiteral("--ini") << QStringLiteral("--home") << UnPortApp(home);
   if (portable) args << QStringLiteral("--portable");
-  if (!Sprachdatei.isEmpty()) args << QStringLiteral("--language") << Sprachdatei;
+  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
   const HelperClient::Result r =
       HelperClient::Run(args, HelperClient::NeedsRoot(NachDir), Texts, [this](const QString &line) { Log(line); });
   if (!r.Ran() || r.code == helper::kRefused || r.code == helper::kNoFolder || r.code == helper::kProgramNotCopied) {
@@ -415,7 +415,7 @@ void TFSetup::BDeinstallClick() {
   Memo->Installation = 1;
   ShowLog();
   QStringList args{QString::fromLatin1(helper::kUninstall), QStringLiteral("--target"), F};
-  if (!Sprachdatei.isEmpty()) args << QStringLiteral("--language") << Sprachdatei;
+  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
   const HelperClient::Result r =
       HelperClient::Run(args, HelperClient::NeedsRoot(F), Texts, [this](const QString &line) { Log(line); });
   if (!r.why.isEmpty()) MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
@@ -478,6 +478,7 @@ void TFSetup::LiesSprachDatei() {
       SetzeSpracheImFormular(values, form);
       form->setWindowTitle(caption);
     }
+    ReadLanguageFile = Sprachdatei;
     emit LanguageRead();
     FitTexts();
   } catch (const std::exception &e) {

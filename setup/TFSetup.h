@@ -45,6 +45,8 @@ public:
   QString DesktopVerzeichnis;
   QString NachDir;
   QString Sprachdatei;
+  // The language file the texts were last read from (the helper reads the same); empty: none.
+  QString ReadLanguageFile;
   bool Starting = true;
   bool Fehler = false;
   TShellLink ShellLink;

@@ -10,7 +10,6 @@
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
 #include "setup/TFUpdater.h"
-#include "setup/core/HelperProtocol.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,28 +19,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Started with root's rights for a user (pkexec, sudo): no window may run as root, so before Qt
-// makes any, setup hands over to its helper, which starts setup again as the user and keeps
-// root's rights for the helper's own verbs.
-int HandOverToHelper(int argc, char *argv[]) {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 127;
-  self[n] = '\0';
-  std::string folder(self);
-  folder.erase(folder.rfind('/') + 1);
-  const std::string helperProgram = folder + helper::kProgramName;
-  std::vector<char *> args{const_cast<char *>(helperProgram.c_str()), const_cast<char *>(helper::kServeSetup), self};
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  ::execv(helperProgram.c_str(), args.data());
-  std::perror(helperProgram.c_str());
-  return 127;
-}
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -51,7 +30,7 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (::geteuid() == 0 && UserRights::InvokingUser()) return HandOverToHelper(argc, argv);
+  if (::geteuid() == 0 && UserRights::InvokingUser()) return vsetup::HandOverToHelper(argc, argv);
   const bool job = argc > 1 && (std::string(argv[1]) == "-Update" || std::string(argv[1]) == "-Registry");
   // Without a display (started by a service) a job still runs, without windows to wait for.
   const bool headless = !HasDisplay();
@@ -92,7 +71,7 @@ int main(int argc, char *argv[]) {
   setup.Sprachdatei = vsetup::GetDefaultLanguageFile();
   if (QFileInfo(setup.Sprachdatei).isFile()) setup.LiesSprachDatei();
   else setup.Sprachdatei.clear();
-  updater.LanguageFile = setup.Sprachdatei;
+  updater.LanguageFile = setup.ReadLanguageFile;
   if (const QScreen *s = QGuiApplication::primaryScreen())
     wait.move(s->availableGeometry().center() - wait.rect().center());
   wait.show();

@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "setup/HelperClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,10 @@ protected:
     savedDataDirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_DATA_DIRS", (root + "/usr/local/share").toUtf8());
     qputenv("VELMORA_REGISTRY_DIR", (root + "/reg").toUtf8());
+    // The helper's polkit policy goes into the sandbox too, and the helper is the one just built.
+    QDir().mkpath(root + "/polkit");
+    qputenv("VELMORA_POLKIT_DIR", (root + "/polkit").toUtf8());
+    HelperClient::SetProgram(QStringLiteral(VEL_HELPER_EXE));
     qunsetenv("PKEXEC_UID");
     savedSudo = qgetenv("SUDO_UID");
     qunsetenv("SUDO_UID");
@@ -47,6 +52,8 @@ protected:
     else
       qputenv("XDG_DATA_DIRS", savedDataDirs);
     qunsetenv("VELMORA_REGISTRY_DIR");
+    qunsetenv("VELMORA_POLKIT_DIR");
+    HelperClient::SetProgram(QString());
   }
 
   static void Write(const QString &path, const QByteArray &bytes) {
