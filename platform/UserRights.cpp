@@ -265,6 +265,15 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     }
     struct stat st {};
     ::fstat(fd, &st);
+    // A file too large already is refused before a byte of it is read; one that grows while it
+    // is read stops at the limit below.
+    if (st.st_size > limit) {
+      ::close(data[1]);
+      tell(reportFds[1], MessageTexts::Format("LNGFileTooLargeBytes", {QFile::decodeName(encoded), QString::number(limit)})
+                             .toUtf8()
+                             .constData());
+      ::_exit(1);
+    }
     const quint32 bits = quint32(st.st_mode & 07777);
     if (::write(data[1], &bits, sizeof bits) != ssize_t(sizeof bits)) ::_exit(1);
     // One byte more than the limit is enough to know that the file is too large.

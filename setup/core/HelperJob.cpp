@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace helper {
@@ -48,6 +49,11 @@ bool plainText(const QString &text) {
 
 // Copies from one file to another, no more than limit bytes; false with *why otherwise.
 bool copyBounded(int in, int out, qint64 limit, const QString &path, QString *why) {
+  struct stat st {};
+  if (::fstat(in, &st) == 0 && st.st_size > limit) {
+    if (why) *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
+    return false;
+  }
   char buffer[65536];
   qint64 total = 0;
   for (;;) {
@@ -113,6 +119,9 @@ QString CheckedPath(const QString &path) {
   if (path.isEmpty() || path.size() > 4096 || !path.startsWith(QLatin1Char('/')) || !plainText(path) ||
       path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\t')))
     return QString();
+  // A "." or ".." names no place of its own: the caller cleans its paths, so one is refused.
+  for (const QString &part : path.split(QLatin1Char('/')))
+    if (part == QLatin1String(".") || part == QLatin1String("..")) return QString();
   return QDir::cleanPath(path);
 }
 

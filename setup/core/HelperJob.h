@@ -28,7 +28,8 @@ struct Arguments {
 // that is unknown, repeated, lacks its value or holds a character no argument may hold.
 bool ParseArguments(const QStringList &args, const QStringList &valueNames, const QStringList &flagNames,
                     Arguments &out, QString *bad);
-// An absolute path of sane length without control characters, cleaned; empty otherwise.
+// An absolute path of sane length without control characters and without "." or ".." in it,
+// cleaned; empty otherwise.
 QString CheckedPath(const QString &path);
 
 class Job {

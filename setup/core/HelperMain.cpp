@@ -7,6 +7,7 @@
 #include "setup/core/HelperJob.h"
 #include "setup/core/HelperProtocol.h"
 #include "setup/core/HelperVerbs.h"
+#include "setup/core/SetupPaths.h"
 
 #include <QFile>
 #include <QList>
@@ -20,6 +21,21 @@
 extern char **environ;
 
 namespace helper {
+
+namespace {
+
+// The program whose windows the helper serves: setup beside the helper, a file of the helper's
+// owner that no one else may change.
+bool IsWindowsProgram(const QString &given) {
+  const QString path = CheckedPath(given);
+  const QString own = OwnFolder();
+  if (path.isEmpty() || own.isEmpty() || vsetup::ExtractFilePath(path) != own) return false;
+  struct stat program {}, self {};
+  if (SafeFiles::KindOf(path, &program) != SafeFiles::Kind::File || ::stat("/proc/self/exe", &self) != 0) return false;
+  return program.st_uid == self.st_uid && !(program.st_mode & (S_IWGRP | S_IWOTH | S_ISUID | S_ISGID));
+}
+
+} // namespace
 
 int Main(int argc, char **argv) {
   // What the helper takes from its environment is read first: who asked for root's rights, and
@@ -52,7 +68,7 @@ int Main(int argc, char **argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromUtf8(argv[i]);
   if (args.value(0) == QLatin1String(kServeSetup)) {
-    if (::geteuid() != 0 || !invoker || args.size() < 2) return kRefused;
+    if (::geteuid() != 0 || !invoker || args.size() < 2 || !IsWindowsProgram(args[1])) return kRefused;
     return ServeSetup(CheckedPath(args[1]), args.mid(2), *invoker, original);
   }
   return RunVerb(args, invoker);

@@ -52,16 +52,28 @@ QString PathOption(Job &job, const Arguments &args, const char *name, bool folde
   return folder ? Slash(path) : path;
 }
 
-// A root installation's program: the program file in an installation root owns, reached
-// without a link. Only such a program may be named to every user of the machine.
-bool IsRootsProgram(const QString &programFile, const TSetupTexts &texts) {
+bool RootForSomeone(const Job &job) { return ::geteuid() == 0 && job.Invoker().has_value(); }
+
+// The program file itself, reached without a link.
+bool IsProgram(const QString &programFile) {
   const QString path = CheckedPath(programFile);
-  if (path.isEmpty() || ExtractFileName(path) != kProgram) return false;
-  const QString folder = ExtractFilePath(path);
-  return InstallationProblem(folder, texts, false).isEmpty() && OwnerOf(folder) == 0 && OwnerOf(path) == 0;
+  return !path.isEmpty() && ExtractFileName(path) == kProgram && IsFile(path);
 }
 
-bool RootForSomeone(const Job &job) { return ::geteuid() == 0 && job.Invoker().has_value(); }
+// A root installation's program: the program file of an installation setup made and root owns,
+// reached without a link. Only such a program may be named to every user for a user.
+bool IsRootsProgram(const QString &programFile, const TSetupTexts &texts) {
+  if (!IsProgram(programFile)) return false;
+  const QString path = CheckedPath(programFile);
+  const QString folder = ExtractFilePath(path);
+  return IsInstalled(folder, texts) && OwnerOf(folder) == 0 && OwnerOf(path) == 0;
+}
+
+// The program the machine's keys may name: with root's rights for a user only root's
+// installation's, else the program file.
+bool MayName(const Job &job, const QString &programFile) {
+  return RootForSomeone(job) ? IsRootsProgram(programFile, job.texts) : IsProgram(programFile);
+}
 
 // Writes pkexec's rule for the installation's helper where root owns the installation.
 void WritePolicy(Job &job, const QString &folder, bool log) {
@@ -113,7 +125,10 @@ void MoveSchedule(Job &job) {
 void SaveRegistrationLog(Job &job, const QString &programFile) {
   const QString folder = ExtractFilePath(programFile);
   const QString logName = folder + QStringLiteral("update.txt");
-  if (folder.isEmpty() || !InstallationProblem(folder, job.texts, false).isEmpty()) {
+  // For a user, root writes only into an installation setup made.
+  const bool inside = !folder.isEmpty() && (RootForSomeone(job) ? IsInstalled(folder, job.texts)
+                                                                 : InstallationProblem(folder, job.texts, false).isEmpty());
+  if (!inside) {
     job.Log(FormatS(job.texts.LNGNoLogOutsideInstallation, logName));
     return;
   }
@@ -229,6 +244,11 @@ int Install(Job &job, const Arguments &args) {
   const QString medium = PathOption(job, args, "medium", true);
   const QString T = PathOption(job, args, "target", true);
   if (medium.isEmpty() || T.isEmpty()) return kRefused;
+  // The medium is a folder: nothing is made before that holds.
+  if (!IsFolder(medium)) {
+    job.Log(FormatS(job.texts.LNGInvalidArgument, QStringLiteral("--medium")));
+    return kRefused;
+  }
   const bool portable = args.Flag("portable");
   const bool ini = portable || args.Flag("ini");
   const QString home = args.Value("home");
@@ -373,9 +393,10 @@ int Update(Job &job, const Arguments &args) {
   QString why;
   const QString files = VerifiedUpdate(job, source, &why);
   if (files.isEmpty()) {
+    // Nothing of an update no one vouches for reaches the installation, not even its log: the
+    // window shows it.
     job.Log(FormatS(job.texts.LNGUpdateNotVerified, why));
     job.errors = true;
-    job.SaveLog(dest + QStringLiteral("update.txt"));
     return kDoneWithErrors;
   }
   for (const char *sub : vsetup::kInstallationFolders) {
@@ -478,8 +499,8 @@ int Associate(Job &job, const Arguments &args) {
   const QString program = PathOption(job, args, "program", false);
   if (program.isEmpty()) return kRefused;
   // Every user's files would open with it: with root's rights for a user, only the program of
-  // an installation root owns.
-  if (RootForSomeone(job) && !IsRootsProgram(program, job.texts)) {
+  // an installation root owns; else the program file itself.
+  if (!MayName(job, program)) {
     job.Log(FormatS(job.texts.LNGNotAnInstalledProgram, program));
     return kRefused;
   }
@@ -510,7 +531,7 @@ int OpenCommand(Job &job, const Arguments &args) {
     job.Log(FormatS(job.texts.LNGInvalidArgument, QStringLiteral("--command")));
     return kRefused;
   }
-  if (RootForSomeone(job) && !IsRootsProgram(CommandProgram(command), job.texts)) {
+  if (!MayName(job, CommandProgram(command))) {
     job.Log(FormatS(job.texts.LNGNotAnInstalledProgram, CommandProgram(command)));
     return kRefused;
   }

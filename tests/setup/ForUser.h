@@ -20,8 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Failures show the paths and lines as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << "\n  " << l.join("\n  ").toStdString() << "\n"; }
+
 class ForUser : public ::testing::Test {
-protected:
+public:
   static constexpr uid_t kUser = 65534;
   gid_t group = 0;
   QTemporaryDir tmp;
@@ -174,13 +178,16 @@ protected:
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(root);
+    QString exe = program;
+    QStringList list = args;
     if (asUser) {
-      const UserRights::Account user = UserRights::AccountOf(kUser, group);
-      p.setChildProcessModifier([user] {
-        if (UserRights::TakeRights(user)) ::_exit(126);
-      });
+      // util-linux's setpriv takes the user's rights before it starts the program.
+      list = QStringList{"--reuid=" + QString::number(kUser), "--regid=" + QString::number(group), "--clear-groups", "--",
+                         program} +
+             args;
+      exe = "/usr/bin/setpriv";
     }
-    p.start(program, args);
+    p.start(exe, list);
     if (!p.waitForStarted(10000)) return r;
     if (!p.waitForFinished(seconds * 1000)) {
       p.kill();

@@ -1,6 +1,7 @@
 // setup's windows started by root for an ordinary user (as "pkexec setup" leaves them) and by the
 // user: the windows run as the user, only the helper with root's rights; nothing the user can
 // write or link leads root anywhere, and nothing of an installation is left after its uninstall.
+#include "setup/core/TSetupTexts.h"
 #include "tests/setup/ForUser.h"
 
 #include <QRegularExpression>
@@ -95,4 +96,123 @@ TEST_F(SetupForUser, InstallUpdateAndUninstallInAFolderForEveryone) {
   QDir().mkpath(root + "/opt");
   RoundTrip(root + "/opt/Velmora/", true);
   EXPECT_EQ(Tree(root + "/opt"), QStringList());
+}
+
+// The installer's folder and language dialogs, opened and cancelled in a setup root started for
+// the user: Qt's dialog settings, the configuration folder and the font caches are written with
+// the user's rights only, so the user's links lead nowhere and nothing in the home becomes root's.
+TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
+  const struct {
+    const char *what;
+    std::function<void()> prepare;
+  } homes[] = {
+      {"no configuration folder yet", [] {}},
+      {"Qt's settings a link to root's file", [&] { UserLink(secretFile, home + "/.config/QtProject.conf"); }},
+      {"Qt's settings a dangling link into root's folder",
+       [&] { UserLink(secret + "/QtProject.conf", home + "/.config/QtProject.conf"); }},
+      {"the font cache in root's folder",
+       [&] {
+         UserFile(home + "/.config/fontconfig/fonts.conf",
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                  "  <cachedir>" + secret.toUtf8() + "/fc</cachedir>\n  <cachedir>" + secret.toUtf8() + "</cachedir>\n"
+                  "  <dir>" + home.toUtf8() + "/fonts</dir>\n</fontconfig>\n");
+         UserFolder(home + "/fonts");
+       }},
+      {"the cache folder a link to root's folder", [&] { UserLink(secret, home + "/.cache"); }},
+  };
+  for (const auto &c : homes) {
+    for (const QString &e : QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+      QFileInfo(home + "/" + e).isSymLink() || !QFileInfo(home + "/" + e).isDir() ? (void)QFile::remove(home + "/" + e)
+                                                                                   : (void)QDir(home + "/" + e).removeRecursively();
+    }
+    c.prepare();
+    const Run r = Driver({"dialogs", media});
+    EXPECT_EQ(r.code, 0) << c.what << "\n" << r.all().toStdString();
+    EXPECT_TRUE(r.err.contains("U " + QString::number(kUser) + "\n")) << c.what << "\n" << r.err.toStdString();
+    ExpectSecretsUntouched();
+    EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "") << c.what;
+    if (QFileInfo::exists(home + "/.config")) EXPECT_EQ(OwnerOf(home + "/.config"), kUser) << c.what;
+  }
+}
+
+// An uninstall from the installation medium removes only an installation setup made, which it
+// names before; the medium, the user's shortcuts and settings stay when there is none.
+TEST_F(SetupForUser, AnUninstallFromTheMediumRemovesOnlyAVerifiedInstallation) {
+  UserFolder(home + "/Desktop");
+  // The user's shortcut names the medium's program; the user's settings.
+  UserFile(home + "/Desktop/Velmora.desktop",
+           "[Desktop Entry]\nType=Application\nName=Velmora\nExec=\"" + media.toUtf8() + "Velmora\"\n");
+  UserFile(home + "/.config/velmora/HKCU.hive", "");
+  const QStringList mediumBefore = Tree(media), homeBefore = Tree(home);
+  Run r = Driver({"uninstall", media});
+  EXPECT_NE(r.code, 0) << r.all().toStdString();
+  EXPECT_EQ(Tree(media).join("\n").toStdString(), mediumBefore.join("\n").toStdString());
+  EXPECT_EQ(Tree(home).join("\n").toStdString(), homeBefore.join("\n").toStdString());
+
+  // With a real installation in the proposed folder: asked about it, and answered "No".
+  const QString inst = home + "/.local/opt/Velmora/";
+  ASSERT_EQ(Driver({"install", media, inst}).code, 0);
+  const QStringList installed = Tree(inst);
+  r = Driver({"uninstall", media, "--target", inst, "--no", QDir::cleanPath(inst)});
+  EXPECT_NE(r.code, 0) << r.all().toStdString();
+  EXPECT_TRUE(r.err.contains(QDir::cleanPath(inst))) << r.err.toStdString();
+  EXPECT_EQ(Tree(inst), installed);
+  // and answered "Yes": that installation goes, the medium stays.
+  r = Driver({"uninstall", media, "--target", inst});
+  EXPECT_EQ(r.code, 0) << r.all().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(inst));
+  EXPECT_EQ(Tree(media).join("\n").toStdString(), mediumBefore.join("\n").toStdString());
+  EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
+}
+
+// The user's links in the folder being installed lead nowhere: what they point at stays as it is.
+TEST_F(SetupForUser, TheUsersLinksInTheInstallationFolderLeadNowhere) {
+  const QString inst = home + "/.local/opt/Velmora/";
+  UserFolder(inst);
+  UserLink(secretFile, inst + "install.txt");
+  UserLink(secret, inst + "languages");
+  UserLink(secretFile, inst + "Velmora");
+  UserLink(secret + "/new", inst + "setup-helper");
+  const Run r = Driver({"install", media, inst});
+  ExpectSecretsUntouched();
+  EXPECT_FALSE(QFileInfo(inst + "install.txt").isSymLink()) << r.all().toStdString();
+  EXPECT_FALSE(QFileInfo(inst + "Velmora").isSymLink());
+  EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
+}
+
+// Started by the user, setup runs the helper itself for the user's own folder and through pkexec
+// for a folder of root's; a refused password takes the shortcuts back, a missing pkexec is named.
+TEST_F(SetupForUser, StartedByTheUserItAsksPkexecOnlyForRootsFolders) {
+  const QString fake = root + "/fakebin/";
+  Write(fake + "pkexec", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/pkexec-args\"\nexit 126\n");
+  ::chmod(QFile::encodeName(fake + "pkexec").constData(), 0755);
+  UserFolder(home + "/Desktop");
+  QDir().mkpath(root + "/opt");
+  QProcessEnvironment env = Environment(false);
+  env.insert("PATH", fake + ":/usr/bin:/bin");
+
+  Run r = Start(bin + "setup_driver", {"install", media, root + "/opt/Velmora/"}, env, true);
+  EXPECT_NE(r.code, 0);
+  const QStringList args = QString::fromUtf8(Read(home + "/pkexec-args")).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(args.value(0), bin + "setup-helper") << r.all().toStdString();
+  EXPECT_EQ(args.value(1), "install");
+  EXPECT_TRUE(args.contains(root + "/opt/Velmora/"));
+  EXPECT_TRUE(r.err.contains("Q " + TSetupTexts().LNGElevationRefused)) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home + "/Desktop/Velmora.desktop"));
+  EXPECT_FALSE(QFileInfo::exists(root + "/opt/Velmora"));
+  QFile::remove(home + "/pkexec-args");
+
+  env.insert("PATH", "/nonexistent");
+  r = Start(bin + "setup_driver", {"install", media, root + "/opt/Velmora/"}, env, true);
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(r.err.contains("Q " + TSetupTexts().LNGNoElevation)) << r.err.toStdString();
+
+  env.insert("PATH", fake + ":/usr/bin:/bin");
+  const QString own = home + "/.local/opt/Velmora/";
+  r = Start(bin + "setup_driver", {"install", media, own}, env, true);
+  EXPECT_EQ(r.code, 0) << r.all().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home + "/pkexec-args"));
+  EXPECT_EQ(OwnerOf(own + "Velmora"), kUser);
+  EXPECT_EQ(OwnerOf(own + "setup-helper"), kUser);
+  EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
 }

@@ -136,13 +136,18 @@ TEST_F(SetupJobs, DamagedPairsAreSkippedAndTheRestStillCounts) {
 }
 
 TEST_F(SetupJobs, OpenCommandJobDecodesQuotesIntoHKLMOnly) {
-  auto job = Job({"-Update", root + "/Velmora", "kvregistry",
-                  "&quot;/opt/My Velmora/Velmora&quot; &quot;%1&quot;"});
+  const QString program = root + "/My Velmora/Velmora";
+  Write(program, "program");
+  auto job = Job({"-Update", root + "/Velmora", "kvregistry", "&quot;" + program + "&quot; &quot;%1&quot;"});
   job->MakeUpdate();
   EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
-            "\"/opt/My Velmora/Velmora\" \"%1\"");
+            "\"" + program + "\" \"%1\"");
   EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
             "<none>");
+  // A command naming another program is not written.
+  Job({"-Update", root + "/Velmora", "kvregistry", "&quot;/bin/sh&quot; -c id"})->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
+            "\"" + program + "\" \"%1\"");
 }
 
 TEST_F(SetupJobs, EveryUpdateJobMovesTheScheduleToTheUser) {
