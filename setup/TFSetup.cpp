@@ -471,7 +471,10 @@ void TFSetup::LiesSprachDatei() {
     SetzeSpracheImFormular(values, this);
     SetzeSpracheImFormular(values, Memo);
     LNGLiesUnit(values);
+    // A log that holds no more than its first line takes the new one.
+    const bool untouched = Memo->MInstallation->toPlainText() == Memo->Header + QLatin1Char('\n');
     Memo->Header = Texts.LNGInstallationHeader;
+    if (untouched) Memo->Clear();
     // The job windows take their controls' texts; their captions are their own.
     for (QWidget *form : m_jobForms) {
       const QString caption = form->windowTitle();

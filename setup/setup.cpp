@@ -85,7 +85,11 @@ int main(int argc, char *argv[]) {
       updater.BOKClick();
       return 0;
     }
-    if (headless) return 1;
+    if (headless) {
+      // No window shows the log: it goes to the error output.
+      for (const QString &line : updater.LogLines()) std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+      return 1;
+    }
     updater.show();
     return app.exec();
   }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +69,21 @@ TEST_F(Installer, IniModeInstallsFilesShortcutsAndTheMachineIni) {
   const QString log = QString::fromUtf8(Read(inst + "install.txt"));
   EXPECT_TRUE(log.startsWith("Velmora Installation\n")) << log.toStdString();
   EXPECT_TRUE(log.contains("Kopiere " + src + "Velmora nach " + inst + "Velmora"));
+}
+
+// The installer's own log lines come from the language file too; its German texts as meant.
+TEST_F(Installer, TheLogSpeaksTheLanguageRead) {
+  EXPECT_EQ(form->LFolder->text(), "Installationsordner - lokal oder im Netz");
+  form->Sprachdatei = QStringLiteral(VEL_LANGUAGES "/dutch.ini");
+  form->LiesSprachDatei();
+  form->EFolder->setText(root + "/stick/Velmora/");
+  form->CBPortableApplication->click();
+  form->BInstallClick();
+  const QString log = form->Memo->Lines().join("\n");
+  EXPECT_TRUE(log.startsWith("Velmora-installatie")) << log.toStdString();
+  EXPECT_TRUE(log.contains("map aanmaken: " + root + "/stick/Velmora/")) << log.toStdString();
+  EXPECT_FALSE(log.contains("create directory")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Velmora Installation")) << log.toStdString();
 }
 
 TEST_F(Installer, PortableInstallStoresPathsRelativeToTheProgram) {

@@ -216,3 +216,75 @@ TEST_F(SetupForUser, StartedByTheUserItAsksPkexecOnlyForRootsFolders) {
   EXPECT_EQ(OwnerOf(own + "setup-helper"), kUser);
   EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
 }
+
+// A desktop folder of the user's that leads to root's: the shortcut is not written, and the log
+// says so.
+TEST_F(SetupForUser, AShortcutNotWrittenIsLoggedAsFailed) {
+  UserLink(secret, home + "/Desktop");
+  const Run r = Driver({"install", media, home + "/.local/opt/Velmora/"});
+  ExpectSecretsUntouched();
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(r.out.contains(FormatS(TSetupTexts().LNGLinkNotWritten, home + "/Desktop/Velmora.desktop", "").section(':', 0, 0)))
+      << r.all().toStdString();
+  EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
+}
+
+// The settings writer, started by root for the user, writes none of the machine's values: the
+// windows run as the user, who may not.
+TEST_F(SetupForUser, TheMachinesValuesAreNotTheUsersToWrite) {
+  MachineString("\\Software\\Velmora\\Program", "UpdatePublicKey", "the machine's");
+  const QStringList before = Tree(reg);
+  const Run r = Start(bin + "setup", {"-Registry", "Program|UpdatePublicKey|abc|s#Pascal|Language|x.ini|s"}, Environment());
+  EXPECT_EQ(MachineValue("\\Software\\Velmora\\Program", "UpdatePublicKey"), "the machine's") << r.all().toStdString();
+  EXPECT_EQ(MachineValue("\\Software\\Velmora\\Pascal", "Language"), "<none>");
+  EXPECT_EQ(Tree(reg), before);
+  EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
+}
+
+// setup's jobs started by the program read the language file of the user's language, as the
+// installer does: the update's log is in that language.
+TEST(SetupProgram, AJobSpeaksTheUsersLanguage) {
+  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  QTemporaryDir tmp;
+  const QString root = tmp.path(), bin = root + "/bin/", reg = root + "/reg";
+  ForUser::CopyProgram(VEL_SETUP_EXE, bin + "setup");
+  ForUser::CopyProgram(VEL_HELPER_EXE, bin + "setup-helper");
+  for (const QString &name : QDir(VEL_LANGUAGES).entryList({"*.ini"}, QDir::Files))
+    ForUser::Write(bin + "languages/" + name, ForUser::Read(QStringLiteral(VEL_LANGUAGES "/") + name));
+  TestReleaseKey key;
+  QDir().mkpath(reg);
+  qputenv("VELMORA_REGISTRY_DIR", reg.toUtf8());
+  {
+    Registry r(RootKey::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(r.OpenKey("\\Software\\Velmora\\Program", true));
+    r.WriteString("UpdatePublicKey", key.Public());
+    r.CloseKey();
+  }
+  qunsetenv("VELMORA_REGISTRY_DIR");
+  const QString release = root + "/release/";
+  ForUser::Write(release + "Velmora", "#!/bin/sh\n");
+  ForUser::Write(release + "setup", "setup");
+  ::chmod(QFile::encodeName(release + "Velmora").constData(), 0755);
+  ASSERT_TRUE(PackUpdate(release, key));
+  const struct {
+    const char *lang, *oldVersion;
+  } cases[] = {{"pt_BR.UTF-8", "Versão antiga: 1.01"}, {"pt_PT.UTF-8", "Versão antiga: 1.01"},
+               {"nl_NL.UTF-8", "Oude versie: 1.01"}, {"en_US.UTF-8", "Old Version: 1.01"}, {"es_ES.UTF-8", "Versión antigua: 1.01"}};
+  for (const auto &c : cases) {
+    const QString inst = root + "/inst-" + QLatin1String(c.lang) + "/";
+    ForUser::Write(inst + "Velmora", "old");
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("HOME", root);
+    env.insert("LANG", QLatin1String(c.lang)); // and no display: the job ends with its exit code
+    env.insert("VELMORA_REGISTRY_DIR", reg);
+    env.insert("VELMORA_POLKIT_DIR", root);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(bin + "setup", {"-Update", inst, release, "1.01"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString log = QString::fromUtf8(ForUser::Read(inst + "update.txt"));
+    EXPECT_EQ(p.exitCode(), 0) << c.lang << "\n" << p.readAllStandardError().toStdString() << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromUtf8(c.oldVersion))) << c.lang << "\n" << log.toStdString();
+  }
+}

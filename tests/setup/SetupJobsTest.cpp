@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/StringList.h"
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFUpdater.h"
@@ -52,6 +53,31 @@ TEST(SetupUtils, DefaultLanguageFileByLanguage) {
   EXPECT_TRUE(es == folder + "espanol.ini" || es == folder + "spanish.ini");
   if (QFileInfo::exists(folder + "spanish.ini") && !QFileInfo::exists(folder + "espanol.ini"))
     EXPECT_EQ(es, folder + "spanish.ini");
+}
+
+// Each language's file by the language's code, Brazilian Portuguese for any Portuguese too.
+TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
+  QTemporaryDir dir;
+  for (const char *name : {"english.ini", "dutch.ini", "pt-br.ini", "spanish.ini"}) {
+    QFile f(dir.filePath(QLatin1String(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString folder = dir.path() + "/";
+  const struct {
+    const char *code, *file;
+  } cases[] = {{"pt", "pt-br.ini"}, {"pt_BR", "pt-br.ini"}, {"PT", "pt-br.ini"}, {"nl", "dutch.ini"}, {"es", "spanish.ini"},
+               {"en", "english.ini"}, {"fr", "english.ini"}, {"de", ""}, {"", "english.ini"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(DefaultLanguageFileIn(folder, QLatin1String(c.code)), folder + QLatin1String(c.file)) << c.code;
+}
+
+// The German texts setup starts with, as they are meant.
+TEST(SetupTexts, GermanDefaults) {
+  const TSetupTexts texts;
+  EXPECT_EQ(texts.LNGNoAdministrator, "Keine Administratorrechte. Fortsetzen?");
+  EXPECT_EQ(texts.LNGDelete, "Lösche");
+  for (const QString *t : {&texts.LNGNoAdministrator, &texts.LNGSpecifyInstallationfolder, &texts.LNGInstallationFolderDoesnotExist})
+    EXPECT_FALSE(t->contains("Administor") || t->contains("Installationsorder")) << t->toStdString();
 }
 
 using ShellLinkTest = SetupSandbox;
@@ -344,6 +370,43 @@ TEST_F(UpdateCopy, OnlyARealInstallationIsUpdatedAndItsLogLiesInside) {
   EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
   EXPECT_FALSE(QFileInfo::exists(root + "/update.txt"));
+}
+
+// A folder whose name holds quotes and blanks is updated as it is named: each argument is one.
+TEST_F(UpdateCopy, AnInstallationFolderWithQuotesIsUpdated) {
+  const QString quoted = root + "/My \"quoted\" Programs/";
+  ASSERT_TRUE(QDir().rename(dest, quoted));
+  auto job = Job({"-Update", quoted, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_FALSE(job->Error) << job->LogLines().join("\n").toStdString();
+  EXPECT_EQ(Read(quoted + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_TRUE(QString::fromUtf8(Read(quoted + "update.txt")).contains("Destination: " + quoted));
+}
+
+// The update job speaks the language setup read: its labels and its refusals.
+TEST_F(UpdateCopy, TheJobSpeaksTheLanguageRead) {
+  const QString dutch = QStringLiteral(VEL_LANGUAGES "/dutch.ini");
+  TSetupTexts dutchTexts;
+  StringList values;
+  LanguageValues(QString::fromUtf8(Read(dutch)), values);
+  dutchTexts.ReadLanguage(values);
+  Pack();
+  for (const QString &target : {dest, root + "/nothing/"}) {
+    TFUpdater job({"-Update", target, src, "1.01"}, dutchTexts);
+    job.WaitMilliseconds = 0;
+    job.LanguageFile = dutch;
+    job.MakeUpdate();
+    const QString log = job.LogLines().join("\n");
+    if (target == dest) {
+      EXPECT_TRUE(log.contains("Oude versie: 1.01")) << log.toStdString();
+      EXPECT_TRUE(log.contains("Bron       : " + src)) << log.toStdString();
+      EXPECT_TRUE(log.contains(" naar " + dest + "Velmora kopiëren")) << log.toStdString();
+    } else {
+      EXPECT_TRUE(log.contains("bevat geen installatie van Velmora")) << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains("Old Version")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Kopiere ")) << log.toStdString();
+  }
 }
 
 TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {
