@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -158,6 +159,10 @@ int ServeSetup(const QString &program, const QStringList &arguments, const UserR
     ::close(sv[0]);
     ::fcntl(sv[1], F_SETFD, 0); // the windows keep their end
     if (UserRights::TakeRights(invoker)) ::_exit(127);
+    // The windows end with the helper that serves them (set after the rights changed, which
+    // clears it).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1) ::_exit(127);
     if (::chdir(home.c_str()) != 0 && ::chdir("/") != 0) ::_exit(127);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

@@ -205,15 +205,26 @@ QStringList Job::FilesIn(const QString &folder) {
   return QString::fromUtf8(listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+namespace {
+QString &stagingParent() {
+  static QString parent;
+  return parent;
+}
+} // namespace
+
+void SetStagingParent(const QString &folder) { stagingParent() = folder; }
+
 QString Job::StagingFolder(QString *why) {
-  for (const char *parent : {"/var/tmp", "/tmp"}) {
+  const QStringList parents = stagingParent().isEmpty() ? QStringList{QStringLiteral("/var/tmp"), QStringLiteral("/tmp")}
+                                                        : QStringList{stagingParent()};
+  for (const QString &parent : parents) {
     struct stat st {};
-    if (SafeFiles::KindOf(QLatin1String(parent), &st) != SafeFiles::Kind::Folder || st.st_uid != 0 ||
+    if (SafeFiles::KindOf(parent, &st) != SafeFiles::Kind::Folder || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
         ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)))
       continue;
     // Readable, so that a copy into the user's own installation, made with the user's rights,
     // can take the files; changeable by its owner alone.
-    const QString folder = SafeFiles::MakeUniqueFolder(QLatin1String(parent), QStringLiteral("velmora-setup-"), why, 0755);
+    const QString folder = SafeFiles::MakeUniqueFolder(parent, QStringLiteral("velmora-setup-"), why, 0755);
     if (!folder.isEmpty()) {
       staging_ << folder;
       return folder;

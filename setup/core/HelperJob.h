@@ -32,6 +32,10 @@ bool ParseArguments(const QStringList &args, const QStringList &valueNames, cons
 // cleaned; empty otherwise.
 QString CheckedPath(const QString &path);
 
+// Where the jobs keep what they took from a user: /var/tmp (else /tmp) unless a test's sandbox
+// names a folder of its own.
+void SetStagingParent(const QString &folder);
+
 class Job {
 public:
   explicit Job(std::optional<UserRights::Account> invoker) : invoker_(std::move(invoker)) {}

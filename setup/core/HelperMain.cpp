@@ -10,6 +10,7 @@
 #include "setup/core/SetupPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -44,6 +45,7 @@ int Main(int argc, char **argv) {
   const std::optional<UserRights::Account> invoker = UserRights::InvokingUser();
   const QString registryDir = qEnvironmentVariable("VELMORA_REGISTRY_DIR");
   const QString policyDir = qEnvironmentVariable("VELMORA_POLKIT_DIR");
+  const QString stagingDir = qEnvironmentVariable("VELMORA_STAGING_DIR");
   QList<QByteArray> original;
   for (char **e = environ; e && *e; ++e) original << QByteArray(*e);
 
@@ -58,6 +60,13 @@ int Main(int argc, char **argv) {
   if (!policyDir.isEmpty() && SafeFiles::OnlyChangeableBy(policyDir, ::geteuid())) {
     ::setenv("VELMORA_POLKIT_DIR", QFile::encodeName(policyDir).constData(), 1);
     SetPolicyFolder(policyDir);
+  }
+  // The staging folder is shared as /var/tmp is (each job makes a folder of its own in it): the
+  // way to it counts.
+  if (!stagingDir.isEmpty() && SafeFiles::KindOf(stagingDir) == SafeFiles::Kind::Folder &&
+      SafeFiles::OnlyChangeableBy(QFileInfo(stagingDir).path(), ::geteuid())) {
+    ::setenv("VELMORA_STAGING_DIR", QFile::encodeName(stagingDir).constData(), 1);
+    SetStagingParent(stagingDir);
   }
   ::umask(022);
   if (::chdir("/") != 0) return kRefused;

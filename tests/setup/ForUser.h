@@ -29,7 +29,7 @@ public:
   static constexpr uid_t kUser = 65534;
   gid_t group = 0;
   QTemporaryDir tmp;
-  QString root, bin, home, secret, secretFile, media, reg, polkit;
+  QString root, bin, home, secret, secretFile, media, reg, polkit, staging;
 
   struct Run {
     int code = -1;
@@ -57,8 +57,11 @@ public:
     ::chmod(QFile::encodeName(secretFile).constData(), 0600);
     reg = root + "/reg";
     polkit = root + "/polkit";
+    staging = root + "/staging";
     QDir().mkpath(reg);
     QDir().mkpath(polkit);
+    QDir().mkpath(staging);
+    ::chmod(QFile::encodeName(staging).constData(), 01777); // as /var/tmp
     // setup's programs and its language files, where the user may start them.
     bin = root + "/bin/";
     CopyProgram(VEL_SETUP_EXE, bin + "setup");
@@ -168,6 +171,7 @@ public:
     env.insert("VELMORA_REGISTRY_DIR", reg);
     env.insert("VELMORA_USER_REGISTRY_DIR", home + "/.config/velmora");
     env.insert("VELMORA_POLKIT_DIR", polkit);
+    env.insert("VELMORA_STAGING_DIR", staging);
     if (forUser) env.insert("PKEXEC_UID", QString::number(kUser));
     return env;
   }

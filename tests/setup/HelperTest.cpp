@@ -44,15 +44,6 @@ QStringList Snapshot(const QString &folder) {
   return entries;
 }
 
-// What root's work left where it keeps the files it took from a user.
-QStringList Staging() {
-  QStringList found;
-  for (const char *dir : {"/var/tmp", "/tmp"})
-    for (const QString &e : QDir(dir).entryList({"velmora-setup-*"}, QDir::AllEntries | QDir::Hidden | QDir::System))
-      found << QLatin1String(dir) + "/" + e;
-  return found;
-}
-
 // Everything that happens below the folders watched: any open, read, change, new or removed entry.
 class Watch {
 public:
@@ -90,6 +81,8 @@ class Helper : public ForUser {
 protected:
   TestReleaseKey key;
   QString helper, target;
+  // What root's work left where it keeps the files it took from a user.
+  QStringList Staging() const { return Tree(staging); }
 
   void SetUp() override {
     ForUser::SetUp();
@@ -108,6 +101,7 @@ protected:
     env.insert("PATH", "/usr/bin:/bin");
     env.insert("VELMORA_REGISTRY_DIR", reg);
     env.insert("VELMORA_POLKIT_DIR", polkit);
+    env.insert("VELMORA_STAGING_DIR", staging);
     if (forUser) env.insert("PKEXEC_UID", QString::number(kUser));
     return env;
   }
@@ -326,7 +320,7 @@ TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
          UserFolder(f + "velmora.zip");
        }},
   };
-  const QStringList before = Snapshot(target), staging = Staging();
+  const QStringList before = Snapshot(target);
   const QString pristine = Release();
   for (const auto &c : cases) {
     const QString folder = Again(pristine);
@@ -335,7 +329,7 @@ TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
     EXPECT_NE(r.code, 0) << c.what << "\n" << r.all().toStdString();
     EXPECT_TRUE(r.out.contains("Das Update wird nicht eingespielt")) << c.what << "\n" << r.out.toStdString();
     EXPECT_EQ(Snapshot(target), before) << c.what;
-    EXPECT_EQ(Staging(), staging) << c.what;
+    EXPECT_EQ(Staging(), QStringList()) << c.what;
     EXPECT_FALSE(QFileInfo::exists("/tmp/evil")) << c.what;
     EXPECT_FALSE(QFileInfo::exists(root + "/evil")) << c.what;
   }
@@ -347,14 +341,15 @@ TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
     Verb({"update", "--target", target, "--source", folder, "--version", "1.01"});
     for (const QString &evil : QStringList{"/tmp/evil", "/var/tmp/evil", "/evil", root + "/evil", root + "/opt/evil"})
       EXPECT_FALSE(QFileInfo::exists(evil)) << name.toStdString() << " " << evil.toStdString();
-    EXPECT_EQ(Staging(), staging) << name.toStdString();
+    EXPECT_EQ(Staging(), QStringList()) << name.toStdString();
   }
   // The same release unspoiled goes in, and the staging goes with the helper.
   const Run r = Verb({"update", "--target", target, "--source", Again(pristine), "--version", "1.01"});
   EXPECT_EQ(r.code, 0) << r.all().toStdString();
+  EXPECT_TRUE(r.out.contains(" " + staging + "/velmora-setup-")) << r.out.toStdString();
   EXPECT_EQ(Read(target + "Velmora"), "#!/bin/sh\necho new\n");
   EXPECT_EQ(OwnerOf(target + "Velmora"), 0u);
-  EXPECT_EQ(Staging(), staging);
+  EXPECT_EQ(Staging(), QStringList());
 }
 
 // Root works for the user only on root's own installations and the user's: never on a third
@@ -385,7 +380,9 @@ TEST_F(Helper, AnotherUsersInstallationIsNotTheUsers) {
   Own(mixed + "languages");
   // The user's own one and root's are updated.
   for (const QString &inst : {home + "/own/Velmora/", target}) {
-    if (inst != target) ASSERT_EQ(Verb({"install", "--medium", media, "--target", inst}).code, 0);
+    if (inst != target) {
+      ASSERT_EQ(Verb({"install", "--medium", media, "--target", inst}).code, 0);
+    }
     const Run r = Verb({"update", "--target", inst, "--source", release, "--version", "1.01"});
     EXPECT_EQ(r.code, 0) << r.all().toStdString();
     EXPECT_EQ(Read(inst + "Velmora"), "#!/bin/sh\necho new\n");

@@ -65,7 +65,10 @@ protected:
 
     // The update, as the program hands it over: setup for the installation, started for the user.
     const QString download = Download("#!/bin/sh\necho \"$(id -u) new\" >> \"$HOME/started\"\n");
-    const Run update = Start(target + "setup", {"-Update", target, download, "1.01"}, Environment());
+    // (without a display: a job that fails ends with its log on the error output)
+    QProcessEnvironment headless = Environment();
+    headless.remove("QT_QPA_PLATFORM");
+    const Run update = Start(target + "setup", {"-Update", target, download, "1.01"}, headless);
     EXPECT_EQ(update.code, 0) << update.all().toStdString() << Read(target + "update.txt").toStdString();
     EXPECT_TRUE(Read(target + "Velmora").contains("new"));
     EXPECT_EQ(Read(target + "img/new.png"), "png");
@@ -131,7 +134,9 @@ TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
     EXPECT_TRUE(r.err.contains("U " + QString::number(kUser) + "\n")) << c.what << "\n" << r.err.toStdString();
     ExpectSecretsUntouched();
     EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "") << c.what;
-    if (QFileInfo::exists(home + "/.config")) EXPECT_EQ(OwnerOf(home + "/.config"), kUser) << c.what;
+    if (QFileInfo::exists(home + "/.config")) {
+      EXPECT_EQ(OwnerOf(home + "/.config"), kUser) << c.what;
+    }
   }
 }
 

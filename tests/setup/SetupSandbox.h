@@ -1,6 +1,6 @@
 #pragma once
-// A private home for setup's tests: the registry hives, the XDG folders and HOME point into a
-// temporary folder for the test's lifetime.
+// A private home for setup's tests: the registry hives, the polkit and staging folders of the
+// helper, the XDG folders and HOME point into a temporary folder for the test's lifetime.
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 class SetupSandbox : public ::testing::Test {
 protected:
@@ -34,6 +36,9 @@ protected:
     // The helper's polkit policy goes into the sandbox too, and the helper is the one just built.
     QDir().mkpath(root + "/polkit");
     qputenv("VELMORA_POLKIT_DIR", (root + "/polkit").toUtf8());
+    QDir().mkpath(root + "/staging");
+    ::chmod(QFile::encodeName(root + "/staging").constData(), 01777); // as /var/tmp
+    qputenv("VELMORA_STAGING_DIR", (root + "/staging").toUtf8());
     HelperClient::SetProgram(QStringLiteral(VEL_HELPER_EXE));
     qunsetenv("PKEXEC_UID");
     savedSudo = qgetenv("SUDO_UID");
@@ -53,6 +58,7 @@ protected:
       qputenv("XDG_DATA_DIRS", savedDataDirs);
     qunsetenv("VELMORA_REGISTRY_DIR");
     qunsetenv("VELMORA_POLKIT_DIR");
+    qunsetenv("VELMORA_STAGING_DIR");
     HelperClient::SetProgram(QString());
   }
 
