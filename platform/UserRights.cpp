@@ -145,79 +145,91 @@ bool RunAs(const Account &account, const std::function<bool()> &work) {
   return code == 0;
 }
 
+namespace {
+
+// A child with the account's rights that writes to data[1] and reports a failure's text on
+// report[1]: both pipes are made, the parent's ends closed in the child and the child's in the
+// parent. Answers 0 in the child, its pid in the parent, -1 with *why (every end closed).
+pid_t forkWriter(const Account &account, int data[2], int report[2], QString *why) {
+  if (::pipe2(data, O_CLOEXEC) != 0) {
+    if (why) *why = systemText(errno);
+    return -1;
+  }
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (why) *why = systemText(errno);
+    ::close(data[0]);
+    ::close(data[1]);
+    return -1;
+  }
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    if (why) *why = systemText(errno);
+    for (int fd : {report[0], report[1], data[0], data[1]}) ::close(fd);
+    return -1;
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    ::close(data[0]);
+    if (const char *notTaken = TakeRights(account)) {
+      tell(report[1], notTaken);
+      ::_exit(2);
+    }
+    return 0;
+  }
+  ::close(report[1]);
+  ::close(data[1]);
+  return pid;
+}
+
+} // namespace
+
 bool CollectAs(const Account &account, const std::function<QByteArray()> &work, QByteArray &out, QString *why,
                qint64 limit) {
   // The answer travels through a pipe of its own, read while the child writes it; the failure's
   // text through the report pipe once the answer's end is closed.
-  int data[2];
-  if (::pipe2(data, O_CLOEXEC) != 0) {
-    if (why) *why = systemText(errno);
-    return false;
-  }
   out.clear();
-  QByteArray message;
-  int code = 2;
-  try {
-    int readFd = data[0];
-    std::fflush(nullptr);
-    int reportFds[2];
-    if (::pipe2(reportFds, O_CLOEXEC) != 0) throw Exception(systemText(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      const int err = errno;
-      for (int fd : {reportFds[0], reportFds[1], data[0], data[1]}) ::close(fd);
-      throw Exception(systemText(err));
-    }
-    if (pid == 0) {
-      ::close(reportFds[0]);
-      ::close(data[0]);
-      if (const char *notTaken = TakeRights(account)) {
-        tell(reportFds[1], notTaken);
-        ::_exit(2);
+  int data[2], reportFds[2];
+  const pid_t pid = forkWriter(account, data, reportFds, why);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int exitCode = 0;
+    try {
+      const QByteArray bytes = work();
+      const char *p = bytes.constData();
+      for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(data[1], p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= n;
       }
-      int exitCode = 0;
-      try {
-        const QByteArray bytes = work();
-        const char *p = bytes.constData();
-        for (qsizetype left = bytes.size(); left > 0;) {
-          const ssize_t n = ::write(data[1], p, size_t(left));
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          p += n;
-          left -= n;
-        }
-      } catch (const std::exception &e) {
-        ::close(data[1]);
-        tell(reportFds[1], e.what());
-        exitCode = 2;
-      }
-      ::_exit(exitCode);
+    } catch (const std::exception &e) {
+      ::close(data[1]);
+      tell(reportFds[1], e.what());
+      exitCode = 2;
     }
-    ::close(reportFds[1]);
-    ::close(data[1]);
-    char buffer[65536];
-    bool tooMuch = false;
-    for (;;) {
-      const ssize_t n = ::read(readFd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (out.size() + n > limit) {
-        tooMuch = true;
-        break;
-      }
-      out.append(buffer, n);
+    ::_exit(exitCode);
+  }
+  char buffer[65536];
+  bool tooMuch = false;
+  for (;;) {
+    const ssize_t n = ::read(data[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.size() + n > limit) {
+      tooMuch = true;
+      break;
     }
-    ::close(readFd);
-    message = readAll(reportFds[0]);
-    ::close(reportFds[0]);
-    code = waitFor(pid);
-    if (tooMuch) {
-      if (why) *why = systemText(EFBIG);
-      out.clear();
-      return false;
-    }
-  } catch (const Exception &e) {
-    if (why) *why = e.Message;
+    out.append(buffer, n);
+  }
+  ::close(data[0]);
+  const QByteArray message = readAll(reportFds[0]);
+  ::close(reportFds[0]);
+  const int code = waitFor(pid);
+  if (tooMuch) {
+    if (why) *why = systemText(EFBIG);
+    out.clear();
     return false;
   }
   if (code != 0) {
@@ -233,29 +245,11 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     if (why) *why = text;
     return false;
   };
-  int data[2];
-  if (::pipe2(data, O_CLOEXEC) != 0) return failed(systemText(errno));
-  int reportFds[2];
-  if (::pipe2(reportFds, O_CLOEXEC) != 0) {
-    ::close(data[0]);
-    ::close(data[1]);
-    return failed(systemText(errno));
-  }
   const QByteArray encoded = QFile::encodeName(path);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const int err = errno;
-    for (int fd : {reportFds[0], reportFds[1], data[0], data[1]}) ::close(fd);
-    return failed(systemText(err));
-  }
+  int data[2], reportFds[2];
+  const pid_t pid = forkWriter(account, data, reportFds, why);
+  if (pid < 0) return false;
   if (pid == 0) {
-    ::close(reportFds[0]);
-    ::close(data[0]);
-    if (const char *notTaken = TakeRights(account)) {
-      tell(reportFds[1], notTaken);
-      ::_exit(2);
-    }
     QString reason;
     const int fd = SafeFiles::OpenForReading(QFile::decodeName(encoded), &reason);
     if (fd < 0) {
@@ -298,8 +292,6 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     }
     ::_exit(0);
   }
-  ::close(reportFds[1]);
-  ::close(data[1]);
   bool ok = true;
   QString reason;
   quint32 bits = 0;
