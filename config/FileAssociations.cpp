@@ -1,6 +1,7 @@
 #include "config/FileAssociations.h"
 
 #include "config/TJavaCommands.h"
+#include "platform/Launcher.h"
 #include "util/Paths.h"
 #include "util/Text.h"
 
@@ -54,7 +55,8 @@ bool CallUpdater(const QString &programFolder, const QString &target, const QStr
     ErrorMsg(QStringLiteral("Datei \"%1\" nicht gefunden.").arg(setup));
     return false;
   }
-  if (!Commands().ExecElevated(setup, UpdaterArguments(target, source1, source2, machineIni), programFolder)) {
+  // setup's windows run as the user; setup asks for the password for its helper alone.
+  if (!Launcher().StartDetached(setup, UpdaterArguments(target, source1, source2, machineIni), programFolder)) {
     ErrorMsg(QStringLiteral("%1 konnte nicht gestartet werden.").arg(setup));
     return false;
   }

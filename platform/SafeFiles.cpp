@@ -403,10 +403,52 @@ QString PrivateFolderIn(const QString &folder) {
       return base + QLatin1Char('/') + QFile::decodeName(own) + QLatin1Char('/');
     }
   }
-  // Someone else's folder or link stands under that name: one of a new name.
+  // Someone else's folder or link stands under that name: the user's own folder of a new name
+  // made at an earlier start, else a new one.
+  {
+    const Folder list(::openat(parent.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *d = list.valid() ? ::fdopendir(::dup(list.fd())) : nullptr;
+    QList<QByteArray> taken;
+    if (d) {
+      const QByteArray prefix = own + '-';
+      while (const dirent *e = ::readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (n.startsWith(prefix) && n.size() == prefix.size() + 6) taken << n;
+      }
+      ::closedir(d);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (const QByteArray &n : taken) {
+      const Folder sub(::openat(parent.fd(), n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct stat s {};
+      if (sub.valid() && ::fstat(sub.fd(), &s) == 0 && isPrivate(s)) return base + QLatin1Char('/') + QFile::decodeName(n) + QLatin1Char('/');
+    }
+  }
   QByteArray templ = native + '/' + own + "-XXXXXX";
   if (::mkdtemp(templ.data())) return QFile::decodeName(templ) + QLatin1Char('/');
   return QString();
+}
+
+bool OnlyChangeableBy(const QString &path, uid_t uid) {
+  const QString abs = absoluteClean(path);
+  if (!abs.startsWith(QLatin1Char('/'))) return false;
+  std::deque<QByteArray> parts = partsOf(QFile::encodeName(abs));
+  Folder dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto keeps = [uid](const struct stat &st, bool last) {
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != uid)) return false;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return last ? !othersWrite : (!othersWrite || (st.st_mode & S_ISVTX));
+  };
+  struct stat st {};
+  if (!dir.valid() || ::fstat(dir.fd(), &st) != 0 || !keeps(st, parts.empty())) return false;
+  while (!parts.empty()) {
+    const QByteArray name = parts.front();
+    parts.pop_front();
+    Folder next(::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid() || ::fstat(next.fd(), &st) != 0 || !keeps(st, parts.empty())) return false;
+    dir = std::move(next);
+  }
+  return true;
 }
 
 } // namespace SafeFiles

@@ -78,8 +78,14 @@ QString MakeUniqueFolder(const QString &parent, const QString &prefix, QString *
 // (made 0700, or taken when it is such a folder of the user's already) or, when someone else's
 // stands there, a new "velmora-<uid>-XXXXXX". Empty when folder is one whose entries others may
 // rename (someone else's, or writable by all without the sticky bit). A shared folder such as
-// /tmp thus never holds the program's files under fixed names.
+// /tmp thus never holds the program's files under fixed names. While someone else squats the
+// name, the user's own "velmora-<uid>-XXXXXX" made before is taken again, so no start adds one.
 QString PrivateFolderIn(const QString &folder);
+
+// True when path is a real folder that only its owner uid (or root) can change, and every folder
+// on the way to it is root's or uid's and lets nobody else rename its entries (closed to the
+// others, or sticky). A place named from outside (a test's sandbox) counts only then.
+bool OnlyChangeableBy(const QString &path, uid_t uid);
 
 // Unix mode bits of program files: only rwx for the owner and r-x for the others are kept.
 inline mode_t ProgramMode(mode_t mode) { return mode & 0755; }

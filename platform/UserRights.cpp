@@ -1,10 +1,13 @@
 #include "platform/UserRights.h"
 
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
+#include "platform/SafeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +39,9 @@ void tell(int fd, const char *text) {
   }
 }
 
-// Takes the account's rights for good; an error text (static) when that failed.
-const char *takeRights(const Account &a) {
+} // namespace
+
+const char *TakeRights(const Account &a) {
   // The groups first, then the group, then the user: afterwards nothing of root's is left.
   const int groups = a.name.isEmpty() ? ::setgroups(0, nullptr) : ::initgroups(a.name.constData(), a.gid);
   if (groups != 0 || ::setgid(a.gid) != 0 || ::setuid(a.uid) != 0) return std::strerror(errno ? errno : EPERM);
@@ -46,6 +50,8 @@ const char *takeRights(const Account &a) {
   if (a.uid != 0 && ::setuid(0) == 0) return std::strerror(EPERM); // root's rights must be gone
   return nullptr;
 }
+
+namespace {
 
 // Reads the child's report until it closes its end; gives what it said.
 QByteArray readAll(int fd) {
@@ -83,7 +89,7 @@ int inChild(const Account &account, const std::function<int(int reportFd)> &body
   }
   if (pid == 0) {
     ::close(pipeFds[0]);
-    if (const char *notTaken = takeRights(account)) {
+    if (const char *notTaken = TakeRights(account)) {
       tell(pipeFds[1], notTaken);
       ::_exit(2);
     }
@@ -137,6 +143,205 @@ bool RunAs(const Account &account, const std::function<bool()> &work) {
   }, message);
   if (code == 2) throw Exception(message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message));
   return code == 0;
+}
+
+namespace {
+
+// A child with the account's rights that writes to data[1] and reports a failure's text on
+// report[1]: both pipes are made, the parent's ends closed in the child and the child's in the
+// parent. Answers 0 in the child, its pid in the parent, -1 with *why (every end closed).
+pid_t forkWriter(const Account &account, int data[2], int report[2], QString *why) {
+  if (::pipe2(data, O_CLOEXEC) != 0) {
+    if (why) *why = systemText(errno);
+    return -1;
+  }
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (why) *why = systemText(errno);
+    ::close(data[0]);
+    ::close(data[1]);
+    return -1;
+  }
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    if (why) *why = systemText(errno);
+    for (int fd : {report[0], report[1], data[0], data[1]}) ::close(fd);
+    return -1;
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    ::close(data[0]);
+    if (const char *notTaken = TakeRights(account)) {
+      tell(report[1], notTaken);
+      ::_exit(2);
+    }
+    return 0;
+  }
+  ::close(report[1]);
+  ::close(data[1]);
+  return pid;
+}
+
+} // namespace
+
+bool CollectAs(const Account &account, const std::function<QByteArray()> &work, QByteArray &out, QString *why,
+               qint64 limit) {
+  // The answer travels through a pipe of its own, read while the child writes it; the failure's
+  // text through the report pipe once the answer's end is closed.
+  out.clear();
+  int data[2], reportFds[2];
+  const pid_t pid = forkWriter(account, data, reportFds, why);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int exitCode = 0;
+    try {
+      const QByteArray bytes = work();
+      const char *p = bytes.constData();
+      for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(data[1], p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= n;
+      }
+    } catch (const std::exception &e) {
+      ::close(data[1]);
+      tell(reportFds[1], e.what());
+      exitCode = 2;
+    }
+    ::_exit(exitCode);
+  }
+  char buffer[65536];
+  bool tooMuch = false;
+  for (;;) {
+    const ssize_t n = ::read(data[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.size() + n > limit) {
+      tooMuch = true;
+      break;
+    }
+    out.append(buffer, n);
+  }
+  ::close(data[0]);
+  const QByteArray message = readAll(reportFds[0]);
+  ::close(reportFds[0]);
+  const int code = waitFor(pid);
+  if (tooMuch) {
+    if (why) *why = systemText(EFBIG);
+    out.clear();
+    return false;
+  }
+  if (code != 0) {
+    if (why) *why = message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message);
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 limit, mode_t *mode, QString *why) {
+  const auto failed = [why](const QString &text) {
+    if (why) *why = text;
+    return false;
+  };
+  const QByteArray encoded = QFile::encodeName(path);
+  int data[2], reportFds[2];
+  const pid_t pid = forkWriter(account, data, reportFds, why);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    QString reason;
+    const int fd = SafeFiles::OpenForReading(QFile::decodeName(encoded), &reason);
+    if (fd < 0) {
+      ::close(data[1]);
+      tell(reportFds[1], reason.toUtf8().constData());
+      ::_exit(1);
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    // A file too large already is refused before a byte of it is read; one that grows while it
+    // is read stops at the limit below.
+    if (st.st_size > limit) {
+      ::close(data[1]);
+      tell(reportFds[1], MessageTexts::Format("LNGFileTooLargeBytes", {QFile::decodeName(encoded), QString::number(limit)})
+                             .toUtf8()
+                             .constData());
+      ::_exit(1);
+    }
+    const quint32 bits = quint32(st.st_mode & 07777);
+    if (::write(data[1], &bits, sizeof bits) != ssize_t(sizeof bits)) ::_exit(1);
+    // One byte more than the limit is enough to know that the file is too large.
+    char buffer[65536];
+    for (qint64 left = limit + 1; left > 0;) {
+      const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(data[1]);
+        tell(reportFds[1], std::strerror(err));
+        ::_exit(1);
+      }
+      if (n == 0) break;
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::write(data[1], buffer + done, size_t(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ::_exit(1); // the reader stopped
+        done += w;
+      }
+      left -= n;
+    }
+    ::_exit(0);
+  }
+  bool ok = true;
+  QString reason;
+  quint32 bits = 0;
+  qint64 got = 0;
+  size_t header = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(data[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ssize_t at = 0;
+    while (header < sizeof bits && at < n) reinterpret_cast<char *>(&bits)[header++] = buffer[at++];
+    const qint64 bytes = n - at;
+    if (bytes <= 0 || !ok) continue;
+    if (got + bytes > limit) {
+      // Nothing beyond the limit reaches the target; the child stops at its next write.
+      const qint64 room = limit - got;
+      if (room > 0 && ::write(outFd, buffer + at, size_t(room)) != ssize_t(room)) reason = systemText(errno);
+      if (reason.isEmpty()) reason = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
+      ok = false;
+      break;
+    }
+    for (qint64 done = 0; done < bytes;) {
+      const ssize_t w = ::write(outFd, buffer + at + done, size_t(bytes - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        reason = systemText(errno ? errno : EIO);
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    got += bytes;
+    if (!ok) break;
+  }
+  ::close(data[0]);
+  const QByteArray message = readAll(reportFds[0]);
+  ::close(reportFds[0]);
+  const int code = waitFor(pid);
+  if (ok && code != 0) {
+    ok = false;
+    reason = message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message);
+  }
+  if (ok && header < sizeof bits) {
+    ok = false;
+    reason = systemText(EIO);
+  }
+  if (!ok) return failed(reason);
+  if (mode) *mode = mode_t(bits);
+  return true;
 }
 
 QStringList EnvironmentFor(const Account &account, const QStringList &current) {

@@ -26,10 +26,26 @@ std::optional<Account> InvokingUser();
 // group given and no further groups.
 Account AccountOf(uid_t uid, gid_t gidWithoutEntry);
 
+// Takes the account's supplementary groups, group and user for good in this process; nullptr
+// when that worked (root's rights are gone then), else the system's text of the failure.
+const char *TakeRights(const Account &account);
+
 // Runs work in a child process that has taken the account's supplementary groups, group and
 // user (checked before work starts) and answers work's answer. A failure inside (taking the
 // rights, an exception of work) is raised here again as Exception with its message.
 bool RunAs(const Account &account, const std::function<bool()> &work);
+
+// Runs work in such a child and gives back the bytes it answers (at most limit; more is a
+// failure). False, with *why, when the rights could not be taken, work raised or answered too much.
+bool CollectAs(const Account &account, const std::function<QByteArray()> &work, QByteArray &out,
+               QString *why = nullptr, qint64 limit = 16 * 1024 * 1024);
+
+// Reads the file with the account's rights, following no link (SafeFiles::OpenForReading), and
+// writes its bytes to outFd; *mode gets its mode bits. The read stops at limit: a file that holds
+// more, or grows past it while it is read, is refused with *why, and no byte beyond limit is
+// written. False also when the file cannot be read by the account or is no regular file.
+bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 limit, mode_t *mode = nullptr,
+               QString *why = nullptr);
 
 // The environment a program of the user's gets: the current one with HOME, USER, LOGNAME and
 // SHELL of the account, the user's own runtime folder and session bus when they exist, and

@@ -3,7 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "setup/SetupUtils.h"
-#include "setup/TShellLink.h"
+#include "setup/core/TShellLink.h"
 
 #include <QDir>
 #include <QFileInfo>

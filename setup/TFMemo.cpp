@@ -27,7 +27,7 @@ TFMemo::TFMemo(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
 void TFMemo::GibAus(const QString &text) { MInstallation->appendPlainText(text); }
 
 void TFMemo::Clear() {
-  MInstallation->setPlainText(QStringLiteral("Velmora Installation\n"));
+  MInstallation->setPlainText(Header + QLatin1Char('\n'));
 }
 
 QStringList TFMemo::Lines() const { return MInstallation->toPlainText().split(QLatin1Char('\n')); }

@@ -17,6 +17,9 @@ public:
   // The folder of the installation the program is started from.
   QString ProgramFolder;
 
+  // The log's first line, in setup's language.
+  QString Header = QStringLiteral("Velmora Installation");
+
   void GibAus(const QString &text);
   void Clear(); // back to the two first lines
   QStringList Lines() const;

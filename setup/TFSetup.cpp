@@ -2,16 +2,17 @@
 
 #include "config/store/SystemTexts.h"
 #include "platform/Dialogs.h"
-#include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "platform/SafeFiles.h"
 #include "platform/StringList.h"
-#include "platform/UserRights.h"
+#include "platform/FileAccess.h"
 #include "setup/DesktopAssociations.h"
+#include "setup/HelperClient.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
+#include "setup/core/HelperProtocol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,10 +66,6 @@ template <class T> T *Place(T *w, int left, int top, int width = -1, int height 
   return w;
 }
 
-// Every normal file of the folder matching the mask (no folders, links or hidden files).
-QStringList NormalFiles(const QString &folder, const QString &mask) {
-  return QDir(folder).entryList({mask}, QDir::Files | QDir::NoSymLinks, QDir::Name);
-}
 } // namespace
 
 TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
@@ -78,7 +75,7 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
   gScaleX = std::max(1.0, fm.averageCharWidth() / 5.0);
   gScaleY = std::max(1.0, fm.height() / 13.0);
   setFixedSize(SX(504), SY(236));
-  LFolder = Place(new QLabel(QStringLiteral("Installationsorder - lokal oder im Netz"), this), 16, 16);
+  LFolder = Place(new QLabel(QStringLiteral("Installationsordner - lokal oder im Netz"), this), 16, 16);
   LFolder->setObjectName(QStringLiteral("LFolder"));
   EFolder = Place(new QLineEdit(this), 32, 40, 321);
   EFolder->setObjectName(QStringLiteral("EFolder"));
@@ -153,12 +150,7 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
     move(s->availableGeometry().center() - rect().center());
 }
 
-TFSetup::~TFSetup() {
-  if (m_removeAtExit.isEmpty()) return;
-  // The installed setup goes last, then its folder when nothing else is left in it.
-  DeleteFile(m_removeAtExit + kSetup);
-  RemoveFolderIfEmpty(m_removeAtExit);
-}
+TFSetup::~TFSetup() = default;
 
 int TFSetup::RegOrIniIndex() const { return RGRegOrIniItems[1]->isChecked() ? 1 : 0; }
 
@@ -252,36 +244,17 @@ void TFSetup::SBOrdnerClick() {
 
 void TFSetup::CreateDirectories(const QString &folder) {
   if (IsFolder(folder)) {
-    Log(QStringLiteral("directory already exists: ") + folder);
+    Log(Texts.LNGDirectoryExists + QLatin1Char(' ') + folder);
   } else {
-    Log(QStringLiteral("create directory: ") + folder);
-    // A folder in another user's place (the user's home) is made with that user's rights.
+    Log(Texts.LNGCreateDirectory + QLatin1Char(' ') + folder);
     QString why;
     if (!MakeFolders(folder, &why)) Log(why);
   }
 }
 
-QString TFSetup::CopyFileLogged(const QString &source, const QString &destination) {
-  if (QFileInfo(source).absoluteFilePath() == QFileInfo(destination).absoluteFilePath()) return QString();
-  Log(FormatS(Texts.LNGCopyFromTo, source, destination));
-  // Written beside the target and renamed over it: a failed copy keeps the old file, and a link
-  // standing at the target is replaced, never written through.
-  QString reason;
-  if (!CopyFile(source, destination, &reason)) {
-    Log(reason);
-    Log(FormatS(Texts.LNGCopyError, destination));
-    Fehler = true;
-  }
-  return reason;
-}
-
-void TFSetup::CreateConfigFile(const QString &path) {
-  Log(Texts.LNGCreateConfigurationfile + QLatin1Char(' ') + path);
-  if (!SaveFile(path, QByteArray())) {
-    const QString text = FormatS(Texts.LNGCanNotCreate, path);
-    MessageDlg(text, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-    Log(text);
-  }
+// The helper's failures are the installer's error boxes.
+void TFSetup::ShowErrors(const QStringList &errors) {
+  for (const QString &e : errors) MessageDlg(e, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
 }
 
 void TFSetup::BInstallClick() {
@@ -293,56 +266,34 @@ void TFSetup::BInstallClick() {
     MessageDlg(Texts.LNGSpecifyInstallationfolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     return;
   }
-  NachDir = Slash(EFolder->text());
-  CreateDirectories(NachDir);
-  if (!IsFolder(NachDir)) {
-    MessageDlg(FormatS(Texts.LNGInstallationFolderDoesnotExist, NachDir), TMsgDlgType::mtError, mbOK,
-               TMsgDlgBtn(0), this);
-    return;
-  }
+  NachDir = Slash(QDir::cleanPath(QDir::current().absoluteFilePath(EFolder->text().trimmed())));
   const bool portable = CBPortableApplication->isChecked();
   const bool ini = portable || RegOrIniIndex() == 1;
-  if (portable)
-    for (const char *sub : {"App/Cache/", "App/Temp/", "Pascal/"}) CreateDirectories(NachDir + QLatin1String(sub));
+  // The folder for the user's own files is the user's: made here, with the user's rights.
   QString U;
   if (ini) {
     U = portable ? NachDir + QStringLiteral("Data/") : ReplaceUsername(Slash(EUserfolder->text()));
-    CreateDirectories(U);
-    if (!IsFolder(U)) {
-      MessageDlg(Texts.LNGUserFolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-      return;
+    if (!portable) {
+      CreateDirectories(U);
+      if (!IsFolder(U)) {
+        MessageDlg(Texts.LNGUserFolder, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+        return;
+      }
     }
   }
   ShowLog();
   // Each installation counts its own errors: one that failed before can be tried again.
   Fehler = false;
-  if (const QString why = CopyFileLogged(S + kProgram, NachDir + kProgram); !why.isEmpty()) {
-    MessageDlg(FormatS(Texts.LNGCopyError, NachDir) + QLatin1Char('\n') + why, TMsgDlgType::mtError, mbOK,
-               TMsgDlgBtn(0), this);
-    Memo->MInstallation->clear();
-    return;
-  }
-  const auto copyFolder = [&](const QString &sub, const QString &mask) {
-    const QStringList files = NormalFiles(S + sub, mask);
-    if (files.isEmpty()) return;
-    CreateDirectories(NachDir + sub);
-    for (const QString &name : files) {
-      const QString from = S + sub + QLatin1Char('/') + name;
-      const QString to = NachDir + sub + QLatin1Char('/') + name;
-      CopyFileLogged(from, to);
-      if (Sprachdatei == from) Sprachdatei = to;
-    }
-  };
-  copyFolder(QStringLiteral("languages"), QStringLiteral("*.ini"));
-  copyFolder(QStringLiteral("templates"), QStringLiteral("*"));
-  copyFolder(QStringLiteral("styles"), QStringLiteral("*"));
-  CopyFileLogged(S + kSetup, NachDir + kSetup);
 
+  // The user's shortcuts, in the user's folders; taken back when nothing is installed.
   ShellLink.ProgramFile = NachDir + kProgram;
-  // A shortcut not written is said so; its folder, in the user's home, is the user's to make.
-  const auto writeLink = [this](const QString &linkFile) {
+  QStringList written;
+  const auto writeLink = [&](const QString &linkFile) {
     ShellLink.LinkFile = linkFile;
-    if (!ShellLink.Write()) {
+    ShellLink.WorkingDirectory.clear();
+    if (ShellLink.Write()) {
+      written << linkFile;
+    } else {
       Log(FormatS(Texts.LNGLinkNotWritten, linkFile, ShellLink.Reason));
       Fehler = true;
     }
@@ -358,79 +309,65 @@ void TFSetup::BInstallClick() {
         StartmenueProgrammeVerzeichnis + kLink);
     writeLink(StartmenueProgrammeVerzeichnis + kLink);
   }
-  if (!portable) {
-    Log(Texts.LNGCreateAdditionalLnk + QLatin1Char(' ') + NachDir);
-    writeLink(NachDir + kLink);
-  }
 
-  if (ini) {
-    const QString M = NachDir + QStringLiteral("VelMachine.INI");
-    CreateConfigFile(M);
-    EUserfolder->setText(portable ? U : Slash(EUserfolder->text()));
-    Log(Texts.LNGSaveTo + QLatin1Char(' ') + EUserfolder->text());
-    const QString home = UnPortApp(EUserfolder->text()), language = UnPortApp(Sprachdatei);
-    QString why;
-    if (!WorkOn(M, &why, [&](QString &reason) {
-          try {
-            IniFile machine(M);
-            machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), home);
-            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), language);
-            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
-                                portable ? QStringLiteral("1") : QStringLiteral("0"));
-            machine.UpdateFile();
-            return true;
-          } catch (const std::exception &e) {
-            reason = QString::fromUtf8(e.what());
-            return false;
-          }
-        }))
-      Log(why);
-  } else {
-    try {
-      Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Pascal\\"), true)) {
-        reg.WriteString(QStringLiteral("Language"), Sprachdatei);
-        reg.WriteInteger(QStringLiteral("PortableApplication"), 0);
-        reg.CloseKey();
-      }
-    } catch (const std::exception &) {
-    }
+  // The language file is the installation's own copy once it is installed.
+  QString language = Sprachdatei;
+  if (!language.isEmpty() && ExtractFilePath(language) == S + QStringLiteral("languages/"))
+    language = NachDir + QStringLiteral("languages/") + ExtractFileName(language);
+  const QString home = portable ? U : Slash(EUserfolder->text());
+  QStringList args{QString::fromLatin1(helper::kInstall), QStringLiteral("--medium"), S, QStringLiteral("--target"), NachDir,
+                   QStringLiteral("--language-value"), UnPortApp(language), QStringLiteral("--head"),
+                   Memo->MInstallation->toPlainText()};
+  if (ini) args << QStringLiteral("--ini") << QStringLiteral("--home") << UnPortApp(home);
+  if (portable) args << QStringLiteral("--portable");
+  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
+  const HelperClient::Result r =
+      HelperClient::Run(args, HelperClient::NeedsRoot(NachDir), Texts, [this](const QString &line) { Log(line); });
+  if (!r.Ran() || r.code == helper::kRefused || r.code == helper::kNoFolder || r.code == helper::kProgramNotCopied) {
+    for (const QString &link : written) DeleteFile(link);
+    if (!r.why.isEmpty()) MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    ShowErrors(r.errors);
+    if (r.code == helper::kProgramNotCopied) Memo->MInstallation->clear();
+    Fehler = true;
+    return;
   }
-  Log(Texts.LNGSaveInstallation + QLatin1Char(' ') + NachDir + QStringLiteral("install.txt"));
-  QString why;
-  if (!SaveFile(NachDir + QStringLiteral("install.txt"), (Memo->MInstallation->toPlainText() + QLatin1Char('\n')).toUtf8(),
-                &why))
-    Log(why);
+  ShowErrors(r.errors);
+  if (r.code != helper::kDone) Fehler = true;
+  Sprachdatei = language;
+  if (ini) EUserfolder->setText(home);
   Memo->ProgramFolder = NachDir;
   if (!Fehler) Memo->Installation = 0;
 }
 
 QString TFSetup::FindInstallation() {
-  // With root's rights for another user, the user's shortcuts (files the user writes) name no
-  // folder: the installation is the one this setup was installed in.
-  if (UserRights::InvokingUser()) return Slash(SourceFolder);
+  // Only an installation that setup made counts: the folder this setup runs from when it is one
+  // (never an installation medium), else the one a shortcut of the user's names, else the
+  // proposed installation folder. Which one is removed, the uninstaller asks before.
+  QStringList candidates{Slash(SourceFolder)};
   for (const QString &link : {DesktopVerzeichnis + kLink, StartmenueProgrammeVerzeichnis + kLink}) {
     ShellLink.LinkFile = link;
     ShellLink.Read();
-    const QString folder = ExtractFilePath(ShellLink.ProgramFile);
-    if (!folder.isEmpty()) return folder;
+    if (const QString folder = ExtractFilePath(ShellLink.ProgramFile); !folder.isEmpty()) candidates << folder;
   }
+  candidates << Slash(EFolder->text());
+  for (const QString &c : candidates)
+    if (c.startsWith(QLatin1Char('/')) && IsInstalled(c, Texts)) return Slash(QDir::cleanPath(c));
   return QString();
 }
 
 void TFSetup::DeleteFileLogged(const QString &description, const QString &path) {
   if (!Exists(path) || IsFolder(path)) return;
-  Log(Texts.LNGDelete + QLatin1Char(' ') + description + QLatin1Char(' ') + path);
+  Log(Texts.LNGDelete + QLatin1Char(' ') + (description.isEmpty() ? QString() : description + QLatin1Char(' ')) + path);
   // A link is removed itself; what it points at stays.
   if (!DeleteFile(path)) Log(FormatS(Texts.LNGCanNotDelete, path));
 }
 
-void TFSetup::DeleteConfigFiles(const QString &folder) {
+QStringList TFSetup::UserConfigFiles(const QString &folder) {
   // The machine INI is found without regard to the case of its name.
   QString machine;
-  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
+  for (const QString &name : Files(folder))
     if (name.compare(kMachineIni, Qt::CaseInsensitive) == 0) machine = Slash(folder) + name;
-  if (machine.isEmpty()) return;
+  if (machine.isEmpty()) return {};
   QString U;
   try {
     U = IniFile(machine).ReadString(QStringLiteral("User"), QStringLiteral("HomeDir"), QStringLiteral("<nix>"));
@@ -439,71 +376,22 @@ void TFSetup::DeleteConfigFiles(const QString &folder) {
   }
   U = Slash(ReplaceUsername(U));
   if (QFileInfo(U).isRelative()) U = Slash(QDir(Slash(folder)).absoluteFilePath(U));
-  // The folder comes from a file that may be the user's: with root's rights for a user, the
-  // user's configuration files are removed with that user's rights alone.
-  const auto user = UserRights::InvokingUser();
-  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"}) {
-    const QString path = U + QLatin1String(name);
-    if (!user) {
-      DeleteFileLogged(Texts.LNGConfigurationfile, path);
-      continue;
-    }
-    if (SafeFiles::KindOf(path) != SafeFiles::Kind::File) continue;
-    Log(Texts.LNGDelete + QLatin1Char(' ') + Texts.LNGConfigurationfile + QLatin1Char(' ') + path);
-    try {
-      AsInvokingUser([&] {
-        if (!SafeFiles::RemoveFile(path)) throw Exception(FormatS(Texts.LNGCanNotDelete, path));
-        return true;
-      });
-    } catch (const std::exception &e) {
-      Log(QString::fromUtf8(e.what()));
-    }
-  }
-  DeleteFileLogged(Texts.LNGConfigurationfile, machine);
-}
-
-void TFSetup::RemoveFiles(const QString &folder, const QString &mask) {
-  // Files only, taken without following a link: a folder that is a link yields nothing.
-  const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(mask),
-                                 QRegularExpression::CaseInsensitiveOption);
-  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
-    if (match.match(name).hasMatch()) DeleteFileLogged(Texts.LNGDelete, Slash(folder) + name);
-}
-
-void TFSetup::RemoveDir(const QString &folder) {
-  // The program's files are gone by now; the folder goes when nothing of the user's is left in
-  // it. Nothing is moved to a trash, which is no place for a program's own files.
-  RemoveFolderIfEmpty(folder);
+  QStringList files;
+  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"}) files << U + QLatin1String(name);
+  return files;
 }
 
 void TFSetup::DeleteRegistry() {
-  const struct {
-    RootKey root;
-    const char *key;
-  } keys[] = {{RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora"},
-              {RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora"},
-              {RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora"},
-              {RootKey::HKEY_CURRENT_USER, "\\Software\\Classes\\Velmora"}};
-  // The user's own keys and desktop files go with the user's rights.
-  for (const auto &k : keys) {
+  // The user's own keys and desktop files; the machine's go with the installation.
+  for (const char *key : {"\\Software\\Velmora", "\\Software\\Classes\\Velmora"}) {
     try {
-      const auto remove = [&k] {
-        Registry reg(k.root);
-        reg.DeleteKey(QLatin1String(k.key));
-        return true;
-      };
-      if (k.root == RootKey::HKEY_CURRENT_USER)
-        AsInvokingUser(remove);
-      else
-        remove();
+      Registry reg(RootKey::HKEY_CURRENT_USER);
+      reg.DeleteKey(QLatin1String(key));
     } catch (const std::exception &) {
     }
   }
   try {
-    AsInvokingUser([] {
-      DesktopAssociations::RemoveAll();
-      return true;
-    });
+    DesktopAssociations::RemoveAll();
   } catch (const std::exception &) {
   }
 }
@@ -512,37 +400,40 @@ void TFSetup::BDeinstallClick() {
   if (!CBPortableApplication->isChecked() && !IsAdmin() &&
       MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
     return;
-  // Only an installation that its shortcuts name is removed, never the folder setup happens to
-  // run from (it may be a download folder); and only when it is a real installation.
   const QString F = FindInstallation();
-  const QString problem = F.isEmpty() ? Texts.LNGNoInstallationFound : InstallationProblem(F, Texts, false);
-  if (!problem.isEmpty()) {
-    MessageDlg(problem, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  if (F.isEmpty()) {
+    MessageDlg(Texts.LNGNoInstallationFound, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     return;
   }
+  if (MessageDlg(FormatS(Texts.LNGAskUninstall, F), TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) !=
+      mrYes)
+    return;
   NachDir = F;
+  // The user's configuration files named by the installation's machine INI, read before the
+  // helper removes it.
+  const QStringList userFiles = UserConfigFiles(F);
   Memo->Installation = 1;
   ShowLog();
-  DeleteFileLogged(Texts.LNGDesktopLink, DesktopVerzeichnis + kLink);
-  DeleteFileLogged(Texts.LNGItemInProgramMenu, StartmenueProgrammeVerzeichnis + kLink);
-  DeleteConfigFiles(F);
-  RemoveFiles(F + QStringLiteral("languages/"), QStringLiteral("*.ini"));
-  RemoveDir(F + QStringLiteral("languages"));
-  // Every template the installer copied goes, not only "*.ini": no trash takes the rest here.
-  RemoveFiles(F + QStringLiteral("templates/"), QStringLiteral("*"));
-  RemoveDir(F + QStringLiteral("templates"));
-  RemoveFiles(F + QStringLiteral("styles/"), QStringLiteral("*"));
-  RemoveDir(F + QStringLiteral("styles"));
-  DeleteFileLogged(Texts.LNGDesktopLink, F + kLink);
-  DeleteFileLogged(Texts.LNGInstallationProcess, F + QStringLiteral("install.txt"));
-  DeleteFileLogged(Texts.LNGProgram, F + kProgram);
-  DeleteFileLogged(QString(), F + QStringLiteral("update.txt"));
-  RemoveDir(F + QStringLiteral("templates"));
-  // The empty folders of a portable installation; its Data folder stays while it holds files.
-  for (const char *sub : {"App/Cache", "App/Temp", "App", "Pascal", "Data"}) RemoveDir(F + QLatin1String(sub));
-  Log(Texts.LNGDelete + QLatin1Char(' ') + Texts.LNGRegistryEntries);
+  QStringList args{QString::fromLatin1(helper::kUninstall), QStringLiteral("--target"), F};
+  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
+  const HelperClient::Result r =
+      HelperClient::Run(args, HelperClient::NeedsRoot(F), Texts, [this](const QString &line) { Log(line); });
+  if (!r.why.isEmpty()) MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  ShowErrors(r.errors);
+  if (!r.Ran() || r.code == helper::kRefused) {
+    Memo->Installation = 2;
+    return;
+  }
+  // What the user has of it goes with the user's rights: the shortcuts that name its program,
+  // the configuration files, the user's keys.
+  for (const auto &[description, link] : {std::pair{Texts.LNGDesktopLink, DesktopVerzeichnis + kLink},
+                                          std::pair{Texts.LNGItemInProgramMenu, StartmenueProgrammeVerzeichnis + kLink}}) {
+    ShellLink.LinkFile = link;
+    ShellLink.Read();
+    if (ShellLink.ProgramFile == F + kProgram) DeleteFileLogged(description, link);
+  }
+  for (const QString &file : userFiles) DeleteFileLogged(Texts.LNGConfigurationfile, file);
   DeleteRegistry();
-  m_removeAtExit = F;
 }
 
 void TFSetup::BLanguageClick() {
@@ -574,21 +465,32 @@ void TFSetup::LiesSprachDatei() {
   try {
     // The message boxes' titles and buttons and Qt's file dialog follow the language, too.
     SystemTexts::SwitchLanguage(Sprachdatei);
-    IniFile ini(Sprachdatei);
     StringList values, common;
-    ini.ReadSectionValues(QStringLiteral("Installation"), values);
-    ini.ReadSectionValues(QStringLiteral("Common"), common);
+    LanguageValues(QString::fromUtf8(PlatformFiles::ReadBounded(Sprachdatei)), values, &common);
     MessageTexts::SetFrom(common); // why a file could not be copied, in the log's language
-    values.AddStrings(common);
     SetzeSpracheImFormular(values, this);
     SetzeSpracheImFormular(values, Memo);
     LNGLiesUnit(values);
+    // A log that holds no more than its first line takes the new one.
+    const bool untouched = Memo->MInstallation->toPlainText() == Memo->Header + QLatin1Char('\n');
+    Memo->Header = Texts.LNGInstallationHeader;
+    if (untouched) Memo->Clear();
+    // The job windows take their controls' texts; their captions are their own.
+    for (QWidget *form : m_jobForms) {
+      const QString caption = form->windowTitle();
+      SetzeSpracheImFormular(values, form);
+      form->setWindowTitle(caption);
+    }
+    ReadLanguageFile = Sprachdatei;
+    emit LanguageRead();
     FitTexts();
   } catch (const std::exception &e) {
     Log(QString::fromUtf8(e.what()));
   }
   QApplication::restoreOverrideCursor();
 }
+
+void TFSetup::AddJobForm(QWidget *form) { m_jobForms << form; }
 
 void TFSetup::SetzeSpracheImFormular(const StringList &values, QWidget *form) {
   const auto value = [&values](const QString &key) { return values.Values(key); };
@@ -663,46 +565,4 @@ void TFSetup::FitTexts() {
   setFixedSize(SX(504) + shift, height());
 }
 
-void TFSetup::LNGLiesUnit(const StringList &values) {
-  const struct {
-    const char *key;
-    QString TSetupTexts::*field;
-  } table[] = {
-      {"LNGCopyFromTo", &TSetupTexts::LNGCopyFromTo},
-      {"LNGCanNotDelete", &TSetupTexts::LNGCanNotDelete},
-      {"LNGCreateConfigurationfile", &TSetupTexts::LNGCreateConfigurationfile},
-      {"LNGCanNotCreate", &TSetupTexts::LNGCanNotCreate},
-      {"LNGSpecifyInstallationfolder", &TSetupTexts::LNGSpecifyInstallationfolder},
-      {"LNGInstallationFolderDoesnotExist", &TSetupTexts::LNGInstallationFolderDoesnotExist},
-      {"LNGUserFolder", &TSetupTexts::LNGUserFolder},
-      {"LNGDesktopLink", &TSetupTexts::LNGDesktopLink},
-      {"LNGItemInProgramMenu", &TSetupTexts::LNGItemInProgramMenu},
-      {"LNGSaveTo", &TSetupTexts::LNGSaveTo},
-      {"LNGCreateAdditionalLnk", &TSetupTexts::LNGCreateAdditionalLnk},
-      {"LNGSaveInstallation", &TSetupTexts::LNGSaveInstallation},
-      {"LNGDelete", &TSetupTexts::LNGDelete},
-      {"LNGConfigurationfile", &TSetupTexts::LNGConfigurationfile},
-      {"LNGCreate", &TSetupTexts::LNGCreate},
-      {"LNGInstallationProcess", &TSetupTexts::LNGInstallationProcess},
-      {"LNGShortcuts", &TSetupTexts::LNGShortcuts},
-      {"LNGProgram", &TSetupTexts::LNGProgram},
-      {"LNGAskSaveInstallation", &TSetupTexts::LNGAskSaveInstallation},
-      {"LNGNoAdministrator", &TSetupTexts::LNGNoAdministrator},
-      {"LNGCopyError", &TSetupTexts::LNGCopyError},
-  };
-  for (const auto &t : table) Texts.*t.field = values.Values(QLatin1String(t.key));
-  for (const auto &own : {std::pair{"LNGNoInstallationFound", &TSetupTexts::LNGNoInstallationFound},
-                          std::pair{"LNGNoInstallationIn", &TSetupTexts::LNGNoInstallationIn},
-                          std::pair{"LNGUpdateTargetIsLink", &TSetupTexts::LNGUpdateTargetIsLink},
-                          std::pair{"LNGUpdateNotVerified", &TSetupTexts::LNGUpdateNotVerified},
-                          std::pair{"LNGUpdateNotNewer", &TSetupTexts::LNGUpdateNotNewer},
-                          std::pair{"LNGIniNotProgramsOwn", &TSetupTexts::LNGIniNotProgramsOwn},
-                          std::pair{"LNGNoSettingsAsAdministrator", &TSetupTexts::LNGNoSettingsAsAdministrator},
-                          std::pair{"LNGNoLogOutsideInstallation", &TSetupTexts::LNGNoLogOutsideInstallation},
-                          std::pair{"LNGLinkNotWritten", &TSetupTexts::LNGLinkNotWritten}}) {
-    const QString text = values.Values(QLatin1String(own.first));
-    if (!text.isEmpty()) Texts.*own.second = text;
-  }
-  const QString entries = values.Values(QStringLiteral("LNGRegistryEntries"));
-  if (!entries.isEmpty()) Texts.LNGRegistryEntries = entries;
-}
+void TFSetup::LNGLiesUnit(const StringList &values) { Texts.ReadLanguage(values); }

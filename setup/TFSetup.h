@@ -1,7 +1,7 @@
 #pragma once
 // The interactive installer and uninstaller of setup.
-#include "setup/TSetupTexts.h"
-#include "setup/TShellLink.h"
+#include "setup/core/TSetupTexts.h"
+#include "setup/core/TShellLink.h"
 
 #include <QWidget>
 
@@ -45,6 +45,8 @@ public:
   QString DesktopVerzeichnis;
   QString NachDir;
   QString Sprachdatei;
+  // The language file the texts were last read from (the helper reads the same); empty: none.
+  QString ReadLanguageFile;
   bool Starting = true;
   bool Fehler = false;
   TShellLink ShellLink;
@@ -54,9 +56,6 @@ public:
   void SetRegOrIniIndex(int index);
 
   void CreateDirectories(const QString &folder);
-  // The reason of a failed copy (also logged; Fehler is set), empty when it was copied.
-  QString CopyFileLogged(const QString &source, const QString &destination);
-  void CreateConfigFile(const QString &path);
   QString GibAnwendungsdatenOrdner() const;
   static QString GetUsername();
   static QString ReplaceUsername(const QString &text);
@@ -64,11 +63,11 @@ public:
 
   // Uninstallation
   void DeleteFileLogged(const QString &description, const QString &path);
-  void DeleteConfigFiles(const QString &folder);
-  void RemoveFiles(const QString &folder, const QString &mask);
-  void RemoveDir(const QString &folder);
+  // The user's configuration files that the machine INI of the installation names.
+  QStringList UserConfigFiles(const QString &folder);
+  // The user's own keys and desktop association files.
   void DeleteRegistry();
-  // Where the installation lives, found through its shortcuts; empty when none names one.
+  // The installation to remove: one that setup made, with trailing "/"; empty when none is found.
   QString FindInstallation();
 
   // Language
@@ -76,6 +75,8 @@ public:
   void SetzeSpracheImFormular(const StringList &values, QWidget *form);
   void FitTexts();
   void LNGLiesUnit(const StringList &values);
+  // A window of the command-line jobs that takes the language's control texts, too.
+  void AddJobForm(QWidget *form);
 
   // The folder setup was started from (the installation source), with trailing "/".
   QString SourceFolder;
@@ -89,11 +90,15 @@ public slots:
   void BLanguageClick();
   void BCloseClick();
 
+signals:
+  void LanguageRead();
+
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   void Log(const QString &line);
   void ShowLog();
-  QString m_removeAtExit; // the installation folder whose setup goes when setup ends
+  void ShowErrors(const QStringList &errors);
+  QList<QWidget *> m_jobForms;
 };

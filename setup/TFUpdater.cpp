@@ -1,92 +1,38 @@
 #include "setup/TFUpdater.h"
 
-#include "config/store/Version.h"
 #include "platform/Dialogs.h"
-#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
-#include "platform/MessageTexts.h"
 #include "platform/Registry.h"
 #include "platform/SafeFiles.h"
 #include "platform/StringList.h"
 #include "setup/DesktopAssociations.h"
+#include "setup/HelperClient.h"
 #include "setup/SetupUtils.h"
-#include "setup/TSetupTexts.h"
-#include "shell/update/VersionFile.h"
+#include "setup/core/ClassKeys.h"
+#include "setup/core/HelperProtocol.h"
+#include "setup/core/TSetupTexts.h"
 #include "util/Text.h"
-#include "zip/TArZip.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QHBoxLayout>
 
-#include <functional>
-#include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vsetup;
 
-QString FormatS(const QString &pattern, const QString &a, const QString &b) {
-  QString out = pattern;
-  qsizetype at = out.indexOf(QLatin1String("%s"));
-  if (at >= 0) {
-    out.replace(at, 2, a);
-    at = out.indexOf(QLatin1String("%s"), at + a.size());
-    if (at >= 0) out.replace(at, 2, b);
-  }
-  return out;
-}
-
 namespace {
 const QString kProgramKey = QStringLiteral("\\Software\\Velmora\\");
-const QString kClassKey = QStringLiteral("\\SOFTWARE\\Classes\\Velmora");
 const QString kProgramName = QStringLiteral("Velmora");
-const QString kSetupName = QStringLiteral("setup");
 
 bool IsWord(const QString &arg, const char *word) {
   return arg.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-// The class library's Boolean reading of a flag: "-1", any non-zero number or "True".
-bool ReadFlag(const QString &text, bool &value) {
-  bool ok = false;
-  const long long n = text.toLongLong(&ok);
-  if (ok) {
-    value = n != 0;
-    return true;
-  }
-  if (IsWord(text, "True")) value = true;
-  else if (IsWord(text, "False")) value = false;
-  else return false;
-  return true;
-}
-
-// Opens (or creates) the machine-wide key, lets the writer set its value and saves it.
-template <class F> void WriteMachineValue(const QString &key, F write) {
-  Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKey(key, true))
-    throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht geöffnet werden").arg(key));
-  write(reg);
-  reg.CloseKey();
-}
-
-// The user's own keys are written with the user's rights (under pkexec in a child that took them).
-void AsUserFor(RootKey root, const std::function<void()> &write) {
-  if (root == RootKey::HKEY_CURRENT_USER)
-    AsInvokingUser([&] {
-      write();
-      return true;
-    });
-  else
-    write();
 }
 } // namespace
 
@@ -94,7 +40,6 @@ TFUpdater::TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWi
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_arguments(arguments), m_texts(texts) {
   setObjectName(QStringLiteral("FUpdater"));
-  setWindowTitle(QStringLiteral("Velmora-Updater"));
   resize(560, 360);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -118,15 +63,16 @@ TFUpdater::TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWi
   layout->addWidget(Panel1);
   connect(BOK, &QPushButton::clicked, this, &TFUpdater::BOKClick);
   connect(BRetry, &QPushButton::clicked, this, &TFUpdater::BRetryClick);
+  ApplyTexts();
 }
 
-TFUpdater::~TFUpdater() { DropVerifiedUpdate(); }
+TFUpdater::~TFUpdater() = default;
+
+void TFUpdater::ApplyTexts() { setWindowTitle(m_texts.LNGUpdaterCaption); }
 
 void TFUpdater::Log(const QString &line) { Memo->appendPlainText(line); }
 
-QStringList TFUpdater::LogLines() const {
-  return Memo->toPlainText().split(QLatin1Char('\n'));
-}
+QStringList TFUpdater::LogLines() const { return Memo->toPlainText().split(QLatin1Char('\n')); }
 
 void TFUpdater::ChooseStore() {
   UseRegistry = true;
@@ -135,15 +81,8 @@ void TFUpdater::ChooseStore() {
   // The first "-INI" counts, and only with a file name after it.
   const qsizetype at = m_arguments.indexOf(QStringLiteral("-INI"));
   if (at >= 0 && at + 1 < m_arguments.size()) {
-    const QString named = Unquote(m_arguments[at + 1]);
-    // With root's rights for a user, a file the user named is no settings store: only the
-    // machine INI beside this setup, in the program's own folder, is.
-    if (ForAnotherUser() && QDir::cleanPath(QFileInfo(named).absolutePath()) != QDir::cleanPath(SetupFolder())) {
-      Log(FormatS(m_texts.LNGIniNotProgramsOwn, named));
-      return;
-    }
     UseRegistry = false;
-    MachineIniFile = named;
+    MachineIniFile = UnquoteArgument(m_arguments[at + 1]);
     try {
       m_ini = std::make_unique<IniFile>(MachineIniFile);
     } catch (const std::exception &e) {
@@ -172,13 +111,23 @@ int TFUpdater::ReadInteger(const QString &key, const QString &name, int def) {
   return def;
 }
 
+namespace {
+// Opens (or creates) the machine-wide key, lets the writer set its value and saves it.
+template <class F> void WriteMachineValue(const QString &key, const TSetupTexts &texts, F write) {
+  Registry reg(RootKey::HKEY_LOCAL_MACHINE);
+  if (!reg.OpenKey(key, true)) throw ERegistryException(FormatS(texts.LNGRegistryKeyNotOpened, key));
+  write(reg);
+  reg.CloseKey();
+}
+} // namespace
+
 void TFUpdater::WriteString(const QString &key, const QString &name, const QString &value) {
   if (ReadString(key, name, QString()) == value) return;
   if (!UseRegistry) {
     if (m_ini) m_ini->WriteString(key, name, value);
     return;
   }
-  WriteMachineValue(kProgramKey + key, [&](Registry &reg) { reg.WriteString(name, value); });
+  WriteMachineValue(kProgramKey + key, m_texts, [&](Registry &reg) { reg.WriteString(name, value); });
 }
 
 void TFUpdater::WriteInteger(const QString &key, const QString &name, int value) {
@@ -187,163 +136,87 @@ void TFUpdater::WriteInteger(const QString &key, const QString &name, int value)
     if (m_ini) m_ini->WriteInteger(key, name, value);
     return;
   }
-  WriteMachineValue(kProgramKey + key, [&](Registry &reg) { reg.WriteInteger(name, value); });
+  WriteMachineValue(kProgramKey + key, m_texts, [&](Registry &reg) { reg.WriteInteger(name, value); });
 }
 
-void TFUpdater::FixUpdate() {
-  if (!UseRegistry) {
-    if (m_ini && m_ini->ReadInteger(QStringLiteral("Program"), QStringLiteral("Update"), -1) != -1) {
-      m_ini->DeleteKey(QStringLiteral("Program"), QStringLiteral("Update"));
-      m_ini->DeleteKey(QStringLiteral("Program"), QStringLiteral("NextUpdate"));
-    }
-    return;
+void TFUpdater::FixUpdateInIni() {
+  if (m_ini && m_ini->ReadInteger(QStringLiteral("Program"), QStringLiteral("Update"), -1) != -1) {
+    m_ini->DeleteKey(QStringLiteral("Program"), QStringLiteral("Update"));
+    m_ini->DeleteKey(QStringLiteral("Program"), QStringLiteral("NextUpdate"));
   }
-  int update = -1, next = -1;
-  try {
-    Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-    if (reg.OpenKey(QStringLiteral("\\SOFTWARE\\Velmora\\Program"), false)) {
-      const auto take = [&reg](const QString &name) {
-        int v = -1;
-        if (reg.ValueExists(name)) {
-          try {
-            v = reg.ReadInteger(name);
-          } catch (const ERegistryException &) {
-          }
-          reg.DeleteValue(name);
-        }
-        return v;
-      };
-      update = take(QStringLiteral("Update"));
-      next = take(QStringLiteral("NextUpdate"));
-      reg.CloseKey();
-    }
-  } catch (const std::exception &e) {
-    ShowMessage(QString::fromUtf8(e.what()));
+}
+
+int TFUpdater::RunHelper(QStringList arguments, bool asRoot) {
+  if (UseRegistry) arguments << QStringLiteral("--schedule");
+  if (!LanguageFile.isEmpty()) arguments << QStringLiteral("--language") << LanguageFile;
+  arguments << QStringLiteral("--head") << Memo->toPlainText();
+  const HelperClient::Result r = HelperClient::Run(arguments, asRoot, m_texts, [this](const QString &line) { Log(line); });
+  if (!r.why.isEmpty()) Log(r.why);
+  for (const QString &e : r.errors) {
+    Log(e);
+    ShowMessage(e);
   }
-  if (update == -1 && next == -1) return;
-  try {
-    AsUserFor(RootKey::HKEY_CURRENT_USER, [&] {
+  // The schedule the machine held is the user's now.
+  if (r.values.contains(QStringLiteral("Update")) || r.values.contains(QStringLiteral("NextUpdate"))) {
+    try {
       Registry reg(RootKey::HKEY_CURRENT_USER);
       if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Program"), true)) {
-        if (update != -1) reg.WriteInteger(QStringLiteral("Update"), update);
-        if (next != -1) reg.WriteInteger(QStringLiteral("NextUpdate"), next);
+        for (const QString &name : {QStringLiteral("Update"), QStringLiteral("NextUpdate")})
+          if (r.values.contains(name)) reg.WriteInteger(name, r.values.value(name).toInt());
         reg.CloseKey();
       }
-    });
-  } catch (const std::exception &e) {
-    ShowMessage(QString::fromUtf8(e.what()));
-  }
-}
-
-void TFUpdater::Registriere(const QString &programFile) {
-  const QString quoted = QuoteIfSpaces(programFile);
-  const QString appName = QFileInfo(ExtractFileName(programFile)).completeBaseName();
-  const struct {
-    QString key, value;
-  } values[] = {
-      {kClassKey, kProgramName},
-      {kClassKey + QStringLiteral("\\DefaultIcon"), quoted + QStringLiteral(",0")},
-      {kClassKey + QStringLiteral("\\Shell\\Open\\command"), quoted},
-      {kClassKey + QStringLiteral("\\Shell\\Open\\ddeexec"), QStringLiteral("[FileOpen(\"%1\")]")},
-      {kClassKey + QStringLiteral("\\Shell\\Open\\ddeexec\\Application"), appName},
-      {kClassKey + QStringLiteral("\\Shell\\Open\\ddeexec\\topic"), QStringLiteral("System")},
-  };
-  for (RootKey root : {RootKey::HKEY_LOCAL_MACHINE, RootKey::HKEY_CURRENT_USER}) {
-    AsUserFor(root, [&] {
-      for (const auto &v : values) {
-        Registry reg(root);
-        if (!reg.OpenKey(v.key, true))
-          throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
-                                       .arg(v.key));
-        reg.WriteString(QString(), v.value);
-        reg.CloseKey();
-      }
-    });
-  }
-}
-
-void TFUpdater::SetExtension(const QString &extension, bool associate) {
-  const QString key = QStringLiteral("SOFTWARE\\Classes\\") + extension;
-  for (RootKey root : {RootKey::HKEY_LOCAL_MACHINE, RootKey::HKEY_CURRENT_USER}) {
-    try {
-      AsUserFor(root, [&] {
-        Registry reg(root);
-        if (associate) {
-          if (!reg.OpenKey(key, true))
-            throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden")
-                                         .arg(key));
-          reg.WriteString(QString(), kProgramName);
-          reg.CloseKey();
-        } else if (reg.OpenKey(key, false)) {
-          if (reg.ValueExists(QString()) && reg.ReadString(QString()) == kProgramName)
-            reg.WriteString(QString(), QString());
-          reg.CloseKey();
-        }
-      });
     } catch (const std::exception &e) {
       ShowMessage(QString::fromUtf8(e.what()));
-      return; // the rest of this extension is skipped
     }
   }
-}
-
-// An extension as the main program sends it: a point, then letters, digits or "_+-".
-static bool IsValidExtension(const QString &ext) {
-  if (ext.size() < 2 || ext.size() > 17 || ext[0] != QLatin1Char('.')) return false;
-  for (qsizetype i = 1; i < ext.size(); ++i) {
-    const QChar c = ext[i];
-    if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('+') || c == QLatin1Char('-')))
-      return false;
-  }
-  return true;
+  return r.Ran() ? r.code : -1;
 }
 
 void TFUpdater::ChangeRegistry(const QString &programFile, const QString &pairs) {
-  Registriere(programFile);
-  QString text = Unquote(pairs);
-  QStringList associated, released;
-  while (text.contains(QLatin1Char(' '))) {
-    qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const QString ext = text.left(blank);
-    text.remove(0, blank + 1);
-    blank = text.indexOf(QLatin1Char(' '));
-    const QString flagText = blank < 0 ? text : text.left(blank);
-    text = blank < 0 ? QString() : text.mid(blank + 1);
-    bool flag = false;
-    if (!ReadFlag(flagText, flag) || !IsValidExtension(ext)) {
-      // A damaged pair is skipped, the others still count.
-      Log(QStringLiteral("'%1 %2' skipped: no valid extension and flag").arg(ext, flagText));
-      continue;
-    }
-    SetExtension(ext, flag);
-    (flag ? associated : released) << ext;
-    Log(ext + QLatin1Char(' ') + flagText);
+  QStringList skipped;
+  const QList<TAssociationPair> list = ParsePairs(pairs, &skipped);
+  for (const QString &s : skipped) Log(FormatS(m_texts.LNGPairSkipped, s));
+  // The user's own keys and desktop files with the user's rights, the machine's by the helper.
+  try {
+    WriteFileClass(RootKey::HKEY_CURRENT_USER, programFile, m_texts);
+  } catch (const std::exception &e) {
+    Log(QString::fromUtf8(e.what()));
+    ShowMessage(QString::fromUtf8(e.what()));
   }
-  // The desktop's association files follow the class keys.
+  QStringList associated, released;
+  for (const TAssociationPair &p : list) {
+    try {
+      SetExtensionClass(RootKey::HKEY_CURRENT_USER, p.extension, p.associate, m_texts);
+    } catch (const std::exception &e) {
+      ShowMessage(QString::fromUtf8(e.what()));
+    }
+    (p.associate ? associated : released) << p.extension;
+    Log(p.extension + QLatin1Char(' ') + p.flagText);
+  }
   bool applied = false;
   try {
-    applied = AsInvokingUser([&] { return DesktopAssociations::Apply(programFile, associated, released); });
+    applied = DesktopAssociations::Apply(programFile, associated, released);
   } catch (const std::exception &e) {
     Log(QString::fromUtf8(e.what()));
   }
-  if (!applied)
-    Log(QStringLiteral("The desktop's association files could not all be written."));
+  if (!applied) Log(m_texts.LNGDesktopFilesNotWritten);
+  if (RunHelper({QString::fromLatin1(helper::kAssociate), QStringLiteral("--program"), programFile,
+                 QStringLiteral("--pairs"), pairs},
+                HelperClient::MachineNeedsRoot()) != helper::kDone)
+    Error = true;
 }
 
 void TFUpdater::ChangeKVRegistration(const QString &command) {
-  Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-  const QString key = kClassKey + QStringLiteral("\\Shell\\Open\\command");
-  if (!reg.OpenKey(key, true))
-    throw ERegistryException(QStringLiteral("Registrierungsschlüssel %1 kann nicht erzeugt werden").arg(key));
-  reg.WriteString(QString(), DecodeQuot(command));
-  reg.CloseKey();
+  if (RunHelper({QString::fromLatin1(helper::kOpenCommand), QStringLiteral("--program"), Dest,
+                 QStringLiteral("--command"), DecodeQuot(command)},
+                HelperClient::MachineNeedsRoot()) != helper::kDone)
+    Error = true;
 }
 
 void TFUpdater::WriteSettingsValues(const QString &items) {
-  std::unique_ptr<StringList> list(SplitToList(QLatin1Char('#'), Unquote(items)));
-  // The program never sends these; with root's rights for a user they would let that user set
-  // any machine-wide value (the update's key among them).
-  const bool refused = ForAnotherUser();
+  std::unique_ptr<StringList> list(SplitToList(QLatin1Char('#'), UnquoteArgument(items)));
+  // The program never sends these; the machine's values are written only where this user may.
+  const bool refused = UseRegistry && HelperClient::MachineNeedsRoot();
   for (int i = 0; i < list->Count(); ++i) {
     QString item = list->Strings(i);
     if (item.isEmpty()) continue;
@@ -358,7 +231,7 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
     const QString name = cut();
     const QString value = cut();
     const QString type = item;
-    Log(QStringLiteral("Key: ") + key + QStringLiteral(" name: ") + name + QStringLiteral(" Value: ") + value);
+    Log(FormatS(m_texts.LNGKeyNameValue, key, name, value));
     if (refused) {
       Log(m_texts.LNGNoSettingsAsAdministrator);
       continue;
@@ -368,7 +241,7 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
         bool ok = false;
         const int n = value.trimmed().toInt(&ok);
         if (!ok) {
-          Log(QStringLiteral("'%1' is not a valid integer value; skipped.").arg(value));
+          Log(FormatS(m_texts.LNGNoInteger, value));
           continue;
         }
         WriteInteger(key, name, n);
@@ -381,180 +254,22 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
   }
 }
 
-bool TFUpdater::CopyFromTo(const QString &from, const QString &to) {
-  // The new file is written beside the target and renamed over it, so a failed copy leaves the
-  // installed file as it was; a link at the target is replaced, never written through.
-  QString reason;
-  const bool ok = CopyFile(from, to, &reason);
-  if (ok) {
-    Log(FormatS(m_texts.LNGCopyFromTo, from, to));
-  } else {
-    Log(reason);
-    Log(QStringLiteral("Cannot copy ") + from);
-    Log(QStringLiteral("  to: ") + to);
-    Error = true;
-  }
-  return ok;
-}
-
-bool TFUpdater::IsInstallation(const QString &dest) {
-  // setup runs with the rights to write anywhere: it copies only into a real folder that holds
-  // this program, and never through a link, neither the folder nor a folder it copies into.
-  const QString problem = InstallationProblem(dest, m_texts);
-  if (!problem.isEmpty()) Log(problem);
-  return problem.isEmpty();
-}
-
-namespace {
-// A folder for the update's files that no one but root may enter or change.
-QString RootOnlyFolder(QString *why) {
-  for (const char *parent : {"/tmp", "/var/tmp", "/root"}) {
-    struct stat st {};
-    if (SafeFiles::KindOf(QLatin1String(parent), &st) != SafeFiles::Kind::Folder || st.st_uid != 0 ||
-        ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)))
-      continue;
-    // Readable, so that the copy into a user's installation, done with the user's rights, can
-    // take the files; writable by root alone.
-    const QString folder =
-        SafeFiles::MakeUniqueFolder(QLatin1String(parent), QStringLiteral("velmora-update-"), why, 0755);
-    if (!folder.isEmpty()) return folder;
-  }
-  return QString();
-}
-
-QString MachineIniBeside(const QString &folder) {
-  for (const QString &name : SafeFiles::Entries(folder, {SafeFiles::Kind::File}))
-    if (name.compare(QLatin1String("VelMachine.ini"), Qt::CaseInsensitive) == 0) return IncludeTrailingDelimiter(folder) + name;
-  return QString();
-}
-} // namespace
-
-QString TFUpdater::UpdatePublicKey() {
-  // The machine's settings only: the machine INI in the program's own folder, else the
-  // machine-wide registry; the program's own key when neither names one.
-  QString key;
-  try {
-    const QString ini = MachineIniBeside(SetupFolder());
-    if (!ini.isEmpty()) {
-      key = IniFile(ini).ReadString(QStringLiteral("Program"), QStringLiteral("UpdatePublicKey"), QString());
-    } else {
-      Registry reg(RootKey::HKEY_LOCAL_MACHINE, true);
-      if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Velmora\\Program")) &&
-          reg.ValueExists(QStringLiteral("UpdatePublicKey")))
-        key = reg.ReadString(QStringLiteral("UpdatePublicKey"));
-    }
-  } catch (const std::exception &e) {
-    Log(QString::fromUtf8(e.what()));
-  }
-  return key.isEmpty() ? BuiltInUpdatePublicKey() : key;
-}
-
-bool TFUpdater::TakeVerifiedUpdate(QString &source) {
-  // What the caller checked counts for nothing here: the archive and its version file are
-  // copied where only root can write, checked there against the machine's key and the installed
-  // version, and unpacked there; the update is copied from that folder.
-  const auto refuse = [this](const QString &why) {
-    Log(FormatS(m_texts.LNGUpdateNotVerified, why));
-    Error = true;
-    return false;
-  };
-  QString why;
-  m_verifiedFolder = RootOnlyFolder(&why);
-  if (m_verifiedFolder.isEmpty()) return refuse(why);
-  const QString archive = m_verifiedFolder + QStringLiteral("velmora.zip");
-  const QString versionFile = m_verifiedFolder + QStringLiteral("version.txt");
-  // No larger than the program downloads.
-  struct stat offered {};
-  if (SafeFiles::KindOf(source + QStringLiteral("velmora.zip"), &offered) == SafeFiles::Kind::File &&
-      offered.st_size > 512LL * 1024 * 1024)
-    return refuse(MessageTexts::Format("LNGFileTooLargeBytes",
-                                       {source + QStringLiteral("velmora.zip"), QString::number(qint64(offered.st_size))}));
-  if (!PlatformFiles::CopyAtomic(source + QStringLiteral("velmora.zip"), archive, &why) ||
-      !PlatformFiles::CopyAtomic(source + QStringLiteral("version.txt"), versionFile, &why))
-    return refuse(why);
-  VersionFile version;
-  try {
-    version = VersionFile::Parse(QString::fromUtf8(PlatformFiles::ReadBounded(versionFile, 1 << 20)));
-  } catch (const std::exception &e) {
-    return refuse(QString::fromUtf8(e.what()));
-  }
-  const QString problem = VerifyArchive(archive, version, UpdatePublicKey());
-  if (!problem.isEmpty()) return refuse(problem);
-  if (!IsNewerVersion(version, QString::fromLatin1(VelmoraVersion), VelmoraBuildDate()))
-    return refuse(FormatS(m_texts.LNGUpdateNotNewer, version.token));
-  try {
-    TArZip zip;
-    zip.Open(archive, true);
-    zip.ExtractAll(m_verifiedFolder + QStringLiteral("files"));
-    zip.Close();
-  } catch (const std::exception &e) {
-    return refuse(QString::fromUtf8(e.what()));
-  }
-  source = m_verifiedFolder + QStringLiteral("files/");
-  return true;
-}
-
-void TFUpdater::DropVerifiedUpdate() {
-  if (m_verifiedFolder.isEmpty()) return;
-  SafeFiles::RemoveTree(m_verifiedFolder);
-  m_verifiedFolder.clear();
-}
-
 void TFUpdater::UpdateCopy() {
   Restart = true;
   TargetRefused = false;
   if (Dest.isEmpty()) return;
   const QString dest = IncludeTrailingDelimiter(Dest);
-  QString source = IncludeTrailingDelimiter(Source);
-  if (!IsInstallation(dest)) {
-    TargetRefused = true;
-    Error = true;
-    return;
+  // The program closes after it started setup: its files are free once it has ended.
+  for (int waited = 0; waited < WaitMilliseconds; waited += 50) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(50);
   }
-  if (vsetup::IsAdmin() && !TakeVerifiedUpdate(source)) return;
-  const auto ensureDir = [this](const QString &dir) {
-    if (IsFolder(dir)) return;
-    Log(QStringLiteral("create directory: ") + dir);
-    QString why;
-    if (!MakeFolders(dir, &why)) Log(why);
-  };
-  ensureDir(dest);
-  QThread::msleep(WaitMilliseconds);
-  for (const char *sub : {"languages/", "templates/", "styles/", "img/"})
-    ensureDir(dest + QLatin1String(sub));
-
-  const QString languages = source + QStringLiteral("languages/");
-  for (const QString &name : SafeFiles::Entries(languages, {SafeFiles::Kind::File, SafeFiles::Kind::Folder})) {
-    if (!name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) continue;
-    const QString installed = dest + QStringLiteral("languages/") + name;
-    const QString backup = dest + QStringLiteral("languages/") + QFileInfo(name).completeBaseName() +
-                           Version + QStringLiteral(".ini");
-    const bool renamed = IsFile(installed) && !Exists(backup) && RenameFile(installed, backup);
-    if (renamed) {
-      Log(QStringLiteral("Rename Languagefile: ") + installed + QStringLiteral(" -> "));
-      Log(QStringLiteral("   ") + backup);
-    }
-    // Without the new file the old one goes back: the program never lacks its language file.
-    if (!CopyFromTo(languages + name, installed) && renamed && !Exists(installed) && RenameFile(backup, installed)) {
-      Log(QStringLiteral("Restore Languagefile: ") + backup + QStringLiteral(" -> "));
-      Log(QStringLiteral("   ") + installed);
-    }
-  }
-  const QString styles = source + QStringLiteral("styles/");
-  for (const QString &name : SafeFiles::Entries(styles, {SafeFiles::Kind::File, SafeFiles::Kind::Folder,
-                                                         SafeFiles::Kind::Link, SafeFiles::Kind::Other}))
-    CopyFromTo(styles + name, dest + QStringLiteral("styles/") + name);
-  const QString images = source + QStringLiteral("img/");
-  for (const QString &name : SafeFiles::Entries(images, {SafeFiles::Kind::File}))
-    if (name != QLatin1String("Thumbs.db")) CopyFromTo(images + name, dest + QStringLiteral("img/") + name);
-  CopyFromTo(source + kProgramName, dest + kProgramName);
-  struct stat newSetup {}, oldSetup {};
-  const bool haveNew = SafeFiles::KindOf(source + kSetupName, &newSetup) == SafeFiles::Kind::File;
-  const bool haveOld = SafeFiles::KindOf(dest + kSetupName, &oldSetup) != SafeFiles::Kind::Missing;
-  const auto later = [](const struct stat &a, const struct stat &b) {
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-  };
-  if (!haveOld || (haveNew && later(newSetup, oldSetup))) CopyFromTo(source + kSetupName, dest + kSetupName);
+  QStringList args{QString::fromLatin1(helper::kUpdate), QStringLiteral("--target"), dest, QStringLiteral("--source"),
+                   IncludeTrailingDelimiter(Source)};
+  if (!Version.isEmpty()) args << QStringLiteral("--version") << Version;
+  const int code = RunHelper(args, HelperClient::NeedsRoot(dest));
+  if (code == helper::kRefused) TargetRefused = true;
+  if (code != helper::kDone) Error = true;
 }
 
 void TFUpdater::MakeUpdate() {
@@ -564,19 +279,18 @@ void TFUpdater::MakeUpdate() {
   if (first == QLatin1String("-Registry")) {
     WriteSettingsValues(m_arguments.value(1));
   } else if (first == QLatin1String("-Update")) {
-    Dest = Unquote(m_arguments.value(1));
-    Source = Unquote(m_arguments.value(2));
-    const QString fourth = Unquote(m_arguments.value(3));
-    FixUpdate();
+    // The arguments come as a list; a pair of quotes around one is a caller's that still quotes.
+    Dest = UnquoteArgument(m_arguments.value(1));
+    Source = UnquoteArgument(m_arguments.value(2));
+    const QString fourth = UnquoteArgument(m_arguments.value(3));
+    if (!UseRegistry) FixUpdateInIni();
     Error = false;
-    if (!fourth.isEmpty()) Log(QStringLiteral("Old Version: ") + fourth);
-    Log(QStringLiteral("Source     : ") + Source);
-    Log(QStringLiteral("Destination: ") + Dest);
+    if (!fourth.isEmpty()) Log(m_texts.LNGOldVersion + QLatin1Char(' ') + fourth);
+    Log(m_texts.LNGSource + QLatin1Char(' ') + Source);
+    Log(m_texts.LNGDestination + QLatin1Char(' ') + Dest);
     Log(QString());
     // The job is named by the whole third argument; a folder that merely contains the word is
-    // an update folder.
-    bool logFile = true;
-    bool updateCopy = false;
+    // an update folder. The helper saves the log in the installation.
     try {
       if (IsWord(Source, "kvregistry")) {
         ChangeKVRegistration(fourth);
@@ -584,51 +298,38 @@ void TFUpdater::MakeUpdate() {
         ChangeRegistry(Dest, fourth);
       } else {
         Version = SafeVersionText(fourth);
-        updateCopy = true;
         UpdateCopy();
-        logFile = !Dest.isEmpty() && !TargetRefused;
       }
     } catch (const std::exception &e) {
       Log(QString::fromUtf8(e.what()));
       ShowMessage(QString::fromUtf8(e.what()));
     }
-    DropVerifiedUpdate();
-    if (logFile) {
-      // The update's log lies in the install folder, written with or without a trailing "/";
-      // the registration jobs name the program file, whose folder takes it. With root's rights
-      // for a user it goes only into an installation of the program, never into any folder the
-      // user named.
-      const QString folder = updateCopy ? IncludeTrailingDelimiter(Dest) : ExtractFilePath(Dest);
-      const QString logName = folder + QStringLiteral("update.txt");
-      if (!updateCopy && ForAnotherUser() && !InstallationProblem(folder, m_texts).isEmpty()) {
-        Log(FormatS(m_texts.LNGNoLogOutsideInstallation, logName));
-      } else {
-        Log(logName);
-        QString why;
-        if (!SaveFile(logName, (Memo->toPlainText() + QLatin1Char('\n')).toUtf8(), &why)) Log(why);
-      }
-    }
   } else {
     return;
   }
   if (!UseRegistry && m_ini && m_ini->Modified()) {
-    QString why;
-    if (!WorkOn(MachineIniFile, &why, [this](QString &reason) {
-          try {
-            m_ini->UpdateFile();
-            return true;
-          } catch (const std::exception &e) {
-            reason = QString::fromUtf8(e.what());
-            return false;
-          }
-        }))
-      Log(why);
+    try {
+      m_ini->UpdateFile();
+    } catch (const std::exception &e) {
+      Log(QString::fromUtf8(e.what()));
+    }
   }
+}
+
+void TFUpdater::RemoveDownloadFolder() {
+  // The program's own download folder (its name, the archive and the version file in it, the
+  // user's own), with what the program unpacked there: nothing of the update is left behind.
+  const QString folder = WithoutTrailingDelimiter(Source);
+  if (!ExtractFileName(folder).startsWith(QLatin1String("velmora-update-")) || OwnerOf(folder) != ::geteuid() ||
+      !IsFolder(folder) || !IsFile(folder + QStringLiteral("/velmora.zip")) || !IsFile(folder + QStringLiteral("/version.txt")))
+    return;
+  SafeFiles::RemoveTree(folder);
 }
 
 void TFUpdater::BOKClick() {
   if (!TargetRefused)
     ExecuteFile(IncludeTrailingDelimiter(Dest) + kProgramName, {}, Dest, SW_SHOWNORMAL);
+  if (Restart) RemoveDownloadFolder();
   close();
   QCoreApplication::quit();
 }
@@ -638,11 +339,11 @@ void TFUpdater::BRetryClick() { MakeUpdate(); }
 TFwait::TFwait(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Fwait"));
   setFixedSize(124, 39);
-  auto *label = new QLabel(QStringLiteral("Please wait!"), this);
-  label->setObjectName(QStringLiteral("Label1"));
-  QFont f = label->font();
+  Label1 = new QLabel(QStringLiteral("Please wait!"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  QFont f = Label1->font();
   f.setPointSize(f.pointSize() + 4);
-  label->setFont(f);
-  label->setAlignment(Qt::AlignCenter);
-  label->setGeometry(rect());
+  Label1->setFont(f);
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setGeometry(rect());
 }

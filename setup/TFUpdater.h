@@ -1,19 +1,24 @@
 #pragma once
-// The command-line jobs of setup and their log window: copying an unpacked update over an
+// The command-line jobs of setup and their log window: copying a downloaded update over an
 // installation, registering file associations and the open command, writing settings values.
+// The window runs with the user's rights; what needs root's goes to the helper (HelperClient).
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class IniFile;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 struct TSetupTexts;
+namespace HelperClient {
+struct Result;
+}
 
 class TFUpdater : public QWidget {
   Q_OBJECT
 public:
-  // texts: the installer form's message texts (the copy lines use them).
+  // texts: the installer form's texts (the log lines use them).
   TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWidget *parent = nullptr);
   ~TFUpdater() override;
 
@@ -28,6 +33,7 @@ public:
   bool TargetRefused = false; // the update's target is no installation: nothing copied or started
   bool UseRegistry = true;
   QString MachineIniFile;
+  QString LanguageFile; // the language file setup reads, handed to the helper
 
   // How long the update copy waits for the program to end, in milliseconds.
   int WaitMilliseconds = 2000;
@@ -35,6 +41,8 @@ public:
   void MakeUpdate();
   void Log(const QString &line);
   QStringList LogLines() const;
+  // The caption in setup's language.
+  void ApplyTexts();
 
   // The job's settings store, chosen by "-INI".
   QString ReadString(const QString &key, const QString &name, const QString &def);
@@ -42,21 +50,10 @@ public:
   void WriteString(const QString &key, const QString &name, const QString &value);
   void WriteInteger(const QString &key, const QString &name, int value);
 
-  void FixUpdate();
-  void Registriere(const QString &programFile);
   void ChangeRegistry(const QString &programFile, const QString &pairs);
   void ChangeKVRegistration(const QString &command);
   void WriteSettingsValues(const QString &items);
   void UpdateCopy();
-  // True when dest is a real folder holding the program (no link on the way in); else logs why not.
-  bool IsInstallation(const QString &dest);
-  // With root's rights: the update's archive and version file, copied from source into a folder
-  // only root may write, checked against the machine's key and the installed version, and
-  // unpacked there; source becomes that folder. False (logged, Error set) when refused.
-  bool TakeVerifiedUpdate(QString &source);
-  // The key update archives must be signed with: the machine's setting, else the program's own.
-  QString UpdatePublicKey();
-  bool CopyFromTo(const QString &from, const QString &to);
 
 public slots:
   void BOKClick();
@@ -64,9 +61,11 @@ public slots:
 
 private:
   void ChooseStore();
-  void SetExtension(const QString &extension, bool associate);
-  void DropVerifiedUpdate();
-  QString m_verifiedFolder; // the root-only folder of the checked update, removed after the copy
+  void FixUpdateInIni();
+  // Runs the helper's verb, with root's rights when asRoot; its lines go to the log, its
+  // failures into boxes, the schedule values it moved to the user's settings.
+  int RunHelper(QStringList arguments, bool asRoot);
+  void RemoveDownloadFolder();
   QStringList m_arguments;
   const TSetupTexts &m_texts;
   std::unique_ptr<IniFile> m_ini;
@@ -76,4 +75,5 @@ private:
 class TFwait : public QWidget {
 public:
   explicit TFwait(QWidget *parent = nullptr);
+  QLabel *Label1;
 };

@@ -4,8 +4,8 @@
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
-#include "config/TJavaCommands.h"
 #include "platform/FileAccess.h"
+#include "platform/Launcher.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFDownload.h"
 #include "shell/update/UpdateSchedule.h"
@@ -136,6 +136,10 @@ void TFUpdate::SetLanguage() {
       {"LNGNotNewer", &LNGNotNewer,
        "Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt."},
       {"LNGVersionOf", &LNGVersionOf, "%s vom %s"},
+      {"LNGNoArchive", &LNGNoArchive, "%s ist kein ZIP-Archiv."},
+      {"LNGBadEntries", &LNGBadEntries, "Das Archiv %s enthält fehlerhafte Einträge."},
+      {"LNGSetupMissing", &LNGSetupMissing, "Das Programm %s fehlt; das Update kann nicht eingespielt werden."},
+      {"LNGSetupNotStarted", &LNGSetupNotStarted, "%s konnte nicht gestartet werden."},
   };
   for (const auto &t : texts) {
     const QString v = ShellConfig::LanguageText(QLatin1String(t.key));
@@ -206,6 +210,10 @@ bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
   try {
     TArZip zip;
     zip.Open(archive, true);
+    // What is no archive, or one with entries the component could not read, is refused before
+    // anything of it is unpacked or the program closes for it.
+    if (!zip.IsZipFile()) throw EZipError(ReplaceAll(LNGNoArchive, QStringLiteral("%s"), archive));
+    if (zip.HasBadEntries()) throw EZipError(ReplaceAll(LNGBadEntries, QStringLiteral("%s"), archive));
     zip.ExtractAll(folder);
     zip.Close();
     return true;
@@ -283,21 +291,22 @@ void TFUpdate::RemoveDownloadFolder() {
 void TFUpdate::StartSetup() {
   // The installed setup does the copy, never the one that came with the download: what runs with
   // administrator rights is what the administrator installed, and it checks the update itself.
+  // setup's windows run as the user; setup asks for the password for its helper alone.
   const QString program = DestDir + QStringLiteral("setup");
-  const QStringList params{QStringLiteral("-Update"), QuoteIfSpaces(DestDir), QuoteIfSpaces(SourceDir),
-                           QString::fromLatin1(VelmoraVersion)};
+  if (!QFileInfo(program).isFile()) {
+    ErrorMsg(ReplaceAll(LNGSetupMissing, QStringLiteral("%s"), program));
+    close();
+    return;
+  }
+  // The arguments pass as a list, each as it is: a folder's quotes and blanks are its own.
+  const QStringList params{QStringLiteral("-Update"), DestDir, SourceDir, QString::fromLatin1(VelmoraVersion)};
   QMessageBox info(QMessageBox::Information, windowTitle(), LNGStartSetup, QMessageBox::NoButton, this);
   info.setModal(false);
   info.show();
   QApplication::processEvents();
-  bool started = false;
-  if (!QFileInfo::exists(program)) {
-    ErrorMsg(QStringLiteral(" (returned errorcode h = 2)"));
-  } else {
-    started = Commands().ExecElevated(program, params, QStringLiteral("."));
-    if (!started) ErrorMsg(QStringLiteral(" (returned errorcode h = 5)"));
-  }
+  const bool started = Launcher().StartDetached(program, params, DestDir);
   info.hide();
+  if (!started) ErrorMsg(ReplaceAll(LNGSetupNotStarted, QStringLiteral("%s"), program));
   Stop = started;
   close();
 }

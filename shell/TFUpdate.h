@@ -37,6 +37,10 @@ public:
   QString LNGNotNewer =
       QStringLiteral("Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt.");
   QString LNGVersionOf = QStringLiteral("%s vom %s"); // the version and its build date
+  QString LNGNoArchive = QStringLiteral("%s ist kein ZIP-Archiv.");
+  QString LNGBadEntries = QStringLiteral("Das Archiv %s enthält fehlerhafte Einträge.");
+  QString LNGSetupMissing = QStringLiteral("Das Programm %s fehlt; das Update kann nicht eingespielt werden.");
+  QString LNGSetupNotStarted = QStringLiteral("%s konnte nicht gestartet werden.");
 
   // The update server's folder, with trailing "/"; VELMORA_UPDATE_SERVER replaces the server.
   static QString UpdateFolderURL();

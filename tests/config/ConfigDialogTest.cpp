@@ -230,7 +230,7 @@ TEST_F(ConfigDialogFixture, AssociationsAreSentToSetupWithTheStoredAdditionalLis
   control<QLineEdit>("EKVAssociation")->setText("\"/opt/vel/Velmora\" \"%1\"");
   button("BKVAssociation")->click();
   ASSERT_EQ(launcher.calls.size(), 2);
-  EXPECT_EQ(launcher.calls.at(0).kind, "elevated");
+  EXPECT_EQ(launcher.calls.at(0).kind, "detached"); // setup asks for root's rights itself
   EXPECT_EQ(launcher.calls.at(0).arguments.value(2), "registry");
   EXPECT_EQ(launcher.calls.at(0).arguments.value(3),
             "\".uml -1 .html 0 .txt 0 .jsp 0 .php 0 .css 0 .inc 0 .jsg 0 .jsd 0 .pas -1 \"");

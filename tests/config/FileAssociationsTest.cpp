@@ -44,7 +44,7 @@ TEST(FileAssociations, UpdaterArguments) {
                          "\"/opt/My Velmora/VelMachine.ini\""}));
 }
 
-TEST(FileAssociations, SetupIsStartedElevatedOrItsAbsenceReported) {
+TEST(FileAssociations, SetupIsStartedAsTheUserOrItsAbsenceReported) {
   QTemporaryDir dir;
   RecordingLauncher launcher;
   SetLauncher(&launcher);
@@ -60,7 +60,8 @@ TEST(FileAssociations, SetupIsStartedElevatedOrItsAbsenceReported) {
   setup.close();
   EXPECT_TRUE(CallUpdater(dir.path(), dir.filePath("Velmora"), "registry", ".uml -1 ", QString()));
   ASSERT_EQ(launcher.calls.size(), 1);
-  EXPECT_EQ(launcher.calls[0].kind, "elevated");
+  // setup's windows run as the user: it asks for root's rights for its helper alone.
+  EXPECT_EQ(launcher.calls[0].kind, "detached");
   EXPECT_EQ(launcher.calls[0].program, dir.filePath("setup"));
   EXPECT_EQ(launcher.calls[0].arguments.value(2), "registry");
   SetLauncher(nullptr);

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -154,6 +158,15 @@ TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
   EXPECT_EQ(StatOf(other).st_uid, ::geteuid());
   EXPECT_EQ(StatOf(other).st_mode & 0777, 0700u);
   EXPECT_TRUE(QDir(target).isEmpty());
+  // While the name stays taken, every later start takes that same folder again, and one of that
+  // kind that is not private to the user is not taken.
+  const QString loose = own.chopped(1) + "-AAAAAA";
+  QDir().mkpath(loose);
+  ::chmod(QFile::encodeName(loose).constData(), 0777);
+  for (int start = 0; start < 3; ++start) EXPECT_EQ(SafeFiles::PrivateFolderIn(shared), other);
+  EXPECT_EQ(QDir(shared).entryList({"velmora-*"}, QDir::AllEntries | QDir::System).size(), 3)
+      << QDir(shared).entryList({"velmora-*"}, QDir::AllEntries | QDir::System).join(" ").toStdString();
+  QDir(loose).removeRecursively();
 
   // The user's own folder is used as it is; one that everybody may change is no place at all.
   const QString mine = dir.filePath("mine");
@@ -164,6 +177,51 @@ TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
   QDir().mkpath(open);
   ::chmod(QFile::encodeName(open).constData(), 0777);
   EXPECT_EQ(SafeFiles::PrivateFolderIn(open), QString());
+}
+
+// A place named from outside counts only when no one but its owner (or root) can change it or
+// anything on the way to it.
+TEST(SafeFiles, OnlyChangeableByItsOwner) {
+  QTemporaryDir dir;
+  const QString base = dir.path();
+  ::chmod(QFile::encodeName(base).constData(), 0755);
+  const uid_t me = ::geteuid();
+  const auto folder = [&](const QString &name, mode_t mode) {
+    const QString path = base + "/" + name;
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+  };
+  const QString open = folder("open", 0777), sticky = folder("sticky", 01777), group = folder("group", 0775);
+  const struct {
+    QString path;
+    bool holds;
+  } cases[] = {
+      {folder("own", 0755), true},
+      {folder("private", 0700), true},
+      {group, false},
+      {open, false},
+      {sticky, false},
+      {folder("sticky/inside", 0755), true},
+      {folder("open/inside", 0755), false},
+      {folder("group/inside", 0755), false},
+      {base + "/missing", false},
+      {base + "/own/../open", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(SafeFiles::OnlyChangeableBy(c.path, me), c.holds) << c.path.toStdString();
+  ASSERT_TRUE(QFile::link(base + "/own", base + "/link"));
+  EXPECT_FALSE(SafeFiles::OnlyChangeableBy(base + "/link", me));
+  EXPECT_FALSE(SafeFiles::OnlyChangeableBy(base + "/link/x", me));
+  Put(base + "/own/file", "x");
+  EXPECT_FALSE(SafeFiles::OnlyChangeableBy(base + "/own/file", me));
+  if (me == 0 && ::getpwuid(kNobody)) {
+    // Another user's folder is that user's place, not root's.
+    const QString theirs = folder("theirs", 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kNobody, kNobody), 0);
+    EXPECT_TRUE(SafeFiles::OnlyChangeableBy(theirs, kNobody));
+    EXPECT_FALSE(SafeFiles::OnlyChangeableBy(theirs, 0));
+    EXPECT_FALSE(SafeFiles::OnlyChangeableBy(folder("theirs/inside", 0755), 1));
+  }
 }
 
 // Work and programs for the user who asked for root's rights run with that user's rights.
@@ -218,4 +276,66 @@ TEST_F(ForTheUser, WorkAndProgramsRunWithTheUsersRightsAndEnvironment) {
   ::chmod(QFile::encodeName(script).constData(), 0744);
   EXPECT_FALSE(UserRights::StartAs(user, script, {home}, home, &why));
   EXPECT_FALSE(why.isEmpty());
+}
+
+// A file read with the user's rights comes out with its mode; no byte beyond the limit ever
+// does, whether the file is too large from the start or grows while it is read.
+TEST_F(ForTheUser, CopyOutStopsAtItsLimit) {
+  const QString file = home + "/file";
+  Put(file, "#!/bin/sh\n");
+  ::chmod(QFile::encodeName(file).constData(), 0750);
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, user.gid), 0);
+  const QString out = dir.filePath("out");
+  const auto copy = [&](const QString &from, qint64 limit, mode_t *mode, QString *why) {
+    const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool ok = UserRights::CopyOutAs(user, from, fd, limit, mode, why);
+    ::close(fd);
+    return ok;
+  };
+  mode_t mode = 0;
+  QString why;
+  ASSERT_TRUE(copy(file, 1024, &mode, &why)) << why.toStdString();
+  EXPECT_EQ(Get(out), "#!/bin/sh\n");
+  EXPECT_EQ(mode & 0777, 0750u);
+
+  // Too large from the start: nothing is read.
+  const QString big = home + "/big";
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(600LL << 20));
+  }
+  EXPECT_FALSE(copy(big, 512LL << 20, nullptr, &why));
+  EXPECT_TRUE(why.contains("zu groß")) << why.toStdString();
+  EXPECT_EQ(QFileInfo(out).size(), 0);
+
+  // Growing while it is read: the copy ends at the limit at the latest.
+  const QString growing = home + "/growing";
+  Put(growing, QByteArray(4096, 'a'));
+  ASSERT_EQ(::chown(QFile::encodeName(growing).constData(), kNobody, user.gid), 0);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    QFile f(growing);
+    if (!f.open(QIODevice::Append)) return;
+    const QByteArray chunk(65536, 'b');
+    for (int i = 0; i < 256 && !stop; ++i) {
+      f.write(chunk);
+      f.flush();
+    }
+  });
+  const qint64 limit = 1 << 20;
+  const bool ok = copy(growing, limit, nullptr, &why);
+  stop = true;
+  writer.join();
+  EXPECT_LE(QFileInfo(out).size(), limit);
+  if (ok) EXPECT_EQ(Get(out), Get(growing).left(QFileInfo(out).size()));
+
+  // Root's file and a link to it are not the user's to read.
+  const QString secret = dir.filePath("secret");
+  Put(secret, "root's");
+  ::chmod(QFile::encodeName(secret).constData(), 0600);
+  ASSERT_TRUE(QFile::link(secret, home + "/link"));
+  EXPECT_FALSE(copy(secret, 1024, nullptr, &why));
+  EXPECT_FALSE(copy(home + "/link", 1024, nullptr, &why));
+  EXPECT_EQ(QFileInfo(out).size(), 0);
 }

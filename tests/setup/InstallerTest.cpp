@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@ protected:
     src = root + "/media/";
     Write(src + "Velmora", "program");
     Write(src + "setup", "setup");
+    Write(src + "setup-helper", "helper");
     Write(src + "languages/english.ini", "[Installation]\nCaption=Setup for Velmora\n");
     Write(src + "templates/Class.pas", "unit");
     Write(src + "styles/Dark.qss", "qss");
@@ -63,10 +65,25 @@ TEST_F(Installer, IniModeInstallsFilesShortcutsAndTheMachineIni) {
   EXPECT_EQ(machine.ReadString("Pascal", "Language", ""), inst + "languages/english.ini");
   EXPECT_EQ(machine.ReadString("Pascal", "PortableApplication", ""), "0");
   EXPECT_TRUE(QFileInfo(root + "/users/" + TFSetup::GetUsername() + "/velmora").isDir());
-  EXPECT_EQ(form->Memo->Installation, 0);
+  EXPECT_EQ(form->Memo->Installation, 0) << form->Memo->Lines().join("\n").toStdString();
   const QString log = QString::fromUtf8(Read(inst + "install.txt"));
   EXPECT_TRUE(log.startsWith("Velmora Installation\n")) << log.toStdString();
   EXPECT_TRUE(log.contains("Kopiere " + src + "Velmora nach " + inst + "Velmora"));
+}
+
+// The installer's own log lines come from the language file too; its German texts as meant.
+TEST_F(Installer, TheLogSpeaksTheLanguageRead) {
+  EXPECT_EQ(form->LFolder->text(), "Installationsordner - lokal oder im Netz");
+  form->Sprachdatei = QStringLiteral(VEL_LANGUAGES "/dutch.ini");
+  form->LiesSprachDatei();
+  form->EFolder->setText(root + "/stick/Velmora/");
+  form->CBPortableApplication->click();
+  form->BInstallClick();
+  const QString log = form->Memo->Lines().join("\n");
+  EXPECT_TRUE(log.startsWith("Velmora-installatie")) << log.toStdString();
+  EXPECT_TRUE(log.contains("map aanmaken: " + root + "/stick/Velmora/")) << log.toStdString();
+  EXPECT_FALSE(log.contains("create directory")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Velmora Installation")) << log.toStdString();
 }
 
 TEST_F(Installer, PortableInstallStoresPathsRelativeToTheProgram) {
@@ -104,35 +121,44 @@ TEST_F(Installer, MissingProgramEndsTheInstallationWithAnError) {
   EXPECT_NE(form->Memo->Installation, 0);
 }
 
+// The uninstaller removes what setup and its updates put there, the images of an update too, and
+// setup itself; what the user put into the folder stays, and the folder with it.
 TEST_F(Installer, UninstallRemovesWhatTheShortcutNames) {
   const QString inst = root + "/opt/Velmora/";
   form->EFolder->setText(inst);
   form->RGRegOrIniItems[1]->click();
   form->EUserfolder->setText(root + "/users/%USERNAME%/");
-  dialogs.AnswerMessage(mrYes).AnswerMessage(mrYes);
+  dialogs.AnswerMessage(mrYes);
   form->BInstallClick();
+  ASSERT_EQ(form->Memo->Installation, 0) << form->Memo->Lines().join("\n").toStdString();
   const QString user = root + "/users/" + TFSetup::GetUsername() + "/";
   Write(user + "VelUser.ini", "x");
-  Write(inst + "img/keep.png", "png");
+  Write(inst + "img/new.png", "png"); // as an update brings it
+  Write(inst + "update.txt", "log");
+  Write(inst + "notes.txt", "the user's");
   SetString(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Options", "X", "1");
   SetString(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora", QString(), "Velmora");
 
   form->Memo->Clear();
+  form->EFolder->setText(root + "/elsewhere/");
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrYes); // administrator, and the installation named
   form->BDeinstallClick();
   EXPECT_EQ(form->Memo->Installation, 1);
-  for (const char *f : {"Velmora", "Velmora.desktop", "install.txt", "VelMachine.INI", "languages", "styles",
-                        "templates"})
+  ASSERT_FALSE(dialogs.questions.isEmpty());
+  EXPECT_TRUE(dialogs.questions.last().text.contains(inst.chopped(1))) << dialogs.questions.last().text.toStdString();
+  for (const char *f : {"Velmora", "Velmora.desktop", "install.txt", "update.txt", "VelMachine.INI", "languages",
+                        "styles", "templates", "img", "setup", "setup-helper"})
     EXPECT_FALSE(QFileInfo::exists(inst + QLatin1String(f))) << f;
   EXPECT_FALSE(QFileInfo::exists(user + "VelUser.ini"));
   EXPECT_FALSE(QFileInfo::exists(root + "/home/Desktop/Velmora.desktop"));
-  EXPECT_TRUE(QFileInfo::exists(inst + "img/keep.png"));
   EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\Software\\Velmora\\Options", "X"), "<none>");
   EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora"), "<none>");
-  // setup itself goes when setup ends, and the folder stays while files are left in it.
-  EXPECT_TRUE(QFileInfo::exists(inst + "setup"));
-  form.reset();
-  EXPECT_FALSE(QFileInfo::exists(inst + "setup"));
-  EXPECT_TRUE(QFileInfo(inst).isDir());
+  EXPECT_EQ(QDir(inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"notes.txt"});
+  // No line names what it removes twice.
+  const QString log = form->Memo->Lines().join("\n");
+  EXPECT_TRUE(log.contains("Lösche Programm " + inst + "Velmora\n")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Lösche " + inst + "img/new.png\n")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Lösche Lösche")) << log.toStdString();
 }
 
 TEST_F(Installer, UninstallWithoutShortcutRefuses) {

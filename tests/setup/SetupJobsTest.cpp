@@ -2,11 +2,12 @@
 
 #include "platform/Exception.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/StringList.h"
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFUpdater.h"
-#include "setup/TSetupTexts.h"
-#include "setup/TShellLink.h"
+#include "setup/core/TSetupTexts.h"
+#include "setup/core/TShellLink.h"
 #include "zip/TArZip.h"
 
 #include "tests/common/SmallDisk.h"
@@ -53,6 +54,31 @@ TEST(SetupUtils, DefaultLanguageFileByLanguage) {
   if (QFileInfo::exists(folder + "spanish.ini") && !QFileInfo::exists(folder + "espanol.ini")) {
     EXPECT_EQ(es, folder + "spanish.ini");
   }
+}
+
+// Each language's file by the language's code, Brazilian Portuguese for any Portuguese too.
+TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
+  QTemporaryDir dir;
+  for (const char *name : {"english.ini", "dutch.ini", "pt-br.ini", "spanish.ini"}) {
+    QFile f(dir.filePath(QLatin1String(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString folder = dir.path() + "/";
+  const struct {
+    const char *code, *file;
+  } cases[] = {{"pt", "pt-br.ini"}, {"pt_BR", "pt-br.ini"}, {"PT", "pt-br.ini"}, {"nl", "dutch.ini"}, {"es", "spanish.ini"},
+               {"en", "english.ini"}, {"fr", "english.ini"}, {"de", ""}, {"", "english.ini"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(DefaultLanguageFileIn(folder, QLatin1String(c.code)), folder + QLatin1String(c.file)) << c.code;
+}
+
+// The German texts setup starts with, as they are meant.
+TEST(SetupTexts, GermanDefaults) {
+  const TSetupTexts texts;
+  EXPECT_EQ(texts.LNGNoAdministrator, "Keine Administratorrechte. Fortsetzen?");
+  EXPECT_EQ(texts.LNGDelete, "Lösche");
+  for (const QString *t : {&texts.LNGNoAdministrator, &texts.LNGSpecifyInstallationfolder, &texts.LNGInstallationFolderDoesnotExist})
+    EXPECT_FALSE(t->contains("Administor") || t->contains("Installationsorder")) << t->toStdString();
 }
 
 using ShellLinkTest = SetupSandbox;
@@ -128,84 +154,6 @@ TEST_F(SetupJobs, AssociationJobWritesClassKeysAndTheDesktopFiles) {
   EXPECT_EQ(mimeapps.ReadString("Default Applications", DesktopAssociations::MimeTypeOf(".txt"), ""), "");
 }
 
-// setup started through pkexec by an unprivileged user: what belongs to the user is made with the
-// user's own rights, and a link of the user's leads nowhere the user could not write.
-class SetupAsUser : public SetupJobs {
-protected:
-  static constexpr uid_t kUser = 65534;
-  gid_t group = 0;
-  void SetUp() override {
-    SetupJobs::SetUp();
-    const passwd *pw = ::getpwuid(kUser);
-    if (::geteuid() != 0 || !pw)
-      GTEST_SKIP() << "needs root and the user " << kUser << ", as setup under pkexec has";
-    group = pw->pw_gid;
-    ::chmod(QFile::encodeName(root).constData(), 0755);
-    for (const QString &own : {root + "/home", root + "/home/.config", root + "/home/.local",
-                               root + "/home/.local/share", root + "/home/Desktop"})
-      ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kUser, group), 0);
-    qputenv("PKEXEC_UID", QByteArray::number(kUser));
-  }
-  void TearDown() override {
-    qunsetenv("PKEXEC_UID");
-    qunsetenv("VELMORA_USER_REGISTRY_DIR");
-    SetupJobs::TearDown();
-  }
-  static uid_t OwnerOf(const QString &path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
-  }
-};
-
-TEST_F(SetupAsUser, WorkRunsInAChildWithTheUsersRights) {
-  const gid_t g = group;
-  EXPECT_TRUE(AsInvokingUser([g] { return ::getuid() == kUser && ::geteuid() == kUser && ::getegid() == g; }));
-  EXPECT_FALSE(AsInvokingUser([] { return false; }));
-  QString message;
-  try {
-    AsInvokingUser([]() -> bool { throw Exception("kaputt"); });
-  } catch (const Exception &e) {
-    message = e.Message;
-  }
-  EXPECT_EQ(message, "kaputt");
-  const QString rootFile = root + "/made-by-root";
-  EXPECT_FALSE(AsInvokingUser([&] { return QFile(rootFile).open(QIODevice::WriteOnly); }));
-  EXPECT_FALSE(QFileInfo::exists(rootFile));
-  EXPECT_TRUE(AsOwnerOf(root + "/opt/x", [] { return ::getuid() == 0; }));
-  EXPECT_TRUE(AsOwnerOf(root + "/home/.config/x", [] { return ::getuid() == kUser; }));
-}
-
-TEST_F(SetupAsUser, TheUsersFilesAreTheUsersAndTheirLinksLeadNowhere) {
-  const QString userHive = root + "/home/.config/velmora";
-  QDir().mkpath(userHive);
-  ASSERT_EQ(::chown(QFile::encodeName(userHive).constData(), kUser, group), 0);
-  qputenv("VELMORA_USER_REGISTRY_DIR", userHive.toUtf8());
-  const QString program = root + "/opt/Velmora";
-  auto job = Job({"-Update", program, "registry", "\".uml -1 \""});
-  job->MakeUpdate();
-  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\.uml"), "Velmora");
-  EXPECT_EQ(OwnerOf(userHive + "/HKCU.hive"), kUser);
-  EXPECT_EQ(OwnerOf(root + "/home/.local/share/applications/velmora.desktop"), kUser);
-  EXPECT_EQ(OwnerOf(root + "/home/.local/share/applications"), kUser);
-  EXPECT_EQ(OwnerOf(root + "/home/.config/mimeapps.list"), kUser);
-
-  // The user's settings folder made a link to a folder only root may enter.
-  const QString secret = root + "/secret";
-  QDir().mkpath(secret);
-  ::chmod(QFile::encodeName(secret).constData(), 0700);
-  QDir(userHive).removeRecursively();
-  ASSERT_TRUE(QFile::link(secret, userHive));
-  ScriptedDialogs dialogs;
-  dialogs.AnswerMessage(mrOk);
-  auto again = Job({"-Update", program, "registry", "\".jsg -1 \""});
-  again->MakeUpdate();
-  EXPECT_FALSE(QFileInfo::exists(secret + "/HKCU.hive"));
-  struct stat st;
-  ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-}
-
 TEST_F(SetupJobs, DamagedPairsAreSkippedAndTheRestStillCounts) {
   auto job = Job({"-Update", root + "/Velmora", "REGISTRY", ".uml x ../../etc -1 .jsd -1 "});
   job->MakeUpdate();
@@ -215,13 +163,18 @@ TEST_F(SetupJobs, DamagedPairsAreSkippedAndTheRestStillCounts) {
 }
 
 TEST_F(SetupJobs, OpenCommandJobDecodesQuotesIntoHKLMOnly) {
-  auto job = Job({"-Update", root + "/Velmora", "kvregistry",
-                  "&quot;/opt/My Velmora/Velmora&quot; &quot;%1&quot;"});
+  const QString program = root + "/My Velmora/Velmora";
+  Write(program, "program");
+  auto job = Job({"-Update", root + "/Velmora", "kvregistry", "&quot;" + program + "&quot; &quot;%1&quot;"});
   job->MakeUpdate();
   EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
-            "\"/opt/My Velmora/Velmora\" \"%1\"");
+            "\"" + program + "\" \"%1\"");
   EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
             "<none>");
+  // A command naming another program is not written.
+  Job({"-Update", root + "/Velmora", "kvregistry", "&quot;/bin/sh&quot; -c id"})->MakeUpdate();
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
+            "\"" + program + "\" \"%1\"");
 }
 
 TEST_F(SetupJobs, EveryUpdateJobMovesTheScheduleToTheUser) {
@@ -418,6 +371,43 @@ TEST_F(UpdateCopy, OnlyARealInstallationIsUpdatedAndItsLogLiesInside) {
   EXPECT_EQ(Read(dest + "languages/english.ini"), "[Common]\nnew=1\n");
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
   EXPECT_FALSE(QFileInfo::exists(root + "/update.txt"));
+}
+
+// A folder whose name holds quotes and blanks is updated as it is named: each argument is one.
+TEST_F(UpdateCopy, AnInstallationFolderWithQuotesIsUpdated) {
+  const QString quoted = root + "/My \"quoted\" Programs/";
+  ASSERT_TRUE(QDir().rename(dest, quoted));
+  auto job = Job({"-Update", quoted, src, "1.01"});
+  job->MakeUpdate();
+  EXPECT_FALSE(job->Error) << job->LogLines().join("\n").toStdString();
+  EXPECT_EQ(Read(quoted + "languages/english.ini"), "[Common]\nnew=1\n");
+  EXPECT_TRUE(QString::fromUtf8(Read(quoted + "update.txt")).contains("Destination: " + quoted));
+}
+
+// The update job speaks the language setup read: its labels and its refusals.
+TEST_F(UpdateCopy, TheJobSpeaksTheLanguageRead) {
+  const QString dutch = QStringLiteral(VEL_LANGUAGES "/dutch.ini");
+  TSetupTexts dutchTexts;
+  StringList values;
+  LanguageValues(QString::fromUtf8(Read(dutch)), values);
+  dutchTexts.ReadLanguage(values);
+  Pack();
+  for (const QString &target : {dest, root + "/nothing/"}) {
+    TFUpdater job({"-Update", target, src, "1.01"}, dutchTexts);
+    job.WaitMilliseconds = 0;
+    job.LanguageFile = dutch;
+    job.MakeUpdate();
+    const QString log = job.LogLines().join("\n");
+    if (target == dest) {
+      EXPECT_TRUE(log.contains("Oude versie: 1.01")) << log.toStdString();
+      EXPECT_TRUE(log.contains("Bron       : " + src)) << log.toStdString();
+      EXPECT_TRUE(log.contains(" naar " + dest + "Velmora kopiëren")) << log.toStdString();
+    } else {
+      EXPECT_TRUE(log.contains("bevat geen installatie van Velmora")) << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains("Old Version")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Kopiere ")) << log.toStdString();
+  }
 }
 
 TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {

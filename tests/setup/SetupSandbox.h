@@ -1,15 +1,18 @@
 #pragma once
-// A private home for setup's tests: the registry hives, the XDG folders and HOME point into a
-// temporary folder for the test's lifetime.
+// A private home for setup's tests: the registry hives, the polkit and staging folders of the
+// helper, the XDG folders and HOME point into a temporary folder for the test's lifetime.
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "setup/HelperClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 class SetupSandbox : public ::testing::Test {
 protected:
@@ -30,6 +33,13 @@ protected:
     savedDataDirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_DATA_DIRS", (root + "/usr/local/share").toUtf8());
     qputenv("VELMORA_REGISTRY_DIR", (root + "/reg").toUtf8());
+    // The helper's polkit policy goes into the sandbox too, and the helper is the one just built.
+    QDir().mkpath(root + "/polkit");
+    qputenv("VELMORA_POLKIT_DIR", (root + "/polkit").toUtf8());
+    QDir().mkpath(root + "/staging");
+    ::chmod(QFile::encodeName(root + "/staging").constData(), 01777); // as /var/tmp
+    qputenv("VELMORA_STAGING_DIR", (root + "/staging").toUtf8());
+    HelperClient::SetProgram(QStringLiteral(VEL_HELPER_EXE));
     qunsetenv("PKEXEC_UID");
     savedSudo = qgetenv("SUDO_UID");
     qunsetenv("SUDO_UID");
@@ -47,6 +57,9 @@ protected:
     else
       qputenv("XDG_DATA_DIRS", savedDataDirs);
     qunsetenv("VELMORA_REGISTRY_DIR");
+    qunsetenv("VELMORA_POLKIT_DIR");
+    qunsetenv("VELMORA_STAGING_DIR");
+    HelperClient::SetProgram(QString());
   }
 
   static void Write(const QString &path, const QByteArray &bytes) {

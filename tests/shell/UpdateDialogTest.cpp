@@ -159,12 +159,11 @@ TEST_F(UpdateDialog, ACheckedUpdateIsUnpackedAndHandedToSetup) {
   update->BUpdateClick();
   ASSERT_EQ(launcher.calls.size(), 1) << update->Memo->toPlainText().toStdString();
   const auto &call = launcher.calls[0];
-  EXPECT_EQ(call.kind, "elevated");
-  // The installed setup, never the downloaded one, runs with administrator rights; it gets the
-  // archive and the version file to check them itself.
+  // The installed setup, never the downloaded one, takes the update over; its windows run as the
+  // user, and it checks the archive and the version file itself.
+  EXPECT_EQ(call.kind, "detached");
   EXPECT_EQ(call.program, update->DestDir + "setup");
-  EXPECT_EQ(call.arguments,
-            QStringList({"-Update", "\"" + update->DestDir + "\"", update->SourceDir, "1.02"}));
+  EXPECT_EQ(call.arguments, QStringList({"-Update", update->DestDir, update->SourceDir, "1.02"}));
   EXPECT_TRUE(QFile::exists(update->SourceDir + "languages/english.ini"));
   EXPECT_EQ(world.Read(update->SourceDir + "version.txt"), QString::fromUtf8(VersionFileFor(archive, key)));
   EXPECT_TRUE(QFile::exists(update->SourceDir + "velmora.zip"));
@@ -345,4 +344,64 @@ TEST_F(UpdateDialog, ASharedTemporaryFolderGetsAPrivateFolderOfTheProgram) {
   for (const char *name : {"Version.txt", "Configuration.ini", "Configuration2.ini", "Configuration3.ini"})
     EXPECT_TRUE(QFileInfo(shared + "/" + name).isSymLink()) << name;
   EXPECT_TRUE(QFileInfo::exists(config->TempDir + "Configuration.ini"));
+}
+
+// A folder's quotes and blanks reach setup as they are: the arguments pass as a list.
+TEST_F(UpdateDialog, AnInstallationFolderWithAQuoteIsHandedOverAsItIs) {
+  TestReleaseKey key;
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
+  update->DestDir = world.home + "My \"best\" Velmora/";
+  ConfigSandbox::Write(update->DestDir + "setup", "#!/bin/sh\n");
+  const QByteArray archive = MakeArchive();
+  Serve("version.txt", VersionFileFor(archive, key));
+  Serve("velmora.zip", archive);
+  ASSERT_TRUE(update->CheckForNewVersion());
+  update->BUpdateClick();
+  ASSERT_EQ(launcher.calls.size(), 1) << update->Memo->toPlainText().toStdString();
+  EXPECT_EQ(launcher.calls[0].arguments, QStringList({"-Update", update->DestDir, update->SourceDir, "1.02"}));
+}
+
+// A signed download that is no ZIP archive, or one whose entries cannot be read, is refused by
+// the unpack step with the archive's error; setup is not started and the program stays open.
+TEST_F(UpdateDialog, ASignedFileThatIsNoArchiveIsRefusedBeforeSetupStarts) {
+  TestReleaseKey key;
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
+  QByteArray truncated = MakeArchive();
+  truncated.chop(truncated.size() / 2);
+  const struct {
+    const char *what;
+    QByteArray body;
+  } cases[] = {{"plain text", "this is no archive at all"}, {"half an archive", truncated}};
+  for (const auto &c : cases) {
+    Serve("version.txt", VersionFileFor(c.body, key));
+    Serve("velmora.zip", c.body);
+    ASSERT_TRUE(update->CheckForNewVersion()) << c.what;
+    dialogs.AnswerMessage(mrOk);
+    update->BUpdateClick();
+    EXPECT_TRUE(launcher.calls.isEmpty()) << c.what;
+    EXPECT_FALSE(update->Stop) << c.what;
+    EXPECT_TRUE(update->Memo->toPlainText().contains("Fehler beim Entpacken")) << c.what;
+    ASSERT_FALSE(dialogs.questions.isEmpty()) << c.what;
+    EXPECT_TRUE(dialogs.questions.last().text.contains("velmora.zip")) << dialogs.questions.last().text.toStdString();
+    dialogs.questions.clear();
+  }
+}
+
+// Without setup in the installation the box names the missing program, and no box tells the
+// user to wait for a password dialog.
+TEST_F(UpdateDialog, AMissingSetupIsNamed) {
+  TestReleaseKey key;
+  config->WriteStringM("Program", "UpdatePublicKey", key.Public());
+  QFile::remove(update->DestDir + "setup");
+  const QByteArray archive = MakeArchive();
+  Serve("version.txt", VersionFileFor(archive, key));
+  Serve("velmora.zip", archive);
+  ASSERT_TRUE(update->CheckForNewVersion());
+  dialogs.AnswerMessage(mrOk);
+  update->BUpdateClick();
+  EXPECT_TRUE(launcher.calls.isEmpty());
+  EXPECT_FALSE(update->Stop);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(update->DestDir + "setup")) << dialogs.questions[0].text.toStdString();
+  EXPECT_FALSE(dialogs.questions[0].text.contains("errorcode"));
 }

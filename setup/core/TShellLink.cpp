@@ -1,6 +1,7 @@
-#include "setup/TShellLink.h"
+#include "setup/core/TShellLink.h"
 
-#include "setup/SetupUtils.h"
+#include "setup/core/SetupFiles.h"
+#include "setup/core/SetupPaths.h"
 
 #include <QDir>
 #include <QFile>
