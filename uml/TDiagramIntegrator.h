@@ -75,6 +75,9 @@ public:
   virtual TRect GetSelectedRect() = 0;
   virtual void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) = 0;
   virtual void DoLayout() = 0;
+  // Lays out the boxes added one by one since the last layout, as a layout of their own beside
+  // the boxes that stand; nothing when none was added.
+  virtual void LayOutAdded() {}
   // One line per box, "left,top,right,bottom", with the box's entity as the line's object.
   virtual StringList *GetClickAreas() = 0;
   virtual void ScreenCenterEntity(TModelEntity *E) = 0;

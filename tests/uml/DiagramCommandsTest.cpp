@@ -373,15 +373,17 @@ TEST_F(UMLTest, TheFolderImportOffersEverySourceKindAndReadsTheChosenOne) {
   SetFolderChooser([&](const QStringList &types, TFolderChoice &choice) {
     offered = types;
     choice.Folder = Path("src");
-    choice.Extension = QStringLiteral(".pp");
+    choice.Extensions = {QStringLiteral(".pp")};
     choice.WithSubFolders = true;
     return true;
   });
   TFUMLForm *f = NewForm(Path("folder.uml"));
   EXPECT_TRUE(f->MainModul->OpenFolderActionExecute());
   SetFolderChooser(nullptr);
-  EXPECT_EQ(offered.value(0), QStringLiteral("*.pas")); // the first, chosen unless the user picks
-  for (const char *kind : {"*.pp", "*.lpr", "*.dpr", "*.java", "*.class"})
+  // First every Pascal kind at once, chosen unless the user picks another; then each kind.
+  EXPECT_EQ(offered.value(0), QStringLiteral("*.pas;*.pp;*.lpr;*.dpr"));
+  EXPECT_EQ(FileTypeExtensions(offered.value(0)), QStringList({".pas", ".pp", ".lpr", ".dpr"}));
+  for (const char *kind : {"*.pas", "*.pp", "*.lpr", "*.dpr", "*.java", "*.class"})
     EXPECT_TRUE(offered.contains(QString::fromLatin1(kind))) << kind;
   EXPECT_TRUE(Box(f, "TFigure"));
   EXPECT_FALSE(Box(f, "TOther"));
