@@ -48,7 +48,8 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   });
   connect(EPath, &QLineEdit::editingFinished, this, [this] {
     const QString typed = QDir::cleanPath(QDir::fromNativeSeparators(EPath->text().trimmed()));
-    if (QFileInfo(typed).isDir() && typed != ChosenFolder())
+    const QModelIndex current = PathTreeView->currentIndex();
+    if (QFileInfo(typed).isDir() && (!current.isValid() || folders_->filePath(current) != typed))
       SetFolder(typed);
   });
   // Rows that arrive above the chosen folder, or a sort, move it: it is brought back into view.
@@ -74,7 +75,7 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   LFiletype->setGeometry(8, 268, 120, 21);
   CBFiletype = new QComboBox(this);
   CBFiletype->setObjectName(QStringLiteral("CBFiletype"));
-  CBFiletype->setGeometry(132, 266, 120, 23);
+  CBFiletype->setGeometry(132, 266, 256, 23); // room for all Pascal extensions at once
   LFiletype->setBuddy(CBFiletype);
   CBWithSubFolder = new QCheckBox(QStringLiteral("Mit &Unterverzeichnissen"), this);
   CBWithSubFolder->setObjectName(QStringLiteral("CBWithSubFolder"));

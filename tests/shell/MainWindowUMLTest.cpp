@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -588,7 +589,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
   Write("other/B.pas", UnitB);
   struct Seen {
     QString chosen, field, type;
-    bool subfolders = false, inView = false;
+    bool subfolders = false, inView = false, treeFollows = false;
   } seen;
   const auto look = [&seen](TFOpenFolderForm *f) {
     seen.chosen = f->ChosenFolder();
@@ -604,6 +605,8 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     QTest::qWait(300); // the tree reads the folders above the chosen one
     look(f);
     f->EPath->setText(QDir::toNativeSeparators(Path("other"))); // a typed path is the choice
+    emit f->EPath->editingFinished();                            // and the tree follows it
+    seen.treeFollows = f->PathTreeView->currentIndex().data(QFileSystemModel::FilePathRole).toString() == Path("other");
     f->CBFiletype->setCurrentIndex(f->CBFiletype->findText(QStringLiteral("*.pas")));
     f->CBWithSubFolder->setChecked(false);
     f->BOK->click();
@@ -612,6 +615,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
   EXPECT_EQ(seen.chosen, Path("deep/er/units"));
   EXPECT_EQ(seen.field, Path("deep/er/units"));
   EXPECT_TRUE(seen.inView);
+  EXPECT_TRUE(seen.treeFollows);
   TFUMLForm *u = java->getActiveUML();
   ASSERT_TRUE(u);
   EXPECT_TRUE(Box(u, "TB"));

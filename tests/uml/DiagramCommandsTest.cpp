@@ -2,6 +2,9 @@
 // opens over each target, connecting boxes through "Verbinde mit" and the association dialog,
 // per-box display settings, comment boxes and the Delete key.
 #include "UMLTestSupport.h"
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+#include "platform/IniFile.h"
 
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -387,4 +390,33 @@ TEST_F(UMLTest, TheFolderImportOffersEverySourceKindAndReadsTheChosenOne) {
     EXPECT_TRUE(offered.contains(QString::fromLatin1(kind))) << kind;
   EXPECT_TRUE(Box(f, "TFigure"));
   EXPECT_FALSE(Box(f, "TOther"));
+}
+
+// A folder without a file of the chosen kind is reported in the interface's language.
+TEST_F(UMLTest, AFolderWithoutSourcesSaysSoInTheInterfacesLanguage) {
+  QDir().mkpath(Path("empty"));
+  SetFolderChooser([this](const QStringList &, TFolderChoice &choice) {
+    choice.Folder = Path("empty");
+    choice.Extensions = {QStringLiteral(".pas")};
+    return true;
+  });
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  FKonfiguration = &config;
+  TFUMLForm *f = NewForm(Path("folder.uml"));
+  for (const char *file : {"", "english.ini", "spanish.ini"}) {
+    const QString language = *file ? QStringLiteral(VEL_FIXTURES "/../../languages/") + file : QString();
+    config.WriteStringU("Options", "Language", language);
+    const QString expected = *file ? IniFile(language).ReadString("UML-Popup", "LNGNoFilesFound", QString())
+                                   : QStringLiteral("Keine Dateien gefunden.");
+    ASSERT_FALSE(expected.isEmpty()) << file;
+    dialogs.questions.clear();
+    dialogs.AnswerMessage(mrOk);
+    f->MainModul->OpenFolderActionExecute();
+    ASSERT_EQ(dialogs.questions.size(), 1) << file;
+    EXPECT_EQ(dialogs.questions[0].text.toStdString(), expected.toStdString()) << file;
+  }
+  SetFolderChooser(nullptr);
+  forms.clear();
+  FKonfiguration = nullptr;
 }
