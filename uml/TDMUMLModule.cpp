@@ -215,6 +215,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   SDInitialDir = QFileInfo(name).path();
   if (QFileInfo(name).suffix().isEmpty())
     name += r.filterIndex == 1 ? QStringLiteral(".png") : QStringLiteral(".wmf");
+  WaitCursor busy; // a big diagram takes a while to draw and to pack
   FDiagram->SaveAsPicture(name);
 }
 
