@@ -345,19 +345,19 @@ void TFJava::MINewClassClick() {
   MenuUpdateLock menus(this);
   TFUMLForm *u = getActiveUML();
   UMLBearbeiten = u;
-  if (u) {
-    u->MainModul->UnSelectAllElements();
-    LockFormUpdate(this);
-  }
-  // The diagram stays in front of the new file's editor.
-  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
-    if (FObjectGenerator)
-      if (FObjectGenerator)
-    FObjectGenerator->SBNewClass(e);
-    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
-  }
   if (u)
-    UnlockFormUpdate(this);
+    u->MainModul->UnSelectAllElements();
+  // The diagram stays in front of the new file's editor. Drawing pauses only once the file
+  // dialog is closed: the window repaints where the menu and the dialog were.
+  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
+    if (u)
+      LockFormUpdate(this);
+    if (FObjectGenerator)
+      FObjectGenerator->SBNewClass(e);
+    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
+    if (u)
+      UnlockFormUpdate(this);
+  }
 }
 
 void TFJava::SBClassClick() {

@@ -142,6 +142,34 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
 }
 
+// "Neue Klasse" over a diagram: while its file dialog and then the class editor are up, the main
+// window draws, so neither the closed menu nor the dialog stays painted on it.
+TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAreUp) {
+  struct Watching : ScriptedDialogs {
+    QWidget *window = nullptr;
+    bool drawsDuringSave = false;
+    FileDialogResult SaveFile(const FileDialogRequest &request) override {
+      drawsDuringSave = window->updatesEnabled();
+      return ScriptedDialogs::SaveFile(request);
+    }
+  } watching;
+  watching.window = java;
+  TFObjectGenerator generator;
+  java->DoOpenInUMLWindow(Write("Shapes.pas", TwoClasses));
+  ASSERT_TRUE(java->getActiveUML());
+  watching.AnswerSave(Path("UStack.pas"));
+  bool drawsDuringEditor = false, shown = false;
+  WhenShown([&](TFClassEditor *) {
+    drawsDuringEditor = java->updatesEnabled();
+    shown = true;
+  });
+  java->MINewUMLClass->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  EXPECT_TRUE(watching.drawsDuringSave);
+  EXPECT_TRUE(drawsDuringEditor);
+  EXPECT_TRUE(java->updatesEnabled());
+}
+
 TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiagramFollows) {
   const QString path = Write("Shapes.pas", TwoClasses);
   java->DoOpenInUMLWindow(path);
