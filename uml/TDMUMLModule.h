@@ -25,10 +25,10 @@ struct TFolderChoice {
 // once ("*.pas;*.pp;*.lpr;*.dpr"), then each extension of every importer ("*.pas", "*.java");
 // false when cancelled. The main window installs its own; without one the platform's folder
 // chooser stands in.
-// The extensions of a file type of that list: "*.pas;*.pp" gives ".pas" and ".pp".
-QStringList FileTypeExtensions(const QString &FileType);
 using TFolderChooser = std::function<bool(const QStringList &FileTypes, TFolderChoice &Choice)>;
 void SetFolderChooser(TFolderChooser chooser);
+// The extensions of a file type of that list: "*.pas;*.pp" gives ".pas" and ".pp".
+QStringList FileTypeExtensions(const QString &FileType);
 
 class TDMUMLModule : public QObject {
   Q_OBJECT

@@ -33,6 +33,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -562,10 +563,17 @@ void TFClassEditor::SetLanguage() {
 }
 
 // Every label as wide as its text in the language shown; where that reaches its field, the field
-// starts after it and keeps its right edge. Each time from the designed places, so that a
-// shorter language gives the room back.
+// starts after it and keeps its right edge, and so do the fields below and above it that were
+// designed to start at the same place, so that they stay one column. Each time from the designed
+// places, so that a shorter language gives the room back.
 void TFClassEditor::FitLabels() {
   constexpr int gap = 4, narrowest = 40;
+  struct Pair {
+    QLabel *label;
+    QWidget *field;
+  };
+  QList<Pair> pairs;
+  QHash<std::pair<QWidget *, int>, int> columnStart; // (parent, designed left) to the left needed
   for (QLabel *l : findChildren<QLabel *>()) {
     QWidget *field = l->buddy();
     if (!field || field->parentWidget() != l->parentWidget())
@@ -576,10 +584,14 @@ void TFClassEditor::FitLabels() {
     }
     const QRect label = l->property("designed").toRect(), designed = field->property("designed").toRect();
     l->setGeometry(label.left(), label.top(), l->sizeHint().width(), label.height());
-    QRect place = designed;
-    if (l->geometry().right() + gap >= designed.left())
-      place.setLeft(std::min(l->geometry().right() + 1 + gap, designed.right() + 1 - narrowest));
-    field->setGeometry(place);
+    int &start = columnStart[{field->parentWidget(), designed.left()}];
+    start = std::max({start, designed.left(), l->geometry().right() + 1 + gap});
+    pairs.append({l, field});
+  }
+  for (const Pair &p : std::as_const(pairs)) {
+    QRect place = p.field->property("designed").toRect();
+    place.setLeft(std::min(columnStart.value({p.field->parentWidget(), place.left()}), place.right() + 1 - narrowest));
+    p.field->setGeometry(place);
   }
 }
 
@@ -677,6 +689,14 @@ void TFClassEditor::SaveWindow() {
 
 void TFClassEditor::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
+  // The window behind draws again what the dialogs before this one covered, so no piece of
+  // them stays beside the editor while it is open.
+  if (QWidget *owner = parentWidget()) {
+    owner->window()->update();
+    for (QWidget *w : owner->window()->findChildren<QWidget *>())
+      if (w->isVisible() && !w->isWindow())
+        w->update();
+  }
   Init();
   CollectTypes();
 }

@@ -160,7 +160,13 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
   watching.AnswerSave(Path("UStack.pas"));
   bool drawsDuringEditor = false, shown = false;
   WhenShown([&](TFClassEditor *) {
-    drawsDuringEditor = java->updatesEnabled();
+    drawsDuringEditor = true;
+    for (QWidget *w : java->findChildren<QWidget *>())
+      if (w->isVisible() && !w->updatesEnabled()) {
+        drawsDuringEditor = false;
+        ADD_FAILURE() << "not drawing: " << w->metaObject()->className() << " " << w->objectName().toStdString();
+      }
+    drawsDuringEditor = drawsDuringEditor && java->updatesEnabled();
     shown = true;
   });
   java->MINewUMLClass->trigger();
