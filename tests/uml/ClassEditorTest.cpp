@@ -317,12 +317,7 @@ TEST_F(ClassEditorTest, TheNamingOptionStartsNewNamesWithItsLetters) {
 // In German and in every shipped language each label of the class editor shows its whole text
 // and ends before the field it names, which keeps room to type in.
 TEST(ClassEditorLanguages, EveryLabelShowsItsWholeTextBeforeItsField) {
-  ConfigSandbox box;
-  TFKonfiguration config(nullptr, {}, box.prog);
-  FKonfiguration = &config;
-  for (const char *file : {"", "english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"}) {
-    const QString path = *file ? QStringLiteral(VEL_FIXTURES "/../../languages/") + file : QString();
-    config.WriteStringU("Options", "Language", path);
+  InEveryLanguage([](const char *file, const QString &) {
     TFClassEditor c;
     c.show();
     QApplication::processEvents();
@@ -332,13 +327,11 @@ TEST(ClassEditorLanguages, EveryLabelShowsItsWholeTextBeforeItsField) {
       if (!field || l->text().isEmpty())
         continue;
       ++labels;
-      const std::string where = std::string(*file ? file : "German") + " " + l->objectName().toStdString() + " \"" +
-                                l->text().toStdString() + "\"";
+      const std::string where = l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"";
       EXPECT_GE(l->width(), l->sizeHint().width()) << where;
       EXPECT_LT(l->geometry().right(), field->geometry().left()) << where;
       EXPECT_GE(field->width(), 40) << where;
     }
     EXPECT_GT(labels, 0) << file;
-  }
-  FKonfiguration = nullptr;
+  });
 }

@@ -2,8 +2,6 @@
 // opens over each target, connecting boxes through "Verbinde mit" and the association dialog,
 // per-box display settings, comment boxes and the Delete key.
 #include "UMLTestSupport.h"
-#include "config/ConfigSandbox.h"
-#include "config/TFKonfiguration.h"
 #include "platform/IniFile.h"
 
 #include "kivmodel/Components/TConnection.h"
@@ -400,23 +398,18 @@ TEST_F(UMLTest, AFolderWithoutSourcesSaysSoInTheInterfacesLanguage) {
     choice.Extensions = {QStringLiteral(".pas")};
     return true;
   });
-  ConfigSandbox box;
-  TFKonfiguration config(nullptr, {}, box.prog);
-  FKonfiguration = &config;
-  TFUMLForm *f = NewForm(Path("folder.uml"));
-  for (const char *file : {"", "english.ini", "spanish.ini"}) {
-    const QString language = *file ? QStringLiteral(VEL_FIXTURES "/../../languages/") + file : QString();
-    config.WriteStringU("Options", "Language", language);
-    const QString expected = *file ? IniFile(language).ReadString("UML-Popup", "LNGNoFilesFound", QString())
-                                   : QStringLiteral("Keine Dateien gefunden.");
-    ASSERT_FALSE(expected.isEmpty()) << file;
+  InEveryLanguage([&](const char *, const QString &language) {
+    TFUMLForm *f = NewForm(Path("folder.uml"));
+    const QString expected = !language.isEmpty()
+                                 ? IniFile(language).ReadString("UML-Popup", "LNGNoFilesFound", QString())
+                                 : QStringLiteral("Keine Dateien gefunden.");
+    ASSERT_FALSE(expected.isEmpty());
     dialogs.questions.clear();
     dialogs.AnswerMessage(mrOk);
     f->MainModul->OpenFolderActionExecute();
-    ASSERT_EQ(dialogs.questions.size(), 1) << file;
-    EXPECT_EQ(dialogs.questions[0].text.toStdString(), expected.toStdString()) << file;
-  }
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text.toStdString(), expected.toStdString());
+    forms.clear();
+  });
   SetFolderChooser(nullptr);
-  forms.clear();
-  FKonfiguration = nullptr;
 }

@@ -2,8 +2,6 @@
 // round trip.
 #include "UMLTestSupport.h"
 
-#include "config/ConfigSandbox.h"
-#include "config/TFKonfiguration.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
@@ -240,24 +238,19 @@ TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
 TEST_F(UMLFileTest, TheMalformedConnectionsReportIsInTheInterfacesLanguage) {
   Fixture("Shapes.pas");
   const QString uml = Write("Bad.uml", ShapesFile("File0=Shapes.pas", "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"));
-  ConfigSandbox box;
-  TFKonfiguration config(nullptr, {}, box.prog);
-  FKonfiguration = &config;
-  for (const char *file : {"", "english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"}) {
-    const QString language = *file ? QStringLiteral(VEL_FIXTURES "/../../languages/") + file : QString();
-    config.WriteStringU("Options", "Language", language);
-    const QString expected = *file ? IniFile(language).ReadString("UML-Popup", "LNGInvalidConnections", QString())
-                                   : QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch "
-                                                    "Vorgaben ersetzt.");
-    ASSERT_FALSE(expected.isEmpty()) << file;
+  InEveryLanguage([&](const char *, const QString &language) {
+    const QString expected = !language.isEmpty()
+                                 ? IniFile(language).ReadString("UML-Popup", "LNGInvalidConnections", QString())
+                                 : QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch "
+                                                  "Vorgaben ersetzt.");
+    ASSERT_FALSE(expected.isEmpty());
     dialogs.questions.clear();
     dialogs.AnswerMessage(mrOk);
     OpenUML(uml);
-    ASSERT_EQ(dialogs.questions.size(), 1) << file;
-    EXPECT_EQ(dialogs.questions[0].text.toStdString(), QString(expected).replace("%s", uml).toStdString()) << file;
-  }
-  forms.clear();
-  FKonfiguration = nullptr;
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text.toStdString(), QString(expected).replace("%s", uml).toStdString());
+    forms.clear();
+  });
 }
 
 TEST_F(UMLFileTest, ScrollPositionsAndFontComeBackAsStored) {
