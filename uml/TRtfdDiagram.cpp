@@ -916,6 +916,7 @@ void TRtfdDiagram::AddCommentBox() {
   Panel->AddManagedObject(box);
   box->raise();
   Panel->SetIsModified(true);
+  box->TrMemo->setFocus(); // the user's first keys are the comment's
 }
 
 void TRtfdDiagram::AddCommentBoxTo(QWidget *aControl) {
@@ -930,6 +931,7 @@ void TRtfdDiagram::AddCommentBoxTo(QWidget *aControl) {
   Panel->AddManagedObject(box);
   Panel->SetIsModified(true);
   Panel->ConnectObjects(aControl, box, asComment);
+  box->TrMemo->setFocus();
 }
 
 void TRtfdDiagram::PopMenuClassPopup() {
