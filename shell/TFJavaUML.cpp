@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,44 @@ void ShowUMLWindow(TFUMLForm *u) {
     u->SetActiveControl(panel);
   u->CreateTVFileStructure();
 }
+
+// What "Diagramm aus Ordner" chose last: folder, file type and subfolders, kept in the settings.
+struct TFolderDialogChoice {
+  QString Folder, Filetype;
+  bool WithSubFolders = true;
+};
+
+const QString FolderChoiceSection = QStringLiteral("OpenFolderForm");
+
+TFolderDialogChoice LastFolderChoice() {
+  TFolderDialogChoice last;
+  if (ShellConfig::Exists()) {
+    last.Folder = ShellConfig::ReadStringU(FolderChoiceSection, QStringLiteral("Folder"), QString());
+    last.Filetype = ShellConfig::ReadStringU(FolderChoiceSection, QStringLiteral("Filetype"), QString());
+    last.WithSubFolders = ShellConfig::ReadBoolU(FolderChoiceSection, QStringLiteral("WithSubFolders"), true);
+  }
+  return last;
+}
+
+void KeepFolderChoice(const QString &folder, const QString &filetype, bool subfolders) {
+  if (!ShellConfig::Exists())
+    return;
+  ShellConfig::WriteStringU(FolderChoiceSection, QStringLiteral("Folder"), folder);
+  ShellConfig::WriteStringU(FolderChoiceSection, QStringLiteral("Filetype"), filetype);
+  ShellConfig::WriteBoolU(FolderChoiceSection, QStringLiteral("WithSubFolders"), subfolders);
+}
+
+// The folder of the document's file, when it has one on disk (not a new document's default name).
+QString FolderOfFile(const TFFormular *f) {
+  if (!f || f->DefaultFilename() || !QFileInfo(f->Pathname).isAbsolute())
+    return QString();
+  const QString folder = QFileInfo(f->Pathname).absolutePath();
+  return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+// The folder the folder dialog starts at, when a command names one: the active file's, taken
+// before the command makes a diagram window of its own.
+QString FolderDialogStart;
 
 // Import commands take every member into the model regardless of the visibility filters.
 struct ShowAlwaysOff {
@@ -132,21 +171,32 @@ void TFJava::ConnectUMLCommands() {
         op(u);
     };
   };
+  // The folder dialog starts at the active file's folder, else at the one chosen last, else at
+  // the source path, with the file type and subfolder choice of the last time.
   SetFolderChooser([this](const QStringList &types, TFolderChoice &choice) {
     TFOpenFolderForm form(this);
     FOpenFolderForm = &form;
     form.CBFiletype->addItems(types);
-    form.CBFiletype->setCurrentIndex(0);
-    const TFFormular *active = getActiveForm();
-    const QString start = active && QFileInfo(active->Pathname).isAbsolute() ? QFileInfo(active->Pathname).path() : ShellConfig::Sourcepath();
+    const TFolderDialogChoice last = LastFolderChoice();
+    form.CBFiletype->setCurrentIndex(std::max(0, form.CBFiletype->findText(last.Filetype)));
+    form.CBWithSubFolder->setChecked(last.WithSubFolders);
+    QString start = std::exchange(FolderDialogStart, QString());
+    if (start.isEmpty())
+      start = FolderOfFile(getActiveForm());
+    if (start.isEmpty() && QFileInfo(last.Folder).isDir())
+      start = last.Folder;
+    if (start.isEmpty())
+      start = ShellConfig::Sourcepath();
     form.SetFolder(start);
     const bool ok = form.exec() == QDialog::Accepted;
     FOpenFolderForm = nullptr;
     if (!ok)
       return false;
     choice.Folder = form.ChosenFolder();
-    choice.Extension = form.CBFiletype->currentText().mid(1, 10);
+    choice.Extensions = FileTypeExtensions(form.CBFiletype->currentText());
     choice.WithSubFolders = form.CBWithSubFolder->isChecked();
+    if (!choice.Folder.isEmpty())
+      KeepFolderChoice(choice.Folder, form.CBFiletype->currentText(), choice.WithSubFolders);
     return true;
   });
   connect(MINewComment, &QAction::triggered, this, toUML([](TFUMLForm *u) { u->TBCommentClick(); }));
@@ -214,11 +264,19 @@ void TFJava::MIClassOpenClick() {
   for (const QString &file : res.files)
     if (IsDiagramSource(file))
       sources << file;
-  if (sources.size() > 1 && !getActiveUML())
+  if (sources.size() > 1 && !getActiveUML()) {
     DoOpenInNewUMLWindow(sources);
-  else
+  } else if (TFUMLForm *u = sources.size() > 1 ? getActiveUML() : nullptr) {
+    // The classes of all the files join the diagram as one block.
+    ShowAlwaysOff importing;
+    u->MainModul->UnSelectAllElements();
+    u->MainModul->AddToProject(sources);
+    u->SetModified(true);
+    ShowUMLWindow(u);
+  } else {
     for (const QString &file : res.files)
       DoOpenInUMLWindow(file);
+  }
   ShellConfig::SetSourcepath(Folder(res.files.first()));
 }
 
@@ -245,13 +303,11 @@ TFUMLForm *TFJava::OpenOrMakeDiagram(const QString &uml, const QStringList &Path
     Open(uml);
     u = dynamic_cast<TFUMLForm *>(GibTDIFensterTyp(uml, QStringLiteral("%U%")));
     if (u)
-      for (const QString &p : Pathnames)
-        u->MainModul->AddToProject(p);
+      u->MainModul->AddToProject(Pathnames);
   } else {
     u = MacheNeuesUMLFenster(uml, QString());
     u->ConfigureWindow();
-    for (const QString &p : Pathnames)
-      u->MainModul->AddToProject(p);
+    u->MainModul->AddToProject(Pathnames);
     // Importing lays the boxes out before the connections exist; with them the layers follow
     // the inheritance, and the first saved file already holds both.
     u->MainModul->DoLayout();
@@ -289,19 +345,19 @@ void TFJava::MINewClassClick() {
   MenuUpdateLock menus(this);
   TFUMLForm *u = getActiveUML();
   UMLBearbeiten = u;
-  if (u) {
-    u->MainModul->UnSelectAllElements();
-    LockFormUpdate(this);
-  }
-  // The diagram stays in front of the new file's editor.
-  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
-    if (FObjectGenerator)
-      if (FObjectGenerator)
-    FObjectGenerator->SBNewClass(e);
-    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
-  }
   if (u)
-    UnlockFormUpdate(this);
+    u->MainModul->UnSelectAllElements();
+  // The diagram stays in front of the new file's editor. Drawing pauses only once the file
+  // dialog is closed: the window repaints where the menu and the dialog were.
+  if (TFEditForm *e = NeuesFenster(u != nullptr)) {
+    if (u)
+      LockFormUpdate(this);
+    if (FObjectGenerator)
+      FObjectGenerator->SBNewClass(e);
+    PrepareClassEdit(e->Pathname, QStringLiteral("New"), u);
+    if (u)
+      UnlockFormUpdate(this);
+  }
 }
 
 void TFJava::SBClassClick() {
@@ -401,12 +457,13 @@ void TFJava::MIDiagramFromFolderClick() {
   MenuUpdateLock menus(this);
   TFUMLForm *u = getActiveUML();
   const bool fresh = !u;
+  FolderDialogStart = FolderOfFile(getActiveForm());
   if (fresh) {
     u = MacheNeuesUMLFenster(getFilename(QStringLiteral(".uml")), QString());
     u->ConfigureWindow();
   }
-  // Into a diagram that shows something the folder's classes are added where they fall; only
-  // an empty one is laid out, so the boxes already placed stay where the user put them.
+  // Into a diagram that shows something the folder's classes are laid out beside the boxes
+  // already placed, which stay where the user put them; only an empty one is laid out whole.
   const kiv::TKivConnectPanel *panel = u->Diagram()->GetPanel();
   const bool empty = !panel || panel->GetManagedObjects().isEmpty();
   bool loaded;
@@ -414,6 +471,7 @@ void TFJava::MIDiagramFromFolderClick() {
     ShowAlwaysOff importing;
     loaded = u->MainModul->OpenFolderActionExecute();
   }
+  FolderDialogStart.clear();
   if (!loaded) {
     if (fresh)
       u->Close();

@@ -2,15 +2,20 @@
 
 #include "shell/ShellConfig.h"
 
+#include "util/Paths.h"
 #include "util/widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 
 TFOpenFolderForm *FOpenFolderForm = nullptr;
@@ -23,13 +28,45 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   folders_ = new QFileSystemModel(this);
   folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   folders_->setRootPath(QDir::rootPath());
+  EPath = new QLineEdit(this);
+  EPath->setObjectName(QStringLiteral("EPath"));
+  EPath->setGeometry(8, 8, 380, 23);
   PathTreeView = new QTreeView(this);
   PathTreeView->setObjectName(QStringLiteral("PathTreeView"));
   PathTreeView->setModel(folders_);
   for (int c = 1; c < folders_->columnCount(); ++c)
     PathTreeView->hideColumn(c);
   PathTreeView->header()->hide();
-  PathTreeView->setGeometry(8, 8, 380, 250);
+  PathTreeView->setGeometry(8, 36, 380, 222);
+  // The field shows the folder chosen in the tree; a folder typed there is chosen in the tree.
+  connect(PathTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
+    const QString path = i.isValid() ? folders_->filePath(i) : QString();
+    if (path != shown_)
+      shown_.clear(); // the user chose another: the tree no longer follows the reading
+    if (i.isValid() && QDir::cleanPath(EPath->text()) != path)
+      EPath->setText(QDir::toNativeSeparators(path));
+  });
+  connect(EPath, &QLineEdit::editingFinished, this, [this] {
+    const QString typed = QDir::cleanPath(QDir::fromNativeSeparators(EPath->text().trimmed()));
+    const QModelIndex current = PathTreeView->currentIndex();
+    if (QFileInfo(typed).isDir() && (!current.isValid() || folders_->filePath(current) != typed))
+      SetFolder(typed);
+  });
+  // Rows that arrive above the chosen folder, or a sort, move it: it is brought back into view.
+  const auto follow = [this](const QModelIndex &parent) {
+    if (shown_.isEmpty() || follow_)
+      return;
+    const QString above = parent.isValid() ? folders_->filePath(parent) : QString();
+    if (!above.isEmpty() && shown_ != above && !shown_.startsWith(WithTrailingDelimiter(above)))
+      return;
+    follow_ = true;
+    QTimer::singleShot(0, this, &TFOpenFolderForm::ShowChosen);
+  };
+  connect(folders_, &QFileSystemModel::rowsInserted, this, follow);
+  connect(folders_, &QFileSystemModel::layoutChanged, this, [follow] { follow(QModelIndex()); });
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [follow, this](const QString &path) {
+    follow(folders_->index(path));
+  });
   // The selection stays visible when the tree has no focus.
   KeepSelectionVisible(PathTreeView);
 
@@ -38,7 +75,7 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   LFiletype->setGeometry(8, 268, 120, 21);
   CBFiletype = new QComboBox(this);
   CBFiletype->setObjectName(QStringLiteral("CBFiletype"));
-  CBFiletype->setGeometry(132, 266, 120, 23);
+  CBFiletype->setGeometry(132, 266, 256, 23); // room for all Pascal extensions at once
   LFiletype->setBuddy(CBFiletype);
   CBWithSubFolder = new QCheckBox(QStringLiteral("Mit &Unterverzeichnissen"), this);
   CBWithSubFolder->setObjectName(QStringLiteral("CBWithSubFolder"));
@@ -62,14 +99,35 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
 void TFOpenFolderForm::SetLanguage() { ShellConfig::SetLanguageInForm(this, QStringLiteral("OpenFolderForm")); }
 
 QString TFOpenFolderForm::ChosenFolder() const {
+  const QString typed = QDir::cleanPath(QDir::fromNativeSeparators(EPath->text().trimmed()));
+  if (!EPath->text().trimmed().isEmpty() && QFileInfo(typed).isDir())
+    return QFileInfo(typed).absoluteFilePath();
   const QModelIndex i = PathTreeView->currentIndex();
   return i.isValid() ? folders_->filePath(i) : QString();
 }
 
 void TFOpenFolderForm::SetFolder(const QString &folder) {
-  const QModelIndex i = folders_->index(QDir::cleanPath(folder));
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QModelIndex i = folders_->index(clean);
   if (!i.isValid())
     return;
+  shown_ = folders_->filePath(i);
   PathTreeView->setCurrentIndex(i);
-  PathTreeView->scrollTo(i);
+  EPath->setText(QDir::toNativeSeparators(shown_));
+  PathTreeView->scrollTo(i, QAbstractItemView::PositionAtCenter);
+}
+
+// The folders are read in the background: the chosen one is kept in view until the user
+// chooses another.
+void TFOpenFolderForm::ShowChosen() {
+  follow_ = false;
+  const QModelIndex i = shown_.isEmpty() ? QModelIndex() : folders_->index(shown_);
+  if (i.isValid())
+    PathTreeView->scrollTo(i, QAbstractItemView::PositionAtCenter);
+}
+
+// Shown, the tree has its size: the chosen folder goes to the middle of it.
+void TFOpenFolderForm::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  ShowChosen();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // "Öffne Ordner": a folder, a file type and whether subfolders count. The caller fills
-// CBFiletype ("*" and an extension per entry), shows the form modally and on OK reads
-// ChosenFolder(), the selected file type and CBWithSubFolder.
+// CBFiletype ("*" and an extension per entry, or several joined by ";"), shows the form modally
+// and on OK reads ChosenFolder(), the selected file type and CBWithSubFolder.
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeView;
 
@@ -16,20 +17,27 @@ class TFOpenFolderForm : public QDialog {
 public:
   explicit TFOpenFolderForm(QWidget *owner = nullptr);
 
+  QLineEdit *EPath = nullptr; // the folder as a path, to type or paste
   QTreeView *PathTreeView = nullptr;
   QLabel *LFiletype = nullptr;
   QComboBox *CBFiletype = nullptr;
   QCheckBox *CBWithSubFolder = nullptr;
   QPushButton *BOK = nullptr, *BCancel = nullptr;
 
-  // The folder selected in the tree; empty when none is.
+  // The folder the path field names, else the one selected in the tree; empty when neither is.
   QString ChosenFolder() const;
-  // Selects the folder in the tree and shows it.
+  // Selects the folder in the tree and shows it, also once the folders above it are read.
   void SetFolder(const QString &folder);
   void SetLanguage();
 
+protected:
+  void showEvent(QShowEvent *e) override;
+
 private:
+  void ShowChosen();
   QFileSystemModel *folders_ = nullptr;
+  QString shown_; // the folder kept in view while the tree reads the folders above it
+  bool follow_ = false; // a ShowChosen is due
 };
 
 // The instance while a caller uses it; none otherwise.

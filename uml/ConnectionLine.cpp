@@ -50,6 +50,17 @@ TkivConnectionArrowStyle StringToArrowStyle(const QString &s, bool *ok) {
   return asAssociation1;
 }
 
+// A role or multiplicity as the file holds it: the text without the line break after its last
+// line, which the association dialog ends every line with. Older files have that break inside
+// the value; read, it goes.
+QString WithoutLastBreak(const QString &text) {
+  return text.endsWith(QLatin1String("\r\n")) ? text.chopped(2) : text;
+}
+
+QString StoredText(const QString &text) { return EscapeCRLF(WithoutLastBreak(text)); }
+
+QString HeldText(const QString &field) { return WithoutLastBreak(UnescapeCRLF(field)); }
+
 QString BoolText(bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); }
 
 bool ReadBool(const QString &s, bool *ok) {
@@ -69,14 +80,14 @@ QString FormatConnectionLine(const QString &source, const QString &destination, 
   const QStringList fields{source,
                            destination,
                            ArrowStyleToString(a.ArrowStyle),
-                           EscapeCRLF(a.MultiplicityA),
+                           StoredText(a.MultiplicityA),
                            a.Relation,
-                           EscapeCRLF(a.MultiplicityB),
+                           StoredText(a.MultiplicityB),
                            QString::number(a.RecursivCorner),
                            BoolText(a.isTurned),
                            BoolText(a.isEdited),
-                           EscapeCRLF(a.RoleA),
-                           EscapeCRLF(a.RoleB),
+                           StoredText(a.RoleA),
+                           StoredText(a.RoleB),
                            BoolText(a.ReadingOrderA),
                            BoolText(a.ReadingOrderB)};
   return fields.join(QLatin1Char('#'));
@@ -94,9 +105,9 @@ void ReadConnectionLine(const QString &line, QString &source, QString &destinati
   record.ConnectStyle = ArrowToConnect(record.ArrowStyle);
   const TConnectionAttributesData defaults;
   if (n > 7) {
-    record.MultiplicityA = UnescapeCRLF(f->Strings(3));
+    record.MultiplicityA = HeldText(f->Strings(3));
     record.Relation = f->Strings(4);
-    record.MultiplicityB = UnescapeCRLF(f->Strings(5));
+    record.MultiplicityB = HeldText(f->Strings(5));
     record.RecursivCorner = ReadInt(f->Strings(6), defaults.RecursivCorner, good);
     if (record.RecursivCorner < 0 || record.RecursivCorner > 4) // no corner of a box
       record.RecursivCorner = defaults.RecursivCorner;
@@ -104,8 +115,8 @@ void ReadConnectionLine(const QString &line, QString &source, QString &destinati
   }
   record.isEdited = n > 8 && !f->Strings(8).isEmpty() ? ReadBool(f->Strings(8), &good) : false;
   if (n > 12 && !f->Strings(12).isEmpty()) {
-    record.RoleA = UnescapeCRLF(f->Strings(9));
-    record.RoleB = UnescapeCRLF(f->Strings(10));
+    record.RoleA = HeldText(f->Strings(9));
+    record.RoleB = HeldText(f->Strings(10));
     record.ReadingOrderA = ReadBool(f->Strings(11), &good);
     record.ReadingOrderB = ReadBool(f->Strings(12), &good);
   }

@@ -87,7 +87,9 @@ void TDMUMLModule::LoadProject(QStringList &FileNames) {
     importer->BuildModelFrom(FileNames);
   }
   for (const QString &f : std::as_const(others))
-    AddToProject(f);
+    AddOneToProject(f);
+  if (!others.isEmpty())
+    FDiagram->LayOutAdded();
 }
 
 void TDMUMLModule::LoadProject(const QString &FileName) {
@@ -96,6 +98,11 @@ void TDMUMLModule::LoadProject(const QString &FileName) {
 }
 
 void TDMUMLModule::AddToProject(const QString &FileName) {
+  AddOneToProject(FileName);
+  FDiagram->LayOutAdded();
+}
+
+void TDMUMLModule::AddOneToProject(const QString &FileName) {
   if (FModel->ModelRoot()->Files.Count() == 0) {
     try {
       LoadProject(FileName);
@@ -120,7 +127,8 @@ bool TDMUMLModule::AddFileToModel(const QString &FileName) {
 
 void TDMUMLModule::AddToProject(const QStringList &FileNames) {
   for (const QString &f : FileNames)
-    AddToProject(f);
+    AddOneToProject(f);
+  FDiagram->LayOutAdded(); // the classes of all the files, as one block
 }
 
 void TDMUMLModule::ShowAllOpenedFiles() {
@@ -207,6 +215,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   SDInitialDir = QFileInfo(name).path();
   if (QFileInfo(name).suffix().isEmpty())
     name += r.filterIndex == 1 ? QStringLiteral(".png") : QStringLiteral(".wmf");
+  WaitCursor busy; // a big diagram takes a while to draw and to pack
   FDiagram->SaveAsPicture(name);
 }
 
@@ -275,16 +284,31 @@ TFolderChooser &FolderChooser() {
 
 void SetFolderChooser(TFolderChooser chooser) { FolderChooser() = std::move(chooser); }
 
+QStringList FileTypeExtensions(const QString &FileType) {
+  QStringList exts;
+  for (const QString &part : FileType.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString e = part.trimmed();
+    if (e.startsWith(QLatin1String("*.")) && e.size() > 2)
+      exts << e.mid(1).toLower();
+  }
+  return exts;
+}
+
 bool TDMUMLModule::OpenFolderActionExecute() {
   RegisterImporters();
-  // "*" and every extension each importer reads, its first one first: a folder of Free Pascal
-  // units holds ".pp" files, which the Pascal importer reads as it reads ".pas".
+  // The first importer's extensions at once, then every extension each importer reads: a folder
+  // of Free Pascal units holds ".pp" files beside ".pas" ones, which the Pascal importer reads alike.
   QStringList types;
   for (const TIntegratorClass &c : IntegratorRegistry().Get(QStringLiteral("TImportIntegrator"))) {
     std::unique_ptr<StringList> exts(c.GetFileExtensions ? c.GetFileExtensions() : nullptr);
+    QStringList own;
     for (int i = 0; exts && i < exts->Count(); ++i)
-      if (!types.contains(QLatin1Char('*') + exts->Names(i)))
-        types << QLatin1Char('*') + exts->Names(i);
+      own << QLatin1Char('*') + exts->Names(i);
+    if (types.isEmpty() && own.size() > 1)
+      types << own.join(QLatin1Char(';'));
+    for (const QString &t : std::as_const(own))
+      if (!types.contains(t))
+        types << t;
   }
   TFolderChoice choice;
   if (FolderChooser()) {
@@ -293,21 +317,24 @@ bool TDMUMLModule::OpenFolderActionExecute() {
   } else {
     // The platform's folder chooser: the first type, with subfolders.
     choice.Folder = Dialogs().SelectFolder(QStringLiteral("Öffne Ordner"), QString(), Owner);
-    choice.Extension = types.value(0).mid(1);
+    choice.Extensions = FileTypeExtensions(types.value(0));
   }
   if (choice.Folder.isEmpty())
     return false;
-  const QString ext = choice.Extension.toLower();
+  QStringList exts;
+  for (const QString &e : std::as_const(choice.Extensions))
+    exts << e.toLower();
   QStringList files;
   QDirIterator it(choice.Folder, QDir::Files | QDir::NoDotAndDotDot,
                   choice.WithSubFolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   while (it.hasNext()) {
     const QString f = it.next();
-    if (!ext.isEmpty() && LowerExt(f) == ext)
+    if (const QString ext = LowerExt(f); !ext.isEmpty() && exts.contains(ext))
       files.append(f);
   }
   if (files.isEmpty()) {
-    ShowMessage(QStringLiteral("No files found."));
+    ShowMessage(UMLConfig::LanguageText(QStringLiteral("UML-Popup"), QStringLiteral("LNGNoFilesFound"),
+                                        QStringLiteral("Keine Dateien gefunden.")));
     return true;
   }
   // The folder's classes join what the diagram shows: only a diagram without any box is built
@@ -321,5 +348,6 @@ bool TDMUMLModule::OpenFolderActionExecute() {
       AddFileToModel(f);
   }
   FDiagram->ResolveAssociations();
+  FDiagram->LayOutAdded();
   return true;
 }

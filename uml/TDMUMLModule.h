@@ -14,16 +14,21 @@ class TDiagramIntegrator;
 class TFUMLForm;
 class TObjectModel;
 
-// What the folder dialog answers: the folder, the extension (".pas") and whether subfolders count.
+// What the folder dialog answers: the folder, the extensions (".pas", ".pp") and whether
+// subfolders count.
 struct TFolderChoice {
   QString Folder;
-  QString Extension;
+  QStringList Extensions;
   bool WithSubFolders = true;
 };
-// The folder dialog, shown with its file types ("*.pas", one per importer); false when cancelled.
-// The main window installs its own; without one the platform's folder chooser stands in.
+// The folder dialog, shown with its file types: first every extension of the first importer at
+// once ("*.pas;*.pp;*.lpr;*.dpr"), then each extension of every importer ("*.pas", "*.java");
+// false when cancelled. The main window installs its own; without one the platform's folder
+// chooser stands in.
 using TFolderChooser = std::function<bool(const QStringList &FileTypes, TFolderChoice &Choice)>;
 void SetFolderChooser(TFolderChooser chooser);
+// The extensions of a file type of that list: "*.pas;*.pp" gives ".pas" and ".pp".
+QStringList FileTypeExtensions(const QString &FileType);
 
 class TDMUMLModule : public QObject {
   Q_OBJECT
@@ -40,7 +45,8 @@ public:
   void LoadProject(QStringList &FileNames);
   void LoadProject(const QString &FileName);
   // Adds one file to the model (the first one of an empty model is loaded), then resolves the
-  // associations. A file no importer reads is ignored.
+  // associations and lays out the boxes it added beside the others. A file no importer reads is
+  // ignored. Several files: their boxes are laid out together.
   void AddToProject(const QString &FileName);
   void AddToProject(const QStringList &FileNames);
   // Loads the Pascal and Java files of the open source editors.
@@ -79,6 +85,8 @@ public:
 private:
   // Imports one more file into the model, as it stands; false when no importer reads it.
   bool AddFileToModel(const QString &FileName);
+  // AddToProject without the layout of what was added.
+  void AddOneToProject(const QString &FileName);
   TFUMLForm *Owner;
   std::unique_ptr<TObjectModel> FModel;
   TDiagramIntegrator *FDiagram = nullptr;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -116,11 +117,18 @@ QFont TDiagramIntegrator::GetFont() { return FFont; }
 
 QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  // A diagram is mostly runs of one colour: each run is counted and looked up once.
   QHash<QRgb, qint64> counts;
   for (int y = 0; y < rgb.height(); ++y) {
     const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x)
-      ++counts[line[x]];
+    for (int x = 0; x < rgb.width();) {
+      const QRgb c = line[x];
+      int end = x + 1;
+      while (end < rgb.width() && line[end] == c)
+        ++end;
+      counts[c] += end - x;
+      x = end;
+    }
   }
   QList<std::pair<qint64, QRgb>> byCount;
   byCount.reserve(counts.size());
@@ -153,22 +161,37 @@ QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
   for (int y = 0; y < rgb.height(); ++y) {
     const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
     uchar *dst = out.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) {
-      auto it = index.constFind(line[x]);
+    for (int x = 0; x < rgb.width();) {
+      const QRgb c = line[x];
+      auto it = index.constFind(c);
       if (it == index.constEnd())
-        it = index.insert(line[x], nearest(line[x]));
-      dst[x] = *it;
+        it = index.insert(c, nearest(c));
+      const uchar entry = *it;
+      do
+        dst[x++] = entry;
+      while (x < rgb.width() && line[x] == c);
     }
   }
   return out;
 }
 
-QImage TDiagramIntegrator::DiagramImage() {
+double TDiagramIntegrator::PictureScale(int W, int H) {
+  if (W <= 0 || H <= 0)
+    return 1.0;
+  const double side = double(MaxPictureSide) / std::max(W, H);
+  const double area = std::sqrt(double(MaxPicturePixels) / (double(W) * H));
+  return std::min({1.0, side, area});
+}
+
+QImage TDiagramIntegrator::DiagramImage(double Scale) {
   int w = 0, h = 0;
   GetDiagramSize(w, h);
-  QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+  const int sw = std::max(1, int(w * Scale)), sh = std::max(1, int(h * Scale));
+  QImage image(sw, sh, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, Scale < 1.0);
+  p.scale(double(sw) / std::max(1, w), double(sh) / std::max(1, h));
   PaintTo(p, 0, 0, false);
   return image;
 }
@@ -185,7 +208,10 @@ bool TDiagramIntegrator::SaveAsPicture(const QString &FileName) {
       }
       metafile.save(FileName);
     } else {
-      const QImage image = ToPaletteImage(DiagramImage());
+      // A big diagram is drawn smaller, so that image viewers still open the picture.
+      int w = 0, h = 0;
+      GetDiagramSize(w, h);
+      const QImage image = ToPaletteImage(DiagramImage(PictureScale(w, h)));
       PlatformFiles::SaveImage(image, FileName, "png");
     }
     return true;

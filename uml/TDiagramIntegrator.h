@@ -75,6 +75,9 @@ public:
   virtual TRect GetSelectedRect() = 0;
   virtual void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) = 0;
   virtual void DoLayout() = 0;
+  // Lays out the boxes added one by one since the last layout, as a layout of their own beside
+  // the boxes that stand; nothing when none was added.
+  virtual void LayOutAdded() {}
   // One line per box, "left,top,right,bottom", with the box's entity as the line's object.
   virtual StringList *GetClickAreas() = 0;
   virtual void ScreenCenterEntity(TModelEntity *E) = 0;
@@ -107,10 +110,16 @@ public:
   // Stores the parameter mode without touching any box.
   void InitShowParameter(int Value) { FShowParameter = Value; }
   // The whole diagram as a metafile when the lower-cased extension contains "wmf", else as a
-  // PNG of 8 bits per pixel. A file that cannot be written is reported in an error box; false then.
+  // PNG of 8 bits per pixel, drawn at PictureScale. A file that cannot be written is reported in
+  // an error box; false then.
   bool SaveAsPicture(const QString &FileName);
-  // The whole diagram painted into an image of its size.
-  QImage DiagramImage();
+  // The whole diagram painted into an image of its size times Scale.
+  QImage DiagramImage(double Scale = 1.0);
+  // The largest picture written: no side longer, no more pixels; what image viewers open.
+  static constexpr int MaxPictureSide = 16384;
+  static constexpr qint64 MaxPicturePixels = 32'000'000;
+  // 1 for a diagram of W x H pixels within those bounds, else the factor that brings it inside.
+  static double PictureScale(int W, int H);
   // The image with 8 bits per pixel and no dithering: a picture of at most 256 colours keeps
   // them all; otherwise its 256 most frequent ones are kept exactly and every other colour takes
   // the nearest of them, so plain areas stay plain.

@@ -33,6 +33,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 TFClassEditor *FClassEditor = nullptr;
 
@@ -136,6 +138,7 @@ TFClassEditor::TFClassEditor(QWidget *owner) : QDialog(owner) {
   SetLanguage();
   if (FKonfiguration)
     FKonfiguration->SetVistaFonts(this);
+  FitLabels(); // in the font the window shows
   ChangeStyle();
 }
 
@@ -537,6 +540,9 @@ void TFClassEditor::SetLanguage() {
   LNGSet = text("LNGSet", "set");
   LNGGet = text("LNGGet", "get");
   LNGAlreadyExists = text("LNGAlreadyExists", "%s existiert schon");
+  LNGFieldValue = text("LNGFieldValue", "%s ist ein Feld. Pascal erlaubt in der Deklaration eines Feldes keinen "
+                                        "Anfangswert; das Feld wurde ohne Wert geschrieben. Weise den Wert im "
+                                        "Konstruktor zu.");
   // The buttons carry their actions' captions.
   for (QPushButton *b : {BAttributeNew, BMethodNew})
     b->setText(ActionNew->text());
@@ -553,6 +559,40 @@ void TFClassEditor::SetLanguage() {
   }
   SetClassOrInterface(IsClass);
   CBParameter->setCurrentText(LNGParameter);
+  FitLabels();
+}
+
+// Every label as wide as its text in the language shown; where that reaches its field, the field
+// starts after it and keeps its right edge, and so do the fields below and above it that were
+// designed to start at the same place, so that they stay one column. Each time from the designed
+// places, so that a shorter language gives the room back.
+void TFClassEditor::FitLabels() {
+  constexpr int gap = 4, narrowest = 40;
+  struct Pair {
+    QLabel *label;
+    QWidget *field;
+  };
+  QList<Pair> pairs;
+  QHash<std::pair<QWidget *, int>, int> columnStart; // (parent, designed left) to the left needed
+  for (QLabel *l : findChildren<QLabel *>()) {
+    QWidget *field = l->buddy();
+    if (!field || field->parentWidget() != l->parentWidget())
+      continue;
+    if (!l->property("designed").isValid()) {
+      l->setProperty("designed", l->geometry());
+      field->setProperty("designed", field->geometry());
+    }
+    const QRect label = l->property("designed").toRect(), designed = field->property("designed").toRect();
+    l->setGeometry(label.left(), label.top(), l->sizeHint().width(), label.height());
+    int &start = columnStart[{field->parentWidget(), designed.left()}];
+    start = std::max({start, designed.left(), l->geometry().right() + 1 + gap});
+    pairs.append({l, field});
+  }
+  for (const Pair &p : std::as_const(pairs)) {
+    QRect place = p.field->property("designed").toRect();
+    place.setLeft(std::min(columnStart.value({p.field->parentWidget(), place.left()}), place.right() + 1 - narrowest));
+    p.field->setGeometry(place);
+  }
 }
 
 void TFClassEditor::ChangeStyle() {
@@ -590,12 +630,22 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
       t.MethodComment = FKonfiguration->MethodComment.split(QLatin1Char(';'));
   }
   UpdateTreeView();
-  // The attributes folder of the class added last.
-  QTreeWidgetItem *last = TreeView->topLevelItemCount() > 0
-                              ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1)
-                              : nullptr;
-  if (last && last->childCount() > 0)
-    TreeView->setCurrentItem(last->child(0));
+  // The attributes folder of the class of the box the diagram handed over, else of the class
+  // added last: what the user types goes to that class.
+  const QString wanted = UMLForm && UMLForm->RtfdDiagram() ? UMLForm->RtfdDiagram()->TakeClassToEdit() : QString();
+  QTreeWidgetItem *start = TreeView->topLevelItemCount() > 0
+                               ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1)
+                               : nullptr;
+  for (int i = 0; !wanted.isEmpty() && i < TreeView->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *node = TreeView->topLevelItem(i);
+    const TClassifier *c = Source->Classifier(node->data(0, ClassRole).toInt());
+    if (c && (c->Name() == wanted || c->ShortName() == wanted)) {
+      start = node;
+      break;
+    }
+  }
+  if (start && start->childCount() > 0)
+    TreeView->setCurrentItem(start->child(0));
   if (TreeView->topLevelItemCount() > 0)
     TreeView->scrollToItem(TreeView->topLevelItem(0));
   setUpdatesEnabled(true);
@@ -639,6 +689,14 @@ void TFClassEditor::SaveWindow() {
 
 void TFClassEditor::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
+  // The window behind draws again what the dialogs before this one covered, so no piece of
+  // them stays beside the editor while it is open.
+  if (QWidget *owner = parentWidget()) {
+    owner->window()->update();
+    for (QWidget *w : owner->window()->findChildren<QWidget *>())
+      if (w->isVisible() && !w->isWindow())
+        w->update();
+  }
   Init();
   CollectTypes();
 }
@@ -1245,10 +1303,19 @@ void TFClassEditor::BAttributeChangeClick() {
     ShowMissing({EAttributeName, CBAttributeType, EAttributeValue});
     return;
   }
+  QString value = EAttributeValue->text();
+  if (IsClass && !Trim(value).isEmpty()) {
+    // Pascal gives a field no initial value in its declaration: the field is written without
+    // it, and the user learns where it goes. Cleared first, so leaving the field for the message
+    // applies nothing again.
+    EAttributeValue->setText(QString());
+    value.clear();
+    ShowMessage(QString(LNGFieldValue).replace(QStringLiteral("%s"), name));
+  }
   const int number = GetClassNumber(node);
   const int top = TreeView->topLevelItemCount() > 0 ? IndexOf(TreeView->itemAt(0, 0)) : 0;
   int select = IndexOf(node);
-  TAttributeSpec spec{name, type, EAttributeValue->text(),
+  TAttributeSpec spec{name, type, value,
                       IsClass ? TVisibility(qMax(0, RGAttributeAccess->ItemIndex())) : viPublic};
   bool written = false;
   if (KindOf(node) == nkAttributes) {

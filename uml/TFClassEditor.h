@@ -88,7 +88,7 @@ public:
   bool ComboBoxInvalid = false;
   QString RGMethodAccessValues, RGMethodKindValues;
   QString LNGAttributes, LNGMethods, LNGClass, LNGInterface, LNGParameter, LNGMethodHasSourceCode,
-      LNGDeleteMethod, LNGSet, LNGGet, LNGAlreadyExists;
+      LNGDeleteMethod, LNGSet, LNGGet, LNGAlreadyExists, LNGFieldValue;
 
   // Controls, named as the language file addresses them.
   QLabel *LClass = nullptr, *LImplements = nullptr;
@@ -125,6 +125,7 @@ protected:
 
 private:
   void CreateControls();
+  void FitLabels();
   void Init();
   void CollectTypes();
   void AddType(const QString &name);

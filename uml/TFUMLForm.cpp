@@ -278,8 +278,11 @@ void TFUMLForm::SetLanguage() {
       a->setText(LanguageText(a, "text", hint, a->text()));
     }
   UMLConfig::SetLanguageInForm(QStringLiteral("UML-Popup"), this);
+  // A copy: the configuration's text list is the section it read last, and the frame reads
+  // another one while it takes these texts.
+  const StringList popup = UMLConfig::LanguageTexts();
   if (Diagram())
-    Diagram()->SetLanguage(UMLConfig::LanguageTexts());
+    Diagram()->SetLanguage(popup);
 }
 
 void TFUMLForm::CollectClasses(StringList *SL) {
@@ -403,6 +406,8 @@ void TFUMLForm::Refresh() {
     }
     if (RtfdDiagram())
       RtfdDiagram()->PushAsideGrown(before);
+    // The outline shows what was read again, as the diagram does.
+    CreateTVFileStructure();
     SetModified(true);
   } catch (...) {
     if (locked)

@@ -52,6 +52,10 @@ bool IsObjectBox(const QWidget *w) { return qobject_cast<const TRtfdObject *>(w)
 
 int Random50() { return int(QRandomGenerator::global()->bounded(50)); }
 
+QString InvalidConnectionsGerman() {
+  return QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch Vorgaben ersetzt.");
+}
+
 } // namespace
 
 TDiagramIntegrator *TDiagramIntegrator::CreateDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback) {
@@ -79,7 +83,7 @@ TRtfdDiagram::TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *
   BoxNames.setSorted(true);
   BoxNames.setCaseSensitive(true);
   BoxNames.setDuplicates(TDuplicates::dupIgnore);
-  LNGInvalidConnections = QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch Vorgaben ersetzt.");
+  LNGInvalidConnections = InvalidConnectionsGerman();
   BeforeModel = std::make_unique<TModelListener>(TListenerIdentity::IBeforeObjectModelListener,
                                                  [this] { ModelBeforeChange(); });
   AfterModel = std::make_unique<TModelListener>(TListenerIdentity::IAfterObjectModelListener,
@@ -116,9 +120,11 @@ bool TRtfdDiagram::Supports(TListenerIdentity id) const { return id == TListener
 
 void TRtfdDiagram::AddChild(TModelEntity *, TModelEntity *NewChild) {
   if (dynamic_cast<TClass *>(NewChild) || dynamic_cast<TInterface *>(NewChild) || dynamic_cast<TObjekt *>(NewChild))
-    // A class added on its own is not laid out: it goes where nothing stands yet.
+    // A class added on its own goes where nothing stands yet, until the command that added it
+    // lays out what it added (LayOutAdded).
     if (TRtfdBox *box = AddBoxForEntity(NewChild)) {
       box->move(FreeSpot(box->size(), box));
+      Added.append(box);
       Panel->RecalcSize();
     }
 }
@@ -254,6 +260,7 @@ void TRtfdDiagram::SetPackage(TAbstractPackage *Value) {
 }
 
 void TRtfdDiagram::ClearDiagram() {
+  Added.clear();
   if (!Panel)
     return;
   Panel->ClearManagedObjects();
@@ -279,6 +286,64 @@ void TRtfdDiagram::DoLayout() {
   Panel->SetIsModified(true);
   Panel->RecalcSize();
   Panel->ShowAll();
+}
+
+// The added boxes are laid out as a diagram of their own, by the same layout and with its gaps,
+// while the others are hidden from it; then the block goes beside the boxes that stand: below
+// them when a connection joins it to them (the layers run downwards), else to their right. The
+// boxes that stand keep their places.
+void TRtfdDiagram::LayOutAdded() {
+  QList<QWidget *> fresh;
+  for (const QPointer<TRtfdBox> &b : std::as_const(Added))
+    if (b && !fresh.contains(b.data()) && Panel->FindManagedControl(b) && IsVisibleFlag(b))
+      fresh.append(b);
+  Added.clear();
+  if (fresh.isEmpty())
+    return;
+  QList<QWidget *> standing;
+  QRect occupied;
+  for (QWidget *w : Panel->GetManagedObjects())
+    if (!fresh.contains(w) && IsVisibleFlag(w)) {
+      standing.append(w);
+      // a box's self connection reaches beyond it
+      occupied |= w->geometry().adjusted(0, 0, Panel->getRecursivXEnlarge(w), Panel->getRecursivYEnlarge(w));
+    }
+  if (standing.isEmpty()) {
+    DoLayout();
+    return;
+  }
+  bool joined = false;
+  for (const TConnection *c : Panel->GetConnections())
+    joined = joined || (fresh.contains(c->FFrom) != fresh.contains(c->FTo));
+  QWidget *focused = QApplication::focusWidget();
+  HoldDrawing(Panel);
+  for (QWidget *w : std::as_const(standing))
+    w->hide();
+  {
+    std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Panel));
+    layout->Execute(); // a failure is logged and moves nothing
+  }
+  for (QWidget *w : std::as_const(standing))
+    w->show();
+  if (focused)
+    focused->setFocus();
+  QRect block;
+  for (QWidget *w : std::as_const(fresh))
+    block |= w->geometry();
+  // The layout leaves its margins left of and above its boxes: the gaps of its rows and layers.
+  const int gapX = block.left() > 0 ? block.left() : 20, gapY = block.top() > 0 ? block.top() : 40;
+  const QPoint shift = joined ? QPoint(occupied.left() - block.left(), occupied.bottom() + 1 + gapY - block.top())
+                              : QPoint(occupied.right() + 1 + gapX - block.left(), occupied.top() - block.top());
+  for (QWidget *w : std::as_const(fresh))
+    w->move(w->pos() + shift);
+  ResumeDrawing(Panel);
+  Panel->SetIsModified(true);
+  Panel->RecalcSize();
+  Panel->ShowAll();
+  // The user sees where the added classes went.
+  Frame->ScrollBox->ensureWidgetVisible(*std::min_element(fresh.cbegin(), fresh.cend(), [](QWidget *a, QWidget *b) {
+    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+  }));
 }
 
 // ---- display settings ----
@@ -448,9 +513,11 @@ void TRtfdDiagram::UnSelectAllElements() {
 void TRtfdDiagram::SelectAssociation() { Panel->SelectAssociation(); }
 
 void TRtfdDiagram::SetLanguage(const StringList &Sprache) {
+  // Read before the frame takes its texts: it reads further sections, which may be what
+  // Sprache refers to.
+  const QString v = Sprache.Values(QStringLiteral("LNGInvalidConnections"));
+  LNGInvalidConnections = v.isEmpty() ? InvalidConnectionsGerman() : v;
   Frame->SetLanguage(Sprache);
-  if (const QString v = Sprache.Values(QStringLiteral("LNGInvalidConnections")); !v.isEmpty())
-    LNGInvalidConnections = v;
 }
 
 bool TRtfdDiagram::hasSelectedControl() { return Panel->GetFirstSelected() != nullptr; }
@@ -758,8 +825,10 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && host) {
     if (TFFormular *editor = host->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
       host->DoSave(editor, false);
-    if (host->GetActiveFormTag() == TFFormular::TagUML)
+    if (host->GetActiveFormTag() == TFFormular::TagUML) {
+      ClassToEdit = box->Entity->Name();
       host->EditClass(p, QStringLiteral("Refresh"), host->ActiveDocument());
+    }
   }
   Panel->ClearSelection(true);
 }

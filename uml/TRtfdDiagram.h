@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -47,6 +48,7 @@ public:
   TRect GetSelectedRect() override;
   void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) override;
   void DoLayout() override;
+  void LayOutAdded() override;
   StringList *GetClickAreas() override;
   void ScreenCenterEntity(TModelEntity *E) override;
   void DeleteSelectedControls() override;
@@ -87,6 +89,9 @@ public:
   // A class renamed in its source: its entity takes the new name, so that the file's next
   // import finds it again, and its box keeps place, settings and connections.
   void RenameClass(const QString &OldName, const QString &NewName);
+
+  // The class of the box last handed to the class editor, once: the editor opens on it.
+  QString TakeClassToEdit() { return std::exchange(ClassToEdit, QString()); }
 
   // ---- commands ----
   void SourceEditSelectedDiagramElements(QWidget *C);
@@ -163,6 +168,9 @@ private:
   void ScrollPositions(int &vertical, int &horizontal) const;
   void SetScrollPositions(int vertical, int horizontal);
 
+  QString ClassToEdit;
+  // The boxes added one by one (a file added to the diagram) since the last layout.
+  QList<QPointer<kiv::TRtfdBox>> Added;
   std::unique_ptr<TModelListener> BeforeModel, AfterModel;
   kiv::IAssociationDialog *AssociationDialog = nullptr;
 };

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 
 using namespace kiv;
@@ -104,6 +105,30 @@ int ReadFontSize(const IniFile &ini, const QString &section, const QString &key,
   return std::clamp(v > 0 ? v : def, MinFontSize, MaxFontSize);
 }
 
+// A source file's name in [Files]. A name the INI text cannot hold as it stands (a line break or
+// another control character, blanks at either end, which reading trims) or one that reading
+// would change (a backslash, which it takes for a folder separator of Windows) is written
+// percent-encoded after "file:"; every other name as it stands, as older files have them.
+const QLatin1String EncodedName("file:");
+
+bool NeedsEncoding(const QString &name) {
+  if (name != name.trimmed() || name.contains(QLatin1Char('\\')))
+    return true;
+  return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+QString StoredFileName(const QString &name) {
+  if (!NeedsEncoding(name) && !name.startsWith(EncodedName))
+    return name;
+  return EncodedName + QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
+}
+
+// The name as written, and whether it was encoded (and so keeps its backslashes).
+QString ReadFileName(const QString &value, bool &encoded) {
+  encoded = value.startsWith(EncodedName);
+  return encoded ? QUrl::fromPercentEncoding(value.mid(EncodedName.size()).toLatin1()) : value;
+}
+
 QString CommentText(const TRtfdCommentBox *c) {
   QString text = c->TrMemo ? c->TrMemo->toPlainText() : QString();
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -152,7 +177,7 @@ bool TRtfdDiagram::StoreDiagram(const QString &filename) {
     sorted.setSorted(true);
     sorted.AddStrings(Model->ModelRoot()->Files);
     for (int i = 0; i < sorted.Count(); ++i)
-      ini.Write(files, QStringLiteral("File%1").arg(i), UMLConfig::UnPortApp(sorted[i]));
+      ini.Write(files, QStringLiteral("File%1").arg(i), StoredFileName(UMLConfig::UnPortApp(sorted[i])));
 
     for (int i = 0; i < BoxNames.Count(); ++i) {
       auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
@@ -262,10 +287,13 @@ bool TRtfdDiagram::FetchDiagram(const QString &filename) {
   QStringList list;
   QSet<QString> known; // canonical paths
   for (int i = 0;; ++i) {
-    QString f = ini->ReadString(QStringLiteral("Files"), QStringLiteral("File%1").arg(i), QString());
-    if (f.isEmpty())
+    const QString value = ini->ReadString(QStringLiteral("Files"), QStringLiteral("File%1").arg(i), QString());
+    if (value.isEmpty())
       break;
-    f = ToForwardSlashes(UMLConfig::PortApp(f));
+    bool encoded = false;
+    QString f = UMLConfig::PortApp(ReadFileName(value, encoded));
+    if (!encoded)
+      f = ToForwardSlashes(f);
     if (!QDir::isAbsolutePath(f))
       f = QDir::cleanPath(folder + QLatin1Char('/') + f);
     if (!FileExistsCaseSensitive(f))

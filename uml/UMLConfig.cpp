@@ -77,6 +77,11 @@ StringList LanguageSection(const QString &section) {
   return FKonfiguration ? FKonfiguration->GibSprache(section) : StringList();
 }
 
+QString LanguageText(const QString &section, const QString &key, const QString &german) {
+  const QString v = LanguageSection(section).Values(key);
+  return v.isEmpty() ? german : v;
+}
+
 bool PathForSystemClass(const QString &path) {
   const QString cache = JavaCache();
   return !cache.isEmpty() && !path.isEmpty() && path.startsWith(cache + QLatin1Char('/')) && QFileInfo::exists(path);

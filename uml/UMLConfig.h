@@ -30,6 +30,8 @@ QString AllFiles();
 void SetVistaFonts(QWidget *form);
 // The lines of a language section followed by [Common]; empty with the built-in texts.
 StringList LanguageSection(const QString &section);
+// The text of the key in the section of the language file, else the German one.
+QString LanguageText(const QString &section, const QString &key, const QString &german);
 // The path lies in the class cache folder and exists.
 bool PathForSystemClass(const QString &path);
 // The configuration dialog, shown modally unless it is open already.

@@ -18,7 +18,11 @@ QString NewClassTypeName(const QString &className) {
 QString NewClassSkeleton(const QString &className, const QString &einrueck, bool commentClosingBrackets) {
   const QString type = NewClassTypeName(className);
   const QString closing = commentClosingBrackets ? QStringLiteral(" // end of ") + type : QString();
+  // Free Pascal reads "class" only in a mode that has it; long strings as the class editor's
+  // "String" means them.
   const QStringList lines = {QStringLiteral("Unit ") + className + u';',
+                             QString(),
+                             QStringLiteral("{$mode objfpc}{$H+}"),
                              QString(),
                              QStringLiteral("interface"),
                              QString(),

@@ -84,7 +84,12 @@ QFont TConnection::MeasureFont() const { return Canvas ? Canvas->font() : QFont(
 
 TConnectionShape TConnection::Shape() const {
   const QFont font = MeasureFont();
-  TMeasure measure = [font](const QString &s) { return s.isEmpty() ? QSize(0, 0) : MeasureText(font, s); };
+  // A role or multiplicity from the association dialog ends its last line with a break, one read
+  // from a file does not: both take the room of their lines.
+  TMeasure measure = [font](const QString &s) {
+    const QString text = s.endsWith(QLatin1String("\r\n")) ? s.chopped(2) : s;
+    return text.isEmpty() ? QSize(0, 0) : MeasureText(font, text);
+  };
   if (isRecursiv)
     return ComputeLoop(TRect::FromQRect(FFrom->geometry()), *this, measure);
   return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure,

@@ -492,7 +492,10 @@ void TKivConnectPanel::DoAlign(int Item) {
 }
 
 bool TKivConnectPanel::PushAside(QWidget *grown, const QRect &before) {
-  constexpr int gap = 20;
+  // A box that the grown one now comes closer to than a new layout's gaps moves off to those
+  // gaps. One that it overlapped already stays, as the user placed it, and so does one that
+  // stood that close already and is still not overlapped.
+  const auto padded = [](const QRect &r) { return r.adjusted(-LayoutGapX, -LayoutGapY, LayoutGapX, LayoutGapY); };
   QList<QWidget *> boxes;
   for (const auto &m : FManagedObjects)
     if (m->Control != grown && BoxVisible(m->Control))
@@ -506,13 +509,14 @@ bool TKivConnectPanel::PushAside(QWidget *grown, const QRect &before) {
     const QRect now = pusher->geometry();
     for (QWidget *w : boxes) {
       const QRect r = w->geometry();
-      if (w == pusher || !r.intersects(now) || r.intersects(was))
+      if (w == pusher || !r.intersects(padded(now)) || r.intersects(was) ||
+          (r.intersects(padded(was)) && !r.intersects(now)))
         continue;
       const QRect old = r;
       if (r.left() >= was.left() + was.width() && r.top() < was.top() + was.height())
-        w->move(now.left() + now.width() + gap, r.top());
+        w->move(now.left() + now.width() + LayoutGapX, r.top());
       else
-        w->move(r.left(), now.top() + now.height() + gap);
+        w->move(r.left(), now.top() + now.height() + LayoutGapY);
       pushers.append({w, old});
       moved = true;
     }

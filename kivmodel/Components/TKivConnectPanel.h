@@ -64,6 +64,8 @@ class TKivConnectPanel : public QWidget {
   Q_OBJECT
 public:
   static constexpr int MarkerSize = 8;
+  // The room a new layout leaves between the boxes of a row and between its layers.
+  static constexpr int LayoutGapX = 20, LayoutGapY = 40;
 
   explicit TKivConnectPanel(QWidget *AOwner = nullptr);
   ~TKivConnectPanel() override;
@@ -130,9 +132,9 @@ public:
   void ConnectBoxes(QWidget *Src, QWidget *Dest);
   void DoConnection(int Item);
   void DoAlign(int Item);
-  // A box that grew from its former bounds moves the boxes it now covers, and which stood
-  // apart from it before, down (those below it) or to the right, until they stand apart again;
-  // the boxes they then cover follow in turn. True when a box moved.
+  // A box that grew from its former bounds moves the boxes it now comes closer to than a new
+  // layout's gaps, and which stood that far from it before, down (those below it) or to the
+  // right, to those gaps; the boxes they then come close to follow in turn. True when a box moved.
   bool PushAside(QWidget *grown, const QRect &before);
   // Parallel connections are numbered once, before they are next drawn or measured.
   void EditParallelConnections();

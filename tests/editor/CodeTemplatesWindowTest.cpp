@@ -77,10 +77,11 @@ TEST_F(CodeTemplatesWindow, TemplateFilesGetNameDateAndAuthor) {
 TEST_F(CodeTemplatesWindow, ANewClassFileGetsTheUnitSkeletonSavedAndParsed) {
   std::unique_ptr<TFEditForm> f = NewClassFile(QStringLiteral("UStack.pas"));
   const QStringList lines = f->Editor->Lines();
-  ASSERT_EQ(lines.size(), 13);
+  ASSERT_EQ(lines.size(), 15);
   EXPECT_EQ(lines.at(0), QStringLiteral("Unit UStack;"));
-  EXPECT_EQ(lines.at(5), QStringLiteral("  TStack = class "));
-  EXPECT_EQ(lines.at(12), QStringLiteral("end. // end of TStack"));
+  EXPECT_EQ(lines.at(2), QStringLiteral("{$mode objfpc}{$H+}"));
+  EXPECT_EQ(lines.at(7), QStringLiteral("  TStack = class "));
+  EXPECT_EQ(lines.at(14), QStringLiteral("end. // end of TStack"));
   EXPECT_FALSE(f->GetModified());
   EXPECT_FALSE(f->Editor->isUndoAvailable());
   EXPECT_EQ(f->FrameType, 1);
@@ -90,8 +91,8 @@ TEST_F(CodeTemplatesWindow, ANewClassFileGetsTheUnitSkeletonSavedAndParsed) {
   config->WriteBoolU(QStringLiteral("Editor"), QStringLiteral("CommentClosingBrackets"), false);
   config->RegistryToModel();
   std::unique_ptr<TFEditForm> g = NewClassFile(QStringLiteral("Datei1.pas"));
-  EXPECT_EQ(g->Editor->Line(5), QStringLiteral("  TDatei1 = class "));
-  EXPECT_EQ(g->Editor->Line(12), QStringLiteral("end."));
+  EXPECT_EQ(g->Editor->Line(7), QStringLiteral("  TDatei1 = class "));
+  EXPECT_EQ(g->Editor->Line(14), QStringLiteral("end."));
 }
 
 TEST_F(CodeTemplatesWindow, ANewClassFileFollowsTheClassTemplate) {

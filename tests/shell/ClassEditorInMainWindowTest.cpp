@@ -18,8 +18,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,6 +37,21 @@ const char *const TwoClasses = "unit Shapes;\ninterface\ntype\n  IDrawable = int
 
 class ClassEditorInMainWindowTest : public UMLMainWindowTest {
 protected:
+  // Compiles the unit with the Free Pascal compiler, in its default mode unless a mode is given;
+  // an empty answer means it compiled. Skips the test without the compiler.
+  QString CompileError(const QString &path, const QStringList &options = {}) {
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty())
+      return QStringLiteral("no fpc");
+    QTemporaryDir out;
+    QProcess p;
+    p.start(fpc, options + QStringList{QStringLiteral("-FU") + out.path(), path});
+    p.waitForFinished(60000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()) + QString::fromUtf8(Read(path));
+  }
+  static bool HaveFpc() { return !QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty(); }
   // Runs once the class editor is shown, then closes it.
   void WhenShown(std::function<void(TFClassEditor *)> act) {
     auto *timer = new QTimer(java);
@@ -110,9 +128,11 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000));
   EXPECT_EQ(tree, QStringList({"TStack"}));
   const QByteArray text = Read(path).replace("\r\n", "\n");
-  EXPECT_TRUE(text.startsWith("Unit UStack;\n\ninterface\n")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("Unit UStack;\n\n{$mode objfpc}{$H+}\n\ninterface\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("\n  TStack = class \n"));
   EXPECT_TRUE(text.contains("end. // end of TStack"));
+  if (HaveFpc()) // as written, with the compiler's default mode
+    EXPECT_EQ(CompileError(path), QString());
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("UStack.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   EXPECT_TRUE(Box(u, "TStack"));
@@ -120,6 +140,40 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   dialogs.AnswerSave(QString());
   java->MINewUMLClass->trigger();
   EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
+}
+
+// "Neue Klasse" over a diagram: while its file dialog and then the class editor are up, the main
+// window draws, so neither the closed menu nor the dialog stays painted on it.
+TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAreUp) {
+  struct Watching : ScriptedDialogs {
+    QWidget *window = nullptr;
+    bool drawsDuringSave = false;
+    FileDialogResult SaveFile(const FileDialogRequest &request) override {
+      drawsDuringSave = window->updatesEnabled();
+      return ScriptedDialogs::SaveFile(request);
+    }
+  } watching;
+  watching.window = java;
+  TFObjectGenerator generator;
+  java->DoOpenInUMLWindow(Write("Shapes.pas", TwoClasses));
+  ASSERT_TRUE(java->getActiveUML());
+  watching.AnswerSave(Path("UStack.pas"));
+  bool drawsDuringEditor = false, shown = false;
+  WhenShown([&](TFClassEditor *) {
+    drawsDuringEditor = true;
+    for (QWidget *w : java->findChildren<QWidget *>())
+      if (w->isVisible() && !w->updatesEnabled()) {
+        drawsDuringEditor = false;
+        ADD_FAILURE() << "not drawing: " << w->metaObject()->className() << " " << w->objectName().toStdString();
+      }
+    drawsDuringEditor = drawsDuringEditor && java->updatesEnabled();
+    shown = true;
+  });
+  java->MINewUMLClass->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  EXPECT_TRUE(watching.drawsDuringSave);
+  EXPECT_TRUE(drawsDuringEditor);
+  EXPECT_TRUE(java->updatesEnabled());
 }
 
 TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiagramFollows) {
@@ -156,6 +210,58 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
   ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && e->Editor->Text().contains("aWidth"); },
                               10000));
   EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
+}
+
+// Opened from a box, the class editor shows that box's class: its attributes folder is the
+// current item, whichever place the class has in its unit.
+TEST_F(ClassEditorInMainWindowTest, OpenedFromABoxTheEditorShowsThatBoxsClass) {
+  const QString path = Write("Zoo.pas", "unit Zoo;\ninterface\ntype\n  TAnimal = class\n  end;\n"
+                                        "  TBird = class(TAnimal)\n  end;\n  TFish = class(TAnimal)\n  end;\n"
+                                        "implementation\nend.\n");
+  java->DoOpenInUMLWindow(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Zoo.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  for (const char *name : {"TAnimal", "TBird", "TFish"}) {
+    View(u)->Panel->ClearSelection(false);
+    ASSERT_TRUE(Box(u, name));
+    View(u)->Panel->FindManagedControl(Box(u, name))->SetSelected(true);
+    QString shown, folder;
+    WhenShown([&](TFClassEditor *c) {
+      QTreeWidgetItem *current = c->TreeView->currentItem();
+      ASSERT_TRUE(current);
+      folder = current->text(0);
+      shown = current->parent() ? current->parent()->text(0) : current->text(0);
+    });
+    View(u)->ClassEditSelectedDiagramElements();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000)) << name;
+    EXPECT_EQ(shown, name);
+    EXPECT_EQ(folder, FClassEditor->LNGAttributes) << name;
+    QTest::qWait(50);
+  }
+}
+
+// A value given to a class field: Pascal takes none in the declaration, so the field is written
+// without it, the user is told why, and the unit still compiles.
+TEST_F(ClassEditorInMainWindowTest, AFieldsValueIsRefusedWithAReasonAndTheUnitCompiles) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  java->Open(path);
+  WhenShown([](TFClassEditor *c) {
+    c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+    c->EAttributeName->setText("aSize");
+    c->CBAttributeType->setEditText("integer");
+    c->EAttributeValue->setText("5");
+    c->BAttributeChangeClick();
+  });
+  java->MIClassEditorClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  const QByteArray saved = Read(path);
+  EXPECT_TRUE(saved.contains("    aSize: integer;")) << saved.constData();
+  EXPECT_FALSE(saved.contains("= 5"));
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("aSize")) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.questions[0].text.contains("Konstruktor")) << dialogs.questions[0].text.toStdString();
+  if (HaveFpc())
+    EXPECT_EQ(CompileError(path, {QStringLiteral("-Mobjfpc")}), QString());
 }
 
 // Renaming a class in the class editor keeps the header's indentation, and the class keeps its

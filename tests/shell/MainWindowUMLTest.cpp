@@ -4,6 +4,8 @@
 #include "UMLShellSupport.h"
 #include "common/WhenModal.h"
 
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/UMLSettings.h"
 #include "editor/TFEditForm.h"
@@ -41,12 +43,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -541,6 +546,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   Write("src/A.pas", UnitA);
   Write("src/sub/B.pas", UnitB);
   Write("src/C.java", "class C {}\n");
+  Write("src/D.pp", "unit D;\ninterface\ntype\n  TD = class\n  end;\nimplementation\nend.\n");
   ASSERT_TRUE(java->MIDiagramFromFolder->isEnabled());
   WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
   java->MIDiagramFromFolder->trigger();
@@ -549,8 +555,10 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
     WhenModal([this, subfolders](QWidget *w) {
       auto *f = qobject_cast<TFOpenFolderForm *>(w);
       ASSERT_TRUE(f);
-      EXPECT_EQ(f->CBFiletype->currentText(), QStringLiteral("*.pas"));
+      // every Pascal extension at once comes first
+      EXPECT_EQ(f->CBFiletype->itemText(0), QStringLiteral("*.pas;*.pp;*.lpr;*.dpr"));
       EXPECT_GE(f->CBFiletype->findText(QStringLiteral("*.java")), 0);
+      f->CBFiletype->setCurrentIndex(0);
       f->SetFolder(Path("src"));
       f->CBWithSubFolder->setChecked(subfolders);
       f->BOK->click();
@@ -560,13 +568,68 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   choose(false);
   TFUMLForm *u = java->getActiveUML();
   ASSERT_TRUE(u);
-  EXPECT_TRUE(Box(u, "TA"));
+  EXPECT_TRUE(Box(u, "TA") && Box(u, "TD"));
   EXPECT_FALSE(Box(u, "TB"));
   EXPECT_FALSE(Box(u, "C"));
   choose(true); // into the active diagram, now with the subfolder
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_TRUE(Box(u, "TA") && Box(u, "TB"));
   EXPECT_TRUE(u->Modified());
+}
+
+// The folder dialog starts at the folder of the unit in front (not at that of the diagram window
+// the command makes), shows it in its path field and in view in the tree; without a file in front
+// it starts where it was left, with the file type and the subfolder choice of that time.
+TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft) {
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  QDir().mkpath(Path("deep/er/units"));
+  QDir().mkpath(Path("other"));
+  java->Open(Write("deep/er/units/A.pas", UnitA));
+  Write("other/B.pas", UnitB);
+  struct Seen {
+    QString chosen, field, type;
+    bool subfolders = false, inView = false, treeFollows = false;
+  } seen;
+  const auto look = [&seen](TFOpenFolderForm *f) {
+    seen.chosen = f->ChosenFolder();
+    seen.field = QDir::fromNativeSeparators(f->EPath->text());
+    seen.type = f->CBFiletype->currentText();
+    seen.subfolders = f->CBWithSubFolder->isChecked();
+    const QRect row = f->PathTreeView->visualRect(f->PathTreeView->currentIndex());
+    seen.inView = row.isValid() && f->PathTreeView->viewport()->rect().contains(row.center());
+  };
+  WhenModal([&](QWidget *w) {
+    auto *f = qobject_cast<TFOpenFolderForm *>(w);
+    ASSERT_TRUE(f);
+    QTest::qWait(300); // the tree reads the folders above the chosen one
+    look(f);
+    f->EPath->setText(QDir::toNativeSeparators(Path("other"))); // a typed path is the choice
+    emit f->EPath->editingFinished();                            // and the tree follows it
+    seen.treeFollows = f->PathTreeView->currentIndex().data(QFileSystemModel::FilePathRole).toString() == Path("other");
+    f->CBFiletype->setCurrentIndex(f->CBFiletype->findText(QStringLiteral("*.pas")));
+    f->CBWithSubFolder->setChecked(false);
+    f->BOK->click();
+  });
+  java->MIDiagramFromFolder->trigger();
+  EXPECT_EQ(seen.chosen, Path("deep/er/units"));
+  EXPECT_EQ(seen.field, Path("deep/er/units"));
+  EXPECT_TRUE(seen.inView);
+  EXPECT_TRUE(seen.treeFollows);
+  TFUMLForm *u = java->getActiveUML();
+  ASSERT_TRUE(u);
+  EXPECT_TRUE(Box(u, "TB"));
+  CloseDocuments();
+  WhenModal([&](QWidget *w) {
+    auto *f = qobject_cast<TFOpenFolderForm *>(w);
+    ASSERT_TRUE(f);
+    look(f);
+    f->reject();
+  });
+  java->MIDiagramFromFolder->trigger();
+  EXPECT_EQ(seen.chosen, Path("other"));
+  EXPECT_EQ(seen.type, QStringLiteral("*.pas"));
+  EXPECT_FALSE(seen.subfolders);
 }
 
 // "Diagramm aus Ordner" with a diagram in front adds the folder's classes to it: the boxes already
@@ -740,6 +803,68 @@ TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands)
   dialogs.AnswerOpen({unit("E")});
   java->MIClassOpenClick();
   ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
+}
+
+// Classes added to a diagram that shows boxes are laid out as the layout lays out a diagram,
+// beside what stands, which keeps its place: a class below the class it extends, no two boxes
+// nearer than the gaps of a new layout (20 px in a row, 40 px between layers), the block below
+// the boxes it is joined to, or right of them when nothing joins it.
+TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
+  const auto unit = [this](const QString &name, const QString &parent) {
+    return Write(name + ".pas", QStringLiteral("unit %1;\ninterface\n%3type\n  T%1 = class%2\n    Field%1: Integer;\n"
+                                               "  end;\nimplementation\nend.\n")
+                                    .arg(name, parent.isEmpty() ? QString() : "(T" + parent + ")",
+                                         parent.isEmpty() ? QString() : "uses " + parent + ";\n")
+                                    .toUtf8());
+  };
+  // Not nearer than the gaps: apart by 20 side by side or by 40 one above the other.
+  const auto spaced = [](const QRect &a, const QRect &b) {
+    return a.right() + 20 < b.left() || b.right() + 20 < a.left() || a.bottom() + 40 < b.top() ||
+           b.bottom() + 40 < a.top();
+  };
+  struct Case {
+    const char *what;
+    QStringList added;
+    bool joined;
+  } cases[] = {
+      {"joined to the standing class", {"B:A", "C:B", "D:B", "E:"}, true},
+      {"on their own", {"F:", "G:F", "H:F"}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseDocuments();
+    java->DoOpenInUMLWindow(unit("A", ""));
+    TFUMLForm *u = java->getActiveUML();
+    ASSERT_TRUE(u);
+    Box(u, "TA")->move(300, 200);
+    const QRect standing = Box(u, "TA")->geometry();
+    QStringList files, names{"TA"};
+    for (const QString &a : c.added) {
+      files << unit(a.section(':', 0, 0), a.section(':', 1));
+      names << "T" + a.section(':', 0, 0);
+    }
+    dialogs.AnswerOpen(files);
+    java->MIClassOpenClick();
+    ASSERT_EQ(java->getActiveUML(), u);
+    EXPECT_EQ(Box(u, "TA")->geometry(), standing);
+    QRect block;
+    for (const QString &n : names) {
+      ASSERT_TRUE(Box(u, n)) << n.toStdString();
+      if (n != "TA")
+        block |= Box(u, n)->geometry();
+      for (const QString &m : names)
+        if (n < m)
+          EXPECT_TRUE(spaced(Box(u, n)->geometry(), Box(u, m)->geometry())) << n.toStdString() << " " << m.toStdString();
+    }
+    if (c.joined) {
+      EXPECT_GE(block.top(), standing.bottom() + 40);
+      EXPECT_GE(Box(u, "TC")->y(), Box(u, "TB")->geometry().bottom() + 40);
+      EXPECT_GE(Box(u, "TD")->y(), Box(u, "TB")->geometry().bottom() + 40);
+    } else {
+      EXPECT_GE(block.left(), standing.right() + 20);
+      EXPECT_GE(Box(u, "TG")->y(), Box(u, "TF")->geometry().bottom() + 40);
+    }
+  }
 }
 
 // The configuration confirmed while a structogram is in front hands the options to the diagram

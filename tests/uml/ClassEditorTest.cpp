@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -311,4 +312,26 @@ TEST_F(ClassEditorTest, TheNamingOptionStartsNewNamesWithItsLetters) {
   EXPECT_GE(classEditor->CBParameter->findText("pCount: integer"), 0);
   classEditor->hide();
   FKonfiguration = nullptr;
+}
+
+// In German and in every shipped language each label of the class editor shows its whole text
+// and ends before the field it names, which keeps room to type in.
+TEST(ClassEditorLanguages, EveryLabelShowsItsWholeTextBeforeItsField) {
+  InEveryLanguage([](const char *file, const QString &) {
+    TFClassEditor c;
+    c.show();
+    QApplication::processEvents();
+    int labels = 0;
+    for (QLabel *l : c.findChildren<QLabel *>()) {
+      QWidget *field = l->buddy();
+      if (!field || l->text().isEmpty())
+        continue;
+      ++labels;
+      const std::string where = l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"";
+      EXPECT_GE(l->width(), l->sizeHint().width()) << where;
+      EXPECT_LT(l->geometry().right(), field->geometry().left()) << where;
+      EXPECT_GE(field->width(), 40) << where;
+    }
+    EXPECT_GT(labels, 0) << file;
+  });
 }

@@ -107,3 +107,37 @@ TEST(ConnectionLine, MalformedFieldsTakeTheirDefaultsAndAreReported) {
     EXPECT_EQ(r.Relation, "r") << c.line; // the rest of the line is read all the same
   }
 }
+
+// The association dialog ends every line of a role or multiplicity with a line break. The file
+// holds the value without the break after its last line, and reads older files that have it
+// without it too; breaks between lines stay.
+TEST(ConnectionLine, RolesAndMultiplicitiesAreStoredWithoutTheBreakAfterTheirLastLine) {
+  struct Case {
+    const char *given, *field, *read;
+  } cases[] = {
+      {"owner\r\n", "owner", "owner"},
+      {"owner", "owner", "owner"},
+      {"0..1\r\nmax\r\n", "0..1\\r\\nmax", "0..1\r\nmax"},
+      {"\r\n", "", ""},
+      {"", "", ""},
+  };
+  for (const Case &c : cases) {
+    TConnectionAttributesData a;
+    a.ArrowStyle = asAssociation2;
+    a.isEdited = true;
+    a.MultiplicityA = a.MultiplicityB = a.RoleA = a.RoleB = QString::fromUtf8(c.given);
+    const QString line = FormatConnectionLine("A", "B", a), pattern = "A#B#AssociationDirected#%1##%1#0#0#-1#%1#%1#0#0";
+    EXPECT_EQ(line.toStdString(), pattern.arg(QString::fromUtf8(c.field)).toStdString()) << c.given;
+    // as older files have it: the given value, every break escaped
+    const QString old = pattern.arg(QString::fromUtf8(c.given).replace("\r\n", "\\r\\n"));
+    for (const QString &stored : {line, old}) {
+      QString s, d;
+      TConnectionAttributesData r;
+      bool ok = false;
+      ReadConnectionLine(stored, s, d, r, &ok);
+      EXPECT_TRUE(ok);
+      for (const QString &v : {r.MultiplicityA, r.MultiplicityB, r.RoleA, r.RoleB})
+        EXPECT_EQ(v.toStdString(), c.read) << stored.toStdString();
+    }
+  }
+}

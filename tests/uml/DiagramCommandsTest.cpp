@@ -2,6 +2,7 @@
 // opens over each target, connecting boxes through "Verbinde mit" and the association dialog,
 // per-box display settings, comment boxes and the Delete key.
 #include "UMLTestSupport.h"
+#include "platform/IniFile.h"
 
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
@@ -373,16 +374,42 @@ TEST_F(UMLTest, TheFolderImportOffersEverySourceKindAndReadsTheChosenOne) {
   SetFolderChooser([&](const QStringList &types, TFolderChoice &choice) {
     offered = types;
     choice.Folder = Path("src");
-    choice.Extension = QStringLiteral(".pp");
+    choice.Extensions = {QStringLiteral(".pp")};
     choice.WithSubFolders = true;
     return true;
   });
   TFUMLForm *f = NewForm(Path("folder.uml"));
   EXPECT_TRUE(f->MainModul->OpenFolderActionExecute());
   SetFolderChooser(nullptr);
-  EXPECT_EQ(offered.value(0), QStringLiteral("*.pas")); // the first, chosen unless the user picks
-  for (const char *kind : {"*.pp", "*.lpr", "*.dpr", "*.java", "*.class"})
+  // First every Pascal kind at once, chosen unless the user picks another; then each kind.
+  EXPECT_EQ(offered.value(0), QStringLiteral("*.pas;*.pp;*.lpr;*.dpr"));
+  EXPECT_EQ(FileTypeExtensions(offered.value(0)), QStringList({".pas", ".pp", ".lpr", ".dpr"}));
+  for (const char *kind : {"*.pas", "*.pp", "*.lpr", "*.dpr", "*.java", "*.class"})
     EXPECT_TRUE(offered.contains(QString::fromLatin1(kind))) << kind;
   EXPECT_TRUE(Box(f, "TFigure"));
   EXPECT_FALSE(Box(f, "TOther"));
+}
+
+// A folder without a file of the chosen kind is reported in the interface's language.
+TEST_F(UMLTest, AFolderWithoutSourcesSaysSoInTheInterfacesLanguage) {
+  QDir().mkpath(Path("empty"));
+  SetFolderChooser([this](const QStringList &, TFolderChoice &choice) {
+    choice.Folder = Path("empty");
+    choice.Extensions = {QStringLiteral(".pas")};
+    return true;
+  });
+  InEveryLanguage([&](const char *, const QString &language) {
+    TFUMLForm *f = NewForm(Path("folder.uml"));
+    const QString expected = !language.isEmpty()
+                                 ? IniFile(language).ReadString("UML-Popup", "LNGNoFilesFound", QString())
+                                 : QStringLiteral("Keine Dateien gefunden.");
+    ASSERT_FALSE(expected.isEmpty());
+    dialogs.questions.clear();
+    dialogs.AnswerMessage(mrOk);
+    f->MainModul->OpenFolderActionExecute();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text.toStdString(), expected.toStdString());
+    forms.clear();
+  });
+  SetFolderChooser(nullptr);
 }

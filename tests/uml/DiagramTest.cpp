@@ -253,6 +253,25 @@ TEST_F(DiagramTest, OutlineHasANodeForEveryClassAndInterfaceOfTheFiles) {
   EXPECT_TRUE(Box(f, "IGehege")); // the box the outline stands for
 }
 
+// "Aktualisieren" reads the files again: the outline shows what they hold now, as the boxes do.
+TEST_F(DiagramTest, RefreshRebuildsTheOutline) {
+  const QString unit = Write("Zoo.pas", "unit Zoo;\ninterface\ntype\n  TGehege = class\n  end;\n"
+                                        "implementation\nend.\n");
+  TFUMLForm *f = Typical({unit}, Path("Zoo.uml"));
+  const auto outline = [f] {
+    QStringList names;
+    for (int i = 0; i < f->TVFileStructure->topLevelItemCount(); ++i)
+      names << f->TVFileStructure->topLevelItem(i)->text(0);
+    names.sort();
+    return names;
+  };
+  ASSERT_EQ(outline(), QStringList{"TGehege"});
+  Write("Zoo.pas", "unit Zoo;\ninterface\ntype\n  TGehege = class\n  end;\n  TTier = class\n  end;\n"
+                   "implementation\nend.\n");
+  f->Refresh();
+  EXPECT_EQ(outline(), (QStringList{"TGehege", "TTier"}));
+}
+
 namespace {
 // Records what documents hand the structure window.
 struct RecordingStructureWindow : IStructureWindow {

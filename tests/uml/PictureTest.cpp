@@ -14,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <QImage>
+#include <QImageReader>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -169,4 +170,36 @@ TEST_F(PictureTest, PrintsTheWholeDiagram) {
   printer.setOutputFileName(Path("d.pdf"));
   f->MainModul->Print(printer);
   EXPECT_TRUE(Read(Path("d.pdf")).startsWith("%PDF"));
+}
+
+// A diagram too big for image viewers is written smaller, in its proportions and within the
+// bounds, so that an image reader with its usual memory limit opens it and shows the boxes.
+TEST_F(PictureTest, ABigDiagramIsWrittenSmallEnoughToOpen) {
+  TFUMLForm *f = Shapes();
+  kiv::TRtfdBox *far = Box(f, "TCircle");
+  ASSERT_TRUE(far);
+  far->move(40000, 9000); // a canvas of about 40,000 by 9,000 pixels
+  View(f)->Panel->RecalcSize();
+  int w = 0, h = 0;
+  f->Diagram()->GetDiagramSize(w, h);
+  ASSERT_GT(qint64(w) * h, TDiagramIntegrator::MaxPicturePixels);
+  ASSERT_TRUE(f->Diagram()->SaveAsPicture(Path("big.png")));
+  QImageReader reader(Path("big.png"));
+  const QImage png = reader.read();
+  ASSERT_FALSE(png.isNull()) << reader.errorString().toStdString();
+  EXPECT_LE(std::max(png.width(), png.height()), TDiagramIntegrator::MaxPictureSide);
+  EXPECT_LE(qint64(png.width()) * png.height(), TDiagramIntegrator::MaxPicturePixels);
+  EXPECT_NEAR(double(png.width()) / png.height(), double(w) / h, 0.01);
+  // The far box is drawn where it stands, scaled: its frame darkens its corner.
+  const double scale = double(png.width()) / w;
+  const QRect at(QPoint(int(far->x() * scale), int(far->y() * scale)), QSize(int(far->width() * scale) + 1, 3));
+  int dark = 0;
+  for (int x = at.left(); x <= at.right(); ++x)
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      dark += qGray(png.pixel(std::min(x, png.width() - 1), std::min(y, png.height() - 1))) < 128;
+  EXPECT_GT(dark, 0);
+  // Within the bounds nothing is scaled.
+  EXPECT_EQ(TDiagramIntegrator::PictureScale(2000, 1000), 1.0);
+  EXPECT_EQ(TDiagramIntegrator::PictureScale(TDiagramIntegrator::MaxPictureSide, 100), 1.0);
+  EXPECT_LT(TDiagramIntegrator::PictureScale(TDiagramIntegrator::MaxPictureSide + 1, 100), 1.0);
 }

@@ -9,6 +9,7 @@
 #include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
+#include "platform/IniFile.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 
@@ -165,6 +166,36 @@ TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
   EXPECT_EQ(tu->Features().size(), 2); // x and Run, once each
 }
 
+// Source files whose names the INI text cannot hold as they stand (a line break, a tab, a blank
+// at the end, a backslash, a name that looks encoded) are stored so that they read back: the
+// class keeps its box when the diagram is opened again and saved again.
+TEST_F(UMLFileTest, EveryFileNameReadsBackAsItWasStored) {
+  const char *const names[] = {"new\nline.pas", "tab\there.pas", "blank .pas", "back\\slash.pas",
+                               "file:odd.pas", "100%.pas", "plain.pas"};
+  int n = 0;
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    const QString cls = QStringLiteral("TC%1").arg(++n), uml = Path(QStringLiteral("d%1.uml").arg(n));
+    const QString pas = Write(QString::fromUtf8(name), ("unit u" + QByteArray::number(n) + ";\ninterface\ntype\n  " +
+                                                         cls.toUtf8() + " = class\n  end;\nimplementation\nend.\n"));
+    ASSERT_TRUE(QFileInfo::exists(pas));
+    TFUMLForm *f = Typical({pas}, uml);
+    ASSERT_TRUE(Box(f, cls));
+    f->Save(false);
+    const QStringList files = Section(Read(uml), "Files");
+    ASSERT_EQ(files.size(), 1) << Read(uml).toStdString();
+    EXPECT_TRUE(files[0].startsWith("File0="));
+    for (TFUMLForm *g : {OpenUML(uml), OpenUML(uml)}) {
+      EXPECT_EQ(g->MainModul->Model()->ModelRoot()->Files.toQStringList(), QStringList{pas});
+      ASSERT_TRUE(Box(g, cls));
+      g->Save(false);
+    }
+    EXPECT_EQ(Section(Read(uml), "Files"), files);
+  }
+  // A plain name is written as it stands, as older files have it.
+  EXPECT_EQ(Section(Read(Path("d7.uml")), "Files"), QStringList{"File0=" + Path("plain.pas")});
+}
+
 TEST_F(UMLFileTest, AUnitTheProgramOfTheDiagramUsesIsReadOnce) {
   const QString unit = Write("figures.pas", "unit figures;\ninterface\ntype\n"
                                             "  TFigure = class\n  private\n    FName: string;\n"
@@ -201,6 +232,25 @@ TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
       relations << c->Relation + QString::number(int(c->ArrowStyle)) + QString::number(c->RecursivCorner);
   // Corner x reads as 0; the unknown kind 99 as the undirected association.
   EXPECT_EQ(relations, (QStringList{"a00", "b30", "c01"}));
+}
+
+// The report of malformed connection data speaks the interface's language.
+TEST_F(UMLFileTest, TheMalformedConnectionsReportIsInTheInterfacesLanguage) {
+  Fixture("Shapes.pas");
+  const QString uml = Write("Bad.uml", ShapesFile("File0=Shapes.pas", "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"));
+  InEveryLanguage([&](const char *, const QString &language) {
+    const QString expected = !language.isEmpty()
+                                 ? IniFile(language).ReadString("UML-Popup", "LNGInvalidConnections", QString())
+                                 : QStringLiteral("%s: fehlerhafte Angaben in [Connections] wurden durch "
+                                                  "Vorgaben ersetzt.");
+    ASSERT_FALSE(expected.isEmpty());
+    dialogs.questions.clear();
+    dialogs.AnswerMessage(mrOk);
+    OpenUML(uml);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].text.toStdString(), QString(expected).replace("%s", uml).toStdString());
+    forms.clear();
+  });
 }
 
 TEST_F(UMLFileTest, ScrollPositionsAndFontComeBackAsStored) {

@@ -1,5 +1,8 @@
 #include "UMLTestSupport.h"
 
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Components/TRtfdBox.h"
 #include "uml/TDMUMLModule.h"
@@ -26,6 +29,19 @@ const char *const DrawUnit = "unit Draw;\n"
                              "  end;\n"
                              "implementation\n"
                              "end.\n";
+
+void InEveryLanguage(const std::function<void(const char *file, const QString &path)> &act) {
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  FKonfiguration = &config;
+  for (const char *file : {"", "english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"}) {
+    SCOPED_TRACE(*file ? file : "German");
+    const QString path = *file ? QStringLiteral(VEL_FIXTURES "/../../languages/") + file : QString();
+    config.WriteStringU("Options", "Language", path);
+    act(file, path);
+  }
+  FKonfiguration = nullptr;
+}
 
 void UMLTest::SetUp() {
   UMLSettings() = TUMLSettings();

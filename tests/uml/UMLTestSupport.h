@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ class TRtfdBox;
 // A unit with an interface IDrawable and the classes TB (with a private and a protected
 // attribute) and TA.
 extern const char *const DrawUnit;
+
+// Runs act with a configuration of its own, first in German (no language file, path empty), then
+// in each shipped language file (path names it); file is the file's name, "" for German.
+void InEveryLanguage(const std::function<void(const char *file, const QString &path)> &act);
 
 class UMLTest : public ::testing::Test {
 protected:

@@ -754,9 +754,17 @@ void TClassSource::WriteAttributeLine(int ClassNumber, const QString &OldName, c
 bool TClassSource::NewAttribute(int ClassNumber, const TAttributeSpec &A, bool Getter, bool Setter) {
   if (!Classifier(ClassNumber) || A.Name.isEmpty() || FindAttribute(ClassNumber, A.Name))
     return false;
-  WriteAccessors(ClassNumber, nullptr, A, Getter, Setter);
-  WriteAttributeLine(ClassNumber, QString(), A, true);
+  const TAttributeSpec written = AsDeclared(ClassNumber, A);
+  WriteAccessors(ClassNumber, nullptr, written, Getter, Setter);
+  WriteAttributeLine(ClassNumber, QString(), written, true);
   return true;
+}
+
+TAttributeSpec TClassSource::AsDeclared(int ClassNumber, const TAttributeSpec &A) const {
+  TAttributeSpec declared = A;
+  if (!IsInterface(Classifier(ClassNumber)))
+    declared.Value.clear();
+  return declared;
 }
 
 bool TClassSource::ChangeAttribute(int ClassNumber, const QString &OldName, const TAttributeSpec &A, bool Getter,
@@ -765,7 +773,7 @@ bool TClassSource::ChangeAttribute(int ClassNumber, const QString &OldName, cons
   if (!a || A.Name.isEmpty())
     return false;
   const bool isInterface = IsInterface(Classifier(ClassNumber));
-  TAttributeSpec target = A;
+  TAttributeSpec target = AsDeclared(ClassNumber, A);
   if (isInterface)
     target.Visibility = viPublic;
   const TAttributeSpec old = SpecOf(a);

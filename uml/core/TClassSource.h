@@ -113,6 +113,9 @@ public:
   bool SwitchClassInterface(int ClassNumber);
 
   // --- attributes ---
+  // The attribute as its declaration can hold it: Pascal gives a field of a class no initial
+  // value there (the constructor assigns it), so a class's attribute is written without one.
+  TAttributeSpec AsDeclared(int ClassNumber, const TAttributeSpec &A) const;
   // False when the class has an attribute of that name already.
   bool NewAttribute(int ClassNumber, const TAttributeSpec &A, bool Getter, bool Setter);
   bool ChangeAttribute(int ClassNumber, const QString &OldName, const TAttributeSpec &A, bool Getter,

@@ -15,7 +15,7 @@ TEST(CodeTemplates, TypeNamesOfClassFiles) {
 
 TEST(CodeTemplates, NewClassSkeletonWithAndWithoutClosingComment) {
   const QString withComment = NewClassSkeleton(QStringLiteral("UStack"), QStringLiteral("  "), true);
-  EXPECT_EQ(withComment, QStringLiteral("Unit UStack;\r\n\r\ninterface\r\n\r\ntype\r\n"
+  EXPECT_EQ(withComment, QStringLiteral("Unit UStack;\r\n\r\n{$mode objfpc}{$H+}\r\n\r\ninterface\r\n\r\ntype\r\n"
                                         "  TStack = class \r\n  \r\n  end;\r\n\r\n"
                                         "implementation\r\n\r\n  \r\nend. // end of TStack\r\n"));
   const QString without = NewClassSkeleton(QStringLiteral("Datei1"), QStringLiteral("   "), false);

@@ -90,8 +90,10 @@ TEST_F(CanvasTest, AlignCentresHorizontally) {
   EXPECT_EQ(a->y() + a->height(), b->y() + b->height());
 }
 
-// A grown box moves the boxes it now covers: one below it down, one right of it to the right,
-// and whatever they then cover follows; a box that overlapped it already stays.
+// A grown box moves the boxes it now covers or comes closer to than a new layout's gaps (20 in a
+// row, 40 between layers): one below it down, one right of it to the right, and whatever they
+// then come close to follows; a box that overlapped it already stays, and so does one that stood
+// close and is still not covered.
 TEST_F(CanvasTest, AGrownBoxPushesWhatItNowCovers) {
   auto *grown = Box("TGrown", 0, 0), *below = Box("TBelow", 0, 120), *further = Box("TFurther", 0, 240);
   auto *right = Box("TRight", 200, 0), *overlapped = Box("TOverlapped", 100, 60);
@@ -100,13 +102,40 @@ TEST_F(CanvasTest, AGrownBoxPushesWhatItNowCovers) {
   const QRect before = grown->geometry();
   grown->resize(250, 200);
   EXPECT_TRUE(Canvas->PushAside(grown, before));
-  EXPECT_EQ(below->pos(), QPoint(0, 220));   // the grown bottom + 20
-  EXPECT_EQ(further->pos(), QPoint(0, 340)); // pushed on by the one below
+  EXPECT_EQ(below->pos(), QPoint(0, 240));   // the grown bottom + 40
+  EXPECT_EQ(further->pos(), QPoint(0, 380)); // pushed on by the one below
   EXPECT_EQ(right->pos(), QPoint(270, 0));   // the grown right edge + 20
   EXPECT_EQ(overlapped->pos(), QPoint(100, 60));
   EXPECT_TRUE(Canvas->IsModified());
   // Nothing covered: nothing moves.
   EXPECT_FALSE(Canvas->PushAside(further, further->geometry()));
+}
+
+// Pushed boxes end at the gaps of a new layout, however close they stood: a box 12 px below one
+// that grows over it, and one 5 px beside it, which it comes within 20 px of.
+TEST_F(CanvasTest, APushedBoxEndsAtTheLayoutsGaps) {
+  struct Case {
+    QPoint at;
+    QSize grownTo;
+    QPoint after;
+  } cases[] = {
+      {{0, 112}, {150, 200}, {0, 240}},    // covered: 200 + 40 below
+      {{155, 0}, {160, 100}, {180, 0}},    // 5 px apart, now nearer than 20: 160 + 20 beside
+      {{0, 112}, {200, 100}, {0, 112}},    // stood 12 px below, grew sideways: stays
+      {{400, 0}, {200, 100}, {400, 0}},    // far enough: stays
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    ++n;
+    auto *grown = Box(QStringLiteral("TGrown%1").arg(n), 0, 0), *other = Box(QStringLiteral("TOther%1").arg(n), c.at.x(), c.at.y());
+    grown->resize(150, 100);
+    other->resize(150, 100);
+    const QRect before = grown->geometry();
+    grown->resize(c.grownTo);
+    Canvas->PushAside(grown, before);
+    EXPECT_EQ(other->pos(), c.after) << c.at.x() << "," << c.at.y();
+    Canvas->ClearManagedObjects();
+  }
 }
 
 // An inheritance line and an association that would end at one place of a box meet it apart, so

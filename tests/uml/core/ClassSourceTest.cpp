@@ -238,13 +238,29 @@ TEST_F(ClassSourceTest, ValuesAreWrittenAsPascalReadsThem) {
     EXPECT_EQ(TClassSource::Typ2Value(d.type), d.value) << d.type;
 }
 
-TEST_F(ClassSourceTest, ChangingOnlyTheValueRewritesTheLineInPlace) {
-  Set(Shape);
-  ASSERT_TRUE(source.ChangeAttribute(ShapeClass, "aCount", {"aCount", "integer", "5", viPrivate}, false, false));
-  EXPECT_EQ(From("  private", 2), QStringList({"  private", "    aCount: integer = 5;"}));
-  EXPECT_EQ(source.FindAttribute(ShapeClass, "aCount")->Value(), "5");
-  ASSERT_TRUE(source.ChangeAttribute(ShapeClass, "aCount", {"aCount", "integer", "6", viPrivate}, false, false));
-  EXPECT_EQ(From("  private", 3), QStringList({"  private", "    aCount: integer = 6;", "  public"}));
+// Pascal has no initial value in a field's declaration: a class field is written without the value
+// it was given, new or changed, and the unit still compiles.
+TEST_F(ClassSourceTest, AClassFieldIsWrittenWithoutAValue) {
+  struct Case {
+    const char *name, *type, *value;
+    bool change;
+    const char *line;
+  } cases[] = {
+      {"aCount", "integer", "5", true, "    aCount: integer;"},
+      {"aCount", "real", "2.5", true, "    aCount: real;"},
+      {"aName", "String", "'abc'", false, "    aName: String;"},
+      {"aFlag", "boolean", "true", false, "    aFlag: boolean;"},
+  };
+  for (const Case &c : cases) {
+    Set(Shape);
+    const TAttributeSpec spec{c.name, c.type, c.value, viPrivate};
+    ASSERT_TRUE(c.change ? source.ChangeAttribute(ShapeClass, "aCount", spec, false, false)
+                         : source.NewAttribute(ShapeClass, spec, false, false));
+    EXPECT_TRUE(Lines().contains(c.line)) << c.line << "\n" << text.Text().toStdString();
+    EXPECT_FALSE(text.Text().contains(" = " + QString(c.value))) << c.value;
+    EXPECT_EQ(source.FindAttribute(ShapeClass, c.name)->Value(), "");
+    EXPECT_COMPILES();
+  }
 }
 
 TEST_F(ClassSourceTest, DeletingAnAttributeTakesItsAccessors) {
