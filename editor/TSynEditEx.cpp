@@ -243,7 +243,12 @@ TSynEditEx::TSynEditEx(QWidget *parent)
   viewport()->setMouseTracking(true);
 }
 
-TSynEditEx::~TSynEditEx() = default;
+TSynEditEx::~TSynEditEx() {
+  if (firstText_) {
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, firstText_);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, firstText_);
+  }
+}
 
 int TSynEditEx::PositionOf(int column, int line) const {
   const QString text = RawLine(line);

@@ -382,12 +382,14 @@ TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::funct
   const bool bom8 = HasUtf8BOM(bytes), bom16le = HasUtf16LEBOM(bytes), bom16be = HasUtf16BEBOM(bytes);
   if (bom8 && QByteArrayView(p + 3, n - 3).isValidUtf8()) {
     facts.Encoding = QStringLiteral("UTF-8");
+    facts.BOM = true;
     PiecesOfUtf8(p + 3, n - 3, w, facts);
   } else if (!bom8 && !IsAscii(p, n) && !bom16le && !bom16be && QByteArrayView(bytes).isValidUtf8()) {
     facts.Encoding = QStringLiteral("UTF-8");
     PiecesOfUtf8(p, n, w, facts);
   } else if ((bom16le || bom16be) && IsCleanUtf16(p + 2, n - 2, bom16be)) {
     facts.Encoding = QStringLiteral("UTF-16");
+    facts.BOM = true;
     PiecesOfUtf16(p + 2, n - 2, bom16be, w, facts);
   } else {
     facts.Encoding = QStringLiteral("ANSI");

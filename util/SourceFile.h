@@ -61,6 +61,7 @@ QStringList SplitAtLineBreaks(const QString &text);
 struct TextFacts {
   QString Encoding;            // as Decode gives it
   QString LineBreak;           // as Decode gives it
+  bool BOM = false;            // as Decode gives it: the text followed a byte-order mark
   bool Ascii = true;           // no character of U+0080 or above
   bool Nul = false;            // a NUL character
   qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units

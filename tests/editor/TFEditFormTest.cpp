@@ -81,7 +81,7 @@ TEST_F(EditFormTest, RealFreePascalSourcesSaveBackByteForByte) {
     ++found;
     const QByteArray original = Read(src);
     TFEditForm *f = OpenBytes(QFileInfo(src).fileName(), original);
-    EXPECT_EQ(f->Encoding.toStdString(), bomLength ? "UTF-8" : "ANSI") << source;
+    EXPECT_EQ(f->Document->Encoding.toStdString(), bomLength ? "UTF-8" : "ANSI") << source;
     EXPECT_EQ(f->LinebreakAsString(), QStringLiteral("Unix")) << source;
     EXPECT_FALSE(f->GetModified()) << source;
     f->Save(false);
@@ -121,7 +121,7 @@ TEST_F(EditFormTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
 TEST_F(EditFormTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   TFEditForm *f = OpenBytes(QStringLiteral("a.txt"), "one\ntwo\n");
   f->SetEncoding(QStringLiteral("UTF-16/Dos"));
-  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-16"));
+  EXPECT_EQ(f->Document->Encoding, QStringLiteral("UTF-16"));
   EXPECT_EQ(f->StatusText(3), QStringLiteral(" UTF-16/Dos "));
   f->Save(false);
   EXPECT_EQ(Read(f->Pathname), Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0,
@@ -147,7 +147,7 @@ TEST_F(EditFormTest, ANewFileGetsLFAndTabsAreExpandedOnOpening) {
 
 TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
   TFEditForm *f = OpenBytes(QStringLiteral("greek.txt"), "ab\xE4\n"); // a Windows-1252 byte: ANSI
-  ASSERT_EQ(f->Encoding, QStringLiteral("ANSI"));
+  ASSERT_EQ(f->Document->Encoding, QStringLiteral("ANSI"));
   f->Editor->SetText(QStringLiteral("Ωmega\n"), true);
   {
     ScriptedDialogs dialogs;
@@ -158,14 +158,14 @@ TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
     EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(Read(f->Pathname), QByteArray("ab\xE4\n"));
     EXPECT_TRUE(f->GetModified());
-    EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
+    EXPECT_EQ(f->Document->Encoding, QStringLiteral("ANSI"));
   }
   {
     ScriptedDialogs dialogs;
     dialogs.AnswerMessage(mrYes);
     f->Save(false);
     EXPECT_EQ(Read(f->Pathname), QStringLiteral("Ωmega\n").toUtf8());
-    EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8"));
+    EXPECT_EQ(f->Document->Encoding, QStringLiteral("UTF-8"));
     EXPECT_FALSE(f->GetModified());
   }
 }
@@ -266,7 +266,7 @@ TEST_F(EditFormTest, AChangedFileAsksOnceToReload) {
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(f->Editor->Text(), QStringLiteral("newer x\n"));
   EXPECT_FALSE(f->GetModified());
-  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8")); // ASCII alone takes the encoding of new files
+  EXPECT_EQ(f->Document->Encoding, QStringLiteral("UTF-8")); // ASCII alone takes the encoding of new files
   f->CheckAge();
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
