@@ -44,6 +44,15 @@ public:
   virtual void Load(qsizetype expected, const TTextPieces &producer) = 0;
   // A loader for a text of about expected bytes of UTF-8 whose pieces come from another thread.
   virtual std::unique_ptr<ITextLoader> NewLoader(qsizetype expected) = 0;
+  // A store that can keep a file's bytes as read instead of the text, decoding them (tabs
+  // expanded to tabWidth) only when the text is first asked for; utf8Size is the decoded size.
+  // False when the store takes the text at once (Load).
+  virtual bool KeepFile(const QByteArray &bytes, int tabWidth, qsizetype utf8Size) {
+    Q_UNUSED(bytes);
+    Q_UNUSED(tabWidth);
+    Q_UNUSED(utf8Size);
+    return false;
+  }
 
   // The lines, for the line operations.
   virtual ITextBuffer &Lines() = 0;

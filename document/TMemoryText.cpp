@@ -31,7 +31,27 @@ private:
 TMemoryText::TMemoryText() = default;
 TMemoryText::~TMemoryText() = default;
 
+const QByteArray &TMemoryText::Utf8() const {
+  if (!file_.isNull()) {
+    QByteArray utf8;
+    utf8.reserve(fileUtf8Size_);
+    SourceFile::DecodeInPieces(file_, tabWidth_, [&utf8](QByteArrayView piece) { utf8.append(piece); });
+    utf8_ = std::move(utf8);
+    file_ = QByteArray();
+  }
+  return utf8_;
+}
+
+bool TMemoryText::KeepFile(const QByteArray &bytes, int tabWidth, qsizetype utf8Size) {
+  Take(QByteArray());
+  file_ = bytes.isNull() ? QByteArray("") : bytes;
+  tabWidth_ = tabWidth;
+  fileUtf8Size_ = utf8Size;
+  return true;
+}
+
 void TMemoryText::Take(QByteArray &&utf8) {
+  file_ = QByteArray();
   utf8_ = std::move(utf8);
   lines_.reset();
   modified_ = false;
@@ -40,7 +60,7 @@ void TMemoryText::Take(QByteArray &&utf8) {
 QString TMemoryText::Text() const {
   if (lines_)
     return lines_->Text(lineBreak_);
-  return QString::fromUtf8(utf8_);
+  return QString::fromUtf8(Utf8());
 }
 
 QByteArray TMemoryText::TextStream() const {
@@ -52,28 +72,36 @@ QByteArray TMemoryText::TextStream() const {
     stream.append(2, '\0');
     return stream;
   }
-  if (utf8_.isEmpty())
+  const QByteArray &utf8 = Utf8();
+  if (utf8.isEmpty())
     return QByteArray();
   // Straight from the UTF-8, without a whole text string beside the stream.
   QByteArray stream;
-  stream.reserve((utf8_.size() + 2) * 2);
-  stream.resize(utf8_.size() * 2);
+  stream.reserve((utf8.size() + 2) * 2);
+  stream.resize(utf8.size() * 2);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8_);
+  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
   stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
   stream.append(2, '\0');
   return stream;
 }
 
-bool TMemoryText::IsEmpty() const { return lines_ ? Text().isEmpty() : utf8_.isEmpty(); }
+bool TMemoryText::IsEmpty() const { return Utf8Size() == 0; }
 
-qsizetype TMemoryText::Utf8Size() const { return lines_ ? Text().toUtf8().size() : utf8_.size(); }
+qsizetype TMemoryText::Utf8Size() const {
+  if (lines_)
+    return Text().toUtf8().size();
+  return file_.isNull() ? utf8_.size() : fileUtf8Size_;
+}
 
 void TMemoryText::Utf8Pieces(const std::function<void(QByteArrayView)> &sink) const {
   if (lines_) {
     const QByteArray utf8 = Text().toUtf8();
     if (!utf8.isEmpty())
       sink(utf8);
+  } else if (!file_.isNull()) {
+    // Decoded on the way: the text never lies whole in memory beside the file's bytes.
+    SourceFile::DecodeInPieces(file_, tabWidth_, sink);
   } else if (!utf8_.isEmpty()) {
     sink(utf8_);
   }
@@ -92,7 +120,7 @@ std::unique_ptr<ITextLoader> TMemoryText::NewLoader(qsizetype expected) {
 
 ITextBuffer &TMemoryText::Lines() {
   if (!lines_) {
-    const QString text = QString::fromUtf8(utf8_);
+    const QString text = QString::fromUtf8(Utf8());
     lineBreak_ = SourceFile::DetectLineBreak(text);
     lines_ = std::make_unique<TLineBuffer>(text);
     lines_->SetModified(modified_);

@@ -1,6 +1,6 @@
 #pragma once
-// The text of a document that no view shows: as UTF-8 as it was loaded, or as lines once the line
-// operations change it.
+// The text of a document that no view shows: the file's bytes as read until the text is first
+// asked for, then as UTF-8, or as lines once the line operations change it.
 #include "document/ITextStore.h"
 
 class TLineBuffer;
@@ -17,6 +17,7 @@ public:
   void Utf8Pieces(const std::function<void(QByteArrayView)> &sink) const override;
   void Load(qsizetype expected, const TTextPieces &producer) override;
   std::unique_ptr<ITextLoader> NewLoader(qsizetype expected) override;
+  bool KeepFile(const QByteArray &bytes, int tabWidth, qsizetype utf8Size) override;
   ITextBuffer &Lines() override;
   bool Modified() const override;
   void SetUnmodified() override;
@@ -25,7 +26,12 @@ public:
   void Take(QByteArray &&utf8);
 
 private:
-  QByteArray utf8_;
+  // The UTF-8 text, decoded from the file's bytes when first asked for.
+  const QByteArray &Utf8() const;
+  mutable QByteArray utf8_;
+  mutable QByteArray file_; // the file's bytes while not yet decoded
+  int tabWidth_ = 0;
+  qsizetype fileUtf8Size_ = 0;
   // The lines once asked for; from then on they hold the text, joined by the text's own break.
   std::unique_ptr<TLineBuffer> lines_;
   QString lineBreak_;

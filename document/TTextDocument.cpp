@@ -162,16 +162,22 @@ void TTextDocument::TakeFacts(const SourceFile::TextFacts &facts, bool fresh) {
   SetModified(false);
 }
 
+void TTextDocument::Fill(const QByteArray &bytes, int tab, const SourceFile::TextFacts &facts) {
+  if (store_->KeepFile(bytes, tab, facts.Utf8Size))
+    return;
+  // The text goes into the store in pieces, never whole as a string.
+  store_->Load(qMax(facts.Utf8Size, ExpectedSize(bytes.size())),
+               [&](const std::function<void(QByteArrayView)> &sink) { SourceFile::DecodeInPieces(bytes, tab, sink); });
+}
+
 void TTextDocument::Load(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText) {
   const QByteArray bytes = SourceFile::ReadFileBytes(path);
   const int tab = TabWidth();
-  SourceFile::TextFacts facts;
+  // One pass over the bytes for what they hold, before anything changes.
+  const SourceFile::TextFacts facts = SourceFile::DecodeInPieces(bytes, tab, {});
   if (beforeText)
-    beforeText(SourceFile::DecodeInPieces(bytes, tab, {}));
-  // One pass over the bytes: the text goes into the store in pieces, never whole as a string.
-  store_->Load(ExpectedSize(bytes.size()), [&](const std::function<void(QByteArrayView)> &sink) {
-    facts = SourceFile::DecodeInPieces(bytes, tab, sink);
-  });
+    beforeText(facts);
+  Fill(bytes, tab, facts);
   Pathname = path;
   TakeFacts(facts, true);
 }
@@ -237,9 +243,7 @@ bool TTextDocument::Reload() {
     const bool modified = Modified();
     const QByteArray bytes = SourceFile::ReadFileBytes(Pathname);
     const int tab = TabWidth();
-    store_->Load(ExpectedSize(bytes.size()), [&](const std::function<void(QByteArrayView)> &sink) {
-      SourceFile::DecodeInPieces(bytes, tab, sink);
-    });
+    Fill(bytes, tab, SourceFile::DecodeInPieces(bytes, tab, {}));
     // The encoding, the line break and the modified mark stay as they were.
     modified_ = modified;
     return true;

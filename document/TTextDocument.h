@@ -120,6 +120,8 @@ signals:
 private:
   struct TLoadJob;
   void TakeFacts(const SourceFile::TextFacts &facts, bool fresh);
+  // The file's text into the store (kept as read, where the store can).
+  void Fill(const QByteArray &bytes, int tab, const SourceFile::TextFacts &facts);
   void FinishLoad(const std::shared_ptr<TLoadJob> &job);
   TSaveResult WriteTo(const QString &path, bool withBackup, QObject *parent);
 

@@ -285,6 +285,7 @@ private:
   // Lets parsers read the texts of open editors before their files.
   static void InstallEditorTexts();
   void CreateControls();
+  void MakeOutline();
   void CreateToolBar();
   void CreatePopupMenu();
   void PopUpEditorPopup(const QPoint &pos);

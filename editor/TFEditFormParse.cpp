@@ -143,6 +143,9 @@ void TFEditForm::IdleParse() {
 void TFEditForm::CreateTVFileStructure() {
   if (!isPascal())
     return;
+  // The outline belongs to the file's model, which a window whose view is still to be made has
+  // too.
+  MakeOutline();
   TVFileStructure->setUpdatesEnabled(false);
   TVFileStructure->clear();
   try {

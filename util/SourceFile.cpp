@@ -194,6 +194,7 @@ public:
   void Char(const char *utf8, int bytes, int units) {
     if (sink_)
       out_.append(utf8, bytes);
+    facts_.Utf8Size += bytes;
     column_ += units;
     raw_ += units;
     if (out_.size() >= PieceSize)
@@ -203,11 +204,13 @@ public:
     if (width_ < 1) {
       if (sink_)
         out_.append('\t');
+      ++facts_.Utf8Size;
       ++column_;
     } else {
       const qsizetype n = width_ - column_ % width_;
       if (sink_)
         out_.append(n, ' ');
+      facts_.Utf8Size += n;
       column_ += n;
     }
     ++raw_;
@@ -218,6 +221,7 @@ public:
   void Break(char c, bool nextIsLf) {
     if (sink_)
       out_.append(c);
+    ++facts_.Utf8Size;
     EndLine();
     if (c == '\r') {
       if (nextIsLf)
@@ -241,7 +245,6 @@ public:
   void Flush() {
     if (out_.isEmpty() || !sink_)
       return;
-    facts_.Utf8Size += out_.size();
     sink_(QByteArrayView(out_));
     out_.resize(0);
   }

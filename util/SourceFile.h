@@ -66,7 +66,7 @@ struct TextFacts {
   bool Nul = false;            // a NUL character
   qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units
   qsizetype LongestExpanded = 0; // the same after the tab expansion
-  qsizetype Utf8Size = 0;      // the bytes handed to the sink
+  qsizetype Utf8Size = 0;      // the bytes of the text in UTF-8, as handed to a sink
 };
 // The text Decode gives, its tabs expanded as ExpandTextTabs does (width 0: kept), as UTF-8 in
 // pieces of about a megabyte handed to sink one after the other: the same text, never whole as
