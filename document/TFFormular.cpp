@@ -417,6 +417,9 @@ bool TFFormular::DefaultFilename() const {
   IDocumentHost *host = DocumentHost();
   if (!host || host->AcceptDefaultname())
     return false;
+  // A file of that name that the document read or wrote is the user's own file.
+  if (DiskAge.isValid() && DiskAgePath == Pathname)
+    return false;
   return IsDefaultFilename(Pathname, host->DefaultNamePrefix());
 }
 

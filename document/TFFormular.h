@@ -132,7 +132,8 @@ public:
   // No to a question at closing: the changes go, the close goes on.
   void GiveUpChanges();
 
-  // True when the document still carries a generated default name such as "Datei3.pas".
+  // True when the document still carries a generated default name such as "Datei3.pas" and has
+  // not read or written a file of that name.
   bool DefaultFilename() const;
   // Places the document into the main window's document panel, filling it without a border.
   void ToMainPanel();

@@ -83,7 +83,8 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   SetDocumentHost(this);
   SetClassInsertOwner(this);
   setObjectName(QStringLiteral("FJava"));
-  setWindowTitle(QStringLiteral("Velmora"));
+  caption_ = QStringLiteral("Velmora");
+  setWindowTitle(caption_);
   setAcceptDrops(true);
   resize(800, 600);
 
@@ -115,7 +116,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   connect(myTabBar, &TTabBar::TabCloseClicked, this, &TFJava::myTabBarTabClosed);
   connect(myTabBar, &TTabBar::TabDoubleClicked, this, [this](int) { myTabBarDblClick(); });
   connect(MainPanel, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-    if (!w)
+    if (!w || arranging_)
       return;
     if (auto *f = qobject_cast<TFFormular *>(w->widget()); f && f != ActiveTDIChild)
       f->FormMouseActivate();
@@ -178,6 +179,7 @@ void TFJava::SetLanguage() {
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
   LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
   LNGTextTab = QStringLiteral("Text");
+  LNGNewNotSaved = QStringLiteral("%s ist neu und nicht gespeichert. Speichern?");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
                                 &TFFormular::LNGReloadChanged,     &TFFormular::LNGReloadLosesEdits,
@@ -206,6 +208,7 @@ void TFJava::SetLanguage() {
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&LNGQuitStopped, "LNGQuitStopped"},
                {&LNGTextTab, "LNGTextTab"},
+               {&LNGNewNotSaved, "LNGNewNotSaved"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
                {&TFFormular::LNGReloadChanged, "LNGReloadChanged"},
@@ -219,10 +222,16 @@ void TFJava::SetLanguage() {
   }
   // The text tabs of diagrams take the mark of the new language.
   const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
-  if (myTabBar && textMark != oldTextMark)
+  if (myTabBar && textMark != oldTextMark) {
     for (int i = 0; i < myTabBar->count(); ++i)
       if (const QString caption = myTabBar->tabText(i); caption.endsWith(oldTextMark))
         myTabBar->setTabText(i, caption.chopped(oldTextMark.size()) + textMark);
+    const QList<QAction *> entries = MIWindow->actions();
+    for (int k = FixedWindowItems; k < entries.size(); ++k)
+      if (const QString caption = entries[k]->text(); caption.endsWith(oldTextMark))
+        entries[k]->setText(caption.chopped(oldTextMark.size()) + textMark);
+  }
+  UpdateCaption();
 }
 
 // --- menus and tool bar ---
@@ -670,6 +679,7 @@ bool TFJava::FormCloseQuery() {
   if (closing_)
     return true;
   closing_ = true;
+  keptOpenByUser_ = false;
   DisableUpdateMenuItems();
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
@@ -686,8 +696,9 @@ bool TFJava::FormCloseQuery() {
         f->SetModified(true);
       }
     QStringList names;
+    // Who chose to stay need not be told that the program stays.
     for (TFFormular *f : keeping)
-      if (TDIFormsList.contains(f))
+      if (TDIFormsList.contains(f) && !keptOpenByUser_)
         names << f->Pathname;
     if (!names.isEmpty())
       MessageDlg(QString(LNGQuitStopped).replace(QLatin1String("%s"), names.join(QStringLiteral(", "))),
@@ -730,6 +741,24 @@ bool TFJava::FormCloseQuery() {
 
 void TFJava::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event); }
 
+void TFJava::UpdateCaption() {
+  TFFormular *f = ActiveTDIChild && TDIFormsList.contains(ActiveTDIChild) ? ActiveTDIChild : getSelectedTabForm();
+  caption_ = f && !f->Pathname.isEmpty()
+                 ? QStringLiteral("Velmora - ") + f->Pathname + TextTabMark(f, f->Pathname)
+                 : QStringLiteral("Velmora");
+  if (windowTitle() != caption_)
+    setWindowTitle(caption_);
+  ForgetStatusOfOtherDocuments();
+}
+
+void TFJava::changeEvent(QEvent *event) {
+  QMainWindow::changeEvent(event);
+  // The document panel appends the title of a maximized document whose title changes ("Velmora -
+  // [UML]"); the caption stays the one of the active document.
+  if (event->type() == QEvent::WindowTitleChange && !caption_.isEmpty() && windowTitle() != caption_)
+    setWindowTitle(caption_);
+}
+
 // --- menu enabling ---
 
 void TFJava::DisableUpdateMenuItems() { ++UpdateMenuItemsCount; }
@@ -748,6 +777,7 @@ void TFJava::UpdateMenuItems() {
     return;
   EditorForm = nullptr;
   ActiveTDIChild = getSelectedTabForm();
+  UpdateCaption();
   const int t = GetActiveFormTag();
   const int c = myTabBar ? myTabBar->count() : 0;
   bool E = false;

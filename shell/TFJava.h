@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QRect>
 #include <QString>
@@ -74,6 +75,8 @@ public:
   bool IsClosing() const { return closing_; }
   bool OpensBehind() const override { return opensBehind_; }
   void setActiveTool(int value); // 7 messages, 9 templates, 15 configuration, 16 structure, -1 none
+  // The caption names the active document ("Velmora - " and its path), "Velmora" without one.
+  void UpdateCaption();
 
   // Queries
   TFFormular *GibTDIFenster(const QString &Pathname);
@@ -131,15 +134,19 @@ public:
   // The local files of a drop from the file manager, in its order.
   static QStringList FilesOfDrop(const QMimeData *data);
 
-  // Tab bar and window menu
+  // Tab bar and window menu; the window menu's fixed items stand before the document entries.
+  static constexpr int FixedWindowItems = 12;
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);
   void AddToTabBar(int Nr, TFFormular *Form);
   // The mark of a text tab of a diagram that is open beside it ("Als Text"), so that two tabs
   // never read the same; empty for every other document. Leaving: a document that is closing and
   // no longer counts.
   QString TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving = nullptr) const;
-  // The text marks of the tabs of documents of that path, again.
+  // The text marks of the tabs and window-menu entries of documents of that path, again.
   void RetitleTabs(const QString &Pathname, const TFFormular *Leaving = nullptr);
+  // The caption of the k-th document entry of the window menu (k from 1).
+  QString WindowEntryCaption(int k, const TFFormular *Form, const QString &Pathname,
+                             const TFFormular *Leaving = nullptr) const;
   void DeleteTab(int Nr);
   void DeleteTabAndWindow(int Nr);
   void RenameTabAndWindow(int Nr, const QString &Neu);
@@ -307,7 +314,8 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab,
+      LNGNewNotSaved;
 
   // --- menus and tool bar ---
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,
@@ -375,6 +383,7 @@ signals:
   void DocumentsChanged();
 
 protected:
+  void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
@@ -406,6 +415,17 @@ private:
   bool opensBehind_ = false; // the start opens its files
   bool fontButtonBusy_ = false;
   bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
+  bool saveAsCancelled_ = false;   // the last Save As dialog was cancelled
+  bool keptOpenByUser_ = false;    // the user answered "Abbrechen" to a question of the shutdown
+  QString caption_;                // what UpdateCaption made the caption
+  bool arranging_ = false;         // the window menu arranges the documents
+  // The document whose message the status line shows (none: a message of no document), and
+  // the message, so that a line written since by someone else is left alone.
+  QPointer<TFFormular> statusOwner_;
+  QString statusShown_;
+  void ForgetStatusOfOtherDocuments();
+  // Arranges the documents by op, the active one staying active.
+  void ArrangeDocuments(const std::function<void()> &op);
   // Suspends menu updates for the lifetime of a scope.
   friend class MenuUpdateLock;
 };

@@ -49,8 +49,6 @@ private:
   QWidget *w_;
 };
 
-constexpr int FixedWindowItems = 12;
-
 // Pauses the file-age check while it lives: a half-opened document is not checked.
 class AgeCheckPause {
 public:
@@ -475,8 +473,7 @@ void TFJava::MICompareClick() {
 void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {
   if (!Form || GibTab(Nr) >= 0)
     return; // one entry and one tab per document
-  auto *item = new QAction(
-      QStringLiteral("&") + QString::number(myTabBar->count() + 1) + u' ' + Form->Pathname, this);
+  auto *item = new QAction(WindowEntryCaption(myTabBar->count() + 1, Form, Form->Pathname), this);
   item->setData(Nr);
   item->setCheckable(true);
   item->setChecked(true);
@@ -487,6 +484,7 @@ void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent,
   MIWindow->addAction(item);
   AddToTabBar(Nr, Form);
   myTabBarColorize();
+  UpdateCaption();
 }
 
 void TFJava::AddToTabBar(int Nr, TFFormular *Form) {
@@ -517,7 +515,15 @@ void TFJava::RetitleTabs(const QString &Pathname, const TFFormular *Leaving) {
       caption += TextTabMark(o->Form, o->path, Leaving);
       if (caption != myTabBar->tabText(i))
         myTabBar->setTabText(i, caption);
+      // The window menu tells the two apart as the tabs do.
+      if (const int pos = GibWindowMenueNr(o->Nr); pos >= 0)
+        MIWindow->actions()[pos]->setText(WindowEntryCaption(pos - FixedWindowItems + 1, o->Form, o->path, Leaving));
     }
+}
+
+QString TFJava::WindowEntryCaption(int k, const TFFormular *Form, const QString &Pathname,
+                                   const TFFormular *Leaving) const {
+  return QStringLiteral("&") + QString::number(k) + u' ' + Pathname + TextTabMark(Form, Pathname, Leaving);
 }
 
 void TFJava::DeleteTab(int Nr) {
@@ -550,10 +556,12 @@ void TFJava::DeleteTabAndWindow(int Nr) {
 
 void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
   const int pos = GibWindowMenueNr(Nr);
-  if (pos >= 0)
-    MIWindow->actions()[pos]->setText(QStringLiteral("&") + QString::number(pos - FixedWindowItems + 1) +
-                                      u' ' + Neu);
   const int i = GibTab(Nr);
+  if (pos >= 0)
+    MIWindow->actions()[pos]->setText(
+        i >= 0 && myTabBar->Data(i)->Form
+            ? WindowEntryCaption(pos - FixedWindowItems + 1, myTabBar->Data(i)->Form, Neu)
+            : QStringLiteral("&") + QString::number(pos - FixedWindowItems + 1) + u' ' + Neu);
   if (i >= 0) {
     TTabObject *o = myTabBar->Data(i);
     const QString old = o->path;
@@ -563,6 +571,7 @@ void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
     RetitleTabs(Neu);
   }
   myTabBar->update();
+  UpdateCaption();
 }
 
 int TFJava::GibWindowMenueNr(int Nr) {
@@ -664,35 +673,59 @@ void TFJava::myTabBarTabClosed(int index) {
   }
 }
 
+void TFJava::ArrangeDocuments(const std::function<void()> &op) {
+  // Each frame that is shown again activates itself in the panel; none of them is entered, and
+  // the document that was active comes to the front again at the end.
+  const QPointer<TFFormular> active = getSelectedTabForm();
+  arranging_ = true;
+  try {
+    op();
+  } catch (...) {
+    arranging_ = false;
+    throw;
+  }
+  arranging_ = false;
+  if (active && TDIFormsList.contains(active)) {
+    if (active->Frame())
+      MainPanel->setActiveSubWindow(active->Frame());
+    if (ActiveTDIChild != active || getSelectedTabForm() != active)
+      active->OpenWindow();
+  }
+}
+
 void TFJava::MIMaximizedClick() {
   ShellConfig::SetWindowStateMaximized(true);
-  for (int i = 0; i < myTabBar->count(); ++i)
-    if (TFFormular *f = getTabForm(i)) {
-      f->SetSizeableBorder(false);
-      f->SetWindowState(TDocWindowState::wsMaximized);
-    }
+  ArrangeDocuments([this] {
+    for (int i = 0; i < myTabBar->count(); ++i)
+      if (TFFormular *f = getTabForm(i)) {
+        f->SetSizeableBorder(false);
+        f->SetWindowState(TDocWindowState::wsMaximized);
+      }
+  });
 }
 
 void TFJava::MICascadeClick() {
   ShellConfig::SetWindowStateMaximized(false);
-  const int W = MainPanel->viewport()->width(), H = MainPanel->viewport()->height();
-  int step = 30;
-  for (int i = 0; i < myTabBar->count(); ++i) {
-    TFFormular *f = getTabForm(i);
-    if (!f)
-      continue;
-    f->SetWindowState(TDocWindowState::wsNormal);
-    f->SetSizeableBorder(true);
-    if (i == 0 && f->Frame()) {
-      // The step is the height of the first document's title bar.
-      QApplication::processEvents(); // the new border is laid out
-      const QRect outer = f->Frame()->geometry();
-      const QRect inner = f->geometry();
-      const int border = qMax((outer.width() - inner.width()) / 2, 8);
-      step = qMax(outer.height() - inner.height() - border, 30);
+  ArrangeDocuments([this] {
+    const int W = MainPanel->viewport()->width(), H = MainPanel->viewport()->height();
+    int step = 30;
+    for (int i = 0; i < myTabBar->count(); ++i) {
+      TFFormular *f = getTabForm(i);
+      if (!f)
+        continue;
+      f->SetWindowState(TDocWindowState::wsNormal);
+      f->SetSizeableBorder(true);
+      if (i == 0 && f->Frame()) {
+        // The step is the height of the first document's title bar.
+        QApplication::processEvents(); // the new border is laid out
+        const QRect outer = f->Frame()->geometry();
+        const QRect inner = f->geometry();
+        const int border = qMax((outer.width() - inner.width()) / 2, 8);
+        step = qMax(outer.height() - inner.height() - border, 30);
+      }
+      f->SetBounds(i * step, i * step, W * 3 / 4, H * 2 / 3);
     }
-    f->SetBounds(i * step, i * step, W * 3 / 4, H * 2 / 3);
-  }
+  });
 }
 
 void TFJava::MITileVerticalClick() { Tile(false); }
@@ -741,16 +774,18 @@ QList<QRect> TFJava::TileRects(int n, int W, int H, bool horizontal) {
 
 void TFJava::Tile(bool horizontal) {
   ShellConfig::SetWindowStateMaximized(false);
-  QList<TFFormular *> docs;
-  for (int i = 0; i < myTabBar->count(); ++i)
-    if (TFFormular *f = getTabForm(i)) {
-      f->SetWindowState(TDocWindowState::wsNormal);
-      f->SetSizeableBorder(true);
-      docs.append(f);
-    }
-  const int n = qMin<int>(docs.size(), 9);
-  const QList<QRect> rects =
-      TileRects(n, MainPanel->viewport()->width(), MainPanel->viewport()->height(), horizontal);
-  for (int i = 0; i < n; ++i)
-    docs[i]->SetBounds(rects[i].left(), rects[i].top(), rects[i].width(), rects[i].height());
+  ArrangeDocuments([this, horizontal] {
+    QList<TFFormular *> docs;
+    for (int i = 0; i < myTabBar->count(); ++i)
+      if (TFFormular *f = getTabForm(i)) {
+        f->SetWindowState(TDocWindowState::wsNormal);
+        f->SetSizeableBorder(true);
+        docs.append(f);
+      }
+    const int n = qMin<int>(docs.size(), 9);
+    const QList<QRect> rects =
+        TileRects(n, MainPanel->viewport()->width(), MainPanel->viewport()->height(), horizontal);
+    for (int i = 0; i < n; ++i)
+      docs[i]->SetBounds(rects[i].left(), rects[i].top(), rects[i].width(), rects[i].height());
+  });
 }

@@ -108,7 +108,8 @@ void TFJava::ReadHistory() {
 }
 
 void TFJava::RearrangeFileHistory(const QString &NewFile) {
-  if (NewFile.isEmpty() || !MIReopen)
+  // Only files and folders: a text compare's name is its caption, which opens nothing.
+  if (NewFile.isEmpty() || !MIReopen || !QFileInfo(NewFile).isAbsolute())
     return;
   for (QAction *a : MIReopen->actions())
     if (a->data().toString() == NewFile)

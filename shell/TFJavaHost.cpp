@@ -12,6 +12,7 @@
 #include "util/widgets/Controls.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -61,14 +62,23 @@ void TFJava::DocumentCreated(TFFormular *Form) {
 void TFJava::DocumentClosed(TFFormular *Form) {
   TDIFormsList.removeAll(Form);
   ActiveTDIChild = getSelectedTabForm();
+  // The last word of a closing document (where its text went) stays until the next switch.
+  if (statusOwner_ == Form)
+    statusOwner_ = ActiveTDIChild;
+  UpdateCaption();
 }
 
 QList<TFFormular *> TFJava::Documents() { return TDIFormsList; }
 TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
-void TFJava::SetActiveDocument(TFFormular *Form) { ActiveTDIChild = Form; }
+void TFJava::SetActiveDocument(TFFormular *Form) {
+  ActiveTDIChild = Form;
+  UpdateCaption();
+}
 QWidget *TFJava::MainWindow() { return this; }
 QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
-void TFJava::SetMainCaption(const QString &Caption) { setWindowTitle(Caption); }
+// The caption follows the active document, whatever text the caller had in mind: a document that
+// closes, or one entered before its path was set, would leave another document's name or none.
+void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
 
 void TFJava::UpdateMenuItemsLater() {
   if (!Timer)
@@ -105,9 +115,25 @@ QString TFJava::DefaultNamePrefix() { return ShellConfig::LNGFile(); }
 void TFJava::DocumentMaximized() { ShellConfig::SetWindowStateMaximized(true); }
 QString TFJava::ExportTitle() { return LNGExportTo; }
 
+// A document's message belongs to it: the line is cleared when another document comes to the
+// front. The document that sends it is the active one, or the one being opened.
 void TFJava::StatusMessage(const QString &Message, int Kind) {
-  if (FMessages)
-    FMessages->StatusMessage(Message, Kind);
+  if (!FMessages)
+    return;
+  FMessages->StatusMessage(Message, Kind);
+  statusOwner_ = ActiveTDIChild;
+  statusShown_ = FMessages->StatusBar->text();
+}
+
+void TFJava::ForgetStatusOfOtherDocuments() {
+  if (!FMessages || statusShown_.isEmpty() || FMessages->StatusBar->text() != statusShown_)
+    return;
+  TFFormular *active = ActiveTDIChild && TDIFormsList.contains(ActiveTDIChild) ? ActiveTDIChild : nullptr;
+  if (statusOwner_ == active)
+    return;
+  FMessages->StatusMessage(QString(), 0);
+  statusShown_.clear();
+  statusOwner_ = nullptr;
 }
 
 void TFJava::EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) {

@@ -155,11 +155,34 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
   if (!Formular)
     return true;
   if (Formular->DefaultFilename()) {
-    saveAsWriteFailed_ = false;
     const QPointer<TFFormular> f(Formular);
+    // Closing a changed new document asks, as for any changed file: "Nein" gives its text up,
+    // "Abbrechen" keeps it open (and the program with it).
+    if (Formular->Modified() && Formular->ClosingDown()) {
+      const QString question = QString(LNGNewNotSaved).replace(QLatin1String("%s"), Formular->Pathname) + u' ' +
+                               TFFormular::LNGCloseLosesEdits;
+      const int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes, this);
+      if (answer == mrNo) {
+        Formular->GiveUpChanges();
+        return true;
+      }
+      if (answer != mrYes) {
+        keptOpenByUser_ = true;
+        return false;
+      }
+    }
+    saveAsWriteFailed_ = saveAsCancelled_ = false;
     // A cancelled or refused Save As leaves the changes under the default name: not saved.
-    if (SaveAsOfKind(Formular))
-      return !saveAsWriteFailed_ && (!f || !(f->DefaultFilename() && f->Modified()));
+    if (SaveAsOfKind(Formular)) {
+      const bool saved = !saveAsWriteFailed_ && (!f || !(f->DefaultFilename() && f->Modified()));
+      // At the program's end the Save As is the last offer: cancelling its dialog does not stop
+      // the end. A name it could not write or a refused name keeps the document.
+      if (!saved && saveAsCancelled_ && f && IsClosing()) {
+        f->GiveUpChanges();
+        return true;
+      }
+      return saved;
+    }
   }
   if (!MayWriteOwnFile(Formular))
     return true;
@@ -215,8 +238,10 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   dlg.FileName = proposed;
   dlg.FilterIndex = qMax(1, FilterIndexOf(dlg.Filter, proposed));
   dlg.InitialDir = StartFolder(proposed);
-  if (!dlg.Execute())
+  if (!dlg.Execute()) {
+    saveAsCancelled_ = true;
     return;
+  }
   QFileInfo chosen(dlg.FileName);
   QString name = chosen.path() + u'/' + chosen.fileName().remove(u' ');
   name = AddDefaultExtension(name, dlg.Filter, defaultExt, dlg.FilterIndex);
@@ -287,8 +312,10 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
   dlg.FileName = proposed;
   dlg.FilterIndex = 1;
   dlg.InitialDir = StartFolder(proposed);
-  if (!dlg.Execute())
+  if (!dlg.Execute()) {
+    saveAsCancelled_ = true;
     return;
+  }
   const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, extension, dlg.FilterIndex);
   if (GibTDIFensterTyp(name, tag)) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
@@ -305,7 +332,7 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
   RenameTabAndWindow(Form->Number, name);
   RearrangeFileHistory(name);
   Form->SetCaption(name);
-  setWindowTitle(QStringLiteral("Velmora - ") + name);
+  UpdateCaption();
 }
 
 // --- export ---

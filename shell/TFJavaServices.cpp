@@ -21,6 +21,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QHash>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -78,6 +79,13 @@ void TFJava::EditorAgeTimerTimer() {
 
 void TFJava::SetLanguageGlobal() {
   WaitCursor wait;
+  // A document's caption is its path (with the mark of a read-only file), not the caption its
+  // window's language section gives; the read-only mark takes the new language.
+  const QString oldProtected = QStringLiteral(" (") + WriteProtectedText() + u')';
+  QHash<const TFFormular *, QString> captions;
+  for (TFFormular *f : TDIFormsList)
+    if (!f->Pathname.isEmpty() && f->windowTitle().startsWith(f->Pathname))
+      captions.insert(f, f->windowTitle());
   // What the language before replaced is built-in again; the new one replaces what it holds.
   RestoreBuiltInTexts();
   ShellConfig::SetClassLibraryLanguage();
@@ -106,6 +114,19 @@ void TFJava::SetLanguageGlobal() {
   ShellConfig::SetLauncherLanguage();
   if (FAssoziation)
     FAssoziation->SetLanguage();
+  const QString newProtected = QStringLiteral(" (") + WriteProtectedText() + u')';
+  const auto relabel = [&](QString text) {
+    if (const qsizetype at = text.indexOf(oldProtected); at >= 0 && oldProtected != newProtected)
+      text.replace(at, oldProtected.size(), newProtected);
+    return text;
+  };
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    if (captions.contains(f) && f->windowTitle() != relabel(captions.value(f)))
+      f->SetCaption(relabel(captions.value(f)));
+  for (int i = 0; myTabBar && i < myTabBar->count(); ++i)
+    if (const QString text = relabel(myTabBar->tabText(i)); text != myTabBar->tabText(i))
+      myTabBar->setTabText(i, text);
+  UpdateCaption();
 }
 
 void TFJava::ChangeStyle(const QString &Style) {

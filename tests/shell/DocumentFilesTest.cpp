@@ -354,33 +354,72 @@ TEST_F(DocumentFilesTest, TheMainWindowsPlaceIsStoredAtExit) {
 
 // --- shutdown ---
 
-TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsTheProgram) {
-  java->MINewClick(1);
-  TFEditForm *e = Active();
-  e->Editor->setText(QStringLiteral("program p;\n"));
-  e->setModified(true);
+// Quitting with a changed new document asks Save / Discard / Cancel as for any changed file:
+// "Abbrechen" keeps the program (without a further message), "Nein" ends it without writing
+// anything, and "Ja" offers the Save As, whose cancelling does not stop the end either.
+TEST_F(DocumentFilesTest, QuittingWithAChangedNewDocumentAsksSaveDiscardOrCancel) {
+  const auto changedNewDocument = [&] {
+    java->MINewClick(1);
+    TFEditForm *e = Active();
+    e->Editor->setText(QStringLiteral("program p;\n"));
+    e->setModified(true);
+    return e;
+  };
+  TFEditForm *e = changedNewDocument();
   ScriptedDialogs dialogs;
-  dialogs.AnswerSave(QString()).AnswerMessage(mrOk);
+  dialogs.AnswerMessage(mrCancel);
   EXPECT_FALSE(java->close());
   EXPECT_FALSE(java->IsClosing());
   EXPECT_EQ(java->TDIFormsList.size(), 1);
+  EXPECT_TRUE(e->Modified());
   EXPECT_EQ(java->UpdateMenuItemsCount, 0);
-  // The program says which document keeps it open.
-  ASSERT_EQ(dialogs.questions.size(), 2);
-  EXPECT_TRUE(dialogs.questions[1].text.contains(e->Pathname)) << dialogs.questions[1].text.toStdString();
-  // The next attempt asks again, once, and ends the program with the file saved.
-  const QString target = Path(QStringLiteral("p.pas"));
-  dialogs.AnswerSave(target);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith(e->Pathname + QStringLiteral(" ist neu und nicht gespeichert.")))
+      << dialogs.questions[0].text.toStdString();
+  const QString name = e->Pathname;
+  dialogs.AnswerMessage(mrNo);
   EXPECT_TRUE(java->close());
-  EXPECT_EQ(dialogs.questions.size(), 3);
+  EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
-  EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
-  EXPECT_TRUE(Stored("Window", QStringLiteral("Win1")).endsWith(QStringLiteral("%E%") + target));
+  EXPECT_FALSE(QFileInfo::exists(name));
+  ExpectNoProblems(dialogs);
+
+  Restart();
+  e = changedNewDocument();
+  dialogs.AnswerMessage(mrYes).AnswerSave(QString());
+  EXPECT_TRUE(java->close());
+  EXPECT_EQ(dialogs.questions.size(), 4);
+  EXPECT_EQ(dialogs.questions[3].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
   ExpectNoProblems(dialogs);
 }
 
-// Closing the tab of a new document with typed text: cancelling its Save As keeps it open with
-// the text; the next close asks again.
+// A document of a default name that is a file on disk (opened, or saved under that name) is the
+// user's file: saving writes it without a Save As, closing it asks nothing new.
+TEST_F(DocumentFilesTest, AFileOnDiskWithADefaultNameIsSavedAsItIs) {
+  const QString path = File(QStringLiteral("Datei1.pas"), "program p;\n");
+  ASSERT_TRUE(java->Open(path));
+  TFEditForm *e = Active();
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(e->DefaultFilename());
+  e->Editor->setText(QStringLiteral("program q;\n"));
+  e->setModified(true);
+  ScriptedDialogs dialogs;
+  java->MISaveClick();
+  EXPECT_EQ(ReadAll(path), QByteArray("program q;\n"));
+  EXPECT_FALSE(e->Modified());
+  e->Editor->setText(QStringLiteral("program r;\n"));
+  e->setModified(true);
+  java->MICloseClick();
+  EXPECT_TRUE(java->TDIFormsList.isEmpty());
+  EXPECT_EQ(ReadAll(path), QByteArray("program r;\n"));
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  ExpectNoProblems(dialogs);
+}
+
+// Closing the tab of a new document with typed text: "Ja" and then cancelling its Save As keeps
+// it open with the text; the next close asks again.
 TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsItsTab) {
   java->MINewClick(1);
   TFEditForm *e = Active();
@@ -389,7 +428,7 @@ TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsItsTab) {
   e->Editor->setText(QStringLiteral("program p;\n"));
   e->setModified(true);
   ScriptedDialogs dialogs;
-  dialogs.AnswerSave(QString());
+  dialogs.AnswerMessage(mrYes).AnswerSave(QString());
   java->MICloseClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(watch.isNull());
@@ -397,11 +436,11 @@ TEST_F(DocumentFilesTest, CancellingTheSaveAsOfAChangedNewDocumentKeepsItsTab) {
   EXPECT_EQ(e->Editor->text(), QStringLiteral("program p;\n"));
   EXPECT_TRUE(e->Modified());
   const QString target = Path(QStringLiteral("p.pas"));
-  dialogs.AnswerSave(target);
+  dialogs.AnswerMessage(mrYes).AnswerSave(target);
   java->MICloseClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
-  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions.size(), 4);
   EXPECT_EQ(ReadAll(target), QByteArray("program p;\n"));
   ExpectNoProblems(dialogs);
 }
@@ -415,7 +454,7 @@ TEST_F(DocumentFilesTest, TheActiveDocumentStaysCurrentWhenALaterNewDocumentIsSa
   java->WechsleZumFenster(a);
   ScriptedDialogs dialogs;
   const QString target = Path(QStringLiteral("p.pas"));
-  dialogs.AnswerSave(target); // its Save As brings the new document to the front
+  dialogs.AnswerMessage(mrYes).AnswerSave(target); // its Save As brings the new document to the front
   ASSERT_TRUE(java->close());
   EXPECT_TRUE(Stored("Window", QStringLiteral("Win2")).endsWith(QStringLiteral("%E%") + target));
   EXPECT_EQ(Stored("Window", QStringLiteral("Current")), Stored("Window", QStringLiteral("Win1")));

@@ -359,3 +359,67 @@ TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
     EXPECT_EQ(f.readAll(), c.saved);
   }
 }
+
+// The status line speaks of the document in front: the note that a file opened without
+// highlighting goes when another file comes to the front, and does not come back with the next one.
+TEST_F(EditorInMainWindow, TheStatusLineKeepsNoMessageOfAnotherFile) {
+  new TFMessages(java);
+  const QString longLine = Make("long.txt", QByteArray(TFEditForm::LongLine + 10, 'x') + "\n");
+  TFEditForm *longOne = OpenFile(longLine);
+  ASSERT_TRUE(longOne);
+  const QString note = QStringLiteral("  ") + TFEditForm::LNGLongLines;
+  ASSERT_EQ(FMessages->StatusBar->text(), note);
+  TFEditForm *other = OpenFile(Make("b.pas", "unit b;\nend.\n"));
+  ASSERT_TRUE(other);
+  EXPECT_NE(FMessages->StatusBar->text(), note);
+  java->WechsleZumFenster(longOne);
+  java->WechsleZumFenster(other);
+  EXPECT_NE(FMessages->StatusBar->text(), note);
+  // A message of no document (a search's count) stays when the documents change.
+  FMessages->StatusMessage(QStringLiteral("3 Fundstellen"), 0);
+  java->WechsleZumFenster(longOne);
+  EXPECT_EQ(FMessages->StatusBar->text(), QStringLiteral("  3 Fundstellen"));
+}
+
+// A closed text compare is no file: the history keeps only what its items can open.
+TEST_F(EditorInMainWindow, AClosedTextCompareStaysOutOfTheFileHistory) {
+  const QString a = Make("a.pas", "unit a;\nend.\n"), b = Make("b.pas", "unit b;\nend.\n");
+  OpenFile(a);
+  OpenFile(b);
+  java->MICompareClick();
+  TFFormular *compare = java->ActiveTDIChild;
+  ASSERT_TRUE(compare && compare->FormTag == TFFormular::TagTextDiff);
+  const QStringList before = java->HistoryFiles();
+  ASSERT_TRUE(compare->Close());
+  QApplication::processEvents();
+  EXPECT_EQ(java->HistoryFiles(), before);
+  java->WechsleZumFenster(a);
+  ASSERT_TRUE(java->ActiveTDIChild->Close());
+  EXPECT_EQ(java->HistoryFiles().value(0), a);
+}
+
+// The caption names the document in front: a diagram just made of the open files, and whichever
+// document comes to the front when a tab is closed by its button or by the menu.
+TEST_F(EditorInMainWindow, TheCaptionNamesTheActiveDocument) {
+  OpenFile(Make("a.pas", "unit a;\ninterface\ntype\n  TA = class\n  end;\nimplementation\nend.\n"));
+  OpenFile(Make("b.pas", "unit b;\ninterface\ntype\n  TB = class\n  end;\nimplementation\nend.\n"));
+  java->MIDiagramFromOpenFiles->trigger();
+  QApplication::processEvents();
+  TFFormular *uml = java->ActiveTDIChild;
+  ASSERT_TRUE(uml && uml->FormTag == TFFormular::TagUML);
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + uml->Pathname);
+  const auto expectActiveNamed = [&](const char *after) {
+    QApplication::processEvents();
+    ASSERT_TRUE(java->ActiveTDIChild) << after;
+    EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + java->ActiveTDIChild->Pathname) << after;
+  };
+  java->WechsleZumFenster(box.home + "a.pas");
+  const QRect close = java->myTabBar->CloseButtonRect(java->GibTab(uml->Number));
+  QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, close.center());
+  expectActiveNamed("a tab behind closed");
+  java->MICloseClick();
+  expectActiveNamed("the active document closed");
+  java->MICloseClick();
+  QApplication::processEvents();
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora"));
+}

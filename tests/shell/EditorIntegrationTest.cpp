@@ -344,26 +344,27 @@ TEST_F(EditorShellTest, ANewDocumentsFolderIsMadeAndItsTextSurvivesAFailedWrite)
   ASSERT_TRUE(QDir(documents).removeRecursively());
   File(QStringLiteral("Documents"));
   ScriptedDialogs dialogs;
-  dialogs.AnswerSave(doc->Pathname);
+  dialogs.AnswerMessage(mrYes).AnswerSave(doc->Pathname);
   dialogs.AnswerMessage(mrOk);
   EXPECT_FALSE(java->close());
-  ASSERT_GE(dialogs.questions.size(), 2);
-  EXPECT_EQ(dialogs.questions[0].kind, ScriptedDialogs::Kind::Save);
-  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.initialDir).isAbsolute());
-  EXPECT_TRUE(QFileInfo(dialogs.questions[0].request.fileName).isAbsolute());
+  ASSERT_GE(dialogs.questions.size(), 3);
+  EXPECT_EQ(dialogs.questions[1].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_TRUE(QFileInfo(dialogs.questions[1].request.initialDir).isAbsolute());
+  EXPECT_TRUE(QFileInfo(dialogs.questions[1].request.fileName).isAbsolute());
   // in the program's own words: why the file cannot be written
-  EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("kann nicht geschrieben werden: ") + documents +
+  EXPECT_TRUE(dialogs.questions[2].text.contains(QStringLiteral("kann nicht geschrieben werden: ") + documents +
                                                  QStringLiteral(" ist kein Ordner")))
-      << dialogs.questions[1].text.toStdString();
+      << dialogs.questions[2].text.toStdString();
   // the program stays with the document and its text
   ASSERT_EQ(java->TDIFormsList.size(), 1);
   EXPECT_EQ(java->TDIFormsList[0], doc);
   EXPECT_EQ(doc->Editor->text(), QStringLiteral("program lost;\n"));
   EXPECT_TRUE(doc->Modified());
   // a name of the user's own in the missing folder fails as well, also at the next quit
-  dialogs.AnswerSave(documents + QStringLiteral("/Mine.pas"));
+  dialogs.AnswerMessage(mrYes).AnswerSave(documents + QStringLiteral("/Mine.pas"));
   EXPECT_FALSE(java->close());
   EXPECT_TRUE(java->TDIFormsList.contains(doc));
+  dialogs.AnswerMessage(mrCancel);
   EXPECT_FALSE(java->close());
   EXPECT_TRUE(java->TDIFormsList.contains(doc));
   EXPECT_TRUE(doc->Modified());

@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,3 +271,31 @@ TEST_P(LanguageSwitchPerFile, TheSearchDialogsCutNoText) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageSwitchPerFile,
                          ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
+
+// After a switch the caption still names the active document (a diagram's window takes no caption
+// from its language section), every document's frame keeps its path, and a read-only file's mark
+// speaks the new language.
+TEST_P(LanguageSwitchPerFile, CaptionsKeepNamingTheDocuments) {
+  const QString file = Shipped(QString::fromLatin1(GetParam()));
+  const QString readOnly = box.home + "nur.pas";
+  ConfigSandbox::Write(readOnly, "unit nur;\nend.\n");
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
+  ASSERT_TRUE(java->Open(readOnly));
+  TFFormular *ro = java->ActiveTDIChild;
+  TFFormular *sequence = java->GibTDIFensterTyp(box.home + "Q.jsd", QStringLiteral("%Q%"));
+  ASSERT_TRUE(sequence);
+  sequence->OpenWindow();
+  SwitchTo(file);
+  const QString mark = QStringLiteral(" (") + IniFile(file).ReadString("Editor", "LNGWriteProtected", QString()) + u')';
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + sequence->Pathname);
+  for (TFFormular *f : java->TDIFormsList)
+    if (f->FormTag != TFFormular::TagTextDiff)
+      EXPECT_TRUE(f->windowTitle().startsWith(f->Pathname)) << f->windowTitle().toStdString();
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas") + mark);
+  EXPECT_EQ(ro->windowTitle(), readOnly + mark);
+  uml->OpenWindow();
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + uml->Pathname);
+  SwitchTo(QString());
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + uml->Pathname);
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas (schreibgeschützt)"));
+}

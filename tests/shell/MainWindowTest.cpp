@@ -102,6 +102,54 @@ TEST_F(ShellTest, ClosingTheActiveDocumentActivatesTheSelectedTab) {
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + now->Pathname);
 }
 
+// Arranging the windows leaves the document in front where it was: active, its tab selected, its
+// frame the panel's active one, its name in the caption.
+TEST_F(ShellTest, ArrangingTheWindowsKeepsTheActiveDocument) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  AddDoc(QStringLiteral("/p/b.pas"));
+  AddDoc(QStringLiteral("/p/c.pas"));
+  const struct {
+    const char *command;
+    void (TFJava::*run)();
+  } cases[] = {{"Nebeneinander", &TFJava::MITileVerticalClick},
+               {"Untereinander", &TFJava::MITileHorizontalClick},
+               {"Überlappend", &TFJava::MICascadeClick},
+               {"Maximieren", &TFJava::MIMaximizedClick}};
+  for (const auto &c : cases) {
+    a->OpenWindow();
+    (java->*c.run)();
+    QApplication::processEvents();
+    EXPECT_EQ(java->ActiveTDIChild, a) << c.command;
+    EXPECT_EQ(java->getSelectedTabForm(), a) << c.command;
+    EXPECT_EQ(java->MainPanel->activeSubWindow(), a->Frame()) << c.command;
+    EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/a.pas")) << c.command;
+  }
+}
+
+// The document panel writes the title of a maximized window that changes its own into the main
+// window's ("Velmora - [UML]"); the caption goes on naming the active document.
+TEST_F(ShellTest, TheCaptionIgnoresTitlesOfTheDocumentWindows) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  a->OpenWindow();
+  QApplication::processEvents();
+  for (TFFormular *f : {static_cast<TFFormular *>(b), static_cast<TFFormular *>(a)}) {
+    f->SetCaption(QStringLiteral("UML"));
+    QApplication::processEvents();
+    EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/a.pas"));
+  }
+}
+
+// A diagram and its text in a tab of its own are told apart in the window menu as on the tabs.
+TEST_F(ShellTest, TheWindowMenuTellsADiagramFromItsTextTab) {
+  AddDoc(QStringLiteral("/p/Q.jsd"), TFFormular::TagSequence, QStringLiteral("%Q%"));
+  TFakeDoc *text = AddDoc(QStringLiteral("/p/Q.jsd"));
+  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/Q.jsd"), QStringLiteral("&2 /p/Q.jsd (Text)")}));
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/Q.jsd (Text)"));
+  text->Close();
+  EXPECT_EQ(WindowEntries(), QStringList{QStringLiteral("&1 /p/Q.jsd")});
+}
+
 TEST_F(ShellTest, TabClickSwitchesToItsDocument) {
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   AddDoc(QStringLiteral("/p/b.pas"));

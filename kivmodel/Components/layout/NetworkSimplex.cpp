@@ -1,4 +1,4 @@
-#include "kivmodel/Components/TSugiyamaLayoutRanks.h"
+#include "kivmodel/Components/layout/NetworkSimplex.h"
 #include <algorithm>
 #include <climits>
 
