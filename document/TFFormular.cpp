@@ -418,7 +418,7 @@ bool TFFormular::DefaultFilename() const {
   if (!host || host->AcceptDefaultname())
     return false;
   // A file of that name that the document read or wrote is the user's own file.
-  if (DiskAge.isValid() && DiskAgePath == Pathname)
+  if (const_cast<TFFormular *>(this)->WatchedFile().Known(Pathname))
     return false;
   return IsDefaultFilename(Pathname, host->DefaultNamePrefix());
 }
