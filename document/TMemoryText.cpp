@@ -3,7 +3,6 @@
 #include "util/SourceFile.h"
 #include "util/TLineBuffer.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -72,18 +71,8 @@ QByteArray TMemoryText::TextStream() const {
     stream.append(2, '\0');
     return stream;
   }
-  const QByteArray &utf8 = Utf8();
-  if (utf8.isEmpty())
-    return QByteArray();
   // Straight from the UTF-8, without a whole text string beside the stream.
-  QByteArray stream;
-  stream.reserve((utf8.size() + 2) * 2);
-  stream.resize(utf8.size() * 2);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
-  stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
-  stream.append(2, '\0');
-  return stream;
+  return SourceFile::ParserStreamOfUtf8(Utf8());
 }
 
 bool TMemoryText::IsEmpty() const { return Utf8Size() == 0; }

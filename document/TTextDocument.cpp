@@ -124,18 +124,8 @@ void TTextDocument::SetStore(std::unique_ptr<ITextStore> store) {
 }
 
 void TTextDocument::SetText(const QString &text) {
-  store_->Load(ExpectedSize(text.size()), [&text](const std::function<void(QByteArrayView)> &sink) {
-    // In pieces, so that a large text never exists a second time whole; a piece never ends
-    // between the two halves of a surrogate pair.
-    constexpr qsizetype piece = qsizetype(1) << 20;
-    for (qsizetype at = 0; at < text.size();) {
-      qsizetype n = qMin(piece, text.size() - at);
-      if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
-        --n;
-      sink(QStringView(text).mid(at, n).toUtf8());
-      at += n;
-    }
-  });
+  store_->Load(ExpectedSize(text.size()),
+               [&text](const std::function<void(QByteArrayView)> &sink) { SourceFile::Utf8Pieces(text, sink); });
   SetModified(false);
 }
 

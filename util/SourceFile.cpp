@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <QStringDecoder>
@@ -454,6 +455,31 @@ QByteArray Encode(const QString &text, const QString &encoding, bool *lossless) 
     dst[3 + 2 * i] = char(u >> 8);
   }
   return out;
+}
+
+void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {
+  constexpr qsizetype piece = qsizetype(1) << 20;
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype n = qMin(piece, text.size() - at);
+    if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+      --n;
+    sink(QStringView(text).mid(at, n).toUtf8());
+    at += n;
+  }
+}
+
+QByteArray ParserStreamOfUtf8(QByteArrayView utf8) {
+  if (utf8.isEmpty())
+    return QByteArray();
+  // UTF-8 never takes fewer code units in UTF-16; the room of the terminator too.
+  QByteArray stream;
+  stream.reserve((utf8.size() + 2) * 2);
+  stream.resize(utf8.size() * 2);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
+  stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
+  stream.append(2, '\0');
+  return stream;
 }
 
 QString EncodingAsString(const QString &encoding) {

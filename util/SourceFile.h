@@ -74,6 +74,13 @@ struct TextFacts {
 // only the facts are found.
 TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::function<void(QByteArrayView)> &sink);
 
+// The text as UTF-8 in pieces of about a megabyte, so that a large text never lies a second time
+// whole in memory; a piece never ends between the two halves of a surrogate pair.
+void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink);
+// A UTF-8 text as the parsers read it: UTF-16 with one terminating zero character; empty for an
+// empty text.
+QByteArray ParserStreamOfUtf8(QByteArrayView utf8);
+
 // True when the text can be written with the encoding without losing a character
 // (only "ANSI" can fail).
 bool CanEncode(const QString &text, const QString &encoding);
