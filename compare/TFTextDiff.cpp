@@ -985,18 +985,8 @@ void TFTextDiff::ReloadEditorsOfSides() {
     // Unsaved edits in the editor are the user's: its file-age check reports the new file instead.
     if (!e || e->Modified())
       continue;
-    try {
-      const int tab = FKonfiguration ? FKonfiguration->TabWidth : TFEditForm::DefaultTabWidth;
-      const QString text = SourceFile::ExpandTextTabs(SourceFile::LoadFile(side->Pathname).Text, tab);
-      const int top = e->Editor->TopLine(), x = e->Editor->CaretX(), y = e->Editor->CaretY();
-      e->Editor->SetText(text);
-      e->Editor->SetTopLine(top);
-      e->Editor->SetCaretXY(x, y);
-      e->NoteDiskAge();
-      e->SetModified(false);
-    } catch (const Exception &ex) {
-      LogExceptionSilent(ex, QStringLiteral("TFTextDiff.FormCloseQuery: ") + side->Pathname);
-    }
+    // The editor reads the file at once, where it was, and knows its new time.
+    e->TakeWrittenFile();
   }
 }
 

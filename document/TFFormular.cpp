@@ -244,26 +244,26 @@ QString TFFormular::getState() {
   return s;
 }
 
-void TFFormular::EnsureSetUp() {
-  if (!setUpPending_)
+void TFFormular::MakeDeferredView() {
+  if (!viewDeferred_)
     return;
-  setUpPending_ = false;
-  FinishSetUp();
+  viewDeferred_ = false;
+  MakeView();
 }
 
-void TFFormular::FinishSetUp() {}
+void TFFormular::MakeView() {}
 
 void TFFormular::OpenWindow() {
   IDocumentHost *host = DocumentHost();
   if (!host)
     return;
-  if (setUpPending_ && host->OpensBehind()) {
-    // In front only on the way: the start builds the window of the one in front at its end.
+  if (viewDeferred_ && host->OpensBehind()) {
+    // In front only on the way: the start makes the view of the one in front at its end.
     host->SetSelectedTabAndWindow(Number);
     host->SetActiveDocument(this);
     return;
   }
-  EnsureSetUp();
+  MakeDeferredView();
   setUpdatesEnabled(false);
   try {
     const int width = host->MainWindow()->width();
@@ -335,25 +335,12 @@ QByteArray TFFormular::GetTextStream() {
 }
 QString TFFormular::GetEncoding() { return QString(); }
 
-QString TFFormular::LNGFileChangedOnDisk = QStringLiteral(
-    "Die Datei %s wurde außerhalb geändert. Trotzdem speichern? \"Ja\" überschreibt die Änderungen der Datei.");
-QString TFFormular::LNGFileDeletedOnDisk =
-    QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Neu speichern?");
-QString TFFormular::LNGReloadChanged = QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?");
-QString TFFormular::LNGReloadLosesEdits =
-    QStringLiteral("\"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster.");
-QString TFFormular::LNGCloseLosesEdits =
-    QStringLiteral("\"Nein\" verwirft die Änderungen in diesem Fenster, \"Abbrechen\" lässt es offen.");
-QString TFFormular::LNGFileDeletedKept =
-    QStringLiteral("Die Datei %s wurde außerhalb gelöscht oder umbenannt. Das Fenster behält seinen Inhalt als "
-                   "ungespeicherte Änderung; Speichern schreibt die Datei neu.");
-
-namespace {
-QDateTime FileTime(const QString &path) {
-  const QFileInfo info(path);
-  return info.exists() ? info.lastModified() : QDateTime();
-}
-} // namespace
+QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
+QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;
+QString &TFFormular::LNGReloadChanged = TWatchedFile::LNGReloadChanged;
+QString &TFFormular::LNGReloadLosesEdits = TWatchedFile::LNGReloadLosesEdits;
+QString &TFFormular::LNGFileDeletedKept = TWatchedFile::LNGFileDeletedKept;
+QString &TFFormular::LNGCloseLosesEdits = TWatchedFile::LNGCloseLosesEdits;
 
 bool TFFormular::TakeWrittenFile() {
   if (!ReloadFromDisk())
@@ -363,72 +350,37 @@ bool TFFormular::TakeWrittenFile() {
   return true;
 }
 
-void TFFormular::NoteDiskAge() {
-  DiskAge = FileTime(Pathname);
-  DiskAgeSeen = DiskAge;
-  DiskAgePath = Pathname;
-}
+void TFFormular::NoteDiskAge() { WatchedFile().Note(Pathname); }
 
 bool TFFormular::ReloadFromDisk() { return false; }
 bool TFFormular::WatchesDiskAge() const { return true; }
-bool TFFormular::AsksBeforeReload() const { return GetModified(); }
 QString TFFormular::ReloadQuestion() const { return LNGReloadChanged; }
 
+TReloadHooks TFFormular::ReloadHooks() {
+  TReloadHooks hooks;
+  hooks.Question = ReloadQuestion();
+  hooks.Parent = this;
+  hooks.Modified = [this] { return GetModified(); };
+  hooks.Reload = [this] { return ReloadFromDisk(); };
+  // The mark alone: a kind's own marking may take the focus, and a window behind stays behind.
+  hooks.KeepAsEdit = [this] { TFFormular::SetModified(true); };
+  return hooks;
+}
+
 void TFFormular::CheckAge() {
-  if (checkingAge_ || !ProgramSettings().Fields().CheckAge || !WatchesDiskAge() || !DocVisible() ||
-      !DiskAge.isValid() || DiskAgePath != Pathname)
+  if (checkingAge_ || !WatchesDiskAge() || !DocVisible() || !WatchedFile().HasNews(Pathname))
     return;
-  const QDateTime now = FileTime(Pathname);
-  if (now == DiskAge || now == DiskAgeSeen)
-    return;
-  EnsureSetUp();
   // Not under the user's hands: a drag or a dialog may hold a piece of the window; the next
   // tick looks again.
   if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activeModalWidget())
     return;
   checkingAge_ = true;
-  // Taken before the question, so that a timer tick during it does not ask again.
-  DiskAgeSeen = now;
-  if (!now.isValid()) {
-    MessageDlg(QString(LNGFileDeletedKept).replace(QLatin1String("%s"), Pathname), TMsgDlgType::mtWarning, mbOK,
-               TMsgDlgBtn(0), this);
-    // The mark alone: a kind's own marking may take the focus, and a window behind stays behind.
-    TFFormular::SetModified(true);
-  } else {
-    QString question = ReloadQuestion().replace(QLatin1String("%s"), Pathname);
-    if (GetModified())
-      question += u' ' + LNGReloadLosesEdits;
-    if (!AsksBeforeReload() ||
-        MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, TMsgDlgBtn(0), this) == mrYes) {
-      try {
-        if (ReloadFromDisk())
-          NoteDiskAge();
-      } catch (const Exception &e) {
-        LogExceptionSilent(e, QStringLiteral("CheckAge: ") + Pathname);
-        ErrorMsg(e.Message);
-      }
-    }
-  }
+  WatchedFile().Check(Pathname, ReloadHooks());
   checkingAge_ = false;
 }
 
 bool TFFormular::MayWriteOverFile() {
-  if (!ProgramSettings().Fields().CheckAge || !DiskAge.isValid() || DiskAgePath != Pathname)
-    return true;
-  const QDateTime now = FileTime(Pathname);
-  // A deletion the file-age check reported: the save is what the user was told to do.
-  if (now == DiskAge || (!now.isValid() && !DiskAgeSeen.isValid()))
-    return true;
-  QString question =
-      QString(now.isValid() ? LNGFileChangedOnDisk : LNGFileDeletedOnDisk).replace(QLatin1String("%s"), Pathname);
-  if (!ClosingDown())
-    return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) == mrYes;
-  // A closing must not hang on the file: No lets it go on without the changes.
-  question += u' ' + LNGCloseLosesEdits;
-  const int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbCancel, this);
-  if (answer == mrNo)
-    GiveUpChanges();
-  return answer == mrYes;
+  return WatchedFile().MayWriteOver(Pathname, ClosingDown(), this, [this] { GiveUpChanges(); });
 }
 
 bool TFFormular::ClosingDown() const {
@@ -466,7 +418,7 @@ bool TFFormular::DefaultFilename() const {
   if (!host || host->AcceptDefaultname())
     return false;
   // A file of that name that the document read or wrote is the user's own file.
-  if (DiskAge.isValid() && DiskAgePath == Pathname)
+  if (const_cast<TFFormular *>(this)->WatchedFile().Known(Pathname))
     return false;
   return IsDefaultFilename(Pathname, host->DefaultNamePrefix());
 }
@@ -506,9 +458,7 @@ void TFFormular::FormMouseActivate() {
     Enter();
 }
 
-// The geometry of a document whose window is still to be built is that of its built window.
 const QWidget *TFFormular::Placed() const {
-  const_cast<TFFormular *>(this)->EnsureSetUp();
   if (frame_)
     return frame_;
   return this;
@@ -520,7 +470,7 @@ int TFFormular::Width() const { return Placed()->width(); }
 int TFFormular::Height() const { return Placed()->height(); }
 
 void TFFormular::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
-  EnsureSetUp();
+  MakeDeferredView();
   if (frame_)
     frame_->setGeometry(aLeft, aTop, aWidth, aHeight);
   else
@@ -528,7 +478,6 @@ void TFFormular::SetBounds(int aLeft, int aTop, int aWidth, int aHeight) {
 }
 
 TDocWindowState TFFormular::WindowState() const {
-  const_cast<TFFormular *>(this)->EnsureSetUp();
   const Qt::WindowStates s = frame_ ? frame_->windowState() : windowState();
   if (s & Qt::WindowMinimized)
     return TDocWindowState::wsMinimized;
@@ -538,7 +487,7 @@ TDocWindowState TFFormular::WindowState() const {
 }
 
 void TFFormular::SetWindowState(TDocWindowState aState) {
-  EnsureSetUp();
+  MakeDeferredView();
   if (!frame_)
     return;
   const bool visible = frame_->isVisible();
@@ -553,7 +502,7 @@ void TFFormular::SetWindowState(TDocWindowState aState) {
 }
 
 void TFFormular::SetSizeableBorder(bool sizeable) {
-  EnsureSetUp();
+  MakeDeferredView();
   if (!frame_)
     return;
   const Qt::WindowFlags flags =
@@ -573,13 +522,13 @@ void TFFormular::SetSizeableBorder(bool sizeable) {
 }
 
 // A document in the panel is shown unless it was hidden itself: the panel may be hidden for a
-// moment while documents arrive. One whose window is still to be built has its tab: shown too.
+// moment while documents arrive. One whose view is still to be made has its tab: shown too.
 bool TFFormular::DocVisible() const {
-  return setUpPending_ || (frame_ ? !frame_->isHidden() : isVisible());
+  return viewDeferred_ || (frame_ ? !frame_->isHidden() : isVisible());
 }
 
 void TFFormular::ShowDoc() {
-  EnsureSetUp();
+  MakeDeferredView();
   if (frame_) {
     frame_->show();
     show();
@@ -589,7 +538,7 @@ void TFFormular::ShowDoc() {
 }
 
 void TFFormular::HideDoc() {
-  EnsureSetUp();
+  MakeDeferredView();
   if (frame_)
     frame_->hide();
   else

@@ -2,6 +2,8 @@
 // The base of every document window. A document lives as a tab inside the main window's
 // document panel; the main window drives every kind through the virtual operations below
 // without knowing the kind.
+#include "document/TWatchedFile.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QRect>
@@ -11,6 +13,7 @@
 class QMdiSubWindow;
 class StringList;
 class TFFormular;
+class TTextDocument;
 
 // What a close handler decides about the closing window.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -45,18 +48,9 @@ public:
   int FormTag = 0;          // document kind, 0 until the kind sets it
   bool Lockenter = false;   // set when the document starts to close
   int FrameType = 0;        // Java frame kind of a source file; 0 = not determined
-  // The time of the document's file (DiskAgePath) when the document last read or wrote it;
-  // invalid while it has done neither.
-  QDateTime DiskAge;
-  QString DiskAgePath;
-  // The file's time that the file-age check last told the user about (invalid: the file was
-  // gone); the check says nothing new until the file changes again.
-  QDateTime DiskAgeSeen;
-
-  // The questions of MayWriteOverFile and of the file-age check, "%s" the path; the main window
-  // sets them from its texts.
-  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk, LNGReloadChanged, LNGReloadLosesEdits,
-      LNGFileDeletedKept, LNGCloseLosesEdits;
+  // The questions of MayWriteOverFile and of the file-age check (see TWatchedFile).
+  static QString &LNGFileChangedOnDisk, &LNGFileDeletedOnDisk, &LNGReloadChanged, &LNGReloadLosesEdits,
+      &LNGFileDeletedKept, &LNGCloseLosesEdits;
 
   // Set when the user chose, as the document or the program closed, to give its changes up
   // rather than write them: the document counts as saved for that close. The main window
@@ -114,24 +108,24 @@ public:
   // The text as the parsers read it: UTF-16 and a terminating zero; empty for an empty text.
   virtual QByteArray GetTextStream();
   virtual QString GetEncoding();
+  // The text document the window is a view of; none for the other kinds.
+  virtual TTextDocument *TextDocument() { return nullptr; }
 
+  // What the document knows of its file on disk; a kind whose document lives apart from its
+  // window answers with that document's.
+  virtual TWatchedFile &WatchedFile() { return diskFile_; }
   // Takes the time of Pathname's file, after the document read or wrote it.
   void NoteDiskAge();
   // Another window has just written the document's file, as the user agreed: the document reads
   // it at once, without the file-age question, and holds no unsaved edits then. False when it
   // cannot read it.
   bool TakeWrittenFile();
-  // The file-age check, run by the main window's timer for every document: a file that another
-  // program changed since the document read or wrote it is read again, after a question that
-  // says what reading loses where the document has unsaved edits (or always asks first); a
-  // deleted file is reported and the document keeps its content as an unsaved edit, so that a
-  // save writes the file again. Nothing while the watch of files ([Options] "CheckAge") is off.
+  // The file-age check, run by the main window's timer for every document whose window is shown
+  // (see TWatchedFile::Check); not while the user holds a mouse button or a dialog is open.
   void CheckAge();
-  // Before a save writes over Pathname: when another program changed or deleted the file since
-  // the document last read or wrote it (a file of another name is the Save As's matter), asks whether to write it all the same. True when the
-  // save may go on; nothing is asked while the watch of files ([Options] "CheckAge") is off.
-  // While the document or the program closes, the question offers to give the changes up (No)
-  // or to stay open (Cancel).
+  // Before a save writes over Pathname: asks whether to write over a change made outside (see
+  // TWatchedFile::MayWriteOver). While the document or the program closes, No gives the changes
+  // up and Cancel keeps the document open.
   bool MayWriteOverFile();
   // In its own close query or in the program's shutdown.
   bool ClosingDown() const;
@@ -151,11 +145,9 @@ public:
   // Runs the close query and the close handler; true when the document closed.
   bool Close();
 
-  // A document opened behind others at the start keeps its file's content and builds its
-  // window (controls, frame) when it first comes to the front or anything reaches for it.
-  bool SetUpPending() const { return setUpPending_; }
-  // Builds the window of such a document now; nothing for any other.
-  void EnsureSetUp();
+  // A document opened behind others at the start has its window in the tab bar and its view
+  // still to be made: the view is made when the window is first shown or placed.
+  bool ViewDeferred() const { return viewDeferred_; }
 
   // The document's frame inside the document panel, or none before ToMainPanel.
   QMdiSubWindow *Frame() const { return frame_; }
@@ -177,27 +169,31 @@ public:
   void SetCaption(const QString &aCaption);
 
 protected:
-  void MarkSetUpPending() { setUpPending_ = true; }
-  // The kind's part of EnsureSetUp.
-  virtual void FinishSetUp();
+  // The view of a document opened behind others waits until it is shown (see ViewDeferred).
+  void DeferView() { viewDeferred_ = true; }
+  // The kind makes the deferred view: its controls, its frame in the document panel.
+  virtual void MakeView();
+  // Makes a deferred view now; nothing when the view is there.
+  void MakeDeferredView();
 
   // Hooks of the file-age check. The kind reads Pathname again into its window (false: it
-  // cannot, or the file was refused and said so); whether its file is watched; whether it asks
-  // before reading even without unsaved edits; the question about a changed file.
+  // cannot, or the file was refused and said so); whether its file is watched; how it answers
+  // the check (the base: asks only where there are unsaved edits, with ReloadQuestion).
   virtual bool ReloadFromDisk();
   virtual bool WatchesDiskAge() const;
-  virtual bool AsksBeforeReload() const;
   virtual QString ReloadQuestion() const;
+  virtual TReloadHooks ReloadHooks();
 
 private:
   bool FModified = false;
-  // The frame, or the document itself without one, once its window is built.
+  // The frame, or the document itself without one.
   const QWidget *Placed() const;
+  TWatchedFile diskFile_;
   bool checkingAge_ = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;
   bool inCloseQuery_ = false;
-  bool setUpPending_ = false;
+  bool viewDeferred_ = false;
 };
 
 // The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a

@@ -2,6 +2,7 @@
 
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "parsers/TFileProvider.h"
 
 #include <QCoreApplication>
@@ -29,20 +30,34 @@ namespace OpenDocuments {
 
 QList<TOpenDocument> All() {
   QList<TOpenDocument> result;
-  IDocumentHost *host = DocumentHost();
-  if (!host || !OnGuiThread())
+  if (!OnGuiThread())
     return result;
-  for (TFFormular *f : host->Documents()) {
-    TOpenDocument d;
-    d.Pathname = f->Pathname;
-    d.Tag = f->FormTag;
-    d.Modified = f->Modified();
-    d.HasText = f->HasText();
-    if (d.HasText) {
-      d.Encoding = f->GetEncoding();
-      d.Text = f->GetText();
+  if (IDocumentHost *host = DocumentHost())
+    for (TFFormular *f : host->Documents()) {
+      TOpenDocument d;
+      d.Pathname = f->Pathname;
+      d.Tag = f->FormTag;
+      d.Modified = f->Modified();
+      d.HasText = f->HasText();
+      if (d.HasText) {
+        d.Encoding = f->GetEncoding();
+        d.Text = f->GetText();
+      }
+      d.Form = f;
+      d.Document = f->TextDocument();
+      result.append(d);
     }
-    d.Form = f;
+  for (TTextDocument *t : TTextDocument::All()) {
+    if (t->Window)
+      continue;
+    TOpenDocument d;
+    d.Pathname = t->Pathname;
+    d.Tag = TFFormular::TagEditor;
+    d.Modified = t->Modified();
+    d.HasText = true;
+    d.Encoding = t->Encoding;
+    d.Text = t->Text();
+    d.Document = t;
     result.append(d);
   }
   return result;
@@ -52,8 +67,6 @@ namespace {
 
 // The form whose text stands for Pathname: Form when it is one, else the open editor of the path.
 TFFormular *TextForm(const QString &Pathname, QObject *Form) {
-  if (!OnGuiThread())
-    return nullptr;
   TFFormular *form = qobject_cast<TFFormular *>(Form);
   if (!form && DocumentHost())
     for (TFFormular *f : DocumentHost()->Documents())
@@ -64,22 +77,44 @@ TFFormular *TextForm(const QString &Pathname, QObject *Form) {
   return form && form->HasText() ? form : nullptr;
 }
 
+// Else the text document without a window: Form when it is one, else the one of the path.
+TTextDocument *WindowlessDocument(const QString &Pathname, QObject *Form) {
+  if (auto *document = qobject_cast<TTextDocument *>(Form))
+    return document;
+  for (TTextDocument *t : TTextDocument::All())
+    if (!t->Window && t->Pathname == Pathname)
+      return t;
+  return nullptr;
+}
+
 } // namespace
 
 bool EditorText(const QString &Pathname, QObject *Form, QString &Text) {
-  TFFormular *form = TextForm(Pathname, Form);
-  if (!form)
+  if (!OnGuiThread())
     return false;
-  Text = form->GetText();
-  return true;
+  if (TFFormular *form = TextForm(Pathname, Form)) {
+    Text = form->GetText();
+    return true;
+  }
+  if (TTextDocument *document = WindowlessDocument(Pathname, Form)) {
+    Text = document->Text();
+    return true;
+  }
+  return false;
 }
 
 bool EditorStream(const QString &Pathname, QObject *Form, QByteArray &Stream) {
-  TFFormular *form = TextForm(Pathname, Form);
-  if (!form)
+  if (!OnGuiThread())
     return false;
-  Stream = form->GetTextStream();
-  return true;
+  if (TFFormular *form = TextForm(Pathname, Form)) {
+    Stream = form->GetTextStream();
+    return true;
+  }
+  if (TTextDocument *document = WindowlessDocument(Pathname, Form)) {
+    Stream = document->TextStream();
+    return true;
+  }
+  return false;
 }
 
 void InstallForParsers() {

@@ -8,6 +8,7 @@
 #include "config/store/TSettingsFields.h"
 #include "config/store/SystemTexts.h"
 #include "config/store/ShortCuts.h"
+#include "editor/TControlText.h"
 #include "editor/TStatusPanels.h"
 #include "editor/TSynEditPrint.h"
 #include "editor/TStyledMemo.h"
@@ -48,10 +49,12 @@
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved, TFEditForm::LNGNotSaved,
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
     TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
-    TFEditForm::LNGFileModified, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
-    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGNotInANSI, TFEditForm::LNGPrinterNotStarted,
-    TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong, TFEditForm::LNGTooBigToWrap;
+    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGPrinterNotStarted, TFEditForm::LNGLongLines,
+    TFEditForm::LNGLinesTooLong, TFEditForm::LNGTooBigToWrap, TFEditForm::LNGLoading;
+QString &TFEditForm::LNGFileModified = TTextDocument::LNGFileModified;
+QString &TFEditForm::LNGNotInANSI = TTextDocument::LNGNotInANSI;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
 
 namespace {
@@ -128,32 +131,28 @@ void InstallStyleHooks() {
 
 // ---------------------------------------------------------------- creation
 
-TSynEditEx *TEditorControl::get() const {
-  if (!control_)
-    form_->EnsureSetUp();
-  return control_;
-}
-
-TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
+TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make_unique<TTextDocument>()) {
   InstallStyleHooks();
   InstallEditorTexts();
-  // The unit's texts are there before the first window is built: opening a file reports with
-  // them, also when its window is built later.
+  // The unit's texts are there before the first view is made: opening a file reports with
+  // them, also when its view is made later.
   if (LNGSaved.isEmpty())
     SetUnitTexts(FKonfiguration ? &FKonfiguration->GibSprache(QStringLiteral("Editor")) : nullptr);
   Bookmark = 0;
   FormTag = TagEditor;
   Model = new TObjectModel();
   SetLineModel(Model);
-  FBuffer = std::make_unique<TSynEditBuffer>([this] { return Editor.get(); });
-  SetTextBuffer(FBuffer.get());
-  Encoding = EditorSettings().DefaultEncodingName();
-  // A new file gets this platform's line break; a loaded one keeps its own.
-  LineBreak = SourceFile::LF;
+  Document->Window = this;
+  SetTextBuffer(&Document->Lines());
   FNeedsParsing = false;
   CheckAgeEnabled = Settings().CheckAge;
+  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this](bool modified) {
+    TFFormular::SetModified(modified);
+    if (Editor)
+      EditorStatusChange(scModified);
+  });
   if (IDocumentHost *host = DocumentHost(); host && host->OpensBehind()) {
-    MarkSetUpPending();
+    DeferView();
     return;
   }
   SetUp();
@@ -195,6 +194,8 @@ void TFEditForm::SetUp() {
 
   SetLanguage();
   SetOptions();
+  // From here on the control keeps the document's text.
+  Document->SetStore(std::make_unique<TControlText>(Editor));
   ToMainPanel();
 
   if (FKonfiguration)
@@ -246,13 +247,19 @@ void TFEditForm::CreateControls() {
   bottom->addWidget(StatusBar);
   layout->addWidget(BottomPanel);
 
-  TVFileStructure = new QTreeWidget(this);
-  TVFileStructure->setObjectName(QStringLiteral("TVFileStructure"));
-  TVFileStructure->hide();
+  MakeOutline();
 
   CreatePopupMenu();
   Editor->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Editor.Built(), &QWidget::customContextMenuRequested, this, &TFEditForm::PopUpEditorPopup);
+  connect(Editor, &QWidget::customContextMenuRequested, this, &TFEditForm::PopUpEditorPopup);
+}
+
+void TFEditForm::MakeOutline() {
+  if (TVFileStructure)
+    return;
+  TVFileStructure = new QTreeWidget(this);
+  TVFileStructure->setObjectName(QStringLiteral("TVFileStructure"));
+  TVFileStructure->hide();
 }
 
 void TFEditForm::CreateToolBar() {
@@ -337,7 +344,8 @@ void TFEditForm::CreatePopupMenu() {
 // ---------------------------------------------------------------- options and highlighter
 
 void TFEditForm::SetOptions() {
-  if (SetUpPending())
+  // A view still to be made takes the options when it is made.
+  if (!Editor)
     return;
   const TSettingsFields &cfg = Settings();
   Editor->setTabWidth(cfg.TabWidth);
@@ -365,6 +373,8 @@ void TFEditForm::SetOptions() {
 }
 
 void TFEditForm::SetHighlighter() {
+  if (!Editor)
+    return;
   const TSettingsFields &cfg = Settings();
   QsciLexer *lexer = nullptr;
   if (!cfg.NoSyntaxHighlighting && FKonfiguration && !PlainForLongLines)
@@ -382,7 +392,8 @@ void TFEditForm::SetHighlighter() {
 }
 
 void TFEditForm::SetToolButtons() {
-  EnsureSetUp();
+  if (!Editor)
+    return;
   for (QAction *a : ToolButtons)
     a->setVisible(true);
   TBStructure->setVisible(isPascal());
@@ -395,8 +406,8 @@ bool TFEditForm::isHTML() const {
   return FileExtension == QLatin1String(".html") || FileExtension == QLatin1String(".htm");
 }
 
-int TFEditForm::CurrentCol() const { return Editor->CaretX(); }
-int TFEditForm::CurrentRow() const { return Editor->CaretY(); }
+int TFEditForm::CurrentCol() const { return Editor ? Editor->CaretX() : 1; }
+int TFEditForm::CurrentRow() const { return Editor ? Editor->CaretY() : 1; }
 
 // ---------------------------------------------------------------- language
 
@@ -429,6 +440,7 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
       {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
       {&LNGTooBigToWrap, "LNGTooBigToWrap", "Lange Zeilen, aber die Datei ist zu groß für den Zeilenumbruch: ohne Umbruch geöffnet"},
+      {&LNGLoading, "LNGLoading", "wird geladen"},
       {&LNGLinesTooLong, "LNGLinesTooLong",
        "Die Datei %s hat Zeilen mit mehr als %d Zeichen. So lange Zeilen kann der Editor nicht flüssig anzeigen."},
   };
@@ -443,8 +455,8 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
 }
 
 void TFEditForm::SetLanguage() {
-  // A window still to be built takes the language, the options and the style when it is built.
-  if (SetUpPending())
+  // A view still to be made takes the language, the options and the style when it is made.
+  if (!Editor)
     return;
   if (FKonfiguration)
     FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
@@ -477,7 +489,8 @@ void TFEditForm::SetLanguage() {
 }
 
 void TFEditForm::SizeStatusBar() {
-  EnsureSetUp();
+  if (!Editor)
+    return;
   const QFontMetrics fm(StatusBar->font());
   StatusBar->setMinimumHeight(fm.height() + 4);
   const QString overwriteOrInsert =
@@ -496,18 +509,21 @@ void TFEditForm::SizeStatusBar() {
 // ---------------------------------------------------------------- status
 
 QString TFEditForm::StatusText(int panel) const {
-  const_cast<TFEditForm *>(this)->EnsureSetUp();
+  // The status bar is the view's: asked for, the view is made.
+  const_cast<TFEditForm *>(this)->MakeDeferredView();
   return panel >= 0 && panel < 4 ? StatusPanels[panel]->text() : QString();
 }
 
 void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
-  EnsureSetUp();
+  if (!Editor)
+    return;
   StatusPanels[0]->setText(LNGLine + QString::asprintf(": %4d  ", Editor->CaretY()) + LNGColumn +
                            QString::asprintf(": %3d", Editor->CaretX()));
-  StatusPanels[1]->setText(Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
-                                                : ModifiedStrs[Editor->Modified() ? 1 : 0]);
+  StatusPanels[1]->setText(Document->Loading()   ? u' ' + LNGLoading + u' '
+                           : Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
+                                                  : ModifiedStrs[GetModified() ? 1 : 0]);
   StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
-  StatusPanels[3]->setText(u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
+  StatusPanels[3]->setText(u' ' + Document->Encoding + u'/' + LinebreakAsString() + u' ');
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
@@ -523,7 +539,8 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
 }
 
 void TFEditForm::UpdateState() {
-  EnsureSetUp();
+  if (!Editor)
+    return;
   const bool sel = Editor->SelAvail();
   const bool cutCopy = sel || MouseIsInBorderOfStructure;
   if (IDocumentHost *host = DocumentHost()) {
@@ -544,7 +561,6 @@ void TFEditForm::UpdateState() {
 }
 
 void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
-  EnsureSetUp();
   MouseIsInBorderOfStructure = Editor->MouseInBorderOfStructure(MouseBorderOfStructure);
   UpdateState();
   MIClassOpen->setVisible(isPascal());
@@ -555,9 +571,10 @@ void TFEditForm::PopUpEditorPopup(const QPoint &pos) {
 // ---------------------------------------------------------------- activation and state
 
 void TFEditForm::New(const QString &Filename) {
-  EnsureSetUp();
+  MakeDeferredView();
   try {
     Pathname = Filename;
+    Document->Pathname = Filename;
     SetCaption(Filename);
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();
@@ -587,7 +604,7 @@ void TFEditForm::Hide() {
 }
 
 void TFEditForm::Enter() {
-  EnsureSetUp();
+  MakeDeferredView();
   if (Lockenter)
     return;
   if (IDocumentHost *host = DocumentHost())
@@ -601,9 +618,10 @@ void TFEditForm::Enter() {
 }
 
 QString TFEditForm::getState() {
-  // A window never built is as its record left it: the session keeps that record, unbuilt.
-  if (SetUpPending() && pendingOpen_ && !pendingOpen_->State.isEmpty())
-    return pendingOpen_->State;
+  // A view never made is as its record left it: the session keeps that record.
+  if (!Editor && !deferredState_.isEmpty())
+    return deferredState_;
+  MakeDeferredView();
   QString s = TFFormular::getState();
   s += u'P' + Parameter.trimmed() + QStringLiteral("%P%") + u'O' + QString::number(StartOption) +
        u'T' + QString::number(Editor->TopLine()) + u')' + u'X' + QString::number(Editor->CaretX()) +
@@ -616,10 +634,10 @@ QString TFEditForm::getState() {
 }
 
 void TFEditForm::setState(QString &s) {
-  // A window still to be built takes no state without one: it comes with its own when built.
-  if (SetUpPending() && s.isEmpty())
+  // A view still to be made takes no state without one: it comes with its own when made.
+  if (!Editor && s.isEmpty())
     return;
-  EnsureSetUp();
+  MakeDeferredView();
   Editor->BeginUpdate();
   TFFormular::setState(s);
   if (s.startsWith(u'P')) {
@@ -695,7 +713,7 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
   StopParseThread(true);
   if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
     host->SetLastEditor(nullptr);
-  if (Editor.Built())
+  if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
   // One document is left: the menus follow it once the close is through.
@@ -706,16 +724,20 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
 // ---------------------------------------------------------------- fonts
 
 void TFEditForm::SetFont(const QFont &aFont) {
+  Settings().EditFont = aFont;
+  // A view still to be made takes the configured font when it is made.
+  if (!Editor)
+    return;
   Editor->SetEditorFont(aFont);
   QFont gutter = aFont;
   gutter.setPixelSize(qMax(6, QFontInfo(aFont).pixelSize() - 2));
   Editor->SetGutterFont(gutter);
-  Settings().EditFont = aFont;
 }
 
-QFont TFEditForm::GetFont() { return Editor->EditorFont(); }
+QFont TFEditForm::GetFont() { return Editor ? Editor->EditorFont() : Settings().EditFont; }
 
 void TFEditForm::SetFontSize(int Delta) {
+  MakeDeferredView();
   QFont f = Editor->EditorFont();
   f.setPointSize(qMax(6, f.pointSize() + Delta));
   Editor->SetEditorFont(f);
@@ -728,16 +750,19 @@ void TFEditForm::SetFontSize(int Delta) {
 // ---------------------------------------------------------------- base operations
 
 void TFEditForm::Search() {
+  MakeDeferredView();
   if (IDocumentHost *host = DocumentHost())
     host->ShowSearchReplaceDialog(Editor, false);
 }
 
 void TFEditForm::SearchAgain() {
+  MakeDeferredView();
   if (IDocumentHost *host = DocumentHost())
     host->DoSearchReplaceText(Editor, false);
 }
 
 void TFEditForm::Replace() {
+  MakeDeferredView();
   if (IDocumentHost *host = DocumentHost())
     host->ShowSearchReplaceDialog(Editor, true);
 }
@@ -785,29 +810,27 @@ void TFEditForm::Redo() {
 void TFEditForm::GotoLine(int i) {
   if (i == 0)
     return;
+  MakeDeferredView();
   Editor->SetTopLine(i);
   Editor->SetCaretXY(1, i);
   Editor->ensureCursorVisible();
 }
 
-QString TFEditForm::getAllPathnames() { return Editor->Text().isEmpty() ? QString() : Pathname; }
+QString TFEditForm::getAllPathnames() { return Document->Store().IsEmpty() ? QString() : Pathname; }
 
 void TFEditForm::SetModified(bool aModified) {
-  Editor->SetModified(aModified);
+  Document->SetModified(aModified);
   TFFormular::SetModified(aModified);
 }
 
-QString TFEditForm::GetText() { return Editor->Text(); }
+QString TFEditForm::GetText() { return Document->Text(); }
 
-QByteArray TFEditForm::GetTextStream() { return Editor->TextStream(); }
+QByteArray TFEditForm::GetTextStream() { return Document->TextStream(); }
 
-bool TFEditForm::GetModified() const {
-  // A window still to be built holds its file's text as read.
-  return TFFormular::GetModified() || (!SetUpPending() && Editor->Modified());
-}
+bool TFEditForm::GetModified() const { return Document->Modified(); }
 
 void TFEditForm::ChangeStyle() {
-  if (SetUpPending())
+  if (!Editor)
     return;
   Editor->UpdateStyle();
   ApplyIcons();
@@ -1029,324 +1052,4 @@ void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname
 void TFEditForm::MIConfigurationClick() {
   if (FKonfiguration)
     FKonfiguration->ShowModalAt(1); // the editor's options
-}
-
-// ---------------------------------------------------------------- loading and saving
-
-QString TFEditForm::EncodingAsString(const QString &aEncoding) {
-  return SourceFile::EncodingAsString(aEncoding);
-}
-
-QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
-
-bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
-
-QString TFEditForm::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
-
-void TFEditForm::SetEncoding(const QString &aEncoding) {
-  Encoding = EncodingAsString(aEncoding);
-  const int slash = aEncoding.indexOf(u'/');
-  LineBreak = LinebreakAsCtrls(slash >= 0 ? aEncoding.mid(slash + 1) : QString());
-  UpdateEolMode();
-  EditorStatusChange(0);
-}
-
-void TFEditForm::UpdateEolMode() {
-  if (LineBreak == SourceFile::CRLF)
-    Editor->setEolMode(QsciScintilla::EolWindows);
-  else if (LineBreak == SourceFile::LF)
-    Editor->setEolMode(QsciScintilla::EolUnix);
-  else
-    Editor->setEolMode(QsciScintilla::EolMac);
-}
-
-void TFEditForm::SetReadOnlyCaption() {
-  SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
-}
-
-QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
-  // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
-  // files get, so a character added later is not written as a Windows-1252 byte.
-  const QString encoding = EncodingAsString(detected);
-  if (ascii && encoding == QLatin1String("ANSI") && EditorSettings().DefaultEncodingName() == QLatin1String("UTF-8"))
-    return QStringLiteral("UTF-8");
-  return encoding;
-}
-
-void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
-  openFailed_ = false;
-  try {
-    QByteArray bytes = SourceFile::ReadFileBytes(FileName);
-    // One pass over the bytes for what decides how the file opens; the text itself goes into
-    // the control later, in pieces.
-    const SourceFile::TextFacts facts = SourceFile::DecodeInPieces(bytes, TabWidth(), {});
-    Encoding = EncodingOfLoaded(facts.Encoding, facts.Ascii);
-    LineBreak = facts.LineBreak;
-    FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
-    const bool longLines = facts.LongestLine > LongLine;
-    // Beyond this the control needs seconds for every layout of such a line: refused, with why.
-    if (facts.LongestLine > MaxLine)
-      throw EFileError(QString(LNGLinesTooLong).replace(QLatin1String("%s"), FileName).replace(QLatin1String("%d"), QString::number(MaxLine)));
-    // A window behind the others keeps the bytes until it is built. Files that tell the user
-    // something at once (long lines, binary data) and Java files, whose window kind is read
-    // from the text now, are built at once.
-    if (SetUpPending() && !longLines && !facts.Nul && !isJava()) {
-      Pathname = FileName;
-      SetCaption(FileName);
-      pendingOpen_ = std::make_unique<TPendingOpen>(TPendingOpen{std::move(bytes), facts, Zustand});
-      NoteDiskAge();
-      if (IDocumentHost *host = DocumentHost())
-        host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
-      return;
-    }
-    EnsureSetUp();
-    ShowLoaded(FileName, bytes, facts, Zustand, true);
-  } catch (const Exception &e) {
-    openFailed_ = Pathname.isEmpty();
-    LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
-    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
-  }
-}
-
-void TFEditForm::LoadIntoEditor(const QByteArray &Bytes, const SourceFile::TextFacts &Facts) {
-  // Tabs are expanded on the way into the control: one set, no undo history, and beside the
-  // file's bytes only a piece of the text at a time.
-  const int width = TabWidth();
-  Editor->SetTextInPieces(qMax(Facts.Utf8Size, Bytes.size() + Bytes.size() / 8),
-                          [&](const std::function<void(QByteArrayView)> &sink) {
-                            SourceFile::DecodeInPieces(Bytes, width, sink);
-                          });
-}
-
-void TFEditForm::ShowLoaded(const QString &FileName, const QByteArray &Bytes, const SourceFile::TextFacts &Facts,
-                            const QString &Zustand, bool fresh) {
-  // The highlighter comes before the text, so the control styles what it shows and not the
-  // whole file at once. Lines longer than the control lays out quickly get no styling and no
-  // word wrap: the file opens as plain text, and the status bar says why.
-  const bool longLines = Facts.LongestLine > LongLine, binary = Facts.Nul;
-  PlainForLongLines = longLines;
-  SetHighlighter();
-  LoadIntoEditor(Bytes, Facts);
-  UpdateEolMode();
-  bool tooBigToWrap = false;
-  if (!longLines && Facts.LongestExpanded > TSynEditEx::WrapLength) {
-    // The control wraps the whole text in the background and again after each change of its
-    // width: beyond a size that costs more than a user can bear, the file opens unwrapped.
-    tooBigToWrap = Editor->TextLength() > MaxWrapSize;
-    if (!tooBigToWrap)
-      SBWordWrapClick();
-  }
-  SetModified(false);
-  New(FileName);
-  // The file's time is the one of its reading, also when the window was built later.
-  if (fresh)
-    NoteDiskAge();
-  if (IDocumentHost *host = DocumentHost()) {
-    if (longLines)
-      host->StatusMessage(LNGLongLines, 0);
-    else if (tooBigToWrap)
-      host->StatusMessage(LNGTooBigToWrap, 0);
-  }
-  const QString cache = Settings().JavaCache;
-  const bool inCache = !cache.isEmpty() && FileName.startsWith(cache);
-  if (inCache || binary || IsReadOnlyFile(FileName)) {
-    Editor->setReadOnly(true);
-    SetReadOnlyCaption();
-  }
-  if (binary)
-    MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), FileName), TMsgDlgType::mtWarning, mbOK,
-               TMsgDlgBtn(0), this);
-  SizeStatusBar();
-  if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
-    Editor->CollapseFoldRange(1);
-  if (isPascal()) {
-    setNeedsParsing(true);
-    parseLater_ = true;
-    ParseWhenInFront();
-  } else if (isJava())
-    setNeedsParsing(true); // parsed in the background at the next idle time
-  QString state = Zustand;
-  setState(state);
-  EditorStatusChange(scAll);
-}
-
-void TFEditForm::FinishSetUp() {
-  IDocumentHost *host = DocumentHost();
-  QMdiArea *panel = host ? host->DocumentPanel() : nullptr;
-  QMdiSubWindow *front = panel ? panel->activeSubWindow() : nullptr;
-  // Built for whoever reached for it: the document in front stays there, and this one is
-  // entered only when it is brought to the front.
-  const bool lock = Lockenter;
-  Lockenter = true;
-  SetUp();
-  if (std::unique_ptr<TPendingOpen> p = std::move(pendingOpen_)) {
-    const QString name = Pathname;
-    try {
-      ShowLoaded(name, p->Bytes, p->Facts, p->State, false);
-    } catch (const Exception &e) {
-      LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + name);
-    }
-  }
-  Lockenter = lock;
-  if (front && panel && front != Frame())
-    panel->setActiveSubWindow(front);
-}
-
-bool TFEditForm::WriteFile(const QString &path, bool withBackup) {
-  const QString content = Editor->Text(); // taken once: a copy of the whole text
-  if (!SourceFile::CanEncode(content, Encoding)) {
-    // ANSI cannot hold every character of the text: never write "?" in their place.
-    if (MessageDlg(LNGNotInANSI, TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, this) != mrYes) {
-      if (IDocumentHost *host = DocumentHost())
-        host->StatusMessage(path + u' ' + LNGNotSaved, 0);
-      return false;
-    }
-    Encoding = QStringLiteral("UTF-8");
-  }
-  const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
-  const QString encoding = Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8")
-                               ? Encoding
-                               : QStringLiteral("UTF-16");
-  try {
-    SourceFile::WriteFile(path, SourceFile::Encode(text, encoding), withBackup);
-  } catch (const Exception &e) {
-    ShowMessage(e.Message);
-    return false;
-  }
-  return true;
-}
-
-QString TFEditForm::ExtendedPath(const QString &path) const {
-  if (HasFolder(path))
-    return path;
-  const QString folder = Settings().Sourcepath;
-  return folder.isEmpty() ? path : WithTrailingDelimiter(folder) + path;
-}
-
-void TFEditForm::Save(bool MitBackup) {
-  if (Editor->isReadOnly())
-    return;
-  Pathname = ExtendedPath(Pathname);
-  if (!WriteFile(Pathname, MitBackup))
-    return; // the document stays modified
-  Saved();
-}
-
-void TFEditForm::Saved() {
-  NoteDiskAge();
-  SetModified(false);
-  StatusPanels[1]->clear();
-  if (IDocumentHost *host = DocumentHost())
-    host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
-  EditorStatusChange(scModified);
-}
-
-void TFEditForm::SaveAs(const QString &Filename) {
-  const QString cache = Settings().JavaCache;
-  if (!cache.isEmpty() && Filename.startsWith(cache) && Editor->isReadOnly())
-    return;
-  // The window takes the new name only once the file is written: a failed write keeps its old
-  // name, path, tab and modified mark. The old file is never touched.
-  const QString path = ExtendedPath(Filename);
-  if (!WriteFile(path, false))
-    return;
-  if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
-    host->RenameTabAndWindow(Number, path);
-  Pathname = path;
-  Editor->setReadOnly(false);
-  Saved();
-  try {
-    SetCaption(path);
-    if (IDocumentHost *host = DocumentHost())
-      host->SetMainCaption(QStringLiteral("Velmora - ") + path);
-  } catch (const Exception &e) {
-    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
-  }
-  FileExtension = SourceFile::ExtractFileExt(path).toLower();
-  SetHighlighter();
-  SetToolButtons();
-}
-
-void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
-
-bool TFEditForm::ReloadFromDisk() {
-  try {
-    const bool modified = GetModified();
-    const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
-    const QByteArray bytes = SourceFile::ReadFileBytes(Pathname);
-    LoadIntoEditor(bytes, SourceFile::DecodeInPieces(bytes, TabWidth(), {}));
-    Editor->SetTopLine(top);
-    Editor->SetCaretXY(x, y);
-    SetModified(modified);
-    Editor->SetModified(modified);
-  } catch (const Exception &e) {
-    LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
-  }
-  // Taken also after a failure: the question comes back only with a further change.
-  return true;
-}
-
-int TFEditForm::getFrameTypFromModel() {
-  if (FrameType != 0 || (FileExtension != QLatin1String(".java") && FileExtension != QLatin1String(".~ava")))
-    return FrameType;
-  // The kind of window class the file's class extends, by its short name.
-  TJavaScanner scanner;
-  scanner.Init(TFileProvider::TextStream(TFileProvider::WithCRLF(Editor->Text())));
-  QString extends = scanner.getExtends();
-  extends = extends.left(extends.indexOf(u'<') < 0 ? extends.size() : extends.indexOf(u'<'));
-  extends = extends.mid(extends.lastIndexOf(u'.') + 1);
-  static const std::pair<const char *, int> kinds[] = {{"Application", 8}, {"JApplet", 7}, {"JDialog", 6},
-                                                       {"JFrame", 5},      {"Applet", 4},  {"Dialog", 3},
-                                                       {"Frame", 2}};
-  FrameType = 1;
-  for (const auto &[name, kind] : kinds)
-    if (extends == QLatin1String(name))
-      FrameType = kind;
-  return FrameType;
-}
-
-namespace {
-// Frees an editor whose file could not be opened, with its frame in the document panel, so that
-// no empty window without a tab stays behind; the selected tab's document comes back to the front.
-void FreeHalfOpened(TFEditForm *e) {
-  TFFormular *f = e;
-  if (QMdiSubWindow *frame = f->Frame())
-    delete frame; // takes the form with it
-  else
-    delete f;
-  if (IDocumentHost *host = DocumentHost())
-    if (TFFormular *selected = host->getSelectedTabForm())
-      selected->OpenWindow();
-}
-} // namespace
-
-TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &State) {
-  IDocumentHost *host = DocumentHost();
-  TFEditForm *e = nullptr;
-  try {
-    e = new TFEditForm(host ? host->MainWindow() : nullptr);
-    e->Open(Pathname, State);
-  } catch (const Exception &ex) {
-    if (e)
-      FreeHalfOpened(e);
-    ErrorMsg(ex.Message);
-    return nullptr;
-  }
-  if (e->OpenFailed()) {
-    FreeHalfOpened(e); // the editor has shown the error
-    return nullptr;
-  }
-  return e;
-}
-
-void RegisterEditorKind() {
-  TDocumentKind kind;
-  kind.Tag = TFFormular::TagEditor;
-  kind.FormType = QStringLiteral("%E%");
-  kind.OpensOtherFiles = true;
-  kind.RestatesOpenWindow = true;
-  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
-    return TFEditForm::OpenInNewWindow(path, state);
-  };
-  DocumentKinds().Register(kind);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The document window of one text file: Pascal, Java, HTML, CSS, plain text and any other file
-// the main window does not give to a diagram window. It owns the editor control, the file's
-// code model and the hidden outline tree, a tool bar, a popup menu and a four-panel status bar,
-// and it keeps the file's encoding and line break for writing it back. The line operations
-// work on its editor control, guided by the model of its last parse.
+// the main window does not give to a diagram window. It is a view of one text document, which
+// holds the file (path, encoding, line break, disk time, modified mark, text) and loads and
+// saves it; the window shows the text in its editor control, with the file's code model and the
+// hidden outline tree, a tool bar, a popup menu and a four-panel status bar. The line operations
+// work on the document's lines, guided by the model of its last parse.
 #include "editor/TSynEditEx.h"
 #include "editor/core/TLineOperations.h"
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "parsers/IParseTarget.h"
 #include "util/SourceFile.h"
 
@@ -34,43 +36,21 @@ class TSynEditBuffer;
 
 class TFEditForm;
 
-// The editor control of an editor window. A window opened behind others at the start builds
-// its controls when it first comes to the front, or as soon as anything reaches for its
-// control: whoever reads it sees the whole document.
-class TEditorControl {
-public:
-  explicit TEditorControl(TFEditForm *form) : form_(form) {}
-  TEditorControl(const TEditorControl &) = delete;
-  TEditorControl &operator=(const TEditorControl &) = delete;
-  TEditorControl &operator=(TSynEditEx *control) {
-    control_ = control;
-    return *this;
-  }
-  TSynEditEx *get() const;
-  TSynEditEx *operator->() const { return get(); }
-  TSynEditEx &operator*() const { return *get(); }
-  operator TSynEditEx *() const { return get(); }
-  // The control if it is built, without building it.
-  TSynEditEx *Built() const { return control_; }
-
-private:
-  TFEditForm *form_;
-  TSynEditEx *control_ = nullptr;
-};
-
 class TFEditForm : public TFFormular, public TLineOperations, public IParseTarget {
   Q_OBJECT
 public:
   explicit TFEditForm(QWidget *AOwner = nullptr);
   ~TFEditForm() override;
 
-  TEditorControl Editor{this};
+  // The document the window shows; it lives as long as the window.
+  std::unique_ptr<TTextDocument> Document;
+  // The editor control; none while the view of a window opened behind others is still to be
+  // made (see ViewDeferred).
+  TSynEditEx *Editor = nullptr;
   TObjectModel *Model = nullptr;
   TDelphiParser *Parser = nullptr;       // of the last parse; none before the first
   TParseThread *ParseThread = nullptr;   // the background parse; none when there is none
   QTreeWidget *TVFileStructure = nullptr; // the outline, hidden
-  QString Encoding;                      // "ANSI", "UTF-8" or "UTF-16"
-  QString LineBreak;                     // written on saving: CR LF, LF or CR
   QString FileExtension;                 // lower case, with the point
   QString Parameter;                     // carried through the state string unchanged
   int StartOption = 0;                   // carried through the state string unchanged
@@ -84,10 +64,12 @@ public:
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
   // SetLanguage, set when the first editor window is made.
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGNotSaved, LNGModified, LNGWriteProtected,
-      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGFileModified, LNGBinaryFile,
+      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGBinaryFile,
       LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGNotInANSI, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong,
-      LNGTooBigToWrap;
+      LNGEndPublicMethods, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong,
+      LNGTooBigToWrap, LNGLoading;
+  // The document's questions, in the editor's words.
+  static QString &LNGFileModified, &LNGNotInANSI;
   // Sets them: the German defaults, replaced by the language's non-empty values.
   static void SetUnitTexts(const StringList *language);
 
@@ -149,8 +131,8 @@ public:
   void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
-  // The encoding a loaded file is shown and saved with: the detected one, except that ASCII
-  // alone takes the encoding of new files when that is UTF-8. The compare sides show the same.
+  // The encoding a loaded file is shown and saved with (TTextDocument::EncodingOfLoaded); the
+  // compare sides show the same.
   static QString EncodingOfLoaded(const QString &detected, bool ascii);
   static QString LinebreakAsCtrls(const QString &s);
   int getFrameTypFromModel();
@@ -234,7 +216,9 @@ public:
   bool HasText() override { return true; }
   QString GetText() override;
   QByteArray GetTextStream() override;
-  QString GetEncoding() override { return Encoding; }
+  QString GetEncoding() override { return Document->Encoding; }
+  TTextDocument *TextDocument() override { return Document.get(); }
+  TWatchedFile &WatchedFile() override { return Document->DiskFile; }
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;
@@ -268,41 +252,42 @@ public:
   // changes, at a cost that grows with the text.
   static constexpr qsizetype MaxWrapSize = 1 << 20;
 
+  // Files larger than this are read off the GUI thread: the window shows at once and the text
+  // comes when it is read.
+  static constexpr qsizetype BackgroundLoadSize = qsizetype(4) << 20;
+
 protected:
   QString Einrueck() const override;
   void MarkModified() override { SetModified(true); }
   void AfterPutText() override { setNeedsParsing(true); }
-  // The file-age check: the editor always asks, in its own words, and reads the text again
-  // keeping caret, encoding, line break and modified mark.
+  // The file-age check: the document's rule, in the editor's words; reading the text again
+  // keeps the caret and the top line.
   bool ReloadFromDisk() override;
   bool WatchesDiskAge() const override { return CheckAgeEnabled; }
-  bool AsksBeforeReload() const override { return true; }
-  QString ReloadQuestion() const override { return LNGFileModified; }
-
-protected:
-  void FinishSetUp() override;
+  TReloadHooks ReloadHooks() override;
+  void MakeView() override;
 
 private:
-  // The window's controls and their settings, at once or when a window opened behind others
-  // first needs them.
+  // The window's controls and their settings; the document's text moves into the control.
   void SetUp();
-  // The loaded file into the built window: the text into the control, the mode of the file,
-  // the window state. fresh: just read (else read when the window was opened behind others).
-  void ShowLoaded(const QString &FileName, const QByteArray &Bytes, const SourceFile::TextFacts &Facts,
-                  const QString &Zustand, bool fresh);
-  // The file's bytes decoded into the control, tabs expanded, without the text as a string.
-  void LoadIntoEditor(const QByteArray &Bytes, const SourceFile::TextFacts &Facts);
-  // What a window opened behind others keeps until its controls are built: the file's bytes
-  // as they were read. Its file is Pathname, which a rename before the build may have changed.
-  struct TPendingOpen {
-    QByteArray Bytes;
-    SourceFile::TextFacts Facts;
-    QString State;
-  };
-  std::unique_ptr<TPendingOpen> pendingOpen_;
+  // The loaded document in the view: what its file asks of the view (plain text for very long
+  // lines, word wrap, read-only), its name and tab, the window state.
+  void ShowDocument(const QString &Zustand);
+  // What a file about to be read asks of the view before its text comes: a line longer than
+  // the editor can show refuses it, with why (EFileError); very long lines open it without
+  // highlighter.
+  void TakeFileFacts(const QString &FileName, const SourceFile::TextFacts &facts);
+  // A big file: the window shows at once with the status saying so, the text comes when read.
+  void OpenInBackground(const QString &FileName, const QString &Zustand);
+  void BackgroundLoadEnded(const QString &Zustand);
+  // The window state of a window whose view is still to be made, as its record gave it, and
+  // whether the view shows the loaded document once made.
+  QString deferredState_;
+  bool showWhenMade_ = false;
   // Lets parsers read the texts of open editors before their files.
   static void InstallEditorTexts();
   void CreateControls();
+  void MakeOutline();
   void CreateToolBar();
   void CreatePopupMenu();
   void PopUpEditorPopup(const QPoint &pos);
@@ -323,13 +308,11 @@ private:
   void ApplyIcons();
   void SetReadOnlyCaption();
   void UpdateEolMode();
-  bool WriteFile(const QString &path, bool withBackup);
-  // After a written file: its time, not modified, the status line's "gespeichert".
-  void Saved();
-  QString ExtendedPath(const QString &path) const;
+  // What a save of the document leaves in the window: after a written file the status line's
+  // "gespeichert", after a declined one its "nicht gespeichert".
+  bool Saved(TTextDocument::TSaveResult result, const QString &path);
   void ShiftLines(bool indent);
 
-  std::unique_ptr<TSynEditBuffer> FBuffer; // the editor control as the line operations' text
   std::atomic<bool> FNeedsParsing{false};
   std::unique_ptr<TJavaParser> JavaParser; // of the last background parse
   bool openFailed_ = false;

@@ -56,11 +56,10 @@ QString TFEditForm::Einrueck() const {
 void TFEditForm::setNeedsParsing(bool value) {
   if (value == FNeedsParsing)
     return;
-  FNeedsParsing = value && Editor && !Editor->LockBuildStructure;
+  FNeedsParsing = value && !(Editor && Editor->LockBuildStructure);
 }
 
 void TFEditForm::ParseSourceCode(bool hasChanged) {
-  EnsureSetUp();
   setNeedsParsing(hasChanged || FNeedsParsing);
   if (!isPascal() || !FNeedsParsing)
     return;
@@ -89,7 +88,7 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
 
 // ---------------------------------------------------------------- the background parse
 
-QString TFEditForm::ParseText() const { return Editor ? Editor->Text() : QString(); }
+QString TFEditForm::ParseText() const { return Document->Text(); }
 
 void TFEditForm::StopParseThread(bool wait) {
   if (!ParseThread)
@@ -104,7 +103,6 @@ void TFEditForm::StopParseThread(bool wait) {
 }
 
 void TFEditForm::ParseSourcecodeWithThread(bool hasChanged) {
-  EnsureSetUp();
   setNeedsParsing(hasChanged || FNeedsParsing);
   // One thread at a time: the old one has ended before the model is handed to a new one.
   StopParseThread(true);
@@ -149,6 +147,9 @@ void TFEditForm::IdleParse() {
 void TFEditForm::CreateTVFileStructure() {
   if (!isPascal())
     return;
+  // The outline belongs to the file's model, which a window whose view is still to be made has
+  // too.
+  MakeOutline();
   TVFileStructure->setUpdatesEnabled(false);
   TVFileStructure->clear();
   try {
@@ -205,6 +206,7 @@ void TFEditForm::CreateTVFileStructure() {
 void TFEditForm::GotoStructureLine(int Line) {
   if (Line < 1)
     return;
+  MakeDeferredView();
   const bool wrapped = Editor->WordWrap();
   if (wrapped)
     SBWordWrapClick();
@@ -233,7 +235,6 @@ void TFEditForm::ParseWhenInFront() {
 }
 
 void TFEditForm::WaitForModel() {
-  EnsureSetUp();
   if (parseLater_)
     ParseSourceCode(true);
   if (!isJava())

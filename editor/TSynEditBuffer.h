@@ -1,7 +1,7 @@
 #pragma once
 // The editor control as the text of the line operations: edits go through the control, so undo,
 // folding and the modified flag behave as for typing.
-#include "editor/core/ITextBuffer.h"
+#include "util/ITextBuffer.h"
 
 #include <functional>
 

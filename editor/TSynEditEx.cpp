@@ -243,7 +243,12 @@ TSynEditEx::TSynEditEx(QWidget *parent)
   viewport()->setMouseTracking(true);
 }
 
-TSynEditEx::~TSynEditEx() = default;
+TSynEditEx::~TSynEditEx() {
+  if (firstText_) {
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, firstText_);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, firstText_);
+  }
+}
 
 int TSynEditEx::PositionOf(int column, int line) const {
   const QString text = RawLine(line);
@@ -277,34 +282,14 @@ QString TSynEditEx::Text() const {
   return utf8.isEmpty() ? QString() : QString::fromUtf8(utf8);
 }
 
-QByteArray TSynEditEx::TextStream() const {
-  const QByteArrayView utf8 = Utf8Text();
-  if (utf8.isEmpty())
-    return QByteArray();
-  // UTF-8 never takes fewer code units in UTF-16; the room of the parser's own terminator too.
-  QByteArray stream;
-  stream.reserve((utf8.size() + 2) * 2);
-  stream.resize(utf8.size() * 2);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
-  stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
-  stream.append(2, '\0');
-  return stream;
-}
+QByteArray TSynEditEx::TextStream() const { return SourceFile::ParserStreamOfUtf8(Utf8Text()); }
 
 void TSynEditEx::SetText(const QString &text, bool keepUndo) {
   // In pieces, so that a large text never exists a third time as one UTF-8 copy; a piece never
   // ends between the two halves of a surrogate pair.
-  SetTextInPieces(text.size() + text.size() / 8 + 16, [&text](const std::function<void(QByteArrayView)> &sink) {
-    constexpr qsizetype piece = qsizetype(1) << 20;
-    for (qsizetype at = 0; at < text.size();) {
-      qsizetype n = qMin(piece, text.size() - at);
-      if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
-        --n;
-      sink(QStringView(text).mid(at, n).toUtf8());
-      at += n;
-    }
-  }, keepUndo);
+  SetTextInPieces(
+      text.size() + text.size() / 8 + 16,
+      [&text](const std::function<void(QByteArrayView)> &sink) { SourceFile::Utf8Pieces(text, sink); }, keepUndo);
 }
 
 void TSynEditEx::SetTextInPieces(qsizetype expected, const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,

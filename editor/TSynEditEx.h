@@ -232,6 +232,24 @@ public:
   void SetTextInPieces(qsizetype expected,
                        const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,
                        bool keepUndo = false);
+  // A text read on another thread. The loaded text is made here, on the GUI thread; the reading
+  // thread adds its pieces without the control; TakeLoaded, back on the GUI thread, puts the
+  // whole text in place of the present one at once: unmodified, without an undo history, the
+  // caret at the start. The control's settings of its text (encoding, line break, tab width,
+  // read-only state, highlighter) stay.
+  class TLoadedText {
+  public:
+    ~TLoadedText();
+    // False when the text cannot take the piece (no memory).
+    bool Add(QByteArrayView utf8);
+
+  private:
+    friend class TSynEditEx;
+    explicit TLoadedText(void *loader) : loader_(loader) {}
+    void *loader_; // the control's loader until TakeLoaded made it the control's text
+  };
+  std::unique_ptr<TLoadedText> NewLoadedText(qsizetype expected);
+  void TakeLoaded(TLoadedText &loaded);
   // The lines without the empty line after a final line break.
   int LinesCount() const;
   QString Line(int index) const;
@@ -420,6 +438,9 @@ private:
   int FoldHeaderLine(int index) const;        // -1 when there are fewer fold ranges
   QString RawLine(int index) const;
 
+  // The control's first text while a loaded one stands in its place: the control itself has it
+  // back before it goes.
+  void *firstText_ = nullptr;
   TErrors FErrors;
   int FIndent = 2;
   THighlightTokenInfo FTokenInfo;

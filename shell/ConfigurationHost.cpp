@@ -53,9 +53,12 @@ void InstallConfigurationHost() {
   };
   h.ReplaceDocumentText = [](const QString &path, const QString &text) {
     auto *e = FJava ? qobject_cast<TFEditForm *>(FJava->GibTDIFenster(path)) : nullptr;
-    if (!e || !e->Editor)
+    if (!e)
       return false;
-    e->Editor->SetText(text);
+    if (e->Editor)
+      e->Editor->SetText(text);
+    else
+      e->Document->SetText(text);
     e->Save(false);
     return true;
   };

@@ -635,7 +635,7 @@ void TFJava::OpenFiles() {
       current = path;
     }
     opensBehind_ = false;
-    if (ActiveTDIChild && ActiveTDIChild->SetUpPending())
+    if (ActiveTDIChild && ActiveTDIChild->ViewDeferred())
       ActiveTDIChild->OpenWindow();
     LayoutDockPanels();
   } catch (const Exception &e) {
@@ -806,12 +806,12 @@ void TFJava::UpdateMenuItems() {
   set(MISaveAs, in({1, 2, 11, 14}));
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
-  set(MIExport, (E && EditorForm->Editor->lexer()) || t == 11);
+  set(MIExport, (E && EditorForm->Editor && EditorForm->Editor->lexer()) || t == 11);
   for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
     set(a, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
     set(a, E);
-  const bool unicode = E && EditorForm->Encoding != QLatin1String("ANSI");
+  const bool unicode = E && EditorForm->Document->Encoding != QLatin1String("ANSI");
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)
     MIUnicode->setVisible(unicode);

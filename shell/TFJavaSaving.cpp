@@ -55,7 +55,7 @@ bool MayWriteOwnFile(TFFormular *f) {
   if (auto *s = qobject_cast<TFStructogram *>(f))
     return s->HasOwnFile() || !QFileInfo::exists(f->Pathname) || MayOverwrite(f->Pathname);
   TFEditForm *e = qobject_cast<TFEditForm *>(f);
-  if (!e || e->DiskAge.isValid() || !QFileInfo::exists(f->Pathname))
+  if (!e || e->WatchedFile().Age().isValid() || !QFileInfo::exists(f->Pathname))
     return true;
   return MayOverwrite(f->Pathname);
 }
@@ -221,7 +221,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     e->Hide();
   else
     WechsleZumFenster(Formular->Number);
-  TExtSaveDialog dlg(this, e->Encoding + u'/' + e->LinebreakAsString(), ShellConfig::LNGEncoding() + u':');
+  TExtSaveDialog dlg(this, e->Document->Encoding + u'/' + e->LinebreakAsString(), ShellConfig::LNGEncoding() + u':');
   dlg.Title = LNGSaveAs;
   // Every Pascal extension, the document's own first: a name typed without one keeps it.
   const QString own = e->FileExtension;
@@ -267,10 +267,10 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     ErrorMsg(jfm + u' ' + WriteProtectedText());
   } else {
     // Also the document's own name asks when the file on disk is not the one it loaded.
-    const bool foreign = name != Formular->Pathname || !e->DiskAge.isValid();
+    const bool foreign = name != Formular->Pathname || !e->WatchedFile().Age().isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
-    const QString encoding = e->Encoding + u'/' + e->LinebreakAsString();
+    const QString encoding = e->Document->Encoding + u'/' + e->LinebreakAsString();
     if (!dlg.Codierung.isEmpty())
       e->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);

@@ -144,7 +144,7 @@ void TFJava::ConnectUMLCommands() {
     TClassEditorTarget target;
     target.Lines = editor;
     target.Parse = [editor] { editor->ParseSourceCode(true); };
-    target.ReadOnly = [editor] { return editor->Editor->isReadOnly(); };
+    target.ReadOnly = [editor] { return editor->Document->ReadOnly || editor->Document->Loading(); };
     target.GotoLine = [editor](int line) { editor->GotoLine(line); };
     target.Modified = [editor] { editor->SetModified(true); };
     if (FObjectGenerator) {
@@ -156,9 +156,11 @@ void TFJava::ConnectUMLCommands() {
       editor->ParseSourceCode(true);
     FClassEditor->CreateTreeView(target, uml);
     // The whole session is one step of the editor's undo.
-    editor->Editor->beginUndoAction();
+    if (editor->Editor)
+      editor->Editor->beginUndoAction();
     FClassEditor->exec();
-    editor->Editor->endUndoAction();
+    if (editor->Editor)
+      editor->Editor->endUndoAction();
     return true;
   };
   connect(MIDiagramFromOpenFiles, &QAction::triggered, this, &TFJava::MIDiagramFromOpenFilesClick);
@@ -511,7 +513,7 @@ void TFJava::JavaTimerTimer() {
     }
     ClassEditorRunner(editor, uml);
     TFFormular *form = editor;
-    if (KlasseBearbeitenStatus == QLatin1String("Edit") && form->isVisible())
+    if (KlasseBearbeitenStatus == QLatin1String("Edit") && form->isVisible() && editor->Editor)
       editor->Editor->setFocus(Qt::OtherFocusReason);
     if (form->Modified())
       form->Save(false);

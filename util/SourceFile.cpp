@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <QStringDecoder>
@@ -194,6 +195,7 @@ public:
   void Char(const char *utf8, int bytes, int units) {
     if (sink_)
       out_.append(utf8, bytes);
+    facts_.Utf8Size += bytes;
     column_ += units;
     raw_ += units;
     if (out_.size() >= PieceSize)
@@ -203,11 +205,13 @@ public:
     if (width_ < 1) {
       if (sink_)
         out_.append('\t');
+      ++facts_.Utf8Size;
       ++column_;
     } else {
       const qsizetype n = width_ - column_ % width_;
       if (sink_)
         out_.append(n, ' ');
+      facts_.Utf8Size += n;
       column_ += n;
     }
     ++raw_;
@@ -218,6 +222,7 @@ public:
   void Break(char c, bool nextIsLf) {
     if (sink_)
       out_.append(c);
+    ++facts_.Utf8Size;
     EndLine();
     if (c == '\r') {
       if (nextIsLf)
@@ -241,7 +246,6 @@ public:
   void Flush() {
     if (out_.isEmpty() || !sink_)
       return;
-    facts_.Utf8Size += out_.size();
     sink_(QByteArrayView(out_));
     out_.resize(0);
   }
@@ -382,12 +386,14 @@ TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::funct
   const bool bom8 = HasUtf8BOM(bytes), bom16le = HasUtf16LEBOM(bytes), bom16be = HasUtf16BEBOM(bytes);
   if (bom8 && QByteArrayView(p + 3, n - 3).isValidUtf8()) {
     facts.Encoding = QStringLiteral("UTF-8");
+    facts.BOM = true;
     PiecesOfUtf8(p + 3, n - 3, w, facts);
   } else if (!bom8 && !IsAscii(p, n) && !bom16le && !bom16be && QByteArrayView(bytes).isValidUtf8()) {
     facts.Encoding = QStringLiteral("UTF-8");
     PiecesOfUtf8(p, n, w, facts);
   } else if ((bom16le || bom16be) && IsCleanUtf16(p + 2, n - 2, bom16be)) {
     facts.Encoding = QStringLiteral("UTF-16");
+    facts.BOM = true;
     PiecesOfUtf16(p + 2, n - 2, bom16be, w, facts);
   } else {
     facts.Encoding = QStringLiteral("ANSI");
@@ -449,6 +455,31 @@ QByteArray Encode(const QString &text, const QString &encoding, bool *lossless) 
     dst[3 + 2 * i] = char(u >> 8);
   }
   return out;
+}
+
+void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {
+  constexpr qsizetype piece = qsizetype(1) << 20;
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype n = qMin(piece, text.size() - at);
+    if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+      --n;
+    sink(QStringView(text).mid(at, n).toUtf8());
+    at += n;
+  }
+}
+
+QByteArray ParserStreamOfUtf8(QByteArrayView utf8) {
+  if (utf8.isEmpty())
+    return QByteArray();
+  // UTF-8 never takes fewer code units in UTF-16; the room of the terminator too.
+  QByteArray stream;
+  stream.reserve((utf8.size() + 2) * 2);
+  stream.resize(utf8.size() * 2);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
+  stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
+  stream.append(2, '\0');
+  return stream;
 }
 
 QString EncodingAsString(const QString &encoding) {

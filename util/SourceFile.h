@@ -61,17 +61,25 @@ QStringList SplitAtLineBreaks(const QString &text);
 struct TextFacts {
   QString Encoding;            // as Decode gives it
   QString LineBreak;           // as Decode gives it
+  bool BOM = false;            // as Decode gives it: the text followed a byte-order mark
   bool Ascii = true;           // no character of U+0080 or above
   bool Nul = false;            // a NUL character
   qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units
   qsizetype LongestExpanded = 0; // the same after the tab expansion
-  qsizetype Utf8Size = 0;      // the bytes handed to the sink
+  qsizetype Utf8Size = 0;      // the bytes of the text in UTF-8, as handed to a sink
 };
 // The text Decode gives, its tabs expanded as ExpandTextTabs does (width 0: kept), as UTF-8 in
 // pieces of about a megabyte handed to sink one after the other: the same text, never whole as
 // a string beside the bytes. UTF-8 and ANSI files are turned over byte by byte. Without a sink
 // only the facts are found.
 TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::function<void(QByteArrayView)> &sink);
+
+// The text as UTF-8 in pieces of about a megabyte, so that a large text never lies a second time
+// whole in memory; a piece never ends between the two halves of a surrogate pair.
+void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink);
+// A UTF-8 text as the parsers read it: UTF-16 with one terminating zero character; empty for an
+// empty text.
+QByteArray ParserStreamOfUtf8(QByteArrayView utf8);
 
 // True when the text can be written with the encoding without losing a character
 // (only "ANSI" can fail).

@@ -187,9 +187,9 @@ int Ours(const QString &path, double limit, bool keys) {
     const QString saved = world.filePath(QStringLiteral("saved.pas"));
     form->SaveAs(saved);
     QFile f(saved);
-    const QString encoding = form->Encoding == QLatin1String("UTF-16") ? QStringLiteral("UTF-16") : form->Encoding;
+    const QString encoding = form->Document->Encoding == QLatin1String("UTF-16") ? QStringLiteral("UTF-16") : form->Document->Encoding;
     if (!f.open(QIODevice::ReadOnly) ||
-        f.readAll() != SourceFile::Encode(SourceFile::ConvertLineBreaks(expected, form->LineBreak), encoding))
+        f.readAll() != SourceFile::Encode(SourceFile::ConvertLineBreaks(expected, form->Document->LineBreak), encoding))
       std::printf("fault saving writes other bytes than the text gives\n");
     std::printf("wrapped %s\n", editor->WordWrap() ? "yes" : "no");
     std::fflush(stdout);

@@ -1,6 +1,6 @@
 #include "editor/core/TLineOperations.h"
 
-#include "editor/core/ITextBuffer.h"
+#include "util/ITextBuffer.h"
 #include "util/SourceFile.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClassifier.h"

@@ -76,7 +76,7 @@ TEST_F(EditorHostTest, TheEditedTextIsTheOpenDocumentTheParsersRead) {
   EXPECT_EQ(docs[0].Tag, TFFormular::TagEditor);
   EXPECT_TRUE(docs[0].Modified);
   EXPECT_EQ(docs[0].Text, QStringLiteral("unit b2;\n"));
-  EXPECT_EQ(docs[0].Encoding, e->Encoding);
+  EXPECT_EQ(docs[0].Encoding, e->Document->Encoding);
 
   ASSERT_NE(OpenEditorTexts(), nullptr);
   QString text;

@@ -1,7 +1,7 @@
 // The line operations, run alike on the editor control and on lines in memory.
 #include "editor/TSynEditBuffer.h"
 #include "editor/TSynEditEx.h"
-#include "editor/core/TLineBuffer.h"
+#include "util/TLineBuffer.h"
 #include "editor/core/TLineOperations.h"
 #include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TLogicPackage.h"

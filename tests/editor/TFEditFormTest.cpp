@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tests/common/SmallDisk.h"
 #include "tests/common/TestBytes.h"
 #include <memory>
 
@@ -68,60 +67,37 @@ protected:
 
 } // namespace
 
-TEST_F(EditFormTest, RealFreePascalSourcesSaveBackByteForByte) {
-  const std::pair<const char *, int> files[] = {
-      {"/usr/share/fpcsrc/3.2.2/rtl/objpas/unicodedata.pas", 3}, // UTF-8; the mark is dropped
-      {"/usr/share/fpcsrc/3.2.2/packages/numlib/src/typ.pas", 0},  // ANSI with byte 0xFD
-  };
-  int found = 0;
-  for (const auto &[source, bomLength] : files) {
-    const QString src = QString::fromLatin1(source);
-    if (!QFileInfo::exists(src))
-      continue;
-    ++found;
-    const QByteArray original = Read(src);
-    TFEditForm *f = OpenBytes(QFileInfo(src).fileName(), original);
-    EXPECT_EQ(f->Encoding.toStdString(), bomLength ? "UTF-8" : "ANSI") << source;
-    EXPECT_EQ(f->LinebreakAsString(), QStringLiteral("Unix")) << source;
-    EXPECT_FALSE(f->GetModified()) << source;
-    f->Save(false);
-    EXPECT_TRUE(Read(f->Pathname) == original.mid(bomLength)) << source;
-  }
-  if (found == 0)
-    GTEST_SKIP() << "Free Pascal sources are not installed";
-}
-
-// Each file is saved with the encoding and line break it was read with (UTF-16 always
-// little-endian with its mark, UTF-8 without one).
-TEST_F(EditFormTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
+// The status bar shows the encoding and line break each file was read with; the window's text
+// goes back with them (the document's tests hold every case of the writing).
+TEST_F(EditFormTest, TheStatusBarShowsTheEncodingAndLineBreakAsRead) {
   struct Case {
     const char *name;
     QByteArray in;
     const char *status; // the status bar's encoding panel
-    QByteArray out;
   };
   const Case cases[] = {
-      {"be.txt", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4, 0, '\r', 0, '\n'}), " UTF-16/Dos ",
-       Bytes({0xFF, 0xFE, 'a', 0, 0xE4, 0, '\r', 0, '\n', 0})},
-      {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), " UTF-16/Unix ", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0})},
-      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8/Unix ", Bytes({0xC3, 0xA4, '\n'})},
-      {"ascii.pas", "begin\r\nend.\r\n", " UTF-8/Dos ", "begin\r\nend.\r\n"},
-      {"mac.txt", "a\rb", " UTF-8/Mac ", "a\rb"},
-      {"ansi.txt", Bytes({'x', 0xE4, '\n'}), " ANSI/Unix ", Bytes({'x', 0xE4, '\n'})},
+      {"be.txt", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4, 0, '\r', 0, '\n'}), " UTF-16/Dos "},
+      {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), " UTF-16/Unix "},
+      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8/Unix "},
+      {"ascii.pas", "begin\r\nend.\r\n", " UTF-8/Dos "},
+      {"mac.txt", "a\rb", " UTF-8/Mac "},
+      {"ansi.txt", Bytes({'x', 0xE4, '\n'}), " ANSI/Unix "},
   };
   for (const Case &c : cases) {
     TFEditForm *f = OpenBytes(QString::fromLatin1(c.name), c.in);
     EXPECT_EQ(f->StatusText(3).toStdString(), c.status) << c.name;
-    f->Editor->SetModified(true);
-    f->Save(false);
-    EXPECT_EQ(Read(f->Pathname).toHex().toStdString(), c.out.toHex().toStdString()) << c.name;
   }
+  TFEditForm *f = forms.front().get();
+  f->Editor->SetText(QStringLiteral("b\u00E4\r\n"), true);
+  f->Save(false);
+  EXPECT_EQ(Read(f->Pathname).toHex().toStdString(),
+            Bytes({0xFF, 0xFE, 'b', 0, 0xE4, 0, '\r', 0, '\n', 0}).toHex().toStdString());
 }
 
 TEST_F(EditFormTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   TFEditForm *f = OpenBytes(QStringLiteral("a.txt"), "one\ntwo\n");
   f->SetEncoding(QStringLiteral("UTF-16/Dos"));
-  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-16"));
+  EXPECT_EQ(f->Document->Encoding, QStringLiteral("UTF-16"));
   EXPECT_EQ(f->StatusText(3), QStringLiteral(" UTF-16/Dos "));
   f->Save(false);
   EXPECT_EQ(Read(f->Pathname), Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0,
@@ -145,79 +121,6 @@ TEST_F(EditFormTest, ANewFileGetsLFAndTabsAreExpandedOnOpening) {
   EXPECT_FALSE(g->Editor->isUndoAvailable());
 }
 
-TEST_F(EditFormTest, AnsiTextThatCannotBeHeldAsksAndSavesAsUtf8) {
-  TFEditForm *f = OpenBytes(QStringLiteral("greek.txt"), "ab\xE4\n"); // a Windows-1252 byte: ANSI
-  ASSERT_EQ(f->Encoding, QStringLiteral("ANSI"));
-  f->Editor->SetText(QStringLiteral("Ωmega\n"), true);
-  {
-    ScriptedDialogs dialogs;
-    dialogs.AnswerMessage(mrNo);
-    f->Save(false);
-    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtConfirmation);
-    EXPECT_EQ(Read(f->Pathname), QByteArray("ab\xE4\n"));
-    EXPECT_TRUE(f->GetModified());
-    EXPECT_EQ(f->Encoding, QStringLiteral("ANSI"));
-  }
-  {
-    ScriptedDialogs dialogs;
-    dialogs.AnswerMessage(mrYes);
-    f->Save(false);
-    EXPECT_EQ(Read(f->Pathname), QStringLiteral("Ωmega\n").toUtf8());
-    EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8"));
-    EXPECT_FALSE(f->GetModified());
-  }
-}
-
-TEST_F(EditFormTest, SavingWithBackupKeepsThePreviousVersionExceptForXml) {
-  TFEditForm *f = OpenBytes(QStringLiteral("Unit1.pas"), "v1\n");
-  Write(Path(QStringLiteral("Unit1.~as")), "v0\n");
-  f->Editor->SetText(QStringLiteral("v2\n"), true);
-  f->Save(true);
-  EXPECT_EQ(Read(Path(QStringLiteral("Unit1.~as"))), QByteArray("v1\n"));
-  EXPECT_EQ(Read(Path(QStringLiteral("Unit1.pas"))), QByteArray("v2\n"));
-
-  for (const char *name : {"test.xml", "TEST.XML"}) {
-    TFEditForm *x = OpenBytes(QString::fromLatin1(name), "<a/>\n");
-    x->Editor->SetText(QStringLiteral("<b/>\n"), true);
-    x->Save(true);
-  }
-  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.~*")}, QDir::Files),
-            QStringList({QStringLiteral("Unit1.~as")}));
-}
-
-// A save onto a full disk: the message says why, the file and its backup stay, and the window
-// keeps the edit with its modified mark.
-TEST_F(EditFormTest, ASaveOntoAFullDiskKeepsTheEditAndTheFiles) {
-  TSmallDisk disk;
-  SKIP_WITHOUT_SMALL_DISK(disk);
-  const QString path = disk.Path(QStringLiteral("Unit1.pas")), backup = disk.Path(QStringLiteral("Unit1.~as"));
-  Write(path, "v1\n");
-  Write(backup, "v0\n");
-  TFEditForm *f = Open(path);
-  f->Editor->SetText(QStringLiteral("v2\n"), true);
-  f->SetModified(true);
-  disk.Fill();
-  ScriptedDialogs dialogs;
-  for (int save = 0; save < 2; ++save) {
-    dialogs.AnswerMessage(mrOk);
-    f->Save(true);
-    ASSERT_EQ(dialogs.questions.size(), save + 1);
-    EXPECT_TRUE(dialogs.questions[save].text.contains(QStringLiteral("Datenträger voll")))
-        << dialogs.questions[save].text.toStdString();
-    EXPECT_TRUE(f->GetModified());
-    EXPECT_EQ(f->Editor->Text(), QStringLiteral("v2\n"));
-    EXPECT_EQ(Read(path), QByteArray("v1\n"));
-    EXPECT_EQ(Read(backup), QByteArray("v0\n"));
-  }
-  disk.Free();
-  f->Save(true);
-  EXPECT_FALSE(f->GetModified());
-  EXPECT_EQ(Read(path), QByteArray("v2\n"));
-  EXPECT_EQ(Read(backup), QByteArray("v1\n"));
-}
-
 TEST_F(EditFormTest, AReadOnlyFileIsNeverWrittenUntilSavedUnderAnotherName) {
   const QString path = Path(QStringLiteral("ro.pas"));
   Write(path, "keep\n");
@@ -239,49 +142,6 @@ TEST_F(EditFormTest, AReadOnlyFileIsNeverWrittenUntilSavedUnderAnotherName) {
   EXPECT_EQ(f->windowTitle(), copy);
   EXPECT_EQ(f->FileExtension, QStringLiteral(".java"));
   EXPECT_FALSE(f->TBStructure->isVisible());
-}
-
-TEST_F(EditFormTest, AChangedFileAsksOnceToReload) {
-  const QString path = Path(QStringLiteral("age.txt"));
-  TFEditForm *f = OpenBytes(QStringLiteral("age.txt"), "old\n");
-  ScriptedDialogs dialogs;
-  f->CheckAge();
-  EXPECT_TRUE(dialogs.questions.isEmpty()); // unchanged
-
-  Write(path, "new\n");
-  Touch(path, 10);
-  dialogs.AnswerMessage(mrNo);
-  f->CheckAge();
-  ASSERT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(dialogs.questions[0].text.contains(path));
-  EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo));
-  EXPECT_EQ(f->Editor->Text(), QStringLiteral("old\n"));
-  f->CheckAge();
-  EXPECT_EQ(dialogs.questions.size(), 1); // no further question without a further change
-
-  Write(path, "newer\tx\n");
-  Touch(path, 20);
-  dialogs.AnswerMessage(mrYes);
-  f->CheckAge();
-  EXPECT_EQ(dialogs.questions.size(), 2);
-  EXPECT_EQ(f->Editor->Text(), QStringLiteral("newer x\n"));
-  EXPECT_FALSE(f->GetModified());
-  EXPECT_EQ(f->Encoding, QStringLiteral("UTF-8")); // ASCII alone takes the encoding of new files
-  f->CheckAge();
-  EXPECT_EQ(dialogs.questions.size(), 2);
-  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
-}
-
-TEST_F(EditFormTest, ADocumentNeverSavedIsNeverAskedAboutChanges) {
-  forms.push_back(std::make_unique<TFEditForm>());
-  TFEditForm *f = forms.back().get();
-  f->show();
-  const QString path = Path(QStringLiteral("Datei1.txt"));
-  f->New(path);
-  Write(path, "made elsewhere\n");
-  ScriptedDialogs dialogs;
-  f->CheckAge();
-  EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
 TEST_F(EditFormTest, AFileThatCannotBeReadIsReportedAndLogged) {

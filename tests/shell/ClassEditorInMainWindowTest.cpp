@@ -93,7 +93,7 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   const QString path = Write("shapes.pp", TwoClasses);
   java->Open(path);
   ASSERT_TRUE(java->EditorForm && java->EditorForm->isPascal());
-  EXPECT_EQ(java->EditorForm->Encoding, "UTF-8");
+  EXPECT_EQ(java->EditorForm->Document->Encoding, "UTF-8");
   java->UpdateMenuItems();
   ASSERT_TRUE(java->MIClassEditor->isEnabled());
   WhenShown([](TFClassEditor *c) {

@@ -611,7 +611,7 @@ TEST_F(DocumentFilesTest, SaveAsUnderTheLoadedNameAsksNothingAndTakesTheChosenEn
   EXPECT_EQ(r.choiceLabel, QStringLiteral("Kodierung:"));
   EXPECT_EQ(r.initialDir, files.path());
   EXPECT_EQ(ReadAll(a), QByteArray("\xff\xfe\xe4\0\n\0b\0\n\0", 10));
-  EXPECT_EQ(e->Encoding, QStringLiteral("UTF-16"));
+  EXPECT_EQ(e->Document->Encoding, QStringLiteral("UTF-16"));
   ExpectNoProblems(dialogs);
 }
 
@@ -622,7 +622,7 @@ TEST_F(DocumentFilesTest, AFailedSaveAsKeepsTheNameAndTheModifiedMark) {
   java->Open(a);
   TFEditForm *e = Active();
   e->Editor->setText(QStringLiteral("changed\n"));
-  const QString encoding = e->Encoding;
+  const QString encoding = e->Document->Encoding;
   const QString locked = Path(QStringLiteral("locked"));
   QDir().mkpath(locked);
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
@@ -638,7 +638,7 @@ TEST_F(DocumentFilesTest, AFailedSaveAsKeepsTheNameAndTheModifiedMark) {
   EXPECT_EQ(TabPaths(), QStringList{a});
   EXPECT_EQ(e->windowTitle(), caption);
   EXPECT_EQ(java->windowTitle(), title);
-  EXPECT_EQ(e->Encoding, encoding);
+  EXPECT_EQ(e->Document->Encoding, encoding);
   EXPECT_EQ(java->HistoryFiles(), history);
   EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/b.pas")));
   EXPECT_EQ(ReadAll(a), QByteArray("a\n"));

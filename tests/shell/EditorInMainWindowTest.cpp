@@ -335,8 +335,8 @@ TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
   java->MINewClick(1);
   TFEditForm *created = java->EditorForm;
   ASSERT_TRUE(created);
-  EXPECT_EQ(created->Encoding, "UTF-8");
-  EXPECT_EQ(created->LineBreak, "\n");
+  EXPECT_EQ(created->Document->Encoding, "UTF-8");
+  EXPECT_EQ(created->Document->LineBreak, "\n");
   const struct {
     const char *name;
     QByteArray bytes;
@@ -352,7 +352,7 @@ TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
     SCOPED_TRACE(c.name);
     TFEditForm *e = OpenFile(Make(c.name, c.bytes));
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Encoding, c.encoding);
+    EXPECT_EQ(e->Document->Encoding, c.encoding);
     e->Editor->SetCaretXY(1, 1);
     e->Editor->insert(QStringLiteral("ä"));
     e->Save(false);

@@ -189,7 +189,9 @@ TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
   EXPECT_EQ(ShellConfig::ReadIntegerU(history, QStringLiteral("Files"), 0), 4);
   EXPECT_EQ(ShellConfig::ReadStringU(history, QStringLiteral("File1"), QString()), d);
   EXPECT_EQ(ShellConfig::ReadStringU(history, QStringLiteral("File4"), QString()), a);
-  // each file kind has its highlighter
+  // each file kind has its highlighter, in its view once shown
+  for (TFFormular *f : java->TDIFormsList)
+    f->OpenWindow();
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[0])->Editor->lexer(), nullptr);
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[1])->Editor->lexer(), nullptr);
   EXPECT_NE(qobject_cast<TFEditForm *>(java->TDIFormsList[2])->Editor->lexer(), nullptr);
@@ -877,8 +879,8 @@ TEST_F(EditorShellTest, TheTextCompareShowsTheEditorsEncodingAndSaysSaved) {
   ASSERT_NE(diff, nullptr);
   diff->CodeEdit1->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), ea->Encoding + QStringLiteral("/Unix"));
-  EXPECT_EQ(diff->CodeEdit1->Encoding, ea->Encoding);
+  EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), ea->Document->Encoding + QStringLiteral("/Unix"));
+  EXPECT_EQ(diff->CodeEdit1->Encoding, ea->Document->Encoding);
   diff->CodeEdit1->SetCaretXY(1, 1);
   diff->CodeEdit1->insert(QStringLiteral("// "));
   diff->CodeEdit1->SetzeModified(true);
@@ -1137,7 +1139,7 @@ TEST_F(EditorShellTest, DecliningToSaveAsUTF8SaysTheFileWasNotSaved) {
   java->Open(a);
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(e->Encoding, QStringLiteral("ANSI"));
+  ASSERT_EQ(e->Document->Encoding, QStringLiteral("ANSI"));
   e->Editor->SetCaretXY(1, 1);
   e->Editor->insert(QString(QChar(0x2713)));
   e->SetModified(true);

@@ -5,7 +5,7 @@
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
 #include "config/TRadioGroup.h"
-#include "editor/core/TLineBuffer.h"
+#include "util/TLineBuffer.h"
 #include "editor/core/TLineOperations.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"

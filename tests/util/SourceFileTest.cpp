@@ -417,6 +417,8 @@ TEST(SourceFileDecode, PiecesGiveTheTextOfTheWholeDecode) {
       const TextFacts alone = DecodeInPieces(c.bytes, width, {});
       EXPECT_EQ(alone.LongestExpanded, f.LongestExpanded) << c.name;
       EXPECT_EQ(alone.Encoding, f.Encoding) << c.name;
+      EXPECT_EQ(alone.Utf8Size, f.Utf8Size) << c.name;
+      EXPECT_EQ(alone.BOM, f.BOM) << c.name;
     }
   }
 }

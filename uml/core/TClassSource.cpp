@@ -1,6 +1,6 @@
 #include "uml/core/TClassSource.h"
 
-#include "editor/core/ITextBuffer.h"
+#include "util/ITextBuffer.h"
 #include "editor/core/TLineOperations.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"

@@ -1,6 +1,6 @@
 // The class editor's rewrites on real Pascal units: the exact texts written, and every rewritten
 // unit compiled by the Free Pascal compiler when it is on the machine.
-#include "editor/core/TLineBuffer.h"
+#include "util/TLineBuffer.h"
 #include "editor/core/TLineOperations.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClassifier.h"

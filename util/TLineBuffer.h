@@ -1,7 +1,7 @@
 #pragma once
 // A text held as lines in memory, with a caret, a selection and a modified flag, behaving as the
 // editor control does for the line operations.
-#include "editor/core/ITextBuffer.h"
+#include "util/ITextBuffer.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "editor/core/TLineBuffer.h"
+#include "util/TLineBuffer.h"
 
 #include "util/SourceFile.h"
 

@@ -1,0 +1,353 @@
+// The source editor window's loading and saving: the file goes into the window's document,
+// which reads and writes it; the window shows what the file asks of it (plain text for very
+// long lines, word wrap, read-only) and takes its name.
+#include "editor/TFEditForm.h"
+
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
+#include "document/IDocumentHost.h"
+#include "document/TDocumentKinds.h"
+#include "parsers/TFileProvider.h"
+#include "parsers/TJavaScanner.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+#include "util/SourceFile.h"
+#include "util/Text.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+QString TFEditForm::EncodingAsString(const QString &aEncoding) {
+  return SourceFile::EncodingAsString(aEncoding);
+}
+
+QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
+
+bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
+
+QString TFEditForm::LinebreakAsString() const { return Document->LinebreakAsString(); }
+
+void TFEditForm::SetEncoding(const QString &aEncoding) {
+  Document->SetEncoding(aEncoding);
+  UpdateEolMode();
+  EditorStatusChange(0);
+}
+
+void TFEditForm::UpdateEolMode() {
+  if (!Editor)
+    return;
+  const QString &lineBreak = Document->LineBreak;
+  if (lineBreak == SourceFile::CRLF)
+    Editor->setEolMode(QsciScintilla::EolWindows);
+  else if (lineBreak == SourceFile::LF)
+    Editor->setEolMode(QsciScintilla::EolUnix);
+  else
+    Editor->setEolMode(QsciScintilla::EolMac);
+}
+
+void TFEditForm::SetReadOnlyCaption() {
+  SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
+}
+
+QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
+  return TTextDocument::EncodingOfLoaded(detected, ascii);
+}
+
+void TFEditForm::TakeFileFacts(const QString &FileName, const SourceFile::TextFacts &facts) {
+  // Beyond this the control needs seconds for every layout of such a line: refused, with why.
+  if (facts.LongestLine > MaxLine)
+    throw EFileError(QString(LNGLinesTooLong)
+                         .replace(QLatin1String("%s"), FileName)
+                         .replace(QLatin1String("%d"), QString::number(MaxLine)));
+  // The highlighter comes before the text, so the control styles what it shows and not the
+  // whole file at once. Lines longer than the control lays out quickly get no styling and no
+  // word wrap: the file opens as plain text, and the status bar says why.
+  PlainForLongLines = facts.LongestLine > LongLine;
+  SetHighlighter();
+}
+
+void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
+  openFailed_ = false;
+  try {
+    FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
+    const QFileInfo file(FileName);
+    if (Editor && file.isFile() && file.size() > BackgroundLoadSize && file.size() <= SourceFile::MaxFileSize) {
+      OpenInBackground(FileName, Zustand);
+      return;
+    }
+    Document->Load(FileName, [&](const SourceFile::TextFacts &facts) { TakeFileFacts(FileName, facts); });
+    const SourceFile::TextFacts &facts = Document->Facts;
+    Pathname = FileName;
+    if (ViewDeferred()) {
+      // A window behind the others shows its document when it is first shown. Files that tell
+      // the user something at once (long lines, binary data) and Java files, whose window kind
+      // is read from the text now, get their view at once.
+      if (facts.LongestLine <= LongLine && !facts.Nul && !isJava()) {
+        SetCaption(FileName);
+        deferredState_ = Zustand;
+        showWhenMade_ = true;
+        // Parsed when the model is asked for or the window comes to the front.
+        if (isPascal()) {
+          setNeedsParsing(true);
+          parseLater_ = true;
+        }
+        if (IDocumentHost *host = DocumentHost())
+          host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+        return;
+      }
+      MakeDeferredView();
+    }
+    ShowDocument(Zustand);
+  } catch (const Exception &e) {
+    openFailed_ = Pathname.isEmpty();
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
+    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  }
+}
+
+void TFEditForm::OpenInBackground(const QString &FileName, const QString &Zustand) {
+  Pathname = FileName;
+  PlainForLongLines = false;
+  SetHighlighter();
+  // Nothing is typed into a text that is still coming.
+  Editor->setReadOnly(true);
+  New(FileName);
+  connect(
+      Document.get(), &TTextDocument::Loaded, this, [this, Zustand] { BackgroundLoadEnded(Zustand); },
+      Qt::SingleShotConnection);
+  Document->LoadInBackground(FileName, [this, FileName](const SourceFile::TextFacts &facts) {
+    TakeFileFacts(FileName, facts);
+  });
+  EditorStatusChange(scAll);
+  if (IDocumentHost *host = DocumentHost())
+    host->StatusMessage(FileName + u' ' + LNGLoading, 0);
+}
+
+void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
+  Editor->setReadOnly(false);
+  if (!Document->LoadError.isEmpty()) {
+    LogExceptionSilent(Document->LoadError, QStringLiteral("TFEditForm.Open: ") + Pathname);
+    MessageDlg(Document->LoadError, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    // No window without its file stays behind.
+    Close();
+    return;
+  }
+  if (IDocumentHost *host = DocumentHost())
+    host->StatusMessage(QString(), 0);
+  FrameType = 0; // the window kind of a Java file is read from its text, here now
+  ShowDocument(Zustand);
+}
+
+void TFEditForm::ShowDocument(const QString &Zustand) {
+  const SourceFile::TextFacts &facts = Document->Facts;
+  const bool longLines = facts.LongestLine > LongLine, binary = facts.Nul;
+  UpdateEolMode();
+  bool tooBigToWrap = false;
+  if (!longLines && facts.LongestExpanded > TSynEditEx::WrapLength) {
+    // The control wraps the whole text in the background and again after each change of its
+    // width: beyond a size that costs more than a user can bear, the file opens unwrapped.
+    tooBigToWrap = Editor->TextLength() > MaxWrapSize;
+    if (!tooBigToWrap && !Editor->WordWrap())
+      SBWordWrapClick();
+  }
+  New(Pathname);
+  if (IDocumentHost *host = DocumentHost()) {
+    if (longLines)
+      host->StatusMessage(LNGLongLines, 0);
+    else if (tooBigToWrap)
+      host->StatusMessage(LNGTooBigToWrap, 0);
+  }
+  if (Document->ReadOnly) {
+    Editor->setReadOnly(true);
+    SetReadOnlyCaption();
+  }
+  if (binary)
+    MessageDlg(QString(LNGBinaryFile).replace(QLatin1String("%s"), Pathname), TMsgDlgType::mtWarning, mbOK,
+               TMsgDlgBtn(0), this);
+  SizeStatusBar();
+  if (EditorSettings().GUICodeFolding && getFrameTypFromModel() > 1)
+    Editor->CollapseFoldRange(1);
+  if (isPascal()) {
+    setNeedsParsing(true);
+    parseLater_ = true;
+    ParseWhenInFront();
+  } else if (isJava())
+    setNeedsParsing(true); // parsed in the background at the next idle time
+  QString state = Zustand;
+  setState(state);
+  EditorStatusChange(scAll);
+  // A document changed while it had no view (a file gone meanwhile) shows its mark.
+  if (GetModified())
+    if (IDocumentHost *host = DocumentHost())
+      host->TabModified(Number, true);
+}
+
+void TFEditForm::MakeView() {
+  IDocumentHost *host = DocumentHost();
+  QMdiArea *panel = host ? host->DocumentPanel() : nullptr;
+  QMdiSubWindow *front = panel ? panel->activeSubWindow() : nullptr;
+  // Made for whoever reached for it: the document in front stays there, and this one is
+  // entered only when it is brought to the front.
+  const bool lock = Lockenter;
+  Lockenter = true;
+  SetUp();
+  if (showWhenMade_) {
+    showWhenMade_ = false;
+    try {
+      ShowDocument(deferredState_);
+    } catch (const Exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + Pathname);
+    }
+  }
+  deferredState_.clear();
+  Lockenter = lock;
+  if (front && panel && front != Frame())
+    panel->setActiveSubWindow(front);
+}
+
+void TFEditForm::Save(bool MitBackup) {
+  if (Document->ReadOnly || Document->Loading())
+    return;
+  Document->Pathname = Pathname;
+  const TTextDocument::TSaveResult result = Document->Save(MitBackup, this);
+  Pathname = Document->Pathname;
+  Saved(result, Pathname);
+}
+
+bool TFEditForm::Saved(TTextDocument::TSaveResult result, const QString &path) {
+  IDocumentHost *host = DocumentHost();
+  if (result != TTextDocument::TSaveResult::Written) {
+    // The document stays modified.
+    if (result == TTextDocument::TSaveResult::Declined && host)
+      host->StatusMessage(path + u' ' + LNGNotSaved, 0);
+    return false;
+  }
+  TFFormular::SetModified(false);
+  if (Editor)
+    StatusPanels[1]->clear();
+  if (host)
+    host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
+  EditorStatusChange(scModified);
+  return true;
+}
+
+void TFEditForm::SaveAs(const QString &Filename) {
+  if (Document->Loading())
+    return;
+  // The window takes the new name only once the file is written: a failed write keeps its old
+  // name, path, tab and modified mark. The old file is never touched.
+  Document->Pathname = Pathname;
+  const TTextDocument::TSaveResult result = Document->SaveAs(Filename, this);
+  if (result != TTextDocument::TSaveResult::Written) {
+    Saved(result, TTextDocument::InSourceFolder(Filename));
+    return;
+  }
+  const QString path = Document->Pathname;
+  if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
+    host->RenameTabAndWindow(Number, path);
+  Pathname = path;
+  if (Editor)
+    Editor->setReadOnly(false);
+  Saved(result, path);
+  try {
+    SetCaption(path);
+    if (IDocumentHost *host = DocumentHost())
+      host->SetMainCaption(QStringLiteral("Velmora - ") + path);
+  } catch (const Exception &e) {
+    LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
+  }
+  FileExtension = SourceFile::ExtractFileExt(path).toLower();
+  SetHighlighter();
+  SetToolButtons();
+}
+
+void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
+
+bool TFEditForm::ReloadFromDisk() {
+  Document->Pathname = Pathname;
+  if (!Editor) {
+    Document->Reload();
+    return true;
+  }
+  const int x = Editor->CaretX(), y = Editor->CaretY(), top = Editor->TopLine();
+  if (Document->Reload()) {
+    Editor->SetTopLine(top);
+    Editor->SetCaretXY(x, y);
+  }
+  // Taken also after a failure: the question comes back only with a further change.
+  return true;
+}
+
+TReloadHooks TFEditForm::ReloadHooks() {
+  Document->Pathname = Pathname;
+  return Document->ReloadHooks(this, [this] { return ReloadFromDisk(); });
+}
+
+int TFEditForm::getFrameTypFromModel() {
+  if (FrameType != 0 || (FileExtension != QLatin1String(".java") && FileExtension != QLatin1String(".~ava")))
+    return FrameType;
+  // The kind of window class the file's class extends, by its short name.
+  TJavaScanner scanner;
+  scanner.Init(TFileProvider::TextStream(TFileProvider::WithCRLF(Document->Text())));
+  QString extends = scanner.getExtends();
+  extends = extends.left(extends.indexOf(u'<') < 0 ? extends.size() : extends.indexOf(u'<'));
+  extends = extends.mid(extends.lastIndexOf(u'.') + 1);
+  static const std::pair<const char *, int> kinds[] = {{"Application", 8}, {"JApplet", 7}, {"JDialog", 6},
+                                                       {"JFrame", 5},      {"Applet", 4},  {"Dialog", 3},
+                                                       {"Frame", 2}};
+  FrameType = 1;
+  for (const auto &[name, kind] : kinds)
+    if (extends == QLatin1String(name))
+      FrameType = kind;
+  return FrameType;
+}
+
+namespace {
+// Frees an editor whose file could not be opened, with its frame in the document panel, so that
+// no empty window without a tab stays behind; the selected tab's document comes back to the front.
+void FreeHalfOpened(TFEditForm *e) {
+  TFFormular *f = e;
+  if (QMdiSubWindow *frame = f->Frame())
+    delete frame; // takes the form with it
+  else
+    delete f;
+  if (IDocumentHost *host = DocumentHost())
+    if (TFFormular *selected = host->getSelectedTabForm())
+      selected->OpenWindow();
+}
+} // namespace
+
+TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &State) {
+  IDocumentHost *host = DocumentHost();
+  TFEditForm *e = nullptr;
+  try {
+    e = new TFEditForm(host ? host->MainWindow() : nullptr);
+    e->Open(Pathname, State);
+  } catch (const Exception &ex) {
+    if (e)
+      FreeHalfOpened(e);
+    ErrorMsg(ex.Message);
+    return nullptr;
+  }
+  if (e->OpenFailed()) {
+    FreeHalfOpened(e); // the editor has shown the error
+    return nullptr;
+  }
+  return e;
+}
+
+void RegisterEditorKind() {
+  TDocumentKind kind;
+  kind.Tag = TFFormular::TagEditor;
+  kind.FormType = QStringLiteral("%E%");
+  kind.OpensOtherFiles = true;
+  kind.RestatesOpenWindow = true;
+  kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
+    return TFEditForm::OpenInNewWindow(path, state);
+  };
+  DocumentKinds().Register(kind);
+}
