@@ -20,6 +20,7 @@ VEL_TEST_PACKAGES=(
   poppler-utils
 )
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
+VEL_CMAKE_ARGS=()
 
 vel_install_packages() {
   local missing=()
@@ -37,8 +38,11 @@ vel_install_packages() {
 vel_build() {
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   export CCACHE_BASEDIR="$PWD"
+  # -Werror changes no object: builds with and without it share the cache (a compile that fails
+  # under it is never cached).
+  export CCACHE_IGNOREOPTIONS=-Werror
   if [ ! -f "$VEL_BUILD_DIR/build.ninja" ]; then
-    cmake -S . -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S . -B "$VEL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "${VEL_CMAKE_ARGS[@]}"
   fi
   cmake --build "$VEL_BUILD_DIR" -j "${VEL_JOBS:-$(nproc)}"
 }

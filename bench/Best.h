@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -53,10 +55,25 @@ inline TPair Alternate(const std::function<void()> &ours, const std::function<vo
   return {Median(a), Median(b)};
 }
 
-// The one line of a row: what was measured, both medians and the ratio (below 1: faster).
+// The machine's load as it stands: the one-minute load average and the processors beside it,
+// so that a ratio can be read against how busy the machine was.
+inline std::string Load() {
+  double one = -1;
+  if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1)
+      one = -1;
+    std::fclose(f);
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "load %.1f/%ld", one, sysconf(_SC_NPROCESSORS_ONLN));
+  return text;
+}
+
+// The one line of a row: what was measured, both medians and the ratio (below 1: faster), with
+// the machine's load.
 inline void RatioLine(const char *row, const char *peer, const TPair &p, const char *unit = "s") {
-  std::printf("RATIO %-44s ours %9.3f %s  %-16s %9.3f %s  ratio %5.2f\n", row, p.Ours, unit, peer, p.Peer, unit,
-              p.Ratio());
+  std::printf("RATIO %-44s ours %9.3f %s  %-16s %9.3f %s  ratio %5.2f  %s\n", row, p.Ours, unit, peer, p.Peer, unit,
+              p.Ratio(), Load().c_str());
   std::fflush(stdout);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the parser benchmarks: universal-ctags as the peer, its file list, and the rows of
 // the report.
+#include "bench/Processes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,11 +15,9 @@ namespace bench {
 // Runs ctags with the language options over the listed files. The tags go to standard output,
 // thrown away: ctags cannot rewrite /dev/null as its tag file.
 inline bool Ctags(const QStringList &options, const QString &listFile) {
-  QProcess p;
-  p.setStandardOutputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("ctags"), options + QStringList{QStringLiteral("-f"), QStringLiteral("-"),
-                                                         QStringLiteral("-L"), listFile});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const TRun run = RunProcess(QStringLiteral("ctags"), options + QStringList{QStringLiteral("-f"), QStringLiteral("-"),
+                                                                             QStringLiteral("-L"), listFile});
+  return run.Ok && run.Status == 0;
 }
 
 inline QString WriteList(const QTemporaryDir &dir, const QString &name, const QStringList &files) {

@@ -1,8 +1,15 @@
 # Shared build helpers.
 
-# Warnings for our own code, kept quiet enough for Qt headers.
+# Warnings for our own code, kept quiet enough for Qt headers, and errors on our own sources
+# (VEL_WERROR, on by default): not on the files moc and the other generators write.
+option(VEL_WERROR "Treat warnings in the project's own sources as errors" ON)
 function(vel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(VEL_WERROR)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)
+  endif()
 endfunction()
 
 # vel_library(NAME SOURCES ... LIBS ...): one static library per folder.
@@ -56,6 +63,9 @@ function(vel_test name)
   vel_warnings(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
+  endif()
+  if(VEL_SANITIZE)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})

@@ -118,6 +118,8 @@ public:
   void TerminateThread();
   // The main window's idle time: starts a due background parse, or takes a finished one over.
   void IdleParse();
+  // Whether IdleParse has something to do: a parse to start, or a finished one to take over.
+  bool IdleParseWaiting() const;
   // Aborts an alive background parse, and with wait true waits for it and frees it.
   void StopParseThread(bool wait);
   // Other readers of the window's model: a Pascal parse left for later runs now; a due Java

@@ -126,6 +126,10 @@ void TFEditForm::TerminateThread() {
     CreateTVFileStructure();
 }
 
+bool TFEditForm::IdleParseWaiting() const {
+  return isJava() && (FNeedsParsing || (ParseThread && ParseThread->State() == 3));
+}
+
 void TFEditForm::IdleParse() {
   if (!isJava())
     return;

@@ -552,7 +552,7 @@ void TSynEditEx::SetEditorFont(const QFont &font) {
     for (int style = 0; style < StyleCount; ++style) {
       const QFont lf = lex->font(style);
       SendScintilla(SCI_STYLESETFONT, style, family.constData());
-      SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(font.pointSizeF() * SC_FONT_SIZE_MULTIPLIER));
+      SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(font.pointSizeF() * double(SC_FONT_SIZE_MULTIPLIER)));
       SendScintilla(SCI_STYLESETBOLD, style, long(lf.bold()));
       SendScintilla(SCI_STYLESETITALIC, style, long(lf.italic()));
     }
@@ -1073,8 +1073,33 @@ void TSynEditEx::mouseMoveEvent(QMouseEvent *e) {
   CheckMouseOverToken(e->modifiers(), p.x(), p.y());
 }
 
+void TSynEditEx::KeepCaretBlinking() {
+  if (!caretRest_) {
+    caretRest_ = new QTimer(this);
+    caretRest_->setSingleShot(true);
+    caretRest_->setInterval(CaretRestMs);
+    connect(caretRest_, &QTimer::timeout, this, [this] {
+      if (const long period = SendScintilla(SCI_GETCARETPERIOD); period > 0) {
+        restingPeriod_ = period;
+        SendScintilla(SCI_SETCARETPERIOD, 0L);
+      }
+    });
+  }
+  if (restingPeriod_ > 0) {
+    SendScintilla(SCI_SETCARETPERIOD, restingPeriod_);
+    restingPeriod_ = 0;
+  }
+  caretRest_->start();
+}
+
+void TSynEditEx::focusInEvent(QFocusEvent *e) {
+  KeepCaretBlinking();
+  TSynEdit::focusInEvent(e);
+}
+
 void TSynEditEx::mousePressEvent(QMouseEvent *e) {
   sinceInput_.start();
+  KeepCaretBlinking();
   if (e->button() == Qt::LeftButton && FTokenInfo.Active && OnTokenClick) {
     pressOnToken_ = true;
     OnTokenClick(this, FTokenInfo.XY, FTokenInfo.Token, FTokenInfo.TokenType, FTokenInfo.Attributes);
@@ -1096,6 +1121,7 @@ void TSynEditEx::mouseReleaseEvent(QMouseEvent *e) {
 
 void TSynEditEx::keyPressEvent(QKeyEvent *e) {
   sinceInput_.start();
+  KeepCaretBlinking();
   if (e->modifiers() & Qt::ControlModifier) {
     const QPoint m = viewport()->mapFromGlobal(QCursor::pos());
     if (m.x() > 0 && m.x() < viewport()->width() && m.y() > 0 && m.y() < viewport()->height())

@@ -381,8 +381,17 @@ protected:
   void keyReleaseEvent(QKeyEvent *e) override;
   void enterEvent(QEnterEvent *e) override;
   void leaveEvent(QEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+
+public:
+  // The caret blinks while the control is used and stands still once it has been left alone for
+  // CaretRestMs, as on the desktop: a blinking caret wakes an idle program twice a second.
+  static constexpr int CaretRestMs = 10000;
 
 private:
+  void KeepCaretBlinking();
+  class QTimer *caretRest_ = nullptr;
+  long restingPeriod_ = 0; // the blink period while the caret rests, 0 while it blinks
   // Enter at a line's end (documentation comments, indentation) and Tab left of the structure
   // indent; true when the key was handled.
   bool HandleEnterOrTab(QKeyEvent *e);

@@ -141,7 +141,8 @@ void TSynEdit::Heard(int position, int type, int length) {
     stepKind_ = performed;
     manySteps_ = stepLines_ = false;
   }
-  const unsigned long mask = AccessibilityActive() ? SC_MODEVENTMASKALL : SC_MODEVENTMASKALL & ~ReportsAfter;
+  const unsigned long mask =
+      AccessibilityActive() ? static_cast<unsigned long>(SC_MODEVENTMASKALL) : SC_MODEVENTMASKALL & ~ReportsAfter;
   if (mask != eventMask_) {
     QsciScintillaBase::SendScintilla(SCI_SETMODEVENTMASK, mask);
     eventMask_ = mask;

@@ -151,6 +151,9 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
 
 TFJava::~TFJava() {
   ShellConfig::FreeLauncher();
+  // What goes with the window after this body (its children) must not call back into it.
+  for (QObject *child : findChildren<QObject *>())
+    QObject::disconnect(child, &QObject::destroyed, this, nullptr);
   // Documents still open belong to the panel and go with it; none may call back into us.
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     f->Lockenter = true;

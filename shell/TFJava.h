@@ -400,6 +400,7 @@ private:
   void ApplyImages(bool dark);
   QTimer *idleTimer_ = nullptr;
   bool idleDone_ = false;
+  bool IdleWorkWaiting() const;
   QAction *NewHistoryItem(const QString &path);
   void DropHistoryItem(QAction *item);
   // The reopen menu's paths into the settings.

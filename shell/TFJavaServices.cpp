@@ -34,7 +34,8 @@
 
 void TFJava::InstallIdleHandler() {
   // The idle handler runs once the event queue has stayed empty for a moment, and then not
-  // again until new events arrived: its own timer does not count as one.
+  // again until new events arrived: its own timer does not count as one. Its timer only runs
+  // while the handler has work waiting, so an idle program is not woken for nothing.
   idleTimer_ = new QTimer(this);
   idleTimer_->setObjectName(QStringLiteral("IdleTimer"));
   idleTimer_->setSingleShot(true);
@@ -51,9 +52,14 @@ void TFJava::InstallIdleHandler() {
       idleDone_ = false;
   });
   connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-    if (!idleDone_)
+    if (!idleDone_ && IdleWorkWaiting())
       idleTimer_->start();
   });
+}
+
+bool TFJava::IdleWorkWaiting() const {
+  const TFEditForm *e = EditorForm;
+  return e && e->isJava() && (JavaIdleParse || e->IdleParseWaiting());
 }
 
 void TFJava::AppOnIdle() {

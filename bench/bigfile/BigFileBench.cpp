@@ -4,8 +4,9 @@
 //   c  50 MB of the units without a line over 500 characters
 // Ours is a child process of this bench: the configuration and a source editor window,
 // offscreen and shown, open the file given to it. Geany runs as it comes (a new instance, no
-// plugins, no session, a configuration folder of its own) under an Xvfb display of this bench,
-// its output thrown away. That is the fair peer: both are what a user starts to read and edit
+// plugins, no session, a configuration folder of its own), started as a user starts it, under an
+// Xvfb display of this bench with a window manager, its output thrown away. That is the fair
+// peer: both are what a user starts to read and edit
 // the file, both parse it for their symbol lists (Geany's fills its list of a big file for
 // minutes, which is why the runs have a limit). For both, from the start of the process:
 //   text visible: ours at the first paint of the editor control after the text was set;
@@ -28,6 +29,8 @@
 // fails otherwise. Geany's check is its window titled with the file and showing its text.
 //   bench_bigfile [fpc source folder] [--rounds N (3)] [--limit SECONDS (40)] [--rows a,b,c]
 #include "bench/Best.h"
+#include "bench/Desktop.h"
+#include "bench/Processes.h"
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
@@ -60,8 +63,14 @@
 
 namespace {
 
-double NowSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+using bench::CpuOf;
+using bench::MemoryOf;
+using bench::NowSeconds;
+using bench::TWatch;
+using bench::Watch;
+
+QByteArray Run(const QString &program, const QStringList &args, const QString &display) {
+  return bench::RunOn(display, program, args);
 }
 
 // The editor's viewport, and when its last paint ended.
@@ -97,78 +106,6 @@ public:
     return r;
   }
 };
-
-// User and system time of a process in seconds, from /proc (-1 when it is gone).
-double CpuOf(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return -1;
-  const QByteArray s = f.readAll();
-  const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13)
-    return -1;
-  return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// VmRSS and VmHWM of a process in MB.
-void MemoryOf(qint64 pid, double &rss, double &peak) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  rss = peak = 0;
-  if (!f.open(QIODevice::ReadOnly))
-    return;
-  for (const QByteArray &line : f.readAll().split('\n')) {
-    const QList<QByteArray> parts = line.simplified().split(' ');
-    if (parts.size() >= 2 && parts[0] == "VmRSS:")
-      rss = parts[1].toDouble() / 1024;
-    if (parts.size() >= 2 && parts[0] == "VmHWM:")
-      peak = parts[1].toDouble() / 1024;
-  }
-}
-
-// Watches a process from its start until it is idle (a second of less than 20 ms processor
-// time) or the limit has passed; visible() is asked on the way until it answers true.
-struct TWatch {
-  double Visible = -1, Idle = -1, Cpu = 0, Rss = 0, Peak = 0;
-};
-
-TWatch Watch(qint64 pid, double start, double limit, const std::function<bool()> &visible) {
-  TWatch w;
-  struct Sample {
-    double at, cpu;
-  };
-  std::vector<Sample> samples;
-  while (NowSeconds() - start < limit) {
-    const double cpu = CpuOf(pid);
-    if (cpu < 0)
-      break;
-    const double now = NowSeconds();
-    samples.push_back({now, cpu});
-    if (w.Visible < 0 && visible && visible())
-      w.Visible = NowSeconds() - start;
-    // The first sample a second or more back whose processor time is within 20 ms of now.
-    if (w.Visible >= 0 || !visible) {
-      for (const Sample &s : samples)
-        if (now - s.at >= 1.0 && cpu - s.cpu < 0.02) {
-          w.Idle = s.at - start;
-          break;
-        } else if (now - s.at < 1.0)
-          break;
-      if (w.Idle >= 0) {
-        // The first of the quiet samples: the idle time is when the last work ended.
-        for (const Sample &s : samples)
-          if (s.cpu >= cpu - 0.005) {
-            w.Idle = s.at - start;
-            break;
-          }
-        break;
-      }
-    }
-    QThread::msleep(20);
-  }
-  w.Cpu = CpuOf(pid);
-  MemoryOf(pid, w.Rss, w.Peak);
-  return w;
-}
 
 // ---------------------------------------------------------------- ours, in the child
 
@@ -435,42 +372,6 @@ int Ours(const QString &path, double limit, bool keys) {
 
 // ---------------------------------------------------------------- Geany, under Xvfb
 
-// A display of this bench: Xvfb on a free number, gone with the bench.
-struct TDisplay {
-  QProcess Server;
-  QString Name;
-  bool Start() {
-    for (int n = 91; n < 130; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-        continue;
-      Name = QStringLiteral(":%1").arg(n);
-      Server.start(QStringLiteral("Xvfb"), {Name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-      if (!Server.waitForStarted(5000))
-        return false;
-      for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
-        QThread::msleep(50);
-      return true;
-    }
-    return false;
-  }
-  ~TDisplay() {
-    Server.terminate();
-    Server.waitForFinished(3000);
-  }
-};
-
-QByteArray Run(const QString &program, const QStringList &args, const QString &display) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(program, args);
-  p.waitForFinished(5000);
-  return p.readAllStandardOutput();
-}
-
 // Dark pixels in the middle of the window's editor area (right of the symbol list, above the
 // message window), read through xwd; -1 when the window cannot be read.
 long DarkPixels(const QString &window, const QString &display) {
@@ -499,23 +400,19 @@ long DarkPixels(const QString &window, const QString &display) {
 
 TWatch Geany(const QString &path, const QString &display, double limit) {
   QTemporaryDir config;
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  env.insert(QStringLiteral("HOME"), config.path());
-  p.setProcessEnvironment(env);
-  // Its warnings about the symbols of a big file would fill a pipe and stop it.
-  p.setStandardOutputFile(QProcess::nullDevice());
-  p.setStandardErrorFile(QProcess::nullDevice());
   const double start = NowSeconds();
-  p.start(QStringLiteral("geany"), {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
-                                    config.path() + QStringLiteral("/geany"), path});
-  if (!p.waitForStarted(10000))
+  // Started as a user starts it (through the launcher, not from this large process); its
+  // warnings about the symbols of a big file go to /dev/null.
+  bench::TLaunched p(QStringLiteral("geany"),
+                     {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
+                      config.path() + QStringLiteral("/geany"), path},
+                     {}, {QStringLiteral("DISPLAY=") + display, QStringLiteral("HOME=") + config.path()});
+  if (p.Pid() <= 0)
     return {};
   const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
   QString window;
   double lastLook = 0;
-  const TWatch w = Watch(p.processId(), start, limit, [&]() -> bool {
+  const TWatch w = Watch(p.Pid(), start, limit, [&]() -> bool {
     if (NowSeconds() - lastLook < 0.05)
       return false;
     lastLook = NowSeconds();
@@ -528,11 +425,7 @@ TWatch Geany(const QString &path, const QString &display, double limit) {
       std::fprintf(stderr, "geany %.2f window '%s' dark %ld\n", NowSeconds() - start, qPrintable(window), dark);
     return dark > 200;
   });
-  p.terminate();
-  if (!p.waitForFinished(5000)) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
+  p.Finish(true);
   return w;
 }
 
@@ -601,21 +494,12 @@ int main(int argc, char **argv) {
   TTimedApplication app(argc, argv);
   if (argc >= 4 && (QByteArray(argv[1]) == "--ours" || QByteArray(argv[1]) == "--keys"))
     return Ours(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
-  QString fpc = QStringLiteral("/usr/share/fpcsrc/3.2.2");
-  int rounds = 3;
-  double limit = 40;
-  QStringList only;
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray a = argv[i];
-    if (a == "--rounds" && i + 1 < argc)
-      rounds = QByteArray(argv[++i]).toInt();
-    else if (a == "--limit" && i + 1 < argc)
-      limit = QByteArray(argv[++i]).toDouble();
-    else if (a == "--rows" && i + 1 < argc)
-      only = QString::fromLatin1(argv[++i]).split(u',');
-    else
-      fpc = QString::fromLocal8Bit(a);
-  }
+  const bench::TOptions options =
+      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 3, 40, {}});
+  const QString fpc = options.Folder;
+  const int rounds = options.Rounds;
+  const double limit = options.Limit;
+  const QStringList only = options.Rows;
   QStringList units;
   for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories);
        it.hasNext();) {
@@ -628,7 +512,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bench_bigfile: no Free Pascal units below %s\n", qPrintable(fpc));
     return 1;
   }
-  TDisplay display;
+  bench::TDisplay display;
   const bool peer = !QStandardPaths::findExecutable(QStringLiteral("geany")).isEmpty() && display.Start();
   if (!peer)
     std::printf("Geany or Xvfb missing: ours alone\n");

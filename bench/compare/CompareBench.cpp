@@ -1,9 +1,11 @@
 // Compares pairs of files with the line diff engine, as the compare window reads and compares
 // them (each side into its lines copy, equal head and tail cut, line ids, search), and with GNU
 // diff --minimal; checks that the engine's changed lines (added + deleted + 2 x replaced) equal
-// diff's "<" and ">" lines and prints the times.
+// diff's "<" and ">" lines and that it pairs at least as many lines as replaced ones as diff's
+// changed hunks do, and prints the times.
 //   bench_compare [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
-// Pairs: two code-page tables of the Free Pascal sources, a generated 200,000-line file against
+// Pairs: two code-page tables of the Free Pascal sources, one of them against itself with three
+// lines edited (one in a run of 32,000 equal lines), a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files. Then near-identical
 // pairs, one line changed: generated lines, and real sources of 3.4 to 5 MB with a non-ASCII
 // byte (ANSI or UTF-8, LF or CR LF) and sources that hold non-ASCII text of their own; each
@@ -30,8 +32,21 @@
 namespace {
 using bench::Best;
 
-struct EngineResult {
+// What a script does: its changed lines (added + deleted + 2 x replaced), the lines it pairs as
+// replaced ones, and its hunks.
+struct Shape {
   qint64 changed = -1; // -1: the search gave up
+  qint64 replaced = 0, hunks = 0;
+  bool operator==(const Shape &) const = default;
+};
+
+// Ours as good as the peer's: the same length, and as many lines paired as replaced ones or
+// more (the hunks are printed beside: the two searches may choose other shortest scripts).
+bool AsGood(const Shape &ours, const Shape &peer) {
+  return ours.changed == peer.changed && ours.replaced >= peer.replaced;
+}
+
+struct EngineResult : Shape {
   int lines1 = 0, lines2 = 0;
   double read = 0, search = 0; // seconds: reading both files; line ids and the search
 };
@@ -54,35 +69,48 @@ EngineResult Engine(const QString &file1, const QString &file2) {
     return r;
   r.search = t.nsecsElapsed() / 1e9;
   r.changed = 0;
+  // A hunk's records follow one another at one place of the first file.
+  int end = -1;
   for (int i = 0; i < diff.ChangeCount(); ++i) {
     const TChangeRec rec = diff.GetChanges(i);
     r.changed += rec.Kind == ckModify ? 2 * qint64(rec.Range) : rec.Range;
+    r.replaced += rec.Kind == ckModify ? rec.Range : 0;
+    r.hunks += rec.x != end;
+    end = rec.x + (rec.Kind == ckAdd ? 0 : rec.Range);
   }
   return r;
 }
 
 // diff's output, or its run with the output thrown away.
 QByteArray Diff(const QString &file1, const QString &file2, bool keepOutput) {
-  QProcess p;
-  if (!keepOutput)
-    p.setStandardOutputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
-  if (!p.waitForStarted(-1))
-    return {};
-  p.waitForFinished(-1);
-  return keepOutput ? p.readAllStandardOutput() : QByteArray();
+  const QStringList args{QStringLiteral("--minimal"), file1, file2};
+  if (keepOutput)
+    return bench::OutputOf(QStringLiteral("diff"), args);
+  bench::RunProcess(QStringLiteral("diff"), args);
+  return {};
 }
 
-qint64 DiffChanged(const QString &file1, const QString &file2) {
+// diff's script: a hunk "a,bcc,d" replaces min(b - a + 1, d - c + 1) lines.
+Shape DiffShape(const QString &file1, const QString &file2) {
   const QByteArray out = Diff(file1, file2, true);
-  qint64 n = 0;
-  for (qsizetype i = 0; i < out.size(); i = out.indexOf('\n', i) + 1) {
-    if (out[i] == '<' || out[i] == '>')
-      ++n;
-    if (out.indexOf('\n', i) < 0)
-      break;
+  Shape s;
+  s.changed = 0;
+  for (const QByteArray &line : out.split('\n')) {
+    if (line.startsWith('<') || line.startsWith('>')) {
+      ++s.changed;
+    } else if (!line.isEmpty() && line[0] >= '0' && line[0] <= '9') {
+      ++s.hunks;
+      const qsizetype c = line.indexOf('c');
+      if (c < 0)
+        continue;
+      const auto length = [](const QByteArray &range) {
+        const QList<QByteArray> ends = range.split(',');
+        return ends.size() == 2 ? ends[1].toLongLong() - ends[0].toLongLong() + 1 : 1;
+      };
+      s.replaced += std::min(length(line.left(c)), length(line.mid(c + 1)));
+    }
   }
-  return n;
+  return s;
 }
 
 // Lines of a program: many repeated short lines, as real sources have, between more varied ones.
@@ -146,6 +174,23 @@ int main(int argc, char **argv) {
   std::vector<Pair> pairs;
   const QString inc = fpc + QStringLiteral("/packages/rtl-unicode/src/inc/");
   pairs.push_back({QStringLiteral("cp936 / cp950"), inc + QStringLiteral("cp936.pas"), inc + QStringLiteral("cp950.pas")});
+  {
+    // cp932 with " // x" after three lines: in a run of 32,000 equal lines, a line of its own, near
+    // the end.
+    QFile f(inc + QStringLiteral("cp932.pas"));
+    if (f.open(QIODevice::ReadOnly)) {
+      QList<QByteArray> lines = f.readAll().split('\n');
+      for (const int line : {7214, 36070, 68532})
+        if (line <= lines.size())
+          lines[line - 1] += " // x";
+      const QString edited = temp.filePath(QStringLiteral("cp932-edited.pas"));
+      QFile out(edited);
+      if (out.open(QIODevice::WriteOnly) && lines.size() > 68532) {
+        out.write(lines.join('\n'));
+        pairs.push_back({QStringLiteral("cp932, 3 edited"), f.fileName(), edited});
+      }
+    }
+  }
 
   std::mt19937 random(1);
   QStringList base;
@@ -182,15 +227,18 @@ int main(int argc, char **argv) {
       std::printf("%-18s %s\n", qPrintable(p.name), qPrintable(e.Message));
       continue;
     }
-    const qint64 peerChanged = DiffChanged(p.file1, p.file2);
+    const Shape peerShape = DiffShape(p.file1, p.file2);
     const double peer = Best([&] { Diff(p.file1, p.file2, false); });
-    const bool same = best.changed == peerChanged;
+    const bool same = AsGood(best, peerShape);
     mismatches += !same;
     const double total = best.read + best.search;
-    std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f%s\n", qPrintable(p.name),
-                best.lines1, best.lines2, best.changed, peerChanged, best.read, best.search, total, peer,
-                total / peer, best.search / peer, same ? "" : "  COUNTS DIFFER");
+    std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n", qPrintable(p.name),
+                best.lines1, best.lines2, best.changed, peerShape.changed, best.read, best.search, total, peer,
+                total / peer, best.search / peer);
+    std::printf("%-18s replaced %lld in %lld hunks, diff %lld in %lld%s\n", "", best.replaced, best.hunks,
+                peerShape.replaced, peerShape.hunks, same ? "" : "  WORSE THAN DIFF'S SCRIPT");
   }
+  std::printf("%s\n", bench::Load().c_str());
   std::printf("read: both files read into their lines copies; ids+D: the equal head and tail cut,\n"
               "the ids of the lines between and the search; ratio: total / diff's time, search: ids+D /\n"
               "diff's time (below 1: faster)\n");
@@ -275,7 +323,7 @@ int main(int argc, char **argv) {
   const QString diffdump = QCoreApplication::applicationDirPath() + QStringLiteral("/diffdump");
   std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
   for (const Near &n : near) {
-    const qint64 ours = Engine(n.a, n.b).changed, peer = DiffChanged(n.a, n.b);
+    const Shape ours = Engine(n.a, n.b), peer = DiffShape(n.a, n.b);
     const bench::TPair p = bench::Alternate([&] { Engine(n.a, n.b); }, [&] { Diff(n.a, n.b, false); }, 7);
     const QByteArray row = (QStringLiteral("compare ") + n.name).toUtf8();
     bench::RatioLine(row.constData(), "diff --minimal", p);
@@ -285,8 +333,10 @@ int main(int argc, char **argv) {
     const std::vector<double> m = bench::AlternateRuns({{diffdump, {n.a, n.b}}, {QStringLiteral("diff"), {QStringLiteral("--minimal"), n.a, n.b}}}, 9);
     const QByteArray processRow = (QStringLiteral("diffdump ") + n.name).toUtf8();
     bench::RatioLine(processRow.constData(), "diff --minimal", {m[0], m[1]});
-    if (ours != peer || dumped != peer) {
-      std::printf("  COUNTS DIFFER: %lld, diffdump %lld, against diff's %lld\n", ours, dumped, peer);
+    if (!AsGood(ours, peer) || dumped != peer.changed) {
+      std::printf("  WORSE THAN DIFF'S SCRIPT: %lld changed (%lld replaced, %lld hunks), diffdump %lld, against "
+                  "diff's %lld (%lld, %lld)\n",
+                  ours.changed, ours.replaced, ours.hunks, dumped, peer.changed, peer.replaced, peer.hunks);
       ++mismatches;
     }
   }

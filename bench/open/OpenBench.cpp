@@ -4,6 +4,7 @@
 // time grows with the size, and for comparison the time of reading and decoding the file alone.
 //   bench_open [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
+#include "bench/Processes.h"
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
@@ -135,10 +136,9 @@ int Peak(const QString &who, const QString &path) {
 
 // The child's peak in kB, and for ours the peak of the opening before the parse.
 long PeakOf(const QString &who, const QString &path, long *beforeParse = nullptr) {
-  QProcess p;
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path});
-  p.waitForFinished(-1);
-  const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+  // Started through the launcher: a child of this process would count its memory as its own.
+  const QList<QByteArray> out =
+      bench::OutputOf(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path}).trimmed().split(' ');
   if (beforeParse)
     *beforeParse = out.value(1).toLong();
   return out.value(0).toLong();
@@ -209,10 +209,10 @@ int main(int argc, char **argv) {
                      {bench::Median(ours) / 1024, bench::Median(peer) / 1024}, "MB");
     // The model's share: what the parsed model of the file keeps, and what the parse needs
     // at its peak; ours without the model against the peer.
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QStringLiteral("model"), path});
-    p.waitForFinished(-1);
-    const QList<QByteArray> model = p.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> model =
+        bench::OutputOf(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QStringLiteral("model"), path})
+            .trimmed()
+            .split(' ');
     const double kept = model.value(0).toDouble() / 1024, parsePeak = model.value(1).toDouble() / 1024;
     std::printf("  the parsed model of the file keeps %.1f MB; its parse peaks %.1f MB above its start\n", kept,
                 parsePeak);

@@ -41,13 +41,7 @@ qint64 Ours(const QString &folder, const Case &c, int threads) {
 
 // The sum of the counts that a peer prints as "path:count" (or the number of lines with -o).
 qint64 Peer(const QString &program, const QStringList &arguments, const QString &folder, bool countLines) {
-  QProcess p;
-  p.setWorkingDirectory(folder);
-  p.start(program, arguments);
-  if (!p.waitForStarted(-1))
-    return -1;
-  p.waitForFinished(-1);
-  const QByteArray out = p.readAllStandardOutput();
+  const QByteArray out = bench::OutputOf(program, arguments, folder);
   if (countLines)
     return out.count('\n');
   qint64 sum = 0;

@@ -5,6 +5,7 @@
 // call's return, which grows with the square of the messages.
 //   bench_sequence
 #include "bench/Best.h"
+#include "bench/Processes.h"
 #include "sequence/TFSequenceForm.h"
 #include "sequence/TSequencePanel.h"
 #include "sequence/core/TSequenceDiagram.h"
@@ -94,10 +95,9 @@ qint64 OpenLayOutRender(const QString &path) {
 }
 
 bool Mscgen(const QString &in, const QString &out) {
-  QProcess p;
-  p.start(QStringLiteral("mscgen"), {QStringLiteral("-T"), QStringLiteral("png"), QStringLiteral("-i"), in,
-                                     QStringLiteral("-o"), out});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bench::TRun run = bench::RunProcess(QStringLiteral("mscgen"), {QStringLiteral("-T"), QStringLiteral("png"),
+                                                                        QStringLiteral("-i"), in, QStringLiteral("-o"), out});
+  return run.Ok && run.Status == 0;
 }
 
 // The return of every call by searching the later messages, as a paint of each lifeline would.
@@ -157,6 +157,6 @@ int main(int argc, char **argv) {
                 peer < 0 ? "-" : qPrintable(QString::number(peer / ours, 'f', 2)), once, search, search / once);
     (void)found;
   }
-  std::printf("ratio > 1: Velmora is faster than the peer\n");
+  std::printf("ratio > 1: Velmora is faster than the peer; %s\n", bench::Load().c_str());
   return 0;
 }

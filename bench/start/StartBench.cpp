@@ -1,14 +1,17 @@
-// The start with 36 and 60 Pascal files, to idle: the main window with its configuration opens
-// the files given on its command line as the program does. The peer is what a Scintilla editor
-// does with the same files (Geany cannot be timed to idle without a display and a way to see
-// its idle state): one Scintilla control per file with its Pascal lexer, the file's text set,
-// shown in a tab. Ours builds the window of the file in front; the others keep their text and
-// build theirs when they first come to the front or are read. The runs alternate; the medians
-// and their ratio are printed, with how often the settings hive was written during our start.
-// After the timed runs both sides' results are checked: a tab per file in order, the last file
-// in front, and every file's whole text in its document.
-//   bench_start [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
+// The start with 36 and 60 Pascal files, to idle, as a user meets it: Velmora and Geany each
+// started as a whole process (through the launcher, as a shell starts it) with the files on its
+// command line, on a display of this bench with a window manager, each with folders of its own
+// that a first, untimed start filled (a start as users have it every day). Each is timed from
+// the start of its process until its window names the last file and the process is idle (a
+// second of less than 20 ms processor time); its processor time and memory until then are
+// printed beside. The runs alternate; the medians, their ratios and the machine's load are
+// printed. Then ours is checked in this process, opening the files as the program does: a tab
+// per file in order, the last file in front, and every file's whole text in its document; with
+// how often the settings hive was written during that start.
+//   bench_start [fpc source folder] [--rounds N (5)] [--limit SECONDS (60)]
 #include "bench/Best.h"
+#include "bench/Desktop.h"
+#include "bench/Processes.h"
 #include "config/TFKonfiguration.h"
 #include "platform/Registry.h"
 #include "shell/ProgramKinds.h"
@@ -19,8 +22,6 @@
 #include "util/SourceFile.h"
 #include "util/widgets/TDMImages.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -28,13 +29,16 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QThread>
+#include <QStandardPaths>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,12 +49,6 @@ void Settle() {
 
 int hiveSaves = 0;
 
-double CpuSeconds() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // One world for every run: registry, config and cache folders of its own, its first start made
 // before the timed runs (a start as users have it every day). The session stays until the next
@@ -94,27 +92,6 @@ void Ours(const QStringList &files) {
   hiveSaves = Registry::HiveSaves() - before;
 }
 
-// The peer's tabs stay, like our session, until the next run's preparation: neither run times
-// its teardown.
-std::unique_ptr<QTabWidget> peerTabs;
-
-void Peer(const QStringList &files) {
-  peerTabs = std::make_unique<QTabWidget>();
-  QTabWidget &tabs = *peerTabs;
-  tabs.resize(1200, 800);
-  tabs.show();
-  for (const QString &file : files) {
-    auto *editor = new QsciScintilla;
-    editor->setLexer(new QsciLexerPascal(editor));
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly))
-      editor->setText(QString::fromUtf8(f.readAll()));
-    tabs.addTab(editor, QFileInfo(file).fileName());
-    tabs.setCurrentWidget(editor);
-  }
-  Settle();
-}
-
 // The text without its blanks and line breaks: tabs are expanded and line breaks kept as the
 // file has them, so the words and signs alone are compared.
 QString Words(const QString &text) {
@@ -142,22 +119,42 @@ QString Check(const QStringList &files) {
         return QStringLiteral("ours: the text of %1 differs").arg(files[i]);
     }
   }
-  if (peerTabs) {
-    if (peerTabs->count() != files.size() || peerTabs->currentIndex() != files.size() - 1)
-      return QStringLiteral("peer: %1 tabs for %2 files").arg(peerTabs->count()).arg(files.size());
-    for (int i = 0; i < files.size(); ++i) {
-      QFile f(files[i]);
-      if (!f.open(QIODevice::ReadOnly) ||
-          Words(static_cast<QsciScintilla *>(peerTabs->widget(i))->text()) != Words(QString::fromUtf8(f.readAll())))
-        return QStringLiteral("peer: the text of %1 differs").arg(files[i]);
-    }
-  }
   return QString();
 }
 
-void Teardown() {
-  session.reset();
-  peerTabs.reset();
+void Teardown() { session.reset(); }
+
+// One whole process started to idle on the display: the seconds until its window names the
+// last file and it is idle, its processor time and memory then.
+struct TStart {
+  double Idle = -1, Cpu = 0, Rss = 0, Peak = 0;
+};
+
+TStart StartToIdle(const QString &program, const QStringList &arguments, const QStringList &environment,
+                   const QString &display, const QString &lastFile, double limit, double linger = 0) {
+  const double start = bench::NowSeconds();
+  bench::TLaunched p(program, arguments, {}, environment + QStringList{QStringLiteral("DISPLAY=") + display});
+  TStart result;
+  if (p.Pid() <= 0)
+    return result;
+  const QString name = QRegularExpression::escape(QFileInfo(lastFile).fileName());
+  double lastLook = 0;
+  const bench::TWatch w = bench::Watch(p.Pid(), start, limit, [&] {
+    if (bench::NowSeconds() - lastLook < 0.05)
+      return false;
+    lastLook = bench::NowSeconds();
+    return !bench::RunOn(display, QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                          QString::number(p.Pid()), QStringLiteral("--name"), name})
+                .trimmed()
+                .isEmpty();
+  });
+  if (w.Visible >= 0 && w.Idle >= 0)
+    result = {std::max(w.Visible, w.Idle), w.Cpu, w.Rss, w.Peak};
+  if (linger > 0)
+    QThread::msleep(ulong(linger * 1000));
+  p.Finish(true);
+  return result;
 }
 
 } // namespace
@@ -167,7 +164,11 @@ int main(int argc, char **argv) {
   RegisterDocumentKinds();
   // The images every window takes its icons from, made once as the program does.
   new TDMImages(&app);
-  const QString fpc = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+  const bench::TOptions options =
+      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 5, 60, {}});
+  const QString fpc = options.Folder;
+  const int rounds = options.Rounds;
+  const double limit = options.Limit;
   QStringList units;
   for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
        it.hasNext();)
@@ -182,32 +183,55 @@ int main(int argc, char **argv) {
   Ours(units.mid(0, 1));
   std::printf("first start in an empty registry folder: the settings hive was written %d times\n", hiveSaves);
   session.reset();
+  bench::TDisplay display;
+  const bool geany = !QStandardPaths::findExecutable(QStringLiteral("geany")).isEmpty() &&
+                     !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+  if (!geany || !display.Start()) {
+    std::fprintf(stderr, "bench_start: Geany, xdotool, Xvfb or openbox missing (bench/start/peers)\n");
+    return 1;
+  }
+  // The folders of each side, filled by a first start that is not timed; ours writes its
+  // settings a few seconds after it started.
+  QTemporaryDir oursHome, geanyHome;
+  QDir().mkpath(oursHome.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")));
+  const QStringList oursEnv{QStringLiteral("HOME=") + oursHome.path(),
+                            QStringLiteral("VELMORA_REGISTRY_DIR=") + oursHome.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")),
+                            QStringLiteral("XDG_CONFIG_HOME=") + oursHome.filePath(QStringLiteral("config")),
+                            QStringLiteral("XDG_CACHE_HOME=") + oursHome.filePath(QStringLiteral("cache"))};
+  const QStringList geanyEnv{QStringLiteral("HOME=") + geanyHome.path()};
+  const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/Velmora");
+  const QStringList geanyOptions{QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                 geanyHome.filePath(QStringLiteral("geany"))};
+  StartToIdle(velmora, units.mid(0, 1), oursEnv, display.Name, units[0], limit, 4);
+  StartToIdle(QStringLiteral("geany"), geanyOptions + units.mid(0, 1), geanyEnv, display.Name, units[0], limit, 1);
   for (const int n : {36, 60}) {
     const QStringList files = units.mid(0, n);
-    // Besides the wall clock, the processor time of each run: on a loaded machine it shows the
-    // work done apart from the waiting for a core.
-    std::vector<double> oursCpu, peerCpu;
-    const auto cpu = [](std::vector<double> &into, const std::function<void()> &run) {
-      const double start = CpuSeconds();
-      run();
-      into.push_back(CpuSeconds() - start);
-    };
-    const bench::TPair p = bench::Alternate([&] { cpu(oursCpu, [&] { Ours(files); }); },
-                                            [&] { cpu(peerCpu, [&] { Peer(files); }); }, 5,
-                                            Teardown);
-    // Both sides once more, untimed, and what they show checked.
+    std::vector<double> idle[2], cpu[2], rss[2];
+    bool capped = false;
+    for (int r = 0; r < rounds; ++r)
+      for (int side = 0; side < 2; ++side) {
+        const TStart s = side == 0 ? StartToIdle(velmora, files, oursEnv, display.Name, files.last(), limit)
+                                   : StartToIdle(QStringLiteral("geany"), geanyOptions + files, geanyEnv,
+                                                 display.Name, files.last(), limit);
+        capped = capped || s.Idle < 0;
+        idle[side].push_back(s.Idle < 0 ? limit : s.Idle);
+        cpu[side].push_back(s.Cpu);
+        rss[side].push_back(s.Rss);
+      }
+    const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
+    bench::RatioLine(row.constData(), "Geany", {bench::Median(idle[0]), bench::Median(idle[1])});
+    bench::RatioLine("  processor time until idle", "Geany", {bench::Median(cpu[0]), bench::Median(cpu[1])});
+    bench::RatioLine("  memory when idle", "Geany", {bench::Median(rss[0]), bench::Median(rss[1])}, "MB");
+    if (capped)
+      std::printf("  (a run reached the limit of %.0f s without its window naming the last file and idle)\n", limit);
+    // Ours once more in this process, untimed, and what it shows checked.
     Teardown();
     Ours(files);
-    Peer(files);
     if (const QString fault = Check(files); !fault.isEmpty()) {
       std::fprintf(stderr, "bench_start: %s\n", qPrintable(fault));
       return 1;
     }
-    const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
-    bench::RatioLine(row.constData(), "Scintilla+lexer", p);
-    const bench::TPair c{bench::Median(oursCpu), bench::Median(peerCpu)};
-    std::printf("  processor time: ours %.3f s, Scintilla+lexer %.3f s, ratio %.2f\n", c.Ours, c.Peer, c.Ratio());
-    std::printf("  the settings hive was written %d times during the start\n", hiveSaves);
+    std::printf("  the settings hive was written %d times during our start\n", hiveSaves);
   }
   Teardown();
   worldDir.reset();

@@ -27,34 +27,61 @@ qint64 Counter() {
       .count();
 }
 
-// The lines of one side that occur in the other side's range [from, to).
-std::vector<bool> Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
-  std::vector<bool> result(size_t(ownTo - ownFrom), false);
-  if (from >= to)
-    return result;
-  qint32 lo = other[from], hi = other[from];
-  for (int i = from; i < to; ++i) {
-    lo = std::min(lo, other[i]);
-    hi = std::max(hi, other[i]);
-  }
-  const qint64 span = qint64(hi) - lo + 1;
-  if (span <= 4 * qint64(to - from) + 4096) {
-    // Dense values (line ids): a flat table.
-    std::vector<char> present(size_t(span), 0);
-    for (int i = from; i < to; ++i)
-      present[size_t(qint64(other[i]) - lo)] = 1;
-    for (int i = ownFrom; i < ownTo; ++i) {
-      const qint32 v = own[i];
-      result[size_t(i - ownFrom)] = v >= lo && v <= hi && present[size_t(qint64(v) - lo)];
+// Flags of the lines of a range, with the count of flags set before each: the place a kept line
+// has in the sequence the search runs on.
+class TRankedFlags {
+public:
+  explicit TRankedFlags(size_t n = 0) : words_((n + 63) / 64, 0) {}
+  void Set(size_t i) { words_[i >> 6] |= quint64(1) << (i & 63); }
+  bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
+  void Count() {
+    before_.resize(words_.size());
+    size_t c = 0;
+    for (size_t w = 0; w < words_.size(); ++w) {
+      before_[w] = quint32(c);
+      c += size_t(__builtin_popcountll(words_[w]));
     }
-  } else {
-    QHash<qint32, char> present;
-    present.reserve(to - from);
-    for (int i = from; i < to; ++i)
-      present.insert(other[i], 1);
-    for (int i = ownFrom; i < ownTo; ++i)
-      result[size_t(i - ownFrom)] = present.contains(own[i]);
   }
+  size_t Rank(size_t i) const {
+    return before_[i >> 6] + size_t(__builtin_popcountll(words_[i >> 6] & ((quint64(1) << (i & 63)) - 1)));
+  }
+
+private:
+  std::vector<quint64> words_;
+  std::vector<quint32> before_;
+};
+
+// The lines of one side that occur in the other side's range [from, to).
+TRankedFlags Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
+  TRankedFlags result(size_t(ownTo - ownFrom));
+  if (from < to) {
+    qint32 lo = other[from], hi = other[from];
+    for (int i = from; i < to; ++i) {
+      lo = std::min(lo, other[i]);
+      hi = std::max(hi, other[i]);
+    }
+    const qint64 span = qint64(hi) - lo + 1;
+    if (span <= 4 * qint64(to - from) + 4096) {
+      // Dense values (line ids): a flat table.
+      std::vector<char> present(size_t(span), 0);
+      for (int i = from; i < to; ++i)
+        present[size_t(qint64(other[i]) - lo)] = 1;
+      for (int i = ownFrom; i < ownTo; ++i) {
+        const qint32 v = own[i];
+        if (v >= lo && v <= hi && present[size_t(qint64(v) - lo)])
+          result.Set(size_t(i - ownFrom));
+      }
+    } else {
+      QHash<qint32, char> present;
+      present.reserve(to - from);
+      for (int i = from; i < to; ++i)
+        present.insert(other[i], 1);
+      for (int i = ownFrom; i < ownTo; ++i)
+        if (present.contains(own[i]))
+          result.Set(size_t(i - ownFrom));
+    }
+  }
+  result.Count();
   return result;
 }
 
@@ -148,21 +175,145 @@ bool TDiff::Execute(std::vector<qint32> &&Ids1, std::vector<qint32> &&Ids2) {
 
 namespace {
 
-// Walks the lines between head and tail of one input: changed when the other input lacks them
-// or the search found them changed.
-struct TSideWalk {
-  const std::vector<bool> &occurs, &changed;
-  int head, pos, searched = 0;
-  bool Changed() const { return !occurs[size_t(pos - head)] || changed[size_t(searched)]; }
-  void Step() {
-    if (occurs[size_t(pos - head)])
-      ++searched;
-    ++pos;
+// One side's lines between head and tail after the search: which are changed, and which are
+// equal (a line the other side lacks equals none it has).
+struct TSide {
+  const TRankedFlags &occurs;
+  const std::vector<qint32> &kept;
+  std::vector<bool> changed;
+  int Size() const { return int(changed.size()); }
+  bool Same(int i, int k) const {
+    return occurs[size_t(i)] && occurs[size_t(k)] && kept[occurs.Rank(size_t(i))] == kept[occurs.Rank(size_t(k))];
   }
 };
 
+// Slides each run of own's changed lines along the equal lines around it, which keeps the script
+// as short: up and down as far as it goes, joining the runs it meets, then back to the lowest
+// place where the other side has changed lines opposite, so that the two make one hunk (a line
+// edited inside a long run of equal lines stays one replaced line). Without such a place the run
+// stays at its lowest. j follows the place in the other side opposite the run's top.
+void SlideRuns(TSide &own, const TSide &other) {
+  std::vector<bool> &c = own.changed;
+  const std::vector<bool> &oc = other.changed;
+  const int n = own.Size(), m = other.Size();
+  int i = 0, j = 0;
+  while (true) {
+    // To the next run; j passes the other side's changed lines and the pair of each unchanged one.
+    while (i < n && !c[size_t(i)]) {
+      while (j < m && oc[size_t(j)])
+        ++j;
+      ++j;
+      ++i;
+    }
+    if (i == n)
+      break;
+    int start = i;
+    while (i < n && c[size_t(i)])
+      ++i;
+    const auto up = [&] {
+      c[size_t(--start)] = true;
+      c[size_t(--i)] = false;
+      while (start > 0 && c[size_t(start - 1)])
+        --start;
+      --j;
+      while (j > 0 && oc[size_t(j - 1)])
+        --j;
+    };
+    const auto opposite = [&] { return j < m && oc[size_t(j)]; };
+    int runLength, corresponding;
+    do {
+      runLength = i - start;
+      while (start > 0 && own.Same(start - 1, i - 1))
+        up();
+      corresponding = opposite() ? i : n + 1;
+      while (i < n && own.Same(start, i)) {
+        c[size_t(start++)] = false;
+        c[size_t(i++)] = true;
+        while (i < n && c[size_t(i)])
+          ++i;
+        while (j < m && oc[size_t(j)])
+          ++j;
+        ++j;
+        if (opposite())
+          corresponding = i;
+      }
+    } while (runLength != i - start);
+    while (corresponding < i)
+      up();
+  }
+}
+
+// Within each run of equal lines of own, any of them can be the changed ones: they are spread
+// over the places where the other side has changed lines, at most as many at each as it has
+// there, so that each pairs with one as a replaced line (two lines edited in one long run of
+// equal lines are two replaced lines, not a replaced, an added and a deleted one); what is left
+// goes to the lowest of those places. A run with nothing changed opposite stays as it is.
+void SpreadRuns(TSide &own, const TSide &other) {
+  std::vector<bool> &c = own.changed;
+  const std::vector<bool> &oc = other.changed;
+  const int n = own.Size(), m = other.Size();
+  std::vector<int> gaps; // the other side's changed lines before each unchanged line of the run, and after the last
+  // j: the other side's line after the pair of own's last unchanged line before i.
+  for (int i = 0, j = 0; i < n;) {
+    int end = i + 1;
+    while (end < n && own.Same(end - 1, end))
+      ++end;
+    if (end - i < 2) {
+      if (!c[size_t(i)]) {
+        while (j < m && oc[size_t(j)])
+          ++j;
+        ++j;
+      }
+      ++i;
+      continue;
+    }
+    gaps.clear();
+    int changed = 0, opposite = 0, k = j;
+    for (int p = i; p < end; ++p) {
+      if (c[size_t(p)]) {
+        ++changed;
+        continue;
+      }
+      int g = 0;
+      while (k < m && oc[size_t(k)]) {
+        ++g;
+        ++k;
+      }
+      gaps.push_back(g);
+      opposite += g;
+      ++k;
+    }
+    int last = 0;
+    while (k + last < m && oc[size_t(k + last)])
+      ++last;
+    gaps.push_back(last);
+    opposite += last;
+    if (changed > 0 && opposite > 0 && gaps.size() > 1) {
+      int left = changed, lowest = 0;
+      for (size_t t = 0; t < gaps.size(); ++t)
+        if (gaps[t] > 0)
+          lowest = int(t);
+      std::vector<int> place(gaps.size(), 0);
+      for (size_t t = 0; t < gaps.size() && left > 0; ++t) {
+        place[t] = std::min(gaps[t], left);
+        left -= place[t];
+      }
+      place[size_t(lowest)] += left;
+      int p = i;
+      for (size_t t = 0; t < gaps.size(); ++t) {
+        for (int r = 0; r < place[t]; ++r)
+          c[size_t(p++)] = true;
+        if (t + 1 < gaps.size())
+          c[size_t(p++)] = false;
+      }
+    }
+    j = k;
+    i = end;
+  }
+}
+
 // The lines of [from, to) that occur, in place at the front of own or copied into a new vector.
-std::vector<qint32> Kept(PIntArray arr, int from, int to, const std::vector<bool> &occurs, std::vector<qint32> *own) {
+std::vector<qint32> Kept(PIntArray arr, int from, int to, const TRankedFlags &occurs, std::vector<qint32> *own) {
   std::vector<qint32> kept;
   if (own) {
     size_t k = 0;
@@ -208,8 +359,6 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
       d->diagVecB = {};
       d->fA = {};
       d->fB = {};
-      d->fOccurs1 = {};
-      d->fOccurs2 = {};
       d->fChangedA = {};
       d->fChangedB = {};
       d->fRunning = false;
@@ -219,10 +368,10 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
   // A line that the other side does not contain is added or deleted in every shortest script:
   // it stays out of the search, which keeps the result minimal and the search short when the
   // edits are scattered new lines.
-  fOccurs1 = Occurs(Arr1, head, end1, Arr2, head, end2);
-  fOccurs2 = Occurs(Arr2, head, end2, Arr1, head, end1);
-  fA = Kept(Arr1, head, end1, fOccurs1, own1);
-  fB = Kept(Arr2, head, end2, fOccurs2, own2);
+  const TRankedFlags occurs1 = Occurs(Arr1, head, end1, Arr2, head, end2);
+  const TRankedFlags occurs2 = Occurs(Arr2, head, end2, Arr1, head, end1);
+  fA = Kept(Arr1, head, end1, occurs1, own1);
+  fB = Kept(Arr2, head, end2, occurs2, own2);
 
   const int n = int(fA.size()), m = int(fB.size());
   fChangedA.assign(size_t(n), false);
@@ -242,21 +391,40 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
   diagVecF = {};
   diagVecB = {};
 
-  // The changed lines of both sides, gap by gap between matching lines: the added lines of a
-  // gap pair with its deleted lines from the top as replaced lines, the rest is added or deleted.
-  TSideWalk w1{fOccurs1, fChangedA, head, head}, w2{fOccurs2, fChangedB, head, head};
-  while (w1.pos < end1 || w2.pos < end2) {
-    if (w1.pos < end1 && w2.pos < end2 && !w1.Changed() && !w2.Changed()) {
-      w1.Step();
-      w2.Step();
+  // The changed lines of both sides between head and tail: those the other side lacks and those
+  // the search found changed; then slid to where they make the fewest hunks.
+  const auto sideOf = [](const TRankedFlags &occurs, const std::vector<qint32> &kept,
+                         const std::vector<bool> &searched, int size) {
+    TSide side{occurs, kept, std::vector<bool>(size_t(size), false)};
+    for (int i = 0, k = 0; i < size; ++i)
+      side.changed[size_t(i)] = occurs[size_t(i)] ? bool(searched[size_t(k++)]) : true;
+    return side;
+  };
+  TSide side1 = sideOf(occurs1, fA, fChangedA, end1 - head);
+  TSide side2 = sideOf(occurs2, fB, fChangedB, end2 - head);
+  fChangedA = {};
+  fChangedB = {};
+  SlideRuns(side1, side2);
+  SlideRuns(side2, side1);
+  SpreadRuns(side1, side2);
+  SpreadRuns(side2, side1);
+
+  // Gap by gap between matching lines: the added lines of a gap pair with its deleted lines from
+  // the top as replaced lines, the rest is added or deleted.
+  const std::vector<bool> &c1 = side1.changed, &c2 = side2.changed;
+  const int n1 = side1.Size(), n2 = side2.Size();
+  for (int p1 = 0, p2 = 0; p1 < n1 || p2 < n2;) {
+    if (p1 < n1 && p2 < n2 && !c1[size_t(p1)] && !c2[size_t(p2)]) {
+      ++p1;
+      ++p2;
       continue;
     }
-    const int i = w1.pos, j = w2.pos;
+    const int i = head + p1, j = head + p2;
     int a = 0, b = 0;
-    for (; w1.pos < end1 && w1.Changed(); ++a)
-      w1.Step();
-    for (; w2.pos < end2 && w2.Changed(); ++b)
-      w2.Step();
+    for (; p1 < n1 && c1[size_t(p1)]; ++a)
+      ++p1;
+    for (; p2 < n2 && c2[size_t(p2)]; ++b)
+      ++p2;
     if (a == 0 && b == 0) {
       // The unchanged lines of the two sides do not pair up: never for a sound search.
       fChangeList.clear();

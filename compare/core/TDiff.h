@@ -1,7 +1,8 @@
 #pragma once
 // The line diff engine of the text compare: a shortest edit script between two sequences of line
 // ids, found by the linear-space O(ND) search (middle snake from both ends, then the two halves),
-// given as change records of added, deleted and replaced lines.
+// given as change records of added, deleted and replaced lines. Among the shortest scripts it
+// gives one with few hunks: a changed line among equal ones pairs with the line it replaced.
 //
 // The comparison runs on the caller's thread and processes pending events while it searches, so
 // a window stays responsive; a timer reports an estimated percentage meanwhile.
@@ -73,9 +74,8 @@ private:
   // The sequences the search runs on: the lines of both inputs (between the equal head and
   // tail) that the other one contains.
   std::vector<qint32> fA, fB;
-  // Which lines between head and tail the other input contains; which of those the edit script
-  // adds or deletes.
-  std::vector<bool> fOccurs1, fOccurs2, fChangedA, fChangedB;
+  // Which lines of fA and fB the edit script adds or deletes.
+  std::vector<bool> fChangedA, fChangedB;
   QElapsedTimer fClock, fEventClock;
   qint64 fQpc1 = 0, fQpc2 = 0, fQpc3 = 0;
   int fMaxX = 0, fForwardX = 0, fBackwardX = 0;

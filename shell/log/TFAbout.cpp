@@ -20,7 +20,7 @@
 TFAbout::TFAbout(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FAbout"));
   setWindowTitle(QStringLiteral("Info"));
-  auto named = [this](auto *w, const char *name) {
+  auto named = [](auto *w, const char *name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
   };

@@ -530,6 +530,10 @@ TEST_F(TextDiffTest, AnEmptySideShowsNoEncodingOrLineBreak) {
 // The memory of a compare window grows with the texts, and by only a few bytes a line beside
 // them: two cases run in a process of their own each, which reports its peak.
 TEST(TextDiffMemory, StaysSmallPerLine) {
+#ifdef VEL_SANITIZE
+  GTEST_SKIP() << "the address sanitizer's allocator pads every block and keeps freed ones in quarantine: "
+                  "the peak would measure it, not the window";
+#endif
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QByteArray numbered1, numbered2;

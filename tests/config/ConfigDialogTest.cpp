@@ -428,7 +428,9 @@ TEST_F(ConfigDialogFixture, KeyboardTemplatesWithCollisionsFromTheSecondOpening)
     emit combo->activated(i);
     const bool isCopy = combo->itemText(i) == "Strg+C";
     EXPECT_EQ(!warning->isHidden(), isCopy) << combo->itemText(i).toStdString();
-    if (!isCopy) EXPECT_EQ(control<QPlainTextEdit>(fresh, "MKeyboard")->toPlainText(), "line 1\n  |");
+    if (!isCopy) {
+      EXPECT_EQ(control<QPlainTextEdit>(fresh, "MKeyboard")->toPlainText(), "line 1\n  |");
+    }
   }
 }
 
@@ -472,8 +474,9 @@ TEST_F(ConfigDialogFixture, TheReportShowsEverySettingAndWritesNone) {
   QFile osRelease("/etc/os-release");
   if (osRelease.open(QIODevice::ReadOnly))
     for (const QByteArray &line : osRelease.readAll().split('\n'))
-      if (line.startsWith("PRETTY_NAME="))
+      if (line.startsWith("PRETTY_NAME=")) {
         EXPECT_TRUE(systemLine.contains(QString::fromUtf8(line.mid(12)).remove(u'"'))) << systemLine.toStdString();
+      }
   const qsizetype machine = report.indexOf("--- HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\r\n");
   const qsizetype user = report.indexOf("--- HKEY_CURRENT_USER\\SOFTWARE\\Velmora\r\n");
   ASSERT_GT(machine, 0);

@@ -196,8 +196,9 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
     const QString what = QString::fromLatin1(r.section) + QLatin1Char('/') + QString::fromLatin1(r.key);
     const QString word = r.word ? missing.*(r.word) : QString();
     EXPECT_EQ(r.field(missing), r.word ? word : QString::fromUtf8(r.missing)) << qPrintable(what);
-    if (!r.word && !r.emptyUntilRead) // the read without the key gives the struct's own default
+    if (!r.word && !r.emptyUntilRead) { // the read without the key gives the struct's own default
       EXPECT_EQ(r.field(missing), r.field(unread)) << qPrintable(what);
+    }
     EXPECT_EQ(r.field(read), r.keepsWord ? word : QString::fromUtf8(r.stored)) << qPrintable(what);
   }
 }

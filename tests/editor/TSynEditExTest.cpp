@@ -339,7 +339,7 @@ QByteArray StylesOf(TSynEditEx &e) {
   e.EnsureStyledTo(length);
   QByteArray styles(length, '\0');
   for (long pos = 0; pos < length; ++pos)
-    styles[pos] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+    styles[qsizetype(pos)] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
   for (long line = 0, lines = e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT); line < lines; ++line)
     styles += QByteArray::number(e.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line)) + ' ';
   return styles;

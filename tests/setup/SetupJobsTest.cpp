@@ -50,8 +50,9 @@ TEST(SetupUtils, DefaultLanguageFileByLanguage) {
   // The build's languages folder has no espanol.ini; the program's spanish.ini serves when there.
   const QString es = GetDefaultLanguageFile("es");
   EXPECT_TRUE(es == folder + "espanol.ini" || es == folder + "spanish.ini");
-  if (QFileInfo::exists(folder + "spanish.ini") && !QFileInfo::exists(folder + "espanol.ini"))
+  if (QFileInfo::exists(folder + "spanish.ini") && !QFileInfo::exists(folder + "espanol.ini")) {
     EXPECT_EQ(es, folder + "spanish.ini");
+  }
 }
 
 using ShellLinkTest = SetupSandbox;

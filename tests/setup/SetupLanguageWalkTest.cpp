@@ -82,9 +82,10 @@ TEST_P(SetupLanguageWalk, EveryTextFitsBesideTheButtons) {
       EXPECT_GE(w->width(), w->sizeHint().width());
       const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
       EXPECT_TRUE(form.rect().contains(r));
-      if (!qobject_cast<QPushButton *>(w))
+      if (!qobject_cast<QPushButton *>(w)) {
         for (QPushButton *b : buttons)
           EXPECT_FALSE(r.intersects(b->geometry())) << b->objectName().toStdString();
+      }
     }
   }
 }

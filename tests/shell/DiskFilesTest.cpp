@@ -329,8 +329,9 @@ TEST_F(DiskFilesTest, FilesNotOfTheirKindAreRefusedOrOpenReadOnly) {
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("Ungültiges Dateiformat")))
         << dialogs.questions[0].text.toStdString();
-    if (path.endsWith(QLatin1String(".uml")))
+    if (path.endsWith(QLatin1String(".uml"))) {
       EXPECT_TRUE(dialogs.questions[0].text.contains(path)) << dialogs.questions[0].text.toStdString();
+    }
     EXPECT_TRUE(java->TDIFormsList.isEmpty());
     EXPECT_EQ(Read(path), before);
   }

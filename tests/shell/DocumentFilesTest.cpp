@@ -733,8 +733,9 @@ TEST_F(DocumentFilesTest, AddingAFileRemovesOneItemAtMostWhenTheHistoryIsOverIts
     java->RearrangeFileHistory(added);
     EXPECT_EQ(java->HistoryFiles().size(), c.expected) << c.stored << " " << c.max;
     EXPECT_EQ(StoredInt("History", "Files"), c.expected) << c.stored << " " << c.max;
-    if (c.expected > 0)
+    if (c.expected > 0) {
       EXPECT_EQ(java->HistoryFiles().value(0), added) << c.stored << " " << c.max;
+    }
   }
 }
 

@@ -240,13 +240,15 @@ TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
         const QRect g = panel->geometry();
         EXPECT_GT(g.left(), right) << panel->text().toStdString();
         right = g.right();
-        if (panel != f->StatusPanels[3])
+        if (panel != f->StatusPanels[3]) {
           EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), g.width()) << panel->text().toStdString();
+        }
       }
       // The last panel reaches the bar's right edge when there is room.
-      if (width > 1000)
+      if (width > 1000) {
         EXPECT_GE(f->StatusPanels[3]->mapTo(f->StatusBar, QPoint(f->StatusPanels[3]->width(), 0)).x(),
                   f->StatusBar->contentsRect().right() - 10);
+      }
     }
   }
 }

@@ -235,12 +235,17 @@ TEST_P(LanguageSwitchPerFile, TheUpdateDialogShowsItsVersionInTheLanguage) {
     EXPECT_EQ(TFAbout::GetDate(), line.section(u' ', -1));
     return line.toStdString();
   };
-  if (QLocale().language() != QLocale::German) EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+  if (QLocale().language() != QLocale::German) {
+    EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+  }
   SwitchTo(Shipped(QString::fromLatin1(GetParam())));
-  if (QLocale().language() != QLocale(InterfaceLocale(Shipped(GetParam()))).language())
+  if (QLocale().language() != QLocale(InterfaceLocale(Shipped(GetParam()))).language()) {
     EXPECT_EQ(shown(), line.at(GetParam()));
+  }
   SwitchTo(QString());
-  if (QLocale().language() != QLocale::German) EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+  if (QLocale().language() != QLocale::German) {
+    EXPECT_EQ(shown(), "1.02 vom 20.12.2020");
+  }
 }
 
 // In every language each label, check box, radio button and button of the search dialogs shows
@@ -256,10 +261,11 @@ TEST_P(LanguageSwitchPerFile, TheSearchDialogsCutNoText) {
         if (!w->isVisible()) continue;
         const std::string where = std::string(language) + " " + d->objectName().toStdString() + " " +
                                   w->objectName().toStdString();
-        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) {
           EXPECT_GE(w->width(), w->sizeHint().width()) << where;
-        else if (qobject_cast<QGroupBox *>(w))
+        } else if (qobject_cast<QGroupBox *>(w)) {
           EXPECT_GE(w->width(), w->minimumSizeHint().width()) << where;
+        }
       }
       d->hide();
     }
@@ -289,8 +295,9 @@ TEST_P(LanguageSwitchPerFile, CaptionsKeepNamingTheDocuments) {
   const QString mark = QStringLiteral(" (") + IniFile(file).ReadString("Editor", "LNGWriteProtected", QString()) + u')';
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + sequence->Pathname);
   for (TFFormular *f : java->TDIFormsList)
-    if (f->FormTag != TFFormular::TagTextDiff)
+    if (f->FormTag != TFFormular::TagTextDiff) {
       EXPECT_TRUE(f->windowTitle().startsWith(f->Pathname)) << f->windowTitle().toStdString();
+    }
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas") + mark);
   EXPECT_EQ(ro->windowTitle(), readOnly + mark);
   uml->OpenWindow();

@@ -4,6 +4,7 @@
 
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
 #include "shell/ShellConfig.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TFUMLForm.h"
@@ -14,6 +15,9 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QHash>
 #include <QTabBar>
 #include <QTimer>
 
@@ -195,6 +199,60 @@ TEST_F(ServicesTest, IdleTimeHandsOnlyJavaEditorsToTheBackgroundParse) {
   loop.exec();
   EXPECT_FALSE(parsed.isEmpty());
   java->JavaIdleParse = nullptr;
+}
+
+namespace {
+
+// Counts the timer events each object of the application gets.
+class TTimerEvents : public QObject {
+public:
+  QHash<QObject *, int> counts;
+  QHash<QObject *, QString> names;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Timer) {
+      ++counts[o];
+      names[o] = QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName();
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+// Once its work is done the program waits without being woken: in the two seconds after the
+// documents opened and settled (and the caret came to rest) no timer fires more than once, but
+// the file-age check's second.
+TEST_F(ServicesTest, AnIdleMainWindowIsWokenByNoRepeatingTimer) {
+  java->Open(Source(QStringLiteral("Idle.pas"), "unit Idle;\ninterface\nimplementation\nend.\n"));
+  java->Open(Source(QStringLiteral("Idle.java"), "class Idle {}\n"));
+  java->Open(Source(QStringLiteral("Idle.txt"), "idle\n"));
+  const auto wait = [](int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  wait(TSynEditEx::CaretRestMs + 500);
+  for (const bool checkAge : {true, false}) {
+    if (checkAge)
+      java->EditorAgeTimer->start();
+    else
+      java->EditorAgeTimer->stop();
+    TTimerEvents events;
+    qApp->installEventFilter(&events);
+    wait(2000);
+    qApp->removeEventFilter(&events);
+    for (auto it = events.counts.cbegin(); it != events.counts.cend(); ++it) {
+      const bool ageCheck = it.key() == java->EditorAgeTimer;
+      EXPECT_FALSE(ageCheck && !checkAge);
+      EXPECT_LE(it.value(), ageCheck ? 3 : 1) << events.names[it.key()].toStdString();
+    }
+  }
+  // A key makes the caret blink again.
+  ASSERT_NE(java->EditorForm, nullptr);
+  TSynEditEx *editor = java->EditorForm->Editor;
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(editor, &key);
+  EXPECT_GT(editor->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD), 0);
 }
 
 TEST_F(ServicesTest, AFileChangedOnDiskAsksOnceToReload) {

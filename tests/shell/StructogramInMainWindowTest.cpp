@@ -203,8 +203,9 @@ TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndN
   EXPECT_TRUE(Read(Path("kept.jsg")).contains("Algorithmus"));
   EXPECT_EQ(Read(ro), original);
   for (const auto &q : dialogs.questions) {
-    if (q.kind == ScriptedDialogs::Kind::Message)
+    if (q.kind == ScriptedDialogs::Kind::Message) {
       EXPECT_TRUE(q.text.contains(ro)) << q.text.toStdString();
+    }
   }
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
 }

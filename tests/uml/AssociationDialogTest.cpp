@@ -249,8 +249,9 @@ TEST_F(AssociationDialogTest, EnglishTextsNameTheDialogsControls) {
   // Every key names a control of the dialog.
   for (int i = 0; i < lines.Count(); ++i) {
     const QString key = lines.Names(i).section('.', 0, 0);
-    if (key != "Caption")
+    if (key != "Caption") {
       EXPECT_TRUE(Dialog.findChild<QObject *>(key)) << key.toStdString();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // A compare side read from a file's bytes, and the cut of equal lines at both ends of long
 // texts: the same lines, encoding, line break and line ids as the decoded text gives.
 #include "compare/core/TCompareSides.h"
+#include "compare/core/TDiff.h"
 #include "compare/core/TLineTable.h"
 #include "compare/core/TLinesCopy.h"
 #include "platform/Win1252.h"
@@ -142,6 +143,54 @@ TEST(TrimmedLineIds, CutLongTextsLikeTheirLines) {
         idOf.insert(line, ids.Ids2[i]);
       }
     }
+  }
+}
+
+// A long table of equal entries with a few lines edited, read and compared as the window does:
+// each edited line is one replaced line where it stands, however long the run of equal lines
+// around it (the same edit count with a deleted line at the run's far end would show an added
+// and a deleted line tens of thousands of lines apart).
+TEST(CompareCopies, GivesEachEditedLineOfALongTableAsOneReplacedLine) {
+  const QByteArray unused = "       (unicode : 0; flag : umf_unused; reserved: 0),";
+  QList<QByteArray> lines;
+  for (int i = 0; i < 270; ++i)
+    lines << "  // head " + QByteArray::number(i);
+  for (int run = 0; run < 3; ++run) {
+    for (int i = 0; i < 22000; ++i)
+      lines << unused;
+    for (int i = 0; i < 200; ++i)
+      lines << "       (unicode : " + QByteArray::number(run * 1000 + i) + "; flag : umf_noinfo; reserved: 0),";
+  }
+  lines << "end.";
+  struct Case {
+    const char *name;
+    std::vector<int> edited; // 0-based lines that get " // x"
+  };
+  const int inRun = 270 + 7000, unique = 270 + 22000 + 50, nearEnd = int(lines.size()) - 150;
+  const Case cases[] = {
+      {"inside a run of equal lines", {inRun}},
+      {"at a run's first and last line", {270, 270 + 21999}},
+      {"in a run, on a line of its own, near the end", {inRun, unique, nearEnd}},
+  };
+  for (const Case &c : cases) {
+    QList<QByteArray> edited = lines;
+    for (const int at : c.edited)
+      edited[at] += " // x";
+    TCompareSide side1 = ReadCompareSide(QByteArray(lines.join('\n') + '\n'));
+    TCompareSide side2 = ReadCompareSide(QByteArray(edited.join('\n') + '\n'));
+    TDiff diff;
+    int head = 0;
+    ASSERT_TRUE(CompareCopies(diff, side1.Lines, side2.Lines, false, false, head)) << c.name;
+    std::vector<TChangeRec> expected, records;
+    for (const int at : c.edited)
+      expected.push_back({ckModify, at, at, 1});
+    for (int i = 0; i < diff.ChangeCount(); ++i) {
+      TChangeRec r = diff.GetChanges(i);
+      r.x += head;
+      r.y += head;
+      records.push_back(r);
+    }
+    EXPECT_EQ(records, expected) << c.name;
   }
 }
 

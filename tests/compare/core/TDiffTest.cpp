@@ -156,6 +156,34 @@ TEST(TDiffExecute, RefusesAMissingArrayAndDropsEarlierRecords) {
   EXPECT_EQ(Records(diff, a, b), (std::vector<TChangeRec>{{ckModify, 1, 1, 1}}));
 }
 
+// A line edited inside a run of equal lines stays one replaced line: the shortest script whose
+// deleted line lies elsewhere in the run has as many edits, but two hunks far apart, and the
+// window would show an added and a deleted line instead of a changed one.
+TEST(TDiffExecute, KeepsAnEditInARunOfEqualLinesInOneHunk) {
+  struct Case {
+    const char *a, *b;
+    std::vector<TChangeRec> expected;
+  };
+  const Case cases[] = {
+      {"aaaaaaaa", "aaaxaaaa", {{ckModify, 3, 3, 1}}},
+      {"aaaaaaaa", "xaaaaaaa", {{ckModify, 0, 0, 1}}},
+      {"paaaaaaq", "paaxaaaq", {{ckModify, 3, 3, 1}}},
+      {"aaaaaaaab", "aaxaaaaab", {{ckModify, 2, 2, 1}}},
+      {"baaaaaaaa", "baaaaaaxa", {{ckModify, 7, 7, 1}}},
+      {"aaaaaaaa", "aaxyaaaa", {{ckModify, 2, 2, 2}}},
+      {"aaaaaaaa", "axaaaaya", {{ckModify, 1, 1, 1}, {ckModify, 6, 6, 1}}},
+      {"xaaaaaay", "aaaaaaaa", {{ckModify, 0, 0, 1}, {ckModify, 7, 7, 1}}},
+      // A line added or deleted in a run, with nothing opposite, stays at the run's end.
+      {"aaaab", "aaab", {{ckDelete, 3, 0, 1}}},
+      {"aaab", "aaaab", {{ckAdd, 3, 3, 1}}},
+  };
+  for (const Case &c : cases) {
+    TDiff diff;
+    const auto records = Records(diff, Seq(c.a), Seq(c.b));
+    EXPECT_EQ(records, c.expected) << c.a << " / " << c.b << ": " << Describe(records);
+  }
+}
+
 // Every result is a valid script from a to b of the shortest length: checked against the full
 // LCS table on random pairs; few distinct lines make many ties and long diagonals.
 TEST(TDiffExecute, FindsAShortestScriptOnRandomPairs) {

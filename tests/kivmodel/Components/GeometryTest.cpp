@@ -142,8 +142,9 @@ TEST(ConnectionGeometry, FiguresByKind) {
     EXPECT_EQ(polygons, c.polygons) << int(c.kind);
     EXPECT_EQ(polylines, c.polylines) << int(c.kind);
     EXPECT_EQ(FindPrim(s, TShapePrim::pkLine)->penStyle, c.pen) << int(c.kind);
-    if (const TShapePrim *poly = FindPrim(s, TShapePrim::pkPolygon))
+    if (const TShapePrim *poly = FindPrim(s, TShapePrim::pkPolygon)) {
       EXPECT_EQ(poly->fill, c.firstFill) << int(c.kind);
+    }
   }
   // The composition's diamond: 20 long and 20 wide at the From end.
   TConnectionShape s = ComputeStraight(a, b, Arrow(asComposition1), 0, 0, FixedMeasure);

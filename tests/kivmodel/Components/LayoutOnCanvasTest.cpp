@@ -71,9 +71,10 @@ protected:
         continue;
       c->Recalc();
       for (QWidget *w : boxes)
-        if (w != c->FFrom && w != c->FTo)
+        if (w != c->FFrom && w != c->FTo) {
           EXPECT_FALSE(TSquare::intersects(c->FromP, c->ToP, TConnection::getBoundsRect(w)))
               << Name(c->FFrom) << " -> " << Name(c->FTo) << " runs through " << Name(w);
+        }
     }
   }
 

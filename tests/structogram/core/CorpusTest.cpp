@@ -56,8 +56,9 @@ TEST(StructogramCorpus, CompilerSources) {
       const QString where = file + QStringLiteral(" at ") + QString::number(starts[i]);
       TStructogramDocument doc;
       doc.Font = TestFont();
-      if (!doc.FromText(text)) // only the scanner may refuse a text
+      if (!doc.FromText(text)) { // only the scanner may refuse a text
         EXPECT_TRUE(doc.ErrorText.startsWith("Delphi-Scanner")) << qPrintable(where);
+      }
       const TStrAlgorithm *a = doc.Algorithm();
       ExpectFilled(a->next, where);
       TStructogramDocument back;

@@ -94,7 +94,7 @@ TEST(StrTextFile, RoutineLineByLine) {
 TEST(StrTextFile, TextsSurviveTheRoundTrip) {
   struct Row {
     QString text, line, back;
-    bool utf8;
+    bool utf8 = false;
   } rows[] = {
       {" leading blank", "    | leading blank|", " leading blank"},
       {"two\r\nlines", "    two\\r\\nlines|", "two\r\nlines"},

@@ -531,8 +531,9 @@ TEST(PascalFromStructogram, DeepNestingRoundTripsThroughTheToolsOrIsRefused) {
     EXPECT_FALSE(text.contains(QStringLiteral("begin:"))) << n;
     EXPECT_EQ(code.count(QRegularExpression(QStringLiteral("\\bbegin\\b"))), code.count(QRegularExpression(QStringLiteral("\\bend\\b"))))
         << n;
-    if (!fpc.isEmpty())
+    if (!fpc.isEmpty()) {
       EXPECT_EQ(CompileAndRun(fpc, dir, QStringLiteral("back%1").arg(n), text, {}).trimmed(), QString::number(n)) << n;
+    }
   }
   // one level more: refused, nothing written
   const QString pas = dir.filePath("over.pas"), jsg = dir.filePath("over.jsg");
