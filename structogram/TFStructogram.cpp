@@ -21,10 +21,12 @@
 #include "util/SourceFile.h"
 #include "util/Text.h"
 #include "util/widgets/Controls.h"
+#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <thread>
 #include <utility>
 
 using namespace StrHitTest;
@@ -110,12 +113,10 @@ void TListImage::paintEvent(QPaintEvent *event) {
   if (!StrList)
     return;
   const QRect area = event->rect();
+  // Drawn where it is shown, when it is shown: no picture is kept. A diagram above covers what
+  // lies below it (the widget is opaque), so only what can be seen is drawn.
   QPainter p(this);
-  StrList->EnsurePicture(); // made when first shown
-  if (!StrList->Image.isNull())
-    p.drawImage(area.topLeft(), StrList->Image, area);
-  else
-    StrList->PaintPart(p, area); // too large for a whole picture: what is shown, drawn now
+  StrList->PaintPart(p, area);
   if (DropMark.Top < 0)
     return;
   p.setPen(DropMarkColor);
@@ -399,20 +400,17 @@ void TFStructogram::Repaint(TStrList *list, bool layout) {
     return;
   if (layout)
     list->ResizeAll();
-  list->Paint();
   if (TListImage *i = ImageOf(list))
-    i->Sync();
+    i->Sync(); // drawn anew when shown
+
   UpdateCanvasSize();
 }
 
 void TFStructogram::RepaintAll(bool layout) {
-  // The pictures made so far are made again; the others when they are shown.
+  // Each is drawn anew when it is shown.
   for (TListImage *image : std::as_const(Images)) {
-    TStrList *d = image->StrList;
     if (layout)
-      d->ResizeAll();
-    if (d->PictureValid)
-      d->Paint();
+      image->StrList->ResizeAll();
     image->Sync();
   }
   UpdateCanvasSize();
@@ -618,15 +616,42 @@ void TFStructogram::Build(const QString &s, bool backup) {
   setFocus();
 }
 
+namespace {
+// A file from this size is read on a thread of its own, while the window's thread goes on
+// answering (painting, its timers; no input until the file is read).
+constexpr qint64 kReadAsideBytes = 1 << 20;
+
+bool ReadAside(TStructogramDocument &doc, const QString &path) {
+  WaitCursor wait;
+  bool ok = false;
+  QEventLoop loop;
+  std::thread reader([&] {
+    ok = doc.LoadFromFile(path);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  reader.join();
+  return ok;
+}
+} // namespace
+
 bool TFStructogram::Open(const QString &aPathname, TStructogramDocument *read) {
   CloseEdit(true);
   FreeAllDiagrams();
   Doc.ErrorText.clear();
   bool ok = true;
-  if (read)
+  if (read) {
     Doc.TakeFrom(*read);
-  else
+  } else if (QFileInfo(aPathname).size() >= kReadAsideBytes) {
+    TStructogramDocument aside;
+    aside.Font = Doc.Font;
+    aside.FontColor = Doc.FontColor;
+    aside.PuzzleMode = Doc.PuzzleMode;
+    ok = ReadAside(aside, aPathname);
+    Doc.TakeFrom(aside);
+  } else {
     ok = Doc.LoadFromFile(aPathname);
+  }
   if (!ok) {
     ErrorMsg(Doc.ErrorText.isEmpty() ? aPathname : aPathname + QStringLiteral(": ") + Doc.ErrorText);
     // The window never joined the tabs; it goes without touching the file history.
@@ -641,22 +666,11 @@ bool TFStructogram::Open(const QString &aPathname, TStructogramDocument *read) {
     (Frame() ? static_cast<QObject *>(Frame()) : this)->deleteLater();
     return false;
   }
-  // One picture widget each, the canvas sized once; the pictures of the diagrams in view are made
-  // now, the others when they come into view.
-  for (TStrList *d : std::as_const(Doc.Diagrams)) {
+  // One picture widget each, the canvas sized once; what is shown is drawn when it is painted.
+  for (TStrList *d : std::as_const(Doc.Diagrams))
     NewImage(d);
-    d->PictureValid = false; // coloured for this window
-  }
   UpdateCanvasSize();
   ShowStart();
-  const QPoint scrolled(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
-  QSize view = ScrollBox->viewport()->size();
-  if (const QScreen *screen = QGuiApplication::primaryScreen())
-    view = view.expandedTo(screen->availableSize());
-  const QRect shown(scrolled, view);
-  for (TListImage *image : std::as_const(Images))
-    if (PictureRect(image).intersects(shown))
-      image->StrList->EnsurePicture();
   SetPuzzleMode(Doc.PuzzleMode);
   setFont(Doc.Font);
   Pathname = aPathname;
@@ -841,15 +855,10 @@ QImage TFStructogram::PictureOf(const QRect &area) const {
     const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos); // in the diagram's picture
     if (part.isEmpty())
       continue;
-    d->EnsurePicture();
-    if (!d->Image.isNull()) {
-      p.drawImage(d->ImagePos + part.topLeft() - area.topLeft(), d->Image, part);
-    } else {
-      p.save();
-      p.translate(d->ImagePos - area.topLeft());
-      d->PaintPart(p, part);
-      p.restore();
-    }
+    p.save();
+    p.translate(d->ImagePos - area.topLeft());
+    d->PaintPart(p, part);
+    p.restore();
   }
   return bitmap;
 }
@@ -1379,7 +1388,6 @@ void TFStructogram::CutOut(TListImage *image, TStrElement *elem, int dx, int dy,
     piece->rctList.Bottom = piece->rctList.Top + r.Height();
   piece->rct = piece->rctList;
   piece->ImagePos = source->ImagePos + QPoint(r.Left + dx, r.Top + dy);
-  piece->Paint();
   TListImage *pieceImage = AddDiagram(piece);
   Separating = 2;
   source->DontMove = true;
@@ -1467,7 +1475,6 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
   // Placed as the tool bar shows the point, on the part of the scroll box that is in view.
   const QPoint view(ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value());
   d->ImagePos = QPoint(pos.x() - d->rctList.Width() / 2, pos.y() - d->LineHeight / 2) + view;
-  d->Paint();
   TListImage *image = AddDiagram(d);
   // The drag goes on with the new diagram, held 30 pixels right of the press (a repeat loop one
   // line lower, on its condition), so that the element is pulled straight out of the tool bar.
@@ -1752,7 +1759,6 @@ void TFStructogram::MICopyClick() {
   copy->setFont(Doc.Font);
   copy->ResizeAll();
   copy->ImagePos = source->ImagePos + QPoint(30, 30);
-  copy->Paint();
   AddDiagram(copy);
   SetModified(true);
   UpdateState();

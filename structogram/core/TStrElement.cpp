@@ -1535,7 +1535,6 @@ bool TStrList::WholePicture(QSize size) {
 }
 
 void TStrList::Paint() {
-  PictureValid = true;
   Image = QImage();
   const QSize size = PictureSize();
   if (!WholePicture(size))

@@ -320,8 +320,7 @@ public:
   QStringList OuterNames;
   TRect rctList;
   int LineHeight = 0;
-  QImage Image;
-  bool PictureValid = false; // Image shows the diagram as it is laid out and coloured now
+  QImage Image; // the whole picture, made by Paint; a window draws by parts and keeps none
   QPoint ImagePos{100, 150};
   TDiagramPainter *Canvas = nullptr; // set while painting
   int PuzzleMode = 0;
@@ -355,10 +354,6 @@ public:
   QSize PictureSize() const;
   // Paint makes a whole picture for this size.
   static bool WholePicture(QSize size);
-  void EnsurePicture() {
-    if (!PictureValid)
-      Paint();
-  }
   // Draws the part of the picture in area (picture coordinates, which the painter has): the
   // background, the shadow and the elements there; what lies outside the area costs nothing.
   void PaintPart(QPainter &painter, const QRect &area);

@@ -165,7 +165,7 @@ TEST_F(StructogramTest, ALooseDiagramTooFarBelowADiagramIsNotDropped) {
   QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
   // Within 30 pixels of the picture, but more than a line below its last element.
   const TRect last = Chain(a).last()->rct;
-  const int below = std::min(last.Bottom + a->LineHeight + 2, a->Image.height() + 25);
+  const int below = std::min(last.Bottom + a->LineHeight + 2, a->PictureSize().height() + 25);
   ASSERT_GE(below, last.Bottom + a->LineHeight);
   const QPoint end = At(p, QPoint(last.Left + 10 - 30, below), button);
   QTest::mouseMove(button, end / 2);
@@ -267,7 +267,7 @@ TEST_F(StructogramTest, ADragThroughTheWindowSystemKeepsGoingToThePressedButton)
   QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(300, 200));
   ASSERT_EQ(w->Doc.Diagrams.size(), 2);
   EXPECT_EQ(Texts(w->Doc.Diagrams.last()), QStringList{"b = 2"});
-  EXPECT_GT(w->Doc.Diagrams.last()->ImagePos.y(), a->ImagePos.y() + a->Image.height());
+  EXPECT_GT(w->Doc.Diagrams.last()->ImagePos.y(), a->ImagePos.y() + a->PictureSize().height());
 }
 
 TEST_F(StructogramTest, ADiagramReleasedAboveTheScrollBoxLandsAtItsTop) {

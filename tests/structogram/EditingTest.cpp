@@ -154,7 +154,7 @@ TEST_F(StructogramTest, PressingAnotherDiagramLaysOutTheEditedOne) {
   QTest::mousePress(w->ImageOf(copy), Qt::LeftButton, {}, Mid(Chain(copy)[0]->rct));
   EXPECT_FALSE(w->Editing());
   EXPECT_GT(a->rct.Width(), width);
-  EXPECT_EQ(w->ImageOf(a)->width(), a->Image.width());
+  EXPECT_EQ(w->ImageOf(a)->width(), a->PictureSize().width());
 }
 
 TEST_F(StructogramTest, DeleteAndCopyWorkOnElementsAndWholeDiagrams) {

@@ -145,7 +145,7 @@ QList<int> MetafileRecords(const QByteArray &wmf) {
 TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
   TFStructogram *w = FromPascal("a := 1; b := 2;");
   const QImage bitmap = w->getBitmap();
-  EXPECT_EQ(bitmap.size(), w->getAlgorithm()->Image.size() + QSize(3, 3));
+  EXPECT_EQ(bitmap.size(), w->getAlgorithm()->PictureSize() + QSize(3, 3));
   struct Case {
     const char *answer;
     int filter;
@@ -250,7 +250,7 @@ TEST_F(StructogramTest, TheClipboardGetsAllDiagramsOrTheOneUnderTheMouse) {
   TStrList *piece = w->Doc.Diagrams.last();
   w->curList = piece;
   w->MICopyDiagramClipboard();
-  EXPECT_EQ(QApplication::clipboard()->image().size(), piece->Image.size() + QSize(3, 3));
+  EXPECT_EQ(QApplication::clipboard()->image().size(), piece->PictureSize() + QSize(3, 3));
   // While editing, the clipboard commands work on the editor's text.
   w->DoEdit(Chain(w->getAlgorithm())[0], QString());
   w->EditMemo->selectAll();

@@ -4,10 +4,14 @@
 #include "document/TDocumentKinds.h"
 #include "platform/Registry.h"
 #include "structogram/StructogramConfig.h"
+#include "structogram/core/TStructogramDocument.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <sys/stat.h>
 
 TEST_F(StructogramTest, NewWindowHoldsOneTitledAlgorithmWithAnEmptyStatement) {
@@ -55,30 +59,92 @@ TEST_F(StructogramTest, OpenReadsTheFileAndAWriteProtectedFileIsNeverWritten) {
   EXPECT_FALSE(r->Editing());
 }
 
-TEST_F(StructogramTest, ManyDiagramsOpenWithPicturesOnlyForWhatIsShown) {
+// A file of many diagrams opens without a picture kept for any of them, spread over the canvas
+// or stacked at one place: each is drawn when and where it is shown, so what is seen is drawn
+// right, the topmost of a stack over the others.
+TEST_F(StructogramTest, ManyDiagramsOpenWithoutAPictureKeptForAny) {
+  for (bool stacked : {false, true}) {
+    SCOPED_TRACE(stacked ? "stacked" : "spread");
+    QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
+    for (int i = 0; i < 3000; ++i)
+      lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 %1 %2").arg(stacked ? 20 : 20 + (i % 2) * 300).arg(stacked ? 40 : 40 + i * 30)
+            << QStringLiteral("  list head %1|0 0 0 0 0 0").arg(i) << QStringLiteral("    s%1|0 0 0 0 0 0").arg(i);
+    const QString path = Path(stacked ? "stacked.jsg" : "spread.jsg");
+    ConfigSandbox::Write(path, (lines.join("\r\n") + "\r\n").toLatin1());
+    auto *w = new TFStructogram(&host.window);
+    ASSERT_TRUE(w->Open(path));
+    ASSERT_EQ(w->Images.size(), 3000);
+    const QImage view = w->ScrollBox->viewport()->grab().toImage();
+    for (const TStrList *d : w->Doc.Diagrams)
+      ASSERT_TRUE(d->Image.isNull()) << "a picture kept";
+    // Every picture has its place and size; a far one is drawn as soon as it is shown.
+    TStrList *last = w->Doc.Diagrams.last();
+    EXPECT_EQ(w->ImageOf(last)->geometry(), QRect(last->ImagePos, last->PictureSize()));
+    EXPECT_GE(w->ScrollCanvas->height(), last->ImagePos.y() + last->PictureSize().height());
+    const QImage far = w->ImageOf(last)->grab().toImage();
+    EXPECT_EQ(far, w->PictureOf(QRect(last->ImagePos, last->PictureSize())));
+    EXPECT_TRUE(last->Image.isNull());
+    if (stacked) {
+      // What the view shows of the stack is the last diagram, the one on top.
+      const QPoint at = last->ImagePos - QPoint(w->ScrollBox->horizontalScrollBar()->value(),
+                                                w->ScrollBox->verticalScrollBar()->value());
+      EXPECT_EQ(view.copy(QRect(at, last->PictureSize())), far);
+    }
+    w->Close();
+    QCoreApplication::processEvents();
+  }
+}
+
+// A file of some megabytes is read while the window's thread goes on answering (a timer due at
+// once runs before the opening ends), and it opens as it reads; one it cannot read is reported
+// with its name and opens no window.
+TEST_F(StructogramTest, ALargeFileIsReadWhileTheWindowAnswers) {
   QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
-  for (int i = 0; i < 3000; ++i)
-    lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 20 %1").arg(40 + i * 60) << "  list head|0 0 0 0 0 0"
-          << QStringLiteral("    s%1|0 0 0 0 0 0").arg(i);
-  const QString path = Path("many.jsg");
-  ConfigSandbox::Write(path, (lines.join("\r\n") + "\r\n").toLatin1());
-  auto *w = new TFStructogram(&host.window);
-  ASSERT_TRUE(w->Open(path));
-  ASSERT_EQ(w->Images.size(), 3000);
-  int painted = 0;
-  for (const TStrList *d : w->Doc.Diagrams)
-    painted += !d->Image.isNull();
-  EXPECT_GT(painted, 0);
-  EXPECT_LT(painted, 300) << "pictures made for diagrams nobody sees";
-  TStrList *first = w->Doc.Diagrams.first(), *last = w->Doc.Diagrams[1500]; // far out of view
-  EXPECT_FALSE(first->Image.isNull());
-  EXPECT_TRUE(last->Image.isNull());
-  // Every picture has its place and size before it is made; showing it makes it.
-  EXPECT_EQ(w->ImageOf(last)->geometry(), QRect(last->ImagePos, last->PictureSize()));
-  EXPECT_GE(w->ScrollCanvas->height(), last->ImagePos.y() + last->PictureSize().height());
-  w->ImageOf(last)->grab();
-  EXPECT_FALSE(last->Image.isNull());
-  EXPECT_EQ(last->Image.size(), last->PictureSize());
+  for (int i = 0; i < 4000; ++i) {
+    lines << "- Kind: Algorithm" << QStringLiteral("  RectPos|0 0 0 0 %1 %2").arg(20 + (i % 40) * 420).arg(40 + (i / 40) * 320)
+          << QStringLiteral("  Algorithmus Summe%1(n)|0 0 0 0 0 0").arg(i);
+    for (int k = 0; k < 8; ++k)
+      lines << QStringLiteral("    s%1 = s%1 + %2 * a very long name for a value|0 0 0 0 0 0").arg(k).arg(i);
+  }
+  struct Case {
+    const char *what;
+    bool broken;
+  } cases[] = {{"readable", false}, {"broken", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList file = lines;
+    if (c.broken)
+      file << "- Kind: Algorithm" << "  RectPos|0 0 x 0 0 0"; // a position that is no number, at the end
+    const QString path = Path(QStringLiteral("%1.jsg").arg(c.what));
+    ConfigSandbox::Write(path, (file.join("\r\n") + "\r\n").toLatin1());
+    ASSERT_GE(QFileInfo(path).size(), 2 << 20);
+    TStructogramDocument alone;
+    const bool readable = alone.LoadFromFile(path);
+    ASSERT_EQ(readable, !c.broken) << qPrintable(alone.ErrorText);
+    ScriptedDialogs dialogs;
+    if (c.broken)
+      dialogs.AnswerMessage(mrOk);
+    bool answered = false, opening = true;
+    QTimer::singleShot(0, [&] { answered = opening; });
+    auto *w = new TFStructogram(&host.window);
+    const bool opened = w->Open(path);
+    opening = false;
+    EXPECT_TRUE(answered) << "the window's thread waited for the file";
+    EXPECT_EQ(opened, readable);
+    if (!readable) {
+      ASSERT_EQ(dialogs.questions.size(), 1);
+      EXPECT_TRUE(dialogs.questions[0].text.contains(path)) << qPrintable(dialogs.questions[0].text);
+      QCoreApplication::processEvents();
+      continue;
+    }
+    ASSERT_EQ(w->Doc.Diagrams.size(), alone.Diagrams.size());
+    for (qsizetype i = 0; i < alone.Diagrams.size(); i += 97)
+      EXPECT_EQ(w->Doc.Diagrams[i]->asString(), alone.Diagrams[i]->asString()) << i;
+    EXPECT_EQ(w->GetFont().family(), "DejaVu Sans");
+    EXPECT_FALSE(w->Modified());
+    w->Close();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(StructogramTest, AFileThatCannotBeReadIsReportedAndOpensNoWindow) {
@@ -342,7 +408,8 @@ TEST_F(StructogramTest, DiagramsTakeTheColoursOfTheActiveGuiStyle) {
   TStrAlgorithm *a = w->getAlgorithm();
   EXPECT_EQ(a->BrushColor, clWhite);
   EXPECT_EQ(a->PenColor, clBlack);
-  EXPECT_EQ(a->Image.pixelColor(a->Image.width() / 2, a->Image.height() - 8), QColor(Qt::white));
+  const QImage light = w->ImageOf(a)->grab().toImage();
+  EXPECT_EQ(light.pixelColor(light.width() / 2, light.height() - 8), QColor(Qt::white));
   const QString program = QStringLiteral(VEL_FIXTURES "/../../");
   ASSERT_TRUE(TFKonfiguration::LoadGUIStyle(QStringLiteral("Velmora Dark"), program));
   w->ChangeStyle();
@@ -350,7 +417,7 @@ TEST_F(StructogramTest, DiagramsTakeTheColoursOfTheActiveGuiStyle) {
   EXPECT_NE(a->BrushColor, clWhite);
   EXPECT_EQ(a->PenColor, config->DarkTextColor());
   // The picture is painted anew, and new diagrams take the style too.
-  EXPECT_EQ(a->Image.pixelColor(1, 1), TColorToQColor(a->BrushColor));
+  EXPECT_EQ(w->ImageOf(a)->grab().toImage().pixelColor(1, 1), TColorToQColor(a->BrushColor));
   w->curElement = Chain(a).first();
   w->MICopyClick();
   EXPECT_EQ(w->Doc.Diagrams.last()->BrushColor, a->BrushColor);
@@ -396,10 +463,8 @@ QRect InkOf(TFStructogram *w, TStrElement *e) {
   const QImage with = p->grab().toImage();
   const QString text = e->text;
   e->text = QString(text.size(), u' ');
-  e->list->Paint();
   const QImage without = p->grab().toImage();
   e->text = text;
-  e->list->Paint();
   QRect ink;
   for (int y = 0; y < with.height(); ++y)
     for (int x = 0; x < with.width(); ++x)
@@ -411,10 +476,8 @@ QRect InkOf(TFStructogram *w, TStrElement *e) {
 int LinesWithin(TFStructogram *w, TStrElement *e, const QRect &area) {
   const QString text = e->text;
   e->text = QString(text.size(), u' ');
-  e->list->Paint();
   const QImage lines = w->ImageOf(e->list)->grab().toImage();
   e->text = text;
-  e->list->Paint();
   int n = 0;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
