@@ -2,7 +2,9 @@
 # Builds the fuzz targets with clang in a build folder of their own and runs one of them:
 #   fuzz/run.sh [target] [seconds] [libFuzzer options...]
 # target: fuzz_pascal (default), fuzz_java, fuzz_classfile, fuzz_uml, fuzz_compare, fuzz_platform_files,
-# fuzz_zip, fuzz_structogram or fuzz_sequence. Every target starts from seeds: Free Pascal units
+# fuzz_zip, fuzz_structogram, fuzz_sequence or fuzz_deep (Java and Pascal texts nested far deeper
+# and far longer than the length limit below, built from short recipes; fuzz/deep/DeepFuzz.cpp
+# describes them). Every target starts from seeds: Free Pascal units
 # (fpc-source) and the project's Pascal fixture, Java sources and class files of the JDK and of a
 # jar the tests use, pairs of the project's own files for the line compare, small archives zip makes;
 # the file readers get files the program's own writers make (the target writes them when started
@@ -77,7 +79,7 @@ if [ "$TARGET" = fuzz_zip ] && [ -z "$(ls -A "$WORK/corpus")" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 case "$TARGET" in
-  fuzz_structogram | fuzz_sequence | fuzz_uml | fuzz_platform_files)
+  fuzz_structogram | fuzz_sequence | fuzz_uml | fuzz_platform_files | fuzz_deep)
     # The program's own writers add their files to the seeds, once.
     if [ ! -e "$WORK/corpus/.written" ]; then
       VEL_FUZZ_SEEDS="$WORK/corpus" ASAN_OPTIONS=detect_leaks=0 "$BUILD/bin/$TARGET"

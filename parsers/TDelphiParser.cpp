@@ -121,6 +121,8 @@ QString TDelphiParser::SourceContext(int maxChars) const {
 }
 
 void TDelphiParser::StartDeclaration() {
+  if (!Token().isEmpty())
+    FDeclarationLine = Scanner->TokenLine;
   FComment.clear();
   FComment.swap(FTokenComment);
 }
@@ -155,6 +157,7 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
   FModel = AModel;
   FOM = AOM;
   FNestedTypes = 0;
+  FDeclarationLine = 0;
   GetNextToken();
   StartDeclaration(); // a comment above "unit" describes the unit
   FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
@@ -162,12 +165,77 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
     FUnit = FRoot->AddUnit(QStringLiteral("Default"));
   if (!FUnit)
     return;
-  if (Is(lToken(), "program"))
-    ParseProgram();
-  else if (Is(lToken(), "library"))
-    ParseLibrary();
-  else if (Is(lToken(), "unit"))
-    ParseUnit();
+  try {
+    if (Is(lToken(), "program"))
+      ParseProgram();
+    else if (Is(lToken(), "library"))
+      ParseLibrary();
+    else if (Is(lToken(), "unit"))
+      ParseUnit();
+  } catch (const EDelphiScannerError &e) {
+    // The character that stopped the scanner stands at its scan position.
+    throw EDelphiScannerError(e.Message + WhereText(Scanner->NextTokenLine, QString(*Scanner->CurrPos)));
+  } catch (const EDelphiParserError &e) {
+    throw EDelphiParserError(e.Message + WhereText(Token().isEmpty() ? TextEndLine() : Scanner->TokenLine, Token()));
+  }
+}
+
+// The line of the text's last character that is not white space.
+int TDelphiParser::TextEndLine() const {
+  const QChar *p = Scanner->CurrPos;
+  while (p > Scanner->StartPos && p[-1].isSpace())
+    --p;
+  int line = 1;
+  for (const QChar *q = Scanner->StartPos; q < p; ++q)
+    if (*q == u'\n' || (*q == u'\r' && q + 1 < p && q[1] != u'\n'))
+      ++line;
+  return line;
+}
+
+// The file, the line and the token where a parse stopped, as a line below its message.
+QString TDelphiParser::WhereText(int line, const QString &token) const {
+  QString shown;
+  for (const QChar c : token.left(80))
+    shown += TDelphiScanner::Printable(c);
+  if (shown.isEmpty() && Token().isEmpty())
+    shown = ParserTexts::Text("LNGEndOfText");
+  return QStringLiteral("\n") +
+         ParserTexts::Text("LNGParseStoppedAt", {FFilename.isEmpty() ? FUnitName : FFilename, QString::number(line), shown})
+             .trimmed();
+}
+
+// Where the unit's parse stopped without an error: at its final "end", in its initialization or
+// main block, or at the end of a text cut off before its end. Anywhere else the rest of the unit
+// went unread, and the parse says so.
+void TDelphiParser::CheckUnitEnd(bool inMainBlock) {
+  if (Token().isEmpty()) {
+    if (TextHasFinalEnd())
+      Fail(ParserTexts::Text("LNGParseRanToEnd", {FUnitName, QString::number(FDeclarationLine)}));
+    return;
+  }
+  const QString &t = lToken();
+  if (inMainBlock ? Is(t, ".")
+                  : (Is(t, "end") && Is(NextToken(), ".")) || Is(t, "initialization") ||
+                        Is(t, "finalization") || Is(t, "begin"))
+    return;
+  Fail(ParserTexts::Text("LNGParseStopped", {FUnitName, Token()}));
+}
+
+// Whether the text holds the "end." that ends a unit or program: then a parse that met the end of
+// the text lost its place before it.
+bool TDelphiParser::TextHasFinalEnd() const {
+  TDelphiScanner s;
+  s.Init(&FStream, Scanner->FGlobalDefines);
+  bool wasEnd = false;
+  try {
+    for (const QString *t = &s.GetNextToken(); !t->isEmpty(); t = &s.GetNextToken()) {
+      if (wasEnd && Is(*t, "."))
+        return true;
+      wasEnd = Is(s.lToken, "end");
+    }
+  } catch (const EDelphiScannerError &) {
+  }
+  return false;
 }
 
 // The name at the current token with its dotted parts (Generics.Collections); the last part stays
@@ -182,13 +250,24 @@ QString TDelphiParser::ReadDottedName() {
   return name;
 }
 
+// Past the name of a program, library or unit up to the declarations: its hint directives
+// (unit X deprecated 'use Y';), a program's parameters (program P(input, output);) and the ";".
+void TDelphiParser::PassHeadingEnd() {
+  GetNextToken();
+  if (Is(Token(), "("))
+    SkipPair(QStringLiteral("("), QStringLiteral(")"));
+  PassHintDirectives();
+  if (Is(Token(), ";"))
+    GetNextToken();
+}
+
 void TDelphiParser::ParseProgram() {
   GetNextToken();
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
   FUnit->SetDescription(TakeDescription());
-  SkipToken(QStringLiteral(";"));
+  PassHeadingEnd();
   if (Is(lToken(), "uses")) {
     Mark();
     ParseUses(viPublic, false);
@@ -196,6 +275,7 @@ void TDelphiParser::ParseProgram() {
     ParseUses(viPublic, true);
   }
   ParseProgramBlock();
+  CheckUnitEnd(true);
 }
 
 void TDelphiParser::ParseLibrary() {
@@ -204,7 +284,7 @@ void TDelphiParser::ParseLibrary() {
     return;
   FUnitName = ReadDottedName();
   FUnit->SetDescription(TakeDescription());
-  SkipToken(QStringLiteral(";"));
+  PassHeadingEnd();
   if (Is(lToken(), "uses"))
     ParseUses(viPublic, true);
 }
@@ -215,7 +295,7 @@ void TDelphiParser::ParseUnit() {
     return;
   FUnitName = ReadDottedName();
   FUnit->SetDescription(TakeDescription());
-  SkipToken(QStringLiteral(";"));
+  PassHeadingEnd();
   if (Is(lToken(), "interface"))
     ParseInterfaceSection();
   const int L1 = Scanner->TokenLine;
@@ -229,6 +309,7 @@ void TDelphiParser::ParseUnit() {
     c->StartImplementationLine = L1;
     c->EndImplementationLine = end;
   }
+  CheckUnitEnd(false);
 }
 
 void TDelphiParser::SkipUntilSemicolon(bool passPairs) {
@@ -258,6 +339,7 @@ void TDelphiParser::ParseInterfaceSection() {
     ParseUses(viPublic, false);
   // Mac Pascal units may end after their interface part.
   while (!Token().isEmpty() && !Is(lToken(), "implementation") && !Is(lToken(), "end")) {
+    FDeclarationLine = Scanner->TokenLine;
     PassGenericKeyword();
     const QString &t = lToken();
     if (Is(t, "type"))
@@ -301,6 +383,8 @@ void TDelphiParser::ParseImplementationSection() {
       ParseVarSection();
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
+    } else if (Is(t, "label")) { // labels of the unit's own code (label L; ... L: in an asm block)
+      ParseLabelSection();
     } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") ||
                Is(t, "destructor") || Is(t, "operator") || Is(t, "class")) {
       if (Is(t, "class"))
@@ -340,8 +424,10 @@ void TDelphiParser::ParseProgramBlock() {
       Fail(ParserTexts::Text("LNGParseBlock", {FUnitName, Token(), NextToken(), SourceContext(200)}));
     }
   }
-  if (Is(lToken(), "begin") || Is(lToken(), "asm"))
+  if (Is(lToken(), "begin") || Is(lToken(), "asm")) {
+    FDeclarationLine = Scanner->TokenLine;
     SkipPair(QStringLiteral("begin"), QStringLiteral("end"));
+  }
   --FBlockDepth;
 }
 
@@ -716,7 +802,7 @@ bool TDelphiParser::PassBrackets() {
 }
 
 void TDelphiParser::PassHintDirectives() {
-  while (!Token().isEmpty() && IsHintDirective(lToken())) {
+  while (!Token().isEmpty() && (IsHintDirective(lToken()) || Is(lToken(), "experimental"))) {
     GetNextToken();
     if (Token().startsWith(QLatin1Char('\''))) // deprecated 'use TNew'
       GetNextToken();
@@ -1075,9 +1161,15 @@ void TDelphiParser::ParseRoutineHeading(TOperation *O, TVisibility V) {
   }
   if (!Is(NextToken(), "(") && !Is(NextToken(), ";"))
     GetNextToken();
-  do
-    GetNextToken();
-  while (!Token().isEmpty() && !Is(Token(), "(") && !Is(Token(), ";") && !Is(Token(), ":"));
+  GetNextToken();
+  while (!Token().isEmpty() && !Is(Token(), "(") && !Is(Token(), ";") && !Is(Token(), ":")) {
+    // The type parameters of a generic method are one part, their constraints included:
+    // procedure F<T: TX>(a: T).
+    if (Is(Token(), "<"))
+      PassGenericParameters();
+    else
+      GetNextToken();
+  }
   if (O) {
     if (Is(Token(), "("))
       ParseParameterList(O);
@@ -1130,13 +1222,20 @@ void TDelphiParser::ParseParameterList(TOperation *O) {
   int depth = 0;
   GetNextToken();
   while (!Token().isEmpty() && !(Is(Token(), ")") && depth == 0)) {
-    if (Is(NextToken(), ",") || Is(NextToken(), ":")) {
-      if (TParameter *p = O->AddParameter(Token()))
-        pending.append(p);
-    } else if (Is(Token(), "(")) {
+    if (Is(Token(), "[")) {
+      // An attribute of the next parameter, [Range(Ord(Low(T)), 9)], or a set as a default value.
+      PassBrackets();
+      continue;
+    }
+    if (IsSectionWord(lToken()))
+      Fail(ParserTexts::Text("LNGParameterListOpen", {FUnitName, Token()}));
+    if (Is(Token(), "(")) {
       ++depth;
     } else if (Is(Token(), ")")) {
       --depth;
+    } else if (depth == 0 && (Is(NextToken(), ",") || Is(NextToken(), ":"))) {
+      if (TParameter *p = O->AddParameter(Token()))
+        pending.append(p);
     }
     if (Is(Token(), ":")) {
       GetNextToken();

@@ -80,6 +80,11 @@ protected:
   QString FSourcepath;
 
 private:
+  void PassHeadingEnd();
+  void CheckUnitEnd(bool inMainBlock);
+  bool TextHasFinalEnd() const;
+  int TextEndLine() const;
+  QString WhereText(int line, const QString &token) const;
   void ParseProgram();
   void ParseLibrary();
   void ParseUnit();
@@ -129,4 +134,5 @@ private:
   int FBlockDepth = 0;
   int FNesting = 0;     // depth of nested parses of used units
   int FNestedTypes = 0; // depth of type sections inside class bodies: read, not recorded
+  int FDeclarationLine = 0; // where the declaration being read began
 };

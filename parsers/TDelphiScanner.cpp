@@ -329,10 +329,15 @@ void TDelphiScanner::ReadToken() {
     case '&':
       if (at(0) >= '0' && at(0) <= '7') // an octal number: &0644
         passWhile([](char16_t ch) { return ch >= '0' && ch <= '7'; });
-      else if (IsLetter(at(0))) // a word used as a name: &Type, kept with its "&"
+      else if (IsLetter(at(0)) || (at(0) == '&' && IsLetter(at(1)))) {
+        // A word used as a name, kept with its "&": &Type, and the &&op_Equality of an operator
+        // written by its method name.
+        if (at(0) == '&')
+          ++p;
         passWhile(IsIdentPart);
-      else
+      } else {
         UnhandledCharacter(c);
+      }
       break;
     default:
       UnhandledCharacter(c);
@@ -347,7 +352,14 @@ void TDelphiScanner::ReadToken() {
 }
 
 void TDelphiScanner::UnhandledCharacter(char16_t c) {
-  throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + QChar(c));
+  throw EDelphiScannerError(QStringLiteral("Delphi-Scanner: Unhandled parser state character:") + Printable(QChar(c)));
+}
+
+QString TDelphiScanner::Printable(QChar c) {
+  // A control character (a binary file) shows by its code, as Pascal writes one: #129.
+  if (c.isPrint())
+    return QString(c);
+  return QLatin1Char('#') + QString::number(c.unicode());
 }
 
 namespace {

@@ -42,6 +42,8 @@ public:
   void SkipPairStopAt(const QString &open, const QString &close, const QString &stopAt);
   bool empty() const { return CurrPos->unicode() == 0; }
   static bool IsIdentifier(const QString &s);
+  // A character as a message shows it: itself, or "#" and its code where it does not print.
+  static QString Printable(QChar c);
   QString GetTypeName();
   QString GetGeneric();
 

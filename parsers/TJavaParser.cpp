@@ -7,6 +7,8 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include "kivmodel/Model/TImportIntegrator.h"
+#include "parsers/ParserTexts.h"
 #include "parsers/FolderFiles.h"
 #include "parsers/TParseThread.h"
 #include "util/Paths.h"
@@ -128,13 +130,17 @@ QString TypeArguments(const QString &type) {
   return lt >= 0 && gt > lt ? type.mid(lt + 1, gt - lt - 1) : QString();
 }
 
-// Bounds the recursion of nested constructs; beyond the bound they are passed flat.
+// Bounds the recursion of nested constructs: a text that nests deeper ends the parse with a
+// message, before the stack runs out.
 constexpr int kMaxNesting = 200;
 struct NestGuard {
   int &n;
-  explicit NestGuard(int &count) : n(count) { ++n; }
+  NestGuard(int &count, int line) : n(count) {
+    if (n >= kMaxNesting)
+      throw EJavaParserError(ParserTexts::Text("LNGJavaNestsTooDeep", {QString::number(kMaxNesting)}), line);
+    ++n;
+  }
   ~NestGuard() { --n; }
-  bool tooDeep() const { return n > kMaxNesting; }
 };
 } // namespace
 
@@ -172,7 +178,13 @@ void TJavaParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel, T
     return;
   TClassifier *known = FUnit->FindClass(FFilename);
   if (!known || !known->SourceRead) {
-    ParseCompilationUnit();
+    try {
+      ParseCompilationUnit();
+    } catch (const EJavaParserError &e) {
+      // What was read stays; the message says where the reading ended.
+      const QString where = ParserTexts::Text("LNGParseStoppedAt", {FFilename, QString::number(e.Line), Token().left(80)});
+      throw EJavaParserError(e.Message + QLatin1Char('\n') + where, e.Line);
+    }
   } else if (auto *c = dynamic_cast<TClass *>(known)) {
     c->SetIsVisible(true);
     FUnit->AddClass(c);
@@ -412,11 +424,7 @@ void TJavaParser::SkipToHeadingEnd() {
 }
 
 void TJavaParser::ParseClass(int line, bool inner, const QString &outerName) {
-  NestGuard guard(FNesting);
-  if (guard.tooDeep()) {
-    GetNextToken();
-    return;
-  }
+  NestGuard guard(FNesting, Scanner.TokenLine);
   ++ScopeDepth;
   QString name = GetNextToken();
   if (inner)
@@ -521,11 +529,7 @@ QString TJavaParser::ReadDeclaratorName() {
 }
 
 void TJavaParser::ParseClassBody(TClass *aClass) {
-  NestGuard guard(FNesting);
-  if (guard.tooDeep()) {
-    Scanner.SkipPairTo(QStringLiteral("{"), QStringLiteral("}"));
-    return;
-  }
+  NestGuard guard(FNesting, Scanner.TokenLine);
   const QString simple = SimpleClassName(aClass->Name());
   GetNextToken();
   while (!Token().isEmpty() && !Is(Token(), "}") && !Aborted()) {
@@ -718,11 +722,7 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
 }
 
 void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName) {
-  NestGuard guard(FNesting);
-  if (guard.tooDeep()) {
-    GetNextToken();
-    return;
-  }
+  NestGuard guard(FNesting, Scanner.TokenLine);
   QString name = GetNextToken();
   if (inner)
     name = outerName + QLatin1Char('$') + name;
@@ -809,11 +809,7 @@ void TJavaParser::SkipEnum() {
 // --- statements ---
 
 void TJavaParser::ParseBlock(TOperation *op) {
-  NestGuard guard(FNesting);
-  if (guard.tooDeep()) {
-    Scanner.SkipPairTo(QStringLiteral("{"), QStringLiteral("}"));
-    return;
-  }
+  NestGuard guard(FNesting, Scanner.TokenLine);
   ++ScopeDepth;
   GetNextToken();
   while (!Token().isEmpty() && !Is(Token(), "}") && !IsMemberModifier(Token()) && !Aborted()) {
@@ -858,13 +854,9 @@ void TJavaParser::ParseBracedBlock(TOperation *op, int first) {
 }
 
 void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
-  NestGuard guard(FNesting);
+  NestGuard guard(FNesting, Scanner.TokenLine);
   if (Token().isEmpty() || Is(Token(), "}"))
     return;
-  if (guard.tooDeep()) {
-    GetNextToken();
-    return;
-  }
   ReadAnnotations(nullptr);
   while (IsOneOf(Token(), "abstract", "final", "strictfp"))
     GetNextToken();
@@ -1247,11 +1239,7 @@ void TJavaParser::ResolveFirstPart(const QString &text) {
 }
 
 void TJavaParser::ParseArguments(TOperation *op) {
-  NestGuard guard(FNesting);
-  if (guard.tooDeep()) {
-    Scanner.SkipPair(QStringLiteral("("), QStringLiteral(")"));
-    return;
-  }
+  NestGuard guard(FNesting, Scanner.TokenLine);
   TOperation *target = op;
   std::unique_ptr<TOperation> temp;
   if (!target) {
@@ -1294,7 +1282,7 @@ void TJavaParser::ParseArguments(TOperation *op) {
 }
 
 void TJavaParser::ParseCreation(TOperation *op) {
-  NestGuard guard(FNesting);
+  NestGuard guard(FNesting, Scanner.TokenLine);
   GetNextToken();
   if (Is(Token(), "<"))
     Scanner.SkipPair(QStringLiteral("<"), QStringLiteral(">"));
@@ -1309,7 +1297,7 @@ void TJavaParser::ParseCreation(TOperation *op) {
     Scanner.SkipPair(QStringLiteral("<"), QStringLiteral(">"));
   while (Token().startsWith(QLatin1Char('[')))
     GetNextToken();
-  if (Is(Token(), "(") && !guard.tooDeep()) {
+  if (Is(Token(), "(")) {
     ParseArguments(op);
     if (Is(Token(), "{")) {
       OpenBlock(Scanner.Line, Scanner.Line);
@@ -1329,24 +1317,22 @@ void TJavaParser::ParseCreation(TOperation *op) {
 }
 
 void TJavaParser::ParseLambdaBody(TOperation *op) {
-  NestGuard guard(FNesting);
+  NestGuard guard(FNesting, Scanner.TokenLine);
   std::unique_ptr<TOperation> temp;
   if (!op) {
     temp = std::make_unique<TOperation>(nullptr);
     op = temp.get();
   }
   GetNextToken();
-  if (Is(Token(), "{") && !guard.tooDeep()) {
+  if (Is(Token(), "{")) {
     ParseBracedBlock(op, Scanner.Line);
-  } else if (Is(Token(), "{")) {
-    Scanner.SkipPair(QStringLiteral("{"), QStringLiteral("}"));
   } else {
     ParseExpression(op, {",", ";", ")", "}"});
   }
 }
 
 void TJavaParser::ParseExpression(TOperation *op, std::initializer_list<const char *> stops) {
-  NestGuard guard(FNesting);
+  NestGuard guard(FNesting, Scanner.TokenLine);
   std::unique_ptr<TOperation> temp;
   if (!op) {
     temp = std::make_unique<TOperation>(nullptr);
@@ -1493,28 +1479,30 @@ QString TJavaParser::GetImportName(const QString &Typ) {
   if (const auto known = FResolved.constFind(Typ); known != FResolved.constEnd())
     return *known;
   if (!generic.isEmpty()) {
-    // the type arguments are resolved for the cache only
-    const QString inner = TypeArguments(generic);
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= inner.size(); ++i) {
-      const QChar c = i < inner.size() ? inner[i] : QLatin1Char(',');
-      if (c == QLatin1Char('<'))
-        ++depth;
-      else if (c == QLatin1Char('>'))
-        --depth;
-      else if (c == QLatin1Char(',') && depth == 0) {
-        QString piece = inner.mid(start, i - start).trimmed();
-        if (piece.startsWith(QLatin1String("? extends ")))
-          piece = piece.mid(10);
-        else if (piece.startsWith(QLatin1String("? super ")))
-          piece = piece.mid(8);
-        else if (piece.startsWith(QLatin1Char('?')))
-          piece.clear();
-        if (!piece.isEmpty() && piece != Typ)
-          GetImportName(piece);
-        start = i + 1;
+    // The names in the type arguments, at every depth, are resolved for the cache only: in one
+    // pass over the text, so that deeply nested arguments cost no more than their length.
+    const QChar *p = generic.constData(), *const e = p + generic.size();
+    while (p < e) {
+      if (!TJavaScanner::IsIdentStart(p->unicode())) {
+        ++p;
+        continue;
       }
+      const QChar *q = p;
+      bool dotted = false;
+      while (q < e && (TJavaScanner::IsIdentStart(q->unicode()) || TJavaScanner::IsIdentPart(q->unicode()) || *q == u'.')) {
+        dotted = dotted || *q == u'.';
+        ++q;
+      }
+      const QString piece(p, q - p);
+      p = q;
+      if (dotted || piece == QLatin1String("extends") || piece == QLatin1String("super") ||
+          piece == QLatin1String("String") || IsSimpleType(piece) || ImportCache.contains(piece))
+        continue;
+      const QString pieceFull = TJavaSettings::getCompleteClassname(
+          &ImportCache, FullImports, ClassImports, [this](const QString &n) { return UserImportClasses.Contains(n); },
+          piece, Packagename);
+      if (!pieceFull.isEmpty())
+        ImportCache.insert(piece, pieceFull);
     }
   }
   const QString full = TJavaSettings::getCompleteClassname(
@@ -1681,7 +1669,12 @@ bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) 
   nested.NeedPackage = NeedPackage;
   nested.Thread = Thread;
   nested.Index = Index;
-  nested.ParseStream(std::move(stream), FRoot, FOM, name, true, true);
+  try {
+    nested.ParseStream(std::move(stream), FRoot, FOM, name, true, true);
+  } catch (const EJavaParserError &e) {
+    // A needed source that could not be read to its end does not end this parse.
+    ImportErrorMsg(e.Message);
+  }
   FRoot->Files.Add(name);
   return true;
 }

@@ -1,4 +1,5 @@
 #include "parsers/TJavaScanner.h"
+#include "parsers/ParserTexts.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -448,6 +449,14 @@ void TJavaScanner::ParseModifiers() {
 }
 
 QString TJavaScanner::GetTypeName() {
+  // Each type argument and each dotted part is one level of this reading.
+  struct Level {
+    int &depth;
+    explicit Level(int &d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(FTypeDepth);
+  if (FTypeDepth > kMaxTypeDepth)
+    throw EJavaParserError(ParserTexts::Text("LNGJavaNestsTooDeep", {QString::number(kMaxTypeDepth)}), TokenLine);
   ++GenericToken;
   QString result = Token;
   GetNextToken();

@@ -3,6 +3,7 @@
 // block comment as documentation and reading type names with their generic arguments. It also
 // offers a few quick scans over a whole text (does it declare an interface, what does its first
 // class extend, what is its package).
+#include "platform/Exception.h"
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -47,8 +48,20 @@ struct TTable {
 inline constexpr TTable kTable{};
 } // namespace JavaNameChars
 
+// A Java text that nests deeper than the reader follows; the parse ends with it. Line: where the
+// bound was met.
+class EJavaParserError : public Exception {
+public:
+  EJavaParserError(const QString &message, int line) : Exception(message), Line(line) {}
+  int Line;
+};
+
 class TJavaScanner {
 public:
+  // Type arguments and dotted parts of one type, nested (List<List<...>>): far beyond any source
+  // a person wrote, and within what the reader's stack holds.
+  static constexpr int kMaxTypeDepth = 200;
+
   TJavaScanner() = default;
   TJavaScanner(const TJavaScanner &) = delete;
   TJavaScanner &operator=(const TJavaScanner &) = delete;
@@ -128,6 +141,7 @@ public:
   int CommentLineE = -1;
   bool CompoundTokens = false;
   int GenericToken = 0;
+  int FTypeDepth = 0; // levels of GetTypeName being read
 
 private:
   static const QChar kEmpty[1];

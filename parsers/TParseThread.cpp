@@ -44,8 +44,13 @@ void TParseThread::run() {
       };
       parser->Thread = this;
       importer.Parser = parser.get();
-      parser->ParseStream(TFileProvider::TextStream(TFileProvider::WithCRLF(FText.isEmpty() ? QStringLiteral("null") : FText)),
-                          model->ModelRoot(), model, FPathname, false, false);
+      try {
+        parser->ParseStream(TFileProvider::TextStream(TFileProvider::WithCRLF(FText.isEmpty() ? QStringLiteral("null") : FText)),
+                            model->ModelRoot(), model, FPathname, false, false);
+      } catch (const EJavaParserError &e) {
+        // Read as far as it can be: parsing the same text again would end at the same place.
+        FError = e.Message;
+      }
       importer.Parser = nullptr;
       parser->Thread = nullptr;
       FParser = std::move(parser);

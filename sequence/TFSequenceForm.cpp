@@ -264,6 +264,13 @@ void TFSequenceForm::New() {
   SequencePanel->setFocus();
 }
 
+namespace {
+// A message about a file that could not be read names the file.
+QString ReadError(const QString &path, const QString &message) {
+  return message.contains(path) ? message : path + QStringLiteral(": ") + message;
+}
+} // namespace
+
 bool TFSequenceForm::ReadDiagram(const QString &path) {
   SequencePanel->setLocked(true);
   bool ok = true;
@@ -271,7 +278,7 @@ bool TFSequenceForm::ReadDiagram(const QString &path) {
     TSequenceDiagram::LNGInvalidFileFormat = SequenceConfig::InvalidFileFormat();
     Diagram->ReadFile(path);
   } catch (const Exception &e) {
-    ErrorMsg(e.Message);
+    ErrorMsg(ReadError(path, e.Message));
     ok = false;
   }
   SequencePanel->setLocked(false);
@@ -316,6 +323,12 @@ bool TFSequenceForm::SaveDiagram(bool MitBackup) {
   try {
     Diagram->WriteFile(Pathname, MitBackup);
     NoteDiskAge();
+    // The file's text in a source editor (its "(Text)" tab) shows what this window wrote: an
+    // own save is no change from outside. An editor with changes of its own keeps them and is
+    // asked by its file-age check.
+    if (IDocumentHost *host = DocumentHost())
+      if (TFFormular *text = host->GibTDIFensterTyp(Pathname, QStringLiteral("%E%")); text && !text->Modified())
+        text->TakeWrittenFile();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
     ErrorMsg(e.Message);
@@ -337,11 +350,12 @@ bool TFSequenceForm::Reread(bool save) {
   QByteArray bytes;
   try {
     bytes = SourceFile::ReadFileBytes(Pathname);
+    TSequenceDiagram::LNGInvalidFileFormat = SequenceConfig::InvalidFileFormat();
     sequence::TSequenceDiagram probe(*measure_);
     probe.Read(bytes);
   } catch (const Exception &e) {
     SequencePanel->setLocked(false);
-    ErrorMsg(e.Message);
+    ErrorMsg(ReadError(Pathname, e.Message));
     return false;
   }
   SequencePanel->ClearManagedObjects();

@@ -357,8 +357,8 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
 void TFJava::StructogramFromText(const QString &sourcecode, const QString &pathname) {
   try {
     if (auto *s = qobject_cast<TFStructogram *>(GibTDIFensterTyp(pathname, QStringLiteral("%S%")))) {
-      s->RenewFromText(sourcecode);
-      s->OpenWindow();
+      if (TFStructogram *shown = s->RenewFromText(sourcecode))
+        shown->OpenWindow();
     } else if (!QFileInfo::exists(pathname) ||
                MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), pathname),
                           TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {

@@ -41,9 +41,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
-#include <exception>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <utility>
 
 using namespace StrHitTest;
 
@@ -521,12 +522,59 @@ void TFStructogram::FromText(const QString &s) {
   }
 }
 
-void TFStructogram::RenewFromText(const QString &s) {
-  // The diagrams may hold work of the user's own since the last generation.
-  if (Modified() && MessageDlg(QString(LNGReplaceModified).replace(QLatin1String("%s"), Pathname),
-                               TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
-    return;
+QString TFStructogram::Content() const {
+  QStringList all;
+  for (const TStrList *d : Doc.Diagrams)
+    all << d->asString() + u'\n' + d->Declarations;
+  return all.join(u'\n');
+}
+
+bool TFStructogram::HandEdited(const QString &s) const {
+  const QString now = Content();
+  if (now == generated_)
+    return false;
+  // What the text gives again loses nothing either.
+  TStrAlgorithm fresh(0, Doc.Font);
+  fresh.text = StructogramSettings().Algorithm() + u' ';
+  try {
+    TGenerateStructogram generator;
+    generator.GenerateStructogram(s, &fresh);
+  } catch (...) {
+    return true;
+  }
+  return Doc.Diagrams.size() != 1 || now != fresh.asString() + u'\n' + fresh.Declarations;
+}
+
+QString TFStructogram::FreeNameBeside() const {
+  IDocumentHost *host = DocumentHost();
+  const QString base = WithoutExtension(Pathname);
+  for (int n = 2;; ++n) {
+    const QString path = base + QStringLiteral(" (%1).jsg").arg(n);
+    if (!QFileInfo::exists(path) && !(host && host->GibTDIFensterTyp(path, QStringLiteral("%S%"))))
+      return path;
+  }
+}
+
+TFStructogram *TFStructogram::RenewFromText(const QString &s) {
+  CloseEdit(true);
+  // The diagrams may hold work of the user's own since they were generated: replaced only when
+  // the user agrees, or kept beside the new structogram.
+  if (HandEdited(s)) {
+    const int answer = Dialogs().ChooseButton(
+        DialogTitle(TMsgDlgType::mtConfirmation), QString(LNGReplaceEdited).replace(QLatin1String("%s"), Pathname),
+        {LNGReplace, LNGKeepBoth, ButtonCaption(mbCancel)}, 2, TMsgDlgType::mtConfirmation, this);
+    if (answer == 1) {
+      IDocumentHost *host = DocumentHost();
+      auto *other = new TFStructogram(host ? host->MainWindow() : parentWidget());
+      other->Pathname = FreeNameBeside();
+      other->FromText(s);
+      return other;
+    }
+    if (answer != 0)
+      return nullptr;
+  }
   Build(s, true);
+  return this;
 }
 
 void TFStructogram::Build(const QString &s, bool backup) {
@@ -548,6 +596,8 @@ void TFStructogram::Build(const QString &s, bool backup) {
   FreeAllDiagrams();
   StartAlgorithm(fresh.text);
   TStrAlgorithm *a = getAlgorithm();
+  a->Declarations = fresh.Declarations;
+  a->OuterNames = fresh.OuterNames;
   if (TStrElement *first = fresh.next) {
     fresh.next = nullptr;
     first->prev = nullptr;
@@ -563,6 +613,7 @@ void TFStructogram::Build(const QString &s, bool backup) {
   Repaint(a, true);
   ShowStart();
   Save(backup);
+  generated_ = Content();
   Enter();
   setFocus();
 }
@@ -803,6 +854,33 @@ QImage TFStructogram::PictureOf(const QRect &area) const {
   return bitmap;
 }
 
+void TFStructogram::DrawPictures(QPainter &p, const QRect &area) const {
+  p.fillRect(QRect(QPoint(0, 0), area.size()), TColorToQColor(StructogramConfig::BrushColor()));
+  for (TListImage *i : Images) {
+    TStrList *d = i->StrList;
+    const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos);
+    if (part.isEmpty())
+      continue;
+    p.save();
+    p.translate(d->ImagePos - area.topLeft());
+    d->PaintPart(p, part);
+    p.restore();
+  }
+}
+
+QImage TFStructogram::PictureOf(const QRect &area, double scale) const {
+  const QSize size(std::max(1, int(std::lround(area.width() * scale))), std::max(1, int(std::lround(area.height() * scale))));
+  if (!FitsInPicture(size))
+    return QImage();
+  QImage bitmap(size, QImage::Format_RGB32);
+  if (bitmap.isNull())
+    return bitmap;
+  QPainter p(&bitmap);
+  p.scale(double(size.width()) / area.width(), double(size.height()) / area.height());
+  DrawPictures(p, area);
+  return bitmap;
+}
+
 QImage TFStructogram::getBitmap() const { return PictureOf(PicturesRect()); }
 
 bool TFStructogram::PictureShown(const QImage &picture, const QRect &area) {
@@ -824,20 +902,25 @@ void TFStructogram::Print() {
 void TFStructogram::Print(QPrinter &printer) { PrintTo(printer); }
 
 void TFStructogram::PrintTo(QPaintDevice &device) {
-  // The same size on paper as on the screen; what does not fit on the page is not printed, so
-  // only the part that fits is drawn.
+  // The size on paper is that on the screen; a structogram larger than the page is made smaller
+  // until it fits, so that nothing of it is cut off. The picture is drawn at up to the page's
+  // resolution, so that its lines and texts stay sharp.
   const QScreen *screen = QGuiApplication::primaryScreen();
   const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
   const double toPageX = device.logicalDpiX() / screenX, toPageY = device.logicalDpiY() / screenY;
   const QRect all = PicturesRect();
-  const QSize onPage(int(std::ceil(device.width() / toPageX)), int(std::ceil(device.height() / toPageY)));
-  const QRect area(all.topLeft(), all.size().boundedTo(onPage.expandedTo(QSize(1, 1))));
-  const QImage bitmap = PictureOf(area);
+  const double fit = std::min({1.0, device.width() / (all.width() * toPageX), device.height() / (all.height() * toPageY)});
+  const int w = std::max(1, int(std::floor(all.width() * toPageX * fit))), h = std::max(1, int(std::floor(all.height() * toPageY * fit)));
+  // Pixels of the picture per pixel of the screen: as many as the page has, at most four, and no
+  // more than a picture may hold.
+  double sharp = std::clamp(std::min(double(w) / all.width(), double(h) / all.height()), 0.01, 4.0);
+  const double most = std::sqrt(double(kMaxPicturePixels) / (double(all.width()) * all.height()));
+  sharp = std::min({sharp, most, double(kMaxPictureSide) / all.width(), double(kMaxPictureSide) / all.height()});
+  const QImage bitmap = PictureOf(all, sharp);
   QPainter painter;
-  if (!painter.begin(&device))
+  if (bitmap.isNull() || !painter.begin(&device))
     return;
-  const int w = int(std::lround(bitmap.width() * toPageX));
-  const int h = int(std::lround(bitmap.height() * toPageY));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(0, 0, w, h), bitmap);
   painter.end();
 }
@@ -936,7 +1019,11 @@ void TFStructogram::SetLanguage() {
   take(LNGHard, "LNGHard", "Schwer");
   take(LNGVeryHard, "LNGVeryHard", "SehrSchwer");
   take(LNGNoPictureFormat, "LNGNoPictureFormat", "%s: Bilder dieser Art werden nicht geschrieben.");
-  take(LNGReplaceModified, "LNGReplaceModified", "%s wurde geändert. Durch das neu erzeugte Struktogramm ersetzen?");
+  take(LNGReplaceEdited, "LNGReplaceEdited",
+       "%s wurde von Hand bearbeitet. Durch das neu erzeugte Struktogramm ersetzen oder beide behalten (das neue "
+       "unter einem neuen Namen)?");
+  take(LNGReplace, "LNGReplace", "Ersetzen");
+  take(LNGKeepBoth, "LNGKeepBoth", "Beide behalten");
   take(LNGReadOnlySave, "LNGReadOnlySave", "%s ist schreibgeschützt. Unter einem anderen Namen speichern?");
   take(LNGReadOnlyClose, "LNGReadOnlyClose",
        "%s ist schreibgeschützt. Die Änderungen unter einem anderen Namen speichern? Bei Nein gehen sie verloren.");
@@ -1034,21 +1121,21 @@ void TFStructogram::Export() {
     return;
   }
   const QRect all = PicturesRect();
-  const QImage bitmap = PictureOf(all);
-  if (!PictureShown(bitmap, all)) {
-    // nothing written
-  } else if (raster) {
+  if (raster) {
+    const QImage bitmap = PictureOf(all);
     try {
-      PlatformFiles::SaveImage(bitmap, name, ext == QLatin1String("png") ? "png" : "bmp");
+      if (PictureShown(bitmap, all))
+        PlatformFiles::SaveImage(bitmap, name, ext == QLatin1String("png") ? "png" : "bmp");
     } catch (const Exception &e) {
       ErrorMsg(e.Message);
     }
   } else {
     try {
-      WmfDevice wmf(bitmap.width() + 20, bitmap.height() + 20);
+      // Lines, boxes and texts as the metafile's own records.
+      WmfDevice wmf(all.width() + 20, all.height() + 20);
       {
         QPainter p(&wmf);
-        p.drawImage(0, 0, bitmap);
+        DrawPictures(p, all);
       }
       wmf.save(name);
     } catch (const Exception &e) {
@@ -1205,6 +1292,7 @@ void TFStructogram::ImageMouseDown(TListImage *image, Qt::MouseButton button, QP
     // Typing goes to the pressed element, so the window takes the keyboard.
     setFocus(Qt::MouseFocusReason);
     curElement = ElementAt(curList, pos.x(), pos.y());
+    clicked_ = button == Qt::LeftButton ? curElement : nullptr;
   }
   // A case label stays with its case; the first element of a loose diagram and a title move
   // the whole diagram. Only the left button drags.
@@ -1234,6 +1322,7 @@ void TFStructogram::ImageMouseMove(TListImage *image, Qt::MouseButtons buttons, 
   if (std::abs(dx) + std::abs(dy) <= 5 && !IsMoving)
     return;
   IsMoving = true;
+  clicked_ = nullptr;
   ScreenMousePos = p;
   curElement = ElementAt(curList, pos.x() - dx, pos.y() - dy);
   if (!curElement || Separating != 1) {
@@ -1303,10 +1392,24 @@ void TFStructogram::CutOut(TListImage *image, TStrElement *elem, int dx, int dy,
   curList = piece;
 }
 
-void TFStructogram::ImageMouseUp(TListImage *image, QPoint, QPoint screen) {
+void TFStructogram::ImageMouseUp(TListImage *image, QPoint pos, QPoint screen) {
   IsMoving = false;
+  TStrElement *clicked = std::exchange(clicked_, nullptr);
   if (IgnoreNextMouseUp) {
     IgnoreNextMouseUp = false;
+    return;
+  }
+  // A click into an element opens its text as F2 does, the caret where the click went. Not in
+  // puzzle mode, where a click picks a piece up.
+  if (clicked && Separating != 2 && PuzzleMode() == 0 && clicked->list == image->StrList &&
+      ElementAt(image->StrList, pos.x(), pos.y()) == clicked) {
+    Separating = 0;
+    DoEdit(clicked, QString());
+    if (Editing()) {
+      const QPoint at = EditMemo->viewport()->mapFromGlobal(screen);
+      if (EditMemo->viewport()->rect().contains(at))
+        EditMemo->setTextCursor(EditMemo->cursorForPosition(at));
+    }
     return;
   }
   TStrList *D = image->StrList;
@@ -1737,8 +1840,15 @@ void TFStructogram::BBGeneratePascalClick() {
   };
   if (taken(path) && !A->getAlgorithmName().isEmpty())
     path = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + A->getAlgorithmName() + QStringLiteral(".pas");
-  if (taken(path) && !AskOverwrite(path))
-    path = host ? host->getFilename(QStringLiteral(".pas")) : QString();
+  if (taken(path)) {
+    // Yes writes over it, No under a new default name; Cancel writes and opens nothing.
+    const int answer = MessageDlg(StructogramConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path),
+                                  TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrNo)
+      path = host ? host->getFilename(QStringLiteral(".pas")) : QString();
+    else if (answer != mrYes)
+      return;
+  }
   if (path.isEmpty())
     return;
   for (const QString &m : generator.Messages)

@@ -81,12 +81,15 @@ public:
       *MICopyAsPicture, *MIPuzzle, *MIFont, *MIConfiguration;
 
   QString LNGTryAgain, LNGSolved, LNGStartPuzzleMode, LNGEasy, LNGMedium, LNGHard, LNGVeryHard,
-      LNGNoPictureFormat, LNGReplaceModified, LNGReadOnlySave, LNGReadOnlyClose, LNGPictureTooLarge;
+      LNGNoPictureFormat, LNGReplaceEdited, LNGReplace, LNGKeepBoth, LNGReadOnlySave, LNGReadOnlyClose,
+      LNGPictureTooLarge;
 
   // --- filling the window ---
   void New();
   void FromText(const QString &s);
-  void RenewFromText(const QString &s);
+  // Answers the window that shows the new structogram: this one, or a new one beside it when the
+  // user keeps a hand-edited structogram; nil when the user cancelled.
+  TFStructogram *RenewFromText(const QString &s);
   // read: the file already read aside, taken over instead of reading it again.
   bool Open(const QString &aPathname, TStructogramDocument *read = nullptr);
 
@@ -95,7 +98,8 @@ public:
   void Save(bool MitBackup) override;
   void Print() override;
   void Print(QPrinter &printer);
-  // Draws all diagrams at their size on the screen onto a page of the device's resolution.
+  // Draws all diagrams at their size on the screen onto a page of the device's resolution, made
+  // smaller to fit on the page when they are larger.
   void PrintTo(QPaintDevice &device);
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
@@ -122,6 +126,11 @@ public:
   // The diagrams in an area of the scroll box as the window shows them; null when the area is
   // larger than a picture may be.
   QImage PictureOf(const QRect &area) const;
+  // The same drawn anew at scale pixels per pixel of the screen.
+  QImage PictureOf(const QRect &area, double scale) const;
+  // Draws the diagrams in an area of the scroll box as lines and texts on a painter whose origin
+  // is the area's top left corner: for metafiles and sharp pictures.
+  void DrawPictures(QPainter &p, const QRect &area) const;
   static bool FitsInPicture(QSize size);
   // Scrolls so that the algorithm's start (its top left corner, with the title) is in view, or
   // else the first diagram's; again after the window has got its size, until the user scrolls.
@@ -175,11 +184,20 @@ private:
   TListImage *dragReceiver_ = nullptr;
   QPoint dragShift_;
   bool buttonHeld_ = false;
+  // A left click into an element, not moved away from it: its release opens the element's text
+  // for typing, the caret where the click was.
+  TStrElement *clicked_ = nullptr;
   bool inTabs_ = false; // joined the window menu and tab bar
   bool closing_ = false; // in its own close query
   bool rereading_ = false; // Open reads the file of a window that stays where it is
 
   bool startPending_ = false, applyingStart_ = false;
+  QString generated_; // the content as the last generation made it
+
+  QString Content() const; // the structure of every diagram
+  // The diagrams hold something the text would not give again.
+  bool HandEdited(const QString &s) const;
+  QString FreeNameBeside() const; // "name (2).jsg" and on, neither on disk nor open
 
   void ApplyStart();
   // A picture that could not be made is reported with its size and the bounds.

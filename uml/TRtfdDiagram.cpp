@@ -847,6 +847,7 @@ void TRtfdDiagram::AddCommentBox() {
   Panel->AddManagedObject(box);
   box->raise();
   Panel->SetIsModified(true);
+  box->TrMemo->setFocus(); // the user's first keys are the comment's
 }
 
 void TRtfdDiagram::AddCommentBoxTo(QWidget *aControl) {
@@ -861,6 +862,7 @@ void TRtfdDiagram::AddCommentBoxTo(QWidget *aControl) {
   Panel->AddManagedObject(box);
   Panel->SetIsModified(true);
   Panel->ConnectObjects(aControl, box, asComment);
+  box->TrMemo->setFocus();
 }
 
 void TRtfdDiagram::PopMenuClassPopup() {

@@ -1,10 +1,12 @@
 #include "zip/TArZip.h"
 #include "platform/Dialogs.h"
 #include "platform/FileAccess.h"
+#include "zip/ZipTexts.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -20,10 +22,10 @@
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024; // below the size at which malloc maps fresh pages
-const QString kWriteError = QStringLiteral("Stream write error");
+QString WriteError() { return ZipTexts::Text("LNGZipWriteError"); }
 
 QString entryError(const QString &name, const QString &reason) {
-  return QStringLiteral("Cannot process file \"%1\": %2").arg(name, reason);
+  return ZipTexts::Text("LNGZipCannotProcess", {name, reason});
 }
 
 quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
@@ -54,28 +56,28 @@ bool relativeTargetPath(const QString &entryName, QString &relative, QString &re
   QString s = entryName;
   s.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (s.contains(QChar(0))) {
-    reason = QStringLiteral("the name holds a NUL character");
+    reason = ZipTexts::Text("LNGZipNameHasNul");
     return false;
   }
   if (s.startsWith(QLatin1Char('/'))) {
-    reason = QStringLiteral("the name is absolute");
+    reason = ZipTexts::Text("LNGZipNameAbsolute");
     return false;
   }
   if (s.size() >= 2 && s.at(1) == QLatin1Char(':')) {
-    reason = QStringLiteral("the name has a drive prefix");
+    reason = ZipTexts::Text("LNGZipNameDrive");
     return false;
   }
   QStringList parts;
   for (const QString &part : s.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     if (part == QLatin1String(".."))  {
-      reason = QStringLiteral("the name leaves the target folder");
+      reason = ZipTexts::Text("LNGZipNameLeaves");
       return false;
     }
     if (part != QLatin1String("."))
       parts.append(part);
   }
   if (parts.isEmpty()) {
-    reason = QStringLiteral("the name is empty");
+    reason = ZipTexts::Text("LNGZipNameEmpty");
     return false;
   }
   relative = parts.join(QLatin1Char('/'));
@@ -138,8 +140,8 @@ public:
 
 private:
   [[noreturn]] void fail(int err) {
-    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(target_), QString::fromLocal8Bit(std::strerror(err))));
+    throw EFileError(ZipTexts::Text("LNGZipCannotCreateFile",
+                                    {QDir::toNativeSeparators(target_), QString::fromLocal8Bit(std::strerror(err))}));
   }
   QString target_;
   QByteArray temp_;
@@ -227,7 +229,8 @@ void TArZip::Close() {
   FZipStream = nullptr;
   FExternalStream = false;
   FIsZipFile = false;
-  FHasBadEntries = false;
+  FHasBadEntries = recovered_ = false;
+  badEntriesKnown_ = true;
   FReadOnly = false;
   FIsDirty = true;
   directoryPending_ = rebuildPending_ = false;
@@ -240,13 +243,13 @@ void TArZip::Close() {
 void TArZip::LoadFromFile(const QString &fileName, bool readOnly) {
   const QFileInfo info(fileName);
   if (!info.exists())
-    throw EZipError(QStringLiteral("File \"%1\" not found!").arg(fileName));
+    throw EZipError(ZipTexts::Text("LNGZipFileNotFound", {fileName}));
   const bool ro = readOnly || (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) == 0;
   auto *file = new QFile(fileName);
   if (info.isDir() || !file->open(ro ? QIODevice::ReadOnly : QIODevice::ReadWrite)) {
-    const QString why = info.isDir() ? QStringLiteral("Is a directory") : file->errorString();
+    const QString why = info.isDir() ? ZipTexts::Text("LNGZipIsAFolder") : file->errorString();
     delete file;
-    MessageDlg(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), why),
+    MessageDlg(ZipTexts::Text("LNGZipCannotOpen", {QDir::toNativeSeparators(fileName), why}),
                TMsgDlgType::mtError, mbOK);
     return;
   }
@@ -305,13 +308,8 @@ const char *TArZip::mapped(qint64 pos, qint64 size) const {
       if (n > 0) {
         source_->map = file->map(0, n);
         if (source_->map) {
-#ifdef MADV_POPULATE_READ
-          // Opening touches a local header in nearly every page of an archive of small files:
-          // mapping them in one go is cheaper than a fault for each. Large archives are left to
-          // fault, so that opening one never reads all of it.
-          if (n <= 64 * 1024 * 1024)
-            ::madvise(source_->map, size_t(n), MADV_POPULATE_READ);
-#endif
+          // Only the pages read come in: opening reads the end record and the central
+          // directory, and each entry's bytes are read when it is used.
           source_->file = file;
           source_->data = reinterpret_cast<const char *>(source_->map);
           source_->size = n;
@@ -351,29 +349,35 @@ bool TArZip::parseZip(QIODevice *stream) {
   dropMap();
   FZipHeader->FIsZipFile = false;
   FZipHeader->clear();
-  FHasBadEntries = false;
+  FHasBadEntries = recovered_ = false;
+  badEntriesKnown_ = true;
   commentBytes_.clear();
   FEndOfCentralDir = {};
   if (FindEndOfCentralDirectory()) {
     if (ParseCentralHeaders()) {
       FZipHeader->FIsZipFile = true;
-      LoadLocalHeaders();
+      badEntriesKnown_ = false; // the local headers are read when asked for
     }
   } else if (ParseLocalHeaders()) {
     FZipHeader->FIsZipFile = FZipHeader->Count() > 0;
-    FHasBadEntries = true;
+    recovered_ = true; // what the scan lists may not be all the archive held
   }
+  layoutChanged();
   FZipHeader->invalidateIndex();
   FIsDirty = true;
   return FZipHeader->FIsZipFile;
 }
 
+// The end record stands in the last 22 bytes, or further up by its comment, which is at most
+// 65,535 bytes long. Every record in that reach is looked at: the one taken is the last whose
+// comment fits into the archive and whose directory stands before it, unless it lies inside the
+// comment of another such record (an archive kept in the comment of an archive). Without such a
+// record the last signature is taken.
 bool TArZip::FindEndOfCentralDirectory() {
   const qint64 size = archiveSize();
   if (size < TEndOfCentralDir::kSize)
     return false;
-  // Everything the three windows can reach, read once.
-  const qint64 tailStart = std::max<qint64>(0, size - (65536 + 1046 + 64));
+  const qint64 tailStart = std::max<qint64>(0, size - (TEndOfCentralDir::kSize + 0xFFFF));
   QByteArray copy;
   const char *tail = mapped(tailStart, size - tailStart);
   if (!tail) {
@@ -382,56 +386,51 @@ bool TArZip::FindEndOfCentralDirectory() {
       return false;
     tail = copy.constData();
   }
-  const auto at = [&](qint64 p) { return reinterpret_cast<const uchar *>(tail + (p - tailStart)); };
-  qint64 window = std::min<qint64>(256, size);
-  qint64 p = size - TEndOfCentralDir::kSize;
-  qint64 c = window;
-  int stage = 0;
-  for (;;) {
-    while (c >= 0) {
-      if (p < tailStart) { // before the stream's start: nothing more in this window
-        c = -1;
-        break;
-      }
-      const uchar *b = at(p);
-      if (b[0] != 'P') {
-        --p;
-        --c;
-      } else if (b[1] == 'K' && b[2] == 5 && b[3] == 6) {
-        FEndOfCentralDirPos = p;
-        FEndOfCentralDir.Decode(reinterpret_cast<const char *>(b));
-        FZipCommentPos = p + TEndOfCentralDir::kSize;
-        const qint64 commentLength = std::min<qint64>(FEndOfCentralDir.ZipfileCommentLength, size - FZipCommentPos);
-        commentBytes_ = QByteArray(reinterpret_cast<const char *>(b) + TEndOfCentralDir::kSize, commentLength);
-        dataEnd_ = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
-        // A ZIP64 archive keeps its real numbers elsewhere; reading this record would misread it.
-        const bool locator = p >= 20 && p - 20 >= tailStart && u32(reinterpret_cast<const char *>(at(p - 20))) == 0x07064B50;
-        if (locator || FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
-            FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu)
-          throw EZipError(QStringLiteral("ZIP64 archives are not supported"));
-        return true;
-      } else {
-        p -= 4;
-        c -= 4;
-      }
-    }
-    if (stage == 0) {
-      if (window < 256 || size < 1024)
-        return false;
-      window = 1024;
-      p = size - 278;
-      c = 1024;
-    } else if (stage == 1) {
-      if (size < 65536)
-        return false;
-      window = 65536;
-      p = size - 1046;
-      c = 65536;
-    } else {
+  const auto at = [&](qint64 p) { return tail + (p - tailStart); };
+  const auto sound = [&](qint64 p, const TEndOfCentralDir &r) {
+    if (p + TEndOfCentralDir::kSize + r.ZipfileCommentLength > size)
       return false;
-    }
-    ++stage;
+    const qint64 dirStart = r.OffsetOfStartOfCentralDirectory, dirEnd = dirStart + r.SizeOfTheCentralDirectory;
+    if (dirEnd > p)
+      return false;
+    if (r.TotalNumberOfEntriesOnThisDisk == 0)
+      return true;
+    char sig[4];
+    return readAt(dirStart, sig, 4) && u32(sig) == kCentralFileHeaderSignature;
+  };
+  qint64 chosen = -1, last = -1;
+  qint64 coveredUntil = 0; // the end of the comments of the sound records met so far
+  for (qint64 p = tailStart; p + TEndOfCentralDir::kSize <= size; ++p) {
+    const char *b = at(p);
+    if (b[0] != 'P' || b[1] != 'K' || b[2] != 5 || b[3] != 6)
+      continue;
+    last = p;
+    TEndOfCentralDir r;
+    r.Decode(b);
+    if (!sound(p, r))
+      continue;
+    if (p >= coveredUntil)
+      chosen = p;
+    coveredUntil = std::max(coveredUntil, p + TEndOfCentralDir::kSize + r.ZipfileCommentLength);
   }
+  if (chosen < 0)
+    chosen = last;
+  if (chosen < 0)
+    return false;
+  const char *b = at(chosen);
+  FEndOfCentralDirPos = chosen;
+  FEndOfCentralDir.Decode(b);
+  FZipCommentPos = chosen + TEndOfCentralDir::kSize;
+  const qint64 commentLength = std::min<qint64>(FEndOfCentralDir.ZipfileCommentLength, size - FZipCommentPos);
+  commentBytes_ = QByteArray(b + TEndOfCentralDir::kSize, commentLength);
+  dataEnd_ = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
+  // A ZIP64 archive keeps its real numbers elsewhere; reading this record would misread it.
+  char locator[4];
+  if ((chosen >= 20 && readAt(chosen - 20, locator, 4) && u32(locator) == 0x07064B50) ||
+      FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
+      FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu)
+    throw EZipError(ZipTexts::Text("LNGZipZip64"));
+  return true;
 }
 
 bool TArZip::ParseCentralHeaders() {
@@ -469,7 +468,7 @@ bool TArZip::ParseCentralHeaders() {
     record.FileComment = part(names + record.FilenameLength + record.ExtraFieldLength, record.FileCommentLength);
     if (record.CompressedSize == 0xFFFFFFFFu || record.UncompressedSize == 0xFFFFFFFFu ||
         record.RelativeOffsetOfLocalHeader == 0xFFFFFFFFu)
-      throw EZipError(QStringLiteral("ZIP64 archives are not supported"));
+      throw EZipError(ZipTexts::Text("LNGZipZip64"));
     FZipHeader->append(std::make_unique<TArZipEntriesEntry>(FZipHeader, record));
     if (OnZipOpen)
       OnZipOpen(this, i, total);
@@ -478,53 +477,60 @@ bool TArZip::ParseCentralHeaders() {
   return FZipHeader->Count() == total;
 }
 
-void TArZip::LoadLocalHeaders() {
-  FHasBadEntries = false;
-  const int total = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
-  for (int i = 0; i < FZipHeader->Count(); ++i) {
-    if (OnZipOpen)
-      OnZipOpen(this, i, total);
-    TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
-    if (!ReadLocalHeader(entry, entry->FLocalFile))
-      FHasBadEntries = true;
-  }
-  markOverlaps();
+bool TArZip::HasBadEntries() const {
+  if (recovered_)
+    return true;
+  if (!badEntriesKnown_)
+    LoadLocalHeaders();
+  return FHasBadEntries;
+}
+
+void TArZip::LoadLocalHeaders() const {
+  bool bad = false;
+  for (const TArZipEntriesEntry *entry : std::as_const(FZipHeader->items_))
+    bad = bad || entry->LocalFile().LocalFileHeaderSignature != kLocalFileHeaderSignature || entry->Overlaps();
+  FHasBadEntries = bad;
+  badEntriesKnown_ = true;
+}
+
+void TArZip::layoutChanged() {
+  ++layout_;
+  badEntriesKnown_ = false;
 }
 
 // Entries of a sound archive lie one after the other before the central directory. One whose
-// bytes share another's or the directory's would let a small archive unpack to any size, so both
-// are marked and refused when read.
-void TArZip::markOverlaps() {
-  struct Span {
-    qint64 start, end;
-    TArZipEntriesEntry *entry;
-  };
-  std::vector<Span> spans;
-  spans.reserve(size_t(FZipHeader->Count()));
-  for (TArZipEntriesEntry *e : std::as_const(FZipHeader->items_)) {
-    e->FOverlaps = false;
-    const TLocalFile &l = e->FLocalFile;
-    if (l.LocalFileHeaderSignature != kLocalFileHeaderSignature)
-      continue; // no local header: refused on reading anyway
-    const qint64 start = e->LocalOffset();
-    spans.push_back({start, start + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength + e->SizeCompressed(), e});
+// bytes reach into the next entry's local header or into the directory, or that shares its local
+// header with another, would let a small archive unpack to any size: it is refused when read.
+// The entries that remain then hold bytes of their own, each read once.
+bool TArZip::overlaps(const TArZipEntriesEntry *entry) const {
+  const TLocalFile &l = entry->LocalFile();
+  if (l.LocalFileHeaderSignature != kLocalFileHeaderSignature)
+    return false; // no local header: refused on reading anyway
+  if (startsLayout_ != layout_) {
+    starts_.clear();
+    starts_.reserve(size_t(FZipHeader->Count()));
+    for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
+      starts_.emplace_back(e->LocalOffset(), e);
+    std::sort(starts_.begin(), starts_.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    startsLayout_ = layout_;
   }
+  const qint64 start = entry->LocalOffset();
+  const qint64 end = start + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength + entry->SizeCompressed();
   const qint64 dirStart = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
   const qint64 dirEnd = dirStart + FEndOfCentralDir.SizeOfTheCentralDirectory;
-  std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
-  const Span *reach = nullptr; // the span reaching furthest so far
-  for (const Span &s : spans) {
-    if (reach && s.start < reach->end) {
-      s.entry->FOverlaps = true;
-      reach->entry->FOverlaps = true;
-    }
-    if (s.start < dirEnd && dirStart < s.end)
-      s.entry->FOverlaps = true;
-    if (!reach || s.end > reach->end)
-      reach = &s;
-  }
-  for (const Span &s : spans)
-    FHasBadEntries = FHasBadEntries || s.entry->FOverlaps;
+  if (start < dirEnd && dirStart < end)
+    return true;
+  const auto byOffset = [](const auto &s, quint32 offset) { return s.first < offset; };
+  auto it = std::lower_bound(starts_.begin(), starts_.end(), quint32(start), byOffset);
+  for (; it != starts_.end() && it->first == start; ++it)
+    if (it->second != entry)
+      return true;
+  // The next local header that is one: an offset without a header holds no entry's bytes.
+  for (; it != starts_.end(); ++it)
+    if (it->second->LocalFile().LocalFileHeaderSignature == kLocalFileHeaderSignature)
+      return end > qint64(it->first);
+  return false;
 }
 
 bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const {
@@ -569,7 +575,7 @@ int TArZip::descriptorSize(const TArZipEntriesEntry *entry) const {
     return 0;
   if (entry->FDescriptorSize >= 0)
     return entry->FDescriptorSize;
-  const TLocalFile &l = entry->FLocalFile;
+  const TLocalFile &l = entry->LocalFile();
   const qint64 end = qint64(entry->LocalOffset()) + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength +
                      entry->SizeCompressed();
   char sig[4];
@@ -662,6 +668,7 @@ bool TArZip::ParseLocalHeaders() {
     auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
     entry->FLocalFile = local;
     entry->FLocalFile.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+    entry->FLocalFileRead = true;
     directorySize += entry->CentralEntrySize();
     FZipHeader->append(std::move(entry));
     pos = next;
@@ -813,20 +820,20 @@ QByteArray TArZip::compressedData(const TArZipEntriesEntry *entry) const {
 void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const {
   const QString name = entry->FileName();
   if (entry->IsEncrypted())
-    throw EZipError(entryError(name, QStringLiteral("File is encrypted")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipEncrypted")));
   const quint16 method = entry->CompressionMethod();
   if (method != 0 && method != 8)
-    throw EZipError(entryError(name, QStringLiteral("Unknown compression method %1").arg(method)));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipUnknownMethod", {QString::number(method)})));
   TLocalFile local;
   if (!ReadLocalHeader(entry, local))
-    throw EZipError(entryError(name, QStringLiteral("Local header is missing")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipNoLocalHeader")));
   const qint64 start = qint64(entry->LocalOffset()) + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
   const qint64 compressed = entry->SizeCompressed();
   const qint64 size = entry->SizeUncompressed();
   if (start + compressed > archiveSize())
-    throw EZipError(entryError(name, QStringLiteral("Data ends beyond the archive")));
-  if (entry->FOverlaps)
-    throw EZipError(entryError(name, QStringLiteral("Its data overlap another entry's or the central directory")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipBeyondEnd")));
+  if (entry->Overlaps())
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipOverlap")));
   FCurrentDFS = size;
   quint32 crc = 0;
   QByteArray buffer;
@@ -838,14 +845,14 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
     if (!piece) {
       buffer.resize(length);
       if (!readAt(start + taken, buffer.data(), length))
-        throw EZipError(entryError(name, QStringLiteral("Data ends beyond the archive")));
+        throw EZipError(entryError(name, ZipTexts::Text("LNGZipBeyondEnd")));
       piece = buffer.constData();
     }
     taken += length;
   };
   if (method == 0) {
     if (compressed < size)
-      throw EZipError(entryError(name, QStringLiteral("Data is shorter than its size")));
+      throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataShort")));
     qint64 left = size;
     while (left > 0) {
       const char *piece;
@@ -862,7 +869,7 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
     // tells where the deflate data ends.
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-      throw EZipError(entryError(name, QStringLiteral("Decompression could not start")));
+      throw EZipError(entryError(name, ZipTexts::Text("LNGZipInflateStart")));
     struct End {
       z_stream *z;
       ~End() { inflateEnd(z); }
@@ -886,7 +893,7 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
       if (got > 0) {
         produced += got;
         if (produced > size)
-          throw EZipError(entryError(name, QStringLiteral("Data is longer than its size")));
+          throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataLong")));
         crc = UpdateCRC32(crc, out.constData(), got);
         if (sink)
           sink(out.constData(), got);
@@ -896,30 +903,28 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
       if (ret == Z_STREAM_END)
         break;
       if (ret != Z_OK && ret != Z_BUF_ERROR)
-        throw EZipError(entryError(name, QStringLiteral("Data error (%1)")
-                                             .arg(QString::fromLatin1(z.msg ? z.msg : "inflate failed"))));
+        throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataError", {QString::fromLatin1(z.msg ? z.msg : "inflate failed")})));
       if (got == 0 && z.avail_in == 0 && taken >= compressed)
         break;
     }
     if (produced != size)
-      throw EZipError(entryError(name, QStringLiteral("Data is shorter than its size")));
+      throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataShort")));
   }
   if (crc != entry->CRC32())
-    throw EZipError(entryError(name, QStringLiteral("CRC error")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipCrcError")));
 }
 
 void TArZip::checkExtractedSize(qint64 total) const {
   if (FMaxExtractedSize > 0 && total > FMaxExtractedSize)
-    throw EZipError(QStringLiteral("Extracting would write %1 MB, more than the %2 MB allowed")
-                        .arg((total + (1 << 20) - 1) >> 20)
-                        .arg(FMaxExtractedSize >> 20));
+    throw EZipError(ZipTexts::Text("LNGZipTooLarge", {QString::number((total + (1 << 20) - 1) >> 20),
+                                                      QString::number(FMaxExtractedSize >> 20)}));
 }
 
 void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, TOverwriteAction &action) {
   checkExtractedSize(entry->SizeUncompressed());
   if (entry->IsFolder()) {
     if (pathKind(fileName) != PathKind::Folder && !QDir().mkpath(fileName))
-      throw EFileError(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(fileName)));
+      throw EFileError(ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(fileName), QString()}).trimmed());
     return;
   }
   QString target = fileName;
@@ -931,7 +936,9 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
   }
   AtomicFile file(target);
   extractTo(entry, [&file](const char *data, qint64 size) { file.write(data, size); });
-  file.commit(FApplyAttributes && (entry->Attributes() & 1), FApplyAttributes ? entry->UnixMode() : 0);
+  // A Unix mode gives the permissions; the DOS read-only bit counts where there is none.
+  const bool readOnly = entry->UnixFileType() == 0 && (entry->Attributes() & 1);
+  file.commit(FApplyAttributes && readOnly, FApplyAttributes ? entry->UnixMode() : 0);
 }
 
 // The folders of parts below the folder root: each part is looked at and made through the handle
@@ -947,9 +954,8 @@ static bool makeFolders(const QString &root, const QStringList &parts, QString &
   };
   Fd dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const auto failed = [&](const QString &part) {
-    throw EFileError(QStringLiteral("Cannot create folder \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(root + QLatin1Char('/') + part),
-                              QString::fromLocal8Bit(std::strerror(errno))));
+    throw EFileError(ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(root + QLatin1Char('/') + part),
+                                                                QString::fromLocal8Bit(std::strerror(errno))}));
   };
   if (dir.fd < 0 && errno == ENOENT && QDir().mkpath(root))
     dir.fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -966,8 +972,7 @@ static bool makeFolders(const QString &root, const QStringList &parts, QString &
       failed(parts[i]);
     }
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
-      reason = S_ISLNK(st.st_mode) ? QStringLiteral("a folder on its way is a symbolic link")
-                                   : QStringLiteral("a folder on its way is a file");
+      reason = ZipTexts::Text(S_ISLNK(st.st_mode) ? "LNGZipWayIsLink" : "LNGZipWayIsFile");
       return false;
     }
     Fd next{::openat(dir.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
@@ -1002,6 +1007,10 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
     if (!selectedOnly || entry->Selected())
       total += entry->SizeUncompressed();
   checkExtractedSize(total);
+  // The files of this extraction: a second entry to one path is refused, through the refusal
+  // event, or without a listener by the error raised when the others are out.
+  QSet<QString> written;
+  QString sameName;
   for (int i = 0; i < FZipHeader->Count(); ++i) {
     TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
     if (selectedOnly && !entry->Selected())
@@ -1012,7 +1021,7 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
       continue;
     }
     if (QFile::encodeName(root).size() + 1 + QFile::encodeName(relative).size() >= PATH_MAX) {
-      refuse(entry, QStringLiteral("the name is too long for the file system"));
+      refuse(entry, ZipTexts::Text("LNGZipNameTooLongForFs"));
       continue;
     }
     // Every folder on the way must be a real folder or missing: nothing is written through a link.
@@ -1024,8 +1033,17 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
     }
     if (entry->IsFolder())
       continue;
+    if (written.contains(relative)) {
+      if (!OnRefuseFile && sameName.isEmpty())
+        sameName = entry->FileName();
+      refuse(entry, ZipTexts::Text("LNGZipSamePath"));
+      continue;
+    }
+    written.insert(relative);
     extractToFile(entry, root + QLatin1Char('/') + relative, action);
   }
+  if (!sameName.isEmpty())
+    throw EZipError(ZipTexts::Text("LNGZipCannotProcess", {sameName, ZipTexts::Text("LNGZipSamePath")}));
 }
 
 // ---------------------------------------------------------------- writing
@@ -1033,24 +1051,24 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
 namespace {
 void writeAll(QIODevice *out, const char *data, qint64 size) {
   if (out->write(data, size) != size)
-    throw EFileError(kWriteError);
+    throw EFileError(WriteError());
 }
 void writeAll(QIODevice *out, const QByteArray &bytes) { writeAll(out, bytes.constData(), bytes.size()); }
-const QString kZip64Needed = QStringLiteral("The archive would need ZIP64 records, which are not supported");
+QString Zip64Needed() { return ZipTexts::Text("LNGZipNeedsZip64"); }
 } // namespace
 
 void TArZip::checkWritable() const {
   if (!FZipStream)
-    throw EZipError(QStringLiteral("No archive is open"));
+    throw EZipError(ZipTexts::Text("LNGZipNotOpen"));
   if (FReadOnly || !FZipStream->isWritable())
-    throw EFileError(kWriteError);
+    throw EFileError(WriteError());
 }
 
 void TArZip::writeAt(qint64 pos, const char *data, qint64 size) {
   checkWritable();
   dropMap();
   if (!FZipStream->seek(pos))
-    throw EFileError(kWriteError);
+    throw EFileError(WriteError());
   writeAll(FZipStream, data, size);
 }
 
@@ -1058,13 +1076,13 @@ void TArZip::truncateAt(qint64 size) {
   dropMap();
   if (auto *file = qobject_cast<QFileDevice *>(FZipStream)) {
     if (!file->resize(size))
-      throw EFileError(kWriteError);
+      throw EFileError(WriteError());
   } else if (auto *buffer = qobject_cast<QBuffer *>(FZipStream)) {
     if (buffer->pos() > size)
       buffer->seek(size);
     buffer->buffer().resize(size);
   } else if (FZipStream->size() != size) {
-    throw EFileError(kWriteError);
+    throw EFileError(WriteError());
   }
 }
 
@@ -1081,12 +1099,12 @@ int TArZip::compressionLevel() const {
 void TArZip::writeDirectory() {
   checkWritable();
   if (FZipHeader->Count() > 0xFFFF)
-    throw EZipError(kZip64Needed);
+    throw EZipError(Zip64Needed());
   QByteArray bytes;
   for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
     bytes += e->FCentralDirectoryFile.Encode();
   if (dataEnd_ + bytes.size() > 0xFFFFFFFFll)
-    throw EZipError(kZip64Needed);
+    throw EZipError(Zip64Needed());
   TEndOfCentralDir end = FEndOfCentralDir;
   end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
   end.TotalNumberOfEntriesOnThisDisk = end.TotalNumberOfEntries = quint16(FZipHeader->Count());
@@ -1102,6 +1120,7 @@ void TArZip::writeDirectory() {
   FEndOfCentralDirPos = endPos;
   FZipCommentPos = endPos + TEndOfCentralDir::kSize;
   directoryPending_ = false;
+  layoutChanged();
 }
 
 void TArZip::WriteCentralDirectory() { writeDirectory(); }
@@ -1154,7 +1173,7 @@ QString TArZip::newEntryName(const QString &fileName) const {
     s = s.mid(std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\'))) + 1);
   s = ToZipNameText(s);
   if (s.isEmpty())
-    throw EZipError(QStringLiteral("An archive entry needs a name"));
+    throw EZipError(ZipTexts::Text("LNGZipNameNeeded"));
   return s;
 }
 
@@ -1177,9 +1196,9 @@ TArZipEntriesEntry *TArZip::appendNewEntry(const QString &name, quint16 attribut
   checkWritable();
   const QByteArray bytes = name.toUtf8();
   if (bytes.size() > 0xFFFF)
-    throw EZipError(entryError(name, QStringLiteral("The name is too long")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipNameTooLong")));
   if (dataEnd_ + TLocalFile::kSize + bytes.size() > 0xFFFFFFFFll || FZipHeader->Count() >= 0xFFFF)
-    throw EZipError(kZip64Needed);
+    throw EZipError(Zip64Needed());
   TCentralDirectoryFile c;
   c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
   c.VersionMadeBy = c.VersionNeededToExtract = 20;
@@ -1197,6 +1216,7 @@ TArZipEntriesEntry *TArZip::appendNewEntry(const QString &name, quint16 attribut
   writeAt(dataEnd_, l.Encode() + bytes);
   auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
   entry->FLocalFile = l;
+  entry->FLocalFileRead = true;
   entry->FDescriptorSize = 0;
   entry->FDate = date;
   TArZipEntriesEntry *result = entry.get();
@@ -1236,7 +1256,7 @@ TArZipEntriesEntry *TArZip::addStream(const QString &fileName, quint16 fileAttr,
     if (n <= 0)
       break;
     if (out.write(block.constData(), n) != n)
-      throw EZipError(out.error_.isEmpty() ? kWriteError : out.error_);
+      throw EZipError(out.error_.isEmpty() ? WriteError() : out.error_);
     taken += n;
     if (OnCompressFile)
       OnCompressFile(this, taken, FCurrentDFS);
@@ -1266,7 +1286,7 @@ void TArZip::finishStream(TArZIPStream *stream) {
   TArZipEntriesEntry *entry = stream->entry_;
   const qint64 compressed = stream->compressedBytes();
   if (stream->total_ > 0xFFFFFFFFll || stream->start_ + compressed > 0xFFFFFFFFll)
-    throw EZipError(kZip64Needed);
+    throw EZipError(Zip64Needed());
   const quint16 method = stream->total_ > 0 ? 8 : 0;
   for (auto *fields : {&entry->FCentralDirectoryFile.Crc32, &entry->FLocalFile.Crc32})
     *fields = stream->crc_;
@@ -1287,7 +1307,7 @@ TArZipEntriesEntry *TArZip::addFile(const QString &fileName, const QString &newF
     return nullptr;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    throw EFileError(ZipTexts::Text("LNGZipCannotOpen", {QDir::toNativeSeparators(fileName), file.errorString()}));
   quint16 attributes = 0x20;
   if ((info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) == 0)
     attributes |= 0x01;
@@ -1357,7 +1377,7 @@ void TArZip::cutLocalRecord(qint64 offset, qint64 size) {
   for (qint64 from = from0, to = offset; from < end;) {
     const qint64 n = std::min(kChunk, end - from);
     if (!FZipStream->seek(from) || FZipStream->read(block.data(), n) != n)
-      throw EFileError(QStringLiteral("Stream read error"));
+      throw EFileError(ZipTexts::Text("LNGZipReadError"));
     writeAt(to, block.constData(), n);
     from += n;
     to += n;
@@ -1366,6 +1386,7 @@ void TArZip::cutLocalRecord(qint64 offset, qint64 size) {
   for (TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
     if (e->LocalOffset() > offset)
       e->FCentralDirectoryFile.RelativeOffsetOfLocalHeader -= quint32(shift);
+  layoutChanged();
 }
 
 void TArZip::removeEntries(QList<int> indexes, bool asBatch) {
@@ -1426,13 +1447,13 @@ void TArZip::removeEntries(QList<int> indexes, bool asBatch) {
 void TArZip::copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const {
   TLocalFile local;
   if (!ReadLocalHeader(entry, local))
-    throw EZipError(entryError(entry->FileName(), QStringLiteral("Local header is missing")));
+    throw EZipError(entryError(entry->FileName(), ZipTexts::Text("LNGZipNoLocalHeader")));
   const qint64 start = qint64(entry->LocalOffset()) + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
   const qint64 length = qint64(entry->SizeCompressed()) + descriptorSize(entry);
   if (start + length > archiveSize())
-    throw EZipError(entryError(entry->FileName(), QStringLiteral("Data ends beyond the archive")));
-  if (entry->FOverlaps)
-    throw EZipError(entryError(entry->FileName(), QStringLiteral("Its data overlap another entry's or the central directory")));
+    throw EZipError(entryError(entry->FileName(), ZipTexts::Text("LNGZipBeyondEnd")));
+  if (entry->Overlaps())
+    throw EZipError(entryError(entry->FileName(), ZipTexts::Text("LNGZipOverlap")));
   local.FileName = entry->FCentralDirectoryFile.FileName;
   local.FilenameLength = entry->FCentralDirectoryFile.FilenameLength;
   writeAll(out, local.Encode() + local.FileName + local.ExtraField);
@@ -1444,7 +1465,7 @@ void TArZip::copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const 
     } else {
       block.resize(n);
       if (!readAt(start + done, block.data(), n))
-        throw EFileError(QStringLiteral("Stream read error"));
+        throw EFileError(ZipTexts::Text("LNGZipReadError"));
       writeAll(out, block);
     }
     done += n;
@@ -1463,7 +1484,7 @@ QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir
     } else {
       const qint64 at = out->pos();
       if (at > 0xFFFFFFFFll)
-        throw EZipError(kZip64Needed);
+        throw EZipError(Zip64Needed());
       copyEntryTo(entry, out);
       offsets.append(at);
     }
@@ -1485,7 +1506,7 @@ QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir
       OnRebuildZip(this, i, count - 1);
   }
   if (directoryStart + directory.size() > 0xFFFFFFFFll)
-    throw EZipError(kZip64Needed);
+    throw EZipError(Zip64Needed());
   end = FEndOfCentralDir;
   end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
   end.TotalNumberOfEntriesOnThisDisk = end.TotalNumberOfEntries = quint16(kept);
@@ -1527,13 +1548,13 @@ void TArZip::Rebuild() {
     const QString path = file->fileName();
     offsets = writeArchive(sibling->Device(), false, end);
     if (!sibling->Commit())
-      throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), sibling->Reason()));
+      throw EFileError(ZipTexts::Text("LNGZipCannotCreateFile", {QDir::toNativeSeparators(path), sibling->Reason()}));
     dropMap();
     auto *reopened = new QFile(path);
     if (!reopened->open(QIODevice::ReadWrite)) {
       delete reopened;
       Close();
-      throw EFileError(QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path)));
+      throw EFileError(ZipTexts::Text("LNGZipCannotOpen", {QDir::toNativeSeparators(path), QString()}).trimmed());
     }
     delete FZipStream;
     FZipStream = reopened;
@@ -1544,7 +1565,7 @@ void TArZip::Rebuild() {
     else
       work = std::make_unique<QBuffer>();
     if (!work->isOpen() && !work->open(QIODevice::ReadWrite))
-      throw EFileError(kWriteError);
+      throw EFileError(WriteError());
     offsets = writeArchive(work.get(), false, end);
     const qint64 size = work->pos();
     work->seek(0);
@@ -1552,7 +1573,7 @@ void TArZip::Rebuild() {
     for (qint64 done = 0; done < size;) {
       const qint64 n = work->read(block.data(), std::min(kChunk, size - done));
       if (n <= 0)
-        throw EFileError(QStringLiteral("Stream read error"));
+        throw EFileError(ZipTexts::Text("LNGZipReadError"));
       writeAt(done, block.constData(), n);
       done += n;
     }
@@ -1561,15 +1582,14 @@ void TArZip::Rebuild() {
   for (int i = 0; i < FZipHeader->Count(); ++i) {
     TArZipEntriesEntry *e = FZipHeader->items_.at(i);
     e->FCentralDirectoryFile.RelativeOffsetOfLocalHeader = quint32(offsets.at(i));
-    e->FLocalFile.LocalFileHeaderSignature = kLocalFileHeaderSignature;
-    e->FLocalFile.FileName = e->FCentralDirectoryFile.FileName;
-    e->FLocalFile.FilenameLength = e->FCentralDirectoryFile.FilenameLength;
+    e->FLocalFileRead = false; // written anew, with the entry's name: read again when asked for
   }
   FEndOfCentralDir = end;
   dataEnd_ = end.OffsetOfStartOfCentralDirectory;
   FEndOfCentralDirPos = dataEnd_ + end.SizeOfTheCentralDirectory;
   FZipCommentPos = FEndOfCentralDirPos + TEndOfCentralDir::kSize;
-  FHasBadEntries = false;
+  FHasBadEntries = recovered_ = false;
+  layoutChanged();
   directoryPending_ = rebuildPending_ = false;
   FIsDirty = true;
 }
@@ -1583,7 +1603,7 @@ void TArZip::CreateZip(QIODevice *stream) {
 void TArZip::CreateZip(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    throw EFileError(ZipTexts::Text("LNGZipCannotCreateFile", {QDir::toNativeSeparators(fileName), file.errorString()}));
   CreateZip(&file);
 }
 
@@ -1591,10 +1611,10 @@ void TArZip::setEntryName(TArZipEntriesEntry *entry, const QString &name) {
   const QString zipName = ToZipNameText(name);
   const int existing = IndexOf(zipName);
   if (existing >= 0 && FZipHeader->items_.at(existing) != entry)
-    throw EZipError(QStringLiteral("File with same name already exists in Archive"));
+    throw EZipError(ZipTexts::Text("LNGZipSameName"));
   const QByteArray bytes = zipName.toUtf8();
   if (bytes.isEmpty() || bytes.size() > 0xFFFF)
-    throw EZipError(entryError(name, QStringLiteral("The name cannot be stored")));
+    throw EZipError(entryError(name, ZipTexts::Text("LNGZipNameNotStored")));
   entry->FCentralDirectoryFile.FileName = bytes;
   entry->FCentralDirectoryFile.FilenameLength = quint16(bytes.size());
   const TDateTime date = entry->FDate;
@@ -1648,7 +1668,7 @@ void TArZip::renameFolder(const QString &folderName, const QString &newFolderNam
 
 void TArZip::renameMultiple(const QStringList &names, const QStringList &newNames) {
   if (names.size() != newNames.size())
-    throw EZipError(QStringLiteral("Names and NewNames must have equal count"));
+    throw EZipError(ZipTexts::Text("LNGZipNamesCount"));
   const bool saved = FBatchMode;
   FBatchMode = true;
   try {

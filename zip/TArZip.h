@@ -8,6 +8,7 @@
 #include "zip/TCRC32Stream.h"
 #include <QObject>
 #include <functional>
+#include <vector>
 
 class QFile;
 
@@ -61,7 +62,10 @@ public:
   void setComment(const StringList &lines);
   const StringList &FileNames() const;
   TArZipEntries &Entries() const { return *FZipHeader; }
-  bool HasBadEntries() const { return FHasBadEntries; }
+  // An entry's local header is missing, or entries overlap, or the archive was read from its
+  // local headers for want of a central directory (a cut-off archive). Asked the first time, it
+  // reads every local header; opening reads the central directory only.
+  bool HasBadEntries() const;
   // The most bytes one extraction (ExtractAll, ExtractSelected, one entry) may write: a larger one
   // fails before it writes anything. 0 or less: no bound.
   static constexpr qint64 DefaultMaxExtractedSize = qint64(1) << 30;
@@ -161,8 +165,9 @@ private:
   bool FindEndOfCentralDirectory();
   bool ParseCentralHeaders();
   bool ParseLocalHeaders();
-  void LoadLocalHeaders();
-  void markOverlaps();
+  void LoadLocalHeaders() const;
+  bool overlaps(const TArZipEntriesEntry *entry) const;
+  void layoutChanged();
   bool readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const;
   bool ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const;
   int descriptorSize(const TArZipEntriesEntry *entry) const;
@@ -217,7 +222,14 @@ private:
   bool FReadOnly = false;
   bool FBatchMode = false;
   bool FIsZipFile = false;
-  bool FHasBadEntries = false;
+  mutable bool FHasBadEntries = false;
+  mutable bool badEntriesKnown_ = true; // FHasBadEntries holds for the entries as they are
+  bool recovered_ = false;              // the entries came from the recovery scan
+  // Where the entries' records lie: changed with every change of the list or of an offset, so that
+  // what an entry found of its neighbours is looked at again.
+  quint64 layout_ = 1;
+  mutable quint64 startsLayout_ = 0;
+  mutable std::vector<std::pair<quint32, const TArZipEntriesEntry *>> starts_; // by local offset
   qint64 FMaxExtractedSize = DefaultMaxExtractedSize;
   TEndOfCentralDir FEndOfCentralDir;
   qint64 FEndOfCentralDirPos = 0;

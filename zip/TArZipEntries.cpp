@@ -1,5 +1,6 @@
 #include "zip/TArZipEntries.h"
 #include "zip/TArZip.h"
+#include "zip/ZipTexts.h"
 #include <QBuffer>
 #include <QDate>
 #include <QTime>
@@ -11,7 +12,67 @@ quint16 u16(const char *p) { return qFromLittleEndian<quint16>(p); }
 quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
 void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
 void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+
+// Code page 437 above 0x7F.
+constexpr char16_t kCp437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing above
+// U+10FFFF.
+bool IsUtf8(const QByteArray &bytes) {
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+  const auto *const e = p + bytes.size();
+  while (p < e) {
+    const unsigned c = *p++;
+    if (c < 0x80)
+      continue;
+    int more;
+    unsigned low = 0x80, high = 0xBF; // the range of the first continuation byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0)
+        low = 0xA0;
+      else if (c == 0xED)
+        high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0)
+        low = 0x90;
+      else if (c == 0xF4)
+        high = 0x8F;
+    } else {
+      return false;
+    }
+    if (e - p < more || *p < low || *p > high)
+      return false;
+    for (++p; --more > 0; ++p)
+      if ((*p & 0xC0) != 0x80)
+        return false;
+  }
+  return true;
+}
 } // namespace
+
+QString DecodeZipText(const QByteArray &bytes, quint16 generalPurposeBitFlag) {
+  if ((generalPurposeBitFlag & 0x800) || IsUtf8(bytes))
+    return QString::fromUtf8(bytes);
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar *out = text.data();
+  for (const char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
+    *out++ = QChar(c < 0x80 ? char16_t(c) : kCp437[c - 0x80]);
+  }
+  return text;
+}
 
 QByteArray TLocalFile::Encode() const {
   QByteArray b(kSize, '\0');
@@ -141,8 +202,12 @@ void TArZipEntriesEntry::Derive() {
   nameDecoded_ = false;
   fileName_.clear();
   FIsEncrypted = (c.GeneralPurposeBitFlag & 1) != 0;
-  // Jar writers leave the attributes 0, so the trailing slash marks folders as well.
-  FIsFolder = (c.ExternalFileAttributes & 0x10) != 0 || c.FileName.endsWith('/');
+  // Jar writers leave the attributes 0, so the trailing slash marks folders as well. An entry made
+  // on Unix says what it is by its mode; the DOS byte beside it may be anything (0xFF).
+  if (const quint32 type = UnixFileType())
+    FIsFolder = type == 0040000 || c.FileName.endsWith('/');
+  else
+    FIsFolder = (c.ExternalFileAttributes & 0x10) != 0 || c.FileName.endsWith('/');
   // A time stamp that is no date leaves the entry readable, dated 0.
   if (!DosDateTimeToDateTime(c.LastModFileTimeDate, FDate))
     FDate = 0;
@@ -154,26 +219,53 @@ void TArZipEntriesEntry::Derive() {
   }
 }
 
-quint32 TArZipEntriesEntry::UnixMode() const {
+quint32 TArZipEntriesEntry::UnixFileType() const {
   // Made by Unix (3) keeps st_mode in the attributes' high half.
-  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3) return 0;
+  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3)
+    return 0;
+  return (FCentralDirectoryFile.ExternalFileAttributes >> 16) & 0170000;
+}
+
+quint32 TArZipEntriesEntry::UnixMode() const {
+  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3)
+    return 0;
   const quint32 mode = FCentralDirectoryFile.ExternalFileAttributes >> 16;
   const quint32 type = mode & 0170000;
-  if (type != 0 && type != 0100000) return 0; // links and devices are written as plain files
+  if (type != 0 && type != 0100000)
+    return 0; // links and devices are written as plain files
   return mode & 07777;
 }
 
 QString TArZipEntriesEntry::FileName() const {
   if (!nameDecoded_) {
-    fileName_ = QString::fromUtf8(FCentralDirectoryFile.FileName);
+    fileName_ = DecodeZipText(FCentralDirectoryFile.FileName, FCentralDirectoryFile.GeneralPurposeBitFlag);
     nameDecoded_ = true;
   }
   return fileName_;
 }
 
+const TLocalFile &TArZipEntriesEntry::LocalFile() const {
+  if (!FLocalFileRead) {
+    FParent->FParent->ReadLocalHeader(this, FLocalFile);
+    FLocalFileRead = true;
+  }
+  return FLocalFile;
+}
+
+bool TArZipEntriesEntry::Overlaps() const {
+  const quint64 layout = FParent->FParent->layout_;
+  if (overlapsChecked_ != layout) {
+    overlaps_ = FParent->FParent->overlaps(this);
+    overlapsChecked_ = layout;
+  }
+  return overlaps_;
+}
+
 void TArZipEntriesEntry::setFileName(const QString &name) { FParent->FParent->setEntryName(this, name); }
 
-QString TArZipEntriesEntry::Comment() const { return QString::fromUtf8(FCentralDirectoryFile.FileComment); }
+QString TArZipEntriesEntry::Comment() const {
+  return DecodeZipText(FCentralDirectoryFile.FileComment, FCentralDirectoryFile.GeneralPurposeBitFlag);
+}
 
 void TArZipEntriesEntry::setComment(const QString &comment) {
   TArZip *zip = FParent->FParent;
@@ -187,8 +279,9 @@ void TArZipEntriesEntry::setComment(const QString &comment) {
 }
 
 qint64 TArZipEntriesEntry::LocalEntrySize() const {
-  const bool haveLocal = FLocalFile.LocalFileHeaderSignature == kLocalFileHeaderSignature;
-  const qint64 names = haveLocal ? qint64(FLocalFile.FilenameLength) + FLocalFile.ExtraFieldLength
+  const TLocalFile &local = LocalFile();
+  const bool haveLocal = local.LocalFileHeaderSignature == kLocalFileHeaderSignature;
+  const qint64 names = haveLocal ? qint64(local.FilenameLength) + local.ExtraFieldLength
                                  : qint64(FCentralDirectoryFile.FilenameLength) + FCentralDirectoryFile.ExtraFieldLength;
   qint64 descriptor = 0;
   if (FCentralDirectoryFile.GeneralPurposeBitFlag & 8)
@@ -206,7 +299,7 @@ qint64 TArZipEntriesEntry::GetCompressedData(QIODevice *stream) const {
   if (bytes.isEmpty())
     return 0;
   if (stream->write(bytes) != bytes.size())
-    throw EFileError(QStringLiteral("Stream write error"));
+    throw EFileError(ZipTexts::Text("LNGZipWriteError"));
   return bytes.size();
 }
 
@@ -238,9 +331,13 @@ void TArZipEntries::clear() {
   items_.clear();
   index_.clear();
   indexValid_ = false;
+  layoutChanged();
 }
 
+void TArZipEntries::layoutChanged() { FParent->layoutChanged(); }
+
 void TArZipEntries::append(std::unique_ptr<TArZipEntriesEntry> entry) {
+  layoutChanged();
   // The index grows with the list; an earlier entry of the same name keeps its place.
   if (indexValid_)
     index_.insert(TArZip::ToZipNameText(entry->FileName()).toCaseFolded(), int(items_.size()));
@@ -251,12 +348,13 @@ std::unique_ptr<TArZipEntriesEntry> TArZipEntries::take(int index) {
   std::unique_ptr<TArZipEntriesEntry> entry(Items(index));
   items_.removeAt(index);
   indexValid_ = false;
+  layoutChanged();
   return entry;
 }
 
 TArZipEntriesEntry *TArZipEntries::Items(int index) const {
   if (index < 0 || index >= items_.size())
-    throw EZipError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    throw EZipError(ZipTexts::Text("LNGZipIndex", {QString::number(index)}));
   return items_.at(index);
 }
 
@@ -293,7 +391,7 @@ quint32 TArZipEntries::CalculateCRCFromStream(QIODevice *stream) {
 void TArZipEntries::ExtractToStream(TArZipEntriesEntry *item, QIODevice *target) {
   FParent->extractTo(item, [target](const char *data, qint64 size) {
     if (target->write(data, size) != size)
-      throw EFileError(QStringLiteral("Stream write error"));
+      throw EFileError(ZipTexts::Text("LNGZipWriteError"));
   });
 }
 

@@ -78,6 +78,10 @@ struct TEndOfCentralDir {
   void Decode(const char *bytes);
 };
 
+// An entry name or comment as text: UTF-8 where the language flag (bit 11) says so or the bytes
+// are valid UTF-8, else code page 437, as DOS and most Windows tools write names.
+QString DecodeZipText(const QByteArray &bytes, quint16 generalPurposeBitFlag);
+
 // MS-DOS time (low word) and date (high word) to a date-time value and back; false for no valid
 // date and time. Years outside 1980..2107 give 0.
 bool DosDateTimeToDateTime(quint32 dosTimeDate, TDateTime &result);
@@ -98,6 +102,9 @@ public:
   // The Unix mode bits (permissions only) of an entry made on Unix for a regular file; 0 when
   // the entry carries none.
   quint32 UnixMode() const;
+  // The file type of the Unix mode of an entry made on Unix (S_IFREG, S_IFDIR...); 0 when the
+  // entry carries no Unix mode.
+  quint32 UnixFileType() const;
   quint32 LocalOffset() const { return FCentralDirectoryFile.RelativeOffsetOfLocalHeader; }
   quint16 BitFlag() const { return FCentralDirectoryFile.GeneralPurposeBitFlag; }
   quint16 CompressionMethod() const { return FCentralDirectoryFile.CompressionMethod; }
@@ -119,16 +126,22 @@ public:
   void SaveToStream(QIODevice *stream) { ExtractToStream(stream); }
   bool Test() const;
 
+  // The local header, read from the archive when first asked for (signature 0 when none stands
+  // at the entry's offset): opening an archive reads its central directory only.
+  const TLocalFile &LocalFile() const;
+  // Its bytes overlap another entry's or the central directory: reading it is refused.
+  bool Overlaps() const;
+
   TArZipEntries *FParent;
   TCentralDirectoryFile FCentralDirectoryFile;
-  TLocalFile FLocalFile;
+  mutable TLocalFile FLocalFile; // as read by LocalFile(), or as written for a new entry
+  mutable bool FLocalFileRead = false;
   bool FIsEncrypted = false;
   bool FIsFolder = false;
   TDateTime FDate = 0;
   TZipCompressionType FCompressionType = ctUnknown;
   bool FSelected = false;
   mutable int FDescriptorSize = -1; // bytes of the data descriptor after the data (0, 12 or 16)
-  bool FOverlaps = false;           // its bytes overlap another entry's or the central directory
 
   // Takes the derived fields (name, date, flags, type) from the central record.
   void Derive();
@@ -138,6 +151,8 @@ private:
   // bytes never needs it.
   mutable QString fileName_;
   mutable bool nameDecoded_ = false;
+  mutable quint64 overlapsChecked_ = 0; // the layout the overlap was found for; 0 none
+  mutable bool overlaps_ = false;
 };
 
 class TArZipEntries {
@@ -204,6 +219,7 @@ private:
   void append(std::unique_ptr<TArZipEntriesEntry> entry);
   std::unique_ptr<TArZipEntriesEntry> take(int index);
   void invalidateIndex() const { indexValid_ = false; }
+  void layoutChanged();
 
   QList<TArZipEntriesEntry *> items_; // owned
   mutable bool indexValid_ = false;

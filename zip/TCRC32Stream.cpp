@@ -1,4 +1,5 @@
 #include "zip/TCRC32Stream.h"
+#include "zip/ZipTexts.h"
 #include "zip/TArZip.h"
 #include <QBuffer>
 #include <algorithm>
@@ -124,7 +125,7 @@ void TArZIPStream::pump(bool finish) {
     z.avail_out = uInt(deflater_->out.size());
     const int ret = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
     if (ret == Z_STREAM_ERROR)
-      throw EZipError(QStringLiteral("Compression failed"));
+      throw EZipError(ZipTexts::Text("LNGZipCompressFailed"));
     const qint64 n = deflater_->out.size() - z.avail_out;
     if (n > 0) {
       parent_->writeAt(start_ + deflater_->written, deflater_->out.constData(), n);
@@ -146,7 +147,7 @@ qint64 TArZIPStream::writeData(const char *data, qint64 size) {
       } else {
         deflater_ = std::make_unique<Deflater>();
         if (deflateInit2(&deflater_->z, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-          throw EZipError(QStringLiteral("Compression could not start"));
+          throw EZipError(ZipTexts::Text("LNGZipCompressStart"));
         deflater_->ready = true;
         deflater_->level = level_;
       }

@@ -1,11 +1,13 @@
 // Lists, tests and extracts an archive through the archive component alone.
 //   zipdump -l ARCHIVE          one line an entry: stored name, size, compressed size, CRC-32 (tabs)
-//   zipdump -t ARCHIVE          "ok", or one line a failing entry: its name and the error text
+//   zipdump -t ARCHIVE          "ok", or one line a failing entry: its name and the error text,
+//                               and a line for an archive with bad entries (a cut-off one)
 //   zipdump -x ARCHIVE FOLDER   extracts everything below FOLDER, refusing names that leave it
 // Exit status: 0 all well, 1 an entry failed or was refused, 2 the archive cannot be read.
 #include "platform/ScriptedDialogs.h"
 #include "platform/StdoutBuffer.h"
 #include "zip/TArZip.h"
+#include "zip/ZipTexts.h"
 #include <QDir>
 #include <cstdio>
 
@@ -46,7 +48,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (!zip.IsZipFile()) {
-    print(stderr, QStringLiteral("File \"%1\" is no ZIP archive\n").arg(archive));
+    print(stderr, ZipTexts::Text("LNGZipNoArchive", {archive}) + QLatin1Char('\n'));
     return 2;
   }
 
@@ -79,6 +81,12 @@ int main(int argc, char **argv) {
         ++failed;
       }
     }
+    if (zip.HasBadEntries()) {
+      // Entries read from their local headers for want of a directory, headers missing or
+      // entries sharing their bytes: what is listed may not be all the archive held.
+      print(stdout, archive + QLatin1Char('\t') + ZipTexts::Text("LNGZipBadEntries") + QLatin1Char('\n'));
+      ++failed;
+    }
     if (failed == 0)
       std::printf("ok\n");
     return failed ? 1 : 0;
@@ -86,7 +94,7 @@ int main(int argc, char **argv) {
 
   const QString folder = args.at(2);
   if (!QDir().mkpath(folder)) {
-    print(stderr, QStringLiteral("Cannot create folder \"%1\"\n").arg(folder));
+    print(stderr, ZipTexts::Text("LNGZipCannotCreateFolder", {folder, QString()}).trimmed() + QLatin1Char('\n'));
     return 2;
   }
   int status = 0;

@@ -2,9 +2,12 @@
 // component and with Info-ZIP unzip (-l, -t, -qq -o), and adds the tree to a new archive against
 // zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster). Then lists a
 // jar of about 2,000 entries with zipdump -l against unzip -l, both as whole processes as a user
-// starts them, alternating, and checks that both list the same names and sizes.
-//   bench_zip [source folder] [--jar JAR]   (defaults /usr/share/fpcsrc/3.2.2, /usr/share/java/guava.jar;
-//                                            without the jar, 2,000 files of the sources are zipped)
+// starts them, alternating, and checks that both list the same names and sizes. Last, the peak
+// memory and time of zipdump -l and unzip -l on a large archive (the JDK's src.zip, else the zip of
+// the sources), whole processes in turn: a listing reads the central directory only.
+//   bench_zip [source folder] [--jar JAR] [--large ARCHIVE]
+//     (defaults /usr/share/fpcsrc/3.2.2, /usr/share/java/guava.jar, /usr/lib/jvm/*/lib/src.zip;
+//      without the jar, 2,000 files of the sources are zipped)
 #include "bench/Best.h"
 #include "bench/Processes.h"
 #include "zip/TArZip.h"
@@ -102,6 +105,11 @@ int main(int argc, char **argv) {
   QString jar = QStringLiteral("/usr/share/java/guava.jar");
   if (const qsizetype j = args.indexOf(QStringLiteral("--jar")); j >= 0 && j + 1 < args.size()) {
     jar = args[j + 1];
+    args.remove(j, 2);
+  }
+  QString large;
+  if (const qsizetype j = args.indexOf(QStringLiteral("--large")); j >= 0 && j + 1 < args.size()) {
+    large = args[j + 1];
     args.remove(j, 2);
   }
   const QString source = !args.isEmpty() ? args[0] : QStringLiteral("/usr/share/fpcsrc/3.2.2");
@@ -244,6 +252,34 @@ int main(int argc, char **argv) {
       {{zipdump, {QStringLiteral("-l"), jar}}, {QStringLiteral("unzip"), {QStringLiteral("-l"), jar}}}, 15);
   const QByteArray row = QStringLiteral("zipdump -l, %1 entries (processes)").arg(ours.size()).toUtf8();
   bench::RatioLine(row.constData(), "unzip -l", {medians[0], medians[1]});
+
+  // Peak memory of the listing of a large archive, in turn with unzip -l.
+  if (large.isEmpty()) {
+    for (const QString &jdk : QDir(QStringLiteral("/usr/lib/jvm")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+      if (QFileInfo(QStringLiteral("/usr/lib/jvm/%1/lib/src.zip").arg(jdk)).isFile() && large.isEmpty())
+        large = QStringLiteral("/usr/lib/jvm/%1/lib/src.zip").arg(jdk);
+    if (large.isEmpty())
+      large = archive;
+  }
+  {
+    std::vector<double> kb[2], seconds[2];
+    for (int r = 0; r < 9; ++r) {
+      int k = 0;
+      for (const QString &program : {zipdump, QStringLiteral("unzip")}) {
+        const bench::TRun run = bench::RunProcess(program, {QStringLiteral("-l"), large});
+        kb[k].push_back(double(run.PeakKilobytes));
+        seconds[k++].push_back(run.Seconds);
+      }
+    }
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::printf("%s, %.1f MB: peak memory zipdump -l %.1f MB, unzip -l %.1f MB, ratio %.2f; "
+                "time %.3f s against %.3f s\n",
+                qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, median(kb[0]) / 1024,
+                median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]), median(seconds[1]));
+  }
   if (ours != theirs || ours.isEmpty()) {
     std::printf("  LISTINGS DIFFER: %lld entries against unzip's %lld\n", static_cast<long long>(ours.size()),
                 static_cast<long long>(theirs.size()));

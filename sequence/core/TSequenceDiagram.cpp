@@ -489,14 +489,25 @@ void TSequenceDiagram::CalculateDiagram() {
     y = messages_.front()->From->Top + MaxHeadHeight + distY;
     const int heightA = measure_.TextHeight(QStringLiteral("A"));
     const int halfStep = std::max(1, distY / 2);
+    const int aw = sizes_.ActivationWidth;
+    // Where a message's text stands when its line lies at y, as the message is drawn.
+    const auto textBox = [&](const TMessage &m, int at) {
+      if (m.Message.isEmpty())
+        return QRect();
+      const int w = MessageWidth(m);
+      if (m.isRecursiv()) {
+        const int left = m.From->CentreX() + m.FromActivation * aw + 5 + (m.ArrowStyle == TArrowStyle::casReturn ? aw : 0);
+        return QRect(left, at - 1 - heightA, w, heightA);
+      }
+      const int fromX = m.From->CentreX(), toX = m.ArrowStyle == TArrowStyle::casNew ? m.To->Left : m.To->CentreX();
+      const int x = fromX < toX ? fromX + m.FromActivation * aw + 5 : fromX - m.FromActivation * aw - 5 - w;
+      return QRect(x, at - heightA - 1, w, heightA);
+    };
+    std::vector<QRect> heads; // the heads of created lifelines that a text below may still reach
     for (size_t i = 0; i < messages_.size(); ++i) {
       TMessage &m = *messages_[i];
       m.YPos = y;
-      if (m.isRecursiv()) {
-        y += int(std::nearbyint(1.5 * distY));
-        continue;
-      }
-      if (i > 0) {
+      if (i > 0 && !m.isRecursiv()) {
         const TMessage &p = *messages_[i - 1];
         if (p.ArrowStyle == TArrowStyle::casNew && p.To == m.From) {
           while (p.YPos + p.To->HeadHeight / 2 + heightA >= y)
@@ -504,7 +515,22 @@ void TSequenceDiagram::CalculateDiagram() {
           m.YPos = y;
         }
       }
-      y += distY;
+      // No text lies under the head of a lifeline created above it, a self message's neither.
+      std::erase_if(heads, [&](const QRect &h) { return h.bottom() < y - heightA - 1; });
+      for (bool moved = true; moved;) {
+        moved = false;
+        const QRect text = textBox(m, y);
+        for (const QRect &h : heads)
+          if (text.intersects(h)) {
+            y += halfStep;
+            moved = true;
+            break;
+          }
+      }
+      m.YPos = y;
+      if (m.ArrowStyle == TArrowStyle::casNew && !m.isRecursiv())
+        heads.push_back(QRect(m.To->Left, y - m.To->HeadHeight / 2, m.To->Width, m.To->HeadHeight));
+      y += m.isRecursiv() ? int(std::nearbyint(1.5 * distY)) : distY;
     }
   }
   // 3. lifelines: created ones start at their creation message, closed ones end above their

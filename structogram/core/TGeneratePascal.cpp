@@ -1,4 +1,5 @@
 #include "structogram/core/TGeneratePascal.h"
+#include "structogram/core/TPascalNames.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStructogramSettings.h"
 #include "util/Text.h"
@@ -7,8 +8,77 @@
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
+const QString kCOperators = QStringLiteral("{$COPERATORS ON}");
 
-QString JoinLines(const QString &text) { return QString(text).replace(CRLF, QStringLiteral(" ")); }
+// The lines of a text as one line of Pascal: a "//" comment, which would take in what follows,
+// becomes a "{ }" comment.
+QString JoinLines(const QString &text) {
+  if (!text.contains(QLatin1String("//")))
+    return QString(text).replace(CRLF, QStringLiteral(" "));
+  QStringList lines = text.split(CRLF);
+  for (QString &line : lines) {
+    QChar in; // the quote or comment the scan is in
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      const QChar c = line[i];
+      if (in == QLatin1Char('\'')) {
+        if (c == in)
+          in = QChar();
+      } else if (in == QLatin1Char('{')) {
+        if (c == QLatin1Char('}'))
+          in = QChar();
+      } else if (in == QLatin1Char('(')) {
+        if (c == QLatin1Char(')') && line[i - 1] == QLatin1Char('*'))
+          in = QChar();
+      } else if (c == QLatin1Char('\'') || c == QLatin1Char('{')) {
+        in = c;
+      } else if (c == QLatin1Char('(') && i + 1 < line.size() && line[i + 1] == QLatin1Char('*')) {
+        in = c;
+        ++i;
+      } else if (c == QLatin1Char('/') && i + 1 < line.size() && line[i + 1] == QLatin1Char('/')) {
+        line = line.left(i) + QLatin1Char('{') + line.mid(i + 2).remove(QLatin1Char('}')) + QLatin1Char('}');
+        break;
+      }
+    }
+  }
+  return lines.join(QLatin1Char(' '));
+}
+
+// Splits at a separator outside brackets.
+QStringList SplitOutside(const QString &s, QChar separator) {
+  QStringList parts;
+  int depth = 0;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == QLatin1Char('(') || c == QLatin1Char('['))
+      ++depth;
+    else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+      --depth;
+    else if (c == QLatin1Char('\'')) {
+      const qsizetype close = s.indexOf(QLatin1Char('\''), i + 1);
+      i = close < 0 ? s.size() : close;
+    } else if (c == separator && depth == 0) {
+      parts << s.mid(from, i - from);
+      from = i + 1;
+    }
+  }
+  parts << s.mid(from);
+  return parts;
+}
+
+// A compound assignment ("+=", "-=", "*=", "/=") outside quotes, which Free Pascal takes only
+// with its C operators switched on.
+bool IsCompoundAssignment(const QString &s) {
+  static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+  static const QRegularExpression compound(QStringLiteral("[-+*/]="));
+  return QString(s).remove(quoted).contains(compound);
+}
+
+// A statement the structogram holds as written, from its first word to its "end".
+bool IsWrittenBlock(const QString &text) {
+  static const QRegularExpression block(QStringLiteral("^(try|asm)\\b"), QRegularExpression::CaseInsensitiveOption);
+  return block.match(text).hasMatch();
+}
 
 QString StripPrefix(const QString &word, const QString &text) {
   QString s = text;
@@ -147,7 +217,16 @@ int TGeneratePascal::NextToken(QString &text, QString &token) {
       hex = hex || isHexLetter(text[n]);
       ++n;
     }
-    if (n < text.size() && (text[n] == QLatin1Char('H') || text[n] == QLatin1Char('h'))) {
+    static const QRegularExpression exponent(QStringLiteral("^-?\\d+[eE]\\d*$"));
+    if (hex && exponent.match(text.left(n)).hasMatch() &&
+        (text[n - 1].isDigit() || (n < text.size() && (text[n] == QLatin1Char('+') || text[n] == QLatin1Char('-'))))) {
+      // a real with an exponent and no point, such as 1e-12
+      if (n < text.size() && (text[n] == QLatin1Char('+') || text[n] == QLatin1Char('-')))
+        ++n;
+      while (n < text.size() && IsDigit(text[n]))
+        ++n;
+      kind = 5;
+    } else if (n < text.size() && (text[n] == QLatin1Char('H') || text[n] == QLatin1Char('h'))) {
       ++n;
       kind = 6;
     } else if (n + 1 < text.size() && text[n] == QLatin1Char('.') && IsDigit(text[n + 1])) {
@@ -190,8 +269,12 @@ QString TGeneratePascal::AssignmentOf(const QString &s) {
       --depth;
     else if (c == QLatin1Char('=') && depth == 0) {
       const QChar before = i > 0 ? s[i - 1] : QChar();
-      if (before == QLatin1Char('<') || before == QLatin1Char('>') || before == QLatin1Char(':'))
+      if (before == QLatin1Char('<') || before == QLatin1Char('>'))
         continue;
+      // An assignment written as Pascal (":=", or "+=", "-=", "*=", "/=") stays as it is.
+      if (before == QLatin1Char(':') || before == QLatin1Char('+') || before == QLatin1Char('-') ||
+          before == QLatin1Char('*') || before == QLatin1Char('/'))
+        return s;
       return s.left(i) + QLatin1Char(':') + s.mid(i);
     } else if (c == QLatin1Char('>') && i > 0 && s[i - 1] == QLatin1Char('<')) {
       continue;
@@ -200,36 +283,214 @@ QString TGeneratePascal::AssignmentOf(const QString &s) {
   return s;
 }
 
-void TGeneratePascal::DeclareVariable(QString s, QStringList &V) {
-  if (!s.contains(QLatin1String(":=")))
+namespace {
+// A value's text with its quoted parts emptied, so that operators are found outside them.
+QString WithoutQuotes(const QString &value) {
+  static const QRegularExpression quoted(QStringLiteral("'[^']*'?"));
+  return QString(value).replace(quoted, QStringLiteral("''"));
+}
+
+// The dimensions of the first bracket of an array element: its commas outside inner brackets.
+int Dimensions(const QString &afterName) {
+  int depth = 0, commas = 0;
+  for (const QChar c : afterName) {
+    if (c == QLatin1Char('[') || c == QLatin1Char('('))
+      ++depth;
+    else if (c == QLatin1Char(']') || c == QLatin1Char(')')) {
+      if (--depth == 0)
+        break;
+    } else if (c == QLatin1Char(',') && depth == 1)
+      ++commas;
+  }
+  return commas + 1;
+}
+} // namespace
+
+// The kind of a value as NextToken names them (2 char ... 7 string), 0 when it gives no hint:
+// a comparison gives a boolean, a real literal, "/" or a real function a real, otherwise the
+// first literal decides; a quoted character that is not the whole value makes a string.
+int TGeneratePascal::ValueKind(const QString &value, const QString &op) const {
+  if (op == QLatin1String("/="))
+    return 5;
+  static const QRegularExpression relation(QStringLiteral("<>|<=|>=|[<>=]|\\bin\\b"), QRegularExpression::CaseInsensitiveOption);
+  const QString bare = WithoutQuotes(value);
+  if (bare.contains(relation))
+    return 3;
+  static const QRegularExpression real(
+      QStringLiteral("/|\\b(sqrt|sin|cos|arctan|ln|exp|pi|frac|int)\\b"), QRegularExpression::CaseInsensitiveOption);
+  QString rest = value, token;
+  int first = 0;
+  bool isReal = bare.contains(real);
+  for (int kind = NextToken(rest, token); kind > 0; kind = NextToken(rest, token)) {
+    if (kind == 5)
+      isReal = true;
+    if (!first && kind >= 2 && kind <= 7)
+      first = kind == 2 && (token.size() != 3 || value.trimmed() != token) ? 7 : kind;
+  }
+  if (isReal && first != 7)
+    return 5;
+  if (!first) {
+    // a name declared already gives its type
+    rest = value.trimmed();
+    if (NextToken(rest, token) == 1 && rest.trimmed().isEmpty())
+      if (const int known = KindOfDeclared(token); known)
+        return known;
+  }
+  return first;
+}
+
+int TGeneratePascal::KindOfDeclared(const QString &name) const {
+  const auto it = kinds_.constFind(name.toLower());
+  return it == kinds_.constEnd() ? 0 : *it;
+}
+
+void TGeneratePascal::DeclareVariable(QString s, QStringList &V) { DeclareVariable(s, V, QString()); }
+
+void TGeneratePascal::DeclareInput(const QString &name, QStringList &V) {
+  const QString mark = QLatin1Char('#') + name.toLower() + QLatin1Char('#');
+  if (Variables.contains(mark))
+    return;
+  DeclareVariable(name + QStringLiteral(":= ;"), V);
+  if (Variables.contains(mark))
+    weak_.insert(name.toLower());
+}
+
+void TGeneratePascal::DeclareVariable(QString s, QStringList &V, const QString &fallback) {
+  static const QRegularExpression assignment(QStringLiteral(":=|[-+*/]="));
+  const QRegularExpressionMatch op = assignment.match(WithoutQuotes(s));
+  if (!op.hasMatch())
     return;
   s = s.trimmed();
   QString name;
-  NextToken(s, name);
-  const QString mark = QLatin1Char('#') + name + QLatin1Char('#');
-  if (name.isEmpty() || Variables.contains(mark))
+  // Only a name is declared; Pascal's names know no case, and a field or a pointer's target is
+  // no variable of its own.
+  QString rest = s;
+  const bool identifier = NextToken(rest, name) == 1;
+  const QString lower = name.toLower();
+  const QString mark = QLatin1Char('#') + lower + QLatin1Char('#');
+  if (!identifier || name.contains(QLatin1Char('.')) || rest.trimmed().startsWith(QLatin1Char('^')))
     return;
-  Variables += mark;
-  name.replace(QLatin1Char(' '), QLatin1Char('_'));
+  const bool weak = weak_.contains(lower);
+  const bool declared = Variables.contains(mark);
   QString token;
   QString declaration;
-  QString rest = s;
-  if (NextToken(rest, token) == 8 && token == QLatin1String("[")) {
-    declaration = name + QStringLiteral(": array[1..100] of ") + DataType + QLatin1Char(';');
+  int kind = 0;
+  if (QString r = rest; NextToken(r, token) == 8 && token == QLatin1String("[")) {
+    if (declared)
+      return;
+    QString dims;
+    for (int d = Dimensions(rest.trimmed()); d > 0; --d)
+      dims += dims.isEmpty() ? QStringLiteral("1..100") : QStringLiteral(", 1..100");
+    declaration = name + QStringLiteral(": array[") + dims + QStringLiteral("] of ") + DataType + QLatin1Char(';');
   } else {
-    rest = s;
-    int kind;
-    do
-      kind = NextToken(rest, token);
-    while (kind > 0 && !(kind >= 2 && kind <= 7));
-    // A char holds one character; a longer or empty quoted text needs a string.
-    if (kind == 2 && token.size() != 3)
-      kind = 7;
+    QString value = s.mid(s.indexOf(op.captured(0)) + op.captured(0).size()).trimmed();
+    if (value.endsWith(QLatin1Char(';')))
+      value.chop(1);
+    kind = ValueKind(value, op.captured(0));
+    if (declared) {
+      // A name declared before changes its type only where it was a guess: a name that only
+      // input gave, or an integer that later takes a real.
+      if (kind && (weak || (kind == 5 && KindOfDeclared(name) == 4)))
+        Retype(name, kind, V);
+      return;
+    }
     static const char *const types[] = {"char;", "boolean;", "integer;", "double;", "float;", "String;"};
     declaration = name + QStringLiteral(": ") +
-                  (kind >= 2 && kind <= 7 ? QString::fromLatin1(types[kind - 2]) : DataType + QLatin1Char(';'));
+                  (kind >= 2 && kind <= 7 ? QString::fromLatin1(types[kind - 2])
+                                          : (fallback.isEmpty() ? DataType : fallback) + QLatin1Char(';'));
   }
+  name.replace(QLatin1Char(' '), QLatin1Char('_'));
+  declaration.replace(0, declaration.indexOf(QLatin1Char(':')), name);
+  Variables += mark;
   V << StructogramSettings().Einrueck2() + declaration;
+  if (kind)
+    kinds_.insert(lower, kind);
+}
+
+void TGeneratePascal::Retype(const QString &name, int kind, QStringList &V) {
+  static const char *const types[] = {"char;", "boolean;", "integer;", "double;", "float;", "String;"};
+  if (kind < 2 || kind > 7)
+    return;
+  const QString lower = name.toLower();
+  for (QString &d : V)
+    if (d.trimmed().section(QLatin1Char(':'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0 &&
+        !d.contains(QLatin1String(": array[")))
+      d = StructogramSettings().Einrueck2() + d.trimmed().section(QLatin1Char(':'), 0, 0) + QStringLiteral(": ") +
+          QString::fromLatin1(types[kind - 2]);
+  weak_.remove(lower);
+  kinds_.insert(lower, kind);
+}
+
+void TGeneratePascal::Hint(const QString &text, QStringList &V) {
+  if (weak_.isEmpty())
+    return;
+  // A name compared with a literal, either way round, is of the literal's kind.
+  static const QRegularExpression compared(
+      QStringLiteral("(?:\\b([A-Za-z_]\\w*)\\s*(?:=|<>|<=|>=|<|>)\\s*('[^']*'|-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?\\b|true\\b|false\\b))|"
+                     "(?:('[^']*'|-?\\d+(?:\\.\\d+)?\\b|true\\b|false\\b)\\s*(?:=|<>|<=|>=|<|>)\\s*([A-Za-z_]\\w*)\\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (auto it = compared.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString name = m.captured(1).isEmpty() ? m.captured(4) : m.captured(1);
+    QString literal = m.captured(1).isEmpty() ? m.captured(3) : m.captured(2), token;
+    if (!weak_.contains(name.toLower()))
+      continue;
+    int kind = NextToken(literal, token);
+    if (kind == 2 && token.size() != 3)
+      kind = 7;
+    Retype(name, kind, V);
+  }
+}
+
+QString TGeneratePascal::Renamed(const QString &text) const {
+  if (resultOf_.isEmpty())
+    return text;
+  // Every use of the name as a value, outside texts and comments; a call with arguments stays.
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  const auto isStart = [](QChar c) { return c.isLetter() || c == u'_'; };
+  const auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = text[i];
+    qsizetype end = i + 1;
+    if (c == u'\'') {
+      while (end < n && text[end] != u'\'')
+        ++end;
+      end = std::min(n, end + 1);
+    } else if (c == u'{') {
+      end = text.indexOf(u'}', i);
+      end = end < 0 ? n : end + 1;
+    } else if (c == u'(' && i + 1 < n && text[i + 1] == u'*') {
+      end = text.indexOf(QLatin1String("*)"), i + 2);
+      end = end < 0 ? n : end + 2;
+    } else if (c == u'/' && i + 1 < n && text[i + 1] == u'/') {
+      end = text.indexOf(u'\n', i);
+      end = end < 0 ? n : end;
+    } else if (isStart(c)) {
+      while (end < n && isPart(text[end]))
+        ++end;
+      const QStringView word = QStringView(text).mid(i, end - i);
+      qsizetype before = i - 1, after = end;
+      while (before >= 0 && text[before] == u' ')
+        --before;
+      while (after < n && text[after] == u' ')
+        ++after;
+      const bool member = before >= 0 && (text[before] == u'.' || text[before] == u'&');
+      const bool call = after < n && text[after] == u'(';
+      if (!member && !call && word.compare(resultOf_, Qt::CaseInsensitive) == 0) {
+        out += QStringLiteral("Result");
+        i = end;
+        continue;
+      }
+    } else if (c.isDigit()) {
+      while (end < n && isPart(text[end]))
+        ++end;
+    }
+    out += QStringView(text).mid(i, end - i);
+    i = end;
+  }
+  return out;
 }
 
 // The loop head "var:= start to end" from a for element's text, read by the configured words.
@@ -237,7 +498,7 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   const QString h = JoinLines(text).trimmed();
   const QString t = StructogramSettings().For();
   auto head = [&](const QString &var, const QString &start, const QString &end, bool down) {
-    DeclareVariable(var + QStringLiteral(":= 0;"), V);
+    DeclareVariable(var + QStringLiteral(" := ") + start + QLatin1Char(';'), V, QStringLiteral("integer"));
     return var + QStringLiteral(":= ") + start + (down ? QStringLiteral(" downto ") : QStringLiteral(" to ")) + end;
   };
   if (!t.contains(QLatin1Char('[')))
@@ -291,8 +552,18 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   static const QRegularExpression forIn(QStringLiteral("^for\\s+(\\w+)\\s+in\\s+(.+?)(?:\\s+do)?$"),
                                         QRegularExpression::CaseInsensitiveOption);
   m = forIn.match(h);
-  if (m.hasMatch())
-    return m.captured(1) + QStringLiteral(" in ") + m.captured(2);
+  if (m.hasMatch()) {
+    // The counter takes the kind of the collection's elements: a set's first element, a
+    // text's character.
+    const QString collection = m.captured(2).trimmed();
+    QString element = collection;
+    if (collection.startsWith(QLatin1Char('[')))
+      element = SplitOutside(collection.mid(1), QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).remove(u']');
+    else if (collection.startsWith(QLatin1Char('\'')) || KindOfDeclared(collection) == 7)
+      element = QStringLiteral("'c'");
+    DeclareVariable(m.captured(1) + QStringLiteral(" := ") + element.trimmed() + QLatin1Char(';'), V, QStringLiteral("integer"));
+    return m.captured(1) + QStringLiteral(" in ") + collection;
+  }
   // Anything else: the words of the template are cut off by their lengths.
   QString rest = h, tt = t;
   const qsizetype p = tt.indexOf(QLatin1Char('['));
@@ -324,19 +595,42 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
     t.P = &P;
     switch (E->Kind) {
     case kStatement: {
+      const auto *st = dynamic_cast<const TStrStatement *>(E);
+      const bool lineEnd = !(st && st->WithoutLineEnd);
+      if (IsWrittenBlock(E->text)) {
+        // as written, line by line, so that comments stay where they stood
+        QStringList lines = E->text.split(CRLF);
+        if (!lines.last().trimmed().endsWith(QLatin1Char(';')))
+          lines.last() += QLatin1Char(';');
+        for (const QString &line : std::as_const(lines))
+          P << (line.trimmed().isEmpty() ? QString() : I + line);
+        for (const QString &a : PascalNames::Assignments(E->text))
+          DeclareVariable(a, V);
+        compound_ = compound_ || IsCompoundAssignment(E->text);
+        break;
+      }
       QString s = JoinLines(E->text);
       if (!set.Input().isEmpty() && s.startsWith(set.Input())) {
-        s = s.mid(set.Input().size()).trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
-        DeclareVariable(s + QStringLiteral(":= ;"), V);
-        s = QStringLiteral("readln(") + s + QStringLiteral(");");
+        // every variable read: blanks inside a name are written "_"
+        QStringList names = SplitOutside(s.mid(set.Input().size()), QLatin1Char(','));
+        for (QString &name : names) {
+          name = name.trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
+          DeclareInput(name, V);
+        }
+        if (names.size() == 1 && names.first().isEmpty())
+          names.clear();
+        s = (lineEnd ? QStringLiteral("readln(") : QStringLiteral("read(")) + names.join(QStringLiteral(", ")) +
+            QStringLiteral(");");
       } else if (!set.Output().isEmpty() && s.startsWith(set.Output())) {
         // what is written out stays as it is
-        s = QStringLiteral("writeln(") + s.mid(set.Output().size()).trimmed() + QStringLiteral(");");
+        s = (lineEnd ? QStringLiteral("writeln(") : QStringLiteral("write(")) + s.mid(set.Output().size()).trimmed() +
+            QStringLiteral(");");
       } else {
         s = AssignmentOf(s);
         const qsizetype p = s.indexOf(QLatin1String(" :="));
         if (p >= 0)
           s.remove(p, 1);
+        compound_ = compound_ || IsCompoundAssignment(s);
       }
       if (!s.endsWith(QLatin1Char(';')))
         s += QLatin1Char(';');
@@ -352,6 +646,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       t.lines = TemplateFor(withElse ? 9 : 1);
       t.UntilChar(QLatin1Char('|'));
       t.ConditionLine(JoinLines(e->text));
+      hints_ << e->text;
       t.UntilBody();
       GenerateCode(e->then_elem->First(), P, V, I + E1);
       t.UntilWord(QStringLiteral("end"));
@@ -373,6 +668,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       --loops_;
       t.UntilChar(QLatin1Char(';'));
       t.ConditionLine(StripPrefix(set.Repeat(), JoinLines(e->text)));
+      hints_ << e->text;
       t.Rest();
       break;
     }
@@ -398,6 +694,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       t.lines = TemplateFor(2);
       t.UntilChar(QLatin1Char('|'));
       t.ConditionLine(StripPrefix(set.While(), JoinLines(e->text)));
+      hints_ << e->text;
       t.UntilBody();
       ++loops_;
       GenerateCode(e->do_elem->First(), P, V, I + E1);
@@ -426,6 +723,8 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
         const TStrListHead *h = e->case_elems[i];
         const bool last = i + 1 == e->case_elems.size();
         const QString label = h->Label() ? JoinLines(h->Label()->text) : QString();
+        if (!last)
+          hints_ << JoinLines(e->text).trimmed() + QStringLiteral(" = ") + SplitOutside(label, QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).trimmed();
         P << I + E1 + (last ? QStringLiteral("else begin") : label + QStringLiteral(": begin"));
         GenerateCode(h->First(), P, V, I + E2);
         P << I + QStringLiteral("  end;");
@@ -476,26 +775,6 @@ bool SplitTitle(const QString &title, QString &list, QString &rest) {
   list = title.mid(open + 1);
   rest.clear();
   return true;
-}
-
-// Splits at a separator outside brackets.
-QStringList SplitOutside(const QString &s, QChar separator) {
-  QStringList parts;
-  int depth = 0;
-  qsizetype from = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const QChar c = s[i];
-    if (c == QLatin1Char('(') || c == QLatin1Char('['))
-      ++depth;
-    else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
-      --depth;
-    else if (c == separator && depth == 0) {
-      parts << s.mid(from, i - from);
-      from = i + 1;
-    }
-  }
-  parts << s.mid(from);
-  return parts;
 }
 
 bool IsParameterKind(const QString &word) {
@@ -590,6 +869,38 @@ QString TGeneratePascal::getAlgorithmParameter(const QStringList &parameters) {
   return QLatin1Char('(') + groups.join(QLatin1Char(';')) + QLatin1Char(')');
 }
 
+void TGeneratePascal::KnownNames(const TStrAlgorithm &A, const QString &name, bool function) {
+  // A function's own name, like Result, is no variable; in a program its assignments assign
+  // Result. What the kept declarations declare, and what the source declared outside, is not
+  // declared again.
+  const auto known = [this](const QString &n) { Variables += QLatin1Char('#') + n.toLower() + QLatin1Char('#'); };
+  known(QStringLiteral("Result"));
+  if (function)
+    known(name);
+  for (const QString &n : PascalNames::Declared(A.Declarations))
+    known(n);
+  for (const QString &n : A.OuterNames)
+    known(n);
+}
+
+QStringList TGeneratePascal::NewNames(const TStrAlgorithm &A) {
+  Messages.clear();
+  DataType = PascalDatatype(StoredStructogramSettings().StructoDatatype);
+  Variables.clear();
+  weak_.clear();
+  kinds_.clear();
+  resultOf_.clear();
+  loops_ = 0;
+  KnownNames(A, A.getAlgorithmName(), !ResultType(A).isEmpty());
+  for (const TParameter &parameter : CollectParameters(A))
+    Variables += QLatin1Char('#') + parameter.Name.toLower() + QLatin1Char('#');
+  QStringList P, V, names;
+  GenerateCode(A.next, P, V, StructogramSettings().Einrueck());
+  for (const QString &d : std::as_const(V))
+    names << d.left(d.indexOf(QLatin1Char(':'))).trimmed();
+  return names;
+}
+
 QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString &path) {
   const TStructogramSettings &set = StructogramSettings();
   const QString E1 = set.Einrueck();
@@ -599,12 +910,26 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     name = QFileInfo(path).completeBaseName();
   DataType = PascalDatatype(StoredStructogramSettings().StructoDatatype);
   Variables.clear();
+  weak_.clear();
+  kinds_.clear();
   QList<TParameter> parameters = CollectParameters(A);
   const QString result = ResultType(A);
   const bool program = StoredStructogramSettings().GeneratePascalAsProgram == 1;
   QStringList P, V;
   loops_ = 0;
+  compound_ = false;
+  resultOf_ = program && !result.isEmpty() ? name : QString();
+  KnownNames(A, name, !result.isEmpty());
+  hints_.clear();
   GenerateCode(A.next, P, V, E1);
+  if (!resultOf_.isEmpty()) {
+    // A program has no function of the name: what the function gives back is its Result.
+    const QStringList body = Renamed(P.join(u'\n')).split(u'\n');
+    if (body.size() == P.size())
+      P = body;
+  }
+  for (const QString &h : std::as_const(hints_))
+    Hint(h, V);
   // What the head declares, the body's assignments must not declare again; a parameter without
   // a type in the title takes the type its assignment gave it.
   const auto takeDeclaration = [&V](const QString &name) {
@@ -650,6 +975,13 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
         P.prepend(V[i]);
     P.prepend(E1 + QStringLiteral("var"));
   }
+  // The declarations the diagram was made with, as they were written.
+  if (!A.Declarations.isEmpty()) {
+    const QStringList lines = A.Declarations.split(CRLF);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+      P.prepend(lines[i]);
+  }
+  const bool switchOn = compound_ && !A.Declarations.contains(QLatin1String("COPERATORS"), Qt::CaseInsensitive);
   QString head, tail;
   if (StoredStructogramSettings().GeneratePascalAsProgram == 1) {
     const QString comment = EditorSettings().CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
@@ -672,7 +1004,11 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     if (EditorSettings().CommentClosingBrackets)
       tail += QStringLiteral(" // end of ") + name;
   }
+  if (switchOn && program)
+    P.prepend(kCOperators);
   P.prepend(head);
+  if (switchOn && !program)
+    P.prepend(kCOperators);
   P.append(tail);
   return P;
 }

@@ -3,6 +3,8 @@
 // the algorithm, with variable declarations deduced from the assignments and the parameters of
 // the title. Control structures are written with the configured control-structure templates; a
 // template that lacks a line generation needs is replaced by the built-in one, with a message.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +18,12 @@ public:
   QStringList PascalProgram(const TStrAlgorithm &A, const QString &path);
   // The program list as the text of a file: entries joined by CR LF, with a final line break.
   static QString FileText(const QStringList &P);
+  // The names the Pascal of the algorithm would declare as its own variables, found from their
+  // assignments: of an algorithm made from a routine, the names that routine declared outside.
+  QStringList NewNames(const TStrAlgorithm &A);
 
   QString DataType;
-  QString Variables;    // names declared so far, each enclosed in "#"
+  QString Variables;    // names declared so far, in lower case, each enclosed in "#"
   QStringList Messages; // the template fallbacks of the last run
 
   void GenerateCode(const TStrElement *E, QStringList &P, QStringList &V, const QString &I);
@@ -37,17 +42,36 @@ public:
   // and type share one group.
   static QString getAlgorithmParameter(const QStringList &parameters);
   void DeclareVariable(QString s, QStringList &V);
+  // The same with the type a name gets when its value gives no hint (empty: the data type).
+  void DeclareVariable(QString s, QStringList &V, const QString &fallback);
+  // A name that input reads: the data type until an assignment tells better.
+  void DeclareInput(const QString &name, QStringList &V);
   // Cuts the next token off text and answers its kind (-1 nothing, 0 hexadecimal without "H",
   // 1 identifier, 2 char, 3 boolean, 4 integer, 5 real, 6 hexadecimal with "H", 7 string,
   // 8 any other character).
   static int NextToken(QString &text, QString &token);
-  // "=" becomes ":=" where it stands alone: outside quotes and brackets, not part of "<=", ">=",
-  // "<>" or ":=". Only the first such "=" is changed.
+  // "=" becomes ":=" where it stands alone: outside quotes and brackets, not part of "<=", ">=" or
+  // "<>". Only the first such "=" is changed, and none after an assignment operator (":=", "+=",
+  // "-=", "*=", "/=").
   static QString AssignmentOf(const QString &s);
 
 private:
   struct TTemplate;
   QStringList TemplateFor(int tag);
   QString ForHead(const QString &text, QStringList &V);
+  // In a program made of a function, the function's name as a value (assigned or read, no call
+  // with arguments) is Result; texts and comments stay as they are.
+  QString Renamed(const QString &text) const;
+  void KnownNames(const TStrAlgorithm &A, const QString &name, bool function);
+  int ValueKind(const QString &value, const QString &op) const;
+  int KindOfDeclared(const QString &name) const;
+  void Retype(const QString &name, int kind, QStringList &V);
+  // Names that only input declared take the kind of the literals a text compares them with.
+  void Hint(const QString &text, QStringList &V);
+  QStringList hints_;          // the conditions met, for Hint
+  QSet<QString> weak_;         // declared with the data type by input alone
+  QHash<QString, int> kinds_;  // the kinds of the names declared from their values
   int loops_ = 0; // loops around the element being generated: an empty exit leaves the loop
+  QString resultOf_;      // the function's name whose assignments assign Result, else empty
+  bool compound_ = false; // a compound assignment was written
 };

@@ -1,4 +1,5 @@
 #include "structogram/core/TGenerateStructogram.h"
+#include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
@@ -28,6 +29,44 @@ struct TNestingStep {
   TNestingStep &operator=(const TNestingStep &) = delete;
 };
 } // namespace
+
+// The source between two offsets as lines: from the start of the first one when only blanks
+// stand before it there, all lines without the indentation they share.
+QString TGenerateStructogram::Block(qsizetype from, qsizetype to) const {
+  const QString &src = Scanner->ScanStr;
+  from = std::clamp<qsizetype>(from, 0, src.size());
+  to = std::clamp<qsizetype>(to, from, src.size());
+  qsizetype start = from;
+  while (start > 0 && (src[start - 1] == QLatin1Char(' ') || src[start - 1] == QLatin1Char('\t')))
+    --start;
+  // Begun in the middle of a line, the first line shares no indentation with the others.
+  bool midLine = start > 0 && src[start - 1] != QLatin1Char('\n') && src[start - 1] != QLatin1Char('\r');
+  if (midLine)
+    start = from;
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = src.mid(start, to - start).split(breaks);
+  for (QString &l : lines)
+    while (!l.isEmpty() && l.back().isSpace())
+      l.chop(1);
+  while (!lines.isEmpty() && lines.first().isEmpty()) {
+    lines.removeFirst();
+    midLine = false;
+  }
+  while (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  qsizetype common = -1;
+  for (qsizetype i = midLine ? 1 : 0; i < lines.size(); ++i) {
+    const QString &l = lines[i];
+    qsizetype n = 0;
+    while (n < l.size() && (l[n] == QLatin1Char(' ') || l[n] == QLatin1Char('\t')))
+      ++n;
+    if (n < l.size() && (common < 0 || n < common))
+      common = n;
+  }
+  for (qsizetype i = midLine ? 1 : 0; i < lines.size(); ++i)
+    lines[i] = lines[i].mid(std::min(std::max<qsizetype>(common, 0), lines[i].size()));
+  return lines.join(QStringLiteral("\r\n"));
+}
 
 QString TGenerateStructogram::Piece(qsizetype from, qsizetype to) const {
   const QString &src = Scanner->ScanStr;
@@ -157,6 +196,9 @@ void TGenerateStructogram::GenerateStructogram(const QString &s, TStrList *aStru
   const QString title = aStructogram->text;
   try {
     Generate(s, aStructogram);
+    // The names a routine assigns that it does not declare are declared outside it.
+    if (FWholeRoutine && aStructogram->Kind == kAlgorithm)
+      aStructogram->OuterNames = TGeneratePascal().NewNames(*static_cast<TStrAlgorithm *>(aStructogram));
   } catch (const EStructogramTooDeep &) {
     // Refused as a whole: a part of the text would be a wrong algorithm.
     FreeAfter(start);
@@ -174,11 +216,18 @@ void TGenerateStructogram::Generate(const QString &s, TStrList *aStructogram) {
   FCurrent = aStructogram->Last();
   FDepth = 0;
   FNesting = 0;
+  FWholeRoutine = false;
   GetNextToken();
   if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
     GetNextToken();
   if (IsRoutineWord(lToken())) {
+    FWholeRoutine = true;
     GenerateMethod();
+    return;
+  }
+  if (Is(lToken(), "program")) {
+    FWholeRoutine = true;
+    GenerateProgram();
     return;
   }
   while (!NoToken()) {
@@ -238,7 +287,22 @@ void TGenerateStructogram::GenerateMethod() {
   if (!FStructogram->text.endsWith(QLatin1Char(' ')))
     FStructogram->text += QLatin1Char(' ');
   FStructogram->text += heading;
-  GenerateBlock();
+  GenerateBlock(QString());
+}
+
+// A whole program is read as a routine: its name goes into the title, its main block becomes
+// the diagram, and what stands before it (directives, uses, declarations, routines) is kept.
+void TGenerateStructogram::GenerateProgram() {
+  const QString leading = Block(0, Scanner->TokenStart);
+  GetNextToken(); // the name
+  const QString name = Token();
+  GetNextToken();
+  if (Is(Token(), "(")) // the standard files the heading may name
+    ReadUntil(QStringLiteral(")"));
+  if (!FStructogram->text.endsWith(QLatin1Char(' ')))
+    FStructogram->text += QLatin1Char(' ');
+  FStructogram->text += name;
+  GenerateBlock(leading);
 }
 
 // Passes a local routine: its heading, its own local routines and its body.
@@ -264,7 +328,13 @@ void TGenerateStructogram::SkipRoutine() {
   --FDepth;
 }
 
-void TGenerateStructogram::GenerateBlock() {
+void TGenerateStructogram::GenerateBlock(const QString &leading) {
+  // From behind the heading's ";", so that directives between it and the declarations stay.
+  qsizetype from = Scanner->TokenStart;
+  while (Is(Token(), ";")) {
+    from = Scanner->TokenEnd;
+    GetNextToken();
+  }
   while (!NoToken() && !Is(lToken(), "begin")) {
     if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
       GetNextToken();
@@ -273,6 +343,9 @@ void TGenerateStructogram::GenerateBlock() {
     else
       GetNextToken();
   }
+  const QString declarations = NoToken() ? QString() : Block(from, Scanner->TokenStart);
+  FStructogram->Declarations =
+      leading.isEmpty() || declarations.isEmpty() ? leading + declarations : leading + QStringLiteral("\r\n") + declarations;
   if (!NoToken())
     GenerateBeginStatement();
 }
@@ -296,7 +369,7 @@ void TGenerateStructogram::GenerateStatement(bool skipTrailingSemicolons, bool s
       GenerateEmptyStatement();
     else if (Is(l, "begin"))
       GenerateBeginStatement();
-    else if (Is(l, "try"))
+    else if (Is(l, "try") || Is(l, "asm"))
       GenerateTryStatement();
     else if (Is(l, "case"))
       GenerateCaseStatement();
@@ -354,22 +427,23 @@ void TGenerateStructogram::GenerateBeginStatement() {
   GetNextToken();
 }
 
-// The statements of both parts are kept in the current list.
+// A statement the structogram has no element for (a try block with its except or finally
+// part, an asm block) stays one statement that holds its text as written, from its first word
+// to its "end", so that the Pascal made from it is the statement again.
 void TGenerateStructogram::GenerateTryStatement() {
-  GetNextToken();
-  for (;;) {
-    while (!NoToken() && !Is(lToken(), "end") && !Is(lToken(), "except") && !Is(lToken(), "finally")) {
-      if (AtStatementEnd())
-        GetNextToken();
-      else
-        GenerateStatement();
-    }
-    if (Is(lToken(), "except") || Is(lToken(), "finally")) {
-      GetNextToken();
-      continue;
-    }
-    break;
+  const qsizetype from = Scanner->TokenStart;
+  int depth = 0;
+  for (GetNextToken(); !NoToken(); GetNextToken()) {
+    const QString &l = lToken();
+    if (Is(l, "begin") || Is(l, "try") || Is(l, "case") || Is(l, "asm"))
+      ++depth;
+    else if (Is(l, "end") && depth-- == 0)
+      break;
   }
+  const qsizetype to = NoToken() ? Scanner->ScanStr.size() : Scanner->TokenEnd;
+  auto *e = new TStrStatement(FStructogram);
+  Append(e);
+  e->text = Block(from, to);
   GetNextToken(); // end
 }
 
@@ -517,6 +591,8 @@ void TGenerateStructogram::GenerateMethodCall(const QString &Method) {
   const QString args = Is(Token(), "(") ? ReadUntil(QStringLiteral(")")) : QString();
   const QString m = Method.toLower();
   const TStructogramSettings &set = StructogramSettings();
+  // write and read stay on the line; the element keeps it, as its text is the same.
+  e->WithoutLineEnd = Is(m, "write") || Is(m, "read");
   if (Is(m, "write") || Is(m, "writeln"))
     e->text = set.Output() + QLatin1Char(' ') + args;
   else if (Is(m, "read") || Is(m, "readln"))

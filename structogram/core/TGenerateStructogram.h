@@ -19,7 +19,9 @@ public:
 private:
   void Generate(const QString &s, TStrList *aStructogram);
   void GenerateMethod();
-  void GenerateBlock();
+  void GenerateProgram();
+  // The declarations up to the body, kept in the diagram after the leading text, then the body.
+  void GenerateBlock(const QString &leading);
   void SkipRoutine();
   void GenerateStatement(bool skipTrailingSemicolons = true, bool semicolonIsEmpty = false);
   void GenerateBeginStatement();
@@ -38,6 +40,8 @@ private:
 
   // The source between two offsets, trimmed, with its line breaks made CR LF.
   QString Piece(qsizetype from, qsizetype to) const;
+  // The source between two offsets as whole lines, without the indentation they share.
+  QString Block(qsizetype from, qsizetype to) const;
   QString ReadUntil(const QString &word);
   QString ReadUntilEither(const QString &word1, const QString &word2);
   QString ReadFromTokenUntil(const QString &word);
@@ -54,4 +58,5 @@ private:
   TStrElement *FCurrent = nullptr;
   int FDepth = 0;   // statements inside each other
   int FNesting = 0; // compound elements around the current statement
+  bool FWholeRoutine = false; // the text is a routine or program with its declarations
 };

@@ -473,10 +473,15 @@ void FromCompactList(TStrElement *at, TStrList *aList, TStrElement *parent, QStr
 
 TStrStatement::TStrStatement(TStrList *aList) : TStrElement(aList) { Kind = kStatement; }
 
+void TStrStatement::getText(const QString &indent, QStringList &lines) const {
+  lines << ElementLine(indent) + (WithoutLineEnd ? QStringLiteral(" 1") : QString());
+}
+
 void TStrStatement::LoadFromReader(TStringListReader &reader, int depth) {
   text = reader.Text;
   rct = reader.aRect;
   textPos = reader.Point;
+  WithoutLineEnd = reader.Flags & 1;
 }
 
 QString TStrStatement::asString() const { return text; }

@@ -109,6 +109,11 @@ protected:
 class TStrStatement : public TStrElement {
 public:
   explicit TStrStatement(TStrList *aList);
+  // An output or input that does not end the line (Pascal's write and read, not writeln and
+  // readln). The text form carries it as a seventh number of the box suffix, which readers of
+  // six numbers pass over.
+  bool WithoutLineEnd = false;
+  void getText(const QString &indent, QStringList &lines) const override;
   void LoadFromReader(TStringListReader &reader, int depth) override;
   QString asString() const override;
 };
@@ -306,6 +311,13 @@ public:
 
   bool LoadError = false;
   bool SwitchWithCaseLine = false;
+  // The declarations of the routine or program the diagram was made from (its locals, constants,
+  // types and nested routines as written), which the structogram does not show and the Pascal
+  // made from it declares again.
+  QString Declarations;
+  // The names its statements assign that the source declared outside it (globals, fields): the
+  // Pascal made from it does not declare them as its own.
+  QStringList OuterNames;
   TRect rctList;
   int LineHeight = 0;
   QImage Image;

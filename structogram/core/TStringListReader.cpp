@@ -37,6 +37,7 @@ void TStringListReader::ReadLine() {
   Text.clear();
   aRect = {};
   Point = {};
+  Flags = 0;
   IndentAsInt = 0;
   key.clear();
   val.clear();
@@ -55,6 +56,7 @@ void TStringListReader::ReadLine() {
     aRect.Bottom = ReadNextInt(val);
     Point.setX(ReadNextInt(val));
     Point.setY(ReadNextInt(val));
+    Flags = ReadNextInt(val);
     Text = line.left(bar);
   }
   if (Text.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the text form of a structogram line by line: indentation, element text, the box suffix
-// "|L T R B X Y", and "key: value" header lines.
+// "|L T R B X Y" (with an optional
+// seventh number of flags), and "key: value" header lines.
 #include "structogram/core/TStrElement.h"
 #include <QPoint>
 #include <QString>
@@ -17,6 +18,7 @@ public:
   QString Text;
   TRect aRect;
   QPoint Point;
+  int Flags = 0; // a seventh number of the suffix, 0 when there is none
   QString key, val;
 
   // The file's first line is not the text form's mark.

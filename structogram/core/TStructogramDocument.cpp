@@ -16,6 +16,31 @@ constexpr qint64 kMaxFileSize = 128 * 1024 * 1024; // far above any diagram a pe
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
+// The lines that carry the declarations of a diagram follow all diagrams, where a reader that
+// does not know them has stopped reading: "Declarations <index>: <line>", one a declaration
+// line, with "\\" for a backslash and "\p" for "|", which such a reader would take for a box.
+const QString kDeclarations = QStringLiteral("Declarations ");
+// "Outside <index>: a, b": the names the diagram's source declared outside it.
+const QString kOuterNames = QStringLiteral("Outside ");
+
+QString EscapeDeclaration(QString line) {
+  return line.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('|'), QLatin1String("\\p"));
+}
+
+QString UnescapeDeclaration(const QString &line) {
+  QString out;
+  out.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if (line[i] == QLatin1Char('\\') && i + 1 < line.size()) {
+      ++i;
+      out += line[i] == QLatin1Char('p') ? QLatin1Char('|') : line[i];
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 QString WithoutArial(const QString &name) { return name == QLatin1String("Arial") ? QStringLiteral("Segoe UI") : name; }
 
 int FontSizeOf(int size) {
@@ -112,6 +137,13 @@ QStringList TStructogramDocument::TextLines() const {
     lines << QStringLiteral("  RectPos") + d->getRectPos();
     d->getText(QStringLiteral("  "), lines);
   }
+  for (qsizetype i = 0; i < Diagrams.size(); ++i)
+    if (!Diagrams[i]->Declarations.isEmpty())
+      for (const QString &line : SplitCRLF(Diagrams[i]->Declarations))
+        lines << kDeclarations + QString::number(i) + QStringLiteral(": ") + EscapeDeclaration(line);
+  for (qsizetype i = 0; i < Diagrams.size(); ++i)
+    if (!Diagrams[i]->OuterNames.isEmpty())
+      lines << kOuterNames + QString::number(i) + QStringLiteral(": ") + Diagrams[i]->OuterNames.join(QStringLiteral(", "));
   return lines;
 }
 
@@ -218,6 +250,26 @@ bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
       result = result && !d->LoadError;
       r.ReadLine();
     }
+    for (; result && r.nr >= 0 && r.nr < r.SL.size(); ++r.nr) {
+      const QString &line = r.SL[r.nr];
+      const bool declarations = line.startsWith(kDeclarations);
+      const QString &key = declarations ? kDeclarations : kOuterNames;
+      if (!declarations && !line.startsWith(kOuterNames))
+        continue;
+      const qsizetype colon = line.indexOf(QLatin1String(": "), key.size());
+      bool ok = false;
+      const int index = colon < 0 ? -1 : line.mid(key.size(), colon - key.size()).toInt(&ok);
+      if (!ok || index < 0 || index >= Diagrams.size())
+        continue;
+      if (declarations) {
+        QString &to = Diagrams[index]->Declarations;
+        to += (to.isEmpty() ? QString() : QStringLiteral("\r\n")) + UnescapeDeclaration(line.mid(colon + 2));
+      } else {
+        for (const QString &name : line.mid(colon + 2).split(QLatin1Char(',')))
+          if (!name.trimmed().isEmpty())
+            Diagrams[index]->OuterNames << name.trimmed();
+      }
+    }
   } catch (const Exception &e) {
     ErrorText = e.Message;
     result = false;
@@ -291,6 +343,22 @@ bool TStructogramDocument::LoadFromFileOld(const QByteArray &bytes) {
   return result;
 }
 
+namespace {
+// Walks two diagrams of the same structure side by side.
+void CopyChainFlags(const TStrElement *from, TStrElement *to) {
+  for (; from && to; from = from->next, to = to->next) {
+    const auto *a = dynamic_cast<const TStrStatement *>(from);
+    if (auto *b = dynamic_cast<TStrStatement *>(to); a && b)
+      b->WithoutLineEnd = a->WithoutLineEnd;
+    const QVector<TStrListHead *> la = from->Lists(), lb = to->Lists();
+    for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
+      CopyChainFlags(la[i]->next, lb[i]->next);
+  }
+}
+} // namespace
+
+void TStructogramDocument::CopyStatementFlags(const TStrList *from, TStrList *to) { CopyChainFlags(from->next, to->next); }
+
 TStrList *TStructogramDocument::CopyOf(const TStrList &diagram) {
   TStrStream s;
   diagram.SaveToStream(s);
@@ -302,6 +370,10 @@ TStrList *TStructogramDocument::CopyOf(const TStrList &diagram) {
   copy->PenColor = diagram.PenColor;
   copy->BrushColor = diagram.BrushColor;
   copy->LoadFromStream(in, 15, 0);
+  // What the element stream does not carry.
+  copy->Declarations = diagram.Declarations;
+  copy->OuterNames = diagram.OuterNames;
+  CopyStatementFlags(&diagram, copy);
   copy->ResizeAll();
   return copy;
 }

@@ -58,6 +58,8 @@ public:
 
   // A copy of a diagram through the binary element stream, laid out.
   static TStrList *CopyOf(const TStrList &diagram);
+  // Gives the statements of a copy what the element stream does not carry.
+  static void CopyStatementFlags(const TStrList *from, TStrList *to);
 
 private:
   void Finish(TStrList *d, bool caseLine); // layout after reading; the picture is made when shown

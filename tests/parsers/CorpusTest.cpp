@@ -82,7 +82,9 @@ bool IsOwnErrorText(const QString &message) {
   for (const char *text : {": Unerwartetes Symbol im ", ": Programmblöcke zu tief verschachtelt",
                            ": Ungültiges Attribut:", "Delphi-Scanner: Unhandled parser state character:",
                            "Ungültige Typumwandlung", ": benutzte Units zu tief verschachtelt",
-                           ": Typen zu tief verschachtelt"})
+                           ": Typen zu tief verschachtelt", ": Das Lesen endete vor dem Ende der Unit bei: ",
+                           " ist bis zum Ende des Textes nicht abgeschlossen",
+                           ": Die Parameterliste ist nicht geschlossen vor: "})
     if (message.contains(QString::fromUtf8(text)))
       return true;
   return false;

@@ -5,6 +5,7 @@
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST(PascalDialects, ClassesNestedTooDeepEndTheParse) {
     ParseText(model, text);
     ADD_FAILURE() << "no error";
   } catch (const EDelphiParserError &e) {
-    EXPECT_EQ(e.Message, QStringLiteral("U: Typen zu tief verschachtelt"));
+    EXPECT_EQ(e.Message.section(QLatin1Char('\n'), 0, 0), QStringLiteral("U: Typen zu tief verschachtelt"));
   }
 }
 
@@ -243,4 +244,109 @@ TEST(PascalDialects, FreePascalGenericsExpanders) {
   EXPECT_EQ(d4->LineS(), 158);
   EXPECT_EQ(d4->LineE(), 165);
   EXPECT_EQ(d4->PublicLine, 159);
+}
+
+namespace {
+// Every operation of the unit with its parameters and result: "TA.F(a: T, b: Boolean): T".
+QString Headings(TObjectModel &model) {
+  QStringList out;
+  TUnitPackage *unit = DefaultUnit(model);
+  for (TModelEntity *e : unit ? unit->Classifiers() : QList<TModelEntity *>())
+    for (TModelEntity *f : static_cast<TClassifier *>(e)->Features())
+      if (auto *o = dynamic_cast<TOperation *>(f)) {
+        QStringList parameters;
+        for (TModelEntity *p : o->Parameters()) {
+          TClassifier *t = static_cast<TParameter *>(p)->TypeClassifier();
+          parameters << p->Name() + QStringLiteral(": ") + (t ? t->GetShortType() : QStringLiteral("?"));
+        }
+        QString h = e->Name() + QLatin1Char('.') + o->Name() + QLatin1Char('(') + parameters.join(QStringLiteral(", ")) +
+                    QLatin1Char(')');
+        if (o->ReturnValue())
+          h += QStringLiteral(": ") + o->ReturnValue()->GetShortType();
+        out << h;
+      }
+  return out.join(QStringLiteral("; "));
+}
+} // namespace
+
+// Attributes of parameters, generic methods with constraints and names escaped with "&" are read
+// as one part each: the heading keeps its parameters, and the declarations after it are read.
+TEST(PascalDialects, ParameterAttributesGenericHeadingsAndEscapedNames) {
+  const struct {
+    const char *form;
+    QString text;
+    const char *headings;
+    const char *summary;
+  } rows[] = {
+      {"attributes with nested brackets",
+       Unit("type TA = class\n"
+            "  function Clamp([Range(Ord(Low(T)), Ord(High(T)))] v: Integer; [Range(1, 2)] w: Byte): Integer;\n"
+            "  procedure Next([Ref] const s: string; [Name('a, b'), Weak] o: TObject);\n"
+            "end;\nTB = class end;\nTC = class x: Integer; end;"),
+       "TA.Clamp(v: Integer, w: Byte): Integer; TA.Next(s: string, o: TObject)",
+       "class TA {Clamp(), Next()}; class TB {}; class TC {x: Integer}"},
+      {"a default value with a call and a set",
+       Unit("type TA = class procedure P(a: Integer = Max(1, 2); s: TSet = [x, y]; b: Boolean); end;\nTB = class end;"),
+       "TA.P(a: Integer, s: TSet, b: Boolean)", "class TA {P()}; class TB {}"},
+      {"generic methods with constraints (Delphi and Free Pascal)",
+       Unit("type TA = class\n"
+            "  procedure F<T: TX>(a: T; b: Boolean); virtual;\n"
+            "  function G<T: class, constructor; U>(x: T): U;\n"
+            "  generic procedure H<T: TObject>(y: T);\n"
+            "  procedure K;\n"
+            "end;\nTB = class end;",
+            "procedure TA.F<T>(a: T; b: Boolean);\nbegin\nend;\nfunction TA.G<T, U>(x: T): U;\nbegin\nend;"),
+       "TA.F(a: T, b: Boolean); TA.G(x: T): U; TA.H(y: T); TA.K()",
+       "class TA {F() body, G() body, H(), K()}; class TB {}"},
+      {"names escaped with &",
+       Unit("type TA = class\n"
+            "  &type: Integer;\n"
+            "  class function &&op_Equality(a, b: TA): Boolean; static;\n"
+            "  procedure &begin(&end: Integer);\n"
+            "end;\nTB = class end;"),
+       "TA.&&op_Equality(a: TA, b: TA): Boolean; TA.&begin(&end: Integer)",
+       "class TA {&type: Integer, &&op_Equality(), &begin()}; class TB {}"},
+  };
+  for (const auto &r : rows) {
+    TObjectModel model;
+    try {
+      ParseText(model, r.text);
+    } catch (const Exception &e) {
+      ADD_FAILURE() << r.form << ": " << qPrintable(e.Message);
+      continue;
+    }
+    EXPECT_EQ(Headings(model).toStdString(), r.headings) << r.form;
+    EXPECT_EQ(Summary(model).toStdString(), r.summary) << r.form;
+  }
+}
+
+// Hint directives after the name of a unit, program or library, and a program's parameters,
+// leave the declarations after them to be read.
+TEST(PascalDialects, HintsAfterTheUnitName) {
+  const Row rows[] = {
+      {"deprecated with a text",
+       QStringLiteral("unit X deprecated 'use Y';\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
+      {"platform", QStringLiteral("unit X platform;\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
+      {"experimental", QStringLiteral("unit X experimental;\ninterface\ntype TA = class end;\nimplementation\nend."),
+       "class TA {}"},
+      {"library and platform",
+       QStringLiteral("unit X library platform;\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
+      {"a program's parameters", QStringLiteral("program P(input, output);\ntype TA = class end;\nbegin\nend."),
+       "class TA {}"},
+      {"a deprecated program", QStringLiteral("program P deprecated;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
+}
+
+// A label section of the implementation part (for the code of its routines) is passed like the
+// other sections whose contents the model does not keep.
+TEST(PascalDialects, LabelsOfTheImplementationPart) {
+  const Row rows[] = {
+      {"one label", QStringLiteral("unit X;\ninterface\nimplementation\nlabel\n  L1;\ntype TB = class end;\nend."),
+       "class TB {}"},
+      {"labels and numbers",
+       QStringLiteral("unit X;\ninterface\nimplementation\nlabel L1, 10, L2;\nconst C = 1;\ntype TB = class end;\nend."),
+       "class TB {}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
 }

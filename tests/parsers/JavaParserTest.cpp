@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,8 +314,11 @@ TEST(JavaParser, HostileInputEnds) {
   };
   for (const QString &text : rows) {
     TObjectModel model;
-    ParseJava(model, text, "/src/A.java");
-    SUCCEED();
+    try {
+      ParseJava(model, text, "/src/A.java");
+    } catch (const EJavaParserError &e) { // nested deeper than it is read
+      EXPECT_TRUE(e.Message.contains(QStringLiteral("/src/A.java"))) << qPrintable(e.Message);
+    }
   }
   TObjectModel model;
   ParseJava(model, "@interface X { int v() default 1; }\nclass B { int k; }\n", "/src/B.java");
@@ -428,4 +432,71 @@ TEST_F(JavaFolder, NeededSourcesAreReadOnceThroughTheImporter) {
   EXPECT_TRUE(Feature<TAttribute>(ca->Ancestor(), "b"));
   EXPECT_TRUE(model.ModelRoot()->Files.Contains(base));
   EXPECT_EQ(importer.FilesRead.Count(), 2);
+}
+
+namespace {
+// The thread's processor time: the parse's own cost, whatever else the machine does.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+} // namespace
+
+// Type arguments and blocks nested far deeper than any source a person writes end the parse with
+// a message that names the file and the line, before the stack runs out; what was read stays.
+TEST(JavaParser, DeepNestingEndsWithAMessage) {
+  const int n = 50000;
+  const auto deep = [n](const char *open, const char *inner, const char *close) {
+    return QString::fromLatin1(open).repeated(n) + QString::fromLatin1(inner) + QString::fromLatin1(close).repeated(n);
+  };
+  const struct {
+    const char *what;
+    QString text;
+  } rows[] = {
+      {"a field's type", "class A {\n  int k;\n  " + deep("List<", "X", ">") + " f;\n}"},
+      {"a parameter", "class A {\n  int k;\n  void m(" + deep("Map<K, ", "V", ">") + " p) {}\n}"},
+      {"a result", "class A {\n  int k;\n  " + deep("Map<K, ", "V", ">") + " m() {}\n}"},
+      {"a wildcard", "class A {\n  int k;\n  List<" + deep("? extends List<", "X", ">") + "> f;\n}"},
+      {"a local variable", "class A {\n  int k;\n  void m() { " + deep("Set<", "X", ">") + " s; }\n}"},
+      {"blocks", "class A {\n  int k;\n  void m() " + deep("{", "", "}") + "\n}"},
+  };
+  for (const auto &r : rows) {
+    TObjectModel model;
+    try {
+      ParseJava(model, r.text);
+      ADD_FAILURE() << r.what << ": no message";
+    } catch (const EJavaParserError &e) {
+      const QStringList lines = e.Message.split(QLatin1Char('\n'));
+      ASSERT_EQ(lines.size(), 2) << r.what;
+      EXPECT_EQ(lines[0], QStringLiteral("Zu tief verschachtelt: mehr als 200 Ebenen")) << r.what;
+      EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Datei /src/p/A.java, Zeile 3, bei: "))) << qPrintable(lines[1]);
+    }
+    TClass *a = Find(model, "A");
+    ASSERT_TRUE(a) << r.what;
+    EXPECT_TRUE(Feature<TAttribute>(a, "k")) << r.what;
+  }
+  // Nesting as real sources have it reads as ever.
+  TObjectModel model;
+  ParseJava(model, "class A { " + QStringLiteral("Map<K, ").repeated(40) + "V" + QString(40, QLatin1Char('>')) + " f; }");
+  ASSERT_TRUE(Find(model, "A"));
+  TAttribute *f = Feature<TAttribute>(Find(model, "A"), "f");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(TypeName(f), QStringLiteral("Map<K, ").repeated(40) + "V" + QString(40, QLatin1Char('>')));
+}
+
+// An ancestor's type arguments are read as one text of any depth; resolving them costs their
+// length, not its square.
+TEST(JavaParser, DeeplyNestedTypeArgumentsResolveInTheirLength) {
+  const QString text = "class A extends B<" + QStringLiteral("List<").repeated(10000) + "X" + QString(10001, QLatin1Char('>')) +
+                       " { int k; }";
+  TObjectModel model;
+  const double start = ThreadSeconds();
+  ParseJava(model, text);
+  EXPECT_LT(ThreadSeconds() - start, 2.0); // far above the linear cost, far below the square's
+  TClass *a = Find(model, "A");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(a->Ancestor());
+  EXPECT_TRUE(a->Ancestor()->Name().startsWith(QStringLiteral("B<List<List<")));
+  EXPECT_TRUE(Feature<TAttribute>(a, "k"));
 }

@@ -116,6 +116,20 @@ TEST(ParseThread, AParseThatRaisesEndsDoneAndKeepsTheEditorToBeParsed) {
   EXPECT_EQ(t.ErrorText(), QStringLiteral("a listener failed"));
 }
 
+// A text nested deeper than the parser reads ends its parse with the message, and the editor is
+// not parsed again and again for it: the same text would end at the same place.
+TEST(ParseThread, ATextNestedTooDeepEndsWithItsMessageOnce) {
+  Editor e("/src/A.java", "class A {\n  int k;\n  " + QStringLiteral("List<").repeated(50000) + "X" +
+                              QString(50000, QLatin1Char('>')) + " f;\n}\n");
+  TParseThread t(&e, true);
+  t.WaitFor();
+  EXPECT_EQ(t.State(), 3);
+  EXPECT_FALSE(e.NeedsParsing());
+  EXPECT_TRUE(t.ErrorText().startsWith(QStringLiteral("Zu tief verschachtelt"))) << qPrintable(t.ErrorText());
+  EXPECT_TRUE(t.ErrorText().contains(QStringLiteral("/src/A.java, Zeile 3"))) << qPrintable(t.ErrorText());
+  EXPECT_TRUE(Find(e.model, "A"));
+}
+
 // Typing while parsing: every key press aborts the running parse and restarts it, while the GUI
 // thread imports Java files into a diagram's model. Run under the thread sanitizer, this must
 // stay quiet.

@@ -319,3 +319,59 @@ TEST_F(ParserTest, ErrorTextsComeFromTheLanguage) {
   ParserTexts::SetFrom(StringList());
   EXPECT_TRUE(message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Ungültiges"));
 }
+
+// A parse that ends before the unit does says so, naming the file, the line and the token where
+// it stopped; a text that is cut off before its "end." still ends without a word.
+TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
+  struct Row {
+    const char *what;
+    QString text;
+    const char *message; // the first line of the message
+    const char *where;   // its second line
+  } rows[] = {
+      {"a control character of a binary file",
+       QStringLiteral("unit U;\ninterface\ntype TA = class end;\n\u0081\u0002"),
+       "Delphi-Scanner: Unhandled parser state character:#129", "Datei /src/u.pas, Zeile 4, bei: #129"},
+      {"a stray end in the implementation part",
+       QStringLiteral("unit U;\ninterface\nimplementation\nend;\nprocedure P;\nbegin\nend;\nend."),
+       "U: Das Lesen endete vor dem Ende der Unit bei: end", "Datei /src/u.pas, Zeile 4, bei: end"},
+      {"a word the unit heading does not know",
+       QStringLiteral("unit U forget;\ninterface\ntype TA = class end;\nimplementation\nend."),
+       "U: Das Lesen endete vor dem Ende der Unit bei: forget", "Datei /src/u.pas, Zeile 1, bei: forget"},
+      {"generic parameters never closed, the unit's end passed",
+       QStringLiteral("unit U;\ninterface\ntype\n  TA<T = class end;\n  TB = class end;\nimplementation\nend."),
+       "U: Die Deklaration ab Zeile 4 ist bis zum Ende des Textes nicht abgeschlossen",
+       "Datei /src/u.pas, Zeile 7, bei: Ende des Textes"},
+      {"a parameter list never closed",
+       QStringLiteral("unit U;\ninterface\ntype TA = class procedure P(a: Integer; end;\nimplementation\nend."),
+       "U: Die Parameterliste ist nicht geschlossen vor: end", "Datei /src/u.pas, Zeile 3, bei: end"},
+      {"a program whose main block swallows its end",
+       QStringLiteral("program P;\nbegin\n  case x of 1: ;\nend."),
+       "P: Die Deklaration ab Zeile 2 ist bis zum Ende des Textes nicht abgeschlossen",
+       "Datei /src/u.pas, Zeile 4, bei: Ende des Textes"},
+  };
+  for (const Row &r : rows) {
+    TObjectModel m;
+    try {
+      ParseText(m, r.text);
+      ADD_FAILURE() << r.what << ": no error";
+    } catch (const Exception &e) {
+      const QStringList lines = e.Message.split(QLatin1Char('\n'));
+      ASSERT_EQ(lines.size(), 2) << r.what << ": " << qPrintable(e.Message);
+      EXPECT_EQ(lines[0].toStdString(), r.message) << r.what;
+      EXPECT_EQ(lines[1].toStdString(), r.where) << r.what;
+    }
+  }
+  // What was read before stays, and the texts that end where a unit may end raise nothing.
+  TObjectModel m;
+  EXPECT_THROW(ParseText(m, QStringLiteral("unit U; interface type TA = class end; implementation end; x")),
+               EDelphiParserError);
+  EXPECT_TRUE(Find(m, QStringLiteral("TA")));
+  for (const char *text : {"unit U; interface implementation initialization x := 1; end.",
+                           "unit U; interface implementation begin end.", "unit U; interface end.",
+                           "unit U; interface type TA = class procedure P(a: Integer",
+                           "program P; begin x := 1; end.", "program P; begin"}) {
+    TObjectModel t;
+    EXPECT_NO_THROW(ParseText(t, QString::fromUtf8(text))) << text;
+  }
+}

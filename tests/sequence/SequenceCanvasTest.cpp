@@ -479,3 +479,34 @@ TEST(SequenceCanvas, AnActorsNameIsDrawnUnderItsFigure) {
   // the messages start below the names
   EXPECT_GT(f.D().Message(0)->YPos, f.D().LifeLines()[0]->Top + f.D().LifeLines()[0]->HeadHeight);
 }
+
+// No message's text lies under a lifeline's head, whichever message follows the creation of a
+// lifeline: a self message of the created one or of its creator, a call or a return.
+TEST(SequenceCanvas, EveryMessageTextStaysClearOfTheHeads) {
+  const QStringList cases[] = {
+      {QStringLiteral("A ->o C | neu"), QStringLiteral("C -> C | selbst")},
+      {QStringLiteral("A ->o C | neu"), QStringLiteral("A -> A | selbst")},
+      {QStringLiteral("A ->o B | neu"), QStringLiteral("B -> B | zaehle"), QStringLiteral("B --> B | 3")},
+      {QStringLiteral("A ->o B | neu"), QStringLiteral("B -> A | hallo")},
+      {QStringLiteral("A ->o B | neu"), QStringLiteral("A -> B | rufe"), QStringLiteral("B -> B | ein langer Selbstaufruf(x, y)")},
+      {QStringLiteral("A -> B | call"), QStringLiteral("B ->o C | erzeuge"), QStringLiteral("C -> C | init"),
+       QStringLiteral("C --> B | fertig")},
+      {QStringLiteral("A ->o B | neu"), QStringLiteral("B ->o C | neu"), QStringLiteral("C -> C | s"),
+       QStringLiteral("B -> B | t")},
+  };
+  for (const QStringList &messages : cases) {
+    SCOPED_TRACE(messages.join(QStringLiteral("; ")).toStdString());
+    TWindowFixture f;
+    f.Open(JsdFile(Lifelines, messages));
+    f.form->SequencePanel->grab(); // paints, so that every text has its place
+    for (int i = 0; i < f.D().MessageCount(); ++i) {
+      const TMessage *m = f.D().Message(i);
+      ASSERT_FALSE(m->TextRect.isEmpty()) << i;
+      for (const TParticipant *p : f.D().LifeLines()) {
+        const QRect head(p->Left, p->Top, p->Width, p->HeadHeight);
+        EXPECT_FALSE(m->TextRect.intersects(head))
+            << qPrintable(m->Message) << " under the head of " << qPrintable(p->Participant);
+      }
+    }
+  }
+}

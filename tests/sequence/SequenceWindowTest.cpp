@@ -50,6 +50,29 @@ TEST(SequenceWindow, AFileThatCannotBeReadClosesTheWindowAndWritesNothing) {
   EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("bad.~sd"))));
 }
 
+// Whatever makes a file unreadable, the message says which file it is, on opening and on reading
+// it again.
+TEST(SequenceWindow, AnUnreadableFileIsNamedInItsMessage) {
+  const QByteArray kinds[] = {QByteArray("kein Abschnitt\nA -> B"), QByteArray("[Diagram]\r\nTop=3\0\x01", 17),
+                              QByteArray("[Diagram]\r\nFontSize=0\r\n")};
+  for (const QByteArray &bad : kinds) {
+    SCOPED_TRACE(bad.toStdString());
+    TWindowFixture f;
+    const QString path = f.Write(QStringLiteral("kaputt.jsd"), bad);
+    auto *w = new TFSequenceForm();
+    EXPECT_FALSE(w->Open(path));
+    ASSERT_EQ(f.dialogs.questions.size(), 1);
+    EXPECT_TRUE(f.dialogs.questions[0].text.contains(path)) << qPrintable(f.dialogs.questions[0].text);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TFSequenceForm &open = f.Open(JsdFile(ThreeLifelines, Conversation));
+    f.Write(QStringLiteral("diagram.jsd"), bad);
+    open.RefreshFromEditor();
+    ASSERT_EQ(f.dialogs.questions.size(), 2);
+    EXPECT_TRUE(f.dialogs.questions[1].text.contains(f.path)) << qPrintable(f.dialogs.questions[1].text);
+  }
+}
+
 TEST(SequenceWindow, AWriteProtectedFileIsShownButNeverWritten) {
   TWindowFixture f;
   const QByteArray file = JsdFile(ThreeLifelines, Conversation);

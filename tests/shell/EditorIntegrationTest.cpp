@@ -1265,6 +1265,17 @@ const QByteArray SequenceFile =
     "# Object1 ->> Object2 | asynchron message\r\n# Object1 ->o Object2 | new message\r\n"
     "# Object1 ->x Object2 | close message\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
     "FontName=Segoe UI\r\nFontSize=12\r\n";
+
+// Opens the diagram file and its text beside it ("Als Text"): the diagram, the text's editor in
+// front.
+TFSequenceForm *OpenWithText(TFJava *java, const QString &path) {
+  if (!java->Open(path))
+    return nullptr;
+  auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  if (s)
+    s->MIPopupAsTextClick();
+  return s;
+}
 } // namespace
 
 TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
@@ -1288,10 +1299,8 @@ TEST_F(EditorShellTest, SequenceDiagramsOpenByTheirExtensionOnce) {
 TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   RegisterSequenceKind();
   const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
-  ASSERT_TRUE(java->Open(d));
-  QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
+  QPointer<TFSequenceForm> s = OpenWithText(java, d);
   ASSERT_TRUE(s);
-  s->MIPopupAsTextClick();
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Pathname, d);
@@ -1317,6 +1326,47 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   s->Close();
   QApplication::processEvents();
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd"));
+}
+
+// The diagram's own save is no change from outside for its text: the text shows what was written
+// without a question; a text with edits of its own keeps them.
+TEST_F(EditorShellTest, ADiagramsOwnSaveIsNoOutsideChangeForItsText) {
+  RegisterSequenceKind();
+  const QString d = File(QStringLiteral("kasse.jsd"), SequenceFile);
+  QPointer<TFSequenceForm> s = OpenWithText(java, d);
+  ASSERT_TRUE(s);
+  QPointer<TFEditForm> e = qobject_cast<TFEditForm *>(java->EditorForm);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->Pathname, d);
+  for (bool textEdited : {false, true}) {
+    SCOPED_TRACE(textEdited ? "text edited" : "text unchanged");
+    if (textEdited) {
+      e->Editor->setText(e->Editor->text() + QStringLiteral("# mine\r\n"));
+      e->SetModified(true);
+    }
+    const QString before = e->Editor->text();
+    s->OpenWindow();
+    s->TBActorClick();
+    ASSERT_TRUE(s->Modified());
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo);
+    ASSERT_TRUE(java->DoSave(s, false));
+    QFile file(d);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF));
+    e->OpenWindow();
+    java->EditorAgeTimerTimer();
+    java->EditorAgeTimerTimer();
+    ASSERT_TRUE(e);
+    if (!textEdited) {
+      EXPECT_TRUE(dialogs.questions.isEmpty()) << qPrintable(dialogs.questions.value(0).text);
+      EXPECT_EQ(e->Editor->text().remove(u'\r'), QString(written).remove(u'\r'));
+      EXPECT_FALSE(e->Modified());
+    } else {
+      EXPECT_EQ(e->Editor->text(), before);
+      EXPECT_TRUE(e->Modified());
+    }
+  }
 }
 
 TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {

@@ -16,12 +16,16 @@ void Click(TListImage *p, QPoint at) {
 }
 } // namespace
 
+// An element selected without its editor (as after a right click or a drag): keys open it.
 TEST_F(StructogramTest, KeysOpenTheEditorAndEveryEndTakesTheTextOver) {
   TFStructogram *w = FromPascal("a := 1; b := 2;");
   TStrAlgorithm *a = w->getAlgorithm();
   TListImage *p = w->ImageOf(a);
-  Click(p, Mid(Chain(a)[0]->rct));
+  QTest::mousePress(p, Qt::RightButton, {}, Mid(Chain(a)[0]->rct));
+  if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+    open->close();
   ASSERT_EQ(w->curElement, Chain(a)[0]);
+  ASSERT_FALSE(w->Editing());
   QTest::keyClick(w, Qt::Key_X);
   ASSERT_TRUE(w->Editing());
   EXPECT_EQ(w->EditMemo->toPlainText(), "a = 1x");
@@ -35,26 +39,84 @@ TEST_F(StructogramTest, KeysOpenTheEditorAndEveryEndTakesTheTextOver) {
   // Backspace and F2 open the editor without changing the text; an unchanged text still marks
   // the document modified.
   for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_F2}) {
+    w->CloseEdit(true);
     w->SetModified(false);
-    Click(p, Mid(Chain(a)[1]->rct));
+    w->curElement = Chain(a)[1];
     QTest::keyClick(w, key);
     ASSERT_TRUE(w->Editing()) << key;
     EXPECT_EQ(w->EditMemo->toPlainText(), "b = 2");
-    Click(p, Mid(Chain(a)[0]->rct));
+    QTest::mousePress(p, Qt::LeftButton, {}, Mid(Chain(a)[0]->rct));
     EXPECT_FALSE(w->Editing());
+    QTest::mouseRelease(p, Qt::LeftButton, {}, Mid(Chain(a)[0]->rct));
     EXPECT_EQ(Chain(a)[1]->text, "b = 2");
     EXPECT_TRUE(w->Modified());
   }
 
   // Insert pastes into the editor; Delete cuts its selection.
   QApplication::clipboard()->setText("zz");
-  QTest::keyClick(w, Qt::Key_F2);
+  ASSERT_EQ(w->EditMemoElement, Chain(a)[0]);
+  w->EditMemo->moveCursor(QTextCursor::End);
   QTest::keyClick(w->EditMemo, Qt::Key_Insert);
   EXPECT_EQ(w->EditMemo->toPlainText(), "a = 1xyzz");
   w->EditMemo->selectAll();
   QTest::keyRelease(w->EditMemo, Qt::Key_Delete);
   EXPECT_EQ(QApplication::clipboard()->text(), "a = 1xyzz");
   w->CloseEdit(true);
+}
+
+// A click into an element opens its text for typing as F2 does, the caret where the click went:
+// what is typed next goes there. A drag, a right click and a click in puzzle mode open nothing.
+TEST_F(StructogramTest, AClickIntoAnElementsTextOpensItForTyping) {
+  TFStructogram *w = FromPascal("abcdefghijklmnop := 1; b := 2;");
+  TStrAlgorithm *a = w->getAlgorithm();
+  TListImage *p = w->ImageOf(a);
+  TStrElement *first = Chain(a)[0];
+  const QString text = first->text;
+  const QFontMetrics metrics(first->list->Font());
+  struct Case {
+    const char *where;
+    int x;           // in the picture
+    int lowest, highest; // where the caret may stand
+  } cases[] = {
+      {"before the text", first->textPos.x() - 2, 0, 0},
+      {"in the middle", first->textPos.x() + metrics.horizontalAdvance(text.left(8)), 7, 9},
+      {"behind the text", first->rct.Right - 3, int(text.size()), int(text.size())},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.where);
+    w->CloseEdit(true);
+    const QPoint at(c.x, (first->rct.Top + first->rct.Bottom) / 2);
+    QTest::mousePress(p, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w->Editing()) << "the press alone only selects";
+    QTest::mouseRelease(p, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(w->Editing());
+    EXPECT_EQ(w->EditMemoElement, first);
+    EXPECT_EQ(QApplication::focusWidget(), w->EditMemo);
+    const int caret = w->EditMemo->textCursor().position();
+    EXPECT_GE(caret, c.lowest);
+    EXPECT_LE(caret, c.highest);
+    QTest::keyClicks(QApplication::focusWidget(), "Q");
+    EXPECT_EQ(w->EditMemo->toPlainText(), QString(text).insert(caret, u'Q'));
+    w->EditMemo->setPlainText(text);
+  }
+  w->CloseEdit(true);
+  // The second element's click moves the editing there; the first keeps its text.
+  Click(p, Mid(Chain(a)[1]->rct));
+  EXPECT_EQ(w->EditMemoElement, Chain(a)[1]);
+  EXPECT_EQ(first->text, text);
+  w->CloseEdit(true);
+
+  // Nothing opens on a right click or a drag.
+  QTest::mousePress(p, Qt::RightButton, {}, Mid(Chain(a)[1]->rct));
+  if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+    open->close();
+  QTest::mouseRelease(p, Qt::RightButton, {}, Mid(Chain(a)[1]->rct));
+  EXPECT_FALSE(w->Editing());
+  const QPoint title = a->textPos + QPoint(3, 3);
+  QTest::mousePress(p, Qt::LeftButton, {}, title);
+  QTest::mouseMove(p, title + QPoint(40, 30));
+  QTest::mouseRelease(p, Qt::LeftButton, {}, title + QPoint(40, 30));
+  EXPECT_FALSE(w->Editing());
 }
 
 TEST_F(StructogramTest, TheEditorLiesOverTheElementsText) {
@@ -89,7 +151,7 @@ TEST_F(StructogramTest, PressingAnotherDiagramLaysOutTheEditedOne) {
   TStrList *copy = w->Doc.Diagrams.last();
   const int width = a->rct.Width();
   w->DoEdit(Chain(a)[0], " + a very long addition to the statement");
-  Click(w->ImageOf(copy), Mid(Chain(copy)[0]->rct));
+  QTest::mousePress(w->ImageOf(copy), Qt::LeftButton, {}, Mid(Chain(copy)[0]->rct));
   EXPECT_FALSE(w->Editing());
   EXPECT_GT(a->rct.Width(), width);
   EXPECT_EQ(w->ImageOf(a)->width(), a->Image.width());
@@ -215,7 +277,8 @@ TEST_F(StructogramTest, ADoubleClickOpensTheEditorOnTheElement) {
   ASSERT_TRUE(w->Editing());
   EXPECT_EQ(w->EditMemo->toPlainText(), "b = 2z");
   // The next press closes the editor as usual.
-  QTest::mouseClick(window, Qt::LeftButton, {}, w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct)));
+  QTest::mousePress(window, Qt::LeftButton, {}, w->ImageOf(a)->mapTo(&host.window, Mid(Chain(a)[0]->rct)));
   EXPECT_FALSE(w->Editing());
+  EXPECT_EQ(Chain(a)[1]->text, "b = 2z");
   EXPECT_EQ(w->Doc.Diagrams.size(), 1);
 }

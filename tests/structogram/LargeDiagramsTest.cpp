@@ -144,15 +144,26 @@ TEST_F(StructogramTest, PicturesOfAStructogramLargerThanAPictureAreRefusedWithIt
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
     EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
   }
-  // Printing puts the start on the page at the size of the screen; the rest lies beyond it.
+  // Its metafile needs no picture: lines and texts are drawn as they are.
+  {
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(Path("wide.wmf"), 3);
+    w->Export();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(Read(Path("wide.wmf")).startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)));
+  }
+  // Printing makes it smaller until all of it fits on the page, its proportions kept.
   QImage page(800, 1100, QImage::Format_RGB32);
   page.fill(Qt::magenta);
   page.setDotsPerMeterX(int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchX() / 0.0254)));
   page.setDotsPerMeterY(int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 0.0254)));
   w->PrintTo(page);
   const QRect all = w->PicturesRect();
-  const QSize onPage(page.width(), all.height());
-  EXPECT_EQ(page.copy(QRect(QPoint(0, 0), onPage)), w->PictureOf(QRect(all.topLeft(), onPage)));
-  EXPECT_EQ(page.pixelColor(0, onPage.height()), QColor(Qt::magenta)) << "the page below the diagram is untouched";
-  EXPECT_GT(DarkIn(page, page.rect()), 2000);
+  const int high = int(std::floor(all.height() * double(page.width()) / all.width()));
+  EXPECT_NE(page.pixelColor(page.width() - 1, 0), QColor(Qt::magenta)) << "drawn across the whole width";
+  EXPECT_NE(page.pixelColor(0, std::max(0, high - 1)), QColor(Qt::magenta));
+  EXPECT_EQ(page.pixelColor(0, high + 1), QColor(Qt::magenta)) << "the page below the diagram is untouched";
+  // Its end is on the page as well as its start.
+  EXPECT_GT(DarkIn(page, QRect(0, 0, page.width() / 10, high)), 20);
+  EXPECT_GT(DarkIn(page, QRect(page.width() * 9 / 10, 0, page.width() / 10, high)), 20);
 }

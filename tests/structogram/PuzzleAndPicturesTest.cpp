@@ -123,6 +123,25 @@ TEST_F(StructogramTest, TheExportedPictureHoldsTheRightAndBottomBorders) {
     EXPECT_EQ(picture.pixelColor(x, bottom), black) << x;
 }
 
+namespace {
+constexpr int kWmfLineTo = 0x0213, kWmfPolyline = 0x0325, kWmfTextOut = 0x0A32, kWmfStretchDib = 0x0F43;
+
+// The function numbers of a placeable metafile's records, in order.
+QList<int> MetafileRecords(const QByteArray &wmf) {
+  QList<int> functions;
+  const auto word = [&](qsizetype at) { return int(quint8(wmf[at])) | int(quint8(wmf[at + 1])) << 8; };
+  qsizetype at = 22 + 18; // behind the placeable and the metafile header
+  while (at + 6 <= wmf.size()) {
+    const qsizetype size = qsizetype(word(at)) | qsizetype(word(at + 2)) << 16; // in words
+    functions << word(at + 4);
+    if (size < 3)
+      break;
+    at += 2 * size;
+  }
+  return functions;
+}
+} // namespace
+
 TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
   TFStructogram *w = FromPascal("a := 1; b := 2;");
   const QImage bitmap = w->getBitmap();
@@ -146,7 +165,15 @@ TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
       QImage read(Path(c.written), c.format);
       EXPECT_EQ(read.size(), bitmap.size()) << c.written;
     } else {
-      EXPECT_TRUE(Read(Path(c.written)).startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4))) << "a placeable metafile";
+      const QByteArray wmf = Read(Path(c.written));
+      EXPECT_TRUE(wmf.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4))) << "a placeable metafile";
+      // Drawn as lines and texts, no picture inside.
+      const QList<int> records = MetafileRecords(wmf);
+      EXPECT_TRUE(records.contains(kWmfLineTo) || records.contains(kWmfPolyline));
+      EXPECT_TRUE(records.contains(kWmfTextOut));
+      EXPECT_FALSE(records.contains(kWmfStretchDib));
+      EXPECT_TRUE(wmf.contains("a = 1"));
+      EXPECT_TRUE(wmf.contains("b = 2"));
     }
   }
   EXPECT_EQ(config->Sourcepath, dir.path());

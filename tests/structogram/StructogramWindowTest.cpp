@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <sys/stat.h>
 
 TEST_F(StructogramTest, NewWindowHoldsOneTitledAlgorithmWithAnEmptyStatement) {
@@ -100,30 +101,85 @@ TEST_F(StructogramTest, FromTextSavesAtOnceAndRenewReplacesEveryDiagram) {
   EXPECT_FALSE(w->Modified());
   EXPECT_TRUE(Read(w->Pathname).contains("x = 1"));
   EXPECT_FALSE(QFileInfo::exists(Path("Sort.~sg"))); // a new file has nothing to back up
-  w->MICopyClick(); // without a current element nothing is copied
-  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
-  w->curElement = Chain(w->getAlgorithm()).first();
-  w->MICopyClick();
-  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
-  w->Save(false);
 
-  w->RenewFromText("y := 2; z := 3;");
-  ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+  // A structogram as it was generated is renewed without a question, its old file backed up.
+  ScriptedDialogs dialogs;
+  EXPECT_EQ(w->RenewFromText("y := 2; z := 3;"), w);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
   EXPECT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 2", "z = 3"}));
   EXPECT_FALSE(w->Modified());
   EXPECT_TRUE(Read(w->Pathname).contains("z = 3"));
   EXPECT_TRUE(Read(Path("Sort.~sg")).contains("x = 1"));
+  // So is one whose changes are what the new text gives anyway.
+  w->DoEdit(Chain(w->getAlgorithm()).first(), QString());
+  w->EditMemo->setPlainText("y = 5");
+  w->CloseEdit(true);
+  ASSERT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 5", "z = 3"}));
+  EXPECT_EQ(w->RenewFromText("y := 5; z := 3;"), w);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  EXPECT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 5", "z = 3"}));
+}
 
-  // Work of the user's own is replaced only when the user agrees.
-  ScriptedDialogs dialogs;
-  dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
-  w->SetFontSize(1);
-  w->RenewFromText("q := 4;");
-  EXPECT_EQ(Texts(w->getAlgorithm()), (QStringList{"y = 2", "z = 3"}));
-  EXPECT_TRUE(w->Modified());
-  w->RenewFromText("q := 4;");
-  EXPECT_EQ(Texts(w->getAlgorithm()), QStringList{"q = 4"});
-  EXPECT_EQ(dialogs.questions.size(), 2);
+// A structogram changed by hand since it was generated, saved or not, is replaced only when the
+// user says so; it may also stay as it is beside a new structogram of the text, or the renewal
+// is cancelled.
+TEST_F(StructogramTest, RenewingAHandEditedStructogramAsksFirst) {
+  struct Case {
+    const char *what;
+    int answer; // 0 replace, 1 keep both, 2 or none: cancel
+    QStringList kept, renewed;
+  };
+  const QStringList edited{"x = 1", "x = 1"};
+  const Case cases[] = {
+      {"replace", 0, {}, {"q = 4"}},
+      {"keep both", 1, edited, {"q = 4"}},
+      {"cancel", 2, edited, {}},
+      {"closed question", -1, edited, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TFStructogram *w = FromPascal("x := 1;", QStringLiteral("R%1.jsg").arg(c.answer + 1));
+    const QString path = w->Pathname;
+    w->curElement = Chain(w->getAlgorithm()).first();
+    w->MICopyClick(); // a second diagram, the copy
+    ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+    w->Save(false);
+    const QByteArray before = Read(path);
+    ScriptedDialogs dialogs;
+    if (c.answer >= 0)
+      dialogs.AnswerChoice(c.answer);
+    TFStructogram *shown = w->RenewFromText("q := 4;");
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(path)) << qPrintable(dialogs.questions[0].text);
+    if (c.answer == 0) {
+      EXPECT_EQ(shown, w);
+      ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+      EXPECT_EQ(Texts(w->getAlgorithm()), c.renewed);
+      EXPECT_TRUE(Read(path).contains("q = 4"));
+      continue;
+    }
+    // The edited structogram and its file stay as they were.
+    ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+    EXPECT_EQ(Texts(w->Doc.Diagrams[0]) + Texts(w->Doc.Diagrams[1]), c.kept);
+    EXPECT_EQ(Read(path), before);
+    if (c.answer != 1) {
+      EXPECT_EQ(shown, nullptr);
+      continue;
+    }
+    // Both kept: the new one is a window of its own beside it, under a free name.
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown, w);
+    EXPECT_EQ(shown->Pathname, Path(QStringLiteral("R2 (2).jsg")));
+    EXPECT_EQ(Texts(shown->getAlgorithm()), c.renewed);
+    EXPECT_TRUE(Read(shown->Pathname).contains("q = 4"));
+    EXPECT_FALSE(shown->Modified());
+    // A name already taken is passed over.
+    ScriptedDialogs again;
+    again.AnswerChoice(1);
+    TFStructogram *third = w->RenewFromText("r := 5;");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->Pathname, Path(QStringLiteral("R2 (3).jsg")));
+  }
 }
 
 // A routine's structogram is titled with the algorithm word, one blank and the heading, in the
@@ -208,6 +264,41 @@ TEST_F(StructogramTest, ALockedStructogramOffersNoPascalGeneration) {
   w->MIGenerateProgramClick();
   EXPECT_TRUE(Read(Path("Sort.pas")).contains("program"));
   EXPECT_EQ(host.opened, QStringList{Path("Sort.pas")});
+}
+
+// Pascal generated over an existing file: Yes writes over it, No writes under a new default name,
+// Cancel (or a closed question) writes and opens nothing.
+TEST_F(StructogramTest, GeneratedPascalOverAnExistingFileAsksFirst) {
+  struct Case {
+    const char *what;
+    int answer;
+    const char *written; // nullptr: nothing
+  } cases[] = {{"yes", mrYes, "Sort.pas"}, {"no", mrNo, "Datei1.pas"}, {"cancel", mrCancel, nullptr}, {"closed", mrNone, nullptr}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(Path("Datei1.pas"));
+    ConfigSandbox::Write(Path("Sort.pas"), "old");
+    host.opened.clear();
+    TFStructogram *w = FromPascal("x := 1;");
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(c.answer);
+    w->MIGenerateProgramClick();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].text.contains(Path("Sort.pas")));
+    if (!c.written) {
+      EXPECT_EQ(Read(Path("Sort.pas")), "old");
+      EXPECT_FALSE(QFileInfo::exists(Path("Datei1.pas")));
+      EXPECT_TRUE(host.opened.isEmpty());
+    } else {
+      EXPECT_TRUE(Read(Path(c.written)).contains("x:= 1;"));
+      EXPECT_EQ(host.opened, QStringList{Path(c.written)});
+      if (c.answer == mrNo) {
+        EXPECT_EQ(Read(Path("Sort.pas")), "old");
+      }
+    }
+    w->Close();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(StructogramTest, TheKindOpensStructogramFilesWithTheirWindowRecord) {

@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace kiv;
@@ -107,6 +108,30 @@ TEST_F(DiagramTest, CommentBoxesAreNumberedFromTwoAndDeletedFromTheRegistry) {
   EXPECT_EQ(v->getCommentBoxName(), "Comment: 4");
   f->Save(false);
   EXPECT_FALSE(Sections(Read(Path("Shapes.uml"))).contains("Comment: 2"));
+}
+
+// The keys typed right after a comment box is added are its text, whether it stands alone or
+// is attached to a class.
+TEST_F(DiagramTest, ANewCommentBoxTakesTheKeysTypedNext) {
+  TFUMLForm *f = Typical({Fixture("Shapes.pas")}, Path("Shapes.uml"));
+  TRtfdDiagram *v = View(f);
+  f->activateWindow();
+  QApplication::processEvents();
+  struct Case {
+    const char *box, *typed;
+    bool attached;
+  } cases[] = {{"Comment: 2", "first", false}, {"Comment: 3", "second", true}};
+  for (const Case &c : cases) {
+    if (c.attached)
+      v->AddCommentBoxTo(v->FindBox("TShape"));
+    else
+      v->AddCommentBox();
+    auto *box = dynamic_cast<TRtfdCommentBox *>(v->FindBox(c.box));
+    ASSERT_TRUE(box) << c.box;
+    ASSERT_TRUE(QApplication::focusWidget()) << c.box;
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    EXPECT_TRUE(box->TrMemo->toPlainText().contains(c.typed)) << c.box << ": " << qPrintable(box->TrMemo->toPlainText());
+  }
 }
 
 TEST_F(DiagramTest, SourcePathListsEveryFolderOnce) {

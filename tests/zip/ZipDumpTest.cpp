@@ -33,7 +33,26 @@ TEST_F(ZipDump, ListsAndTestsLikePython) {
   EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("bad.zip")}, &out), 1);
   const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_TRUE(lines[0].startsWith("d/one.txt\tCannot process file \"d/one.txt\": ")) << lines[0].toStdString();
+  // The tool speaks the built-in language.
+  EXPECT_TRUE(lines[0].startsWith("d/one.txt\tDie Datei \"d/one.txt\" kann nicht verarbeitet werden: "))
+      << lines[0].toStdString();
+}
+
+// An archive cut in its data is not "ok": its test names the archive as damaged.
+TEST_F(ZipDump, ATestOfACutArchiveSaysItIsDamaged) {
+  VEL_NEED_PYTHON();
+  QList<Item> items;
+  for (int i = 0; i < 10; ++i)
+    items.append({QStringLiteral("f%1.txt").arg(i), QByteArray(2000, char('a' + i)), false});
+  ASSERT_TRUE(MakeArchive(Path("whole.zip"), items));
+  const QByteArray whole = ReadFile(Path("whole.zip"));
+  WriteFile(Path("half.zip"), whole.left(LocalHeaderOffset(whole, 4) + 100)); // 4 entries whole
+  QByteArray out;
+  EXPECT_EQ(RunProgram(kZipDump, {"-l", Path("half.zip")}, &out), 0);
+  EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).size(), 4);
+  EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("half.zip")}, &out), 1);
+  EXPECT_EQ(QString::fromUtf8(out), Path("half.zip") + "\tDas Archiv ist beschädigt oder abgeschnitten: nicht jeder "
+                                                       "Eintrag ist vollständig zu lesen\n");
 }
 
 TEST_F(ZipDump, ExtractsOnlyBelowTheFolder) {

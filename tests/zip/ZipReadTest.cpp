@@ -114,7 +114,7 @@ TEST_F(ZipRead, EndRecordIsFoundWithinTheSearchWindows) {
       {"no comment", 100, {}, true},
       {"2000 bytes, 300-byte comment: second window", 1500, QByteArray(300, 'c'), true},
       {"100000 bytes, 60000-byte comment: third window", 40000, QByteArray(60000, 'c'), true},
-      {"800 bytes, end record 322 bytes before the end: not found", 300, QByteArray(300, 'c'), false},
+      {"800 bytes, end record 322 bytes before the end", 300, QByteArray(300, 'c'), true},
       {"a P and other bytes just above the end record", 100, QByteArray("P\x01\x02PKPK\x03P", 10), true},
   };
   for (const Case &c : cases) {

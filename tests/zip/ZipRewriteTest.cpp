@@ -161,7 +161,7 @@ TEST_F(ZipRewrite, RebuildKeepsDescriptorsAndAFailedRebuildKeepsTheArchive) {
   zip.Open(Path("d.zip"), false);
   ASSERT_EQ(zip.Entries().Count(), 2);
   ASSERT_TRUE(zip.Entries()[0]->BitFlag() & 8);
-  EXPECT_EQ(zip.Entries()[0]->LocalEntrySize(), 30 + 7 + zip.Entries()[0]->FLocalFile.ExtraFieldLength +
+  EXPECT_EQ(zip.Entries()[0]->LocalEntrySize(), 30 + 7 + zip.Entries()[0]->LocalFile().ExtraFieldLength +
                                                     zip.Entries()[0]->SizeCompressed() + 16);
   zip.Rebuild();
   EXPECT_TRUE(zip.Entries()[1]->Test());
@@ -197,7 +197,7 @@ TEST_F(ZipRewrite, ARebuildOntoAFullDiskKeepsTheArchive) {
   zip.Open(path, false);
   ASSERT_TRUE(zip.IsZipFile());
   const QString message = MessageOf([&] { zip.Rebuild(); });
-  EXPECT_TRUE(message.contains(QStringLiteral("Datenträger voll"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("the disk may be full"))) << message.toStdString();
   zip.Close();
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("w.zip")});

@@ -8,9 +8,31 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/MessageTexts.h"
+#include "platform/StringList.h"
 #include <gtest/gtest.h>
 
 namespace ZipTest {
+
+void UseEnglishTexts() {
+  const IniFile english(QStringLiteral(VEL_FIXTURES "/../../languages/english.ini"));
+  StringList common;
+  english.ReadSectionValues(QStringLiteral("Common"), common);
+  ASSERT_GT(common.Count(), 0);
+  MessageTexts::SetFrom(common);
+}
+
+namespace {
+// The archive tests read the component's messages in English, as the English language file
+// gives them; the German built-in texts have their own test.
+class EnglishTexts : public testing::Environment {
+public:
+  void SetUp() override { UseEnglishTexts(); }
+  void TearDown() override { MessageTexts::SetFrom(StringList()); }
+};
+const testing::Environment *const englishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
+} // namespace
 
 QString Program(const QString &name) {
   // The system's python first: the reference must not depend on a user's environment.
@@ -81,7 +103,12 @@ QStringList PythonListing(const QString &path) {
   const QByteArray out = python(QStringLiteral(R"(
 import sys, zipfile
 for i in zipfile.ZipFile(sys.argv[1]).infolist():
-    name = i.filename if i.flag_bits & 0x800 else i.orig_filename.encode('cp437').decode('utf-8')
+    name = i.filename
+    if not i.flag_bits & 0x800:
+        try:
+            name = i.orig_filename.encode('cp437').decode('utf-8') # valid UTF-8 without the flag
+        except UnicodeDecodeError:
+            pass # code page 437, as zipfile decodes it
     sys.stdout.buffer.write(('%s\t%d\t%d\t%08x\n' % (name, i.file_size, i.compress_size, i.CRC)).encode('utf-8'))
 )"),
                                {path});

@@ -44,6 +44,8 @@ quint32 Get32(const QByteArray &bytes, qint64 at);
 QString MessageOf(const std::function<void()> &call);
 // Every file below a folder, relative, sorted.
 QStringList TreeOf(const QString &folder);
+// The messages of the English language file's [Common] section (every archive test speaks English).
+void UseEnglishTexts();
 
 } // namespace ZipTest
 

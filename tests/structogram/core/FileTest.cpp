@@ -7,7 +7,9 @@
 #include "structogram/core/TStructogramSettings.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 QByteArray Bytes(const QStringList &lines) { return Win1252::Encode(lines.join("\r\n") + "\r\n"); }
@@ -63,6 +65,7 @@ TEST(StrTextFile, RoutineLineByLine) {
       "      With r|0 0 0 0 0 0",
       "      with head|0 0 0 0 0 0",
       "      f = 0|0 0 0 0 0 0",
+      "Outside 0: f", // a field of r, no variable of the routine
   };
   EXPECT_EQ(Std(doc.TextLines()), Std(expected));
 
@@ -118,6 +121,80 @@ TEST(StrTextFile, TextsSurviveTheRoundTrip) {
     ASSERT_TRUE(back.LoadFromBytes(bytes)) << qPrintable(back.ErrorText);
     EXPECT_EQ(back.Diagrams[0]->next->text, r.back) << qPrintable(r.text);
   }
+}
+
+// Whether an output ends its line, and an input reads to the end of one, goes through the file
+// and through a copy; a file written before that was kept reads as lines ending.
+TEST(StrTextFile, WriteAndReadKeepWhetherTheyEndTheLine) {
+  TStructogramDocument doc;
+  doc.Font = TestFont();
+  TStrAlgorithm *a = doc.AddAlgorithm();
+  Generate(a, "begin write(a, ' '); writeln(b); read(x); readln(y); write; writeln end");
+  struct Row {
+    const char *text;
+    bool withoutLineEnd;
+  } rows[] = {{"Ausgabe: a, ' '", true}, {"Ausgabe: b", false}, {"Eingabe: x", true},
+              {"Eingabe: y", false},     {"Ausgabe: ", true},  {"Ausgabe: ", false}};
+  const auto expect = [&](const TStrList *d, const char *where) {
+    const TStrElement *e = d->next;
+    for (const Row &r : rows) {
+      ASSERT_TRUE(e) << where;
+      ASSERT_EQ(e->Kind, kStatement) << where;
+      EXPECT_EQ(e->text, r.text) << where;
+      EXPECT_EQ(static_cast<const TStrStatement *>(e)->WithoutLineEnd, r.withoutLineEnd) << where << ": " << r.text;
+      e = e->next;
+    }
+  };
+  expect(a, "generated");
+  TStructogramDocument back;
+  ASSERT_TRUE(back.LoadFromBytes(doc.FileBytes())) << qPrintable(back.ErrorText);
+  expect(back.Diagrams[0], "read");
+  std::unique_ptr<TStrList> copy(TStructogramDocument::CopyOf(*back.Diagrams[0]));
+  expect(copy.get(), "copied");
+  // An old file: every output and input ends its line.
+  TStructogramDocument old;
+  ASSERT_TRUE(old.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  Algorithmus P|0 0 0 0 0 0",
+                                       "    Ausgabe: a|0 0 0 0 0 0", "    Eingabe: b|0 0 0 0 0 0"})));
+  for (const TStrElement *e = old.Diagrams[0]->next; e; e = e->next)
+    EXPECT_FALSE(static_cast<const TStrStatement *>(e)->WithoutLineEnd) << qPrintable(e->text);
+}
+
+// What a routine declares and the names it found outside are kept with its diagram, in lines of
+// their own after all diagrams: texts of any kind come back as they were, each diagram its own.
+TEST(StrTextFile, KeptDeclarationsComeBackAsTheyWere) {
+  TStructogramDocument doc;
+  doc.Font = TestFont();
+  TStrAlgorithm *first = doc.AddAlgorithm();
+  Generate(first, "function F(n: integer): integer;\r\nconst Bar = ' | ';\r\n  Back = '\\p\\';\r\nvar i: integer;\r\n"
+                  "begin for i := 1 to n do g := g + i; F := g end;");
+  TStrAlgorithm *second = doc.AddAlgorithm();
+  Generate(second, "procedure P; begin x := 1 end;");
+  TStrAlgorithm *third = doc.AddAlgorithm();
+  Generate(third, "procedure Q; type T = record a: integer; end;\r\nvar r: T;\r\nbegin r.a := 2 end;");
+  ASSERT_EQ(first->Declarations, "const Bar = ' | ';\r\n  Back = '\\p\\';\r\nvar i: integer;");
+  EXPECT_EQ(first->OuterNames, QStringList{"g"});
+  EXPECT_TRUE(second->Declarations.isEmpty());
+  const QStringList lines = doc.TextLines();
+  // Lines a reader of diagrams alone passes over: no element line, nothing it splits.
+  const qsizetype kept = lines.indexOf(QRegularExpression("^Declarations 0: .*"));
+  ASSERT_GT(kept, 0) << Std(lines);
+  for (qsizetype i = kept; i < lines.size(); ++i) {
+    EXPECT_FALSE(lines[i].startsWith(' ')) << qPrintable(lines[i]);
+    EXPECT_FALSE(lines[i].contains('|')) << qPrintable(lines[i]);
+  }
+  TStructogramDocument back;
+  ASSERT_TRUE(back.LoadFromBytes(doc.FileBytes())) << qPrintable(back.ErrorText);
+  ASSERT_EQ(back.Diagrams.size(), 3);
+  for (qsizetype i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.Diagrams[i]->Declarations, doc.Diagrams[i]->Declarations) << i;
+    EXPECT_EQ(back.Diagrams[i]->OuterNames, doc.Diagrams[i]->OuterNames) << i;
+    EXPECT_EQ(back.Diagrams[i]->asString(), doc.Diagrams[i]->asString()) << i;
+  }
+  const QStringList again = back.TextLines();
+  EXPECT_EQ(Std(again.mid(again.size() - (lines.size() - kept))), Std(lines.mid(kept)));
+  std::unique_ptr<TStrList> copy(TStructogramDocument::CopyOf(*back.Diagrams[0]));
+  EXPECT_EQ(copy->Declarations, first->Declarations);
+  EXPECT_EQ(copy->OuterNames, first->OuterNames);
 }
 
 TEST(StrTextFile, HeaderValues) {

@@ -45,8 +45,11 @@ TEST(GenerateStructogram, StatementsAsString) {
        "Algorithmus (Switch(case(Case,x = 1),case(Case,y = 2,z = 3))"},
       {"with p do x := 1;", "Algorithmus (With x = 1"},
       {"begin end", "Algorithmus ("},
-      {"begin try x := 1; finally y := 2; end; z := 3; end", "Algorithmus (x = 1,y = 2,z = 3"},
-      {"try a; except on E: Exception do b; end;", "Algorithmus (a,on E: Exception do b"},
+      // a statement the structogram cannot show stays one statement of its whole text
+      {"begin try x := 1; finally y := 2; end; z := 3; end", "Algorithmus (try x := 1; finally y := 2; end,z = 3"},
+      {"try a; except on E: Exception do b; end;", "Algorithmus (try a; except on E: Exception do b; end"},
+      {"try try a except b end finally begin c end end; d", "Algorithmus (try try a except b end finally begin c end end,d"},
+      {"if t then asm nop end else x := 1", "Algorithmus (If(t,asm nop end,x = 1)"},
       // stray words that no statement opened produce nothing
       {"x := 1; end; y := 2; until", "Algorithmus (x = 1,y = 2"},
       // an empty statement before a semicolon stays where it stands

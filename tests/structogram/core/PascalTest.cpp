@@ -54,6 +54,7 @@ TEST(PascalFromStructogram, Statements) {
     const char *text;
     const char *line;        // the body line
     const char *declaration; // "" for none
+    bool compound = false;   // needs the compiler switch for compound assignments
   } rows[] = {
       {"x = 5", "  x:= 5;", "    x: integer;"},
       {"x = 1.5", "  x:= 1.5;", "    x: double;"},
@@ -65,8 +66,22 @@ TEST(PascalFromStructogram, Statements) {
       {"x = y", "  x:= y;", "    x: double;"},
       {"a[i] = 0", "  a[i]:= 0;", "    a: array[1..100] of double;"},
       {"x := 3", "  x:= 3;", "    x: integer;"},
-      {"b = x <= 3", "  b:= x <= 3;", "    b: integer;"},
-      {"ok = (a = b)", "  ok:= (a = b);", "    ok: double;"},
+      // a comparison is a boolean, a division or a real a real, a text with more than a
+      // character a string, whatever literal comes first
+      {"b = x <= 3", "  b:= x <= 3;", "    b: boolean;"},
+      {"ok = (a = b)", "  ok:= (a = b);", "    ok: boolean;"},
+      {"x = 2 * 3.5", "  x:= 2 * 3.5;", "    x: double;"},
+      {"x = a / 2", "  x:= a / 2;", "    x: double;"},
+      {"x = 1e-12", "  x:= 1e-12;", "    x: double;"},
+      {"x = sqrt(2)", "  x:= sqrt(2);", "    x: double;"},
+      {"s = s + 'x'", "  s:= s + 'x';", "    s: String;"},
+      {"m[i, j] = 0", "  m[i, j]:= 0;", "    m: array[1..100, 1..100] of double;"},
+      {"x := a = b", "  x:= a = b;", "    x: boolean;"},
+      {"x += 1", "  x += 1;", "    x: integer;", true},
+      {"x /= 2", "  x /= 2;", "    x: double;", true},
+      {"p^.next := nil", "  p^.next:= nil;", ""},
+      {"Eingabe: a, b", "  readln(a, b);", "    a: double;\n    b: double;"},
+      {"Eingabe: ", "  readln();", ""},
       {"s = 'x = y'", "  s:= 'x = y';", "    s: String;"},
       {"s = 'Hallo' + name", "  s:= 'Hallo' + name;", "    s: String;"},
       {"s = ''", "  s:= '';", "    s: String;"},
@@ -86,8 +101,10 @@ TEST(PascalFromStructogram, Statements) {
     TGeneratePascal g;
     const QStringList p = g.PascalProgram(a, QString());
     const QString decl = QString::fromUtf8(r.declaration);
-    const QStringList expected = decl.isEmpty() ? QStringList{"procedure P; ", "begin", r.line, "end; // end of P"}
-                                                : QStringList{"procedure P; ", "  var", decl, "begin", r.line, "end; // end of P"};
+    QStringList expected = decl.isEmpty() ? QStringList{"procedure P; ", "begin", r.line, "end; // end of P"}
+                                          : QStringList{"procedure P; ", "  var", decl, "begin", r.line, "end; // end of P"};
+    if (r.compound)
+      expected.prepend("{$COPERATORS ON}");
     EXPECT_EQ(Std(p), Std(expected)) << r.text;
   }
 }
@@ -281,6 +298,59 @@ TEST(PascalFromStructogram, RoutinesKeepTheirHeadingsAndEveryElementIsAStatement
   const QStringList body = p.mid(p.indexOf("begin") + 1, 8);
   EXPECT_EQ(Std(body), Std({"  Sort(a, n);", "  while true do begin ", "    x:= 1;", "    break;", "  end;", "  exit;",
                             "  exit(3);", "end;"}));
+}
+
+// A function's own name and Result are what it gives back, no local of it: its structogram as a
+// method declares neither, and as a program its value goes to Result, no variable of the
+// program's name. Free Pascal compiles both, and the method gives what the original gives.
+TEST(PascalFromStructogram, AFunctionsOwnNameIsNeverDeclared) {
+  TSettingsScope scope;
+  StoredStructogramSettings().StructoDatatype = "integer";
+  EditorSettings().CommentClosingBrackets = false;
+  struct Row {
+    const char *function;
+    const char *name;
+  } rows[] = {
+      {"function Collatz(n: integer): integer;\nvar steps: integer;\nbegin\n  steps := 0;\n"
+       "  while n > 1 do begin\n    if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1;\n    steps := steps + 1\n  end;\n"
+       "  Collatz := steps\nend;\n",
+       "Collatz"},
+      {"function Twice(n: integer): integer;\nbegin\n  Result := n;\n  Result := Result * 2\nend;\n", "Twice"},
+      {"function Sum(n: integer): integer;\nvar i: integer;\nbegin\n  sum := 0;\n  for i := 1 to n do SUM := sum + i\nend;\n",
+       "Sum"},
+      {"function Half(x: double): double;\nbegin\n  if x > 0 then Half := x / 2 else Result := 0\nend;\n", "Half"},
+  };
+  const QString fpc = QStandardPaths::findExecutable("fpc");
+  QTemporaryDir dir;
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.function);
+    const QString name = QString::fromLatin1(r.name);
+    for (int asProgram : {0, 1}) {
+      StoredStructogramSettings().GeneratePascalAsProgram = asProgram;
+      const QStringList p = Program("Algorithmus ", QString::fromLatin1(r.function));
+      const QString text = p.join('\n');
+      // As a method neither is declared; as a program Result is a variable of it, its name not.
+      const QStringList undeclared = asProgram ? QStringList{name} : QStringList{name, QStringLiteral("Result")};
+      for (const QString &local : undeclared) {
+        const QRegularExpression declared(QStringLiteral("^\\s*") + local + QStringLiteral("\\s*:\\s*\\w"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        EXPECT_FALSE(text.contains(declared)) << qPrintable(local) << " declared in\n" << qPrintable(text);
+      }
+      if (fpc.isEmpty())
+        continue;
+      if (asProgram) {
+        CompileAndRun(fpc, dir, QStringLiteral("prog_") + name, text, {});
+        continue;
+      }
+      const QString main = QStringLiteral("begin\n  writeln(%1(7));\n  writeln(%1(1))\nend.\n").arg(name);
+      const QString original = CompileAndRun(fpc, dir, QStringLiteral("orig_") + name,
+                                             QStringLiteral("program o;\n{$mode objfpc}\n") + r.function + main, {});
+      EXPECT_EQ(CompileAndRun(fpc, dir, QStringLiteral("back_") + name,
+                              QStringLiteral("program b;\n{$mode objfpc}\n") + text + u'\n' + main, {}),
+                original)
+          << qPrintable(text);
+    }
+  }
 }
 
 // Pascal becomes a structogram and the structogram Pascal again, and both programs print the

@@ -1,0 +1,13 @@
+#pragma once
+// The archive component's messages, kept in the table of the lower floors' messages
+// (platform/MessageTexts.h): German built in, replaced by the language file's [Common] keys of the
+// same names. Each "%s" takes the next argument.
+#include <QString>
+#include <QStringList>
+
+namespace ZipTexts {
+
+// The message of the key ("LNGZipCrcError"...) with its arguments filled in.
+QString Text(const char *key, const QStringList &arguments = {});
+
+} // namespace ZipTexts
