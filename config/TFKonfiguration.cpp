@@ -17,7 +17,7 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
   FKonfiguration = this;
   SetProgramSettings(this);
   createHighlighters();
-  EditFont = QFont(QString::fromLatin1(DefaultEditFontName), DefaultFontSize);
+  EditFont = QFont(QString::fromUtf8(DefaultEditFontName()), DefaultFontSize);
   UMLFont = QFont(QString::fromLatin1(DefaultDiagramFontName), DefaultFontSize);
   StructogramFont = UMLFont;
   SequenceFont = UMLFont;

@@ -50,7 +50,7 @@ void TFEditForm::PreparePrint() {
   TSynEditPrint &p = *SynEditPrint;
   QFont headerFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   headerFont.setPointSize(10 - 2);
-  p.Title = LNGPrintDocument;
+  p.Title = QFileInfo(Pathname).fileName(); // the document name of the job, and the title of a PDF
   p.Highlighter = Editor->Highlighter();
   p.Highlight = p.Highlighter != nullptr;
   p.Colors = false;

@@ -65,11 +65,14 @@ void TFGrepResults::SetLanguage() {
   LNGSearch = QStringLiteral("Durchsuche");
   LNGStillSearching = QStringLiteral("Die Suche läuft noch!");
   LNGOccurrences = QStringLiteral("%d Fundstellen in %d von insgesamt %d Dateien");
+  LNGAborted = QStringLiteral("Abgebrochen: %d Fundstellen in %d von %d bisher durchsuchten Dateien");
+  LNGLastSearched = QStringLiteral("zuletzt %s");
   if (!FKonfiguration)
     return;
   const StringList &lines = FKonfiguration->GibSprache(QStringLiteral("GrepResults"));
   for (auto [field, key] : {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
-                            std::pair{&LNGOccurrences, "LNGOccurrences"}}) {
+                            std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGAborted, "LNGAborted"},
+                            std::pair{&LNGLastSearched, "LNGLastSearched"}}) {
     const QString v = lines.Values(QString::fromLatin1(key));
     if (!v.isEmpty())
       *field = v;
@@ -89,6 +92,7 @@ void TFGrepResults::DeleteSearchResults() {
 
 void TFGrepResults::AddFile(TGrepFileResult &r) {
   ++FileCount;
+  lastFile_ = r.FileName;
   if (!r.Error.isEmpty())
     errors_ << r.Error + QStringLiteral("\nDatei ") + r.FileName + QStringLiteral(" kann nicht geöffnet werden.");
   TGrepResultsModel *m = Results();
@@ -120,6 +124,7 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
   Searching = true;
   Reset reset{this};
   FileCount = 0;
+  lastFile_.clear();
   errors_.clear();
   DeleteSearchResults();
   Aborting = false;
@@ -220,12 +225,20 @@ void TFGrepResults::Statistic(const QString &searchText) {
     m->ShowCounts();
   if (hits_ == 0 && OnNotFound)
     OnNotFound(searchText);
-  QString s = LNGOccurrences;
+  QString s = Aborting ? LNGAborted : LNGOccurrences;
   for (int n : {hits_, filesWithHits_, FileCount}) {
     const qsizetype at = s.indexOf(QStringLiteral("%d"));
     if (at < 0)
       break;
     s.replace(at, 2, QString::number(n));
+  }
+  // How far a stopped search got: the last file it searched.
+  if (Aborting && !lastFile_.isEmpty()) {
+    QString last = LNGLastSearched;
+    const qsizetype at = last.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+      last.replace(at, 2, lastFile_);
+    s += QStringLiteral(", ") + last;
   }
   ShowStatus(s);
 }

@@ -27,7 +27,7 @@ public:
   QPointer<TFSearchAbort> SearchAbort; // shown while open files or folders are searched
   bool Searching = false, Aborting = false;
   int FileCount = 0;
-  QString LNGSearch, LNGStillSearching, LNGOccurrences;
+  QString LNGSearch, LNGStillSearching, LNGOccurrences, LNGAborted, LNGLastSearched;
 
   // The messages window's status line and the main window's not-found notice.
   std::function<void(const QString &text)> OnStatus;
@@ -53,5 +53,6 @@ private:
   void ShowStatus(const QString &text);
   int hits_ = 0;
   int filesWithHits_ = 0;
+  QString lastFile_; // the file searched last
   QStringList errors_;
 };

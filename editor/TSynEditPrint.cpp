@@ -83,32 +83,75 @@ void TSynEditPrint::CollectRows(QPrinter *printer) {
     }
   }
 
-  // Wrapping at the right edge, character by character.
+  // Wrapping at the right edge: after the last blank that fits on the row, inside a word only when
+  // the row holds no blank to break at. The rows that continue a line start where its text does,
+  // below its first character after the indentation (at most half the width in).
   const double width = qMax(1.0, layout_.Right - layout_.Left);
+  struct TChar {
+    QChar C;
+    int Style;
+    double Width;
+  };
   for (int i = 0; i < lines.size(); ++i) {
-    TRow row;
-    row.Line = lineFrom + i + 1;
-    double x = 0;
+    QList<TChar> chars;
     for (const TRun &run : lines.at(i)) {
       const QFontMetricsF fm(FontOf(run.Style), printer);
-      TRun piece{QString(), run.Style};
-      for (QChar c : run.Text) {
-        const double w = fm.horizontalAdvance(c);
-        if (x + w > width && x > 0 && !c.isLowSurrogate()) {
-          if (!piece.Text.isEmpty())
-            row.Runs.append(piece);
-          rows_.append(row);
-          row = TRow();
-          piece.Text.clear();
-          x = 0;
-        }
-        piece.Text += c;
-        x += w;
-      }
-      if (!piece.Text.isEmpty())
-        row.Runs.append(piece);
+      for (QChar c : run.Text)
+        chars.append(TChar{c, run.Style, c.isLowSurrogate() ? 0.0 : fm.horizontalAdvance(c)});
     }
-    rows_.append(row);
+    double indent = 0;
+    for (const TChar &c : chars) {
+      if (c.C != u' ' && c.C != u'\t')
+        break;
+      indent += c.Width;
+    }
+    indent = qMin(indent, width / 2);
+    const auto makeRow = [&](int from, int to, int line, double rowIndent) {
+      TRow row;
+      row.Line = line;
+      row.Indent = rowIndent;
+      for (int k = from; k < to; ++k) {
+        if (row.Runs.isEmpty() || row.Runs.last().Style != chars.at(k).Style)
+          row.Runs.append(TRun{QString(), chars.at(k).Style});
+        row.Runs.last().Text += chars.at(k).C;
+      }
+      rows_.append(row);
+    };
+    const auto blank = [&](int k) { return chars.at(k).C == u' ' || chars.at(k).C == u'\t'; };
+    const int n = int(chars.size());
+    int start = 0, line = lineFrom + i + 1, k = 0;
+    double rowIndent = 0, x = 0;
+    while (k < n) {
+      const TChar &c = chars.at(k);
+      if (rowIndent + x + c.Width > width && k > start && !c.C.isLowSurrogate()) {
+        int end = k; // before the character that does not fit, or after the row's last blank
+        if (!blank(k))
+          for (int b = k; b > start; --b)
+            if (blank(b - 1)) {
+              for (int t = start; t < b - 1; ++t)
+                if (!blank(t)) { // blanks of the indentation only are no place to break
+                  end = b;
+                  break;
+                }
+              break;
+            }
+        makeRow(start, end, line, rowIndent);
+        start = end;
+        while (start < n && blank(start))
+          ++start; // the blanks at the break are not carried to the next row
+        line = 0;
+        rowIndent = indent;
+        x = 0;
+        for (int t = start; t < k; ++t)
+          x += chars.at(t).Width;
+        k = qMax(k, start);
+        continue;
+      }
+      x += c.Width;
+      ++k;
+    }
+    if (start < n || line > 0)
+      makeRow(start, n, line, rowIndent);
   }
   pages_ = qMax(1, int((rows_.size() + layout_.RowsPerPage - 1) / layout_.RowsPerPage));
 }
@@ -116,6 +159,17 @@ void TSynEditPrint::CollectRows(QPrinter *printer) {
 int TSynEditPrint::PageCount(QPrinter *printer) {
   CollectRows(printer);
   return pages_;
+}
+
+QList<TSynEditPrint::TPrintedRow> TSynEditPrint::Rows() const {
+  QList<TPrintedRow> rows;
+  for (const TRow &row : rows_) {
+    TPrintedRow printed{row.Line, row.Indent, QString()};
+    for (const TRun &run : row.Runs)
+      printed.Text += run.Text;
+    rows.append(printed);
+  }
+  return rows;
 }
 
 void TSynEditPrint::DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem> &items, bool header,
@@ -160,7 +214,7 @@ bool TSynEditPrint::Print(QPrinter *printer, int fromPage, int toPage) {
         p.drawText(QRectF(layout_.NumberLeft, y, layout_.NumberWidth, layout_.RowHeight),
                    Qt::AlignLeft | Qt::AlignTop, QString::number(row.Line));
       }
-      double x = layout_.Left;
+      double x = layout_.Left + row.Indent;
       const double ascent = QFontMetricsF(base, printer).ascent();
       for (const TRun &run : row.Runs) {
         const QFont font = FontOf(run.Style);

@@ -1,8 +1,8 @@
 #pragma once
 // The print engine of source text: the editor's lines (or its selection) with their highlighting,
-// optional line numbers in the margin or before the text, long lines wrapped, margins in
-// millimetres and a header and footer of left, centred and right parts on numbered lines. The
-// engine fills "$DATE$", "$TIME$", "$PAGECOUNT$" and "$PAGENUM$" in them on every page.
+// optional line numbers in the margin or before the text, long lines wrapped at blanks with their
+// rest indented as the line, margins in millimetres and a header and footer of left, centred and
+// right parts on numbered lines. The engine fills "$DATE$", "$TIME$", "$PAGECOUNT$" and "$PAGENUM$" in them on every page.
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -39,6 +39,15 @@ public:
   // printer could not be started.
   bool Print(QPrinter *printer, int fromPage = 1, int toPage = INT_MAX);
 
+  // The rows of the last layout: the source line (0 on a row that continues one), the indentation
+  // of the row in device pixels and its text.
+  struct TPrintedRow {
+    int Line = 0;
+    double Indent = 0;
+    QString Text;
+  };
+  QList<TPrintedRow> Rows() const;
+
 private:
   struct TRun {
     QString Text;
@@ -46,6 +55,7 @@ private:
   };
   struct TRow {
     int Line = 0;        // 1-based source line, 0 on a continued row
+    double Indent = 0;   // of a continued row: the indentation of its line
     QList<TRun> Runs;
   };
   struct TLayout {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QFontInfo>
 #include <QHash>
 #include <QList>
 #include <QMimeData>
@@ -206,7 +207,9 @@ void TSynExporter::ExportRange(TSynEditEx *editor, int start, int end,
                                const std::function<QString(int)> &linePrefix) {
   const TRunStyle plain = StyleOf(editor, QsciScintillaBase::STYLE_DEFAULT);
   const QList<TRun> runs = StyledRuns(editor, start, end, plain, linePrefix);
-  const QFont font = editor->EditorFont();
+  // The family the editor draws with: a configured family this system lacks is written as its substitute.
+  QFont font = editor->EditorFont();
+  font.setFamily(QFontInfo(font).family());
   data_ = format_ == TFormat::RTF ? BuildRtf(runs, font, plain) : BuildHtml(runs, font, plain, Title);
 }
 

@@ -199,7 +199,7 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
 
 void TFFileStructure::MIFontClick() {
   bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, font(), FJava, MIFont->text());
+  const QFont f = TFJava::ChooseFont(ok, font(), FJava, MIFont->text());
   if (ok)
     SetFont(f);
 }

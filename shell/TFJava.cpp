@@ -1,6 +1,7 @@
 #include "shell/TFJava.h"
 #include "uml/TFClassInsert.h"
 
+#include "config/store/FontSettings.h"
 #include "config/store/Version.h"
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
@@ -26,7 +27,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMdiArea>
@@ -269,21 +272,21 @@ void TFJava::CreateMenus() {
 
   MIFile = Menu(this, nullptr, bar, "MIFile", QStringLiteral("&Datei"));
   MINew = Menu(this, MIFile, bar, "MINew", QStringLiteral("&Neu"));
-  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("Pascal"), "Strg+N");
-  MINewText = Item(this, MINew, "MINewText", QStringLiteral("Text"));
-  MINewHtml = Item(this, MINew, "MINewHtml", QStringLiteral("Html"));
+  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("&Pascal"), "Strg+N");
+  MINewText = Item(this, MINew, "MINewText", QStringLiteral("&Text"));
+  MINewHtml = Item(this, MINew, "MINewHtml", QStringLiteral("&Html"));
   MINew->addSeparator();
-  MINewClass = Item(this, MINew, "MINewClass", QStringLiteral("Klasse"));
-  MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("Struktogramm"));
+  MINewClass = Item(this, MINew, "MINewClass", QStringLiteral("&Klasse"));
+  MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("&Struktogramm"));
   MINewSequencediagram =
-      Item(this, MINew, "MINewSequencediagram", QStringLiteral("Sequenzdiagramm"));
+      Item(this, MINew, "MINewSequencediagram", QStringLiteral("S&equenzdiagramm"));
   MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Strg+O");
-  MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu öffnen"));
+  MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu &öffnen"));
   MIFile->addSeparator();
   MISave = Item(this, MIFile, "MISave", QStringLiteral("&Speichern"), "Strg+S");
   MISaveAs = Item(this, MIFile, "MISaveAs", QStringLiteral("Speichern &unter..."));
   MIClose = Item(this, MIFile, "MIClose", QStringLiteral("S&chließen"), "Strg+F4");
-  MIExport = Item(this, MIFile, "MIExport", QStringLiteral("Exportieren"));
+  MIExport = Item(this, MIFile, "MIExport", QStringLiteral("E&xportieren"));
   MIFile->addSeparator();
   MIPrint = Item(this, MIFile, "MIPrint", QStringLiteral("&Drucken"), "Strg+P");
   MIPrintSetup = Item(this, MIFile, "MIPrintSetup", QStringLiteral("Drucker&einrichtung"));
@@ -299,55 +302,55 @@ void TFJava::CreateMenus() {
   MICopy = MICopyMenu->menuAction();
   MICopyNormal = Item(this, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Strg+C");
   MICopyRTF = Item(this, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Strg+Alt+C");
-  MICopyRtfNumbered = Item(this, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF nummeriert"));
+  MICopyRtfNumbered = Item(this, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF n&ummeriert"));
   MICopyHTML = Item(this, MICopyMenu, "MICopyHTML", QStringLiteral("&HTML"));
   MICopyHTMLAsText = Item(this, MICopyMenu, "MICopyHTMLAsText", QStringLiteral("HTML als &Text"));
-  MICopyNumbered = Item(this, MICopyMenu, "MICopyNumbered", QStringLiteral("Nummeriert"));
+  MICopyNumbered = Item(this, MICopyMenu, "MICopyNumbered", QStringLiteral("Nu&mmeriert"));
   MIPaste = Item(this, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Strg+V");
   MIEdit->addSeparator();
   MISearch = Item(this, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Strg+F");
-  MISearchAgain = Item(this, MIEdit, "MISearchAgain", QStringLiteral("&Weitersuchen"), "F3");
-  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("&Ersetzen"), "Strg+R");
-  MISearchInFiles = Item(this, MIEdit, "MISearchInFiles", QStringLiteral("In Dateien ..."));
+  MISearchAgain = Item(this, MIEdit, "MISearchAgain", QStringLiteral("Weitersuc&hen"), "F3");
+  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("Erset&zen"), "Strg+R");
+  MISearchInFiles = Item(this, MIEdit, "MISearchInFiles", QStringLiteral("&In Dateien ..."));
   MIEdit->addSeparator();
-  MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("&Ausrücken"));
-  MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("&Einrücken"));
+  MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("Ausr&ücken"));
+  MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("Ei&nrücken"));
   MIStructuredIndent = Item(this, MIEdit, "MIStructuredIndent",
-                            QStringLiteral("Strukturiert einrücken"), "Strg+Alt+I");
+                            QStringLiteral("Strukturiert einrü&cken"), "Strg+Alt+I");
   MIStructuredIndent->setVisible(false);
   MICommentOnOff =
-      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommentieren"), "Strg+K");
+      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommen&tieren"), "Strg+K");
   MIEdit->addSeparator();
   MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Strg+G");
-  MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unicode einfügen"));
+  MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unic&ode einfügen"));
   // These three are set when the window is created rather than with the form.
   MIRedo->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+Z")));
   MIUnindent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+U")));
   MIIndent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+I")));
 
   MIUML = Menu(this, nullptr, bar, "MIUML", QStringLiteral("&UML"));
-  MINewUML = Item(this, MIUML, "MINewUML", QStringLiteral("Neu"));
-  MINewUMLClass = Item(this, MIUML, "MINewUMLClass", QStringLiteral("Neue Klasse"));
-  MIClassOpen = Item(this, MIUML, "MIClassOpen", QStringLiteral("Klasse öffnen"));
-  MIClassEditor = Item(this, MIUML, "MIClassEditor", QStringLiteral("Klasse bearbeiten"));
-  MINewComment = Item(this, MIUML, "MINewComment", QStringLiteral("Neuer Kommentar"));
-  MINewLayout = Item(this, MIUML, "MINewLayout", QStringLiteral("Neu layouten"));
-  MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("Aktualisieren"));
+  MINewUML = Item(this, MIUML, "MINewUML", QStringLiteral("&Neu"));
+  MINewUMLClass = Item(this, MIUML, "MINewUMLClass", QStringLiteral("Neue &Klasse"));
+  MIClassOpen = Item(this, MIUML, "MIClassOpen", QStringLiteral("Klasse ö&ffnen"));
+  MIClassEditor = Item(this, MIUML, "MIClassEditor", QStringLiteral("Klasse &bearbeiten"));
+  MINewComment = Item(this, MIUML, "MINewComment", QStringLiteral("Neuer K&ommentar"));
+  MINewLayout = Item(this, MIUML, "MINewLayout", QStringLiteral("Neu &layouten"));
+  MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("&Aktualisieren"));
   MIDiagramFromOpenFiles =
-      Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("Diagramm aus Dateien"));
-  MIDiagramFromFolder = Item(this, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus Ordner..."));
+      Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien"));
+  MIDiagramFromFolder = Item(this, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."));
   MIUMLCreateSequencediagram =
-      Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("Erzeuge Sequenzdiagramm"));
-  MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild speichern..."));
+      Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"));
+  MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild &speichern..."));
 
   MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("&Tools"));
-  MICompare = Item(this, MITools, "MICompare", QStringLiteral("Textvergleich"));
+  MICompare = Item(this, MITools, "MICompare", QStringLiteral("&Textvergleich"));
 
   MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
-  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Meldungen ein/aus"), "Strg+M");
+  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Mel&dungen ein/aus"), "Strg+M");
   MIFileStructure =
-      Item(this, MIWindow, "MIFileStructure", QStringLiteral("Struktur ein/aus"), "Strg+D");
-  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("Explorer"), "Strg+E");
+      Item(this, MIWindow, "MIFileStructure", QStringLiteral("S&truktur ein/aus"), "Strg+D");
+  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("&Explorer"), "Strg+E");
   MIWindow->addSeparator();
   MIFont = Item(this, MIWindow, "MIFont", QStringLiteral("&Schriftart"));
   MIConfiguration = Item(this, MIWindow, "MIConfiguration", QStringLiteral("&Konfiguration"));
@@ -359,8 +362,8 @@ void TFJava::CreateMenus() {
   MIWindow->addSeparator();
 
   MIHelp = Menu(this, nullptr, bar, "MIHelp", QStringLiteral("&Hilfe"));
-  MIWebsite = Item(this, MIHelp, "MIWebsite", QStringLiteral("Website"));
-  MIUpdate = Item(this, MIHelp, "MIUpdate", QStringLiteral("Update"));
+  MIWebsite = Item(this, MIHelp, "MIWebsite", QStringLiteral("&Website"));
+  MIUpdate = Item(this, MIHelp, "MIUpdate", QStringLiteral("&Update"));
   MIAbout = Item(this, MIHelp, "MIAbout", QStringLiteral("Inf&o"));
 
   connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
@@ -836,6 +839,29 @@ bool TFJava::PreparePrint() {
   return dlg.exec() == QDialog::Accepted;
 }
 
+QFont TFJava::ChooseFont(bool &ok, const QFont &shown, QWidget *owner, const QString &title, bool fixedOnly) {
+  const QFontInfo inUse(shown);
+  QFont start(shown);
+  // Among fixed-pitch fonts only, a substitute of another pitch stands for the built-in one.
+  start.setFamily(fixedOnly && !inUse.fixedPitch() ? QString::fromUtf8(TFontSettings::DefaultEditFontName())
+                                                   : inUse.family());
+  start.setWeight(QFont::Weight(inUse.weight()));
+  start.setStyle(inUse.style());
+  // The dialog finds a style by its name: the one in use, else the family's of that weight and slant.
+  const QStringList styles = QFontDatabase::styles(start.family());
+  QString style = start.family() == inUse.family() && styles.contains(inUse.styleName()) ? inUse.styleName() : QString();
+  for (qsizetype i = 0; style.isEmpty() && i < styles.size(); ++i) {
+    const QFont candidate = QFontDatabase::font(start.family(), styles.at(i), 12);
+    if (candidate.weight() == inUse.weight() && candidate.style() == inUse.style())
+      style = styles.at(i);
+  }
+  start.setStyleName(style);
+  if (inUse.pointSizeF() > 0)
+    start.setPointSizeF(inUse.pointSizeF());
+  return QFontDialog::getFont(&ok, start, owner, title,
+                              fixedOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
+}
+
 void TFJava::MIFontClick() {
   const int t = GetActiveFormTag();
   TFFormular *active = getActiveForm();
@@ -850,9 +876,7 @@ void TFJava::MIFontClick() {
     return;
   const bool fixedOnly = t == 1 || t == 4;
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(
-      &ok, shown, this, MIFont->text().remove(u'&'),
-      fixedOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
+  const QFont chosen = ChooseFont(ok, shown, this, MIFont->text().remove(u'&'), fixedOnly);
   if (!ok)
     return;
   if (t == 1 || t == 2 || t == 4 || t == 6 || t == 11 || t == 14)

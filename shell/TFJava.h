@@ -235,6 +235,11 @@ public:
   void SetSearchLanguage();
   bool PreparePrint();
   void MIFontClick();
+  // The font dialog, opened on the font that stands in for `shown` on this system (a family the
+  // system lacks is shown as its substitute, in the substitute's matching style; with fixed-pitch
+  // fonts only, a substitute of another pitch as the built-in editor font); ok tells whether the
+  // user confirmed.
+  static QFont ChooseFont(bool &ok, const QFont &shown, QWidget *owner, const QString &title, bool fixedOnly = false);
   void TBFontMouseDown(bool leftButton);
 
   // Commands

@@ -1,5 +1,6 @@
 #include "shell/TFMessages.h"
 
+#include "config/store/FontSettings.h"
 #include "editor/TGrepResultsModel.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
@@ -42,7 +43,8 @@ TFMessages::TFMessages(QWidget *parent) : QDockWidget(QStringLiteral("Meldungen"
 
   Undocking = false;
   ChangeStyle();
-  SetFont(QFont(ShellConfig::ReadStringU(kSection, QStringLiteral("FontName"), QStringLiteral("Consolas")),
+  SetFont(QFont(ShellConfig::ReadStringU(kSection, QStringLiteral("FontName"),
+                                          QString::fromUtf8(TFontSettings::DefaultEditFontName())),
                 ShellConfig::ReadIntegerU(kSection, QStringLiteral("FontSize"), 10)));
   SetLanguage();
   ShellConfig::ApplyFonts(this);
@@ -392,7 +394,7 @@ void TFMessages::MIDeleteAllClick() { DeleteNodes(TVSearch, true); }
 
 void TFMessages::MIFontClick() {
   bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, TVSearch->font(), FJava, MIFont->text());
+  const QFont f = TFJava::ChooseFont(ok, TVSearch->font(), FJava, MIFont->text());
   if (ok)
     SetFont(f);
 }

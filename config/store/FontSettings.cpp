@@ -2,6 +2,9 @@
 
 #include "config/store/SettingsCatalogue.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 namespace {
 using F = TSettingsFields;
 using D = TSettingDescriptor;
@@ -18,10 +21,29 @@ void readStructogramFont(TSettingsModel &m, const D &d) {
 }
 } // namespace
 
+const char *TFontSettings::DefaultEditFontName() {
+  static const char *const preferred[] = {"Consolas",      "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
+                                          "Ubuntu Mono",   "Cascadia Mono",    "Courier New",     "Menlo",
+                                          "Monaco"};
+  // Without a window system there is no font to ask about; the first name stands.
+  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    return preferred[0];
+  static const QByteArray chosen = [] {
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : preferred) {
+      const QString family = QString::fromLatin1(name);
+      if (families.contains(family) && QFontDatabase::isFixedPitch(family))
+        return QByteArray(name);
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toUtf8();
+  }();
+  return chosen.constData();
+}
+
 QList<TSettingDescriptor> FontSettingRows() {
   using S = TFontSettings;
   return {
-      font("Font", &F::EditFont, S::DefaultEditFontName),
+      font("Font", &F::EditFont, S::DefaultEditFontName()),
       font("UML", &F::UMLFont, S::DefaultDiagramFontName),
       SettingRow::Special(font("Structogram", &F::StructogramFont, S::DefaultDiagramFontName), readStructogramFont),
       font("SequenceDiagram", &F::SequenceFont, S::DefaultDiagramFontName),

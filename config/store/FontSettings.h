@@ -8,7 +8,9 @@
 struct TSettingDescriptor;
 
 struct TFontSettings {
-  static constexpr const char *DefaultEditFontName = "Consolas";
+  // The source editors' font: the first fixed-pitch family of a short list that this system has,
+  // else the system's own fixed-pitch font.
+  static const char *DefaultEditFontName();
   static constexpr const char *DefaultDiagramFontName = "Segoe UI";
   static constexpr int DefaultFontSize = 12;
   // The configuration sets them to the defaults at its construction; the read follows.

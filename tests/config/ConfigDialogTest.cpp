@@ -6,6 +6,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/TFKonfigurationDialog.h"
 #include "config/TRadioGroup.h"
+#include "config/store/FontSettings.h"
 #include "config/store/SystemTexts.h"
 #include "common/TestHttpServer.h"
 #include "platform/Launcher.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QTreeWidgetItemIterator>
@@ -103,6 +106,21 @@ struct ConfigDialogFixture : ::testing::Test {
 };
 
 } // namespace
+
+// The source editors' built-in font is one this system draws as it is named, and of fixed pitch:
+// the columns of a program line up and the font dialog finds it among the fixed-pitch families.
+TEST(BuiltInFonts, TheEditorFontIsAFixedPitchFamilyOfThisSystem) {
+  const QString name = QString::fromUtf8(TFontSettings::DefaultEditFontName());
+  ASSERT_FALSE(name.isEmpty());
+  const QFontInfo drawn{QFont(name, TFontSettings::DefaultFontSize)};
+  EXPECT_EQ(drawn.family(), name);
+  EXPECT_TRUE(drawn.fixedPitch()) << qPrintable(name);
+  EXPECT_TRUE(QFontDatabase::families().contains(name)) << qPrintable(name);
+  ConfigSandbox box;
+  TFKonfiguration config(nullptr, {}, box.prog);
+  config.Init(); // the settings read
+  EXPECT_EQ(config.EditFont.family(), name);
+}
 
 TEST_F(ConfigDialogFixture, SavingStoresEveryControlOfEveryPageAndTheNextRunShowsIt) {
   QStringList before;
@@ -592,6 +610,11 @@ TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
   const QString german = lines(0).join('\n');
   EXPECT_TRUE(german.contains("Eine Zeile nach unten"));
   EXPECT_FALSE(german.contains("Move down one line"));
+  // A selection grows by a step ("um eine Zeile") or up to a place ("bis zum Ende"), in every text.
+  EXPECT_TRUE(german.contains("Auswahl um eine Zeile nach unten erweitern"));
+  for (const QString &line : lines(0))
+    if (line.contains(" erweitern"))
+      EXPECT_TRUE(line.contains(QRegularExpression("Auswahl (um|bis) "))) << line.toStdString();
   checkColumns("german");
 
   const QString spanish = box.prog + "languages/spanish.ini";

@@ -178,7 +178,7 @@ TEST(Catalogue, DerivedValues) {
   }
   m.RegistryToModel();
   EXPECT_EQ(m.EditFont.pointSize(), 4);
-  EXPECT_EQ(m.EditFont.family(), "Consolas");
+  EXPECT_EQ(m.EditFont.family(), TFontSettings::DefaultEditFontName());
   EXPECT_EQ(m.StructogramFont.family(), "Segoe UI");
   EXPECT_EQ(m.ActiveLineColor, clNone);
   EXPECT_EQ(m.MethodComment, "a\r\nb");

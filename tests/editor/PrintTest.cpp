@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <memory>
@@ -201,4 +202,67 @@ TEST_F(PrintTest, APrinterThatCannotStartIsReported) {
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions.first().type, TMsgDlgType::mtError);
   EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral("Drucker")));
+}
+
+// The PDF of a printed file carries the file's name as its title, which a viewer shows.
+TEST_F(PrintTest, ThePdfIsTitledWithTheFileName) {
+  Open(3, QStringLiteral("Quadrat.pas"))->PrintAll(true);
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString info = QString::fromUtf8(p.readAllStandardOutput());
+  const QRegularExpressionMatch title =
+      QRegularExpression(QStringLiteral("^Title: *(.*)$"), QRegularExpression::MultilineOption).match(info);
+  ASSERT_TRUE(title.hasMatch()) << info.toStdString();
+  EXPECT_EQ(title.captured(1).trimmed(), QStringLiteral("Quadrat.pas"));
+}
+
+// A line longer than the paper is wide goes on in rows that start below its text, and it is
+// broken after a blank: each word of the line stands whole on one row, as it does on the paper.
+// A word longer than a row is broken where the row ends.
+TEST_F(PrintTest, LongLinesWrapAtBlanksAndGoOnIndentedAsTheLine) {
+  QStringList words;
+  for (int i = 0; i < 30; ++i)
+    words << QStringLiteral("development%1").arg(i);
+  const QString indentation = QStringLiteral("      ");
+  const QString longWord(150, u'x');
+  ConfigSandbox::Write(box.home + QStringLiteral("Long.pas"),
+                       QStringLiteral("begin\n") + indentation + words.join(u' ') + QStringLiteral("\n") +
+                           indentation + longWord + QStringLiteral("\nend.\n"));
+  form = std::make_unique<TFEditForm>();
+  form->resize(600, 400);
+  form->Open(box.home + QStringLiteral("Long.pas"), QString());
+  form->PrintAll(true);
+  const QList<TSynEditPrint::TPrintedRow> rows = form->SynEditPrint->Rows();
+  QList<QStringList> rowsOfLine(4);
+  for (int r = 0, line = 0; r < rows.size(); ++r) {
+    if (rows.at(r).Line > 0)
+      line = rows.at(r).Line - 1;
+    ASSERT_LT(line, 4);
+    rowsOfLine[line] << rows.at(r).Text;
+    if (rows.at(r).Line == 0)
+      EXPECT_GT(rows.at(r).Indent, 0) << "row " << r;
+  }
+  ASSERT_GE(rowsOfLine.at(1).size(), 3);
+  QStringList printedWords;
+  for (const QString &row : rowsOfLine.at(1))
+    printedWords += row.split(u' ', Qt::SkipEmptyParts);
+  EXPECT_EQ(printedWords, words);
+  ASSERT_GE(rowsOfLine.at(2).size(), 2);
+  EXPECT_EQ(rowsOfLine.at(2).join(QString()).trimmed(), longWord);
+  // On the paper the rows that go on start in the column of the line's first word, right of "begin".
+  const QStringList lines = Pages().value(0).split(u'\n');
+  int first = -1, begin = -1;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (lines.at(i).contains(QStringLiteral("development0 ")))
+      first = i;
+    if (lines.at(i).trimmed() == QStringLiteral("begin"))
+      begin = int(lines.at(i).indexOf(QStringLiteral("begin")));
+  }
+  ASSERT_GE(first, 0);
+  ASSERT_LT(first + 1, lines.size());
+  const int column = int(lines.at(first).indexOf(QStringLiteral("development0")));
+  const int goesOn = int(lines.at(first + 1).indexOf(QStringLiteral("development")));
+  EXPECT_NEAR(goesOn, column, 1) << lines.at(first + 1).toStdString(); // text layout rounds columns
+  EXPECT_GT(goesOn, begin) << lines.at(first + 1).toStdString();
 }

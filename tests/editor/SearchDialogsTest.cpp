@@ -315,4 +315,48 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A stopped folder search (a replace among them) says so in its result line, with how far it got:
+// the files searched until then and the last of them; a finished one tells the whole count.
+TEST(GrepResults, AStoppedSearchSaysSoAndHowFarItGot) {
+  QTemporaryDir tmp;
+  for (int i = 0; i < 40; ++i) {
+    QFile f(tmp.filePath(QStringLiteral("f%1.pas").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("begin x := 1 end.\n");
+  }
+  QTreeView tree;
+  TFGrepResults engine(&tree);
+  QString status;
+  engine.OnStatus = [&](const QString &s) { status = s; };
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  o.Replace = true;
+  o.ReplaceText = QStringLiteral("y");
+  o.GrepAction = 3;
+  o.Directory = tmp.path();
+  TGrepResultsModel *results = engine.Results();
+  const QMetaObject::Connection press =
+      QObject::connect(results, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &parent) {
+        if (!parent.isValid() && results->rowCount() == 3)
+          engine.Aborting = true; // the abort button, pressed after the third file
+      });
+  engine.Execute(nullptr, o);
+  QObject::disconnect(press);
+  const int files = engine.FileCount;
+  ASSERT_GE(files, 3);
+  ASSERT_LT(files, 40);
+  const QString last = results->index(results->rowCount() - 1, 0).data(TGrepResultsModel::FileRole).toString();
+  EXPECT_EQ(status, QStringLiteral("Abgebrochen: %1 Fundstellen in %2 von %3 bisher durchsuchten Dateien, zuletzt %4")
+                        .arg(engine.HitCount())
+                        .arg(results->rowCount())
+                        .arg(files)
+                        .arg(last));
+  EXPECT_EQ(last, tmp.filePath(QStringLiteral("f%1.pas").arg(files - 1, 2, 10, QLatin1Char('0'))));
+
+  o.Replace = false;
+  o.SearchText = QStringLiteral("begin");
+  engine.Execute(nullptr, o);
+  EXPECT_EQ(status, QStringLiteral("40 Fundstellen in 40 von insgesamt 40 Dateien"));
+}
+
 } // namespace

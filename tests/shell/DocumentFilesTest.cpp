@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -790,6 +791,30 @@ TEST_F(DocumentFilesTest, ExportWritesRtfAndHtmlWhoseTextIsTheSource) {
   QFile::remove(Path(QStringLiteral("Test.html")));
   java->MIExportClick();
   EXPECT_EQ(ReadAll(Path(QStringLiteral("Test.rtf"))), rtf);
+  ExpectNoProblems(dialogs);
+}
+
+// An editor font this system lacks is drawn in a substitute; the exports name the substitute, the
+// family a reader of the file sees on the screen here.
+TEST_F(DocumentFilesTest, ExportsNameTheFontTheEditorDrawsWith) {
+  java->Open(File(QStringLiteral("f.pas"), "program f;\nbegin\nend.\n"));
+  TFEditForm *e = Active();
+  e->SetFont(QFont(QStringLiteral("No Such Family Here"), 12));
+  const QString inUse = QFontInfo(e->GetFont()).family();
+  ASSERT_NE(inUse, QStringLiteral("No Such Family Here"));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(Path(QStringLiteral("f")), 1);
+  java->MIExportClick();
+  const QByteArray rtf = ReadAll(Path(QStringLiteral("f.rtf")));
+  const int table = int(rtf.indexOf("{\\fonttbl"));
+  ASSERT_GE(table, 0);
+  const QByteArray fonts = rtf.mid(table, rtf.indexOf('}', table) - table);
+  EXPECT_TRUE(fonts.contains(inUse.toUtf8() + ';')) << fonts.toStdString();
+  EXPECT_FALSE(fonts.contains("No Such Family")) << fonts.toStdString();
+  dialogs.AnswerSave(Path(QStringLiteral("f")), 2);
+  java->MIExportClick();
+  const QString html = QString::fromUtf8(ReadAll(Path(QStringLiteral("f.html"))));
+  EXPECT_TRUE(html.contains(QStringLiteral("font-family:'%1'").arg(inUse))) << html.toStdString();
   ExpectNoProblems(dialogs);
 }
 

@@ -1,6 +1,7 @@
 // Source editors as documents of the main window, with a configuration in a sandbox.
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "config/store/FontSettings.h"
 #include "editor/TFEditForm.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
@@ -8,6 +9,7 @@
 #include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "MainWindowSupport.h"
+#include "common/WhenModal.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -424,4 +428,33 @@ TEST_F(EditorInMainWindow, TheCaptionNamesTheActiveDocument) {
   java->MICloseClick();
   QApplication::processEvents();
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora"));
+}
+
+// A configured family that this system lacks is drawn in a substitute; the font dialog opens on
+// that substitute in its upright style and at the size in use, so confirming it changes nothing.
+// Where the substitute is not of fixed pitch, which the editor's dialog does not offer, it opens on
+// the built-in editor font.
+TEST_F(EditorInMainWindow, TheFontDialogOpensOnTheFontTheEditorDrawsWith) {
+  TFEditForm *e = OpenFile(Make("a.pas", "program a;\nbegin\nend.\n"));
+  ASSERT_NE(e, nullptr);
+  for (const char *family : {"Consolas", "No Such Family Here"}) {
+    e->SetFont(QFont(QString::fromLatin1(family), 13));
+    const QFontInfo inUse(e->GetFont());
+    const QString expected =
+        inUse.fixedPitch() ? inUse.family() : QString::fromUtf8(TFontSettings::DefaultEditFontName());
+    QFont offered;
+    WhenModal([&](QWidget *w) {
+      auto *dialog = qobject_cast<QFontDialog *>(w);
+      ASSERT_NE(dialog, nullptr);
+      offered = dialog->currentFont();
+      dialog->accept();
+    });
+    java->MIFontClick();
+    EXPECT_EQ(offered.family(), expected) << family;
+    EXPECT_FALSE(offered.italic()) << family;
+    EXPECT_EQ(offered.weight(), QFont::Normal) << family;
+    EXPECT_EQ(offered.pointSize(), 13) << family;
+    EXPECT_FALSE(QFontInfo(e->GetFont()).italic()) << family;
+    EXPECT_EQ(QFontInfo(e->GetFont()).family(), expected) << family;
+  }
 }

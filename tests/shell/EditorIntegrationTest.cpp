@@ -264,13 +264,13 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
     QAction *action;
     const char *caption;
     QKeyCombination key;
-  } items[] = {{java->MINewPascal, "Pascal", Qt::CTRL | Qt::Key_N},
+  } items[] = {{java->MINewPascal, "&Pascal", Qt::CTRL | Qt::Key_N},
                {java->MISave, "&Save", Qt::CTRL | Qt::Key_S},
                {java->MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
                {java->MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
                {java->MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
-               {java->MIMessages, "Messages on/off", Qt::CTRL | Qt::Key_M},
-               {java->MIFileStructure, "Structure on/off", Qt::CTRL | Qt::Key_D},
+               {java->MIMessages, "Messages &on/off", Qt::CTRL | Qt::Key_M},
+               {java->MIFileStructure, "S&tructure on/off", Qt::CTRL | Qt::Key_D},
                {java->MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
   for (const auto &i : items) {
     EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));

@@ -37,7 +37,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <functional>
@@ -305,4 +307,34 @@ TEST_P(LanguageSwitchPerFile, CaptionsKeepNamingTheDocuments) {
   SwitchTo(QString());
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + uml->Pathname);
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas (schreibgeschützt)"));
+}
+
+namespace {
+// Each menu of the menu bar, the bar itself among them: every item but the documents and the
+// history (numbered "&1", "&2", ...) has an accelerator, and no two of a menu share one.
+void ExpectOwnAccelerators(QWidget *menu, const QString &where) {
+  QMap<QChar, QString> taken;
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator() || a->data().isValid())
+      continue;
+    const QString text = QString(a->text()).remove(QStringLiteral("&&"));
+    const qsizetype amp = text.indexOf(u'&');
+    EXPECT_TRUE(amp >= 0 && amp + 1 < text.size()) << where.toStdString() << ": " << text.toStdString();
+    if (amp >= 0 && amp + 1 < text.size()) {
+      const QChar key = text.at(amp + 1).toLower();
+      EXPECT_FALSE(taken.contains(key)) << where.toStdString() << ": " << text.toStdString() << " and "
+                                        << taken.value(key).toStdString();
+      taken.insert(key, text);
+    }
+    if (a->menu())
+      ExpectOwnAccelerators(a->menu(), where + " > " + QString(a->text()).remove(u'&'));
+  }
+}
+} // namespace
+
+TEST_P(LanguageSwitchPerFile, EveryMenuItemHasAnAcceleratorOfItsOwn) {
+  java->RearrangeFileHistory(box.home + "b.pas");
+  ExpectOwnAccelerators(java->menuBar(), QStringLiteral("German"));
+  SwitchTo(Shipped(QString::fromLatin1(GetParam())));
+  ExpectOwnAccelerators(java->menuBar(), QString::fromLatin1(GetParam()));
 }

@@ -15,7 +15,7 @@
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
   const QList<QAction *> items = java->MIWindow->actions();
   ASSERT_EQ(items.size(), 12);
-  EXPECT_EQ(items[0]->text(), QStringLiteral("Meldungen ein/aus"));
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Mel&dungen ein/aus"));
   EXPECT_TRUE(items[3]->isSeparator());
   EXPECT_EQ(items[7]->text(), QStringLiteral("&Maximieren"));
   EXPECT_TRUE(items[11]->isSeparator());
@@ -374,18 +374,18 @@ TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
     const char *caption;
     QKeySequence key;
   } cases[] = {
-      {&TFJava::MINewPascal, "Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {&TFJava::MINewPascal, "&Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
       {&TFJava::MIOpen, "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
       {&TFJava::MIClose, "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
       {&TFJava::MIExit, "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {&TFJava::MIRedo, "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
       {&TFJava::MICopyRTF, "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-      {&TFJava::MISearchAgain, "&Weitersuchen", QKeySequence(Qt::Key_F3)},
-      {&TFJava::MIUnindent, "&Ausrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
-      {&TFJava::MIIndent, "&Einrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-      {&TFJava::MIStructuredIndent, "Strukturiert einrücken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-      {&TFJava::MICommentOnOff, "Ein-/Auskommentieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
-      {&TFJava::MIFileStructure, "Struktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {&TFJava::MISearchAgain, "Weitersuc&hen", QKeySequence(Qt::Key_F3)},
+      {&TFJava::MIUnindent, "Ausr&ücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+      {&TFJava::MIIndent, "Ei&nrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+      {&TFJava::MIStructuredIndent, "Strukturiert einrü&cken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+      {&TFJava::MICommentOnOff, "Ein-/Auskommen&tieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
+      {&TFJava::MIFileStructure, "S&truktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
       {&TFJava::MICascade, "Ü&berlappend", QKeySequence()},
   };
   for (const auto &c : cases) {
