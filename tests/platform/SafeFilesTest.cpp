@@ -328,7 +328,9 @@ TEST_F(ForTheUser, CopyOutStopsAtItsLimit) {
   stop = true;
   writer.join();
   EXPECT_LE(QFileInfo(out).size(), limit);
-  if (ok) EXPECT_EQ(Get(out), Get(growing).left(QFileInfo(out).size()));
+  if (ok) {
+    EXPECT_EQ(Get(out), Get(growing).left(QFileInfo(out).size()));
+  }
 
   // Root's file and a link to it are not the user's to read.
   const QString secret = dir.filePath("secret");
