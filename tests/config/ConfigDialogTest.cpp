@@ -613,8 +613,9 @@ TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
   // A selection grows by a step ("um eine Zeile") or up to a place ("bis zum Ende"), in every text.
   EXPECT_TRUE(german.contains("Auswahl um eine Zeile nach unten erweitern"));
   for (const QString &line : lines(0))
-    if (line.contains(" erweitern"))
+    if (line.contains(" erweitern")) {
       EXPECT_TRUE(line.contains(QRegularExpression("Auswahl (um|bis) "))) << line.toStdString();
+    }
   checkColumns("german");
 
   const QString spanish = box.prog + "languages/spanish.ini";

@@ -240,8 +240,9 @@ TEST_F(PrintTest, LongLinesWrapAtBlanksAndGoOnIndentedAsTheLine) {
       line = rows.at(r).Line - 1;
     ASSERT_LT(line, 4);
     rowsOfLine[line] << rows.at(r).Text;
-    if (rows.at(r).Line == 0)
+    if (rows.at(r).Line == 0) {
       EXPECT_GT(rows.at(r).Indent, 0) << "row " << r;
+    }
   }
   ASSERT_GE(rowsOfLine.at(1).size(), 3);
   QStringList printedWords;
