@@ -131,8 +131,9 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   EXPECT_TRUE(text.startsWith("Unit UStack;\n\n{$mode objfpc}{$H+}\n\ninterface\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("\n  TStack = class \n"));
   EXPECT_TRUE(text.contains("end. // end of TStack"));
-  if (HaveFpc()) // as written, with the compiler's default mode
+  if (HaveFpc()) { // as written, with the compiler's default mode
     EXPECT_EQ(CompileError(path), QString());
+  }
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("UStack.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   EXPECT_TRUE(Box(u, "TStack"));
@@ -260,8 +261,9 @@ TEST_F(ClassEditorInMainWindowTest, AFieldsValueIsRefusedWithAReasonAndTheUnitCo
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains("aSize")) << dialogs.questions[0].text.toStdString();
   EXPECT_TRUE(dialogs.questions[0].text.contains("Konstruktor")) << dialogs.questions[0].text.toStdString();
-  if (HaveFpc())
+  if (HaveFpc()) {
     EXPECT_EQ(CompileError(path, {QStringLiteral("-Mobjfpc")}), QString());
+  }
 }
 
 // Renaming a class in the class editor keeps the header's indentation, and the class keeps its

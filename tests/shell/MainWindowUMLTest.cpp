@@ -852,9 +852,11 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
       ASSERT_TRUE(Box(u, n)) << n.toStdString();
       if (n != "TA")
         block |= Box(u, n)->geometry();
-      for (const QString &m : names)
-        if (n < m)
+      for (const QString &m : names) {
+        if (n < m) {
           EXPECT_TRUE(spaced(Box(u, n)->geometry(), Box(u, m)->geometry())) << n.toStdString() << " " << m.toStdString();
+        }
+      }
     }
     if (c.joined) {
       EXPECT_GE(block.top(), standing.bottom() + 40);
