@@ -189,8 +189,7 @@ TFTextDiff::TFTextDiff(QWidget *AOwner) : TFFormular(AOwner) {
   ShowIgnoreButtons();
   Diff = new TDiff(this);
   Diff->SetOnProgress([this](QObject *, int percent) {
-    if (IDocumentHost *host = DocumentHost())
-      host->StatusMessage(Format(LNGPercentage, percent), 0);
+    DocumentHost()->StatusMessage(Format(LNGPercentage, percent), 0);
   });
   Nr = 1;
   SetFont(FKonfiguration ? FKonfiguration->EditFont : CodeEdit1->EditorFont());
@@ -371,8 +370,7 @@ void TFTextDiff::SetLanguage() {
   if (namedByCaption_ && Pathname != windowTitle()) {
     Pathname = windowTitle();
     SetCaption(Pathname);
-    if (IDocumentHost *host = DocumentHost())
-      host->RenameTabAndWindow(Number, Pathname);
+    DocumentHost()->RenameTabAndWindow(Number, Pathname);
   }
 }
 
@@ -423,8 +421,7 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
   Pathname = windowTitle();
   namedByCaption_ = true;
   SetCaption(Pathname);
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   if (F1 && F2) {
     Open(F1->Pathname, F2->Pathname);
   } else {
@@ -460,7 +457,8 @@ void TFTextDiff::ChooseFiles(TFFormular *F1) {
                        ? source
                        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   }
-  r.parent = DocumentHost() ? static_cast<QObject *>(DocumentHost()->MainWindow()) : this;
+  QWidget *main = DocumentHost()->MainWindow();
+  r.parent = main ? static_cast<QObject *>(main) : this;
   const FileDialogResult res = Dialogs().OpenFile(r);
   if (!res.accepted || res.files.isEmpty())
     return;
@@ -976,8 +974,6 @@ void TFTextDiff::Save(bool MitBackup) {
 
 void TFTextDiff::ReloadEditorsOfSides() {
   IDocumentHost *host = DocumentHost();
-  if (!host)
-    return;
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     if (side->Pathname.isEmpty() || !side->Written)
       continue;
@@ -1021,7 +1017,7 @@ TSynEditExDiff *TFTextDiff::GibCodeEdit() const {
 
 void TFTextDiff::SideEntered(TSynEditExDiff *Side) {
   lastSide_ = Side;
-  if (DocumentHost() && DocumentHost()->ActiveDocument() != this)
+  if (!InFront())
     Enter();
   if (FilesCompared)
     ZeigeDiffStatus();
@@ -1063,18 +1059,15 @@ void TFTextDiff::SetFontSize(int Delta) {
 }
 
 void TFTextDiff::Search() {
-  if (IDocumentHost *host = DocumentHost())
-    host->ShowSearchReplaceDialog(GibCodeEdit(), false);
+  DocumentHost()->ShowSearchReplaceDialog(GibCodeEdit(), false);
 }
 
 void TFTextDiff::SearchAgain() {
-  if (IDocumentHost *host = DocumentHost())
-    host->DoSearchReplaceText(GibCodeEdit(), false);
+  DocumentHost()->DoSearchReplaceText(GibCodeEdit(), false);
 }
 
 void TFTextDiff::Replace() {
-  if (IDocumentHost *host = DocumentHost())
-    host->ShowSearchReplaceDialog(GibCodeEdit(), true);
+  DocumentHost()->ShowSearchReplaceDialog(GibCodeEdit(), true);
 }
 
 void TFTextDiff::CutToClipboard() { GibCodeEdit()->cut(); }

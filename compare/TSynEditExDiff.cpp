@@ -463,10 +463,8 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
     return false;
   }
   SetzeModified(false);
-  if (IDocumentHost *host = DocumentHost())
-    host->StatusMessage(Pathname + u' ' +
-                            (TFEditForm::LNGSaved.isEmpty() ? QStringLiteral("gespeichert") : TFEditForm::LNGSaved),
-                        0);
+  DocumentHost()->StatusMessage(
+      Pathname + u' ' + (TFEditForm::LNGSaved.isEmpty() ? QStringLiteral("gespeichert") : TFEditForm::LNGSaved), 0);
   return true;
 }
 
@@ -625,14 +623,13 @@ void TSynEditExDiff::UpdateState() {
     return;
   const bool canUndo = isUndoAvailable(), canRedo = isRedoAvailable(), sel = SelAvail();
   const bool paste = CanPaste();
-  if (IDocumentHost *host = DocumentHost()) {
-    host->SetCommandEnabled(TCommand::Undo, canUndo);
-    host->SetCommandEnabled(TCommand::Redo, canRedo);
-    for (TCommand c : {TCommand::Cut, TCommand::Copy, TCommand::CopyRTF, TCommand::CopyHTML,
-                       TCommand::CopyHTMLAsText, TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
-      host->SetCommandEnabled(c, sel);
-    host->SetCommandEnabled(TCommand::Paste, paste);
-  }
+  IDocumentHost *host = DocumentHost();
+  host->SetCommandEnabled(TCommand::Undo, canUndo);
+  host->SetCommandEnabled(TCommand::Redo, canRedo);
+  for (TCommand c : {TCommand::Cut, TCommand::Copy, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
+                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+    host->SetCommandEnabled(c, sel);
+  host->SetCommandEnabled(TCommand::Paste, paste);
   SetMenuItemEnabled(myOwner->MIUndo, canUndo);
   SetMenuItemEnabled(myOwner->MIRedo, canRedo);
   SetMenuItemEnabled(myOwner->MICut, sel);

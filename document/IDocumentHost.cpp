@@ -1,8 +1,11 @@
 #include "document/IDocumentHost.h"
 
+#include "document/TNullDocumentHost.h"
+
 namespace {
-IDocumentHost *gHost = nullptr;
-}
+TNullDocumentHost gNullHost;
+IDocumentHost *gHost = &gNullHost;
+} // namespace
 
 IDocumentHost *DocumentHost() { return gHost; }
-void SetDocumentHost(IDocumentHost *host) { gHost = host; }
+void SetDocumentHost(IDocumentHost *host) { gHost = host ? host : &gNullHost; }

@@ -137,6 +137,8 @@ public:
   }
 };
 
-// The host of the documents, none outside the program (tests of a single window); not owned.
+// The host of the documents, never null: outside the program (a window shown alone, a document
+// opened headless) it is a host that does nothing. Not owned.
 IDocumentHost *DocumentHost();
+// Null puts the host that does nothing back.
 void SetDocumentHost(IDocumentHost *host);

@@ -95,26 +95,23 @@ TFFormular::TFFormular(QWidget *AOwner) : QWidget(AOwner) {
   Partner = nullptr;
   AlreadySavedAs = false;
   Lockenter = false;
-  if (IDocumentHost *host = DocumentHost()) {
-    Number = host->NextDocumentNumber();
-    host->DocumentCreated(this);
-  }
+  IDocumentHost *host = DocumentHost();
+  Number = host->NextDocumentNumber();
+  host->DocumentCreated(this);
 }
 
 TFFormular::~TFFormular() {
   // A document freed without its close handler must not stay registered.
-  if (IDocumentHost *host = DocumentHost())
-    host->ForgetDocument(this);
+  DocumentHost()->ForgetDocument(this);
 }
 
 void TFFormular::FormClose(TCloseAction &aAction) {
-  if (IDocumentHost *host = DocumentHost()) {
-    host->DeleteTabAndWindow(Number);
-    if (!DefaultFilename())
-      host->RearrangeFileHistory(Pathname);
-    host->DocumentClosed(this);
-    host->SetMainCaption(QStringLiteral("Velmora"));
-  }
+  IDocumentHost *host = DocumentHost();
+  host->DeleteTabAndWindow(Number);
+  if (!DefaultFilename())
+    host->RearrangeFileHistory(Pathname);
+  host->DocumentClosed(this);
+  host->SetMainCaption(QStringLiteral("Velmora"));
   aAction = TCloseAction::caFree;
 }
 
@@ -139,8 +136,7 @@ bool TFFormular::Close() {
   FormClose(action);
   switch (action) {
   case TCloseAction::caFree:
-    if (DocumentHost())
-      DocumentHost()->ForgetDocument(this);
+    DocumentHost()->ForgetDocument(this);
     if (frame_) {
       frame_->hide();
       frame_->deleteLater();
@@ -149,7 +145,7 @@ bool TFFormular::Close() {
       deleteLater();
     }
     // The document of the tab that is selected now comes to the front.
-    if (IDocumentHost *host = DocumentHost(); host && !host->IsClosing())
+    if (IDocumentHost *host = DocumentHost(); !host->IsClosing())
       if (TFFormular *next = host->getSelectedTabForm())
         next->OpenWindow();
     return true;
@@ -255,7 +251,8 @@ void TFFormular::MakeView() {}
 
 void TFFormular::OpenWindow() {
   IDocumentHost *host = DocumentHost();
-  if (!host)
+  // Shown alone, the window stays where its owner put it.
+  if (!host->MainWindow())
     return;
   if (viewDeferred_ && host->OpensBehind()) {
     // In front only on the way: the start makes the view of the one in front at its end.
@@ -288,7 +285,9 @@ void TFFormular::OpenWindow() {
 
 void TFFormular::Enter() {
   IDocumentHost *host = DocumentHost();
-  if (!host)
+  // Shown alone, a window has no main window to come into: no tab, caption, menus or outline
+  // of a previous document.
+  if (!host->MainWindow())
     return;
   host->setActiveTool(-1);
   host->SetSelectedTabAndWindow(Number);
@@ -305,8 +304,6 @@ void TFFormular::Enter() {
 
 void TFFormular::UpdateState() {
   IDocumentHost *host = DocumentHost();
-  if (!host)
-    return;
   for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::CopyHTML,
                      TCommand::CopyHTMLAsText, TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
     host->SetCommandEnabled(c, false);
@@ -320,8 +317,7 @@ void TFFormular::SetModified(bool aModified) {
   if (aModified == FModified)
     return;
   FModified = aModified;
-  if (DocumentHost())
-    DocumentHost()->TabModified(Number, aModified);
+  DocumentHost()->TabModified(Number, aModified);
 }
 
 bool TFFormular::GetModified() const { return FModified; }
@@ -386,8 +382,7 @@ bool TFFormular::MayWriteOverFile() {
 bool TFFormular::ClosingDown() const {
   if (inCloseQuery_)
     return true;
-  IDocumentHost *host = DocumentHost();
-  return host && host->IsClosing();
+  return DocumentHost()->IsClosing();
 }
 
 void TFFormular::GiveUpChanges() {
@@ -415,7 +410,7 @@ bool IsDefaultFilename(const QString &path, const QString &lngFile) {
 
 bool TFFormular::DefaultFilename() const {
   IDocumentHost *host = DocumentHost();
-  if (!host || host->AcceptDefaultname())
+  if (host->AcceptDefaultname())
     return false;
   // A file of that name that the document read or wrote is the user's own file.
   if (const_cast<TFFormular *>(this)->WatchedFile().Known(Pathname))
@@ -425,7 +420,7 @@ bool TFFormular::DefaultFilename() const {
 
 void TFFormular::ToMainPanel() {
   IDocumentHost *host = DocumentHost();
-  if (!host || !host->DocumentPanel() || frame_)
+  if (!host->DocumentPanel() || frame_)
     return;
   auto *frame = new TDocFrame(host->DocumentPanel(), this);
   frame_ = frame;
@@ -435,14 +430,15 @@ void TFFormular::ToMainPanel() {
   InstallMouseActivation();
   connect(frame, &QMdiSubWindow::windowStateChanged, this,
           [](Qt::WindowStates, Qt::WindowStates now) {
-            if ((now & Qt::WindowMaximized) && DocumentHost())
+            if (now & Qt::WindowMaximized)
               DocumentHost()->DocumentMaximized();
           });
   frame->showMaximized();
 }
 
 QWidget *TFFormular::myActiveControl() {
-  return DocumentHost() ? DocumentHost()->MainWindow()->focusWidget() : nullptr;
+  QWidget *main = DocumentHost()->MainWindow();
+  return main ? main->focusWidget() : nullptr;
 }
 
 void TFFormular::SetActiveControl(QWidget *aControl) {
@@ -452,10 +448,16 @@ void TFFormular::SetActiveControl(QWidget *aControl) {
 
 void TFFormular::FormMouseActivate() {
   IDocumentHost *host = DocumentHost();
-  if (!host || Lockenter)
+  // Shown alone, a window has no main window to come to the front of.
+  if (Lockenter || !host->MainWindow())
     return;
   if (host->ActiveDocument() != this || host->ActiveTool() > 0 || host->getSelectedTabForm() != this)
     Enter();
+}
+
+bool TFFormular::InFront() const {
+  IDocumentHost *host = DocumentHost();
+  return !host->MainWindow() || host->ActiveDocument() == this;
 }
 
 const QWidget *TFFormular::Placed() const {

@@ -141,6 +141,9 @@ public:
   void SetActiveControl(QWidget *aControl);
   // A click into the document: enters it unless it is the active document already.
   void FormMouseActivate();
+  // The document the user works in: the main window's active document; shown alone, a window
+  // always is.
+  bool InFront() const;
 
   // Runs the close query and the close handler; true when the document closed.
   bool Close();

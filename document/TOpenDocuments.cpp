@@ -32,21 +32,20 @@ QList<TOpenDocument> All() {
   QList<TOpenDocument> result;
   if (!OnGuiThread())
     return result;
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents()) {
-      TOpenDocument d;
-      d.Pathname = f->Pathname;
-      d.Tag = f->FormTag;
-      d.Modified = f->Modified();
-      d.HasText = f->HasText();
-      if (d.HasText) {
-        d.Encoding = f->GetEncoding();
-        d.Text = f->GetText();
-      }
-      d.Form = f;
-      d.Document = f->TextDocument();
-      result.append(d);
+  for (TFFormular *f : DocumentHost()->Documents()) {
+    TOpenDocument d;
+    d.Pathname = f->Pathname;
+    d.Tag = f->FormTag;
+    d.Modified = f->Modified();
+    d.HasText = f->HasText();
+    if (d.HasText) {
+      d.Encoding = f->GetEncoding();
+      d.Text = f->GetText();
     }
+    d.Form = f;
+    d.Document = f->TextDocument();
+    result.append(d);
+  }
   for (TTextDocument *t : TTextDocument::All()) {
     if (t->Window)
       continue;
@@ -68,7 +67,7 @@ namespace {
 // The form whose text stands for Pathname: Form when it is one, else the open editor of the path.
 TFFormular *TextForm(const QString &Pathname, QObject *Form) {
   TFFormular *form = qobject_cast<TFFormular *>(Form);
-  if (!form && DocumentHost())
+  if (!form)
     for (TFFormular *f : DocumentHost()->Documents())
       if (f->FormTag == TFFormular::TagEditor && f->Pathname == Pathname) {
         form = f;

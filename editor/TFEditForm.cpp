@@ -151,7 +151,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
     if (Editor)
       EditorStatusChange(scModified);
   });
-  if (IDocumentHost *host = DocumentHost(); host && host->OpensBehind()) {
+  if (DocumentHost()->OpensBehind()) {
     DeferView();
     return;
   }
@@ -204,7 +204,7 @@ void TFEditForm::SetUp() {
 }
 
 TFEditForm::~TFEditForm() {
-  if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
+  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
     host->SetLastEditor(nullptr);
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
@@ -334,8 +334,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIIndent, "MIIndent", "Einrücken", nullptr, [this] { Indent(); });
   PopUpEditor->addSeparator();
   item(MIFont, "MIFont", "Schriftart", nullptr, [] {
-    if (IDocumentHost *host = DocumentHost())
-      host->MIFontClick();
+    DocumentHost()->MIFontClick();
   });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
@@ -467,11 +466,10 @@ void TFEditForm::SetLanguage() {
     const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
-  if (IDocumentHost *host = DocumentHost()) {
-    AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
-    AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
-    AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
-  }
+  IDocumentHost *host = DocumentHost();
+  AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
+  AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
+  AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
   const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
   const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
   AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
@@ -527,8 +525,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
-    if (IDocumentHost *host = DocumentHost())
-      host->TabModified(Number, GetModified());
+    DocumentHost()->TabModified(Number, GetModified());
   }
   // A window built behind the front one leaves the commands to the one in front.
   if ((Changes & scSelection) && !Lockenter)
@@ -543,16 +540,15 @@ void TFEditForm::UpdateState() {
     return;
   const bool sel = Editor->SelAvail();
   const bool cutCopy = sel || MouseIsInBorderOfStructure;
-  if (IDocumentHost *host = DocumentHost()) {
-    host->SetCommandEnabled(TCommand::Undo, Editor->isUndoAvailable());
-    host->SetCommandEnabled(TCommand::Redo, Editor->isRedoAvailable());
-    host->SetCommandEnabled(TCommand::Cut, cutCopy);
-    host->SetCommandEnabled(TCommand::Copy, cutCopy);
-    for (TCommand c : {TCommand::CopyNormal, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
-                       TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
-      host->SetCommandEnabled(c, sel);
-    host->SetCommandEnabled(TCommand::Paste, Editor->CanPaste());
-  }
+  IDocumentHost *host = DocumentHost();
+  host->SetCommandEnabled(TCommand::Undo, Editor->isUndoAvailable());
+  host->SetCommandEnabled(TCommand::Redo, Editor->isRedoAvailable());
+  host->SetCommandEnabled(TCommand::Cut, cutCopy);
+  host->SetCommandEnabled(TCommand::Copy, cutCopy);
+  for (TCommand c : {TCommand::CopyNormal, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
+                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+    host->SetCommandEnabled(c, sel);
+  host->SetCommandEnabled(TCommand::Paste, Editor->CanPaste());
   SetMenuItemEnabled(MICut, cutCopy);
   SetMenuItemEnabled(MICopy, cutCopy);
   SetMenuItemEnabled(MIInsert, Editor->CanPaste());
@@ -579,8 +575,7 @@ void TFEditForm::New(const QString &Filename) {
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();
     SetToolButtons();
-    if (IDocumentHost *host = DocumentHost())
-      host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+    DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
     if (isJava())
       getFrameTypFromModel();
     Enter();
@@ -593,22 +588,19 @@ void TFEditForm::New(const QString &Filename) {
 
 void TFEditForm::Show() {
   ShowDoc();
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
 }
 
 void TFEditForm::Hide() {
   HideDoc();
-  if (IDocumentHost *host = DocumentHost())
-    host->DeleteTabAndWindow(Number);
+  DocumentHost()->DeleteTabAndWindow(Number);
 }
 
 void TFEditForm::Enter() {
   MakeDeferredView();
   if (Lockenter)
     return;
-  if (IDocumentHost *host = DocumentHost())
-    host->SetLastEditor(this);
+  DocumentHost()->SetLastEditor(this);
   TFFormular::Enter();
   EditorStatusChange(scAll);
   // Also an empty outline: the previous document's tree must not stay behind.
@@ -695,7 +687,7 @@ void TFEditForm::setState(QString &s) {
 void TFEditForm::FormCloseQuery(bool &CanClose) {
   if (isPascal() && StructureWindow())
     StructureWindow()->Clear();
-  if (!AlreadySavedAs && GetModified() && DocumentHost()) {
+  if (!AlreadySavedAs && GetModified()) {
     const bool written = DocumentHost()->DoSave(this, true);
     // The file could not be written and the error box said so: the document stays open with its
     // changes, which can still be saved elsewhere; a failed write never drops them.
@@ -711,13 +703,13 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
   StopParseThread(true);
-  if (IDocumentHost *host = DocumentHost(); host && host->LastEditor() == this)
+  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
     host->SetLastEditor(nullptr);
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
   // One document is left: the menus follow it once the close is through.
-  if (IDocumentHost *host = DocumentHost(); host && host->Documents().size() == 1)
+  if (IDocumentHost *host = DocumentHost(); host->Documents().size() == 1)
     host->UpdateMenuItemsLater();
 }
 
@@ -751,20 +743,17 @@ void TFEditForm::SetFontSize(int Delta) {
 
 void TFEditForm::Search() {
   MakeDeferredView();
-  if (IDocumentHost *host = DocumentHost())
-    host->ShowSearchReplaceDialog(Editor, false);
+  DocumentHost()->ShowSearchReplaceDialog(Editor, false);
 }
 
 void TFEditForm::SearchAgain() {
   MakeDeferredView();
-  if (IDocumentHost *host = DocumentHost())
-    host->DoSearchReplaceText(Editor, false);
+  DocumentHost()->DoSearchReplaceText(Editor, false);
 }
 
 void TFEditForm::Replace() {
   MakeDeferredView();
-  if (IDocumentHost *host = DocumentHost())
-    host->ShowSearchReplaceDialog(Editor, true);
+  DocumentHost()->ShowSearchReplaceDialog(Editor, true);
 }
 
 void TFEditForm::CutToClipboard() {
@@ -991,13 +980,12 @@ void TFEditForm::SBParagraphClick() {
 void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
 
 void TFEditForm::TBExplorerClick() {
-  if (IDocumentHost *host = DocumentHost())
-    host->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
+  DocumentHost()->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
 }
 
 void TFEditForm::TBStructureClick() {
   IDocumentHost *host = DocumentHost();
-  if (!isPascal() || !host)
+  if (!isPascal())
     return;
   if (GetModified())
     host->DoSave(this, false);
@@ -1006,7 +994,7 @@ void TFEditForm::TBStructureClick() {
 
 void TFEditForm::TBClassOpenClick() {
   IDocumentHost *host = DocumentHost();
-  if (!isPascal() || !host)
+  if (!isPascal())
     return;
   if (GetModified())
     host->DoSave(this, false);
@@ -1024,7 +1012,7 @@ void TFEditForm::MICreateStructogramClick() {
   try {
     const QString text = Editor->selectedText();
     IDocumentHost *host = DocumentHost();
-    if (text.isEmpty() || !host)
+    if (text.isEmpty())
       return;
     if (!HasFolder(Pathname))
       host->MISaveAsClick();
@@ -1038,8 +1026,6 @@ void TFEditForm::MICreateStructogramClick() {
 
 void TFEditForm::MICreateSequencediagramClick() {
   IDocumentHost *host = DocumentHost();
-  if (!host)
-    return;
   if (!HasFolder(Pathname))
     host->MISaveAsClick();
   // The host brings the diagram to the front, where the user goes on.

@@ -95,8 +95,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
           setNeedsParsing(true);
           parseLater_ = true;
         }
-        if (IDocumentHost *host = DocumentHost())
-          host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+        DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
         return;
       }
       MakeDeferredView();
@@ -123,8 +122,7 @@ void TFEditForm::OpenInBackground(const QString &FileName, const QString &Zustan
     TakeFileFacts(FileName, facts);
   });
   EditorStatusChange(scAll);
-  if (IDocumentHost *host = DocumentHost())
-    host->StatusMessage(FileName + u' ' + LNGLoading, 0);
+  DocumentHost()->StatusMessage(FileName + u' ' + LNGLoading, 0);
 }
 
 void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
@@ -136,8 +134,7 @@ void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
     Close();
     return;
   }
-  if (IDocumentHost *host = DocumentHost())
-    host->StatusMessage(QString(), 0);
+  DocumentHost()->StatusMessage(QString(), 0);
   FrameType = 0; // the window kind of a Java file is read from its text, here now
   ShowDocument(Zustand);
 }
@@ -155,12 +152,10 @@ void TFEditForm::ShowDocument(const QString &Zustand) {
       SBWordWrapClick();
   }
   New(Pathname);
-  if (IDocumentHost *host = DocumentHost()) {
-    if (longLines)
-      host->StatusMessage(LNGLongLines, 0);
-    else if (tooBigToWrap)
-      host->StatusMessage(LNGTooBigToWrap, 0);
-  }
+  if (longLines)
+    DocumentHost()->StatusMessage(LNGLongLines, 0);
+  else if (tooBigToWrap)
+    DocumentHost()->StatusMessage(LNGTooBigToWrap, 0);
   if (Document->ReadOnly) {
     Editor->setReadOnly(true);
     SetReadOnlyCaption();
@@ -182,13 +177,11 @@ void TFEditForm::ShowDocument(const QString &Zustand) {
   EditorStatusChange(scAll);
   // A document changed while it had no view (a file gone meanwhile) shows its mark.
   if (GetModified())
-    if (IDocumentHost *host = DocumentHost())
-      host->TabModified(Number, true);
+    DocumentHost()->TabModified(Number, true);
 }
 
 void TFEditForm::MakeView() {
-  IDocumentHost *host = DocumentHost();
-  QMdiArea *panel = host ? host->DocumentPanel() : nullptr;
+  QMdiArea *panel = DocumentHost()->DocumentPanel();
   QMdiSubWindow *front = panel ? panel->activeSubWindow() : nullptr;
   // Made for whoever reached for it: the document in front stays there, and this one is
   // entered only when it is brought to the front.
@@ -222,15 +215,14 @@ bool TFEditForm::Saved(TTextDocument::TSaveResult result, const QString &path) {
   IDocumentHost *host = DocumentHost();
   if (result != TTextDocument::TSaveResult::Written) {
     // The document stays modified.
-    if (result == TTextDocument::TSaveResult::Declined && host)
+    if (result == TTextDocument::TSaveResult::Declined)
       host->StatusMessage(path + u' ' + LNGNotSaved, 0);
     return false;
   }
   TFFormular::SetModified(false);
   if (Editor)
     StatusPanels[1]->clear();
-  if (host)
-    host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
+  host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
   EditorStatusChange(scModified);
   return true;
 }
@@ -247,16 +239,15 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   }
   const QString path = Document->Pathname;
-  if (IDocumentHost *host = DocumentHost(); host && !QFileInfo(Pathname).completeBaseName().isEmpty())
-    host->RenameTabAndWindow(Number, path);
+  if (!QFileInfo(Pathname).completeBaseName().isEmpty())
+    DocumentHost()->RenameTabAndWindow(Number, path);
   Pathname = path;
   if (Editor)
     Editor->setReadOnly(false);
   Saved(result, path);
   try {
     SetCaption(path);
-    if (IDocumentHost *host = DocumentHost())
-      host->SetMainCaption(QStringLiteral("Velmora - ") + path);
+    DocumentHost()->SetMainCaption(QStringLiteral("Velmora - ") + path);
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
   }
@@ -315,9 +306,8 @@ void FreeHalfOpened(TFEditForm *e) {
     delete frame; // takes the form with it
   else
     delete f;
-  if (IDocumentHost *host = DocumentHost())
-    if (TFFormular *selected = host->getSelectedTabForm())
-      selected->OpenWindow();
+  if (TFFormular *selected = DocumentHost()->getSelectedTabForm())
+    selected->OpenWindow();
 }
 } // namespace
 
@@ -325,7 +315,7 @@ TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &
   IDocumentHost *host = DocumentHost();
   TFEditForm *e = nullptr;
   try {
-    e = new TFEditForm(host ? host->MainWindow() : nullptr);
+    e = new TFEditForm(host->MainWindow());
     e->Open(Pathname, State);
   } catch (const Exception &ex) {
     if (e)

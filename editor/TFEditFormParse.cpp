@@ -227,8 +227,7 @@ void TFEditForm::ParseWhenInFront() {
       this,
       [this] {
         parseQueued_ = false;
-        IDocumentHost *host = DocumentHost();
-        if (parseLater_ && !Lockenter && (!host || host->ActiveDocument() == this))
+        if (parseLater_ && !Lockenter && InFront())
           WaitForModel();
       },
       Qt::QueuedConnection);

@@ -25,11 +25,10 @@ namespace {
 // file is searched, so an editor still to be built stays so.
 QList<TFEditForm *> openEditors() {
   QList<TFEditForm *> out;
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents())
-      if (f->FormTag == TFFormular::TagEditor)
-        if (auto *e = qobject_cast<TFEditForm *>(f))
-          out << e;
+  for (TFFormular *f : DocumentHost()->Documents())
+    if (f->FormTag == TFFormular::TagEditor)
+      if (auto *e = qobject_cast<TFEditForm *>(f))
+        out << e;
   return out;
 }
 
@@ -169,7 +168,7 @@ void TFGrepResults::Execute(TFEditForm *Current, const TSearchOptions &o) {
     QCoreApplication::processEvents();
     if (tvResults)
       tvResults->setUpdatesEnabled(false);
-    if (IDocumentHost *host = DocumentHost(); host && host->IsClosing())
+    if (DocumentHost()->IsClosing())
       Aborting = true;
     return Aborting;
   };
@@ -251,8 +250,7 @@ void TFGrepResults::OpenSource(const QModelIndex &Node) {
     const int line = Node.data(TGrepResultsModel::LineRole).toInt();
     const int s = Node.data(TGrepResultsModel::SPosRole).toInt(), e = Node.data(TGrepResultsModel::EPosRole).toInt();
     OnOpenFile(path, s, line);
-    if (IDocumentHost *host = DocumentHost())
-      if (auto *f = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
+    if (auto *f = qobject_cast<TFEditForm *>(DocumentHost()->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
         f->Editor->setSelection(line - 1, s - 1, line - 1, e - 1);
     return;
   }

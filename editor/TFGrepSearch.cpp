@@ -29,10 +29,9 @@
 namespace {
 // Asks the host, not the documents' texts: an editor still to be built stays so.
 bool anyEditorOpen() {
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents())
-      if (f->FormTag == TFFormular::TagEditor)
-        return true;
+  for (TFFormular *f : DocumentHost()->Documents())
+    if (f->FormTag == TFFormular::TagEditor)
+      return true;
   return false;
 }
 

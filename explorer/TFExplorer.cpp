@@ -234,8 +234,7 @@ void TFExplorer::SaveFavorites() {
 void TFExplorer::New(const QString &Folder, const QString &State) {
   Pathname = QDir::cleanPath(Folder);
   SetCaption(Pathname);
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   StShellListView->SetRootFolder(Pathname);
   QString state = State;
   setState(state);
@@ -323,7 +322,7 @@ void TFExplorer::CBFavoritesClick() {
   CBFavorites->setEditText(folder);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return; // a missing favourite changes nothing
   Pathname = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-  if (IDocumentHost *host = DocumentHost()) host->RenameTabAndWindow(Number, Pathname);
+  DocumentHost()->RenameTabAndWindow(Number, Pathname);
   StShellListView->SetRootFolder(Pathname);
   if (TreeShown()) StShellTreeView->SelectFolder(Pathname);
 }
@@ -331,7 +330,7 @@ void TFExplorer::CBFavoritesClick() {
 void TFExplorer::ListFilled(const QString &folder) {
   if (folder == Pathname && !windowTitle().isEmpty()) return;
   Pathname = folder;
-  if (IDocumentHost *host = DocumentHost()) host->RenameTabAndWindow(Number, Pathname);
+  DocumentHost()->RenameTabAndWindow(Number, Pathname);
   SetCaption(Pathname);
   CBFavorites->setEditText(Pathname);
 }
@@ -346,8 +345,8 @@ void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled
   }
   if (isFolder) return; // the list opens it itself
   handled = true;
-  if (IDocumentHost *host = DocumentHost())
-    if (host->OpenFile(path)) host->RearrangeFileHistory(path);
+  IDocumentHost *host = DocumentHost();
+  if (host->OpenFile(path)) host->RearrangeFileHistory(path);
 }
 
 namespace {
@@ -421,7 +420,6 @@ void TFExplorer::TreeKeyReleased(int key) {
 void TFExplorer::UpdateState() {
   TFFormular::UpdateState();
   IDocumentHost *host = DocumentHost();
-  if (!host) return;
   const bool focused = CBFavorites->hasFocus() || CBFavorites->lineEdit()->hasFocus();
   const bool selection = focused && CBFavorites->lineEdit()->hasSelectedText();
   host->SetCommandEnabled(TCommand::Cut, selection);
@@ -499,8 +497,7 @@ void RegisterExplorerKind() {
   kind.OpensFolders = true;
   kind.Factory = [](const QString &folder, const QString &state) -> TFFormular * {
     if (!QFileInfo(folder).isDir()) return nullptr;
-    IDocumentHost *host = DocumentHost();
-    auto *e = new TFExplorer(host ? host->MainWindow() : nullptr);
+    auto *e = new TFExplorer(DocumentHost()->MainWindow());
     e->New(folder, state);
     e->OpenWindow();
     return e;

@@ -227,7 +227,7 @@ void TFSequenceForm::WireCanvas() {
   p->OnModified = [this] { SetModified(true); };
   p->OnShowAll = [this] { CalculateDiagram(); };
   p->OnActivate = [this] {
-    if (IDocumentHost *host = DocumentHost(); host && host->GetActiveFormTag() != TagSequence)
+    if (!InFront() && DocumentHost()->GetActiveFormTag() != TagSequence)
       Enter();
   };
   p->OnBackgroundDblClicked = [this](TMessage *m) {
@@ -253,12 +253,12 @@ bool TFSequenceForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TFSequenceForm::New() {
   IDocumentHost *host = DocumentHost();
-  if (Pathname.isEmpty() && host)
-    Pathname = host->DefaultNamePrefix() + QString::number(Number) + QStringLiteral(".jsd");
+  // Without a main window there is no prefix to name it by: it stays unnamed.
+  if (const QString prefix = host->DefaultNamePrefix(); Pathname.isEmpty() && !prefix.isEmpty())
+    Pathname = prefix + QString::number(Number) + QStringLiteral(".jsd");
   ToMainPanel();
   SetCaption(Pathname);
-  if (host)
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   SetModified(false);
   Enter();
   SequencePanel->setFocus();
@@ -299,8 +299,7 @@ bool TFSequenceForm::Open(const QString &aPathname) {
   NoteDiskAge();
   ToMainPanel();
   SetCaption(Pathname);
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   SetModified(false);
   Enter();
   SequencePanel->setFocus();
@@ -326,9 +325,9 @@ bool TFSequenceForm::SaveDiagram(bool MitBackup) {
     // The file's text in a source editor (its "(Text)" tab) shows what this window wrote: an
     // own save is no change from outside. An editor with changes of its own keeps them and is
     // asked by its file-age check.
-    if (IDocumentHost *host = DocumentHost())
-      if (TFFormular *text = host->GibTDIFensterTyp(Pathname, QStringLiteral("%E%")); text && !text->Modified())
-        text->TakeWrittenFile();
+    if (TFFormular *text = DocumentHost()->GibTDIFensterTyp(Pathname, QStringLiteral("%E%"));
+        text && !text->Modified())
+      text->TakeWrittenFile();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
     ErrorMsg(e.Message);
@@ -391,8 +390,7 @@ void TFSequenceForm::MIPopupRefreshClick() { Reread(true); }
 
 void TFSequenceForm::MIPopupAsTextClick() {
   Save(true);
-  if (IDocumentHost *host = DocumentHost())
-    host->OpenInEditor(Pathname);
+  DocumentHost()->OpenInEditor(Pathname);
 }
 
 TLifeLine *TFSequenceForm::AddLifeline(const QString &line) {
@@ -548,12 +546,7 @@ void TFSequenceForm::FormClose(TCloseAction &aAction) { TFFormular::FormClose(aA
 void TFSequenceForm::FormCloseQuery(bool &CanClose) {
   EndInlineEdit(true);
   if (Modified() && !AlreadySavedAs) {
-    IDocumentHost *host = DocumentHost();
-    bool written = true;
-    if (host)
-      written = host->DoSave(this, true);
-    else
-      Save(true);
+    const bool written = DocumentHost()->DoSave(this, true);
     AlreadySavedAs = true;
     // The diagram could not be written and the error box said so: it stays open once.
     if ((!written || Modified()) && !ReadOnly) {
@@ -620,11 +613,10 @@ void TFSequenceForm::SetFontSize(int Delta) {
 
 void TFSequenceForm::UpdateState() {
   TFFormular::UpdateState();
-  if (IDocumentHost *host = DocumentHost()) {
-    host->SetCommandEnabled(TCommand::CopyNormal, true);
-    host->SetCommandEnabled(TCommand::Copy, true);
-    host->SetCommandEnabled(TCommand::Paste, false);
-  }
+  IDocumentHost *host = DocumentHost();
+  host->SetCommandEnabled(TCommand::CopyNormal, true);
+  host->SetCommandEnabled(TCommand::Copy, true);
+  host->SetCommandEnabled(TCommand::Paste, false);
 }
 
 void TFSequenceForm::SetLanguage() {
@@ -693,8 +685,7 @@ void RegisterSequenceKind() {
   kind.FormType = QStringLiteral("%Q%");
   kind.Extensions = {QStringLiteral(".jsd")};
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
-    IDocumentHost *host = DocumentHost();
-    auto *f = new TFSequenceForm(host ? host->MainWindow() : nullptr);
+    auto *f = new TFSequenceForm(DocumentHost()->MainWindow());
     if (!f->Open(path))
       return nullptr;
     QString s = state;

@@ -20,10 +20,7 @@ void Sync() {
     s.LNGTooDeep = k.LNGTooDeep;
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = k.ControlStructureTemplates;
-  s.ProgramTemplate = [](const QString &name) {
-    IDocumentHost *host = DocumentHost();
-    return host ? host->CodeTemplate(name, 1) : QString();
-  };
+  s.ProgramTemplate = [](const QString &name) { return DocumentHost()->CodeTemplate(name, 1); };
 }
 
 QFont StructogramFont() {

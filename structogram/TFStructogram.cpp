@@ -469,8 +469,6 @@ TStrList *TFStructogram::getList() const { return Doc.Diagrams.isEmpty() ? nullp
 void TFStructogram::Registered() {
   SetCaption(Pathname);
   IDocumentHost *host = DocumentHost();
-  if (!host)
-    return;
   // A window that reads its file again keeps its one tab.
   if (inTabs_) {
     host->RenameTabAndWindow(Number, Pathname);
@@ -490,8 +488,7 @@ void TFStructogram::StartAlgorithm(const QString &title) {
 
 void TFStructogram::New() {
   if (Pathname.isEmpty())
-    if (IDocumentHost *host = DocumentHost())
-      Pathname = host->getFilename(QStringLiteral(".jsg"));
+    Pathname = DocumentHost()->getFilename(QStringLiteral(".jsg"));
   Registered();
   StartAlgorithm(StructogramSettings().Algorithm() + u' ' + QFileInfo(Pathname).completeBaseName());
   TStrAlgorithm *a = getAlgorithm();
@@ -506,8 +503,7 @@ void TFStructogram::New() {
 
 void TFStructogram::FromText(const QString &s) {
   if (Pathname.isEmpty())
-    if (IDocumentHost *host = DocumentHost())
-      Pathname = host->getFilename(QStringLiteral(".jsg"));
+    Pathname = DocumentHost()->getFilename(QStringLiteral(".jsg"));
   Registered();
   try {
     Build(s, false);
@@ -548,7 +544,7 @@ QString TFStructogram::FreeNameBeside() const {
   const QString base = WithoutExtension(Pathname);
   for (int n = 2;; ++n) {
     const QString path = base + QStringLiteral(" (%1).jsg").arg(n);
-    if (!QFileInfo::exists(path) && !(host && host->GibTDIFensterTyp(path, QStringLiteral("%S%"))))
+    if (!QFileInfo::exists(path) && !host->GibTDIFensterTyp(path, QStringLiteral("%S%")))
       return path;
   }
 }
@@ -562,8 +558,8 @@ TFStructogram *TFStructogram::RenewFromText(const QString &s) {
         DialogTitle(TMsgDlgType::mtConfirmation), QString(LNGReplaceEdited).replace(QLatin1String("%s"), Pathname),
         {LNGReplace, LNGKeepBoth, ButtonCaption(mbCancel)}, 2, TMsgDlgType::mtConfirmation, this);
     if (answer == 1) {
-      IDocumentHost *host = DocumentHost();
-      auto *other = new TFStructogram(host ? host->MainWindow() : parentWidget());
+      QWidget *main = DocumentHost()->MainWindow();
+      auto *other = new TFStructogram(main ? main : parentWidget());
       other->Pathname = FreeNameBeside();
       other->FromText(s);
       return other;
@@ -655,11 +651,10 @@ bool TFStructogram::Open(const QString &aPathname, TStructogramDocument *read) {
   if (!ok) {
     ErrorMsg(Doc.ErrorText.isEmpty() ? aPathname : aPathname + QStringLiteral(": ") + Doc.ErrorText);
     // The window never joined the tabs; it goes without touching the file history.
-    if (IDocumentHost *host = DocumentHost()) {
-      host->ForgetDocument(this);
-      if (TFFormular *selected = host->getSelectedTabForm(); selected && selected != this)
-        selected->OpenWindow();
-    }
+    IDocumentHost *host = DocumentHost();
+    host->ForgetDocument(this);
+    if (TFFormular *selected = host->getSelectedTabForm(); selected && selected != this)
+      selected->OpenWindow();
     if (Frame())
       Frame()->hide();
     hide();
@@ -684,8 +679,7 @@ bool TFStructogram::Open(const QString &aPathname, TStructogramDocument *read) {
   }
   ReadOnly = IsReadOnlyFile(aPathname);
   // The main window's commands are the active document's.
-  IDocumentHost *host = DocumentHost();
-  if (!rereading_ || !host || host->ActiveDocument() == this)
+  if (!rereading_ || InFront())
     UpdateState();
   return true;
 }
@@ -711,12 +705,8 @@ void TFStructogram::FormCloseQuery(bool &CanClose) {
   if (!Modified() || AlreadySavedAs)
     return;
   CloseEdit(true);
-  bool written = true;
   closing_ = true;
-  if (IDocumentHost *host = DocumentHost())
-    written = host->DoSave(this, true);
-  else
-    Save(true);
+  const bool written = DocumentHost()->DoSave(this, true);
   closing_ = false;
   // A save that failed or was cancelled keeps the window, so nothing is lost.
   if (!written || Modified()) {
@@ -750,7 +740,7 @@ void TFStructogram::SavePuzzleVariants() {
   IDocumentHost *host = DocumentHost();
   const auto variant = [&](int mode, const QString &word) -> TFStructogram * {
     const QString file = base + word + QStringLiteral(".jsg");
-    auto *open = host ? qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%"))) : nullptr;
+    auto *open = qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%")));
     // A file of that name that no window of ours shows may be someone's work.
     if (!open && QFileInfo::exists(file) && !AskOverwrite(file))
       return nullptr;
@@ -763,9 +753,9 @@ void TFStructogram::SavePuzzleVariants() {
       open->Open(file); // the window shows the new variant instead of saving its old one over it
       return open;
     }
-    if (host && host->OpenFile(file))
+    if (host->OpenFile(file))
       host->RearrangeFileHistory(file);
-    return host ? qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%"))) : nullptr;
+    return qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%")));
   };
   variant(2, LNGMedium);
   variant(3, LNGHard);
@@ -774,7 +764,7 @@ void TFStructogram::SavePuzzleVariants() {
     veryHard->Save(false);
   }
   const QString easy = base + LNGEasy + QStringLiteral(".jsg");
-  if (host && !host->GibTDIFensterTyp(easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
+  if (!host->GibTDIFensterTyp(easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
     return; // the document keeps its name and stays modified
   Doc.PuzzleMode = 1;
   if (!WriteTo(easy, false))
@@ -782,10 +772,8 @@ void TFStructogram::SavePuzzleVariants() {
   Pathname = easy;
   OwnFile = easy;
   SetCaption(easy);
-  if (host) {
-    host->RenameTabAndWindow(Number, easy);
-    host->RearrangeFileHistory(easy);
-  }
+  host->RenameTabAndWindow(Number, easy);
+  host->RearrangeFileHistory(easy);
   SetModified(false);
   OpenWindow();
 }
@@ -816,14 +804,12 @@ void TFStructogram::Save(bool MitBackup) {
 // window closes, the user may give them up, so that a closing never hangs on this file.
 void TFStructogram::SaveReadOnly() {
   IDocumentHost *host = DocumentHost();
-  const bool closing = closing_ || (host && host->IsClosing());
+  const bool closing = closing_ || host->IsClosing();
   const QString text = QString(closing ? LNGReadOnlyClose : LNGReadOnlySave).replace(QLatin1String("%s"), Pathname);
   const int answer = MessageDlg(text, TMsgDlgType::mtConfirmation, closing ? mbYes | mbNo | mbCancel : mbYes | mbNo);
   if (answer == mrYes) {
-    if (host) {
-      OpenWindow(); // Save As works on the active document
-      host->MISaveAsClick();
-    }
+    OpenWindow(); // Save As works on the active document
+    host->MISaveAsClick();
   } else if (answer == mrNo && closing) {
     GiveUpChanges();
   }
@@ -1002,10 +988,8 @@ void TFStructogram::Enter() {
 
 void TFStructogram::UpdateState() {
   TFFormular::UpdateState();
-  if (IDocumentHost *host = DocumentHost()) {
-    host->SetCommandEnabled(TCommand::CopyNormal, true);
-    host->SetCommandEnabled(TCommand::Copy, true);
-  }
+  DocumentHost()->SetCommandEnabled(TCommand::CopyNormal, true);
+  DocumentHost()->SetCommandEnabled(TCommand::Copy, true);
   MISwitchWithCaseLine->setChecked(StructogramConfig::SwitchWithCaseLine());
   for (QAction *b : {TBStatement, TBIf, TBSwitch, TBwhile, TBDoWhile, TBFor, TBSubProgram, TBBreak})
     b->setEnabled(!ReadOnly);
@@ -1105,9 +1089,8 @@ void TFStructogram::MakeVeryHard() {
 // ---------------------------------------------------------------- export and clipboard pictures
 
 void TFStructogram::Export() {
-  IDocumentHost *host = DocumentHost();
   FileDialogRequest req;
-  req.title = host ? host->ExportTitle() : QStringLiteral("Exportieren nach");
+  req.title = DocumentHost()->ExportTitle();
   req.filter = QStringLiteral("PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
   req.initialDir = Pathname.isEmpty() ? StructogramConfig::Sourcepath() : QFileInfo(Pathname).absolutePath();
   req.fileName = WithoutExtension(Pathname);
@@ -1821,8 +1804,7 @@ void TFStructogram::MIGenerateProgramClick() {
 void TFStructogram::MISetDatatype(QAction *item) { StructogramConfig::SetStructoDatatype(QString(item->text()).remove(u'&')); }
 
 void TFStructogram::MIFontClick() {
-  if (IDocumentHost *host = DocumentHost())
-    host->MIFontClick();
+  DocumentHost()->MIFontClick();
 }
 
 void TFStructogram::MIConfigurationClick() { StructogramConfig::ShowConfiguration(); }
@@ -1842,7 +1824,7 @@ void TFStructogram::BBGeneratePascalClick() {
   DataType = generator.DataType;
   Variables = generator.Variables;
   const auto taken = [host](const QString &p) {
-    return (host && host->GibTDIFensterTyp(p, QStringLiteral("%E%"))) || QFileInfo::exists(p);
+    return host->GibTDIFensterTyp(p, QStringLiteral("%E%")) || QFileInfo::exists(p);
   };
   if (taken(path) && !A->getAlgorithmName().isEmpty())
     path = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + A->getAlgorithmName() + QStringLiteral(".pas");
@@ -1851,15 +1833,14 @@ void TFStructogram::BBGeneratePascalClick() {
     const int answer = MessageDlg(StructogramConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path),
                                   TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
     if (answer == mrNo)
-      path = host ? host->getFilename(QStringLiteral(".pas")) : QString();
+      path = host->getFilename(QStringLiteral(".pas"));
     else if (answer != mrYes)
       return;
   }
   if (path.isEmpty())
     return;
   for (const QString &m : generator.Messages)
-    if (host)
-      host->StatusMessage(m, 0);
+    host->StatusMessage(m, 0);
   try {
     // a new source file as the editor makes one: its encoding and this platform's line break
     const QString text = SourceFile::ConvertLineBreaks(TGeneratePascal::FileText(P), SourceFile::LF);
@@ -1872,11 +1853,11 @@ void TFStructogram::BBGeneratePascalClick() {
     return;
   }
   // An editor that holds the file shows what was written over it.
-  if (TFFormular *open = host ? host->GibTDIFensterTyp(path, QStringLiteral("%E%")) : nullptr) {
+  if (TFFormular *open = host->GibTDIFensterTyp(path, QStringLiteral("%E%"))) {
     open->TakeWrittenFile();
     open->OpenWindow();
     host->RearrangeFileHistory(path);
-  } else if (host && host->OpenFile(path)) {
+  } else if (host->OpenFile(path)) {
     host->RearrangeFileHistory(path);
   }
 }
@@ -1889,8 +1870,7 @@ void RegisterStructogramKind() {
   kind.FormType = QStringLiteral("%S%");
   kind.Extensions = {QStringLiteral(".jsg"), QStringLiteral(".nsd")};
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
-    IDocumentHost *host = DocumentHost();
-    auto *s = new TFStructogram(host ? host->MainWindow() : nullptr);
+    auto *s = new TFStructogram(DocumentHost()->MainWindow());
     if (!s->Open(path))
       return nullptr;
     QString st = state;

@@ -288,8 +288,7 @@ void TAFrameDiagram::CreateMenus() {
                               [this] { MIWindowPopupRefreshClick(); });
   MIWindowPopupCreateSequencediagram =
       Item(this, m, QStringLiteral("MIWindowPopupCreateSequencediagram"), QStringLiteral("Erzeuge Sequenzdiagramm"), 0, -1, [] {
-        if (IDocumentHost *host = DocumentHost())
-          host->TriggerCommand(TCommand::CreateSequencediagram);
+        DocumentHost()->TriggerCommand(TCommand::CreateSequencediagram);
       });
   DisplaySubmenus(this, m, QStringLiteral("MIWindowPopup"), QStringLiteral("Attribute und Methoden"), 0,
                   {&MIWindowPopupDisplay, MIWindowPopupDisplayN, &MIWindowPopupParameter, MIWindowPopupParameterDisplayN,

@@ -133,10 +133,9 @@ void TDMUMLModule::AddToProject(const QStringList &FileNames) {
 
 void TDMUMLModule::ShowAllOpenedFiles() {
   QStringList files;
-  if (IDocumentHost *host = DocumentHost())
-    for (TFFormular *f : host->Documents())
-      if (f->FormTag == TFFormular::TagEditor && CanImport(f->Pathname))
-        files.append(f->Pathname);
+  for (TFFormular *f : DocumentHost()->Documents())
+    if (f->FormTag == TFFormular::TagEditor && CanImport(f->Pathname))
+      files.append(f->Pathname);
   LoadProject(files);
 }
 
@@ -197,7 +196,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
     SDCreated = true;
   }
   FileDialogRequest req;
-  req.title = DocumentHost() ? DocumentHost()->ExportTitle() : QStringLiteral("Exportieren nach");
+  req.title = DocumentHost()->ExportTitle();
   req.initialDir = SDInitialDir;
   // The picture is named after the diagram; the chosen format adds its extension.
   if (Owner)

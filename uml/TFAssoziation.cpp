@@ -322,8 +322,8 @@ void TFAssoziation::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   // Near the mouse, kept inside the main window's size (the screen's without one).
   QSize limit;
-  if (IDocumentHost *host = DocumentHost(); host && host->MainWindow())
-    limit = host->MainWindow()->size();
+  if (QWidget *main = DocumentHost()->MainWindow())
+    limit = main->size();
   else if (QScreen *s = screen())
     limit = s->availableSize();
   const QPoint cursor = QCursor::pos();

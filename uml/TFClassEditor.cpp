@@ -723,8 +723,6 @@ void TFClassEditor::done(int r) {
 }
 
 void TFClassEditor::CollectTypes() {
-  if (!DocumentHost())
-    return;
   StringList names;
   for (TFFormular *f : DocumentHost()->Documents())
     if (f)

@@ -138,8 +138,7 @@ void TFUMLForm::Open(const QString &Filename, const QString &State) {
   UpdateState();
   QString state = State;
   setState(state);
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
   if (kiv::TKivConnectPanel *panel = Diagram() ? Diagram()->GetPanel() : nullptr) {
     connect(panel, &kiv::TKivConnectPanel::Modified, this, &TFUMLForm::OnPanelModified, Qt::UniqueConnection);
     connect(panel, &kiv::TKivConnectPanel::SelectionChanged, this, &TFUMLForm::OnSelectionChanged,
@@ -159,11 +158,7 @@ void TFUMLForm::FormClose(TCloseAction &aAction) {
 
 void TFUMLForm::FormCloseQuery(bool &CanClose) {
   if (Modified() && !AlreadySavedAs) {
-    bool written = true;
-    if (IDocumentHost *host = DocumentHost())
-      written = host->DoSave(this, true);
-    else
-      Save(true);
+    const bool written = DocumentHost()->DoSave(this, true);
     AlreadySavedAs = true;
     // The diagram could not be written and the error box said so: it stays open once.
     if (!written && Modified()) {
@@ -187,8 +182,7 @@ bool TFUMLForm::SaveDiagram() {
 void TFUMLForm::SaveIn(const QString &Dir) {
   Pathname = WithTrailingDelimiter(Dir) + QFileInfo(Pathname).fileName();
   Save(false);
-  if (IDocumentHost *host = DocumentHost())
-    host->RenameTabAndWindow(Number, Pathname);
+  DocumentHost()->RenameTabAndWindow(Number, Pathname);
   SetCaption(Pathname);
 }
 
@@ -260,8 +254,6 @@ void TFUMLForm::Enter() {
 void TFUMLForm::UpdateState() {
   TFFormular::UpdateState();
   IDocumentHost *host = DocumentHost();
-  if (!host)
-    return;
   host->SetCommandEnabled(TCommand::Copy, true);
   host->SetCommandEnabled(TCommand::CopyNormal, true);
   host->SetCommandEnabled(TCommand::Paste, false);
@@ -318,14 +310,12 @@ void TFUMLForm::ChangeStyle() {
 void TFUMLForm::SBCloseClick() { Close(); }
 
 void TFUMLForm::TBClassDefinitionClick() {
-  if (IDocumentHost *host = DocumentHost())
-    host->TriggerCommand(TCommand::NewUMLClass);
+  DocumentHost()->TriggerCommand(TCommand::NewUMLClass);
   SetModified(true);
 }
 
 void TFUMLForm::TBClassOpenClick() {
-  if (IDocumentHost *host = DocumentHost())
-    host->TriggerCommand(TCommand::ClassOpen);
+  DocumentHost()->TriggerCommand(TCommand::ClassOpen);
   SetModified(true);
 }
 
@@ -362,8 +352,7 @@ void TFUMLForm::TBDiagramFromOpenWindowsClick() {
 }
 
 void TFUMLForm::TBClassEditorClick() {
-  if (IDocumentHost *host = DocumentHost())
-    host->SetEditedDiagram(this);
+  DocumentHost()->SetEditedDiagram(this);
   if (MainModul)
     MainModul->EditSelectedElement();
   SetModified(true);
@@ -502,7 +491,7 @@ void TFUMLForm::CreateTVFileStructure() {
   }
   TVFileStructure->setUpdatesEnabled(true);
   // The structure window shows the outline of the active document only.
-  if (!DocumentHost() || DocumentHost()->ActiveDocument() == this)
+  if (InFront())
     ShowOutline();
 }
 
@@ -553,19 +542,16 @@ StringList *TFUMLForm::getFilesAndPackages(bool Selected) {
 
 void TFUMLForm::Hide() {
   HideDoc();
-  if (IDocumentHost *host = DocumentHost())
-    host->DeleteTabAndWindow(Number);
+  DocumentHost()->DeleteTabAndWindow(Number);
 }
 
 void TFUMLForm::Show() {
   ShowDoc();
-  if (IDocumentHost *host = DocumentHost())
-    host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
 }
 
 TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &State) {
-  IDocumentHost *host = DocumentHost();
-  auto *f = new TFUMLForm(host ? host->MainWindow() : nullptr);
+  auto *f = new TFUMLForm(DocumentHost()->MainWindow());
   f->Open(Filename, State);
   f->OpenWindow();
   if (QFileInfo(Filename).isFile()) {

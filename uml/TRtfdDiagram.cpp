@@ -822,7 +822,7 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   if ((IsClassBox(box) || IsInterfaceBox(box)) && FindBox(box->Entity->GetFullname()))
     p = ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"));
   IDocumentHost *host = DocumentHost();
-  if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile() && host) {
+  if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile()) {
     if (TFFormular *editor = host->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
       host->DoSave(editor, false);
     if (host->GetActiveFormTag() == TFFormular::TagUML) {
@@ -836,8 +836,8 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
 void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
   auto *box = qobject_cast<TRtfdBox *>(C);
-  if (IDocumentHost *host = DocumentHost(); host && box && FindBox(box->Entity->GetFullname()))
-    host->WechsleFensterMitSuche(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
+  if (box && FindBox(box->Entity->GetFullname()))
+    DocumentHost()->WechsleFensterMitSuche(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
 }
 
 void TRtfdDiagram::SourceEditSelectedDiagramElements() {
@@ -845,8 +845,8 @@ void TRtfdDiagram::SourceEditSelectedDiagramElements() {
   if (L.isEmpty())
     L = Panel->GetManagedObjects();
   for (QWidget *w : L)
-    if (IDocumentHost *host = DocumentHost(); host && (IsClassBox(w) || IsInterfaceBox(w)))
-      host->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
+    if (IsClassBox(w) || IsInterfaceBox(w))
+      DocumentHost()->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
 }
 
 bool TRtfdDiagram::hasEditableClass() {
@@ -1084,8 +1084,7 @@ void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOr
 }
 
 void TRtfdDiagram::OpenClassWithDialog() {
-  if (IDocumentHost *host = DocumentHost())
-    host->TriggerCommand(TCommand::ClassOpen);
+  DocumentHost()->TriggerCommand(TCommand::ClassOpen);
 }
 
 void TRtfdDiagram::InsertClassWithDialog() {
@@ -1105,8 +1104,7 @@ void TRtfdDiagram::InsertClassWithDialog() {
 }
 
 void TRtfdDiagram::NewClass() {
-  if (IDocumentHost *host = DocumentHost())
-    host->TriggerCommand(TCommand::NewUMLClass);
+  DocumentHost()->TriggerCommand(TCommand::NewUMLClass);
 }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {

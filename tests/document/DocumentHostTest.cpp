@@ -130,4 +130,46 @@ TEST(DocumentWithoutHost, StandsAloneWithoutCallingOut) {
   EXPECT_FALSE(f.HasParent());
 }
 
+// Without a main window the documents' calls land in a host that does nothing: it lists and
+// shows nothing, a window alone counts as the one in front, and a save asked of it is the
+// document's own, whose failure keeps the changes.
+TEST(DocumentWithoutHost, TheHostThatDoesNothingStandsIn) {
+  struct SavingDoc : TFFormular {
+    SavingDoc() : TFFormular(nullptr) {}
+    int saves = 0;
+    bool writable = true;
+    void Save(bool) override {
+      ++saves;
+      if (writable)
+        SetModified(false);
+    }
+  };
+  TRecordingHost recording;
+  SetDocumentHost(&recording);
+  SetDocumentHost(nullptr);
+  IDocumentHost *host = DocumentHost();
+  ASSERT_NE(host, nullptr);
+  SavingDoc f;
+  EXPECT_TRUE(host->Documents().isEmpty());
+  EXPECT_EQ(host->MainWindow(), nullptr);
+  EXPECT_EQ(host->DocumentPanel(), nullptr);
+  EXPECT_EQ(host->ActiveDocument(), nullptr);
+  EXPECT_FALSE(host->IsClosing());
+  EXPECT_TRUE(f.InFront());
+  EXPECT_TRUE(recording.docs.isEmpty()); // the host set before is out of the way
+  EXPECT_EQ(f.myActiveControl(), nullptr);
+
+  f.setModified(true);
+  EXPECT_TRUE(host->DoSave(&f, true));
+  EXPECT_EQ(f.saves, 1);
+  EXPECT_FALSE(f.Modified());
+  f.writable = false;
+  f.setModified(true);
+  EXPECT_FALSE(host->DoSave(&f, true));
+  EXPECT_TRUE(f.Modified());
+  f.Enter();
+  f.FormMouseActivate();
+  EXPECT_EQ(f.Number, 0);
+}
+
 } // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// The host of a document that no main window holds (a window shown alone, a document opened
+// headless): it lists nothing, opens nothing, shows nothing and answers every question as a
+// program without a main window would, so documents call their host without asking first.
+#include "document/IDocumentHost.h"
+
+class TNullDocumentHost : public IDocumentHost {
+public:
+  int NextDocumentNumber() override { return 0; }
+  void DocumentCreated(TFFormular *) override {}
+  void ForgetDocument(TFFormular *) override {}
+  void DocumentClosed(TFFormular *) override {}
+  QList<TFFormular *> Documents() override { return {}; }
+  TFFormular *ActiveDocument() override { return nullptr; }
+  void SetActiveDocument(TFFormular *) override {}
+  TFFormular *getSelectedTabForm() override { return nullptr; }
+  TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
+  int GetActiveFormTag() override { return 0; }
+  void WechsleFensterMitSuche(const QString &) override {}
+  bool OpenFile(const QString &) override { return false; }
+  bool IsClosing() const override { return false; }
+  int ActiveTool() const override { return -1; }
+  void setActiveTool(int) override {}
+
+  QWidget *MainWindow() override { return nullptr; }
+  QMdiArea *DocumentPanel() override { return nullptr; }
+  void SetMainCaption(const QString &) override {}
+  void UpdateMenuItems() override {}
+  void UpdateMenuItemsLater() override {}
+
+  void AddToWindowMenuAndTabBar(int, std::function<void()>, TFFormular *) override {}
+  void DeleteTabAndWindow(int) override {}
+  void RenameTabAndWindow(int, const QString &) override {}
+  void TabModified(int, bool) override {}
+  void SetSelectedTabAndWindow(int) override {}
+  void myTabBarColorize() override {}
+
+  void SetCommandEnabled(TCommand, bool) override {}
+  bool CommandEnabled(TCommand) override { return false; }
+  void TriggerCommand(TCommand) override {}
+  QString CommandShortcutText(TCommand) override { return QString(); }
+  void MIFontClick() override {}
+  void MISaveAsClick() override {}
+
+  // Nobody to ask about a default name or a change outside: the document writes its own file.
+  bool DoSave(TFFormular *Form, bool WithBackup) override;
+  void RearrangeFileHistory(const QString &) override {}
+
+  // No prefix: no name is a default name.
+  bool AcceptDefaultname() override { return false; }
+  QString DefaultNamePrefix() override { return QString(); }
+  void DocumentMaximized() override {}
+  QString ExportTitle() override { return QStringLiteral("Exportieren nach"); }
+
+  void StatusMessage(const QString &, int) override {}
+
+  void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
+  void DoSearchReplaceText(TSynEditEx *, bool) override {}
+
+  void EditClass(const QString &, const QString &, TFFormular *) override {}
+  void SetEditedDiagram(TFFormular *) override {}
+  TFFormular *LastEditor() override { return nullptr; }
+  void SetLastEditor(TFFormular *) override {}
+  void OpenUMLDocument(const QString &, const QString &) override {}
+  void DoOpenInUMLWindow(const QString &) override {}
+
+  void NeuerExplorer(const QString &, const QString &) override {}
+  void StructogramFromText(const QString &, const QString &) override {}
+  bool OpenStructogram(const QString &, const QString &) override { return false; }
+  bool OpenSequenceDiagram(const QString &, const QString &) override { return false; }
+  void CompareDocuments(TFFormular *, TFFormular *) override {}
+};
