@@ -38,6 +38,10 @@ public:
   virtual void WechsleFensterMitSuche(const QString &Pathname) = 0;
   // Opens a file in the document kind its extension names; true only when a new document opened.
   virtual bool OpenFile(const QString &Pathname) = 0;
+  // Opens a file (a folder for a kind of folders) in a document of the kind with the tag
+  // (TFFormular::TagEditor, ...) whatever its extension; the kind's open document of the path
+  // comes to the front instead. None when it is not there or did not open.
+  virtual TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) = 0;
   // True from the start of the shutdown on.
   virtual bool IsClosing() const = 0;
   // True while the start opens the last session's and the command line's files: a document
@@ -106,34 +110,14 @@ public:
   // The source editor last entered, or none.
   virtual TFFormular *LastEditor() = 0;
   virtual void SetLastEditor(TFFormular *Editor) = 0;
-  virtual void OpenUMLDocument(const QString &Filename, const QString &State) = 0;
   virtual void DoOpenInUMLWindow(const QString &Pathname) = 0;
 
-  // --- the other kinds' entries ---
-  virtual void NeuerExplorer(const QString &Ordner, const QString &Zustand) = 0;
-  virtual void StructogramFromText(const QString &sourcecode, const QString &pathname) = 0;
-  virtual bool OpenStructogram(const QString &Filename, const QString &State) = 0;
-  virtual bool OpenSequenceDiagram(const QString &Filename, const QString &State) = 0;
-  virtual void CompareDocuments(TFFormular *F1, TFFormular *F2) = 0;
-  // The sequence diagram beside a file (its path with ".jsd"): the open one, else a new one after
-  // asking before an existing file is overwritten, brought to the front; false when none is
-  // shown.
-  virtual bool SequenceDiagramFor(const QString &Pathname) {
-    (void)Pathname;
-    return false;
-  }
   // The text of code template Number (1 the program template) with its macros filled in for
   // Name; empty when the template is not configured.
   virtual QString CodeTemplate(const QString &Name, int Number) {
     (void)Name;
     (void)Number;
     return QString();
-  }
-  // Opens the file in a source editor whatever its extension and makes it the current editor;
-  // false when none opened.
-  virtual bool OpenInEditor(const QString &Pathname) {
-    (void)Pathname;
-    return false;
   }
 };
 

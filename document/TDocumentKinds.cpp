@@ -55,6 +55,11 @@ const TDocumentKind *TDocumentKinds::ForFile(const QString &Pathname) const {
   return nullptr;
 }
 
+bool TDocumentKinds::FromSource(int Tag, const QString &SourcePath, const QString &Text) const {
+  const TDocumentKind *k = ByTag(Tag);
+  return k && k->FromSource && k->FromSource(SourcePath, Text);
+}
+
 TDocumentKinds &DocumentKinds() {
   static TDocumentKinds kinds;
   return kinds;

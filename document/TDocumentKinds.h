@@ -12,6 +12,9 @@ class TFFormular;
 
 // Opens the file with a window state (may be empty) in a new window; none when it failed.
 using TDocumentFactory = std::function<TFFormular *(const QString &Pathname, const QString &State)>;
+// Makes or renews a document of the kind from a source file and, where the kind takes one, a
+// piece of its text, and brings it to the front; false when none is shown.
+using TDocumentConverter = std::function<bool(const QString &SourcePath, const QString &Text)>;
 
 struct TDocumentKind {
   int Tag = 0;            // TFFormular::TagEditor, ...
@@ -25,6 +28,8 @@ struct TDocumentKind {
   // A window record of a document that is open already applies its state again (the editor's
   // caret and run parameters); other kinds only come to the front.
   bool RestatesOpenWindow = false;
+  // The structogram of a piece of code, the sequence diagram beside a file; none for most kinds.
+  TDocumentConverter FromSource = nullptr;
 };
 
 class TDocumentKinds {
@@ -39,6 +44,9 @@ public:
   // The kind for a file: by its extension, else the kind that opens other files.
   const TDocumentKind *ForFile(const QString &Pathname) const;
   const QList<TDocumentKind> &All() const { return kinds_; }
+  // A document of the kind made from a source file (see TDocumentConverter); false when the
+  // kind is not there or makes none.
+  bool FromSource(int Tag, const QString &SourcePath, const QString &Text) const;
 
 private:
   QList<TDocumentKind> kinds_;

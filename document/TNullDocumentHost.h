@@ -18,6 +18,7 @@ public:
   int GetActiveFormTag() override { return 0; }
   void WechsleFensterMitSuche(const QString &) override {}
   bool OpenFile(const QString &) override { return false; }
+  TFFormular *OpenDocument(int, const QString &, const QString &) override { return nullptr; }
   bool IsClosing() const override { return false; }
   int ActiveTool() const override { return -1; }
   void setActiveTool(int) override {}
@@ -61,12 +62,5 @@ public:
   void SetEditedDiagram(TFFormular *) override {}
   TFFormular *LastEditor() override { return nullptr; }
   void SetLastEditor(TFFormular *) override {}
-  void OpenUMLDocument(const QString &, const QString &) override {}
   void DoOpenInUMLWindow(const QString &) override {}
-
-  void NeuerExplorer(const QString &, const QString &) override {}
-  void StructogramFromText(const QString &, const QString &) override {}
-  bool OpenStructogram(const QString &, const QString &) override { return false; }
-  bool OpenSequenceDiagram(const QString &, const QString &) override { return false; }
-  void CompareDocuments(TFFormular *, TFFormular *) override {}
 };

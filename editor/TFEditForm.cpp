@@ -980,7 +980,7 @@ void TFEditForm::SBParagraphClick() {
 void TFEditForm::SBNumbersClick() { Editor->SetShowLineNumbers(!Editor->ShowLineNumbers()); }
 
 void TFEditForm::TBExplorerClick() {
-  DocumentHost()->NeuerExplorer(ExtractFilePathEx(Pathname), QString());
+  DocumentHost()->OpenDocument(TagExplorer, ExtractFilePathEx(Pathname), QString());
 }
 
 void TFEditForm::TBStructureClick() {
@@ -1001,7 +1001,7 @@ void TFEditForm::TBClassOpenClick() {
   LockFormUpdate(host->MainWindow());
   const QString uml = ChangeFileExt(Pathname, QStringLiteral(".uml"));
   if (QFileInfo::exists(uml))
-    host->OpenUMLDocument(uml, QString());
+    host->OpenDocument(TagUML, uml, QString());
   else
     host->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
   host->RearrangeFileHistory(uml);
@@ -1017,7 +1017,7 @@ void TFEditForm::MICreateStructogramClick() {
     if (!HasFolder(Pathname))
       host->MISaveAsClick();
     if (HasFolder(Pathname))
-      host->StructogramFromText(text, ChangeFileExt(Pathname, QStringLiteral(".jsg")));
+      DocumentKinds().FromSource(TagStructogram, Pathname, text);
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.MICreateStructogramClick"));
     ErrorMsg(e.Message);
@@ -1028,9 +1028,9 @@ void TFEditForm::MICreateSequencediagramClick() {
   IDocumentHost *host = DocumentHost();
   if (!HasFolder(Pathname))
     host->MISaveAsClick();
-  // The host brings the diagram to the front, where the user goes on.
+  // The diagram comes to the front, where the user goes on.
   if (HasFolder(Pathname))
-    host->SequenceDiagramFor(Pathname);
+    DocumentKinds().FromSource(TagSequence, Pathname, QString());
 }
 
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }

@@ -78,4 +78,8 @@ QString InvalidFileFormat() {
   return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
 }
 
+QString FileAlreadyExists() {
+  return FKonfiguration ? FKonfiguration->LNGFileAlreadyExists : TConfigTexts().LNGFileAlreadyExists;
+}
+
 } // namespace SequenceConfig

@@ -24,6 +24,8 @@ int ShadowWidth();
 void SetLanguageInForm(const QString &section, QWidget *form);
 // "Ungültiges Dateiformat!" in the configuration's language.
 QString InvalidFileFormat();
+// "%s existiert schon. Überschreiben?" in the configuration's language.
+QString FileAlreadyExists();
 void SetVistaFonts(QWidget *form);
 // The configuration dialog, shown modally unless it is open already.
 void ShowConfiguration();

@@ -2,6 +2,7 @@
 
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "sequence/SequenceConfig.h"
@@ -390,7 +391,7 @@ void TFSequenceForm::MIPopupRefreshClick() { Reread(true); }
 
 void TFSequenceForm::MIPopupAsTextClick() {
   Save(true);
-  DocumentHost()->OpenInEditor(Pathname);
+  DocumentHost()->OpenDocument(TagEditor, Pathname, QString());
 }
 
 TLifeLine *TFSequenceForm::AddLifeline(const QString &line) {
@@ -692,5 +693,27 @@ void RegisterSequenceKind() {
     f->setState(s);
     return f;
   };
+  kind.FromSource = [](const QString &source, const QString &) {
+    TFSequenceForm *s = SequenceDiagramBeside(source);
+    if (s)
+      s->OpenWindow();
+    return s != nullptr;
+  };
   DocumentKinds().Register(kind);
+}
+
+TFSequenceForm *SequenceDiagramBeside(const QString &Pathname) {
+  const QFileInfo fi(Pathname);
+  const QString path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".jsd");
+  IDocumentHost *host = DocumentHost();
+  if (auto *s = qobject_cast<TFSequenceForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
+    return s;
+  if (QFileInfo::exists(path) &&
+      MessageDlg(SequenceConfig::FileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
+                 mbYes | mbNo | mbCancel) != mrYes)
+    return nullptr;
+  auto *s = new TFSequenceForm(host->MainWindow());
+  s->Pathname = path;
+  s->New();
+  return s;
 }

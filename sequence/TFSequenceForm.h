@@ -130,3 +130,6 @@ private:
 
 // Registers the sequence window as the document kind of ".jsd" files.
 void RegisterSequenceKind();
+// The sequence window of the file's path with ".jsd": the open one, else a new one (asking
+// before an existing file is overwritten); none when the user said no.
+TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);

@@ -112,10 +112,6 @@ public:
   TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
   TFUMLForm *OpenUMLWindow(const QString &Filename, const QString &State);
   TFUMLForm *MacheNeuesUMLFenster(const QString &Dateiname, const QString &Zustand);
-  bool OpenStructogram(const QString &Filename, const QString &State);
-  bool OpenSequenceDiagram(const QString &Filename, const QString &State);
-  bool NewStructogram(const QString &Filename, const QString &State);
-  bool NewSequenceDiagram(const QString &Filename, const QString &State);
   // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
   void MINewSequencediagramClick();
   // An open sequence diagram of the file reads it again (a source editor saved it).
@@ -355,6 +351,7 @@ public:
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
   int NextDocumentNumber() override;
   bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
+  TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) override;
   void DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;
@@ -377,10 +374,6 @@ public:
   void SetEditedDiagram(TFFormular *UML) override;
   TFFormular *LastEditor() override;
   void SetLastEditor(TFFormular *Editor) override;
-  void OpenUMLDocument(const QString &Filename, const QString &State) override;
-  void CompareDocuments(TFFormular *F1, TFFormular *F2) override;
-  bool OpenInEditor(const QString &Pathname) override;
-  bool SequenceDiagramFor(const QString &Pathname) override;
   QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:

@@ -11,6 +11,7 @@
 #include "document/TFFormular.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
+#include "structogram/StructogramFromText.h"
 #include "structogram/TFStructogram.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
@@ -232,7 +233,7 @@ TFFormular *TFJava::OpenDocumentOfKind(const TDocumentKind &Kind, const QString 
       // Brought to the front, not only entered: the tab, the caption and the window shown agree.
       if (TFFormular *a = getSelectedTabForm())
         a->OpenWindow();
-      if (Kind.RestatesOpenWindow) {
+      if (Kind.RestatesOpenWindow && !State.isEmpty()) {
         QString s = State;
         f->setState(s);
       }
@@ -266,32 +267,6 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
   return e;
 }
 
-bool TFJava::OpenStructogram(const QString &Filename, const QString &State) {
-  if (TFFormular *f = GibTDIFenster(Filename)) {
-    f->OpenWindow();
-    return true;
-  }
-  return QFileInfo(Filename).isFile() && NewStructogram(Filename, State);
-}
-
-bool TFJava::OpenSequenceDiagram(const QString &Filename, const QString &State) {
-  if (TFFormular *f = GibTDIFenster(Filename)) {
-    f->OpenWindow();
-    return true;
-  }
-  return QFileInfo(Filename).isFile() && NewSequenceDiagram(Filename, State);
-}
-
-bool TFJava::NewStructogram(const QString &Filename, const QString &State) {
-  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagStructogram);
-  return kind && kind->Factory && kind->Factory(Filename, State);
-}
-
-bool TFJava::NewSequenceDiagram(const QString &Filename, const QString &State) {
-  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagSequence);
-  return kind && kind->Factory && kind->Factory(Filename, State) != nullptr;
-}
-
 void TFJava::MINewSequencediagramClick() {
   MenuUpdateLock menus(this);
   QPointer<TFSequenceForm> form = new TFSequenceForm(this);
@@ -305,34 +280,11 @@ void TFJava::MINewSequencediagramClick() {
   form->New();
 }
 
-TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) {
-  const QFileInfo fi(Pathname);
-  const QString path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".jsd");
-  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
-    return s;
-  if (QFileInfo::exists(path) &&
-      MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
-                 mbYes | mbNo | mbCancel) != mrYes)
-    return nullptr;
-  auto *s = new TFSequenceForm(this);
-  s->Pathname = path;
-  s->New();
-  return s;
-}
+TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) { return ::SequenceDiagramBeside(Pathname); }
 
 void TFJava::RefreshSequenceDiagram(const QString &Pathname) {
   if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%Q%"))))
     s->RefreshFromEditor();
-}
-
-bool TFJava::OpenInEditor(const QString &Pathname) {
-  TFEditForm *e = OpenEditForm(Pathname, false);
-  if (!e)
-    return false;
-  e->OpenWindow(); // an editor of the file that is open already comes to the front
-  EditorForm = e;
-  UpdateMenuItems();
-  return true;
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
@@ -355,21 +307,7 @@ void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
   SetSelectedTabAndWindow(diff->Number);
 }
 void TFJava::StructogramFromText(const QString &sourcecode, const QString &pathname) {
-  try {
-    if (auto *s = qobject_cast<TFStructogram *>(GibTDIFensterTyp(pathname, QStringLiteral("%S%")))) {
-      if (TFStructogram *shown = s->RenewFromText(sourcecode))
-        shown->OpenWindow();
-    } else if (!QFileInfo::exists(pathname) ||
-               MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), pathname),
-                          TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
-      auto *n = new TFStructogram(this);
-      n->Pathname = pathname;
-      n->FromText(sourcecode);
-    }
-  } catch (const Exception &ex) {
-    ErrorMsg(ex.Message);
-  }
-  UpdateMenuItems();
+  ::StructogramFromText(sourcecode, pathname);
 }
 
 void TFJava::OpenFileList(const QStringList &files, bool setSourcepath) {

@@ -143,17 +143,10 @@ void TFJava::EditClass(const QString &Pathname, const QString &Status, TFFormula
 void TFJava::SetEditedDiagram(TFFormular *UML) { UMLBearbeiten = qobject_cast<TFUMLForm *>(UML); }
 TFFormular *TFJava::LastEditor() { return EditorForm; }
 void TFJava::SetLastEditor(TFFormular *Editor) { EditorForm = qobject_cast<TFEditForm *>(Editor); }
-void TFJava::OpenUMLDocument(const QString &Filename, const QString &State) { OpenUMLWindow(Filename, State); }
 
-void TFJava::CompareDocuments(TFFormular *F1, TFFormular *F2) {
-  NewTextDiff(qobject_cast<TFEditForm *>(F1), qobject_cast<TFEditForm *>(F2));
-}
-
-bool TFJava::SequenceDiagramFor(const QString &Pathname) {
-  TFSequenceForm *s = SequenceDiagramBeside(Pathname);
-  if (s)
-    s->OpenWindow();
-  return s != nullptr;
+TFFormular *TFJava::OpenDocument(int Kind, const QString &Pathname, const QString &State) {
+  const TDocumentKind *kind = DocumentKinds().ByTag(Kind);
+  return kind ? OpenDocumentOfKind(*kind, Pathname, State) : nullptr;
 }
 
 QString TFJava::CodeTemplate(const QString &Name, int Number) {

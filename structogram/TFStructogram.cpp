@@ -10,6 +10,7 @@
 #include "config/store/Settings.h"
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
+#include "structogram/StructogramFromText.h"
 #include "structogram/StructogramImages.h"
 #include "structogram/TStrHitTest.h"
 #include "structogram/core/TGeneratePascal.h"
@@ -1876,6 +1877,9 @@ void RegisterStructogramKind() {
     QString st = state;
     s->setState(st);
     return s;
+  };
+  kind.FromSource = [](const QString &source, const QString &text) {
+    return StructogramFromText(text, ChangeFileExt(source, QStringLiteral(".jsg")));
   };
   DocumentKinds().Register(kind);
 }

@@ -66,4 +66,22 @@ TEST(DocumentKinds, RegisteringATagAgainReplacesTheKind) {
   EXPECT_EQ(opened, 1);
 }
 
+// A kind makes its documents of a source file through the registry: the converter of the tag
+// gets the file and the text, a kind without one makes nothing.
+TEST(DocumentKinds, FromSourceReachesTheConverterOfTheTag) {
+  TDocumentKinds kinds = SampleKinds();
+  QStringList made;
+  TDocumentKind structogram = *kinds.ByTag(TFFormular::TagStructogram);
+  structogram.FromSource = [&](const QString &source, const QString &text) {
+    made << source + u'|' + text;
+    return !text.isEmpty();
+  };
+  kinds.Register(structogram);
+  EXPECT_TRUE(kinds.FromSource(TFFormular::TagStructogram, QStringLiteral("/p/a.pas"), QStringLiteral("x := 1;")));
+  EXPECT_FALSE(kinds.FromSource(TFFormular::TagStructogram, QStringLiteral("/p/b.pas"), QString()));
+  EXPECT_FALSE(kinds.FromSource(TFFormular::TagUML, QStringLiteral("/p/a.pas"), QStringLiteral("x")));
+  EXPECT_FALSE(kinds.FromSource(TFFormular::TagSequence, QStringLiteral("/p/a.pas"), QString()));
+  EXPECT_EQ(made, (QStringList{QStringLiteral("/p/a.pas|x := 1;"), QStringLiteral("/p/b.pas|")}));
+}
+
 } // namespace

@@ -40,6 +40,11 @@ public:
     opened << p;
     return true;
   }
+  QStringList openedAs; // "tag path"
+  TFFormular *OpenDocument(int Kind, const QString &p, const QString &) override {
+    openedAs << QStringLiteral("%1 %2").arg(Kind).arg(p);
+    return nullptr;
+  }
   bool IsClosing() const override { return false; }
   int ActiveTool() const override { return -1; }
   void setActiveTool(int) override {}
@@ -75,11 +80,5 @@ public:
   void SetEditedDiagram(TFFormular *) override {}
   TFFormular *LastEditor() override { return nullptr; }
   void SetLastEditor(TFFormular *) override {}
-  void OpenUMLDocument(const QString &, const QString &) override {}
   void DoOpenInUMLWindow(const QString &) override {}
-  void NeuerExplorer(const QString &, const QString &) override {}
-  void StructogramFromText(const QString &, const QString &) override {}
-  bool OpenStructogram(const QString &, const QString &) override { return false; }
-  bool OpenSequenceDiagram(const QString &, const QString &) override { return false; }
-  void CompareDocuments(TFFormular *, TFFormular *) override {}
 };

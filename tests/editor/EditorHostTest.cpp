@@ -85,4 +85,18 @@ TEST_F(EditorHostTest, TheEditedTextIsTheOpenDocumentTheParsersRead) {
   EXPECT_FALSE(OpenEditorTexts()->EditorText(dir.filePath(QStringLiteral("other.pas")), nullptr, text));
 }
 
+// The editor opens the other kinds' documents by their tag, whatever the file's extension: its
+// folder in the explorer, the class diagram beside a Pascal file.
+TEST_F(EditorHostTest, OtherKindsOpenThroughTheHostByTheirTag) {
+  TFEditForm *e = Open(QStringLiteral("c.pas"), "unit c;\n");
+  QFile uml(dir.filePath(QStringLiteral("c.uml")));
+  ASSERT_TRUE(uml.open(QIODevice::WriteOnly));
+  uml.close();
+  e->TBExplorerClick();
+  e->TBClassOpenClick();
+  EXPECT_EQ(host.openedAs, (QStringList{QStringLiteral("%1 %2").arg(TFFormular::TagExplorer).arg(dir.path()),
+                                        QStringLiteral("%1 %2").arg(TFFormular::TagUML).arg(uml.fileName())}));
+  EXPECT_TRUE(host.opened.isEmpty()); // not by the extension
+}
+
 } // namespace
