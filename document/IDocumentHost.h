@@ -64,8 +64,8 @@ public:
   virtual void DeleteTabAndWindow(int Nr) = 0;
   virtual void RenameTabAndWindow(int Nr, const QString &Neu) = 0;
   virtual void TabModified(int Nr, bool Modified) = 0;
+  // Selects the document's tab and window-menu item; the tab colours follow the selected tab.
   virtual void SetSelectedTabAndWindow(int Nr) = 0;
-  virtual void myTabBarColorize() = 0;
 
   // --- commands by id ---
   virtual void SetCommandEnabled(TCommand Command, bool Enabled) = 0;
@@ -74,9 +74,9 @@ public:
   virtual void TriggerCommand(TCommand Command) = 0;
   // The command's first shortcut in the program's key names, empty when it has none.
   virtual QString CommandShortcutText(TCommand Command) = 0;
-  // The font dialog and Save As of the active document, run even when their items are disabled.
-  virtual void MIFontClick() = 0;
-  virtual void MISaveAsClick() = 0;
+  // Runs the command even when its menu item is disabled: the font dialog and Save As of the
+  // active document, which a document's own menu offers whatever the main menu shows.
+  virtual void RunCommand(TCommand Command) = 0;
 
   // --- saving and history ---
   // False when the document's own file could not be written.

@@ -291,7 +291,6 @@ void TFFormular::Enter() {
     return;
   host->setActiveTool(-1);
   host->SetSelectedTabAndWindow(Number);
-  host->myTabBarColorize();
   host->SetActiveDocument(this);
   host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);
   host->UpdateMenuItems();

@@ -34,14 +34,12 @@ public:
   void RenameTabAndWindow(int, const QString &) override {}
   void TabModified(int, bool) override {}
   void SetSelectedTabAndWindow(int) override {}
-  void myTabBarColorize() override {}
 
   void SetCommandEnabled(TCommand, bool) override {}
   bool CommandEnabled(TCommand) override { return false; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
-  void MIFontClick() override {}
-  void MISaveAsClick() override {}
+  void RunCommand(TCommand) override {}
 
   // Nobody to ask about a default name or a change outside: the document writes its own file.
   bool DoSave(TFFormular *Form, bool WithBackup) override;

@@ -334,7 +334,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIIndent, "MIIndent", "Einrücken", nullptr, [this] { Indent(); });
   PopUpEditor->addSeparator();
   item(MIFont, "MIFont", "Schriftart", nullptr, [] {
-    DocumentHost()->MIFontClick();
+    DocumentHost()->RunCommand(TCommand::Font);
   });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
@@ -1015,7 +1015,7 @@ void TFEditForm::MICreateStructogramClick() {
     if (text.isEmpty())
       return;
     if (!HasFolder(Pathname))
-      host->MISaveAsClick();
+      host->RunCommand(TCommand::SaveAs);
     if (HasFolder(Pathname))
       DocumentKinds().FromSource(TagStructogram, Pathname, text);
   } catch (const Exception &e) {
@@ -1027,7 +1027,7 @@ void TFEditForm::MICreateStructogramClick() {
 void TFEditForm::MICreateSequencediagramClick() {
   IDocumentHost *host = DocumentHost();
   if (!HasFolder(Pathname))
-    host->MISaveAsClick();
+    host->RunCommand(TCommand::SaveAs);
   // The diagram comes to the front, where the user goes on.
   if (HasFolder(Pathname))
     DocumentKinds().FromSource(TagSequence, Pathname, QString());

@@ -365,6 +365,7 @@ public:
   bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;
   QString CommandShortcutText(TCommand Command) override;
+  void RunCommand(TCommand Command) override;
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void DocumentMaximized() override;

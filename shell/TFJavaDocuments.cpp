@@ -551,6 +551,7 @@ void TFJava::SetSelectedTabAndWindow(int Nr) {
   const QList<QAction *> items = MIWindow->actions();
   for (int k = FixedWindowItems; k < items.size(); ++k)
     items[k]->setChecked(items[k]->data().toInt() == Nr);
+  myTabBarColorize();
 }
 
 void TFJava::SetSelectedTabAndWindow(const QString &Pathname) {

@@ -103,6 +103,12 @@ void TFJava::TriggerCommand(TCommand Command) {
     item->trigger();
 }
 
+void TFJava::RunCommand(TCommand Command) {
+  // The item's handler itself: trigger() does nothing while the item is disabled.
+  if (QAction *item = ItemsOf(this, Command).Item)
+    emit item->triggered(item->isChecked());
+}
+
 QString TFJava::CommandShortcutText(TCommand Command) {
   QAction *item = ItemsOf(this, Command).Item;
   if (!item || item->shortcut().isEmpty())

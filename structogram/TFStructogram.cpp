@@ -810,7 +810,7 @@ void TFStructogram::SaveReadOnly() {
   const int answer = MessageDlg(text, TMsgDlgType::mtConfirmation, closing ? mbYes | mbNo | mbCancel : mbYes | mbNo);
   if (answer == mrYes) {
     OpenWindow(); // Save As works on the active document
-    host->MISaveAsClick();
+    host->RunCommand(TCommand::SaveAs);
   } else if (answer == mrNo && closing) {
     GiveUpChanges();
   }
@@ -1805,7 +1805,7 @@ void TFStructogram::MIGenerateProgramClick() {
 void TFStructogram::MISetDatatype(QAction *item) { StructogramConfig::SetStructoDatatype(QString(item->text()).remove(u'&')); }
 
 void TFStructogram::MIFontClick() {
-  DocumentHost()->MIFontClick();
+  DocumentHost()->RunCommand(TCommand::Font);
 }
 
 void TFStructogram::MIConfigurationClick() { StructogramConfig::ShowConfiguration(); }

@@ -60,13 +60,12 @@ public:
   void RenameTabAndWindow(int, const QString &) override {}
   void TabModified(int Nr, bool m) override { calls << QStringLiteral("modified %1 %2").arg(Nr).arg(m); }
   void SetSelectedTabAndWindow(int Nr) override { calls << QStringLiteral("select %1").arg(Nr); }
-  void myTabBarColorize() override {}
   void SetCommandEnabled(TCommand c, bool e) override { enabled[c] = e; }
   bool CommandEnabled(TCommand c) override { return enabled[c]; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
-  void MIFontClick() override {}
-  void MISaveAsClick() override {}
+  QList<TCommand> run;
+  void RunCommand(TCommand c) override { run << c; }
   bool DoSave(TFFormular *, bool) override { return true; }
   void RearrangeFileHistory(const QString &f) override { calls << "history " + f; }
   bool AcceptDefaultname() override { return acceptDefault; }

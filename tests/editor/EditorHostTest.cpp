@@ -92,11 +92,21 @@ TEST_F(EditorHostTest, OtherKindsOpenThroughTheHostByTheirTag) {
   QFile uml(dir.filePath(QStringLiteral("c.uml")));
   ASSERT_TRUE(uml.open(QIODevice::WriteOnly));
   uml.close();
-  e->TBExplorerClick();
-  e->TBClassOpenClick();
+  e->TBExplorer->trigger();
+  e->TBClassOpen->trigger();
   EXPECT_EQ(host.openedAs, (QStringList{QStringLiteral("%1 %2").arg(TFFormular::TagExplorer).arg(dir.path()),
                                         QStringLiteral("%1 %2").arg(TFFormular::TagUML).arg(uml.fileName())}));
   EXPECT_TRUE(host.opened.isEmpty()); // not by the extension
+}
+
+// The editor's popup runs the main window's font dialog, and a sequence diagram of a file
+// without a folder asks for Save As first, whatever the main menu's items show.
+TEST_F(EditorHostTest, ItsMenuRunsTheFontAndSaveAsCommands) {
+  TFEditForm *e = Open(QStringLiteral("d.pas"), "unit d;\n");
+  e->MIFont->trigger();
+  e->Pathname = QStringLiteral("d.pas");
+  e->MICreateSequencediagram->trigger();
+  EXPECT_EQ(host.run, (QList<TCommand>{TCommand::Font, TCommand::SaveAs}));
 }
 
 } // namespace

@@ -217,6 +217,18 @@ public:
   }
 };
 
+// A document's own menu runs the main window's font dialog and Save As even while the main
+// menu's items are disabled; a command triggered by id runs only while its item is enabled.
+TEST_F(ServicesTest, RunningACommandByIdReachesItsDisabledItem) {
+  int runs = 0;
+  QObject::connect(java->MIFont, &QAction::triggered, java, [&runs] { ++runs; });
+  java->MIFont->setEnabled(false);
+  java->TriggerCommand(TCommand::Font);
+  EXPECT_EQ(runs, 0);
+  java->RunCommand(TCommand::Font);
+  EXPECT_EQ(runs, 1);
+}
+
 } // namespace
 
 // Once its work is done the program waits without being woken: in the two seconds after the
