@@ -3,7 +3,8 @@
 // process, so that its peak memory is its own. Two files: the algorithms spread over the canvas
 // (few of them in view) and stacked at one place (all of them in view, one seen). Prints the
 // times, the peaks, the longest stretch in which the window's thread did not answer, and the
-// ratio of opening to reading.
+// ratio of opening to reading; beside them nsddump -p, which reads the file and writes the
+// Pascal of its first algorithm, as a whole process against the opening's whole process.
 //   bench_structogramopen [algorithms]          (default 5000)
 //   bench_structogramopen --child read|open FILE RESULT
 #include "bench/Processes.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,7 +27,8 @@
 #include <sys/resource.h>
 
 namespace {
-// The algorithms of a summing loop with an alternative and a while, as a structogram file.
+// The algorithms of a summing loop with an alternative and a while, as a structogram file
+// (the window's own layout of its lines).
 QByteArray MakeFile(int algorithms, bool spread) {
   QStringList l{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12", "FontColor: 0"};
   for (int i = 0; i < algorithms; ++i) {
@@ -34,12 +37,12 @@ QByteArray MakeFile(int algorithms, bool spread) {
       << QStringLiteral("  Algorithmus Summe%1(n)|0 0 400 30 5 2").arg(i) << "    s = 0|0 30 400 51 5 32" << "    for: "
       << QString::fromUtf8("      wiederhole für i=1 bis n|0 51 400 200 5 53") << "      for head|22 72 400 200 22 72"
       << "      if: " << "        i mod 2 = 0|22 72 400 114 5 74" << "        then list head|22 114 200 114 22 114"
-      << "        s = s + i|22 114 200 200 27 116" << "        else:" << "        else list head|200 114 400 114 200 114"
+      << "        s = s + i|22 114 200 200 27 116" << "      else:" << "        else list head|200 114 400 114 200 114"
       << "        s = s - 1|200 114 400 200 205 116" << "    while: " << "      wiederhole solange s > 100|0 200 400 250 5 202"
       << "      while head|22 221 400 250 22 221" << "      s = s div 2|22 221 400 250 27 223"
       << "    Ausgabe: s|0 250 400 286 5 252";
   }
-  return (l.join("\r\n") + "\r\n").toUtf8();
+  return "\xEF\xBB\xBF" + (l.join("\r\n") + "\r\n").toUtf8(); // marked, as the window writes UTF-8
 }
 
 long PeakKb() {
@@ -48,7 +51,8 @@ long PeakKb() {
   return usage.ru_maxrss;
 }
 
-// The child: reads or opens the file, writes "seconds peak-kilobytes longest-unanswered-seconds".
+// The child: reads or opens the file, writes "seconds peak-kilobytes longest-unanswered-seconds
+// ok whole-peak-kilobytes".
 int Child(int argc, char **argv, const QString &mode, const QString &file, const QString &result) {
   QApplication app(argc, argv);
   QTemporaryDir world;
@@ -98,15 +102,26 @@ int Child(int argc, char **argv, const QString &mode, const QString &file, const
   if (!out.open(QIODevice::WriteOnly))
     return 2;
   out.write(QByteArray::number(seconds) + ' ' + QByteArray::number(qlonglong(PeakKb() - before)) + ' ' +
-            QByteArray::number(longest / 1e9) + ' ' + (ok ? "ok" : "failed") + '\n');
+            QByteArray::number(longest / 1e9) + ' ' + (ok ? "ok" : "failed") + ' ' + QByteArray::number(PeakKb()) + '\n');
   return 0;
 }
 
 struct TFigures {
   double seconds = 0, unanswered = 0;
-  long peakKb = 0;
+  long peakKb = 0, wholeKb = 0;
   bool ok = false;
 };
+
+// nsddump -p of the file, the best of three whole runs.
+TFigures Dump(const QString &tool, const QString &file) {
+  TFigures best;
+  for (int round = 0; round < 3; ++round) {
+    const bench::TRun r = bench::RunProcess(tool, {QStringLiteral("-p"), file});
+    if (round == 0 || r.Seconds < best.seconds)
+      best = TFigures{r.Seconds, 0, r.PeakKilobytes, r.PeakKilobytes, r.Ok && r.Status == 0};
+  }
+  return best;
+}
 
 TFigures Run(const QString &self, const QString &mode, const QString &file, const QString &result) {
   TFigures best;
@@ -116,9 +131,9 @@ TFigures Run(const QString &self, const QString &mode, const QString &file, cons
     if (!in.open(QIODevice::ReadOnly))
       continue;
     const QList<QByteArray> f = in.readAll().trimmed().split(' ');
-    if (f.size() < 4)
+    if (f.size() < 5)
       continue;
-    TFigures r{f[0].toDouble(), f[2].toDouble(), f[1].toLong(), f[3] == "ok"};
+    TFigures r{f[0].toDouble(), f[2].toDouble(), f[1].toLong(), f[4].toLong(), f[3] == "ok"};
     if (round == 0 || r.seconds < best.seconds)
       best = r;
   }
@@ -133,6 +148,7 @@ int main(int argc, char **argv) {
   std::printf("%s\n", bench::PinToLast(2).c_str());
   QTemporaryDir dir;
   const QString self = QString::fromLocal8Bit(argv[0]), result = dir.filePath(QStringLiteral("result"));
+  const QString nsddump = QFileInfo(self).absolutePath() + QStringLiteral("/nsddump");
   for (bool spread : {true, false}) {
     const QString file = dir.filePath(spread ? QStringLiteral("spread.jsg") : QStringLiteral("stacked.jsg"));
     QFile f(file);
@@ -143,11 +159,15 @@ int main(int argc, char **argv) {
     f.close();
     const TFigures read = Run(self, QStringLiteral("read"), file, result);
     const TFigures open = Run(self, QStringLiteral("open"), file, result);
+    const TFigures dump = Dump(nsddump, file);
     std::printf("%d algorithms %s (%.1f MB): read %.2f s, %.0f MB; open until painted %.2f s, %.0f MB, "
                 "not answering for %.2f s at most; open/read %.2f (time) %.2f (memory)%s\n",
                 algorithms, spread ? "spread" : "stacked", bytes.size() / 1e6, read.seconds, read.peakKb / 1024.0,
                 open.seconds, open.peakKb / 1024.0, open.unanswered, read.seconds > 0 ? open.seconds / read.seconds : 0,
                 read.peakKb > 0 ? double(open.peakKb) / read.peakKb : 0, read.ok && open.ok ? "" : " (a run failed)");
+    std::printf("  whole processes: open %.0f MB, nsddump -p %.2f s, %.0f MB; open/nsddump %.2f (time) %.2f (memory)%s\n",
+                open.wholeKb / 1024.0, dump.seconds, dump.wholeKb / 1024.0, dump.seconds > 0 ? open.seconds / dump.seconds : 0,
+                dump.wholeKb > 0 ? double(open.wholeKb) / dump.wholeKb : 0, dump.ok ? "" : " (nsddump failed)");
   }
   return 0;
 }

@@ -67,7 +67,6 @@ const Key kOwnTexts[] = {
     {"LNGUpdateNotNewer", &TSetupTexts::LNGUpdateNotNewer},
     {"LNGNoArchive", &TSetupTexts::LNGNoArchive},
     {"LNGBadEntries", &TSetupTexts::LNGBadEntries},
-    {"LNGIniNotProgramsOwn", &TSetupTexts::LNGIniNotProgramsOwn},
     {"LNGNoSettingsAsAdministrator", &TSetupTexts::LNGNoSettingsAsAdministrator},
     {"LNGNoLogOutsideInstallation", &TSetupTexts::LNGNoLogOutsideInstallation},
     {"LNGLinkNotWritten", &TSetupTexts::LNGLinkNotWritten},
@@ -87,6 +86,13 @@ void TSetupTexts::ReadLanguage(const StringList &values) {
   for (const Key &k : kFormTexts) this->*k.field = values.Values(QLatin1String(k.key));
   for (const Key &k : kOwnTexts)
     if (const QString text = values.Values(QLatin1String(k.key)); !text.isEmpty()) this->*k.field = text;
+}
+
+QStringList TSetupTexts::Keys() {
+  QStringList keys;
+  for (const Key &k : kFormTexts) keys << QLatin1String(k.key);
+  for (const Key &k : kOwnTexts) keys << QLatin1String(k.key);
+  return keys;
 }
 
 void LanguageValues(const QString &iniText, StringList &values, StringList *common) {

@@ -3,6 +3,7 @@
 // and "Common" replace them. The installer form, the update's windows, setup's log and the helper
 // that works with administrator rights all take their words from here.
 #include <QString>
+#include <QStringList>
 
 class StringList;
 
@@ -65,8 +66,6 @@ struct TSetupTexts {
   QString LNGUpdateNotNewer = QStringLiteral("die angebotene Version %s ist nicht neuer als die installierte.");
   QString LNGNoArchive = QStringLiteral("%s ist kein ZIP-Archiv.");
   QString LNGBadEntries = QStringLiteral("das Archiv %s enthält fehlerhafte Einträge.");
-  QString LNGIniNotProgramsOwn =
-      QStringLiteral("%s ist nicht die Konfigurationsdatei im Ordner des Programms; die Einstellungen gehen in die Registry.");
   QString LNGNoSettingsAsAdministrator =
       QStringLiteral("Die Einstellungen für alle Benutzer kann setup hier nicht schreiben; der Wert bleibt, wie er ist.");
   QString LNGNoLogOutsideInstallation =
@@ -90,6 +89,8 @@ struct TSetupTexts {
   // "Common"): the message texts of the installer form become empty when their key is missing,
   // every other text keeps its German default then.
   void ReadLanguage(const StringList &values);
+  // The keys of every text above in a language file.
+  static QStringList Keys();
 };
 
 // The sections "Installation" and "Common" of a language file's text, in that order, as

@@ -1,7 +1,8 @@
 // Checks the structogram core from outside:
 //   nsddump FILE.pas            the structogram of every routine and of the main block, one a line
 //   nsddump -p FILE.jsg         the Pascal console program generated from a structogram file
-//   nsddump -w FILE.pas OUT.jsg the structogram of the file's first routine, written as a file
+//   nsddump -w FILE.pas OUT.jsg the structogram of the file's first routine, or of a program
+//                               without routines with its declarations, written as a file
 // A file that cannot be read prints the error text and exits with 2.
 #include "util/SourceFile.h"
 #include "parsers/TDelphiScanner.h"
@@ -99,6 +100,14 @@ QList<TPiece> PiecesOf(const QString &source) {
   return pieces;
 }
 
+// The text's first word is "program".
+bool StartsWithProgram(const QString &source) {
+  TDelphiScanner s;
+  s.Init(source);
+  s.GetNextToken();
+  return Is(s.lToken, "program");
+}
+
 void Generate(const TPiece &piece, TStrList *diagram) {
   diagram->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
   TGenerateStructogram generator;
@@ -147,7 +156,8 @@ int main(int argc, char **argv) {
       return 0;
     }
     if (args.size() == 3 && args[0] == QLatin1String("-w")) {
-      const QList<TPiece> pieces = PiecesOf(SourceFile::LoadText(args[1]));
+      const QString source = SourceFile::LoadText(args[1]);
+      const QList<TPiece> pieces = PiecesOf(source);
       TStructogramDocument doc;
       TStrAlgorithm *a = doc.AddAlgorithm();
       a->text = StructogramSettings().Algorithm() + QLatin1Char(' ');
@@ -158,6 +168,10 @@ int main(int argc, char **argv) {
             first = &p;
             break;
           }
+        // A program without routines: the whole of it, so that its declarations are kept.
+        const TPiece whole{source, false};
+        if (!first->routine && StartsWithProgram(source))
+          first = &whole;
         Generate(*first, a);
       }
       a->ResizeAll();

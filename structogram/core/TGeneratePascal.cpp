@@ -290,6 +290,21 @@ QString WithoutQuotes(const QString &value) {
   return QString(value).replace(quoted, QStringLiteral("''"));
 }
 
+// The text outside brackets, what stands inside them emptied.
+QString OuterLevel(const QString &text) {
+  QString out;
+  int depth = 0;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('(') || c == QLatin1Char('['))
+      ++depth;
+    if (depth == 0)
+      out += c;
+    if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+      --depth;
+  }
+  return out;
+}
+
 // The dimensions of the first bracket of an array element: its commas outside inner brackets.
 int Dimensions(const QString &afterName) {
   int depth = 0, commas = 0;
@@ -335,6 +350,38 @@ int TGeneratePascal::ValueKind(const QString &value, const QString &op) const {
     if (NextToken(rest, token) == 1 && rest.trimmed().isEmpty())
       if (const int known = KindOfDeclared(token); known)
         return known;
+    // a character of a string
+    static const QRegularExpression indexed(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*\\[[^\\[\\]]*\\]\\s*$"));
+    if (const QRegularExpressionMatch m = indexed.match(value); m.hasMatch() && KindOfDeclared(m.captured(1)) == 7)
+      return 2;
+  }
+  // The names of the value: a real among them makes it real; names that are all integers, with
+  // integer literals and operators only, make it an integer.
+  if (first == 0 || first == 4) {
+    bool anyName = false, anyReal = false, allInteger = true;
+    rest = value;
+    for (int kind = NextToken(rest, token); kind > 0; kind = NextToken(rest, token)) {
+      const QString lower = token.toLower();
+      if (kind == 1 && (lower == QLatin1String("div") || lower == QLatin1String("mod")))
+        continue;
+      if (kind == 1) {
+        const QString after = rest.trimmed();
+        if (after.startsWith(QLatin1Char('(')) || after.startsWith(QLatin1Char('['))) {
+          allInteger = false; // a call or an element: of no known type
+          continue;
+        }
+        anyName = true;
+        const int known = KindOfDeclared(token);
+        anyReal = anyReal || known == 5 || known == 6;
+        allInteger = allInteger && known == 4;
+      } else if (kind != 4 && !(kind == 8 && QStringLiteral("+-*()").contains(token))) {
+        allInteger = false;
+      }
+    }
+    if (anyReal)
+      return 5;
+    if (anyName && allInteger)
+      return 4;
   }
   return first;
 }
@@ -421,24 +468,69 @@ void TGeneratePascal::Retype(const QString &name, int kind, QStringList &V) {
   kinds_.insert(lower, kind);
 }
 
-void TGeneratePascal::Hint(const QString &text, QStringList &V) {
+void TGeneratePascal::Hint(QStringList &V) {
   if (weak_.isEmpty())
     return;
+  const auto retype = [&](const QString &name, int kind) {
+    if (weak_.contains(name.toLower()))
+      Retype(name, kind, V);
+  };
   // A name compared with a literal, either way round, is of the literal's kind.
   static const QRegularExpression compared(
       QStringLiteral("(?:\\b([A-Za-z_]\\w*)\\s*(?:=|<>|<=|>=|<|>)\\s*('[^']*'|-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?\\b|true\\b|false\\b))|"
                      "(?:('[^']*'|-?\\d+(?:\\.\\d+)?\\b|true\\b|false\\b)\\s*(?:=|<>|<=|>=|<|>)\\s*([A-Za-z_]\\w*)\\b)"),
       QRegularExpression::CaseInsensitiveOption);
-  for (auto it = compared.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const QString name = m.captured(1).isEmpty() ? m.captured(4) : m.captured(1);
-    QString literal = m.captured(1).isEmpty() ? m.captured(3) : m.captured(2), token;
-    if (!weak_.contains(name.toLower()))
+  for (const QString &text : std::as_const(hints_))
+    for (auto it = compared.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const QString name = m.captured(1).isEmpty() ? m.captured(4) : m.captured(1);
+      QString literal = m.captured(1).isEmpty() ? m.captured(3) : m.captured(2), token;
+      int kind = NextToken(literal, token);
+      if (kind == 2 && token.size() != 3)
+        kind = 7;
+      retype(name, kind);
+    }
+  QStringList texts = hints_ + uses_;
+  for (QString &text : texts)
+    text = WithoutQuotes(text);
+  // What only a string has: a length, a part, a position in it, characters by index (what input
+  // reads is no array).
+  static const QRegularExpression stringOnly(
+      QStringLiteral("\\b(?:length|copy|trim|uppercase|lowercase|delete|insert)\\s*\\(\\s*([A-Za-z_]\\w*)\\s*[,)]|"
+                     "\\bpos\\s*\\([^,()]*,\\s*([A-Za-z_]\\w*)\\s*\\)|\\b([A-Za-z_]\\w*)\\s*\\["),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const QString &text : std::as_const(texts))
+    for (auto it = stringOnly.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      retype(m.captured(1) + m.captured(2) + m.captured(3), 7);
+    }
+  // A name with div or mod, as an index or as a bound of a for loop is an integer.
+  static const QRegularExpression integer(
+      QStringLiteral("\\b([A-Za-z_]\\w*)\\s+(?:div|mod)\\b|\\b(?:div|mod)\\s+([A-Za-z_]\\w*)\\b|"
+                     "\\b([A-Za-z_]\\w*)\\s*\\[([^\\[\\]]*)\\]"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const QString &text : std::as_const(texts))
+    for (auto it = integer.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.captured(3).compare(QLatin1String("in"), Qt::CaseInsensitive) == 0)
+        continue; // a set
+      for (const QString &part : (m.captured(1) + m.captured(2) + m.captured(4)).split(QLatin1Char(',')))
+        retype(part.trimmed(), 4);
+    }
+  // The names of an expression outside its calls and brackets.
+  static const QRegularExpression name(QStringLiteral("\\b[A-Za-z_]\\w*\\b(?!\\s*[(\\[.])"));
+  for (const QString &bound : std::as_const(bounds_))
+    for (auto it = name.globalMatch(OuterLevel(WithoutQuotes(bound))); it.hasNext();)
+      retype(it.next().captured(0), 4);
+  // A name in a sum of integers assigned to an integer: another kind would not compile there.
+  static const QRegularExpression assignment(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*(?::=|[-+*]=)(.*)$"));
+  for (const QString &text : std::as_const(uses_)) {
+    const QRegularExpressionMatch a = assignment.match(WithoutQuotes(text));
+    if (!a.hasMatch() || KindOfDeclared(a.captured(1)) != 4 || a.captured(2).contains(QLatin1Char('/')) ||
+        a.captured(2).contains(QLatin1Char('\'')))
       continue;
-    int kind = NextToken(literal, token);
-    if (kind == 2 && token.size() != 3)
-      kind = 7;
-    Retype(name, kind, V);
+    for (auto it = name.globalMatch(OuterLevel(a.captured(2))); it.hasNext();)
+      retype(it.next().captured(0), 4);
   }
 }
 
@@ -498,6 +590,7 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   const QString h = JoinLines(text).trimmed();
   const QString t = StructogramSettings().For();
   auto head = [&](const QString &var, const QString &start, const QString &end, bool down) {
+    bounds_ << start << end;
     DeclareVariable(var + QStringLiteral(" := ") + start + QLatin1Char(';'), V, QStringLiteral("integer"));
     return var + QStringLiteral(":= ") + start + (down ? QStringLiteral(" downto ") : QStringLiteral(" to ")) + end;
   };
@@ -604,6 +697,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
           lines.last() += QLatin1Char(';');
         for (const QString &line : std::as_const(lines))
           P << (line.trimmed().isEmpty() ? QString() : I + line);
+        uses_ << E->text;
         for (const QString &a : PascalNames::Assignments(E->text))
           DeclareVariable(a, V);
         compound_ = compound_ || IsCompoundAssignment(E->text);
@@ -636,6 +730,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
         s += QLatin1Char(';');
       if (!s.trimmed().isEmpty())
         P << I + s;
+      uses_ << s;
       DeclareVariable(s, V);
       break;
     }
@@ -890,6 +985,9 @@ QStringList TGeneratePascal::NewNames(const TStrAlgorithm &A) {
   weak_.clear();
   kinds_.clear();
   resultOf_.clear();
+  hints_.clear();
+  uses_.clear();
+  bounds_.clear();
   loops_ = 0;
   KnownNames(A, A.getAlgorithmName(), !ResultType(A).isEmpty());
   for (const TParameter &parameter : CollectParameters(A))
@@ -921,6 +1019,8 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   resultOf_ = program && !result.isEmpty() ? name : QString();
   KnownNames(A, name, !result.isEmpty());
   hints_.clear();
+  uses_.clear();
+  bounds_.clear();
   GenerateCode(A.next, P, V, E1);
   if (!resultOf_.isEmpty()) {
     // A program has no function of the name: what the function gives back is its Result.
@@ -928,8 +1028,7 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
     if (body.size() == P.size())
       P = body;
   }
-  for (const QString &h : std::as_const(hints_))
-    Hint(h, V);
+  Hint(V);
   // What the head declares, the body's assignments must not declare again; a parameter without
   // a type in the title takes the type its assignment gave it.
   const auto takeDeclaration = [&V](const QString &name) {

@@ -66,9 +66,12 @@ private:
   int ValueKind(const QString &value, const QString &op) const;
   int KindOfDeclared(const QString &name) const;
   void Retype(const QString &name, int kind, QStringList &V);
-  // Names that only input declared take the kind of the literals a text compares them with.
-  void Hint(const QString &text, QStringList &V);
+  // Names that only input declared take the kind their uses tell: of the literals a condition
+  // compares them with, a string where only a string fits, an integer where only an ordinal does.
+  void Hint(QStringList &V);
   QStringList hints_;          // the conditions met, for Hint
+  QStringList uses_;           // the statements written, for Hint
+  QStringList bounds_;         // the bounds of the for loops, for Hint
   QSet<QString> weak_;         // declared with the data type by input alone
   QHash<QString, int> kinds_;  // the kinds of the names declared from their values
   int loops_ = 0; // loops around the element being generated: an empty exit leaves the loop

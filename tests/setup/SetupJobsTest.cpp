@@ -81,6 +81,25 @@ TEST(SetupTexts, GermanDefaults) {
     EXPECT_FALSE(t->contains("Administor") || t->contains("Installationsorder")) << t->toStdString();
 }
 
+// Every text of setup, its jobs and its log has its words in every shipped language file: none
+// falls back to German (or to the jobs' English labels) once a file is read.
+TEST(SetupTexts, EveryShippedLanguageHasEveryText) {
+  const QStringList files = QDir(QStringLiteral(VEL_LANGUAGES)).entryList({"*.ini"}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  const QStringList keys = TSetupTexts::Keys();
+  EXPECT_TRUE(keys.contains("LNGCreateDirectory") && keys.contains("LNGPleaseWait") && keys.contains("LNGNoAdministrator"));
+  for (const QString &name : files) {
+    QFile f(QStringLiteral(VEL_LANGUAGES "/") + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    StringList values;
+    LanguageValues(QString::fromUtf8(f.readAll()), values);
+    QStringList missing;
+    for (const QString &key : keys)
+      if (values.Values(key).trimmed().isEmpty()) missing << key;
+    EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << ": " << missing.join(' ').toStdString();
+  }
+}
+
 using ShellLinkTest = SetupSandbox;
 
 TEST_F(ShellLinkTest, WritesAndReadsADesktopEntry) {
@@ -223,24 +242,20 @@ TEST_F(SetupJobs, MachineIniChosenByTheFirstIniArgumentWithAFile) {
   EXPECT_FALSE(IniFile(a).ValueExists("Program", "NextUpdate"));
 }
 
-// An update folder and an installation to copy it over. With root's rights setup copies only
-// from the release archive it checked itself, so the folder is packed and signed, too.
+// An update folder and an installation to copy it over. setup copies only from the release
+// archive it checked itself, so the folder is packed and signed, too.
 class UpdateCopy : public SetupJobs {
 protected:
   QString src, dest;
   TestReleaseKey key;
-  void Pack() {
-    if (::geteuid() == 0) {
-      ASSERT_TRUE(PackUpdate(src, key)) << "python3's zipfile";
-    }
-  }
+  void Pack() { ASSERT_TRUE(PackUpdate(src, key)) << "python3's zipfile"; }
   std::unique_ptr<TFUpdater> Job(const QStringList &args) {
     Pack();
     return SetupJobs::Job(args);
   }
   void SetUp() override {
     SetupJobs::SetUp();
-    if (::geteuid() == 0 && !HavePython()) GTEST_SKIP() << "python3 packs the release archive";
+    if (!HavePython()) GTEST_SKIP() << "python3 packs the release archive";
     SetString(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Program", "UpdatePublicKey", key.Public());
     src = root + "/Downloads/registry update/";
     dest = root + "/inst/";
@@ -278,7 +293,7 @@ TEST_F(UpdateCopy, CopiesTheUpdateAndKeepsTheOldLanguageFile) {
   EXPECT_EQ(log.value(2), "Destination: " + dest);
   EXPECT_TRUE(log.contains("Rename Languagefile: " + dest + "languages/english.ini -> "));
   EXPECT_TRUE(log.contains("   " + dest + "languages/english1.01.ini"));
-  // (with root's rights the copy comes from the archive setup checked and unpacked itself)
+  // (the copy comes from the archive setup checked and unpacked itself)
   EXPECT_TRUE(log.filter(QRegularExpression("^Kopiere .*img/a.png nach " + QRegularExpression::escape(dest) + "img/a.png$"))
                   .size() == 1)
       << log.join("\n").toStdString();
@@ -407,6 +422,41 @@ TEST_F(UpdateCopy, TheJobSpeaksTheLanguageRead) {
     }
     EXPECT_FALSE(log.contains("Old Version")) << log.toStdString();
     EXPECT_FALSE(log.contains("Kopiere ")) << log.toStdString();
+  }
+}
+
+// Once the update is in, the program's download folder goes with all it unpacked there; a folder
+// of another name, or one that is not such a download, stays as it is.
+TEST_F(UpdateCopy, TheDownloadFolderGoesOnceTheUpdateIsIn) {
+  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  const QString cache = root + "/home/.cache/";
+  const struct {
+    const char *what;
+    QString folder;
+    bool versionFile, removed;
+  } cases[] = {
+      {"the program's download", cache + "velmora-update-Ab12Cd/", true, true},
+      {"a folder of another name", cache + "downloads/", true, false},
+      {"no version file beside the archive", cache + "velmora-update-Xy34Zw/", false, false},
+  };
+  for (const auto &c : cases) {
+    Write(c.folder + "Velmora", "#!/bin/sh\n");
+    QFile::setPermissions(c.folder + "Velmora", QFile::permissions(c.folder + "Velmora") | QFileDevice::ExeOwner);
+    Write(c.folder + "setup", "new setup");
+    Write(c.folder + "languages/english.ini", "[Common]\nnew=1\n");
+    ASSERT_TRUE(PackUpdate(c.folder, key)) << c.what;
+    if (!c.versionFile) {
+      ASSERT_TRUE(QFile::remove(c.folder + "version.txt"));
+    }
+    auto job = SetupJobs::Job({"-Update", dest, c.folder, "1.01"});
+    job->MakeUpdate();
+    EXPECT_EQ(job->Error, !c.versionFile) << c.what << "\n" << job->LogLines().join("\n").toStdString();
+    job->BOKClick();
+    EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed) << c.what;
+    if (!c.removed) {
+      EXPECT_TRUE(QFileInfo::exists(c.folder + "velmora.zip")) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo::exists(cache)) << c.what;
   }
 }
 

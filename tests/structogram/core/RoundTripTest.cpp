@@ -1,6 +1,7 @@
 // Programs of the statements a structogram shows go through structograms and back into Pascal
 // as a user takes them: the whole program (its main block becomes the diagram) as a program,
-// and each routine as a method put back in its place. Every program that Free Pascal compiles
+// each routine as a method put back in its place, and the main block alone, whose names the
+// program made of it declares from their uses. Every program that Free Pascal compiles
 // compiles again after the round trip and prints the same for the same input. The structograms
 // pass through the text form of their file on the way. Skipped when fpc is absent.
 #include "platform/Win1252.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -93,7 +95,51 @@ QStringList Routines(const QString &source) {
   return found;
 }
 
+// The main block of a program, from the last "begin" that starts a line.
+QString MainBlock(const QString &source) {
+  static const QRegularExpression begin(QStringLiteral("^begin\\b"), QRegularExpression::MultilineOption);
+  const qsizetype at = source.lastIndexOf(begin);
+  return at < 0 ? QString() : source.mid(at);
+}
+
+// The programs whose main block a user may take alone, without its declarations: no routines,
+// types, constants or units, and statements that tell the kind of every name they use. Left
+// out: a range beyond integer (int64), reals read and compared with whole numbers, arrays of
+// another element or index type, a text read and only written out again.
+std::vector<std::string> BlockPrograms() {
+  static const QRegularExpression declared(QStringLiteral("^(?:procedure|function|type|const|uses|label)\\b"),
+                                           QRegularExpression::MultilineOption |
+                                               QRegularExpression::CaseInsensitiveOption);
+  static const QSet<QString> untold = {QStringLiteral("07_readwords"), QStringLiteral("13_fib"),
+                                       QStringLiteral("26_while_input"), QStringLiteral("28_matrix"),
+                                       QStringLiteral("33_counter")};
+  std::vector<std::string> names;
+  for (const std::string &name : Programs()) {
+    const QString n = QString::fromStdString(name);
+    if (!untold.contains(n) && !ReadText(kFolder + u'/' + n + QStringLiteral(".pas")).contains(declared))
+      names.push_back(name);
+  }
+  return names;
+}
+
+// A program's text and input, and its run as it stands.
+struct TProgram {
+  QString source;
+  QByteArray input;
+  TRun original;
+};
+
+TProgram Prepare(const QString &fpc, const QString &folder, const QString &name) {
+  TProgram p;
+  p.source = ReadText(kFolder + u'/' + name + QStringLiteral(".pas"));
+  QFile in(kFolder + u'/' + name + QStringLiteral(".in"));
+  p.input = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  p.original = CompileAndRun(fpc, folder, QStringLiteral("original"), p.source, p.input);
+  return p;
+}
+
 class StructogramRoundTrip : public testing::TestWithParam<std::string> {};
+class StructogramOfMainBlock : public testing::TestWithParam<std::string> {};
 } // namespace
 
 TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
@@ -102,15 +148,13 @@ TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
   EditorSettings().CommentClosingBrackets = false;
-  const QString name = QString::fromStdString(GetParam());
-  const QString source = ReadText(kFolder + u'/' + name + QStringLiteral(".pas"));
-  ASSERT_FALSE(source.isEmpty());
-  QFile in(kFolder + u'/' + name + QStringLiteral(".in"));
-  const QByteArray input = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-
-  const TRun original = CompileAndRun(fpc, dir.path(), QStringLiteral("original"), source, input);
+  const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
+  const QString &source = p.source;
+  const QByteArray &input = p.input;
+  const TRun &original = p.original;
+  ASSERT_FALSE(source.isEmpty());
   ASSERT_TRUE(original.compiled) << qPrintable(original.messages);
   ASSERT_FALSE(original.output.isEmpty());
 
@@ -134,5 +178,25 @@ TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StructogramRoundTrip, testing::ValuesIn(Programs()),
-                         [](const testing::TestParamInfo<std::string> &info) { return info.param; });
+// The main block alone: the program made of its structogram declares every name it uses, of a
+// kind that compiles and prints the same.
+TEST_P(StructogramOfMainBlock, DeclaresWhatItUsesAndPrintsTheSame) {
+  const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+  if (fpc.isEmpty())
+    GTEST_SKIP() << "fpc is not installed";
+  TSettingsScope scope;
+  EditorSettings().CommentClosingBrackets = false;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
+  ASSERT_TRUE(p.original.compiled) << qPrintable(p.original.messages);
+  QString file;
+  const QString program = RoundTrip(MainBlock(p.source), true, &file);
+  const TRun alone = CompileAndRun(fpc, dir.path(), QStringLiteral("alone"), program, p.input);
+  EXPECT_TRUE(alone.compiled) << qPrintable(alone.messages) << "\n" << qPrintable(program);
+  EXPECT_EQ(alone.output.toStdString(), p.original.output.toStdString()) << qPrintable(program);
+}
+
+const auto kParamName = [](const testing::TestParamInfo<std::string> &info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Programs, StructogramRoundTrip, testing::ValuesIn(Programs()), kParamName);
+INSTANTIATE_TEST_SUITE_P(Programs, StructogramOfMainBlock, testing::ValuesIn(BlockPrograms()), kParamName);
