@@ -221,6 +221,8 @@ public:
 // menu's items are disabled; a command triggered by id runs only while its item is enabled.
 TEST_F(ServicesTest, RunningACommandByIdReachesItsDisabledItem) {
   int runs = 0;
+  // The item's own handler would open the font dialog: counted in its place.
+  QObject::disconnect(java->MIFont, &QAction::triggered, java, nullptr);
   QObject::connect(java->MIFont, &QAction::triggered, java, [&runs] { ++runs; });
   java->MIFont->setEnabled(false);
   java->TriggerCommand(TCommand::Font);
