@@ -298,9 +298,7 @@ bool EncodeLike(const QString &text, const QString &encoding, bool bom, bool big
     return true;
   }
   if (encoding == QLatin1String("UTF-8")) {
-    bytes = SourceFile::Encode(text, encoding);
-    if (bom)
-      bytes.prepend("\xEF\xBB\xBF");
+    bytes = SourceFile::EncodeMarked(text, encoding, bom);
     return true;
   }
   bytes = SourceFile::Encode(text, encoding); // UTF-16 LE with FF FE
