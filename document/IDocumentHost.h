@@ -98,14 +98,6 @@ public:
   // or the last search again without a dialog.
   enum class TSearchStep { Search, Replace, Again };
   virtual void SearchText(QWidget *TextControl, TSearchStep Step) = 0;
-
-  // The text of code template Number (1 the program template) with its macros filled in for
-  // Name; empty when the template is not configured.
-  virtual QString CodeTemplate(const QString &Name, int Number) {
-    (void)Name;
-    (void)Number;
-    return QString();
-  }
 };
 
 // The host of the documents, never null: outside the program (a window shown alone, a document

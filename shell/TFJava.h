@@ -338,7 +338,6 @@ public:
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void StatusMessage(const QString &Message, int Kind) override;
-  QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

@@ -4,7 +4,6 @@
 
 #include "config/store/ShortCuts.h"
 #include "editor/TFEditForm.h"
-#include "editor/TFObjectGenerator.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
 #include "util/widgets/Controls.h"
@@ -188,12 +187,7 @@ void TFJava::ForgetStatusOfOtherDocuments() {
   statusOwner_ = nullptr;
 }
 
-
 TFFormular *TFJava::OpenDocument(int Kind, const QString &Pathname, const QString &State) {
   const TDocumentKind *kind = DocumentKinds().ByTag(Kind);
   return kind ? OpenDocumentOfKind(*kind, Pathname, State) : nullptr;
-}
-
-QString TFJava::CodeTemplate(const QString &Name, int Number) {
-  return FObjectGenerator ? FObjectGenerator->GetTemplate(Name, Number) : QString();
 }

@@ -84,6 +84,28 @@ TEST(DocumentKinds, FromSourceReachesTheConverterOfTheTag) {
   EXPECT_EQ(made, (QStringList{QStringLiteral("/p/a.pas|x := 1;"), QStringLiteral("/p/b.pas|")}));
 }
 
+// Another kind writes from the code templates of the kind that has them (a structogram's
+// program from the source editor's); a kind without templates or no kind gives none.
+TEST(DocumentKinds, ACodeTemplateComesFromTheKindThatHasIt) {
+  TDocumentKinds kinds = SampleKinds();
+  TDocumentKind editor = *kinds.ByTag(TFFormular::TagEditor);
+  editor.CodeTemplate = [](const QString &name, int number) {
+    return number == 1 ? QStringLiteral("program %1;").arg(name) : QString();
+  };
+  kinds.Register(editor);
+  const struct {
+    int tag;
+    int number;
+    const char *text;
+  } rows[] = {{TFFormular::TagEditor, 1, "program Demo;"},
+              {TFFormular::TagEditor, 7, ""},
+              {TFFormular::TagUML, 1, ""},
+              {TFFormular::TagSequence, 1, ""}};
+  for (const auto &row : rows)
+    EXPECT_EQ(kinds.CodeTemplate(row.tag, QStringLiteral("Demo"), row.number), QString::fromLatin1(row.text))
+        << row.tag << " " << row.number;
+}
+
 // A main-window menu item a kind fills runs that kind's command, with the document that asked
 // for it on its own file; an item no kind fills runs nothing, and a kind registered again
 // brings its new commands.
