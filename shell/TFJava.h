@@ -328,8 +328,9 @@ public:
   QWidget *MainWindow() override;
   QMdiArea *DocumentPanel() override;
   void SetMainCaption(const QString &Caption) override;
-  void UpdateMenuItemsLater() override;
-  void HoldMenuUpdates(bool Hold) override;
+  void RefreshMenus(TMenuRefresh When) override;
+  // Refreshes the menus once after the events in the queue.
+  void UpdateMenuItemsLater();
   void SetCommandEnabled(TCommand Command, bool Enabled) override;
   bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;

@@ -120,11 +120,13 @@ QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
 // closes, or one entered before its path was set, would leave another document's name or none.
 void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
 
-void TFJava::HoldMenuUpdates(bool Hold) {
-  if (Hold)
-    DisableUpdateMenuItems();
-  else
-    EnableUpdateMenuItems();
+void TFJava::RefreshMenus(TMenuRefresh When) {
+  switch (When) {
+  case TMenuRefresh::Now: UpdateMenuItems(); break;
+  case TMenuRefresh::Later: UpdateMenuItemsLater(); break;
+  case TMenuRefresh::Hold: DisableUpdateMenuItems(); break;
+  case TMenuRefresh::Release: EnableUpdateMenuItems(); break;
+  }
 }
 
 void TFJava::UpdateMenuItemsLater() {
