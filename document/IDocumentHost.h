@@ -1,7 +1,7 @@
 #pragma once
 // What documents ask of the window that holds them: their place in the document list, tabs and
-// window menu, saving, the file history, the class editor and UML window, search, status
-// messages, commands by id and the entries of the other document kinds. The main window
+// window menu, saving, the file history, search, status messages, commands by id and the
+// entries of the other document kinds. The main window
 // implements it; documents see only this interface.
 #include "document/TCommand.h"
 
@@ -58,6 +58,9 @@ public:
   virtual void UpdateMenuItems() = 0;
   // Refreshes the menus once after the events in the queue.
   virtual void UpdateMenuItemsLater() = 0;
+  // Holds the menus' refreshes (Hold true) until as many releases came; the last release
+  // refreshes them once.
+  virtual void HoldMenuUpdates(bool Hold) = 0;
 
   // --- tabs and window menu ---
   virtual void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) = 0;
@@ -101,16 +104,10 @@ public:
   virtual void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace) = 0;
   virtual void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace) = 0;
 
-  // --- the class editor and the UML window ---
-  // Queues the class editor for a source file: Status "New", "Edit" or "Refresh"; UML is the
-  // diagram that asked, or none.
-  virtual void EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) = 0;
-  // The diagram whose class editor is open.
-  virtual void SetEditedDiagram(TFFormular *UML) = 0;
+  // --- the source editor ---
   // The source editor last entered, or none.
   virtual TFFormular *LastEditor() = 0;
   virtual void SetLastEditor(TFFormular *Editor) = 0;
-  virtual void DoOpenInUMLWindow(const QString &Pathname) = 0;
 
   // The text of code template Number (1 the program template) with its macros filled in for
   // Name; empty when the template is not configured.
@@ -126,3 +123,16 @@ public:
 IDocumentHost *DocumentHost();
 // Null puts the host that does nothing back.
 void SetDocumentHost(IDocumentHost *host);
+
+// Holds the host's menu refreshes while it lives (a command that opens or makes several
+// documents); they follow once at the end.
+class THeldMenuUpdates {
+public:
+  THeldMenuUpdates() : host_(DocumentHost()) { host_->HoldMenuUpdates(true); }
+  ~THeldMenuUpdates() { host_->HoldMenuUpdates(false); }
+  THeldMenuUpdates(const THeldMenuUpdates &) = delete;
+  THeldMenuUpdates &operator=(const THeldMenuUpdates &) = delete;
+
+private:
+  IDocumentHost *host_;
+};

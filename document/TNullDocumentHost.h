@@ -28,6 +28,7 @@ public:
   void SetMainCaption(const QString &) override {}
   void UpdateMenuItems() override {}
   void UpdateMenuItemsLater() override {}
+  void HoldMenuUpdates(bool) override {}
 
   void AddToWindowMenuAndTabBar(int, std::function<void()>, TFFormular *) override {}
   void DeleteTabAndWindow(int) override {}
@@ -56,9 +57,6 @@ public:
   void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
   void DoSearchReplaceText(TSynEditEx *, bool) override {}
 
-  void EditClass(const QString &, const QString &, TFFormular *) override {}
-  void SetEditedDiagram(TFFormular *) override {}
   TFFormular *LastEditor() override { return nullptr; }
   void SetLastEditor(TFFormular *) override {}
-  void DoOpenInUMLWindow(const QString &) override {}
 };

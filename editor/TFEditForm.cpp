@@ -989,7 +989,7 @@ void TFEditForm::TBStructureClick() {
     return;
   if (GetModified())
     host->DoSave(this, false);
-  host->EditClass(Pathname, QStringLiteral("Edit"), nullptr);
+  DocumentKinds().RunCommand(TCommand::ClassEditor, this);
 }
 
 void TFEditForm::TBClassOpenClick() {
@@ -1003,7 +1003,7 @@ void TFEditForm::TBClassOpenClick() {
   if (QFileInfo::exists(uml))
     host->OpenDocument(TagUML, uml, QString());
   else
-    host->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
+    DocumentKinds().FromSource(TagUML, Pathname, QString()); // a new diagram of this file's classes, laid out and saved
   host->RearrangeFileHistory(uml);
   UnlockFormUpdate(host->MainWindow());
 }

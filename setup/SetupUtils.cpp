@@ -1,6 +1,7 @@
 #include "setup/SetupUtils.h"
 
 #include "platform/Launcher.h"
+#include "platform/SafeFiles.h"
 #include "platform/UserRights.h"
 #include "setup/core/HelperProtocol.h"
 
@@ -11,7 +12,10 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +82,27 @@ int HandOverToHelper(int argc, char *argv[]) {
   ::execv(helperProgram.c_str(), args.data());
   std::perror(helperProgram.c_str());
   return 127;
+}
+
+void KeepRootToItsOwnPlaces() {
+  if (::geteuid() != 0 || UserRights::InvokingUser()) return;
+  // A folder only root can change, or a file of root's in one.
+  const auto roots = [](const QString &path) {
+    struct stat st {};
+    switch (SafeFiles::KindOf(path, &st)) {
+    case SafeFiles::Kind::Folder: return SafeFiles::OnlyChangeableBy(path, 0);
+    case SafeFiles::Kind::File:
+      return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)) && SafeFiles::OnlyChangeableBy(QFileInfo(path).path(), 0);
+    default: return false;
+    }
+  };
+  if (!roots(qEnvironmentVariable("HOME"))) {
+    const passwd *pw = ::getpwuid(0);
+    ::setenv("HOME", pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/root", 1);
+  }
+  for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                           "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    if (qEnvironmentVariableIsSet(name) && !roots(qEnvironmentVariable(name))) ::unsetenv(name);
 }
 
 QString SetupFolder() { return IncludeTrailingDelimiter(QCoreApplication::applicationDirPath()); }

@@ -33,6 +33,12 @@ QString SetupFolder();
 // before Qt makes any, setup hands over to the helper beside it (argv[0] is this program), which
 // starts it again as the user and keeps root's rights for its own verbs. Answers only on failure.
 int HandOverToHelper(int argc, char *argv[]);
+// setup started with root's rights for no one it knows (su keeping the caller's environment):
+// its windows then run as root and keep to root's own places. HOME becomes root's home, and each
+// of the user folders (XDG_CONFIG_HOME, XDG_CACHE_HOME, ...) and font configuration variables
+// that names a place someone else could change is dropped, so that neither Qt's dialog settings
+// nor fontconfig's caches are written there with root's rights.
+void KeepRootToItsOwnPlaces();
 // The name of the user who runs setup.
 QString GetUsername();
 

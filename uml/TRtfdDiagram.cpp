@@ -20,6 +20,7 @@
 #include "uml/TAFrameDiagram.h"
 #include "uml/TFUMLForm.h"
 #include "uml/TModelListener.h"
+#include "uml/UMLCommands.h"
 #include "uml/UMLConfig.h"
 #include "uml/UMLImages.h"
 #include "util/Paths.h"
@@ -849,7 +850,7 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
       host->DoSave(editor, false);
     if (host->GetActiveFormTag() == TFFormular::TagUML) {
       ClassToEdit = box->Entity->Name();
-      host->EditClass(p, QStringLiteral("Refresh"), host->ActiveDocument());
+      UMLCommands::EditClass(p, QStringLiteral("Refresh"), qobject_cast<TFUMLForm *>(host->ActiveDocument()));
     }
   }
   Panel->ClearSelection(true);

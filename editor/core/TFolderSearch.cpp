@@ -1,5 +1,6 @@
 #include "editor/core/TFolderSearch.h"
 
+#include "platform/ByteScans.h"
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"
 #include "util/Paths.h"
@@ -16,12 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #include <dirent.h>
 #include <sched.h>
 #include <fcntl.h>
@@ -434,7 +429,6 @@ private:
   qint64 size_ = 0, read_ = 0;
 };
 
-inline uchar lowerAscii(uchar c) { return c | (unsigned(c - 'A') < 26u ? 0x20 : 0); }
 
 // How often each ASCII byte stands in program sources, as a rank (0 the rarest, 127 the most
 // frequent); the needle is looked for by its two rarest bytes, which then seldom match where
@@ -448,16 +442,6 @@ constexpr quint8 kByteRank[128] = {
     252, 248, 238, 170, 251, 247, 253, 244, 214, 204, 205, 232, 176, 199, 163, 200, 159, 22};
 
 } // namespace
-
-// The m bytes at a and b are the same, for sizeof(T) <= m <= 2 * sizeof(T).
-template <class T> bool sameEnds(const char *a, const char *b, qsizetype m) {
-  T x, y, u, v;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  std::memcpy(&u, a + m - qsizetype(sizeof u), sizeof u);
-  std::memcpy(&v, b + m - qsizetype(sizeof v), sizeof v);
-  return x == y && u == v;
-}
 
 // A needle and where its two rarest bytes stand in it. Caseless: the needle is in lower case
 // and ASCII letters of the text match in either case.
@@ -479,24 +463,7 @@ struct TNeedleText {
         other = true;
       }
   }
-  bool At(const char *p) const {
-    const qsizetype m = Text.size();
-    if (!Caseless) {
-      // A short needle by its first and last bytes in two loads each, as most are.
-      const char *t = Text.constData();
-      if (m >= 8 && m <= 16)
-        return sameEnds<quint64>(p, t, m);
-      if (m >= 4 && m < 8)
-        return sameEnds<quint32>(p, t, m);
-      if (m >= 2 && m < 4)
-        return sameEnds<quint16>(p, t, m);
-      return std::memcmp(p, t, size_t(m)) == 0;
-    }
-    for (qsizetype k = 0; k < m; ++k)
-      if (lowerAscii(uchar(p[k])) != uchar(Text[k]))
-        return false;
-    return true;
-  }
+  Scan::TNeedleBytes Bytes() const { return {Text.constData(), Text.size(), Rare1, Rare2, Caseless}; }
 };
 
 // The needles, one of which every match holds (mostly one). Folds: a needle's "k" or "s" may
@@ -515,140 +482,8 @@ namespace {
 
 using TNeedle = TSearchNeedle;
 
-// The first position at or after from where the needle stands in p[0, n), or -1.
-template <bool Caseless> qsizetype findNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
-  const qsizetype m = needle.Text.size();
-  if (m == 0)
-    return from <= n ? from : -1;
-  qsizetype i = from;
-#ifdef __SSE2__
-  // Sixty-four places at a time on the needle's two rarest bytes; only where both agree is the
-  // rest compared. Without case, ASCII letters are compared with their 0x20 bit set.
-  const qsizetype r1 = needle.Rare1, r2 = needle.Rare2;
-  const uchar b1 = uchar(needle.Text[r1]), b2 = uchar(needle.Text[r2]);
-  const auto foldOf = [&](uchar c) { return char(Caseless && unsigned(c - 'a') < 26u ? 0x20 : 0); };
-  const __m128i v1 = _mm_set1_epi8(char(b1)), v2 = _mm_set1_epi8(char(b2));
-  const __m128i f1 = _mm_set1_epi8(foldOf(b1)), f2 = _mm_set1_epi8(foldOf(b2));
-  const auto block = [&](qsizetype at) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + r1));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + r2));
-    if constexpr (Caseless) {
-      a = _mm_or_si128(a, f1);
-      b = _mm_or_si128(b, f2);
-    }
-    return _mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2));
-  };
-  const auto check = [&](qsizetype at, unsigned mask) {
-    for (; mask; mask &= mask - 1) {
-      const qsizetype place = at + __builtin_ctz(mask);
-      if (needle.At(p + place))
-        return place;
-    }
-    return qsizetype(-1);
-  };
-  for (; i + m - 1 + 64 <= n; i += 64) {
-    const __m128i x0 = block(i), x1 = block(i + 16), x2 = block(i + 32), x3 = block(i + 48);
-    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))))
-      continue;
-    const __m128i xs[4] = {x0, x1, x2, x3};
-    for (int k = 0; k < 4; ++k)
-      if (const qsizetype at = check(i + 16 * k, unsigned(_mm_movemask_epi8(xs[k]))); at >= 0)
-        return at;
-  }
-  for (; i + m - 1 + 16 <= n; i += 16)
-    if (const qsizetype at = check(i, unsigned(_mm_movemask_epi8(block(i)))); at >= 0)
-      return at;
-#endif
-  for (; i + m <= n; ++i)
-    if (needle.At(p + i))
-      return i;
-  return -1;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VEL_NEEDLE_AVX2
-bool hasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
-// The same, thirty-two places to an instruction where the processor has AVX2: the scan for the
-// needle is most of a search's own work. The rest of the bytes go the way above.
-template <bool Caseless>
-__attribute__((target("avx2"))) qsizetype findNeedleAvx2(const char *p, qsizetype n, qsizetype from,
-                                                          const TNeedleText &needle) {
-  const qsizetype m = needle.Text.size(), r1 = needle.Rare1, r2 = needle.Rare2;
-  const uchar c1 = uchar(needle.Text[r1]), c2 = uchar(needle.Text[r2]);
-  const __m256i v1 = _mm256_set1_epi8(char(c1)), v2 = _mm256_set1_epi8(char(c2));
-  const __m256i f1 = _mm256_set1_epi8(char(Caseless && unsigned(c1 - 'a') < 26u ? 0x20 : 0));
-  const __m256i f2 = _mm256_set1_epi8(char(Caseless && unsigned(c2 - 'a') < 26u ? 0x20 : 0));
-  qsizetype i = from;
-  for (; m > 0 && i + m - 1 + 64 <= n; i += 64) {
-    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r1));
-    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + r2));
-    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r1));
-    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32 + r2));
-    if constexpr (Caseless) {
-      a0 = _mm256_or_si256(a0, f1);
-      b0 = _mm256_or_si256(b0, f2);
-      a1 = _mm256_or_si256(a1, f1);
-      b1 = _mm256_or_si256(b1, f2);
-    }
-    const __m256i x0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
-    const __m256i x1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
-    for (quint64 mask = quint32(_mm256_movemask_epi8(x0)) | quint64(quint32(_mm256_movemask_epi8(x1))) << 32; mask;
-         mask &= mask - 1) {
-      const qsizetype place = i + __builtin_ctzll(mask);
-      if (needle.At(p + place))
-        return place;
-    }
-  }
-  return findNeedleIn<Caseless>(p, n, i, needle);
-}
-#endif
-
 qsizetype findNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleText &needle) {
-#ifdef VEL_NEEDLE_AVX2
-  if (hasAvx2())
-    return needle.Caseless ? findNeedleAvx2<true>(p, n, from, needle) : findNeedleAvx2<false>(p, n, from, needle);
-#endif
-  return needle.Caseless ? findNeedleIn<true>(p, n, from, needle) : findNeedleIn<false>(p, n, from, needle);
-}
-
-// The first Kelvin sign or long s in UTF-8 in p[from, n), or -1.
-qsizetype findFolded(const char *p, qsizetype n, qsizetype from) {
-  const auto folded = [&](qsizetype i) {
-    return (uchar(p[i]) == 0xE2 && i + 2 < n && uchar(p[i + 1]) == 0x84 && uchar(p[i + 2]) == 0xAA) ||
-           (uchar(p[i]) == 0xC5 && i + 1 < n && uchar(p[i + 1]) == 0xBF);
-  };
-  qsizetype i = from;
-#ifdef __SSE2__
-  // On their lead bytes, sixteen at a time, where sixty-four bytes hold any byte beyond ASCII.
-  const __m128i e2 = _mm_set1_epi8(char(0xE2)), c5 = _mm_set1_epi8(char(0xC5));
-  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k)); };
-  const auto block = [&](qsizetype k) {
-    const __m128i a = at(k);
-    for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, e2), _mm_cmpeq_epi8(a, c5))));
-         mask; mask &= mask - 1)
-      if (folded(k + __builtin_ctz(mask)))
-        return k + __builtin_ctz(mask);
-    return qsizetype(-1);
-  };
-  for (; i + 64 <= n; i += 64) {
-    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
-      continue;
-    for (int k = 0; k < 4; ++k)
-      if (const qsizetype found = block(i + 16 * k); found >= 0)
-        return found;
-  }
-  for (; i + 16 <= n; i += 16)
-    if (const qsizetype found = block(i); found >= 0)
-      return found;
-#endif
-  for (; i < n; ++i)
-    if (folded(i))
-      return i;
-  return -1;
+  return Scan::FindNeedle(p, n, from, needle.Bytes());
 }
 
 // Where in p[from, n) a line may match: a needle, or where they fold, a character as above.
@@ -676,7 +511,7 @@ public:
     if (!needle_.Folds)
       return next;
     if (foldedAt_ != -1 && foldedAt_ < from)
-      foldedAt_ = findFolded(p_, n_, from);
+      foldedAt_ = Scan::FindKelvinOrLongS(p_, from, n_);
     return next < 0 ? foldedAt_ : foldedAt_ < 0 ? next : std::min(next, foldedAt_);
   }
 
@@ -689,118 +524,22 @@ private:
   std::vector<qsizetype> at_; // of each needle, where there are several
 };
 
-// The line breaks in p[from, to) of a text of n bytes: LF, CR LF (once) and a lone CR. Returns
-// their number; lineStart becomes the position after the last of them, if any.
+// The line breaks in p[from, to) of a text of n bytes; lineStart becomes the position after the
+// last of them, if any.
 qsizetype countBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart) {
-  qsizetype count = 0, i = from;
-#ifdef __SSE2__
-  // Sixteen at a time, each byte with the one after it, so a block ends one before the text
-  // does; the breaks are summed in byte counters, added up before any of them can overflow.
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-  const qsizetype last = std::min(to, n - 1); // blocks end before this
-  while (i + 16 <= last) {
-    __m128i sums = zero;
-    unsigned lastMask = 0;
-    qsizetype lastBlock = -1;
-    const qsizetype stop = std::min(last - 15, i + 255 * 16);
-    for (; i < stop; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
-      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr);
-      sums = _mm_sub_epi8(sums, breaks);
-      if (const unsigned mask = unsigned(_mm_movemask_epi8(breaks))) {
-        lastMask = mask;
-        lastBlock = i;
-      }
-    }
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
-    if (lastBlock >= 0)
-      lineStart = lastBlock + (31 - __builtin_clz(lastMask)) + 1;
-  }
-#endif
-  for (; i < to; ++i)
-    if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < n && p[i + 1] == '\n'))) {
-      ++count;
-      lineStart = i + 1;
-    }
-  return count;
-}
-
-#ifdef VEL_NEEDLE_AVX2
-// The bytes of p[i, to) up to the last whole block of thirty-two: their LFs added to count, and
-// whether a CR or a byte beyond ASCII stands among them; i moves on to the block's end.
-__attribute__((target("avx2"))) void tallyAvx2(const char *p, qsizetype &i, qsizetype to, qsizetype &count,
-                                               bool &cr, bool &high) {
-  const __m256i lf = _mm256_set1_epi8('\n'), crs = _mm256_set1_epi8('\r'), zero = _mm256_setzero_si256();
-  __m256i bits = zero, crBits = zero;
-  while (i + 32 <= to) {
-    __m256i sums = zero;
-    const qsizetype stop = std::min(to - 31, i + 255 * 32);
-    for (; i < stop; i += 32) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf));
-      crBits = _mm256_or_si256(crBits, _mm256_cmpeq_epi8(a, crs));
-      bits = _mm256_or_si256(bits, a);
-    }
-    const __m256i total = _mm256_sad_epu8(sums, zero);
-    count += _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
-             _mm256_extract_epi64(total, 3);
-  }
-  high = high || _mm256_movemask_epi8(bits) != 0;
-  cr = cr || _mm256_movemask_epi8(crBits) != 0;
-}
-#endif
-
-// The LFs in p[from, to), whether a CR stands there and whether a byte of 0x80 or above does:
-// sixteen bytes at a time, or thirty-two where the processor has AVX2.
-qsizetype tally(const char *p, qsizetype from, qsizetype to, bool &cr, bool &high) {
-  qsizetype count = 0, i = from;
-  cr = high = false;
-#ifdef VEL_NEEDLE_AVX2
-  if (hasAvx2())
-    tallyAvx2(p, i, to, count, cr, high);
-#endif
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-  __m128i bits = zero, crBits = zero;
-  while (i + 16 <= to) {
-    __m128i sums = zero;
-    const qsizetype stop = std::min(to - 15, i + 255 * 16);
-    for (; i < stop; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(a, lf));
-      crBits = _mm_or_si128(crBits, _mm_cmpeq_epi8(a, crs));
-      bits = _mm_or_si128(bits, a);
-    }
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
-  }
-  high = high || _mm_movemask_epi8(bits) != 0;
-  cr = cr || _mm_movemask_epi8(crBits) != 0;
-#endif
-  for (; i < to; ++i) {
-    count += p[i] == '\n';
-    cr = cr || p[i] == '\r';
-    high = high || uchar(p[i]) >= 0x80;
-  }
-  return count;
+  return Scan::CountBreaks(p, n, from, to, &lineStart);
 }
 
 // The LFs in p[from, to).
-qsizetype countLf(const char *p, qsizetype from, qsizetype to) {
-  bool cr = false, high = false; // not asked for
-  return tally(p, from, to, cr, high);
-}
+qsizetype countLf(const char *p, qsizetype from, qsizetype to) { return Scan::Census(p, from, to).Lf; }
 
 // The line breaks in p[from, to) as countBreaks counts them, for a stretch without hits:
 // mostly LFs alone. high: a byte of 0x80 or above is there.
 qsizetype tallyBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, bool &high) {
-  bool cr = false;
-  const qsizetype count = tally(p, from, to, cr, high);
-  if (!cr)
-    return count;
+  const Scan::TCensus census = Scan::Census(p, from, to);
+  high = census.High;
+  if (!census.Cr)
+    return census.Lf;
   qsizetype unused = 0;
   return countBreaks(p, n, from, to, unused);
 }

@@ -1,6 +1,7 @@
 #include "editor/core/TTextSearch.h"
 
 #include "editor/core/TSearchOptions.h"
+#include "platform/ByteScans.h"
 #include "platform/Win1252.h"
 #include "util/Text.h"
 
@@ -11,9 +12,6 @@
 #include <limits>
 #include <new>
 #include <sys/mman.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -104,122 +102,25 @@ struct LineSpan {
   qsizetype start, length, breakLength;
 };
 
-#ifdef __SSE2__
-// The eight 16-bit counts added up.
-qsizetype sum16(__m128i sums) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i wide = _mm_add_epi32(_mm_unpacklo_epi16(sums, zero), _mm_unpackhi_epi16(sums, zero));
-  const __m128i pairs = _mm_add_epi32(wide, _mm_shuffle_epi32(wide, 0x4E));
-  return _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xB1)));
-}
-#endif
-
-// The LFs in d[from, to) into count; false when a CR stands there too.
-bool countLfs(const char16_t *d, qsizetype from, qsizetype to, qsizetype &count) {
-  count = 0;
-  qsizetype i = from;
-#ifdef __SSE2__
-  // Thirty-two at a time, summed in 16-bit counters that are added up before any can overflow.
-  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), zero = _mm_setzero_si128();
-  __m128i seenCr = zero;
-  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k)); };
-  while (i + 32 <= to) {
-    __m128i sums = zero;
-    for (const qsizetype stop = std::min(to - 31, i + 16383 * 32); i < stop; i += 32) {
-      const __m128i a = at(i), b = at(i + 8), c = at(i + 16), e = at(i + 24);
-      sums = _mm_sub_epi16(sums, _mm_add_epi16(_mm_add_epi16(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf)),
-                                               _mm_add_epi16(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(e, lf))));
-      seenCr = _mm_or_si128(seenCr, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr)),
-                                                 _mm_or_si128(_mm_cmpeq_epi16(c, cr), _mm_cmpeq_epi16(e, cr))));
-    }
-    count += sum16(sums);
-  }
-  __m128i sums = zero;
-  for (; i + 8 <= to; i += 8) {
-    const __m128i a = at(i);
-    sums = _mm_sub_epi16(sums, _mm_cmpeq_epi16(a, lf));
-    seenCr = _mm_or_si128(seenCr, _mm_cmpeq_epi16(a, cr));
-  }
-  count += sum16(sums);
-  if (_mm_movemask_epi8(seenCr))
-    return false;
-#endif
-  for (; i < to; ++i) {
-    if (d[i] == u'\r')
-      return false;
-    count += d[i] == u'\n';
-  }
-  return true;
-}
-
-// The line breaks in d[from, to) of a text of n characters: LF, CR LF (once) and a lone CR.
-qsizetype countCrLfs(const char16_t *d, qsizetype n, qsizetype from, qsizetype to) {
-  qsizetype count = 0, i = from;
-#ifdef __SSE2__
-  // Eight at a time, each character with the one after it, so a block needs a character after it.
-  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), zero = _mm_setzero_si128();
-  while (i + 8 <= to && i + 8 < n) {
-    __m128i sums = zero;
-    for (const qsizetype stop = std::min({to - 7, n - 8, i + 65535 * 8}); i < stop; i += 8) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 1));
-      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(a, cr));
-      sums = _mm_sub_epi16(sums, _mm_or_si128(_mm_cmpeq_epi16(a, lf), loneCr));
-    }
-    count += sum16(sums);
-  }
-#endif
-  for (; i < to; ++i)
-    count += d[i] == u'\n' || (d[i] == u'\r' && !(i + 1 < n && d[i + 1] == u'\n'));
-  return count;
-}
-
-// The place of the last CR or LF in d[from, to), or -1.
-qsizetype lastBreak(const char16_t *d, qsizetype from, qsizetype to) {
-  qsizetype i = to;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
-  for (; i - 8 >= from; i -= 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i - 8));
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)))))
-      return i - 8 + (31 - __builtin_clz(mask)) / 2;
-  }
-#endif
-  while (i > from)
-    if (--i, d[i] == u'\n' || d[i] == u'\r')
-      return i;
-  return -1;
-}
-
 // The line breaks in d[from, to) of a text of n characters, to never between a CR and its LF:
 // their number; lineStart becomes the position after the last of them, if any. crs: a CR was
 // seen in the text; without one only LFs need counting.
 qsizetype countBreaks(const char16_t *d, qsizetype n, qsizetype from, qsizetype to, qsizetype &lineStart, bool &crs) {
   qsizetype count = 0;
-  if (crs || !countLfs(d, from, to, count)) {
-    crs = true;
-    count = countCrLfs(d, n, from, to);
+  if (!crs) {
+    const Scan::TCensus census = Scan::Census(d, from, to);
+    crs = census.Cr;
+    count = census.Lf;
   }
+  if (crs)
+    count = Scan::CountBreaks(d, n, from, to);
   if (count > 0)
-    lineStart = lastBreak(d, from, to) + 1;
+    lineStart = Scan::LastBreak(d, from, to) + 1;
   return count;
 }
 
 // The first CR or LF in d[from, n), or n.
-qsizetype findBreak(const char16_t *d, qsizetype n, qsizetype from) {
-  qsizetype i = from;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
-  for (; i + 8 <= n; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)))))
-      return i + __builtin_ctz(mask) / 2;
-  }
-#endif
-  while (i < n && d[i] != u'\n' && d[i] != u'\r')
-    ++i;
-  return i;
-}
+qsizetype findBreak(const char16_t *d, qsizetype n, qsizetype from) { return Scan::FindBreak(d, from, n); }
 
 // The lines of text that hold a candidate of the pattern, in order, the first numbered
 // firstLine: only these are searched, so a file without a candidate costs one pass of the

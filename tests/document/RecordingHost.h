@@ -53,6 +53,7 @@ public:
   void SetMainCaption(const QString &c) override { caption = c; }
   void UpdateMenuItems() override { calls << "menus"; }
   void UpdateMenuItemsLater() override {}
+  void HoldMenuUpdates(bool) override {}
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
     calls << QStringLiteral("addtab %1").arg(Nr);
   }
@@ -75,9 +76,6 @@ public:
   void StatusMessage(const QString &, int) override {}
   void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
   void DoSearchReplaceText(TSynEditEx *, bool) override {}
-  void EditClass(const QString &, const QString &, TFFormular *) override {}
-  void SetEditedDiagram(TFFormular *) override {}
   TFFormular *LastEditor() override { return nullptr; }
   void SetLastEditor(TFFormular *) override {}
-  void DoOpenInUMLWindow(const QString &) override {}
 };

@@ -50,6 +50,7 @@ QString option(const QStringList &args, const QString &name) {
 
 int main(int argc, char *argv[]) {
   if (::geteuid() == 0 && UserRights::InvokingUser()) return vsetup::HandOverToHelper(argc, argv);
+  vsetup::KeepRootToItsOwnPlaces();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   PlatformFiles::SetLinkSafeWrites(true);
   QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // commands, floating and docking back, the stored layout; the messages window's tree, status
 // line, popup and settings; the structure window fed by a Pascal editor.
 #include "ToolWindowSupport.h"
+#include "document/TDocumentKinds.h"
 
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
@@ -568,7 +569,7 @@ TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
   ASSERT_TRUE(java->Open(other));
   ASSERT_TRUE(java->Open(stack));
   Settle();
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   Settle();
   TFFormular *diagram = java->ActiveTDIChild;
   ASSERT_NE(diagram, nullptr);
