@@ -488,10 +488,10 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
       wide += "  TBreiteKlasseMitLangemNamen" + QByteArray::number(i) + " = class\n  public\n"
               "    procedure EineMethodeMitLangemNamen(aParameter: integer);\n  end;\n";
     dialogs.AnswerOpen(QStringList{Write("offen/Breit.pas", wide + "implementation\nend.\n")} + units("offen"));
-    java->MIClassOpenClick();
+    DocumentKinds().RunCommand(TCommand::ClassOpen);
     QApplication::processEvents();
     ASSERT_EQ(UMLWindows(), 1);
-    expectOnItsBoxes(java->getActiveUML());
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
   }
   CloseDocuments();
   {
@@ -510,7 +510,7 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
     ASSERT_EQ(UMLWindows(), 1);
     ASSERT_FALSE(dialogs.questions.isEmpty()); // the unit that does not parse is named
     EXPECT_TRUE(dialogs.questions.last().text.contains(QLatin1String("Kaputt.pas")));
-    expectOnItsBoxes(java->getActiveUML());
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
   }
 }
 
