@@ -521,7 +521,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
                            : Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
                                                   : ModifiedStrs[GetModified() ? 1 : 0]);
   StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
-  StatusPanels[3]->setText(u' ' + Document->Encoding + u'/' + LinebreakAsString() + u' ');
+  StatusPanels[3]->setText(u' ' + Document->EncodingChoice() + u' ');
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());

@@ -429,6 +429,13 @@ QByteArray Encode(const QString &text, const QString &encoding, bool *lossless) 
   return out;
 }
 
+QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark) {
+  QByteArray bytes = Encode(text, encoding);
+  if (mark && encoding == QLatin1String("UTF-8"))
+    bytes.prepend("\xEF\xBB\xBF");
+  return bytes;
+}
+
 void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {
   constexpr qsizetype piece = qsizetype(1) << 20;
   for (qsizetype at = 0; at < text.size();) {
