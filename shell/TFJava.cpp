@@ -231,6 +231,7 @@ void TFJava::SetLanguage() {
     if (!v.isEmpty())
       *t.field = v;
   }
+  TFFormular::LNGExportTo = LNGExportTo;
   // The text tabs of diagrams take the mark of the new language.
   const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
   if (myTabBar && textMark != oldTextMark) {

@@ -85,9 +85,10 @@ QString RoundTrip(const QString &text, bool asProgram, QString *structogram = nu
 
 // The routines of a program's outer level, each from its heading to its "end;" at the start of a
 // line, as the programs here are written. A method is left out: its structogram names it
-// without its class.
+// without its class; so is a heading declared ahead ("forward").
 QStringList Routines(const QString &source) {
-  static const QRegularExpression routine(QStringLiteral("^(?:procedure|function) (?!\\w+\\.).*?^end;[^\\n]*"),
+  static const QRegularExpression routine(
+      QStringLiteral("^(?:procedure|function) (?!\\w+\\.)(?![^\\n]*\\bforward;).*?^end;[^\\n]*"),
                                           QRegularExpression::MultilineOption |
                                               QRegularExpression::DotMatchesEverythingOption);
   QStringList found;
