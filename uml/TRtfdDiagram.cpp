@@ -287,6 +287,28 @@ void TRtfdDiagram::DoLayout() {
   Panel->SetIsModified(true);
   Panel->RecalcSize();
   Panel->ShowAll();
+  ShowBoxes();
+}
+
+// After a whole layout the view starts at the canvas's corner, unless no box begins there: the
+// layout centres its layers over the widest one, which can leave the corner empty for pages. Then
+// the view goes to the box nearest the corner, so that the diagram opens on its boxes.
+void TRtfdDiagram::ShowBoxes() {
+  const QRect corner(QPoint(0, 0), Frame->ScrollBox->viewport()->size());
+  const QWidget *nearest = nullptr;
+  for (const QWidget *w : Panel->GetManagedObjects()) {
+    if (!IsVisibleFlag(w))
+      continue;
+    if (corner.contains(w->pos())) {
+      SetScrollPositions(0, 0);
+      return;
+    }
+    if (!nearest || std::pair(w->x() + w->y(), w->y()) < std::pair(nearest->x() + nearest->y(), nearest->y()))
+      nearest = w;
+  }
+  constexpr int margin = 20;
+  if (nearest)
+    SetScrollPositions(std::max(0, nearest->y() - margin), std::max(0, nearest->x() - margin));
 }
 
 // The added boxes are laid out as a diagram of their own, by the same layout and with its gaps,
