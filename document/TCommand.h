@@ -20,10 +20,17 @@ enum class TCommand {
   // File and tools
   SaveAs,
   Font,
-  // UML menu
+  // UML menu, the New menu's class and their tool buttons: filled by the class diagram's kind
+  NewUML,
   NewUMLClass,
+  NewClass,
   ClassOpen,
   ClassEditor,
-  CreateSequencediagram,
+  NewComment,
+  NewLayout,
+  Refresh,
+  DiagramFromOpenFiles,
   DiagramFromFolder,
+  CreateSequencediagram,
+  SaveAsPicture,
 };

@@ -60,6 +60,24 @@ bool TDocumentKinds::FromSource(int Tag, const QString &SourcePath, const QStrin
   return k && k->FromSource && k->FromSource(SourcePath, Text);
 }
 
+const TKindCommand *TDocumentKinds::Command(TCommand Id) const {
+  for (const TDocumentKind &k : kinds_)
+    for (const TKindCommand &c : k.Commands)
+      if (c.Id == Id)
+        return &c;
+  return nullptr;
+}
+
+bool TDocumentKinds::RunCommand(TCommand Id, TFFormular *From) const {
+  const TKindCommand *c = Command(Id);
+  if (!c || !c->Run)
+    return false;
+  // A copy: the command may register kinds anew.
+  const auto run = c->Run;
+  run(From);
+  return true;
+}
+
 TDocumentKinds &DocumentKinds() {
   static TDocumentKinds kinds;
   return kinds;

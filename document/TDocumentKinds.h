@@ -1,8 +1,10 @@
 #pragma once
 // The kinds of documents the program opens: their form tag, the form type that window records
 // carry ("%E%"), the file extensions they open and the factory that opens a file in a new
-// window. Opening, the window records and the file history look kinds up here instead of
-// knowing them.
+// window, and the main window's menu items the kind fills. Opening, the window records, the file
+// history and the menus look kinds up here instead of knowing them.
+#include "document/TCommand.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,18 @@ using TDocumentFactory = std::function<TFFormular *(const QString &Pathname, con
 // Makes or renews a document of the kind from a source file and, where the kind takes one, a
 // piece of its text, and brings it to the front; false when none is shown.
 using TDocumentConverter = std::function<bool(const QString &SourcePath, const QString &Text)>;
+
+// A menu item of the main window that a kind fills: the main window keeps the item (text,
+// shortcut, place, tool button) and runs what the kind gives it.
+struct TKindCommand {
+  TCommand Id = TCommand::Undo;
+  // What the item does. From: the document that asks for it on its own file (a tool button of
+  // its window), none for the main window's item.
+  std::function<void(TFFormular *From)> Run;
+  // Whether the item is enabled, asked whenever the main window's menus follow the active
+  // document; none leaves the item enabled.
+  std::function<bool()> Enabled;
+};
 
 struct TDocumentKind {
   int Tag = 0;            // TFFormular::TagEditor, ...
@@ -30,6 +44,8 @@ struct TDocumentKind {
   bool RestatesOpenWindow = false;
   // The structogram of a piece of code, the sequence diagram beside a file; none for most kinds.
   TDocumentConverter FromSource = nullptr;
+  // The main window's menu items it fills.
+  QList<TKindCommand> Commands = {};
 };
 
 class TDocumentKinds {
@@ -47,6 +63,10 @@ public:
   // A document of the kind made from a source file (see TDocumentConverter); false when the
   // kind is not there or makes none.
   bool FromSource(int Tag, const QString &SourcePath, const QString &Text) const;
+  // The kind's command that fills the menu item, none when no kind fills it.
+  const TKindCommand *Command(TCommand Id) const;
+  // Runs the command of the kind that fills it; false when none does.
+  bool RunCommand(TCommand Id, TFFormular *From = nullptr) const;
 
 private:
   QList<TDocumentKind> kinds_;

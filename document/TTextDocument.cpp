@@ -101,7 +101,16 @@ void TTextDocument::SetEncoding(const QString &choice) {
   Encoding = SourceFile::EncodingAsString(choice);
   const int slash = int(choice.indexOf(u'/'));
   LineBreak = SourceFile::LinebreakAsCtrls(slash >= 0 ? choice.mid(slash + 1) : QString());
+  // UTF-16 is always written with its mark, UTF-8 with one only where the choice names it.
+  ByteOrderMark = Encoding == QLatin1String("UTF-16") ||
+                  (Encoding == QLatin1String("UTF-8") && choice.left(slash).contains(QLatin1String("BOM"), Qt::CaseInsensitive));
 }
+
+QString TTextDocument::EncodingName() const {
+  return ByteOrderMark && Encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : Encoding;
+}
+
+QString TTextDocument::EncodingChoice() const { return EncodingName() + u'/' + LinebreakAsString(); }
 
 QString TTextDocument::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
@@ -234,8 +243,13 @@ bool TTextDocument::Reload() {
     const QByteArray bytes = SourceFile::ReadFileBytes(Pathname);
     const int tab = TabWidth();
     Fill(bytes, tab, SourceFile::DecodeInPieces(bytes, tab, {}));
-    // The encoding, the line break and the modified mark stay as they were.
-    modified_ = modified;
+    // The encoding, the mark and the line break stay as they were; the text is the file's, so
+    // no edit is left to save. Told from the mark before the text came: filling the store may
+    // have cleared its own mark already.
+    modified_ = false;
+    store_->SetUnmodified();
+    if (modified)
+      emit ModifiedChanged(false);
     return true;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
@@ -246,7 +260,6 @@ bool TTextDocument::Reload() {
 bool TTextDocument::TakeWrittenFile() {
   if (!Reload())
     return false;
-  SetModified(false);
   DiskFile.Note(Pathname);
   return true;
 }
@@ -288,7 +301,7 @@ TTextDocument::TSaveResult TTextDocument::WriteTo(const QString &path, bool with
                                ? Encoding
                                : QStringLiteral("UTF-16");
   try {
-    SourceFile::WriteFile(path, SourceFile::Encode(text, encoding), withBackup);
+    SourceFile::WriteFile(path, SourceFile::EncodeMarked(text, encoding, ByteOrderMark), withBackup);
   } catch (const Exception &e) {
     ShowMessage(e.Message);
     return TSaveResult::Failed;

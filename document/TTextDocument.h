@@ -27,7 +27,8 @@ public:
 
   QString Pathname;            // the file; may be a generated default name
   QString Encoding;            // "ANSI", "UTF-8" or "UTF-16"
-  bool ByteOrderMark = false;  // the file began with one
+  // The file began with one, and a UTF-8 file is written with it again; a new file has none.
+  bool ByteOrderMark = false;
   QString LineBreak;           // written on saving: CR LF, LF or CR
   // Never written by Save until saved under another name: the file has no write bit, lies in
   // the class cache, or holds binary data.
@@ -40,8 +41,14 @@ public:
   // The encoding a loaded file is shown and saved with: the detected one, except that ASCII
   // alone takes the encoding of new files when that is UTF-8.
   static QString EncodingOfLoaded(const QString &detected, bool ascii);
-  // From a choice of the save dialog, an encoding name, "/" and a line-break name ("UTF-8/Unix").
+  // From a choice of the save dialog, an encoding name, "/" and a line-break name ("UTF-8/Unix");
+  // "UTF-8 BOM" is UTF-8 written with its byte-order mark.
   void SetEncoding(const QString &choice);
+  // The encoding as the status bar and the save dialog name it: Encoding, "UTF-8 BOM" for UTF-8
+  // with its mark.
+  QString EncodingName() const;
+  // EncodingName, "/" and the line-break name: the save dialog's choice for the document.
+  QString EncodingChoice() const;
   // "Dos", "Unix" or "Mac".
   QString LinebreakAsString() const;
   // The extension of Pathname in lower case, with its point.
@@ -80,8 +87,8 @@ public:
                         const std::function<void(const SourceFile::TextFacts &)> &beforeText = {});
   bool Loading() const { return job_ != nullptr; }
   QString LoadError;
-  // Reads Pathname again (the file changed on disk): the text as the file has it now; encoding,
-  // mark, line break and modified mark stay. False when it could not be read.
+  // Reads Pathname again (the file changed on disk): the text as the file has it now, with no
+  // unsaved edits left; encoding, mark and line break stay. False when it could not be read.
   bool Reload();
   // Another window has just written the document's file, as the user agreed: the document
   // reads it at once, without a question, and holds no unsaved edits then.

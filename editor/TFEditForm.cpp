@@ -204,8 +204,6 @@ void TFEditForm::SetUp() {
 }
 
 TFEditForm::~TFEditForm() {
-  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
-    host->SetLastEditor(nullptr);
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
   FreeAndNilObj(Parser);
@@ -521,7 +519,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
                            : Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
                                                   : ModifiedStrs[GetModified() ? 1 : 0]);
   StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
-  StatusPanels[3]->setText(u' ' + Document->Encoding + u'/' + LinebreakAsString() + u' ');
+  StatusPanels[3]->setText(u' ' + Document->EncodingChoice() + u' ');
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
@@ -600,7 +598,6 @@ void TFEditForm::Enter() {
   MakeDeferredView();
   if (Lockenter)
     return;
-  DocumentHost()->SetLastEditor(this);
   TFFormular::Enter();
   EditorStatusChange(scAll);
   // Also an empty outline: the previous document's tree must not stay behind.
@@ -703,8 +700,6 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
   StopParseThread(true);
-  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
-    host->SetLastEditor(nullptr);
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
@@ -743,17 +738,17 @@ void TFEditForm::SetFontSize(int Delta) {
 
 void TFEditForm::Search() {
   MakeDeferredView();
-  DocumentHost()->ShowSearchReplaceDialog(Editor, false);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Search);
 }
 
 void TFEditForm::SearchAgain() {
   MakeDeferredView();
-  DocumentHost()->DoSearchReplaceText(Editor, false);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Again);
 }
 
 void TFEditForm::Replace() {
   MakeDeferredView();
-  DocumentHost()->ShowSearchReplaceDialog(Editor, true);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Replace);
 }
 
 void TFEditForm::CutToClipboard() {
@@ -989,7 +984,7 @@ void TFEditForm::TBStructureClick() {
     return;
   if (GetModified())
     host->DoSave(this, false);
-  host->EditClass(Pathname, QStringLiteral("Edit"), nullptr);
+  DocumentKinds().RunCommand(TCommand::ClassEditor, this);
 }
 
 void TFEditForm::TBClassOpenClick() {
@@ -1003,7 +998,7 @@ void TFEditForm::TBClassOpenClick() {
   if (QFileInfo::exists(uml))
     host->OpenDocument(TagUML, uml, QString());
   else
-    host->DoOpenInUMLWindow(Pathname); // a new diagram of this file's classes, laid out and saved
+    DocumentKinds().FromSource(TagUML, Pathname, QString()); // a new diagram of this file's classes, laid out and saved
   host->RearrangeFileHistory(uml);
   UnlockFormUpdate(host->MainWindow());
 }

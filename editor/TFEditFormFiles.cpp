@@ -205,6 +205,10 @@ void TFEditForm::MakeView() {
 void TFEditForm::Save(bool MitBackup) {
   if (Document->ReadOnly || Document->Loading())
     return;
+  // A change made outside that the user kept off the window ("Nein" to reading it in) is not
+  // written over without a question.
+  if (!MayWriteOverFile())
+    return;
   Document->Pathname = Pathname;
   const TTextDocument::TSaveResult result = Document->Save(MitBackup, this);
   Pathname = Document->Pathname;

@@ -1,6 +1,7 @@
 #include "explorer/TFExplorer.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/LanguageFiles.h"
 #include "platform/Launcher.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
@@ -470,6 +471,7 @@ void TFExplorer::SetLanguage() {
   take("LNGAttributesCol", texts.AttributesCol);
   take("LNGFileFolder", texts.FileFolder);
   take("LNGFile", texts.File);
+  texts.Locale = InterfaceLocale(FKonfiguration->Languagefile);
   StShellListView->SetTexts(texts);
   LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
   LNGItems = QStringLiteral("%d Elemente");

@@ -1,5 +1,8 @@
 #include "explorer/TShellViews.h"
 
+#include "platform/DateTime.h"
+#include "platform/widgets/ColumnWidths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -28,15 +31,28 @@ public:
     }
     return QIdentityProxyModel::headerData(section, o, role);
   }
+  // Sizes and dates are written as the interface language writes them, not the session's
+  // locale, which the file system model would take.
   QVariant data(const QModelIndex &index, int role) const override {
-    if (index.column() == 2 && role == Qt::DisplayRole) {
-      const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
-      const QModelIndex src = mapToSource(index);
+    if (role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
+    const QModelIndex src = mapToSource(index);
+    switch (index.column()) {
+    case 1:
+      return fs->isDir(src) ? QString() : texts.Locale.formattedDataSize(fs->size(src));
+    case 2: {
       if (fs->isDir(src)) return texts.FileFolder;
       const QString suffix = fs->fileInfo(src).suffix();
       return suffix.isEmpty() ? texts.File : suffix.toUpper() + QLatin1Char('-') + texts.File;
     }
-    return QIdentityProxyModel::data(index, role);
+    default: {
+      const QDateTime modified = fs->lastModified(src);
+      if (!modified.isValid()) return QString();
+      return DateToStr(modified.date(), texts.Locale) + QLatin1Char(' ') +
+             texts.Locale.toString(modified.time(), QLocale::ShortFormat);
+    }
+    }
   }
   void Changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 };
@@ -78,8 +94,18 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
     v->installEventFilter(this);
   }
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-    if (QDir::cleanPath(folder) == QDir::cleanPath(root_)) emit ListFilled(root_);
+    if (QDir::cleanPath(folder) != QDir::cleanPath(root_)) return;
+    FitColumns();
+    emit ListFilled(root_);
   });
+  QHeaderView *header = details_->header();
+  header->setStretchLastSection(false);
+  header->setMinimumSectionSize(24);
+  // A column the user has sized keeps its width until the next folder.
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!fitting_) userSized_ = true;
+  });
+  details_->viewport()->installEventFilter(this);
   SetViewStyle(vsReport);
 }
 
@@ -91,8 +117,17 @@ bool TShellListView::SetRootFolder(const QString &folder) {
   const QModelIndex idx = proxy_->mapFromSource(src);
   list_->setRootIndex(idx);
   details_->setRootIndex(idx);
+  userSized_ = false;
+  FitColumns();
   emit ListFilled(root_);
   return true;
+}
+
+void TShellListView::FitColumns() {
+  if (userSized_) return;
+  fitting_ = true;
+  FitColumnsToContents(details_);
+  fitting_ = false;
 }
 
 void TShellListView::SetViewStyle(int style) {
@@ -156,6 +191,9 @@ void TShellListView::Refresh() {
 void TShellListView::SetTexts(const TShellTexts &texts) {
   proxy_->texts = texts;
   proxy_->Changed();
+  list_->viewport()->update();
+  details_->viewport()->update();
+  FitColumns();
 }
 
 void TShellListView::Activate(const QModelIndex &proxyIndex) {
@@ -168,6 +206,10 @@ void TShellListView::Activate(const QModelIndex &proxyIndex) {
 }
 
 bool TShellListView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == details_->viewport()) {
+    if (event->type() == QEvent::Resize) FitColumns();
+    return QWidget::eventFilter(watched, event);
+  }
   int key = 0;
   if (IsKeyRelease(event, key)) {
     emit KeyReleased(key);

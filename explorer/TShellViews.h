@@ -2,6 +2,7 @@
 // The folder views of the explorer on the file system model: a folder tree, a file list in four
 // view styles with pattern filters and settable column texts, and a navigator with back, up and
 // new folder.
+#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ struct TShellTexts {
   QString AttributesCol = QStringLiteral("Attribute");
   QString FileFolder = QStringLiteral("Dateiordner");
   QString File = QStringLiteral("Datei");
+  // The interface language: sizes and dates are written in it.
+  QLocale Locale = QLocale(QLocale::German, QLocale::Germany);
 };
 
 class TShellListView : public QWidget {
@@ -54,6 +57,8 @@ protected:
 
 private:
   void Activate(const QModelIndex &proxyIndex);
+  // The columns of the details view as wide as their contents, the names the rest.
+  void FitColumns();
   QFileSystemModel *model_;
   TShellHeaderProxy *proxy_;
   QStackedWidget *stack_;
@@ -61,6 +66,7 @@ private:
   QTreeView *details_;
   QString root_, filter_;
   int style_ = vsReport;
+  bool fitting_ = false, userSized_ = false;
 };
 
 class TShellTreeView : public QWidget {

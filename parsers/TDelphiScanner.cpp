@@ -1,11 +1,11 @@
 #include "parsers/TDelphiScanner.h"
+
+#include "platform/ByteScans.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 // Character classes of the first 256 code points; everything above 255 is white space.
@@ -133,39 +133,26 @@ template <class Stop> inline void TDelphiScanner::PassUntil(Stop stop) {
 }
 
 template <char16_t... Cs, class Stop> inline void TDelphiScanner::PassUntilAny(Stop stop) {
-#ifdef __SSE2__
-  const QChar *p = CurrPos;
-  const QChar *lineStart = nullptr;
-  int lines = 0;
-  const __m128i lf = _mm_set1_epi16('\n'), zero = _mm_setzero_si128();
-  while (p + 8 <= EndPos) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i hit = _mm_cmpeq_epi16(v, zero);
-    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(Cs))))), ...);
-    if (!_mm_movemask_epi8(hit)) {
-      // No candidate among them: only their line feeds are counted.
-      if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)))) {
-        lines += __builtin_popcount(m) / 2;
-        lineStart = p + (31 - __builtin_clz(m)) / 2 + 1;
-      }
-      p += 8;
-      continue;
+  // From one unit that may stop the pass (or the text's zero) to the next, the LFs between
+  // them counted on the way.
+  static constexpr char16_t kStops[] = {Cs...};
+  const char16_t *p = reinterpret_cast<const char16_t *>(CurrPos);
+  const qsizetype n = EndPos - CurrPos;
+  Scan::TLineFeeds lfs;
+  const auto passedTo = [&](qsizetype i) {
+    PassedTo(CurrPos + i, int(lfs.Count), lfs.Count ? CurrPos + lfs.After : nullptr);
+  };
+  for (qsizetype i = 0; (i = Scan::FindAnyOrZero(p, i, n, kStops, int(sizeof...(Cs)), &lfs)) < n; ++i) {
+    if (p[i] == 0 || stop(CurrPos + i)) {
+      passedTo(i);
+      return;
     }
-    // The eight with a candidate, one by one.
-    for (const QChar *const end = p + 8; p < end; ++p) {
-      const char16_t c = p->unicode();
-      if (c == 0 || stop(p)) {
-        PassedTo(p, lines, lineStart);
-        return;
-      }
-      if (c == '\n') {
-        ++lines;
-        lineStart = p + 1;
-      }
+    if (p[i] == u'\n') {
+      ++lfs.Count;
+      lfs.After = i + 1;
     }
   }
-  PassedTo(p, lines, lineStart); // the rest one by one
-#endif
+  passedTo(n);
   PassUntil(stop);
 }
 

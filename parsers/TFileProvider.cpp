@@ -2,6 +2,7 @@
 #include "parsers/FolderFiles.h"
 #include "util/SourceFile.h"
 #include "kivmodel/Model/TImportIntegrator.h"
+#include "platform/ByteScans.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "util/Paths.h"
@@ -15,9 +16,6 @@
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 static IOpenEditorTexts *gEditorTexts = nullptr;
 
@@ -121,20 +119,13 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   char16_t *dst = FitLines(out, size, breaks);
   qsizetype n = 0, i = 0;
   while (i < size) {
-#ifdef __SSE2__
     if constexpr (sizeof(Ch) == 2) {
-      // Eight characters at a time as long as no line break is among them.
-      const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
-      while (i + 8 <= size) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))))
-          break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n), v);
-        n += 8;
-        i += 8;
-      }
+      // The run up to the next line break copied as it stands.
+      const qsizetype end = Scan::FindBreak(reinterpret_cast<const char16_t *>(p), i, size);
+      std::memcpy(dst + n, p + i, size_t(end - i) * sizeof(char16_t));
+      n += end - i;
+      i = end;
     }
-#endif
     // One by one up to and with the next line break.
     for (bool broken = false; i < size && !broken; ++i) {
       const char16_t c = char16_t(p[i]);
@@ -157,74 +148,10 @@ template <class Ch> void AppendLinesCRLF(const Ch *p, qsizetype size, QByteArray
   out.resize(n * 2);
 }
 
-// What one pass over the bytes finds: whether all are ASCII, whether a carriage return is among
-// them, and how many line feeds there are.
-struct ByteCensus {
-  bool ascii = true;
-  bool cr = false;
-  qsizetype lf = 0;
-};
-
-ByteCensus TakeCensus(const unsigned char *p, qsizetype size) {
-  unsigned char bits = 0, cr = 0;
-  qsizetype lf = 0, i = 0;
-#ifdef __SSE2__
-  // Sixteen bytes at a time; the line feeds are counted in bytes, summed before they overflow.
-  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-  __m128i orBits = zero, anyCr = zero;
-  while (i + 16 <= size) {
-    __m128i counts = zero;
-    for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-      orBits = _mm_or_si128(orBits, b);
-      anyCr = _mm_or_si128(anyCr, _mm_cmpeq_epi8(b, crs));
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, lfs));
-    }
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    lf += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-  }
-  bits = _mm_movemask_epi8(orBits) ? 0x80 : 0;
-  cr = _mm_movemask_epi8(anyCr) ? 1 : 0;
-#endif
-  for (; i < size; ++i) { // no early exit, so that it runs in bulk
-    bits |= p[i];
-    cr |= p[i] == '\r';
-    lf += p[i] == '\n';
-  }
-  return {bits < 0x80, cr != 0, lf};
-}
-
-// The same for plain ASCII bytes with line feeds only, the common case. Sixteen bytes are
-// widened and stored at a time; where a line feed is among them, the store after it is written
-// again from there on, behind the CR LF.
+// The same for plain ASCII bytes with line feeds only, the common case: widened in one pass.
 void AppendAsciiLinesCRLF(const unsigned char *p, qsizetype size, qsizetype breaks, QByteArray &out) {
-  constexpr qsizetype kSlack = 16; // room for a block's store past the last line's end
-  char16_t *dst = reinterpret_cast<char16_t *>(Room(out, (size + breaks + 3 + kSlack) * 2));
-  qsizetype n = 0, i = 0;
-#ifdef __SSE2__
-  const __m128i lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  while (i + 16 <= size) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n), _mm_unpacklo_epi8(b, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n + 8), _mm_unpackhi_epi8(b, zero));
-    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lfs)));
-    if (!mask) {
-      n += 16;
-      i += 16;
-      continue;
-    }
-    const int k = __builtin_ctz(mask); // the first line feed of the block
-    n += k;
-    dst[n++] = '\r';
-    dst[n++] = '\n';
-    i += k + 1;
-  }
-#endif
-  for (; i < size; ++i) {
-    if (p[i] == '\n')
-      dst[n++] = '\r';
-    dst[n++] = char16_t(p[i]);
-  }
+  char16_t *dst = reinterpret_cast<char16_t *>(Room(out, (size + breaks + 3 + Scan::kWidenSlack) * 2));
+  qsizetype n = Scan::WidenLfToCrLf(reinterpret_cast<const char *>(p), size, dst);
   if (size > 0 && p[size - 1] != '\n') { // the last line without a break
     dst[n++] = '\r';
     dst[n++] = '\n';
@@ -248,10 +175,10 @@ QByteArray TFileProvider::DecodedStream(const QByteArray &bytes) {
     out = QByteArray();
   // Plain ASCII reads alike in every encoding the editor detects; anything else is decoded first.
   const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-  const ByteCensus census = TakeCensus(p, bytes.size());
-  if (census.ascii && !census.cr) {
-    AppendAsciiLinesCRLF(p, bytes.size(), census.lf, out);
-  } else if (census.ascii) {
+  const Scan::TCensus census = Scan::Census(bytes.constData(), 0, bytes.size());
+  if (!census.High && !census.Cr) {
+    AppendAsciiLinesCRLF(p, bytes.size(), census.Lf, out);
+  } else if (!census.High) {
     AppendLinesCRLF(p, bytes.size(), out);
   } else {
     const QString text = SourceFile::DecodeText(bytes);

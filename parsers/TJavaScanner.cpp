@@ -1,8 +1,6 @@
 #include "parsers/TJavaScanner.h"
 #include "parsers/ParserTexts.h"
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "platform/ByteScans.h"
 
 const QChar TJavaScanner::kEmpty[1] = {QChar(0)};
 
@@ -72,58 +70,19 @@ QChar TJavaScanner::GetChar() {
 }
 
 void TJavaScanner::MoveTo(const QChar *to) {
-  const QChar *p = CurrPos, *lineStart = nullptr;
-  int line = Line;
-  const auto step = [&] {
-    const char16_t c = p->unicode();
-    if (c == u'\n' || (c == u'\r' && p[1].unicode() != u'\n')) {
-      ++line;
-      lineStart = p + 1;
-    }
-    ++p;
-  };
-#ifdef __SSE2__
-  // Eight characters at a time: a line feed is a break, and so is a carriage return that no line
-  // feed follows (the one after the eighth is the character at p + 8, still within the text).
-  const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
-  while (to - p >= 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i lfv = _mm_cmpeq_epi16(v, lf), crv = _mm_cmpeq_epi16(v, cr);
-    if (_mm_movemask_epi8(_mm_or_si128(lfv, crv))) {
-      const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lfv, zero)));
-      const unsigned crs = unsigned(_mm_movemask_epi8(_mm_packs_epi16(crv, zero)));
-      const unsigned nextLf = (lfs >> 1) | (p[8].unicode() == u'\n' ? 0x80u : 0u);
-      const unsigned breaks = lfs | (crs & ~nextLf);
-      if (breaks) {
-        line += __builtin_popcount(breaks);
-        lineStart = p + (31 - __builtin_clz(breaks)) + 1;
-      }
-    }
-    p += 8;
-  }
-#endif
-  while (p < to)
-    step();
-  Column = lineStart ? int(to - lineStart) + 1 : Column + int(to - CurrPos);
-  Line = line;
+  // A CR before to is a break unless an LF follows it: the text goes on to EndPos, its zero.
+  const char16_t *p = reinterpret_cast<const char16_t *>(CurrPos);
+  qsizetype lineStart = -1;
+  const qsizetype breaks = Scan::CountBreaks(p, EndPos - CurrPos + 1, 0, to - CurrPos, &lineStart);
+  Column = lineStart >= 0 ? int(to - CurrPos - lineStart) + 1 : Column + int(to - CurrPos);
+  Line += int(breaks);
   CurrPos = to;
 }
 
 const QChar *TJavaScanner::BlockCommentEnd(const QChar *p) const {
   for (;;) {
-#ifdef __SSE2__
-    // Eight characters at a time up to the next "*" or zero, within the text.
-    const __m128i star = _mm_set1_epi16(u'*'), zero = _mm_setzero_si128();
-    while (EndPos - p >= 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-      const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, star), _mm_cmpeq_epi16(v, zero)));
-      if (m) {
-        p += __builtin_ctz(unsigned(m)) / 2;
-        break;
-      }
-      p += 8;
-    }
-#endif
+    // Up to the next "*" or zero, within the text.
+    p += Scan::FindAnyOrZero(reinterpret_cast<const char16_t *>(p), 0, EndPos - p, u"*", 1);
     const char16_t c = p->unicode();
     if (c == 0 || (c == u'*' && p[1].unicode() == u'/'))
       return p;

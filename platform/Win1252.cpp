@@ -1,8 +1,6 @@
 #include "platform/Win1252.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "platform/ByteScans.h"
 
 namespace {
 
@@ -35,27 +33,10 @@ void Decode(QByteArrayView bytes, QString &out) {
   out.resize(n);
   char16_t *d = reinterpret_cast<char16_t *>(out.data());
   const uchar *b = reinterpret_cast<const uchar *>(bytes.data());
-  bool mend = false;
-  qsizetype i = 0;
-#ifdef __SSE2__
-  // Sixteen bytes widened at a time; a byte of 0x80 to 0x9F is mended afterwards.
-  const __m128i zero = _mm_setzero_si128(), a0 = _mm_set1_epi8(char(0xA0));
-  __m128i seen = zero;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(a, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(a, zero));
-    // taken as signed, the bytes 0x80 to 0x9F are those below 0xA0 (-96)
-    seen = _mm_or_si128(seen, _mm_cmplt_epi8(a, a0));
-  }
-  mend = _mm_movemask_epi8(seen) != 0;
-#endif
-  for (; i < n; ++i) {
-    d[i] = b[i];
-    mend |= unsigned(b[i] - 0x80u) < 0x20u;
-  }
+  // Widened as Latin-1; the bytes 0x80 to 0x9F, where the code page differs, mended afterwards.
+  const bool mend = Scan::Widen(bytes.data(), n, d);
   if (mend)
-    for (i = 0; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
       if (unsigned(b[i] - 0x80u) < 0x20u)
         d[i] = kHigh[b[i] - 0x80];
 }

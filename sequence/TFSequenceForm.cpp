@@ -668,6 +668,14 @@ void TFSequenceForm::ObjectDelete(const QString &from, const QString &to) {
     AfterRecording();
 }
 
+void TFSequenceForm::StartRecording(const QString &Caller, std::function<void()> Closed) {
+  AddLifeline(Caller);
+  OnCloseNotify = [Closed = std::move(Closed)](TFSequenceForm *) {
+    if (Closed)
+      Closed();
+  };
+}
+
 void TFSequenceForm::changeParameter(const QStringList &pairs) {
   Recording->changeParameter(pairs);
   SequencePanel->ShowAll();

@@ -105,6 +105,7 @@ public:
                      const QString &parameter) override;
   void MethodExited(const QString &method, const QString &from, const QString &to, const QString &result) override;
   void ObjectDelete(const QString &from, const QString &to) override;
+  void StartRecording(const QString &Caller, std::function<void()> Closed) override;
   void changeParameter(const QStringList &pairs);
   void changeLifeLineName(const QString &internalName, const QString &shownName);
 

@@ -1,7 +1,9 @@
 #include "setup/SetupUtils.h"
 
 #include "platform/Launcher.h"
+#include "platform/SafeFiles.h"
 #include "platform/UserRights.h"
+#include "setup/HelperClient.h"
 #include "setup/core/HelperProtocol.h"
 
 #include <QCoreApplication>
@@ -11,7 +13,10 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,7 +63,7 @@ QString GetSpecialFolder(int csidl) {
   case CSIDL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   case CSIDL_PROGRAM_FILES:
     // An ordinary user installs into a folder of the user's own, the administrator for everyone.
-    return IsAdmin() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
+    return WithAdministratorRights() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
   default: return QString();
   }
 }
@@ -79,6 +84,29 @@ int HandOverToHelper(int argc, char *argv[]) {
   std::perror(helperProgram.c_str());
   return 127;
 }
+
+void KeepRootToItsOwnPlaces() {
+  if (::geteuid() != 0 || UserRights::InvokingUser()) return;
+  // A folder only root can change, or a file of root's in one.
+  const auto roots = [](const QString &path) {
+    struct stat st {};
+    switch (SafeFiles::KindOf(path, &st)) {
+    case SafeFiles::Kind::Folder: return SafeFiles::OnlyChangeableBy(path, 0);
+    case SafeFiles::Kind::File:
+      return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)) && SafeFiles::OnlyChangeableBy(QFileInfo(path).path(), 0);
+    default: return false;
+    }
+  };
+  if (!roots(qEnvironmentVariable("HOME"))) {
+    const passwd *pw = ::getpwuid(0);
+    ::setenv("HOME", pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/root", 1);
+  }
+  for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                           "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    if (qEnvironmentVariableIsSet(name) && !roots(qEnvironmentVariable(name))) ::unsetenv(name);
+}
+
+bool WithAdministratorRights() { return IsAdmin() || HelperClient::Served(); }
 
 QString SetupFolder() { return IncludeTrailingDelimiter(QCoreApplication::applicationDirPath()); }
 

@@ -27,12 +27,22 @@ enum TSpecialFolder {
 // The folder's path without creating it, no trailing "/"; empty when this system has none.
 QString GetSpecialFolder(int csidl);
 
+// True where setup's windows act with the administrator's rights: run by root, or served by the
+// helper of a setup that root started for this user.
+bool WithAdministratorRights();
+
 // The folder of the running setup, with trailing "/".
 QString SetupFolder();
 // setup started with root's rights for a user (pkexec, sudo): no window may run as root, so
 // before Qt makes any, setup hands over to the helper beside it (argv[0] is this program), which
 // starts it again as the user and keeps root's rights for its own verbs. Answers only on failure.
 int HandOverToHelper(int argc, char *argv[]);
+// setup started with root's rights for no one it knows (su keeping the caller's environment):
+// its windows then run as root and keep to root's own places. HOME becomes root's home, and each
+// of the user folders (XDG_CONFIG_HOME, XDG_CACHE_HOME, ...) and font configuration variables
+// that names a place someone else could change is dropped, so that neither Qt's dialog settings
+// nor fontconfig's caches are written there with root's rights.
+void KeepRootToItsOwnPlaces();
 // The name of the user who runs setup.
 QString GetUsername();
 

@@ -31,6 +31,7 @@ bool HasDisplay() {
 
 int main(int argc, char *argv[]) {
   if (::geteuid() == 0 && UserRights::InvokingUser()) return vsetup::HandOverToHelper(argc, argv);
+  vsetup::KeepRootToItsOwnPlaces();
   const bool job = argc > 1 && (std::string(argv[1]) == "-Update" || std::string(argv[1]) == "-Registry");
   // Without a display (started by a service) a job still runs, without windows to wait for.
   const bool headless = !HasDisplay();

@@ -59,6 +59,9 @@ void InstallConfigurationHost() {
       e->Editor->SetText(text);
     else
       e->Document->SetText(text);
+    // The file on disk is the report the configuration has just written, no change of another
+    // program's: the save writes over it without a question.
+    e->NoteDiskAge();
     e->Save(false);
     return true;
   };

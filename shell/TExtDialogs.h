@@ -17,7 +17,8 @@ public:
   TExtOpenDialog(QWidget *owner, const QString &aCodierung, const QString &EncodingAsText);
   virtual ~TExtOpenDialog() = default;
 
-  // The nine entries of the encoding list: encoding, "/", line-break style.
+  // The entries of the encoding list: encoding, "/", line-break style; "UTF-8 BOM" is UTF-8
+  // written with its byte-order mark.
   static const QStringList &Encodings();
 
   // The encoding chosen; after the dialog closed, the list's text whether the user confirmed or

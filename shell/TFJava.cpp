@@ -1,4 +1,6 @@
 #include "shell/TFJava.h"
+#include "uml/TFClassEditor.h"
+#include "uml/TDMUMLModule.h"
 #include "uml/TFClassInsert.h"
 
 #include "config/store/FontSettings.h"
@@ -11,6 +13,7 @@
 #include "shell/ShellConfig.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFMessages.h"
+#include "shell/TFOpenFolderForm.h"
 #include "shell/TFUpdate.h"
 #include "shell/TTabBar.h"
 #include "shell/Workspace.h"
@@ -93,7 +96,9 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
 
   CreateMenus();
   CreateToolBar();
-  ConnectUMLCommands();
+  ConnectKindCommands();
+  BindSourceEditorToDiagrams();
+  UseFolderDialogForDiagrams(this);
   DisableCommandsNotBuilt();
 
   auto *client = new QWidget(this);
@@ -133,10 +138,6 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   Timer->setInterval(100);
   Timer->setSingleShot(true);
   connect(Timer, &QTimer::timeout, this, &TFJava::TimerTimer);
-  JavaTimer = new QTimer(this);
-  JavaTimer->setObjectName(QStringLiteral("JavaTimer"));
-  JavaTimer->setInterval(50);
-  JavaTimer->setSingleShot(true);
   EditorAgeTimer = new QTimer(this);
   EditorAgeTimer->setObjectName(QStringLiteral("EditorAgeTimer"));
   EditorAgeTimer->setInterval(1000);
@@ -163,8 +164,11 @@ TFJava::~TFJava() {
   TDIFormsList.clear();
   ActiveTDIChild = nullptr;
   EditorForm = nullptr;
-  if (FJava == this)
+  if (FJava == this) {
     FJava = nullptr;
+    UnbindSourceEditorFromDiagrams();
+    SetFolderChooser(nullptr);
+  }
   if (DocumentHost() == this)
     SetDocumentHost(nullptr);
 }
@@ -226,6 +230,7 @@ void TFJava::SetLanguage() {
     if (!v.isEmpty())
       *t.field = v;
   }
+  TFFormular::LNGExportTo = LNGExportTo;
   // The text tabs of diagrams take the mark of the new language.
   const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
   if (myTabBar && textMark != oldTextMark) {
@@ -740,7 +745,8 @@ bool TFJava::FormCloseQuery() {
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
   SaveToolWindows();
-  SaveClassEditor();
+  if (FClassEditor)
+    FClassEditor->SaveWindow();
   ShellConfig::SaveAll();
   return true;
 }
@@ -818,13 +824,7 @@ void TFJava::UpdateMenuItems() {
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)
     MIUnicode->setVisible(unicode);
-  set(MIClassEditor, (EditorForm && EditorForm->isPascal()) ||
-                         (t == 2 && ActiveUMLHasEditableClass()));
-  for (QAction *a : {MINewComment, MINewLayout, MIRefresh, MISaveAsPicture, MIUMLCreateSequencediagram})
-    set(a, t == 2);
-  const bool sources = hasDiagramSources();
-  set(MIDiagramFromOpenFiles, sources);
-  set(TBDiagramFromOpenFiles, sources);
+  UpdateKindCommands();
   set(MIFont, in({1, 2, 4, 6, 7, 11, 14, 16}));
   set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
   emit DocumentsChanged();

@@ -29,7 +29,6 @@ class TTabBar;
 class TFEditForm;
 class TSynEditEx;
 class TSynExporter;
-class TFUMLForm;
 class TFStructogram;
 class TFSequenceForm;
 
@@ -60,7 +59,6 @@ public:
   TTabBar *myTabBar = nullptr;
   int TimerStatus = 0;             // 1 deferred start, 2 refresh the menus once
   QTimer *Timer = nullptr;         // 100 ms, one shot
-  QTimer *JavaTimer = nullptr;     // 50 ms, the queued class-editor request
   QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
   QTimer *SettingsTimer = nullptr;  // 3000 ms, one shot: the settings written meanwhile reach the disk
   QRecursiveMutex Lock;            // guards the structure window's copy of an outline
@@ -86,13 +84,10 @@ public:
   TFFormular *getSelectedTabForm();
   TFFormular *getActiveForm();
   TFEditForm *getActiveEditor();
-  TFUMLForm *getActiveUML();
   int GetActiveFormTag();
   int TDIEditFormCount();
   TFEditForm *TDIEditFormGet(int index);
   bool HatEditoren();
-  // Some source editor holds a file that an importer of the class diagrams reads.
-  bool hasDiagramSources();
 
   // Switching
   void WechsleZumFenster(const QString &Pfad);
@@ -110,8 +105,6 @@ public:
   // or folder; none when there is no such file or folder or it did not open.
   TFFormular *OpenDocumentOfKind(const TDocumentKind &Kind, const QString &Pathname, const QString &State);
   TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
-  TFUMLForm *OpenUMLWindow(const QString &Filename, const QString &State);
-  TFUMLForm *MacheNeuesUMLFenster(const QString &Dateiname, const QString &Zustand);
   // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
   void MINewSequencediagramClick();
   // An open sequence diagram of the file reads it again (a source editor saved it).
@@ -119,9 +112,6 @@ public:
   // The sequence window of the file's path with ".jsd": the open one, else a new one (asking
   // before an existing file is overwritten); none when the user said no.
   TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);
-  // A sequence diagram beside the active UML window with an "Actor" lifeline, linked to its class
-  // diagram as the target of recorded calls.
-  void MIUMLCreateSequencediagramClick();
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
   void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
   void StructogramFromText(const QString &sourcecode, const QString &pathname);
@@ -211,6 +201,7 @@ public:
   void DisableUpdateMenuItems();
   void EnableUpdateMenuItems();
   void RunButtonToStop(bool Aus);
+  void SearchText(QWidget *TextControl, TSearchStep Step) override;
   void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace);
   void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace);
   // Nothing (more) found: the selection collapses towards the search direction and an
@@ -248,35 +239,13 @@ public:
   void MIConfigurationClick();
   void MIGotoLineClick();
 
-  // UML commands and the class-editor queue (TFJavaUML.cpp)
-  void PrepareClassEdit(const QString &Pathname, const QString &Status, TFUMLForm *UML);
-  QString KlasseBearbeiten;       // the queued class's source file
-  QString KlasseBearbeitenStatus; // "New", "Edit" or "Refresh"
-  TFUMLForm *UMLBearbeiten = nullptr;
-  // Binds the class editor to the source editor and UML window (or none) and shows it modally;
-  // false when it did not run. Until the class editor installs it, queued requests wait.
-  std::function<bool(TFEditForm *Editor, TFUMLForm *UML)> ClassEditorRunner;
-  void ConnectUMLCommands();
-  void JavaTimerTimer();
-  void MINewUMLClick();
-  void MIClassOpenClick();
-  void DoOpenInUMLWindow(const QString &Pathname);
-  // Several source files in one new diagram, named as the diagram of the open files is, laid out.
-  void DoOpenInNewUMLWindow(const QStringList &Pathnames);
-  TFUMLForm *OpenOrMakeDiagram(const QString &uml, const QStringList &Pathnames);
-  void MIClassEditorClick();
-  // "Neue Klasse" of the UML menu: a new class file, in front of the active diagram when there is one.
-  void MINewClassClick();
-  // "Klasse" of the New menu and the tool button: a new class file shown in a diagram.
-  void SBClassClick();
-  // The class editor's settings, language and style follow the program's.
-  void SaveClassEditor();
-  void ClassEditorLanguage();
-  void ClassEditorStyle();
-  void MIDiagramFromOpenFilesClick();
-  // "Diagramm aus Ordner": the files of one type in a folder, chosen in the folder dialog, make
-  // the active diagram, or a new one when no diagram is active.
-  void MIDiagramFromFolderClick();
+  // The menu items the document kinds fill run the kind's command by id and are enabled as
+  // the kind says.
+  void ConnectKindCommands();
+  void UpdateKindCommands();
+  // The class diagram's commands reach source editors through these (TFJavaBindings.cpp).
+  void BindSourceEditorToDiagrams();
+  void UnbindSourceEditorFromDiagrams();
 
   // Dock panels and tool windows (TFJavaDocking.cpp): the messages window docks at the bottom,
   // the structure window at the right. A panel is a dock area; its extent is the size of its
@@ -349,10 +318,9 @@ public:
           *TBStructogram = nullptr, *TBSequence = nullptr;
 
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
-  int NextDocumentNumber() override;
   bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
   TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) override;
-  void DocumentCreated(TFFormular *Form) override;
+  int DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;
   TFFormular *ActiveDocument() override;
@@ -361,6 +329,7 @@ public:
   QMdiArea *DocumentPanel() override;
   void SetMainCaption(const QString &Caption) override;
   void UpdateMenuItemsLater() override;
+  void HoldMenuUpdates(bool Hold) override;
   void SetCommandEnabled(TCommand Command, bool Enabled) override;
   bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;
@@ -368,13 +337,7 @@ public:
   void RunCommand(TCommand Command) override;
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
-  void DocumentMaximized() override;
-  QString ExportTitle() override;
   void StatusMessage(const QString &Message, int Kind) override;
-  void EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) override;
-  void SetEditedDiagram(TFFormular *UML) override;
-  TFFormular *LastEditor() override;
-  void SetLastEditor(TFFormular *Editor) override;
   QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:
@@ -409,7 +372,6 @@ private:
   bool SaveAsOfKind(TFFormular *Formular);
   void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,
                      const QString &tag);
-  bool ActiveUMLHasEditableClass();
   int activeTool_ = -1;
   bool closing_ = false;
   bool opensBehind_ = false; // the start opens its files

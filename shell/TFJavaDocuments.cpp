@@ -7,6 +7,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/MessageTexts.h"
 #include "shell/ShellConfig.h"
 #include "document/TFFormular.h"
 #include "shell/TTabBar.h"
@@ -197,7 +198,15 @@ void TFJava::Schliesse(const QString &Filename) {
 // --- opening ---
 
 bool TFJava::Open(const QString &Filename) {
-  if (Filename.isEmpty() || !QFileInfo(Filename).isFile())
+  if (Filename.isEmpty())
+    return false;
+  const QFileInfo info(Filename);
+  // A pipe, a device or a socket has no text to show: said, not passed over in silence.
+  if (info.exists() && !info.isFile() && !info.isDir()) {
+    ErrorMsg(MessageTexts::Format("LNGNotAFile", {Filename}));
+    return false;
+  }
+  if (!info.isFile())
     return false;
   if (TFFormular *f = GibTDIFenster(Filename)) {
     f->OpenWindow();

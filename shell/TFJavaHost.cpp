@@ -5,10 +5,8 @@
 #include "config/store/ShortCuts.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
-#include "sequence/TFSequenceForm.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
-#include "uml/TFUMLForm.h"
 #include "util/widgets/Controls.h"
 
 #include <QAction>
@@ -41,26 +39,65 @@ TCommandItems ItemsOf(TFJava *j, TCommand c) {
   case TCommand::CommentOnOff: return {j->MICommentOnOff};
   case TCommand::SaveAs: return {j->MISaveAs};
   case TCommand::Font: return {j->MIFont};
+  case TCommand::NewUML: return {j->MINewUML};
   case TCommand::NewUMLClass: return {j->MINewUMLClass};
+  case TCommand::NewClass: return {j->MINewClass, j->TBClass};
   case TCommand::ClassOpen: return {j->MIClassOpen};
   case TCommand::ClassEditor: return {j->MIClassEditor};
-  case TCommand::CreateSequencediagram: return {j->MIUMLCreateSequencediagram};
+  case TCommand::NewComment: return {j->MINewComment};
+  case TCommand::NewLayout: return {j->MINewLayout};
+  case TCommand::Refresh: return {j->MIRefresh};
+  case TCommand::DiagramFromOpenFiles: return {j->MIDiagramFromOpenFiles, j->TBDiagramFromOpenFiles};
   case TCommand::DiagramFromFolder: return {j->MIDiagramFromFolder};
+  case TCommand::CreateSequencediagram: return {j->MIUMLCreateSequencediagram};
+  case TCommand::SaveAsPicture: return {j->MISaveAsPicture};
   }
   return {};
 }
 
+// The menu items and tool buttons the main window offers the document kinds to fill.
+constexpr TCommand KindCommands[] = {
+    TCommand::NewUML,     TCommand::NewUMLClass, TCommand::NewClass,
+    TCommand::ClassOpen,  TCommand::ClassEditor, TCommand::NewComment,
+    TCommand::NewLayout,  TCommand::Refresh,     TCommand::DiagramFromOpenFiles,
+    TCommand::DiagramFromFolder, TCommand::CreateSequencediagram, TCommand::SaveAsPicture,
+};
+
 } // namespace
 
-int TFJava::NextDocumentNumber() { return ++DocumentCounter; }
+void TFJava::ConnectKindCommands() {
+  for (const TCommand c : KindCommands) {
+    const TCommandItems items = ItemsOf(this, c);
+    for (QAction *a : {items.Item, items.Button})
+      if (a)
+        connect(a, &QAction::triggered, this, [c] { DocumentKinds().RunCommand(c); });
+  }
+}
 
-void TFJava::DocumentCreated(TFFormular *Form) {
+void TFJava::UpdateKindCommands() {
+  const auto set = [](QAction *a, bool on) {
+    if (a && a->isEnabled() != on)
+      a->setEnabled(on);
+  };
+  for (const TCommand c : KindCommands)
+    if (const TKindCommand *k = DocumentKinds().Command(c); k && k->Enabled) {
+      const bool on = k->Enabled();
+      const TCommandItems items = ItemsOf(this, c);
+      set(items.Item, on);
+      set(items.Button, on);
+    }
+}
+
+int TFJava::DocumentCreated(TFFormular *Form) {
   TDIFormsList.append(Form);
   ActiveTDIChild = Form;
+  return ++DocumentCounter;
 }
 
 void TFJava::DocumentClosed(TFFormular *Form) {
   TDIFormsList.removeAll(Form);
+  if (EditorForm == Form)
+    EditorForm = nullptr;
   ActiveTDIChild = getSelectedTabForm();
   // The last word of a closing document (where its text went) stays until the next switch.
   if (statusOwner_ == Form)
@@ -70,7 +107,11 @@ void TFJava::DocumentClosed(TFFormular *Form) {
 
 QList<TFFormular *> TFJava::Documents() { return TDIFormsList; }
 TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
+// A source editor that comes to the front with its view is the current editor until the menus
+// follow the next document.
 void TFJava::SetActiveDocument(TFFormular *Form) {
+  if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
+    EditorForm = qobject_cast<TFEditForm *>(Form);
   ActiveTDIChild = Form;
   UpdateCaption();
 }
@@ -79,6 +120,13 @@ QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
 // The caption follows the active document, whatever text the caller had in mind: a document that
 // closes, or one entered before its path was set, would leave another document's name or none.
 void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
+
+void TFJava::HoldMenuUpdates(bool Hold) {
+  if (Hold)
+    DisableUpdateMenuItems();
+  else
+    EnableUpdateMenuItems();
+}
 
 void TFJava::UpdateMenuItemsLater() {
   if (!Timer)
@@ -118,8 +166,6 @@ QString TFJava::CommandShortcutText(TCommand Command) {
 
 bool TFJava::AcceptDefaultname() { return !ShellConfig::Exists() || ShellConfig::AcceptDefaultname(); }
 QString TFJava::DefaultNamePrefix() { return ShellConfig::LNGFile(); }
-void TFJava::DocumentMaximized() { ShellConfig::SetWindowStateMaximized(true); }
-QString TFJava::ExportTitle() { return LNGExportTo; }
 
 // A document's message belongs to it: the line is cleared when another document comes to the
 // front. The document that sends it is the active one, or the one being opened.
@@ -142,13 +188,6 @@ void TFJava::ForgetStatusOfOtherDocuments() {
   statusOwner_ = nullptr;
 }
 
-void TFJava::EditClass(const QString &Pathname, const QString &Status, TFFormular *UML) {
-  PrepareClassEdit(Pathname, Status, qobject_cast<TFUMLForm *>(UML));
-}
-
-void TFJava::SetEditedDiagram(TFFormular *UML) { UMLBearbeiten = qobject_cast<TFUMLForm *>(UML); }
-TFFormular *TFJava::LastEditor() { return EditorForm; }
-void TFJava::SetLastEditor(TFFormular *Editor) { EditorForm = qobject_cast<TFEditForm *>(Editor); }
 
 TFFormular *TFJava::OpenDocument(int Kind, const QString &Pathname, const QString &State) {
   const TDocumentKind *kind = DocumentKinds().ByTag(Kind);

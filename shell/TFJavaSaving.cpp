@@ -221,7 +221,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     e->Hide();
   else
     WechsleZumFenster(Formular->Number);
-  TExtSaveDialog dlg(this, e->Document->Encoding + u'/' + e->LinebreakAsString(), ShellConfig::LNGEncoding() + u':');
+  TExtSaveDialog dlg(this, e->Document->EncodingChoice(), ShellConfig::LNGEncoding() + u':');
   dlg.Title = LNGSaveAs;
   // Every Pascal extension, the document's own first: a name typed without one keeps it.
   const QString own = e->FileExtension;
@@ -270,7 +270,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     const bool foreign = name != Formular->Pathname || !e->WatchedFile().Age().isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
-    const QString encoding = e->Document->Encoding + u'/' + e->LinebreakAsString();
+    const QString encoding = e->Document->EncodingChoice();
     if (!dlg.Codierung.isEmpty())
       e->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);

@@ -15,6 +15,7 @@
 #include "shell/TFDownload.h"
 #include "shell/TFUpdate.h"
 #include "shell/update/HelpCache.h"
+#include "uml/TFClassEditor.h"
 #include "uml/TFClassInsert.h"
 #include "util/Paths.h"
 #include "util/Text.h"
@@ -106,7 +107,8 @@ void TFJava::SetLanguageGlobal() {
     FFileStructure->SetLanguage();
   if (FUpdate)
     FUpdate->SetLanguage();
-  ClassEditorLanguage();
+  if (FClassEditor)
+    FClassEditor->SetLanguage();
   if (TFClassInsert *lookup = ExistingClassInsert())
     lookup->SetLanguage();
   SetSearchLanguage();
@@ -145,7 +147,8 @@ void TFJava::ChangeStyle(const QString &Style) {
     FMessages->ChangeStyle();
   if (FFileStructure)
     FFileStructure->ChangeStyle();
-  ClassEditorStyle();
+  if (FClassEditor)
+    FClassEditor->ChangeStyle();
   if (FAssoziation)
     FAssoziation->ChangeStyle();
   ApplyImages(ShellConfig::isDark());

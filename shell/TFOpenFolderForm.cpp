@@ -1,6 +1,9 @@
 #include "shell/TFOpenFolderForm.h"
 
+#include "document/IDocumentHost.h"
 #include "shell/ShellConfig.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/UMLCommands.h"
 
 #include "util/Paths.h"
 #include "util/widgets/Controls.h"
@@ -19,6 +22,65 @@
 #include <QTreeView>
 
 TFOpenFolderForm *FOpenFolderForm = nullptr;
+
+namespace {
+
+// What the folder dialog chose last: folder, file type and subfolders, kept in the settings.
+struct TFolderDialogChoice {
+  QString Folder, Filetype;
+  bool WithSubFolders = true;
+};
+
+const QString FolderChoiceSection = QStringLiteral("OpenFolderForm");
+
+TFolderDialogChoice LastFolderChoice() {
+  TFolderDialogChoice last;
+  if (ShellConfig::Exists()) {
+    last.Folder = ShellConfig::ReadStringU(FolderChoiceSection, QStringLiteral("Folder"), QString());
+    last.Filetype = ShellConfig::ReadStringU(FolderChoiceSection, QStringLiteral("Filetype"), QString());
+    last.WithSubFolders = ShellConfig::ReadBoolU(FolderChoiceSection, QStringLiteral("WithSubFolders"), true);
+  }
+  return last;
+}
+
+void KeepFolderChoice(const QString &folder, const QString &filetype, bool subfolders) {
+  if (!ShellConfig::Exists())
+    return;
+  ShellConfig::WriteStringU(FolderChoiceSection, QStringLiteral("Folder"), folder);
+  ShellConfig::WriteStringU(FolderChoiceSection, QStringLiteral("Filetype"), filetype);
+  ShellConfig::WriteBoolU(FolderChoiceSection, QStringLiteral("WithSubFolders"), subfolders);
+}
+
+} // namespace
+
+void UseFolderDialogForDiagrams(QWidget *owner) {
+  SetFolderChooser([owner](const QStringList &types, TFolderChoice &choice) {
+    TFOpenFolderForm form(owner);
+    FOpenFolderForm = &form;
+    form.CBFiletype->addItems(types);
+    const TFolderDialogChoice last = LastFolderChoice();
+    form.CBFiletype->setCurrentIndex(std::max(0, form.CBFiletype->findText(last.Filetype)));
+    form.CBWithSubFolder->setChecked(last.WithSubFolders);
+    QString start = choice.Folder;
+    if (start.isEmpty())
+      start = UMLCommands::FolderOfDocumentFile(DocumentHost()->getSelectedTabForm());
+    if (start.isEmpty() && QFileInfo(last.Folder).isDir())
+      start = last.Folder;
+    if (start.isEmpty())
+      start = ShellConfig::Sourcepath();
+    form.SetFolder(start);
+    const bool ok = form.exec() == QDialog::Accepted;
+    FOpenFolderForm = nullptr;
+    if (!ok)
+      return false;
+    choice.Folder = form.ChosenFolder();
+    choice.Extensions = FileTypeExtensions(form.CBFiletype->currentText());
+    choice.WithSubFolders = form.CBWithSubFolder->isChecked();
+    if (!choice.Folder.isEmpty())
+      KeepFolderChoice(choice.Folder, form.CBFiletype->currentText(), choice.WithSubFolders);
+    return true;
+  });
+}
 
 TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   setObjectName(QStringLiteral("OpenFolderForm"));

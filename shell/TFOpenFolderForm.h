@@ -42,3 +42,8 @@ private:
 
 // The instance while a caller uses it; none otherwise.
 extern TFOpenFolderForm *FOpenFolderForm;
+
+// The class diagrams' folder dialog is this form: it starts at the folder the command names,
+// else at the active file's folder, else at the one chosen last, else at the source path, with
+// the file type and subfolder choice of the last time, which it keeps.
+void UseFolderDialogForDiagrams(QWidget *owner);

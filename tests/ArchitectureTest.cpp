@@ -201,6 +201,29 @@ TEST(Architecture, EveryFolderOfTheBuildHasAFloor) {
     EXPECT_EQ(ListedFolder(folder), folder) << folder.toStdString();
 }
 
+// Vector instructions stand in the scan module alone: a caller that needs a scan of its own
+// adds a kernel there, with its plain twin and its test.
+TEST(Architecture, VectorInstructionsStandOnlyInTheScans) {
+  const QString root = SourceRoot();
+  static const QRegularExpression intrinsics(QStringLiteral(R"(\b_mm(256)?_\w+\s*\(|#\s*include\s*<\w*intrin\.h>)"));
+  QStringList found;
+  for (const QString &top : TopFolders() + QStringList{QStringLiteral("bench"), QStringLiteral("fuzz")}) {
+    QDirIterator it(root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const QString rel = QDir(root).relativeFilePath(path);
+      QFile f(path);
+      if (rel == QLatin1String("platform/ByteScans.cpp") || rel.contains(QLatin1String("_autogen/")) ||
+          !f.open(QIODevice::ReadOnly))
+        continue;
+      if (intrinsics.match(QString::fromUtf8(f.readAll())).hasMatch())
+        found << rel;
+    }
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
 // The rule and the scan on cases of their own: arrows up, along a floor, into test helpers.
 TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
   struct Case {

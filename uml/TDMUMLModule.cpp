@@ -196,7 +196,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
     SDCreated = true;
   }
   FileDialogRequest req;
-  req.title = DocumentHost()->ExportTitle();
+  req.title = TFFormular::LNGExportTo;
   req.initialDir = SDInitialDir;
   // The picture is named after the diagram; the chosen format adds its extension.
   if (Owner)
@@ -293,7 +293,7 @@ QStringList FileTypeExtensions(const QString &FileType) {
   return exts;
 }
 
-bool TDMUMLModule::OpenFolderActionExecute() {
+bool TDMUMLModule::OpenFolderActionExecute(const QString &StartFolder) {
   RegisterImporters();
   // The first importer's extensions at once, then every extension each importer reads: a folder
   // of Free Pascal units holds ".pp" files beside ".pas" ones, which the Pascal importer reads alike.
@@ -310,6 +310,7 @@ bool TDMUMLModule::OpenFolderActionExecute() {
         types << t;
   }
   TFolderChoice choice;
+  choice.Folder = StartFolder;
   if (FolderChooser()) {
     if (!FolderChooser()(types, choice))
       return false;

@@ -21,7 +21,8 @@ struct TFolderChoice {
   QStringList Extensions;
   bool WithSubFolders = true;
 };
-// The folder dialog, shown with its file types: first every extension of the first importer at
+// The folder dialog, shown with its file types (Choice.Folder holds the folder it starts at when
+// the command names one): first every extension of the first importer at
 // once ("*.pas;*.pp;*.lpr;*.dpr"), then each extension of every importer ("*.pas", "*.java");
 // false when cancelled. The main window installs its own; without one the platform's folder
 // chooser stands in.
@@ -78,7 +79,7 @@ public:
   static bool CanImport(const QString &FileName);
   // The files of one type in a folder (and its subfolders, when chosen) join the diagram (an
   // empty one is built from them); false when the folder dialog was cancelled.
-  bool OpenFolderActionExecute();
+  bool OpenFolderActionExecute(const QString &StartFolder = QString());
 
   ITeskarFeedback *Feedback = nullptr; // none: the importers' messages go nowhere
 

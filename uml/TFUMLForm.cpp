@@ -20,6 +20,7 @@
 #include "uml/TDMUMLModule.h"
 #include "uml/TFAssoziation.h"
 #include "uml/TRtfdDiagram.h"
+#include "uml/UMLCommands.h"
 #include "uml/UMLConfig.h"
 #include "uml/UMLImages.h"
 #include "util/Paths.h"
@@ -352,7 +353,7 @@ void TFUMLForm::TBDiagramFromOpenWindowsClick() {
 }
 
 void TFUMLForm::TBClassEditorClick() {
-  DocumentHost()->SetEditedDiagram(this);
+  ClassEditRequest().Diagram = this;
   if (MainModul)
     MainModul->EditSelectedElement();
   SetModified(true);
@@ -579,5 +580,6 @@ void RegisterUMLKind() {
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
     return TFUMLForm::OpenInNewWindow(path, state);
   };
+  UMLCommands::Register(kind);
   DocumentKinds().Register(kind);
 }

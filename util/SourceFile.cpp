@@ -1,5 +1,6 @@
 #include "util/SourceFile.h"
 
+#include "platform/ByteScans.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/MessageTexts.h"
@@ -11,10 +12,6 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
-#include <QStringDecoder>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace SourceFile {
 
@@ -30,32 +27,7 @@ bool HasUtf16BEBOM(const QByteArray &b) {
   return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF;
 }
 
-bool IsAscii(const char *data, qsizetype size) {
-  // Many bytes at a time: source files are mostly ASCII and long.
-  qsizetype i = 0;
-#ifdef __SSE2__
-  const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + k)); };
-  for (; i + 64 <= size; i += 64)
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)))))
-      return false;
-  for (; i + 16 <= size; i += 16)
-    if (_mm_movemask_epi8(at(i)))
-      return false;
-  // the rest as the last sixteen bytes
-  if (i < size && size >= 16)
-    return _mm_movemask_epi8(at(size - 16)) == 0;
-#endif
-  for (; i + 8 <= size; i += 8) {
-    quint64 word;
-    std::memcpy(&word, data + i, 8);
-    if (word & 0x8080808080808080ull)
-      return false;
-  }
-  for (; i < size; ++i)
-    if (uchar(data[i]) >= 0x80)
-      return false;
-  return true;
-}
+bool IsAscii(const char *data, qsizetype size) { return Scan::IsAscii(data, size); }
 
 // Decodes UTF-8 without a BOM into out, in the room it has; false when any sequence is malformed.
 bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
@@ -455,6 +427,13 @@ QByteArray Encode(const QString &text, const QString &encoding, bool *lossless) 
     dst[3 + 2 * i] = char(u >> 8);
   }
   return out;
+}
+
+QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark) {
+  QByteArray bytes = Encode(text, encoding);
+  if (mark && encoding == QLatin1String("UTF-8"))
+    bytes.prepend("\xEF\xBB\xBF");
+  return bytes;
 }
 
 void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {

@@ -88,6 +88,9 @@ bool CanEncode(const QString &text, const QString &encoding);
 // anything else UTF-16 little-endian with FF FE. *lossless is cleared when a character had to
 // be replaced.
 QByteArray Encode(const QString &text, const QString &encoding, bool *lossless = nullptr);
+// Encode's bytes with the UTF-8 byte-order mark in front when mark is set and the encoding is
+// "UTF-8" (UTF-16 always has its mark, ANSI never).
+QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark);
 
 // The editor's encoding name for any encoding text ("utf-8", "Unicode", "CP1252"...).
 QString EncodingAsString(const QString &encoding);

@@ -2,8 +2,10 @@
 //   zipdump -l ARCHIVE          one line an entry: stored name, size, compressed size, CRC-32 (tabs)
 //   zipdump -t ARCHIVE          "ok", or one line a failing entry: its name and the error text,
 //                               and a line for an archive with bad entries (a cut-off one)
-//   zipdump -x ARCHIVE FOLDER   extracts everything below FOLDER, refusing names that leave it
-// Exit status: 0 all well, 1 an entry failed or was refused, 2 the archive cannot be read.
+//   zipdump -x ARCHIVE FOLDER   extracts everything below FOLDER, refusing names that leave it; of
+//                               an archive with bad entries what is whole, and the archive's line
+// Exit status: 0 all well, 1 an entry failed or was refused or the archive is not whole, 2 the
+// archive cannot be read.
 #include "platform/ScriptedDialogs.h"
 #include "platform/StdoutBuffer.h"
 #include "zip/TArZip.h"
@@ -53,6 +55,14 @@ int main(int argc, char **argv) {
   }
 
   TArZipEntries &entries = zip.Entries();
+  // Entries read from their local headers for want of a directory, headers missing or entries
+  // sharing their bytes: what is listed may not be all the archive held.
+  const auto notWhole = [&] {
+    if (!zip.HasBadEntries())
+      return false;
+    print(stdout, archive + QLatin1Char('\t') + ZipTexts::Text("LNGZipBadEntries") + QLatin1Char('\n'));
+    return true;
+  };
   if (mode == QLatin1String("-l")) {
     // The listing is most of the work of a short run: straight into one buffer.
     TStdoutBuffer out;
@@ -81,12 +91,8 @@ int main(int argc, char **argv) {
         ++failed;
       }
     }
-    if (zip.HasBadEntries()) {
-      // Entries read from their local headers for want of a directory, headers missing or
-      // entries sharing their bytes: what is listed may not be all the archive held.
-      print(stdout, archive + QLatin1Char('\t') + ZipTexts::Text("LNGZipBadEntries") + QLatin1Char('\n'));
+    if (notWhole())
       ++failed;
-    }
     if (failed == 0)
       std::printf("ok\n");
     return failed ? 1 : 0;
@@ -109,5 +115,7 @@ int main(int argc, char **argv) {
     print(stdout, e.Message + QLatin1Char('\n'));
     status = 1;
   }
+  if (notWhole())
+    status = 1;
   return status;
 }

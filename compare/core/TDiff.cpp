@@ -1,5 +1,7 @@
 #include "compare/core/TDiff.h"
 
+#include "platform/ByteScans.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
@@ -9,9 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -624,21 +623,7 @@ std::vector<QStringView> LineViews(const QString &text) {
   lines.reserve(size_t(n / 32 + 16));
   qsizetype start = 0, i = 0;
   while (i < n) {
-#ifdef __SSE2__
-    // Eight code units a step up to the next line break.
-    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
-    while (i + 8 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-      const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-      if (hits) {
-        i += __builtin_ctz(unsigned(hits)) / 2;
-        break;
-      }
-      i += 8;
-    }
-#endif
-    while (i < n && p[i] != u'\r' && p[i] != u'\n')
-      ++i;
+    i = Scan::FindBreak(p, i, n);
     if (i == n)
       break;
     lines.emplace_back(p + start, i - start);

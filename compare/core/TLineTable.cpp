@@ -1,5 +1,6 @@
 #include "compare/core/TLineTable.h"
 
+#include "platform/ByteScans.h"
 #include "util/SourceFile.h"
 
 #include <QByteArray>
@@ -10,9 +11,6 @@
 #include <memory>
 #include <limits>
 #include <stdexcept>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -174,29 +172,7 @@ template <class Ch> qsizetype commonSuffix(const Ch *aEnd, const Ch *bEnd, qsize
 // The line breaks in p[from, to): LF, CR LF and a lone CR, each once. A CR at to - 1 counts
 // as lone.
 template <class Ch> qsizetype breaksIn(const Ch *p, qsizetype from, qsizetype to) {
-  qsizetype n = 0, i = from;
-#ifdef __SSE2__
-  if constexpr (sizeof(Ch) == 1) {
-    // Sixteen at a time, each byte with the one after it; the matches are summed in byte
-    // counters, added up before any of them can overflow.
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-    while (i + 17 <= to) {
-      __m128i sums = zero;
-      const qsizetype stop = std::min(to - 16, i + 255 * 16);
-      for (; i < stop; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(a, cr));
-        sums = _mm_sub_epi8(sums, _mm_or_si128(_mm_cmpeq_epi8(a, lf), loneCr));
-      }
-      const __m128i total = _mm_sad_epu8(sums, zero);
-      n += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
-    }
-  }
-#endif
-  for (; i < to; ++i)
-    n += p[i] == Ch('\n') || (p[i] == Ch('\r') && !(i + 1 < to && p[i + 1] == Ch('\n')));
-  return n;
+  return Scan::CountBreaks(p, to, from, to);
 }
 
 template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch *p2, qsizetype n2) {

@@ -1,12 +1,10 @@
 #include "compare/core/TLinesCopy.h"
 
+#include "platform/ByteScans.h"
 #include "platform/Win1252.h"
 
 #include <QString>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -22,70 +20,14 @@ void AppendLine(QByteArray &out, int &count, const char *p, qsizetype n) {
   ++count;
 }
 
-// The first byte of 0x80 or above in p[from, n), or n.
-qsizetype NextNonAscii(const char *p, qsizetype from, qsizetype n) {
-  qsizetype i = from;
-#ifdef __SSE2__
-  for (; i + 16 <= n; i += 16)
-    if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
-      return i + __builtin_ctz(unsigned(mask));
-#endif
-  for (; i < n; ++i)
-    if (uchar(p[i]) >= 0x80)
-      return i;
-  return n;
-}
-
 // Where the first CR of p[0, n) stands (n without one); the LFs before it are added to lf, and
 // high is set when a byte before it is 0x80 or above.
 qsizetype ScanToCr(const char *p, qsizetype n, qsizetype &lf, bool &high) {
-  qsizetype i = 0;
-#ifdef __SSE2__
-  // Sixteen bytes at a time; the LFs are summed in byte counters, added up before any of them
-  // can overflow.
-  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-  __m128i sums = zero, bits = zero;
-  int blocks = 0;
-  const auto flush = [&] {
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    lf += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
-    sums = zero;
-    blocks = 0;
-  };
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))
-      break;
-    sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(v, lfs));
-    bits = _mm_or_si128(bits, v);
-    if (++blocks == 255)
-      flush();
-  }
-  flush();
-  high = high || _mm_movemask_epi8(bits) != 0;
-#endif
-  for (; i < n; ++i) {
-    const char c = p[i];
-    if (c == '\r')
-      return i;
-    lf += c == '\n';
-    high = high || uchar(c) >= 0x80;
-  }
-  return n;
-}
-
-// The last byte of 0x80 or above in p[0, end), or -1.
-qsizetype PrevNonAscii(const char *p, qsizetype end) {
-  qsizetype i = end;
-#ifdef __SSE2__
-  for (; i >= 16; i -= 16)
-    if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 16))))
-      return i - 16 + (31 - __builtin_clz(unsigned(mask)));
-#endif
-  while (i > 0)
-    if (uchar(p[--i]) >= 0x80)
-      return i;
-  return -1;
+  Scan::TCensus census;
+  const qsizetype at = Scan::CensusToCr(p, n, census);
+  lf += census.Lf;
+  high = high || census.High;
+  return at;
 }
 
 } // namespace
@@ -181,7 +123,7 @@ TLinesCopy TLinesCopy::FromAnsi(TLinesCopy &&ansi) {
   TLinesCopy c = std::move(ansi);
   const qsizetype n = c.bytes_.size();
   qsizetype size = n;
-  for (qsizetype i = NextNonAscii(c.bytes_.constData(), 0, n); i < n; i = NextNonAscii(c.bytes_.constData(), i + 1, n))
+  for (qsizetype i = Scan::NextNonAscii(c.bytes_.constData(), 0, n); i < n; i = Scan::NextNonAscii(c.bytes_.constData(), i + 1, n))
     size += table.size[uchar(c.bytes_[i]) - 0x80] - 1;
   if (size == n)
     return c;
@@ -189,7 +131,7 @@ TLinesCopy TLinesCopy::FromAnsi(TLinesCopy &&ansi) {
   char *p = c.bytes_.data();
   qsizetype from = n, to = size; // what is left to move lies before from, and goes before to
   while (from > 0) {
-    const qsizetype high = PrevNonAscii(p, from); // -1: none
+    const qsizetype high = Scan::PrevNonAscii(p, from); // -1: none
     const qsizetype run = from - (high + 1);
     std::memmove(p + to - run, p + high + 1, size_t(run));
     to -= run;

@@ -1,8 +1,8 @@
 #pragma once
-// Search (and replace) in a folder tree without widgets. The walk lists each folder, sorted,
-// and descends into sub-folders where it meets them (parts of the tree on threads of their
-// own); symbolic links are passed over, to
-// folders and to files alike (as grep -r does). While the walk goes on, a few worker threads
+// Search (and replace) in a folder tree without widgets. The walk (TFolderWalk) lists each
+// folder, sorted, and descends into sub-folders where it meets them (parts of the tree on
+// threads of their own); symbolic links are passed over, to folders and to files alike (as
+// grep -r does). While the walk goes on, a few worker threads
 // search the files it has found, a file at a time, and the results come back in the order of
 // their paths, on the calling thread.
 //
@@ -10,8 +10,9 @@
 // and tabs, through a sibling file renamed over the original. A file is written on the calling
 // thread when its result is handed over, so an abort leaves on disk what the results show.
 //
-// Where every match holds a piece of ASCII text, or one of a few such pieces, a file is read piece
-// by piece and only its lines with one of them are decoded and searched.
+// Where every match holds a piece of ASCII text, or one of a few such pieces (TSearchNeedle, the
+// prefilter), a file is read piece by piece (TFileReading) and only its lines with one of them
+// are decoded and searched (TFileLineHits).
 #include "editor/core/TTextSearch.h"
 
 #include <QByteArray>
@@ -64,17 +65,6 @@ public:
   qsizetype ReadSize = 64 * 1024;
 
 private:
-  class TFileList;
-  // The files below folder, in the order of their paths, to add (false: no more). polls: on
-  // the calling thread, which asks Aborted now and then; elsewhere the walk only looks at
-  // aborted_.
-  void Collect(const QByteArray &folder, const QString &mask, bool includeSubdirs,
-               const std::function<bool(const QByteArray &path)> &add, bool polls);
-  // The walk on several threads, each folder below the root (or where it has few, below its
-  // folders) walked by itself; the files join the list in the order of their paths.
-  // added: told when files joined the list.
-  void CollectInParts(const QByteArray &root, const QString &mask, TFileList &files, int threads,
-                      const std::function<void()> &added);
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);
@@ -85,7 +75,6 @@ private:
   std::shared_ptr<const TSearchNeedle> needle_;
   bool bytesPlain_ = false, streams_ = false;
   std::atomic<bool> aborted_{false};
-  int polls_ = 0;
 };
 
 // The bytes of a changed text in the file's own encoding (with its byte-order mark and byte

@@ -12,6 +12,11 @@ bool IsRoutineWord(const QString &l) {
   return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor");
 }
 
+bool IsDeclarationWord(const QString &l) {
+  return Is(l, "uses") || Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "label") ||
+         Is(l, "resourcestring") || Is(l, "threadvar");
+}
+
 // Statements inside each other, blocks included; a deeper text is refused, so that no source
 // runs the stack out. The compound elements among them are bounded by kMaxNesting.
 constexpr int kMaxStatementDepth = 1000;
@@ -230,6 +235,12 @@ void TGenerateStructogram::Generate(const QString &s, TStrList *aStructogram) {
     GenerateProgram();
     return;
   }
+  // A program without its heading (Free Pascal takes one) begins with its declarations.
+  if (IsDeclarationWord(lToken())) {
+    FWholeRoutine = true;
+    GenerateBlock(QString());
+    return;
+  }
   while (!NoToken()) {
     // An "end" or "." that no statement of the text opened ends nothing: it is passed over.
     if (AtStatementEnd() || Is(Token(), "."))
@@ -305,6 +316,45 @@ void TGenerateStructogram::GenerateProgram() {
   GenerateBlock(leading);
 }
 
+// A record, class, object or interface type begins here, after its "=" (or "packed"): its
+// methods' headings are no routines of the block.
+bool TGenerateStructogram::IsTypeBody() const {
+  const QString &l = lToken();
+  const QString last = Scanner->LastToken.toLower();
+  if (!Is(last, "=") && !Is(last, "packed"))
+    return false;
+  if (Is(l, "record") || Is(l, "object"))
+    return true;
+  const QString next = NextToken().toLower();
+  // "class of" names a class type, "class;" declares one ahead
+  return (Is(l, "class") || Is(l, "interface")) && !Is(next, "of") && !Is(next, ";");
+}
+
+// A routine word that makes a type ("TCompare = function(a, b: Integer): Boolean", "f: procedure")
+// begins no routine.
+bool TGenerateStructogram::IsRoutineType() const {
+  const QString &last = Scanner->LastToken;
+  return Is(last, "=") || Is(last, ":");
+}
+
+// Passes a type body to its "end", nested records and classes included; a class that names its
+// ancestor and ends there ("class(TBase);") has no body.
+void TGenerateStructogram::SkipTypeBody() {
+  const bool isClass = !Is(lToken(), "record") && !Is(lToken(), "object");
+  GetNextToken();
+  if (isClass && Is(Token(), "(")) {
+    ReadUntil(QStringLiteral(")"));
+    if (Is(Token(), ";"))
+      return;
+  }
+  for (int depth = 1; !NoToken() && depth > 0; GetNextToken()) {
+    if (IsTypeBody() || (Is(lToken(), "record") && Is(Scanner->LastToken, ":")))
+      ++depth;
+    else if (Is(lToken(), "end"))
+      --depth;
+  }
+}
+
 // Passes a local routine: its heading, its own local routines and its body.
 void TGenerateStructogram::SkipRoutine() {
   if (++FDepth > kMaxStatementDepth) {
@@ -314,7 +364,9 @@ void TGenerateStructogram::SkipRoutine() {
   }
   GetNextToken();
   while (!NoToken() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
-    if (IsRoutineWord(lToken()))
+    if (IsTypeBody())
+      SkipTypeBody();
+    else if (IsRoutineWord(lToken()) && !IsRoutineType())
       SkipRoutine();
     else if ((Is(lToken(), "forward") || Is(lToken(), "external")) && Is(Scanner->LastToken, ";"))
       break;
@@ -336,9 +388,13 @@ void TGenerateStructogram::GenerateBlock(const QString &leading) {
     GetNextToken();
   }
   while (!NoToken() && !Is(lToken(), "begin")) {
+    if (IsTypeBody()) {
+      SkipTypeBody();
+      continue;
+    }
     if (Is(lToken(), "class") && IsRoutineWord(NextToken().toLower()))
       GetNextToken();
-    if (IsRoutineWord(lToken()))
+    if (IsRoutineWord(lToken()) && !IsRoutineType())
       SkipRoutine();
     else
       GetNextToken();

@@ -23,6 +23,9 @@ private:
   // The declarations up to the body, kept in the diagram after the leading text, then the body.
   void GenerateBlock(const QString &leading);
   void SkipRoutine();
+  bool IsTypeBody() const;
+  bool IsRoutineType() const;
+  void SkipTypeBody();
   void GenerateStatement(bool skipTrailingSemicolons = true, bool semicolonIsEmpty = false);
   void GenerateBeginStatement();
   void GenerateTryStatement();

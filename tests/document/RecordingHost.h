@@ -20,8 +20,11 @@ public:
   bool acceptDefault = false;
   QString caption;
 
-  int NextDocumentNumber() override { return ++counter; }
-  void DocumentCreated(TFFormular *f) override { docs.append(f); active = f; }
+  int DocumentCreated(TFFormular *f) override {
+    docs.append(f);
+    active = f;
+    return ++counter;
+  }
   void ForgetDocument(TFFormular *f) override {
     docs.removeAll(f);
     if (active == f)
@@ -34,7 +37,6 @@ public:
   TFFormular *getSelectedTabForm() override { return nullptr; }
   TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
   int GetActiveFormTag() override { return 0; }
-  void WechsleFensterMitSuche(const QString &) override {}
   QStringList opened;
   bool OpenFile(const QString &p) override {
     opened << p;
@@ -53,6 +55,7 @@ public:
   void SetMainCaption(const QString &c) override { caption = c; }
   void UpdateMenuItems() override { calls << "menus"; }
   void UpdateMenuItemsLater() override {}
+  void HoldMenuUpdates(bool) override {}
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
     calls << QStringLiteral("addtab %1").arg(Nr);
   }
@@ -70,14 +73,6 @@ public:
   void RearrangeFileHistory(const QString &f) override { calls << "history " + f; }
   bool AcceptDefaultname() override { return acceptDefault; }
   QString DefaultNamePrefix() override { return QStringLiteral("Datei"); }
-  void DocumentMaximized() override {}
-  QString ExportTitle() override { return QString(); }
   void StatusMessage(const QString &, int) override {}
-  void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
-  void DoSearchReplaceText(TSynEditEx *, bool) override {}
-  void EditClass(const QString &, const QString &, TFFormular *) override {}
-  void SetEditedDiagram(TFFormular *) override {}
-  TFFormular *LastEditor() override { return nullptr; }
-  void SetLastEditor(TFFormular *) override {}
-  void DoOpenInUMLWindow(const QString &) override {}
+  void SearchText(QWidget *, TSearchStep) override {}
 };

@@ -72,35 +72,36 @@ protected:
 } // namespace
 
 TEST_F(TextDocumentTest, RealFreePascalSourcesSaveBackByteForByte) {
-  const std::pair<const char *, int> files[] = {
-      {"/usr/share/fpcsrc/3.2.2/rtl/objpas/unicodedata.pas", 3}, // UTF-8; the mark is dropped
-      {"/usr/share/fpcsrc/3.2.2/packages/numlib/src/typ.pas", 0},  // ANSI with byte 0xFD
+  const std::pair<const char *, bool> files[] = {
+      // UTF-8 with a byte-order mark, which the compiler reads: the mark stays
+      {"/usr/share/fpcsrc/3.2.2/rtl/objpas/unicodedata.pas", true},
+      {"/usr/share/fpcsrc/3.2.2/packages/numlib/src/typ.pas", false}, // ANSI with byte 0xFD
   };
   int found = 0;
-  for (const auto &[source, bomLength] : files) {
+  for (const auto &[source, marked] : files) {
     const QString src = QString::fromLatin1(source);
     if (!QFileInfo::exists(src))
       continue;
     ++found;
     const QByteArray original = Read(src);
     auto d = Load(QFileInfo(src).fileName(), original);
-    EXPECT_EQ(d->Encoding.toStdString(), bomLength ? "UTF-8" : "ANSI") << source;
+    EXPECT_EQ(d->EncodingName().toStdString(), marked ? "UTF-8 BOM" : "ANSI") << source;
     EXPECT_EQ(d->LinebreakAsString(), QStringLiteral("Unix")) << source;
     EXPECT_FALSE(d->Modified()) << source;
     EXPECT_EQ(d->Save(false), TTextDocument::TSaveResult::Written) << source;
-    EXPECT_TRUE(Read(d->Pathname) == original.mid(bomLength)) << source;
+    EXPECT_TRUE(Read(d->Pathname) == original) << source;
   }
   if (found == 0)
     GTEST_SKIP() << "Free Pascal sources are not installed";
 }
 
-// Each file is saved with the encoding and line break it was read with (UTF-16 always
-// little-endian with its mark, UTF-8 without one).
+// Each file is saved with the encoding, byte-order mark and line break it was read with (UTF-16
+// always little-endian with its mark).
 TEST_F(TextDocumentTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
   struct Case {
     const char *name;
     QByteArray in;
-    const char *read; // encoding and line break as the status bar shows them
+    const char *read; // encoding, mark and line break as the status bar shows them
     bool mark;        // the file began with a byte-order mark
     QByteArray out;
   };
@@ -108,14 +109,18 @@ TEST_F(TextDocumentTest, EncodingsAndLineBreaksAsReadAreWrittenBack) {
       {"be.txt", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4, 0, '\r', 0, '\n'}), "UTF-16/Dos", true,
        Bytes({0xFF, 0xFE, 'a', 0, 0xE4, 0, '\r', 0, '\n', 0})},
       {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), "UTF-16/Unix", true, Bytes({0xFF, 0xFE, 'a', 0, '\n', 0})},
-      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), "UTF-8/Unix", true, Bytes({0xC3, 0xA4, '\n'})},
+      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), "UTF-8 BOM/Unix", true,
+       Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'})},
+      {"bomascii.pas", Bytes({0xEF, 0xBB, 0xBF, 'a', '\r', '\n'}), "UTF-8 BOM/Dos", true,
+       Bytes({0xEF, 0xBB, 0xBF, 'a', '\r', '\n'})},
+      {"utf8.pas", Bytes({0xC3, 0xA4, '\n'}), "UTF-8/Unix", false, Bytes({0xC3, 0xA4, '\n'})},
       {"ascii.pas", "begin\r\nend.\r\n", "UTF-8/Dos", false, "begin\r\nend.\r\n"},
       {"mac.txt", "a\rb", "UTF-8/Mac", false, "a\rb"},
       {"ansi.txt", Bytes({'x', 0xE4, '\n'}), "ANSI/Unix", false, Bytes({'x', 0xE4, '\n'})},
   };
   for (const Case &c : cases) {
     auto d = Load(QString::fromLatin1(c.name), c.in);
-    EXPECT_EQ((d->Encoding + u'/' + d->LinebreakAsString()).toStdString(), c.read) << c.name;
+    EXPECT_EQ(d->EncodingChoice().toStdString(), c.read) << c.name;
     EXPECT_EQ(d->ByteOrderMark, c.mark) << c.name;
     d->SetModified(true);
     d->Save(false);
@@ -136,11 +141,45 @@ TEST_F(TextDocumentTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   EXPECT_EQ(Read(d->Pathname), QByteArray("one\rtwo\r"));
 }
 
+// The save dialog's choice decides the mark: "UTF-8 BOM" writes it, "UTF-8" drops it, UTF-16
+// always has its own and ANSI none; the choice then names the document's encoding.
+TEST_F(TextDocumentTest, TheSaveChoiceKeepsAddsOrDropsTheByteOrderMark) {
+  const QByteArray marked = Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'});
+  struct Case {
+    const char *name;
+    QByteArray in;
+    const char *choice;
+    QByteArray out;
+  };
+  const Case cases[] = {
+      {"drop.pas", marked, "UTF-8/Unix", Bytes({0xC3, 0xA4, '\n'})},
+      {"keep.pas", marked, "UTF-8 BOM/Dos", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\r', '\n'})},
+      {"add.pas", Bytes({0xC3, 0xA4, '\n'}), "UTF-8 BOM/Unix", marked},
+      {"ansi.pas", marked, "ANSI/Unix", Bytes({0xE4, '\n'})},
+      {"utf16.pas", marked, "UTF-16/Unix", Bytes({0xFF, 0xFE, 0xE4, 0, '\n', 0})},
+      // the mark of a UTF-16 file is UTF-16's: UTF-8 chosen from there has none
+      {"from16.pas", Bytes({0xFF, 0xFE, 0xE4, 0, '\n', 0}), "UTF-8/Unix", Bytes({0xC3, 0xA4, '\n'})},
+  };
+  for (const Case &c : cases) {
+    auto d = Load(QString::fromLatin1(c.name), c.in);
+    d->SetEncoding(QString::fromLatin1(c.choice));
+    EXPECT_EQ(d->EncodingChoice().toStdString(), c.choice) << c.name;
+    d->SetModified(true);
+    EXPECT_EQ(d->Save(false), TTextDocument::TSaveResult::Written) << c.name;
+    EXPECT_EQ(Read(d->Pathname).toHex().toStdString(), c.out.toHex().toStdString()) << c.name;
+    // read again, the file says the same
+    auto again = std::make_unique<TTextDocument>();
+    again->Load(d->Pathname);
+    EXPECT_EQ(again->EncodingChoice().toStdString(), c.choice) << c.name;
+  }
+}
+
 TEST_F(TextDocumentTest, ANewFileGetsLFAndTabsAreExpandedOnLoading) {
   TTextDocument made;
   made.Pathname = Path(QStringLiteral("Datei1.pas"));
   made.SetText(QStringLiteral("program p;\nbegin\nend."));
   EXPECT_FALSE(made.Modified());
+  EXPECT_FALSE(made.ByteOrderMark);
   EXPECT_EQ(made.Save(false), TTextDocument::TSaveResult::Written);
   EXPECT_EQ(Read(made.Pathname), QByteArray("program p;\nbegin\nend."));
 
@@ -314,6 +353,33 @@ TEST_F(TextDocumentTest, AChangedFileAsksOnceToReload) {
   EXPECT_EQ(d->Encoding, QStringLiteral("UTF-8")); // ASCII alone takes the encoding of new files
   d->CheckAge();
   EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+}
+
+// "Ja" to the question drops the unsaved edits, as it says: the document holds the file's text
+// and is unmodified, with the file's mark and line break as before; "Nein" keeps the edits.
+TEST_F(TextDocumentTest, ReloadingAChangedFileLeavesNoUnsavedEdit) {
+  const QString path = Path(QStringLiteral("edited.pas"));
+  auto d = Load(QStringLiteral("edited.pas"), Bytes({0xEF, 0xBB, 0xBF, 'o', 'l', 'd', '\r', '\n'}));
+  QList<bool> told;
+  QObject::connect(d.get(), &TTextDocument::ModifiedChanged, [&told](bool modified) { told << modified; });
+  ScriptedDialogs dialogs;
+  for (const TModalResult answer : {mrNo, mrYes}) {
+    Edit(*d, QStringLiteral("mine"));
+    Write(path, Bytes({0xEF, 0xBB, 0xBF, 'n', 'e', 'w', '\r', '\n'}));
+    Touch(path, answer == mrNo ? 10 : 20);
+    dialogs.AnswerMessage(answer);
+    EXPECT_TRUE(d->CheckAge());
+    EXPECT_TRUE(dialogs.questions.last().text.contains(QStringLiteral("verwirft"))) << answer;
+  }
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(d->Text(), QStringLiteral("new\r\n"));
+  EXPECT_FALSE(d->Modified());
+  EXPECT_EQ(told, QList<bool>({false})); // a view hears that the mark went
+  EXPECT_EQ(d->EncodingChoice(), QStringLiteral("UTF-8 BOM/Dos"));
+  d->SetModified(true);
+  d->Save(false);
+  EXPECT_EQ(Read(path), Bytes({0xEF, 0xBB, 0xBF, 'n', 'e', 'w', '\r', '\n'}));
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 

@@ -78,7 +78,8 @@ TEST_F(EditFormTest, TheStatusBarShowsTheEncodingAndLineBreakAsRead) {
   const Case cases[] = {
       {"be.txt", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE4, 0, '\r', 0, '\n'}), " UTF-16/Dos "},
       {"le.txt", Bytes({0xFF, 0xFE, 'a', 0, '\n', 0}), " UTF-16/Unix "},
-      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8/Unix "},
+      {"bom.pas", Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA4, '\n'}), " UTF-8 BOM/Unix "},
+      {"utf8.pas", Bytes({0xC3, 0xA4, '\n'}), " UTF-8/Unix "},
       {"ascii.pas", "begin\r\nend.\r\n", " UTF-8/Dos "},
       {"mac.txt", "a\rb", " UTF-8/Mac "},
       {"ansi.txt", Bytes({'x', 0xE4, '\n'}), " ANSI/Unix "},

@@ -44,6 +44,10 @@ protected:
     const Run install = Driver({"install", media, target});
     ASSERT_EQ(install.code, 0) << install.all().toStdString();
     EXPECT_TRUE(install.err.contains("U " + QString::number(kUser) + "\n")) << install.err.toStdString();
+    // The windows act with the rights root gave them: no question about missing rights, and the
+    // folder proposed is the one for everyone.
+    EXPECT_FALSE(install.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << install.err.toStdString();
+    EXPECT_TRUE(install.err.contains("P /opt/Velmora/\n")) << install.err.toStdString();
     const uid_t owner = systemWide ? 0 : kUser;
     for (const char *f : {"", "Velmora", "setup", "setup-helper", "languages/english.ini", "styles/Dark.qss",
                           "templates/Class.pas", "install.txt", "Velmora.desktop"})
@@ -82,6 +86,7 @@ protected:
     const Run uninstall = Driver({"uninstall", target});
     ASSERT_EQ(uninstall.code, 0) << uninstall.all().toStdString();
     EXPECT_TRUE(uninstall.err.contains(QDir::cleanPath(target))) << "the question names the installation";
+    EXPECT_FALSE(uninstall.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << uninstall.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target)) << Tree(target).join("\n").toStdString();
     EXPECT_EQ(QDir(polkit).entryList(QDir::Files), QStringList());
     EXPECT_EQ(Tree(home).join("\n").toStdString(), before.join("\n").toStdString());
@@ -104,7 +109,22 @@ TEST_F(SetupForUser, InstallUpdateAndUninstallInAFolderForEveryone) {
 // The installer's folder and language dialogs, opened and cancelled in a setup root started for
 // the user: Qt's dialog settings, the configuration folder and the font caches are written with
 // the user's rights only, so the user's links lead nowhere and nothing in the home becomes root's.
+// Root started for no one it knows, with the user's folders in its environment (su keeping the
+// caller's), writes them in root's own places.
 TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
+  const QString rootsHome = root + "/roothome";
+  QDir().mkpath(rootsHome);
+  ::chmod(QFile::encodeName(rootsHome).constData(), 0700);
+  QProcessEnvironment rootsOwn = Environment(false);
+  rootsOwn.insert("HOME", rootsHome);
+  rootsOwn.insert("XDG_CONFIG_HOME", home + "/.config");
+  rootsOwn.insert("XDG_CACHE_HOME", home + "/.cache");
+  rootsOwn.insert("FONTCONFIG_FILE", home + "/.config/fontconfig/fonts.conf");
+  const struct {
+    const char *who;
+    QProcessEnvironment env;
+    uid_t windows;
+  } runs[] = {{"for the user", Environment(), kUser}, {"root's own", rootsOwn, 0}};
   const struct {
     const char *what;
     std::function<void()> prepare;
@@ -123,21 +143,26 @@ TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
        }},
       {"the cache folder a link to root's folder", [&] { UserLink(secret, home + "/.cache"); }},
   };
-  for (const auto &c : homes) {
-    for (const QString &e : QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-      QFileInfo(home + "/" + e).isSymLink() || !QFileInfo(home + "/" + e).isDir() ? (void)QFile::remove(home + "/" + e)
-                                                                                   : (void)QDir(home + "/" + e).removeRecursively();
-    }
-    c.prepare();
-    const Run r = Driver({"dialogs", media});
-    EXPECT_EQ(r.code, 0) << c.what << "\n" << r.all().toStdString();
-    EXPECT_TRUE(r.err.contains("U " + QString::number(kUser) + "\n")) << c.what << "\n" << r.err.toStdString();
-    ExpectSecretsUntouched();
-    EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "") << c.what;
-    if (QFileInfo::exists(home + "/.config")) {
-      EXPECT_EQ(OwnerOf(home + "/.config"), kUser) << c.what;
+  for (const auto &run : runs) {
+    for (const auto &c : homes) {
+      SCOPED_TRACE(std::string(run.who) + ": " + c.what);
+      for (const QString &e : QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QFileInfo(home + "/" + e).isSymLink() || !QFileInfo(home + "/" + e).isDir() ? (void)QFile::remove(home + "/" + e)
+                                                                                     : (void)QDir(home + "/" + e).removeRecursively();
+      }
+      c.prepare();
+      const Run r = Start(bin + "setup_driver", {"dialogs", media}, run.env);
+      EXPECT_EQ(r.code, 0) << r.all().toStdString();
+      EXPECT_TRUE(r.err.contains("U " + QString::number(run.windows) + "\n")) << r.err.toStdString();
+      ExpectSecretsUntouched();
+      EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
+      if (QFileInfo::exists(home + "/.config")) {
+        EXPECT_EQ(OwnerOf(home + "/.config"), kUser);
+      }
     }
   }
+  // Root's dialogs kept their settings, in root's home.
+  EXPECT_TRUE(QFileInfo::exists(rootsHome + "/.config/QtProject.conf")) << Tree(rootsHome).join("\n").toStdString();
 }
 
 // An uninstall from the installation medium removes only an installation setup made, which it
@@ -198,6 +223,9 @@ TEST_F(SetupForUser, StartedByTheUserItAsksPkexecOnlyForRootsFolders) {
 
   Run r = Start(bin + "setup_driver", {"install", media, root + "/opt/Velmora/"}, env, true);
   EXPECT_NE(r.code, 0);
+  // Without root's rights the user is asked first, and the user's own folder is proposed.
+  EXPECT_TRUE(r.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("P " + home + "/.local/opt/Velmora/\n")) << r.err.toStdString();
   const QStringList args = QString::fromUtf8(Read(home + "/pkexec-args")).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(args.value(0), bin + "setup-helper") << r.all().toStdString();
   EXPECT_EQ(args.value(1), "install");

@@ -72,6 +72,59 @@ TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
     EXPECT_EQ(DefaultLanguageFileIn(folder, QLatin1String(c.code)), folder + QLatin1String(c.file)) << c.code;
 }
 
+// Root started for no one it knows keeps to root's places: a home or user folder of another's in
+// its environment is not taken, one only root can change stays.
+TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
+  const passwd *nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+  QTemporaryDir dir;
+  ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+  const QString users = dir.path() + "/users", roots = dir.path() + "/roots";
+  for (const QString &f : {users, roots, roots + "/fonts"}) QDir().mkpath(f);
+  ::chmod(QFile::encodeName(roots).constData(), 0700);
+  ASSERT_EQ(::chown(QFile::encodeName(users).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  {
+    QFile conf(roots + "/fonts/fonts.conf");
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  }
+  const QStringList names{"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH", "PKEXEC_UID", "SUDO_UID"};
+  QMap<QString, QByteArray> saved;
+  for (const QString &n : names)
+    if (qEnvironmentVariableIsSet(n.toLatin1())) saved[n] = qgetenv(n.toLatin1());
+  const struct {
+    const char *what, *home, *config, *cache, *fontFile;
+    QString expectHome;
+    bool keepConfig, keepCache, keepFontFile;
+  } cases[] = {
+      {"the user's places", "users", "users", "users/c", "users/fonts.conf", QFile::decodeName(::getpwuid(0)->pw_dir), false, false, false},
+      {"root's places", "roots", "roots", "roots", "roots/fonts/fonts.conf", roots, true, true, true},
+  };
+  for (const auto &c : cases) {
+    const auto place = [&](const char *p) { return (dir.path() + "/" + QLatin1String(p)).toUtf8(); };
+    for (const QString &n : names) qunsetenv(n.toLatin1());
+    qputenv("HOME", place(c.home));
+    qputenv("XDG_CONFIG_HOME", place(c.config));
+    qputenv("XDG_CACHE_HOME", place(c.cache));
+    qputenv("FONTCONFIG_FILE", place(c.fontFile));
+    qputenv("FONTCONFIG_PATH", place(c.home));
+    KeepRootToItsOwnPlaces();
+    EXPECT_EQ(qEnvironmentVariable("HOME"), c.expectHome) << c.what;
+    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), c.keepConfig) << c.what;
+    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CACHE_HOME"), c.keepCache) << c.what;
+    EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), c.keepFontFile) << c.what;
+    EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_PATH"), c.keepConfig) << c.what;
+  }
+  // Root started for a user is handed over as it is: the helper decides.
+  qputenv("PKEXEC_UID", QByteArray::number(nobody->pw_uid));
+  qputenv("HOME", users.toUtf8());
+  KeepRootToItsOwnPlaces();
+  EXPECT_EQ(qEnvironmentVariable("HOME"), users);
+  for (const QString &n : names) {
+    qunsetenv(n.toLatin1());
+    if (saved.contains(n)) qputenv(n.toLatin1(), saved[n]);
+  }
+}
+
 // The German texts setup starts with, as they are meant.
 TEST(SetupTexts, GermanDefaults) {
   const TSetupTexts texts;

@@ -1,6 +1,8 @@
 // The class editor run from the main window's class-editor queue on a source editor, and the
 // new-class command that writes a class file and shows it in a diagram.
 #include "UMLShellSupport.h"
+#include "uml/UMLCommands.h"
+#include "document/TDocumentKinds.h"
 
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
@@ -79,8 +81,8 @@ TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
     c->CBAttributeType->setEditText("integer");
     c->BAttributeChangeClick();
   });
-  java->MIClassEditorClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return classes >= 0 && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return classes >= 0 && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_EQ(classes, 2);
   // The changed editor was saved when the class editor closed.
   EXPECT_TRUE(Read(path).contains("aSize: integer;"));
@@ -105,8 +107,8 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   });
   java->EditorForm->Editor->SetCaretXY(1, 1);
   java->EditorForm->Editor->insert(QStringLiteral("// Größe\n"));
-  java->MIClassEditorClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
   EXPECT_TRUE(saved.contains("aSize: integer;"));
   EXPECT_TRUE(saved.contains("result:= aSize;")) << saved.constData(); // the getter's body
@@ -125,7 +127,7 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   });
   ASSERT_TRUE(java->TBClass->isEnabled());
   java->TBClass->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_EQ(tree, QStringList({"TStack"}));
   const QByteArray text = Read(path).replace("\r\n", "\n");
   EXPECT_TRUE(text.startsWith("Unit UStack;\n\n{$mode objfpc}{$H+}\n\ninterface\n")) << text.toStdString();
@@ -140,7 +142,7 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   // Cancelling the Save As makes nothing and queues nothing.
   dialogs.AnswerSave(QString());
   java->MINewUMLClass->trigger();
-  EXPECT_TRUE(java->KlasseBearbeiten.isEmpty());
+  EXPECT_TRUE(ClassEditRequest().Pathname.isEmpty());
 }
 
 // "Neue Klasse" over a diagram: while its file dialog and then the class editor are up, the main
@@ -156,8 +158,8 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
   } watching;
   watching.window = java;
   TFObjectGenerator generator;
-  java->DoOpenInUMLWindow(Write("Shapes.pas", TwoClasses));
-  ASSERT_TRUE(java->getActiveUML());
+  UMLCommands::OpenInDiagram(Write("Shapes.pas", TwoClasses));
+  ASSERT_TRUE(UMLCommands::ActiveDiagram());
   watching.AnswerSave(Path("UStack.pas"));
   bool drawsDuringEditor = false, shown = false;
   WhenShown([&](TFClassEditor *) {
@@ -171,7 +173,7 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
     shown = true;
   });
   java->MINewUMLClass->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && java->KlasseBearbeiten.isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_TRUE(watching.drawsDuringSave);
   EXPECT_TRUE(drawsDuringEditor);
   EXPECT_TRUE(java->updatesEnabled());
@@ -179,7 +181,7 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
 
 TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiagramFollows) {
   const QString path = Write("Shapes.pas", TwoClasses);
-  java->DoOpenInUMLWindow(path);
+  UMLCommands::OpenInDiagram(path);
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   View(u)->Panel->FindManagedControl(Box(u, "TShape"))->SetSelected(true);
@@ -193,7 +195,7 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
   };
   WhenShown(addAttribute("aSize"));
   View(u)->ClassEditSelectedDiagramElements();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("aSize"); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("aSize"); }, 10000));
   // The diagram reads the class again.
   TClass *shape = dynamic_cast<TClass *>(
       u->MainModul->Model()->ModelRoot()->FindUnitPackage("Default")->FindClassifier("TShape", nullptr, true));
@@ -208,7 +210,7 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
   ASSERT_TRUE(e);
   WhenShown(addAttribute("aWidth"));
   e->TBStructure->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && e->Editor->Text().contains("aWidth"); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && e->Editor->Text().contains("aWidth"); },
                               10000));
   EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
 }
@@ -219,7 +221,7 @@ TEST_F(ClassEditorInMainWindowTest, OpenedFromABoxTheEditorShowsThatBoxsClass) {
   const QString path = Write("Zoo.pas", "unit Zoo;\ninterface\ntype\n  TAnimal = class\n  end;\n"
                                         "  TBird = class(TAnimal)\n  end;\n  TFish = class(TAnimal)\n  end;\n"
                                         "implementation\nend.\n");
-  java->DoOpenInUMLWindow(path);
+  UMLCommands::OpenInDiagram(path);
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Zoo.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   for (const char *name : {"TAnimal", "TBird", "TFish"}) {
@@ -234,7 +236,7 @@ TEST_F(ClassEditorInMainWindowTest, OpenedFromABoxTheEditorShowsThatBoxsClass) {
       shown = current->parent() ? current->parent()->text(0) : current->text(0);
     });
     View(u)->ClassEditSelectedDiagramElements();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && java->KlasseBearbeiten.isEmpty(); }, 10000)) << name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000)) << name;
     EXPECT_EQ(shown, name);
     EXPECT_EQ(folder, FClassEditor->LNGAttributes) << name;
     QTest::qWait(50);
@@ -253,8 +255,8 @@ TEST_F(ClassEditorInMainWindowTest, AFieldsValueIsRefusedWithAReasonAndTheUnitCo
     c->EAttributeValue->setText("5");
     c->BAttributeChangeClick();
   });
-  java->MIClassEditorClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
   EXPECT_TRUE(saved.contains("    aSize: integer;")) << saved.constData();
   EXPECT_FALSE(saved.contains("= 5"));
@@ -272,7 +274,7 @@ TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheO
   const QString path = Write("Shapes.pas", "unit Shapes;\ninterface\ntype\n  TFigure = class\n  end;\n"
                                            "  TShape = class(TFigure)\n  end;\nimplementation\nend.\n");
   const QString uml = Path("Shapes.uml");
-  java->DoOpenInUMLWindow(path);
+  UMLCommands::OpenInDiagram(path);
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(uml, QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   ASSERT_TRUE(Box(u, "TShape"));
@@ -287,7 +289,7 @@ TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheO
     c->BClassChangeClick();
   });
   View(u)->ClassEditSelectedDiagramElements();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("TForm2"); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("TForm2"); }, 10000));
   EXPECT_TRUE(Read(path).contains("\n  TForm2 = class (TFigure)\n")) << Read(path).toStdString();
   const auto expectBox = [&](TFUMLForm *form, const char *when) {
     kiv::TRtfdBox *box = Box(form, "TForm2");
@@ -311,7 +313,7 @@ TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheO
 // is marked instead.
 TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttribute) {
   const QString path = Write("Shapes.pas", TwoClasses);
-  java->DoOpenInUMLWindow(path);
+  UMLCommands::OpenInDiagram(path);
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   QString selected;
@@ -331,7 +333,7 @@ TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttri
     QTest::mouseClick(c->BAttributeApply, Qt::LeftButton);
   });
   View(u)->ClassEditSelectedDiagramElements(Box(u, "TShape"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && !selected.isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !selected.isEmpty(); }, 10000));
   EXPECT_EQ(selected, "TShape/Attribute");
   EXPECT_TRUE(markedMissing);
   const QByteArray saved = Read(path);
@@ -344,7 +346,7 @@ TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttri
 TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
   const QString path = Write("Figures.pas", "unit Figures;\ninterface\ntype\n  TFigure = class\n  end;\n"
                                             "  TRectangle = class(TFigure)\n  end;\nimplementation\nend.\n");
-  java->DoOpenInUMLWindow(path);
+  UMLCommands::OpenInDiagram(path);
   auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Figures.uml"), QStringLiteral("%U%")));
   ASSERT_TRUE(u);
   kiv::TRtfdBox *figure = Box(u, "TFigure");
@@ -360,7 +362,7 @@ TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
     }
   });
   View(u)->ClassEditSelectedDiagramElements(figure);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return java->KlasseBearbeiten.isEmpty() && Read(path).contains("FDepth"); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("FDepth"); }, 10000));
   QApplication::processEvents();
   figure = Box(u, "TFigure");
   kiv::TRtfdBox *rectangle = Box(u, "TRectangle");

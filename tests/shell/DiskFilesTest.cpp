@@ -7,8 +7,11 @@
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "platform/ScriptedDialogs.h"
+#include "shell/TTabBar.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include "tests/common/SmallDisk.h"
 
@@ -110,12 +114,11 @@ TEST_F(DiskFilesTest, AFullDiskKeepsEveryKindsFileAndModifiedMark) {
   }
 }
 
-// A file that another program changed since the diagram read it is not written over without a
-// question; "Nein" keeps the other program's file and the diagram's edit, "Ja" writes. A file
-// deleted meanwhile is reported the same way. For every kind of diagram.
+// A file that another program changed since the document read it is not written over without a
+// question; "Nein" keeps the other program's file and the document's edit, "Ja" writes. A file
+// deleted meanwhile is reported the same way. For every kind.
 TEST_F(DiskFilesTest, AFileChangedOrDeletedOnDiskIsAskedAboutBeforeTheSave) {
-  // the source editor asks on its file-age timer instead
-  for (const QString &path : MakeFiles(files.path()).mid(1)) {
+  for (const QString &path : MakeFiles(files.path())) {
     SCOPED_TRACE(path.toStdString());
     TFFormular *f = OpenModified(path);
     ASSERT_NE(f, nullptr);
@@ -170,6 +173,59 @@ TEST_F(DiskFilesTest, TheEditorsReloadQuestionSaysThatYesDropsTheEdits) {
                                            QStringLiteral(" wurde extern geändert. Neu laden? \"Ja\" verwirft die "
                                                           "ungespeicherten Änderungen in diesem Fenster."));
   Forget(e);
+}
+
+// "Ja" to the editor's reload question drops the unsaved edits, as the question says: the window
+// shows the file's text and is unmodified, its tab and its status bar too, and closes without a
+// save. "Nein" keeps the edits, and a save then asks before it writes over the other program's
+// file.
+TEST_F(DiskFilesTest, TheEditorsWindowTellsWhatItsReloadAnswerDid) {
+  const QString path = WriteFile(files.filePath(QStringLiteral("a.pas")), "old\n");
+  ASSERT_TRUE(java->Open(path));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  const auto tabMarked = [&] { return java->myTabBar->TabIsModified(java->GibTab(e->Number)); };
+  ScriptedDialogs dialogs;
+
+  e->Editor->SetText(QStringLiteral("mine\n"), true);
+  ASSERT_TRUE(tabMarked());
+  ChangeOnDisk(path, "theirs\n");
+  dialogs.AnswerMessage(mrNo);
+  java->EditorAgeTimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(e->Modified());
+  EXPECT_TRUE(tabMarked());
+  dialogs.AnswerMessage(mrNo);
+  java->MISaveClick();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[1].text, QStringLiteral("Die Datei ") + path +
+                                           QStringLiteral(" wurde außerhalb geändert. Trotzdem speichern? \"Ja\" "
+                                                          "überschreibt die Änderungen der Datei."));
+  EXPECT_EQ(Read(path), QByteArray("theirs\n"));
+  EXPECT_TRUE(e->Modified());
+  dialogs.AnswerMessage(mrYes);
+  java->MISaveClick();
+  ASSERT_EQ(dialogs.questions.size(), 3);
+  EXPECT_EQ(Read(path), QByteArray("mine\n"));
+  EXPECT_FALSE(e->Modified());
+  EXPECT_FALSE(tabMarked());
+
+  e->Editor->SetText(QStringLiteral("mine again\n"), true);
+  ChangeOnDisk(path, "theirs again\n");
+  dialogs.AnswerMessage(mrYes);
+  java->EditorAgeTimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 4);
+  EXPECT_EQ(e->Editor->Text(), QStringLiteral("theirs again\n"));
+  EXPECT_FALSE(e->Modified());
+  EXPECT_FALSE(tabMarked());
+  EXPECT_EQ(e->StatusText(1), e->ModifiedStrs[0]);
+  // nothing left to save: a save writes without a question, the close asks nothing
+  java->MISaveClick();
+  EXPECT_EQ(dialogs.questions.size(), 4);
+  EXPECT_TRUE(e->Close());
+  EXPECT_EQ(dialogs.questions.size(), 4);
+  EXPECT_EQ(Read(path), QByteArray("theirs again\n"));
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
 // The file-age check of the main window's timer for every kind with a file. A change of a file
@@ -308,6 +364,30 @@ TEST_F(DiskFilesTest, TheCheckWaitsForAnOpenDialog) {
   EXPECT_TRUE(dialogs.questions[1].text.contains(QStringLiteral("Neu laden?")));
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
   Forget(f);
+}
+
+// A pipe or a device chosen in the open dialog has no text to show: an error box says so and
+// names it, and no window, tab or history entry comes of it; the program goes on.
+TEST_F(DiskFilesTest, APipeOrADeviceChosenToOpenIsRefusedByName) {
+  const QString pipe = files.filePath(QStringLiteral("pipe.pas"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString shown = WriteFile(files.filePath(QStringLiteral("shown.pas")), "x\n");
+  ASSERT_TRUE(java->Open(shown));
+  TFFormular *front = java->ActiveTDIChild;
+  for (const QString &path : {pipe, QStringLiteral("/dev/null")}) {
+    SCOPED_TRACE(path.toStdString());
+    ScriptedDialogs dialogs;
+    dialogs.AnswerOpen({path}).AnswerMessage(mrOk);
+    java->MIOpenClick();
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.questions[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.questions[1].text, u'"' + path + QStringLiteral("\" ist keine Datei."));
+    EXPECT_EQ(java->TDIFormsList.size(), 1);
+    EXPECT_EQ(java->ActiveTDIChild, front);
+    for (const QAction *entry : java->MIReopen->actions())
+      EXPECT_FALSE(entry->text().endsWith(path)) << entry->text().toStdString();
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+  }
 }
 
 // Files not of their kind are refused with the format error and leave no window whose save could

@@ -616,6 +616,29 @@ TEST_F(DocumentFilesTest, SaveAsUnderTheLoadedNameAsksNothingAndTakesTheChosenEn
   ExpectNoProblems(dialogs);
 }
 
+// The Save As of a file with a byte-order mark starts on "UTF-8 BOM", and every entry of the
+// list, chosen, is what the window then shows and the next Save As starts on.
+TEST_F(DocumentFilesTest, SaveAsOffersUtf8WithAndWithoutTheByteOrderMark) {
+  const QString a = File(QStringLiteral("a.pas"), "\xEF\xBB\xBF\xC3\xA4\n");
+  java->Open(a);
+  TFEditForm *e = Active();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerSave(a, 1, QStringLiteral("UTF-8/Unix"));
+  java->MISaveAsClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].request.choice, QStringLiteral("UTF-8 BOM/Unix"));
+  EXPECT_TRUE(dialogs.questions[0].request.choices.contains(QStringLiteral("UTF-8/Unix")));
+  EXPECT_EQ(ReadAll(a), QByteArray("\xC3\xA4\n"));
+  for (const QString &choice : TExtOpenDialog::Encodings()) {
+    e->SetEncoding(choice);
+    EXPECT_EQ(e->StatusText(3), u' ' + choice + u' ');
+    dialogs.AnswerSave(QString());
+    java->MISaveAsClick();
+    EXPECT_EQ(dialogs.questions.last().request.choice, choice);
+  }
+  ExpectNoProblems(dialogs);
+}
+
 // A Save As into a folder without write rights reports why, and the document stays what it was:
 // its name, path, tab, caption, encoding and modified mark; nothing joins the file history.
 TEST_F(DocumentFilesTest, AFailedSaveAsKeepsTheNameAndTheModifiedMark) {
@@ -871,7 +894,10 @@ TEST_F(DocumentFilesTest, SaveDialogPanelHandsBackTheChoiceAlsoWhenCancelled) {
         if (auto *fd = qobject_cast<QFileDialog *>(w); fd && fd->isVisible()) {
           auto *combo = fd->findChild<QComboBox *>(QStringLiteral("CBEncoding"));
           ASSERT_NE(combo, nullptr);
-          EXPECT_EQ(combo->count(), 9);
+          QStringList entries;
+          for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+          EXPECT_EQ(entries, TExtOpenDialog::Encodings());
           shown = combo->currentText();
           if (!c.pick.isEmpty())
             combo->setCurrentText(c.pick);

@@ -174,17 +174,24 @@ TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStops) {
   f->Editor->SetCaretXY(1, 1);
   f->Editor->insert(QStringLiteral("// changed\n"));
   ScriptedDialogs dialogs;
+  // The file is gone: the close asks whether to write it anew, and "Ja" meets the error.
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
   EXPECT_FALSE(f->Close());
   ASSERT_TRUE(java->TDIFormsList.contains(f));
   EXPECT_TRUE(f->GetModified());
-  EXPECT_EQ(dialogs.questions.size(), 1);
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("gelöscht"))) << dialogs.questions[0].text.toStdString();
+  EXPECT_FALSE(dialogs.questions[1].text.contains(QStringLiteral("gelöscht"))); // why the write failed
+  dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
   EXPECT_FALSE(f->Close()); // again: the changes are not dropped
-  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions.size(), 4);
   ASSERT_TRUE(java->TDIFormsList.contains(f));
   QFile::remove(box.home + "sub");
   EXPECT_TRUE(QDir(box.home).mkdir("sub"));
+  dialogs.AnswerMessage(mrYes);
   EXPECT_TRUE(f->Close()); // the folder is back: written and closed
-  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions.size(), 5);
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
 TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {

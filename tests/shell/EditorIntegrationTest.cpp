@@ -1,6 +1,8 @@
 // The main window with real source editors and a configuration in a throw-away world: the
 // deferred start, drops, new files with default names, menu enabling by editor, shutdown.
 #include "ShellTestSupport.h"
+#include "uml/UMLCommands.h"
+#include "document/TDocumentKinds.h"
 #include "common/WhenModal.h"
 
 #include "config/TFKonfiguration.h"
@@ -394,7 +396,7 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   QList<QPair<QString, QToolBar *>> bars = {
       {QStringLiteral("Korvane"), java->MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
-  java->MINewUMLClick();
+  DocumentKinds().RunCommand(TCommand::NewUML);
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
   ASSERT_NE(uml, nullptr);
   bars.append({QStringLiteral("UML-Window"), uml->TBUML});
@@ -1392,7 +1394,7 @@ TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
 TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   RegisterSequenceKind();
   const QString uml = files.filePath(QStringLiteral("Shop.uml"));
-  TFUMLForm *u = java->MacheNeuesUMLFenster(uml, QString());
+  TFUMLForm *u = UMLCommands::NewDiagram(uml, QString());
   ASSERT_NE(u, nullptr);
   u->Enter();
   const QString jsd = files.filePath(QStringLiteral("Shop.jsd"));

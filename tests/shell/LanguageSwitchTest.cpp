@@ -2,6 +2,8 @@
 // shipped language file and back: a text of every kind that used to keep the first language
 // follows, and the search dialogs fit their texts in every language.
 #include "compare/TFTextDiff.h"
+#include "uml/UMLCommands.h"
+#include "document/TDocumentKinds.h"
 #include "config/ConfigSandbox.h"
 #include "config/TColorBox.h"
 #include "config/TFKonfiguration.h"
@@ -92,7 +94,7 @@ public: // the probes below read the windows
     java->MICompareClick();
     compare = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
     ASSERT_NE(compare, nullptr);
-    java->DoOpenInUMLWindow(a);
+    UMLCommands::OpenInDiagram(a);
     uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
     ASSERT_NE(uml, nullptr);
     java->StructogramFromText("if a then b;", box.home + "S.jsg");

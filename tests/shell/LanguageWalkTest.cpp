@@ -1,6 +1,8 @@
 // Every form the program creates, walked under the built-in German texts and again after the
 // language changed at run time: no visible text may stay German under a shipped language file.
 #include "../common/TextWalk.h"
+#include "uml/UMLCommands.h"
+#include "document/TDocumentKinds.h"
 
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
@@ -111,7 +113,7 @@ protected:
     java->Open(unit);
     java->Open(Make("B.java", "class B {}\n"));
     java->Open(Make("notes.txt", "text\n"));
-    java->DoOpenInUMLWindow(unit);
+    UMLCommands::OpenInDiagram(unit);
     java->NeuerExplorer(box.home, QString());
     java->StructogramFromText("a := 1;", box.home + "S.jsg");
     RegisterSequenceKind();

@@ -1,6 +1,7 @@
 // The main window's program-wide services: the browser call, the language change reaching every
 // window, the idle handler's Java hook and the file-age timer.
 #include "ToolWindowSupport.h"
+#include "uml/UMLCommands.h"
 
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
@@ -153,9 +154,9 @@ TEST_F(ServicesTest, DiagramExportNamesAllFilesInTheLanguageAndKeepsTheLoadedTex
                                             "[Korvane]\nLNGNoBrowser=No browser\n"));
   config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
   java->SetLanguageGlobal();
-  java->DoOpenInUMLWindow(Source(QStringLiteral("A.pas"), "unit A;\ninterface\ntype\n  TA = class\n  end;\n"
+  UMLCommands::OpenInDiagram(Source(QStringLiteral("A.pas"), "unit A;\ninterface\ntype\n  TA = class\n  end;\n"
                                                           "implementation\nend.\n"));
-  TFUMLForm *uml = java->getActiveUML();
+  TFUMLForm *uml = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(uml && uml->MainModul);
   ShellConfig::SetLanguageInForm(java, QStringLiteral("Korvane"));
   dialogs.AnswerSave(QString());

@@ -2,6 +2,8 @@
 // file-exists question, ".uml" files opened by path and by window record, classes added to a
 // diagram and the queue of class-editor requests.
 #include "UMLShellSupport.h"
+#include "uml/UMLCommands.h"
+#include "document/TDocumentKinds.h"
 #include "common/WhenModal.h"
 
 #include "config/ConfigSandbox.h"
@@ -19,7 +21,7 @@
 #include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
-#include "shell/TDlgMessage.h"
+#include "uml/TDlgMessage.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "uml/TAFrameDiagram.h"
@@ -107,7 +109,7 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
   EXPECT_TRUE(v->FindBox("A")); // the Java file's class joins the diagram
   EXPECT_EQ(u->TVFileStructure->topLevelItemCount(), 3);
   EXPECT_TRUE(QFile::exists(uml));
-  EXPECT_EQ(java->getActiveUML(), u);
+  EXPECT_EQ(UMLCommands::ActiveDiagram(), u);
   EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
@@ -124,8 +126,8 @@ TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
     open(i);
   QStringList names;
   for (int round = 0; round < 2; ++round) {
-    java->MIDiagramFromOpenFilesClick();
-    TFUMLForm *u = java->getActiveUML();
+    DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+    TFUMLForm *u = UMLCommands::ActiveDiagram();
     ASSERT_TRUE(u);
     const QString name = QFileInfo(u->Pathname).fileName();
     EXPECT_LE(name.toUtf8().size() + 7, 255) << name.toStdString();
@@ -146,8 +148,8 @@ TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
   if (HasDefaultPrinter())
     GTEST_SKIP() << "this machine has a default printer";
   java->Open(Write("A.pas", UnitA));
-  java->MIDiagramFromOpenFilesClick();
-  ASSERT_TRUE(java->getActiveUML());
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  ASSERT_TRUE(UMLCommands::ActiveDiagram());
   QString shown;
   WhenModal([&](QWidget *w) {
     shown = QString::fromLatin1(w->metaObject()->className());
@@ -167,10 +169,10 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesThatCannotBeSavedIsReportedOnce) {
     ~RunnerReset() { TDlgMessage::Runner = nullptr; }
   } reset;
   dialogs.AnswerMessage(mrOk);
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains(Path("A.uml"))) << dialogs.questions[0].text.toStdString();
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   EXPECT_TRUE(u->Modified());
   EXPECT_TRUE(Box(u, "TA"));
@@ -190,10 +192,10 @@ TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
     ~RunnerReset() { TDlgMessage::Runner = nullptr; }
   } reset;
   answers = {mrCancel};
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   EXPECT_EQ(UMLWindows(), 0);
   answers = {mrNo};
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   ASSERT_EQ(asked.size(), 2);
   EXPECT_EQ(asked[1], QStringLiteral("A.uml\nexistiert schon!|Überschreiben|Öffnen|Abbrechen"));
   TFUMLForm *u = UMLWindow(uml);
@@ -201,7 +203,7 @@ TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
   EXPECT_EQ(Box(u, "TA")->pos(), QPoint(400, 300));
   EXPECT_EQ(Read(uml), before);
   answers = {mrYes};
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   EXPECT_EQ(UMLWindows(), 1);
   u = UMLWindow(uml);
   ASSERT_TRUE(u);
@@ -231,14 +233,14 @@ TEST_F(MainWindowUMLTest, UmlFilesOpenByPathAndByWindowRecord) {
 
 TEST_F(MainWindowUMLTest, AClassFileGetsADiagramOfItsNameOrJoinsTheActiveOne) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pas", UnitB);
-  java->DoOpenInUMLWindow(Write("notes.txt", "x"));
+  UMLCommands::OpenInDiagram(Write("notes.txt", "x"));
   EXPECT_EQ(UMLWindows(), 0);
-  java->DoOpenInUMLWindow(a);
+  UMLCommands::OpenInDiagram(a);
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   EXPECT_TRUE(QFile::exists(Path("A.uml")));
   EXPECT_TRUE(Box(u, "TA"));
-  java->DoOpenInUMLWindow(b);
+  UMLCommands::OpenInDiagram(b);
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_TRUE(Box(u, "TB"));
   EXPECT_EQ(u->MainModul->Model()->ModelRoot()->Files.Count(), 2);
@@ -260,45 +262,45 @@ TEST_F(MainWindowUMLTest, OnlyClassesInsideTheTemporaryFolderAreNotEdited) {
     f.write(UnitA);
     f.close();
     const QString a = f.fileName();
-    java->DoOpenInUMLWindow(a);
+    UMLCommands::OpenInDiagram(a);
     TFUMLForm *u = UMLWindow(row.folder + QStringLiteral("/A.uml"));
     ASSERT_TRUE(u) << row.folder.toStdString();
     View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
-    java->KlasseBearbeiten.clear();
-    java->MIClassEditorClick();
-    EXPECT_EQ(java->KlasseBearbeiten, row.edited ? a : QString()) << row.folder.toStdString();
-    java->KlasseBearbeiten.clear();
+    ClassEditRequest().Pathname.clear();
+    DocumentKinds().RunCommand(TCommand::ClassEditor);
+    EXPECT_EQ(ClassEditRequest().Pathname, row.edited ? a : QString()) << row.folder.toStdString();
+    ClassEditRequest().Pathname.clear();
     u->Close();
   }
 }
 
 TEST_F(MainWindowUMLTest, ClassEditorRequestsRunFromTheQueue) {
   const QString a = Write("A.pas", UnitA);
-  java->DoOpenInUMLWindow(a);
+  UMLCommands::OpenInDiagram(a);
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
   EXPECT_TRUE(u->hasEditableClass());
-  EXPECT_TRUE(java->ClassEditorRunner); // installed with the UML commands
+  EXPECT_TRUE(SourceEditorBinding().RunClassEditor); // installed with the UML commands
   QList<QPair<QString, TFUMLForm *>> runs;
-  java->ClassEditorRunner = [&runs](TFEditForm *e, TFUMLForm *w) {
+  SourceEditorBinding().RunClassEditor = [&runs](TFFormular *e, TFUMLForm *w) {
     runs.append({e->Pathname, w});
     return true;
   };
-  java->MIClassEditorClick();
-  EXPECT_EQ(java->KlasseBearbeiten, a);
-  EXPECT_EQ(java->KlasseBearbeitenStatus, "Refresh");
-  EXPECT_EQ(java->UMLBearbeiten, u);
+  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  EXPECT_EQ(ClassEditRequest().Pathname, a);
+  EXPECT_EQ(ClassEditRequest().Status, "Refresh");
+  EXPECT_EQ(ClassEditRequest().Diagram.data(), u);
   (void)QTest::qWaitFor([&] { return !runs.isEmpty(); }, 5000); // the queue runs from a 50 ms timer
   ASSERT_EQ(runs.size(), 1);
   EXPECT_EQ(runs[0].first, a);
   EXPECT_EQ(runs[0].second, u);
   dialogs.AnswerMessage(mrOk);
-  java->PrepareClassEdit(Path("Missing.pas"), "Edit", nullptr);
+  UMLCommands::EditClass(Path("Missing.pas"), "Edit", nullptr);
   (void)QTest::qWaitFor([&] { return !dialogs.questions.isEmpty(); }, 5000);
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains("Missing")) << dialogs.questions[0].text.toStdString();
-  java->ClassEditorRunner = nullptr;
+  SourceEditorBinding().RunClassEditor = nullptr;
 }
 
 // A generated diagram, laid out again and zoomed out, stays scrolled to its boxes: the leftmost
@@ -312,7 +314,7 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
     java->Open(Write(name + ".pas", text.toUtf8()));
   }
   java->MIDiagramFromOpenFiles->trigger();
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   TRtfdDiagram *v = View(u);
   QWidget *viewport = v->Frame->ScrollBox->viewport();
@@ -343,8 +345,8 @@ TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   const QString pas = Write("Draw.pas", DrawUnit);
   java->Open(pas);
   EXPECT_FALSE(java->MINewComment->isEnabled());
-  java->DoOpenInUMLWindow(pas);
-  TFUMLForm *u = java->getActiveUML();
+  UMLCommands::OpenInDiagram(pas);
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   java->UpdateMenuItems();
   for (QAction *a : {java->MINewComment, java->MINewLayout, java->MIRefresh, java->MISaveAsPicture})
@@ -366,8 +368,8 @@ TEST_F(MainWindowUMLTest, SaveAndTheClassCommandsAreOffOnceTheLastDocumentIsClos
   for (bool modified : {false, true}) {
     SCOPED_TRACE(modified ? "after an edit" : "unmodified");
     java->Open(pas);
-    java->DoOpenInUMLWindow(pas);
-    TFUMLForm *u = java->getActiveUML();
+    UMLCommands::OpenInDiagram(pas);
+    TFUMLForm *u = UMLCommands::ActiveDiagram();
     ASSERT_TRUE(u);
     if (modified)
       u->SetModified(true);
@@ -413,7 +415,7 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     QCoreApplication::processEvents(); // the file in front is parsed once its opening is through
     EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
     EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
-    java->DoOpenInUMLWindow(path);
+    UMLCommands::OpenInDiagram(path);
     TFUMLForm *u = UMLWindow(ChangeFileExt(path, ".uml"));
     EXPECT_EQ(u != nullptr, c.source);
     if (u) {
@@ -431,7 +433,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
   const QString c = Write("C.pas", "unit C;\ninterface\ntype\n  TC = class\n  end;\nimplementation\nend.\n");
   dialogs.AnswerOpen({b, a, c});
-  java->MIClassOpenClick();
+  DocumentKinds().RunCommand(TCommand::ClassOpen);
   EXPECT_EQ(UMLWindows(), 1);
   TFUMLForm *u = UMLWindow(Path("ABC.uml"));
   ASSERT_TRUE(u);
@@ -439,12 +441,85 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   ExpectApart(u, {"TA", "TB", "TC"});
 }
 
+// A new diagram from files opens on its boxes: the layout centres the top layer over the wide one
+// below it, and a tall base class pushes that layer below the first page, so the canvas's corner
+// is empty; the view shows boxes, not that corner nor where the import of the files last scrolled
+// to. The cases: "Klasse öffnen" with several files, and "Diagramm aus Ordner" with a unit that
+// does not parse.
+TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
+  const auto units = [this](const QString &folder) {
+    QDir().mkpath(Path(folder));
+    QByteArray base = "unit Basis;\ninterface\ntype\n  TBasis = class\n  public\n";
+    for (int i = 0; i < 40; ++i)
+      base += "    Wert" + QByteArray::number(i) + ": integer;\n";
+    QStringList files{Write(folder + "/Basis.pas", base + "  end;\nimplementation\nend.\n")};
+    for (int i = 0; i < 12; ++i) {
+      const QString name = QStringLiteral("Einheit%1").arg(i);
+      files << Write(folder + "/" + name + ".pas",
+                     ("unit " + name + ";\ninterface\nuses Basis;\ntype\n  T" + name +
+                      " = class(TBasis)\n  private\n    aEinWertMitEinemLangenNamen: integer;\n  public\n"
+                      "    procedure RechneEtwasMitLangemNamenAus(a, b: integer);\n  end;\nimplementation\n"
+                      "procedure T" + name + ".RechneEtwasMitLangemNamenAus(a, b: integer);\nbegin\nend;\nend.\n")
+                         .toUtf8());
+    }
+    return files;
+  };
+  const auto expectOnItsBoxes = [](TFUMLForm *u) {
+    ASSERT_TRUE(u);
+    TRtfdDiagram *v = View(u);
+    QScrollArea *area = v->Frame->ScrollBox;
+    const QRect corner(QPoint(0, 0), area->viewport()->size());
+    const QRect seen(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()),
+                     area->viewport()->size());
+    bool empty = true, shown = false;
+    for (const QWidget *w : v->Panel->GetManagedObjects()) {
+      empty = empty && !corner.intersects(w->geometry());
+      shown = shown || seen.contains(w->pos());
+    }
+    ASSERT_TRUE(empty) << "the canvas's corner must hold no box";
+    EXPECT_TRUE(shown) << "view at " << seen.x() << "," << seen.y();
+  };
+  {
+    SCOPED_TRACE("Klasse öffnen");
+    // The first file's classes stand side by side; the import places the others beside them and
+    // scrolls there, far from where the layout of the whole puts the boxes.
+    QByteArray wide = "unit Breit;\ninterface\ntype\n";
+    for (int i = 0; i < 8; ++i)
+      wide += "  TBreiteKlasseMitLangemNamen" + QByteArray::number(i) + " = class\n  public\n"
+              "    procedure EineMethodeMitLangemNamen(aParameter: integer);\n  end;\n";
+    dialogs.AnswerOpen(QStringList{Write("offen/Breit.pas", wide + "implementation\nend.\n")} + units("offen"));
+    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    QApplication::processEvents();
+    ASSERT_EQ(UMLWindows(), 1);
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
+  }
+  CloseDocuments();
+  {
+    SCOPED_TRACE("Diagramm aus Ordner");
+    units("ordner");
+    Write("ordner/Kaputt.pas", "unit Kaputt;\ninterface\nuses Basis;\ntype\n  TK = class(TBasis)\n    procedure ;;; (\nend.\n");
+    dialogs.AnswerMessage(mrOk);
+    WhenModal([this](QWidget *w) {
+      auto *f = qobject_cast<TFOpenFolderForm *>(w);
+      ASSERT_TRUE(f);
+      f->SetFolder(Path("ordner"));
+      f->BOK->click();
+    });
+    java->MIDiagramFromFolder->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(UMLWindows(), 1);
+    ASSERT_FALSE(dialogs.questions.isEmpty()); // the unit that does not parse is named
+    EXPECT_TRUE(dialogs.questions.last().text.contains(QLatin1String("Kaputt.pas")));
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
+  }
+}
+
 // A Java file chosen with Pascal files joins their one diagram.
 TEST_F(MainWindowUMLTest, SeveralClassFilesOfBothLanguagesGiveOneDiagram) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
   dialogs.AnswerOpen({a, shop, b});
-  java->MIClassOpenClick();
+  DocumentKinds().RunCommand(TCommand::ClassOpen);
   EXPECT_EQ(UMLWindows(), 1);
   TFUMLForm *u = UMLWindow(Path("ABShop.uml"));
   ASSERT_TRUE(u);
@@ -487,7 +562,7 @@ TEST_F(MainWindowUMLTest, AClassOfAJarOnTheClassPathJoinsByInsertAndByOpenClass)
   const QString tool = Write("Tool.java", "import org.apache.commons.cli.Options;\n"
                                           "import org.apache.commons.cli.Option;\n"
                                           "public class Tool {\n  private Options options;\n}\n");
-  java->DoOpenInUMLWindow(tool);
+  UMLCommands::OpenInDiagram(tool);
   TFUMLForm *u = UMLWindow(Path("Tool.uml"));
   ASSERT_TRUE(u);
   TRtfdDiagram *v = View(u);
@@ -519,7 +594,7 @@ TEST_F(MainWindowUMLTest, AClassOfAJarOnTheClassPathJoinsByInsertAndByOpenClass)
 
 // A class lookup that fails on its way gives the user's cursor back, from either entry.
 TEST_F(MainWindowUMLTest, AFailedClassLookupRestoresTheCursor) {
-  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  UMLCommands::OpenInDiagram(Write("A.pas", UnitA));
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   TJavaSettings::SetSource([]() -> TJavaSettings { throw EFileError(QStringLiteral("class path unreadable")); });
@@ -566,7 +641,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
     java->MIDiagramFromFolder->trigger();
   };
   choose(false);
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   EXPECT_TRUE(Box(u, "TA") && Box(u, "TD"));
   EXPECT_FALSE(Box(u, "TB"));
@@ -616,7 +691,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
   EXPECT_EQ(seen.field, Path("deep/er/units"));
   EXPECT_TRUE(seen.inView);
   EXPECT_TRUE(seen.treeFollows);
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   EXPECT_TRUE(Box(u, "TB"));
   CloseDocuments();
@@ -638,7 +713,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));
   java->MIDiagramFromOpenFiles->trigger();
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   const QString path = u->Pathname;
   java->MINewComment->trigger();
@@ -663,7 +738,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing
   });
   java->MIDiagramFromFolder->trigger();
   EXPECT_EQ(UMLWindows(), 1);
-  EXPECT_EQ(java->getActiveUML(), u);
+  EXPECT_EQ(UMLCommands::ActiveDiagram(), u);
   EXPECT_EQ(u->Pathname, path);
   ASSERT_TRUE(Box(u, "TA") && Box(u, "TB") && Box(u, "TC"));
   EXPECT_EQ(Box(u, "TA")->pos(), placed);
@@ -684,7 +759,7 @@ TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnc
   dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
   java->MIDiagramFromOpenFiles->trigger();
   EXPECT_EQ(dialogs.questions.size(), 1);
-  TFUMLForm *u = java->getActiveUML();
+  TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   ASSERT_TRUE(Box(u, "TList"));
   QTreeWidgetItem *list = nullptr;
@@ -754,7 +829,7 @@ TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
       files << Fixture(QStringLiteral("pets/%1%2").arg(QLatin1String(name), QLatin1String(ext)));
     for (const QString &f : files) {
       dialogs.AnswerOpen({f});
-      java->MIClassOpenClick();
+      DocumentKinds().RunCommand(TCommand::ClassOpen);
     }
     check(UMLWindow(Path("pets/Animal.uml")), std::string("one by one ") + ext);
     CloseDocuments();
@@ -762,7 +837,7 @@ TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
   // The sources in their editors, "Diagramm aus Dateien".
   for (const char *name : Pets)
     java->Open(Path(QStringLiteral("pets/%1.java").arg(QLatin1String(name))));
-  java->MIDiagramFromOpenFilesClick();
+  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
   check(UMLWindow(Path("pets/AnimalDogOwner.uml")), "from the open files");
 }
 
@@ -773,7 +848,7 @@ TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
   for (const char *ext : {".java", ".class"}) {
     SCOPED_TRACE(ext);
     dialogs.AnswerOpen({Fixture(QStringLiteral("pets/Animal%1").arg(QLatin1String(ext)))});
-    java->MIClassOpenClick();
+    DocumentKinds().RunCommand(TCommand::ClassOpen);
     TFUMLForm *u = UMLWindow(Path("pets/Animal.uml"));
     ASSERT_TRUE(u);
     const QStringList labels = Captions(Box(u, "Animal"));
@@ -795,13 +870,13 @@ TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands)
                      .arg(QLatin1String(name))
                      .toUtf8());
   };
-  java->DoOpenInUMLWindow(unit("A"));
+  UMLCommands::OpenInDiagram(unit("A"));
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   dialogs.AnswerOpen({unit("B"), unit("C"), unit("D")});
-  java->MIClassOpenClick();
+  DocumentKinds().RunCommand(TCommand::ClassOpen);
   dialogs.AnswerOpen({unit("E")});
-  java->MIClassOpenClick();
+  DocumentKinds().RunCommand(TCommand::ClassOpen);
   ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
 }
 
@@ -833,8 +908,8 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     CloseDocuments();
-    java->DoOpenInUMLWindow(unit("A", ""));
-    TFUMLForm *u = java->getActiveUML();
+    UMLCommands::OpenInDiagram(unit("A", ""));
+    TFUMLForm *u = UMLCommands::ActiveDiagram();
     ASSERT_TRUE(u);
     Box(u, "TA")->move(300, 200);
     const QRect standing = Box(u, "TA")->geometry();
@@ -844,8 +919,8 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
       names << "T" + a.section(':', 0, 0);
     }
     dialogs.AnswerOpen(files);
-    java->MIClassOpenClick();
-    ASSERT_EQ(java->getActiveUML(), u);
+    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    ASSERT_EQ(UMLCommands::ActiveDiagram(), u);
     EXPECT_EQ(Box(u, "TA")->geometry(), standing);
     QRect block;
     for (const QString &n : names) {
@@ -873,7 +948,7 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
 // behind it: the structogram stays in front, an unmodified diagram stays unmodified and its file
 // unwritten, a modified one stays modified.
 TEST_F(MainWindowUMLTest, ConfirmedOptionsLeaveTheActiveWindowAndTheDiagramsStateAlone) {
-  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  UMLCommands::OpenInDiagram(Write("A.pas", UnitA));
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   ASSERT_FALSE(u->Modified());
@@ -915,7 +990,7 @@ TEST_F(MainWindowUMLTest, ACommentKeepsItsColoursUnderAStyle) {
       TSynEdit::StyleProvider = nullptr;
     }
   } reset;
-  java->DoOpenInUMLWindow(Write("A.pas", UnitA));
+  UMLCommands::OpenInDiagram(Write("A.pas", UnitA));
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   u->TBCommentClick();

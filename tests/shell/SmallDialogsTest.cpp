@@ -1,6 +1,6 @@
 // The small dialogs: the file-exists question and the folder chooser.
 #include "platform/Dialogs.h"
-#include "shell/TDlgMessage.h"
+#include "uml/TDlgMessage.h"
 #include "shell/TFOpenFolderForm.h"
 
 #include <QCheckBox>

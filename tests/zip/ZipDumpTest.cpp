@@ -38,7 +38,8 @@ TEST_F(ZipDump, ListsAndTestsLikePython) {
       << lines[0].toStdString();
 }
 
-// An archive cut in its data is not "ok": its test names the archive as damaged.
+// An archive cut in its data is not "ok": its test names the archive as damaged, and so does
+// its extraction, which writes the entries that are whole.
 TEST_F(ZipDump, ATestOfACutArchiveSaysItIsDamaged) {
   VEL_NEED_PYTHON();
   QList<Item> items;
@@ -51,8 +52,18 @@ TEST_F(ZipDump, ATestOfACutArchiveSaysItIsDamaged) {
   EXPECT_EQ(RunProgram(kZipDump, {"-l", Path("half.zip")}, &out), 0);
   EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).size(), 4);
   EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("half.zip")}, &out), 1);
-  EXPECT_EQ(QString::fromUtf8(out), Path("half.zip") + "\tDas Archiv ist beschädigt oder abgeschnitten: nicht jeder "
-                                                       "Eintrag ist vollständig zu lesen\n");
+  const QString damaged = Path("half.zip") + "\tDas Archiv ist beschädigt oder abgeschnitten: nicht jeder "
+                                            "Eintrag ist vollständig zu lesen\n";
+  EXPECT_EQ(QString::fromUtf8(out), damaged);
+  EXPECT_EQ(RunProgram(kZipDump, {"-x", Path("half.zip"), Path("out")}, &out), 1);
+  EXPECT_EQ(QString::fromUtf8(out), damaged);
+  EXPECT_EQ(TreeOf(Path("out")), (QStringList{"f0.txt", "f1.txt", "f2.txt", "f3.txt"}));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadFile(Path("out/f%1.txt").arg(i)), QByteArray(2000, char('a' + i)));
+  }
+  // A whole archive extracts without a word.
+  EXPECT_EQ(RunProgram(kZipDump, {"-x", Path("whole.zip"), Path("all")}, &out), 0);
+  EXPECT_TRUE(out.isEmpty()) << out.toStdString();
 }
 
 TEST_F(ZipDump, ExtractsOnlyBelowTheFolder) {

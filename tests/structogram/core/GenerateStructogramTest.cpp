@@ -69,6 +69,16 @@ TEST(GenerateStructogram, StatementsAsString) {
        "Algorithmus Calc(x = 1"},
       {"function F(a: integer): integer; begin Result := a end; procedure G; begin y := 2 end;",
        "Algorithmus F(a: integer): integer(Result = a"},
+      // the headings of a type's methods and routine types begin no routine of the program
+      {"program P; type T = class(TObject) n: integer; procedure M; end; procedure T.M; begin y := 1 end; "
+       "begin x := 1 end.",
+       "Algorithmus P(x = 1"},
+      {"program P; type R = record a: record b: integer; end; f: function: integer; end; "
+       "F = function(a, b: integer): boolean; G = procedure of object; begin x := 1 end.",
+       "Algorithmus P(x = 1"},
+      {"procedure P; type C = function(a: integer): boolean; var f: procedure; begin x := 1 end;", "Algorithmus P(x = 1"},
+      // a program without its heading
+      {"uses sysutils; var i: integer; procedure Q; begin y := 2 end; begin i := 1 end.", "Algorithmus (i = 1"},
   };
   for (const Row &r : rows)
     EXPECT_EQ(Structogram(QString::fromUtf8(r.source)).toStdString(), r.expected) << r.source;

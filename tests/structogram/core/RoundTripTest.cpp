@@ -84,9 +84,11 @@ QString RoundTrip(const QString &text, bool asProgram, QString *structogram = nu
 }
 
 // The routines of a program's outer level, each from its heading to its "end;" at the start of a
-// line, as the programs here are written.
+// line, as the programs here are written. A method is left out: its structogram names it
+// without its class; so is a heading declared ahead ("forward").
 QStringList Routines(const QString &source) {
-  static const QRegularExpression routine(QStringLiteral("^(?:procedure|function) .*?^end;[^\\n]*"),
+  static const QRegularExpression routine(
+      QStringLiteral("^(?:procedure|function) (?!\\w+\\.)(?![^\\n]*\\bforward;).*?^end;[^\\n]*"),
                                           QRegularExpression::MultilineOption |
                                               QRegularExpression::DotMatchesEverythingOption);
   QStringList found;
@@ -97,7 +99,8 @@ QStringList Routines(const QString &source) {
 
 // The main block of a program, from the last "begin" that starts a line.
 QString MainBlock(const QString &source) {
-  static const QRegularExpression begin(QStringLiteral("^begin\\b"), QRegularExpression::MultilineOption);
+  static const QRegularExpression begin(QStringLiteral("^begin\\b"), QRegularExpression::MultilineOption |
+                                                                         QRegularExpression::CaseInsensitiveOption);
   const qsizetype at = source.lastIndexOf(begin);
   return at < 0 ? QString() : source.mid(at);
 }

@@ -1,8 +1,9 @@
-#include "shell/TDlgMessage.h"
+#include "uml/TDlgMessage.h"
 
 #include "platform/Dialogs.h"
 #include "platform/widgets/QtDialogService.h"
-#include "shell/ShellConfig.h"
+#include "platform/StringList.h"
+#include "uml/UMLConfig.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,15 +60,15 @@ TDlgMessage::TDlgMessage(QWidget *owner) : QDialog(owner) {
   LNGInformation = QStringLiteral("Information");
   setLanguage();
   setWindowTitle(LNGInformation);
-  ShellConfig::ApplyFonts(this);
+  UMLConfig::SetVistaFonts(this);
   LMessage->setFont(f); // the message keeps its own font
 }
 
 void TDlgMessage::setLanguage() {
-  ShellConfig::SetLanguageInForm(this, QStringLiteral("DlgMessage"));
+  UMLConfig::SetLanguageInForm(QStringLiteral("DlgMessage"), this);
   for (auto [field, key] : {std::pair{&LNGAlreadyExists, "LNGAlreadyExists"},
                             std::pair{&LNGInformation, "LNGInformation"}}) {
-    const QString v = ShellConfig::LanguageText(QString::fromLatin1(key));
+    const QString v = UMLConfig::LanguageTexts().Values(QString::fromLatin1(key));
     if (!v.isEmpty())
       *field = v;
   }
