@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -259,7 +259,7 @@ TEST(SearchAbort, WidensForALongSearchText) {
 }
 
 TEST(GrepResults, TreeCountsStatusAndOpening) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const auto write = [&](const char *name, const QByteArray &text) {
     QFile f(tmp.filePath(QString::fromLatin1(name)));
     f.open(QIODevice::WriteOnly);
@@ -318,7 +318,7 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
 // A stopped folder search (a replace among them) says so in its result line, with how far it got:
 // the files searched until then and the last of them; a finished one tells the whole count.
 TEST(GrepResults, AStoppedSearchSaysSoAndHowFarItGot) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   for (int i = 0; i < 40; ++i) {
     QFile f(tmp.filePath(QStringLiteral("f%1.pas").arg(i, 2, 10, QLatin1Char('0'))));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

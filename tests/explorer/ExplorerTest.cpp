@@ -1,3 +1,4 @@
+#include "common/TestDir.h"
 #include "config/TFKonfiguration.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TFExplorer.h"
@@ -23,7 +24,7 @@ namespace {
 class ExplorerTest : public ::testing::Test {
 protected:
   ConfigSandbox world;
-  QTemporaryDir files;
+  TTestDir files;
   TRecordingHost host;
   TFKonfiguration *config = nullptr;
   QByteArray savedData;
