@@ -197,7 +197,6 @@ template <class Ch, class TCheck>
 void RunAll(const std::vector<std::pair<const char *, TCheck>> &kernels,
             const std::function<Ch(std::mt19937 &)> &unit) {
   std::mt19937 random(67);
-  std::vector<Ch> room(kAlignments + kMaxLength + 64);
   for (const bool avx2 : Avx2Modes()) {
     const bool before = Scan::UseAvx2(avx2);
     for (const auto &[name, check] : kernels) {
@@ -205,6 +204,7 @@ void RunAll(const std::vector<std::pair<const char *, TCheck>> &kernels,
       for (int length = 0; length <= kMaxLength && failure.empty(); ++length)
         for (int align = 0; align < kAlignments && failure.empty(); ++align)
           for (int round = 0; round < 6 && failure.empty(); ++round) {
+            std::vector<Ch> room(size_t(align + length)); // ends with the text: a sanitizer catches a read past it
             Ch *p = room.data() + align;
             for (int i = 0; i < length; ++i)
               p[i] = unit(random);
@@ -232,13 +232,13 @@ TEST(ByteScans, EveryUnitKernelAgreesWithItsTwinOnRandomTexts) {
 
 TEST(ByteScans, EachByteValueAtEachPlace) {
   // A plain text with one byte of each value at each place, and once that byte everywhere.
-  std::vector<char> room(kAlignments + kMaxLength + 64);
   for (const bool avx2 : Avx2Modes()) {
     const bool before = Scan::UseAvx2(avx2);
     for (const auto &[name, check] : ByteKernels()) {
       std::string failure;
       for (int value = 0; value < 256 && failure.empty(); ++value)
         for (int align = 0; align < kAlignments && failure.empty(); align += 3) {
+          std::vector<char> room(size_t(align + kMaxLength));
           char *p = room.data() + align;
           std::memset(p, value, kMaxLength);
           if (std::string d = check(p, kMaxLength); !d.empty())
@@ -290,7 +290,6 @@ TEST(ByteScans, FindNeedleFindsTheFirstPlaceTheNeedleStandsWhole) {
   const TNeedleCase cases[] = {{"case", false, 0, 20}, {"caseless", true, 0, 20}, {"long", false, 30, 40}};
   const std::string alphabet("aAbBkK \n\r\x80", 10);
   std::mt19937 random(1252);
-  std::vector<char> room(kAlignments + 200);
   for (const bool avx2 : Avx2Modes()) {
     const bool before = Scan::UseAvx2(avx2);
     for (const TNeedleCase &c : cases) {
@@ -298,6 +297,7 @@ TEST(ByteScans, FindNeedleFindsTheFirstPlaceTheNeedleStandsWhole) {
       for (int length = 0; length <= kMaxLength + 60 && failure.empty(); ++length)
         for (int align = 0; align < kAlignments && failure.empty(); ++align)
           for (int round = 0; round < 4 && failure.empty(); ++round) {
+            std::vector<char> room(size_t(align + length));
             char *p = room.data() + align;
             for (int i = 0; i < length; ++i)
               p[i] = alphabet[random() % alphabet.size()];
