@@ -64,7 +64,7 @@ qsizetype FindKelvinOrLongS(const char *p, qsizetype from, qsizetype n);
 // stands among them, which a code page may map to other characters.
 bool Widen(const char *p, qsizetype n, char16_t *dst);
 // p[0, n) into dst as Widen does, each LF written as CR LF; returns the units written. dst has
-// room for n + the LFs + 16 units (a block may be stored past the end).
+// room for n + the LFs + kWidenSlack units (a block may be stored past the end).
 qsizetype WidenLfToCrLf(const char *p, qsizetype n, char16_t *dst);
 constexpr qsizetype kWidenSlack = 16;
 
