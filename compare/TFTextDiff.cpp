@@ -1059,15 +1059,15 @@ void TFTextDiff::SetFontSize(int Delta) {
 }
 
 void TFTextDiff::Search() {
-  DocumentHost()->ShowSearchReplaceDialog(GibCodeEdit(), false);
+  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Search);
 }
 
 void TFTextDiff::SearchAgain() {
-  DocumentHost()->DoSearchReplaceText(GibCodeEdit(), false);
+  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Again);
 }
 
 void TFTextDiff::Replace() {
-  DocumentHost()->ShowSearchReplaceDialog(GibCodeEdit(), true);
+  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Replace);
 }
 
 void TFTextDiff::CutToClipboard() { GibCodeEdit()->cut(); }

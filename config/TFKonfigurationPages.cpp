@@ -29,6 +29,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
@@ -39,7 +42,30 @@ const char *kFull = "velFullPath";   // the full path a control holds
 const char *kShown = "velShownPath"; // the text it showed for it
 const char *kHelpKeyword = "HelpKeyword";
 
-int availableWidth(QWidget *c) { return qobject_cast<QComboBox *>(c) ? c->width() - 16 : c->width(); }
+// The width a field shows text in without scrolling: its edit area less the line edit's margin
+// of 2 on each side and the cursor's pixel. A path fitted to more scrolls its start out of view.
+// A combo box's edit area comes from the style, as its line edit may not be laid out yet.
+int availableWidth(QWidget *c) {
+  QLineEdit *edit = qobject_cast<QLineEdit *>(c);
+  int width = c->width();
+  if (auto *b = qobject_cast<QComboBox *>(c)) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(b);
+    opt.editable = b->isEditable();
+    opt.frame = b->hasFrame();
+    width = b->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, b).width();
+    edit = b->lineEdit();
+  } else if (edit) {
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    width = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width();
+  }
+  if (!edit) return width;
+  const QMargins m = edit->textMargins();
+  return width - m.left() - m.right() - 2 * 2 - 1;
+}
 
 QString textOf(QWidget *c) {
   if (auto *e = qobject_cast<QLineEdit *>(c)) return e->text();

@@ -12,17 +12,15 @@
 class QMdiArea;
 class QWidget;
 class TFFormular;
-class TSynEditEx;
 
 class IDocumentHost {
 public:
   virtual ~IDocumentHost() = default;
 
   // --- the document list ---
-  // The next window number of the run; numbers are never reused.
-  virtual int NextDocumentNumber() = 0;
-  // A new document joins the list and becomes the active one.
-  virtual void DocumentCreated(TFFormular *Form) = 0;
+  // A new document joins the list and becomes the active one; its window number is the next
+  // of the run (numbers are never reused).
+  virtual int DocumentCreated(TFFormular *Form) = 0;
   // Removes every reference to a document that goes away.
   virtual void ForgetDocument(TFFormular *Form) = 0;
   // A closing document leaves the list; the selected tab's document becomes the active one.
@@ -34,9 +32,8 @@ public:
   // The open document of a path with the given form type ("%E%"), or none.
   virtual TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) = 0;
   virtual int GetActiveFormTag() = 0;
-  // Brings the document of a path to the front, opening it when it is not open.
-  virtual void WechsleFensterMitSuche(const QString &Pathname) = 0;
-  // Opens a file in the document kind its extension names; true only when a new document opened.
+  // Opens a file in the document kind its extension names, or brings its open document to the
+  // front; true only when a new document opened.
   virtual bool OpenFile(const QString &Pathname) = 0;
   // Opens a file (a folder for a kind of folders) in a document of the kind with the tag
   // (TFFormular::TagEditor, ...) whatever its extension; the kind's open document of the path
@@ -92,22 +89,15 @@ public:
   // The first default name with the extension (".jsg") that no open document and no file has;
   // empty where there is no main window to name documents.
   virtual QString getFilename(const QString &Extension) { return QString(); }
-  // A document frame was maximized: new documents open maximized.
-  virtual void DocumentMaximized() = 0;
-  // The title of the export dialog, "Exportieren nach".
-  virtual QString ExportTitle() = 0;
 
   // --- status messages ---
   virtual void StatusMessage(const QString &Message, int Kind) = 0;
 
   // --- search ---
-  virtual void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace) = 0;
-  virtual void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace) = 0;
-
-  // --- the source editor ---
-  // The source editor last entered, or none.
-  virtual TFFormular *LastEditor() = 0;
-  virtual void SetLastEditor(TFFormular *Editor) = 0;
+  // The main window's search in a text control of the document: its search or replace dialog,
+  // or the last search again without a dialog.
+  enum class TSearchStep { Search, Replace, Again };
+  virtual void SearchText(QWidget *TextControl, TSearchStep Step) = 0;
 
   // The text of code template Number (1 the program template) with its macros filled in for
   // Name; empty when the template is not configured.

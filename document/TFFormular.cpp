@@ -96,8 +96,7 @@ TFFormular::TFFormular(QWidget *AOwner) : QWidget(AOwner) {
   AlreadySavedAs = false;
   Lockenter = false;
   IDocumentHost *host = DocumentHost();
-  Number = host->NextDocumentNumber();
-  host->DocumentCreated(this);
+  Number = host->DocumentCreated(this);
 }
 
 TFFormular::~TFFormular() {
@@ -336,6 +335,7 @@ QString &TFFormular::LNGReloadChanged = TWatchedFile::LNGReloadChanged;
 QString &TFFormular::LNGReloadLosesEdits = TWatchedFile::LNGReloadLosesEdits;
 QString &TFFormular::LNGFileDeletedKept = TWatchedFile::LNGFileDeletedKept;
 QString &TFFormular::LNGCloseLosesEdits = TWatchedFile::LNGCloseLosesEdits;
+QString TFFormular::LNGExportTo = QStringLiteral("Exportieren nach");
 
 bool TFFormular::TakeWrittenFile() {
   if (!ReloadFromDisk())
@@ -430,7 +430,7 @@ void TFFormular::ToMainPanel() {
   connect(frame, &QMdiSubWindow::windowStateChanged, this,
           [](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowMaximized)
-              DocumentHost()->DocumentMaximized();
+              ProgramSettings().Fields().WindowStateMaximized = true; // new documents open maximized
           });
   frame->showMaximized();
 }

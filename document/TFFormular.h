@@ -51,6 +51,8 @@ public:
   // The questions of MayWriteOverFile and of the file-age check (see TWatchedFile).
   static QString &LNGFileChangedOnDisk, &LNGFileDeletedOnDisk, &LNGReloadChanged, &LNGReloadLosesEdits,
       &LNGFileDeletedKept, &LNGCloseLosesEdits;
+  // The title of the export dialogs, "Exportieren nach".
+  static QString LNGExportTo;
 
   // Set when the user chose, as the document or the program closed, to give its changes up
   // rather than write them: the document counts as saved for that close. The main window

@@ -6,8 +6,7 @@
 
 class TNullDocumentHost : public IDocumentHost {
 public:
-  int NextDocumentNumber() override { return 0; }
-  void DocumentCreated(TFFormular *) override {}
+  int DocumentCreated(TFFormular *) override { return 0; }
   void ForgetDocument(TFFormular *) override {}
   void DocumentClosed(TFFormular *) override {}
   QList<TFFormular *> Documents() override { return {}; }
@@ -16,7 +15,6 @@ public:
   TFFormular *getSelectedTabForm() override { return nullptr; }
   TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
   int GetActiveFormTag() override { return 0; }
-  void WechsleFensterMitSuche(const QString &) override {}
   bool OpenFile(const QString &) override { return false; }
   TFFormular *OpenDocument(int, const QString &, const QString &) override { return nullptr; }
   bool IsClosing() const override { return false; }
@@ -49,14 +47,9 @@ public:
   // No prefix: no name is a default name.
   bool AcceptDefaultname() override { return false; }
   QString DefaultNamePrefix() override { return QString(); }
-  void DocumentMaximized() override {}
-  QString ExportTitle() override { return QStringLiteral("Exportieren nach"); }
 
   void StatusMessage(const QString &, int) override {}
 
-  void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
-  void DoSearchReplaceText(TSynEditEx *, bool) override {}
+  void SearchText(QWidget *, TSearchStep) override {}
 
-  TFFormular *LastEditor() override { return nullptr; }
-  void SetLastEditor(TFFormular *) override {}
 };

@@ -204,8 +204,6 @@ void TFEditForm::SetUp() {
 }
 
 TFEditForm::~TFEditForm() {
-  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
-    host->SetLastEditor(nullptr);
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
   FreeAndNilObj(Parser);
@@ -600,7 +598,6 @@ void TFEditForm::Enter() {
   MakeDeferredView();
   if (Lockenter)
     return;
-  DocumentHost()->SetLastEditor(this);
   TFFormular::Enter();
   EditorStatusChange(scAll);
   // Also an empty outline: the previous document's tree must not stay behind.
@@ -703,8 +700,6 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
   StopParseThread(true);
-  if (IDocumentHost *host = DocumentHost(); host->LastEditor() == this)
-    host->SetLastEditor(nullptr);
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
@@ -743,17 +738,17 @@ void TFEditForm::SetFontSize(int Delta) {
 
 void TFEditForm::Search() {
   MakeDeferredView();
-  DocumentHost()->ShowSearchReplaceDialog(Editor, false);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Search);
 }
 
 void TFEditForm::SearchAgain() {
   MakeDeferredView();
-  DocumentHost()->DoSearchReplaceText(Editor, false);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Again);
 }
 
 void TFEditForm::Replace() {
   MakeDeferredView();
-  DocumentHost()->ShowSearchReplaceDialog(Editor, true);
+  DocumentHost()->SearchText(Editor, IDocumentHost::TSearchStep::Replace);
 }
 
 void TFEditForm::CutToClipboard() {

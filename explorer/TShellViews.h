@@ -2,6 +2,8 @@
 // The folder views of the explorer on the file system model: a folder tree, a file list in four
 // view styles with pattern filters and settable column texts, and a navigator with back, up and
 // new folder.
+#include <QLocale>
+#include <QModelIndexList>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +23,8 @@ struct TShellTexts {
   QString AttributesCol = QStringLiteral("Attribute");
   QString FileFolder = QStringLiteral("Dateiordner");
   QString File = QStringLiteral("Datei");
+  // The interface language: sizes and dates are written in it.
+  QLocale Locale = QLocale(QLocale::German, QLocale::Germany);
 };
 
 class TShellListView : public QWidget {
@@ -38,6 +42,8 @@ public:
   void SetFilter(const QString &patterns);
   QString Filter() const { return filter_; }
   QStringList SelectedPaths() const;
+  // The selected entries whose names are no UTF-8, shown: no path reaches them.
+  QStringList SelectedUnnamed() const;
   void Refresh();
   void SetTexts(const TShellTexts &texts);
   QFileSystemModel *Model() const { return model_; }
@@ -47,6 +53,8 @@ signals:
   void ListFilled(const QString &folder);
   // A double click or Enter on an item; handled = true suppresses opening a folder.
   void ItemActivated(const QString &path, bool isFolder, bool &handled);
+  // The same on an entry whose name is no UTF-8, with its shown path.
+  void UnnamedActivated(const QString &shownPath);
   void KeyReleased(int key);
 
 protected:
@@ -54,6 +62,11 @@ protected:
 
 private:
   void Activate(const QModelIndex &proxyIndex);
+  QModelIndexList SelectedNames() const;
+  // The folder's entries whose names are no UTF-8 follow the others, filtered alike.
+  void ListUnnamed();
+  // The columns of the details view as wide as their contents, the names the rest.
+  void FitColumns();
   QFileSystemModel *model_;
   TShellHeaderProxy *proxy_;
   QStackedWidget *stack_;
@@ -61,6 +74,7 @@ private:
   QTreeView *details_;
   QString root_, filter_;
   int style_ = vsReport;
+  bool fitting_ = false, userSized_ = false;
 };
 
 class TShellTreeView : public QWidget {

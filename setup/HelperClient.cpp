@@ -90,6 +90,8 @@ bool NeedsRoot(const QString &target) {
   return st.st_uid != ::geteuid();
 }
 
+bool Served() { return ::geteuid() != 0 && brokerSocket() >= 0; }
+
 bool MachineNeedsRoot() { return ::geteuid() != 0 && !Registry::HiveWritable(RootKey::HKEY_LOCAL_MACHINE); }
 
 Result Run(const QStringList &arguments, bool asRoot, const TSetupTexts &texts,

@@ -29,6 +29,9 @@ void SetProgram(const QString &path);
 bool NeedsRoot(const QString &target);
 // True when the machine's registry takes root's rights this process lacks.
 bool MachineNeedsRoot();
+// True when setup was started with root's rights for this user and the helper it was handed
+// over to serves its windows: root's work is then done without asking for a password.
+bool Served();
 
 // Runs the helper with the arguments (a verb and its options), with root's rights when asRoot;
 // each log line goes to onLine as it comes.

@@ -3,6 +3,7 @@
 #include "platform/Launcher.h"
 #include "platform/SafeFiles.h"
 #include "platform/UserRights.h"
+#include "setup/HelperClient.h"
 #include "setup/core/HelperProtocol.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ QString GetSpecialFolder(int csidl) {
   case CSIDL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   case CSIDL_PROGRAM_FILES:
     // An ordinary user installs into a folder of the user's own, the administrator for everyone.
-    return IsAdmin() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
+    return WithAdministratorRights() ? QStringLiteral("/opt") : home + QStringLiteral("/.local/opt");
   default: return QString();
   }
 }
@@ -104,6 +105,8 @@ void KeepRootToItsOwnPlaces() {
                            "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
     if (qEnvironmentVariableIsSet(name) && !roots(qEnvironmentVariable(name))) ::unsetenv(name);
 }
+
+bool WithAdministratorRights() { return IsAdmin() || HelperClient::Served(); }
 
 QString SetupFolder() { return IncludeTrailingDelimiter(QCoreApplication::applicationDirPath()); }
 

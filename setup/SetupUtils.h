@@ -27,6 +27,10 @@ enum TSpecialFolder {
 // The folder's path without creating it, no trailing "/"; empty when this system has none.
 QString GetSpecialFolder(int csidl);
 
+// True where setup's windows act with the administrator's rights: run by root, or served by the
+// helper of a setup that root started for this user.
+bool WithAdministratorRights();
+
 // The folder of the running setup, with trailing "/".
 QString SetupFolder();
 // setup started with root's rights for a user (pkexec, sudo): no window may run as root, so

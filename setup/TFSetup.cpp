@@ -258,7 +258,7 @@ void TFSetup::ShowErrors(const QStringList &errors) {
 }
 
 void TFSetup::BInstallClick() {
-  if (!CBPortableApplication->isChecked() && !IsAdmin() &&
+  if (!CBPortableApplication->isChecked() && !WithAdministratorRights() &&
       MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
     return;
   const QString S = Slash(SourceFolder);
@@ -397,7 +397,7 @@ void TFSetup::DeleteRegistry() {
 }
 
 void TFSetup::BDeinstallClick() {
-  if (!CBPortableApplication->isChecked() && !IsAdmin() &&
+  if (!CBPortableApplication->isChecked() && !WithAdministratorRights() &&
       MessageDlg(Texts.LNGNoAdministrator, TMsgDlgType::mtWarning, mbYes | mbNo, TMsgDlgBtn(0), this) != mrYes)
     return;
   const QString F = FindInstallation();

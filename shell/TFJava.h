@@ -50,6 +50,8 @@ public:
   static QRect FitToScreen(QRect r, const QRect &available);
   // Command-line parameters to open (the program name excluded); set by the entry.
   QStringList CommandLineFiles;
+  // Those whose names are no UTF-8, as shown: no path reaches them, each is refused by name.
+  QStringList UnnamedCommandLineFiles;
 
   // --- documents ---
   QList<TFFormular *> TDIFormsList; // in order of creation; not owned
@@ -201,6 +203,7 @@ public:
   void DisableUpdateMenuItems();
   void EnableUpdateMenuItems();
   void RunButtonToStop(bool Aus);
+  void SearchText(QWidget *TextControl, TSearchStep Step) override;
   void ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace);
   void DoSearchReplaceText(TSynEditEx *Editor, bool AReplace);
   // Nothing (more) found: the selection collapses towards the search direction and an
@@ -317,10 +320,9 @@ public:
           *TBStructogram = nullptr, *TBSequence = nullptr;
 
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
-  int NextDocumentNumber() override;
   bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
   TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) override;
-  void DocumentCreated(TFFormular *Form) override;
+  int DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;
   TFFormular *ActiveDocument() override;
@@ -337,11 +339,7 @@ public:
   void RunCommand(TCommand Command) override;
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
-  void DocumentMaximized() override;
-  QString ExportTitle() override;
   void StatusMessage(const QString &Message, int Kind) override;
-  TFFormular *LastEditor() override;
-  void SetLastEditor(TFFormular *Editor) override;
   QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:

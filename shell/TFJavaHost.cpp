@@ -88,15 +88,16 @@ void TFJava::UpdateKindCommands() {
     }
 }
 
-int TFJava::NextDocumentNumber() { return ++DocumentCounter; }
-
-void TFJava::DocumentCreated(TFFormular *Form) {
+int TFJava::DocumentCreated(TFFormular *Form) {
   TDIFormsList.append(Form);
   ActiveTDIChild = Form;
+  return ++DocumentCounter;
 }
 
 void TFJava::DocumentClosed(TFFormular *Form) {
   TDIFormsList.removeAll(Form);
+  if (EditorForm == Form)
+    EditorForm = nullptr;
   ActiveTDIChild = getSelectedTabForm();
   // The last word of a closing document (where its text went) stays until the next switch.
   if (statusOwner_ == Form)
@@ -106,7 +107,11 @@ void TFJava::DocumentClosed(TFFormular *Form) {
 
 QList<TFFormular *> TFJava::Documents() { return TDIFormsList; }
 TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
+// A source editor that comes to the front with its view is the current editor until the menus
+// follow the next document.
 void TFJava::SetActiveDocument(TFFormular *Form) {
+  if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
+    EditorForm = qobject_cast<TFEditForm *>(Form);
   ActiveTDIChild = Form;
   UpdateCaption();
 }
@@ -161,8 +166,6 @@ QString TFJava::CommandShortcutText(TCommand Command) {
 
 bool TFJava::AcceptDefaultname() { return !ShellConfig::Exists() || ShellConfig::AcceptDefaultname(); }
 QString TFJava::DefaultNamePrefix() { return ShellConfig::LNGFile(); }
-void TFJava::DocumentMaximized() { ShellConfig::SetWindowStateMaximized(true); }
-QString TFJava::ExportTitle() { return LNGExportTo; }
 
 // A document's message belongs to it: the line is cleared when another document comes to the
 // front. The document that sends it is the active one, or the one being opened.
@@ -185,8 +188,6 @@ void TFJava::ForgetStatusOfOtherDocuments() {
   statusOwner_ = nullptr;
 }
 
-TFFormular *TFJava::LastEditor() { return EditorForm; }
-void TFJava::SetLastEditor(TFFormular *Editor) { EditorForm = qobject_cast<TFEditForm *>(Editor); }
 
 TFFormular *TFJava::OpenDocument(int Kind, const QString &Pathname, const QString &State) {
   const TDocumentKind *kind = DocumentKinds().ByTag(Kind);

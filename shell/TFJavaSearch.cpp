@@ -31,6 +31,14 @@ template <class F> void reportingRegExErrors(F &&f) {
 
 } // namespace
 
+void TFJava::SearchText(QWidget *TextControl, TSearchStep Step) {
+  auto *editor = qobject_cast<TSynEditEx *>(TextControl);
+  if (Step == TSearchStep::Again)
+    DoSearchReplaceText(editor, false);
+  else
+    ShowSearchReplaceDialog(editor, Step == TSearchStep::Replace);
+}
+
 void TFJava::ShowSearchReplaceDialog(TSynEditEx *Editor, bool AReplace) {
   if (!Editor)
     return;

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -258,8 +259,19 @@ void TFMessages::Undock() {
 void TFMessages::SetMinHeight(int Height) {
   if (isFloating() || !FJava)
     return;
-  if (FJava->DockPanelExtent(Qt::BottomDockWidgetArea) < Height)
-    FJava->MoveHSplitter(Height);
+  // The height is the hits' own: the title, the status line and the tab strip come on top.
+  const int need = Height + ChromeHeight();
+  if (FJava->DockPanelExtent(Qt::BottomDockWidgetArea) < need)
+    FJava->MoveHSplitter(need);
+}
+
+int TFMessages::ChromeHeight() const {
+  const int laidOut = height() - TVSearch->height();
+  if (TVSearch->isVisible() && TVSearch->height() > 0 && laidOut > 0)
+    return laidOut;
+  // not laid out yet: the parts' own heights
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  return title + StatusBar->sizeHint().height() + TabControlMessages->sizeHint().height();
 }
 
 void TFMessages::KeepFloatingGeometry() {

@@ -49,7 +49,7 @@ public:
   bool myIsVisible() const;
   void MyDock();
   void Undock();
-  // Docked: the bottom dock area is made at least this high.
+  // Docked: the bottom dock area is made high enough for the hits to have at least this height.
   void SetMinHeight(int Height);
   // The status line: 0 normal colours, 1 black on lime, 2 white on red.
   void StatusMessage(const QString &Text, int Status);
@@ -86,6 +86,8 @@ protected:
 private:
   void CreateControls();
   void ApplyStatusColors();
+  // The window's height beside the hits: title, status line and tab strip.
+  int ChromeHeight() const;
   void KeepFloatingGeometry();
   int status_ = 0;
 };

@@ -1091,7 +1091,7 @@ void TFStructogram::MakeVeryHard() {
 
 void TFStructogram::Export() {
   FileDialogRequest req;
-  req.title = DocumentHost()->ExportTitle();
+  req.title = LNGExportTo;
   req.filter = QStringLiteral("PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
   req.initialDir = Pathname.isEmpty() ? StructogramConfig::Sourcepath() : QFileInfo(Pathname).absolutePath();
   req.fileName = WithoutExtension(Pathname);

@@ -196,7 +196,7 @@ void TDMUMLModule::SaveDiagramActionExecute() {
     SDCreated = true;
   }
   FileDialogRequest req;
-  req.title = DocumentHost()->ExportTitle();
+  req.title = TFFormular::LNGExportTo;
   req.initialDir = SDInitialDir;
   // The picture is named after the diagram; the chosen format adds its extension.
   if (Owner)

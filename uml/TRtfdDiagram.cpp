@@ -287,6 +287,28 @@ void TRtfdDiagram::DoLayout() {
   Panel->SetIsModified(true);
   Panel->RecalcSize();
   Panel->ShowAll();
+  ShowBoxes();
+}
+
+// After a whole layout the view starts at the canvas's corner, unless no box begins there: the
+// layout centres its layers over the widest one, which can leave the corner empty for pages. Then
+// the view goes to the box nearest the corner, so that the diagram opens on its boxes.
+void TRtfdDiagram::ShowBoxes() {
+  const QRect corner(QPoint(0, 0), Frame->ScrollBox->viewport()->size());
+  const QWidget *nearest = nullptr;
+  for (const QWidget *w : Panel->GetManagedObjects()) {
+    if (!IsVisibleFlag(w))
+      continue;
+    if (corner.contains(w->pos())) {
+      SetScrollPositions(0, 0);
+      return;
+    }
+    if (!nearest || std::pair(w->x() + w->y(), w->y()) < std::pair(nearest->x() + nearest->y(), nearest->y()))
+      nearest = w;
+  }
+  constexpr int margin = 20;
+  if (nearest)
+    SetScrollPositions(std::max(0, nearest->y() - margin), std::max(0, nearest->x() - margin));
 }
 
 // The added boxes are laid out as a diagram of their own, by the same layout and with its gaps,
@@ -834,11 +856,21 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
 }
 
+namespace {
+// The source file in front: its open document, else the file opened and put at the top of the
+// file history.
+void ShowSource(const QString &Pathname) {
+  IDocumentHost *host = DocumentHost();
+  if (host->OpenFile(Pathname))
+    host->RearrangeFileHistory(Pathname);
+}
+} // namespace
+
 void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
   auto *box = qobject_cast<TRtfdBox *>(C);
   if (box && FindBox(box->Entity->GetFullname()))
-    DocumentHost()->WechsleFensterMitSuche(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
+    ShowSource(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
 }
 
 void TRtfdDiagram::SourceEditSelectedDiagramElements() {
@@ -847,7 +879,7 @@ void TRtfdDiagram::SourceEditSelectedDiagramElements() {
     L = Panel->GetManagedObjects();
   for (QWidget *w : L)
     if (IsClassBox(w) || IsInterfaceBox(w))
-      DocumentHost()->WechsleFensterMitSuche(static_cast<TRtfdBox *>(w)->GetPathname());
+      ShowSource(static_cast<TRtfdBox *>(w)->GetPathname());
 }
 
 bool TRtfdDiagram::hasEditableClass() {

@@ -167,6 +167,7 @@ private:
   void Connect(QWidget *Src, QWidget *Dst, kiv::TkivConnectionArrowStyle Arrow);
   void ScrollPositions(int &vertical, int &horizontal) const;
   void SetScrollPositions(int vertical, int horizontal);
+  void ShowBoxes();
 
   QString ClassToEdit;
   // The boxes added one by one (a file added to the diagram) since the last layout.

@@ -903,7 +903,7 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
       if (ret == Z_STREAM_END)
         break;
       if (ret != Z_OK && ret != Z_BUF_ERROR)
-        throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataError", {QString::fromLatin1(z.msg ? z.msg : "inflate failed")})));
+        throw EZipError(entryError(name, ZipTexts::Text("LNGZipDataError", {ZipTexts::InflateReason(z.msg)})));
       if (got == 0 && z.avail_in == 0 && taken >= compressed)
         break;
     }

@@ -9,5 +9,8 @@ namespace ZipTexts {
 
 // The message of the key ("LNGZipCrcError"...) with its arguments filled in.
 QString Text(const char *key, const QStringList &arguments = {});
+// Why zlib stopped, in the language in use: its message for a damaged deflate stream by its own
+// key, any other as zlib words it.
+QString InflateReason(const char *zlibMessage);
 
 } // namespace ZipTexts

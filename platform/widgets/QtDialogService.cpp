@@ -1,5 +1,6 @@
 #include "platform/widgets/QtDialogService.h"
 
+#include "platform/widgets/ColumnWidths.h"
 #include "platform/widgets/WindowCaption.h"
 
 #include <QApplication>
@@ -8,6 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +114,32 @@ QString existingFolder(const QString &folder) {
   return p;
 }
 
+// The columns as wide as what they show (Qt's own widths cut sizes and dates in most
+// languages); the dialog grows towards the screen's width where they need more.
+void fitColumns(QFileDialog &dlg, QTreeView *tree) {
+  FitColumnsToContents(tree);
+  const int missing = tree->header()->length() - tree->viewport()->width();
+  const QScreen *screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : dlg.width();
+  if (missing <= 0 || dlg.width() >= widest) return;
+  dlg.resize(std::min(widest, dlg.width() + missing), dlg.height());
+  if (QLayout *l = dlg.layout()) l->activate();
+  FitColumnsToContents(tree);
+}
+
+// Opens at a size that shows the folder's columns, and fits them to every folder shown.
+void sizeToShowColumns(QFileDialog &dlg) {
+  const QScreen *screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(860, 540);
+  dlg.resize(std::min(std::max(dlg.width(), 860), room.width()), std::min(std::max(dlg.height(), 540), room.height()));
+  auto *tree = dlg.findChild<QTreeView *>(QStringLiteral("treeView"));
+  auto *model = dlg.findChild<QFileSystemModel *>();
+  if (!tree || !model) return;
+  // After the view has taken the folder's rows in.
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dlg, [&dlg, tree] { fitColumns(dlg, tree); },
+                   Qt::QueuedConnection);
+}
+
 FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   QFileDialog dlg(parentWidget(r.parent), r.title, existingFolder(r.initialDir));
   const QStringList filters = QtDialogService::NameFilters(r.filter);
@@ -137,6 +171,7 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
     dlg.selectFile(proposed.isAbsolute() && !proposed.dir().exists() ? proposed.fileName() : r.fileName);
   }
   QComboBox *choice = r.choices.isEmpty() ? nullptr : addChoicePanel(dlg, r);
+  sizeToShowColumns(dlg);
   FileDialogResult result{false, {}, r.filterIndex, {}};
   const bool accepted = dlg.exec() == QDialog::Accepted;
   if (choice) result.choice = choice->currentText();

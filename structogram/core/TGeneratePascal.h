@@ -64,6 +64,10 @@ private:
   QString Renamed(const QString &text) const;
   void KnownNames(const TStrAlgorithm &A, const QString &name, bool function);
   int ValueKind(const QString &value, const QString &op) const;
+  QString Surface(const QString &value) const;
+  bool IsWide(const QString &value) const;
+  void Widen(const QString &name, QStringList &V);
+  bool OfOwnNamesOnly(const QString &value, const QStringList &V) const;
   int KindOfDeclared(const QString &name) const;
   void Retype(const QString &name, int kind, QStringList &V);
   // Names that only input declared take the kind their uses tell: of the literals a condition
@@ -74,6 +78,8 @@ private:
   QStringList bounds_;         // the bounds of the for loops, for Hint
   QSet<QString> weak_;         // declared with the data type by input alone
   QHash<QString, int> kinds_;  // the kinds of the names declared from their values
+  QHash<QString, int> elements_; // the kinds of the elements of the arrays declared
+  QSet<QString> wide_;           // whole numbers declared longint
   int loops_ = 0; // loops around the element being generated: an empty exit leaves the loop
   QString resultOf_;      // the function's name whose assignments assign Result, else empty
   bool compound_ = false; // a compound assignment was written

@@ -20,8 +20,11 @@ public:
   bool acceptDefault = false;
   QString caption;
 
-  int NextDocumentNumber() override { return ++counter; }
-  void DocumentCreated(TFFormular *f) override { docs.append(f); active = f; }
+  int DocumentCreated(TFFormular *f) override {
+    docs.append(f);
+    active = f;
+    return ++counter;
+  }
   void ForgetDocument(TFFormular *f) override {
     docs.removeAll(f);
     if (active == f)
@@ -34,7 +37,6 @@ public:
   TFFormular *getSelectedTabForm() override { return nullptr; }
   TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
   int GetActiveFormTag() override { return 0; }
-  void WechsleFensterMitSuche(const QString &) override {}
   QStringList opened;
   bool OpenFile(const QString &p) override {
     opened << p;
@@ -71,11 +73,6 @@ public:
   void RearrangeFileHistory(const QString &f) override { calls << "history " + f; }
   bool AcceptDefaultname() override { return acceptDefault; }
   QString DefaultNamePrefix() override { return QStringLiteral("Datei"); }
-  void DocumentMaximized() override {}
-  QString ExportTitle() override { return QString(); }
   void StatusMessage(const QString &, int) override {}
-  void ShowSearchReplaceDialog(TSynEditEx *, bool) override {}
-  void DoSearchReplaceText(TSynEditEx *, bool) override {}
-  TFFormular *LastEditor() override { return nullptr; }
-  void SetLastEditor(TFFormular *) override {}
+  void SearchText(QWidget *, TSearchStep) override {}
 };

@@ -1,3 +1,4 @@
+#include "common/OddNamedFile.h"
 #include "config/TFKonfiguration.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TFExplorer.h"
@@ -8,6 +9,10 @@
 #include "tests/document/RecordingHost.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -281,4 +286,131 @@ TEST_F(ExplorerTest, NewFolderIsNamedInTheChosenLanguage) {
     e->TBNewFolder->trigger();
     EXPECT_TRUE(QFileInfo(files.filePath(c.made)).isDir()) << c.made.toStdString();
   }
+}
+
+namespace {
+
+// What the list shows in a column for a file, as the view draws it.
+QModelIndex ShownIndex(TFExplorer *e, const QString &path, int column) {
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  QAbstractItemModel *shown = view->model();
+  const QModelIndex source = e->StShellListView->Model()->index(path);
+  for (int r = 0; r < shown->rowCount(view->rootIndex()); ++r) {
+    const QModelIndex i = shown->index(r, 0, view->rootIndex());
+    if (i.data().toString() == source.data().toString()) return shown->index(r, column, view->rootIndex());
+  }
+  return {};
+}
+
+} // namespace
+
+// Sizes and dates are written as the interface language writes them, whatever the session's
+// locale: day and month in the language's order, its decimal comma or point.
+TEST_F(ExplorerTest, SizesAndDatesFollowTheInterfaceLanguage) {
+  const QString big = Touch("big.pas");
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20000, 'x'));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(8, 23)), QFileDevice::FileModificationTime));
+  }
+  QDir().mkpath(world.prog + "languages");
+  for (const char *name : {"english.ini", "pt-br.ini"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/" + name,
+                            world.prog + "languages/" + name));
+  const struct {
+    QString language;
+    const char *day, *size;
+  } cases[] = {
+      {world.prog + "languages/pt-br.ini", "17/12/2026", "19,5"},
+      {world.prog + "languages/english.ini", "12/17/2026", "19.5"},
+      {"deutsch.ini", "17.12.2026", "19,5"},
+  };
+  // A session that speaks none of them: each writes as its language does.
+  const QLocale session;
+  QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+  TFExplorer *e = Open();
+  Shown(e);
+  for (const auto &c : cases) {
+    config->WriteStringU("Options", "Language", c.language);
+    e->SetLanguage();
+    const QString date = ShownIndex(e, big, 3).data().toString();
+    const QString size = ShownIndex(e, big, 1).data().toString();
+    EXPECT_TRUE(date.startsWith(QLatin1String(c.day))) << date.toStdString() << " in " << c.language.toStdString();
+    EXPECT_TRUE(date.contains(QLatin1String("8:23"))) << date.toStdString();
+    EXPECT_TRUE(size.startsWith(QLatin1String(c.size))) << size.toStdString() << " in " << c.language.toStdString();
+  }
+  QLocale::setDefault(session);
+}
+
+// The details columns are as wide as what they show: a long name is not cut while the list has
+// room, the names take the room the others leave, and in a narrow list a name is shown whole
+// by scrolling.
+TEST_F(ExplorerTest, ColumnsFitWhatTheyShow) {
+  const QString longName = Touch("a_rather_long_file_name_for_a_unit_of_the_course.pas");
+  TFExplorer *e = Open();
+  host.window.show();
+  e->show();
+  Shown(e);
+  auto *view = qobject_cast<QTreeView *>(e->StShellListView->CurrentView());
+  ASSERT_NE(view, nullptr);
+  for (const int width : {900, 420}) {
+    host.window.resize(width, 500);
+    e->resize(width, 460);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(50);
+    QHeaderView *header = view->header();
+    for (const QString &path : {longName, files.filePath("a.pas"), files.filePath("sub")})
+      for (int c = 0; c < 4; ++c) {
+        const QModelIndex i = ShownIndex(e, path, c);
+        EXPECT_LE(view->sizeHintForIndex(i).width(), header->sectionSize(c))
+            << "column " << c << " of " << path.toStdString() << " at " << width;
+      }
+    const int viewport = view->viewport()->width();
+    if (header->length() < viewport + 2) {
+      EXPECT_GE(header->length(), viewport - 2) << "the names take the rest at " << width;
+    }
+  }
+}
+
+// An entry whose name is no UTF-8 is listed after the others with its odd bytes shown, filtered
+// as they are; opening it, by a double click or Enter, says why it does not open, naming it.
+TEST_F(ExplorerTest, ANameThatIsNoUtf8IsListedAndRefusedByName) {
+  const OddNamedFile first(files.path(), "bad\xFF\xFEname.pas"), second(files.path(), "other\xFF.xyz");
+  ASSERT_TRUE(first.made && second.made);
+  const QString bad = QStringLiteral("bad\\xFF\\xFEname.pas"), other = QStringLiteral("other\\xFF.xyz");
+  TFExplorer *e = Open();
+  Shown(e);
+  const auto listed = [e] {
+    auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+      out << view->model()->index(r, 0, view->rootIndex()).data().toString();
+    return out;
+  };
+  EXPECT_TRUE(listed().contains(bad)) << listed().join(u' ').toStdString();
+  EXPECT_FALSE(listed().contains(other)); // the filter of the program's documents leaves it out
+  EXPECT_TRUE(listed().contains("a.pas"));
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
+  e->CBFilterSelect();
+  EXPECT_TRUE(listed().contains(other));
+
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  const QModelIndex entry = view->model()->index(int(listed().indexOf(bad)), 0, view->rootIndex());
+  ASSERT_TRUE(entry.isValid());
+  EXPECT_EQ(view->model()->index(entry.row(), 2, view->rootIndex()).data().toString(), "PAS-Datei");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  emit view->doubleClicked(entry);
+  view->setCurrentIndex(entry);
+  view->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_TRUE(e->StShellListView->SelectedPaths().isEmpty()); // no path names it
+  QTest::keyRelease(view, Qt::Key_Return);
+  EXPECT_TRUE(host.opened.isEmpty()) << host.opened.join(u' ').toStdString();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  for (const auto &q : dialogs.questions)
+    EXPECT_TRUE(q.text.contains(files.path() + "/" + bad)) << q.text.toStdString();
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }

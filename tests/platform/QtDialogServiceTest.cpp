@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -191,6 +193,46 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
       EXPECT_EQ(proposed.toStdString(), "") << missing << " save=" << save;
       EXPECT_EQ(folder.toStdString(), QDir(dir.path()).absolutePath().toStdString()) << missing << " save=" << save;
     }
+  }
+}
+
+// The open and save dialogs show their folder's columns whole: a name, a size in KiB, a type and
+// a date are each as wide as the column they stand in, and the columns are in view.
+TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
+  QTemporaryDir dir;
+  for (const auto &[name, size] : {std::pair{"kursnotizen-sortieren.pas", 16900}, std::pair{"b.txt", 10},
+                                   std::pair{"liste.uml", 2'400'000}}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'x'));
+  }
+  QDir(dir.path()).mkdir(QStringLiteral("units"));
+  for (const bool save : {false, true}) {
+    QtDialogService service;
+    FileDialogRequest r;
+    r.initialDir = dir.path();
+    r.filter = "Alle (*.*)|*.*";
+    r.overwritePrompt = false;
+    int rows = 0;
+    whenModal([&](QWidget *w) {
+      auto *tree = w->findChild<QTreeView *>(QStringLiteral("treeView"));
+      if (!tree) return static_cast<QDialog *>(w)->reject();
+      (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 4; }, 5000);
+      QTest::qWait(200);
+      QHeaderView *header = tree->header();
+      rows = tree->model()->rowCount(tree->rootIndex());
+      for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < header->count(); ++c) {
+          const QModelIndex i = tree->model()->index(row, c, tree->rootIndex());
+          if (header->isSectionHidden(c)) continue;
+          EXPECT_LE(tree->sizeHintForIndex(i).width(), header->sectionSize(c))
+              << i.data().toString().toStdString() << " in column " << c << " save=" << save;
+        }
+      EXPECT_LE(header->length(), tree->viewport()->width()) << "save=" << save;
+      static_cast<QDialog *>(w)->reject();
+    });
+    save ? service.SaveFile(r) : service.OpenFile(r);
+    EXPECT_GE(rows, 4);
   }
 }
 

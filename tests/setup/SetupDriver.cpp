@@ -8,7 +8,8 @@
 // installs, uninstalls, or opens and cancels the form's folder and language dialogs. Every
 // question is answered with Yes or OK (No to one that holds the text given with --no) and written
 // to standard error as "Q <text>"; the log window's lines go to standard output, the windows' user
-// to standard error as "U <uid>". The exit code is 0 when the form did what was asked.
+// to standard error as "U <uid>" and the installation folder the form proposes as "P <folder>". The
+// exit code is 0 when the form did what was asked.
 #include "config/store/SystemTexts.h"
 #include "platform/FileAccess.h"
 #include "platform/UserRights.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[]) {
   const QStringList args = app.arguments().mid(1);
   const QString verb = args.value(0);
   TFSetup form;
+  std::fprintf(stderr, "P %s\n", form.EFolder->text().toUtf8().constData());
   form.Starting = false;
   form.SourceFolder = vsetup::IncludeTrailingDelimiter(args.value(1));
   answers.no = option(args, QStringLiteral("--no"));

@@ -44,6 +44,10 @@ protected:
     const Run install = Driver({"install", media, target});
     ASSERT_EQ(install.code, 0) << install.all().toStdString();
     EXPECT_TRUE(install.err.contains("U " + QString::number(kUser) + "\n")) << install.err.toStdString();
+    // The windows act with the rights root gave them: no question about missing rights, and the
+    // folder proposed is the one for everyone.
+    EXPECT_FALSE(install.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << install.err.toStdString();
+    EXPECT_TRUE(install.err.contains("P /opt/Velmora/\n")) << install.err.toStdString();
     const uid_t owner = systemWide ? 0 : kUser;
     for (const char *f : {"", "Velmora", "setup", "setup-helper", "languages/english.ini", "styles/Dark.qss",
                           "templates/Class.pas", "install.txt", "Velmora.desktop"})
@@ -82,6 +86,7 @@ protected:
     const Run uninstall = Driver({"uninstall", target});
     ASSERT_EQ(uninstall.code, 0) << uninstall.all().toStdString();
     EXPECT_TRUE(uninstall.err.contains(QDir::cleanPath(target))) << "the question names the installation";
+    EXPECT_FALSE(uninstall.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << uninstall.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target)) << Tree(target).join("\n").toStdString();
     EXPECT_EQ(QDir(polkit).entryList(QDir::Files), QStringList());
     EXPECT_EQ(Tree(home).join("\n").toStdString(), before.join("\n").toStdString());
@@ -218,6 +223,9 @@ TEST_F(SetupForUser, StartedByTheUserItAsksPkexecOnlyForRootsFolders) {
 
   Run r = Start(bin + "setup_driver", {"install", media, root + "/opt/Velmora/"}, env, true);
   EXPECT_NE(r.code, 0);
+  // Without root's rights the user is asked first, and the user's own folder is proposed.
+  EXPECT_TRUE(r.err.contains("Q " + TSetupTexts().LNGNoAdministrator)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("P " + home + "/.local/opt/Velmora/\n")) << r.err.toStdString();
   const QStringList args = QString::fromUtf8(Read(home + "/pkexec-args")).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(args.value(0), bin + "setup-helper") << r.all().toStdString();
   EXPECT_EQ(args.value(1), "install");

@@ -441,6 +441,79 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   ExpectApart(u, {"TA", "TB", "TC"});
 }
 
+// A new diagram from files opens on its boxes: the layout centres the top layer over the wide one
+// below it, and a tall base class pushes that layer below the first page, so the canvas's corner
+// is empty; the view shows boxes, not that corner nor where the import of the files last scrolled
+// to. The cases: "Klasse öffnen" with several files, and "Diagramm aus Ordner" with a unit that
+// does not parse.
+TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
+  const auto units = [this](const QString &folder) {
+    QDir().mkpath(Path(folder));
+    QByteArray base = "unit Basis;\ninterface\ntype\n  TBasis = class\n  public\n";
+    for (int i = 0; i < 40; ++i)
+      base += "    Wert" + QByteArray::number(i) + ": integer;\n";
+    QStringList files{Write(folder + "/Basis.pas", base + "  end;\nimplementation\nend.\n")};
+    for (int i = 0; i < 12; ++i) {
+      const QString name = QStringLiteral("Einheit%1").arg(i);
+      files << Write(folder + "/" + name + ".pas",
+                     ("unit " + name + ";\ninterface\nuses Basis;\ntype\n  T" + name +
+                      " = class(TBasis)\n  private\n    aEinWertMitEinemLangenNamen: integer;\n  public\n"
+                      "    procedure RechneEtwasMitLangemNamenAus(a, b: integer);\n  end;\nimplementation\n"
+                      "procedure T" + name + ".RechneEtwasMitLangemNamenAus(a, b: integer);\nbegin\nend;\nend.\n")
+                         .toUtf8());
+    }
+    return files;
+  };
+  const auto expectOnItsBoxes = [](TFUMLForm *u) {
+    ASSERT_TRUE(u);
+    TRtfdDiagram *v = View(u);
+    QScrollArea *area = v->Frame->ScrollBox;
+    const QRect corner(QPoint(0, 0), area->viewport()->size());
+    const QRect seen(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()),
+                     area->viewport()->size());
+    bool empty = true, shown = false;
+    for (const QWidget *w : v->Panel->GetManagedObjects()) {
+      empty = empty && !corner.intersects(w->geometry());
+      shown = shown || seen.contains(w->pos());
+    }
+    ASSERT_TRUE(empty) << "the canvas's corner must hold no box";
+    EXPECT_TRUE(shown) << "view at " << seen.x() << "," << seen.y();
+  };
+  {
+    SCOPED_TRACE("Klasse öffnen");
+    // The first file's classes stand side by side; the import places the others beside them and
+    // scrolls there, far from where the layout of the whole puts the boxes.
+    QByteArray wide = "unit Breit;\ninterface\ntype\n";
+    for (int i = 0; i < 8; ++i)
+      wide += "  TBreiteKlasseMitLangemNamen" + QByteArray::number(i) + " = class\n  public\n"
+              "    procedure EineMethodeMitLangemNamen(aParameter: integer);\n  end;\n";
+    dialogs.AnswerOpen(QStringList{Write("offen/Breit.pas", wide + "implementation\nend.\n")} + units("offen"));
+    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    QApplication::processEvents();
+    ASSERT_EQ(UMLWindows(), 1);
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
+  }
+  CloseDocuments();
+  {
+    SCOPED_TRACE("Diagramm aus Ordner");
+    units("ordner");
+    Write("ordner/Kaputt.pas", "unit Kaputt;\ninterface\nuses Basis;\ntype\n  TK = class(TBasis)\n    procedure ;;; (\nend.\n");
+    dialogs.AnswerMessage(mrOk);
+    WhenModal([this](QWidget *w) {
+      auto *f = qobject_cast<TFOpenFolderForm *>(w);
+      ASSERT_TRUE(f);
+      f->SetFolder(Path("ordner"));
+      f->BOK->click();
+    });
+    java->MIDiagramFromFolder->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(UMLWindows(), 1);
+    ASSERT_FALSE(dialogs.questions.isEmpty()); // the unit that does not parse is named
+    EXPECT_TRUE(dialogs.questions.last().text.contains(QLatin1String("Kaputt.pas")));
+    expectOnItsBoxes(UMLCommands::ActiveDiagram());
+  }
+}
+
 // A Java file chosen with Pascal files joins their one diagram.
 TEST_F(MainWindowUMLTest, SeveralClassFilesOfBothLanguagesGiveOneDiagram) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);

@@ -144,11 +144,31 @@ TEST_F(ToolWindowTest, MessagesToggleKeepsTheRememberedHeight) {
   Settle();
   EXPECT_TRUE(FMessages->myIsVisible());
   EXPECT_EQ(Bottom(), 220);
-  // a search asks for room below; a lower request changes nothing
+  // a search asks for room for its hits; a lower request changes nothing
   FMessages->SetMinHeight(260);
-  EXPECT_EQ(Bottom(), 260);
+  Settle();
+  const int grown = Bottom();
+  EXPECT_GE(FMessages->TVSearch->height(), 260);
   FMessages->SetMinHeight(100);
-  EXPECT_EQ(Bottom(), 260);
+  Settle();
+  EXPECT_EQ(Bottom(), grown);
+}
+
+// The search in files asks for 200 pixels of hits: the status line, the tabs and the title
+// come on top of them, from a low panel as from a high one.
+TEST_F(ToolWindowTest, TheHitsGetTheHeightASearchAsksFor) {
+  for (const int start : {60, 150, 199, 320}) {
+    java->MoveHSplitter(start);
+    Settle();
+    FMessages->SetMinHeight(200);
+    Settle();
+    EXPECT_GE(FMessages->TVSearch->height(), 200) << start;
+    EXPECT_TRUE(FMessages->StatusBar->isVisible()) << start;
+    EXPECT_TRUE(FMessages->TabControlMessages->isVisible()) << start;
+    if (start >= 320) {
+      EXPECT_GE(Bottom(), start); // enough room already: nothing shrinks
+    }
+  }
 }
 
 TEST_F(ToolWindowTest, DraggingTheSplitterAboveTheMessagesIsRemembered) {

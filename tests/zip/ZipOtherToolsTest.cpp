@@ -2,6 +2,7 @@
 // inside comments, Unix modes beside odd DOS bytes, two entries to one path, cut-off archives; and
 // what an open reads of the archive.
 #include "ZipTestSupport.h"
+#include "platform/IniFile.h"
 #include "platform/MessageTexts.h"
 #include "platform/StringList.h"
 #include "zip/TArZip.h"
@@ -331,6 +332,52 @@ TEST_F(ZipFromOtherTools, MessagesFollowTheLanguage) {
   EXPECT_EQ(missing(), "File \"" + Path("none.zip") + "\" not found!");
   MessageTexts::SetFrom(StringList());
   EXPECT_EQ(missing(), "Datei \"" + Path("none.zip") + "\" nicht gefunden!");
+  UseEnglishTexts();
+}
+
+// A damaged deflate stream says why in the language in use, zlib's reason included.
+TEST_F(ZipFromOtherTools, ADamagedStreamSaysWhyInTheLanguage) {
+  VEL_NEED_PYTHON();
+  QByteArray text;
+  for (int i = 0; i < 600; ++i)
+    text += char('a' + (i * 7919 % 26));
+  const QByteArray whole = Make({{"d/one.txt", text}});
+  const qint64 local = LocalHeaderOffset(whole, 0);
+  const qint64 data = local + 30 + Get16(whole, local + 26) + Get16(whole, local + 28);
+  const auto language = [](const QString &file) {
+    StringList common;
+    if (!file.isEmpty())
+      IniFile(QStringLiteral(VEL_FIXTURES "/../../languages/") + file).ReadSectionValues(QStringLiteral("Common"), common);
+    MessageTexts::SetFrom(common);
+  };
+  const struct {
+    QByteArray stream; // the first bytes of the entry's data
+    const char *file, *message;
+  } cases[] = {
+      {QByteArray("\x05\x00\x02\x24", 4), "",
+       "Die Datei \"d/one.txt\" kann nicht verarbeitet werden: Datenfehler (ungültige Wiederholung einer Bitlänge)"},
+      {QByteArray("\x05\x00\x02\x24", 4), "english.ini", "Cannot process file \"d/one.txt\": Data error (invalid bit length repeat)"},
+      {QByteArray("\x05\x00\x02\x24", 4), "dutch.ini",
+       "Het bestand \"d/one.txt\" kan niet worden verwerkt: Gegevensfout (ongeldige herhaling van een bitlengte)"},
+      {QByteArray("\x07", 1), "", "Die Datei \"d/one.txt\" kann nicht verarbeitet werden: Datenfehler (ungültiger Blocktyp)"},
+      {QByteArray("\x07", 1), "pt-br.ini", ""},
+  };
+  for (const auto &c : cases) {
+    QByteArray bytes = whole;
+    bytes.replace(data, c.stream.size(), c.stream);
+    TArZip zip;
+    zip.Open(Write(bytes), true);
+    ASSERT_TRUE(zip.IsZipFile());
+    language(QLatin1String(c.file));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const QString message = MessageOf([&] { zip.ExtractToStream(zip.Entries()[0], &out); });
+    if (*c.message) {
+      EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.file;
+    } else {
+      EXPECT_TRUE(message.contains("(tipo de bloco inválido)")) << message.toStdString();
+    }
+  }
   UseEnglishTexts();
 }
 

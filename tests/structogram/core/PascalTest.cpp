@@ -109,6 +109,38 @@ TEST(PascalFromStructogram, Statements) {
   }
 }
 
+// The kind of a value shows at its own level: what a standard routine gives back, not its
+// arguments; the elements of a text or of an array of texts; numbers in other bases and
+// characters by code. A guess gives way to a value that tells better, and a whole number
+// beyond 16 bits is no integer.
+TEST(PascalFromStructogram, DeclarationsFollowWhatTheValuesAre) {
+  TSettingsScope scope;
+  StoredStructogramSettings().GeneratePascalAsProgram = 0;
+  struct Row {
+    const char *source, *declarations;
+  } rows[] = {
+      {"p := pos('brown', s);", "p: integer;"},
+      {"w := copy(s, 2, 5);", "w: String;"},
+      {"n := length('to');", "n: integer;"},
+      {"r := round(a / b);", "r: integer;"},
+      {"x := abs(-2.5); m := max(3, 9);", "x: double;\nm: integer;"},
+      {"h := $FF; o := %1010;", "h: integer;\no: integer;"},
+      {"c := #65; t := 'a'#9'b';", "c: char;\nt: String;"},
+      {"best := -maxint;", "best: integer;"},
+      {"s := 'a'; s := s + 'b';", "s: String;"},
+      {"ch := 'a'; ch := Succ(ch);", "ch: char;"},
+      {"readln(line); op := line[1]; op := '?';", "op: char;"},
+      {"names[1] := 'Maria'; t := names[2]; c := names[1][1];",
+       "names: array[1..100] of String;\nt: String;\nc: char;"},
+      {"n := 907214; r := 0; r := r * 10 + n mod 10; k := 7;", "n: longint;\nr: longint;\nk: integer;"},
+  };
+  for (const Row &r : rows) {
+    const QStringList p = Program("Algorithmus P", QString::fromUtf8(r.source));
+    for (const QString &d : QString::fromUtf8(r.declarations).split('\n'))
+      EXPECT_TRUE(p.contains("    " + d)) << r.source << "\n" << Std(p);
+  }
+}
+
 TEST(PascalFromStructogram, ProcedureHeadTakesTheDeclaredTypes) {
   TSettingsScope scope;
   StoredStructogramSettings().GeneratePascalAsProgram = 0;

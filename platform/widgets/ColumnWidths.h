@@ -1,0 +1,7 @@
+#pragma once
+// The columns of a file list's details view as wide as what they show, the first (the names)
+// also taking the room the others leave. Only the rows in view and a few hundred more are
+// measured, so a folder of many files costs no more than a small one.
+class QTreeView;
+
+void FitColumnsToContents(QTreeView *view);

@@ -1,0 +1,76 @@
+// The search-in-files dialog with a configuration, which shortens the folder box's path.
+#include "config/ConfigSandbox.h"
+#include "config/TFKonfiguration.h"
+#include "editor/TFGrepSearch.h"
+#include "editor/TFSearch.h"
+#include "editor/core/TSearchOptions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class GrepSearchWindow : public ::testing::Test {
+protected:
+  ConfigSandbox box;
+  std::unique_ptr<TFKonfiguration> config;
+
+  void SetUp() override {
+    config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), box.prog);
+    FKonfiguration = config.get();
+  }
+  void TearDown() override {
+    FKonfiguration = nullptr;
+    config.reset();
+  }
+};
+
+// The width the box's line edit shows text in without scrolling it.
+int TextRoom(QComboBox *box) {
+  QLineEdit *edit = box->lineEdit();
+  const QMargins m = edit->textMargins();
+  return edit->width() - m.left() - m.right() - 2 * 2 - 1;
+}
+
+} // namespace
+
+// The folder box shows the start of its path: a path that fits is shown whole, a longer one is
+// shortened with "..." to what the box's edit field shows without scrolling, and either comes
+// back whole. Filled before the dialog is laid out as after.
+TEST_F(GrepSearchWindow, TheFolderBoxShowsItsPathFromItsStart) {
+  const QString paths[] = {
+      QStringLiteral("/home/user/src/"),
+      QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/fcl/"), // 37 characters
+      QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/fcl-base/src/"),
+      QStringLiteral("/home/teacher/Unterricht/Informatik/Klasse 11/Pascal/Projekte/Sortieren/Quick/"),
+  };
+  for (const bool shownFirst : {false, true}) {
+    for (const QString &path : paths) {
+      TFGrepSearch dialog;
+      TSearchOptions o;
+      o.SearchText = QStringLiteral("x");
+      o.Directory = path;
+      o.GrepAction = 3;
+      if (shownFirst) {
+        dialog.show();
+        QApplication::processEvents();
+      }
+      dialog.Prepare(nullptr, o);
+      if (!shownFirst)
+        dialog.show();
+      QApplication::processEvents();
+      QComboBox *folder = dialog.CBDirectory;
+      const QString shown = folder->lineEdit()->text();
+      const std::string what = path.toStdString() + (shownFirst ? " (filled when shown)" : " (filled before)");
+      EXPECT_LE(folder->lineEdit()->fontMetrics().horizontalAdvance(shown), TextRoom(folder)) << what;
+      EXPECT_TRUE(shown.startsWith(u'/')) << what;
+      EXPECT_EQ(FolderPathOf(folder), path.trimmed()) << what;
+      if (folder->fontMetrics().horizontalAdvance(path) < TextRoom(folder) - 20) {
+        EXPECT_EQ(shown, path) << what;
+      }
+    }
+  }
+}
