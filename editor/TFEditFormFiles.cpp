@@ -75,7 +75,10 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   try {
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
     const QFileInfo file(FileName);
-    if (Editor && file.isFile() && file.size() > BackgroundLoadSize && file.size() <= SourceFile::MaxFileSize) {
+    if (file.isFile() && file.size() > BackgroundLoadSize && file.size() <= SourceFile::MaxFileSize) {
+      // Read off the GUI thread into the view's control: also a window opened behind the others
+      // gets its view now, so that no big file is read while the program waits.
+      MakeDeferredView();
       OpenInBackground(FileName, Zustand);
       return;
     }

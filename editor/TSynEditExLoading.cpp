@@ -6,10 +6,13 @@
 
 #include <cstddef>
 
-namespace {
-
 // The control's loader, as the control hands it out: a text of its own that is filled without a
-// view and then becomes a text the control can show.
+// view and then becomes a text the control can show. Named in a namespace of its own, never in an
+// unnamed one: there the compiler knows every class that could derive from it, finds none that
+// overrides, and turns each call into the call of a pure function. The object behind it is the
+// control's.
+namespace ControlLoader {
+
 class ILoader {
 public:
   virtual int Release() = 0;
@@ -22,7 +25,9 @@ protected:
 
 ILoader *AsLoader(void *p) { return static_cast<ILoader *>(p); }
 
-} // namespace
+} // namespace ControlLoader
+
+using ControlLoader::AsLoader;
 
 TSynEditEx::TLoadedText::~TLoadedText() {
   if (loader_)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -256,4 +257,29 @@ TEST_F(EditFormTest, CommentToggleAndBookmarks) {
   g->GotoBookmark(); // number 2 was on line 3 and is gone: number 3 on line 4
   EXPECT_EQ(g->Editor->CaretY(), 4);
   EXPECT_EQ(g->Bookmark, 4);
+}
+
+// A big file is read off the GUI thread: the window is there at once, says that it is loading
+// and takes no keys meanwhile; the text comes whole, unmodified and editable, and is saved back
+// as it was read.
+TEST_F(EditFormTest, ABigFileComesWhileTheWindowAnswers) {
+  QByteArray bytes;
+  for (int i = 0; bytes.size() <= TFEditForm::BackgroundLoadSize; ++i)
+    bytes += "procedure P" + QByteArray::number(i) + "; begin writeln('\xC3\xA4'); end;\n";
+  TFEditForm *f = OpenBytes(QStringLiteral("big.pas"), bytes);
+  EXPECT_TRUE(f->Document->Loading());
+  EXPECT_TRUE(f->Editor->isReadOnly());
+  EXPECT_EQ(f->StatusText(1), u' ' + TFEditForm::LNGLoading + u' ');
+  QElapsedTimer waited;
+  waited.start();
+  while (f->Document->Loading() && waited.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_FALSE(f->Document->Loading());
+  EXPECT_FALSE(f->Editor->isReadOnly());
+  EXPECT_FALSE(f->GetModified());
+  EXPECT_EQ(f->Editor->Text().toUtf8(), bytes);
+  EXPECT_EQ(f->StatusText(3), QStringLiteral(" UTF-8/Unix "));
+  f->SetModified(true);
+  f->Save(false);
+  EXPECT_TRUE(Read(f->Pathname) == bytes);
 }

@@ -40,6 +40,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -171,6 +172,31 @@ TEST_F(EditorShellTest, TheFirstEditorRefusingAFileSaysWhy) {
   EXPECT_TRUE(dialogs.questions[0].text.contains(tooLong)) << dialogs.questions[0].text.toStdString();
   EXPECT_TRUE(dialogs.questions[0].text.contains(QString::number(TFEditForm::MaxLine)));
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
+}
+
+// A big file named on the command line is read while the start goes on: the start ends with
+// its tab there and the status saying it loads, the next file opens meanwhile; the text comes
+// whole and unmodified.
+TEST_F(EditorShellTest, TheStartReadsABigFileWhileItGoesOn) {
+  QByteArray bytes;
+  for (int i = 0; bytes.size() <= TFEditForm::BackgroundLoadSize; ++i)
+    bytes += "// line " + QByteArray::number(i) + " of a big unit\n";
+  const QString big = File(QStringLiteral("big.pas"), bytes), small = File(QStringLiteral("small.pas"));
+  java->CommandLineFiles = {big, small};
+  java->OpenFiles();
+  EXPECT_EQ(TabPaths(), (QStringList{big, small}));
+  auto *e = qobject_cast<TFEditForm *>(java->GibTDIFenster(big));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->Document->Loading());
+  EXPECT_EQ(e->StatusText(1), u' ' + TFEditForm::LNGLoading + u' ');
+  QElapsedTimer waited;
+  waited.start();
+  while (e->Document->Loading() && waited.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_FALSE(e->Document->Loading());
+  EXPECT_EQ(e->Editor->Text().toUtf8(), bytes);
+  EXPECT_FALSE(e->GetModified());
+  EXPECT_EQ(TabPaths(), (QStringList{big, small}));
 }
 
 TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
