@@ -10,6 +10,7 @@
 #include "editor/core/TFolderSearch.h"
 #include "editor/core/TSearchOptions.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/StringList.h"
 #include "util/Text.h"
 
@@ -87,6 +88,7 @@ void TFGrepResults::DeleteSearchResults() {
   if (TGrepResultsModel *m = Results())
     m->Clear();
   hits_ = filesWithHits_ = 0;
+  unnamed_.clear();
 }
 
 void TFGrepResults::AddFile(TGrepFileResult &r) {
@@ -97,6 +99,8 @@ void TFGrepResults::AddFile(TGrepFileResult &r) {
   TGrepResultsModel *m = Results();
   if (r.Hits.isEmpty() || !m)
     return;
+  if (r.Unnamed)
+    unnamed_.insert(r.FileName);
   hits_ += int(r.Hits.size());
   ++filesWithHits_;
   m->AddFile(r.FileName, std::move(r.Hits));
@@ -245,6 +249,11 @@ void TFGrepResults::Statistic(const QString &searchText) {
 void TFGrepResults::OpenSource(const QModelIndex &Node) {
   if (!Node.isValid() || !OnOpenFile)
     return;
+  const QModelIndex fileNode = Node.parent().isValid() ? Node.parent() : Node;
+  if (const QString path = fileNode.data(TGrepResultsModel::FileRole).toString(); unnamed_.contains(path)) {
+    MessageDlg(FileNames::Refusal(path), TMsgDlgType::mtError, mbOK);
+    return;
+  }
   if (const QModelIndex file = Node.parent(); file.isValid()) {
     const QString path = file.data(TGrepResultsModel::FileRole).toString();
     const int line = Node.data(TGrepResultsModel::LineRole).toInt();

@@ -6,6 +6,7 @@
 // files, which keeps the abort button working.
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTreeView>
 #include <functional>
@@ -55,4 +56,5 @@ private:
   int filesWithHits_ = 0;
   QString lastFile_; // the file searched last
   QStringList errors_;
+  QSet<QString> unnamed_; // shown names of files with hits whose names are no UTF-8
 };

@@ -223,6 +223,7 @@ TSynEditEx::TSynEditEx(QWidget *parent)
   connect(this, &QsciScintilla::modificationChanged, this, [this](bool) {
     ReportStatus(scModified);
   });
+  connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { StyleNeeded(position); });
   connect(this, &QsciScintilla::textChanged, this, [this] {
     if (StructureColoring && OnBuildStructure && !LockBuildStructure)
       OnBuildStructure();
@@ -547,8 +548,12 @@ void TSynEditEx::SetEditorFont(const QFont &font) {
 }
 
 void TSynEditEx::SetHighlighter(QsciLexer *highlighter) {
-  if (highlighter != lexer())
+  if (highlighter != lexer()) {
     setLexer(highlighter);
+    // Without a highlighter the text's long lines are styled from the start again.
+    if (!highlighter)
+      NoteWholeText();
+  }
   ApplyColors();
   SetEditorFont(editorFont_);
 }
@@ -727,10 +732,11 @@ void TSynEditEx::LinesDeleted(int FirstLine, int Count) {
   }
 }
 
-void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int,
+void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int length,
                                  int linesAdded, int) {
   if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
     ++textChanges_;
+    NoteTextChange(position, modificationType & SC_MOD_INSERTTEXT, length);
     if (styledTo_ >= 0) {
       // The styles after a change are due again, as the control counts them; the control
       // itself is kept from styling from there while the styling catches up.
@@ -1042,6 +1048,7 @@ void TSynEditEx::EndCatchUp(bool repaint) {
 }
 
 void TSynEditEx::paintEvent(QPaintEvent *e) {
+  FitToLongLines();
   CatchUpIfFar();
   TSynEdit::paintEvent(e);
   if (FErrors.Count() == 0 && !FTokenInfo.Active)

@@ -314,6 +314,21 @@ public:
   bool NeedsWordWrap() const;
   // A line longer than this many characters asks for word wrap.
   static constexpr long WrapLength = 500;
+  // A line longer than this many bytes, in a text without highlighter, is laid out character by
+  // character (see TSynEditExLongLines.cpp); with a highlighter the control keeps more measured
+  // pieces once such a line shows.
+  static constexpr long CharLayoutLength = 2000;
+  // After a change of more bytes than DeferredStyling such lines are styled again at once, after
+  // a smaller one when the user has paused for RestyleDelayMs.
+  static constexpr long DeferredStyling = 256;
+  static constexpr int RestyleDelayMs = 300;
+  // The style that alternates with style 0 in such a line, and looks the same.
+  static constexpr int TwinStyle = 1;
+  // The styles of such a line's UTF-8 bytes: style 0 and TwinStyle alternate from one character
+  // to the next, except where characters are shaped together: those share a style.
+  static QByteArray LongLineStyles(QByteArrayView line);
+  // The style of the text at a byte position as its highlighter gave it (0 without one).
+  int StyleAt(long pos) const;
   // The text's size in the control, in bytes of UTF-8.
   qsizetype TextLength() const { return qsizetype(SendScintilla(SCI_GETLENGTH)); }
   // Styles the text up to a byte position, from where its styling ended; nothing when it is
@@ -435,6 +450,19 @@ private:
   void EndCatchUp(bool repaint);
   // Styles [from, to) from the true end of the styling and tells the control the text is styled.
   void StyleWhileCatchingUp(long to) const;
+  // The control asks a text without highlighter for its styles up to there.
+  void StyleNeeded(long position);
+  // The changes since the last styling of a text without highlighter.
+  void NoteTextChange(long position, bool insertion, long length);
+  void NoteWholeText();
+  void StyleChanges();
+  void StyleLongLine(long start, long end);
+  long dirtyFrom_ = -1, dirtyTo_ = -1;
+  class QTimer *restyle_ = nullptr;
+  // Before a paint: the larger cache once a long line shows, and the twin style as style 0 looks.
+  void FitToLongLines();
+  bool longLineCache_ = false, twinStyleInUse_ = false;
+  QByteArray twinFont_;
   int FoldHeaderLine(int index) const;        // -1 when there are fewer fold ranges
   QString RawLine(int index) const;
 

@@ -156,7 +156,7 @@ void TSynEditEx::UpdateSelectedWord() {
     if (!waiting)
       EnsureStyledTo(lastEnd);
   }
-  const int style = word.isEmpty() ? -1 : int(SendScintilla(SCI_GETSTYLEAT, wordStart));
+  const int style = word.isEmpty() ? -1 : StyleAt(wordStart);
   if (word == shownWord_ && style == shownStyle_ && (word.isEmpty() ||
       (first == shownFirst_ && last == shownLast_ && textChanges_ == shownChanges_)))
     return;
@@ -178,7 +178,7 @@ void TSynEditEx::UpdateSelectedWord() {
           (after < text.size() && !TLineOperations::IsWordDelimiter(text.at(after))))
         continue; // part of a longer word
       const long pos = positionFromLineIndex(line, i);
-      if (int(SendScintilla(SCI_GETSTYLEAT, pos)) != style)
+      if (StyleAt(pos) != style)
         continue; // the same letters in a string or a comment
       SendScintilla(SCI_INDICATORFILLRANGE, pos, wordBytes);
     }

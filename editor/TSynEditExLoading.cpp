@@ -95,6 +95,7 @@ void TSynEditEx::TakeLoaded(TLoadedText &loaded) {
   }
   if (codeFolding_)
     SetCodeFolding(true); // folding is a property of the text as well
+  NoteWholeText();
   SendScintilla(SCI_GOTOPOS, 0);
   SetModified(false);
   ReportStatus(scAll);

@@ -43,7 +43,7 @@ void TSynEditPrint::CollectRows(QPrinter *printer) {
     long pos = SynEdit->positionFromLineIndex(line, first);
     for (int i = first; i < last; ++i) {
       const QChar c = text.at(i);
-      const int style = styled ? int(SynEdit->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)) : 0;
+      const int style = styled ? SynEdit->StyleAt(pos) : 0;
       if (runs.isEmpty() || runs.last().Style != style)
         runs.append(TRun{QString(), style});
       runs.last().Text += c;

@@ -65,7 +65,7 @@ QList<TRun> StyledRuns(TSynEditEx *e, int start, int end, const TRunStyle &plain
   const int n = end - start;
   for (int i = 0; i < n; ++i) {
     const char c = text[start + i];
-    const int style = int(e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start + i));
+    const int style = e->StyleAt(start + i);
     if (lineStart && linePrefix) {
       runs.append(TRun{linePrefix(line), plain});
       lineStart = false;

@@ -7,6 +7,7 @@
 #include "document/TDocumentKinds.h"
 #include "explorer/TShellViews.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/StringList.h"
 #include "util/Paths.h"
 #include "util/widgets/WaitCursor.h"
@@ -169,6 +170,7 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   connect(StShellListView, &TShellListView::ListFilled, this, &TFExplorer::ListFilled);
   connect(StShellListView, &TShellListView::ItemActivated, this, &TFExplorer::ItemActivated);
   connect(StShellListView, &TShellListView::KeyReleased, this, &TFExplorer::ListKeyReleased);
+  connect(StShellListView, &TShellListView::UnnamedActivated, this, &TFExplorer::RefuseUnnamed);
   connect(StShellListView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &p) { PMViewMenu->popup(StShellListView->mapToGlobal(p)); });
   connect(StShellTreeView, &TShellTreeView::FolderSelected, this, [this](const QString &f) {
@@ -403,6 +405,7 @@ void TFExplorer::ListKeyReleased(int key) {
   if (key == Qt::Key_Delete) {
     DeleteItems(StShellListView->SelectedPaths());
   } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    for (const QString &p : StShellListView->SelectedUnnamed()) RefuseUnnamed(p);
     for (const QString &p : StShellListView->SelectedPaths()) {
       bool handled = false;
       const bool folder = QFileInfo(p).isDir();
@@ -410,6 +413,10 @@ void TFExplorer::ListKeyReleased(int key) {
       if (!handled && folder) StShellListView->SetRootFolder(p);
     }
   }
+}
+
+void TFExplorer::RefuseUnnamed(const QString &shownPath) {
+  MessageDlg(FileNames::Refusal(shownPath), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
 }
 
 void TFExplorer::TreeKeyReleased(int key) {

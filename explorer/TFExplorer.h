@@ -72,6 +72,8 @@ private:
   void ItemActivated(const QString &path, bool isFolder, bool &handled);
   void ListKeyReleased(int key);
   void TreeKeyReleased(int key);
+  // A name that is no UTF-8 opens nothing: the user is told why, with the name as shown.
+  void RefuseUnnamed(const QString &shownPath);
   void SaveFavorites();
   void ReadSettings();
 };

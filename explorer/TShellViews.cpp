@@ -1,8 +1,10 @@
 #include "explorer/TShellViews.h"
 
 #include "platform/DateTime.h"
+#include "platform/FileNames.h"
 #include "platform/widgets/ColumnWidths.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -14,11 +16,36 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-// Column captions and type names of the list in the language of the program.
+// Column captions and type names of the list in the language of the program; and the entries
+// whose names are no UTF-8, which the file system model cannot list (no path of text reaches
+// them): they follow its rows in the list's folder, shown with their odd bytes.
 class TShellHeaderProxy : public QIdentityProxyModel {
 public:
   using QIdentityProxyModel::QIdentityProxyModel;
   TShellTexts texts;
+
+  bool IsUnnamed(const QModelIndex &i) const { return i.isValid() && i.internalPointer() == &kUnnamed; }
+  // The shown name of such an entry.
+  QString UnnamedName(const QModelIndex &i) const {
+    const qsizetype k = i.row() - sourceRows();
+    return IsUnnamed(i) && k >= 0 && k < unnamed_.size() ? unnamed_[k].Shown : QString();
+  }
+  // The list's folder (of the source) and the entries of it to follow its rows.
+  void SetUnnamed(const QModelIndex &sourceRoot, const QList<FileNames::TUnreadable> &entries) {
+    if (!unnamed_.isEmpty()) {
+      const int n = sourceRows();
+      beginRemoveRows(mapFromSource(root_), n, n + int(unnamed_.size()) - 1);
+      unnamed_.clear();
+      endRemoveRows();
+    }
+    root_ = sourceRoot;
+    if (entries.isEmpty() || !root_.isValid()) return;
+    const int n = sourceRows();
+    beginInsertRows(mapFromSource(root_), n, n + int(entries.size()) - 1);
+    unnamed_ = entries;
+    endInsertRows();
+  }
+
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o == Qt::Horizontal && role == Qt::DisplayRole) {
       switch (section) {
@@ -34,6 +61,7 @@ public:
   // Sizes and dates are written as the interface language writes them, not the session's
   // locale, which the file system model would take.
   QVariant data(const QModelIndex &index, int role) const override {
+    if (IsUnnamed(index)) return UnnamedData(index, role);
     if (role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
       return QIdentityProxyModel::data(index, role);
     const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
@@ -41,11 +69,8 @@ public:
     switch (index.column()) {
     case 1:
       return fs->isDir(src) ? QString() : texts.Locale.formattedDataSize(fs->size(src));
-    case 2: {
-      if (fs->isDir(src)) return texts.FileFolder;
-      const QString suffix = fs->fileInfo(src).suffix();
-      return suffix.isEmpty() ? texts.File : suffix.toUpper() + QLatin1Char('-') + texts.File;
-    }
+    case 2:
+      return fs->isDir(src) ? texts.FileFolder : TypeOf(fs->fileInfo(src).suffix());
     default: {
       const QDateTime modified = fs->lastModified(src);
       if (!modified.isValid()) return QString();
@@ -55,6 +80,68 @@ public:
     }
   }
   void Changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override {
+    if (IsUnnamed(parent)) return 0;
+    const int n = QIdentityProxyModel::rowCount(parent);
+    return IsRoot(parent) ? n + int(unnamed_.size()) : n;
+  }
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override {
+    return IsUnnamed(parent) ? 0 : QIdentityProxyModel::columnCount(parent);
+  }
+  bool hasChildren(const QModelIndex &parent) const override {
+    if (IsUnnamed(parent)) return false;
+    return (IsRoot(parent) && !unnamed_.isEmpty()) || QIdentityProxyModel::hasChildren(parent);
+  }
+  QModelIndex index(int row, int column, const QModelIndex &parent) const override {
+    if (IsUnnamed(parent)) return {};
+    if (IsRoot(parent)) {
+      const int n = QIdentityProxyModel::rowCount(parent);
+      if (row >= n) {
+        if (row >= n + unnamed_.size() || column < 0 || column >= columnCount(parent)) return {};
+        return createIndex(row, column, &kUnnamed);
+      }
+    }
+    return QIdentityProxyModel::index(row, column, parent);
+  }
+  QModelIndex parent(const QModelIndex &child) const override {
+    return IsUnnamed(child) ? mapFromSource(root_) : QIdentityProxyModel::parent(child);
+  }
+  QModelIndex sibling(int row, int column, const QModelIndex &idx) const override {
+    return index(row, column, parent(idx));
+  }
+  QModelIndex mapToSource(const QModelIndex &proxy) const override {
+    return IsUnnamed(proxy) ? QModelIndex() : QIdentityProxyModel::mapToSource(proxy);
+  }
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    return IsUnnamed(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : QIdentityProxyModel::flags(index);
+  }
+
+private:
+  static inline char kUnnamed = 0; // the internal pointer of the entries' indexes
+  QPersistentModelIndex root_;
+  QList<FileNames::TUnreadable> unnamed_;
+
+  bool IsRoot(const QModelIndex &proxyParent) const {
+    return root_.isValid() && !IsUnnamed(proxyParent) && QIdentityProxyModel::mapToSource(proxyParent) == root_;
+  }
+  int sourceRows() const { return root_.isValid() ? sourceModel()->rowCount(root_) : 0; }
+  QString TypeOf(const QString &suffix) const {
+    return suffix.isEmpty() ? texts.File : suffix.toUpper() + QLatin1Char('-') + texts.File;
+  }
+  QVariant UnnamedData(const QModelIndex &index, int role) const {
+    const qsizetype k = index.row() - sourceRows();
+    if (k < 0 || k >= unnamed_.size()) return {};
+    const FileNames::TUnreadable &e = unnamed_[k];
+    const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
+    if (index.column() == 0 && role == Qt::DecorationRole && fs->iconProvider())
+      return fs->iconProvider()->icon(e.Folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+    if (role == Qt::ToolTipRole) return FileNames::Refusal(e.Shown);
+    if (role != Qt::DisplayRole) return {};
+    if (index.column() == 0) return e.Shown;
+    if (index.column() == 2) return e.Folder ? texts.FileFolder : TypeOf(QFileInfo(e.Shown).suffix());
+    return QString();
+  }
 };
 
 static bool IsKeyRelease(QEvent *event, int &key) {
@@ -117,6 +204,7 @@ bool TShellListView::SetRootFolder(const QString &folder) {
   const QModelIndex idx = proxy_->mapFromSource(src);
   list_->setRootIndex(idx);
   details_->setRootIndex(idx);
+  ListUnnamed();
   userSized_ = false;
   FitColumns();
   emit ListFilled(root_);
@@ -168,16 +256,38 @@ void TShellListView::SetFilter(const QString &patterns) {
     names << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
   }
   model_->setNameFilters(names);
+  ListUnnamed();
+}
+
+void TShellListView::ListUnnamed() {
+  if (root_.isEmpty()) return;
+  QList<FileNames::TUnreadable> shown;
+  const QStringList filters = model_->nameFilters();
+  for (const FileNames::TUnreadable &e : FileNames::Unreadable(root_))
+    if (e.Folder || filters.isEmpty() || QDir::match(filters, e.Shown)) shown << e;
+  proxy_->SetUnnamed(model_->index(root_), shown);
+}
+
+QModelIndexList TShellListView::SelectedNames() const {
+  const auto *view = static_cast<QAbstractItemView *>(stack_->currentWidget());
+  QModelIndexList names = view->selectionModel()->selectedRows(0);
+  if (names.isEmpty())
+    for (const QModelIndex &i : view->selectionModel()->selectedIndexes())
+      if (i.column() == 0) names << i;
+  return names;
 }
 
 QStringList TShellListView::SelectedPaths() const {
-  const auto *view = static_cast<QAbstractItemView *>(stack_->currentWidget());
   QStringList paths;
-  for (const QModelIndex &i : view->selectionModel()->selectedRows(0))
-    paths << model_->filePath(proxy_->mapToSource(i));
-  if (paths.isEmpty())
-    for (const QModelIndex &i : view->selectionModel()->selectedIndexes())
-      if (i.column() == 0) paths << model_->filePath(proxy_->mapToSource(i));
+  for (const QModelIndex &i : SelectedNames())
+    if (!proxy_->IsUnnamed(i)) paths << model_->filePath(proxy_->mapToSource(i));
+  return paths;
+}
+
+QStringList TShellListView::SelectedUnnamed() const {
+  QStringList paths;
+  for (const QModelIndex &i : SelectedNames())
+    if (proxy_->IsUnnamed(i)) paths << root_ + QLatin1Char('/') + proxy_->UnnamedName(i);
   return paths;
 }
 
@@ -197,6 +307,10 @@ void TShellListView::SetTexts(const TShellTexts &texts) {
 }
 
 void TShellListView::Activate(const QModelIndex &proxyIndex) {
+  if (proxy_->IsUnnamed(proxyIndex)) {
+    emit UnnamedActivated(root_ + QLatin1Char('/') + proxy_->UnnamedName(proxyIndex));
+    return;
+  }
   const QModelIndex src = proxy_->mapToSource(proxyIndex);
   const QString path = model_->filePath(src);
   const bool folder = model_->isDir(src);

@@ -3,6 +3,7 @@
 // view styles with pattern filters and settable column texts, and a navigator with back, up and
 // new folder.
 #include <QLocale>
+#include <QModelIndexList>
 #include <QStringList>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ public:
   void SetFilter(const QString &patterns);
   QString Filter() const { return filter_; }
   QStringList SelectedPaths() const;
+  // The selected entries whose names are no UTF-8, shown: no path reaches them.
+  QStringList SelectedUnnamed() const;
   void Refresh();
   void SetTexts(const TShellTexts &texts);
   QFileSystemModel *Model() const { return model_; }
@@ -50,6 +53,8 @@ signals:
   void ListFilled(const QString &folder);
   // A double click or Enter on an item; handled = true suppresses opening a folder.
   void ItemActivated(const QString &path, bool isFolder, bool &handled);
+  // The same on an entry whose name is no UTF-8, with its shown path.
+  void UnnamedActivated(const QString &shownPath);
   void KeyReleased(int key);
 
 protected:
@@ -57,6 +62,9 @@ protected:
 
 private:
   void Activate(const QModelIndex &proxyIndex);
+  QModelIndexList SelectedNames() const;
+  // The folder's entries whose names are no UTF-8 follow the others, filtered alike.
+  void ListUnnamed();
   // The columns of the details view as wide as their contents, the names the rest.
   void FitColumns();
   QFileSystemModel *model_;

@@ -26,6 +26,7 @@ const Entry kEntries[] = {
     // file errors
     {"LNGFileDoesNotExist", "Die Datei \"%s\" existiert nicht."},
     {"LNGNotAFile", "\"%s\" ist keine Datei."},
+    {"LNGNameNotUTF8", "Der Name der Datei \"%s\" ist kein gültiges UTF-8: unter ihm lässt sie sich nicht öffnen. Benennen Sie die Datei um."},
     {"LNGFileTooLargeBytes", "Die Datei \"%s\" ist zu groß (%s Bytes)."},
     {"LNGFileTooLarge", "Die Datei \"%s\" ist zu groß."},
     {"LNGFileCannotBeOpened", "Die Datei \"%s\" kann nicht geöffnet werden: %s"},

@@ -8,6 +8,7 @@
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditSearch.h"
+#include "platform/FileNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "shell/ShellConfig.h"
@@ -669,6 +670,8 @@ void TFJava::OpenFiles() {
   if (TFEditForm *e = qobject_cast<TFEditForm *>(ActiveTDIChild))
     FocusEditor(e);
   EnableUpdateMenuItems();
+  for (const QString &name : UnnamedCommandLineFiles)
+    MessageDlg(FileNames::Refusal(name), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
   if (FUpdate)
     FUpdate->CheckAutomatically();
   if (ShellConfig::CheckAge())

@@ -50,6 +50,8 @@ public:
   static QRect FitToScreen(QRect r, const QRect &available);
   // Command-line parameters to open (the program name excluded); set by the entry.
   QStringList CommandLineFiles;
+  // Those whose names are no UTF-8, as shown: no path reaches them, each is refused by name.
+  QStringList UnnamedCommandLineFiles;
 
   // --- documents ---
   QList<TFFormular *> TDIFormsList; // in order of creation; not owned

@@ -1,4 +1,5 @@
 // The program's entry: the fixed start-up order of the single forms, then the message loop.
+#include "platform/FileNames.h"
 #include "platform/widgets/QtDialogService.h"
 #include "util/widgets/TDMImages.h"
 #include "shell/TFJava.h"
@@ -31,7 +32,7 @@ int main(int argc, char **argv) {
   TFKonfiguration::getGUIStyle(arguments);
   RegisterDocumentKinds();
   auto *java = new TFJava();
-  java->CommandLineFiles = arguments;
+  java->CommandLineFiles = FileNames::TextArguments(argc, argv, &java->UnnamedCommandLineFiles);
   QCoreApplication::processEvents();
 
   auto *images = new TDMImages(&app);

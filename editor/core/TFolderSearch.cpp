@@ -4,6 +4,7 @@
 #include "editor/core/TFileReading.h"
 #include "editor/core/TFolderWalk.h"
 #include "editor/core/TSearchNeedle.h"
+#include "platform/FileNames.h"
 #include "util/Paths.h"
 #include "util/SourceFile.h"
 
@@ -87,8 +88,21 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
   // The path as text only for what is reported: most files have nothing to report.
   const auto path = [&] { return QFile::decodeName(native.toByteArray()); };
   const auto done = [&] {
-    if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output)
+    if (r.Hits.isEmpty() && r.Error.isEmpty() && !r.Changed && !r.Output)
+      return;
+    if (FileNames::IsText(native)) {
       r.FileName = path();
+      return;
+    }
+    // No QString path reaches a file whose name is no UTF-8: it is shown, and never written,
+    // since a write by the shown or the decoded name would make another file.
+    r.FileName = FileNames::Shown(native);
+    r.Unnamed = true;
+    if (r.Output) {
+      r.Output.reset();
+      r.Changed = false;
+      r.Error = FileNames::Refusal(r.FileName);
+    }
   };
   try {
     QByteArray bytes;

@@ -4,6 +4,7 @@
 // over, to folders and to files alike. The files it finds join a list in the order of their
 // paths, which the search's threads read while the walk goes on.
 #include "editor/core/TFolderSearch.h"
+#include "platform/FileNames.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,7 +66,8 @@ public:
   qsizetype Count() const { return count_.load(std::memory_order_acquire); }
   TEntry &At(qsizetype i) const { return table_[size_t(i) / kChunk][size_t(i) % kChunk]; }
   QByteArrayView Native(qsizetype i) const { return At(i).Native; }
-  QString Path(qsizetype i) const { return QFile::decodeName(Native(i).toByteArray()); }
+  // As the results show it: a name that is no UTF-8 with its odd bytes as "\xFF".
+  QString Path(qsizetype i) const { return FileNames::Shown(Native(i)); }
 
 private:
   static constexpr size_t kBlock = 64 * 1024, kChunk = 4096, kChunks = 1 << 16;

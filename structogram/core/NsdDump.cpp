@@ -1,8 +1,8 @@
 // Checks the structogram core from outside:
 //   nsddump FILE.pas            the structogram of every routine and of the main block, one a line
 //   nsddump -p FILE.jsg         the Pascal console program generated from a structogram file
-//   nsddump -w FILE.pas OUT.jsg the structogram of the file's first routine, or of a program
-//                               without routines with its declarations, written as a file
+//   nsddump -w FILE.pas OUT.jsg the structogram of a program (its main block, with what stands
+//                               before it kept), or of a unit's first routine, written as a file
 // A file that cannot be read prints the error text and exits with 2.
 #include "util/SourceFile.h"
 #include "parsers/TDelphiScanner.h"
@@ -100,12 +100,20 @@ QList<TPiece> PiecesOf(const QString &source) {
   return pieces;
 }
 
-// The text's first word is "program".
-bool StartsWithProgram(const QString &source) {
+// The text is a program: its first word is "program", or it has a main block and is no unit or
+// library.
+bool IsProgram(const QString &source, const QList<TPiece> &pieces) {
   TDelphiScanner s;
   s.Init(source);
   s.GetNextToken();
-  return Is(s.lToken, "program");
+  if (Is(s.lToken, "program"))
+    return true;
+  if (Is(s.lToken, "unit") || Is(s.lToken, "library"))
+    return false;
+  for (const TPiece &p : pieces)
+    if (!p.routine)
+      return true;
+  return false;
 }
 
 void Generate(const TPiece &piece, TStrList *diagram) {
@@ -168,9 +176,9 @@ int main(int argc, char **argv) {
             first = &p;
             break;
           }
-        // A program without routines: the whole of it, so that its declarations are kept.
+        // A program: the whole of it, so that its declarations and routines are kept.
         const TPiece whole{source, false};
-        if (!first->routine && StartsWithProgram(source))
+        if (IsProgram(source, pieces))
           first = &whole;
         Generate(*first, a);
       }

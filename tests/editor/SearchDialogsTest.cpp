@@ -1,5 +1,6 @@
 // The search, replace, question, go-to-line, character and search-in-files dialogs, the abort
 // window, the editor control behind the step-wise search, and the results tree.
+#include "common/OddNamedFile.h"
 #include "common/WhenModal.h"
 #include "config/TRadioGroup.h"
 #include "editor/TFGotoLine.h"
@@ -10,6 +11,7 @@
 #include "editor/TSynEditEx.h"
 #include "editor/TSynEditSearch.h"
 #include "editor/core/TSearchOptions.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -313,6 +315,37 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   EXPECT_THROW(engine.Execute(nullptr, o), ERegExError);
   EXPECT_FALSE(engine.Searching);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A hit in a file whose name is no UTF-8 opens nothing under a wrong name: a double click on the
+// hit or on its file says why, naming the file as the tree shows it.
+TEST(GrepResults, AFileWhoseNameIsNoUtf8IsRefusedWithItsName) {
+  QTemporaryDir tmp;
+  const OddNamedFile odd(tmp.path(), "bad\xFF\xFEname.pas", "x := 1;\n");
+  ASSERT_TRUE(odd.made);
+  QTreeView tree;
+  TFGrepResults engine(&tree);
+  QStringList opened;
+  engine.OnOpenFile = [&](const QString &path, int, int) { opened << path; };
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  o.GrepAction = 3;
+  o.Directory = tmp.path();
+  engine.Execute(nullptr, o);
+  const QAbstractItemModel *results = tree.model();
+  ASSERT_EQ(results->rowCount(), 1);
+  const QString shown = tmp.path() + QStringLiteral("/bad\\xFF\\xFEname.pas");
+  const QModelIndex file = results->index(0, 0);
+  EXPECT_TRUE(file.data().toString().startsWith(shown)) << file.data().toString().toStdString();
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  engine.OpenSource(results->index(0, 0, file));
+  engine.OpenSource(file);
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  for (const auto &q : dialogs.questions)
+    EXPECT_TRUE(q.text.contains(shown)) << q.text.toStdString();
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
 // A stopped folder search (a replace among them) says so in its result line, with how far it got:

@@ -1,3 +1,4 @@
+#include "common/OddNamedFile.h"
 #include "config/TFKonfiguration.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TFExplorer.h"
@@ -372,4 +373,44 @@ TEST_F(ExplorerTest, ColumnsFitWhatTheyShow) {
       EXPECT_GE(header->length(), viewport - 2) << "the names take the rest at " << width;
     }
   }
+}
+
+// An entry whose name is no UTF-8 is listed after the others with its odd bytes shown, filtered
+// as they are; opening it, by a double click or Enter, says why it does not open, naming it.
+TEST_F(ExplorerTest, ANameThatIsNoUtf8IsListedAndRefusedByName) {
+  const OddNamedFile first(files.path(), "bad\xFF\xFEname.pas"), second(files.path(), "other\xFF.xyz");
+  ASSERT_TRUE(first.made && second.made);
+  const QString bad = QStringLiteral("bad\\xFF\\xFEname.pas"), other = QStringLiteral("other\\xFF.xyz");
+  TFExplorer *e = Open();
+  Shown(e);
+  const auto listed = [e] {
+    auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+      out << view->model()->index(r, 0, view->rootIndex()).data().toString();
+    return out;
+  };
+  EXPECT_TRUE(listed().contains(bad)) << listed().join(u' ').toStdString();
+  EXPECT_FALSE(listed().contains(other)); // the filter of the program's documents leaves it out
+  EXPECT_TRUE(listed().contains("a.pas"));
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Alle Dateien (*.*)"));
+  e->CBFilterSelect();
+  EXPECT_TRUE(listed().contains(other));
+
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  const QModelIndex entry = view->model()->index(int(listed().indexOf(bad)), 0, view->rootIndex());
+  ASSERT_TRUE(entry.isValid());
+  EXPECT_EQ(view->model()->index(entry.row(), 2, view->rootIndex()).data().toString(), "PAS-Datei");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
+  emit view->doubleClicked(entry);
+  view->setCurrentIndex(entry);
+  view->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_TRUE(e->StShellListView->SelectedPaths().isEmpty()); // no path names it
+  QTest::keyRelease(view, Qt::Key_Return);
+  EXPECT_TRUE(host.opened.isEmpty()) << host.opened.join(u' ').toStdString();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  for (const auto &q : dialogs.questions)
+    EXPECT_TRUE(q.text.contains(files.path() + "/" + bad)) << q.text.toStdString();
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }

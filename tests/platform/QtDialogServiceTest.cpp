@@ -196,7 +196,7 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
   }
 }
 
-// The open and save dialogs show their folder's columns whole: a name, a size in KiB, a type and
+// The open, save and folder dialogs show their folder's columns whole: a name, a size in KiB, a type and
 // a date are each as wide as the column they stand in, and the columns are in view.
 TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
   QTemporaryDir dir;
@@ -207,7 +207,9 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
     f.write(QByteArray(size, 'x'));
   }
   QDir(dir.path()).mkdir(QStringLiteral("units"));
-  for (const bool save : {false, true}) {
+  QDir(dir.path()).mkdir(QStringLiteral("Unterrichtsmaterial Informatik Klasse 11"));
+  for (const int kind : {0, 1, 2}) { // open, save, choose a folder
+    const bool save = kind == 1;
     QtDialogService service;
     FileDialogRequest r;
     r.initialDir = dir.path();
@@ -217,7 +219,7 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
     whenModal([&](QWidget *w) {
       auto *tree = w->findChild<QTreeView *>(QStringLiteral("treeView"));
       if (!tree) return static_cast<QDialog *>(w)->reject();
-      (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 4; }, 5000);
+      (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= (kind == 2 ? 2 : 5); }, 5000);
       QTest::qWait(200);
       QHeaderView *header = tree->header();
       rows = tree->model()->rowCount(tree->rootIndex());
@@ -226,13 +228,14 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
           const QModelIndex i = tree->model()->index(row, c, tree->rootIndex());
           if (header->isSectionHidden(c)) continue;
           EXPECT_LE(tree->sizeHintForIndex(i).width(), header->sectionSize(c))
-              << i.data().toString().toStdString() << " in column " << c << " save=" << save;
+              << i.data().toString().toStdString() << " in column " << c << " kind=" << kind;
         }
-      EXPECT_LE(header->length(), tree->viewport()->width()) << "save=" << save;
+      EXPECT_LE(header->length(), tree->viewport()->width()) << "kind=" << kind;
       static_cast<QDialog *>(w)->reject();
     });
-    save ? service.SaveFile(r) : service.OpenFile(r);
-    EXPECT_GE(rows, 4);
+    if (kind == 2) service.SelectFolder(QStringLiteral("Ordner"), dir.path(), nullptr);
+    else save ? service.SaveFile(r) : service.OpenFile(r);
+    EXPECT_GE(rows, kind == 2 ? 2 : 5) << kind;
   }
 }
 

@@ -1,5 +1,6 @@
 // The main window with real source editors and a configuration in a throw-away world: the
 // deferred start, drops, new files with default names, menu enabling by editor, shutdown.
+#include "common/OddNamedFile.h"
 #include "ShellTestSupport.h"
 #include "uml/UMLCommands.h"
 #include "document/TDocumentKinds.h"
@@ -8,6 +9,7 @@
 #include "config/TFKonfiguration.h"
 #include "config/store/SystemTexts.h"
 #include "editor/TFEditForm.h"
+#include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
@@ -172,6 +174,29 @@ TEST_F(EditorShellTest, TheFirstEditorRefusingAFileSaysWhy) {
   EXPECT_TRUE(dialogs.questions[0].text.contains(tooLong)) << dialogs.questions[0].text.toStdString();
   EXPECT_TRUE(dialogs.questions[0].text.contains(QString::number(TFEditForm::MaxLine)));
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
+}
+
+// A name on the command line that is no UTF-8 reaches no file by a QString path: the start
+// opens the others and says, naming it, why it does not open that one.
+TEST_F(EditorShellTest, ACommandLineNameThatIsNoUtf8IsRefusedByName) {
+  const QString a = File(QStringLiteral("a.pas"));
+  const OddNamedFile odd(files.path(), "bad\xFF\xFEname.pas");
+  ASSERT_TRUE(odd.made);
+  const QByteArray &bad = odd.path;
+  const QByteArray program = "Velmora", good = QFile::encodeName(a);
+  const char *argv[] = {program.constData(), good.constData(), bad.constData()};
+  java->CommandLineFiles = FileNames::TextArguments(3, argv, &java->UnnamedCommandLineFiles);
+  const QString shown = files.path() + QStringLiteral("/bad\\xFF\\xFEname.pas");
+  EXPECT_EQ(java->CommandLineFiles, QStringList{a});
+  EXPECT_EQ(java->UnnamedCommandLineFiles, QStringList{shown});
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  java->OpenFiles();
+  EXPECT_EQ(TabPaths(), QStringList{a});
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(shown)) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
 // A big file named on the command line is read while the start goes on: the start ends with

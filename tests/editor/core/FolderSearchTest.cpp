@@ -1,5 +1,6 @@
 // Search in folders: which files the mask takes, the walk, replacing that writes only changed
 // files in their own form, and hit counts over the Free Pascal sources against grep.
+#include "common/OddNamedFile.h"
 #include "editor/core/TFolderSearch.h"
 #include "util/SourceFile.h"
 
@@ -13,6 +14,9 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -209,6 +213,41 @@ TEST_F(Tree, ReplacingWritesOnlyChangedFilesInTheirOwnForm) {
     EXPECT_EQ(read(path), f.after.isEmpty() ? f.before : f.after) << f.name;
     EXPECT_EQ(QFileInfo(path).lastModified() == old, f.after.isEmpty()) << f.name;
   }
+}
+
+// A file whose name is no UTF-8 is found and shown with its odd bytes, and a replacement leaves
+// it as it is, with an error that names it, never writing a file of another name beside it.
+TEST_F(Tree, ANameThatIsNoUtf8IsShownAndNeverWritten) {
+  write(root + QStringLiteral("/good.pas"), "x := 1;\n");
+  const OddNamedFile odd(root, "bad\xFF\xFEname.pas", "x := 2;\n");
+  ASSERT_TRUE(odd.made);
+  const QByteArray &bad = odd.path;
+  const QString shown = root + QStringLiteral("/bad\\xFF\\xFEname.pas");
+  for (const int threads : {1, 3}) {
+    for (const bool replace : {false, true}) {
+      QList<TGrepFileResult> results;
+      TGrepParams p;
+      p.Replace = replace;
+      p.ReplaceText = QStringLiteral("y");
+      TFolderSearch s(TSearchPattern(QStringLiteral("x"), false, true), p);
+      s.Threads = threads;
+      s.OnFile = [&](TGrepFileResult &r) { results << r; };
+      EXPECT_EQ(s.Run(root, QStringLiteral("*.pas"), true), 2);
+      const std::string what = "threads=" + std::to_string(threads) + " replace=" + std::to_string(replace);
+      const auto found = std::find_if(results.cbegin(), results.cend(), [&](const TGrepFileResult &r) { return r.Unnamed; });
+      ASSERT_NE(found, results.cend()) << what;
+      EXPECT_EQ(found->FileName, shown) << what;
+      EXPECT_EQ(found->Hits.size(), 1) << what;
+      EXPECT_EQ(found->Error.contains(shown), replace) << found->Error.toStdString();
+      struct stat st;
+      ASSERT_EQ(::stat(bad.constData(), &st), 0);
+      EXPECT_EQ(st.st_size, 8) << what; // untouched
+      // nothing beside it under the name Qt makes of it, nor under the shown one
+      EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(bad))) << what;
+      EXPECT_FALSE(QFileInfo::exists(shown)) << what;
+    }
+  }
+  EXPECT_EQ(read(root + QStringLiteral("/good.pas")), "y := 1;\n");
 }
 
 TEST_F(Tree, AbortingStopsAfterTheFileInHand) {

@@ -3,7 +3,8 @@
 // each routine as a method put back in its place, and the main block alone, whose names the
 // program made of it declares from their uses. Every program that Free Pascal compiles
 // compiles again after the round trip and prints the same for the same input. The structograms
-// pass through the text form of their file on the way. Skipped when fpc is absent.
+// pass through the text form of their file on the way, and the whole program goes through the
+// command-line tool as well. Skipped when fpc is absent.
 #include "platform/Win1252.h"
 #include "structogram/core/StructogramTestSupport.h"
 #include "structogram/core/TGeneratePascal.h"
@@ -167,6 +168,29 @@ TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
   const TRun whole = CompileAndRun(fpc, dir.path(), QStringLiteral("whole"), program, input);
   EXPECT_TRUE(whole.compiled) << qPrintable(whole.messages) << "\n" << qPrintable(program) << "\n" << qPrintable(file);
   EXPECT_EQ(whole.output.toStdString(), original.output.toStdString()) << qPrintable(program);
+
+  // The same through the tools, from the file: nsddump -w takes a program whole, -p makes the
+  // program of its structogram.
+  {
+    const QString tool = QStringLiteral(VEL_BINARY_DIR "/bin/nsddump");
+    const QString pas = dir.filePath(QStringLiteral("source.pas")), jsg = dir.filePath(QStringLiteral("source.jsg"));
+    QFile f(pas);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.toUtf8());
+    f.close();
+    QProcess w;
+    w.start(tool, {QStringLiteral("-w"), pas, jsg});
+    ASSERT_TRUE(w.waitForFinished(60000));
+    ASSERT_EQ(w.exitCode(), 0) << w.readAllStandardError().constData();
+    QProcess p;
+    p.start(tool, {QStringLiteral("-p"), jsg});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const QString made = QString::fromUtf8(p.readAllStandardOutput());
+    const TRun tools = CompileAndRun(fpc, dir.path(), QStringLiteral("tools"), made, input);
+    EXPECT_TRUE(tools.compiled) << qPrintable(tools.messages) << "\n" << qPrintable(made);
+    EXPECT_EQ(tools.output.toStdString(), original.output.toStdString()) << qPrintable(made);
+  }
 
   // Each routine as a method in its place.
   const QStringList routines = Routines(source);
