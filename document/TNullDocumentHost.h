@@ -24,9 +24,7 @@ public:
   QWidget *MainWindow() override { return nullptr; }
   QMdiArea *DocumentPanel() override { return nullptr; }
   void SetMainCaption(const QString &) override {}
-  void UpdateMenuItems() override {}
-  void UpdateMenuItemsLater() override {}
-  void HoldMenuUpdates(bool) override {}
+  void RefreshMenus(TMenuRefresh) override {}
 
   void AddToWindowMenuAndTabBar(int, std::function<void()>, TFFormular *) override {}
   void DeleteTabAndWindow(int) override {}

@@ -330,8 +330,9 @@ public:
   QWidget *MainWindow() override;
   QMdiArea *DocumentPanel() override;
   void SetMainCaption(const QString &Caption) override;
-  void UpdateMenuItemsLater() override;
-  void HoldMenuUpdates(bool Hold) override;
+  void RefreshMenus(TMenuRefresh When) override;
+  // Refreshes the menus once after the events in the queue.
+  void UpdateMenuItemsLater();
   void SetCommandEnabled(TCommand Command, bool Enabled) override;
   bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;
@@ -340,7 +341,6 @@ public:
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void StatusMessage(const QString &Message, int Kind) override;
-  QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

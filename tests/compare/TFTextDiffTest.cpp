@@ -18,7 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
     return rows;
   }
 
-  QTemporaryDir dir;
+  TTestDir dir;
   TRecordingHost host;
   TFTextDiff *diff = nullptr;
   QString path1, path2;
@@ -563,7 +563,7 @@ TEST(TextDiffMemory, StaysSmallPerLine) {
   GTEST_SKIP() << "the address sanitizer's allocator pads every block and keeps freed ones in quarantine: "
                   "the peak would measure it, not the window";
 #endif
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   QByteArray numbered1, numbered2;
   for (int i = 0; i < 300000; ++i) {

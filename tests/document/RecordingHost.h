@@ -53,9 +53,10 @@ public:
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }
   void SetMainCaption(const QString &c) override { caption = c; }
-  void UpdateMenuItems() override { calls << "menus"; }
-  void UpdateMenuItemsLater() override {}
-  void HoldMenuUpdates(bool) override {}
+  void RefreshMenus(TMenuRefresh When) override {
+    if (When == TMenuRefresh::Now)
+      calls << "menus";
+  }
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
     calls << QStringLiteral("addtab %1").arg(Nr);
   }

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <ctime>
 #include <thread>
@@ -42,7 +42,7 @@ public:
 };
 
 struct ImportTest : ::testing::Test {
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Write(const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());

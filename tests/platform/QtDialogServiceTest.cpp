@@ -16,7 +16,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 
@@ -145,7 +145,7 @@ TEST(QtDialogService, FilterConversion) {
 }
 
 TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const struct {
     int filter; // the entry the user picks in the dialog's list of file types
     const char *typed, *expected;
@@ -176,7 +176,7 @@ TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
 TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNameProposed) {
   // Accounts without a Documents folder are common; Qt would take the missing folder's name for
   // the file's and a save accepted as it came would write a file of that name.
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const char *missing : {"Documents", "gone/deeper"}) {
     for (const bool save : {false, true}) {
       QtDialogService service;
@@ -199,7 +199,7 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
 // The open, save and folder dialogs show their folder's columns whole: a name, a size in KiB, a type and
 // a date are each as wide as the column they stand in, and the columns are in view.
 TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const auto &[name, size] : {std::pair{"kursnotizen-sortieren.pas", 16900}, std::pair{"b.txt", 10},
                                    std::pair{"liste.uml", 2'400'000}}) {
     QFile f(dir.filePath(QString::fromLatin1(name)));

@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -45,7 +45,7 @@ protected:
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
       return QStringLiteral("no fpc");
-    QTemporaryDir out;
+    TTestDir out;
     QProcess p;
     p.start(fpc, options + QStringList{QStringLiteral("-FU") + out.path(), path});
     p.waitForFinished(60000);

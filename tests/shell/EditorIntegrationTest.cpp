@@ -58,7 +58,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -151,7 +151,7 @@ protected:
     e->Editor->insert(text);
     e->SetModified(true);
   }
-  QTemporaryDir world, files;
+  TTestDir world, files;
   TFKonfiguration *config = nullptr;
   QList<QPair<const char *, QByteArray>> saved_;
 };

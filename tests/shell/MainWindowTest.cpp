@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
@@ -47,7 +47,7 @@ TEST_F(ShellTest, RenameChangesEntryAndTab) {
 }
 
 TEST_F(ShellTest, ReadOnlyFileTabShowsWriteProtection) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = WriteFile(dir.filePath(QStringLiteral("ro.pas")));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
   TFakeDoc *d = AddDoc(path);
@@ -305,7 +305,7 @@ TEST_F(ShellTest, FontButtonSizesDocumentsByActiveKind) {
 }
 
 TEST_F(ShellTest, OpenDispatchByPath) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = WriteFile(dir.filePath(QStringLiteral("A.pas")));
   EXPECT_FALSE(java->Open(dir.filePath(QStringLiteral("missing.pas"))));
   EXPECT_TRUE(java->TDIFormsList.isEmpty());

@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,7 +152,7 @@ TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
   EditorSettings().CommentClosingBrackets = false;
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
   const QString &source = p.source;
@@ -213,7 +213,7 @@ TEST_P(StructogramOfMainBlock, DeclaresWhatItUsesAndPrintsTheSame) {
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
   EditorSettings().CommentClosingBrackets = false;
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
   ASSERT_TRUE(p.original.compiled) << qPrintable(p.original.messages);
