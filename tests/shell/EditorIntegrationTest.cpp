@@ -685,6 +685,27 @@ TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   delete mime;
 }
 
+// A dropped file whose name is no UTF-8 opens nothing under another name: the drop opens the
+// others and says, naming it, why not that one.
+TEST_F(EditorShellTest, ADroppedNameThatIsNoUtf8IsRefusedByName) {
+  const QString a = File(QStringLiteral("a.pas"));
+  const OddNamedFile odd(files.path(), "bad\xFF\xFEname.pas");
+  ASSERT_TRUE(odd.made);
+  QMimeData mime;
+  mime.setData(QStringLiteral("text/uri-list"), "file://" + odd.path.toPercentEncoding("/") + "\r\nfile://" +
+                                                    QFile::encodeName(a).toPercentEncoding("/") + "\r\n");
+  QStringList unnamed;
+  EXPECT_EQ(TFJava::FilesOfDrop(&mime, &unnamed), QStringList{a});
+  const QString shown = files.path() + QStringLiteral("/bad\\xFF\\xFEname.pas");
+  EXPECT_EQ(unnamed, QStringList{shown});
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  java->OpenDropped(&mime);
+  EXPECT_EQ(TabPaths(), QStringList{a});
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(shown)) << dialogs.questions[0].text.toStdString();
+}
+
 TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
   java->MINewClick(1);
   java->MINewClick(1);
