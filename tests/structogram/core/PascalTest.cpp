@@ -133,6 +133,11 @@ TEST(PascalFromStructogram, DeclarationsFollowWhatTheValuesAre) {
       {"names[1] := 'Maria'; t := names[2]; c := names[1][1];",
        "names: array[1..100] of String;\nt: String;\nc: char;"},
       {"n := 907214; r := 0; r := r * 10 + n mod 10; k := 7;", "n: longint;\nr: longint;\nk: integer;"},
+      // a line read into a name only written out again is a text; a number written with a
+      // width or used in a sum stays a number
+      {"readln(name); writeln('Hi ', name, '!');", "name: String;"},
+      {"readln(x); writeln(x:5);", "x: double;"},
+      {"readln(y); writeln(y + 1);", "y: double;"},
   };
   for (const Row &r : rows) {
     const QStringList p = Program("Algorithmus P", QString::fromUtf8(r.source));

@@ -109,7 +109,7 @@ QString MainBlock(const QString &source) {
 // The programs whose main block a user may take alone, without its declarations: no routines,
 // types, constants or units, and statements that tell the kind of every name they use. Left
 // out: a range beyond integer (int64), reals read and compared with whole numbers, arrays of
-// another element or index type, a text read and only written out again.
+// another element or index type, whole numbers read and only written out again.
 std::vector<std::string> BlockPrograms() {
   static const QRegularExpression declared(QStringLiteral("^(?:procedure|function|type|const|uses|label)\\b"),
                                            QRegularExpression::MultilineOption |
