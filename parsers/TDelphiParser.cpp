@@ -996,7 +996,12 @@ void TDelphiParser::ParseClassBody(TClass *C) {
                Is(t, "destructor") || Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
       if (Is(t, "class"))
         GetNextToken();
-      ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
+      if (IsMethodResolution()) {
+        SkipUntilSemicolon(false); // function IUnknown.QueryInterface = ObjQueryInterface;
+        GetNextToken();
+      } else {
+        ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
+      }
       classVar = false;
     } else if (Is(t, "property") || Is(t, "class")) {
       const bool isStatic = Is(t, "class"); // class property
@@ -1021,6 +1026,16 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     if (Is(Token(), ";"))
       GetNextToken();
   }
+}
+
+// Whether the routine keyword at the current token starts a method resolution clause
+// (procedure IA.P = Q;): it maps an interface's method onto another one and declares none.
+bool TDelphiParser::IsMethodResolution() {
+  Mark();
+  GetNextToken();
+  const bool dotted = Is(NextToken(), ".");
+  Reset();
+  return dotted;
 }
 
 // class external 'java.lang' name 'Object': a class or interface of the JVM or of JavaScript;

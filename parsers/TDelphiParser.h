@@ -111,6 +111,7 @@ private:
   bool PassBrackets();
   void PassGenericKeyword();
   void PassExternalName();
+  bool IsMethodResolution();
   QString ReadDottedName();
   void ParseParameterList(TOperation *O);
   void ParseResultType(TOperation *O);

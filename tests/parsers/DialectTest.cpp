@@ -183,6 +183,14 @@ TEST(PascalDialects, ClassDeclarations) {
       {"nested class methods bind to nothing of the outer class",
        Unit("type TA = class type TB = class procedure M; end; procedure M; end;", "procedure TA.TB.M;\nbegin\nend;"),
        "class TA {M()}"},
+      {"method resolution clauses map methods and declare none",
+       Unit("type TA = class(TObject, IUnknown, IB)\n"
+            "  function IUnknown.QueryInterface = ObjQueryInterface;\n"
+            "  procedure IB.P = Q; procedure Q;\n"
+            "  class function IB.F = G;\n"
+            "  x: Integer;\n"
+            "end;"),
+       "class TA : TObject {Q(), x: Integer}"},
       {"interface with its GUID at the word", Unit("type IA = interface['{757a7d9f-919a-4118-99d7-dbb208c8cc66}'] function F: Integer; stdcall; end;"),
        "interface IA {F()}"},
   };
