@@ -2,6 +2,8 @@
 // file dispatch, shutdown order and the stored geometry.
 #include "ShellTestSupport.h"
 
+#include <functional>
+
 #include "util/widgets/TDMImages.h"
 #include "shell/TTabBar.h"
 
@@ -110,14 +112,14 @@ TEST_F(ShellTest, ArrangingTheWindowsKeepsTheActiveDocument) {
   AddDoc(QStringLiteral("/p/c.pas"));
   const struct {
     const char *command;
-    void (TFJava::*run)();
-  } cases[] = {{"Nebeneinander", &TFJava::MITileVerticalClick},
-               {"Untereinander", &TFJava::MITileHorizontalClick},
-               {"Überlappend", &TFJava::MICascadeClick},
-               {"Maximieren", &TFJava::MIMaximizedClick}};
+    std::function<void(TFJava *)> run;
+  } cases[] = {{"Nebeneinander", [](TFJava *j) { j->MITileVerticalClick(); }},
+               {"Untereinander", [](TFJava *j) { j->MITileHorizontalClick(); }},
+               {"Überlappend", [](TFJava *j) { j->MICascadeClick(); }},
+               {"Maximieren", [](TFJava *j) { j->MIMaximizedClick(); }}};
   for (const auto &c : cases) {
     a->OpenWindow();
-    (java->*c.run)();
+    c.run(java);
     QApplication::processEvents();
     EXPECT_EQ(java->ActiveTDIChild, a) << c.command;
     EXPECT_EQ(java->getSelectedTabForm(), a) << c.command;
