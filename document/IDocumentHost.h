@@ -66,7 +66,6 @@ public:
 
   // --- commands by id ---
   virtual void SetCommandEnabled(TCommand Command, bool Enabled) = 0;
-  virtual bool CommandEnabled(TCommand Command) = 0;
   // Runs the command as its menu item would; nothing when the item is disabled.
   virtual void TriggerCommand(TCommand Command) = 0;
   // The command's first shortcut in the program's key names, empty when it has none.

@@ -33,7 +33,6 @@ public:
   void SetSelectedTabAndWindow(int) override {}
 
   void SetCommandEnabled(TCommand, bool) override {}
-  bool CommandEnabled(TCommand) override { return false; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
   void RunCommand(TCommand) override {}

@@ -337,7 +337,6 @@ public:
   // Refreshes the menus once after the events in the queue.
   void UpdateMenuItemsLater();
   void SetCommandEnabled(TCommand Command, bool Enabled) override;
-  bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;
   QString CommandShortcutText(TCommand Command) override;
   void RunCommand(TCommand Command) override;

@@ -142,11 +142,6 @@ void TFJava::SetCommandEnabled(TCommand Command, bool Enabled) {
   SetToolButtonEnabled(items.Button, Enabled);
 }
 
-bool TFJava::CommandEnabled(TCommand Command) {
-  const TCommandItems items = ItemsOf(this, Command);
-  return items.Item && items.Item->isEnabled();
-}
-
 void TFJava::TriggerCommand(TCommand Command) {
   if (QAction *item = ItemsOf(this, Command).Item)
     item->trigger();

@@ -65,7 +65,7 @@ public:
   void TabModified(int Nr, bool m) override { calls << QStringLiteral("modified %1 %2").arg(Nr).arg(m); }
   void SetSelectedTabAndWindow(int Nr) override { calls << QStringLiteral("select %1").arg(Nr); }
   void SetCommandEnabled(TCommand c, bool e) override { enabled[c] = e; }
-  bool CommandEnabled(TCommand c) override { return enabled[c]; }
+  bool CommandEnabled(TCommand c) { return enabled[c]; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
   QList<TCommand> run;
