@@ -1116,7 +1116,7 @@ void TFTextDiff::SizeStatusPanels() {
       StatusPanels[i]->setMinimumWidth(w + 10);
   }
   StatusPanels[3]->setMinimumWidth(
-      fm.horizontalAdvance(u'_' + side->Encoding + u'/' + side->LinebreakAsString() + QStringLiteral("__")));
+      fm.horizontalAdvance(u'_' + side->EncodingName() + u'/' + side->LinebreakAsString() + QStringLiteral("__")));
 }
 
 // Comparisons are started by the main window and never reopened from window records: the kind

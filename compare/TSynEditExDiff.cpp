@@ -388,6 +388,7 @@ void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
     Lines12 = std::move(side.Lines);
     Encoding = TFEditForm::EncodingOfLoaded(side.Encoding, SourceFile::IsAscii(Lines12.Bytes()));
     LineBreak = side.LineBreak;
+    ByteOrderMark = side.ByteOrderMark;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
   }
@@ -452,11 +453,13 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
   if (LineBreak != SourceFile::LF)
     text.replace(u'\n', LineBreak);
   // Text the file's encoding cannot hold is written as UTF-8 rather than lost.
-  if (!SourceFile::CanEncode(text, Encoding))
+  if (!SourceFile::CanEncode(text, Encoding)) {
     Encoding = QStringLiteral("UTF-8");
+    ByteOrderMark = false;
+  }
   try {
     const bool backup = MitBackup && SourceFile::ExtractFileExt(Pathname).size() >= 2;
-    SourceFile::WriteFile(Pathname, SourceFile::Encode(text, Encoding), backup);
+    SourceFile::WriteFile(Pathname, SourceFile::EncodeMarked(text, Encoding, ByteOrderMark), backup);
     Written = true;
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
@@ -538,6 +541,10 @@ QString TSynEditExDiff::EncodingAsString(const QString &aEncoding) {
   return SourceFile::EncodingAsString(aEncoding);
 }
 
+QString TSynEditExDiff::EncodingName() const {
+  return ByteOrderMark && Encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : Encoding;
+}
+
 QString TSynEditExDiff::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
 void TSynEditExDiff::SetHighlighter() {
@@ -614,7 +621,7 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
   }
   set(2, InsertModeStrs[InsertMode() ? 1 : 0]);
   // a side without a file has neither encoding nor line break
-  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString() : u' ' + Encoding + u'/' + LinebreakAsString() + u' ');
+  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString() : u' ' + EncodingName() + u'/' + LinebreakAsString() + u' ');
   UpdateState();
 }
 

@@ -57,6 +57,7 @@ public:
   QString InsertModeStrs[2]; // overwrite, insert
   QString Encoding;          // "ANSI", "UTF-8" or "UTF-16"
   QString LineBreak;         // the file's line break
+  bool ByteOrderMark = false; // the file began with one: a UTF-8 file is written with it again
   bool MitFarbigenZeilen = false; // a comparison with coloured rows is shown
   int Nr = 0;                // 1 or 2
   QString Pathname;
@@ -113,6 +114,8 @@ public:
   void EditorStatusChange(TSynStatusChanges Changes);
   static QString EncodingAsString(const QString &aEncoding);
   QString LinebreakAsString() const;
+  // Encoding as the status bar names it: "UTF-8 BOM" for UTF-8 with its mark.
+  QString EncodingName() const;
   // The number the gutter shows for the row while a comparison is shown.
   QString GutterText(int row) const;
   // The row is painted in a colour of its own.

@@ -51,13 +51,10 @@ public:
   virtual QWidget *MainWindow() = 0;
   virtual QMdiArea *DocumentPanel() = 0;
   virtual void SetMainCaption(const QString &Caption) = 0;
-  // The window menu, tool bar and tab colours follow the active document.
-  virtual void UpdateMenuItems() = 0;
-  // Refreshes the menus once after the events in the queue.
-  virtual void UpdateMenuItemsLater() = 0;
-  // Holds the menus' refreshes (Hold true) until as many releases came; the last release
-  // refreshes them once.
-  virtual void HoldMenuUpdates(bool Hold) = 0;
+  // The window menu, tool bar and tab colours follow the active document: now, once after the
+  // events in the queue, or not while held (the last release of as many holds refreshes once).
+  enum class TMenuRefresh { Now, Later, Hold, Release };
+  virtual void RefreshMenus(TMenuRefresh When) = 0;
 
   // --- tabs and window menu ---
   virtual void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) = 0;
@@ -69,7 +66,6 @@ public:
 
   // --- commands by id ---
   virtual void SetCommandEnabled(TCommand Command, bool Enabled) = 0;
-  virtual bool CommandEnabled(TCommand Command) = 0;
   // Runs the command as its menu item would; nothing when the item is disabled.
   virtual void TriggerCommand(TCommand Command) = 0;
   // The command's first shortcut in the program's key names, empty when it has none.
@@ -98,14 +94,6 @@ public:
   // or the last search again without a dialog.
   enum class TSearchStep { Search, Replace, Again };
   virtual void SearchText(QWidget *TextControl, TSearchStep Step) = 0;
-
-  // The text of code template Number (1 the program template) with its macros filled in for
-  // Name; empty when the template is not configured.
-  virtual QString CodeTemplate(const QString &Name, int Number) {
-    (void)Name;
-    (void)Number;
-    return QString();
-  }
 };
 
 // The host of the documents, never null: outside the program (a window shown alone, a document
@@ -118,8 +106,8 @@ void SetDocumentHost(IDocumentHost *host);
 // documents); they follow once at the end.
 class THeldMenuUpdates {
 public:
-  THeldMenuUpdates() : host_(DocumentHost()) { host_->HoldMenuUpdates(true); }
-  ~THeldMenuUpdates() { host_->HoldMenuUpdates(false); }
+  THeldMenuUpdates() : host_(DocumentHost()) { host_->RefreshMenus(IDocumentHost::TMenuRefresh::Hold); }
+  ~THeldMenuUpdates() { host_->RefreshMenus(IDocumentHost::TMenuRefresh::Release); }
   THeldMenuUpdates(const THeldMenuUpdates &) = delete;
   THeldMenuUpdates &operator=(const THeldMenuUpdates &) = delete;
 

@@ -60,6 +60,11 @@ bool TDocumentKinds::FromSource(int Tag, const QString &SourcePath, const QStrin
   return k && k->FromSource && k->FromSource(SourcePath, Text);
 }
 
+QString TDocumentKinds::CodeTemplate(int Tag, const QString &Name, int Number) const {
+  const TDocumentKind *k = ByTag(Tag);
+  return k && k->CodeTemplate ? k->CodeTemplate(Name, Number) : QString();
+}
+
 const TKindCommand *TDocumentKinds::Command(TCommand Id) const {
   for (const TDocumentKind &k : kinds_)
     for (const TKindCommand &c : k.Commands)

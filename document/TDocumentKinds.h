@@ -14,6 +14,9 @@ class TFFormular;
 
 // Opens the file with a window state (may be empty) in a new window; none when it failed.
 using TDocumentFactory = std::function<TFFormular *(const QString &Pathname, const QString &State)>;
+// The text of the kind's code template Number (1 the program template) with its macros filled
+// in for Name; empty when the template is not configured.
+using TCodeTemplate = std::function<QString(const QString &Name, int Number)>;
 // Makes or renews a document of the kind from a source file and, where the kind takes one, a
 // piece of its text, and brings it to the front; false when none is shown.
 using TDocumentConverter = std::function<bool(const QString &SourcePath, const QString &Text)>;
@@ -44,6 +47,8 @@ struct TDocumentKind {
   bool RestatesOpenWindow = false;
   // The structogram of a piece of code, the sequence diagram beside a file; none for most kinds.
   TDocumentConverter FromSource = nullptr;
+  // The code templates it writes new files from (the source editor's); none for most kinds.
+  TCodeTemplate CodeTemplate = nullptr;
   // The main window's menu items it fills.
   QList<TKindCommand> Commands = {};
 };
@@ -63,6 +68,8 @@ public:
   // A document of the kind made from a source file (see TDocumentConverter); false when the
   // kind is not there or makes none.
   bool FromSource(int Tag, const QString &SourcePath, const QString &Text) const;
+  // The kind's code template (see TCodeTemplate); empty when the kind is not there or has none.
+  QString CodeTemplate(int Tag, const QString &Name, int Number) const;
   // The kind's command that fills the menu item, none when no kind fills it.
   const TKindCommand *Command(TCommand Id) const;
   // Runs the command of the kind that fills it; false when none does.

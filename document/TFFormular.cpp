@@ -292,7 +292,7 @@ void TFFormular::Enter() {
   host->SetSelectedTabAndWindow(Number);
   host->SetActiveDocument(this);
   host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);
-  host->UpdateMenuItems();
+  host->RefreshMenus(IDocumentHost::TMenuRefresh::Now);
   ChangeStyle();
   // No outline of the previous document stays beside this one; kinds with an outline hand
   // theirs over after this.

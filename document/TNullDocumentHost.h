@@ -24,9 +24,7 @@ public:
   QWidget *MainWindow() override { return nullptr; }
   QMdiArea *DocumentPanel() override { return nullptr; }
   void SetMainCaption(const QString &) override {}
-  void UpdateMenuItems() override {}
-  void UpdateMenuItemsLater() override {}
-  void HoldMenuUpdates(bool) override {}
+  void RefreshMenus(TMenuRefresh) override {}
 
   void AddToWindowMenuAndTabBar(int, std::function<void()>, TFFormular *) override {}
   void DeleteTabAndWindow(int) override {}
@@ -35,7 +33,6 @@ public:
   void SetSelectedTabAndWindow(int) override {}
 
   void SetCommandEnabled(TCommand, bool) override {}
-  bool CommandEnabled(TCommand) override { return false; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
   void RunCommand(TCommand) override {}

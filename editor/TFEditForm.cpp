@@ -705,7 +705,7 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
   TFFormular::FormClose(aAction);
   // One document is left: the menus follow it once the close is through.
   if (IDocumentHost *host = DocumentHost(); host->Documents().size() == 1)
-    host->UpdateMenuItemsLater();
+    host->RefreshMenus(IDocumentHost::TMenuRefresh::Later);
 }
 
 // ---------------------------------------------------------------- fonts

@@ -7,6 +7,7 @@
 #include "config/store/Settings.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
+#include "editor/TFObjectGenerator.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaScanner.h"
 #include "platform/Dialogs.h"
@@ -345,6 +346,9 @@ void RegisterEditorKind() {
   kind.RestatesOpenWindow = true;
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {
     return TFEditForm::OpenInNewWindow(path, state);
+  };
+  kind.CodeTemplate = [](const QString &name, int number) {
+    return FObjectGenerator ? FObjectGenerator->GetTemplate(name, number) : QString();
   };
   DocumentKinds().Register(kind);
 }

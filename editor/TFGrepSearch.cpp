@@ -114,6 +114,8 @@ void TFGrepSearch::CreateControls() {
   LDirectory->setObjectName(QStringLiteral("LDirectory"));
   CBDirectory = NewHistoryComboBox(GBDirectories, "CBDirectory", 13);
   CBDirectory->installEventFilter(this);
+  // A folder taken from the history is shown from its start as a folder put in by the program.
+  connect(CBDirectory, &QComboBox::textActivated, this, [this](const QString &folder) { ShowFolderPath(CBDirectory, folder); });
   BSelect = new QPushButton(QStringLiteral("Wählen..."), GBDirectories);
   BSelect->setObjectName(QStringLiteral("BSelect"));
   LFilemask = new QLabel(QStringLiteral("Dateitypen"), GBDirectories);

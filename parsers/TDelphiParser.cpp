@@ -10,6 +10,7 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
+#include <QFileInfo>
 #include <QSet>
 #include <cstddef>
 
@@ -568,9 +569,10 @@ void TDelphiParser::ParseRoutineImplementation() {
     }
     if (!nested)
       cls = dynamic_cast<TClass *>(FUnit->FindClassifier(className, ClassOf<TClass>(), false));
-    // The bodies of another file's class of that name are not this class's.
+    // The bodies of another file's class of that name are not this class's, but those of this
+    // file's class that goes by its unit's name.
     if (cls && !OwnClassifier(cls))
-      cls = nullptr;
+      cls = OwnQualified<TClass>(className);
     if (cls) {
       cls->SetPathname(FFilename);
       if (cls->StartImplementationLine == -1)
@@ -618,11 +620,71 @@ bool TDelphiParser::OwnClassifier(const TClassifier *c) const {
   return c->Pathname.isEmpty() || c->Pathname == FFilename;
 }
 
+QString TDelphiParser::QualifiedName(const QString &name) const {
+  const QString unit = FUnitName.isEmpty() ? QFileInfo(FFilename).completeBaseName() : FUnitName;
+  return unit + QLatin1Char('.') + name;
+}
+
+// This file's own class or interface of that name when the name had to be qualified, else none.
+template <class T> T *TDelphiParser::OwnQualified(const QString &name) {
+  if (FFilename.isEmpty())
+    return nullptr;
+  if (!FQualified.isEmpty() && !FQualified.contains(name.toLower()))
+    return nullptr;
+  auto *c = dynamic_cast<T *>(FUnit->FindClassifier(QualifiedName(name), ClassOf<T>(), false));
+  if (!c || c->Owner() != FUnit || c->Pathname != FFilename)
+    return nullptr;
+  FQualified.insert(name.toLower());
+  return c;
+}
+
 // ---- types, class members, routine headings
+
+// The name of a declaration of this file, with c the classifier of that name found: a class or
+// interface of that name from another file stays that file's, and this one goes by its unit's
+// name beside it (c becomes that one when this file made it already). False when the declaration
+// is read without an entry: without a file to tell them apart, or for a third of that name in a
+// unit of the same name.
+template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *&c, QString &made) {
+  made = name;
+  if (!c || c->Owner() != FUnit || OwnClassifier(c))
+    return true;
+  if (FFilename.isEmpty())
+    return false;
+  made = QualifiedName(name);
+  c = OwnQualified<T>(name);
+  if (!c && FUnit->FindClassifier(made, nullptr, false))
+    return false;
+  FQualified.insert(name.toLower());
+  return true;
+}
+
+// A name with its unit in front (cfg.TConfig) for the class that goes by its bare name: the one
+// whose file carries that unit's name.
+TClassifier *TDelphiParser::FindInUnit(const QString &text, TModelEntityClass kind) const {
+  const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0)
+    return nullptr;
+  TClassifier *c = FUnit->FindClassifier(text.mid(dot + 1), kind, false);
+  return c && !c->Pathname.isEmpty() &&
+                 QFileInfo(c->Pathname).completeBaseName().compare(text.left(dot), Qt::CaseInsensitive) == 0
+             ? c
+             : nullptr;
+}
 
 TClassifier *TDelphiParser::LookupType(const QString &text) {
   TUnitPackage *unknown = FOM ? FOM->UnknownPackage() : nullptr;
-  TClassifier *c = FUnit->FindClassifier(text, nullptr, false);
+  TClassifier *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClassifier>(text);
+  if (!c)
+    c = FUnit->FindClassifier(text, nullptr, false);
+  if (!c && text.contains(QLatin1Char('.'))) {
+    // A type named with its unit reads "cfg . TConfig" here.
+    const QString dotted = QString(text).replace(QStringLiteral(" . "), QStringLiteral("."));
+    if (dotted != text)
+      c = FUnit->FindClassifier(dotted, nullptr, false);
+    if (!c)
+      c = FindInUnit(dotted, nullptr);
+  }
   // A missing type text goes by its placeholder name, so that it is made once, not per use.
   const QString name = text.isEmpty() ? QStringLiteral("Unidentified datatype") : text;
   if (!c && unknown)
@@ -634,7 +696,11 @@ TClassifier *TDelphiParser::LookupType(const QString &text) {
 
 TClass *TDelphiParser::LookupAncestor(const QString &name) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
+  auto *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClass>(name);
+  if (!c)
+    c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
+  if (!c)
+    c = dynamic_cast<TClass *>(FindInUnit(name, ClassOf<TClass>()));
   if (!c)
     c = dynamic_cast<TClass *>(unknown->FindClassifier(name, ClassOf<TClass>(), false));
   if (!c) {
@@ -646,7 +712,9 @@ TClass *TDelphiParser::LookupAncestor(const QString &name) {
 
 TInterface *TDelphiParser::LookupInterface(const QString &name) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
+  auto *i = FQualified.isEmpty() ? nullptr : OwnQualified<TInterface>(name);
+  if (!i)
+    i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
   if (!i)
     i = dynamic_cast<TInterface *>(unknown->FindClassifier(name, ClassOf<TInterface>(), false));
   if (!i) {
@@ -689,14 +757,14 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
         continue;
       }
       auto *c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
-      // A class of that name from another file stays that file's: this one is read, not merged.
-      if (c && c->Owner() == FUnit && !OwnClassifier(c)) {
+      QString made;
+      if (!NameBesideOthers(name, c, made)) {
         TClass other(nullptr);
         ParseClassBody(&other);
         continue;
       }
       if (!c || c->Owner() != FUnit) {
-        c = FUnit->MakeClass(name, FFilename);
+        c = FUnit->MakeClass(made, FFilename);
         c->SetIsVisible(true);
         c->SetLineS(L);
         c->SetLineSE(L);
@@ -715,13 +783,14 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
         continue;
       }
       auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
-      if (i && i->Owner() == FUnit && !OwnClassifier(i)) {
+      QString made;
+      if (!NameBesideOthers(name, i, made)) {
         TInterface other(nullptr);
         ParseInterfaceBody(&other);
         continue;
       }
       if (!i || i->Owner() != FUnit) {
-        i = FUnit->MakeInterface(name, FFilename);
+        i = FUnit->MakeInterface(made, FFilename);
         i->SetIsVisible(true);
         i->SetLineS(L);
         i->SetLineSE(L);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 // A recursive-descent parser over the Pascal scanner's tokens: programs, libraries and units
 // with their sections, uses clauses, types, classes, interfaces, members and routine headings go
 // into the code model with the lines the class editor needs; statements are only delimited.
@@ -126,11 +127,18 @@ private:
   TClass *LookupAncestor(const QString &name);
   TInterface *LookupInterface(const QString &name);
   bool OwnClassifier(const TClassifier *c) const;
+  // A class or interface of this file whose name another file's class of the model holds
+  // already goes by its unit's name in front ("Unit.TName"), so that both are kept apart.
+  QString QualifiedName(const QString &name) const;
+  template <class T> T *OwnQualified(const QString &name);
+  template <class T> bool NameBesideOthers(const QString &name, T *&c, QString &made);
+  TClassifier *FindInUnit(const QString &text, TModelEntityClass kind) const;
   [[noreturn]] void Fail(const QString &text) const;
   QString SourceContext(int maxChars) const;
 
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
+  QSet<QString> FQualified; // lower-case names this parse gave their unit's name
   int FBlockDepth = 0;
   int FNesting = 0;     // depth of nested parses of used units
   int FNestedTypes = 0; // depth of type sections inside class bodies: read, not recorded

@@ -1,7 +1,7 @@
 // The scans with vector instructions. Each works on whole blocks of sixteen bytes (eight UTF-16
-// units), or of thirty-two with AVX2, and leaves the rest to its plain twin, which is also all
-// there is without SSE2. Counts of matches are summed in per-lane counters (a compare gives -1
-// where it matches) and added up before any lane can overflow.
+// units) and leaves the rest to its plain twin, which is also all there is without SSE2. AVX2
+// is not used: twice the width saved no more than the noise of the search's benchmark. Counts of matches are summed in
+// per-lane counters (a compare gives -1 where it matches) and added up before any lane can overflow.
 //
 // How a new kernel is added: its contract in ByteScans.h, its plain twin in
 // ByteScansReference.cpp, the vector form here, and a table of its cases in
@@ -9,26 +9,14 @@
 #include "platform/ByteScans.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VEL_SCAN_AVX2
 #endif
 
 namespace Scan {
 
 namespace {
-
-#ifdef VEL_SCAN_AVX2
-std::atomic<bool> gAvx2{__builtin_cpu_supports("avx2") != 0};
-bool Avx2() { return gAvx2.load(std::memory_order_relaxed); }
-#else
-bool Avx2() { return false; }
-#endif
 
 #ifdef __SSE2__
 inline __m128i Load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
@@ -59,8 +47,9 @@ bool FoldedAt(const char *p, qsizetype n, qsizetype i) {
 
 inline uchar LowerAscii(uchar c) { return c | (unsigned(c - 'A') < 26u ? 0x20 : 0); }
 
-// The m bytes at a and b are the same, for sizeof(T) <= m <= 2 * sizeof(T): a short needle by
-// its first and last bytes in two loads each, as most are.
+// The m bytes at a and b are the same, for sizeof(T) <= m <= 2 * sizeof(T): a short needle, as
+// most are, by its first and last bytes in two loads each, which saves a call of memcmp at
+// each place where the rare bytes agree.
 template <class T> bool SameEnds(const char *a, const char *b, qsizetype m) {
   T x, y, u, v;
   std::memcpy(&x, a, sizeof x);
@@ -90,12 +79,14 @@ bool NeedleAt(const char *p, const TNeedleBytes &needle) {
 }
 
 template <bool Caseless>
-qsizetype FindNeedleSse2(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle) {
+qsizetype FindNeedleIn(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle) {
   const qsizetype m = needle.Size;
   qsizetype i = from;
 #ifdef __SSE2__
   // Sixty-four places at a time on the needle's two rare bytes; only where both agree is the
-  // rest compared. Without case, ASCII letters are compared with their 0x20 bit set.
+  // rest compared. Four blocks to a test: a stretch without the needle, which most are, costs
+  // one branch for sixty-four places. Without case, ASCII letters are compared with their 0x20
+  // bit set.
   const qsizetype r1 = needle.Rare1, r2 = needle.Rare2;
   const uchar b1 = uchar(needle.Text[r1]), b2 = uchar(needle.Text[r2]);
   const auto foldOf = [&](uchar c) { return char(Caseless && unsigned(c - 'a') < 26u ? 0x20 : 0); };
@@ -135,62 +126,6 @@ qsizetype FindNeedleSse2(const char *p, qsizetype n, qsizetype from, const TNeed
       return i;
   return -1;
 }
-
-#ifdef VEL_SCAN_AVX2
-// Thirty-two places to an instruction: the scan for the needle is most of a search's own work.
-template <bool Caseless>
-__attribute__((target("avx2"))) qsizetype FindNeedleAvx2(const char *p, qsizetype n, qsizetype from,
-                                                         const TNeedleBytes &needle) {
-  const qsizetype m = needle.Size, r1 = needle.Rare1, r2 = needle.Rare2;
-  const uchar c1 = uchar(needle.Text[r1]), c2 = uchar(needle.Text[r2]);
-  const __m256i v1 = _mm256_set1_epi8(char(c1)), v2 = _mm256_set1_epi8(char(c2));
-  const __m256i f1 = _mm256_set1_epi8(char(Caseless && unsigned(c1 - 'a') < 26u ? 0x20 : 0));
-  const __m256i f2 = _mm256_set1_epi8(char(Caseless && unsigned(c2 - 'a') < 26u ? 0x20 : 0));
-  qsizetype i = from;
-  for (; i + m - 1 + 64 <= n; i += 64) {
-    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p + i + r1));
-    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p + i + r2));
-    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p + i + 32 + r1));
-    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i_u *>(p + i + 32 + r2));
-    if constexpr (Caseless) {
-      a0 = _mm256_or_si256(a0, f1);
-      b0 = _mm256_or_si256(b0, f2);
-      a1 = _mm256_or_si256(a1, f1);
-      b1 = _mm256_or_si256(b1, f2);
-    }
-    const __m256i x0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
-    const __m256i x1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
-    for (quint64 mask = quint32(_mm256_movemask_epi8(x0)) | quint64(quint32(_mm256_movemask_epi8(x1))) << 32; mask;
-         mask &= mask - 1) {
-      const qsizetype place = i + __builtin_ctzll(mask);
-      if (NeedleAt(p + place, needle))
-        return place;
-    }
-  }
-  return FindNeedleSse2<Caseless>(p, n, i, needle);
-}
-
-// The census of whole blocks of thirty-two from i on, which moves to the first byte left.
-__attribute__((target("avx2"))) void CensusAvx2(const char *p, qsizetype &i, qsizetype to, TCensus &c) {
-  const __m256i lf = _mm256_set1_epi8('\n'), crs = _mm256_set1_epi8('\r'), zero = _mm256_setzero_si256();
-  __m256i bits = zero, crBits = zero;
-  while (i + 32 <= to) {
-    __m256i sums = zero;
-    const qsizetype stop = std::min(to - 31, i + 255 * 32);
-    for (; i < stop; i += 32) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf));
-      crBits = _mm256_or_si256(crBits, _mm256_cmpeq_epi8(a, crs));
-      bits = _mm256_or_si256(bits, a);
-    }
-    const __m256i total = _mm256_sad_epu8(sums, zero);
-    c.Lf += _mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) + _mm256_extract_epi64(total, 2) +
-            _mm256_extract_epi64(total, 3);
-  }
-  c.High = c.High || _mm256_movemask_epi8(bits) != 0;
-  c.Cr = c.Cr || _mm256_movemask_epi8(crBits) != 0;
-}
-#endif
 
 // The line breaks of bytes; Track: lineStart is asked for.
 template <bool Track>
@@ -284,20 +219,10 @@ qsizetype FindAnyOrZeroOf(const char16_t *p, qsizetype from, qsizetype n, const 
 
 } // namespace
 
-bool UseAvx2(bool on) {
-#ifdef VEL_SCAN_AVX2
-  const bool before = gAvx2.load();
-  gAvx2 = on && __builtin_cpu_supports("avx2");
-  return before;
-#else
-  (void)on;
-  return false;
-#endif
-}
-
 bool IsAscii(const char *p, qsizetype n) {
   qsizetype i = 0;
 #ifdef __SSE2__
+  // Sixty-four bytes to a test: a text of ASCII, which most are, costs a branch for each.
   for (; i + 64 <= n; i += 64)
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Load(p + i), Load(p + i + 16)),
                                        _mm_or_si128(Load(p + i + 32), Load(p + i + 48)))))
@@ -305,7 +230,7 @@ bool IsAscii(const char *p, qsizetype n) {
   for (; i + 16 <= n; i += 16)
     if (_mm_movemask_epi8(Load(p + i)))
       return false;
-  // the rest as the last sixteen bytes
+  // the rest as the last sixteen bytes, which saves the byte-at-a-time loop on short names
   if (i < n && n >= 16)
     return _mm_movemask_epi8(Load(p + n - 16)) == 0;
 #endif
@@ -335,11 +260,6 @@ qsizetype PrevNonAscii(const char *p, qsizetype end) {
 TCensus Census(const char *p, qsizetype from, qsizetype to) {
   TCensus c;
   qsizetype i = from;
-#ifdef VEL_SCAN_AVX2
-  // Twice the bytes an instruction: reading a file's piece to count its lines is this.
-  if (Avx2())
-    CensusAvx2(p, i, to, c);
-#endif
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   __m128i bits = zero, crBits = zero;
@@ -391,11 +311,7 @@ qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
 qsizetype FindNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle) {
   if (needle.Size == 0)
     return from <= n ? from : -1;
-#ifdef VEL_SCAN_AVX2
-  if (Avx2())
-    return needle.Caseless ? FindNeedleAvx2<true>(p, n, from, needle) : FindNeedleAvx2<false>(p, n, from, needle);
-#endif
-  return needle.Caseless ? FindNeedleSse2<true>(p, n, from, needle) : FindNeedleSse2<false>(p, n, from, needle);
+  return needle.Caseless ? FindNeedleIn<true>(p, n, from, needle) : FindNeedleIn<false>(p, n, from, needle);
 }
 
 qsizetype FindKelvinOrLongS(const char *p, qsizetype from, qsizetype n) {
@@ -474,7 +390,7 @@ TCensus Census(const char16_t *p, qsizetype from, qsizetype to) {
   TCensus c;
   qsizetype i = from;
 #ifdef __SSE2__
-  // Thirty-two at a time, in 16-bit counters.
+  // Thirty-two at a time, in 16-bit counters: four blocks share a counter update.
   const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), zero = _mm_setzero_si128();
   const __m128i high = _mm_set1_epi16(short(0xFF80));
   __m128i seenCr = zero, bits = zero;

@@ -2,7 +2,7 @@
 // The scans that run over every byte or character of a text: ASCII checks, line-break counts,
 // the search for a needle of bytes, widening bytes to UTF-16. They are the inner loops of
 // reading, decoding, comparing, parsing and searching files, so each is written with vector
-// instructions (SSE2, and AVX2 where the processor has it) here and nowhere else.
+// instructions (SSE2) here and nowhere else.
 //
 // Each kernel has a plain one-at-a-time twin in Scan::Reference with the same contract: it is
 // what the kernel must give, on every input, and tests hold each kernel against it. A position
@@ -64,7 +64,7 @@ qsizetype FindKelvinOrLongS(const char *p, qsizetype from, qsizetype n);
 // stands among them, which a code page may map to other characters.
 bool Widen(const char *p, qsizetype n, char16_t *dst);
 // p[0, n) into dst as Widen does, each LF written as CR LF; returns the units written. dst has
-// room for n + the LFs + 16 units (a block may be stored past the end).
+// room for n + the LFs + kWidenSlack units (a block may be stored past the end).
 qsizetype WidenLfToCrLf(const char *p, qsizetype n, char16_t *dst);
 constexpr qsizetype kWidenSlack = 16;
 
@@ -82,10 +82,6 @@ qsizetype LastBreak(const char16_t *p, qsizetype from, qsizetype to);
 // lineFeeds, unless null: the LFs in p[from, result) added to it.
 qsizetype FindAnyOrZero(const char16_t *p, qsizetype from, qsizetype n, const char16_t *set, int setSize,
                         TLineFeeds *lineFeeds = nullptr);
-
-// Whether the kernels may use AVX2 (where the processor has it; on by default). For tests and
-// benchmarks, which compare both ways; returns the setting before.
-bool UseAvx2(bool on);
 
 namespace Reference {
 bool IsAscii(const char *p, qsizetype n);

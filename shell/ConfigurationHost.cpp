@@ -18,8 +18,8 @@ void InstallConfigurationHost() {
     return;
   TConfigurationHost &h = FKonfiguration->Host;
   h.ActiveEditorPath = [] {
-    auto *e = FJava ? qobject_cast<TFEditForm *>(FJava->ActiveTDIChild) : nullptr;
-    return e ? e->Pathname : QString();
+    const TFFormular *f = FJava ? FJava->ActiveTDIChild : nullptr;
+    return f && f->FormTag == TFFormular::TagEditor ? f->Pathname : QString();
   };
   h.OpenFile = [](const QString &path) { return FJava && FJava->Open(path); };
   h.OpenExplorer = [](const QString &folder) {

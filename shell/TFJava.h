@@ -119,8 +119,11 @@ public:
   void StructogramFromText(const QString &sourcecode, const QString &pathname);
   // Opens dropped or chosen files in order, each that opened anew at the top of the history.
   void OpenFileList(const QStringList &files, bool setSourcepath);
-  // The local files of a drop from the file manager, in its order.
-  static QStringList FilesOfDrop(const QMimeData *data);
+  // The local files of a drop from the file manager, in its order; names that are no UTF-8 go
+  // to unnamed, shown, as no path reaches them.
+  static QStringList FilesOfDrop(const QMimeData *data, QStringList *unnamed = nullptr);
+  // Opens the files of a drop, and tells why each of those names opens nothing.
+  void OpenDropped(const QMimeData *data);
 
   // Tab bar and window menu; the window menu's fixed items stand before the document entries.
   static constexpr int FixedWindowItems = 12;
@@ -330,17 +333,16 @@ public:
   QWidget *MainWindow() override;
   QMdiArea *DocumentPanel() override;
   void SetMainCaption(const QString &Caption) override;
-  void UpdateMenuItemsLater() override;
-  void HoldMenuUpdates(bool Hold) override;
+  void RefreshMenus(TMenuRefresh When) override;
+  // Refreshes the menus once after the events in the queue.
+  void UpdateMenuItemsLater();
   void SetCommandEnabled(TCommand Command, bool Enabled) override;
-  bool CommandEnabled(TCommand Command) override;
   void TriggerCommand(TCommand Command) override;
   QString CommandShortcutText(TCommand Command) override;
   void RunCommand(TCommand Command) override;
   bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void StatusMessage(const QString &Message, int Kind) override;
-  QString CodeTemplate(const QString &Name, int Number) override;
 
 signals:
   // A document joined or left the list, or the active document changed.

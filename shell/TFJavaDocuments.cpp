@@ -5,6 +5,7 @@
 #include "document/TDocumentKinds.h"
 #include "editor/TFEditForm.h"
 
+#include "platform/FileNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/MessageTexts.h"
@@ -337,19 +338,34 @@ void TFJava::dragEnterEvent(QDragEnterEvent *event) {
     event->acceptProposedAction();
 }
 
-QStringList TFJava::FilesOfDrop(const QMimeData *data) {
+QStringList TFJava::FilesOfDrop(const QMimeData *data, QStringList *unnamed) {
   QStringList files;
-  if (data)
-    for (const QUrl &url : data->urls())
-      if (url.isLocalFile())
-        files.append(url.toLocalFile());
+  if (!data)
+    return files;
+  for (const QUrl &url : data->urls()) {
+    if (!url.isLocalFile())
+      continue;
+    // The address keeps the bytes of a name that is no UTF-8 percent-encoded; its local file
+    // would name another file.
+    const QByteArray native = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (FileNames::IsText(native))
+      files.append(url.toLocalFile());
+    else if (unnamed)
+      unnamed->append(FileNames::Shown(native));
+  }
   return files;
 }
 
 void TFJava::dropEvent(QDropEvent *event) {
-  const QStringList files = FilesOfDrop(event->mimeData());
   event->acceptProposedAction();
-  OpenFileList(files, true);
+  OpenDropped(event->mimeData());
+}
+
+void TFJava::OpenDropped(const QMimeData *data) {
+  QStringList unnamed;
+  OpenFileList(FilesOfDrop(data, &unnamed), true);
+  for (const QString &name : unnamed)
+    MessageDlg(FileNames::Refusal(name), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
 }
 
 void TFJava::SetDefaultInitialDir(QString &dir) {

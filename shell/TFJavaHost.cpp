@@ -4,7 +4,6 @@
 
 #include "config/store/ShortCuts.h"
 #include "editor/TFEditForm.h"
-#include "editor/TFObjectGenerator.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
 #include "util/widgets/Controls.h"
@@ -121,11 +120,13 @@ QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
 // closes, or one entered before its path was set, would leave another document's name or none.
 void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
 
-void TFJava::HoldMenuUpdates(bool Hold) {
-  if (Hold)
-    DisableUpdateMenuItems();
-  else
-    EnableUpdateMenuItems();
+void TFJava::RefreshMenus(TMenuRefresh When) {
+  switch (When) {
+  case TMenuRefresh::Now: UpdateMenuItems(); break;
+  case TMenuRefresh::Later: UpdateMenuItemsLater(); break;
+  case TMenuRefresh::Hold: DisableUpdateMenuItems(); break;
+  case TMenuRefresh::Release: EnableUpdateMenuItems(); break;
+  }
 }
 
 void TFJava::UpdateMenuItemsLater() {
@@ -139,11 +140,6 @@ void TFJava::SetCommandEnabled(TCommand Command, bool Enabled) {
   const TCommandItems items = ItemsOf(this, Command);
   SetMenuItemEnabled(items.Item, Enabled);
   SetToolButtonEnabled(items.Button, Enabled);
-}
-
-bool TFJava::CommandEnabled(TCommand Command) {
-  const TCommandItems items = ItemsOf(this, Command);
-  return items.Item && items.Item->isEnabled();
 }
 
 void TFJava::TriggerCommand(TCommand Command) {
@@ -188,12 +184,7 @@ void TFJava::ForgetStatusOfOtherDocuments() {
   statusOwner_ = nullptr;
 }
 
-
 TFFormular *TFJava::OpenDocument(int Kind, const QString &Pathname, const QString &State) {
   const TDocumentKind *kind = DocumentKinds().ByTag(Kind);
   return kind ? OpenDocumentOfKind(*kind, Pathname, State) : nullptr;
-}
-
-QString TFJava::CodeTemplate(const QString &Name, int Number) {
-  return FObjectGenerator ? FObjectGenerator->GetTemplate(Name, Number) : QString();
 }

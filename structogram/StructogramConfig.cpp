@@ -1,7 +1,8 @@
 #include "structogram/StructogramConfig.h"
 
 #include "config/TFKonfiguration.h"
-#include "document/IDocumentHost.h"
+#include "document/TDocumentKinds.h"
+#include "document/TFFormular.h"
 #include "platform/StringList.h"
 #include "structogram/core/TStructogramSettings.h"
 
@@ -20,7 +21,9 @@ void Sync() {
     s.LNGTooDeep = k.LNGTooDeep;
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = k.ControlStructureTemplates;
-  s.ProgramTemplate = [](const QString &name) { return DocumentHost()->CodeTemplate(name, 1); };
+  s.ProgramTemplate = [](const QString &name) {
+    return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1);
+  };
 }
 
 QFont StructogramFont() {

@@ -29,6 +29,6 @@ bool StructogramFromText(const QString &Text, const QString &Pathname) {
   } catch (const Exception &ex) {
     ErrorMsg(ex.Message);
   }
-  host->UpdateMenuItems();
+  host->RefreshMenus(IDocumentHost::TMenuRefresh::Now);
   return shown;
 }

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <map>
 
@@ -262,7 +262,7 @@ TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
         << c.from << " -> " << c.to;
   }
 
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&](const QString &rel, const QByteArray &text) {
     QDir(dir.path()).mkpath(QFileInfo(rel).path());

@@ -636,10 +636,12 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
   QTreeWidgetItem *start = TreeView->topLevelItemCount() > 0
                                ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1)
                                : nullptr;
+  // A box's class that goes by its unit's name beside another of its name is the bare name here.
+  const QString bare = wanted.mid(wanted.lastIndexOf(QLatin1Char('.')) + 1);
   for (int i = 0; !wanted.isEmpty() && i < TreeView->topLevelItemCount(); ++i) {
     QTreeWidgetItem *node = TreeView->topLevelItem(i);
     const TClassifier *c = Source->Classifier(node->data(0, ClassRole).toInt());
-    if (c && (c->Name() == wanted || c->ShortName() == wanted)) {
+    if (c && (c->Name() == wanted || c->ShortName() == wanted || c->Name() == bare)) {
       start = node;
       break;
     }
@@ -1203,6 +1205,8 @@ void TFClassEditor::BClassChangeClick() {
   QTreeWidgetItem *classNode = GetClassInterfaceNode(node);
   IsClass = KindOf(classNode) == nkClass;
   const QString oldName = classNode->text(0);
+  const TClassifier *edited = Source->Classifier(classNode->data(0, ClassRole).toInt());
+  const QString file = edited ? edited->Pathname : QString();
   const int index = IndexOf(node);
   if (!Source->ChangeHeader(GetClassNumber(node), name, IsClass && CBKlasseAbstract->isChecked(), EExtends->text(),
                             EImplements->text()))
@@ -1212,7 +1216,7 @@ void TFClassEditor::BClassChangeClick() {
     // The diagram that asked keeps the class's box under its new name.
     if (myUMLForm)
       if (auto *diagram = myUMLForm->RtfdDiagram())
-        diagram->RenameClass(oldName, name);
+        diagram->RenameClass(oldName, name, file);
   }
   Changed();
   UpdateTreeView();

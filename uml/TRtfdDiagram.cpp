@@ -137,10 +137,16 @@ TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
   return i >= 0 ? BoxNames.ObjectAs<TRtfdBox>(i) : nullptr;
 }
 
-void TRtfdDiagram::RenameClass(const QString &OldName, const QString &NewName) {
+void TRtfdDiagram::RenameClass(const QString &OldName, const QString &NewName, const QString &file) {
   if (OldName == NewName || FindBox(NewName))
     return;
-  int i = BoxNames.IndexOf(OldName);
+  int i = -1;
+  for (int k = 0; !file.isEmpty() && i < 0 && k < BoxNames.Count(); ++k)
+    if (const auto *c = dynamic_cast<const TClassifier *>(BoxNames.ObjectAs<TRtfdBox>(k)->Entity);
+        c && c->Pathname == file && (c->Name() == OldName || c->Name().endsWith(QLatin1Char('.') + OldName)))
+      i = k;
+  if (i < 0)
+    i = BoxNames.IndexOf(OldName);
   for (int k = 0; i < 0 && k < BoxNames.Count(); ++k)
     if (const TRtfdBox *b = BoxNames.ObjectAs<TRtfdBox>(k); b->Entity && b->Entity->ShortName() == OldName)
       i = k;
@@ -151,7 +157,11 @@ void TRtfdDiagram::RenameClass(const QString &OldName, const QString &NewName) {
     return;
   const QString name = BoxNames[i];
   BoxNames.Delete(i);
-  box->Entity->SetName(name.left(name.size() - OldName.size()) + NewName);
+  // A Java class keeps its package; a Pascal class named with its unit beside another of the old
+  // name has none of the new name beside it (there is no box of it), as its next import will see.
+  const auto *c = dynamic_cast<const TClassifier *>(box->Entity);
+  const bool pascal = c && IsPascalFile(c->Pathname);
+  box->Entity->SetName(pascal ? NewName : name.left(name.size() - OldName.size()) + NewName);
   BoxNames.AddObject(box->Entity->Name(), box);
   Panel->SetIsModified(true);
 }

@@ -87,8 +87,9 @@ public:
   bool hasClass(const QString &aClassname) const { return BoxNames.IndexOf(aClassname) >= 0; }
   kiv::TRtfdBox *FindBox(const QString &name) const;
   // A class renamed in its source: its entity takes the new name, so that the file's next
-  // import finds it again, and its box keeps place, settings and connections.
-  void RenameClass(const QString &OldName, const QString &NewName);
+  // import finds it again, and its box keeps place, settings and connections. Of two classes
+  // of that name, the one of the file (when given) is meant.
+  void RenameClass(const QString &OldName, const QString &NewName, const QString &file = QString());
 
   // The class of the box last handed to the class editor, once: the editor opens on it.
   QString TakeClassToEdit() { return std::exchange(ClassToEdit, QString()); }

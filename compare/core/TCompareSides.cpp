@@ -17,6 +17,7 @@ TCompareSide ReadCompareSide(QByteArray &&bytes) {
     bytes = QByteArray();
     side.Encoding = SourceFile::EncodingAsString(d.Encoding);
     side.LineBreak = d.LineBreak;
+    side.ByteOrderMark = d.BOM;
     side.Lines = TLinesCopy::FromText(d.Text);
     return side;
   }
@@ -25,6 +26,7 @@ TCompareSide ReadCompareSide(QByteArray &&bytes) {
   const bool bom = starts("\xEF\xBB\xBF") && QByteArrayView(bytes).sliced(3).isValidUtf8();
   if (bom)
     bytes.remove(0, 3);
+  side.ByteOrderMark = bom;
   TLinesCopy::TBreaks b;
   side.Lines = TLinesCopy::Take(std::move(bytes), &b);
   side.LineBreak = SourceFile::LineBreakOf(b.crlf, b.lf, b.cr);

@@ -13,6 +13,7 @@ class TDiff;
 struct TCompareSide {
   TLinesCopy Lines;
   QString Encoding, LineBreak;
+  bool ByteOrderMark = false; // the file began with one
 };
 
 // The side of a file's bytes, with the encoding the editor's loading finds; plain ASCII is

@@ -277,8 +277,12 @@ FileDialogResult QtDialogService::SaveFile(const FileDialogRequest &request) {
 
 QString QtDialogService::SelectFolder(const QString &title, const QString &initialDir,
                                       QObject *parent) {
-  return QFileDialog::getExistingDirectory(parentWidget(parent), title, initialDir,
-                                           QFileDialog::ShowDirsOnly);
+  QFileDialog dlg(parentWidget(parent), title, initialDir);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  sizeToShowColumns(dlg);
+  if (dlg.exec() != QDialog::Accepted) return QString();
+  return dlg.selectedFiles().value(0);
 }
 
 QStringList QtDialogService::NameFilters(const QString &filter) {

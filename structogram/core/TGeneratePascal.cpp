@@ -744,6 +744,46 @@ void TGeneratePascal::Hint(QStringList &V) {
     for (auto it = name.globalMatch(OuterLevel(a.captured(2))); it.hasNext();)
       retype(it.next().captured(0), 4);
   }
+  // A line read whole into a name that is only written out again is a text: it prints as it
+  // was typed, whatever it holds.
+  const auto words = [](const QString &text) {
+    static const QRegularExpression word(QStringLiteral("\\b[A-Za-z_]\\w*\\b"));
+    QSet<QString> found;
+    for (auto it = word.globalMatch(WithoutQuotes(text)); it.hasNext();)
+      found.insert(it.next().captured(0).toLower());
+    return found;
+  };
+  static const QRegularExpression output(QStringLiteral("^\\s*write(?:ln)?\\((.*)\\);$"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression line(QStringLiteral("^\\s*readln\\(\\s*([A-Za-z_]\\w*)\\s*\\);$"), QRegularExpression::CaseInsensitiveOption);
+  for (const QString &weak : QStringList(weak_.begin(), weak_.end())) {
+    bool read = false, written = false, onlyWritten = true;
+    for (const QString &text : hints_ + bounds_)
+      onlyWritten = onlyWritten && !words(text).contains(weak);
+    for (const QString &text : std::as_const(uses_)) {
+      if (!onlyWritten)
+        break;
+      if (!words(text).contains(weak))
+        continue;
+      if (const QRegularExpressionMatch m = line.match(text); m.hasMatch() && m.captured(1).toLower() == weak) {
+        read = true;
+        continue;
+      }
+      const QRegularExpressionMatch m = output.match(text);
+      bool whole = false;
+      if (m.hasMatch())
+        for (const QString &argument : SplitOutside(m.captured(1), u','))
+          whole = whole || argument.trimmed().toLower() == weak;
+      // the name only as whole arguments of the output
+      QString rest = m.hasMatch() ? m.captured(1) : QString();
+      for (const QString &argument : SplitOutside(rest, u','))
+        if (argument.trimmed().toLower() != weak && words(argument).contains(weak))
+          whole = false;
+      onlyWritten = whole;
+      written = true;
+    }
+    if (read && written && onlyWritten)
+      Retype(weak, 7, V);
+  }
 }
 
 QString TGeneratePascal::Renamed(const QString &text) const {

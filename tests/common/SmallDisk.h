@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -61,7 +61,7 @@ public:
   void Free() { QFile::remove(Path(QStringLiteral(".filler"))); }
 
 private:
-  QTemporaryDir dir_;
+  TTestDir dir_;
   QString why_;
   bool mounted_ = false;
 };

@@ -18,7 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
     return rows;
   }
 
-  QTemporaryDir dir;
+  TTestDir dir;
   TRecordingHost host;
   TFTextDiff *diff = nullptr;
   QString path1, path2;
@@ -273,6 +273,35 @@ TEST_F(TextDiffTest, SavingASideRemovesFillerRowsAndKeepsItsLineBreaks) {
   EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("a.~as"))), QStringLiteral("a\r\nb\r\n"));
   EXPECT_EQ(diff->Lines1.Lines(), (QStringList{"a", "b!"}));
   EXPECT_FALSE(diff->FilesCompared);
+}
+
+// A side of a file with a byte-order mark says so and writes the mark again, as the editor does;
+// a side without one gets none.
+TEST_F(TextDiffTest, SavingASideKeepsItsByteOrderMark) {
+  path1 = Write(QStringLiteral("a.pas"), QStringLiteral("\uFEFFa\r\nb\r\n"));
+  path2 = Write(QStringLiteral("b.pas"), QStringLiteral("a\r\n\u00E4\r\n"));
+  diff = new TFTextDiff(&host.window);
+  diff->Frame()->resize(900, 600);
+  diff->ShowDoc();
+  diff->Open(path1, path2);
+  diff->Compare();
+  const struct {
+    TSynEditExDiff *side;
+    QString path, status;
+    QByteArray written;
+  } sides[] = {{diff->CodeEdit1, path1, QStringLiteral(" UTF-8 BOM/Dos "), "\xEF\xBB\xBF" "a\r\nb!\r\n"},
+               {diff->CodeEdit2, path2, QStringLiteral(" UTF-8/Dos "), "a\r\n\xC3\xA4!\r\n"}};
+  for (const auto &s : sides) {
+    Focus(s.side);
+    s.side->EditorStatusChange(scAll);
+    EXPECT_EQ(diff->StatusPanels[3]->text(), s.status);
+    s.side->SetCaretXY(2, 2);
+    QTest::keyClicks(s.side, QStringLiteral("!"));
+    diff->SaveSide(s.side, false);
+    QFile f(s.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex().toStdString(), s.written.toHex().toStdString()) << s.path.toStdString();
+  }
 }
 
 TEST_F(TextDiffTest, EnterInAComparedSideGivesTheNewRowItsOwnNumber) {
@@ -534,7 +563,7 @@ TEST(TextDiffMemory, StaysSmallPerLine) {
   GTEST_SKIP() << "the address sanitizer's allocator pads every block and keeps freed ones in quarantine: "
                   "the peak would measure it, not the window";
 #endif
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   QByteArray numbered1, numbered2;
   for (int i = 0; i < 300000; ++i) {

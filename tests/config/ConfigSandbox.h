@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 class ConfigSandbox {
 public:
-  QTemporaryDir tmp;
+  TTestDir tmp;
   QString prog, home, reg;
 
   ConfigSandbox() {

@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 using namespace FileAssociations;
@@ -45,7 +45,7 @@ TEST(FileAssociations, UpdaterArguments) {
 }
 
 TEST(FileAssociations, SetupIsStartedAsTheUserOrItsAbsenceReported) {
-  QTemporaryDir dir;
+  TTestDir dir;
   RecordingLauncher launcher;
   SetLauncher(&launcher);
   ScriptedDialogs dialogs;

@@ -4,7 +4,7 @@
 #include "platform/Launcher.h"
 #include "platform/ScriptedDialogs.h"
 
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +12,7 @@ struct LauncherFixture : ::testing::Test {
   RecordingLauncher recorder;
   ScriptedDialogs dialogs;
   TJavaCommands commands;
-  QTemporaryDir tmp;
+  TTestDir tmp;
   void SetUp() override { SetLauncher(&recorder); }
   void TearDown() override { SetLauncher(nullptr); }
 };

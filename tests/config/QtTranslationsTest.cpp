@@ -6,7 +6,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct QtTranslations : ::testing::Test {
 } // namespace
 
 TEST_F(QtTranslations, TheFileDialogSpeaksGerman) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QFileDialog dlg(nullptr, QString(), dir.path());
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setNameFilters({QStringLiteral("Pascal (*.pas)")});

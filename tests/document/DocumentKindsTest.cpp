@@ -84,4 +84,66 @@ TEST(DocumentKinds, FromSourceReachesTheConverterOfTheTag) {
   EXPECT_EQ(made, (QStringList{QStringLiteral("/p/a.pas|x := 1;"), QStringLiteral("/p/b.pas|")}));
 }
 
+// Another kind writes from the code templates of the kind that has them (a structogram's
+// program from the source editor's); a kind without templates or no kind gives none.
+TEST(DocumentKinds, ACodeTemplateComesFromTheKindThatHasIt) {
+  TDocumentKinds kinds = SampleKinds();
+  TDocumentKind editor = *kinds.ByTag(TFFormular::TagEditor);
+  editor.CodeTemplate = [](const QString &name, int number) {
+    return number == 1 ? QStringLiteral("program %1;").arg(name) : QString();
+  };
+  kinds.Register(editor);
+  const struct {
+    int tag;
+    int number;
+    const char *text;
+  } rows[] = {{TFFormular::TagEditor, 1, "program Demo;"},
+              {TFFormular::TagEditor, 7, ""},
+              {TFFormular::TagUML, 1, ""},
+              {TFFormular::TagSequence, 1, ""}};
+  for (const auto &row : rows)
+    EXPECT_EQ(kinds.CodeTemplate(row.tag, QStringLiteral("Demo"), row.number), QString::fromLatin1(row.text))
+        << row.tag << " " << row.number;
+}
+
+// A main-window menu item a kind fills runs that kind's command, with the document that asked
+// for it on its own file; an item no kind fills runs nothing, and a kind registered again
+// brings its new commands.
+TEST(DocumentKinds, AMenuItemRunsTheCommandOfTheKindThatFillsIt) {
+  TDocumentKinds kinds = SampleKinds();
+  QStringList ran;
+  const auto command = [&ran](TCommand id, const char *name) {
+    TKindCommand c;
+    c.Id = id;
+    c.Run = [&ran, name](TFFormular *from) { ran << QString::fromLatin1(name) + (from ? "+doc" : ""); };
+    return c;
+  };
+  TDocumentKind uml = *kinds.ByTag(TFFormular::TagUML);
+  uml.Commands = {command(TCommand::NewUML, "new diagram"), command(TCommand::ClassEditor, "class editor")};
+  kinds.Register(uml);
+  TDocumentKind structogram = *kinds.ByTag(TFFormular::TagStructogram);
+  structogram.Commands = {command(TCommand::Refresh, "refresh")};
+  kinds.Register(structogram);
+  auto *asking = reinterpret_cast<TFFormular *>(&ran); // only passed on, never used
+  const struct {
+    TCommand id;
+    TFFormular *from;
+    bool runs;
+  } rows[] = {{TCommand::NewUML, nullptr, true},
+              {TCommand::ClassEditor, asking, true},
+              {TCommand::Refresh, nullptr, true},
+              {TCommand::NewComment, nullptr, false},
+              {TCommand::Copy, asking, false}};
+  for (const auto &row : rows) {
+    EXPECT_EQ(kinds.RunCommand(row.id, row.from), row.runs) << int(row.id);
+    EXPECT_EQ(kinds.Command(row.id) != nullptr, row.runs) << int(row.id);
+  }
+  EXPECT_EQ(ran, (QStringList{"new diagram", "class editor+doc", "refresh"}));
+  uml.Commands = {command(TCommand::NewComment, "comment")};
+  kinds.Register(uml);
+  EXPECT_FALSE(kinds.RunCommand(TCommand::NewUML));
+  EXPECT_TRUE(kinds.RunCommand(TCommand::NewComment));
+  EXPECT_EQ(ran.last(), "comment");
+}
+
 } // namespace

@@ -53,9 +53,10 @@ public:
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }
   void SetMainCaption(const QString &c) override { caption = c; }
-  void UpdateMenuItems() override { calls << "menus"; }
-  void UpdateMenuItemsLater() override {}
-  void HoldMenuUpdates(bool) override {}
+  void RefreshMenus(TMenuRefresh When) override {
+    if (When == TMenuRefresh::Now)
+      calls << "menus";
+  }
   void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
     calls << QStringLiteral("addtab %1").arg(Nr);
   }
@@ -64,7 +65,7 @@ public:
   void TabModified(int Nr, bool m) override { calls << QStringLiteral("modified %1 %2").arg(Nr).arg(m); }
   void SetSelectedTabAndWindow(int Nr) override { calls << QStringLiteral("select %1").arg(Nr); }
   void SetCommandEnabled(TCommand c, bool e) override { enabled[c] = e; }
-  bool CommandEnabled(TCommand c) override { return enabled[c]; }
+  bool CommandEnabled(TCommand c) { return enabled[c]; }
   void TriggerCommand(TCommand) override {}
   QString CommandShortcutText(TCommand) override { return QString(); }
   QList<TCommand> run;

@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include "tests/common/SmallDisk.h"
@@ -27,7 +27,7 @@ namespace {
 
 class TextDocumentTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
 
   QString Path(const QString &name) { return dir.filePath(name); }
   void Write(const QString &path, const QByteArray &bytes) {

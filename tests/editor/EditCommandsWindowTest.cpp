@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <gtest/gtest.h>
 #include <climits>
@@ -19,7 +19,7 @@ namespace {
 
 class EditCommandsWindow : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   std::unique_ptr<TFEditForm> form;
   decltype(TFEditForm::ShortcutDefinition) savedDefinition = TFEditForm::ShortcutDefinition;
 

@@ -7,7 +7,7 @@
 #include "parsers/TFileProvider.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 class EditorHostTest : public ::testing::Test {
 protected:
   TRecordingHost host;
-  QTemporaryDir dir;
+  TTestDir dir;
 
   void SetUp() override {
     SetDocumentHost(&host);

@@ -15,7 +15,7 @@
 
 #include <QFile>
 #include <QTest>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ end.
 
 class EditorParseTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   StructureSpy spy;
   std::vector<std::unique_ptr<TFEditForm>> forms;
 

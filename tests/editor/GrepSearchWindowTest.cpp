@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -73,4 +74,29 @@ TEST_F(GrepSearchWindow, TheFolderBoxShowsItsPathFromItsStart) {
       }
     }
   }
+}
+
+// A long folder taken from the box's history is shortened as one the program puts in.
+TEST_F(GrepSearchWindow, AFolderFromTheHistoryIsShownFromItsStart) {
+  const QString shortPath = QStringLiteral("/home/user/src/");
+  const QString longPath = QStringLiteral("/home/teacher/Unterricht/Informatik/Klasse 11/Pascal/Projekte/Sortieren/");
+  TFGrepSearch dialog;
+  TSearchOptions o;
+  o.SearchText = QStringLiteral("x");
+  o.GrepAction = 3;
+  o.Directory = shortPath;
+  o.DirectoryHistory = shortPath + QLatin1Char('\n') + longPath;
+  dialog.Prepare(nullptr, o);
+  dialog.show();
+  QApplication::processEvents();
+  QComboBox *folder = dialog.CBDirectory;
+  ASSERT_GE(folder->count(), 2);
+  folder->setFocus();
+  for (int i = 0; i < folder->count() && FolderPathOf(folder) != longPath; ++i)
+    QTest::keyClick(folder, Qt::Key_Down); // the next entry of the history
+  QApplication::processEvents();
+  const QString shown = folder->lineEdit()->text();
+  EXPECT_LE(folder->lineEdit()->fontMetrics().horizontalAdvance(shown), TextRoom(folder)) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(u'/')) << shown.toStdString();
+  EXPECT_EQ(FolderPathOf(folder), longPath);
 }

@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -261,7 +261,7 @@ TEST(SearchAbort, WidensForALongSearchText) {
 }
 
 TEST(GrepResults, TreeCountsStatusAndOpening) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const auto write = [&](const char *name, const QByteArray &text) {
     QFile f(tmp.filePath(QString::fromLatin1(name)));
     f.open(QIODevice::WriteOnly);
@@ -320,7 +320,7 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
 // A hit in a file whose name is no UTF-8 opens nothing under a wrong name: a double click on the
 // hit or on its file says why, naming the file as the tree shows it.
 TEST(GrepResults, AFileWhoseNameIsNoUtf8IsRefusedWithItsName) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const OddNamedFile odd(tmp.path(), "bad\xFF\xFEname.pas", "x := 1;\n");
   ASSERT_TRUE(odd.made);
   QTreeView tree;
@@ -351,7 +351,7 @@ TEST(GrepResults, AFileWhoseNameIsNoUtf8IsRefusedWithItsName) {
 // A stopped folder search (a replace among them) says so in its result line, with how far it got:
 // the files searched until then and the last of them; a finished one tells the whole count.
 TEST(GrepResults, AStoppedSearchSaysSoAndHowFarItGot) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   for (int i = 0; i < 40; ++i) {
     QFile f(tmp.filePath(QStringLiteral("f%1.pas").arg(i, 2, 10, QLatin1Char('0'))));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include "tests/common/TestBytes.h"
@@ -31,7 +31,7 @@ public:
 
 class EditFormTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   std::vector<std::unique_ptr<TFEditForm>> forms;
 
   QString Path(const QString &name) { return dir.filePath(name); }

@@ -1,4 +1,5 @@
 #include "common/OddNamedFile.h"
+#include "common/TestDir.h"
 #include "config/TFKonfiguration.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TFExplorer.h"
@@ -24,7 +25,7 @@ namespace {
 class ExplorerTest : public ::testing::Test {
 protected:
   ConfigSandbox world;
-  QTemporaryDir files;
+  TTestDir files;
   TRecordingHost host;
   TFKonfiguration *config = nullptr;
   QByteArray savedData;

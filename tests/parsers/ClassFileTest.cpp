@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,7 +183,7 @@ protected:
     f.write(text);
     return f.fileName();
   }
-  QTemporaryDir dir;
+  TTestDir dir;
 };
 
 TEST_F(CompiledClasses, ClassesWrittenByJavacRead) {
@@ -264,7 +264,7 @@ TEST(ClassFileArchive, ModelMatchesJavap) {
   if (!QFile::exists(jar) || QStandardPaths::findExecutable(QStringLiteral("javap")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
     GTEST_SKIP() << "commons-cli, javap or unzip is not installed";
-  QTemporaryDir dir;
+  TTestDir dir;
   RunTool("unzip", {"-q", jar, "-d", dir.path()});
   const QStringList files = ClassFilesBelow(dir.path());
   ASSERT_FALSE(files.isEmpty());

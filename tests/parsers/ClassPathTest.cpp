@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 TEST(ClassPath, PackageRootsAndClassPath) {
@@ -46,7 +46,7 @@ TEST(ClassPath, CompleteClassnames) {
 
 class ClassPathFiles : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Write(const QString &name, const QByteArray &bytes = "x") {
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());

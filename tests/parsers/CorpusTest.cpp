@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -173,7 +173,7 @@ TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
   const QString archive = JdkSourceArchive();
   if (archive.isEmpty())
     GTEST_SKIP() << "the JDK sources are not installed";
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString folder = QStringLiteral("java.base/java/util/");
   ASSERT_TRUE(Unpack(archive, folder, dir.path()));
   QStringList files;

@@ -1,4 +1,5 @@
 #include "ParserTestSupport.h"
+#include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TOperation.h"
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <ctime>
 #include <thread>
@@ -42,7 +43,7 @@ public:
 };
 
 struct ImportTest : ::testing::Test {
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Write(const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
@@ -330,7 +331,8 @@ TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
 }
 
 // Two files declaring the same class (a unit and its copy): the class is the first file's, with
-// its members once and its own lines; the copy's bodies and lines do not reach it.
+// its members once and its own lines; the copy's bodies and lines do not reach it. The copy's
+// classes stand beside it under their unit's name, with their own members and lines.
 TEST_F(ImportTest, TheSameClassInTwoFilesStaysTheFirstFilesOwn) {
   const QByteArray unit = "unit %1;\ninterface\ntype\n  TList = class\n    FCount: Integer;\n"
                           "    procedure Add(x: Integer);\n  end;\n  IShow = interface\n    procedure Show;\n"
@@ -340,23 +342,73 @@ TEST_F(ImportTest, TheSameClassInTwoFilesStaysTheFirstFilesOwn) {
   TObjectModel model;
   TDelphiImporter importer(&model, new TFileProvider);
   importer.BuildModelFrom(QStringList{a, b});
-  TClass *c = Find(model, QStringLiteral("TList"));
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->Pathname, a);
-  QStringList features;
-  for (TModelEntity *f : c->Features())
-    features << f->Name();
-  EXPECT_EQ(features, QStringList({"FCount", "Add"}));
-  auto *add = Feature<TOperation>(c, QStringLiteral("Add"));
-  ASSERT_TRUE(add);
-  EXPECT_EQ(add->ImplementationStartLine, 13);
-  EXPECT_EQ(c->StartImplementationLine, 11);
-  EXPECT_EQ(c->EndImplementationLine, 16);
-  auto *i = Find<TInterface>(model, QStringLiteral("IShow"));
-  ASSERT_TRUE(i);
-  EXPECT_EQ(i->Pathname, a);
-  EXPECT_EQ(i->Features().size(), 1);
-  EXPECT_EQ(DefaultUnit(model)->Classifiers().size(), 2);
+  const struct {
+    const char *list, *show;
+    QString file;
+    int addLine, endLine;
+  } units[] = {{"TList", "IShow", a, 13, 16}, {"fgl2.TList", "fgl2.IShow", b, 17, 20}};
+  for (const auto &u : units) {
+    SCOPED_TRACE(u.list);
+    TClass *c = Find(model, QString::fromLatin1(u.list));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Pathname, u.file);
+    QStringList features;
+    for (TModelEntity *f : c->Features())
+      features << f->Name();
+    EXPECT_EQ(features, QStringList({"FCount", "Add"}));
+    auto *add = Feature<TOperation>(c, QStringLiteral("Add"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->ImplementationStartLine, u.addLine);
+    EXPECT_EQ(c->StartImplementationLine, 11);
+    EXPECT_EQ(c->EndImplementationLine, u.endLine);
+    auto *i = Find<TInterface>(model, QString::fromLatin1(u.show));
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->Pathname, u.file);
+    EXPECT_EQ(i->Features().size(), 1);
+  }
+}
+
+// Inside the unit whose class goes by its unit's name, the bare name means that class: ancestors,
+// field types, forward declarations and method bodies reach it, not the other unit's class. A
+// third unit that names it with its unit reaches it too.
+TEST_F(ImportTest, AClassBesideAnotherOfItsNameIsTheOneItsOwnUnitMeans) {
+  const QString a = Write(QStringLiteral("cfga.pas"),
+                          "unit cfga;\ninterface\ntype\n  TConfig = class\n    FName: string;\n  end;\n"
+                          "implementation\nend.\n");
+  const QString b = Write(QStringLiteral("cfgb.pas"),
+                          "unit cfgb;\ninterface\ntype\n  TConfig = class;\n  TUser = class\n    FConfig: TConfig;\n"
+                          "  end;\n  TConfig = class\n    FPath: string;\n    procedure Save;\n  end;\n"
+                          "  TOwnConfig = class(TConfig)\n  end;\nimplementation\nprocedure TConfig.Save;\n"
+                          "begin\nend;\nend.\n");
+  const QString c = Write(QStringLiteral("user.pas"),
+                          "unit user;\ninterface\nuses cfga, cfgb;\ntype\n  TApp = class(cfgb.TConfig)\n"
+                          "    FOld: cfga.TConfig;\n  end;\nimplementation\nend.\n");
+  TObjectModel model;
+  TDelphiImporter importer(&model, new TFileProvider);
+  importer.BuildModelFrom(QStringList{a, b, c});
+  TClass *first = Find(model, QStringLiteral("TConfig")), *second = Find(model, QStringLiteral("cfgb.TConfig"));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(Feature<TAttribute>(first, QStringLiteral("FName")));
+  EXPECT_FALSE(Feature<TAttribute>(first, QStringLiteral("FPath")));
+  EXPECT_TRUE(Feature<TAttribute>(second, QStringLiteral("FPath")));
+  auto *save = Feature<TOperation>(second, QStringLiteral("Save"));
+  ASSERT_TRUE(save);
+  EXPECT_TRUE(save->hasSourceCode);
+  TClass *userClass = Find(model, QStringLiteral("TUser"));
+  ASSERT_TRUE(userClass);
+  auto *field = Feature<TAttribute>(userClass, QStringLiteral("FConfig"));
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->TypeClassifier(), second);
+  TClass *own = Find(model, QStringLiteral("TOwnConfig"));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->Ancestor(), second);
+  TClass *app = Find(model, QStringLiteral("TApp"));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->Ancestor(), second);
+  auto *old = Feature<TAttribute>(app, QStringLiteral("FOld"));
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->TypeClassifier(), first);
 }
 
 TEST_F(ImportTest, UsedUnitsAreFoundBesideTheProgramAndReadOnce) {

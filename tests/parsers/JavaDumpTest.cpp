@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 namespace {
 void write(const QString &path, const QByteArray &text) {
@@ -27,7 +27,7 @@ QString javadump(const QString &folder, const QStringList &arguments) {
 // A file the list names relative to the working folder, and which another file of the list imports
 // first, is the same file: its class stands once in the model, as with absolute names.
 TEST(JavaDump, RelativeAndAbsoluteNamesGiveOneModel) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString root = dir.path();
   write(root + QStringLiteral("/src/app/Main.java"),
         "package app;\nimport lib.Helper;\npublic class Main { Helper h; }\n");

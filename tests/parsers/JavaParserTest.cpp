@@ -7,7 +7,7 @@
 #include "parsers/TJavaParser.h"
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ QString TypeName(const TAttribute *a) {
 
 class JavaFolder : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Write(const QString &name, const QString &text) {
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(ParseThread, ATextNestedTooDeepEndsWithItsMessageOnce) {
 // thread imports Java files into a diagram's model. Run under the thread sanitizer, this must
 // stay quiet.
 TEST(ParseThread, TypingWhileParsingBesideAnImport) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QStringList files;
   for (int i = 0; i < 20; ++i) {
     const QString path = dir.filePath(QStringLiteral("p/F%1.java").arg(i));

@@ -1,6 +1,6 @@
 // Every scan against its plain twin: on random texts of every length up to 70 at every
 // alignment, on each byte value at each place, and on texts long enough that the counters of a
-// vector scan must be added up before they overflow; with AVX2 and without.
+// vector scan must be added up before they overflow.
 #include "platform/ByteScans.h"
 
 #include <gtest/gtest.h>
@@ -167,13 +167,6 @@ const std::vector<std::pair<const char *, TUnitCheck>> &UnitKernels() {
   return kernels;
 }
 
-// The ways to run the kernels: with AVX2 where the processor has it, and without.
-std::vector<bool> Avx2Modes() {
-  const bool had = Scan::UseAvx2(true);
-  const bool has = Scan::UseAvx2(had);
-  return has ? std::vector<bool>{true, false} : std::vector<bool>{false};
-}
-
 // Texts whose bytes come from one of these, each byte alike likely.
 const std::vector<std::string> &ByteAlphabets() {
   static const std::vector<std::string> alphabets = [] {
@@ -197,23 +190,19 @@ template <class Ch, class TCheck>
 void RunAll(const std::vector<std::pair<const char *, TCheck>> &kernels,
             const std::function<Ch(std::mt19937 &)> &unit) {
   std::mt19937 random(67);
-  std::vector<Ch> room(kAlignments + kMaxLength + 64);
-  for (const bool avx2 : Avx2Modes()) {
-    const bool before = Scan::UseAvx2(avx2);
-    for (const auto &[name, check] : kernels) {
-      std::string failure;
-      for (int length = 0; length <= kMaxLength && failure.empty(); ++length)
-        for (int align = 0; align < kAlignments && failure.empty(); ++align)
-          for (int round = 0; round < 6 && failure.empty(); ++round) {
-            Ch *p = room.data() + align;
-            for (int i = 0; i < length; ++i)
-              p[i] = unit(random);
-            if (std::string d = check(p, length); !d.empty())
-              failure = "length " + std::to_string(length) + ", alignment " + std::to_string(align) + ": " + d;
-          }
-      EXPECT_TRUE(failure.empty()) << name << (avx2 ? " (AVX2)" : "") << ", " << failure;
-    }
-    Scan::UseAvx2(before);
+  for (const auto &[name, check] : kernels) {
+    std::string failure;
+    for (int length = 0; length <= kMaxLength && failure.empty(); ++length)
+      for (int align = 0; align < kAlignments && failure.empty(); ++align)
+        for (int round = 0; round < 6 && failure.empty(); ++round) {
+          std::vector<Ch> room(size_t(align + length)); // ends with the text: a sanitizer catches a read past it
+          Ch *p = room.data() + align;
+          for (int i = 0; i < length; ++i)
+            p[i] = unit(random);
+          if (std::string d = check(p, length); !d.empty())
+            failure = "length " + std::to_string(length) + ", alignment " + std::to_string(align) + ": " + d;
+        }
+    EXPECT_TRUE(failure.empty()) << name << ", " << failure;
   }
 }
 
@@ -232,28 +221,24 @@ TEST(ByteScans, EveryUnitKernelAgreesWithItsTwinOnRandomTexts) {
 
 TEST(ByteScans, EachByteValueAtEachPlace) {
   // A plain text with one byte of each value at each place, and once that byte everywhere.
-  std::vector<char> room(kAlignments + kMaxLength + 64);
-  for (const bool avx2 : Avx2Modes()) {
-    const bool before = Scan::UseAvx2(avx2);
-    for (const auto &[name, check] : ByteKernels()) {
-      std::string failure;
-      for (int value = 0; value < 256 && failure.empty(); ++value)
-        for (int align = 0; align < kAlignments && failure.empty(); align += 3) {
-          char *p = room.data() + align;
-          std::memset(p, value, kMaxLength);
+  for (const auto &[name, check] : ByteKernels()) {
+    std::string failure;
+    for (int value = 0; value < 256 && failure.empty(); ++value)
+      for (int align = 0; align < kAlignments && failure.empty(); align += 3) {
+        std::vector<char> room(size_t(align + kMaxLength));
+        char *p = room.data() + align;
+        std::memset(p, value, kMaxLength);
+        if (std::string d = check(p, kMaxLength); !d.empty())
+          failure = "all " + std::to_string(value) + ": " + d;
+        for (int at = 0; at < kMaxLength && failure.empty(); ++at) {
+          std::memset(p, 'x', kMaxLength);
+          p[at] = char(value);
           if (std::string d = check(p, kMaxLength); !d.empty())
-            failure = "all " + std::to_string(value) + ": " + d;
-          for (int at = 0; at < kMaxLength && failure.empty(); ++at) {
-            std::memset(p, 'x', kMaxLength);
-            p[at] = char(value);
-            if (std::string d = check(p, kMaxLength); !d.empty())
-              failure = "byte " + std::to_string(value) + " at " + std::to_string(at) + ", alignment " +
-                        std::to_string(align) + ": " + d;
-          }
+            failure = "byte " + std::to_string(value) + " at " + std::to_string(at) + ", alignment " +
+                      std::to_string(align) + ": " + d;
         }
-      EXPECT_TRUE(failure.empty()) << name << (avx2 ? " (AVX2)" : "") << ", " << failure;
-    }
-    Scan::UseAvx2(before);
+      }
+    EXPECT_TRUE(failure.empty()) << name << ", " << failure;
   }
 }
 
@@ -267,14 +252,10 @@ TEST(ByteScans, CountsOfLongTextsOverflowNoCounter) {
     std::u16string more;
     while (more.size() < 1100000)
       more += units;
-    for (const bool avx2 : Avx2Modes()) {
-      const bool before = Scan::UseAvx2(avx2);
-      for (const auto &[name, check] : ByteKernels())
-        EXPECT_EQ(check(bytes.data(), qsizetype(bytes.size())), "") << name;
-      for (const auto &[name, check] : UnitKernels())
-        EXPECT_EQ(check(more.data(), qsizetype(more.size())), "") << name;
-      Scan::UseAvx2(before);
-    }
+    for (const auto &[name, check] : ByteKernels())
+      EXPECT_EQ(check(bytes.data(), qsizetype(bytes.size())), "") << name;
+    for (const auto &[name, check] : UnitKernels())
+      EXPECT_EQ(check(more.data(), qsizetype(more.size())), "") << name;
   }
 }
 
@@ -290,43 +271,39 @@ TEST(ByteScans, FindNeedleFindsTheFirstPlaceTheNeedleStandsWhole) {
   const TNeedleCase cases[] = {{"case", false, 0, 20}, {"caseless", true, 0, 20}, {"long", false, 30, 40}};
   const std::string alphabet("aAbBkK \n\r\x80", 10);
   std::mt19937 random(1252);
-  std::vector<char> room(kAlignments + 200);
-  for (const bool avx2 : Avx2Modes()) {
-    const bool before = Scan::UseAvx2(avx2);
-    for (const TNeedleCase &c : cases) {
-      std::string failure;
-      for (int length = 0; length <= kMaxLength + 60 && failure.empty(); ++length)
-        for (int align = 0; align < kAlignments && failure.empty(); ++align)
-          for (int round = 0; round < 4 && failure.empty(); ++round) {
-            char *p = room.data() + align;
-            for (int i = 0; i < length; ++i)
-              p[i] = alphabet[random() % alphabet.size()];
-            const int size = c.MinSize + int(random() % unsigned(c.MaxSize - c.MinSize + 1));
-            std::string needle;
-            if (round % 2 == 0 && size <= length) {
-              needle.assign(p + random() % unsigned(length - size + 1), size_t(size));
-            } else {
-              for (int i = 0; i < size; ++i)
-                needle += alphabet[random() % alphabet.size()];
-            }
-            if (c.Caseless)
-              for (char &ch : needle)
-                ch = char(std::tolower(uchar(ch)));
-            Scan::TNeedleBytes bytes{needle.data(), qsizetype(needle.size()), 0, 0, c.Caseless};
-            if (size > 0) {
-              bytes.Rare1 = qsizetype(random() % unsigned(size));
-              bytes.Rare2 = qsizetype(random() % unsigned(size));
-            }
-            for (qsizetype from : Cuts(length))
-              if (const qsizetype got = Scan::FindNeedle(p, length, from, bytes),
-                  want = Scan::Reference::FindNeedle(p, length, from, bytes);
-                  got != want)
-                failure = "needle \"" + needle + "\" in length " + std::to_string(length) + " from " +
-                          std::to_string(from) + ": " + Describe("place", got, want);
+  for (const TNeedleCase &c : cases) {
+    std::string failure;
+    for (int length = 0; length <= kMaxLength + 60 && failure.empty(); ++length)
+      for (int align = 0; align < kAlignments && failure.empty(); ++align)
+        for (int round = 0; round < 4 && failure.empty(); ++round) {
+          std::vector<char> room(size_t(align + length));
+          char *p = room.data() + align;
+          for (int i = 0; i < length; ++i)
+            p[i] = alphabet[random() % alphabet.size()];
+          const int size = c.MinSize + int(random() % unsigned(c.MaxSize - c.MinSize + 1));
+          std::string needle;
+          if (round % 2 == 0 && size <= length) {
+            needle.assign(p + random() % unsigned(length - size + 1), size_t(size));
+          } else {
+            for (int i = 0; i < size; ++i)
+              needle += alphabet[random() % alphabet.size()];
           }
-      EXPECT_TRUE(failure.empty()) << c.Name << (avx2 ? " (AVX2)" : "") << ", " << failure;
-    }
-    Scan::UseAvx2(before);
+          if (c.Caseless)
+            for (char &ch : needle)
+              ch = char(std::tolower(uchar(ch)));
+          Scan::TNeedleBytes bytes{needle.data(), qsizetype(needle.size()), 0, 0, c.Caseless};
+          if (size > 0) {
+            bytes.Rare1 = qsizetype(random() % unsigned(size));
+            bytes.Rare2 = qsizetype(random() % unsigned(size));
+          }
+          for (qsizetype from : Cuts(length))
+            if (const qsizetype got = Scan::FindNeedle(p, length, from, bytes),
+                want = Scan::Reference::FindNeedle(p, length, from, bytes);
+                got != want)
+              failure = "needle \"" + needle + "\" in length " + std::to_string(length) + " from " +
+                        std::to_string(from) + ": " + Describe("place", got, want);
+        }
+    EXPECT_TRUE(failure.empty()) << c.Name << ", " << failure;
   }
 }
 

@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <gtest/gtest.h>
 
 TEST(FileAccess, AFailedWriteSaysWhyInGerman) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QFile plain(dir.filePath("plain"));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
@@ -39,7 +39,7 @@ TEST(FileAccess, AFailedWriteSaysWhyInGerman) {
 }
 
 TEST(FileAccess, AMissingFileToReadIsNamedInGerman) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QString message;
   try {
     PlatformFiles::ReadBounded(dir.filePath("none.pas"));
@@ -51,7 +51,7 @@ TEST(FileAccess, AMissingFileToReadIsNamedInGerman) {
 
 // The messages take the language's texts, and return to German when a language lacks a key.
 TEST(FileAccess, MessagesSpeakTheLanguageInUse) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const auto readMessage = [](const QString &path) {
     try {
       PlatformFiles::ReadBounded(path);
@@ -112,7 +112,7 @@ TEST(FileAccess, AWriteThatDoesNotFitLeavesTheOldFile) {
 // A folder whose mode has no write bit: the sibling that replaces the file cannot be made there,
 // and the message says so, for a new file as for an existing one (also as root).
 TEST(FileAccess, AReadOnlyFolderIsNamedAsTheReason) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString folder = dir.filePath("ro");
   ASSERT_TRUE(QDir().mkdir(folder));
   PlatformFiles::SaveAtomic(folder + "/old.pas", "old");
@@ -134,7 +134,7 @@ TEST(FileAccess, AReadOnlyFolderIsNamedAsTheReason) {
 
 // A copy onto a link replaces the link with the file and leaves the file it pointed to alone.
 TEST(FileAccess, ACopyOntoALinkReplacesTheLink) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString from = dir.filePath(QStringLiteral("new")), other = dir.filePath(QStringLiteral("other")),
                 to = dir.filePath(QStringLiteral("target"));
   for (const auto &[path, bytes] : {std::pair{from, QByteArray("new bytes")}, std::pair{other, QByteArray("keep")}}) {
@@ -155,7 +155,7 @@ TEST(FileAccess, ACopyOntoALinkReplacesTheLink) {
 // Large files are read into a buffer of whole large pages: every size around their bounds
 // comes back byte for byte, and the bound of a read still holds.
 TEST(FileAccess, LargeFilesReadBackWhole) {
-  QTemporaryDir dir;
+  TTestDir dir;
   constexpr qint64 mb2 = qint64(2) << 20;
   for (const qint64 size : {mb2 - 1, mb2, mb2 + 1, 2 * mb2 - 129, 2 * mb2 - 128, 2 * mb2 + 7, 5 * mb2 / 2}) {
     QByteArray bytes(size, Qt::Uninitialized);

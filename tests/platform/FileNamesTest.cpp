@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -38,7 +38,7 @@ TEST(FileNames, OddBytesAreToldApartAndShownAsHex) {
 }
 
 TEST(FileNames, AFolderListsItsUnreadableEntriesAndTheRefusalNamesThem) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QByteArray root = QFile::encodeName(dir.path()) + '/';
   // Qt removes the temporary folder by names it cannot make of these bytes.
   const struct Remove {

@@ -3,7 +3,7 @@
 #include "platform/StringList.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString path(const QString &name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
   void writeBytes(const QString &file, const QByteArray &bytes) {
     QFile f(file);

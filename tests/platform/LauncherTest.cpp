@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QThread>
 #include <QUrl>
 
@@ -14,7 +14,7 @@ namespace {
 // Fake programs on PATH that write the arguments they got, one a line, to a file.
 class LauncherTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QByteArray savedPath;
 
   void SetUp() override {

@@ -16,7 +16,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 
@@ -145,7 +145,7 @@ TEST(QtDialogService, FilterConversion) {
 }
 
 TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const struct {
     int filter; // the entry the user picks in the dialog's list of file types
     const char *typed, *expected;
@@ -176,7 +176,7 @@ TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
 TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNameProposed) {
   // Accounts without a Documents folder are common; Qt would take the missing folder's name for
   // the file's and a save accepted as it came would write a file of that name.
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const char *missing : {"Documents", "gone/deeper"}) {
     for (const bool save : {false, true}) {
       QtDialogService service;
@@ -196,10 +196,10 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
   }
 }
 
-// The open and save dialogs show their folder's columns whole: a name, a size in KiB, a type and
+// The open, save and folder dialogs show their folder's columns whole: a name, a size in KiB, a type and
 // a date are each as wide as the column they stand in, and the columns are in view.
 TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const auto &[name, size] : {std::pair{"kursnotizen-sortieren.pas", 16900}, std::pair{"b.txt", 10},
                                    std::pair{"liste.uml", 2'400'000}}) {
     QFile f(dir.filePath(QString::fromLatin1(name)));
@@ -207,7 +207,9 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
     f.write(QByteArray(size, 'x'));
   }
   QDir(dir.path()).mkdir(QStringLiteral("units"));
-  for (const bool save : {false, true}) {
+  QDir(dir.path()).mkdir(QStringLiteral("Unterrichtsmaterial Informatik Klasse 11"));
+  for (const int kind : {0, 1, 2}) { // open, save, choose a folder
+    const bool save = kind == 1;
     QtDialogService service;
     FileDialogRequest r;
     r.initialDir = dir.path();
@@ -217,7 +219,7 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
     whenModal([&](QWidget *w) {
       auto *tree = w->findChild<QTreeView *>(QStringLiteral("treeView"));
       if (!tree) return static_cast<QDialog *>(w)->reject();
-      (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 4; }, 5000);
+      (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= (kind == 2 ? 2 : 5); }, 5000);
       QTest::qWait(200);
       QHeaderView *header = tree->header();
       rows = tree->model()->rowCount(tree->rootIndex());
@@ -226,13 +228,14 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
           const QModelIndex i = tree->model()->index(row, c, tree->rootIndex());
           if (header->isSectionHidden(c)) continue;
           EXPECT_LE(tree->sizeHintForIndex(i).width(), header->sectionSize(c))
-              << i.data().toString().toStdString() << " in column " << c << " save=" << save;
+              << i.data().toString().toStdString() << " in column " << c << " kind=" << kind;
         }
-      EXPECT_LE(header->length(), tree->viewport()->width()) << "save=" << save;
+      EXPECT_LE(header->length(), tree->viewport()->width()) << "kind=" << kind;
       static_cast<QDialog *>(w)->reject();
     });
-    save ? service.SaveFile(r) : service.OpenFile(r);
-    EXPECT_GE(rows, 4);
+    if (kind == 2) service.SelectFolder(QStringLiteral("Ordner"), dir.path(), nullptr);
+    else save ? service.SaveFile(r) : service.OpenFile(r);
+    EXPECT_GE(rows, kind == 2 ? 2 : 5) << kind;
   }
 }
 

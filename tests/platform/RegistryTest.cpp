@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 // Every test gets its own pair of hives through the environment variable.
 class RegistryTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QByteArray savedEnv;
   bool hadEnv = false;
 

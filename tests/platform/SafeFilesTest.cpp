@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QThread>
 
 #include <atomic>
@@ -55,7 +55,7 @@ void UserLink(const QString &target, const QString &link) {
 // Link-safe writing, as setup switches it on, for one test.
 class LinkSafe : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString root;
   void SetUp() override {
     root = dir.path();
@@ -133,7 +133,7 @@ TEST_F(LinkSafe, OnlyRootsLinksAreFollowedAndOthersFoldersAreTheirs) {
 // The program's temporary files in a folder others share: a folder of the user's own in it,
 // never a name someone else made.
 TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString shared = dir.filePath("shared");
   QDir().mkpath(shared);
   ::chmod(QFile::encodeName(shared).constData(), 01777);
@@ -182,7 +182,7 @@ TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
 // A place named from outside counts only when no one but its owner (or root) can change it or
 // anything on the way to it.
 TEST(SafeFiles, OnlyChangeableByItsOwner) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString base = dir.path();
   ::chmod(QFile::encodeName(base).constData(), 0755);
   const uid_t me = ::geteuid();
@@ -227,7 +227,7 @@ TEST(SafeFiles, OnlyChangeableByItsOwner) {
 // Work and programs for the user who asked for root's rights run with that user's rights.
 class ForTheUser : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString home;
   UserRights::Account user;
   QByteArray savedPkexec;

@@ -7,7 +7,7 @@
 #include "sequence/core/TSequenceDiagram.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,7 +25,7 @@ inline QByteArray JsdFile(const QStringList &participants, const QStringList &me
 }
 
 struct TWindowFixture {
-  QTemporaryDir dir;
+  TTestDir dir;
   ScriptedDialogs dialogs;
   QString path;
   std::unique_ptr<TFSequenceForm> form;

@@ -304,6 +304,28 @@ TEST(SequenceWindow, RecordedCallsAddLifelinesAndMessages) {
   EXPECT_TRUE(f.Read(f.path).contains("Actor ->x anna | schliessen"));
 }
 
+// A class diagram starts the recording through the recorder's interface: the caller's lifeline
+// stands first, the calls it makes are recorded, and the diagram hears when the window closes.
+TEST(SequenceWindow, ARecordingStartedForADiagramHasItsCallerAndTellsWhenItCloses) {
+  TWindowFixture f;
+  f.Open(JsdFile({}, {}));
+  TFSequenceForm *w = f.form.release();
+  int closed = 0;
+  ICallRecorder &recorder = *w;
+  recorder.StartRecording(QStringLiteral("Actor"), [&closed] { ++closed; });
+  ASSERT_EQ(w->Diagram->LifeLines().size(), 1u);
+  EXPECT_EQ(w->Diagram->LifeLines()[0]->Participant, QStringLiteral("Actor"));
+  recorder.MethodEntered(QStringLiteral("Person.<init>(String)"), QStringLiteral("Actor"), QStringLiteral("p@7"),
+                         QStringLiteral("\"Anna\""));
+  EXPECT_EQ(w->Diagram->MessageCount(), 1);
+  EXPECT_EQ(w->Diagram->LifeLines().size(), 2u);
+  EXPECT_EQ(closed, 0);
+  w->SetModified(false);
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(closed, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(SequenceWindow, ClosingSavesAModifiedDiagramAndTellsTheRecorder) {
   TWindowFixture f;
   f.Open(JsdFile(ThreeLifelines, Conversation));

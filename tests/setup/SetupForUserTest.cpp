@@ -1,6 +1,7 @@
 // setup's windows started by root for an ordinary user (as "pkexec setup" leaves them) and by the
 // user: the windows run as the user, only the helper with root's rights; nothing the user can
 // write or link leads root anywhere, and nothing of an installation is left after its uninstall.
+#include "common/TestDir.h"
 #include "setup/core/TSetupTexts.h"
 #include "tests/setup/ForUser.h"
 
@@ -278,7 +279,7 @@ TEST_F(SetupForUser, TheMachinesValuesAreNotTheUsersToWrite) {
 // installer does: the update's log is in that language.
 TEST(SetupProgram, AJobSpeaksTheUsersLanguage) {
   if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const QString root = tmp.path(), bin = root + "/bin/", reg = root + "/reg";
   ForUser::CopyProgram(VEL_SETUP_EXE, bin + "setup");
   ForUser::CopyProgram(VEL_HELPER_EXE, bin + "setup-helper");

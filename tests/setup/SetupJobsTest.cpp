@@ -1,3 +1,4 @@
+#include "common/TestDir.h"
 #include "SetupSandbox.h"
 
 #include "platform/Exception.h"
@@ -58,7 +59,7 @@ TEST(SetupUtils, DefaultLanguageFileByLanguage) {
 
 // Each language's file by the language's code, Brazilian Portuguese for any Portuguese too.
 TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const char *name : {"english.ini", "dutch.ini", "pt-br.ini", "spanish.ini"}) {
     QFile f(dir.filePath(QLatin1String(name)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -77,7 +78,7 @@ TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
 TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
   const passwd *nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
-  QTemporaryDir dir;
+  TTestDir dir;
   ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
   const QString users = dir.path() + "/users", roots = dir.path() + "/roots";
   for (const QString &f : {users, roots, roots + "/fonts"}) QDir().mkpath(f);

@@ -9,14 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 class SetupSandbox : public ::testing::Test {
 protected:
-  QTemporaryDir tmp;
+  TTestDir tmp;
   QByteArray savedHome, savedDataDirs, savedSudo;
   QString root;
 

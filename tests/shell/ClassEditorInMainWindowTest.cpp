@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -45,7 +45,7 @@ protected:
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
       return QStringLiteral("no fpc");
-    QTemporaryDir out;
+    TTestDir out;
     QProcess p;
     p.start(fpc, options + QStringList{QStringLiteral("-FU") + out.path(), path});
     p.waitForFinished(60000);
@@ -241,6 +241,44 @@ TEST_F(ClassEditorInMainWindowTest, OpenedFromABoxTheEditorShowsThatBoxsClass) {
     EXPECT_EQ(folder, FClassEditor->LNGAttributes) << name;
     QTest::qWait(50);
   }
+}
+
+// Of two units that declare a class of one name, the second's box goes by its unit's name: the
+// class editor opened from it shows that class of its file, and renaming the class there renames
+// that box, while the first unit's box of the old name stays as it was.
+TEST_F(ClassEditorInMainWindowTest, TheBoxOfAClassNamedWithItsUnitOpensAndRenamesThatClass) {
+  const QString a = Write("cfga.pas", "unit cfga;\ninterface\ntype\n  TConfig = class\n  end;\n"
+                                      "implementation\nend.\n");
+  const QString b = Write("cfgb.pas", "unit cfgb;\ninterface\ntype\n  TConfig = class\n  end;\n"
+                                      "  TOther = class\n  end;\nimplementation\nend.\n");
+  UMLCommands::OpenInDiagram(a);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("cfga.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u);
+  UMLCommands::OpenInDiagram(b); // into the active diagram
+  kiv::TRtfdBox *first = Box(u, "TConfig");
+  ASSERT_TRUE(first && Box(u, "cfgb.TConfig"));
+  const QPoint placed = first->pos();
+  View(u)->Panel->ClearSelection(false);
+  View(u)->Panel->FindManagedControl(Box(u, "cfgb.TConfig"))->SetSelected(true);
+  QString shown;
+  WhenShown([&](TFClassEditor *c) {
+    QTreeWidgetItem *current = c->TreeView->currentItem();
+    ASSERT_TRUE(current);
+    shown = current->parent() ? current->parent()->text(0) : current->text(0);
+    c->TreeView->setCurrentItem(current->parent() ? current->parent() : current);
+    c->EClass->setText("TSettings");
+    c->BClassChangeClick();
+  });
+  View(u)->ClassEditSelectedDiagramElements();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(b).contains("TSettings"); }, 10000));
+  EXPECT_EQ(shown, "TConfig");
+  EXPECT_TRUE(Read(b).contains("TOther = class")) << Read(b).toStdString();
+  EXPECT_FALSE(Read(a).contains("TSettings"));
+  EXPECT_TRUE(Box(u, "TSettings"));
+  EXPECT_FALSE(Box(u, "cfgb.TConfig"));
+  ASSERT_TRUE(Box(u, "TConfig"));
+  EXPECT_EQ(Box(u, "TConfig")->pos(), placed);
+  EXPECT_EQ(static_cast<TClassifier *>(Box(u, "TConfig")->Entity)->Pathname, a);
 }
 
 // A value given to a class field: Pascal takes none in the declaration, so the field is written

@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -84,7 +84,7 @@ protected:
     ASSERT_TRUE(f.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
   }
   ConfigSandbox world; // the registry and the user's folders, before the configuration exists
-  QTemporaryDir files;
+  TTestDir files;
   TFKonfiguration *config = nullptr;
 };
 

@@ -24,7 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTimer>
 #include <QToolBar>
 
@@ -166,7 +166,7 @@ protected:
     EXPECT_TRUE(d.problems.isEmpty()) << d.problems.join(u'\n').toStdString();
   }
   ConfigSandbox world; // the registry and the user's folders, before the configuration exists
-  QTemporaryDir files;
+  TTestDir files;
   TFKonfiguration *config = nullptr;
 };
 

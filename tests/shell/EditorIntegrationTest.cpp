@@ -58,7 +58,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -151,7 +151,7 @@ protected:
     e->Editor->insert(text);
     e->SetModified(true);
   }
-  QTemporaryDir world, files;
+  TTestDir world, files;
   TFKonfiguration *config = nullptr;
   QList<QPair<const char *, QByteArray>> saved_;
 };
@@ -683,6 +683,27 @@ TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   EXPECT_EQ(config->Sourcepath, files.path());
   EXPECT_EQ(java->getActiveForm()->Pathname, t);
   delete mime;
+}
+
+// A dropped file whose name is no UTF-8 opens nothing under another name: the drop opens the
+// others and says, naming it, why not that one.
+TEST_F(EditorShellTest, ADroppedNameThatIsNoUtf8IsRefusedByName) {
+  const QString a = File(QStringLiteral("a.pas"));
+  const OddNamedFile odd(files.path(), "bad\xFF\xFEname.pas");
+  ASSERT_TRUE(odd.made);
+  QMimeData mime;
+  mime.setData(QStringLiteral("text/uri-list"), "file://" + odd.path.toPercentEncoding("/") + "\r\nfile://" +
+                                                    QFile::encodeName(a).toPercentEncoding("/") + "\r\n");
+  QStringList unnamed;
+  EXPECT_EQ(TFJava::FilesOfDrop(&mime, &unnamed), QStringList{a});
+  const QString shown = files.path() + QStringLiteral("/bad\\xFF\\xFEname.pas");
+  EXPECT_EQ(unnamed, QStringList{shown});
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  java->OpenDropped(&mime);
+  EXPECT_EQ(TabPaths(), QStringList{a});
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(shown)) << dialogs.questions[0].text.toStdString();
 }
 
 TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 namespace {
 class ExplorerInMainWindow : public ShellTest {
@@ -18,7 +18,7 @@ protected:
     RegisterExplorerKind();
     ShellTest::SetUp();
   }
-  QTemporaryDir folder;
+  TTestDir folder;
   QList<TFExplorer *> Explorers() const {
     QList<TFExplorer *> out;
     for (TFFormular *f : java->TDIFormsList)
@@ -47,7 +47,7 @@ TEST_F(ExplorerInMainWindow, AFolderOpensOnceAsAnExplorerDocumentWithItsTab) {
 // With no document open, the command still opens an explorer when neither the source folder nor
 // a Documents folder exists: at the home folder.
 TEST_F(ExplorerInMainWindow, TheCommandFallsBackToTheHomeFolderWhenNoOtherFolderExists) {
-  QTemporaryDir home;
+  TTestDir home;
   const QByteArray savedHome = qgetenv("HOME");
   qputenv("HOME", home.path().toUtf8());
   const QString savedSource = ShellConfig::Sourcepath();

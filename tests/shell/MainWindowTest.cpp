@@ -2,6 +2,8 @@
 // file dispatch, shutdown order and the stored geometry.
 #include "ShellTestSupport.h"
 
+#include <functional>
+
 #include "util/widgets/TDMImages.h"
 #include "shell/TTabBar.h"
 
@@ -9,7 +11,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
@@ -47,7 +49,7 @@ TEST_F(ShellTest, RenameChangesEntryAndTab) {
 }
 
 TEST_F(ShellTest, ReadOnlyFileTabShowsWriteProtection) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = WriteFile(dir.filePath(QStringLiteral("ro.pas")));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
   TFakeDoc *d = AddDoc(path);
@@ -110,14 +112,14 @@ TEST_F(ShellTest, ArrangingTheWindowsKeepsTheActiveDocument) {
   AddDoc(QStringLiteral("/p/c.pas"));
   const struct {
     const char *command;
-    void (TFJava::*run)();
-  } cases[] = {{"Nebeneinander", &TFJava::MITileVerticalClick},
-               {"Untereinander", &TFJava::MITileHorizontalClick},
-               {"Überlappend", &TFJava::MICascadeClick},
-               {"Maximieren", &TFJava::MIMaximizedClick}};
+    std::function<void(TFJava *)> run;
+  } cases[] = {{"Nebeneinander", [](TFJava *j) { j->MITileVerticalClick(); }},
+               {"Untereinander", [](TFJava *j) { j->MITileHorizontalClick(); }},
+               {"Überlappend", [](TFJava *j) { j->MICascadeClick(); }},
+               {"Maximieren", [](TFJava *j) { j->MIMaximizedClick(); }}};
   for (const auto &c : cases) {
     a->OpenWindow();
-    (java->*c.run)();
+    c.run(java);
     QApplication::processEvents();
     EXPECT_EQ(java->ActiveTDIChild, a) << c.command;
     EXPECT_EQ(java->getSelectedTabForm(), a) << c.command;
@@ -305,7 +307,7 @@ TEST_F(ShellTest, FontButtonSizesDocumentsByActiveKind) {
 }
 
 TEST_F(ShellTest, OpenDispatchByPath) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = WriteFile(dir.filePath(QStringLiteral("A.pas")));
   EXPECT_FALSE(java->Open(dir.filePath(QStringLiteral("missing.pas"))));
   EXPECT_TRUE(java->TDIFormsList.isEmpty());

@@ -93,6 +93,47 @@ protected:
   }
 };
 
+// The main window's UML items and their tool buttons are slots the class diagram's kind fills:
+// each runs the command the kind registered for its id and is enabled as the kind says.
+TEST_F(MainWindowUMLTest, TheUMLItemsRunAndEnableAsTheDiagramKindSays) {
+  const TDocumentKind original = *DocumentKinds().ByTag(TFFormular::TagUML);
+  struct Restore {
+    TDocumentKind kind;
+    ~Restore() { DocumentKinds().Register(kind); }
+  } restore{original};
+  QStringList ran;
+  bool enabled = true;
+  TDocumentKind kind = original;
+  kind.Commands.clear();
+  const struct {
+    TCommand id;
+    QAction *item;
+  } filled[] = {{TCommand::NewComment, java->MINewComment},
+               {TCommand::DiagramFromOpenFiles, java->TBDiagramFromOpenFiles},
+               {TCommand::NewClass, java->TBClass},
+               {TCommand::ClassOpen, java->MIClassOpen}};
+  for (const auto &slot : filled) {
+    TKindCommand c;
+    c.Id = slot.id;
+    c.Run = [&ran, slot](TFFormular *from) { ran << slot.item->objectName() + (from ? "+doc" : ""); };
+    c.Enabled = [&enabled] { return enabled; };
+    kind.Commands << c;
+  }
+  DocumentKinds().Register(kind);
+  for (bool on : {true, false}) {
+    enabled = on;
+    java->UpdateMenuItems();
+    for (const auto &slot : filled)
+      EXPECT_EQ(slot.item->isEnabled(), on) << slot.item->objectName().toStdString();
+  }
+  enabled = true;
+  java->UpdateMenuItems();
+  for (const auto &slot : filled)
+    slot.item->trigger();
+  EXPECT_EQ(ran, (QStringList{"MINewComment", "TBDiagramFromOpenFiles", "TBClass", "MIClassOpen"}));
+  EXPECT_EQ(UMLWindows(), 0); // nothing but the kind's commands ran
+}
+
 TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNames) {
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST(TDlgMessage, ANameWiderThanTheScreenWrapsAndTheBoxFitsTheScreen) {
 }
 
 TEST(TFOpenFolderForm, GivesTheChosenFolderTypeAndSubfolderChoice) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QDir(dir.path()).mkpath(QStringLiteral("src/sub"));
   FOpenFolderForm = new TFOpenFolderForm();
   FOpenFolderForm->CBFiletype->addItems({QStringLiteral("*.pas"), QStringLiteral("*.java")});

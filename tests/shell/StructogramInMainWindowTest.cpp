@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 namespace {
 class StructogramInMainWindow : public ShellTest {
@@ -25,7 +25,7 @@ protected:
     RegisterStructogramKind();
     ShellTest::SetUp();
   }
-  QTemporaryDir folder;
+  TTestDir folder;
   QString Path(const QString &name) const { return folder.filePath(name); }
   QList<TFStructogram *> Structograms() const {
     QList<TFStructogram *> out;

@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +69,7 @@ protected:
   }
   // An update archive with setup and a language file, and a version file that vouches for it.
   QByteArray MakeArchive() {
-    QTemporaryDir dir;
+    TTestDir dir;
     QProcess zip;
     zip.start("python3", {"-c",
                           "import zipfile,sys\n"

@@ -9,7 +9,7 @@
 #include "tests/document/RecordingHost.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,7 +45,7 @@ public:
 class StructogramTest : public ::testing::Test {
 protected:
   ConfigSandbox world;
-  QTemporaryDir dir;
+  TTestDir dir;
   TStructogramHost host;
   TFKonfiguration *config = nullptr;
 

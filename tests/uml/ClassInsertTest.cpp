@@ -7,14 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 class ClassInsertTest : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   TFClassInsert lookup;
   ScriptedDialogs dialogs;
 

@@ -74,6 +74,38 @@ TEST_F(DiagramTest, AttributeTypesGiveAssociationsAndMutualOnesMerge) {
   EXPECT_EQ(Lines(View(f)), (QStringList{"TA>TB:" + QString::number(asAssociation3), "TC>TA:" + QString::number(asInheritends)}));
 }
 
+// Two units declare a class of one name (as Free Pascal's xmlcfg and xmlconf do): each gets a box,
+// the second named with its unit, each with its own members and connections, and both keep their
+// places through the diagram file.
+TEST_F(DiagramTest, ClassesOfOneNameInTwoUnitsGetABoxEach) {
+  const QString a = Write("cfga.pas", "unit cfga;\ninterface\ntype\n  TConfig = class\n    FName: string;\n  end;\n"
+                                      "implementation\nend.\n");
+  const QString b = Write("cfgb.pas", "unit cfgb;\ninterface\ntype\n  TConfig = class\n    FPath: string;\n  end;\n"
+                                      "  TUser = class(TConfig)\n  end;\nimplementation\nend.\n");
+  const QString uml = Path("cfg.uml");
+  TFUMLForm *f = Typical({a, b}, uml);
+  const auto texts = [](TRtfdBox *box) {
+    QStringList out;
+    for (const auto &c : box->Children())
+      if (auto *l = dynamic_cast<const TRtfdCustomLabel *>(c.get()))
+        out << l->Caption();
+    return out.join(QLatin1Char('|'));
+  };
+  TRtfdBox *first = Box(f, "TConfig"), *second = Box(f, "cfgb.TConfig");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(texts(first).contains("FName") && !texts(first).contains("FPath")) << texts(first).toStdString();
+  EXPECT_TRUE(texts(second).contains("cfgb.TConfig") && texts(second).contains("FPath")) << texts(second).toStdString();
+  EXPECT_TRUE(Lines(View(f)).contains("TUser>cfgb.TConfig:" + QString::number(asInheritends))) << Lines(View(f)).join(' ').toStdString();
+  first->move(40, 500);
+  second->move(600, 500);
+  f->Save(false);
+  TFUMLForm *g = OpenUML(uml);
+  ASSERT_TRUE(Box(g, "TConfig") && Box(g, "cfgb.TConfig"));
+  EXPECT_EQ(Box(g, "TConfig")->pos(), QPoint(40, 500));
+  EXPECT_EQ(Box(g, "cfgb.TConfig")->pos(), QPoint(600, 500));
+}
+
 TEST_F(DiagramTest, DeletingABoxKeepsItsFileWhileAnotherBoxComesFromIt) {
   const QString pas = Write("Links.pas", LinksUnit);
   TFUMLForm *f = Typical({pas}, Path("Links.uml"));

@@ -5,7 +5,7 @@
 #include "uml/TFUMLForm.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,7 +50,7 @@ protected:
   // The section names of a saved file, in file order.
   static QStringList Sections(const QByteArray &file);
 
-  QTemporaryDir dir{QStringLiteral(VEL_BINARY_DIR "/umltest-XXXXXX")};
+  TTestDir dir{QStringLiteral(VEL_BINARY_DIR "/umltest-XXXXXX")};
   QByteArray oldTmpDir;
   ScriptedDialogs dialogs;
   std::vector<std::unique_ptr<TFUMLForm>> forms;

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include "tests/util/Printing.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 class Associations : public ::testing::Test {
 protected:
-  QTemporaryDir hives;
-  QTemporaryDir programs;
+  TTestDir hives;
+  TTestDir programs;
   QByteArray oldDir;
 
   void SetUp() override {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QTimer>
 
 #include "tests/common/TestHttpServer.h"
@@ -22,7 +22,7 @@ QByteArray Ok(qsizetype length) { return "HTTP/1.1 200 OK\r\nContent-Length: " +
 
 class Download : public ::testing::Test {
 protected:
-  QTemporaryDir tmp;
+  TTestDir tmp;
   TestServer server;
   ScriptedDialogs dialogs;
   QString target;

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include "tests/util/Printing.h"
 
@@ -263,7 +263,7 @@ TEST(PathSystem, FoldersAndNames) {
 
 class PathFiles : public ::testing::Test {
 protected:
-  QTemporaryDir tmp;
+  TTestDir tmp;
   QString dir;
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include "tests/common/SmallDisk.h"
@@ -210,7 +210,7 @@ TEST(SourceFileTabs, LongLinesAreCountedBetweenLineBreaks) {
 
 class SourceFileWrite : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
 };
 

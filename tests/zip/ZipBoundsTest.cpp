@@ -1,5 +1,6 @@
 // Archives made to unpack to far more than they hold: entries sharing their data, entries running
 // into the central directory, a bound on what one extraction writes, and names of great depth.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "zip/TArZip.h"
 #include <QBuffer>
@@ -14,7 +15,7 @@ namespace {
 
 class ZipBounds : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
   QString Target() {
     const QString t = Path("target");

@@ -1,4 +1,5 @@
 // The zipdump tool, run as a program.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,7 @@ const QString kZipDump = QStringLiteral(VEL_BINARY_DIR "/bin/zipdump");
 
 class ZipDump : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
 };
 

@@ -1,5 +1,6 @@
 // Extraction: data checks, refused entries, names that would leave the target, the overwrite
 // policy and attributes.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "zip/TArZip.h"
 #include <QBuffer>
@@ -15,7 +16,7 @@ namespace {
 
 class ZipExtract : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
 
   // An archive with python; the bytes can be patched afterwards.

@@ -1,6 +1,7 @@
 // Archives as other tools write them: names in code page 437, comments of any length, archives
 // inside comments, Unix modes beside odd DOS bytes, two entries to one path, cut-off archives; and
 // what an open reads of the archive.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "platform/IniFile.h"
 #include "platform/MessageTexts.h"
@@ -19,7 +20,7 @@ namespace {
 
 class ZipFromOtherTools : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
 
   // An archive by python whose placeholder names are then replaced, byte for byte, by the names

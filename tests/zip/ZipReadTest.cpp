@@ -1,5 +1,6 @@
 // Reading archives: the entry list against python's zipfile and zipinfo, the end-record search,
 // the recovery scan, names and lookups.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "platform/ScriptedDialogs.h"
 #include "zip/TArZip.h"
@@ -47,7 +48,7 @@ QStringList RealJars() {
 
 class ZipRead : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
 };
 

@@ -1,4 +1,5 @@
 // Removing, renaming, comments, rebuilding and repairing archives.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "zip/TArZip.h"
 
@@ -20,7 +21,7 @@ const QList<Item> kFour = {{QStringLiteral("a.txt"), QByteArray(3000, 'a')},
 
 class ZipRewrite : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
 
   bool Make(TArZip &zip, const QList<Item> &items, const QString &name = QStringLiteral("w.zip")) {

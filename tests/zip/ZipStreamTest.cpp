@@ -2,7 +2,7 @@
 #include "zip/TCRC32Stream.h"
 #include <QBuffer>
 #include <QDir>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,7 +45,7 @@ TEST(ZipStream, Crc32StreamPassesBytesOnAndSumsThem) {
 }
 
 TEST(ZipStream, TempFileStreamLeavesNothingBehind) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString name = dir.filePath("work.tmp");
   {
     TTempFileStream stream(name, QIODevice::ReadWrite);

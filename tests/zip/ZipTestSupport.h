@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <functional>
 
 namespace ZipTest {

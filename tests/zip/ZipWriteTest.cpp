@@ -1,5 +1,6 @@
 // Adding entries: what other readers see of the result, folder chains, names, batches and the
 // entry stream.
+#include "common/TestDir.h"
 #include "ZipTestSupport.h"
 #include "zip/TArZip.h"
 #include <QBuffer>
@@ -24,7 +25,7 @@ QByteArray Mixed(int size, quint32 seed) {
 
 class ZipWrite : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
+  TTestDir dir;
   QString Path(const QString &name) const { return dir.filePath(name); }
   void NewArchive(TArZip &zip, const QString &name = QStringLiteral("new.zip")) {
     TArZip::CreateZip(Path(name));

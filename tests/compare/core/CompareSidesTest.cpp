@@ -20,6 +20,7 @@ TCompareSide DecodedSide(const QByteArray &bytes) {
   TCompareSide side;
   side.Encoding = SourceFile::EncodingAsString(d.Encoding);
   side.LineBreak = d.LineBreak;
+  side.ByteOrderMark = d.BOM;
   side.Lines = TLinesCopy::FromText(d.Text);
   return side;
 }
@@ -31,6 +32,7 @@ void ExpectSameSide(const QByteArray &bytes) {
   const TCompareSide side = ReadCompareSide(QByteArray(bytes));
   EXPECT_EQ(side.Encoding, expected.Encoding) << Shown(bytes);
   EXPECT_EQ(side.LineBreak, expected.LineBreak) << Shown(bytes);
+  EXPECT_EQ(side.ByteOrderMark, expected.ByteOrderMark) << Shown(bytes);
   EXPECT_EQ(side.Lines.Count(), expected.Lines.Count()) << Shown(bytes);
   EXPECT_EQ(side.Lines.Bytes(), expected.Lines.Bytes()) << Shown(bytes);
 }

@@ -5,7 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QString>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -422,7 +422,7 @@ TEST(TrimmedLineIds, GiveTheRecordsOfTheWholeLines) {
 // Files are compared as the editor reads them: a UTF-8 and an ANSI file of one text are equal,
 // a byte-order mark is no part of the first line, and UTF-16 is decoded.
 TEST(TrimmedLineIds, ReadFilesOfEveryEncodingAsTheirText) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString text = QStringLiteral("unit \u00C4;\r\nbegin\r\n  x := '\u00DF';\r\nend.\r\n");
   const auto file = [&](const char *name, const QByteArray &bytes) {
     QFile f(dir.filePath(QLatin1String(name)));

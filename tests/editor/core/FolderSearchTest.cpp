@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QThread>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -51,7 +51,7 @@ QByteArray read(const QString &path) {
 }
 
 struct Tree : ::testing::Test {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   QString root;
   QStringList searched;
   int hits = 0;
@@ -443,7 +443,7 @@ QByteArray utf16(const QByteArray &latin1) {
 // line's text) must be those of the decoded text, in every encoding and with every line break,
 // wherever the pieces end.
 TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
   const QList<QByteArray> asciiPieces{"TList", "tLIST", "TLis", "t", " ", "x", "abcdefghij", "(", "TLISTE", ""};
   QList<QByteArray> utf8Pieces = asciiPieces, ansiPieces = asciiPieces;
@@ -584,7 +584,7 @@ std::string firstDifference(const std::vector<TLineHit> &got, const std::vector<
 // QRegularExpression line by line, for anchors, assertions at the lines' ends, line breaks of
 // every kind, case folding, letters beyond ASCII and every encoding the editor reads.
 TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   const QByteArray utf8 = QStringLiteral("Größe \u00C4pfel STRASSE stra\u00DFe \u212A \u017Fo \U0001F600x").toUtf8();
   const struct {
     const char *name;

@@ -7,14 +7,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <memory>
 
 namespace {
 
 // The store in INI mode: a machine INI beside the program names a home folder for VelUser.ini.
 struct SearchOptionsStore : ::testing::Test {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   ScriptedDialogs dialogs;
   std::unique_ptr<TSettingsStore> store;
   void Open() {

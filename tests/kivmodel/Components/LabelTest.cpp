@@ -4,7 +4,7 @@
 #include "kivmodel/Components/TRtfdCustomLabel.h"
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 using namespace kiv;
 
@@ -187,7 +187,7 @@ TEST_F(LabelTest, ShadowAndHeadColours) {
   EXPECT_EQ(ShadowGrey(8), 0x333333);  // 255 - 204
   EXPECT_EQ(ShadowGrey(10), 0);
   EXPECT_EQ(ShadowGrey(0), 0xFFFFFF);
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString cls = dir.filePath("Foo.class");
   EXPECT_TRUE(IsValidClassPath(dir.filePath("Foo.pas")));
   EXPECT_FALSE(IsValidClassPath(cls));

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,7 +211,7 @@ TEST(WmfDevice, OversizedPicturesAreScaledIntoTheCoordinates) {
 }
 
 TEST(WmfDevice, SaveReportsAFolderThatIsMissing) {
-  QTemporaryDir dir;
+  TTestDir dir;
   WmfDevice dev(10, 10);
   const QString good = dir.filePath(QStringLiteral("a.wmf"));
   dev.save(good);
@@ -223,7 +223,7 @@ TEST(WmfDevice, Wmf2svgReadsTheOutput) {
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
   if (tool.isEmpty())
     GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-  QTemporaryDir dir;
+  TTestDir dir;
   WmfDevice dev(320, 200);
   {
     QPainter p(&dev);

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 using namespace sequence;
@@ -200,7 +200,7 @@ TEST(SequenceFile, NonsenseSizesAreRefused) {
 }
 
 TEST(SequenceFile, SavingKeepsABackupAndAFailedWriteTheOldFile) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = dir.filePath(QStringLiteral("diagram.jsd"));
   const QString backup = dir.filePath(QStringLiteral("diagram.~sd"));
   TDiagramFixture f;
@@ -217,7 +217,7 @@ TEST(SequenceFile, SavingKeepsABackupAndAFailedWriteTheOldFile) {
 }
 
 TEST(SequenceFile, JsddumpCopiesAFileAndRefusesAnUnreadableOne) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString in = dir.filePath(QStringLiteral("in.jsd")), out = dir.filePath(QStringLiteral("out.jsd"));
   const QByteArray file = Jsd({QStringLiteral("Actor1 | 20"), QStringLiteral("Objekt1 | 160")},
                               {QStringLiteral("Actor1 -> Objekt1 | x = 5")}, StandardDiagram);

@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 
 namespace {
 
 struct ExceptionLog : ::testing::Test {
-  QTemporaryDir tmp;
+  TTestDir tmp;
   std::unique_ptr<TFKonfiguration> config;
   std::unique_ptr<TFExceptionStack> log;
   QString file;

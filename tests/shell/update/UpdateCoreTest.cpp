@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 #include "tests/common/TestReleaseKey.h"
@@ -93,7 +93,7 @@ TEST(VersionFile, ComparesTokensNotLocalisedText) {
 
 
 TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString archive = dir.filePath("velmora.zip");
   QFile f(archive);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -144,7 +144,7 @@ TEST(HelpCache, CachePathsStayInTheCache) {
 }
 
 TEST(HelpCache, LocalFilesAndDownloadedPages) {
-  QTemporaryDir dir;
+  TTestDir dir;
   QString local = dir.filePath("page.html");
   QFile(local).open(QIODevice::WriteOnly);
   int downloads = 0;
@@ -169,7 +169,7 @@ TEST(HelpCache, LocalFilesAndDownloadedPages) {
 TEST(HelpCache, PagesAreReadOutOfCompiledHelp) {
   const QString chmcmd = QStandardPaths::findExecutable("chmcmd");
   if (chmcmd.isEmpty()) GTEST_SKIP() << "chmcmd is not installed";
-  QTemporaryDir dir;
+  TTestDir dir;
   QDir().mkpath(dir.filePath("html"));
   QFile page(dir.filePath("html/page.htm"));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));

@@ -6,7 +6,7 @@
 #include "structogram/core/TStructogramDocument.h"
 #include "structogram/core/TStructogramSettings.h"
 #include <QFile>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,7 +70,7 @@ TEST(StrTextFile, RoutineLineByLine) {
   EXPECT_EQ(Std(doc.TextLines()), Std(expected));
 
   // written in the ANSI code page with CR LF, and read back into the same structure
-  QTemporaryDir dir;
+  TTestDir dir;
   const QString path = dir.filePath("p.jsg");
   a->ResizeAll();
   ASSERT_TRUE(doc.SaveToFile(path));

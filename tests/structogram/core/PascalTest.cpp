@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +28,7 @@ QStringList Program(const QString &title, const QString &source, TGeneratePascal
 }
 
 // Compiles a program with Free Pascal in the folder and runs it with the given input: its output.
-QString CompileAndRun(const QString &fpc, const QTemporaryDir &dir, const QString &name, const QString &source,
+QString CompileAndRun(const QString &fpc, const TTestDir &dir, const QString &name, const QString &source,
                       const QByteArray &input) {
   QFile f(dir.filePath(name + ".pas"));
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -133,6 +133,11 @@ TEST(PascalFromStructogram, DeclarationsFollowWhatTheValuesAre) {
       {"names[1] := 'Maria'; t := names[2]; c := names[1][1];",
        "names: array[1..100] of String;\nt: String;\nc: char;"},
       {"n := 907214; r := 0; r := r * 10 + n mod 10; k := 7;", "n: longint;\nr: longint;\nk: integer;"},
+      // a line read into a name only written out again is a text; a number written with a
+      // width or used in a sum stays a number
+      {"readln(name); writeln('Hi ', name, '!');", "name: String;"},
+      {"readln(x); writeln(x:5);", "x: double;"},
+      {"readln(y); writeln(y + 1);", "y: double;"},
   };
   for (const Row &r : rows) {
     const QStringList p = Program("Algorithmus P", QString::fromUtf8(r.source));
@@ -353,7 +358,7 @@ TEST(PascalFromStructogram, AFunctionsOwnNameIsNeverDeclared) {
       {"function Half(x: double): double;\nbegin\n  if x > 0 then Half := x / 2 else Result := 0\nend;\n", "Half"},
   };
   const QString fpc = QStandardPaths::findExecutable("fpc");
-  QTemporaryDir dir;
+  TTestDir dir;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.function);
     const QString name = QString::fromLatin1(r.name);
@@ -428,7 +433,7 @@ TEST(PascalFromStructogram, GeneratedProgramCompilesAndRunsAlike) {
   TGeneratePascal p;
   const QString generated = TGeneratePascal::FileText(p.PascalProgram(a, QString()));
 
-  QTemporaryDir dir;
+  TTestDir dir;
   auto run = [&](const QString &name, const QString &source) { return CompileAndRun(fpc, dir, name, source, "41\n"); };
   const QString expected = run("orig", original);
   EXPECT_TRUE(expected.startsWith("55\n111\n25\n")) << qPrintable(expected);
@@ -473,7 +478,7 @@ TEST(PascalFromStructogram, GeneratedRoutinesCompileAndRunAlike) {
   QString original = routine;
   original.replace("  writeln(n, ' ', count);\nend;", "  writeln(n, ' ', count);\n  writeln('done')\nend;");
 
-  QTemporaryDir dir;
+  TTestDir dir;
   auto run = [&](const QString &name, const QString &source) { return CompileAndRun(fpc, dir, name, source, {}); };
   const QString expected = run("orig", "program Orig;\n" + original + main);
   EXPECT_EQ(expected.toStdString(), "long\n101\n1 0\ndone\n0 0\ndone\n");
@@ -527,7 +532,7 @@ TEST(PascalFromStructogram, TheWordsAreTheInstalledSettingsOwn) {
 TEST(PascalFromStructogram, DeepNestingRoundTripsThroughTheToolsOrIsRefused) {
   const QString tool = QStringLiteral(VEL_BINARY_DIR "/bin/nsddump");
   const QString fpc = QStandardPaths::findExecutable("fpc");
-  QTemporaryDir dir;
+  TTestDir dir;
   const auto nested = [](int n) {
     QString s = "program Deep;\nvar i: integer;\nbegin\n  i := 0;\n";
     for (int k = 0; k < n; ++k)

@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,7 +109,7 @@ QString MainBlock(const QString &source) {
 // The programs whose main block a user may take alone, without its declarations: no routines,
 // types, constants or units, and statements that tell the kind of every name they use. Left
 // out: a range beyond integer (int64), reals read and compared with whole numbers, arrays of
-// another element or index type, a text read and only written out again.
+// another element or index type, whole numbers read and only written out again.
 std::vector<std::string> BlockPrograms() {
   static const QRegularExpression declared(QStringLiteral("^(?:procedure|function|type|const|uses|label)\\b"),
                                            QRegularExpression::MultilineOption |
@@ -152,7 +152,7 @@ TEST_P(StructogramRoundTrip, CompilesAndPrintsTheSame) {
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
   EditorSettings().CommentClosingBrackets = false;
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
   const QString &source = p.source;
@@ -213,7 +213,7 @@ TEST_P(StructogramOfMainBlock, DeclaresWhatItUsesAndPrintsTheSame) {
     GTEST_SKIP() << "fpc is not installed";
   TSettingsScope scope;
   EditorSettings().CommentClosingBrackets = false;
-  QTemporaryDir dir;
+  TTestDir dir;
   ASSERT_TRUE(dir.isValid());
   const TProgram p = Prepare(fpc, dir.path(), QString::fromStdString(GetParam()));
   ASSERT_TRUE(p.original.compiled) << qPrintable(p.original.messages);

@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include "common/TestDir.h"
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -98,7 +98,7 @@ protected:
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
       return QString();
-    QTemporaryDir dir;
+    TTestDir dir;
     QString name = QStringLiteral("UShape");
     for (const QString &l : Lines())
       if (l.startsWith(QLatin1String("unit ")))
