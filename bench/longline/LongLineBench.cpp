@@ -149,10 +149,8 @@ QByteArray LongLine(const QString &kind, int length) {
     const QByteArray words = QStringLiteral(u"编辑器显示很长的一行文字，每个字都要测量。").toUtf8();
     while (line.size() < length)
       line += words;
-    // Whole characters only.
-    while (line.size() > length || (line.size() > 0 && (uchar(line.at(line.size() - 1)) & 0xC0) == 0x80) ||
-           (line.size() > 0 && uchar(line.at(line.size() - 1)) >= 0xC0))
-      line.chop(1);
+    // Whole characters only: every one here has three bytes.
+    line.truncate(length - length % int(QByteArray("\xe7\xbc\x96").size()));
     return line;
   }
   for (int i = 0; line.size() < length; ++i)
