@@ -82,6 +82,12 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
       {"dotted unit name", QStringLiteral("unit Generics.MemoryExpanders;\ninterface\ntype TA = class end;\nimplementation\nend."),
        "class TA {}"},
       {"dotted program name", QStringLiteral("program testrunner.rtl;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+      {"program without heading",
+       QStringLiteral("{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
+                      "begin\nend."),
+       "class TA {M() body}"},
+      {"program without heading or uses clause", QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
+       "class hashlli {hash()}"},
       {"interface part only (Mac Pascal)", QStringLiteral("unit U;\ninterface\ntype TA = class end;\nend."), "class TA {}"},
       {"directives of headings",
        Unit("function F: Integer; external 'lib' name 'f';\n"
