@@ -449,6 +449,12 @@ QString TJavaScanner::GetTypeName() {
     result += Token;
     GetNextToken();
   }
+  // Class<?>... and int[]...: the argument list's ">" or the brackets end the loop above, and the
+  // "..." of a variable parameter still belongs to the type.
+  if (Is(Token, "...")) {
+    result += Token;
+    GetNextToken();
+  }
   --GenericToken;
   return result;
 }

@@ -107,6 +107,8 @@ TEST(JavaParser, ClassesAndMembers) {
                    "  abstract T get(int i, String... rest);\n"
                    "  public <R> void put(final java.util.Map<String, R> m) throws Exception { }\n"
                    "  @Override public String toString() { return \"\"; }\n"
+                   "  static void types(Class<?>... ptypes) { }\n"
+                   "  void grid(java.util.List<Class<?>>... lists) { }\n"
                    "  static class Inner { Inner() {} void run() {} }\n"
                    "  enum Color { RED, GREEN; void paint() {} }\n"
                    "  int after;\n"
@@ -117,7 +119,7 @@ TEST(JavaParser, ClassesAndMembers) {
   EXPECT_EQ(box->Documentation()->Description, QStringLiteral("/** A box */"));
   EXPECT_TRUE(box->IsAbstract());
   EXPECT_EQ(box->LineS(), 3);
-  EXPECT_EQ(box->LineE(), 13);
+  EXPECT_EQ(box->LineE(), 15);
   ASSERT_TRUE(box->Ancestor());
   EXPECT_EQ(box->Ancestor()->Name(), QStringLiteral("Base"));
   ASSERT_EQ(box->Implements().size(), 2);
@@ -154,6 +156,8 @@ TEST(JavaParser, ClassesAndMembers) {
       {"get", otFunction, viPublic, {"i: int", "rest: java.lang.String..."}},
       {"put", otProcedure, viPublic, {"m: java.util.Map<String, R>"}},
       {"toString", otFunction, viPublic, {}},
+      {"types", otProcedure, viPublic, {"ptypes: Class<?>..."}},
+      {"grid", otProcedure, viPublic, {"lists: java.util.List<Class<?>>..."}},
   };
   for (const OpRow &r : ops) {
     TOperation *op = Op(box, r.name);
