@@ -242,9 +242,12 @@ public:
   // Answers for tests and for callers without a configuration.
   static int DefaultTabWidth;
   // A file with a line longer than this opens as plain text: the control lays out a whole line
-  // at a time, and styling or wrapping such a line makes every step slow.
-  static constexpr qsizetype LongLine = 100000;
-  // A file with a line longer than this is not opened: each layout of the line takes seconds.
+  // at every key, and a styled line whose tokens are long (a string, a comment) is measured
+  // anew as a whole each time; a plain line is laid out from measured characters, at a small
+  // part of that cost (see TSynEditExLongLines.cpp).
+  static constexpr qsizetype LongLine = 30000;
+  // A file with a line longer than this is not opened: even plain, a key in such a line takes
+  // the control longer than a user may wait for it.
   static constexpr qsizetype MaxLine = 500000;
   bool PlainForLongLines = false; // the open file has such a line: no highlighter
   // A file with lines that ask for word wrap opens unwrapped beyond this many bytes of text:

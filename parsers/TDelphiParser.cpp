@@ -12,6 +12,7 @@
 #include "kivmodel/Model/TUnitPackage.h"
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -173,6 +174,8 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
       ParseLibrary();
     else if (Is(lToken(), "unit"))
       ParseUnit();
+    else if (StartsProgramBody(lToken()))
+      ParseHeadlessProgram();
   } catch (const EDelphiScannerError &e) {
     // The character that stopped the scanner stands at its scan position.
     throw EDelphiScannerError(e.Message + WhereText(Scanner->NextTokenLine, QString(*Scanner->CurrPos)));
@@ -269,6 +272,26 @@ void TDelphiParser::ParseProgram() {
   FUnitName = ReadDottedName();
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
+  ParseProgramBody();
+}
+
+// Whether a source that starts with this word is a program without its "program" heading, which
+// both compilers accept: its uses clause, a declaration section or its main block.
+bool TDelphiParser::StartsProgramBody(const QString &word) {
+  for (const char *w : {"uses", "label", "type", "const", "var", "resourcestring", "procedure", "function", "begin"})
+    if (Is(word, QLatin1StringView(w)))
+      return true;
+  return false;
+}
+
+// A program without heading: the file's name stands for the program's name in messages.
+void TDelphiParser::ParseHeadlessProgram() {
+  const auto slash = std::max(FFilename.lastIndexOf(QLatin1Char('/')), FFilename.lastIndexOf(QLatin1Char('\\')));
+  FUnitName = FFilename.mid(slash + 1).section(QLatin1Char('.'), 0, 0);
+  ParseProgramBody();
+}
+
+void TDelphiParser::ParseProgramBody() {
   if (Is(lToken(), "uses")) {
     Mark();
     ParseUses(viPublic, false);
@@ -996,7 +1019,12 @@ void TDelphiParser::ParseClassBody(TClass *C) {
                Is(t, "destructor") || Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
       if (Is(t, "class"))
         GetNextToken();
-      ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
+      if (IsMethodResolution()) {
+        SkipUntilSemicolon(false); // function IUnknown.QueryInterface = ObjQueryInterface;
+        GetNextToken();
+      } else {
+        ParseRoutineHeading(C->AddOperation(NextToken(), nullptr), visibility);
+      }
       classVar = false;
     } else if (Is(t, "property") || Is(t, "class")) {
       const bool isStatic = Is(t, "class"); // class property
@@ -1021,6 +1049,16 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     if (Is(Token(), ";"))
       GetNextToken();
   }
+}
+
+// Whether the routine keyword at the current token starts a method resolution clause
+// (procedure IA.P = Q;): it maps an interface's method onto another one and declares none.
+bool TDelphiParser::IsMethodResolution() {
+  Mark();
+  GetNextToken();
+  const bool dotted = Is(NextToken(), ".");
+  Reset();
+  return dotted;
 }
 
 // class external 'java.lang' name 'Object': a class or interface of the JVM or of JavaScript;

@@ -87,6 +87,9 @@ private:
   int TextEndLine() const;
   QString WhereText(int line, const QString &token) const;
   void ParseProgram();
+  static bool StartsProgramBody(const QString &word);
+  void ParseHeadlessProgram();
+  void ParseProgramBody();
   void ParseLibrary();
   void ParseUnit();
   void ParseInterfaceSection();
@@ -111,6 +114,7 @@ private:
   bool PassBrackets();
   void PassGenericKeyword();
   void PassExternalName();
+  bool IsMethodResolution();
   QString ReadDottedName();
   void ParseParameterList(TOperation *O);
   void ParseResultType(TOperation *O);

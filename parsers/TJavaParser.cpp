@@ -325,15 +325,15 @@ void TJavaParser::ParseTypeDeclarations() {
 TJavaParser::TModifiers TJavaParser::ReadModifiers() {
   TModifiers result;
   ModVisibility = viPublic;
-  ModStatic = ModAbstract = ModFinal = false;
+  ModStatic = ModAbstract = ModFinal = ModAccessWord = false;
   for (;;) {
     const QString &t = Token();
     if (Is(t, "public"))
-      ModVisibility = viPublic;
+      ModVisibility = viPublic, ModAccessWord = true;
     else if (Is(t, "protected"))
-      ModVisibility = viProtected;
+      ModVisibility = viProtected, ModAccessWord = true;
     else if (Is(t, "private"))
-      ModVisibility = viPrivate;
+      ModVisibility = viPrivate, ModAccessWord = true;
     else if (Is(t, "static"))
       ModStatic = true;
     else if (Is(t, "abstract"))
@@ -378,6 +378,8 @@ void TJavaParser::ApplyModifiers(TModelEntity *e) const {
   if (!e)
     return;
   e->SetVisibility(ModVisibility);
+  // Without an access word a class's member is its package's; an interface's is public.
+  e->SetPackageAccess(!ModAccessWord && dynamic_cast<TClass *>(e->Owner()));
   e->SetStatic(ModStatic);
   e->SetIsFinal(ModFinal);
   e->SetIsAbstract(ModAbstract);

@@ -189,6 +189,7 @@ private:
   bool FInner = false;
   bool FWithoutNeedSource = false;
   bool ModAbstract = false, ModStatic = false, ModFinal = false;
+  bool ModAccessWord = false; // the modifiers named an access: public, protected or private
   TVisibility ModVisibility = viPublic;
   int ScopeDepth = 0;
   int Depth = 0;

@@ -692,13 +692,10 @@ void TFClassEditor::SaveWindow() {
 void TFClassEditor::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
   // The window behind draws again what the dialogs before this one covered, so no piece of
-  // them stays beside the editor while it is open.
-  if (QWidget *owner = parentWidget()) {
-    owner->window()->update();
-    for (QWidget *w : owner->window()->findChildren<QWidget *>())
-      if (w->isVisible() && !w->isWindow())
-        w->update();
-  }
+  // them stays beside the editor while it is open. It does so once the editor is up: drawn
+  // before, while the window system still takes the closed dialog away, it stays covered.
+  if (QWidget *owner = parentWidget())
+    QTimer::singleShot(0, owner->window(), [behind = owner->window()] { behind->repaint(); });
   Init();
   CollectTypes();
 }

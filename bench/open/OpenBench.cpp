@@ -5,6 +5,7 @@
 //   bench_open [fpc source folder]   (default /usr/share/fpcsrc/3.2.2)
 #include "bench/Best.h"
 #include "bench/Processes.h"
+#include "bench/World.h"
 #include "config/TFKonfiguration.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
@@ -101,11 +102,7 @@ int Peak(const QString &who, const QString &path) {
   }
   if (who == QLatin1String("ours")) {
     QTemporaryDir world;
-    for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-      qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
-    QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
-    auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
-    config->Init();
+    const auto config = bench::OwnConfiguration(world);
     auto form = std::make_unique<TFEditForm>();
     form->resize(900, 700);
     form->show();

@@ -8,6 +8,7 @@
 //   bench_structogramopen [algorithms]          (default 5000)
 //   bench_structogramopen --child read|open FILE RESULT
 #include "bench/Processes.h"
+#include "bench/World.h"
 #include "config/TFKonfiguration.h"
 #include "structogram/TFStructogram.h"
 #include "structogram/core/TStructogramDocument.h"
@@ -56,11 +57,7 @@ long PeakKb() {
 int Child(int argc, char **argv, const QString &mode, const QString &file, const QString &result) {
   QApplication app(argc, argv);
   QTemporaryDir world;
-  for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
-  QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
-  auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
-  config->Init();
+  const auto config = bench::OwnConfiguration(world);
   std::unique_ptr<TFStructogram> w;
   if (mode == QLatin1String("open")) {
     w = std::make_unique<TFStructogram>();

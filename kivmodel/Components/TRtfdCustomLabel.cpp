@@ -297,6 +297,19 @@ QFont TVisibilityLabel::TextFont() const {
   return f;
 }
 
+bool TVisibilityLabel::PackageMarked() const {
+  const int idx = PictureIndex();
+  return Entity && Entity->PackageAccess() && (idx == viPublic || idx == viPublic + 4);
+}
+
+QString TVisibilityLabel::Sign() const {
+  if (PackageMarked())
+    return QStringLiteral("~ ");
+  static const char *signs[] = {"- ", "# ", "+ ", "", "", "", "", "", "c "};
+  const int idx = PictureIndex();
+  return QString::fromLatin1(signs[idx >= 4 && idx < 8 ? idx - 4 : idx]);
+}
+
 void TVisibilityLabel::Paint(TDiagramPainter &painter) {
   TakeStyleColors();
   const int idx = PictureIndex();
@@ -307,13 +320,18 @@ void TVisibilityLabel::Paint(TDiagramPainter &painter) {
   int textX = r.Left + 4;
   switch (Owner->ShowIcons()) {
   case 0:
-    painter.Painter().drawImage(QPoint(r.Left + 4, r.Top + Height / 2 - 5),
-                                VisibilityPicture(idx, !DiagramStyle().IsSystemStyle()));
+    // The pictures have none for package access: its sign stands in their place.
+    if (PackageMarked()) {
+      painter.SetFont(Font);
+      painter.TextOut(r.Left + 4, r.Top, QStringLiteral("~"));
+    } else {
+      painter.Painter().drawImage(QPoint(r.Left + 4, r.Top + Height / 2 - 5),
+                                  VisibilityPicture(idx, !DiagramStyle().IsSystemStyle()));
+    }
     textX = r.Left + 20;
     break;
   case 1: {
-    static const char *signs[] = {"- ", "# ", "+ ", "", "", "", "", "", "c "};
-    QString sign = QString::fromLatin1(signs[idx >= 4 && idx < 8 ? idx - 4 : idx]);
+    const QString sign = Sign();
     QFont fixed = Font;
     fixed.setBold(false);
     fixed.setItalic(false);

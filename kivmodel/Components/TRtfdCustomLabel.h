@@ -130,6 +130,9 @@ public:
   using TRtfdCustomLabel::TRtfdCustomLabel;
   static QString IntegerInsteadOfInt(const QString &s);
   void Paint(TDiagramPainter &painter) override;
+  // The sign drawn in front of the text in the text display of visibility: "- ", "# ", "+ ",
+  // "~ " (package access), "c " (a constructor without visibility), or none (published).
+  QString Sign() const;
   // The font the text is drawn in: static features underlined only, associations bold.
   QFont TextFont() const;
 
@@ -138,6 +141,8 @@ protected:
   QFont MeasureFont() const override;
   // The picture index: the visibility, + 4 for an operation, 8 for a constructor shown without one.
   virtual int PictureIndex() const = 0;
+  // A public mark that stands for package access ("~"): a Java class member without access word.
+  bool PackageMarked() const;
   virtual bool DrawnBold() const { return false; }
   virtual bool DrawnItalic() const { return false; }
   virtual bool DrawnStatic() const { return false; }

@@ -118,6 +118,10 @@ public:
   void SetIsVisible(bool Value) { FIsVisible = Value; }
   bool IsObject() const { return FIsObject; }
   void SetIsObject(bool Value) { FIsObject = Value; }
+  // A Java member of a class declared without an access word: reachable in its package only. Its
+  // visibility stays public for filters and order; only the diagram's mark tells it apart.
+  bool PackageAccess() const { return FPackageAccess; }
+  void SetPackageAccess(bool Value) { FPackageAccess = Value; }
   int LineS() const { return FLineS; }
   void SetLineS(int Value) { FLineS = Value; }
   int LineSE() const { return FLineSE; }
@@ -206,6 +210,7 @@ protected:
   bool FIsObject : 1 = false;
   bool FLocked : 1 = false;
   bool FHidden : 1 = false;
+  bool FPackageAccess : 1 = false;
   // The last rename left the package the name's own (what GetPackage cuts from it), and no
   // record holds it.
   bool FPackageOfName : 1 = false;

@@ -334,7 +334,7 @@ QString ResultLiteral(const QString &function) {
                           "stringreplace", "booltostr", "ansiuppercase", "ansilowercase", "reversestring",
                           "dupestring", "formatfloat", "quotedstr", "paramstr", "inttohex", "datetostr", "timetostr"})
       r.insert(QLatin1String(f), QStringLiteral("'ss'"));
-    for (const char *f : {"chr", "upcase", "readkey"})
+    for (const char *f : {"chr", "readkey"})
       r.insert(QLatin1String(f), QStringLiteral("'c'"));
     for (const char *f : {"sqrt", "sin", "cos", "tan", "arctan", "ln", "exp", "frac", "int", "strtofloat", "power",
                           "log10", "log2", "arcsin", "arccos", "pi", "now", "time", "date", "roundto"})
@@ -342,8 +342,8 @@ QString ResultLiteral(const QString &function) {
     for (const char *f : {"odd", "eof", "eoln", "assigned", "sametext", "fileexists", "directoryexists", "keypressed",
                           "trystrtoint", "trystrtofloat", "samestr", "startstext", "endstext", "containstext"})
       r.insert(QLatin1String(f), QStringLiteral("true"));
-    // the kind of the first argument
-    for (const char *f : {"abs", "sqr", "succ", "pred", "min", "max"})
+    // the kind of the arguments: upcase of a character is one, of a text a text
+    for (const char *f : {"abs", "sqr", "succ", "pred", "min", "max", "upcase"})
       r.insert(QLatin1String(f), QString());
     return r;
   }();

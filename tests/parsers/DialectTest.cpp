@@ -82,6 +82,12 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
       {"dotted unit name", QStringLiteral("unit Generics.MemoryExpanders;\ninterface\ntype TA = class end;\nimplementation\nend."),
        "class TA {}"},
       {"dotted program name", QStringLiteral("program testrunner.rtl;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+      {"program without heading",
+       QStringLiteral("{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
+                      "begin\nend."),
+       "class TA {M() body}"},
+      {"program without heading or uses clause", QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
+       "class hashlli {hash()}"},
       {"interface part only (Mac Pascal)", QStringLiteral("unit U;\ninterface\ntype TA = class end;\nend."), "class TA {}"},
       {"directives of headings",
        Unit("function F: Integer; external 'lib' name 'f';\n"
@@ -183,6 +189,14 @@ TEST(PascalDialects, ClassDeclarations) {
       {"nested class methods bind to nothing of the outer class",
        Unit("type TA = class type TB = class procedure M; end; procedure M; end;", "procedure TA.TB.M;\nbegin\nend;"),
        "class TA {M()}"},
+      {"method resolution clauses map methods and declare none",
+       Unit("type TA = class(TObject, IUnknown, IB)\n"
+            "  function IUnknown.QueryInterface = ObjQueryInterface;\n"
+            "  procedure IB.P = Q; procedure Q;\n"
+            "  class function IB.F = G;\n"
+            "  x: Integer;\n"
+            "end;"),
+       "class TA : TObject {Q(), x: Integer}"},
       {"interface with its GUID at the word", Unit("type IA = interface['{757a7d9f-919a-4118-99d7-dbb208c8cc66}'] function F: Integer; stdcall; end;"),
        "interface IA {F()}"},
   };

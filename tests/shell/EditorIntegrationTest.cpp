@@ -1384,6 +1384,8 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   // The text's tab reads differently from the diagram's.
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(s->Number)), QStringLiteral("kasse.jsd"));
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(e->Number)), QStringLiteral("kasse.jsd (Text)"));
+  // So do their entries of the window menu.
+  EXPECT_EQ(WindowEntries(), (QStringList{"&1 " + d, "&2 " + d + " (Text)"}));
   // Back in the diagram, a second "Als Text" brings the same text window to the front.
   const qsizetype windows = java->TDIFormsList.size();
   s->OpenWindow();

@@ -106,6 +106,38 @@ TEST_F(DiagramTest, ClassesOfOneNameInTwoUnitsGetABoxEach) {
   EXPECT_EQ(Box(g, "cfgb.TConfig")->pos(), QPoint(600, 500));
 }
 
+// The sign in front of each member tells its access as Java has it: a class member without an
+// access word is its package's ("~"), not public; an interface's members are public all the same.
+TEST_F(DiagramTest, JavaMembersWithoutAccessWordAreMarkedAsThePackages) {
+  const QString konto = Write("Konto.java", "public class Konto {\n  int stand;\n  public int nummer;\n"
+                                            "  private String inhaber;\n  protected double zins;\n"
+                                            "  static int anzahl;\n  Konto() {}\n  void buche(int betrag) {}\n"
+                                            "  public int gibStand() { return stand; }\n}\n");
+  const QString regel = Write("Regel.java", "interface Regel {\n  int GRENZE = 5;\n  void pruefe();\n}\n");
+  TFUMLForm *f = Typical({konto, regel}, Path("Konto.uml"));
+  const auto signs = [](TRtfdBox *box) {
+    QMap<QString, QString> out;
+    for (const auto &c : box->Children())
+      if (auto *l = dynamic_cast<const TVisibilityLabel *>(c.get()))
+        out.insert(l->Caption().section(QLatin1Char('('), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed(), l->Sign());
+    return out;
+  };
+  ASSERT_TRUE(Box(f, "Konto") && Box(f, "Regel"));
+  const QMap<QString, QString> konten = signs(Box(f, "Konto")), regeln = signs(Box(f, "Regel"));
+  const struct {
+    const QMap<QString, QString> &box;
+    const char *member, *sign;
+  } rows[] = {{konten, "stand", "~ "},   {konten, "nummer", "+ "},    {konten, "inhaber", "- "},
+              {konten, "zins", "# "},    {konten, "anzahl", "~ "},    {konten, "Konto", "c "},
+              {konten, "buche", "~ "},   {konten, "gibStand", "+ "},  {regeln, "GRENZE", "+ "},
+              {regeln, "pruefe", "+ "}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.member);
+    ASSERT_TRUE(r.box.contains(r.member)) << QStringList(r.box.keys()).join(' ').toStdString();
+    EXPECT_EQ(r.box.value(r.member), QString::fromLatin1(r.sign));
+  }
+}
+
 TEST_F(DiagramTest, DeletingABoxKeepsItsFileWhileAnotherBoxComesFromIt) {
   const QString pas = Write("Links.pas", LinksUnit);
   TFUMLForm *f = Typical({pas}, Path("Links.uml"));

@@ -129,6 +129,7 @@ TEST(PascalFromStructogram, DeclarationsFollowWhatTheValuesAre) {
       {"best := -maxint;", "best: integer;"},
       {"s := 'a'; s := s + 'b';", "s: String;"},
       {"ch := 'a'; ch := Succ(ch);", "ch: char;"},
+      {"t := 'ab'; u := UpCase(t); c := UpCase('q'); d := upcase(t[1]);", "u: String;\nc: char;\nd: char;"},
       {"readln(line); op := line[1]; op := '?';", "op: char;"},
       {"names[1] := 'Maria'; t := names[2]; c := names[1][1];",
        "names: array[1..100] of String;\nt: String;\nc: char;"},
