@@ -7,12 +7,11 @@
 #include <cstddef>
 
 // The control's loader, as the control hands it out: a text of its own that is filled without a
-// view and then becomes a text the control can show. Named in a namespace of its own, never in an
-// unnamed one: there the compiler knows every class that could derive from it, finds none that
-// overrides, and turns each call into the call of a pure function. The object behind it is the
-// control's.
-namespace ControlLoader {
-
+// view and then becomes a text the control can show. Declared as the control declares it, at the
+// same place and with the same name, so that it is the one type: in an unnamed namespace the
+// compiler would know every class that could derive from it, find none that overrides, and turn
+// each call into the call of a pure function; under another name the object behind it, which is
+// the control's, would not be of the type it is called through.
 class ILoader {
 public:
   virtual int Release() = 0;
@@ -23,11 +22,9 @@ protected:
   ~ILoader() = default;
 };
 
+namespace {
 ILoader *AsLoader(void *p) { return static_cast<ILoader *>(p); }
-
-} // namespace ControlLoader
-
-using ControlLoader::AsLoader;
+} // namespace
 
 TSynEditEx::TLoadedText::~TLoadedText() {
   if (loader_)

@@ -424,11 +424,12 @@ bool TArZip::FindEndOfCentralDirectory() {
   const qint64 commentLength = std::min<qint64>(FEndOfCentralDir.ZipfileCommentLength, size - FZipCommentPos);
   commentBytes_ = QByteArray(b + TEndOfCentralDir::kSize, commentLength);
   dataEnd_ = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
-  // A ZIP64 archive keeps its real numbers elsewhere; reading this record would misread it.
-  char locator[4];
-  if ((chosen >= 20 && readAt(chosen - 20, locator, 4) && u32(locator) == 0x07064B50) ||
-      FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
-      FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu)
+  // A ZIP64 archive keeps its real numbers elsewhere, and this record then holds their saturated
+  // stand-ins; reading those would misread it. A ZIP64 record beside exact numbers here (as a
+  // zip of its standard input writes) repeats them and is passed.
+  if (FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
+      FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu ||
+      FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk == 0xFFFFu || FEndOfCentralDir.TotalNumberOfEntries == 0xFFFFu)
     throw EZipError(ZipTexts::Text("LNGZipZip64"));
   return true;
 }

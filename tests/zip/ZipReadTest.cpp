@@ -215,6 +215,27 @@ TEST_F(ZipRead, Zip64ArchivesAreRefusedWithAMessage) {
   EXPECT_FALSE(zip.IsZipFile());
 }
 
+// zip writes a ZIP64 end record for what it reads from a pipe even when the plain end record's
+// numbers are exact; such an archive is an ordinary small one.
+TEST_F(ZipRead, ZipOfAPipeWithARepeatingZip64RecordIsRead) {
+  const QString zipProgram = Program(QStringLiteral("zip"));
+  if (zipProgram.isEmpty())
+    GTEST_SKIP() << "zip is not installed";
+  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf 'piped text' | zip -q piped.zip -")},
+                       nullptr, dir.path()),
+            0);
+  ASSERT_NE(ReadFile(Path("piped.zip")).indexOf(QByteArray("PK\x06\x07", 4)), -1) << "zip wrote no ZIP64 locator";
+  TArZip zip;
+  zip.Open(Path("piped.zip"), true);
+  ASSERT_TRUE(zip.IsZipFile());
+  ASSERT_EQ(zip.Entries().Count(), 1);
+  EXPECT_FALSE(zip.HasBadEntries());
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  zip.ExtractToStream(zip.Entries()[0], &out);
+  EXPECT_EQ(out.data(), QByteArray("piped text"));
+}
+
 TEST_F(ZipRead, RecoveryScanListsTheCompleteLocalEntries) {
   VEL_NEED_PYTHON();
   const QString path = Path("whole.zip");
