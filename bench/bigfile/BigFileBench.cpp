@@ -32,6 +32,7 @@
 #include "bench/Desktop.h"
 #include "bench/Processes.h"
 #include "config/TFKonfiguration.h"
+#include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "util/SourceFile.h"
@@ -167,6 +168,13 @@ int Ours(const QString &path, double limit, bool keys) {
   gViewport = form->Editor->viewport();
   mark("window");
   form->Open(path, QString());
+  // A big file is read on a thread of its own: its text is set when that read has ended.
+  if (form->Document->Loading()) {
+    QEventLoop wait;
+    QObject::connect(form->Document.get(), &TTextDocument::Loaded, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(int(limit * 1000), &wait, &QEventLoop::quit);
+    wait.exec();
+  }
   mark("opened");
   counter.FirstPaint = -1;
   const double opened = NowSeconds();
