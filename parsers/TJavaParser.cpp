@@ -310,7 +310,7 @@ void TJavaParser::ParseTypeDeclarations() {
       ParseClass(line, false, QString());
     else if (Is(Token(), "interface"))
       ParseInterface(line, false, QString());
-    else if (Is(Token(), "enum"))
+    else if (Is(Token(), "enum") || StartsRecord())
       SkipEnum();
     else if (Scanner.TokenOffset() == at)
       GetNextToken();
@@ -513,7 +513,7 @@ bool TJavaParser::ParseNestedDeclaration(int line, const QString &outerName) {
     ParseClass(line, true, outerName);
   else if (Is(Token(), "interface"))
     ParseInterface(line, true, outerName);
-  else if (Is(Token(), "enum"))
+  else if (Is(Token(), "enum") || StartsRecord())
     SkipEnum();
   else
     return false;
@@ -801,6 +801,14 @@ void TJavaParser::ParseInterface(int line, bool inner, const QString &outerName)
   --ScopeDepth;
 }
 
+// "record" names a type only where a name follows it (record Point(int x, int y) { }); elsewhere
+// it is an ordinary identifier (record = next;).
+bool TJavaParser::StartsRecord() {
+  return Is(Token(), "record") && TJavaScanner::IsIdentifier(Scanner.LookAheadToken());
+}
+
+// An enumeration or a record: its name, its header up to the body and the body are passed, and
+// nothing enters the model.
 void TJavaParser::SkipEnum() {
   GetNextToken(); // the name
   while (!Token().isEmpty() && !Is(Token(), "{") && !Is(Token(), ";") && !Is(Token(), "}"))
@@ -875,7 +883,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
   bool braced = false;
   if (Is(t, "class")) {
     ParseClass(Scanner.TokenLine, true, op->Parentname);
-  } else if (Is(t, "enum")) {
+  } else if (Is(t, "enum") || StartsRecord()) {
     SkipEnum();
   } else if (Is(t, "if")) {
     ParseIf(op, first);

@@ -145,6 +145,7 @@ private:
   void ParseFieldDeclarators(TClassifier *owner, QString name, QString type, int line, const QString &genericText);
   void ParseInitializer(TAttribute *a, const QString &genericText, TOperation *op);
   void SkipEnum();
+  bool StartsRecord();
   void SkipToHeadingEnd();
   QList<TInterface *> ReadInterfaceList();
   bool ParseNestedDeclaration(int line, const QString &outerName);

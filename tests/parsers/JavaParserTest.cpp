@@ -111,6 +111,7 @@ TEST(JavaParser, ClassesAndMembers) {
                    "  void grid(java.util.List<Class<?>>... lists) { }\n"
                    "  static class Inner { Inner() {} void run() {} }\n"
                    "  enum Color { RED, GREEN; void paint() {} }\n"
+                   "  private record Pair(int x, int y) implements Cloneable { int sum() { int record = x; return record + y; } }\n"
                    "  int after;\n"
                    "}\n");
   auto *box = Find(model, "p.Box<T>");
@@ -119,7 +120,7 @@ TEST(JavaParser, ClassesAndMembers) {
   EXPECT_EQ(box->Documentation()->Description, QStringLiteral("/** A box */"));
   EXPECT_TRUE(box->IsAbstract());
   EXPECT_EQ(box->LineS(), 3);
-  EXPECT_EQ(box->LineE(), 15);
+  EXPECT_EQ(box->LineE(), 16);
   ASSERT_TRUE(box->Ancestor());
   EXPECT_EQ(box->Ancestor()->Name(), QStringLiteral("Base"));
   ASSERT_EQ(box->Implements().size(), 2);
@@ -173,6 +174,9 @@ TEST(JavaParser, ClassesAndMembers) {
   }
   EXPECT_TRUE(Op(box, "get")->IsAbstract());
   EXPECT_EQ(Op(box, "paint"), nullptr); // the enumeration yields nothing
+  EXPECT_EQ(Op(box, "Pair"), nullptr);  // and so does the record
+  EXPECT_EQ(Op(box, "sum"), nullptr);
+  ASSERT_TRUE(Feature<TAttribute>(box, "after"));
   auto *inner = Find(model, "p.Box<T>$Inner");
   ASSERT_TRUE(inner);
   EXPECT_TRUE(inner->IsVisible());
