@@ -103,9 +103,9 @@ struct TDisplay {
       if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
         continue;
       Name = QStringLiteral(":%1").arg(n);
-      Server.start(QStringLiteral("Xvfb"), {Name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+      Server.start(QStringLiteral("Xvfb"),
+                   {Name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
       if (!Server.waitForStarted(5000))
         return false;
       for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)

@@ -25,11 +25,11 @@
 namespace bench {
 
 struct TRun {
-  double Seconds = 0;    // wall time from the start to the end of the process
-  double Cpu = 0;        // user and system time
+  double Seconds = 0; // wall time from the start to the end of the process
+  double Cpu = 0;     // user and system time
   long PeakKilobytes = 0;
-  long Faults = 0;       // page faults that needed no reading
-  bool Ok = false;       // it ended by itself (any exit status)
+  long Faults = 0; // page faults that needed no reading
+  bool Ok = false; // it ended by itself (any exit status)
   int Status = -1;
 };
 

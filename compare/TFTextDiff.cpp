@@ -188,9 +188,8 @@ TFTextDiff::TFTextDiff(QWidget *AOwner) : TFFormular(AOwner) {
   }
   ShowIgnoreButtons();
   Diff = new TDiff(this);
-  Diff->SetOnProgress([this](QObject *, int percent) {
-    DocumentHost()->StatusMessage(Format(LNGPercentage, percent), 0);
-  });
+  Diff->SetOnProgress(
+      [this](QObject *, int percent) { DocumentHost()->StatusMessage(Format(LNGPercentage, percent), 0); });
   Nr = 1;
   SetFont(FKonfiguration ? FKonfiguration->EditFont : CodeEdit1->EditorFont());
   NurUnterschiede = false;
@@ -270,9 +269,9 @@ void TFTextDiff::CreateToolBar() {
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setIconSize(QSize(16, 16));
-  QAction **fields[] = {&TBClose,       &TBView,          &TBNext,           &TBPrev,
-                        &TBSourcecode,  &TBCompare,       &TBDiffsOnly,      &TBCopyBlockLeft,
-                        &TBCopyBlockRight, &TBIgnoreCase, &TBIgnoreBlanks,   &TBParagraph};
+  QAction **fields[] = {&TBClose,          &TBView,       &TBNext,         &TBPrev,
+                        &TBSourcecode,     &TBCompare,    &TBDiffsOnly,    &TBCopyBlockLeft,
+                        &TBCopyBlockRight, &TBIgnoreCase, &TBIgnoreBlanks, &TBParagraph};
   for (int i = 0; i < int(std::size(Buttons)); ++i) {
     auto *a = new QAction(QString::fromUtf8(Buttons[i].hint), this);
     a->setObjectName(QString::fromLatin1(Buttons[i].name));
@@ -299,8 +298,7 @@ void TFTextDiff::CreateToolBar() {
 void TFTextDiff::CreatePopupMenu() {
   PopUpEditor = new QMenu(this);
   PopUpEditor->setObjectName(QStringLiteral("PopUpEditor"));
-  auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut,
-                     auto handler) {
+  auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut, auto handler) {
     slot = AddPopupItem(PopUpEditor, name, caption,
                         shortcut ? QKeySequence(QString::fromLatin1(shortcut)) : QKeySequence());
     connect(slot, &QAction::triggered, this, handler);
@@ -421,7 +419,8 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
   Pathname = windowTitle();
   namedByCaption_ = true;
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
   if (F1 && F2) {
     Open(F1->Pathname, F2->Pathname);
   } else {
@@ -437,8 +436,8 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
 
 void TFTextDiff::ChooseFiles(TFFormular *F1) {
   FileDialogRequest r;
-  const QString all = FKonfiguration && !FKonfiguration->LNGAll.isEmpty() ? FKonfiguration->LNGAll
-                                                                           : QStringLiteral("Alle");
+  const QString all =
+      FKonfiguration && !FKonfiguration->LNGAll.isEmpty() ? FKonfiguration->LNGAll : QStringLiteral("Alle");
   const QString pascal = QLatin1String(PascalFileMasks);
   r.filter = QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
              QStringLiteral("|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") + all + QStringLiteral(" (*.*)|*.*");
@@ -1058,17 +1057,11 @@ void TFTextDiff::SetFontSize(int Delta) {
   ZeigeDateinamen();
 }
 
-void TFTextDiff::Search() {
-  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Search);
-}
+void TFTextDiff::Search() { DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Search); }
 
-void TFTextDiff::SearchAgain() {
-  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Again);
-}
+void TFTextDiff::SearchAgain() { DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Again); }
 
-void TFTextDiff::Replace() {
-  DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Replace);
-}
+void TFTextDiff::Replace() { DocumentHost()->SearchText(GibCodeEdit(), IDocumentHost::TSearchStep::Replace); }
 
 void TFTextDiff::CutToClipboard() { GibCodeEdit()->cut(); }
 
@@ -1103,13 +1096,12 @@ void TFTextDiff::SizeStatusPanels() {
   TSynEditExDiff *side = GibCodeEdit();
   const QString line = TFEditForm::LNGLine.isEmpty() ? QStringLiteral("Zeile") : TFEditForm::LNGLine;
   const QString column = TFEditForm::LNGColumn.isEmpty() ? QStringLiteral("Spalte") : TFEditForm::LNGColumn;
-  const QString readOnly = TFEditForm::LNGWriteProtected.isEmpty() ? QStringLiteral("schreibgeschützt")
-                                                                   : TFEditForm::LNGWriteProtected;
+  const QString readOnly =
+      TFEditForm::LNGWriteProtected.isEmpty() ? QStringLiteral("schreibgeschützt") : TFEditForm::LNGWriteProtected;
   const QString &insert = side->InsertModeStrs[1], &overwrite = side->InsertModeStrs[0];
-  const QString needed[3] = {
-      u'_' + line + QStringLiteral(":_9999_") + column + QStringLiteral(":_999_"),
-      u'_' + (side->isReadOnly() ? readOnly : side->ModifiedStrs[1]) + u'_',
-      u'_' + (overwrite.size() > insert.size() ? overwrite : insert) + u'_'};
+  const QString needed[3] = {u'_' + line + QStringLiteral(":_9999_") + column + QStringLiteral(":_999_"),
+                             u'_' + (side->isReadOnly() ? readOnly : side->ModifiedStrs[1]) + u'_',
+                             u'_' + (overwrite.size() > insert.size() ? overwrite : insert) + u'_'};
   for (int i = 0; i < 3; ++i) {
     const int w = fm.horizontalAdvance(needed[i]);
     if (w >= StatusPanels[i]->minimumWidth())

@@ -34,10 +34,10 @@ public:
   bool FilesCompared = false;
   int Nr = 1; // the side a single chosen file goes to
 
-  QString LNGPercentage, LNGNoDifferences, LNGAdd, LNGMod, LNGDel, LNGCopyBlockLeft,
-      LNGCopyBlockRight, LNGCopyBlockDown, LNGCopyBlockUp;
+  QString LNGPercentage, LNGNoDifferences, LNGAdd, LNGMod, LNGDel, LNGCopyBlockLeft, LNGCopyBlockRight,
+      LNGCopyBlockDown, LNGCopyBlockUp;
   QString LNGAdd1, LNGMod1, LNGDel1; // the counts of a single line
-  QString LNGOpenFile; // the open dialog's title
+  QString LNGOpenFile;               // the open dialog's title
 
   // Starts the window with up to two source editor windows' files.
   void New(TFFormular *F1, TFFormular *F2);
@@ -95,18 +95,17 @@ public:
 
   // Controls, named as the language file addresses them.
   QToolBar *ToolBar = nullptr;
-  QAction *TBClose = nullptr, *TBView = nullptr, *TBNext = nullptr, *TBPrev = nullptr,
-          *TBSourcecode = nullptr, *TBCompare = nullptr, *TBDiffsOnly = nullptr,
-          *TBCopyBlockLeft = nullptr, *TBCopyBlockRight = nullptr, *TBIgnoreCase = nullptr,
-          *TBIgnoreBlanks = nullptr, *TBParagraph = nullptr;
+  QAction *TBClose = nullptr, *TBView = nullptr, *TBNext = nullptr, *TBPrev = nullptr, *TBSourcecode = nullptr,
+          *TBCompare = nullptr, *TBDiffsOnly = nullptr, *TBCopyBlockLeft = nullptr, *TBCopyBlockRight = nullptr,
+          *TBIgnoreCase = nullptr, *TBIgnoreBlanks = nullptr, *TBParagraph = nullptr;
   QSplitter *PMain = nullptr;
   QWidget *PLeft = nullptr, *PRight = nullptr;
   QLabel *PCaptionLeft = nullptr, *PCaptionRight = nullptr;
   QStatusBar *StatusBar = nullptr;
   QLabel *StatusPanels[8] = {};
   QMenu *PopUpEditor = nullptr;
-  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr,
-          *MIPaste = nullptr, *MIClose = nullptr;
+  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr,
+          *MIClose = nullptr;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override;

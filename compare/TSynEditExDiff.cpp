@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int MarginNumbers = 1; // the editor control's line-number margin
+constexpr int MarginNumbers = 1;     // the editor control's line-number margin
 constexpr int FirstColorMarker = 20; // below are the bookmarks
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
@@ -41,8 +41,8 @@ TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
   SetGutterDigitCount(1);
   SendScintilla(SCI_SETMARGINLEFT, 0, 4L);
   setTabWidth(2);
-  SetOptions(eoAutoIndent | eoDragDropEditing | eoEnhanceHomeKey | eoGroupUndo | eoScrollPastEol |
-             eoShowScrollHint | eoSmartTabDelete | eoSmartTabs | eoTabIndent | eoTabsToSpaces);
+  SetOptions(eoAutoIndent | eoDragDropEditing | eoEnhanceHomeKey | eoGroupUndo | eoScrollPastEol | eoShowScrollHint |
+             eoSmartTabDelete | eoSmartTabs | eoTabIndent | eoTabsToSpaces);
   // Rows are kept with LF inside the control; the file's own break is written on saving.
   setEolMode(EolUnix);
   if (FKonfiguration) {
@@ -52,8 +52,9 @@ TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
     SetGutterFont(gutter);
   }
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char *, int length, int linesAdded, int, int, int, int,
-                 int) { ModifiedRows(position, type, length, linesAdded); });
+          [this](int position, int type, const char *, int length, int linesAdded, int, int, int, int, int) {
+            ModifiedRows(position, type, length, linesAdded);
+          });
   OnStatusChange = [this](TSynStatusChanges c) { EditorStatusChange(c); };
   OnKeyUp = [this](QKeyEvent *e) { CodeEditKeyUp(e); };
   ChangeStyle();
@@ -537,9 +538,7 @@ void TSynEditExDiff::ZeigeDateiname() {
   PCaption->setToolTip(Pathname);
 }
 
-QString TSynEditExDiff::EncodingAsString(const QString &aEncoding) {
-  return SourceFile::EncodingAsString(aEncoding);
-}
+QString TSynEditExDiff::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
 QString TSynEditExDiff::EncodingName() const {
   return ByteOrderMark && Encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : Encoding;
@@ -567,9 +566,7 @@ void TSynEditExDiff::ChangeStyle() {
   RefreshRows();
 }
 
-void TSynEditExDiff::ApplyGutterColor(bool focused) {
-  setMarginsBackgroundColor(focused ? fYellowGray : fSilveryGray);
-}
+void TSynEditExDiff::ApplyGutterColor(bool focused) { setMarginsBackgroundColor(focused ? fYellowGray : fSilveryGray); }
 
 void TSynEditExDiff::focusInEvent(QFocusEvent *e) {
   TSynEditEx::focusInEvent(e);
@@ -597,8 +594,9 @@ void TSynEditExDiff::CodeEditKeyUp(QKeyEvent *e) {
       break;
     }
   }
-  const bool ctrlOnly = (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
-                                           Qt::MetaModifier)) == Qt::ControlModifier;
+  const bool ctrlOnly =
+      (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+      Qt::ControlModifier;
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || (e->key() == Qt::Key_V && ctrlOnly))
     ErzeugeObjekte();
 }
@@ -612,8 +610,8 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
   };
   const QString line = TFEditForm::LNGLine.isEmpty() ? QStringLiteral("Zeile") : TFEditForm::LNGLine;
   const QString column = TFEditForm::LNGColumn.isEmpty() ? QStringLiteral("Spalte") : TFEditForm::LNGColumn;
-  set(0, line + QStringLiteral(": ") + QString::number(CaretY()).rightJustified(4) + QStringLiteral("  ") +
-             column + QStringLiteral(": ") + QString::number(CaretX()).rightJustified(3));
+  set(0, line + QStringLiteral(": ") + QString::number(CaretY()).rightJustified(4) + QStringLiteral("  ") + column +
+             QStringLiteral(": ") + QString::number(CaretX()).rightJustified(3));
   if (Changes & scModified) {
     // The side's own caption shows the mark; a source editor of the same file keeps its own.
     set(1, ModifiedStrs[Modified() ? 1 : 0]);
@@ -621,7 +619,8 @@ void TSynEditExDiff::EditorStatusChange(TSynStatusChanges Changes) {
   }
   set(2, InsertModeStrs[InsertMode() ? 1 : 0]);
   // a side without a file has neither encoding nor line break
-  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString() : u' ' + EncodingName() + u'/' + LinebreakAsString() + u' ');
+  set(3, Encoding.isEmpty() || LineBreak.isEmpty() ? QString()
+                                                   : u' ' + EncodingName() + u'/' + LinebreakAsString() + u' ');
   UpdateState();
 }
 

@@ -27,7 +27,7 @@ enum TRowKind : quint32 {
   rkAdd,
   rkMod,
   rkDel,
-  rkEdited,   // a row an edit made, given its object afterwards
+  rkEdited, // a row an edit made, given its object afterwards
 };
 
 // A row's record: its kind in the low bits, the line number in the file (0 for a filler row)
@@ -42,7 +42,7 @@ inline int RowTagOf(TRowRecord r) { return int(r >> RowKindBits); }
 struct TLineObj {
   bool Spezial = false; // painted in BackClr
   QColor BackClr;
-  int Tag = 0;          // 1-based line number in the file; 0 for a filler row
+  int Tag = 0; // 1-based line number in the file; 0 for a filler row
 };
 
 class TSynEditExDiff : public TSynEditEx {
@@ -53,15 +53,15 @@ public:
 
   TFTextDiff *myOwner = nullptr;
   QColor fLineModClr, fYellowGray, fSilveryGray;
-  QString ModifiedStrs[2];   // not modified (empty), modified
-  QString InsertModeStrs[2]; // overwrite, insert
-  QString Encoding;          // "ANSI", "UTF-8" or "UTF-16"
-  QString LineBreak;         // the file's line break
-  bool ByteOrderMark = false; // the file began with one: a UTF-8 file is written with it again
+  QString ModifiedStrs[2];        // not modified (empty), modified
+  QString InsertModeStrs[2];      // overwrite, insert
+  QString Encoding;               // "ANSI", "UTF-8" or "UTF-16"
+  QString LineBreak;              // the file's line break
+  bool ByteOrderMark = false;     // the file began with one: a UTF-8 file is written with it again
   bool MitFarbigenZeilen = false; // a comparison with coloured rows is shown
-  int Nr = 0;                // 1 or 2
+  int Nr = 0;                     // 1 or 2
   QString Pathname;
-  bool Written = false;      // this side wrote its file since it was loaded
+  bool Written = false; // this side wrote its file since it was loaded
   QLabel *PCaption = nullptr;
 
   // Loads the file into Lines12 (the window's compare copy) and shows it; a file that cannot
@@ -145,8 +145,8 @@ private:
   void UnmarkRows(int from, int to);
   void PaintNumbers();
 
-  std::vector<TRowRecord> records_; // one per row while a comparison is shown, else none
-  QHash<QRgb, int> markers_;         // background markers by colour
+  std::vector<TRowRecord> records_;   // one per row while a comparison is shown, else none
+  QHash<QRgb, int> markers_;          // background markers by colour
   int markedFrom_ = 0, markedTo_ = 0; // the rows that may carry colour markers
   bool comparison_ = false;
   bool settingRows_ = false; // the rows are being replaced as a whole

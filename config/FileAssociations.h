@@ -27,7 +27,7 @@ QStringList UpdaterArguments(const QString &target, const QString &source1, cons
 
 // Starts setup from the program folder with administrator rights; shows the error and answers
 // false when setup is missing or could not be started.
-bool CallUpdater(const QString &programFolder, const QString &target, const QString &source1,
-                 const QString &source2, const QString &machineIni);
+bool CallUpdater(const QString &programFolder, const QString &target, const QString &source1, const QString &source2,
+                 const QString &machineIni);
 
 } // namespace FileAssociations

@@ -67,11 +67,13 @@ QStringList itemsFor(QObject *o, const char *what, const QStringList &value, boo
 
 void setHint(QWidget *w, const Texts &t, const QString &name) {
   const QString v = textFor(w, "toolTip", t(name + QStringLiteral(".Hint")), w->toolTip());
-  if (!v.isEmpty()) w->setToolTip(v);
+  if (!v.isEmpty())
+    w->setToolTip(v);
 }
 
 template <class Setter> void setIf(const QString &v, Setter set) {
-  if (!v.isEmpty()) set(v);
+  if (!v.isEmpty())
+    set(v);
 }
 
 void setComboItems(QComboBox *c, const QStringList &items) {
@@ -91,11 +93,14 @@ void setTreeTexts(QTreeWidget *tree, const Texts &t) {
   QList<QTreeWidgetItem *> nodes;
   std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
     nodes.append(item);
-    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
   };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    walk(tree->topLevelItem(i));
   QStringList shown;
-  for (QTreeWidgetItem *node : nodes) shown << node->text(0);
+  for (QTreeWidgetItem *node : nodes)
+    shown << node->text(0);
   if (QString(text).remove(QLatin1Char(',')).isEmpty())
     return;
   itemsFor(tree, "nodes", {}, true, shown);
@@ -106,7 +111,8 @@ void setTreeTexts(QTreeWidget *tree, const Texts &t) {
     // a node text with blanks is quoted like any other list item
     if (piece.size() >= 2 && piece.startsWith(QLatin1Char('"')) && piece.endsWith(QLatin1Char('"')))
       piece = piece.mid(1, piece.size() - 2);
-    if (!piece.isEmpty() && index < nodes.size()) nodes.at(index)->setText(0, piece);
+    if (!piece.isEmpty() && index < nodes.size())
+      nodes.at(index)->setText(0, piece);
   }
 }
 
@@ -114,41 +120,53 @@ void setTreeTexts(QTreeWidget *tree, const Texts &t) {
 bool setTabPageText(QWidget *w, const QString &v) {
   auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
   auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
-  if (!tabs) return false;
+  if (!tabs)
+    return false;
   const int i = tabs->indexOf(w);
-  if (i < 0) return false;
+  if (i < 0)
+    return false;
   const QString text = textFor(w, "tabText", v, tabs->tabText(i));
-  if (!text.isEmpty()) tabs->setTabText(i, text);
+  if (!text.isEmpty())
+    tabs->setTabText(i, text);
   return true;
 }
 
 void setTabTexts(QTabBar *bar, const QStringList &given) {
   QStringList shown;
-  for (int i = 0; i < bar->count(); ++i) shown << bar->tabText(i);
+  for (int i = 0; i < bar->count(); ++i)
+    shown << bar->tabText(i);
   const QStringList texts = itemsFor(bar, "tabs", given, !given.isEmpty(), shown);
-  for (int i = 0; i < bar->count() && i < texts.size(); ++i) bar->setTabText(i, texts.at(i));
+  for (int i = 0; i < bar->count() && i < texts.size(); ++i)
+    bar->setTabText(i, texts.at(i));
 }
 
 void translateAction(QAction *a, const QString &v) {
-  if (a->isSeparator()) return;
+  if (a->isSeparator())
+    return;
   const qsizetype hash = v.indexOf(QLatin1Char('#'));
   // a menu's action shows the menu's title, which may have been translated just before
   const QVariant menuKept = a->menu() ? a->menu()->property("velBuiltIn.title") : QVariant();
-  const QString text = textFor(a, "text", hash < 0 ? v : v.left(hash), menuKept.isValid() ? menuKept.toString() : a->text());
-  if (!text.isEmpty()) a->setText(text);
+  const QString text =
+      textFor(a, "text", hash < 0 ? v : v.left(hash), menuKept.isValid() ? menuKept.toString() : a->text());
+  if (!text.isEmpty())
+    a->setText(text);
   QKeyCombination key;
   const bool keyGiven = hash >= 0 && TextToShortCut(v.mid(hash + 1), &key);
   const QVariant shortcut = valueFor(a, "shortcut", QKeySequence(key), keyGiven, a->shortcut());
-  if (shortcut.isValid()) a->setShortcut(shortcut.value<QKeySequence>());
+  if (shortcut.isValid())
+    a->setShortcut(shortcut.value<QKeySequence>());
 }
 
 void translate(QObject *o, const Texts &t) {
   const QString n = o->objectName();
-  if (n.isEmpty()) return;
+  if (n.isEmpty())
+    return;
   const QString v = t(n);
-  if (auto *a = qobject_cast<QAction *>(o)) return translateAction(a, v);
+  if (auto *a = qobject_cast<QAction *>(o))
+    return translateAction(a, v);
   auto *w = qobject_cast<QWidget *>(o);
-  if (!w) return;
+  if (!w)
+    return;
   if (auto *b = qobject_cast<QCheckBox *>(w)) {
     setHint(b, t, n);
     return setIf(textFor(b, "text", v, b->text()), [&](const QString &s) { b->setText(s); });
@@ -161,30 +179,36 @@ void translate(QObject *o, const Texts &t) {
     setHint(b, t, n);
     return setIf(textFor(b, "text", v, b->text()), [&](const QString &s) { b->setText(s); });
   }
-  if (qobject_cast<QLineEdit *>(w)) return setHint(w, t, n);
+  if (qobject_cast<QLineEdit *>(w))
+    return setHint(w, t, n);
   if (auto *c = qobject_cast<QComboBox *>(w)) {
     setHint(c, t, n);
     QStringList shown;
-    for (int i = 0; i < c->count(); ++i) shown << c->itemText(i);
+    for (int i = 0; i < c->count(); ++i)
+      shown << c->itemText(i);
     const QString key = n + QStringLiteral(".Items");
     const QStringList items = itemsFor(c, "items", t.items(key), !t(key).isEmpty(), shown);
-    if (!items.isEmpty() && items != shown) setComboItems(c, items);
+    if (!items.isEmpty() && items != shown)
+      setComboItems(c, items);
     return;
   }
-  if (auto *tree = qobject_cast<QTreeWidget *>(w)) return setTreeTexts(tree, t);
+  if (auto *tree = qobject_cast<QTreeWidget *>(w))
+    return setTreeTexts(tree, t);
   if (auto *g = qobject_cast<TRadioGroup *>(w)) {
     setIf(textFor(g, "title", v.isEmpty() ? v : QLatin1Char(' ') + v + QLatin1Char(' '), g->title()),
           [&](const QString &s) { g->setTitle(s); });
     const QString key = n + QStringLiteral(".Items");
     const QStringList items = itemsFor(g, "items", t.items(key), !t(key).isEmpty(), g->Items());
-    if (!items.isEmpty() && items != g->Items()) g->setItems(items);
+    if (!items.isEmpty() && items != g->Items())
+      g->setItems(items);
     return;
   }
   if (auto *table = qobject_cast<QTableWidget *>(w)) {
-    if (table->columnCount() != 2) return;
+    if (table->columnCount() != 2)
+      return;
     const QString name = t(n + QStringLiteral(".TileNameColumn")), value = t(n + QStringLiteral(".TileValueColumn"));
-    table->setHorizontalHeaderLabels({name.isEmpty() ? QStringLiteral("Attribute") : name,
-                                      value.isEmpty() ? QStringLiteral("Value") : value});
+    table->setHorizontalHeaderLabels(
+        {name.isEmpty() ? QStringLiteral("Attribute") : name, value.isEmpty() ? QStringLiteral("Value") : value});
     return;
   }
   if (auto *l = qobject_cast<QLabel *>(w))
@@ -194,15 +218,19 @@ void translate(QObject *o, const Texts &t) {
                  [&](const QString &s) { g->setTitle(s); });
   if (auto *list = qobject_cast<QListWidget *>(w)) {
     QStringList shown;
-    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+      shown << list->item(i)->text();
     const QStringList items = itemsFor(list, "items", t.items(n), !v.isEmpty(), shown);
-    if (items.isEmpty() || items == shown) return;
+    if (items.isEmpty() || items == shown)
+      return;
     list->clear();
     list->addItems(items);
     return;
   }
-  if (auto *tabs = qobject_cast<QTabWidget *>(w)) return setTabTexts(tabs->tabBar(), v.isEmpty() ? QStringList() : t.items(n));
-  if (auto *bar = qobject_cast<QTabBar *>(w)) return setTabTexts(bar, v.isEmpty() ? QStringList() : t.items(n));
+  if (auto *tabs = qobject_cast<QTabWidget *>(w))
+    return setTabTexts(tabs->tabBar(), v.isEmpty() ? QStringList() : t.items(n));
+  if (auto *bar = qobject_cast<QTabBar *>(w))
+    return setTabTexts(bar, v.isEmpty() ? QStringList() : t.items(n));
   if (auto *m = qobject_cast<QMenu *>(w)) {
     // the title is the menu action's text, which may have been translated just before
     const QVariant kept = m->menuAction()->property("velBuiltIn.text");
@@ -218,45 +246,62 @@ namespace {
 void restore(QObject *o, const QString &what, const QVariant &v) {
   const QString text = v.toString();
   if (auto *a = qobject_cast<QAction *>(o)) {
-    if (what == QLatin1String("text")) a->setText(text);
-    else if (what == QLatin1String("toolTip")) a->setToolTip(text);
-    else if (what == QLatin1String("shortcut")) a->setShortcut(v.value<QKeySequence>());
+    if (what == QLatin1String("text"))
+      a->setText(text);
+    else if (what == QLatin1String("toolTip"))
+      a->setToolTip(text);
+    else if (what == QLatin1String("shortcut"))
+      a->setShortcut(v.value<QKeySequence>());
     return;
   }
   auto *w = qobject_cast<QWidget *>(o);
-  if (!w) return;
-  if (what == QLatin1String("windowTitle")) return w->setWindowTitle(text);
-  if (what == QLatin1String("toolTip")) return w->setToolTip(text);
-  if (what == QLatin1String("tabText")) return (void)setTabPageText(w, text);
+  if (!w)
+    return;
+  if (what == QLatin1String("windowTitle"))
+    return w->setWindowTitle(text);
+  if (what == QLatin1String("toolTip"))
+    return w->setToolTip(text);
+  if (what == QLatin1String("tabText"))
+    return (void)setTabPageText(w, text);
   if (what == QLatin1String("text")) {
-    if (auto *b = qobject_cast<QAbstractButton *>(w)) b->setText(text);
-    else if (auto *l = qobject_cast<QLabel *>(w)) l->setText(text);
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+      b->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(w))
+      l->setText(text);
     return;
   }
   if (what == QLatin1String("title")) {
-    if (auto *m = qobject_cast<QMenu *>(w)) m->setTitle(text);
-    else if (auto *g = qobject_cast<QGroupBox *>(w)) g->setTitle(text);
+    if (auto *m = qobject_cast<QMenu *>(w))
+      m->setTitle(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+      g->setTitle(text);
     return;
   }
   const QStringList items = v.toStringList();
   if (what == QLatin1String("items")) {
-    if (auto *g = qobject_cast<TRadioGroup *>(w)) g->setItems(items);
-    else if (auto *c = qobject_cast<QComboBox *>(w)) setComboItems(c, items);
+    if (auto *g = qobject_cast<TRadioGroup *>(w))
+      g->setItems(items);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+      setComboItems(c, items);
     else if (auto *list = qobject_cast<QListWidget *>(w)) {
       list->clear();
       list->addItems(items);
     }
   } else if (what == QLatin1String("tabs")) {
     if (auto *bar = qobject_cast<QTabBar *>(w))
-      for (int i = 0; i < bar->count() && i < items.size(); ++i) bar->setTabText(i, items.at(i));
+      for (int i = 0; i < bar->count() && i < items.size(); ++i)
+        bar->setTabText(i, items.at(i));
   } else if (what == QLatin1String("nodes")) {
     if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
       int i = 0;
       std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
-        if (i < items.size()) item->setText(0, items.at(i++));
-        for (int c = 0; c < item->childCount(); ++c) walk(item->child(c));
+        if (i < items.size())
+          item->setText(0, items.at(i++));
+        for (int c = 0; c < item->childCount(); ++c)
+          walk(item->child(c));
       };
-      for (int t = 0; t < tree->topLevelItemCount(); ++t) walk(tree->topLevelItem(t));
+      for (int t = 0; t < tree->topLevelItemCount(); ++t)
+        walk(tree->topLevelItem(t));
     }
   }
 }
@@ -266,9 +311,11 @@ void RestoreBuiltInTexts() {
   const QByteArray prefix(kBuiltIn);
   for (QWidget *top : QApplication::topLevelWidgets()) {
     QList<QPointer<QObject>> all{top};
-    for (QObject *o : top->findChildren<QObject *>()) all.append(o);
+    for (QObject *o : top->findChildren<QObject *>())
+      all.append(o);
     for (const QPointer<QObject> &o : all) {
-      if (!o) continue;
+      if (!o)
+        continue;
       for (const QByteArray &name : o->dynamicPropertyNames())
         if (name.startsWith(prefix))
           restore(o, QString::fromLatin1(name.mid(prefix.size())), o->property(name.constData()));
@@ -281,13 +328,17 @@ QString LanguageText(QObject *o, const char *what, const QString &value, const Q
 }
 
 void TranslateForm(QWidget *form, const StringList &lines) {
-  if (!form) return;
+  if (!form)
+    return;
   const Texts t(lines);
   const QString caption = textFor(form, "windowTitle", t(QStringLiteral("Caption")), form->windowTitle());
-  if (!caption.isEmpty()) form->setWindowTitle(caption);
+  if (!caption.isEmpty())
+    form->setWindowTitle(caption);
   // translating a control may replace its own children (item buttons), so skip the deleted
   QList<QPointer<QObject>> children;
-  for (QObject *o : form->findChildren<QObject *>()) children.append(o);
+  for (QObject *o : form->findChildren<QObject *>())
+    children.append(o);
   for (const QPointer<QObject> &o : children)
-    if (o) translate(o, t);
+    if (o)
+      translate(o, t);
 }

@@ -30,14 +30,16 @@ ActiveStyle &state() {
 
 QString stylesFolder(const QString &editorFolder) {
   QString folder = editorFolder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : editorFolder;
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  if (!folder.endsWith(QLatin1Char('/')))
+    folder += QLatin1Char('/');
   return folder + QStringLiteral("styles/");
 }
 
 void activate(const TGuiStyle &style) {
   ActiveStyle &s = state();
   auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-  if (!app) return;
+  if (!app)
+    return;
   if (!s.captured) {
     s.captured = true;
     s.systemStyleName = app->style()->name();
@@ -48,7 +50,8 @@ void activate(const TGuiStyle &style) {
     QApplication::setPalette(s.systemPalette);
     app->setStyleSheet(QString());
   } else {
-    if (QStyle *qs = QStyleFactory::create(style.Base)) QApplication::setStyle(qs);
+    if (QStyle *qs = QStyleFactory::create(style.Base))
+      QApplication::setStyle(qs);
     QApplication::setPalette(style.Palette);
     app->setStyleSheet(style.StyleSheet);
   }
@@ -61,7 +64,8 @@ QString TFKonfiguration::getGUIStyle(const QStringList &arguments, const QString
   TSettingsStore store;
   store.OpenForStartupRead(arguments, editorFolder);
   const QString style = store.ReadStringU(QStringLiteral("Colors"), QStringLiteral("GUIStyle"), kSystemStyle);
-  if (style != kSystemStyle) LoadGUIStyle(style, store.EditorFolder);
+  if (style != kSystemStyle)
+    LoadGUIStyle(style, store.EditorFolder);
   return style;
 }
 
@@ -90,7 +94,8 @@ QString TFKonfiguration::ActiveStyleName() {
 
 QStringList TFKonfiguration::ReadGUIStyleNames() const {
   QStringList names;
-  for (const TGuiStyle &s : ReadGuiStyles(stylesFolder(EditorFolder))) names << s.Name;
+  for (const TGuiStyle &s : ReadGuiStyles(stylesFolder(EditorFolder)))
+    names << s.Name;
   std::sort(names.begin(), names.end());
   names.prepend(kSystemStyle);
   return names;
@@ -109,11 +114,14 @@ TColor TFKonfiguration::StylePanelColor() {
 }
 
 void TFKonfiguration::SetVistaFonts(QWidget *form) const {
-  if (!form || !IsNT6OrLater()) return;
+  if (!form || !IsNT6OrLater())
+    return;
   QFont f = form->font();
   const QString segoe = QStringLiteral("Segoe UI");
-  if (SameTextEx(f.family(), segoe) || !QFontDatabase::families().contains(segoe)) return;
+  if (SameTextEx(f.family(), segoe) || !QFontDatabase::families().contains(segoe))
+    return;
   f.setFamily(segoe);
-  if (f.pointSize() > 0) f.setPointSize(f.pointSize() + 1);
+  if (f.pointSize() > 0)
+    f.setPointSize(f.pointSize() + 1);
   form->setFont(f);
 }

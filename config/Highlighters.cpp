@@ -46,8 +46,9 @@ const StyleMap kHTMLStyles[] = {
     {HlAttr::ReservedWord, {QsciLexerHTML::Tag, QsciLexerHTML::XMLTagEnd}},
     {HlAttr::UnknownWord, {QsciLexerHTML::UnknownTag}},
     {HlAttr::Identifier, {QsciLexerHTML::Attribute, QsciLexerHTML::UnknownAttribute}},
-    {HlAttr::Value, {QsciLexerHTML::HTMLNumber, QsciLexerHTML::HTMLDoubleQuotedString,
-                     QsciLexerHTML::HTMLSingleQuotedString, QsciLexerHTML::HTMLValue}},
+    {HlAttr::Value,
+     {QsciLexerHTML::HTMLNumber, QsciLexerHTML::HTMLDoubleQuotedString, QsciLexerHTML::HTMLSingleQuotedString,
+      QsciLexerHTML::HTMLValue}},
     {HlAttr::Symbol, {QsciLexerHTML::OtherInTag}},
     {HlAttr::Comment, {QsciLexerHTML::HTMLComment}},
     {HlAttr::Escape, {QsciLexerHTML::Entity}},
@@ -80,7 +81,8 @@ void applyAttributes(const TSettingsModel &m, int kind, QsciLexer *lexer, const 
   const QColor base = QGuiApplication::palette().color(QPalette::Base);
   for (const StyleMap &sm : map) {
     const THighlighterAttribute *a = colors.Find(QString::fromLatin1(sm.Attribute));
-    if (!a) continue;
+    if (!a)
+      continue;
     const TColor fg = m.ShownForeground(kind, *a);
     for (int style : sm.Styles) {
       lexer->setColor(fg == clNone ? qcolor(m.EditorTextColor) : qcolor(fg), style);
@@ -94,10 +96,12 @@ constexpr TColor rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 void applyGeneral(QsciLexer *lexer) {
   using L = QsciLexerCPP;
-  for (int s : {L::Comment, L::CommentLine, L::CommentDoc}) lexer->setColor(qcolor(rgb(0, 0, 128)), s);
+  for (int s : {L::Comment, L::CommentLine, L::CommentDoc})
+    lexer->setColor(qcolor(rgb(0, 0, 128)), s);
   lexer->setColor(qcolor(rgb(0, 128, 0)), L::Identifier);
   lexer->setColor(qcolor(rgb(0, 0, 255)), L::Number);
-  for (int s : {L::DoubleQuotedString, L::SingleQuotedString}) lexer->setColor(qcolor(rgb(0, 0, 255)), s);
+  for (int s : {L::DoubleQuotedString, L::SingleQuotedString})
+    lexer->setColor(qcolor(rgb(0, 0, 255)), s);
 }
 
 void applyPhp(QsciLexer *lexer) {
@@ -117,46 +121,62 @@ void applyPhp(QsciLexer *lexer) {
 enum class TLexerKind { None, Pascal, HTML, Java, CSS, JSP, PHP, General };
 
 TLexerKind kindOf(const QString &ext) {
-  if (ext == QLatin1String(".html") || ext == QLatin1String(".htm") || ext == QLatin1String(".xml")) return TLexerKind::HTML;
+  if (ext == QLatin1String(".html") || ext == QLatin1String(".htm") || ext == QLatin1String(".xml"))
+    return TLexerKind::HTML;
   // Pascal's include files are Pascal too, not PHP.
   // Compared exactly: the callers hand the extension lower-cased.
   if (IsPascalExtension(ext, Qt::CaseSensitive) || ext == QLatin1String(".inc"))
     return TLexerKind::Pascal;
-  if (ext == QLatin1String(".java")) return TLexerKind::Java;
-  if (ext == QLatin1String(".jsp")) return TLexerKind::JSP;
-  if (ext == QLatin1String(".php")) return TLexerKind::PHP;
-  if (ext == QLatin1String(".css")) return TLexerKind::CSS;
-  if (ext == QLatin1String(".txt")) return TLexerKind::None;
+  if (ext == QLatin1String(".java"))
+    return TLexerKind::Java;
+  if (ext == QLatin1String(".jsp"))
+    return TLexerKind::JSP;
+  if (ext == QLatin1String(".php"))
+    return TLexerKind::PHP;
+  if (ext == QLatin1String(".css"))
+    return TLexerKind::CSS;
+  if (ext == QLatin1String(".txt"))
+    return TLexerKind::None;
   return TLexerKind::General;
 }
 
 QsciLexer *makeLexer(TLexerKind kind, QObject *parent) {
   switch (kind) {
-  case TLexerKind::Pascal: return new QsciLexerPascal(parent);
+  case TLexerKind::Pascal:
+    return new QsciLexerPascal(parent);
   case TLexerKind::HTML:
   case TLexerKind::JSP:
-  case TLexerKind::PHP: return new QsciLexerHTML(parent);
-  case TLexerKind::Java: return new QsciLexerJava(parent);
-  case TLexerKind::CSS: return new QsciLexerCSS(parent);
-  case TLexerKind::General: return new TGeneralLexer(parent);
-  default: return nullptr;
+  case TLexerKind::PHP:
+    return new QsciLexerHTML(parent);
+  case TLexerKind::Java:
+    return new QsciLexerJava(parent);
+  case TLexerKind::CSS:
+    return new QsciLexerCSS(parent);
+  case TLexerKind::General:
+    return new TGeneralLexer(parent);
+  default:
+    return nullptr;
   }
 }
 
 TLexerKind kindOfLexer(const QsciLexer *lexer) {
   const QString lang = QString::fromLatin1(lexer->language());
-  if (lang == QLatin1String("Pascal")) return TLexerKind::Pascal;
-  if (lang == QLatin1String("HTML")) return TLexerKind::HTML;
-  if (lang == QLatin1String("Java")) return TLexerKind::Java;
-  if (lang == QLatin1String("CSS")) return TLexerKind::CSS;
+  if (lang == QLatin1String("Pascal"))
+    return TLexerKind::Pascal;
+  if (lang == QLatin1String("HTML"))
+    return TLexerKind::HTML;
+  if (lang == QLatin1String("Java"))
+    return TLexerKind::Java;
+  if (lang == QLatin1String("CSS"))
+    return TLexerKind::CSS;
   return TLexerKind::General;
 }
 
 } // namespace
 
 struct TFKonfiguration::Lexers {
-  QsciLexer *Pascal = nullptr, *HTML = nullptr, *Java = nullptr, *CSS = nullptr, *JSP = nullptr,
-            *PHP = nullptr, *General = nullptr;
+  QsciLexer *Pascal = nullptr, *HTML = nullptr, *Java = nullptr, *CSS = nullptr, *JSP = nullptr, *PHP = nullptr,
+            *General = nullptr;
 };
 
 void TFKonfiguration::createHighlighters() {
@@ -180,7 +200,8 @@ QsciLexer *lazy(QsciLexer *&slot, TLexerKind kind, TFKonfiguration *owner) {
   if (!slot) {
     slot = makeLexer(kind, owner);
     owner->ApplyHighlighterColors(slot);
-    if (kind == TLexerKind::PHP) applyPhp(slot);
+    if (kind == TLexerKind::PHP)
+      applyPhp(slot);
   }
   return slot;
 }
@@ -194,42 +215,61 @@ QsciLexer *TFKonfiguration::GetGeneralHighlighter() { return lazy(lexers_->Gener
 
 QsciLexer *TFKonfiguration::GetHighlighter(const QString &fileExtension) {
   switch (kindOf(fileExtension)) {
-  case TLexerKind::HTML: return HTMLHighlighter();
-  case TLexerKind::Pascal: return PascalHighlighter();
-  case TLexerKind::Java: return GetJavaHighlighter();
-  case TLexerKind::JSP: return GetMultiSynHighlighter();
-  case TLexerKind::PHP: return GetPhpHighlighter();
-  case TLexerKind::CSS: return GetCSSHighlighter();
-  case TLexerKind::None: return nullptr;
-  default: return GetGeneralHighlighter();
+  case TLexerKind::HTML:
+    return HTMLHighlighter();
+  case TLexerKind::Pascal:
+    return PascalHighlighter();
+  case TLexerKind::Java:
+    return GetJavaHighlighter();
+  case TLexerKind::JSP:
+    return GetMultiSynHighlighter();
+  case TLexerKind::PHP:
+    return GetPhpHighlighter();
+  case TLexerKind::CSS:
+    return GetCSSHighlighter();
+  case TLexerKind::None:
+    return nullptr;
+  default:
+    return GetGeneralHighlighter();
   }
 }
 
 QsciLexer *TFKonfiguration::CreateHighlighter(const QString &fileExtension, QObject *parent) const {
   const TLexerKind kind = kindOf(fileExtension);
   QsciLexer *lexer = makeLexer(kind, parent);
-  if (!lexer) return nullptr;
+  if (!lexer)
+    return nullptr;
   ApplyHighlighterColors(lexer);
-  if (kind == TLexerKind::PHP) applyPhp(lexer);
+  if (kind == TLexerKind::PHP)
+    applyPhp(lexer);
   return lexer;
 }
 
 void TFKonfiguration::ApplyHighlighterColors(QsciLexer *lexer) const {
-  if (!lexer) return;
+  if (!lexer)
+    return;
   applyBase(lexer, EditFont, EditorTextColor);
   switch (kindOfLexer(lexer)) {
-  case TLexerKind::Pascal: applyAttributes(*this, 0, lexer, PascalColors, kPascalStyles); break;
-  case TLexerKind::HTML: applyAttributes(*this, 1, lexer, HTMLColors, kHTMLStyles); break;
-  case TLexerKind::General: applyGeneral(lexer); break;
+  case TLexerKind::Pascal:
+    applyAttributes(*this, 0, lexer, PascalColors, kPascalStyles);
+    break;
+  case TLexerKind::HTML:
+    applyAttributes(*this, 1, lexer, HTMLColors, kHTMLStyles);
+    break;
+  case TLexerKind::General:
+    applyGeneral(lexer);
+    break;
   default:
     // the component's own colours, but readable on a dark base
-    if (isDark()) lexer->setColor(qcolor(EditorTextColor), 0);
+    if (isDark())
+      lexer->setColor(qcolor(EditorTextColor), 0);
     break;
   }
 }
 
 void TFKonfiguration::ColorsChanged() {
-  if (!lexers_) return;
+  if (!lexers_)
+    return;
   for (QsciLexer *l : {lexers_->Pascal, lexers_->HTML, lexers_->Java, lexers_->CSS, lexers_->JSP, lexers_->General})
     ApplyHighlighterColors(l);
   if (lexers_->PHP) {

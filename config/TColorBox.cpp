@@ -11,10 +11,10 @@ struct Basic {
   const char *Name;
   TColor Color;
 };
-const Basic kBasic[] = {{"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-                        {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
-                        {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-                        {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF}};
+const Basic kBasic[] = {{"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+                        {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+                        {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+                        {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF}};
 constexpr int kCustom = -1;
 } // namespace
 
@@ -30,7 +30,8 @@ TColorBox::TColorBox(QWidget *parent) : QComboBox(parent) {
     if (itemData(index).toInt() == kCustom) {
       const QColor c = QColorDialog::getColor(TColorToQColor(Selected()), this);
       setCurrentIndex(last_);
-      if (!c.isValid()) return;
+      if (!c.isValid())
+        return;
       setSelected(QColorToTColor(c));
     }
     last_ = currentIndex();

@@ -46,7 +46,8 @@ TFKonfiguration::~TFKonfiguration() {
   delete dlg_;
   dlg_ = nullptr;
   destroyHighlighters();
-  if (FKonfiguration == this) FKonfiguration = nullptr;
+  if (FKonfiguration == this)
+    FKonfiguration = nullptr;
   if (IsProgramSettings(this))
     SetProgramSettings(nullptr);
 }
@@ -79,9 +80,11 @@ void TFKonfiguration::SetLanguage() {
 
 void TFKonfiguration::ApplyPrinter() {
   const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-  if (printers.isEmpty()) return;
+  if (printers.isEmpty())
+    return;
   for (const QPrinterInfo &p : printers)
-    if (!SelectedPrinter.isEmpty() && p.printerName() == SelectedPrinter) return;
+    if (!SelectedPrinter.isEmpty() && p.printerName() == SelectedPrinter)
+      return;
   SelectedPrinter = QPrinterInfo::defaultPrinterName();
 }
 

@@ -31,11 +31,11 @@ struct TGuiStyle;
 // What the configuration dialog asks of the main window; filled by the main window, each may
 // stay empty (tests of the dialog alone).
 struct TConfigurationHost {
-  std::function<QString()> ActiveEditorPath;              // the active source editor's file, or empty
-  std::function<bool(const QString &)> OpenFile;          // opens a file as a document
-  std::function<void(const QString &)> OpenExplorer;      // an explorer window on a folder
-  std::function<void(const QString &)> CallHelp;          // the browser call
-  std::function<void(const QString &)> ChangeStyle;       // the GUI style for the whole program
+  std::function<QString()> ActiveEditorPath;         // the active source editor's file, or empty
+  std::function<bool(const QString &)> OpenFile;     // opens a file as a document
+  std::function<void(const QString &)> OpenExplorer; // an explorer window on a folder
+  std::function<void(const QString &)> CallHelp;     // the browser call
+  std::function<void(const QString &)> ChangeStyle;  // the GUI style for the whole program
   std::function<void()> UpdateMenuItems;
   std::function<void(int)> SetActiveTool;
   // Saves the open document of the path without a backup and closes it; nothing when none is open.

@@ -103,9 +103,11 @@ const QList<TFieldRow> &FieldRows() {
       {9, K::Text, "EAdditionalAssociations", "Zusätzliche Verknüpfungen ", &F::AdditionalAssociations},
       // 10 UML
       {10, K::Check, "CBShowEmptyRects", "leere Attribute- und Methoden-Rechtecke zeigen", &F::ShowEmptyRects},
-      {10, K::Check, "CBConstructorWithVisibility", "Konstruktor mit Sichtbarkeit anzeigen", &F::ConstructorWithVisibility},
+      {10, K::Check, "CBConstructorWithVisibility", "Konstruktor mit Sichtbarkeit anzeigen",
+       &F::ConstructorWithVisibility},
       {10, K::Check, "CBRelationshipAttributesBold", "Beziehungsattribute fett", &F::RelationshipAttributesBold},
-      {10, K::Check, "CBShowClassparameterSeparately", "Klassenparameter separat anzeigen", &F::ShowClassparameterSeparately},
+      {10, K::Check, "CBShowClassparameterSeparately", "Klassenparameter separat anzeigen",
+       &F::ShowClassparameterSeparately},
       {10, K::Check, "CBRoleHidesAttribute", "Rolle verbirgt Attribut", &F::RoleHidesAttribute},
       {10, K::Check, "CBDefaultModifiers", "Standardmodifier für Attribute und Methoden", &F::DefaultModifiers},
       {10, K::Check, "CBOpenPublicClasses", "nur public Klassen öffnen", &F::ShowPublicOnly},
@@ -116,7 +118,8 @@ const QList<TFieldRow> &FieldRows() {
       {11, K::UpDown, "UDShadowWidth", "Schatten Breite", &F::ShadowWidth, 0, 100},
       {11, K::UpDown, "UDShadowIntensity", "Intensität", &F::ShadowIntensity, 0, 10},
       {11, K::Colour, "CBCommentColor", "Design der Kommentare", &F::CommentColor},
-      {11, K::Radio, "RGAttributsMethodsDisplay", "Anzeige", &F::DiVisibilityFilter, 0, 3, "keine|public|protected|alle"},
+      {11, K::Radio, "RGAttributsMethodsDisplay", "Anzeige", &F::DiVisibilityFilter, 0, 3,
+       "keine|public|protected|alle"},
       {11, K::Radio, "RGSequenceAttributsMethods", "Reihenfolge", &F::DiSortOrder, 0, 0,
        "Sourcecode|Sichtbarkeit|alphabetisch"},
       {11, K::Radio, "RGParameterDisplay", "Parameter", &F::DiShowParameter, 0, 0,
@@ -204,7 +207,8 @@ QLineEdit *pathRow(QWidget *page, const char *editName, const char *labelName, c
   QLineEdit *e = edit(page, editName);
   auto *row = new QHBoxLayout;
   row->addWidget(e, 1);
-  for (QWidget *b : buttons) row->addWidget(b);
+  for (QWidget *b : buttons)
+    row->addWidget(b);
   static_cast<QFormLayout *>(page->layout())->addRow(label(page, QString::fromLatin1(labelName), U(labelText)), row);
   return e;
 }
@@ -224,8 +228,10 @@ void TFKonfiguration::buildDialog() {
   d.TVConfiguration->setFixedWidth(145);
   for (const TTreeNode &n : TreeNodes()) {
     auto *item = new QTreeWidgetItem(QStringList{U(n.Text)});
-    if (n.Parent < 0) d.TVConfiguration->addTopLevelItem(item);
-    else d.TVConfiguration->topLevelItem(n.Parent)->addChild(item);
+    if (n.Parent < 0)
+      d.TVConfiguration->addTopLevelItem(item);
+    else
+      d.TVConfiguration->topLevelItem(n.Parent)->addChild(item);
     d.nodes.append(item);
   }
   d.TVConfiguration->expandAll();
@@ -241,8 +247,9 @@ void TFKonfiguration::buildDialog() {
   d.PageList = new QStackedWidget(this);
   d.PageList->setObjectName(QStringLiteral("PageList"));
   right->addWidget(d.PageList, 1);
-  const char *pageNames[] = {"PEditor", "PEditorOptions", "PColors", "PKeyboard", "PStructogram", "PSequencediagram",
-                             "PPrinter", "PLanguage", "PGeneralOptions", "PAssociations", "PUML2", "PUML"};
+  const char *pageNames[] = {"PEditor",         "PEditorOptions",   "PColors",  "PKeyboard",
+                             "PStructogram",    "PSequencediagram", "PPrinter", "PLanguage",
+                             "PGeneralOptions", "PAssociations",    "PUML2",    "PUML"};
   for (const char *name : pageNames) {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
@@ -312,7 +319,8 @@ void TFKonfiguration::buildDialog() {
   buildAssociationsPage();
   for (const char *hinted : {"EHeader", "EFooter"})
     findChild<QLineEdit *>(QString::fromLatin1(hinted))->setToolTip(QStringLiteral("Format: links#zentriert#rechts"));
-  findChild<QLineEdit *>(QStringLiteral("EFor"))->setToolTip(QStringLiteral("[i]=Zählvariable, [1]=Startwert, [n]=Endwert"));
+  findChild<QLineEdit *>(QStringLiteral("EFor"))
+      ->setToolTip(QStringLiteral("[i]=Zählvariable, [1]=Startwert, [n]=Endwert"));
   findChild<QLineEdit *>(QStringLiteral("EFileFilter"))->setPlaceholderText(QStringLiteral("*.php;*.css"));
 
   auto *bar = new QWidget(this);
@@ -327,7 +335,8 @@ void TFKonfiguration::buildDialog() {
   d.BCancel = button(bar, "BCancel", "Abbrechen");
   d.BSave = button(bar, "BSave", "Speichern");
   d.BSave->setToolTip(QStringLiteral("Speichert die aktuellen Einstellungen"));
-  for (QPushButton *b : {d.BHelp, d.BCheck, d.BDump}) buttons->addWidget(b);
+  for (QPushButton *b : {d.BHelp, d.BCheck, d.BDump})
+    buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(d.BCancel);
   buttons->addWidget(d.BSave);
@@ -339,7 +348,8 @@ void TFKonfiguration::buildDialog() {
   connect(d.BCancel, &QPushButton::clicked, this, [this] { BCancelClick(); });
   connect(d.BSave, &QPushButton::clicked, this, [this] { BSaveClick(); });
   connect(d.TVConfiguration, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-    if (!item || dlg_->showingPage) return;
+    if (!item || dlg_->showingPage)
+      return;
     const int node = int(dlg_->nodes.indexOf(item));
     ShowPage(node + (item->childCount() > 0 ? 1 : 0));
     CheckAllFilesAndFolders();
@@ -357,7 +367,8 @@ void TFKonfiguration::buildColorsPage() {
   auto *activeRow = new QHBoxLayout;
   activeRow->addWidget(d.CBActiveLineColor, 1);
   activeRow->addWidget(d.CBNoActiveLineColor);
-  form->insertRow(0, label(page, QStringLiteral("LActiveLineColor"), QStringLiteral("Farbe der aktuellen Zeile")), activeRow);
+  form->insertRow(0, label(page, QStringLiteral("LActiveLineColor"), QStringLiteral("Farbe der aktuellen Zeile")),
+                  activeRow);
   connect(d.CBNoActiveLineColor, &QCheckBox::toggled, this,
           [this](bool on) { dlg_->CBActiveLineColor->setEnabled(!on); });
 
@@ -378,8 +389,10 @@ void TFKonfiguration::buildColorsPage() {
   connect(d.CBGUIStyles, QOverload<int>::of(&QComboBox::activated), this, [this] {
     const QString style = dlg_->CBGUIStyles->currentText();
     GUIStyle = style;
-    if (Host.ChangeStyle) Host.ChangeStyle(style);
-    else LoadGUIStyle(style, EditorFolder);
+    if (Host.ChangeStyle)
+      Host.ChangeStyle(style);
+    else
+      LoadGUIStyle(style, EditorFolder);
   });
   connect(d.BGUIStyleDefault, &QPushButton::clicked, this, [this] {
     const QSignalBlocker block(dlg_->CBGUIStyles);
@@ -396,7 +409,8 @@ void TFKonfiguration::buildColorsPage() {
     editorStyleChanged();
   });
 
-  d.RGColors = radio(page, "RGColors", "Farben für", {QStringLiteral("Pascal"), QStringLiteral("HTML"), QStringLiteral("Sonst")});
+  d.RGColors = radio(page, "RGColors", "Farben für",
+                     {QStringLiteral("Pascal"), QStringLiteral("HTML"), QStringLiteral("Sonst")});
   d.RGColors->setItemIndex(0);
   d.LBColorElements = new QListWidget(page);
   d.LBColorElements->setObjectName(QStringLiteral("LBColorElements"));
@@ -412,7 +426,8 @@ void TFKonfiguration::buildColorsPage() {
   d.CBBold = check(attributes, "CBBold", "Fe&tt");
   d.CBItalic = check(attributes, "CBItalic", "&Kursiv");
   d.CBUnderline = check(attributes, "CBUnderline", "&Unterstrichen");
-  for (QCheckBox *c : {d.CBBold, d.CBItalic, d.CBUnderline}) attrLayout->addWidget(c);
+  for (QCheckBox *c : {d.CBBold, d.CBItalic, d.CBUnderline})
+    attrLayout->addWidget(c);
   d.BDefaultColors = button(page, "BDefaultColors", "Standard");
 
   auto *grid = new QGridLayout;
@@ -481,7 +496,8 @@ void TFKonfiguration::buildKeyboardPage() {
     }
   });
   connect(d.BKeyboardFile, &QToolButton::clicked, this, [this] {
-    FileSelect(dlg_->EKeyboardFile, QStringLiteral("*.txt|*.txt"), QStringLiteral("KVKeyboard.txt"), QStringLiteral("templates"));
+    FileSelect(dlg_->EKeyboardFile, QStringLiteral("*.txt|*.txt"), QStringLiteral("KVKeyboard.txt"),
+               QStringLiteral("templates"));
     CheckFileEdit(dlg_->EKeyboardFile, true);
     if (dlg_->EKeyboardFile->palette().color(QPalette::Base) != QColor(Qt::red)) {
       KeyboardFile = ExtendPath(dlg_->EKeyboardFile);
@@ -496,8 +512,8 @@ void TFKonfiguration::buildPrinterMacros() {
   Dialog &d = *dlg_;
   QWidget *page = d.pages.at(6);
   auto *form = static_cast<QFormLayout *>(page->layout());
-  const QStringList macros = {QStringLiteral("Datei"), QStringLiteral("Pfad"), QStringLiteral("Datum"),
-                              QStringLiteral("Zeit"), QStringLiteral("Seite"), QStringLiteral("Seitenzahl")};
+  const QStringList macros = {QStringLiteral("Datei"), QStringLiteral("Pfad"),  QStringLiteral("Datum"),
+                              QStringLiteral("Zeit"),  QStringLiteral("Seite"), QStringLiteral("Seitenzahl")};
   d.RGAdjustment = radio(page, "RGAdjustment", "Ausrichtung",
                          {QStringLiteral("links"), QStringLiteral("zentriert"), QStringLiteral("rechts")});
   d.RGAdjustment->setItemIndex(0);
@@ -519,7 +535,8 @@ void TFKonfiguration::buildPrinterMacros() {
 // "Default" names the built-in editor style in the settings; the box shows it in the words of
 // the interface, as its button does.
 QString TFKonfiguration::EditorStyleShown(const QString &style) const {
-  return style == QLatin1String("Default") ? QString(dlg_->BEditorStyleDefault->text()).remove(QLatin1Char('&')) : style;
+  return style == QLatin1String("Default") ? QString(dlg_->BEditorStyleDefault->text()).remove(QLatin1Char('&'))
+                                           : style;
 }
 
 QString TFKonfiguration::EditorStyleStored(const QString &shown) const {
@@ -549,7 +566,8 @@ void TFKonfiguration::buildOptionsPage() {
   QWidget *page = d.pages.at(8);
   d.SBTempSelect = chooser(page, "SBTempSelect");
   d.BTempFolder = button(page, "BTempFolder", "Standard");
-  d.ETempFolder = pathRow(page, "ETempFolder", "LTempFolder", "Ordner für temporäre Dateien", {d.SBTempSelect, d.BTempFolder});
+  d.ETempFolder =
+      pathRow(page, "ETempFolder", "LTempFolder", "Ordner für temporäre Dateien", {d.SBTempSelect, d.BTempFolder});
   connect(d.BTempFolder, &QPushButton::clicked, this, [this] {
     const QString folder = DefaultTempFolder();
     QDir().mkpath(folder);
@@ -570,8 +588,8 @@ void TFKonfiguration::buildAssociationsPage() {
                            QStringLiteral("Verknüpfe diese Dateierweiterungen mit Velmora")));
   auto *boxes = new QGridLayout;
   const QStringList names = {QStringLiteral("Uml"), QStringLiteral("Html"), QStringLiteral("Txt"),
-                             QStringLiteral("Jsp"), QStringLiteral("Php"), QStringLiteral("Css"),
-                             QStringLiteral("Inc"), QStringLiteral("Jsg"), QStringLiteral("JSD")};
+                             QStringLiteral("Jsp"), QStringLiteral("Php"),  QStringLiteral("Css"),
+                             QStringLiteral("Inc"), QStringLiteral("Jsg"),  QStringLiteral("JSD")};
   const QStringList extensions = FileAssociations::BoxExtensions();
   for (int i = 0; i < extensions.size(); ++i) {
     auto *c = new QCheckBox(extensions.at(i), page);
@@ -592,7 +610,8 @@ void TFKonfiguration::buildAssociationsPage() {
   const QString machineIni = UseRegistry ? QString() : MachineIniPath;
   connect(d.BFileExtensions, &QPushButton::clicked, this, [this, machineIni] {
     QList<QPair<QString, bool>> ticked;
-    for (QCheckBox *c : dlg_->associationBoxes) ticked.append({c->text().remove(QLatin1Char('&')), c->isChecked()});
+    for (QCheckBox *c : dlg_->associationBoxes)
+      ticked.append({c->text().remove(QLatin1Char('&')), c->isChecked()});
     // the stored list, not the one being edited
     FileAssociations::CallUpdater(EditorFolder, QCoreApplication::applicationFilePath(), QStringLiteral("registry"),
                                   FileAssociations::PairsText(ticked, AdditionalAssociations), machineIni);
@@ -607,7 +626,8 @@ void TFKonfiguration::buildAssociationsPage() {
 
 void TFKonfiguration::ShowPage(int i) {
   Dialog &d = *dlg_;
-  if (i < 1 || i >= d.pages.size()) return;
+  if (i < 1 || i >= d.pages.size())
+    return;
   d.PageList->setCurrentIndex(i);
   d.showingPage = true;
   d.TVConfiguration->setCurrentItem(d.nodes.at(i));
@@ -616,11 +636,15 @@ void TFKonfiguration::ShowPage(int i) {
 }
 
 void TFKonfiguration::RetranslateDialog() {
-  if (!dlg_) return;
+  if (!dlg_)
+    return;
   FitConfigurationTree();
-  if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem()) dlg_->LTitle->setText(item->text(0));
-  if (dlg_->LBColorElements->count() > 0) ShowColorElements();
-  for (TColorBox *box : findChildren<TColorBox *>()) box->SetLanguage();
+  if (QTreeWidgetItem *item = dlg_->TVConfiguration->currentItem())
+    dlg_->LTitle->setText(item->text(0));
+  if (dlg_->LBColorElements->count() > 0)
+    ShowColorElements();
+  for (TColorBox *box : findChildren<TColorBox *>())
+    box->SetLanguage();
 }
 
 // The page tree as wide as its longest node in the language shown, at least its built-in width.
@@ -630,8 +654,10 @@ void TFKonfiguration::FitConfigurationTree() {
   int width = 145;
   for (QTreeWidgetItem *item : std::as_const(dlg_->nodes)) {
     int depth = 1;
-    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) ++depth;
-    width = qMax(width, depth * tree->indentation() + fm.horizontalAdvance(item->text(0)) + 2 * tree->frameWidth() + 12);
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+      ++depth;
+    width =
+        qMax(width, depth * tree->indentation() + fm.horizontalAdvance(item->text(0)) + 2 * tree->frameWidth() + 12);
   }
   tree->setFixedWidth(width);
 }
@@ -642,8 +668,10 @@ void TFKonfiguration::PrepareShow() {
   ModelToView();
   if (Host.ActiveEditorPath) {
     const QString ext = ExtractFileExt(Host.ActiveEditorPath()).toLower();
-    if (ext == QLatin1String(".java")) dlg_->RGColors->setItemIndex(0);
-    else if (ext == QLatin1String(".html") || ext == QLatin1String(".htm")) dlg_->RGColors->setItemIndex(1);
+    if (ext == QLatin1String(".java"))
+      dlg_->RGColors->setItemIndex(0);
+    else if (ext == QLatin1String(".html") || ext == QLatin1String(".htm"))
+      dlg_->RGColors->setItemIndex(1);
   }
   ShowColorElements();
   CheckAllFilesAndFolders();
@@ -657,15 +685,18 @@ void TFKonfiguration::PrepareShow() {
 }
 
 void TFKonfiguration::ShowModalAt(int node) {
-  if (isVisible()) return;
+  if (isVisible())
+    return;
   PrepareShow();
-  if (node >= 0 && node < dlg_->nodes.size()) dlg_->TVConfiguration->setCurrentItem(dlg_->nodes.at(node));
+  if (node >= 0 && node < dlg_->nodes.size())
+    dlg_->TVConfiguration->setCurrentItem(dlg_->nodes.at(node));
   exec();
 }
 
 void TFKonfiguration::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (Host.SetActiveTool) Host.SetActiveTool(15);
+  if (Host.SetActiveTool)
+    Host.SetActiveTool(15);
 }
 
 void TFKonfiguration::done(int r) {
@@ -674,20 +705,24 @@ void TFKonfiguration::done(int r) {
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }
-  if (Host.SetActiveTool) Host.SetActiveTool(-1);
+  if (Host.SetActiveTool)
+    Host.SetActiveTool(-1);
   QDialog::done(r);
 }
 
 void TFKonfiguration::reject() {
-  if (!dlg_->prepared) return QDialog::reject();
+  if (!dlg_->prepared)
+    return QDialog::reject();
   // undo what the page handlers applied at once
   if (KeyboardFile != dlg_->shownKeyboardFile) {
     KeyboardFile = dlg_->shownKeyboardFile;
     KeyboardShortcuts();
   }
   if (ActiveStyleName() != dlg_->shownGUIStyle) {
-    if (Host.ChangeStyle) Host.ChangeStyle(dlg_->shownGUIStyle);
-    else LoadGUIStyle(dlg_->shownGUIStyle, EditorFolder);
+    if (Host.ChangeStyle)
+      Host.ChangeStyle(dlg_->shownGUIStyle);
+    else
+      LoadGUIStyle(dlg_->shownGUIStyle, EditorFolder);
   }
   GUIStyle = dlg_->shownGUIStyleSetting;
   EditorStyle = dlg_->shownEditorStyle;
@@ -712,18 +747,31 @@ void TFKonfiguration::ModelToView() {
             } else {
               auto *c = static_cast<QComboBox *>(b.w);
               const int i = c->findText(this->*f);
-              if (i >= 0) c->setCurrentIndex(i);
-              else c->setEditText(this->*f);
+              if (i >= 0)
+                c->setCurrentIndex(i);
+              else
+                c->setEditText(this->*f);
             }
           } else {
             const int v = this->*f;
             switch (row.Kind) {
-            case TFieldKind::UpDown: static_cast<QSpinBox *>(b.w)->setValue(v); break;
-            case TFieldKind::Number: static_cast<QLineEdit *>(b.w)->setText(QString::number(v)); break;
-            case TFieldKind::Items: static_cast<QComboBox *>(b.w)->setCurrentIndex(v); break;
-            case TFieldKind::Radio: static_cast<TRadioGroup *>(b.w)->setItemIndex(shownIndex(row, v)); break;
-            case TFieldKind::Colour: static_cast<TColorBox *>(b.w)->setSelected(v); break;
-            default: break;
+            case TFieldKind::UpDown:
+              static_cast<QSpinBox *>(b.w)->setValue(v);
+              break;
+            case TFieldKind::Number:
+              static_cast<QLineEdit *>(b.w)->setText(QString::number(v));
+              break;
+            case TFieldKind::Items:
+              static_cast<QComboBox *>(b.w)->setCurrentIndex(v);
+              break;
+            case TFieldKind::Radio:
+              static_cast<TRadioGroup *>(b.w)->setItemIndex(shownIndex(row, v));
+              break;
+            case TFieldKind::Colour:
+              static_cast<TColorBox *>(b.w)->setSelected(v);
+              break;
+            default:
+              break;
             }
           }
         },
@@ -736,13 +784,15 @@ void TFKonfiguration::ModelToView() {
   d.CBGUIStyles->addItems(ReadGUIStyleNames());
   d.CBGUIStyles->setCurrentText(ActiveStyleName());
   d.CBEditorStyles->clear();
-  for (const QString &style : ReadEditorStyleNames()) d.CBEditorStyles->addItem(EditorStyleShown(style));
+  for (const QString &style : ReadEditorStyleNames())
+    d.CBEditorStyles->addItem(EditorStyleShown(style));
   d.CBEditorStyles->setCurrentText(EditorStyleShown(EditorStyle));
   ShortenPath(d.EKeyboardFile, KeyboardFile);
   ShortenPath(d.ELanguage, PathAsStored(QStringLiteral("Options"), QStringLiteral("Language"), Languagefile));
   ShortenPath(d.ETempFolder, TempDirWithUsername);
   const QStringList extensions = FileAssociations::BoxExtensions();
-  for (int i = 0; i < d.associationBoxes.size(); ++i) d.associationBoxes.at(i)->setChecked(IsAssociatedWithMe(extensions.at(i)));
+  for (int i = 0; i < d.associationBoxes.size(); ++i)
+    d.associationBoxes.at(i)->setChecked(IsAssociatedWithMe(extensions.at(i)));
   d.EKVAssociation->setText(GetRegisteredOpenCommand());
 }
 
@@ -750,7 +800,8 @@ bool TFKonfiguration::ViewToModel() {
   Dialog &d = *dlg_;
   // every number first: a wrong one changes nothing
   for (const Dialog::Bound &b : d.bound) {
-    if (b.row->Kind != TFieldKind::Number) continue;
+    if (b.row->Kind != TFieldKind::Number)
+      continue;
     auto *e = static_cast<QLineEdit *>(b.w);
     bool ok = false;
     e->text().toInt(&ok, 10);
@@ -771,17 +822,30 @@ bool TFKonfiguration::ViewToModel() {
           if constexpr (std::is_same_v<Ptr, bool F::*>) {
             this->*f = static_cast<QCheckBox *>(b.w)->isChecked();
           } else if constexpr (std::is_same_v<Ptr, QString F::*>) {
-            if (auto *e = qobject_cast<QLineEdit *>(b.w)) this->*f = e->text();
-            else this->*f = static_cast<QComboBox *>(b.w)->currentText();
+            if (auto *e = qobject_cast<QLineEdit *>(b.w))
+              this->*f = e->text();
+            else
+              this->*f = static_cast<QComboBox *>(b.w)->currentText();
           } else {
             int &v = this->*f;
             switch (row.Kind) {
-            case TFieldKind::UpDown: v = static_cast<QSpinBox *>(b.w)->value(); break;
-            case TFieldKind::Number: v = static_cast<QLineEdit *>(b.w)->text().toInt(); break;
-            case TFieldKind::Items: v = static_cast<QComboBox *>(b.w)->currentIndex(); break;
-            case TFieldKind::Radio: v = shownIndex(row, static_cast<TRadioGroup *>(b.w)->ItemIndex()); break;
-            case TFieldKind::Colour: v = static_cast<TColorBox *>(b.w)->Selected(); break;
-            default: break;
+            case TFieldKind::UpDown:
+              v = static_cast<QSpinBox *>(b.w)->value();
+              break;
+            case TFieldKind::Number:
+              v = static_cast<QLineEdit *>(b.w)->text().toInt();
+              break;
+            case TFieldKind::Items:
+              v = static_cast<QComboBox *>(b.w)->currentIndex();
+              break;
+            case TFieldKind::Radio:
+              v = shownIndex(row, static_cast<TRadioGroup *>(b.w)->ItemIndex());
+              break;
+            case TFieldKind::Colour:
+              v = static_cast<TColorBox *>(b.w)->Selected();
+              break;
+            default:
+              break;
             }
           }
         },
@@ -790,14 +854,16 @@ bool TFKonfiguration::ViewToModel() {
   NoActiveLineColor = d.CBNoActiveLineColor->isChecked();
   ActiveLineColor = NoActiveLineColor ? clNone : d.CBActiveLineColor->Selected();
   GUIStyle = d.CBGUIStyles->currentText();
-  if (Host.ChangeStyle && GUIStyle != ActiveStyleName()) Host.ChangeStyle(GUIStyle);
+  if (Host.ChangeStyle && GUIStyle != ActiveStyleName())
+    Host.ChangeStyle(GUIStyle);
   EditorStyle = EditorStyleStored(d.CBEditorStyles->currentText());
   KeyboardFile = ExtendPath(d.EKeyboardFile);
   const QString language = ExtendPath(d.ELanguage);
   LanguagefileChanged = PortApp(language) != PortApp(Languagefile); // "languages/x.ini" is the same file
   Languagefile = language;
   QString temp = ExtendPath(d.ETempFolder);
-  if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
+  if (!temp.endsWith(QLatin1Char('/')))
+    temp += QLatin1Char('/');
   TempDirWithUsername = temp;
   TempDir = ProgramTempFolder(ExpandUserName(temp));
   return true;
@@ -806,7 +872,8 @@ bool TFKonfiguration::ViewToModel() {
 // ---------------------------------------------------------------- buttons
 
 void TFKonfiguration::BSaveClick() {
-  if (!ViewToModel()) return;
+  if (!ViewToModel())
+    return;
   try {
     WaitCursor wait;
     ModelToRegistry();
@@ -815,7 +882,8 @@ void TFKonfiguration::BSaveClick() {
     done(QDialog::Accepted);
     throw;
   }
-  if (Host.UpdateMenuItems) Host.UpdateMenuItems();
+  if (Host.UpdateMenuItems)
+    Host.UpdateMenuItems();
   done(QDialog::Accepted);
 }
 
@@ -831,19 +899,22 @@ QString TFKonfiguration::GetConfigurationAddress(const QString &s) const {
 }
 
 void TFKonfiguration::DoHelp(const QString &Datei) {
-  if (Host.CallHelp) Host.CallHelp(Datei);
+  if (Host.CallHelp)
+    Host.CallHelp(Datei);
 }
 
 void TFKonfiguration::BHelpClick() {
   const int node = SelectedNode();
-  if (node < 0) return;
+  if (node < 0)
+    return;
   const TTreeNode &n = TreeNodes().at(node);
   const char *anchor = isGerman() ? n.GermanAnchor : n.OtherAnchor;
   DoHelp(GetConfigurationAddress(anchor ? QString::fromUtf8(anchor) : QString()));
 }
 
 void TFKonfiguration::SetPrinter(const QString &s) {
-  if (s.isEmpty()) return;
+  if (s.isEmpty())
+    return;
   const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
   for (int i = 0; i < printers.size(); ++i)
     if (printers.at(i).printerName() == s) {
@@ -875,9 +946,15 @@ QString TFKonfiguration::InsertMacro(const QString &text, const QString &macro, 
     }
   }
   switch (alignment) {
-  case 0: s.insert(p1, macro); break;
-  case 1: s.insert(p2, macro); break;
-  default: s += macro; break;
+  case 0:
+    s.insert(p1, macro);
+    break;
+  case 1:
+    s.insert(p2, macro);
+    break;
+  default:
+    s += macro;
+    break;
   }
   return s;
 }
@@ -895,10 +972,12 @@ void TFKonfiguration::BTranslateClick() {
   }
   auto linesOf = [](const QString &path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringList();
+    if (!f.open(QIODevice::ReadOnly))
+      return QStringList();
     QString text = QString::fromUtf8(f.read(16 << 20)); // language files are a few hundred lines
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('\n')))
+      text.chop(1);
     return text.split(QLatin1Char('\n'));
   };
   const QStringList english = linesOf(E), other = linesOf(L);
@@ -914,12 +993,14 @@ void TFKonfiguration::BTranslateClick() {
     const QString &e = english.at(i);
     QString t = other.at(i);
     if (e.startsWith(QLatin1Char('['))) {
-      if (t != e) t += QString(LNGSectionNotSynchron).replace(QStringLiteral("%s"), E);
+      if (t != e)
+        t += QString(LNGSectionNotSynchron).replace(QStringLiteral("%s"), E);
     } else if (t == e) {
       t += QStringLiteral("   <== TO TRANSLATE");
     }
     marked << t;
   }
-  if (Host.NewEditorWithLines) Host.NewEditorWithLines(L, marked, QStringLiteral("<== TO TRANSLATE"));
+  if (Host.NewEditorWithLines)
+    Host.NewEditorWithLines(L, marked, QStringLiteral("<== TO TRANSLATE"));
   reject();
 }

@@ -43,7 +43,7 @@ struct TTreeNode {
   int Page;
   const char *GermanAnchor; // nullptr: no help topic
   const char *OtherAnchor;
-  int Parent;               // the node index of the parent, -1 at the top
+  int Parent; // the node index of the parent, -1 at the top
 };
 const QList<TTreeNode> &TreeNodes();
 

@@ -62,20 +62,25 @@ int availableWidth(QWidget *c) {
     opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
     width = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width();
   }
-  if (!edit) return width;
+  if (!edit)
+    return width;
   const QMargins m = edit->textMargins();
   return width - m.left() - m.right() - 2 * 2 - 1;
 }
 
 QString textOf(QWidget *c) {
-  if (auto *e = qobject_cast<QLineEdit *>(c)) return e->text();
-  if (auto *b = qobject_cast<QComboBox *>(c)) return b->currentText();
+  if (auto *e = qobject_cast<QLineEdit *>(c))
+    return e->text();
+  if (auto *b = qobject_cast<QComboBox *>(c))
+    return b->currentText();
   return QString();
 }
 
 void setTextOf(QWidget *c, const QString &t) {
-  if (auto *e = qobject_cast<QLineEdit *>(c)) e->setText(t);
-  else if (auto *b = qobject_cast<QComboBox *>(c)) b->setEditText(t);
+  if (auto *e = qobject_cast<QLineEdit *>(c))
+    e->setText(t);
+  else if (auto *b = qobject_cast<QComboBox *>(c))
+    b->setEditText(t);
 }
 
 // A line of the keyboard lists: the text padded with blanks and cut to the width.
@@ -105,7 +110,8 @@ void TFKonfiguration::ShortenPath(QWidget *control, const QString &s) {
   QString m = s.mid(a);
   const QString tail = t.mid(a + 3);
   const qsizetype at = tail.isEmpty() ? m.size() : m.indexOf(tail);
-  if (at >= 0) m.remove(at, t.size());
+  if (at >= 0)
+    m.remove(at, t.size());
   control->setProperty(kHelpKeyword, m);
 }
 
@@ -116,7 +122,8 @@ QString TFKonfiguration::ExtendPath(QWidget *control) const {
   if (control->property(kShown).isValid() && t == control->property(kShown).toString())
     return control->property(kFull).toString();
   const qsizetype a = t.indexOf(QLatin1String("..."));
-  if (a < 0) return t;
+  if (a < 0)
+    return t;
   return QString(t).replace(a, 3, control->property(kHelpKeyword).toString());
 }
 
@@ -129,8 +136,10 @@ void TFKonfiguration::ComboBoxAddEx(QComboBox *box) {
 
 QColor TFKonfiguration::PathColor(const QString &path, bool emptyAllowed) const {
   const QColor window = QApplication::palette().color(QPalette::Base);
-  if (path.isEmpty()) return emptyAllowed ? window : QColor(Qt::red);
-  if (IsURL(path)) return BlockedInternet ? QColor(Qt::red) : window;
+  if (path.isEmpty())
+    return emptyAllowed ? window : QColor(Qt::red);
+  if (IsURL(path))
+    return BlockedInternet ? QColor(Qt::red) : window;
   // a relative path names the program folder, where the file is read from
   return QFileInfo(ExpandUserName(PortApp(path))).isFile() ? window : QColor(Qt::red);
 }
@@ -140,9 +149,11 @@ void TFKonfiguration::CheckFileEdit(QLineEdit *edit, bool emptyAllowed) {
   ShortenPath(edit, full);
   setBaseColor(edit, PathColor(full, emptyAllowed));
   edit->setEnabled(!LockedPaths);
-  if (!IsURL(full) || BlockedInternet) return;
+  if (!IsURL(full) || BlockedInternet)
+    return;
   // an address is fetched in the background; the answer colours the field when it still holds it
-  if (!dlg_->net) dlg_->net = new QNetworkAccessManager(this);
+  if (!dlg_->net)
+    dlg_->net = new QNetworkAccessManager(this);
   QNetworkRequest request{QUrl(full)};
   request.setRawHeader("User-Agent", "Velmora");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -150,16 +161,20 @@ void TFKonfiguration::CheckFileEdit(QLineEdit *edit, bool emptyAllowed) {
   QPointer<QLineEdit> target(edit);
   auto answered = std::make_shared<bool>(false);
   auto finish = [this, reply, target, full, answered](bool exists) {
-    if (*answered) return;
+    if (*answered)
+      return;
     *answered = true;
-    if (target) applyPathCheckResult(target, full, exists);
+    if (target)
+      applyPathCheckResult(target, full, exists);
     reply->abort();
     reply->deleteLater();
   };
   connect(reply, &QNetworkReply::metaDataChanged, this, [reply, finish] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status / 100 == 2) finish(true);
-    else if (status >= 400) finish(false);
+    if (status / 100 == 2)
+      finish(true);
+    else if (status >= 400)
+      finish(false);
   });
   connect(reply, &QNetworkReply::finished, this, [reply, finish] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -168,7 +183,8 @@ void TFKonfiguration::CheckFileEdit(QLineEdit *edit, bool emptyAllowed) {
 }
 
 void TFKonfiguration::applyPathCheckResult(QLineEdit *edit, const QString &url, bool exists) {
-  if (ExtendPath(edit) != url) return;
+  if (ExtendPath(edit) != url)
+    return;
   setBaseColor(edit, exists ? QApplication::palette().color(QPalette::Base) : QColor(Qt::red));
 }
 
@@ -198,7 +214,8 @@ QString TFKonfiguration::getTargetDir(const QString &target) const {
   return WithoutTrailingDelimiter(folder);
 }
 
-void TFKonfiguration::FileSelect(QLineEdit *edit, const QString &aFilter, const QString &aFilename, const QString &aDir) {
+void TFKonfiguration::FileSelect(QLineEdit *edit, const QString &aFilter, const QString &aFilename,
+                                 const QString &aDir) {
   FileDialogRequest r;
   const QString full = ExtendPath(edit);
   r.initialDir = QFileInfo(full).isFile() ? QFileInfo(full).path() : getTargetDir(aDir);
@@ -207,12 +224,14 @@ void TFKonfiguration::FileSelect(QLineEdit *edit, const QString &aFilter, const 
   r.overwritePrompt = false;
   r.parent = this;
   const FileDialogResult result = Dialogs().OpenFile(r);
-  if (result.accepted && !result.files.isEmpty()) ShortenPath(edit, result.files.first());
+  if (result.accepted && !result.files.isEmpty())
+    ShortenPath(edit, result.files.first());
 }
 
 void TFKonfiguration::FolderSelect(QLineEdit *edit, const QString &aFoldername) {
   const QString folder = Dialogs().SelectFolder(QString(), aFoldername, this);
-  if (!folder.isEmpty()) ShortenPath(edit, WithoutTrailingDelimiter(folder));
+  if (!folder.isEmpty())
+    ShortenPath(edit, WithoutTrailingDelimiter(folder));
 }
 
 QString TFKonfiguration::DefaultTempFolder() const {
@@ -225,8 +244,10 @@ void TFKonfiguration::openPathOf(QLineEdit *edit) {
   const QString path = ExtendPath(edit);
   const QFileInfo info(path);
   if (info.isFile()) {
-    if (path.contains(QLatin1String(".html"))) DoHelp(path);
-    else if (Host.OpenFile) Host.OpenFile(path);
+    if (path.contains(QLatin1String(".html")))
+      DoHelp(path);
+    else if (Host.OpenFile)
+      Host.OpenFile(path);
   } else if (info.isDir() && Host.OpenExplorer) {
     Host.OpenExplorer(path);
   }
@@ -266,7 +287,8 @@ void TFKonfiguration::ShowColorElements() {
   const int group = qBound(0, d.RGColors->ItemIndex(), 2);
   const QSignalBlocker block(d.LBColorElements);
   d.LBColorElements->clear();
-  for (const auto &e : colorGroups().at(group)) d.LBColorElements->addItem(this->*(e.first));
+  for (const auto &e : colorGroups().at(group))
+    d.LBColorElements->addItem(this->*(e.first));
   d.LBColorElements->setCurrentRow(0);
   LBColorElementsClick();
 }
@@ -276,7 +298,8 @@ int TFKonfiguration::ColorElementIndex(const QString &text) const {
   const auto &entries = colorGroups().at(group);
   for (int i = 0; i < entries.size(); ++i)
     if (this->*(entries.at(i).first) == text) {
-      if (!entries.at(i).second) return 0;
+      if (!entries.at(i).second)
+        return 0;
       const THighlighterColors &colors = group == 0 ? PascalColors : HTMLColors;
       for (int a = 0; a < colors.Attributes.size(); ++a)
         if (colors.Attributes.at(a).Name.compare(QString::fromLatin1(entries.at(i).second), Qt::CaseInsensitive) == 0)
@@ -287,9 +310,11 @@ int TFKonfiguration::ColorElementIndex(const QString &text) const {
 
 const THighlighterAttribute *TFKonfiguration::selectedAttribute() const {
   const QListWidgetItem *item = dlg_->LBColorElements->currentItem();
-  if (!item) return nullptr;
+  if (!item)
+    return nullptr;
   const int group = qBound(0, dlg_->RGColors->ItemIndex(), 2);
-  if (group == 2) return &AttrKlammern;
+  if (group == 2)
+    return &AttrKlammern;
   const int index = ColorElementIndex(item->text());
   const THighlighterColors &colors = group == 0 ? PascalColors : HTMLColors;
   return index < 0 ? nullptr : &colors.Attributes.at(index);
@@ -298,10 +323,12 @@ const THighlighterAttribute *TFKonfiguration::selectedAttribute() const {
 void TFKonfiguration::LBColorElementsClick() {
   Dialog &d = *dlg_;
   const THighlighterAttribute *a = selectedAttribute();
-  if (!a) return;
+  if (!a)
+    return;
   d.CBTextColorBox->setSelected(a->Foreground == clNone ? EditorTextColor : a->Foreground);
   const bool none = a->Background == clNone;
-  if (!none) d.CBBackgroundColorBox->setSelected(a->Background);
+  if (!none)
+    d.CBBackgroundColorBox->setSelected(a->Background);
   d.CBNoBackgroundColor->setChecked(none);
   d.CBBackgroundColorBox->setEnabled(!none);
   d.CBBold->setChecked(a->Style & fsBold);
@@ -313,7 +340,8 @@ void TFKonfiguration::CBColorBoxChange() {
   Dialog &d = *dlg_;
   d.CBBackgroundColorBox->setEnabled(!d.CBNoBackgroundColor->isChecked());
   auto *a = const_cast<THighlighterAttribute *>(selectedAttribute());
-  if (!a) return;
+  if (!a)
+    return;
   a->Background = d.CBNoBackgroundColor->isChecked() ? clNone : d.CBBackgroundColorBox->Selected();
   a->Foreground = d.CBTextColorBox->Selected();
   a->Style = (d.CBBold->isChecked() ? fsBold : 0) | (d.CBItalic->isChecked() ? fsItalic : 0) |
@@ -327,7 +355,8 @@ void TFKonfiguration::CBColorBoxChange() {
 
 void TFKonfiguration::KeyboardShortcuts() {
   QComboBox *box = dlg_ ? dlg_->CBKeyboard : nullptr;
-  if (box) box->clear();
+  if (box)
+    box->clear();
   Tastaturkuerzel.Loeschen();
   QStringList keys;
   QFile file(KeyboardFile);
@@ -336,10 +365,12 @@ void TFKonfiguration::KeyboardShortcuts() {
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
+    if (text.endsWith(QLatin1Char('\n')))
+      lines.removeLast();
     keys = ParseKeyboardFile(lines, Tastaturkuerzel, EditorAndMenuShortcuts);
   }
-  if (!box) return;
+  if (!box)
+    return;
   keys.sort(Qt::CaseInsensitive);
   box->addItems(keys);
   box->setCurrentIndex(keys.isEmpty() ? -1 : 0);
@@ -353,41 +384,53 @@ void TFKonfiguration::ShowKeyboardLists() {
   QList<std::pair<QString, QString>> menu, editor;
   if (Host.MenuShortcuts)
     for (const auto &item : Host.MenuShortcuts()) {
-      if (item.first.isEmpty()) continue;
+      if (item.first.isEmpty())
+        continue;
       const quint16 code = quint16(VirtualKeys::ShortcutCode(item.first[0]));
-      if (code) EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
+      if (code)
+        EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
       const QString text = ShortcutCodeToText(code);
-      if (!text.isEmpty()) menu.append({text, QString(item.second).remove(QLatin1Char('&'))});
+      if (!text.isEmpty())
+        menu.append({text, QString(item.second).remove(QLatin1Char('&'))});
     }
   {
     StringList texts;
     ReadLanguageSection(getLanguagefile(), QStringLiteral("Configuration"), texts);
     QsciScintilla fresh; // the component's default key table
     for (QsciCommand *c : fresh.standardCommands()->commands()) {
-      if (!c->key()) continue;
+      if (!c->key())
+        continue;
       const quint16 code = quint16(VirtualKeys::ShortcutCode(QKeyCombination::fromCombined(c->key())));
-      if (!code) continue;
+      if (!code)
+        continue;
       EditorAndMenuShortcuts.FuegeEin(code, QString(), false);
       editor.append({ShortcutCodeToText(code), EditorCommandText(int(c->command()), texts, c->description())});
     }
   }
   int keys = 18;
   for (const auto *list : {&menu, &editor})
-    for (const auto &line : *list) keys = qMax(keys, int(line.first.size()));
+    for (const auto &line : *list)
+      keys = qMax(keys, int(line.first.size()));
   MenuKeys.Clear();
   EditorKeys.Clear();
-  for (const auto &line : std::as_const(menu)) MenuKeys.Add(PadRight(line.first, keys + 2) + line.second);
-  for (const auto &line : std::as_const(editor)) EditorKeys.Add(PadRight(line.first, keys + 2) + line.second);
+  for (const auto &line : std::as_const(menu))
+    MenuKeys.Add(PadRight(line.first, keys + 2) + line.second);
+  for (const auto &line : std::as_const(editor))
+    EditorKeys.Add(PadRight(line.first, keys + 2) + line.second);
   // the kind column stands right of the longest line of any kind
   int w = 0;
   for (const StringList *list : {&MenuKeys, &EditorKeys})
-    for (const QString &line : *list) w = qMax(w, int(line.size()));
-  for (int i = 0; i < dlg_->CBKeyboard->count(); ++i) w = qMax(w, int(dlg_->CBKeyboard->itemText(i).size()));
+    for (const QString &line : *list)
+      w = qMax(w, int(line.size()));
+  for (int i = 0; i < dlg_->CBKeyboard->count(); ++i)
+    w = qMax(w, int(dlg_->CBKeyboard->itemText(i).size()));
   AllKeys.Clear();
   AllKeys.setSorted(true);
   const QStringList kinds = dlg_->RGKeyboard->Items();
-  for (const QString &line : EditorKeys) AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(0) + QLatin1Char(')'));
-  for (const QString &line : MenuKeys) AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(1) + QLatin1Char(')'));
+  for (const QString &line : EditorKeys)
+    AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(0) + QLatin1Char(')'));
+  for (const QString &line : MenuKeys)
+    AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(1) + QLatin1Char(')'));
   for (int i = 0; i < dlg_->CBKeyboard->count(); ++i)
     AllKeys.Add(PadRight(dlg_->CBKeyboard->itemText(i), w + 2) + QStringLiteral("(Code)"));
   showKeyboardList();
@@ -414,7 +457,8 @@ QString iniText(const IniFile &ini) {
     text += QLatin1Char('[') + s + QLatin1Char(']') + CRLF;
     StringList values;
     ini.ReadSectionValues(s, values);
-    for (const QString &v : values) text += v + CRLF;
+    for (const QString &v : values)
+      text += v + CRLF;
     text += CRLF;
   }
   return text;
@@ -422,7 +466,8 @@ QString iniText(const IniFile &ini) {
 
 QString fileText(const QString &path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return QString();
+  if (!f.open(QIODevice::ReadOnly))
+    return QString();
   return QString::fromUtf8(f.read(16 << 20));
 }
 
@@ -438,7 +483,8 @@ QString TFKonfiguration::getDumpText() {
       Host.CloseDocument(hkcu);
       QCoreApplication::processEvents();
     }
-    for (const QString &p : {hkcu, hklm, allUsers}) QFile::remove(p);
+    for (const QString &p : {hkcu, hklm, allUsers})
+      QFile::remove(p);
     DumpIniFileHKCU = std::make_unique<IniFile>(hkcu);
     DumpIniFileHKLM = std::make_unique<IniFile>(hklm);
     DumpIniFileAllUsers = std::make_unique<IniFile>(allUsers);
@@ -467,7 +513,8 @@ QString TFKonfiguration::getDumpText() {
       s += QStringLiteral("--- HKEY_CURRENT_USER\\SOFTWARE\\Velmora") + CRLF + iniText(*DumpIniFileHKCU);
     } else {
       s += CRLF + QStringLiteral("  ") + MachineIniPath + CRLF;
-      if (!UserIniPath.isEmpty()) s += QStringLiteral("  ") + UserIniPath + CRLF;
+      if (!UserIniPath.isEmpty())
+        s += QStringLiteral("  ") + UserIniPath + CRLF;
       s += CRLF + rule() + CRLF;
       s += QStringLiteral("--- ") + MachineIniPath + CRLF + CRLF + fileText(MachineIniPath) + CRLF + rule() + CRLF;
       if (!UserIniPath.isEmpty())
@@ -491,8 +538,10 @@ QString TFKonfiguration::getDumpText() {
 void TFKonfiguration::BDumpClick() {
   const QString text = getDumpText();
   const QString path = TempDir + QStringLiteral("Configuration.ini");
-  if (text.isEmpty() || !QFileInfo(path).isFile() || !Host.OpenFile) return;
+  if (text.isEmpty() || !QFileInfo(path).isFile() || !Host.OpenFile)
+    return;
   Host.OpenFile(path);
   QCoreApplication::processEvents();
-  if (Host.ReplaceDocumentText) Host.ReplaceDocumentText(path, text);
+  if (Host.ReplaceDocumentText)
+    Host.ReplaceDocumentText(path, text);
 }

@@ -14,15 +14,19 @@ TJavaCommands::TJavaCommands() { SetLanguage(); }
 
 void TJavaCommands::SetLanguage() {
   LNGCannotStart = QStringLiteral("%s konnte nicht gestartet werden.");
-  if (!FKonfiguration) return;
+  if (!FKonfiguration)
+    return;
   const QString text = FKonfiguration->GetFromSection(QStringLiteral("JavaCommands"), QStringLiteral("LNGCannotStart"));
-  if (!text.isEmpty()) LNGCannotStart = text;
+  if (!text.isEmpty())
+    LNGCannotStart = text;
 }
 
 QString StartFolder(const QString &ApplicationName, const QString &CommandLine, const QString &Dir) {
-  if (!Dir.isEmpty() && QFileInfo(Dir).isDir()) return Dir;
+  if (!Dir.isEmpty() && QFileInfo(Dir).isDir())
+    return Dir;
   QString program = ApplicationName;
-  if (program.isEmpty()) program = QProcess::splitCommand(CommandLine).value(0);
+  if (program.isEmpty())
+    program = QProcess::splitCommand(CommandLine).value(0);
   return WithoutTrailingDelimiter(ExtractFilePath(program));
 }
 
@@ -31,14 +35,16 @@ bool TJavaCommands::ExecWithoutWait(const QString &ApplicationName, const QStrin
   Q_UNUSED(WindowState); // the window manager places new windows
   QStringList arguments = QProcess::splitCommand(CommandLine);
   QString program = ApplicationName;
-  if (program.isEmpty() && !arguments.isEmpty()) program = arguments.takeFirst();
+  if (program.isEmpty() && !arguments.isEmpty())
+    program = arguments.takeFirst();
   return ExecWithoutWait(program, arguments, StartFolder(ApplicationName, CommandLine, Dir));
 }
 
 bool TJavaCommands::ExecWithoutWait(const QString &ApplicationName, const QStringList &Arguments, const QString &Dir) {
   const QString folder = StartFolder(ApplicationName, QString(), Dir);
   const bool ok = !ApplicationName.isEmpty() && Launcher().StartDetached(ApplicationName, Arguments, folder);
-  if (!ok) ErrorMsg(QString(LNGCannotStart).replace(QStringLiteral("%s"), ApplicationName));
+  if (!ok)
+    ErrorMsg(QString(LNGCannotStart).replace(QStringLiteral("%s"), ApplicationName));
   return ok;
 }
 

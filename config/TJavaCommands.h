@@ -12,8 +12,7 @@ public:
   // Starts the program without waiting; CommandLine holds its arguments (quotes group them).
   // The folder is Dir when it exists, else the program's own. An error box when it could not
   // be started.
-  bool ExecWithoutWait(const QString &ApplicationName, const QString &CommandLine, const QString &Dir,
-                       int WindowState);
+  bool ExecWithoutWait(const QString &ApplicationName, const QString &CommandLine, const QString &Dir, int WindowState);
   bool ExecWithoutWait(const QString &ApplicationName, const QStringList &Arguments, const QString &Dir);
   // Opens a file, folder or address with the desktop's handler, or starts a program file with
   // the parameters. Greater than 32 on success; shows nothing.

@@ -7,7 +7,8 @@
 class ICallRecorder {
 public:
   virtual ~ICallRecorder() = default;
-  virtual void MethodEntered(const QString &method, const QString &from, const QString &to, const QString &parameter) = 0;
+  virtual void MethodEntered(const QString &method, const QString &from, const QString &to,
+                             const QString &parameter) = 0;
   virtual void MethodExited(const QString &method, const QString &from, const QString &to, const QString &result) = 0;
   virtual void ObjectDelete(const QString &from, const QString &to) = 0;
   // Records for a diagram from now on: the lifeline of the one who makes the first call joins

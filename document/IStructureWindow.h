@@ -15,9 +15,9 @@ constexpr int ImageRole = Qt::UserRole + 1;
 // Image indexes of the structure images.
 constexpr int ImageClass = 1;
 constexpr int ImageInterface = 9;
-constexpr int ImageAttribute = 2;   // + visibility
+constexpr int ImageAttribute = 2; // + visibility
 constexpr int ImageConstructor = 5;
-constexpr int ImageOperation = 6;   // + visibility
+constexpr int ImageOperation = 6; // + visibility
 } // namespace Outline
 
 class IStructureWindow {

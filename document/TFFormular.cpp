@@ -232,8 +232,8 @@ QString TFFormular::getFormType() { return QString(); }
 
 QString TFFormular::getState() {
   const auto n = [](int v) { return QString::number(v) + u')'; };
-  QString s = QStringLiteral("W") + n(Left()) + n(Top()) + n(Width()) + n(Height()) +
-              n(static_cast<int>(WindowState()));
+  QString s =
+      QStringLiteral("W") + n(Left()) + n(Top()) + n(Width()) + n(Height()) + n(static_cast<int>(WindowState()));
   if (!HasParent())
     s += QStringLiteral("nil)");
   return s;
@@ -267,7 +267,8 @@ void TFFormular::OpenWindow() {
       SetBounds(width - 200, Top(), Width(), Height());
     if (!DocVisible()) {
       ShowDoc();
-      host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+      host->AddToWindowMenuAndTabBar(
+          Number, [this] { OpenWindow(); }, this);
     }
     if (frame_ && host->DocumentPanel())
       host->DocumentPanel()->setActiveSubWindow(frame_);
@@ -302,8 +303,8 @@ void TFFormular::Enter() {
 
 void TFFormular::UpdateState() {
   IDocumentHost *host = DocumentHost();
-  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::CopyHTML,
-                     TCommand::CopyHTMLAsText, TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
+                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
     host->SetCommandEnabled(c, false);
 }
 
@@ -427,11 +428,10 @@ void TFFormular::ToMainPanel() {
   frame->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
   host->DocumentPanel()->addSubWindow(frame);
   InstallMouseActivation();
-  connect(frame, &QMdiSubWindow::windowStateChanged, this,
-          [](Qt::WindowStates, Qt::WindowStates now) {
-            if (now & Qt::WindowMaximized)
-              ProgramSettings().Fields().WindowStateMaximized = true; // new documents open maximized
-          });
+  connect(frame, &QMdiSubWindow::windowStateChanged, this, [](Qt::WindowStates, Qt::WindowStates now) {
+    if (now & Qt::WindowMaximized)
+      ProgramSettings().Fields().WindowStateMaximized = true; // new documents open maximized
+  });
   frame->showMaximized();
 }
 
@@ -506,10 +506,9 @@ void TFFormular::SetSizeableBorder(bool sizeable) {
   MakeDeferredView();
   if (!frame_)
     return;
-  const Qt::WindowFlags flags =
-      sizeable ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
-               : Qt::SubWindow | Qt::FramelessWindowHint;
+  const Qt::WindowFlags flags = sizeable ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+                                         : Qt::SubWindow | Qt::FramelessWindowHint;
   if (frame_->windowFlags() == flags)
     return;
   const bool visible = frame_->isVisible();
@@ -524,9 +523,7 @@ void TFFormular::SetSizeableBorder(bool sizeable) {
 
 // A document in the panel is shown unless it was hidden itself: the panel may be hidden for a
 // moment while documents arrive. One whose view is still to be made has its tab: shown too.
-bool TFFormular::DocVisible() const {
-  return viewDeferred_ || (frame_ ? !frame_->isHidden() : isVisible());
-}
+bool TFFormular::DocVisible() const { return viewDeferred_ || (frame_ ? !frame_->isHidden() : isVisible()); }
 
 void TFFormular::ShowDoc() {
   MakeDeferredView();

@@ -38,16 +38,16 @@ public:
   ~TFFormular() override;
 
   // Form tags of the document kinds.
-  static constexpr int TagEditor = 1, TagUML = 2, TagTextDiff = 4, TagExplorer = 6,
-                       TagStructogram = 11, TagSequence = 14;
+  static constexpr int TagEditor = 1, TagUML = 2, TagTextDiff = 4, TagExplorer = 6, TagStructogram = 11,
+                       TagSequence = 14;
 
-  int Number = 0;           // window number; unique within a run, never reused
-  QString Pathname;         // the document's file (the folder of an explorer)
+  int Number = 0;   // window number; unique within a run, never reused
+  QString Pathname; // the document's file (the folder of an explorer)
   TFFormular *Partner = nullptr;
   bool AlreadySavedAs = false; // set once the close query has saved the document
-  int FormTag = 0;          // document kind, 0 until the kind sets it
-  bool Lockenter = false;   // set when the document starts to close
-  int FrameType = 0;        // Java frame kind of a source file; 0 = not determined
+  int FormTag = 0;             // document kind, 0 until the kind sets it
+  bool Lockenter = false;      // set when the document starts to close
+  int FrameType = 0;           // Java frame kind of a source file; 0 = not determined
   // The questions of MayWriteOverFile and of the file-age check (see TWatchedFile).
   static QString &LNGFileChangedOnDisk, &LNGFileDeletedOnDisk, &LNGReloadChanged, &LNGReloadLosesEdits,
       &LNGFileDeletedKept, &LNGCloseLosesEdits;

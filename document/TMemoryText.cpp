@@ -3,7 +3,6 @@
 #include "util/SourceFile.h"
 #include "util/TLineBuffer.h"
 
-
 namespace {
 
 // Gathers the pieces a file's reader hands over; the text becomes its store's when all is there.

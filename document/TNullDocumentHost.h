@@ -48,5 +48,4 @@ public:
   void StatusMessage(const QString &, int) override {}
 
   void SearchText(QWidget *, TSearchStep) override {}
-
 };

@@ -11,13 +11,13 @@ class TTextDocument;
 
 struct TOpenDocument {
   QString Pathname;
-  int Tag = 0;        // the kind, TFFormular::TagEditor ...
+  int Tag = 0; // the kind, TFFormular::TagEditor ...
   bool Modified = false;
   bool HasText = false;
-  QString Encoding;   // "ANSI", "UTF-8" or "UTF-16"; empty for documents without text
-  QString Text;       // the text as it stands in the window
-  TFFormular *Form = nullptr; // valid while the document is open; none for a text document
-                              // without a window
+  QString Encoding;                  // "ANSI", "UTF-8" or "UTF-16"; empty for documents without text
+  QString Text;                      // the text as it stands in the window
+  TFFormular *Form = nullptr;        // valid while the document is open; none for a text document
+                                     // without a window
   TTextDocument *Document = nullptr; // the text document, for the source editors and those
                                      // without a window
 };

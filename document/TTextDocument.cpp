@@ -102,8 +102,9 @@ void TTextDocument::SetEncoding(const QString &choice) {
   const int slash = int(choice.indexOf(u'/'));
   LineBreak = SourceFile::LinebreakAsCtrls(slash >= 0 ? choice.mid(slash + 1) : QString());
   // UTF-16 is always written with its mark, UTF-8 with one only where the choice names it.
-  ByteOrderMark = Encoding == QLatin1String("UTF-16") ||
-                  (Encoding == QLatin1String("UTF-8") && choice.left(slash).contains(QLatin1String("BOM"), Qt::CaseInsensitive));
+  ByteOrderMark =
+      Encoding == QLatin1String("UTF-16") ||
+      (Encoding == QLatin1String("UTF-8") && choice.left(slash).contains(QLatin1String("BOM"), Qt::CaseInsensitive));
 }
 
 QString TTextDocument::EncodingName() const {
@@ -297,9 +298,8 @@ TTextDocument::TSaveResult TTextDocument::WriteTo(const QString &path, bool with
     Encoding = QStringLiteral("UTF-8");
   }
   const QString text = SourceFile::ConvertLineBreaks(content, LineBreak);
-  const QString encoding = Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8")
-                               ? Encoding
-                               : QStringLiteral("UTF-16");
+  const QString encoding =
+      Encoding == QLatin1String("ANSI") || Encoding == QLatin1String("UTF-8") ? Encoding : QStringLiteral("UTF-16");
   try {
     SourceFile::WriteFile(path, SourceFile::EncodeMarked(text, encoding, ByteOrderMark), withBackup);
   } catch (const Exception &e) {

@@ -25,15 +25,15 @@ public:
   // the editor's texts.
   static QString LNGFileModified, LNGNotInANSI;
 
-  QString Pathname;            // the file; may be a generated default name
-  QString Encoding;            // "ANSI", "UTF-8" or "UTF-16"
+  QString Pathname; // the file; may be a generated default name
+  QString Encoding; // "ANSI", "UTF-8" or "UTF-16"
   // The file began with one, and a UTF-8 file is written with it again; a new file has none.
   bool ByteOrderMark = false;
-  QString LineBreak;           // written on saving: CR LF, LF or CR
+  QString LineBreak; // written on saving: CR LF, LF or CR
   // Never written by Save until saved under another name: the file has no write bit, lies in
   // the class cache, or holds binary data.
   bool ReadOnly = false;
-  TWatchedFile DiskFile;       // the file's time as the document last read or wrote it
+  TWatchedFile DiskFile; // the file's time as the document last read or wrote it
   // The window that shows the document; none for a document without a window, which the open
   // documents list by itself.
   QObject *Window = nullptr;
@@ -83,8 +83,7 @@ public:
   // The same off the GUI thread; beforeText runs on this thread once the file is read, and
   // Loaded follows, with LoadError empty when the text is in (else the error, or what
   // beforeText raised, and the document as it was).
-  void LoadInBackground(const QString &path,
-                        const std::function<void(const SourceFile::TextFacts &)> &beforeText = {});
+  void LoadInBackground(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText = {});
   bool Loading() const { return job_ != nullptr; }
   QString LoadError;
   // Reads Pathname again (the file changed on disk): the text as the file has it now, with no

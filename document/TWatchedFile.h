@@ -27,8 +27,8 @@ struct TReloadHooks {
 class TWatchedFile {
 public:
   // The questions and notes, "%s" the path; the main window sets them from its texts.
-  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk, LNGReloadChanged, LNGReloadLosesEdits,
-      LNGFileDeletedKept, LNGCloseLosesEdits;
+  static QString LNGFileChangedOnDisk, LNGFileDeletedOnDisk, LNGReloadChanged, LNGReloadLosesEdits, LNGFileDeletedKept,
+      LNGCloseLosesEdits;
 
   // Takes the time of path's file, after the document read or wrote it.
   void Note(const QString &path);

@@ -47,12 +47,11 @@
 #include <algorithm>
 
 QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSaved, TFEditForm::LNGNotSaved,
-    TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite,
-    TFEditForm::LNGModusInsert, TFEditForm::LNGLine, TFEditForm::LNGColumn,
-    TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
-    TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods,
-    TFEditForm::LNGEndPublicMethods, TFEditForm::LNGPrinterNotStarted, TFEditForm::LNGLongLines,
-    TFEditForm::LNGLinesTooLong, TFEditForm::LNGTooBigToWrap, TFEditForm::LNGLoading;
+    TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite, TFEditForm::LNGModusInsert,
+    TFEditForm::LNGLine, TFEditForm::LNGColumn, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
+    TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods, TFEditForm::LNGEndPublicMethods,
+    TFEditForm::LNGPrinterNotStarted, TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong,
+    TFEditForm::LNGTooBigToWrap, TFEditForm::LNGLoading;
 QString &TFEditForm::LNGFileModified = TTextDocument::LNGFileModified;
 QString &TFEditForm::LNGNotInANSI = TTextDocument::LNGNotInANSI;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
@@ -92,9 +91,8 @@ const ButtonDef ToolBarButtons[] = {
 };
 
 const char *const HiddenButtonNames[] = {
-    "TBIfStatement",  "TBIfElseStatement", "TBWhileStatement", "TBForStatement",
-    "TBDoWhileStatement", "TBSwitchStatement", "TBTryStatement", "TBBlockStatement",
-    "TBStructureIndent", "TBValidate"};
+    "TBIfStatement",     "TBIfElseStatement", "TBWhileStatement", "TBForStatement",    "TBDoWhileStatement",
+    "TBSwitchStatement", "TBTryStatement",    "TBBlockStatement", "TBStructureIndent", "TBValidate"};
 
 // Appends " - " and the text unless the hint holds it already.
 void AppendToHint(QAction *action, const QString &text) {
@@ -121,9 +119,7 @@ void InstallStyleHooks() {
   TSynEdit::StyleProvider = [] {
     return TSynEdit::PaletteColors(TFKonfiguration::ActiveStyleName() == QLatin1String("Windows"));
   };
-  TSynEdit::ActiveLineColorConfigured = [] {
-    return Settings().ActiveLineColor != clNone;
-  };
+  TSynEdit::ActiveLineColorConfigured = [] { return Settings().ActiveLineColor != clNone; };
   RegisterStyleHooks();
 }
 
@@ -166,9 +162,9 @@ void TFEditForm::SetUp() {
   const TSettingsFields &cfg = Settings();
 
   Editor->SetEditorFont(cfg.EditFont);
-  Editor->SetOptions(eoAutoIndent | eoDragDropEditing | eoEnhanceHomeKey | eoGroupUndo |
-                     eoKeepCaretX | eoScrollPastEol | eoShowScrollHint | eoSmartTabDelete |
-                     eoSmartTabs | eoTabIndent | eoTabsToSpaces);
+  Editor->SetOptions(eoAutoIndent | eoDragDropEditing | eoEnhanceHomeKey | eoGroupUndo | eoKeepCaretX |
+                     eoScrollPastEol | eoShowScrollHint | eoSmartTabDelete | eoSmartTabs | eoTabIndent |
+                     eoTabsToSpaces);
   Editor->setTabWidth(2);
   Editor->SetGutterDigitCount(1);
   Editor->SetCodeFolding(true);
@@ -264,9 +260,9 @@ void TFEditForm::CreateToolBar() {
   EditformToolbar = new QToolBar(this);
   EditformToolbar->setObjectName(QStringLiteral("EditformToolbar"));
   EditformToolbar->setIconSize(QSize(16, 16));
-  QAction **fields[] = {&TBClose,   &TBExplorer, &TBStructure,   &TBClassOpen, &TBMatchBracket,
-                       &TBComment, &TBIndent,   &TBUnindent,    &TBWordWrap,  &TBBookmark,
-                       &TBGotoBookmark, &TBParagraph, &TBNumbers, &TBZoomOut, &TBZoomIn};
+  QAction **fields[] = {&TBClose,        &TBExplorer,  &TBStructure, &TBClassOpen, &TBMatchBracket,
+                        &TBComment,      &TBIndent,    &TBUnindent,  &TBWordWrap,  &TBBookmark,
+                        &TBGotoBookmark, &TBParagraph, &TBNumbers,   &TBZoomOut,   &TBZoomIn};
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
     auto *a = new QAction(QString::fromUtf8(ToolBarButtons[i].hint), this);
     a->setObjectName(QString::fromLatin1(ToolBarButtons[i].name));
@@ -293,8 +289,7 @@ void TFEditForm::CreateToolBar() {
   connect(TBIndent, &QAction::triggered, this, &TFEditForm::Indent);
   connect(TBUnindent, &QAction::triggered, this, &TFEditForm::Unindent);
   connect(TBWordWrap, &QAction::triggered, this, &TFEditForm::SBWordWrapClick);
-  connect(TBBookmark, &QAction::triggered, this,
-          [this] { SetDeleteBookmark(Editor->CaretX(), Editor->CaretY()); });
+  connect(TBBookmark, &QAction::triggered, this, [this] { SetDeleteBookmark(Editor->CaretX(), Editor->CaretY()); });
   connect(TBGotoBookmark, &QAction::triggered, this, &TFEditForm::GotoBookmark);
   connect(TBParagraph, &QAction::triggered, this, &TFEditForm::SBParagraphClick);
   connect(TBNumbers, &QAction::triggered, this, &TFEditForm::SBNumbersClick);
@@ -306,8 +301,7 @@ void TFEditForm::CreateToolBar() {
 void TFEditForm::CreatePopupMenu() {
   PopUpEditor = new QMenu(this);
   PopUpEditor->setObjectName(QStringLiteral("PopUpEditor"));
-  auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut,
-                     auto handler) {
+  auto item = [this](QAction *&slot, const char *name, const char *caption, const char *shortcut, auto handler) {
     slot = AddPopupItem(PopUpEditor, name, caption,
                         shortcut ? BuiltInShortCut(QString::fromUtf8(shortcut)) : QKeySequence());
     connect(slot, &QAction::triggered, this, handler);
@@ -331,9 +325,7 @@ void TFEditForm::CreatePopupMenu() {
   item(MIUnindent, "MIUnindent", "Ausrücken", nullptr, [this] { Unindent(); });
   item(MIIndent, "MIIndent", "Einrücken", nullptr, [this] { Indent(); });
   PopUpEditor->addSeparator();
-  item(MIFont, "MIFont", "Schriftart", nullptr, [] {
-    DocumentHost()->RunCommand(TCommand::Font);
-  });
+  item(MIFont, "MIFont", "Schriftart", nullptr, [] { DocumentHost()->RunCommand(TCommand::Font); });
   item(MIConfiguration, "MIConfiguration", "Konfiguration", nullptr, [this] { MIConfigurationClick(); });
   item(MIClose, "MIClose", "Schließen", "Strg+F4", [this] { Close(); });
 }
@@ -353,8 +345,7 @@ void TFEditForm::SetOptions() {
   follow(eoScrollPastEol, cfg.CursorBehindLine);
   o |= eoAltSetsColumnMode;
   Editor->SetOptions(o);
-  Editor->setBraceMatching(cfg.ShowBracketPair ? QsciScintilla::SloppyBraceMatch
-                                               : QsciScintilla::NoBraceMatch);
+  Editor->setBraceMatching(cfg.ShowBracketPair ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
   if (FKonfiguration) {
     const THighlighterAttribute &b = FKonfiguration->AttrKlammern;
     if (b.Foreground != clNone)
@@ -436,7 +427,8 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
       {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
-      {&LNGTooBigToWrap, "LNGTooBigToWrap", "Lange Zeilen, aber die Datei ist zu groß für den Zeilenumbruch: ohne Umbruch geöffnet"},
+      {&LNGTooBigToWrap, "LNGTooBigToWrap",
+       "Lange Zeilen, aber die Datei ist zu groß für den Zeilenumbruch: ohne Umbruch geöffnet"},
       {&LNGLoading, "LNGLoading", "wird geladen"},
       {&LNGLinesTooLong, "LNGLinesTooLong",
        "Die Datei %s hat Zeilen mit mehr als %d Zeichen. So lange Zeilen kann der Editor nicht flüssig anzeigen."},
@@ -491,10 +483,9 @@ void TFEditForm::SizeStatusBar() {
   StatusBar->setMinimumHeight(fm.height() + 4);
   const QString overwriteOrInsert =
       LNGModusOverwrite.size() > LNGModusInsert.size() ? LNGModusOverwrite : LNGModusInsert;
-  const QString needed[3] = {
-      u'_' + LNGLine + QStringLiteral(":_9999_") + LNGColumn + QStringLiteral(":_999_"),
-      u'_' + (Editor->isReadOnly() ? LNGWriteProtected : LNGModified) + u'_',
-      u'_' + overwriteOrInsert + u'_'};
+  const QString needed[3] = {u'_' + LNGLine + QStringLiteral(":_9999_") + LNGColumn + QStringLiteral(":_999_"),
+                             u'_' + (Editor->isReadOnly() ? LNGWriteProtected : LNGModified) + u'_',
+                             u'_' + overwriteOrInsert + u'_'};
   for (int i = 0; i < 3; ++i) {
     const int w = fm.horizontalAdvance(needed[i]);
     if (w >= StatusPanels[i]->minimumWidth())
@@ -515,7 +506,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
     return;
   StatusPanels[0]->setText(LNGLine + QString::asprintf(": %4d  ", Editor->CaretY()) + LNGColumn +
                            QString::asprintf(": %3d", Editor->CaretX()));
-  StatusPanels[1]->setText(Document->Loading()   ? u' ' + LNGLoading + u' '
+  StatusPanels[1]->setText(Document->Loading()    ? u' ' + LNGLoading + u' '
                            : Editor->isReadOnly() ? u' ' + LNGWriteProtected + u' '
                                                   : ModifiedStrs[GetModified() ? 1 : 0]);
   StatusPanels[2]->setText(InsertModeStrs[Editor->InsertMode() ? 1 : 0]);
@@ -573,7 +564,8 @@ void TFEditForm::New(const QString &Filename) {
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();
     SetToolButtons();
-    DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+    DocumentHost()->AddToWindowMenuAndTabBar(
+        Number, [this] { OpenWindow(); }, this);
     if (isJava())
       getFrameTypFromModel();
     Enter();
@@ -586,7 +578,8 @@ void TFEditForm::New(const QString &Filename) {
 
 void TFEditForm::Show() {
   ShowDoc();
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
 }
 
 void TFEditForm::Hide() {
@@ -612,9 +605,9 @@ QString TFEditForm::getState() {
     return deferredState_;
   MakeDeferredView();
   QString s = TFFormular::getState();
-  s += u'P' + Parameter.trimmed() + QStringLiteral("%P%") + u'O' + QString::number(StartOption) +
-       u'T' + QString::number(Editor->TopLine()) + u')' + u'X' + QString::number(Editor->CaretX()) +
-       u')' + u'Y' + QString::number(Editor->CaretY()) + u')';
+  s += u'P' + Parameter.trimmed() + QStringLiteral("%P%") + u'O' + QString::number(StartOption) + u'T' +
+       QString::number(Editor->TopLine()) + u')' + u'X' + QString::number(Editor->CaretX()) + u')' + u'Y' +
+       QString::number(Editor->CaretY()) + u')';
   if (Editor->Options() & eoShowSpecialChars)
     s += u'P';
   if (Editor->ShowLineNumbers())
@@ -826,13 +819,18 @@ void TFEditForm::ApplyIcons() {
   const bool dark = FKonfiguration && FKonfiguration->isDark();
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i)
     ToolButtons[i]->setIcon(DMImages->Icon(ToolBarButtons[i].image, dark));
-  const std::pair<QAction *, TImage> popup[] = {
-      {MIClassOpen, TImage::ClassOpen}, {MIClassEditor, TImage::ClassStructure},
-      {MIUndo, TImage::Undo},           {MIRedo, TImage::Redo},
-      {MICut, TImage::Cut},             {MICopy, TImage::Copy},
-      {MIInsert, TImage::Paste},        {MIUnindent, TImage::Unindent},
-      {MIIndent, TImage::Indent},       {MIFont, TImage::Font},
-      {MIConfiguration, TImage::Configuration}, {MIClose, TImage::Close}};
+  const std::pair<QAction *, TImage> popup[] = {{MIClassOpen, TImage::ClassOpen},
+                                                {MIClassEditor, TImage::ClassStructure},
+                                                {MIUndo, TImage::Undo},
+                                                {MIRedo, TImage::Redo},
+                                                {MICut, TImage::Cut},
+                                                {MICopy, TImage::Copy},
+                                                {MIInsert, TImage::Paste},
+                                                {MIUnindent, TImage::Unindent},
+                                                {MIIndent, TImage::Indent},
+                                                {MIFont, TImage::Font},
+                                                {MIConfiguration, TImage::Configuration},
+                                                {MIClose, TImage::Close}};
   for (const auto &[action, image] : popup)
     action->setIcon(DMImages->Icon(image, dark));
 }

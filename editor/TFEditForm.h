@@ -48,14 +48,14 @@ public:
   // made (see ViewDeferred).
   TSynEditEx *Editor = nullptr;
   TObjectModel *Model = nullptr;
-  TDelphiParser *Parser = nullptr;       // of the last parse; none before the first
-  TParseThread *ParseThread = nullptr;   // the background parse; none when there is none
+  TDelphiParser *Parser = nullptr;        // of the last parse; none before the first
+  TParseThread *ParseThread = nullptr;    // the background parse; none when there is none
   QTreeWidget *TVFileStructure = nullptr; // the outline, hidden
-  QString FileExtension;                 // lower case, with the point
-  QString Parameter;                     // carried through the state string unchanged
-  int StartOption = 0;                   // carried through the state string unchanged
+  QString FileExtension;                  // lower case, with the point
+  QString Parameter;                      // carried through the state string unchanged
+  int StartOption = 0;                    // carried through the state string unchanged
   bool CheckAgeEnabled = true;
-  int Bookmark = 0;                      // where the next go-to-bookmark starts
+  int Bookmark = 0; // where the next go-to-bookmark starts
   bool MouseIsInBorderOfStructure = false;
   int MouseBorderOfStructure = 0;
   QString ModifiedStrs[2];
@@ -64,10 +64,9 @@ public:
   // Texts of the editor unit, shared by every editor window and read by other windows; set by
   // SetLanguage, set when the first editor window is made.
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGNotSaved, LNGModified, LNGWriteProtected,
-      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGBinaryFile,
-      LNGEndPrivateAttributes, LNGEndPublicAttributes, LNGEndPrivateMethods,
-      LNGEndPublicMethods, LNGPrinterNotStarted, LNGLongLines, LNGLinesTooLong,
-      LNGTooBigToWrap, LNGLoading;
+      LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGBinaryFile, LNGEndPrivateAttributes,
+      LNGEndPublicAttributes, LNGEndPrivateMethods, LNGEndPublicMethods, LNGPrinterNotStarted, LNGLongLines,
+      LNGLinesTooLong, LNGTooBigToWrap, LNGLoading;
   // The document's questions, in the editor's words.
   static QString &LNGFileModified, &LNGNotInANSI;
   // Sets them: the German defaults, replaced by the language's non-empty values.
@@ -177,8 +176,7 @@ public:
     int From = 1, To = 1;
   };
   // The print dialog for a job of pageCount pages; false when cancelled. Tests replace it.
-  static std::function<bool(QPrinter *Printer, int PageCount, bool SelectionOffered, TPrintChoice &Choice)>
-      PrintDialog;
+  static std::function<bool(QPrinter *Printer, int PageCount, bool SelectionOffered, TPrintChoice &Choice)> PrintDialog;
   // The printer to print on, none without a default printer. Tests give a PDF printer.
   static std::function<QPrinter *()> DefaultPrinter;
 
@@ -222,18 +220,16 @@ public:
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;
-  QAction *TBClose = nullptr, *TBExplorer = nullptr, *TBStructure = nullptr,
-          *TBClassOpen = nullptr, *TBMatchBracket = nullptr, *TBComment = nullptr,
-          *TBIndent = nullptr, *TBUnindent = nullptr, *TBWordWrap = nullptr,
-          *TBBookmark = nullptr, *TBGotoBookmark = nullptr, *TBParagraph = nullptr,
+  QAction *TBClose = nullptr, *TBExplorer = nullptr, *TBStructure = nullptr, *TBClassOpen = nullptr,
+          *TBMatchBracket = nullptr, *TBComment = nullptr, *TBIndent = nullptr, *TBUnindent = nullptr,
+          *TBWordWrap = nullptr, *TBBookmark = nullptr, *TBGotoBookmark = nullptr, *TBParagraph = nullptr,
           *TBNumbers = nullptr, *TBZoomOut = nullptr, *TBZoomIn = nullptr;
-  QList<QAction *> ToolButtons;         // in form order
-  QList<QAction *> HiddenToolButtons;   // the template, structure-indent and validate buttons
+  QList<QAction *> ToolButtons;       // in form order
+  QList<QAction *> HiddenToolButtons; // the template, structure-indent and validate buttons
   QMenu *PopUpEditor = nullptr;
   QAction *MIClassOpen = nullptr, *MIClassEditor = nullptr, *MICreateStructogram = nullptr,
-          *MICreateSequencediagram = nullptr,
-          *MICopyPath = nullptr, *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr,
-          *MICopy = nullptr, *MIInsert = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
+          *MICreateSequencediagram = nullptr, *MICopyPath = nullptr, *MIUndo = nullptr, *MIRedo = nullptr,
+          *MICut = nullptr, *MICopy = nullptr, *MIInsert = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
           *MIFont = nullptr, *MIConfiguration = nullptr, *MIClose = nullptr;
   QWidget *PHaupt = nullptr, *BottomPanel = nullptr;
   QStatusBar *StatusBar = nullptr;

@@ -15,9 +15,8 @@ namespace {
 
 // The selected text's lines; a line break at its end starts no further line.
 QStringList SelectedLines(TSynEditEx *editor) {
-  QStringList lines = editor->selectedText().replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                          .replace(u'\r', u'\n')
-                          .split(u'\n');
+  QStringList lines =
+      editor->selectedText().replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
   if (lines.size() > 1 && lines.last().isEmpty())
     lines.removeLast();
   return lines;

@@ -22,9 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-QString TFEditForm::EncodingAsString(const QString &aEncoding) {
-  return SourceFile::EncodingAsString(aEncoding);
-}
+QString TFEditForm::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
 QString TFEditForm::LinebreakAsCtrls(const QString &s) { return SourceFile::LinebreakAsCtrls(s); }
 
@@ -50,9 +48,7 @@ void TFEditForm::UpdateEolMode() {
     Editor->setEolMode(QsciScintilla::EolMac);
 }
 
-void TFEditForm::SetReadOnlyCaption() {
-  SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')');
-}
+void TFEditForm::SetReadOnlyCaption() { SetCaption(Pathname + QStringLiteral(" (") + LNGWriteProtected + u')'); }
 
 QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
   return TTextDocument::EncodingOfLoaded(detected, ascii);
@@ -99,7 +95,8 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
           setNeedsParsing(true);
           parseLater_ = true;
         }
-        DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+        DocumentHost()->AddToWindowMenuAndTabBar(
+            Number, [this] { OpenWindow(); }, this);
         return;
       }
       MakeDeferredView();
@@ -122,9 +119,8 @@ void TFEditForm::OpenInBackground(const QString &FileName, const QString &Zustan
   connect(
       Document.get(), &TTextDocument::Loaded, this, [this, Zustand] { BackgroundLoadEnded(Zustand); },
       Qt::SingleShotConnection);
-  Document->LoadInBackground(FileName, [this, FileName](const SourceFile::TextFacts &facts) {
-    TakeFileFacts(FileName, facts);
-  });
+  Document->LoadInBackground(FileName,
+                             [this, FileName](const SourceFile::TextFacts &facts) { TakeFileFacts(FileName, facts); });
   EditorStatusChange(scAll);
   DocumentHost()->StatusMessage(FileName + u' ' + LNGLoading, 0);
 }
@@ -295,9 +291,8 @@ int TFEditForm::getFrameTypFromModel() {
   QString extends = scanner.getExtends();
   extends = extends.left(extends.indexOf(u'<') < 0 ? extends.size() : extends.indexOf(u'<'));
   extends = extends.mid(extends.lastIndexOf(u'.') + 1);
-  static const std::pair<const char *, int> kinds[] = {{"Application", 8}, {"JApplet", 7}, {"JDialog", 6},
-                                                       {"JFrame", 5},      {"Applet", 4},  {"Dialog", 3},
-                                                       {"Frame", 2}};
+  static const std::pair<const char *, int> kinds[] = {
+      {"Application", 8}, {"JApplet", 7}, {"JDialog", 6}, {"JFrame", 5}, {"Applet", 4}, {"Dialog", 3}, {"Frame", 2}};
   FrameType = 1;
   for (const auto &[name, kind] : kinds)
     if (extends == QLatin1String(name))

@@ -28,16 +28,13 @@
 namespace {
 
 // The short name's nesting depth: "Outer.Inner" lies one level below Outer.
-int Depth(const QString &shortName) {
-  return int(shortName.count(u'$') + shortName.count(u'.'));
-}
+int Depth(const QString &shortName) { return int(shortName.count(u'$') + shortName.count(u'.')); }
 
 QTreeWidgetItem *NewNode(const QString &text, int line, int image, bool hasChildren) {
   auto *node = new QTreeWidgetItem(QStringList(text));
   node->setData(0, Outline::LineRole, line);
   node->setData(0, Outline::ImageRole, image);
-  node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
-                                            : QTreeWidgetItem::DontShowIndicator);
+  node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
   return node;
 }
 
@@ -71,8 +68,7 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
     if (stream) {
       FreeAndNilObj(Parser);
       Parser = new TDelphiParser();
-      Parser->NeedPackage = [&importer](QString &name, const QString &package, TSourceStream &s,
-                                        bool onlyLookUp) {
+      Parser->NeedPackage = [&importer](QString &name, const QString &package, TSourceStream &s, bool onlyLookUp) {
         importer.NeedPackageHandler(name, package, s, onlyLookUp);
       };
       Parser->ParseStream(std::move(stream), Model->ModelRoot(), Model, Pathname, false, false);
@@ -164,8 +160,8 @@ void TFEditForm::CreateTVFileStructure() {
       const int depth = Depth(shortName);
       const qsizetype cut = qMax(shortName.lastIndexOf(u'$'), shortName.lastIndexOf(u'.'));
       const bool isClass = c->InheritsFrom(ClassOf<TClass>());
-      QTreeWidgetItem *node = NewNode(shortName.mid(cut + 1), c->LineS(),
-                                      isClass ? Outline::ImageClass : Outline::ImageInterface, true);
+      QTreeWidgetItem *node =
+          NewNode(shortName.mid(cut + 1), c->LineS(), isClass ? Outline::ImageClass : Outline::ImageInterface, true);
       QTreeWidgetItem *parent = nullptr;
       if (depth > 0 && depth > previousDepth) {
         parent = previous;
@@ -181,15 +177,13 @@ void TFEditForm::CreateTVFileStructure() {
       IModelIteratorPtr attributes = c->GetAttributes();
       while (attributes->HasNext()) {
         auto *a = static_cast<TAttribute *>(attributes->Next());
-        node->addChild(NewNode(a->toShortString(), a->LineS(),
-                               Outline::ImageAttribute + int(a->Visibility()), false));
+        node->addChild(NewNode(a->toShortString(), a->LineS(), Outline::ImageAttribute + int(a->Visibility()), false));
       }
       IModelIteratorPtr operations = c->GetOperations();
       while (operations->HasNext()) {
         auto *o = static_cast<TOperation *>(operations->Next());
-        const int image = o->OperationType() == otConstructor
-                              ? Outline::ImageConstructor
-                              : Outline::ImageOperation + int(o->Visibility());
+        const int image = o->OperationType() == otConstructor ? Outline::ImageConstructor
+                                                              : Outline::ImageOperation + int(o->Visibility());
         node->addChild(NewNode(o->toShortString(), o->ImplementationStartLine, image, false));
       }
       previous = node;

@@ -17,9 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-std::function<QPrinter *()> TFEditForm::DefaultPrinter = [] {
-  return HasDefaultPrinter() ? Printer() : nullptr;
-};
+std::function<QPrinter *()> TFEditForm::DefaultPrinter = [] { return HasDefaultPrinter() ? Printer() : nullptr; };
 
 std::function<bool(QPrinter *, int, bool, TFEditForm::TPrintChoice &)> TFEditForm::PrintDialog =
     [](QPrinter *printer, int pageCount, bool selectionOffered, TFEditForm::TPrintChoice &choice) {
@@ -31,9 +29,15 @@ std::function<bool(QPrinter *, int, bool, TFEditForm::TPrintChoice &)> TFEditFor
       if (dlg.exec() != QDialog::Accepted)
         return false;
       switch (dlg.printRange()) {
-      case QAbstractPrintDialog::Selection: choice.Range = TPrintChoice::Selection; break;
-      case QAbstractPrintDialog::PageRange: choice.Range = TPrintChoice::Pages; break;
-      default: choice.Range = TPrintChoice::All; break;
+      case QAbstractPrintDialog::Selection:
+        choice.Range = TPrintChoice::Selection;
+        break;
+      case QAbstractPrintDialog::PageRange:
+        choice.Range = TPrintChoice::Pages;
+        break;
+      default:
+        choice.Range = TPrintChoice::All;
+        break;
       }
       choice.From = dlg.fromPage();
       choice.To = dlg.toPage();
@@ -63,9 +67,8 @@ void TFEditForm::PreparePrint() {
   p.MarginBottom = cfg.RandUnten;
   PrintMacros::TMacroNames names;
   if (FKonfiguration)
-    names = {FKonfiguration->LNGMacroFile,      FKonfiguration->LNGMacroPath,
-             FKonfiguration->LNGMacroDate,      FKonfiguration->LNGMacroTime,
-             FKonfiguration->LNGMacroPageCount, FKonfiguration->LNGMacroPageNum};
+    names = {FKonfiguration->LNGMacroFile, FKonfiguration->LNGMacroPath,      FKonfiguration->LNGMacroDate,
+             FKonfiguration->LNGMacroTime, FKonfiguration->LNGMacroPageCount, FKonfiguration->LNGMacroPageNum};
   const auto build = [&](const QString &text) {
     const PrintMacros::THeaderFooterParts parts = PrintMacros::Split(PrintMacros::Expand(text, names, Pathname));
     QList<TSynEditPrint::THeaderFooterItem> items;

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-
 TFGotoLine::TFGotoLine(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FGotoLine"));
   setWindowTitle(QStringLiteral("Zeilennummer"));
@@ -130,14 +129,12 @@ bool TFUnicode::eventFilter(QObject *watched, QEvent *event) {
   // a key sent to the line edit directly comes here too.
   if (event->type() == QEvent::KeyPress && (watched == CBUnicode || watched == CBUnicode->lineEdit())) {
     auto *e = static_cast<QKeyEvent *>(event);
-    if (e->matches(QKeySequence::Paste) ||
-        (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier))) {
+    if (e->matches(QKeySequence::Paste) || (e->key() == Qt::Key_V && (e->modifiers() & Qt::ControlModifier))) {
       CBUnicode->setCurrentText(QGuiApplication::clipboard()->text());
       return true;
     }
     // Arrow keys move in the box.
-    if (e->text().isEmpty() && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter &&
-        e->key() != Qt::Key_Escape)
+    if (e->text().isEmpty() && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter && e->key() != Qt::Key_Escape)
       return QDialog::eventFilter(watched, event);
     if (e->key() == Qt::Key_Backspace)
       return true;

@@ -115,7 +115,8 @@ void TFGrepSearch::CreateControls() {
   CBDirectory = NewHistoryComboBox(GBDirectories, "CBDirectory", 13);
   CBDirectory->installEventFilter(this);
   // A folder taken from the history is shown from its start as a folder put in by the program.
-  connect(CBDirectory, &QComboBox::textActivated, this, [this](const QString &folder) { ShowFolderPath(CBDirectory, folder); });
+  connect(CBDirectory, &QComboBox::textActivated, this,
+          [this](const QString &folder) { ShowFolderPath(CBDirectory, folder); });
   BSelect = new QPushButton(QStringLiteral("Wählen..."), GBDirectories);
   BSelect->setObjectName(QStringLiteral("BSelect"));
   LFilemask = new QLabel(QStringLiteral("Dateitypen"), GBDirectories);

@@ -112,8 +112,8 @@ void TFObjectGenerator::SBNewClass(TFEditForm *EditForm) {
   const QString className = QFileInfo(EditForm->Pathname).completeBaseName();
   QString text = GetTemplate(className, 10);
   if (text.isEmpty())
-    text = CodeTemplates::NewClassSkeleton(className, Einrueck,
-                                           !FKonfiguration || FKonfiguration->CommentClosingBrackets);
+    text =
+        CodeTemplates::NewClassSkeleton(className, Einrueck, !FKonfiguration || FKonfiguration->CommentClosingBrackets);
   EditForm->PutText(text);
   EditForm->FrameType = 1;
   EditForm->Save(false);

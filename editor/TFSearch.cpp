@@ -67,25 +67,38 @@ template <class F> void forEachTagged(QWidget *form, F &&f) {
 // The Boolean option of a check box's tag (const for reading, plain for writing).
 template <class O> auto flagOf(O &o, int tag) -> decltype(&o.Replace) {
   switch (tag) {
-  case 3: return &o.Replace;
-  case 4: return &o.CaseSensitive;
-  case 5: return &o.WholeWords;
-  case 6: return &o.FromCursor;
-  case 7: return &o.SelectionOnly;
-  case 8: return &o.RegEx;
-  case 15: return &o.IncludeSubdirs;
-  default: return nullptr;
+  case 3:
+    return &o.Replace;
+  case 4:
+    return &o.CaseSensitive;
+  case 5:
+    return &o.WholeWords;
+  case 6:
+    return &o.FromCursor;
+  case 7:
+    return &o.SelectionOnly;
+  case 8:
+    return &o.RegEx;
+  case 15:
+    return &o.IncludeSubdirs;
+  default:
+    return nullptr;
   }
 }
 
 // The text and history of a combo box's tag.
 template <class O> auto textOf(O &o, int tag) -> std::pair<decltype(&o.SearchText), decltype(&o.SearchText)> {
   switch (tag) {
-  case 1: return {&o.SearchText, &o.SearchTextHistory};
-  case 2: return {&o.ReplaceText, &o.ReplaceTextHistory};
-  case 13: return {&o.Directory, &o.DirectoryHistory};
-  case 14: return {&o.Filemask, &o.FilemaskHistory};
-  default: return {nullptr, nullptr};
+  case 1:
+    return {&o.SearchText, &o.SearchTextHistory};
+  case 2:
+    return {&o.ReplaceText, &o.ReplaceTextHistory};
+  case 13:
+    return {&o.Directory, &o.DirectoryHistory};
+  case 14:
+    return {&o.Filemask, &o.FilemaskHistory};
+  default:
+    return {nullptr, nullptr};
   }
 }
 } // namespace

@@ -42,14 +42,14 @@ void TStyleHookColor::Apply() {
     return;
   }
   QPalette pal = control_->palette();
-  pal.setColor(QPalette::Disabled, QPalette::Base, control_->isEnabled() ? pal.color(QPalette::Active, QPalette::Base) : brush_);
-  pal.setColor(QPalette::Disabled, QPalette::Text, control_->isEnabled() ? pal.color(QPalette::Active, QPalette::Text) : fontColor_);
+  pal.setColor(QPalette::Disabled, QPalette::Base,
+               control_->isEnabled() ? pal.color(QPalette::Active, QPalette::Base) : brush_);
+  pal.setColor(QPalette::Disabled, QPalette::Text,
+               control_->isEnabled() ? pal.color(QPalette::Active, QPalette::Text) : fontColor_);
   control_->setPalette(pal);
 }
 
-bool TStyleHookColor::IsColorEvent(QEvent *event) const {
-  return event->type() == QEvent::EnabledChange;
-}
+bool TStyleHookColor::IsColorEvent(QEvent *event) const { return event->type() == QEvent::EnabledChange; }
 
 bool TStyleHookColor::eventFilter(QObject *watched, QEvent *event) {
   if (watched == control_ && IsColorEvent(event))

@@ -26,14 +26,14 @@ void TSynEditBuffer::InsertText(int line, int column, const QString &text) {
   QString s = SourceFile::ConvertLineBreaks(text, Eol());
   if (line >= FEditor()->LinesCount()) {
     const long length = FEditor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const char last = length > 0 ? char(FEditor()->SendScintilla(QsciScintillaBase::SCI_GETCHARAT,
-                                                               static_cast<unsigned long>(length - 1)))
-                                 : '\n';
+    const char last =
+        length > 0
+            ? char(FEditor()->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(length - 1)))
+            : '\n';
     if (last != '\n' && last != '\r')
       s.prepend(Eol()); // the last line gets its line break first
     const QByteArray bytes = s.toUtf8();
-    FEditor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(length),
-                           bytes.constData());
+    FEditor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(length), bytes.constData());
     return;
   }
   line = qMax(0, line);

@@ -79,9 +79,7 @@ void TErrors::Clear() {
 std::function<TSynEdit::StyleColors()> TSynEdit::StyleProvider;
 std::function<bool()> TSynEdit::ActiveLineColorConfigured;
 
-TSynEdit::StyleColors TSynEdit::ActiveStyleColors() {
-  return StyleProvider ? StyleProvider() : PaletteColors(true);
-}
+TSynEdit::StyleColors TSynEdit::ActiveStyleColors() { return StyleProvider ? StyleProvider() : PaletteColors(true); }
 
 TSynEdit::StyleColors TSynEdit::PaletteColors(bool systemStyle) {
   const QPalette pal = QApplication::palette();
@@ -195,8 +193,7 @@ void TSynEdit::changeEvent(QEvent *e) {
 // ---------------------------------------------------------------- TSynEditEx
 
 TSynEditEx::TSynEditEx(QWidget *parent)
-    : TSynEdit(parent), FStructures1(std::make_unique<TStructures>()),
-      FStructures2(std::make_unique<TStructures>()) {
+    : TSynEdit(parent), FStructures1(std::make_unique<TStructures>()), FStructures2(std::make_unique<TStructures>()) {
   editorFont_ = font();
   gutterFont_ = font();
   setMarginType(MarginBookmarks, SymbolMargin);
@@ -210,8 +207,9 @@ TSynEditEx::TSynEditEx(QWidget *parent)
   UpdateMargins();
 
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char *text, int length, int linesAdded, int line,
-                 int, int, int, int) { ModifiedHandler(position, type, text, length, linesAdded, line); });
+          [this](int position, int type, const char *text, int length, int linesAdded, int line, int, int, int, int) {
+            ModifiedHandler(position, type, text, length, linesAdded, line);
+          });
   // A caret move also moves the (empty) selection.
   connect(this, &QsciScintilla::cursorPositionChanged, this,
           [this](int, int) { ReportStatus(scCaretX | scCaretY | scSelection); });
@@ -220,9 +218,7 @@ TSynEditEx::TSynEditEx(QWidget *parent)
     UpdateSelectedWord();
   });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateSelectedWord(); });
-  connect(this, &QsciScintilla::modificationChanged, this, [this](bool) {
-    ReportStatus(scModified);
-  });
+  connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(scModified); });
   connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { StyleNeeded(position); });
   connect(this, &QsciScintilla::textChanged, this, [this] {
     if (StructureColoring && OnBuildStructure && !LockBuildStructure)
@@ -265,8 +261,8 @@ QString TSynEditEx::RawLine(int index) const {
   const long end = SendScintilla(SCI_GETLINEENDPOSITION, index);
   if (end <= start)
     return QString();
-  const char *p = static_cast<const char *>(
-      reinterpret_cast<void *>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start)));
+  const char *p =
+      static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start)));
   return QString::fromUtf8(p, end - start);
 }
 
@@ -293,7 +289,8 @@ void TSynEditEx::SetText(const QString &text, bool keepUndo) {
       [&text](const std::function<void(QByteArrayView)> &sink) { SourceFile::Utf8Pieces(text, sink); }, keepUndo);
 }
 
-void TSynEditEx::SetTextInPieces(qsizetype expected, const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,
+void TSynEditEx::SetTextInPieces(qsizetype expected,
+                                 const std::function<void(const std::function<void(QByteArrayView)> &)> &producer,
                                  bool keepUndo) {
   const bool ro = isReadOnly();
   if (ro)
@@ -386,9 +383,7 @@ void TSynEditEx::SetCaretXY(int x, int y) {
   setCursorPosition(line, qMax(0, x - 1));
 }
 
-int TSynEditEx::TopLine() const {
-  return int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine())) + 1;
-}
+int TSynEditEx::TopLine() const { return int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine())) + 1; }
 
 void TSynEditEx::SetTopLine(int line) {
   setFirstVisibleLine(int(SendScintilla(SCI_VISIBLEFROMDOCLINE, qMax(0, line - 1))));
@@ -649,8 +644,7 @@ QString TSynEditEx::GetSearchText(const QString &s) const {
 bool TSynEditEx::NeedsWordWrap() const {
   // One pass over the control's bytes, counting characters as a QString does (UTF-16 units).
   const long length = SendScintilla(SCI_GETLENGTH);
-  const auto *p = static_cast<const unsigned char *>(
-      reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
+  const auto *p = static_cast<const unsigned char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETCHARACTERPOINTER)));
   long column = 0;
   for (long i = 0; i < length; ++i) {
     const unsigned char b = p[i];
@@ -681,8 +675,7 @@ void TSynEditEx::ReplaceTabs(int Width) {
   int caretLine = 0, caretIndex = 0;
   getCursorPosition(&caretLine, &caretIndex);
   const QString caretPrefix = RawLine(caretLine).left(caretIndex);
-  const QByteArray expanded =
-      SourceFile::ExpandTextTabs(QString::fromUtf8(p + start, end - start), Width).toUtf8();
+  const QByteArray expanded = SourceFile::ExpandTextTabs(QString::fromUtf8(p + start, end - start), Width).toUtf8();
   BeginUpdate();
   beginUndoAction();
   SendScintilla(SCI_SETTARGETRANGE, start, end);
@@ -732,8 +725,7 @@ void TSynEditEx::LinesDeleted(int FirstLine, int Count) {
   }
 }
 
-void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int length,
-                                 int linesAdded, int) {
+void TSynEditEx::ModifiedHandler(int position, int modificationType, const char *, int length, int linesAdded, int) {
   if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
     ++textChanges_;
     NoteTextChange(position, modificationType & SC_MOD_INSERTTEXT, length);
@@ -764,8 +756,7 @@ int TSynEditEx::LineHeight() const { return int(SendScintilla(SCI_TEXTHEIGHT, 0)
 
 QPoint TSynEditEx::RowColumnToPixels(const QPoint &XY) const {
   const int pos = PositionOf(XY.x(), XY.y() - 1);
-  return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0, pos)),
-                int(SendScintilla(SCI_POINTYFROMPOSITION, 0, pos)));
+  return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0, pos)), int(SendScintilla(SCI_POINTYFROMPOSITION, 0, pos)));
 }
 
 QPoint TSynEditEx::PixelsToRowColumn(int X, int Y) const {
@@ -823,8 +814,7 @@ void TSynEditEx::CheckMouseOverToken(Qt::KeyboardModifiers Shift, int X, int Y) 
   int tokenType = 0, start = 0;
   TTokenAttributes attri;
   const bool found = GetHighlighterAttriAt(caret, token, tokenType, start, attri);
-  const QPoint below = RowColumnToPixels(QPoint(found ? start : caret.x(), caret.y())) +
-                       QPoint(0, LineHeight());
+  const QPoint below = RowColumnToPixels(QPoint(found ? start : caret.x(), caret.y())) + QPoint(0, LineHeight());
   const QPoint p = viewport()->mapToGlobal(below);
   bool highlight = false;
   OnMouseOverToken(this, token, tokenType, caret, p, attri, highlight);
@@ -844,8 +834,7 @@ void TSynEditEx::CheckMouseOverToken(Qt::KeyboardModifiers Shift, int X, int Y) 
 
 void TSynEditEx::SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType,
                               const TTokenAttributes &Attri) {
-  if (FTokenInfo.Active &&
-      (FTokenInfo.Token != Token || FTokenInfo.Start != Start || FTokenInfo.XY.y() != XY.y()))
+  if (FTokenInfo.Active && (FTokenInfo.Token != Token || FTokenInfo.Start != Start || FTokenInfo.XY.y() != XY.y()))
     ClearHighlight();
   FTokenInfo.XY = XY;
   FTokenInfo.Token = Token;
@@ -874,8 +863,7 @@ void TSynEditEx::DrawHighlight(QPainter &painter) {
   f.setUnderline(true);
   painter.setFont(f);
   const QFontMetrics fm(f);
-  const QColor back = FTokenInfo.Attributes.Background.isValid() ? FTokenInfo.Attributes.Background
-                                                                  : EditorColor();
+  const QColor back = FTokenInfo.Attributes.Background.isValid() ? FTokenInfo.Attributes.Background : EditorColor();
   const int gutter = GutterWidth();
   for (int i = 0; i < FTokenInfo.Token.size(); ++i) {
     const QPoint p = RowColumnToPixels(QPoint(FTokenInfo.Start + i, FTokenInfo.XY.y()));

@@ -52,9 +52,9 @@ using TSynStatusChanges = unsigned;
 // The look of a highlighter token: the lexer style's colours and font.
 struct TTokenAttributes {
   QString Name;
-  int Style = -1;      // the lexer's style number
-  QColor Foreground;   // invalid: none of its own
-  QColor Background;   // invalid: none of its own
+  int Style = -1;    // the lexer's style number
+  QColor Foreground; // invalid: none of its own
+  QColor Background; // invalid: none of its own
   QFont Font;
 };
 
@@ -62,9 +62,9 @@ class THighlightTokenInfo {
 public:
   THighlightTokenInfo() { Attributes.Name = QStringLiteral("Holder"); }
   QString Token;
-  int Start = 0;       // 1-based column of the token's first character
+  int Start = 0; // 1-based column of the token's first character
   bool Active = false;
-  QPoint XY;           // the highlighted buffer position (column, line; 1-based)
+  QPoint XY; // the highlighted buffer position (column, line; 1-based)
   TTokenAttributes Attributes;
   int TokenType = 0;
   void SetAttributes(const TTokenAttributes &a) {
@@ -108,8 +108,7 @@ public:
 
   // The control's messages: a change made before is reported before the message is sent, one
   // the message makes before it returns.
-  template <typename... Args>
-  long SendScintilla(unsigned int msg, Args &&...args) const {
+  template <typename... Args> long SendScintilla(unsigned int msg, Args &&...args) const {
     DeliverChange();
     const long result = QsciScintillaBase::SendScintilla(msg, std::forward<Args>(args)...);
     DeliverChange();
@@ -134,7 +133,7 @@ public:
 
   // The colours of the active GUI style that the editor takes.
   struct StyleColors {
-    bool SystemStyle = true;  // the system look ("Windows")
+    bool SystemStyle = true; // the system look ("Windows")
     QColor Edit, Highlight, BtnFace, Window, WindowText, Splitter, GrayText, Gray;
   };
   // Supplied by the configuration: the active style's colours and whether an active-line
@@ -177,11 +176,11 @@ private:
   // An insertion or deletion announced by the control, whose report is due once it is made.
   struct TChange {
     bool Announced = false;
-    int Type = 0;          // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT and its SC_PERFORMED_ flag
+    int Type = 0; // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT and its SC_PERFORMED_ flag
     long Position = 0, Length = 0;
-    long LengthAfter = 0;  // the text's length once it is made
+    long LengthAfter = 0; // the text's length once it is made
     long LinesBefore = 0;
-    bool HasText = false;  // a deletion's text, where the undo history keeps it
+    bool HasText = false; // a deletion's text, where the undo history keeps it
     QByteArray Deleted;
   };
   void ListenFirst();
@@ -199,12 +198,12 @@ private:
 
   unsigned long eventMask_ = SC_MODEVENTMASKALL;
   TChange change_;
-  bool holding_ = false;   // the savepoint report of the change is being given
+  bool holding_ = false; // the savepoint report of the change is being given
   bool whileStyling_ = false;
   QMetaObject::Connection release_; // ... until its last listener has heard it
-  int stepKind_ = 0;       // SC_PERFORMED_UNDO or _REDO while its steps come
-  bool manySteps_ = false; // ... more than one of them
-  bool stepLines_ = false; // ... one of them added or removed lines
+  int stepKind_ = 0;                // SC_PERFORMED_UNDO or _REDO while its steps come
+  bool manySteps_ = false;          // ... more than one of them
+  bool stepLines_ = false;          // ... one of them added or removed lines
 
   QColor editorColor_ = Qt::white, fontColor_ = Qt::black, activeLineColor_;
   QColor gutterColor_, gutterFontColor_, gutterBorderColor_, gutterGradientStart_, gutterGradientEnd_;
@@ -357,11 +356,10 @@ public:
   QPoint PixelsToRowColumn(int X, int Y) const;
   int LineHeight() const;
 
-  using TOnMouseOverToken = std::function<void(TSynEditEx *Sender, const QString &Token,
-                                               int TokenType, const QPoint &Caret, const QPoint &P,
-                                               const TTokenAttributes &Attri, bool &Highlight)>;
-  using TOnTokenClick = std::function<void(TSynEditEx *Sender, const QPoint &XY,
-                                           const QString &Token, int TokenType,
+  using TOnMouseOverToken =
+      std::function<void(TSynEditEx *Sender, const QString &Token, int TokenType, const QPoint &Caret, const QPoint &P,
+                         const TTokenAttributes &Attri, bool &Highlight)>;
+  using TOnTokenClick = std::function<void(TSynEditEx *Sender, const QPoint &XY, const QString &Token, int TokenType,
                                            const TTokenAttributes &Attri)>;
   std::function<void()> OnMouseEnter, OnMouseExit;
   TOnMouseOverToken OnMouseOverToken;
@@ -389,8 +387,8 @@ public:
   void SetStructure(std::unique_ptr<TStructures> structures);
   int StructureChangeLine() const;
   int GetStructureColorDepth(int Depth) const; // 0x00BBGGRR
-  int GetStructureIndex(int nLine) const;       // 1-based line; -1 when none
-  int GetStructureIndent(int nLine) const;      // -1 when no block covers the line
+  int GetStructureIndex(int nLine) const;      // 1-based line; -1 when none
+  int GetStructureIndent(int nLine) const;     // -1 when no block covers the line
   // Whether the mouse's line is the first or last line of a block; j its index (Count when none).
   bool MouseInBorderOfStructure(int &j) const;
   // Selects the whole lines of block i.
@@ -431,11 +429,9 @@ private:
   void UpdateSelectedWord();
   void ShowCompileErrors(class QPainter &painter);
   void DrawHighlight(class QPainter &painter);
-  void SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType,
-                    const TTokenAttributes &Attri);
+  void SetHighlight(const QPoint &XY, const QString &Token, int Start, int TokenType, const TTokenAttributes &Attri);
   void ClearHighlight();
-  void ModifiedHandler(int position, int modificationType, const char *text, int length,
-                       int linesAdded, int line);
+  void ModifiedHandler(int position, int modificationType, const char *text, int length, int linesAdded, int line);
   void ReportStatus(TSynStatusChanges changes);
   void UpdateMargins();
   int PositionOf(int column, int line) const; // 1-based column, 0-based line
@@ -463,7 +459,7 @@ private:
   void FitToLongLines();
   bool longLineCache_ = false, twinStyleInUse_ = false;
   QByteArray twinFont_;
-  int FoldHeaderLine(int index) const;        // -1 when there are fewer fold ranges
+  int FoldHeaderLine(int index) const; // -1 when there are fewer fold ranges
   QString RawLine(int index) const;
 
   // The control's first text while a loaded one stands in its place: the control itself has it
@@ -487,7 +483,7 @@ private:
   bool FStructures1Activ = true;
   QString fSelectedWord;
   int selectedWordIndicator_ = -1;
-  QString shownWord_;             // what the indicator shows, on shownLines_
+  QString shownWord_; // what the indicator shows, on shownLines_
   int shownFirst_ = -1, shownLast_ = -1, shownStyle_ = -1;
   unsigned textChanges_ = 0, shownChanges_ = 0;
   // While catching up: the true end of the styling; the control itself is told the whole text

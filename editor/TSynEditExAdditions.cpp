@@ -12,9 +12,7 @@
 
 // ---------------------------------------------------------------- structures
 
-TStructures *TSynEditEx::Structures() const {
-  return FStructures1Activ ? FStructures1.get() : FStructures2.get();
-}
+TStructures *TSynEditEx::Structures() const { return FStructures1Activ ? FStructures1.get() : FStructures2.get(); }
 
 void TSynEditEx::SetStructure(std::unique_ptr<TStructures> structures) {
   if (!structures)
@@ -34,9 +32,7 @@ int TSynEditEx::GetStructureColorDepth(int Depth) const {
   return StructureColoring::StructureColorDepth(Depth, StructureColorIntensity, QColorToTColor(EditorColor()));
 }
 
-int TSynEditEx::GetStructureIndex(int nLine) const {
-  return StructureColoring::StructureIndex(*Structures(), nLine);
-}
+int TSynEditEx::GetStructureIndex(int nLine) const { return StructureColoring::StructureIndex(*Structures(), nLine); }
 
 int TSynEditEx::GetStructureIndent(int nLine) const {
   return StructureColoring::StructureIndent(*Structures(), nLine, FIndent);
@@ -157,8 +153,8 @@ void TSynEditEx::UpdateSelectedWord() {
       EnsureStyledTo(lastEnd);
   }
   const int style = word.isEmpty() ? -1 : StyleAt(wordStart);
-  if (word == shownWord_ && style == shownStyle_ && (word.isEmpty() ||
-      (first == shownFirst_ && last == shownLast_ && textChanges_ == shownChanges_)))
+  if (word == shownWord_ && style == shownStyle_ &&
+      (word.isEmpty() || (first == shownFirst_ && last == shownLast_ && textChanges_ == shownChanges_)))
     return;
   SendScintilla(SCI_SETINDICATORCURRENT, selectedWordIndicator_);
   SendScintilla(SCI_INDICATORCLEARRANGE, 0L, long(SendScintilla(SCI_GETLENGTH)));

@@ -171,7 +171,8 @@ void TSynEditEx::StyleChanges() {
 }
 
 void TSynEditEx::StyleLongLine(long start, long end) {
-  const auto *bytes = static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start)));
+  const auto *bytes =
+      static_cast<const char *>(reinterpret_cast<void *>(SendScintilla(SCI_GETRANGEPOINTER, start, end - start)));
   const QByteArray styles = LongLineStyles(QByteArrayView(bytes, end - start));
   if (!twinStyleInUse_) {
     twinStyleInUse_ = true;

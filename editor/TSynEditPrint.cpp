@@ -172,8 +172,8 @@ QList<TSynEditPrint::TPrintedRow> TSynEditPrint::Rows() const {
   return rows;
 }
 
-void TSynEditPrint::DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem> &items, bool header,
-                                     int page, QPrinter *printer) {
+void TSynEditPrint::DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem> &items, bool header, int page,
+                                     QPrinter *printer) {
   const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
   const double perMm = printer->resolution() / 25.4;
   const double left = MarginLeft * perMm, right = paper.width() - MarginRight * perMm;
@@ -211,8 +211,8 @@ bool TSynEditPrint::Print(QPrinter *printer, int fromPage, int toPage) {
       if (LineNumbers && row.Line > 0) {
         p.setFont(base);
         p.setPen(Qt::black);
-        p.drawText(QRectF(layout_.NumberLeft, y, layout_.NumberWidth, layout_.RowHeight),
-                   Qt::AlignLeft | Qt::AlignTop, QString::number(row.Line));
+        p.drawText(QRectF(layout_.NumberLeft, y, layout_.NumberWidth, layout_.RowHeight), Qt::AlignLeft | Qt::AlignTop,
+                   QString::number(row.Line));
       }
       double x = layout_.Left + row.Indent;
       const double ascent = QFontMetricsF(base, printer).ascent();

@@ -2,7 +2,8 @@
 // The print engine of source text: the editor's lines (or its selection) with their highlighting,
 // optional line numbers in the margin or before the text, long lines wrapped at blanks with their
 // rest indented as the line, margins in millimetres and a header and footer of left, centred and
-// right parts on numbered lines. The engine fills "$DATE$", "$TIME$", "$PAGECOUNT$" and "$PAGENUM$" in them on every page.
+// right parts on numbered lines. The engine fills "$DATE$", "$TIME$", "$PAGECOUNT$" and "$PAGENUM$" in them on every
+// page.
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -28,7 +29,7 @@ public:
   bool SelectedOnly = false;
   bool Highlight = true;
   QsciLexer *Highlighter = nullptr;
-  bool Colors = false;           // monochrome keeps bold and italic
+  bool Colors = false; // monochrome keeps bold and italic
   bool LineNumbers = false;
   bool LineNumbersInMargin = true;
   double MarginLeft = 20, MarginTop = 20, MarginRight = 20, MarginBottom = 20; // mm
@@ -54,8 +55,8 @@ private:
     int Style = 0;
   };
   struct TRow {
-    int Line = 0;        // 1-based source line, 0 on a continued row
-    double Indent = 0;   // of a continued row: the indentation of its line
+    int Line = 0;      // 1-based source line, 0 on a continued row
+    double Indent = 0; // of a continued row: the indentation of its line
     QList<TRun> Runs;
   };
   struct TLayout {
@@ -67,8 +68,7 @@ private:
 
   QFont FontOf(int style) const;
   void CollectRows(QPrinter *printer);
-  void DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem> &items, bool header, int page,
-                        QPrinter *printer);
+  void DrawHeaderFooter(QPainter &p, const QList<THeaderFooterItem> &items, bool header, int page, QPrinter *printer);
 
   QList<TRow> rows_;
   TLayout layout_;

@@ -177,8 +177,8 @@ QByteArray BuildHtml(const QList<TRun> &runs, const QFont &font, const TRunStyle
     if (css.isEmpty())
       body += HtmlText(r.text);
     else
-      body += QStringLiteral("<span style=\"") + css + QStringLiteral("\">") + HtmlText(r.text) +
-              QStringLiteral("</span>");
+      body +=
+          QStringLiteral("<span style=\"") + css + QStringLiteral("\">") + HtmlText(r.text) + QStringLiteral("</span>");
   }
   const QString pre = QStringLiteral("font-family:'%1',monospace;font-size:%2pt;color:%3;background-color:%4")
                           .arg(font.family().toHtmlEscaped())
@@ -203,8 +203,7 @@ void TSynExporter::ExportSelection(TSynEditEx *editor) {
               int(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)));
 }
 
-void TSynExporter::ExportRange(TSynEditEx *editor, int start, int end,
-                               const std::function<QString(int)> &linePrefix) {
+void TSynExporter::ExportRange(TSynEditEx *editor, int start, int end, const std::function<QString(int)> &linePrefix) {
   const TRunStyle plain = StyleOf(editor, QsciScintillaBase::STYLE_DEFAULT);
   const QList<TRun> runs = StyledRuns(editor, start, end, plain, linePrefix);
   // The family the editor draws with: a configured family this system lacks is written as its substitute.

@@ -30,8 +30,7 @@ public:
   // Exports the characters from start to end (byte positions of the control). linePrefix, when
   // set, gives the text put before each exported line (counted from 0), in the plain style; a
   // line break at the very end starts no further line.
-  void ExportRange(TSynEditEx *editor, int start, int end,
-                   const std::function<QString(int)> &linePrefix = {});
+  void ExportRange(TSynEditEx *editor, int start, int end, const std::function<QString(int)> &linePrefix = {});
 
   // The last export: RTF as 7-bit text, HTML in UTF-8.
   QByteArray Data() const { return data_; }

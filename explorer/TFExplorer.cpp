@@ -34,17 +34,22 @@
 namespace {
 const QString kSection = QStringLiteral("Explorer");
 // The German names; a language file replaces them as "CBFilter.Items".
-const char *const kFilters[] = {
-    "Velmora", "Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)", "Java (*.java)", "Formular (*.jfm)", "UML (*.uml)",
-    "HTML (*.html)", "Projekt (*.jep)", "Textdatei (*.txt)", "Jar-Datei (*.jar)", "JSP (*.jsp)",
-    "Alle Dateien (*.*)"};
+const char *const kFilters[] = {"Velmora",           "Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)",
+                                "Java (*.java)",     "Formular (*.jfm)",
+                                "UML (*.uml)",       "HTML (*.html)",
+                                "Projekt (*.jep)",   "Textdatei (*.txt)",
+                                "Jar-Datei (*.jar)", "JSP (*.jsp)",
+                                "Alle Dateien (*.*)"};
 // The program's own documents.
-const QString kCombined = QLatin1String(PascalFileMasks) +
-                          QStringLiteral(";*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
+const QString kCombined =
+    QLatin1String(PascalFileMasks) + QStringLiteral(";*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
 
-int ReadInt(const QString &key, int def) { return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def; }
+int ReadInt(const QString &key, int def) {
+  return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def;
+}
 void WriteInt(const QString &key, int value) {
-  if (FKonfiguration) FKonfiguration->WriteIntegerU(kSection, key, value);
+  if (FKonfiguration)
+    FKonfiguration->WriteIntegerU(kSection, key, value);
 }
 
 // Archives are no folders here: the desktop's program opens them.
@@ -62,15 +67,18 @@ QWidget *Panel(const char *name, QWidget *parent) {
 
 QStringList TFExplorer::FilterEntries() {
   QStringList entries;
-  for (const char *e : kFilters) entries << QString::fromUtf8(e);
+  for (const char *e : kFilters)
+    entries << QString::fromUtf8(e);
   return entries;
 }
 
 QString TFExplorer::FilterOf(const QString &entry) {
   const qsizetype open = entry.indexOf(QLatin1Char('('));
-  if (open < 0) return kCombined;
+  if (open < 0)
+    return kCombined;
   QString f = entry.mid(open + 1, entry.size() - open - 2);
-  if (f == QLatin1String("*.html")) f = QStringLiteral("*.html;*.htm");
+  if (f == QLatin1String("*.html"))
+    f = QStringLiteral("*.html;*.htm");
   return f;
 }
 
@@ -114,14 +122,15 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   TBClose = button("TBClose", st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"));
   TBBack = button("TBBack", st->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Zurück"));
   TBRefresh = button("TBRefresh", st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Neu laden"));
-  TBFavoritesAdd = button("TBFavoritesAdd", st->standardIcon(QStyle::SP_DialogYesButton),
-                          QStringLiteral("zu Favoriten hinzufügen"));
-  TBFavoritesDelete = button("TBFavoritesDelete", st->standardIcon(QStyle::SP_DialogNoButton),
-                             QStringLiteral("als Favorit löschen"));
+  TBFavoritesAdd =
+      button("TBFavoritesAdd", st->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("zu Favoriten hinzufügen"));
+  TBFavoritesDelete =
+      button("TBFavoritesDelete", st->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("als Favorit löschen"));
   TBTreeView = button("TBTreeView", st->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Baumansicht ein/aus"));
   TBMoveUp = button("TBMoveUp", st->standardIcon(QStyle::SP_FileDialogToParent), QStringLiteral("eine Ebene höher"));
   TBNewFolder = button("TBNewFolder", st->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("Neuer Ordner"));
-  TBViewMenu = button("TBViewMenu", st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ansicht-Menü"));
+  TBViewMenu =
+      button("TBViewMenu", st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ansicht-Menü"));
   PMViewMenu = new QMenu(this);
   PMViewMenu->setObjectName(QStringLiteral("PMViewMenu"));
   auto *group = new QActionGroup(this);
@@ -188,7 +197,8 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
     StShellListView->Refresh();
   });
   connect(TBRefresh, &QAction::triggered, this, [this] {
-    if (TreeShown()) StShellTreeView->Refresh();
+    if (TreeShown())
+      StShellTreeView->Refresh();
     StShellListView->Refresh();
   });
   connect(TBTreeView, &QAction::triggered, this, &TFExplorer::TBTreeViewClick);
@@ -203,7 +213,8 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   connect(CBFavorites, qOverload<int>(&QComboBox::activated), this, [this] { CBFavoritesClick(); });
   connect(CBFavorites->lineEdit(), &QLineEdit::returnPressed, this, &TFExplorer::CBFavoritesClick);
   connect(CBFilter, qOverload<int>(&QComboBox::activated), this, &TFExplorer::CBFilterSelect);
-  connect(Splitter, &QSplitter::splitterMoved, this, [this] { WriteInt(QStringLiteral("PLeft.Width"), PLeft->width()); });
+  connect(Splitter, &QSplitter::splitterMoved, this,
+          [this] { WriteInt(QStringLiteral("PLeft.Width"), PLeft->width()); });
   connect(SplitterBottom, &QSplitter::splitterMoved, this,
           [this] { WriteInt(QStringLiteral("PTreeView.Width"), PTreeView->width()); });
 
@@ -214,30 +225,37 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   TBBack->setEnabled(false);
   ToMainPanel();
   SetLanguage();
-  if (FKonfiguration) FKonfiguration->SetVistaFonts(this);
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(this);
 }
 
 void TFExplorer::ReadSettings() {
   Splitter->setSizes({ReadInt(QStringLiteral("PLeft.Width"), 200), 600});
   SplitterBottom->setSizes({std::max(50, ReadInt(QStringLiteral("PTreeView.Width"), 200)), 600});
-  const bool visible = FKonfiguration ? FKonfiguration->ReadBoolU(kSection, QStringLiteral("PTreeView.Visible"), true) : true;
+  const bool visible =
+      FKonfiguration ? FKonfiguration->ReadBoolU(kSection, QStringLiteral("PTreeView.Visible"), true) : true;
   PTreeView->setVisible(visible);
   StringList favorites;
-  if (FKonfiguration) FKonfiguration->ReadStrings(kSection, QStringLiteral("Favorites"), favorites);
-  for (int i = 0; i < favorites.Count(); ++i) CBFavorites->addItem(favorites[i]);
+  if (FKonfiguration)
+    FKonfiguration->ReadStrings(kSection, QStringLiteral("Favorites"), favorites);
+  for (int i = 0; i < favorites.Count(); ++i)
+    CBFavorites->addItem(favorites[i]);
 }
 
 void TFExplorer::SaveFavorites() {
-  if (!FKonfiguration) return;
+  if (!FKonfiguration)
+    return;
   StringList favorites;
-  for (int i = 0; i < CBFavorites->count(); ++i) favorites.Add(CBFavorites->itemText(i));
+  for (int i = 0; i < CBFavorites->count(); ++i)
+    favorites.Add(CBFavorites->itemText(i));
   FKonfiguration->SaveStrings(kSection, QStringLiteral("Favorites"), favorites);
 }
 
 void TFExplorer::New(const QString &Folder, const QString &State) {
   Pathname = QDir::cleanPath(Folder);
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
   StShellListView->SetRootFolder(Pathname);
   QString state = State;
   setState(state);
@@ -257,7 +275,8 @@ void TFExplorer::setState(QString &s) {
     const qsizetype close = s.indexOf(QLatin1Char(')'));
     bool ok = false;
     const int width = s.mid(1, close - 1).toInt(&ok);
-    if (ok) Splitter->setSizes({width, std::max(100, Splitter->width() - width)});
+    if (ok)
+      Splitter->setSizes({width, std::max(100, Splitter->width() - width)});
     s.remove(0, close < 0 ? s.size() : close + 1);
   }
   if (s.startsWith(QLatin1Char('V'))) {
@@ -272,15 +291,20 @@ void TFExplorer::setState(QString &s) {
   }
   if (s.startsWith(QLatin1Char('F'))) {
     qsizetype close = s.indexOf(QLatin1Char(')'));
-    if (s.contains(QLatin1Char('('))) close = s.indexOf(QLatin1Char(')'), close + 1);
-    if (close < 0) close = s.size();
+    if (s.contains(QLatin1Char('(')))
+      close = s.indexOf(QLatin1Char(')'), close + 1);
+    if (close < 0)
+      close = s.size();
     const QString filter = s.mid(1, close - 1);
     int index = CBFilter->findText(filter);
     // a record written in another language names the entry by its patterns
     for (int i = 0; index < 0 && i < CBFilter->count(); ++i)
-      if (FilterOf(CBFilter->itemText(i)) == FilterOf(filter)) index = i;
-    if (index >= 0) CBFilter->setCurrentIndex(index);
-    else CBFilter->setEditText(filter);
+      if (FilterOf(CBFilter->itemText(i)) == FilterOf(filter))
+        index = i;
+    if (index >= 0)
+      CBFilter->setCurrentIndex(index);
+    else
+      CBFilter->setEditText(filter);
     CBFilterSelect();
     s.remove(0, close + 1);
   }
@@ -295,8 +319,10 @@ bool TFExplorer::TreeShown() const { return !PTreeView->isHidden(); }
 
 void TFExplorer::SetTreeShown(bool shown) {
   PTreeView->setVisible(shown);
-  if (FKonfiguration) FKonfiguration->WriteBoolU(kSection, QStringLiteral("PTreeView.Visible"), shown);
-  if (shown) StShellTreeView->SelectFolder(StShellListView->RootFolder());
+  if (FKonfiguration)
+    FKonfiguration->WriteBoolU(kSection, QStringLiteral("PTreeView.Visible"), shown);
+  if (shown)
+    StShellTreeView->SelectFolder(StShellListView->RootFolder());
 }
 
 void TFExplorer::TBTreeViewClick() { SetTreeShown(!TreeShown()); }
@@ -305,7 +331,8 @@ void TFExplorer::CBFilterSelect() { StShellListView->SetFilter(FilterOf(CBFilter
 
 void TFExplorer::TBFavoritesAddClick() {
   const QString text = CBFavorites->currentText();
-  if (text.isEmpty() || CBFavorites->findText(text) >= 0) return;
+  if (text.isEmpty() || CBFavorites->findText(text) >= 0)
+    return;
   CBFavorites->insertItem(0, text);
   CBFavorites->setEditText(text);
   SaveFavorites();
@@ -323,15 +350,18 @@ void TFExplorer::TBFavoritesDeleteClick() {
 void TFExplorer::CBFavoritesClick() {
   const QString folder = CBFavorites->currentText();
   CBFavorites->setEditText(folder);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return; // a missing favourite changes nothing
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return; // a missing favourite changes nothing
   Pathname = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   DocumentHost()->RenameTabAndWindow(Number, Pathname);
   StShellListView->SetRootFolder(Pathname);
-  if (TreeShown()) StShellTreeView->SelectFolder(Pathname);
+  if (TreeShown())
+    StShellTreeView->SelectFolder(Pathname);
 }
 
 void TFExplorer::ListFilled(const QString &folder) {
-  if (folder == Pathname && !windowTitle().isEmpty()) return;
+  if (folder == Pathname && !windowTitle().isEmpty())
+    return;
   Pathname = folder;
   DocumentHost()->RenameTabAndWindow(Number, Pathname);
   SetCaption(Pathname);
@@ -346,10 +376,12 @@ void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled
     handled = true;
     return;
   }
-  if (isFolder) return; // the list opens it itself
+  if (isFolder)
+    return; // the list opens it itself
   handled = true;
   IDocumentHost *host = DocumentHost();
-  if (host->OpenFile(path)) host->RearrangeFileHistory(path);
+  if (host->OpenFile(path))
+    host->RearrangeFileHistory(path);
 }
 
 namespace {
@@ -382,35 +414,41 @@ bool MoveToTrash(const QString &path) {
 } // namespace
 
 void TFExplorer::DeleteItems(const QStringList &paths) {
-  if (paths.isEmpty()) return;
-  const QString what = paths.size() == 1 ? QStringLiteral("\"%1\"").arg(QFileInfo(paths.first()).fileName())
-                                         : QString(LNGItems).replace(QLatin1String("%d"), QString::number(paths.size()));
-  if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what),
-                 TMsgDlgType::mtConfirmation, mbYes | mbNo, mbNo, this) != mrYes)
+  if (paths.isEmpty())
+    return;
+  const QString what = paths.size() == 1
+                           ? QStringLiteral("\"%1\"").arg(QFileInfo(paths.first()).fileName())
+                           : QString(LNGItems).replace(QLatin1String("%d"), QString::number(paths.size()));
+  if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what), TMsgDlgType::mtConfirmation, mbYes | mbNo,
+                 mbNo, this) != mrYes)
     return;
   QStringList failed;
   {
     WaitCursor wait;
     for (const QString &p : paths)
-      if (!MoveToTrash(p)) failed << p;
+      if (!MoveToTrash(p))
+        failed << p;
   }
   StShellListView->Refresh();
-  if (TreeShown()) StShellTreeView->Refresh();
+  if (TreeShown())
+    StShellTreeView->Refresh();
   if (!failed.isEmpty())
-    MessageDlg(LNGNotMovedToTrash + QLatin1Char('\n') + failed.join(QLatin1Char('\n')),
-               TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    MessageDlg(LNGNotMovedToTrash + QLatin1Char('\n') + failed.join(QLatin1Char('\n')), TMsgDlgType::mtError, mbOK,
+               TMsgDlgBtn(0), this);
 }
 
 void TFExplorer::ListKeyReleased(int key) {
   if (key == Qt::Key_Delete) {
     DeleteItems(StShellListView->SelectedPaths());
   } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    for (const QString &p : StShellListView->SelectedUnnamed()) RefuseUnnamed(p);
+    for (const QString &p : StShellListView->SelectedUnnamed())
+      RefuseUnnamed(p);
     for (const QString &p : StShellListView->SelectedPaths()) {
       bool handled = false;
       const bool folder = QFileInfo(p).isDir();
       ItemActivated(p, folder, handled);
-      if (!handled && folder) StShellListView->SetRootFolder(p);
+      if (!handled && folder)
+        StShellListView->SetRootFolder(p);
     }
   }
 }
@@ -420,9 +458,11 @@ void TFExplorer::RefuseUnnamed(const QString &shownPath) {
 }
 
 void TFExplorer::TreeKeyReleased(int key) {
-  if (key != Qt::Key_Delete) return;
+  if (key != Qt::Key_Delete)
+    return;
   const QString folder = StShellTreeView->SelectedFolder();
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) DeleteItems({folder});
+  if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    DeleteItems({folder});
 }
 
 void TFExplorer::UpdateState() {
@@ -436,15 +476,18 @@ void TFExplorer::UpdateState() {
 }
 
 void TFExplorer::CutToClipboard() {
-  if (CBFavorites->lineEdit()->hasFocus()) CBFavorites->lineEdit()->cut();
+  if (CBFavorites->lineEdit()->hasFocus())
+    CBFavorites->lineEdit()->cut();
 }
 
 void TFExplorer::CopyToClipboard() {
-  if (CBFavorites->lineEdit()->hasFocus()) CBFavorites->lineEdit()->copy();
+  if (CBFavorites->lineEdit()->hasFocus())
+    CBFavorites->lineEdit()->copy();
 }
 
 void TFExplorer::PasteFromClipboard() {
-  if (CBFavorites->lineEdit()->hasFocus()) CBFavorites->lineEdit()->paste();
+  if (CBFavorites->lineEdit()->hasFocus())
+    CBFavorites->lineEdit()->paste();
 }
 
 void TFExplorer::SetFontSize(int Delta) {
@@ -452,11 +495,13 @@ void TFExplorer::SetFontSize(int Delta) {
   f.setPointSize(std::max(6, f.pointSize() + Delta));
   StShellTreeView->View()->setFont(f);
   StShellListView->CurrentView()->setFont(f);
-  for (QWidget *w : StShellListView->findChildren<QAbstractItemView *>()) w->setFont(f);
+  for (QWidget *w : StShellListView->findChildren<QAbstractItemView *>())
+    w->setFont(f);
 }
 
 void TFExplorer::SetLanguage() {
-  if (!FKonfiguration) return;
+  if (!FKonfiguration)
+    return;
   // the German names first, so a language without filter names shows them
   const int filter = CBFilter->currentIndex();
   const bool blocked = CBFilter->blockSignals(true);
@@ -469,7 +514,8 @@ void TFExplorer::SetLanguage() {
   TShellTexts texts;
   const auto take = [&t](const char *key, QString &field) {
     const QString v = t.Values(QLatin1String(key));
-    if (!v.isEmpty()) field = v;
+    if (!v.isEmpty())
+      field = v;
   };
   take("LNGNameCol", texts.NameCol);
   take("LNGSizeCol", texts.SizeCol);
@@ -492,7 +538,8 @@ void TFExplorer::SetLanguage() {
 
 void TFExplorer::paintEvent(QPaintEvent *event) {
   TFFormular::paintEvent(event);
-  if (TreeInitialisiert || PFolder->isHidden()) return;
+  if (TreeInitialisiert || PFolder->isHidden())
+    return;
   TreeInitialisiert = true;
   StShellTreeView->SelectFolder(StShellListView->RootFolder());
   CBFavorites->lineEdit()->deselect();
@@ -505,7 +552,8 @@ void RegisterExplorerKind() {
   kind.FormType = QStringLiteral("%X%");
   kind.OpensFolders = true;
   kind.Factory = [](const QString &folder, const QString &state) -> TFFormular * {
-    if (!QFileInfo(folder).isDir()) return nullptr;
+    if (!QFileInfo(folder).isDir())
+      return nullptr;
     auto *e = new TFExplorer(DocumentHost()->MainWindow());
     e->New(folder, state);
     e->OpenWindow();

@@ -28,8 +28,8 @@ public:
   QSplitter *Splitter, *SplitterBottom;
   QToolBar *ToolBar;
   QComboBox *CBFavorites, *CBFilter;
-  QAction *TBClose, *TBBack, *TBRefresh, *TBFavoritesAdd, *TBFavoritesDelete, *TBTreeView, *TBMoveUp,
-      *TBNewFolder, *TBViewMenu;
+  QAction *TBClose, *TBBack, *TBRefresh, *TBFavoritesAdd, *TBFavoritesDelete, *TBTreeView, *TBMoveUp, *TBNewFolder,
+      *TBViewMenu;
   QMenu *PMViewMenu;
   QAction *MIViewStyle[4];
 

@@ -39,7 +39,8 @@ public:
       endRemoveRows();
     }
     root_ = sourceRoot;
-    if (entries.isEmpty() || !root_.isValid()) return;
+    if (entries.isEmpty() || !root_.isValid())
+      return;
     const int n = sourceRows();
     beginInsertRows(mapFromSource(root_), n, n + int(entries.size()) - 1);
     unnamed_ = entries;
@@ -49,11 +50,16 @@ public:
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o == Qt::Horizontal && role == Qt::DisplayRole) {
       switch (section) {
-      case 0: return texts.NameCol;
-      case 1: return texts.SizeCol;
-      case 2: return texts.TypeCol;
-      case 3: return texts.ModifiedCol;
-      default: break;
+      case 0:
+        return texts.NameCol;
+      case 1:
+        return texts.SizeCol;
+      case 2:
+        return texts.TypeCol;
+      case 3:
+        return texts.ModifiedCol;
+      default:
+        break;
       }
     }
     return QIdentityProxyModel::headerData(section, o, role);
@@ -61,7 +67,8 @@ public:
   // Sizes and dates are written as the interface language writes them, not the session's
   // locale, which the file system model would take.
   QVariant data(const QModelIndex &index, int role) const override {
-    if (IsUnnamed(index)) return UnnamedData(index, role);
+    if (IsUnnamed(index))
+      return UnnamedData(index, role);
     if (role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
       return QIdentityProxyModel::data(index, role);
     const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
@@ -73,7 +80,8 @@ public:
       return fs->isDir(src) ? texts.FileFolder : TypeOf(fs->fileInfo(src).suffix());
     default: {
       const QDateTime modified = fs->lastModified(src);
-      if (!modified.isValid()) return QString();
+      if (!modified.isValid())
+        return QString();
       return DateToStr(modified.date(), texts.Locale) + QLatin1Char(' ') +
              texts.Locale.toString(modified.time(), QLocale::ShortFormat);
     }
@@ -82,7 +90,8 @@ public:
   void Changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override {
-    if (IsUnnamed(parent)) return 0;
+    if (IsUnnamed(parent))
+      return 0;
     const int n = QIdentityProxyModel::rowCount(parent);
     return IsRoot(parent) ? n + int(unnamed_.size()) : n;
   }
@@ -90,15 +99,18 @@ public:
     return IsUnnamed(parent) ? 0 : QIdentityProxyModel::columnCount(parent);
   }
   bool hasChildren(const QModelIndex &parent) const override {
-    if (IsUnnamed(parent)) return false;
+    if (IsUnnamed(parent))
+      return false;
     return (IsRoot(parent) && !unnamed_.isEmpty()) || QIdentityProxyModel::hasChildren(parent);
   }
   QModelIndex index(int row, int column, const QModelIndex &parent) const override {
-    if (IsUnnamed(parent)) return {};
+    if (IsUnnamed(parent))
+      return {};
     if (IsRoot(parent)) {
       const int n = QIdentityProxyModel::rowCount(parent);
       if (row >= n) {
-        if (row >= n + unnamed_.size() || column < 0 || column >= columnCount(parent)) return {};
+        if (row >= n + unnamed_.size() || column < 0 || column >= columnCount(parent))
+          return {};
         return createIndex(row, column, &kUnnamed);
       }
     }
@@ -131,21 +143,27 @@ private:
   }
   QVariant UnnamedData(const QModelIndex &index, int role) const {
     const qsizetype k = index.row() - sourceRows();
-    if (k < 0 || k >= unnamed_.size()) return {};
+    if (k < 0 || k >= unnamed_.size())
+      return {};
     const FileNames::TUnreadable &e = unnamed_[k];
     const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
     if (index.column() == 0 && role == Qt::DecorationRole && fs->iconProvider())
       return fs->iconProvider()->icon(e.Folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
-    if (role == Qt::ToolTipRole) return FileNames::Refusal(e.Shown);
-    if (role != Qt::DisplayRole) return {};
-    if (index.column() == 0) return e.Shown;
-    if (index.column() == 2) return e.Folder ? texts.FileFolder : TypeOf(QFileInfo(e.Shown).suffix());
+    if (role == Qt::ToolTipRole)
+      return FileNames::Refusal(e.Shown);
+    if (role != Qt::DisplayRole)
+      return {};
+    if (index.column() == 0)
+      return e.Shown;
+    if (index.column() == 2)
+      return e.Folder ? texts.FileFolder : TypeOf(QFileInfo(e.Shown).suffix());
     return QString();
   }
 };
 
 static bool IsKeyRelease(QEvent *event, int &key) {
-  if (event->type() != QEvent::KeyRelease) return false;
+  if (event->type() != QEvent::KeyRelease)
+    return false;
   key = static_cast<QKeyEvent *>(event)->key();
   return true;
 }
@@ -181,7 +199,8 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
     v->installEventFilter(this);
   }
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-    if (QDir::cleanPath(folder) != QDir::cleanPath(root_)) return;
+    if (QDir::cleanPath(folder) != QDir::cleanPath(root_))
+      return;
     FitColumns();
     emit ListFilled(root_);
   });
@@ -190,7 +209,8 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
   header->setMinimumSectionSize(24);
   // A column the user has sized keeps its width until the next folder.
   connect(header, &QHeaderView::sectionResized, this, [this] {
-    if (!fitting_) userSized_ = true;
+    if (!fitting_)
+      userSized_ = true;
   });
   details_->viewport()->installEventFilter(this);
   SetViewStyle(vsReport);
@@ -198,7 +218,8 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
 
 bool TShellListView::SetRootFolder(const QString &folder) {
   const QFileInfo info(folder);
-  if (!info.isDir()) return false;
+  if (!info.isDir())
+    return false;
   root_ = QDir::cleanPath(info.absoluteFilePath());
   const QModelIndex src = model_->setRootPath(root_);
   const QModelIndex idx = proxy_->mapFromSource(src);
@@ -212,7 +233,8 @@ bool TShellListView::SetRootFolder(const QString &folder) {
 }
 
 void TShellListView::FitColumns() {
-  if (userSized_) return;
+  if (userSized_)
+    return;
   fitting_ = true;
   FitColumnsToContents(details_);
   fitting_ = false;
@@ -238,9 +260,11 @@ void TShellListView::SetViewStyle(int style) {
     list_->setFlow(QListView::TopToBottom);
     list_->setWrapping(true);
     break;
-  default: break;
+  default:
+    break;
   }
-  if (style_ != vsList) list_->setWrapping(style_ != vsReport);
+  if (style_ != vsList)
+    list_->setWrapping(style_ != vsReport);
   list_->setMovement(QListView::Static);
   list_->setResizeMode(QListView::Adjust);
   stack_->setCurrentWidget(style_ == vsReport ? static_cast<QWidget *>(details_) : list_);
@@ -260,11 +284,13 @@ void TShellListView::SetFilter(const QString &patterns) {
 }
 
 void TShellListView::ListUnnamed() {
-  if (root_.isEmpty()) return;
+  if (root_.isEmpty())
+    return;
   QList<FileNames::TUnreadable> shown;
   const QStringList filters = model_->nameFilters();
   for (const FileNames::TUnreadable &e : FileNames::Unreadable(root_))
-    if (e.Folder || filters.isEmpty() || QDir::match(filters, e.Shown)) shown << e;
+    if (e.Folder || filters.isEmpty() || QDir::match(filters, e.Shown))
+      shown << e;
   proxy_->SetUnnamed(model_->index(root_), shown);
 }
 
@@ -273,21 +299,24 @@ QModelIndexList TShellListView::SelectedNames() const {
   QModelIndexList names = view->selectionModel()->selectedRows(0);
   if (names.isEmpty())
     for (const QModelIndex &i : view->selectionModel()->selectedIndexes())
-      if (i.column() == 0) names << i;
+      if (i.column() == 0)
+        names << i;
   return names;
 }
 
 QStringList TShellListView::SelectedPaths() const {
   QStringList paths;
   for (const QModelIndex &i : SelectedNames())
-    if (!proxy_->IsUnnamed(i)) paths << model_->filePath(proxy_->mapToSource(i));
+    if (!proxy_->IsUnnamed(i))
+      paths << model_->filePath(proxy_->mapToSource(i));
   return paths;
 }
 
 QStringList TShellListView::SelectedUnnamed() const {
   QStringList paths;
   for (const QModelIndex &i : SelectedNames())
-    if (proxy_->IsUnnamed(i)) paths << root_ + QLatin1Char('/') + proxy_->UnnamedName(i);
+    if (proxy_->IsUnnamed(i))
+      paths << root_ + QLatin1Char('/') + proxy_->UnnamedName(i);
   return paths;
 }
 
@@ -316,12 +345,14 @@ void TShellListView::Activate(const QModelIndex &proxyIndex) {
   const bool folder = model_->isDir(src);
   bool handled = false;
   emit ItemActivated(path, folder, handled);
-  if (!handled && folder) SetRootFolder(path);
+  if (!handled && folder)
+    SetRootFolder(path);
 }
 
 bool TShellListView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == details_->viewport()) {
-    if (event->type() == QEvent::Resize) FitColumns();
+    if (event->type() == QEvent::Resize)
+      FitColumns();
     return QWidget::eventFilter(watched, event);
   }
   int key = 0;
@@ -329,7 +360,8 @@ bool TShellListView::eventFilter(QObject *watched, QEvent *event) {
     emit KeyReleased(key);
   } else if (event->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent *>(event)->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) return true; // Enter opens on release
+    if (k == Qt::Key_Return || k == Qt::Key_Enter)
+      return true; // Enter opens on release
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -343,7 +375,8 @@ TShellTreeView::TShellTreeView(QWidget *parent) : QWidget(parent) {
   tree_ = new QTreeView(this);
   tree_->setModel(model_);
   tree_->setHeaderHidden(true);
-  for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
+  for (int c = 1; c < model_->columnCount(); ++c)
+    tree_->hideColumn(c);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
@@ -351,20 +384,24 @@ TShellTreeView::TShellTreeView(QWidget *parent) : QWidget(parent) {
   // The model reads folders in the background: once the selected folder's parents are read,
   // the selection is scrolled into view.
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-    if (pending_.isEmpty() || !pending_.startsWith(QDir::cleanPath(loaded))) return;
+    if (pending_.isEmpty() || !pending_.startsWith(QDir::cleanPath(loaded)))
+      return;
     const QModelIndex i = model_->index(pending_);
-    if (i.isValid()) tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
-    if (QDir::cleanPath(loaded) == QFileInfo(pending_).path()) pending_.clear();
+    if (i.isValid())
+      tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    if (QDir::cleanPath(loaded) == QFileInfo(pending_).path())
+      pending_.clear();
   });
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &current) {
-            if (current.isValid()) emit FolderSelected(model_->filePath(current));
-          });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+    if (current.isValid())
+      emit FolderSelected(model_->filePath(current));
+  });
 }
 
 bool TShellTreeView::SelectFolder(const QString &folder) {
   const QModelIndex i = model_->index(QDir::cleanPath(folder));
-  if (!i.isValid()) return false;
+  if (!i.isValid())
+    return false;
   pending_ = QDir::cleanPath(folder);
   tree_->setCurrentIndex(i);
   tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
@@ -381,19 +418,23 @@ void TShellTreeView::Refresh() {
   const QString selected = SelectedFolder();
   model_->setRootPath(QString());
   model_->setRootPath(QStringLiteral("/"));
-  if (!selected.isEmpty()) SelectFolder(selected);
+  if (!selected.isEmpty())
+    SelectFolder(selected);
 }
 
 bool TShellTreeView::eventFilter(QObject *watched, QEvent *event) {
   int key = 0;
-  if (IsKeyRelease(event, key)) emit KeyReleased(key);
+  if (IsKeyRelease(event, key))
+    emit KeyReleased(key);
   return QWidget::eventFilter(watched, event);
 }
 
 TShellNavigator::TShellNavigator(TShellListView *list, QObject *parent) : QObject(parent), list_(list) {
   connect(list_, &TShellListView::ListFilled, this, [this](const QString &folder) {
-    if (folder == current_) return;
-    if (!going_back_ && !current_.isEmpty()) back_.append(current_);
+    if (folder == current_)
+      return;
+    if (!going_back_ && !current_.isEmpty())
+      back_.append(current_);
     current_ = folder;
     emit BackChanged(CanGoBack());
   });
@@ -405,22 +446,27 @@ void TShellNavigator::Back() {
     going_back_ = true;
     const bool ok = list_->SetRootFolder(folder);
     going_back_ = false;
-    if (ok) break;
+    if (ok)
+      break;
   }
   emit BackChanged(CanGoBack());
 }
 
 void TShellNavigator::MoveUp() {
   const QString root = list_->RootFolder();
-  if (root.isEmpty() || root == QLatin1String("/")) return;
+  if (root.isEmpty() || root == QLatin1String("/"))
+    return;
   list_->SetRootFolder(QFileInfo(root).path());
 }
 
 QString TShellNavigator::NewFolder(const QString &name) {
   const QDir dir(list_->RootFolder());
-  if (list_->RootFolder().isEmpty() || !dir.exists()) return QString();
+  if (list_->RootFolder().isEmpty() || !dir.exists())
+    return QString();
   QString candidate = name;
-  for (int n = 2; dir.exists(candidate); ++n) candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
-  if (!dir.mkdir(candidate)) return QString();
+  for (int n = 2; dir.exists(candidate); ++n)
+    candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
+  if (!dir.mkdir(candidate))
+    return QString();
   return dir.filePath(candidate);
 }

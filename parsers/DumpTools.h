@@ -17,8 +17,7 @@ public:
       std::fprintf(stderr, "%s\n", qPrintable(text));
     return mrOk;
   }
-  int ChooseButton(const QString &, const QString &text, const QStringList &, int, TMsgDlgType,
-                   QObject *) override {
+  int ChooseButton(const QString &, const QString &text, const QStringList &, int, TMsgDlgType, QObject *) override {
     return MessageDlg(text, TMsgDlgType::mtInformation, mbOK, TMsgDlgBtn(0), nullptr), -1;
   }
   bool InputQuery(const QString &, const QString &, QString &, QObject *) override { return false; }

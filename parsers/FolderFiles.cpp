@@ -103,8 +103,8 @@ template <class F> auto Visit(const QString &folder, F &&use) {
   const QByteArray native = QFile::encodeName(key);
   struct stat st;
   const qint64 modified = StatOf(native, st) && S_ISDIR(st.st_mode) ? ModifiedOf(st) : -1;
-  const QPair<quint64, quint64> inode = modified >= 0 ? qMakePair(quint64(st.st_dev), quint64(st.st_ino))
-                                                     : QPair<quint64, quint64>();
+  const QPair<quint64, quint64> inode =
+      modified >= 0 ? qMakePair(quint64(st.st_dev), quint64(st.st_ino)) : QPair<quint64, quint64>();
   {
     QMutexLocker lock(&gLock);
     if (const auto it = gEntries.find(key); it != gEntries.end() && it->Modified == modified && !it->Unsettled) {

@@ -74,8 +74,8 @@ void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
       << " lines=" << e->LineS() << ',' << e->LineSE() << ',' << e->LineE() << " col=" << e->Spalte()
       << " depth=" << e->ScopeDepth() << " hidden=" << e->Hidden();
   if (auto *c = dynamic_cast<const TClassifier *>(e))
-    out << " import=" << c->Importname << " path=" << c->Pathname << " generic=" << c->aGeneric
-        << " inner=" << c->Inner << " anonym=" << c->Anonym << " read=" << c->SourceRead;
+    out << " import=" << c->Importname << " path=" << c->Pathname << " generic=" << c->aGeneric << " inner=" << c->Inner
+        << " anonym=" << c->Anonym << " read=" << c->SourceRead;
   if (auto *c = dynamic_cast<const TClass *>(e)) {
     out << " ancestor=" << name(c->Ancestor()) << " junit=" << c->isJUnitTestClass() << " implements=";
     for (const TModelEntity *i : c->Implements())
@@ -91,10 +91,15 @@ void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
   if (auto *p = dynamic_cast<const TParameter *>(e))
     out << " type=" << name(p->TypeClassifier());
   if (auto *o = dynamic_cast<const TOperation *>(e))
-    out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue()) << " source=" << o->hasSourceCode
-        << " comment=" << o->hasComment << " parent=" << o->Parentname << " annotation=" << o->Annotation;
+    out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue())
+        << " source=" << o->hasSourceCode << " comment=" << o->hasComment << " parent=" << o->Parentname
+        << " annotation=" << o->Annotation;
   const TDocumentation *d = e->Documentation();
-  out << " doc=" << d->LineS << ',' << d->LineE << ':' << d->Description.toString().replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r")) << '\n';
+  out << " doc=" << d->LineS << ',' << d->LineE << ':'
+      << d->Description.toString()
+             .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+             .replace(QLatin1Char('\r'), QLatin1String("\\r"))
+      << '\n';
   if (auto *c = dynamic_cast<const TClassifier *>(e))
     for (const TModelEntity *f : c->Features())
       FullRecord(out, f, indent + 1);

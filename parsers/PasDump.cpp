@@ -64,8 +64,8 @@ QString TokenSum(const QString &file) {
     scanner.Init(&*stream, nullptr);
     do {
       const TDelphiScanner &s = scanner;
-      const int where[] = {s.Line, s.Column, s.LastTokenLine, s.LastTokenColumn, s.TokenLine, s.TokenColumn,
-                           s.NextTokenLine, s.NextTokenColumn, int(s.CurrPos - s.StartPos)};
+      const int where[] = {s.Line,        s.Column,        s.LastTokenLine,   s.LastTokenColumn,          s.TokenLine,
+                           s.TokenColumn, s.NextTokenLine, s.NextTokenColumn, int(s.CurrPos - s.StartPos)};
       Mix(h, where, sizeof where);
       for (const QString *t : {&s.LastToken, &s.Token, &s.lToken, &s.NextToken, &s.Comment, &s.TokenTyp})
         Mix(h, *t);
@@ -155,9 +155,8 @@ int main(int argc, char **argv) {
   out.flush();
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (quiet)
-    std::fprintf(stderr, "%lld files, %.1f MB, %.3f s, %.1f MB/s, %d errors%s\n",
-                 static_cast<long long>(files.size()), bytes / 1e6, seconds, bytes / 1e6 / seconds,
-                 dialogs.errors,
+    std::fprintf(stderr, "%lld files, %.1f MB, %.3f s, %.1f MB/s, %d errors%s\n", static_cast<long long>(files.size()),
+                 bytes / 1e6, seconds, bytes / 1e6 / seconds, dialogs.errors,
                  scanOnly ? qPrintable(QStringLiteral(", %1 tokens").arg(tokens)) : "");
   SetDialogService(nullptr);
   return 0;

@@ -128,19 +128,47 @@ TConstPool::TConstPool(TClassInput &Input) {
     switch (tag) {
     case 0:
       continue;
-    case 1: e = std::make_unique<TConstUtf8>(); break;
-    case 3: e = std::make_unique<TConstInt>(); break;
-    case 4: e = std::make_unique<TConstFloat>(); break;
-    case 5: e = std::make_unique<TConstLong>(); break;
-    case 6: e = std::make_unique<TConstDouble>(); break;
-    case 7: case 8: e = std::make_unique<TConstClass_or_String>(); break;
-    case 9: case 10: case 11: e = std::make_unique<TConstRef>(); break;
-    case 12: e = std::make_unique<TConstName_and_Type_info>(); break;
+    case 1:
+      e = std::make_unique<TConstUtf8>();
+      break;
+    case 3:
+      e = std::make_unique<TConstInt>();
+      break;
+    case 4:
+      e = std::make_unique<TConstFloat>();
+      break;
+    case 5:
+      e = std::make_unique<TConstLong>();
+      break;
+    case 6:
+      e = std::make_unique<TConstDouble>();
+      break;
+    case 7:
+    case 8:
+      e = std::make_unique<TConstClass_or_String>();
+      break;
+    case 9:
+    case 10:
+    case 11:
+      e = std::make_unique<TConstRef>();
+      break;
+    case 12:
+      e = std::make_unique<TConstName_and_Type_info>();
+      break;
     // Method handles, method types, dynamic constants, modules and packages are passed by their
     // sizes; nothing here needs them.
-    case 15: Input.skip(3); continue;
-    case 16: case 19: case 20: Input.skip(2); continue;
-    case 17: case 18: Input.skip(4); continue;
+    case 15:
+      Input.skip(3);
+      continue;
+    case 16:
+    case 19:
+    case 20:
+      Input.skip(2);
+      continue;
+    case 17:
+    case 18:
+      Input.skip(4);
+      continue;
     default: {
       const QString text = QStringLiteral("allocConstEntry: bad tag value = ") + QString::number(tag);
       ImportErrorMsg(text);

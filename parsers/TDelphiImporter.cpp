@@ -29,8 +29,8 @@ void TDelphiImporter::ImportOneEditor(const QString &FileName, QObject *Form) {
   parser.ParseStream(std::move(stream), Model->ModelRoot(), Model, FileName, false, false);
 }
 
-void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagename,
-                                         TSourceStream &AStream, bool OnlyLookUp) {
+void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagename, TSourceStream &AStream,
+                                         bool OnlyLookUp) {
   AStream.reset();
   QString name = AName;
   name.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -11,8 +11,7 @@ public:
   void ImportOneFile(const QString &FileName, bool withoutNeedSource) override;
   // The text of the given editor window (through the provider's editor hook).
   void ImportOneEditor(const QString &FileName, QObject *Form);
-  void NeedPackageHandler(QString &AName, const QString &Packagename, TSourceStream &AStream,
-                          bool OnlyLookUp);
+  void NeedPackageHandler(QString &AName, const QString &Packagename, TSourceStream &AStream, bool OnlyLookUp);
   static StringList *GetFileExtensions();
   static TIntegratorClass Class();
 };

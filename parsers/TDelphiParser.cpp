@@ -32,14 +32,14 @@ constexpr int kMaxTypeNesting = 32;
 // Directives of routines whose body is not in the source: bound by the linker, a system call,
 // built into the compiler, declared again later.
 bool IsBodyElsewhere(const QString &s) {
-  return Is(s, "external") || Is(s, "weakexternal") || Is(s, "forward") || Is(s, "syscall") ||
-         Is(s, "internproc") || Is(s, "internconst");
+  return Is(s, "external") || Is(s, "weakexternal") || Is(s, "forward") || Is(s, "syscall") || Is(s, "internproc") ||
+         Is(s, "internconst");
 }
 
 // Words that end a declaration part, never directives even when a ";" follows them.
 bool IsSectionWord(const QString &s) {
-  return Is(s, "end") || Is(s, "begin") || Is(s, "asm") || Is(s, "implementation") ||
-         Is(s, "initialization") || Is(s, "finalization");
+  return Is(s, "end") || Is(s, "begin") || Is(s, "asm") || Is(s, "implementation") || Is(s, "initialization") ||
+         Is(s, "finalization");
 }
 } // namespace
 
@@ -58,18 +58,16 @@ bool TDelphiParser::SkipToken(const QString &str) {
 
 bool TDelphiParser::IsCallingConvention(const QString &s) {
   static const QLatin1StringView words[] = {
-      QLatin1StringView("register"), QLatin1StringView("pascal"),    QLatin1StringView("cdecl"),
-      QLatin1StringView("stdcall"),  QLatin1StringView("safecall"),  QLatin1StringView("assembler"),
-      QLatin1StringView("export"),   QLatin1StringView("local"),     QLatin1StringView("varargs")};
+      QLatin1StringView("register"), QLatin1StringView("pascal"),   QLatin1StringView("cdecl"),
+      QLatin1StringView("stdcall"),  QLatin1StringView("safecall"), QLatin1StringView("assembler"),
+      QLatin1StringView("export"),   QLatin1StringView("local"),    QLatin1StringView("varargs")};
   for (const QLatin1StringView w : words)
     if (Is(s, w))
       return true;
   return false;
 }
 
-bool TDelphiParser::IsRoutineDirective(const QString &s) {
-  return Is(s, "overload") || Is(s, "near") || Is(s, "far");
-}
+bool TDelphiParser::IsRoutineDirective(const QString &s) { return Is(s, "overload") || Is(s, "near") || Is(s, "far"); }
 
 bool TDelphiParser::IsHintDirective(const QString &s) {
   return Is(s, "platform") || Is(s, "deprecated") || Is(s, "library");
@@ -80,15 +78,25 @@ bool TDelphiParser::IsHintDirective(const QString &s) {
 bool TDelphiParser::IsDirective(const QString &s) {
   static const QSet<QString> words = [] {
     QSet<QString> set;
-    for (const char *w :
-         {"abstract", "alias", "assembler", "cdecl", "compilerproc", "cppdecl", "cvar", "deprecated",
-          "dispid", "dynamic", "enumerator", "experimental", "export", "external", "far", "far16", "final",
-          "forward", "hardfloat", "inline", "internconst", "internproc", "interrupt", "iocheck", "library",
-          "local", "message", "ms_abi_cdecl", "ms_abi_default", "mwpascal", "near", "noinline", "noreturn",
-          "nostackframe", "oldfpccall", "overload", "override", "pascal", "platform", "public", "register",
-          "reintroduce", "rtlproc", "safecall", "saveregisters", "softfloat", "static", "stdcall", "syscall",
-          "sysv_abi_cdecl", "sysv_abi_default", "unimplemented", "varargs", "vectorcall", "virtual",
-          "weakexternal", "winapi"})
+    for (const char *w : {"abstract",      "alias",          "assembler",
+                          "cdecl",         "compilerproc",   "cppdecl",
+                          "cvar",          "deprecated",     "dispid",
+                          "dynamic",       "enumerator",     "experimental",
+                          "export",        "external",       "far",
+                          "far16",         "final",          "forward",
+                          "hardfloat",     "inline",         "internconst",
+                          "internproc",    "interrupt",      "iocheck",
+                          "library",       "local",          "message",
+                          "ms_abi_cdecl",  "ms_abi_default", "mwpascal",
+                          "near",          "noinline",       "noreturn",
+                          "nostackframe",  "oldfpccall",     "overload",
+                          "override",      "pascal",         "platform",
+                          "public",        "register",       "reintroduce",
+                          "rtlproc",       "safecall",       "saveregisters",
+                          "softfloat",     "static",         "stdcall",
+                          "syscall",       "sysv_abi_cdecl", "sysv_abi_default",
+                          "unimplemented", "varargs",        "vectorcall",
+                          "virtual",       "weakexternal",   "winapi"})
       set.insert(QString::fromLatin1(w));
     return set;
   }();
@@ -140,9 +148,8 @@ void TDelphiParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel,
   ParseStreamWithDefines(std::move(AStream), AModel, AOM, nullptr, filename);
 }
 
-void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel,
-                                           TObjectModel *AOM, StringList *GlobalDefines,
-                                           const QString &Filename) {
+void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
+                                           StringList *GlobalDefines, const QString &Filename) {
   FStream = CopyToMemory(std::move(AStream));
   Scanner->Init(&FStream, GlobalDefines);
   FComment.clear();
@@ -203,9 +210,9 @@ QString TDelphiParser::WhereText(int line, const QString &token) const {
     shown += TDelphiScanner::Printable(c);
   if (shown.isEmpty() && Token().isEmpty())
     shown = ParserTexts::Text("LNGEndOfText");
-  return QStringLiteral("\n") +
-         ParserTexts::Text("LNGParseStoppedAt", {FFilename.isEmpty() ? FUnitName : FFilename, QString::number(line), shown})
-             .trimmed();
+  return QStringLiteral("\n") + ParserTexts::Text("LNGParseStoppedAt", {FFilename.isEmpty() ? FUnitName : FFilename,
+                                                                        QString::number(line), shown})
+                                    .trimmed();
 }
 
 // Where the unit's parse stopped without an error: at its final "end", in its initialization or
@@ -219,8 +226,8 @@ void TDelphiParser::CheckUnitEnd(bool inMainBlock) {
   }
   const QString &t = lToken();
   if (inMainBlock ? Is(t, ".")
-                  : (Is(t, "end") && Is(NextToken(), ".")) || Is(t, "initialization") ||
-                        Is(t, "finalization") || Is(t, "begin"))
+                  : (Is(t, "end") && Is(NextToken(), ".")) || Is(t, "initialization") || Is(t, "finalization") ||
+                        Is(t, "begin"))
     return;
   Fail(ParserTexts::Text("LNGParseStopped", {FUnitName, Token()}));
 }
@@ -409,8 +416,8 @@ void TDelphiParser::ParseImplementationSection() {
       ParseResourcestringSection();
     } else if (Is(t, "label")) { // labels of the unit's own code (label L; ... L: in an asm block)
       ParseLabelSection();
-    } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "operator") || Is(t, "class")) {
+    } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") || Is(t, "destructor") ||
+               Is(t, "operator") || Is(t, "class")) {
       if (Is(t, "class"))
         GetNextToken();
       ParseRoutineImplementation();
@@ -439,8 +446,8 @@ void TDelphiParser::ParseProgramBlock() {
       ParseVarSection();
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
-    } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "operator") || Is(t, "class")) {
+    } else if (Is(t, "procedure") || Is(t, "function") || Is(t, "constructor") || Is(t, "destructor") ||
+               Is(t, "operator") || Is(t, "class")) {
       if (Is(t, "class"))
         GetNextToken();
       ParseRoutineImplementation();
@@ -504,8 +511,8 @@ void TDelphiParser::ParseVarSection() {
 
 // The binding directives after a variable's ";": cvar; external; public name 'x'.
 void TDelphiParser::PassVariableDirectives() {
-  while ((Is(lToken(), "cvar") || Is(lToken(), "external") || Is(lToken(), "weakexternal") ||
-          Is(lToken(), "public") || Is(lToken(), "export")) &&
+  while ((Is(lToken(), "cvar") || Is(lToken(), "external") || Is(lToken(), "weakexternal") || Is(lToken(), "public") ||
+          Is(lToken(), "export")) &&
          !Is(NextToken(), ":") && !Is(NextToken(), ",") && !Is(NextToken(), "=")) {
     SkipUntilSemicolon(false);
     GetNextToken();
@@ -547,8 +554,7 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
           if (nested->FNesting > kMaxNesting)
             throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
           // A handler that found the file names it, so its classes know their source.
-          nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr,
-                                         name != fileName ? name : QString());
+          nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, name != fileName ? name : QString());
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
         }
@@ -568,7 +574,7 @@ void TDelphiParser::ParseRoutineImplementation() {
   TOperation *op = nullptr;
   const QString className = Token();
   const int classLine = Scanner->TokenLine;
-  bool generic = false; // the current token is behind the generic parameters, not at the name
+  bool generic = false;       // the current token is behind the generic parameters, not at the name
   if (Is(NextToken(), "<")) { // TList<T>.Add, or a generic routine F<T>
     GetNextToken();
     PassGenericParameters();
@@ -906,8 +912,8 @@ void TDelphiParser::PassGenericKeyword() {
   if (!Is(lToken(), "generic"))
     return;
   const QString &n = Scanner->NextTokenLower();
-  if (Is(n, "procedure") || Is(n, "function") || Is(n, "class") || Is(n, "constructor") ||
-      Is(n, "destructor") || Is(n, "operator"))
+  if (Is(n, "procedure") || Is(n, "function") || Is(n, "class") || Is(n, "constructor") || Is(n, "destructor") ||
+      Is(n, "operator"))
     GetNextToken();
 }
 
@@ -1015,8 +1021,8 @@ void TDelphiParser::ParseClassBody(TClass *C) {
       GetNextToken();
       GetNextToken();
       classVar = true;
-    } else if (Is(t, "function") || Is(t, "procedure") || Is(t, "constructor") ||
-               Is(t, "destructor") || Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
+    } else if (Is(t, "function") || Is(t, "procedure") || Is(t, "constructor") || Is(t, "destructor") ||
+               Is(t, "operator") || (Is(t, "class") && !Is(next, "property"))) {
       if (Is(t, "class"))
         GetNextToken();
       if (IsMethodResolution()) {
@@ -1190,8 +1196,8 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
     // The type, so the property shows as an attribute does; it ends where the specifiers begin.
     GetNextToken();
     GetNextToken();
-    static const QStringList specifiers = {"read", "write", "index", "stored", "default", "nodefault",
-                                           "implements", "readonly", "writeonly", "add", "remove", "dispid"};
+    static const QStringList specifiers = {"read",       "write",    "index",     "stored", "default", "nodefault",
+                                           "implements", "readonly", "writeonly", "add",    "remove",  "dispid"};
     QString type;
     while (!Token().isEmpty() && !Is(Token(), ";") && !specifiers.contains(lToken())) {
       type += Token();
@@ -1224,8 +1230,7 @@ TClassifier *TDelphiParser::ParseTypeReference() {
       text += QLatin1Char(' ');
     text += s;
   };
-  while (!Token().isEmpty() && !Is(Token(), ";") && !Is(Token(), ")") && !Is(Token(), "=") &&
-         !Is(lToken(), "end")) {
+  while (!Token().isEmpty() && !Is(Token(), ";") && !Is(Token(), ")") && !Is(Token(), "=") && !Is(lToken(), "end")) {
     if (Is(Token(), "(")) {
       SkipPair(QStringLiteral("("), QStringLiteral(")"));
     } else if (Is(lToken(), "array")) {

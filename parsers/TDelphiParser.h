@@ -28,8 +28,8 @@ public:
   TDelphiParser();
   ~TDelphiParser() override;
 
-  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
-                   const QString &filename, bool inner, bool withoutNeedSource) override;
+  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM, const QString &filename,
+                   bool inner, bool withoutNeedSource) override;
   // AModel must be a TLogicPackage; GlobalDefines may be null.
   void ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                               StringList *GlobalDefines, const QString &Filename);
@@ -144,7 +144,7 @@ private:
   QString FUnitName;
   QSet<QString> FQualified; // lower-case names this parse gave their unit's name
   int FBlockDepth = 0;
-  int FNesting = 0;     // depth of nested parses of used units
-  int FNestedTypes = 0; // depth of type sections inside class bodies: read, not recorded
+  int FNesting = 0;         // depth of nested parses of used units
+  int FNestedTypes = 0;     // depth of type sections inside class bodies: read, not recorded
   int FDeclarationLine = 0; // where the declaration being read began
 };

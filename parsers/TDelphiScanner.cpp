@@ -276,8 +276,18 @@ void TDelphiScanner::ReadToken() {
     case '$':
       passWhile(IsHexDigit);
       break;
-    case '+': case '-':
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+':
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
       passWhile(IsDigit);
       if (IsDigit(p[-1].unicode()) && at(0) == '.') {
         ++p;
@@ -303,7 +313,16 @@ void TDelphiScanner::ReadToken() {
       if (at(0) == '.')
         ++p;
       break;
-    case '(': case ')': case '*': case ',': case '/': case ';': case '=': case '[': case ']': case '^':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case '/':
+    case ';':
+    case '=':
+    case '[':
+    case ']':
+    case '^':
       break;
     case '%':
       if (at(0) == '0' || at(0) == '1') // a binary number: %0101
@@ -461,8 +480,8 @@ void TDelphiScanner::SkipBranch(bool stopAtElse) {
     } else if (c == '{' && CurrPos[1] == u'$') {
       Skip(CurrPos + 2);
       const QString name = DirectiveName();
-      if (name == QLatin1String("if") || name == QLatin1String("ifdef") ||
-          name == QLatin1String("ifndef") || name == QLatin1String("ifopt")) {
+      if (name == QLatin1String("if") || name == QLatin1String("ifdef") || name == QLatin1String("ifndef") ||
+          name == QLatin1String("ifopt")) {
         ++depth;
       } else if (name == QLatin1String("endif") || name == QLatin1String("ifend")) {
         if (depth == 0) {
@@ -649,9 +668,9 @@ QString TDelphiScanner::GetTypeName() {
 }
 
 TDelphiScanner::TState TDelphiScanner::SaveState() const {
-  return {CurrPos, Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn,
-          NextTokenLine, NextTokenColumn, TokenStart, TokenEnd, NextTokenStart, NextTokenEnd,
-          LastToken, Token, lToken, NextToken};
+  return {CurrPos,      Line,          Column,          LastTokenLine, LastTokenColumn, TokenLine,
+          TokenColumn,  NextTokenLine, NextTokenColumn, TokenStart,    TokenEnd,        NextTokenStart,
+          NextTokenEnd, LastToken,     Token,           lToken,        NextToken};
 }
 
 void TDelphiScanner::RestoreState(const TState &s) {

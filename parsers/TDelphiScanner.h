@@ -50,8 +50,7 @@ public:
   // The scan state that Mark and Reset of the parser save and restore.
   struct TState {
     const QChar *CurrPos;
-    int Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn, NextTokenLine,
-        NextTokenColumn;
+    int Line, Column, LastTokenLine, LastTokenColumn, TokenLine, TokenColumn, NextTokenLine, NextTokenColumn;
     qsizetype TokenStart, TokenEnd, NextTokenStart, NextTokenEnd;
     QString LastToken, Token, lToken, NextToken;
   };
@@ -91,7 +90,7 @@ private:
   void Start();
   void ReadToken();
   void StoreNextToken(const QChar *s, qsizetype n);
-  void Consume(); // one character, counting a line feed
+  void Consume();            // one character, counting a line feed
   void Skip(const QChar *q); // to q, over characters without line breaks
   // Passes characters up to the end of the text or the first one where stop holds, counting lines.
   template <class Stop> void PassUntil(Stop stop);
@@ -112,8 +111,7 @@ private:
   QString FNextLower; // NextToken in lower case, made when it is read
 };
 
-template <class Advance>
-bool TDelphiScanner::SkipPairWith(const QString &open, const QString &close, Advance advance) {
+template <class Advance> bool TDelphiScanner::SkipPairWith(const QString &open, const QString &close, Advance advance) {
   if (lToken != close) {
     const bool isBegin = open == QLatin1String("begin");
     int depth = 0;
@@ -122,7 +120,7 @@ bool TDelphiScanner::SkipPairWith(const QString &open, const QString &close, Adv
       if (Token.isEmpty())
         break;
       if (lToken == open || (isBegin && (lToken == QLatin1String("try") || lToken == QLatin1String("case") ||
-                                          lToken == QLatin1String("asm")))) {
+                                         lToken == QLatin1String("asm")))) {
         ++depth;
       } else if (lToken == close) {
         if (depth == 0)

@@ -262,8 +262,8 @@ void TFileProvider::SaveStream(const QString &AName, const QByteArray &AStream) 
 QString TFileProvider::LocateFile(const QString &AName) {
   const QString name = Slashed(AName);
   QString result;
-  const bool relative = !name.isEmpty() && name[0] != QLatin1Char('/') &&
-                        !(name.size() > 1 && name[1] == QLatin1Char(':'));
+  const bool relative =
+      !name.isEmpty() && name[0] != QLatin1Char('/') && !(name.size() > 1 && name[1] == QLatin1Char(':'));
   if (relative) {
     if (FLocatedRound != FolderFiles::Round() || SearchPath.Count() < FLocatedPaths) {
       FLocated.clear();

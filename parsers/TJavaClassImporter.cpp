@@ -14,8 +14,7 @@ void TJavaClassImporter::ImportOneFile(const QString &FileName, bool withoutNeed
   parser.ParseStream(std::move(stream), Model->ModelRoot(), Model, FileName, false, false);
 }
 
-void TJavaClassImporter::NeedPackageHandler(QString &AName, const QString &, TSourceStream &AStream,
-                                            bool OnlyLookUp) {
+void TJavaClassImporter::NeedPackageHandler(QString &AName, const QString &, TSourceStream &AStream, bool OnlyLookUp) {
   AStream.reset();
   const QString path = CodeProvider()->LocateFile(AName + QStringLiteral(".class"));
   if (!OnlyLookUp && !path.isEmpty() && FilesRead.IndexOf(path) < 0) {

@@ -40,14 +40,30 @@ QString TJavaClassParser::DescriptorType(const QString &descriptor, qsizetype &p
   const char16_t c = descriptor[pos].unicode();
   ++pos;
   switch (c) {
-  case u'B': type = QStringLiteral("byte"); break;
-  case u'C': type = QStringLiteral("char"); break;
-  case u'D': type = QStringLiteral("double"); break;
-  case u'F': type = QStringLiteral("float"); break;
-  case u'I': type = QStringLiteral("int"); break;
-  case u'J': type = QStringLiteral("long"); break;
-  case u'S': type = QStringLiteral("short"); break;
-  case u'Z': type = QStringLiteral("boolean"); break;
+  case u'B':
+    type = QStringLiteral("byte");
+    break;
+  case u'C':
+    type = QStringLiteral("char");
+    break;
+  case u'D':
+    type = QStringLiteral("double");
+    break;
+  case u'F':
+    type = QStringLiteral("float");
+    break;
+  case u'I':
+    type = QStringLiteral("int");
+    break;
+  case u'J':
+    type = QStringLiteral("long");
+    break;
+  case u'S':
+    type = QStringLiteral("short");
+    break;
+  case u'Z':
+    type = QStringLiteral("boolean");
+    break;
   case u'L': {
     qsizetype end = descriptor.indexOf(QLatin1Char(';'), pos);
     if (end < 0)

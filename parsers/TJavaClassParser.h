@@ -19,8 +19,8 @@ class TJavaClassParser : public TCodeParser {
 public:
   explicit TJavaClassParser(bool aWithView);
   TJavaClassParser(bool aWithView, const TJavaSettings &aSettings);
-  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
-                   const QString &filename, bool inner, bool withoutNeedSource) override;
+  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM, const QString &filename,
+                   bool inner, bool withoutNeedSource) override;
 
   // The type name of the descriptor type at pos ("I" -> "int", "[Ljava/lang/String;" ->
   // "java.lang.String[]"), moving pos past it; empty for "V" and anything unknown.

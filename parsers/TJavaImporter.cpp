@@ -59,10 +59,9 @@ StringList *TJavaImporter::GetFileExtensions() {
 }
 
 TIntegratorClass TJavaImporter::Class() {
-  return {QStringLiteral("TJavaImporter"),
-          {QStringLiteral("TJavaImporter"), QStringLiteral("TImportIntegrator"), QStringLiteral("TIntegrator")},
-          &TJavaImporter::GetFileExtensions,
-          [](TObjectModel *om, TCodeProvider *provider) -> TImportIntegrator * {
-            return new TJavaImporter(om, provider);
-          }};
+  return {
+      QStringLiteral("TJavaImporter"),
+      {QStringLiteral("TJavaImporter"), QStringLiteral("TImportIntegrator"), QStringLiteral("TIntegrator")},
+      &TJavaImporter::GetFileExtensions,
+      [](TObjectModel *om, TCodeProvider *provider) -> TImportIntegrator * { return new TJavaImporter(om, provider); }};
 }

@@ -24,9 +24,7 @@ namespace {
 // The words' lengths are known here, so most comparisons end at the sizes.
 template <std::size_t N> inline bool Is(const QString &s, const char (&t)[N]) { return IsWord(s, t); }
 
-template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) {
-  return (Is(s, words) || ...);
-}
+template <std::size_t... N> bool IsOneOf(const QString &s, const char (&...words)[N]) { return (Is(s, words) || ...); }
 
 // A list made at run time: the first characters are compared before the words are measured.
 bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
@@ -40,12 +38,12 @@ bool IsOneOf(const QString &s, std::initializer_list<const char *> words) {
 }
 
 const char *const kKeywords[] = {
-    "abstract", "assert", "boolean", "break", "byte", "case", "catch", "char", "class", "const",
-    "continue", "default", "do", "double", "else", "enum", "extends", "false", "final", "finally",
-    "float", "for", "goto", "if", "implements", "import", "instanceof", "int", "interface", "long",
-    "native", "new", "null", "package", "private", "protected", "public", "return", "short", "static",
-    "strictfp", "super", "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try",
-    "void", "volatile", "while"};
+    "abstract", "assert",    "boolean",   "break",  "byte",     "case",  "catch",      "char",         "class",
+    "const",    "continue",  "default",   "do",     "double",   "else",  "enum",       "extends",      "false",
+    "final",    "finally",   "float",     "for",    "goto",     "if",    "implements", "import",       "instanceof",
+    "int",      "interface", "long",      "native", "new",      "null",  "package",    "private",      "protected",
+    "public",   "return",    "short",     "static", "strictfp", "super", "switch",     "synchronized", "this",
+    "throw",    "throws",    "transient", "true",   "try",      "void",  "volatile",   "while"};
 
 bool IsMemberModifier(const QString &s) { return IsOneOf(s, "public", "protected", "private", "static"); }
 
@@ -54,13 +52,13 @@ bool IsAssignmentOperator(const QString &s) {
 }
 
 bool IsStatementKeyword(const QString &s) {
-  return IsOneOf(s, "if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break",
-                 "continue", "assert");
+  return IsOneOf(s, "if", "do", "while", "for", "try", "switch", "synchronized", "return", "throw", "break", "continue",
+                 "assert");
 }
 
 bool IsBinaryOperator(const QString &s) {
-  return IsOneOf(s, "*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=",
-                 "&", "^", "|", "&&", "||", "?", ":");
+  return IsOneOf(s, "*", "/", "%", "+", "-", "<<", ">>", ">>>", "<", ">", "<=", ">=", "instanceof", "==", "!=", "&",
+                 "^", "|", "&&", "||", "?", ":");
 }
 
 // The simple name of a class name: after the last "." and the last "$", without generic arguments.
@@ -182,7 +180,8 @@ void TJavaParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel, T
       ParseCompilationUnit();
     } catch (const EJavaParserError &e) {
       // What was read stays; the message says where the reading ended.
-      const QString where = ParserTexts::Text("LNGParseStoppedAt", {FFilename, QString::number(e.Line), Token().left(80)});
+      const QString where =
+          ParserTexts::Text("LNGParseStoppedAt", {FFilename, QString::number(e.Line), Token().left(80)});
       throw EJavaParserError(e.Message + QLatin1Char('\n') + where, e.Line);
     }
   } else if (auto *c = dynamic_cast<TClass *>(known)) {
@@ -663,7 +662,8 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
     block = block || text[i + 1] == u'*';
     line = line || text[i + 1] == u'/';
   }
-  op->hasComment = (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
+  op->hasComment =
+      (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
   op->Parentname = parentName;
   ApplyModifiers(op);
   if (!op->ReturnValue() && !type.isEmpty() && !Is(type, "void"))
@@ -1084,8 +1084,7 @@ void TJavaParser::ParseSwitch(TOperation *op) {
     const qsizetype at = Scanner.TokenOffset();
     if (Is(Token(), "case") || Is(Token(), "default")) {
       const int lfirst = Scanner.Line;
-      while (!Token().isEmpty() && !Is(Token(), ":") && !Is(Token(), "->") && !Is(Token(), "{") &&
-             !Is(Token(), "}")) {
+      while (!Token().isEmpty() && !Is(Token(), ":") && !Is(Token(), "->") && !Is(Token(), "{") && !Is(Token(), "}")) {
         if (Is(Token(), "("))
           Scanner.SkipPair(QStringLiteral("("), QStringLiteral(")"));
         else
@@ -1132,8 +1131,8 @@ void TJavaParser::PassStatement(TOperation *op) {
 
 void TJavaParser::ParseExpressionStatement(TOperation *op) {
   const QString &t = Token();
-  if (Is(t, "new") || t.endsWith(QLatin1String(".new")) || Is(t, "++") || Is(t, "--") || Is(t, "(") ||
-      Is(t, "this") || Is(t, "super")) {
+  if (Is(t, "new") || t.endsWith(QLatin1String(".new")) || Is(t, "++") || Is(t, "--") || Is(t, "(") || Is(t, "this") ||
+      Is(t, "super")) {
     PassStatement(op);
     return;
   }
@@ -1500,7 +1499,8 @@ QString TJavaParser::GetImportName(const QString &Typ) {
       }
       const QChar *q = p;
       bool dotted = false;
-      while (q < e && (TJavaScanner::IsIdentStart(q->unicode()) || TJavaScanner::IsIdentPart(q->unicode()) || *q == u'.')) {
+      while (q < e &&
+             (TJavaScanner::IsIdentStart(q->unicode()) || TJavaScanner::IsIdentPart(q->unicode()) || *q == u'.')) {
         dotted = dotted || *q == u'.';
         ++q;
       }
@@ -1578,7 +1578,7 @@ TJavaImportClasses::TEntries PackageEntries(const QStringList &names, const QStr
   const bool inner = package.contains(QLatin1Char('$'));
   for (const QString &file : names) {
     if (file.startsWith(QLatin1Char('.')) || !(file.endsWith(QLatin1String(".class"), Qt::CaseInsensitive) ||
-                                                file.endsWith(QLatin1String(".java"), Qt::CaseInsensitive)))
+                                               file.endsWith(QLatin1String(".java"), Qt::CaseInsensitive)))
       continue;
     hasFiles = true;
     const QStringView n = QStringView(file).left(file.lastIndexOf(QLatin1Char('.')));

@@ -25,10 +25,10 @@ class TLogicPackage;
 // One structure block of the text: the nesting of class bodies, operations and control statements.
 struct TJavaStructure {
   int Left = 0, Top = 0, Right = 0, Bottom = 0; // the text rectangle: columns and lines
-  int TopBottom = 0;      // the line on which the heading ends
-  int TopBottomRight = 0; // the column where the token before the block begins
-  int BottomTop = 0;      // the foot line
-  int Depth = 0;          // 1 for the outermost
+  int TopBottom = 0;                            // the line on which the heading ends
+  int TopBottomRight = 0;                       // the column where the token before the block begins
+  int BottomTop = 0;                            // the foot line
+  int Depth = 0;                                // 1 for the outermost
   bool SingleStatement = false;
 };
 
@@ -84,8 +84,8 @@ public:
   TJavaParser(bool aWithView, const TJavaSettings &aSettings);
   ~TJavaParser() override;
 
-  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
-                   const QString &filename, bool inner, bool withoutNeedSource) override;
+  void ParseStream(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM, const QString &filename,
+                   bool inner, bool withoutNeedSource) override;
 
   const QString &Token() const { return Scanner.Token; }
   const QString &GetNextToken() { return Scanner.GetNextToken(); }
@@ -101,14 +101,14 @@ public:
   static bool IsNameToken(const QString &text);
   bool IsTypeName(const QString &text);
 
-  TJavaSettings Settings; // the snapshot this parse reads
+  TJavaSettings Settings;                                                     // the snapshot this parse reads
   std::shared_ptr<TJavaUnitIndex> Index = std::make_shared<TJavaUnitIndex>(); // shared by an import's parses
   TJavaScanner Scanner;
-  StringList ClassImports;       // simple name = package
-  StringList FullImports;        // "pkg." per on-demand import, "java.lang." last
+  StringList ClassImports;              // simple name = package
+  StringList FullImports;               // "pkg." per on-demand import, "java.lang." last
   TJavaImportClasses UserImportClasses; // simple name = full name
-  QHash<QString, QString> ImportCache; // this parse's resolved names: simple name -> full name
-  QHash<QString, QString> FResolved;   // every type text resolved in this parse -> its result
+  QHash<QString, QString> ImportCache;  // this parse's resolved names: simple name -> full name
+  QHash<QString, QString> FResolved;    // every type text resolved in this parse -> its result
   QString Packagename;
   bool WithView;
   QList<TJavaStructure> Structures;

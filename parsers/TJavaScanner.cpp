@@ -11,7 +11,16 @@ const QChar kBrackets[2] = {QLatin1Char('['), QLatin1Char(']')}; // "[ ]" reads 
 namespace {
 inline bool IsDelimiter(char16_t c) {
   switch (c) {
-  case u'(': case u')': case u',': case u'.': case u':': case u';': case u'?': case u'@': case u'{': case u'}':
+  case u'(':
+  case u')':
+  case u',':
+  case u'.':
+  case u':':
+  case u';':
+  case u'?':
+  case u'@':
+  case u'{':
+  case u'}':
     return true;
   default:
     return false;
@@ -20,7 +29,16 @@ inline bool IsDelimiter(char16_t c) {
 
 inline bool IsOperator(char16_t c) {
   switch (c) {
-  case u'%': case u'&': case u'*': case u'+': case u'-': case u'/': case u'<': case u'>': case u'^': case u'|':
+  case u'%':
+  case u'&':
+  case u'*':
+  case u'+':
+  case u'-':
+  case u'/':
+  case u'<':
+  case u'>':
+  case u'^':
+  case u'|':
     return true;
   default:
     return false;
@@ -29,8 +47,21 @@ inline bool IsOperator(char16_t c) {
 
 inline bool IsStop(char16_t c) {
   switch (c) {
-  case 0: case u'\t': case u'\n': case u'\f': case u'\r': case u' ': case u'"': case u'\'': case u'(':
-  case u')': case u',': case u';': case u'=': case u'{': case u'}':
+  case 0:
+  case u'\t':
+  case u'\n':
+  case u'\f':
+  case u'\r':
+  case u' ':
+  case u'"':
+  case u'\'':
+  case u'(':
+  case u')':
+  case u',':
+  case u';':
+  case u'=':
+  case u'{':
+  case u'}':
     return true;
   default:
     return false;
@@ -388,7 +419,7 @@ void TJavaScanner::ParseAnnotations() {
 }
 
 void TJavaScanner::ParseModifiers() {
-  static const char *const words[] = {"public", "protected", "private", "static", "abstract", "final",
+  static const char *const words[] = {"public", "protected",    "private",   "static",   "abstract", "final",
                                       "native", "synchronized", "transient", "volatile", "strictfp"};
   for (;;) {
     if (Is(Token, "<")) {

@@ -34,8 +34,8 @@ namespace JavaNameChars {
 // A name begins with a letter (the German umlauts and sharp s too), "_" or "$"; it goes on with
 // those but "$", and with digits.
 constexpr bool Starts(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == 0xC4 ||
-         c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == 0xC4 || c == 0xD6 ||
+         c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
 }
 constexpr bool GoesOn(char16_t c) { return (Starts(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
 struct TTable {
@@ -165,7 +165,7 @@ private:
   // Reads the token at the scan position; its text is its length from the returned start (the
   // start lies outside the text for a token written otherwise than it reads).
   const QChar *ReadToken(qsizetype &length);
-  void SkipFrontMatter();     // package and import clauses, annotations and modifiers
+  void SkipFrontMatter(); // package and import clauses, annotations and modifiers
   // Puts a token's text into one of the token buffers, in place unless another string shares it.
   void Assign(QString &to, const QChar *from, qsizetype length) {
     if (!to.isDetached())

@@ -78,7 +78,7 @@ QString TJavaSettings::getClassPathJarExpanded(const QString &Pathname, const QS
 }
 
 QString TJavaSettings::FindPascalFileRecursive(const QString &folder, const QString &className,
-                                              const QStringList &extensions) {
+                                               const QStringList &extensions) {
   const QString dir = WithTrailingDelimiter(folder);
   for (const QString &ext : extensions) {
     const QString direct = dir + className + ext;
@@ -121,17 +121,16 @@ bool TJavaSettings::PathForSystemClass(const QString &Path) const {
   return !JavaCache.isEmpty() && Path.startsWith(JavaCache) && QFileInfo(Path).isFile();
 }
 
-QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *ImportCache,
-                                            const StringList &FullImports, const StringList &ClassImports,
-                                            const StringList &UserImportClasses, const QString &aClassname,
-                                            const QString &OwnPackage) {
+QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *ImportCache, const StringList &FullImports,
+                                            const StringList &ClassImports, const StringList &UserImportClasses,
+                                            const QString &aClassname, const QString &OwnPackage) {
   return getCompleteClassname(
-      ImportCache, FullImports, ClassImports, [&](const QString &entry) { return UserImportClasses.IndexOf(entry) >= 0; },
-      aClassname, OwnPackage);
+      ImportCache, FullImports, ClassImports,
+      [&](const QString &entry) { return UserImportClasses.IndexOf(entry) >= 0; }, aClassname, OwnPackage);
 }
 
-QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *ImportCache,
-                                            const StringList &FullImports, const StringList &ClassImports,
+QString TJavaSettings::getCompleteClassname(const QHash<QString, QString> *ImportCache, const StringList &FullImports,
+                                            const StringList &ClassImports,
                                             const std::function<bool(const QString &)> &isUserImportClass,
                                             const QString &aClassname, const QString &OwnPackage) {
   QString n = aClassname;

@@ -10,12 +10,12 @@
 class StringList;
 
 struct TJavaSettings {
-  bool ShowAlways = true;     // every classifier read is shown (off while a diagram adds files)
+  bool ShowAlways = true; // every classifier read is shown (off while a diagram adds files)
   bool ShowPublicOnly = false;
-  int Indent = 2;             // the editor's indent width, for the structure blocks
-  QString JavaClasspathUser;  // entries separated by ";"
-  QString JavaCache;          // the class cache folder, without trailing "/"; empty: none
-  bool FixImports = false;    // a finished background parse leaves the file due for another one
+  int Indent = 2;            // the editor's indent width, for the structure blocks
+  QString JavaClasspathUser; // entries separated by ";"
+  QString JavaCache;         // the class cache folder, without trailing "/"; empty: none
+  bool FixImports = false;   // a finished background parse leaves the file due for another one
 
   // The configuration's current values, or the defaults when no source is set.
   static TJavaSettings Current();
@@ -33,8 +33,7 @@ struct TJavaSettings {
   // The file of a class along the class path: "<name>.pas" or "<name>.java" in a folder tree, or
   // the class (of the package, when one is given) taken out of an archive into the class cache;
   // empty when not found.
-  QString SearchClassInClasspath(const QString &aClassname, const QString &aSourcepath,
-                                 const QString &Package) const;
+  QString SearchClassInClasspath(const QString &aClassname, const QString &aSourcepath, const QString &Package) const;
   // The class file taken out of an archive into the class cache; empty when not found.
   QString ExtractClassFromJar(const QString &archive, const QString &aClassname) const;
   // The folder of the class cache that holds the classes taken out of this archive.

@@ -45,8 +45,9 @@ void TParseThread::run() {
       parser->Thread = this;
       importer.Parser = parser.get();
       try {
-        parser->ParseStream(TFileProvider::TextStream(TFileProvider::WithCRLF(FText.isEmpty() ? QStringLiteral("null") : FText)),
-                            model->ModelRoot(), model, FPathname, false, false);
+        parser->ParseStream(
+            TFileProvider::TextStream(TFileProvider::WithCRLF(FText.isEmpty() ? QStringLiteral("null") : FText)),
+            model->ModelRoot(), model, FPathname, false, false);
       } catch (const EJavaParserError &e) {
         // Read as far as it can be: parsing the same text again would end at the same place.
         FError = e.Message;

@@ -27,7 +27,10 @@ public:
   // 1 created, 2 running, 3 done; the editor's owner sets 0 once it took the result over.
   int State() const { return FState.load(); }
   void SetState(int Value) { FState.store(Value); }
-  bool Alive() const { const int s = FState.load(); return s == 1 || s == 2; }
+  bool Alive() const {
+    const int s = FState.load();
+    return s == 1 || s == 2;
+  }
   // Returns when the parse has ended. The end is also signalled through a mutex of our own, so
   // that what the thread wrote is ordered before the caller's next reads for a race detector too
   // (it cannot see into QThread's own locks).

@@ -37,22 +37,38 @@ QString fromQtFormat(const QString &qt) {
         }
         lit += qt.at(j++);
       }
-      if (lit.isEmpty() && j == i + 1) lit = QStringLiteral("'");
+      if (lit.isEmpty() && j == i + 1)
+        lit = QStringLiteral("'");
       r += QLatin1Char('"') + lit + QLatin1Char('"');
       i = j + 1;
       continue;
     }
     int count = 1;
-    while (i + count < n && qt.at(i + count) == c) ++count;
+    while (i + count < n && qt.at(i + count) == c)
+      ++count;
     switch (c.unicode()) {
-    case 'd': r += QString(count, QLatin1Char('d')); break;
-    case 'M': r += QString(count, QLatin1Char('m')); break;
-    case 'y': r += count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+    case 'd':
+      r += QString(count, QLatin1Char('d'));
+      break;
+    case 'M':
+      r += QString(count, QLatin1Char('m'));
+      break;
+    case 'y':
+      r += count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+      break;
     case 'h':
-    case 'H': r += QString(qMin(count, 2), QLatin1Char('h')); break;
-    case 'm': r += QString(qMin(count, 2), QLatin1Char('n')); break;
-    case 's': r += QString(qMin(count, 2), QLatin1Char('s')); break;
-    case 'z': r += QStringLiteral("zzz"); break;
+    case 'H':
+      r += QString(qMin(count, 2), QLatin1Char('h'));
+      break;
+    case 'm':
+      r += QString(qMin(count, 2), QLatin1Char('n'));
+      break;
+    case 's':
+      r += QString(qMin(count, 2), QLatin1Char('s'));
+      break;
+    case 'z':
+      r += QStringLiteral("zzz");
+      break;
     case 'A':
     case 'a':
       if (i + 1 < n && (qt.at(i + 1) == QLatin1Char('P') || qt.at(i + 1) == QLatin1Char('p'))) {
@@ -63,9 +79,12 @@ QString fromQtFormat(const QString &qt) {
       }
       break;
     case 't': // the time zone has no letter of its own
-      while (!r.isEmpty() && r.endsWith(QLatin1Char(' '))) r.chop(1);
+      while (!r.isEmpty() && r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
       break;
-    default: r += QString(count, c); break;
+    default:
+      r += QString(count, c);
+      break;
     }
     i += count;
   }
@@ -109,39 +128,60 @@ void format(const QString &fmt, const QDateTime &dt, QString &out, int depth) {
       continue;
     }
     // "m" right after an hour means minutes.
-    if (token == QLatin1Char('M') && lastToken == QLatin1Char('H')) token = QLatin1Char('N');
+    if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
+      token = QLatin1Char('N');
     lastToken = token;
     int count = 1;
-    while (i + count < n && fmt.at(i + count).toUpper() == c.toUpper()) ++count;
+    while (i + count < n && fmt.at(i + count).toUpper() == c.toUpper())
+      ++count;
     switch (token.unicode()) {
-    case 'Y': out += count <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4); break;
+    case 'Y':
+      out += count <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+      break;
     case 'M':
-      if (count == 1) out += QString::number(date.month());
-      else if (count == 2) out += pad(date.month(), 2);
-      else if (count == 3) out += loc.monthName(date.month(), QLocale::ShortFormat);
-      else out += loc.monthName(date.month(), QLocale::LongFormat);
+      if (count == 1)
+        out += QString::number(date.month());
+      else if (count == 2)
+        out += pad(date.month(), 2);
+      else if (count == 3)
+        out += loc.monthName(date.month(), QLocale::ShortFormat);
+      else
+        out += loc.monthName(date.month(), QLocale::LongFormat);
       break;
     case 'D':
-      if (count == 1) out += QString::number(date.day());
-      else if (count == 2) out += pad(date.day(), 2);
-      else if (count == 3) out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-      else if (count == 4) out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
-      else if (depth < 2) format(count == 5 ? ShortDateFormat() : longDateFormat(), dt, out, depth + 1);
+      if (count == 1)
+        out += QString::number(date.day());
+      else if (count == 2)
+        out += pad(date.day(), 2);
+      else if (count == 3)
+        out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+      else if (count == 4)
+        out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
+      else if (depth < 2)
+        format(count == 5 ? ShortDateFormat() : longDateFormat(), dt, out, depth + 1);
       break;
     case 'H': {
       int h = time.hour();
       if (twelveHour) {
         h %= 12;
-        if (h == 0) h = 12;
+        if (h == 0)
+          h = 12;
       }
       out += count == 1 ? QString::number(h) : pad(h, 2);
       break;
     }
-    case 'N': out += count == 1 ? QString::number(time.minute()) : pad(time.minute(), 2); break;
-    case 'S': out += count == 1 ? QString::number(time.second()) : pad(time.second(), 2); break;
-    case 'Z': out += count == 1 ? QString::number(time.msec()) : pad(time.msec(), 3); break;
+    case 'N':
+      out += count == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+      break;
+    case 'S':
+      out += count == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+      break;
+    case 'Z':
+      out += count == 1 ? QString::number(time.msec()) : pad(time.msec(), 3);
+      break;
     case 'T':
-      if (depth < 2) format(count == 1 ? shortTimeFormat() : longTimeFormat(), dt, out, depth + 1);
+      if (depth < 2)
+        format(count == 1 ? shortTimeFormat() : longTimeFormat(), dt, out, depth + 1);
       break;
     case 'C':
       if (depth < 2) {
@@ -171,7 +211,9 @@ void format(const QString &fmt, const QDateTime &dt, QString &out, int depth) {
       }
       break;
     }
-    default: out += fmt.mid(i, count); break;
+    default:
+      out += fmt.mid(i, count);
+      break;
     }
     i += count;
   }
@@ -201,8 +243,7 @@ QDateTime fromTDateTime(TDateTime value, Qt::TimeSpec spec) {
     ms -= kMsPerDay;
     day += value >= 0 ? 1 : -1;
   }
-  return QDateTime(QDate::fromJulianDay(day + kJulianDayZero), QTime::fromMSecsSinceStartOfDay(int(ms)),
-                   spec);
+  return QDateTime(QDate::fromJulianDay(day + kJulianDayZero), QTime::fromMSecsSinceStartOfDay(int(ms)), spec);
 }
 
 } // namespace
@@ -224,7 +265,8 @@ QString DateToStr(const QDate &date) {
 }
 
 QString DateToStr(const QDate &date, const QLocale &language) {
-  if (language.language() == QLocale().language()) return DateToStr(date);
+  if (language.language() == QLocale().language())
+    return DateToStr(date);
   QString format = language.dateFormat(QLocale::ShortFormat);
   static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,2}(?!y)"));
   format.replace(shortYear, QStringLiteral("yyyy"));

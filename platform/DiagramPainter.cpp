@@ -163,8 +163,9 @@ void TDiagramPainter::TextOut(int x, int y, const QString &text) {
 
 TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned flags) {
   QFontMetrics fm(font_);
-  QStringList lines = (flags & dtSingleLine) ? QStringList{QString(text).replace(QRegularExpression("[\r\n]"), QString())}
-                                             : TextLines(text);
+  QStringList lines = (flags & dtSingleLine)
+                          ? QStringList{QString(text).replace(QRegularExpression("[\r\n]"), QString())}
+                          : TextLines(text);
   if (flags & dtWordBreak) {
     // Break lines that are wider than the rectangle at blanks.
     QStringList broken;

@@ -30,8 +30,16 @@ enum class TPenStyle { psSolid, psDash, psClear };
 
 // Text layout flags of DrawText.
 enum TTextFlag : unsigned {
-  dtLeft = 0, dtCenter = 1, dtRight = 2, dtVCenter = 4, dtWordBreak = 16, dtSingleLine = 32,
-  dtExpandTabs = 64, dtNoPrefix = 2048, dtCalcRect = 1024, dtEditControl = 8192
+  dtLeft = 0,
+  dtCenter = 1,
+  dtRight = 2,
+  dtVCenter = 4,
+  dtWordBreak = 16,
+  dtSingleLine = 32,
+  dtExpandTabs = 64,
+  dtNoPrefix = 2048,
+  dtCalcRect = 1024,
+  dtEditControl = 8192
 };
 
 class TDiagramPainter {
@@ -43,7 +51,10 @@ public:
   void SetPenColor(TColor color) { penColor_ = color; }
   TColor PenColor() const { return penColor_; }
   int PenWidth() const { return penWidth_; }
-  void SetBrush(TColor color) { brushColor_ = color; brushClear_ = false; }
+  void SetBrush(TColor color) {
+    brushColor_ = color;
+    brushClear_ = false;
+  }
   void ClearBrush() { brushClear_ = true; }
   TColor BrushColor() const { return brushColor_; }
   bool BrushIsClear() const { return brushClear_; }
@@ -61,7 +72,10 @@ public:
 
   void MoveTo(int x, int y) { pos_ = QPoint(x, y); }
   void LineTo(int x, int y);
-  void Line(QPoint a, QPoint b) { MoveTo(a.x(), a.y()); LineTo(b.x(), b.y()); }
+  void Line(QPoint a, QPoint b) {
+    MoveTo(a.x(), a.y());
+    LineTo(b.x(), b.y());
+  }
   void Polyline(const QVector<QPoint> &pts);
   void Polygon(const QVector<QPoint> &pts);
   void Rectangle(int l, int t, int r, int b);

@@ -7,11 +7,8 @@ namespace {
 
 class SilentDialogs : public IDialogService {
 public:
-  int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override {
-    return mrCancel;
-  }
-  int ChooseButton(const QString &, const QString &, const QStringList &, int, TMsgDlgType,
-                   QObject *) override {
+  int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override { return mrCancel; }
+  int ChooseButton(const QString &, const QString &, const QStringList &, int, TMsgDlgType, QObject *) override {
     return -1;
   }
   bool InputQuery(const QString &, const QString &, QString &, QObject *) override { return false; }
@@ -55,7 +52,8 @@ QHash<QString, QString> &texts() {
         {"SMsgDlgYesToAll", "A&lle Ja"},
     };
     QHash<QString, QString> t;
-    for (const auto &d : defaults) t.insert(QString::fromLatin1(d[0]).toLower(), QString::fromUtf8(d[1]));
+    for (const auto &d : defaults)
+      t.insert(QString::fromLatin1(d[0]).toLower(), QString::fromUtf8(d[1]));
     return t;
   }();
   return table;
@@ -71,16 +69,22 @@ QString DialogText(const QString &key) { return texts().value(key.toLower()); }
 
 void SetDialogText(const QString &key, const QString &text) {
   auto it = texts().find(key.toLower());
-  if (it != texts().end() && !text.isEmpty()) *it = text;
+  if (it != texts().end() && !text.isEmpty())
+    *it = text;
 }
 
 QString DialogTitle(TMsgDlgType type) {
   switch (type) {
-  case TMsgDlgType::mtWarning: return DialogText(QStringLiteral("SMsgDlgWarning"));
-  case TMsgDlgType::mtError: return DialogText(QStringLiteral("SMsgDlgError"));
-  case TMsgDlgType::mtInformation: return DialogText(QStringLiteral("SMsgDlgInformation"));
-  case TMsgDlgType::mtConfirmation: return DialogText(QStringLiteral("SMsgDlgConfirm"));
-  default: return QCoreApplication::applicationName();
+  case TMsgDlgType::mtWarning:
+    return DialogText(QStringLiteral("SMsgDlgWarning"));
+  case TMsgDlgType::mtError:
+    return DialogText(QStringLiteral("SMsgDlgError"));
+  case TMsgDlgType::mtInformation:
+    return DialogText(QStringLiteral("SMsgDlgInformation"));
+  case TMsgDlgType::mtConfirmation:
+    return DialogText(QStringLiteral("SMsgDlgConfirm"));
+  default:
+    return QCoreApplication::applicationName();
   }
 }
 
@@ -92,17 +96,23 @@ struct ButtonInfo {
   const char *textKey;
 };
 
-constexpr ButtonInfo kButtons[] = {
-    {mbYes, mrYes, "SMsgDlgYes"},          {mbNo, mrNo, "SMsgDlgNo"},
-    {mbOK, mrOk, "SMsgDlgOK"},             {mbCancel, mrCancel, "SMsgDlgCancel"},
-    {mbAbort, mrAbort, "SMsgDlgAbort"},    {mbRetry, mrRetry, "SMsgDlgRetry"},
-    {mbIgnore, mrIgnore, "SMsgDlgIgnore"}, {mbAll, mrAll, "SMsgDlgAll"},
-    {mbNoToAll, mrNoToAll, "SMsgDlgNoToAll"}, {mbYesToAll, mrYesToAll, "SMsgDlgYesToAll"},
-    {mbHelp, mrHelp, "SMsgDlgHelp"},       {mbClose, mrClose, "SCloseButton"}};
+constexpr ButtonInfo kButtons[] = {{mbYes, mrYes, "SMsgDlgYes"},
+                                   {mbNo, mrNo, "SMsgDlgNo"},
+                                   {mbOK, mrOk, "SMsgDlgOK"},
+                                   {mbCancel, mrCancel, "SMsgDlgCancel"},
+                                   {mbAbort, mrAbort, "SMsgDlgAbort"},
+                                   {mbRetry, mrRetry, "SMsgDlgRetry"},
+                                   {mbIgnore, mrIgnore, "SMsgDlgIgnore"},
+                                   {mbAll, mrAll, "SMsgDlgAll"},
+                                   {mbNoToAll, mrNoToAll, "SMsgDlgNoToAll"},
+                                   {mbYesToAll, mrYesToAll, "SMsgDlgYesToAll"},
+                                   {mbHelp, mrHelp, "SMsgDlgHelp"},
+                                   {mbClose, mrClose, "SCloseButton"}};
 
 const ButtonInfo *infoOf(TMsgDlgBtn button) {
   for (const ButtonInfo &b : kButtons)
-    if (b.button == button) return &b;
+    if (b.button == button)
+      return &b;
   return nullptr;
 }
 
@@ -118,11 +128,9 @@ QString ButtonCaption(TMsgDlgBtn button) {
   return b ? DialogText(QLatin1String(b->textKey)) : QString();
 }
 
-void ShowMessage(const QString &text) {
-  Dialogs().MessageDlg(text, TMsgDlgType::mtCustom, mbOK, mbOK, nullptr);
-}
+void ShowMessage(const QString &text) { Dialogs().MessageDlg(text, TMsgDlgType::mtCustom, mbOK, mbOK, nullptr); }
 
-int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-               TMsgDlgBtn defaultButton, QObject *parent) {
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+               QObject *parent) {
   return Dialogs().MessageDlg(text, type, buttons, defaultButton, parent);
 }

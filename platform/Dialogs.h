@@ -11,16 +11,36 @@ enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCu
 
 // Buttons of a message dialog, combinable.
 enum TMsgDlgBtn : unsigned {
-  mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3, mbAbort = 1u << 4,
-  mbRetry = 1u << 5, mbIgnore = 1u << 6, mbAll = 1u << 7, mbNoToAll = 1u << 8,
-  mbYesToAll = 1u << 9, mbHelp = 1u << 10, mbClose = 1u << 11
+  mbYes = 1u << 0,
+  mbNo = 1u << 1,
+  mbOK = 1u << 2,
+  mbCancel = 1u << 3,
+  mbAbort = 1u << 4,
+  mbRetry = 1u << 5,
+  mbIgnore = 1u << 6,
+  mbAll = 1u << 7,
+  mbNoToAll = 1u << 8,
+  mbYesToAll = 1u << 9,
+  mbHelp = 1u << 10,
+  mbClose = 1u << 11
 };
 using TMsgDlgButtons = unsigned;
 
 // Results, with the class library's numbers.
 enum TModalResult : int {
-  mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-  mrNo = 7, mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 8,
+  mrHelp = 9,
+  mrAll = 12,
+  mrNoToAll = 13,
+  mrYesToAll = 14
 };
 
 struct FileDialogRequest {
@@ -52,14 +72,13 @@ public:
   virtual ~IDialogService() = default;
   // A message box with icon and buttons; returns the TModalResult of the button pressed.
   // defaultButton: the button that Enter presses (0: the first).
-  virtual int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-                         TMsgDlgBtn defaultButton, QObject *parent) = 0;
+  virtual int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                         QObject *parent) = 0;
   // A question with buttons of its own; returns the index of the button, -1 when closed.
-  virtual int ChooseButton(const QString &title, const QString &text, const QStringList &buttons,
-                           int defaultIndex, TMsgDlgType type, QObject *parent) = 0;
+  virtual int ChooseButton(const QString &title, const QString &text, const QStringList &buttons, int defaultIndex,
+                           TMsgDlgType type, QObject *parent) = 0;
   // A single-line text input; returns false when cancelled.
-  virtual bool InputQuery(const QString &title, const QString &prompt, QString &value,
-                          QObject *parent) = 0;
+  virtual bool InputQuery(const QString &title, const QString &prompt, QString &value, QObject *parent) = 0;
   virtual FileDialogResult OpenFile(const FileDialogRequest &request) = 0;
   virtual FileDialogResult SaveFile(const FileDialogRequest &request) = 0;
   // Returns the chosen folder, empty when cancelled.
@@ -82,5 +101,5 @@ QString ButtonCaption(TMsgDlgBtn button);
 
 // Shortcuts used all over the program.
 void ShowMessage(const QString &text);
-int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-               TMsgDlgBtn defaultButton = TMsgDlgBtn(0), QObject *parent = nullptr);
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton = TMsgDlgBtn(0),
+               QObject *parent = nullptr);

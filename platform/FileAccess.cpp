@@ -30,8 +30,10 @@ bool linkSafe = false;
 bool hasWriteAccess(const QString &path) {
   const QByteArray native = QFile::encodeName(path);
   struct stat st {};
-  if (::stat(native.constData(), &st) != 0) return false;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  if (::stat(native.constData(), &st) != 0)
+    return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return false;
   return ::access(native.constData(), W_OK) == 0;
 }
 
@@ -51,16 +53,27 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
     reason = Format("LNGNoWriteRightsInFolder", {folder.filePath()});
   else
     switch (file.error()) {
-    case QFileDevice::PermissionsError: reason = Text("LNGNoAccessRights"); break;
-    case QFileDevice::ReadError: reason = Text("LNGReadError"); break;
+    case QFileDevice::PermissionsError:
+      reason = Text("LNGNoAccessRights");
+      break;
+    case QFileDevice::ReadError:
+      reason = Text("LNGReadError");
+      break;
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError: // what Qt reports for "no space left"
-    case QFileDevice::ResizeError: reason = Text("LNGWriteErrorDiskFull"); break;
-    case QFileDevice::OpenError: reason = Text("LNGFileDoesNotOpen"); break;
-    default: reason = Text("LNGUnknownError"); break;
+    case QFileDevice::ResizeError:
+      reason = Text("LNGWriteErrorDiskFull");
+      break;
+    case QFileDevice::OpenError:
+      reason = Text("LNGFileDoesNotOpen");
+      break;
+    default:
+      reason = Text("LNGUnknownError");
+      break;
     }
   const QString system = file.errorString();
-  return system.isEmpty() || file.error() == QFileDevice::NoError ? reason : reason + QStringLiteral(" (") + system + u')';
+  return system.isEmpty() || file.error() == QFileDevice::NoError ? reason
+                                                                  : reason + QStringLiteral(" (") + system + u')';
 }
 
 // A large buffer gets a room of whole two-megabyte pieces, which the system places on a
@@ -100,7 +113,8 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   if (LinkSafeWrites()) {
     QString why;
     const int fd = SafeFiles::OpenForReading(path, &why);
-    if (fd < 0) throw EFileError(why);
+    if (fd < 0)
+      throw EFileError(why);
     struct stat st {};
     ::fstat(fd, &st);
     size = st.st_size;
@@ -110,8 +124,10 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
     }
   } else {
     QFileInfo info(path);
-    if (!info.exists()) throw EFileError(Format("LNGFileDoesNotExist", {path}));
-    if (!info.isFile()) throw EFileError(Format("LNGNotAFile", {path}));
+    if (!info.exists())
+      throw EFileError(Format("LNGFileDoesNotExist", {path}));
+    if (!info.isFile())
+      throw EFileError(Format("LNGNotAFile", {path}));
     size = info.size();
     f.setFileName(path);
   }
@@ -125,9 +141,11 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);
-    if (n <= 0) break;
+    if (n <= 0)
+      break;
     got += n;
-    if (got == data.size() && got <= limit) data.resize(qMin(limit + 1, 2 * data.size()));
+    if (got == data.size() && got <= limit)
+      data.resize(qMin(limit + 1, 2 * data.size()));
   }
   data.resize(got);
   if (data.size() > limit)
@@ -138,13 +156,16 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
 }
 
 bool IsWritableTarget(const QString &path) {
-  if (path.isEmpty()) return false;
+  if (path.isEmpty())
+    return false;
   QFileInfo info(path);
-  if (info.exists()) return (info.isFile() || info.isDir()) && hasWriteAccess(path);
+  if (info.exists())
+    return (info.isFile() || info.isDir()) && hasWriteAccess(path);
   QString dir = info.absolutePath();
   while (!QFileInfo::exists(dir)) {
     const QString parent = QFileInfo(dir).absolutePath();
-    if (parent == dir) return false;
+    if (parent == dir)
+      return false;
     dir = parent;
   }
   return QFileInfo(dir).isDir() && hasWriteAccess(dir);
@@ -154,29 +175,47 @@ namespace {
 
 mode_t modeOf(QFileDevice::Permissions p) {
   mode_t m = 0;
-  if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) m |= S_IRUSR;
-  if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) m |= S_IWUSR;
-  if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser)) m |= S_IXUSR;
-  if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
-  if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
-  if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
-  if (p & QFileDevice::ReadOther) m |= S_IROTH;
-  if (p & QFileDevice::WriteOther) m |= S_IWOTH;
-  if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+  if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser))
+    m |= S_IRUSR;
+  if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser))
+    m |= S_IWUSR;
+  if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser))
+    m |= S_IXUSR;
+  if (p & QFileDevice::ReadGroup)
+    m |= S_IRGRP;
+  if (p & QFileDevice::WriteGroup)
+    m |= S_IWGRP;
+  if (p & QFileDevice::ExeGroup)
+    m |= S_IXGRP;
+  if (p & QFileDevice::ReadOther)
+    m |= S_IROTH;
+  if (p & QFileDevice::WriteOther)
+    m |= S_IWOTH;
+  if (p & QFileDevice::ExeOther)
+    m |= S_IXOTH;
   return m;
 }
 
 QFileDevice::Permissions permissionsOf(mode_t m) {
   QFileDevice::Permissions p;
-  if (m & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-  if (m & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-  if (m & S_IXUSR) p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
-  if (m & S_IRGRP) p |= QFileDevice::ReadGroup;
-  if (m & S_IWGRP) p |= QFileDevice::WriteGroup;
-  if (m & S_IXGRP) p |= QFileDevice::ExeGroup;
-  if (m & S_IROTH) p |= QFileDevice::ReadOther;
-  if (m & S_IWOTH) p |= QFileDevice::WriteOther;
-  if (m & S_IXOTH) p |= QFileDevice::ExeOther;
+  if (m & S_IRUSR)
+    p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+  if (m & S_IWUSR)
+    p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+  if (m & S_IXUSR)
+    p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+  if (m & S_IRGRP)
+    p |= QFileDevice::ReadGroup;
+  if (m & S_IWGRP)
+    p |= QFileDevice::WriteGroup;
+  if (m & S_IXGRP)
+    p |= QFileDevice::ExeGroup;
+  if (m & S_IROTH)
+    p |= QFileDevice::ReadOther;
+  if (m & S_IWOTH)
+    p |= QFileDevice::WriteOther;
+  if (m & S_IXOTH)
+    p |= QFileDevice::ExeOther;
   return p;
 }
 
@@ -197,8 +236,10 @@ protected:
   qint64 writeData(const char *data, qint64 len) override {
     const qint64 at = this->pos();
     const qint64 n = Base::writeData(data, len);
-    if (n != len) shortWrite = true;
-    if (n > 0) end = qMax(end, at + n);
+    if (n != len)
+      shortWrite = true;
+    if (n > 0)
+      end = qMax(end, at + n);
     return n;
   }
 };
@@ -227,7 +268,8 @@ public:
   ~Sibling() {
     if (direct) {
       direct->close();
-      if (!tempName.isEmpty()) ::unlinkat(folder.fd(), tempName.constData(), 0);
+      if (!tempName.isEmpty())
+        ::unlinkat(folder.fd(), tempName.constData(), 0);
     }
   }
 };
@@ -243,19 +285,23 @@ bool TFileWriter::fail(const QString &reason) {
 }
 
 void TFileWriter::Cancel() {
-  if (file_ && file_->save && file_->save->isOpen()) file_->save->cancelWriting();
+  if (file_ && file_->save && file_->save->isOpen())
+    file_->save->cancelWriting();
   file_.reset();
 }
 
 bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
   QString folder, why;
   QByteArray name;
-  if (!SafeFiles::SplitPath(path_, folder, name)) return fail(Text("LNGFolderInTheWay"));
+  if (!SafeFiles::SplitPath(path_, folder, name))
+    return fail(Text("LNGFolderInTheWay"));
   auto sibling = std::make_unique<Sibling>();
   sibling->folder = SafeFiles::OpenFolder(folder, false, &why);
-  if (!sibling->folder.valid()) return fail(why);
+  if (!sibling->folder.valid())
+    return fail(why);
   const int dir = sibling->folder.fd();
-  if (!SafeFiles::MayChangeIn(dir, &why)) return fail(why);
+  if (!SafeFiles::MayChangeIn(dir, &why))
+    return fail(why);
   struct stat folderStat {};
   if (::fstat(dir, &folderStat) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
       ::faccessat(dir, ".", W_OK, AT_EACCESS) != 0)
@@ -263,7 +309,8 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
   struct stat st {};
   sibling->mode = newFilePermissions ? modeOf(newFilePermissions) : (0666 & ~processUmask());
   if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(Text("LNGFolderInTheWay"));
+    if (S_ISDIR(st.st_mode))
+      return fail(Text("LNGFolderInTheWay"));
     if (S_ISREG(st.st_mode)) {
       if (!overReadOnly && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return fail(Text("LNGFileIsWriteProtected"));
@@ -274,10 +321,13 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     QByteArray temp = "." + name.left(200) + ".";
-    for (int i = 0; i < 8; ++i) temp += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
+    for (int i = 0; i < 8; ++i)
+      temp += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
     fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) sibling->tempName = temp;
-    else if (errno != EEXIST) break;
+    if (fd >= 0)
+      sibling->tempName = temp;
+    else if (errno != EEXIST)
+      break;
   }
   if (fd < 0) {
     const int err = errno;
@@ -297,8 +347,10 @@ bool TFileWriter::openLinkSafe(QFileDevice::Permissions newFilePermissions, bool
 bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overReadOnly) {
   Cancel();
   reason_.clear();
-  if (path_.isEmpty()) return fail(Text("LNGNoFileName"));
-  if (linkSafe) return openLinkSafe(newFilePermissions, overReadOnly);
+  if (path_.isEmpty())
+    return fail(Text("LNGNoFileName"));
+  if (linkSafe)
+    return openLinkSafe(newFilePermissions, overReadOnly);
   const QFileInfo info(path_);
   if (!overReadOnly && info.exists() && info.isFile() && !hasWriteAccess(path_))
     return fail(Text("LNGFileIsWriteProtected"));
@@ -320,19 +372,25 @@ bool TFileWriter::Open(QFileDevice::Permissions newFilePermissions, bool overRea
 QIODevice *TFileWriter::Device() const { return file_ ? &file_->device() : nullptr; }
 
 void TFileWriter::SetPermissions(QFileDevice::Permissions permissions) {
-  if (!file_) return;
-  if (file_->save) file_->save->setPermissions(permissions);
-  else file_->mode = modeOf(permissions);
+  if (!file_)
+    return;
+  if (file_->save)
+    file_->save->setPermissions(permissions);
+  else
+    file_->mode = modeOf(permissions);
 }
 
 bool TFileWriter::Write(const QByteArray &bytes) {
-  if (!file_) return false;
-  if (file_->device().write(bytes) != bytes.size()) return fail(FileErrorReason(path_, file_->device()));
+  if (!file_)
+    return false;
+  if (file_->device().write(bytes) != bytes.size())
+    return fail(FileErrorReason(path_, file_->device()));
   return true;
 }
 
 bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
-  if (!file_) return false;
+  if (!file_)
+    return false;
   QFileDevice &device = file_->device();
   if (file_->shortWrite() || device.error() != QFileDevice::NoError || !device.flush())
     return fail(FileErrorReason(path_, device));
@@ -344,13 +402,14 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
   struct stat st {};
   if (::fstat(device.handle(), &st) != 0 || st.st_size != file_->end())
     return fail(Format("LNGBytesWritten", {QString::number(qint64(st.st_size)), QString::number(file_->end())}));
-  if (beforeReplace) beforeReplace();
+  if (beforeReplace)
+    beforeReplace();
   if (file_->direct) {
     // The new file takes the target's name; whatever stood there (a link, too) is replaced.
     ::fchmod(device.handle(), file_->mode);
     file_->direct->close();
-    if (::renameat(file_->folder.fd(), file_->tempName.constData(), file_->folder.fd(),
-                   file_->finalName.constData()) != 0) {
+    if (::renameat(file_->folder.fd(), file_->tempName.constData(), file_->folder.fd(), file_->finalName.constData()) !=
+        0) {
       const int err = errno;
       return fail(Format("LNGFileCannotBeReplaced", {QString::fromLocal8Bit(std::strerror(err))}));
     }
@@ -367,9 +426,9 @@ bool TFileWriter::Commit(const std::function<void()> &beforeReplace) {
   return true;
 }
 
-void SaveAtomic(const QString &path, const QByteArray &bytes,
-                QFileDevice::Permissions newFilePermissions) {
-  if (path.isEmpty()) throw EFileError(Text("LNGNoFileName") + u'.');
+void SaveAtomic(const QString &path, const QByteArray &bytes, QFileDevice::Permissions newFilePermissions) {
+  if (path.isEmpty())
+    throw EFileError(Text("LNGNoFileName") + u'.');
   if (!linkSafe && QFileInfo(path).exists() && !hasWriteAccess(path))
     throw EFileError(Format("LNGFileWriteProtected", {path}));
   TFileWriter f(path);
@@ -381,7 +440,8 @@ void SaveAtomic(const QString &path, const QByteArray &bytes,
 
 bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
   const auto failed = [&](const QString &why) {
-    if (reason) *reason = why;
+    if (reason)
+      *reason = why;
     return false;
   };
   QFile in;
@@ -390,8 +450,10 @@ bool CopyAtomic(const QString &from, const QString &to, QString *reason) {
     QString why;
     const int fd = SafeFiles::OpenForReading(from, &why);
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-      if (fd >= 0) ::close(fd);
-      if (SafeFiles::KindOf(from) == SafeFiles::Kind::Missing) return failed(why); // it names the file
+      if (fd >= 0)
+        ::close(fd);
+      if (SafeFiles::KindOf(from) == SafeFiles::Kind::Missing)
+        return failed(why); // it names the file
       return failed(Format("LNGFileCannotBeRead", {from, why}));
     }
   } else {

@@ -78,12 +78,12 @@ bool LinkSafeWrites();
 // Writes the bytes through TFileWriter, keeping the old file's permissions (a new file gets
 // newFilePermissions when given). Refuses a target whose mode has no write bit. Raises
 // EFileError; the old file is then unchanged.
-void SaveAtomic(const QString &path, const QByteArray &bytes,
-                QFileDevice::Permissions newFilePermissions = {});
+void SaveAtomic(const QString &path, const QByteArray &bytes, QFileDevice::Permissions newFilePermissions = {});
 
 // Copies the file through TFileWriter, also over a read-only target; the copy gets the source's
 // permission bits within rwxr-xr-x (a program stays executable) and its owner may write it. A
-// link at the target is replaced, never written through; a missing source is named as such. On false *reason (when given) says why; the target is then as it was.
+// link at the target is replaced, never written through; a missing source is named as such. On false *reason (when
+// given) says why; the target is then as it was.
 bool CopyAtomic(const QString &from, const QString &to, QString *reason = nullptr);
 
 // Writes the picture in the format ("png", "bmp", ...) through TFileWriter. Raises EFileError

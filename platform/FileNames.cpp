@@ -18,17 +18,21 @@ bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
 // nothing above U+10FFFF.
 qsizetype sequenceAt(QByteArrayView s, qsizetype i) {
   const uchar c = uchar(s[i]);
-  if (c < 0x80) return 1;
+  if (c < 0x80)
+    return 1;
   const qsizetype rest = s.size() - i;
-  if (c >= 0xC2 && c <= 0xDF) return rest >= 2 && continuation(uchar(s[i + 1])) ? 2 : 0;
+  if (c >= 0xC2 && c <= 0xDF)
+    return rest >= 2 && continuation(uchar(s[i + 1])) ? 2 : 0;
   if (c >= 0xE0 && c <= 0xEF) {
-    if (rest < 3) return 0;
+    if (rest < 3)
+      return 0;
     const uchar d = uchar(s[i + 1]);
     const bool second = c == 0xE0 ? d >= 0xA0 && d <= 0xBF : c == 0xED ? d >= 0x80 && d <= 0x9F : continuation(d);
     return second && continuation(uchar(s[i + 2])) ? 3 : 0;
   }
   if (c >= 0xF0 && c <= 0xF4) {
-    if (rest < 4) return 0;
+    if (rest < 4)
+      return 0;
     const uchar d = uchar(s[i + 1]);
     const bool second = c == 0xF0 ? d >= 0x90 && d <= 0xBF : c == 0xF4 ? d >= 0x80 && d <= 0x8F : continuation(d);
     return second && continuation(uchar(s[i + 2])) && continuation(uchar(s[i + 3])) ? 4 : 0;
@@ -41,7 +45,8 @@ qsizetype sequenceAt(QByteArrayView s, qsizetype i) {
 bool IsText(QByteArrayView native) {
   for (qsizetype i = 0; i < native.size();) {
     const qsizetype n = sequenceAt(native, i);
-    if (n == 0) return false;
+    if (n == 0)
+      return false;
     i += n;
   }
   return true;
@@ -52,7 +57,8 @@ QString Shown(QByteArrayView native) {
   out.reserve(native.size());
   qsizetype run = 0; // start of the valid bytes not yet decoded
   const auto flush = [&](qsizetype end) {
-    if (end > run) out += QString::fromUtf8(native.sliced(run, end - run));
+    if (end > run)
+      out += QString::fromUtf8(native.sliced(run, end - run));
   };
   for (qsizetype i = 0; i < native.size();) {
     const qsizetype n = sequenceAt(native, i);
@@ -72,10 +78,12 @@ QList<TUnreadable> Unreadable(const QString &folder) {
   QList<TUnreadable> names;
   const QByteArray path = QFile::encodeName(folder);
   DIR *dir = opendir(path.constData());
-  if (!dir) return names;
+  if (!dir)
+    return names;
   while (const dirent *entry = readdir(dir)) {
     const QByteArrayView name(entry->d_name);
-    if (IsText(name)) continue;
+    if (IsText(name))
+      continue;
     bool isFolder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;

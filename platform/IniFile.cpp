@@ -37,7 +37,8 @@ QString fold(const QString &s) { return s.toCaseFolded(); }
 // forge a section), so it becomes a blank.
 QString oneLine(QString s) {
   for (QChar &c : s)
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+      c = QLatin1Char(' ');
   return s;
 }
 
@@ -59,7 +60,8 @@ QString decodeFile(const QByteArray &bytes, bool &bom) {
     QStringDecoder dec(bytes.at(0) == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     return dec.decode(QByteArrayView(bytes).sliced(2));
   }
-  if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
+  if (isValidUtf8(bytes))
+    return QString::fromUtf8(bytes);
   return Win1252::Decode(bytes);
 }
 
@@ -78,21 +80,26 @@ bool parseInt(const QString &text, int &out) {
     base = 16;
     s = s.mid(2);
   }
-  if (s.isEmpty()) return false;
+  if (s.isEmpty())
+    return false;
   for (QChar c : s)
-    if (base == 10 ? !c.isDigit() || c.unicode() > 127 : !isxdigit(c.toLatin1())) return false;
+    if (base == 10 ? !c.isDigit() || c.unicode() > 127 : !isxdigit(c.toLatin1()))
+      return false;
   bool ok = false;
   const qulonglong v = s.toULongLong(&ok, base);
-  if (!ok) return false;
+  if (!ok)
+    return false;
   if (base == 16) {
     // Hexadecimal spells the 32 bits: $FFFFFFFF is -1.
-    if (v > 0xFFFFFFFFull) return false;
+    if (v > 0xFFFFFFFFull)
+      return false;
     const qint64 bits = qint32(quint32(v));
     out = int(neg ? -bits : bits);
     return true;
   }
   const qint64 sv = neg ? -qint64(v) : qint64(v);
-  if (v > 0x80000000ull || sv > INT_MAX || sv < INT_MIN) return false;
+  if (v > 0x80000000ull || sv > INT_MAX || sv < INT_MIN)
+    return false;
   out = int(sv);
   return true;
 }
@@ -126,12 +133,14 @@ struct IniFile::Impl {
   }
 
   void buildIndex() const {
-    if (indexValid) return;
+    if (indexValid)
+      return;
     sectionIndex.clear();
     keyIndex.clear();
     for (int b = 0; b < blocks.size(); ++b) {
       const Block &blk = blocks.at(b);
-      if (blk.preamble) continue;
+      if (blk.preamble)
+        continue;
       sectionIndex[fold(blk.name)].append(b);
     }
     indexValid = true;
@@ -141,9 +150,11 @@ struct IniFile::Impl {
   Keys *keysOf(const QString &fsec) const {
     buildIndex();
     const auto known = keyIndex.find(fsec);
-    if (known != keyIndex.end()) return &*known;
+    if (known != keyIndex.end())
+      return &*known;
     const auto secBlocks = sectionIndex.constFind(fsec);
-    if (secBlocks == sectionIndex.constEnd()) return nullptr;
+    if (secBlocks == sectionIndex.constEnd())
+      return nullptr;
     Keys &keys = keyIndex[fsec];
     for (const int b : *secBlocks) {
       const Block &blk = blocks.at(b);
@@ -151,7 +162,8 @@ struct IniFile::Impl {
         const Line &ln = blk.lines.at(l);
         if (ln.isKey) {
           const QString k = fold(ln.key);
-          if (!keys.contains(k)) keys.insert(k, {b, l});
+          if (!keys.contains(k))
+            keys.insert(k, {b, l});
         }
       }
     }
@@ -160,9 +172,11 @@ struct IniFile::Impl {
 
   const Line *find(const QString &section, const QString &key) const {
     const Keys *sec = keysOf(fold(section));
-    if (!sec) return nullptr;
+    if (!sec)
+      return nullptr;
     const auto it = sec->constFind(fold(key));
-    if (it == sec->constEnd()) return nullptr;
+    if (it == sec->constEnd())
+      return nullptr;
     return &blocks.at(it->first).lines.at(it->second);
   }
 
@@ -195,11 +209,13 @@ struct IniFile::Impl {
       const QChar c = text.at(i);
       if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
         addLine(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+          ++i;
         start = i + 1;
       }
     }
-    if (start < n) addLine(text.mid(start));
+    if (start < n)
+      addLine(text.mid(start));
     indexValid = false;
   }
 
@@ -227,7 +243,8 @@ struct IniFile::Impl {
       const auto it = sec->constFind(fkey);
       if (it != sec->constEnd()) {
         Line &ln = blocks[it->first].lines[it->second];
-        if (ln.value == v) return;
+        if (ln.value == v)
+          return;
         ln.value = v;
         ln.raw = ln.key + QLatin1Char('=') + v;
         modified = true;
@@ -255,7 +272,8 @@ struct IniFile::Impl {
     QList<Line> &lines = blocks[b].lines;
     int pos = 0;
     for (int i = 0; i < lines.size(); ++i)
-      if (lines.at(i).isKey) pos = i + 1;
+      if (lines.at(i).isKey)
+        pos = i + 1;
     Line ln;
     ln.isKey = true;
     ln.key = k;
@@ -270,12 +288,14 @@ struct IniFile::Impl {
 
 IniFile::IniFile(const QString &fileName) : d(std::make_unique<Impl>()) {
   d->fileName = fileName;
-  if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
+  if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+    return;
   const QByteArray bytes = PlatformFiles::ReadBounded(fileName);
   bool bom = false;
   const QString text = decodeFile(bytes, bom);
   d->writeBom = bom;
-  if (text.contains(QLatin1String("\r\n"))) d->lineBreak = QStringLiteral("\r\n");
+  if (text.contains(QLatin1String("\r\n")))
+    d->lineBreak = QStringLiteral("\r\n");
   d->parse(text);
 }
 
@@ -304,11 +324,15 @@ void IniFile::WriteInteger(const QString &section, const QString &key, int value
 
 bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const {
   const Line *ln = d->find(section, key);
-  if (!ln) return def;
+  if (!ln)
+    return def;
   int v = 0;
-  if (parseInt(ln->value, v)) return v != 0;
-  if (ln->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-  if (ln->value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+  if (parseInt(ln->value, v))
+    return v != 0;
+  if (ln->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (ln->value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    return false;
   return def;
 }
 
@@ -318,7 +342,8 @@ void IniFile::WriteBool(const QString &section, const QString &key, bool value) 
 
 double IniFile::ReadFloat(const QString &section, const QString &key, double def) const {
   const Line *ln = d->find(section, key);
-  if (!ln) return def;
+  if (!ln)
+    return def;
   QString s = ln->value;
   s.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
@@ -335,15 +360,14 @@ bool IniFile::SectionExists(const QString &section) const {
   return d->sectionIndex.contains(fold(section));
 }
 
-bool IniFile::ValueExists(const QString &section, const QString &key) const {
-  return d->find(section, key) != nullptr;
-}
+bool IniFile::ValueExists(const QString &section, const QString &key) const { return d->find(section, key) != nullptr; }
 
 void IniFile::ReadSection(const QString &section, StringList &keys) const {
   keys.Clear();
   d->buildIndex();
   const auto it = d->sectionIndex.constFind(fold(section));
-  if (it == d->sectionIndex.constEnd()) return;
+  if (it == d->sectionIndex.constEnd())
+    return;
   QSet<QString> seen;
   for (int b : *it)
     for (const Line &ln : d->blocks.at(b).lines)
@@ -367,7 +391,8 @@ void IniFile::ReadSectionValues(const QString &section, StringList &values) cons
   StringList keys;
   ReadSection(section, keys);
   values.Clear();
-  for (const QString &k : keys) values.Add(k + QLatin1Char('=') + ReadString(section, k, QString()));
+  for (const QString &k : keys)
+    values.Add(k + QLatin1Char('=') + ReadString(section, k, QString()));
 }
 
 void IniFile::EraseSection(const QString &section) {
@@ -384,7 +409,8 @@ void IniFile::DeleteKey(const QString &section, const QString &key) {
   const QString fs = fold(section), fk = fold(key);
   bool any = false;
   for (Block &b : d->blocks) {
-    if (b.preamble || fold(b.name) != fs) continue;
+    if (b.preamble || fold(b.name) != fs)
+      continue;
     any |= b.lines.removeIf([&](const Line &ln) { return ln.isKey && fold(ln.key) == fk; }) > 0;
   }
   if (any) {
@@ -413,7 +439,8 @@ void IniFile::SetLineBreak(const QString &lineBreak) { d->lineBreak = lineBreak;
 
 void IniFile::UpdateFile() {
   QByteArray bytes;
-  if (d->writeBom) bytes = "\xEF\xBB\xBF";
+  if (d->writeBom)
+    bytes = "\xEF\xBB\xBF";
   bytes += d->text().toUtf8();
   PlatformFiles::SaveAtomic(d->fileName, bytes, d->newFilePermissions);
   d->modified = false;

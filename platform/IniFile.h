@@ -35,8 +35,8 @@ public:
 
   bool SectionExists(const QString &section) const;
   bool ValueExists(const QString &section, const QString &key) const;
-  void ReadSection(const QString &section, StringList &keys) const;       // key names in file order
-  void ReadSections(StringList &sections) const;                          // section names in file order
+  void ReadSection(const QString &section, StringList &keys) const;         // key names in file order
+  void ReadSections(StringList &sections) const;                            // section names in file order
   void ReadSectionValues(const QString &section, StringList &values) const; // "key=value" lines
   void EraseSection(const QString &section);
   void DeleteKey(const QString &section, const QString &key);

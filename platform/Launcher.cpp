@@ -20,21 +20,21 @@ bool looksLikeUrl(const QString &s) {
 }
 
 QString absoluteProgram(const QString &program) {
-  if (program.contains(QLatin1Char('/'))) return QFileInfo(program).absoluteFilePath();
+  if (program.contains(QLatin1Char('/')))
+    return QFileInfo(program).absoluteFilePath();
   const QString found = QStandardPaths::findExecutable(program);
   return found.isEmpty() ? program : found;
 }
 
 class SystemLauncher : public ILauncher {
 public:
-  bool StartDetached(const QString &program, const QStringList &arguments,
-                     const QString &workingDir) override {
-    if (program.isEmpty()) return false;
+  bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingDir) override {
+    if (program.isEmpty())
+      return false;
     return QProcess::startDetached(program, arguments, workingDir);
   }
 
-  bool StartElevated(const QString &program, const QStringList &arguments,
-                     const QString &workingDir) override {
+  bool StartElevated(const QString &program, const QStringList &arguments, const QString &workingDir) override {
     const QString exe = absoluteProgram(program);
     if (PlatformFiles::IsWritableTarget(QFileInfo(exe).absolutePath()))
       return StartDetached(exe, arguments, workingDir);
@@ -43,20 +43,21 @@ public:
   }
 
   bool OpenDocument(const QString &pathOrUrl) override {
-    if (pathOrUrl.isEmpty()) return false;
+    if (pathOrUrl.isEmpty())
+      return false;
     const QUrl url = looksLikeUrl(pathOrUrl) ? QUrl(pathOrUrl, QUrl::StrictMode)
                                              : QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath());
-    if (!url.isValid()) return false;
+    if (!url.isValid())
+      return false;
     // The desktop services need a GUI application; a console tool hands the URL to xdg-open.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
       return StartDetached(QStringLiteral("xdg-open"), {url.toString()}, QString());
     return QDesktopServices::openUrl(url);
   }
 
-  bool StartInTerminal(const QString &program, const QStringList &arguments,
-                       const QString &workingDir) override {
-    return StartDetached(QStringLiteral("x-terminal-emulator"),
-                         QStringList{QStringLiteral("-e"), program} + arguments, workingDir);
+  bool StartInTerminal(const QString &program, const QStringList &arguments, const QString &workingDir) override {
+    return StartDetached(QStringLiteral("x-terminal-emulator"), QStringList{QStringLiteral("-e"), program} + arguments,
+                         workingDir);
   }
 };
 

@@ -8,17 +8,14 @@ class ILauncher {
 public:
   virtual ~ILauncher() = default;
   // Starts the program detached in the folder; false when it could not be started.
-  virtual bool StartDetached(const QString &program, const QStringList &arguments,
-                             const QString &workingDir) = 0;
+  virtual bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingDir) = 0;
   // Starts the program with administrator rights: directly when the target folder is writable,
   // else through pkexec.
-  virtual bool StartElevated(const QString &program, const QStringList &arguments,
-                             const QString &workingDir) = 0;
+  virtual bool StartElevated(const QString &program, const QStringList &arguments, const QString &workingDir) = 0;
   // Opens a file, folder or URL with the desktop's handler ("open").
   virtual bool OpenDocument(const QString &pathOrUrl) = 0;
   // Starts a program in a new terminal window (a console program).
-  virtual bool StartInTerminal(const QString &program, const QStringList &arguments,
-                               const QString &workingDir) = 0;
+  virtual bool StartInTerminal(const QString &program, const QStringList &arguments, const QString &workingDir) = 0;
 };
 
 ILauncher &Launcher();

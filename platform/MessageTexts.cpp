@@ -26,7 +26,8 @@ const Entry kEntries[] = {
     // file errors
     {"LNGFileDoesNotExist", "Die Datei \"%s\" existiert nicht."},
     {"LNGNotAFile", "\"%s\" ist keine Datei."},
-    {"LNGNameNotUTF8", "Der Name der Datei \"%s\" ist kein gültiges UTF-8: unter ihm lässt sie sich nicht öffnen. Benennen Sie die Datei um."},
+    {"LNGNameNotUTF8", "Der Name der Datei \"%s\" ist kein gültiges UTF-8: unter ihm lässt sie sich nicht öffnen. "
+                       "Benennen Sie die Datei um."},
     {"LNGFileTooLargeBytes", "Die Datei \"%s\" ist zu groß (%s Bytes)."},
     {"LNGFileTooLarge", "Die Datei \"%s\" ist zu groß."},
     {"LNGFileCannotBeOpened", "Die Datei \"%s\" kann nicht geöffnet werden: %s"},
@@ -138,7 +139,8 @@ QMutex mutex;
 QHash<QString, QString> &texts() {
   static QHash<QString, QString> t = [] {
     QHash<QString, QString> h;
-    for (const Entry &e : kEntries) h.insert(QString::fromLatin1(e.Key), QString::fromUtf8(e.German));
+    for (const Entry &e : kEntries)
+      h.insert(QString::fromLatin1(e.Key), QString::fromUtf8(e.German));
     return h;
   }();
   return t;
@@ -147,7 +149,8 @@ QHash<QString, QString> &texts() {
 } // namespace
 
 const Entry *Entries(int *count) {
-  if (count) *count = kCount;
+  if (count)
+    *count = kCount;
   return kEntries;
 }
 
@@ -160,7 +163,8 @@ QString FillIn(QString text, const QStringList &arguments) {
   qsizetype at = 0;
   for (const QString &a : arguments) {
     at = text.indexOf(QLatin1String("%s"), at);
-    if (at < 0) break;
+    if (at < 0)
+      break;
     text.replace(at, 2, a);
     at += a.size();
   }

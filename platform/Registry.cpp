@@ -54,18 +54,21 @@ struct RegKey {
 
   RegKey *child(const QString &n) const {
     for (const auto &k : subkeys)
-      if (k->name.compare(n, Qt::CaseInsensitive) == 0) return k.get();
+      if (k->name.compare(n, Qt::CaseInsensitive) == 0)
+        return k.get();
     return nullptr;
   }
   RegKey *ensureChild(const QString &n) {
-    if (RegKey *k = child(n)) return k;
+    if (RegKey *k = child(n))
+      return k;
     subkeys.push_back(std::make_unique<RegKey>());
     subkeys.back()->name = n;
     return subkeys.back().get();
   }
   int valueIndex(const QString &n) const {
     for (int i = 0; i < values.size(); ++i)
-      if (values.at(i).name.compare(n, Qt::CaseInsensitive) == 0) return i;
+      if (values.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
+        return i;
     return -1;
   }
   void setValue(const RegValue &v) {
@@ -84,21 +87,25 @@ RegKey *findKey(RegKey *root, const QStringList &path) {
   RegKey *k = root;
   for (const QString &c : path) {
     k = k->child(c);
-    if (!k) return nullptr;
+    if (!k)
+      return nullptr;
   }
   return k;
 }
 
 RegKey *ensureKey(RegKey *root, const QStringList &path) {
   RegKey *k = root;
-  for (const QString &c : path) k = k->ensureChild(c);
+  for (const QString &c : path)
+    k = k->ensureChild(c);
   return k;
 }
 
 bool validKeyName(const QString &c) {
-  if (c.isEmpty() || c.size() > kMaxKeyName) return false;
+  if (c.isEmpty() || c.size() > kMaxKeyName)
+    return false;
   for (QChar ch : c)
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch == QLatin1Char('\\')) return false;
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch == QLatin1Char('\\'))
+      return false;
   return true;
 }
 
@@ -109,14 +116,20 @@ QString escape(const QString &s, bool isName) {
   r.reserve(s.size());
   for (QChar c : s) {
     const char16_t u = c.unicode();
-    if (c == QLatin1Char('\\')) r += QLatin1String("\\\\");
-    else if (isName && c == QLatin1Char('=')) r += QLatin1String("\\=");
-    else if (u == '\r') r += QLatin1String("\\r");
-    else if (u == '\n') r += QLatin1String("\\n");
-    else if (u == '\t') r += QLatin1String("\\t");
+    if (c == QLatin1Char('\\'))
+      r += QLatin1String("\\\\");
+    else if (isName && c == QLatin1Char('='))
+      r += QLatin1String("\\=");
+    else if (u == '\r')
+      r += QLatin1String("\\r");
+    else if (u == '\n')
+      r += QLatin1String("\\n");
+    else if (u == '\t')
+      r += QLatin1String("\\t");
     else if (u < 0x20 || u == 0x7F)
       r += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-    else r += c;
+    else
+      r += c;
   }
   return r;
 }
@@ -127,31 +140,46 @@ bool unescape(const QString &line, int &pos, bool isName, QString &out) {
   const int n = line.size();
   while (pos < n) {
     const QChar c = line.at(pos);
-    if (isName && c == QLatin1Char('=')) return true;
+    if (isName && c == QLatin1Char('='))
+      return true;
     if (c != QLatin1Char('\\')) {
       out += c;
       ++pos;
       continue;
     }
-    if (pos + 1 >= n) return false;
+    if (pos + 1 >= n)
+      return false;
     const QChar e = line.at(pos + 1);
     pos += 2;
     switch (e.unicode()) {
-    case '\\': out += QLatin1Char('\\'); break;
-    case '=': out += QLatin1Char('='); break;
-    case 'r': out += QLatin1Char('\r'); break;
-    case 'n': out += QLatin1Char('\n'); break;
-    case 't': out += QLatin1Char('\t'); break;
+    case '\\':
+      out += QLatin1Char('\\');
+      break;
+    case '=':
+      out += QLatin1Char('=');
+      break;
+    case 'r':
+      out += QLatin1Char('\r');
+      break;
+    case 'n':
+      out += QLatin1Char('\n');
+      break;
+    case 't':
+      out += QLatin1Char('\t');
+      break;
     case 'x': {
-      if (pos + 2 > n) return false;
+      if (pos + 2 > n)
+        return false;
       bool ok = false;
       const int v = line.mid(pos, 2).toInt(&ok, 16);
-      if (!ok) return false;
+      if (!ok)
+        return false;
       out += QChar(char16_t(v));
       pos += 2;
       break;
     }
-    default: return false;
+    default:
+      return false;
     }
   }
   return !isName; // a name must end at "="
@@ -159,11 +187,16 @@ bool unescape(const QString &line, int &pos, bool isName, QString &out) {
 
 const char *typeWord(TRegDataType t) {
   switch (t) {
-  case TRegDataType::rdString: return "str";
-  case TRegDataType::rdExpandString: return "expand";
-  case TRegDataType::rdInteger: return "dword";
-  case TRegDataType::rdBinary: return "binary";
-  default: return nullptr;
+  case TRegDataType::rdString:
+    return "str";
+  case TRegDataType::rdExpandString:
+    return "expand";
+  case TRegDataType::rdInteger:
+    return "dword";
+  case TRegDataType::rdBinary:
+    return "binary";
+  default:
+    return nullptr;
   }
 }
 
@@ -173,60 +206,80 @@ const char *typeWord(TRegDataType t) {
 bool parseHive(const QByteArray &bytes, RegKey &root) {
   QStringDecoder utf8(QStringConverter::Utf8);
   const QString text = utf8.decode(bytes);
-  if (utf8.hasError()) return false;
+  if (utf8.hasError())
+    return false;
   const QStringList lines = text.split(QLatin1Char('\n'));
   bool seenMagic = false;
   RegKey *cur = nullptr;
   for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
     if (!seenMagic) {
-      if (line != QLatin1String(kMagic)) return false;
+      if (line != QLatin1String(kMagic))
+        return false;
       seenMagic = true;
       continue;
     }
     if (line.startsWith(QLatin1Char('['))) {
-      if (!line.endsWith(QLatin1Char(']'))) return false;
+      if (!line.endsWith(QLatin1Char(']')))
+        return false;
       const QString inner = line.mid(1, line.size() - 2);
       QStringList path;
       if (!inner.isEmpty()) {
         path = inner.split(QLatin1Char('\\'));
-        if (path.size() > kMaxDepth) return false;
+        if (path.size() > kMaxDepth)
+          return false;
         for (const QString &c : path)
-          if (!validKeyName(c)) return false;
+          if (!validKeyName(c))
+            return false;
       }
       cur = ensureKey(&root, path);
       continue;
     }
-    if (!cur) return false;
+    if (!cur)
+      return false;
     const int blank = line.indexOf(QLatin1Char(' '));
-    if (blank <= 0) return false;
+    if (blank <= 0)
+      return false;
     const QString word = line.left(blank);
     RegValue v;
-    if (word == QLatin1String("str")) v.type = TRegDataType::rdString;
-    else if (word == QLatin1String("expand")) v.type = TRegDataType::rdExpandString;
-    else if (word == QLatin1String("dword")) v.type = TRegDataType::rdInteger;
-    else if (word == QLatin1String("binary")) v.type = TRegDataType::rdBinary;
-    else return false;
+    if (word == QLatin1String("str"))
+      v.type = TRegDataType::rdString;
+    else if (word == QLatin1String("expand"))
+      v.type = TRegDataType::rdExpandString;
+    else if (word == QLatin1String("dword"))
+      v.type = TRegDataType::rdInteger;
+    else if (word == QLatin1String("binary"))
+      v.type = TRegDataType::rdBinary;
+    else
+      return false;
     int pos = blank + 1;
-    if (!unescape(line, pos, true, v.name) || v.name.size() > kMaxValueName) return false;
+    if (!unescape(line, pos, true, v.name) || v.name.size() > kMaxValueName)
+      return false;
     ++pos; // the "="
     QString raw;
-    if (!unescape(line, pos, false, raw)) return false;
+    if (!unescape(line, pos, false, raw))
+      return false;
     if (v.type == TRegDataType::rdInteger) {
       bool ok = false;
       const qulonglong n = raw.toULongLong(&ok, 10);
-      if (!ok || n > 0xFFFFFFFFull || raw.startsWith(QLatin1Char('+'))) return false;
+      if (!ok || n > 0xFFFFFFFFull || raw.startsWith(QLatin1Char('+')))
+        return false;
       v.dword = quint32(n);
     } else if (v.type == TRegDataType::rdBinary) {
-      if (raw.size() % 2 != 0) return false;
+      if (raw.size() % 2 != 0)
+        return false;
       for (QChar c : raw)
-        if (!isxdigit(c.toLatin1())) return false;
+        if (!isxdigit(c.toLatin1()))
+          return false;
       v.binary = QByteArray::fromHex(raw.toLatin1());
     } else {
       v.text = raw;
     }
-    if (cur->valueIndex(v.name) < 0) cur->values.append(v); // the first of two wins
+    if (cur->valueIndex(v.name) < 0)
+      cur->values.append(v); // the first of two wins
   }
   return seenMagic || text.trimmed().isEmpty();
 }
@@ -235,11 +288,13 @@ void writeKey(const RegKey &k, const QString &path, QString &out) {
   if (!path.isEmpty() || !k.values.isEmpty()) {
     out += QLatin1String("\n[") + path + QLatin1String("]\n");
     for (const RegValue &v : k.values) {
-      out += QLatin1String(typeWord(v.type)) + QLatin1Char(' ') + escape(v.name, true) +
-             QLatin1Char('=');
-      if (v.type == TRegDataType::rdInteger) out += QString::number(v.dword);
-      else if (v.type == TRegDataType::rdBinary) out += QString::fromLatin1(v.binary.toHex());
-      else out += escape(v.text, false);
+      out += QLatin1String(typeWord(v.type)) + QLatin1Char(' ') + escape(v.name, true) + QLatin1Char('=');
+      if (v.type == TRegDataType::rdInteger)
+        out += QString::number(v.dword);
+      else if (v.type == TRegDataType::rdBinary)
+        out += QString::fromLatin1(v.binary.toHex());
+      else
+        out += escape(v.text, false);
       out += QLatin1Char('\n');
     }
   }
@@ -261,8 +316,8 @@ struct Stamp {
   off_t size = 0;
   timespec mtime{};
   bool operator==(const Stamp &o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
   }
 };
 
@@ -283,10 +338,12 @@ Stamp stampOf(const QString &path) {
 // and is reported corrupt.
 bool loadHive(const QString &path, RegKey &root) {
   root = RegKey();
-  if (!QFileInfo::exists(path)) return true;
+  if (!QFileInfo::exists(path))
+    return true;
   try {
     RegKey parsed;
-    if (!parseHive(PlatformFiles::ReadBounded(path), parsed)) return false;
+    if (!parseHive(PlatformFiles::ReadBounded(path), parsed))
+      return false;
     root = std::move(parsed);
     return true;
   } catch (const Exception &) {
@@ -298,7 +355,8 @@ std::unique_ptr<RegKey> clone(const RegKey &k) {
   auto c = std::make_unique<RegKey>();
   c->name = k.name;
   c->values = k.values;
-  for (const auto &sub : k.subkeys) c->subkeys.push_back(clone(*sub));
+  for (const auto &sub : k.subkeys)
+    c->subkeys.push_back(clone(*sub));
   return c;
 }
 
@@ -325,16 +383,17 @@ public:
     const quint64 gen = pendingGeneration(path);
     generation = gen;
     const auto it = entries().constFind(path);
-    if (it != entries().constEnd() && it->stamp == stamp && it->generation == gen) return it->tree;
+    if (it != entries().constEnd() && it->stamp == stamp && it->generation == gen)
+      return it->tree;
     auto tree = std::make_shared<RegKey>();
     loadHive(path, *tree);
     if (const auto p = pending().constFind(path); p != pending().constEnd())
-      for (const Op &op : p->ops) apply(*tree, op);
+      for (const Op &op : p->ops)
+        apply(*tree, op);
     entries().insert(path, {stamp, gen, tree});
     return tree;
   }
-  static std::shared_ptr<const RegKey> put(const QString &path, const Stamp &stamp,
-                                           std::unique_ptr<RegKey> tree) {
+  static std::shared_ptr<const RegKey> put(const QString &path, const Stamp &stamp, std::unique_ptr<RegKey> tree) {
     std::shared_ptr<const RegKey> shared(std::move(tree));
     QMutexLocker lock(&mutex());
     entries().insert(path, {stamp, pendingGeneration(path), shared});
@@ -356,11 +415,12 @@ public:
   }
   // Keeps an accessor's changes; tree is its snapshot with them applied, read at stamp and
   // generation. Gives true when they are the first changes waiting.
-  static bool defer(const QString &path, RootKey root, const Stamp &stamp, quint64 generation,
-                    const QList<Op> &ops, std::unique_ptr<RegKey> tree) {
+  static bool defer(const QString &path, RootKey root, const Stamp &stamp, quint64 generation, const QList<Op> &ops,
+                    std::unique_ptr<RegKey> tree) {
     QMutexLocker lock(&mutex());
     bool first = true;
-    for (const Pending &p : std::as_const(pending())) first = first && p.ops.isEmpty();
+    for (const Pending &p : std::as_const(pending()))
+      first = first && p.ops.isEmpty();
     Pending &p = pending()[path];
     p.root = root;
     p.ops += ops;
@@ -401,7 +461,8 @@ public:
   static bool anyPending() {
     QMutexLocker lock(&mutex());
     for (const Pending &p : std::as_const(pending()))
-      if (!p.ops.isEmpty()) return true;
+      if (!p.ops.isEmpty())
+        return true;
     return false;
   }
 
@@ -445,7 +506,8 @@ public:
   explicit HiveLock(const QString &hive) {
     const QByteArray path = QFile::encodeName(hive + QLatin1String(".lock"));
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
+    if (fd_ < 0)
+      return;
     for (int i = 0; i < 250; ++i) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         locked_ = true;
@@ -455,7 +517,8 @@ public:
     }
   }
   ~HiveLock() {
-    if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    if (fd_ >= 0)
+      ::close(fd_); // closing releases the lock
   }
   bool locked() const { return locked_; }
 
@@ -466,17 +529,23 @@ private:
 
 void apply(RegKey &root, const Op &op) {
   switch (op.kind) {
-  case Op::CreateKey: ensureKey(&root, op.path); break;
-  case Op::SetValue: ensureKey(&root, op.path)->setValue(op.value); break;
+  case Op::CreateKey:
+    ensureKey(&root, op.path);
+    break;
+  case Op::SetValue:
+    ensureKey(&root, op.path)->setValue(op.value);
+    break;
   case Op::DeleteValue:
     if (RegKey *k = findKey(&root, op.path)) {
       const int i = k->valueIndex(op.value.name);
-      if (i >= 0) k->values.removeAt(i);
+      if (i >= 0)
+        k->values.removeAt(i);
     }
     break;
   case Op::DeleteKey: {
     RegKey *parent = findKey(&root, op.path.mid(0, op.path.size() - 1));
-    if (!parent) break;
+    if (!parent)
+      break;
     std::erase_if(parent->subkeys, [&](const std::unique_ptr<RegKey> &k) {
       return k->name.compare(op.path.last(), Qt::CaseInsensitive) == 0;
     });
@@ -498,18 +567,18 @@ std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<O
   auto fresh = std::make_unique<RegKey>();
   if (!loadHive(path, *fresh)) {
     // Keep the damaged file for inspection instead of writing over it.
-    const QString aside = path + QLatin1String(".corrupt-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QString aside =
+        path + QLatin1String(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     if (!QFile::rename(path, aside))
       throw ERegistryException(
           QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
   }
-  for (const Op &op : ops) apply(*fresh, op);
+  for (const Op &op : ops)
+    apply(*fresh, op);
   try {
     PlatformFiles::SaveAtomic(path, serialize(*fresh),
-                              root == RootKey::HKEY_CURRENT_USER
-                                  ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  : QFileDevice::Permissions{});
+                              root == RootKey::HKEY_CURRENT_USER ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 : QFileDevice::Permissions{});
   } catch (const Exception &e) {
     throw ERegistryException(e.Message);
   }
@@ -523,7 +592,7 @@ struct Registry::Impl {
   RootKey root;
   bool readOnly;
   std::shared_ptr<const RegKey> shared = std::make_shared<RegKey>(); // as read
-  std::unique_ptr<RegKey> own; // a copy once this object changes something
+  std::unique_ptr<RegKey> own;                                       // a copy once this object changes something
   Stamp stamp;
   quint64 generation = 0; // of the changes kept in memory, when read
   bool loaded = false;
@@ -536,9 +605,11 @@ struct Registry::Impl {
 
   // Takes up what others wrote, unless this object holds changes of its own.
   void refresh() {
-    if (!ops.isEmpty()) return;
+    if (!ops.isEmpty())
+      return;
     const Stamp now = stampOf(hive());
-    if (loaded && now == stamp && generation == HiveCache::generation(hive())) return;
+    if (loaded && now == stamp && generation == HiveCache::generation(hive()))
+      return;
     shared = HiveCache::get(hive(), now, generation);
     own.reset();
     stamp = now;
@@ -550,29 +621,30 @@ struct Registry::Impl {
     const bool absolute = key.startsWith(QLatin1Char('\\'));
     path = absolute || !open ? QStringList() : current;
     for (const QString &c : key.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-      if (!validKeyName(c)) return false;
+      if (!validKeyName(c))
+        return false;
       path.append(c);
     }
     return path.size() <= kMaxDepth;
   }
 
   const RegKey *tree() const { return own ? own.get() : shared.get(); }
-  const RegKey *find(const QStringList &path) const {
-    return findKey(const_cast<RegKey *>(tree()), path);
-  }
+  const RegKey *find(const QStringList &path) const { return findKey(const_cast<RegKey *>(tree()), path); }
   const RegKey *currentKey() const { return find(open ? current : QStringList()); }
 
   bool writable() const { return !readOnly && !openReadOnly && Registry::HiveWritable(root); }
 
   void record(const Op &op) {
-    if (!own) own = clone(*shared);
+    if (!own)
+      own = clone(*shared);
     apply(*own, op);
     ops.append(op);
   }
 
   // Saves this object's changes, or with write-behind on hands them to the process's store.
   void flush() {
-    if (ops.isEmpty()) return;
+    if (ops.isEmpty())
+      return;
     const QList<Op> pending = ops;
     ops.clear();
     loaded = false; // whatever happens, the next access reads the file again
@@ -592,22 +664,24 @@ struct Registry::Impl {
   }
 
   void requireWritable(const QString &name) const {
-    if (!writable()) throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    if (!writable())
+      throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
   }
 
-  void setValue(const QString &name, TRegDataType type, const QString &text, quint32 dword,
-                const QByteArray &binary) {
+  void setValue(const QString &name, TRegDataType type, const QString &text, quint32 dword, const QByteArray &binary) {
     requireWritable(name);
     refresh();
     const RegValue v{name, type, text, dword, binary};
     // Rewriting what is there already costs no save.
-    if (const RegValue *old = value(name); old && sameValue(*old, v)) return;
+    if (const RegValue *old = value(name); old && sameValue(*old, v))
+      return;
     record(Op{Op::SetValue, open ? current : QStringList(), v});
   }
 
   const RegValue *value(const QString &name) const {
     const RegKey *k = currentKey();
-    if (!k) return nullptr;
+    if (!k)
+      return nullptr;
     const int i = k->valueIndex(name);
     return i < 0 ? nullptr : &k->values.at(i);
   }
@@ -629,7 +703,8 @@ Registry::~Registry() {
 RootKey Registry::Root() const { return d->root; }
 
 void Registry::SetRootKey(RootKey root) {
-  if (root == d->root) return;
+  if (root == d->root)
+    return;
   CloseKey();
   d->root = root;
   d->loaded = false;
@@ -639,17 +714,20 @@ bool Registry::OpenKey(const QString &key, bool canCreate) {
   QStringList path;
   const bool valid = d->resolve(key, path);
   CloseKey();
-  if (!valid) return false;
+  if (!valid)
+    return false;
   d->refresh();
   const RegKey *k = d->find(path);
   if (canCreate) {
-    if (d->readOnly || !HiveWritable(d->root)) return false;
+    if (d->readOnly || !HiveWritable(d->root))
+      return false;
     if (!k) {
       d->record(Op{Op::CreateKey, path, {}});
       k = d->find(path);
     }
   }
-  if (!k) return false;
+  if (!k)
+    return false;
   // The stored spelling, so that the file keeps the case the key was created with.
   d->current.clear();
   const RegKey *walk = d->tree();
@@ -666,10 +744,13 @@ bool Registry::OpenKeyReadOnly(const QString &key) {
   QStringList path;
   const bool valid = d->resolve(key, path);
   CloseKey();
-  if (!valid) return false;
+  if (!valid)
+    return false;
   d->refresh();
-  if (!d->find(path)) return false;
-  if (!OpenKey(QLatin1Char('\\') + path.join(QLatin1Char('\\')), false)) return false;
+  if (!d->find(path))
+    return false;
+  if (!OpenKey(QLatin1Char('\\') + path.join(QLatin1Char('\\')), false))
+    return false;
   d->openReadOnly = true;
   return true;
 }
@@ -683,7 +764,8 @@ void Registry::CloseKey() {
 
 bool Registry::KeyExists(const QString &key) const {
   QStringList path;
-  if (!d->resolve(key, path)) return false;
+  if (!d->resolve(key, path))
+    return false;
   d->refresh();
   return d->find(path) != nullptr;
 }
@@ -699,7 +781,8 @@ TRegDataType Registry::GetDataType(const QString &name) const {
 
 QString Registry::ReadString(const QString &name) const {
   const RegValue *v = d->value(name);
-  if (!v) return QString();
+  if (!v)
+    return QString();
   if (v->type != TRegDataType::rdString && v->type != TRegDataType::rdExpandString)
     throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
   return v->text;
@@ -707,7 +790,8 @@ QString Registry::ReadString(const QString &name) const {
 
 int Registry::ReadInteger(const QString &name) const {
   const RegValue *v = d->value(name);
-  if (!v) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+  if (!v)
+    throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
   if (v->type != TRegDataType::rdInteger)
     throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
   return int(v->dword);
@@ -717,7 +801,8 @@ bool Registry::ReadBool(const QString &name) const { return ReadInteger(name) !=
 
 QByteArray Registry::ReadBinaryData(const QString &name) const {
   const RegValue *v = d->value(name);
-  if (!v) return QByteArray();
+  if (!v)
+    return QByteArray();
   if (v->type != TRegDataType::rdBinary && v->type != TRegDataType::rdUnknown)
     throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
   return v->binary;
@@ -742,7 +827,8 @@ void Registry::WriteBinaryData(const QString &name, const QByteArray &data) {
 }
 
 bool Registry::DeleteValue(const QString &name) {
-  if (!d->writable() || !d->value(name)) return false;
+  if (!d->writable() || !d->value(name))
+    return false;
   RegValue v;
   v.name = name;
   d->record(Op{Op::DeleteValue, d->open ? d->current : QStringList(), v});
@@ -751,9 +837,11 @@ bool Registry::DeleteValue(const QString &name) {
 
 bool Registry::DeleteKey(const QString &key) {
   QStringList path;
-  if (!d->resolve(key, path) || path.isEmpty() || !d->writable()) return false;
+  if (!d->resolve(key, path) || path.isEmpty() || !d->writable())
+    return false;
   d->refresh();
-  if (!d->find(path)) return false;
+  if (!d->find(path))
+    return false;
   d->record(Op{Op::DeleteKey, path, {}});
   return true;
 }
@@ -761,13 +849,15 @@ bool Registry::DeleteKey(const QString &key) {
 void Registry::GetKeyNames(StringList &names) const {
   names.Clear();
   if (const RegKey *k = d->currentKey())
-    for (const auto &sub : k->subkeys) names.Add(sub->name);
+    for (const auto &sub : k->subkeys)
+      names.Add(sub->name);
 }
 
 void Registry::GetValueNames(StringList &names) const {
   names.Clear();
   if (const RegKey *k = d->currentKey())
-    for (const RegValue &v : k->values) names.Add(v.name);
+    for (const RegValue &v : k->values)
+      names.Add(v.name);
 }
 
 QString Registry::HivePath(RootKey root) {
@@ -790,7 +880,8 @@ bool Registry::HiveWritable(RootKey root) {
 }
 
 void Registry::SetWriteBehind(bool on, std::function<void()> notice) {
-  if (!on) FlushWriteBehind();
+  if (!on)
+    FlushWriteBehind();
   HiveCache::writeBehind() = on;
   HiveCache::notice() = on ? std::move(notice) : std::function<void()>();
 }
@@ -806,7 +897,8 @@ void Registry::FlushWriteBehind() {
     try {
       saveOps(t.path, t.root, t.ops); // the file's new stamp makes every reader load it again
     } catch (...) {
-      for (int j = int(taken.size()) - 1; j >= i; --j) HiveCache::giveBack(taken[j]);
+      for (int j = int(taken.size()) - 1; j >= i; --j)
+        HiveCache::giveBack(taken[j]);
       throw;
     }
   }

@@ -42,7 +42,7 @@ public:
   // read-only object gives false.
   bool OpenKey(const QString &key, bool canCreate);
   bool OpenKeyReadOnly(const QString &key);
-  void CloseKey(); // writes the changes made since OpenKey
+  void CloseKey();                          // writes the changes made since OpenKey
   bool KeyExists(const QString &key) const; // absolute from the root, or relative to the open key
   QString CurrentPath() const;
 

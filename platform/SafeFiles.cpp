@@ -22,20 +22,20 @@ namespace {
 bool refuseOthers = false;
 
 bool fail(QString *why, const QString &text) {
-  if (why) *why = text;
+  if (why)
+    *why = text;
   return false;
 }
 
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-QString absoluteClean(const QString &path) {
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
+QString absoluteClean(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 std::deque<QByteArray> partsOf(const QByteArray &path) {
   std::deque<QByteArray> parts;
   for (const QByteArray &p : path.split('/'))
-    if (!p.isEmpty() && p != ".") parts.push_back(p);
+    if (!p.isEmpty() && p != ".")
+      parts.push_back(p);
   return parts;
 }
 
@@ -43,7 +43,8 @@ std::deque<QByteArray> partsOf(const QByteArray &path) {
 QByteArray linkTarget(int dirFd, const QByteArray &name) {
   QByteArray buffer(PATH_MAX, '\0');
   const ssize_t n = ::readlinkat(dirFd, name.constData(), buffer.data(), size_t(buffer.size()));
-  if (n <= 0 || n >= buffer.size()) return QByteArray();
+  if (n <= 0 || n >= buffer.size())
+    return QByteArray();
   buffer.truncate(n);
   return buffer;
 }
@@ -79,7 +80,8 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
       }
       if (::mkdirat(dir.fd(), name.constData(), mode) != 0 && errno != EEXIST) {
         w.err = errno;
-        w.why = MessageTexts::Format("LNGFolderCannotBeMade", {walked + QLatin1Char('/') + QFile::decodeName(name), systemText(w.err)});
+        w.why = MessageTexts::Format("LNGFolderCannotBeMade",
+                                     {walked + QLatin1Char('/') + QFile::decodeName(name), systemText(w.err)});
         return w;
       }
       next = ::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -104,7 +106,7 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
         }
         continue;
       }
-      w.why = w.err == ENOTDIR ? MessageTexts::Format("LNGIsNoFolder", {here})
+      w.why = w.err == ENOTDIR  ? MessageTexts::Format("LNGIsNoFolder", {here})
               : w.err == ENOENT ? MessageTexts::Format("LNGFolderDoesNotExist", {here})
                                 : QStringLiteral("%1: %2").arg(here, systemText(w.err));
       return w;
@@ -121,9 +123,12 @@ Walk walkTo(const QString &path, bool create, mode_t mode) {
 }
 
 Kind kindOf(const struct stat &st) {
-  if (S_ISREG(st.st_mode)) return Kind::File;
-  if (S_ISDIR(st.st_mode)) return Kind::Folder;
-  if (S_ISLNK(st.st_mode)) return Kind::Link;
+  if (S_ISREG(st.st_mode))
+    return Kind::File;
+  if (S_ISDIR(st.st_mode))
+    return Kind::Folder;
+  if (S_ISLNK(st.st_mode))
+    return Kind::Link;
   return Kind::Other;
 }
 
@@ -132,12 +137,14 @@ bool removeBelow(int dirFd, QString *why, int depth);
 } // namespace
 
 Folder::~Folder() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 Folder &Folder::operator=(Folder &&other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
     fd_ = other.fd_;
     other.fd_ = -1;
   }
@@ -148,9 +155,11 @@ void SetRefuseOthersFolders(bool on) { refuseOthers = on; }
 bool RefusesOthersFolders() { return refuseOthers; }
 
 bool MayChangeIn(int folderFd, QString *why) {
-  if (!refuseOthers || ::geteuid() != 0) return true;
+  if (!refuseOthers || ::geteuid() != 0)
+    return true;
   struct stat st {};
-  if (::fstat(folderFd, &st) != 0) return fail(why, systemText(errno));
+  if (::fstat(folderFd, &st) != 0)
+    return fail(why, systemText(errno));
   if (st.st_uid != 0)
     return fail(why, MessageTexts::Format("LNGFolderOfAnotherUser", {QString::number(st.st_uid)}));
   return true;
@@ -158,14 +167,16 @@ bool MayChangeIn(int folderFd, QString *why) {
 
 Folder OpenFolder(const QString &path, bool create, QString *why, mode_t mode) {
   Walk w = walkTo(path, create, mode);
-  if (!w.folder.valid() && why) *why = w.why;
+  if (!w.folder.valid() && why)
+    *why = w.why;
   return std::move(w.folder);
 }
 
 bool SplitPath(const QString &path, QString &folder, QByteArray &name) {
   const QString abs = absoluteClean(path);
   const qsizetype slash = abs.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0 || slash == abs.size() - 1) return false;
+  if (slash < 0 || slash == abs.size() - 1)
+    return false;
   folder = slash == 0 ? QStringLiteral("/") : abs.left(slash);
   name = QFile::encodeName(abs.mid(slash + 1));
   return !name.isEmpty() && name != "." && name != "..";
@@ -178,11 +189,13 @@ Kind KindOf(const QString &path, struct stat *st) {
   struct stat &s = st ? *st : own;
   if (!SplitPath(path, folder, name)) {
     const Folder root = OpenFolder(path, false);
-    if (!root.valid() || ::fstat(root.fd(), &s) != 0) return Kind::Unreachable;
+    if (!root.valid() || ::fstat(root.fd(), &s) != 0)
+      return Kind::Unreachable;
     return Kind::Folder;
   }
   Walk w = walkTo(folder, false, 0);
-  if (!w.folder.valid()) return w.err == ENOENT ? Kind::Missing : Kind::Unreachable;
+  if (!w.folder.valid())
+    return w.err == ENOENT ? Kind::Missing : Kind::Unreachable;
   if (::fstatat(w.folder.fd(), name.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? Kind::Missing : Kind::Unreachable;
   return kindOf(s);
@@ -192,49 +205,61 @@ bool NearestExisting(const QString &path, struct stat &st) {
   QString p = absoluteClean(path);
   for (;;) {
     const Kind k = KindOf(p, &st);
-    if (k == Kind::Unreachable) return false;
-    if (k != Kind::Missing) return true;
-    if (p == QLatin1String("/")) return false;
+    if (k == Kind::Unreachable)
+      return false;
+    if (k != Kind::Missing)
+      return true;
+    if (p == QLatin1String("/"))
+      return false;
     p = QFileInfo(p).path();
   }
 }
 
-bool MakeFolders(const QString &path, QString *why, mode_t mode) {
-  return OpenFolder(path, true, why, mode).valid();
-}
+bool MakeFolders(const QString &path, QString *why, mode_t mode) { return OpenFolder(path, true, why, mode).valid(); }
 
 bool RemoveFile(const QString &path, QString *why) {
   QString folder;
   QByteArray name;
-  if (!SplitPath(path, folder, name)) return fail(why, MessageTexts::Format("LNGNotAFile", {path}));
+  if (!SplitPath(path, folder, name))
+    return fail(why, MessageTexts::Format("LNGNotAFile", {path}));
   Walk w = walkTo(folder, false, 0);
-  if (!w.folder.valid()) return w.err == ENOENT ? true : fail(why, w.why);
+  if (!w.folder.valid())
+    return w.err == ENOENT ? true : fail(why, w.why);
   struct stat st {};
   if (::fstatat(w.folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? true : fail(why, systemText(errno));
-  if (S_ISDIR(st.st_mode)) return fail(why, MessageTexts::Text("LNGFolderInTheWay"));
-  if (!MayChangeIn(w.folder.fd(), why)) return false;
-  if (::unlinkat(w.folder.fd(), name.constData(), 0) != 0 && errno != ENOENT) return fail(why, systemText(errno));
+  if (S_ISDIR(st.st_mode))
+    return fail(why, MessageTexts::Text("LNGFolderInTheWay"));
+  if (!MayChangeIn(w.folder.fd(), why))
+    return false;
+  if (::unlinkat(w.folder.fd(), name.constData(), 0) != 0 && errno != ENOENT)
+    return fail(why, systemText(errno));
   return true;
 }
 
 bool RemoveEmptyFolder(const QString &path) {
   QString folder;
   QByteArray name;
-  if (!SplitPath(path, folder, name)) return false;
+  if (!SplitPath(path, folder, name))
+    return false;
   Folder parent = OpenFolder(folder, false);
-  if (!parent.valid() || !MayChangeIn(parent.fd(), nullptr)) return false;
+  if (!parent.valid() || !MayChangeIn(parent.fd(), nullptr))
+    return false;
   struct stat st {};
-  if (::fstatat(parent.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::fstatat(parent.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+    return false;
   return ::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR) == 0;
 }
 
 namespace {
 bool removeBelow(int dirFd, QString *why, int depth) {
-  if (depth > 64) return fail(why, MessageTexts::Text("LNGFoldersNestTooDeep"));
-  if (!MayChangeIn(dirFd, why)) return false;
+  if (depth > 64)
+    return fail(why, MessageTexts::Text("LNGFoldersNestTooDeep"));
+  if (!MayChangeIn(dirFd, why))
+    return false;
   const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return fail(why, systemText(errno));
+  if (listFd < 0)
+    return fail(why, systemText(errno));
   DIR *d = ::fdopendir(listFd);
   if (!d) {
     ::close(listFd);
@@ -243,22 +268,26 @@ bool removeBelow(int dirFd, QString *why, int depth) {
   QList<QByteArray> names;
   while (const dirent *e = ::readdir(d)) {
     const QByteArray n(e->d_name);
-    if (n != "." && n != "..") names << n;
+    if (n != "." && n != "..")
+      names << n;
   }
   ::closedir(d);
   bool ok = true;
   for (const QByteArray &n : names) {
     struct stat st {};
-    if (::fstatat(dirFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(dirFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
     if (S_ISDIR(st.st_mode)) {
       Folder sub(::openat(dirFd, n.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!sub.valid() || !removeBelow(sub.fd(), why, depth + 1) ||
           ::unlinkat(dirFd, n.constData(), AT_REMOVEDIR) != 0) {
-        if (why && why->isEmpty()) *why = systemText(errno);
+        if (why && why->isEmpty())
+          *why = systemText(errno);
         ok = false;
       }
     } else if (::unlinkat(dirFd, n.constData(), 0) != 0) {
-      if (why) *why = systemText(errno);
+      if (why)
+        *why = systemText(errno);
       ok = false;
     }
   }
@@ -269,16 +298,23 @@ bool removeBelow(int dirFd, QString *why, int depth) {
 bool RemoveTree(const QString &path, QString *why) {
   QString folder;
   QByteArray name;
-  if (!SplitPath(path, folder, name)) return fail(why, MessageTexts::Format("LNGCannotBeRemoved", {path}));
+  if (!SplitPath(path, folder, name))
+    return fail(why, MessageTexts::Format("LNGCannotBeRemoved", {path}));
   Folder parent = OpenFolder(folder, false, why);
-  if (!parent.valid()) return false;
+  if (!parent.valid())
+    return false;
   struct stat st {};
-  if (::fstatat(parent.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!MayChangeIn(parent.fd(), why)) return false;
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(parent.fd(), name.constData(), 0) == 0 || fail(why, systemText(errno));
+  if (::fstatat(parent.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (!MayChangeIn(parent.fd(), why))
+    return false;
+  if (!S_ISDIR(st.st_mode))
+    return ::unlinkat(parent.fd(), name.constData(), 0) == 0 || fail(why, systemText(errno));
   Folder self(::openat(parent.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!self.valid()) return fail(why, systemText(errno));
-  if (!removeBelow(self.fd(), why, 0)) return false;
+  if (!self.valid())
+    return fail(why, systemText(errno));
+  if (!removeBelow(self.fd(), why, 0))
+    return false;
   return ::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR) == 0 || fail(why, systemText(errno));
 }
 
@@ -288,19 +324,24 @@ bool Rename(const QString &from, const QString &to, QString *why) {
   if (!SplitPath(from, folderA, nameA) || !SplitPath(to, folderB, nameB))
     return fail(why, MessageTexts::Format("LNGCannotBeRenamed", {from}));
   Folder a = OpenFolder(folderA, false, why);
-  if (!a.valid() || !MayChangeIn(a.fd(), why)) return false;
+  if (!a.valid() || !MayChangeIn(a.fd(), why))
+    return false;
   Folder b = OpenFolder(folderB, false, why);
-  if (!b.valid() || !MayChangeIn(b.fd(), why)) return false;
-  if (::renameat(a.fd(), nameA.constData(), b.fd(), nameB.constData()) != 0) return fail(why, systemText(errno));
+  if (!b.valid() || !MayChangeIn(b.fd(), why))
+    return false;
+  if (::renameat(a.fd(), nameA.constData(), b.fd(), nameB.constData()) != 0)
+    return fail(why, systemText(errno));
   return true;
 }
 
 QStringList Entries(const QString &folder, std::initializer_list<Kind> kinds) {
   QStringList names;
   Folder dir = OpenFolder(folder, false);
-  if (!dir.valid()) return names;
+  if (!dir.valid())
+    return names;
   const int listFd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return names;
+  if (listFd < 0)
+    return names;
   DIR *d = ::fdopendir(listFd);
   if (!d) {
     ::close(listFd);
@@ -308,10 +349,13 @@ QStringList Entries(const QString &folder, std::initializer_list<Kind> kinds) {
   }
   while (const dirent *e = ::readdir(d)) {
     const QByteArray n(e->d_name);
-    if (n == "." || n == "..") continue;
+    if (n == "." || n == "..")
+      continue;
     struct stat st {};
-    if (::fstatat(dir.fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (std::find(kinds.begin(), kinds.end(), kindOf(st)) != kinds.end()) names << QFile::decodeName(n);
+    if (::fstatat(dir.fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (std::find(kinds.begin(), kinds.end(), kindOf(st)) != kinds.end())
+      names << QFile::decodeName(n);
   }
   ::closedir(d);
   names.sort();
@@ -350,11 +394,13 @@ int OpenForReading(const QString &path, QString *why) {
 
 QString MakeUniqueFolder(const QString &parent, const QString &prefix, QString *why, mode_t mode) {
   Folder dir = OpenFolder(parent, false, why);
-  if (!dir.valid() || !MayChangeIn(dir.fd(), why)) return QString();
+  if (!dir.valid() || !MayChangeIn(dir.fd(), why))
+    return QString();
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     QByteArray name = QFile::encodeName(prefix);
-    for (int i = 0; i < 10; ++i) name += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
+    for (int i = 0; i < 10; ++i)
+      name += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
     if (::mkdirat(dir.fd(), name.constData(), mode) == 0 && ::fchmodat(dir.fd(), name.constData(), mode, 0) == 0)
       return absoluteClean(parent) + QLatin1Char('/') + QFile::decodeName(name) + QLatin1Char('/');
     if (errno != EEXIST) {
@@ -382,24 +428,32 @@ bool keepsOwnEntries(const struct stat &st) {
 QString PrivateFolderIn(const QString &folder) {
   const QString base = absoluteClean(folder);
   const QByteArray native = QFile::encodeName(base);
-  struct stat link {}, st {};
+  struct stat link {
+  }, st{};
   if (::lstat(native.constData(), &link) != 0) {
     QDir().mkpath(base);
-    if (::lstat(native.constData(), &link) != 0) return QString();
+    if (::lstat(native.constData(), &link) != 0)
+      return QString();
   }
   // A link the folder's name is: only one of the user's own or of root's.
-  if (S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() && link.st_uid != 0) return QString();
-  if (::stat(native.constData(), &st) != 0) return QString();
-  if (isPrivate(st)) return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-  if (!keepsOwnEntries(st)) return QString();
+  if (S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() && link.st_uid != 0)
+    return QString();
+  if (::stat(native.constData(), &st) != 0)
+    return QString();
+  if (isPrivate(st))
+    return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+  if (!keepsOwnEntries(st))
+    return QString();
   const QByteArray own = "velmora-" + QByteArray::number(::geteuid());
   const Folder parent(::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.valid()) return QString();
+  if (!parent.valid())
+    return QString();
   if (::mkdirat(parent.fd(), own.constData(), 0700) == 0 || errno == EEXIST) {
     const Folder sub(::openat(parent.fd(), own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat s {};
     if (sub.valid() && ::fstat(sub.fd(), &s) == 0 && S_ISDIR(s.st_mode) && s.st_uid == ::geteuid()) {
-      if ((s.st_mode & 077) != 0) ::fchmod(sub.fd(), 0700);
+      if ((s.st_mode & 077) != 0)
+        ::fchmod(sub.fd(), 0700);
       return base + QLatin1Char('/') + QFile::decodeName(own) + QLatin1Char('/');
     }
   }
@@ -413,7 +467,8 @@ QString PrivateFolderIn(const QString &folder) {
       const QByteArray prefix = own + '-';
       while (const dirent *e = ::readdir(d)) {
         const QByteArray n(e->d_name);
-        if (n.startsWith(prefix) && n.size() == prefix.size() + 6) taken << n;
+        if (n.startsWith(prefix) && n.size() == prefix.size() + 6)
+          taken << n;
       }
       ::closedir(d);
     }
@@ -421,31 +476,37 @@ QString PrivateFolderIn(const QString &folder) {
     for (const QByteArray &n : taken) {
       const Folder sub(::openat(parent.fd(), n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       struct stat s {};
-      if (sub.valid() && ::fstat(sub.fd(), &s) == 0 && isPrivate(s)) return base + QLatin1Char('/') + QFile::decodeName(n) + QLatin1Char('/');
+      if (sub.valid() && ::fstat(sub.fd(), &s) == 0 && isPrivate(s))
+        return base + QLatin1Char('/') + QFile::decodeName(n) + QLatin1Char('/');
     }
   }
   QByteArray templ = native + '/' + own + "-XXXXXX";
-  if (::mkdtemp(templ.data())) return QFile::decodeName(templ) + QLatin1Char('/');
+  if (::mkdtemp(templ.data()))
+    return QFile::decodeName(templ) + QLatin1Char('/');
   return QString();
 }
 
 bool OnlyChangeableBy(const QString &path, uid_t uid) {
   const QString abs = absoluteClean(path);
-  if (!abs.startsWith(QLatin1Char('/'))) return false;
+  if (!abs.startsWith(QLatin1Char('/')))
+    return false;
   std::deque<QByteArray> parts = partsOf(QFile::encodeName(abs));
   Folder dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   const auto keeps = [uid](const struct stat &st, bool last) {
-    if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != uid)) return false;
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != uid))
+      return false;
     const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return last ? !othersWrite : (!othersWrite || (st.st_mode & S_ISVTX));
   };
   struct stat st {};
-  if (!dir.valid() || ::fstat(dir.fd(), &st) != 0 || !keeps(st, parts.empty())) return false;
+  if (!dir.valid() || ::fstat(dir.fd(), &st) != 0 || !keeps(st, parts.empty()))
+    return false;
   while (!parts.empty()) {
     const QByteArray name = parts.front();
     parts.pop_front();
     Folder next(::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid() || ::fstat(next.fd(), &st) != 0 || !keeps(st, parts.empty())) return false;
+    if (!next.valid() || ::fstat(next.fd(), &st) != 0 || !keeps(st, parts.empty()))
+      return false;
     dir = std::move(next);
   }
   return true;

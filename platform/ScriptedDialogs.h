@@ -23,12 +23,12 @@ public:
     QString title;
     QString text; // the message, the prompt
     TMsgDlgType type = TMsgDlgType::mtCustom;
-    TMsgDlgButtons buttons = 0;        // messages
+    TMsgDlgButtons buttons = 0; // messages
     TMsgDlgBtn defaultButton = TMsgDlgBtn(0);
-    QStringList buttonTexts;           // choices
+    QStringList buttonTexts; // choices
     int defaultIndex = 0;
-    QString value;                     // the input's initial value; the folder's initial folder
-    FileDialogRequest request;         // open and save
+    QString value;             // the input's initial value; the folder's initial folder
+    FileDialogRequest request; // open and save
   };
 
   struct Answer {
@@ -60,8 +60,7 @@ public:
   }
   // An empty name cancels.
   ScriptedDialogs &AnswerSave(const QString &file, int filterIndex = 0) {
-    return queue(Kind::Save, 0, !file.isEmpty(), {},
-                 file.isEmpty() ? QStringList() : QStringList{file}, filterIndex);
+    return queue(Kind::Save, 0, !file.isEmpty(), {}, file.isEmpty() ? QStringList() : QStringList{file}, filterIndex);
   }
   // The same with the extra list of the dialog set to choice.
   ScriptedDialogs &AnswerSave(const QString &file, int filterIndex, const QString &choice) {
@@ -70,12 +69,10 @@ public:
     return *this;
   }
   // An empty folder cancels.
-  ScriptedDialogs &AnswerFolder(const QString &folder) {
-    return queue(Kind::Folder, 0, !folder.isEmpty(), folder);
-  }
+  ScriptedDialogs &AnswerFolder(const QString &folder) { return queue(Kind::Folder, 0, !folder.isEmpty(), folder); }
 
-  int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-                 TMsgDlgBtn defaultButton, QObject *) override {
+  int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                 QObject *) override {
     Question q;
     q.kind = Kind::Message;
     q.title = DialogTitle(type);
@@ -84,14 +81,15 @@ public:
     q.buttons = buttons;
     q.defaultButton = defaultButton;
     Answer a;
-    if (!take(q, a)) return mrCancel;
+    if (!take(q, a))
+      return mrCancel;
     if (!offers(buttons, a.result))
       problems.append(QStringLiteral("answer %1 is no button of \"%2\"").arg(a.result).arg(text));
     return a.result;
   }
 
-  int ChooseButton(const QString &title, const QString &text, const QStringList &buttons,
-                   int defaultIndex, TMsgDlgType type, QObject *) override {
+  int ChooseButton(const QString &title, const QString &text, const QStringList &buttons, int defaultIndex,
+                   TMsgDlgType type, QObject *) override {
     Question q;
     q.kind = Kind::Choice;
     q.title = title;
@@ -100,7 +98,8 @@ public:
     q.buttonTexts = buttons;
     q.defaultIndex = defaultIndex;
     Answer a;
-    if (!take(q, a)) return -1;
+    if (!take(q, a))
+      return -1;
     if (a.result >= buttons.size())
       problems.append(QStringLiteral("choice %1 is no button of \"%2\"").arg(a.result).arg(text));
     return a.result;
@@ -113,17 +112,14 @@ public:
     q.text = prompt;
     q.value = value;
     Answer a;
-    if (!take(q, a) || !a.accepted) return false;
+    if (!take(q, a) || !a.accepted)
+      return false;
     value = a.text;
     return true;
   }
 
-  FileDialogResult OpenFile(const FileDialogRequest &request) override {
-    return file(Kind::Open, request);
-  }
-  FileDialogResult SaveFile(const FileDialogRequest &request) override {
-    return file(Kind::Save, request);
-  }
+  FileDialogResult OpenFile(const FileDialogRequest &request) override { return file(Kind::Open, request); }
+  FileDialogResult SaveFile(const FileDialogRequest &request) override { return file(Kind::Save, request); }
 
   QString SelectFolder(const QString &title, const QString &initialDir, QObject *) override {
     Question q;
@@ -136,12 +132,18 @@ public:
 
   static const char *KindName(Kind k) {
     switch (k) {
-    case Kind::Message: return "message";
-    case Kind::Choice: return "choice";
-    case Kind::Input: return "input";
-    case Kind::Open: return "open";
-    case Kind::Save: return "save";
-    case Kind::Folder: return "folder";
+    case Kind::Message:
+      return "message";
+    case Kind::Choice:
+      return "choice";
+    case Kind::Input:
+      return "input";
+    case Kind::Open:
+      return "open";
+    case Kind::Save:
+      return "save";
+    case Kind::Folder:
+      return "folder";
     }
     return "?";
   }
@@ -184,20 +186,24 @@ private:
     q.request = request;
     Answer a;
     // Like the real list: a preset that is none of its entries leaves it without a text.
-    FileDialogResult r{false, {}, request.filterIndex,
-                       request.choices.contains(request.choice) ? request.choice : QString()};
+    FileDialogResult r{
+        false, {}, request.filterIndex, request.choices.contains(request.choice) ? request.choice : QString()};
     const bool answered = take(q, a);
-    if (answered && !a.choice.isNull()) r.choice = a.choice;
-    if (!answered || !a.accepted) return r;
+    if (answered && !a.choice.isNull())
+      r.choice = a.choice;
+    if (!answered || !a.accepted)
+      return r;
     r.accepted = true;
     r.files = a.files;
-    if (a.filterIndex > 0) r.filterIndex = a.filterIndex;
+    if (a.filterIndex > 0)
+      r.filterIndex = a.filterIndex;
     return r;
   }
 
   static bool offers(TMsgDlgButtons buttons, int result) {
     for (unsigned bit = 1; bit <= mbClose; bit <<= 1)
-      if ((buttons & bit) && ModalResultOf(TMsgDlgBtn(bit)) == result) return true;
+      if ((buttons & bit) && ModalResultOf(TMsgDlgBtn(bit)) == result)
+        return true;
     return false;
   }
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 StringList::StringList(const QStringList &items) {
-  for (const QString &s : items) items_.append({s, nullptr});
+  for (const QString &s : items)
+    items_.append({s, nullptr});
 }
 
 StringList::StringList(std::initializer_list<QString> items) {
-  for (const QString &s : items) items_.append({s, nullptr});
+  for (const QString &s : items)
+    items_.append({s, nullptr});
 }
 
 void StringList::checkIndex(int index) const {
@@ -21,7 +23,8 @@ QString StringList::Strings(int index) const {
 }
 
 void StringList::setStrings(int index, const QString &s) {
-  if (sorted_) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+  if (sorted_)
+    throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
   checkIndex(index);
   items_[index].str = s;
 }
@@ -38,7 +41,8 @@ void StringList::setObjects(int index, void *obj) {
 
 int StringList::CompareStrings(const QString &a, const QString &b) const {
   const int ci = QString::compare(a, b, Qt::CaseInsensitive);
-  if (!caseSensitive_ || ci != 0) return ci;
+  if (!caseSensitive_ || ci != 0)
+    return ci;
   // Same letters: lower case first.
   return -QString::compare(a, b, Qt::CaseSensitive);
 }
@@ -55,7 +59,8 @@ bool StringList::Find(const QString &s, int &index) const {
       hi = mid - 1;
       if (c == 0) {
         found = true;
-        if (duplicates_ != TDuplicates::dupAccept) lo = mid;
+        if (duplicates_ != TDuplicates::dupAccept)
+          lo = mid;
       }
     }
   }
@@ -63,9 +68,7 @@ bool StringList::Find(const QString &s, int &index) const {
   return found;
 }
 
-void StringList::insertItem(int index, const QString &s, void *obj) {
-  items_.insert(index, Item{s, obj});
-}
+void StringList::insertItem(int index, const QString &s, void *obj) { items_.insert(index, Item{s, obj}); }
 
 int StringList::Add(const QString &s) { return AddObject(s, nullptr); }
 
@@ -73,7 +76,8 @@ int StringList::AddObject(const QString &s, void *obj) {
   int index = Count();
   if (sorted_) {
     if (Find(s, index)) {
-      if (duplicates_ == TDuplicates::dupIgnore) return index;
+      if (duplicates_ == TDuplicates::dupIgnore)
+        return index;
       if (duplicates_ == TDuplicates::dupError)
         throw EStringListError(QStringLiteral("String list does not allow duplicates"));
     }
@@ -85,7 +89,8 @@ int StringList::AddObject(const QString &s, void *obj) {
 void StringList::Insert(int index, const QString &s) { InsertObject(index, s, nullptr); }
 
 void StringList::InsertObject(int index, const QString &s, void *obj) {
-  if (sorted_) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+  if (sorted_)
+    throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
   if (index < 0 || index > Count())
     throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
   insertItem(index, s, obj);
@@ -105,7 +110,8 @@ void StringList::Exchange(int i, int j) {
 }
 
 void StringList::Move(int from, int to) {
-  if (from == to) return;
+  if (from == to)
+    return;
   checkIndex(from);
   checkIndex(to);
   Item it = items_.takeAt(from);
@@ -113,18 +119,21 @@ void StringList::Move(int from, int to) {
 }
 
 void StringList::Assign(const StringList &other) {
-  if (&other == this) return;
+  if (&other == this)
+    return;
   items_.clear();
   AddStrings(other);
 }
 
 void StringList::AddStrings(const StringList &other) {
   const QList<Item> copy = other.items_;
-  for (const Item &it : copy) AddObject(it.str, it.obj);
+  for (const Item &it : copy)
+    AddObject(it.str, it.obj);
 }
 
 void StringList::AddStrings(const QStringList &other) {
-  for (const QString &s : other) Add(s);
+  for (const QString &s : other)
+    Add(s);
 }
 
 int StringList::IndexOf(const QString &s) const {
@@ -134,7 +143,8 @@ int StringList::IndexOf(const QString &s) const {
   }
   const Qt::CaseSensitivity cs = caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
   for (int i = 0; i < Count(); ++i)
-    if (QString::compare(items_.at(i).str, s, cs) == 0) return i;
+    if (QString::compare(items_.at(i).str, s, cs) == 0)
+      return i;
   return -1;
 }
 
@@ -143,14 +153,16 @@ int StringList::IndexOfName(const QString &name) const {
   for (int i = 0; i < Count(); ++i) {
     const QString &s = items_.at(i).str;
     const int p = s.indexOf(NameValueSeparator);
-    if (p >= 0 && QStringView(s).left(p).compare(name, cs) == 0) return i;
+    if (p >= 0 && QStringView(s).left(p).compare(name, cs) == 0)
+      return i;
   }
   return -1;
 }
 
 int StringList::IndexOfObject(const void *obj) const {
   for (int i = 0; i < Count(); ++i)
-    if (items_.at(i).obj == obj) return i;
+    if (items_.at(i).obj == obj)
+      return i;
   return -1;
 }
 
@@ -168,7 +180,8 @@ QString StringList::Values(const QString &name) const {
 void StringList::setValues(const QString &name, const QString &value) {
   const int i = IndexOfName(name);
   if (value.isEmpty()) {
-    if (i >= 0) Delete(i);
+    if (i >= 0)
+      Delete(i);
     return;
   }
   const QString item = name + NameValueSeparator + value;
@@ -211,21 +224,25 @@ void StringList::setText(const QString &text) {
     const QChar c = text.at(i);
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
       Add(text.mid(start, i - start));
-      if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+        ++i;
       ++i;
       start = i;
     } else {
       ++i;
     }
   }
-  if (start < n) Add(text.mid(start));
+  if (start < n)
+    Add(text.mid(start));
 }
 
 QString StringList::DelimitedText() const {
-  if (Count() == 1 && items_.first().str.isEmpty()) return QString(2, QuoteChar);
+  if (Count() == 1 && items_.first().str.isEmpty())
+    return QString(2, QuoteChar);
   QString r;
   for (int i = 0; i < Count(); ++i) {
-    if (i > 0) r += Delimiter;
+    if (i > 0)
+      r += Delimiter;
     const QString &s = items_.at(i).str;
     bool quote = false;
     for (QChar c : s) {
@@ -250,7 +267,8 @@ void StringList::setDelimitedText(const QString &text) {
   const int n = text.size();
   int i = 0;
   auto isBlank = [&](QChar c) { return !StrictDelimiter && c.unicode() > 0 && c.unicode() <= ' '; };
-  while (i < n && isBlank(text.at(i))) ++i;
+  while (i < n && isBlank(text.at(i)))
+    ++i;
   while (i < n) {
     QString item;
     if (text.at(i) == QuoteChar) {
@@ -268,16 +286,21 @@ void StringList::setDelimitedText(const QString &text) {
         item += text.at(i++);
       }
       // Text after the closing quote up to the delimiter belongs to the item.
-      while (i < n && text.at(i) != Delimiter && !isBlank(text.at(i))) item += text.at(i++);
+      while (i < n && text.at(i) != Delimiter && !isBlank(text.at(i)))
+        item += text.at(i++);
     } else {
-      while (i < n && text.at(i) != Delimiter && !isBlank(text.at(i))) item += text.at(i++);
+      while (i < n && text.at(i) != Delimiter && !isBlank(text.at(i)))
+        item += text.at(i++);
     }
     Add(item);
-    while (i < n && isBlank(text.at(i))) ++i;
+    while (i < n && isBlank(text.at(i)))
+      ++i;
     if (i < n && text.at(i) == Delimiter) {
       ++i;
-      while (i < n && isBlank(text.at(i))) ++i;
-      if (i >= n) Add(QString()); // a trailing delimiter ends with an empty item
+      while (i < n && isBlank(text.at(i)))
+        ++i;
+      if (i >= n)
+        Add(QString()); // a trailing delimiter ends with an empty item
     }
   }
 }
@@ -303,11 +326,13 @@ void StringList::setCommaText(const QString &text) {
 void StringList::sortItems(const std::function<int(int, int)> &cmp) {
   // Stable merge on indexes, so equal items keep their order.
   QList<int> idx(Count());
-  for (int i = 0; i < Count(); ++i) idx[i] = i;
+  for (int i = 0; i < Count(); ++i)
+    idx[i] = i;
   std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return cmp(a, b) < 0; });
   QList<Item> sorted;
   sorted.reserve(Count());
-  for (int i : idx) sorted.append(items_.at(i));
+  for (int i : idx)
+    sorted.append(items_.at(i));
   items_ = sorted;
 }
 
@@ -316,25 +341,31 @@ void StringList::Sort() {
 }
 
 void StringList::CustomSort(const std::function<int(const StringList &, int, int)> &compare) {
-  if (sorted_) return;
+  if (sorted_)
+    return;
   sortItems([&](int a, int b) { return compare(*this, a, b); });
 }
 
 void StringList::setSorted(bool value) {
-  if (value == sorted_) return;
-  if (value) Sort();
+  if (value == sorted_)
+    return;
+  if (value)
+    Sort();
   sorted_ = value;
 }
 
 void StringList::setCaseSensitive(bool value) {
-  if (value == caseSensitive_) return;
+  if (value == caseSensitive_)
+    return;
   caseSensitive_ = value;
-  if (sorted_) Sort();
+  if (sorted_)
+    Sort();
 }
 
 QStringList StringList::toQStringList() const {
   QStringList r;
   r.reserve(Count());
-  for (const Item &it : items_) r.append(it.str);
+  for (const Item &it : items_)
+    r.append(it.str);
   return r;
 }

@@ -18,34 +18,34 @@ public:
   int Count() const { return static_cast<int>(items_.size()); }
   bool isEmpty() const { return items_.isEmpty(); }
 
-  QString Strings(int index) const;             // raises on a bad index
+  QString Strings(int index) const; // raises on a bad index
   QString operator[](int index) const { return Strings(index); }
   void setStrings(int index, const QString &s); // not allowed on a sorted list
   void *Objects(int index) const;
   template <class T> T *ObjectAs(int index) const { return static_cast<T *>(Objects(index)); }
   void setObjects(int index, void *obj);
 
-  int Add(const QString &s);                    // sorted: inserts in order, honours Duplicates
+  int Add(const QString &s); // sorted: inserts in order, honours Duplicates
   int AddObject(const QString &s, void *obj);
-  void Insert(int index, const QString &s);     // not allowed on a sorted list
+  void Insert(int index, const QString &s); // not allowed on a sorted list
   void InsertObject(int index, const QString &s, void *obj);
   void Delete(int index);
   void Clear();
   void Exchange(int i, int j);
   void Move(int from, int to);
-  void Assign(const StringList &other);         // strings and objects
+  void Assign(const StringList &other); // strings and objects
   void AddStrings(const StringList &other);
   void AddStrings(const QStringList &other);
 
-  int IndexOf(const QString &s) const;          // uses the binary search on a sorted list
+  int IndexOf(const QString &s) const; // uses the binary search on a sorted list
   int IndexOfName(const QString &name) const;
   int IndexOfObject(const void *obj) const;
   bool Find(const QString &s, int &index) const; // binary search; index = insert position when absent
   bool Contains(const QString &s) const { return IndexOf(s) >= 0; }
 
   // name=value pairs
-  QString Names(int index) const;               // empty when the item has no separator
-  QString Values(const QString &name) const;    // empty when absent
+  QString Names(int index) const;                            // empty when the item has no separator
+  QString Values(const QString &name) const;                 // empty when absent
   void setValues(const QString &name, const QString &value); // an empty value deletes the item
   QString ValueFromIndex(int index) const;
   void setValueFromIndex(int index, const QString &value);
@@ -90,7 +90,10 @@ public:
   struct const_iterator {
     QList<Item>::const_iterator it;
     const QString &operator*() const { return it->str; }
-    const_iterator &operator++() { ++it; return *this; }
+    const_iterator &operator++() {
+      ++it;
+      return *this;
+    }
     bool operator!=(const const_iterator &o) const { return it != o.it; }
     bool operator==(const const_iterator &o) const { return it == o.it; }
   };

@@ -31,7 +31,8 @@ void tell(int fd, const char *text) {
   for (size_t left = std::strlen(text); left > 0;) {
     const ssize_t n = ::write(fd, text, left);
     if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR)
+        continue;
       break;
     }
     text += n;
@@ -44,10 +45,12 @@ void tell(int fd, const char *text) {
 const char *TakeRights(const Account &a) {
   // The groups first, then the group, then the user: afterwards nothing of root's is left.
   const int groups = a.name.isEmpty() ? ::setgroups(0, nullptr) : ::initgroups(a.name.constData(), a.gid);
-  if (groups != 0 || ::setgid(a.gid) != 0 || ::setuid(a.uid) != 0) return std::strerror(errno ? errno : EPERM);
+  if (groups != 0 || ::setgid(a.gid) != 0 || ::setuid(a.uid) != 0)
+    return std::strerror(errno ? errno : EPERM);
   if (::getuid() != a.uid || ::geteuid() != a.uid || ::getgid() != a.gid || ::getegid() != a.gid)
     return std::strerror(EPERM);
-  if (a.uid != 0 && ::setuid(0) == 0) return std::strerror(EPERM); // root's rights must be gone
+  if (a.uid != 0 && ::setuid(0) == 0)
+    return std::strerror(EPERM); // root's rights must be gone
   return nullptr;
 }
 
@@ -59,9 +62,12 @@ QByteArray readAll(int fd) {
   char buffer[512];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (message.size() < 4096) message.append(buffer, int(n));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    if (message.size() < 4096)
+      message.append(buffer, int(n));
   }
   return message;
 }
@@ -78,7 +84,8 @@ int waitFor(pid_t pid) {
 // taken) and, in message, what it reported. Raises when no child could be made.
 int inChild(const Account &account, const std::function<int(int reportFd)> &body, QByteArray &message) {
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw Exception(systemText(errno));
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    throw Exception(systemText(errno));
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -104,14 +111,18 @@ int inChild(const Account &account, const std::function<int(int reportFd)> &body
 } // namespace
 
 std::optional<Account> InvokingUser() {
-  if (::geteuid() != 0) return std::nullopt;
+  if (::geteuid() != 0)
+    return std::nullopt;
   for (const char *variable : {"PKEXEC_UID", "SUDO_UID"}) {
     bool ok = false;
     const uint uid = qEnvironmentVariable(variable).toUInt(&ok);
-    if (!ok) continue;
-    if (uid == 0) return std::nullopt;
+    if (!ok)
+      continue;
+    if (uid == 0)
+      return std::nullopt;
     const passwd *pw = ::getpwuid(uid_t(uid));
-    if (!pw) return std::nullopt; // no such user: no one to hand the work to
+    if (!pw)
+      return std::nullopt; // no such user: no one to hand the work to
     return AccountOf(uid_t(uid), pw->pw_gid);
   }
   return std::nullopt;
@@ -132,16 +143,20 @@ Account AccountOf(uid_t uid, gid_t gidWithoutEntry) {
 
 bool RunAs(const Account &account, const std::function<bool()> &work) {
   QByteArray message;
-  const int code = inChild(account, [&](int report) {
-    try {
-      return work() ? 0 : 1;
-    } catch (const std::exception &e) {
-      tell(report, e.what());
-    } catch (...) {
-    }
-    return 2;
-  }, message);
-  if (code == 2) throw Exception(message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message));
+  const int code = inChild(
+      account,
+      [&](int report) {
+        try {
+          return work() ? 0 : 1;
+        } catch (const std::exception &e) {
+          tell(report, e.what());
+        } catch (...) {
+        }
+        return 2;
+      },
+      message);
+  if (code == 2)
+    throw Exception(message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message));
   return code == 0;
 }
 
@@ -152,11 +167,13 @@ namespace {
 // parent. Answers 0 in the child, its pid in the parent, -1 with *why (every end closed).
 pid_t forkWriter(const Account &account, int data[2], int report[2], QString *why) {
   if (::pipe2(data, O_CLOEXEC) != 0) {
-    if (why) *why = systemText(errno);
+    if (why)
+      *why = systemText(errno);
     return -1;
   }
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    if (why) *why = systemText(errno);
+    if (why)
+      *why = systemText(errno);
     ::close(data[0]);
     ::close(data[1]);
     return -1;
@@ -164,8 +181,10 @@ pid_t forkWriter(const Account &account, int data[2], int report[2], QString *wh
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {
-    if (why) *why = systemText(errno);
-    for (int fd : {report[0], report[1], data[0], data[1]}) ::close(fd);
+    if (why)
+      *why = systemText(errno);
+    for (int fd : {report[0], report[1], data[0], data[1]})
+      ::close(fd);
     return -1;
   }
   if (pid == 0) {
@@ -191,7 +210,8 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
   out.clear();
   int data[2], reportFds[2];
   const pid_t pid = forkWriter(account, data, reportFds, why);
-  if (pid < 0) return false;
+  if (pid < 0)
+    return false;
   if (pid == 0) {
     int exitCode = 0;
     try {
@@ -199,8 +219,10 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
       const char *p = bytes.constData();
       for (qsizetype left = bytes.size(); left > 0;) {
         const ssize_t n = ::write(data[1], p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0)
+          break;
         p += n;
         left -= n;
       }
@@ -215,8 +237,10 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
   bool tooMuch = false;
   for (;;) {
     const ssize_t n = ::read(data[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
     if (out.size() + n > limit) {
       tooMuch = true;
       break;
@@ -228,12 +252,14 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
   ::close(reportFds[0]);
   const int code = waitFor(pid);
   if (tooMuch) {
-    if (why) *why = systemText(EFBIG);
+    if (why)
+      *why = systemText(EFBIG);
     out.clear();
     return false;
   }
   if (code != 0) {
-    if (why) *why = message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message);
+    if (why)
+      *why = message.isEmpty() ? systemText(EPERM) : QString::fromUtf8(message);
     out.clear();
     return false;
   }
@@ -242,13 +268,15 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
 
 bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 limit, mode_t *mode, QString *why) {
   const auto failed = [why](const QString &text) {
-    if (why) *why = text;
+    if (why)
+      *why = text;
     return false;
   };
   const QByteArray encoded = QFile::encodeName(path);
   int data[2], reportFds[2];
   const pid_t pid = forkWriter(account, data, reportFds, why);
-  if (pid < 0) return false;
+  if (pid < 0)
+    return false;
   if (pid == 0) {
     QString reason;
     const int fd = SafeFiles::OpenForReading(QFile::decodeName(encoded), &reason);
@@ -263,29 +291,35 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     // is read stops at the limit below.
     if (st.st_size > limit) {
       ::close(data[1]);
-      tell(reportFds[1], MessageTexts::Format("LNGFileTooLargeBytes", {QFile::decodeName(encoded), QString::number(limit)})
-                             .toUtf8()
-                             .constData());
+      tell(reportFds[1],
+           MessageTexts::Format("LNGFileTooLargeBytes", {QFile::decodeName(encoded), QString::number(limit)})
+               .toUtf8()
+               .constData());
       ::_exit(1);
     }
     const quint32 bits = quint32(st.st_mode & 07777);
-    if (::write(data[1], &bits, sizeof bits) != ssize_t(sizeof bits)) ::_exit(1);
+    if (::write(data[1], &bits, sizeof bits) != ssize_t(sizeof bits))
+      ::_exit(1);
     // One byte more than the limit is enough to know that the file is too large.
     char buffer[65536];
     for (qint64 left = limit + 1; left > 0;) {
       const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR)
+        continue;
       if (n < 0) {
         const int err = errno;
         ::close(data[1]);
         tell(reportFds[1], std::strerror(err));
         ::_exit(1);
       }
-      if (n == 0) break;
+      if (n == 0)
+        break;
       for (ssize_t done = 0; done < n;) {
         const ssize_t w = ::write(data[1], buffer + done, size_t(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ::_exit(1); // the reader stopped
+        if (w < 0 && errno == EINTR)
+          continue;
+        if (w <= 0)
+          ::_exit(1); // the reader stopped
         done += w;
       }
       left -= n;
@@ -300,23 +334,30 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(data[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
     ssize_t at = 0;
-    while (header < sizeof bits && at < n) reinterpret_cast<char *>(&bits)[header++] = buffer[at++];
+    while (header < sizeof bits && at < n)
+      reinterpret_cast<char *>(&bits)[header++] = buffer[at++];
     const qint64 bytes = n - at;
-    if (bytes <= 0 || !ok) continue;
+    if (bytes <= 0 || !ok)
+      continue;
     if (got + bytes > limit) {
       // Nothing beyond the limit reaches the target; the child stops at its next write.
       const qint64 room = limit - got;
-      if (room > 0 && ::write(outFd, buffer + at, size_t(room)) != ssize_t(room)) reason = systemText(errno);
-      if (reason.isEmpty()) reason = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
+      if (room > 0 && ::write(outFd, buffer + at, size_t(room)) != ssize_t(room))
+        reason = systemText(errno);
+      if (reason.isEmpty())
+        reason = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
       ok = false;
       break;
     }
     for (qint64 done = 0; done < bytes;) {
       const ssize_t w = ::write(outFd, buffer + at + done, size_t(bytes - done));
-      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && errno == EINTR)
+        continue;
       if (w <= 0) {
         reason = systemText(errno ? errno : EIO);
         ok = false;
@@ -325,7 +366,8 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
       done += w;
     }
     got += bytes;
-    if (!ok) break;
+    if (!ok)
+      break;
   }
   ::close(data[0]);
   const QByteArray message = readAll(reportFds[0]);
@@ -339,26 +381,32 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     ok = false;
     reason = systemText(EIO);
   }
-  if (!ok) return failed(reason);
-  if (mode) *mode = mode_t(bits);
+  if (!ok)
+    return failed(reason);
+  if (mode)
+    *mode = mode_t(bits);
   return true;
 }
 
 QStringList EnvironmentFor(const Account &account, const QStringList &current) {
-  static const char *const kDropped[] = {"HOME=", "USER=", "LOGNAME=", "SHELL=", "PKEXEC_UID=", "SUDO_UID=",
-                                         "SUDO_GID=", "SUDO_USER=", "SUDO_COMMAND=", "XDG_CONFIG_HOME=",
-                                         "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=",
-                                         "XDG_RUNTIME_DIR=", "DBUS_SESSION_BUS_ADDRESS=", "MAIL="};
+  static const char *const kDropped[] = {
+      "HOME=",          "USER=",           "LOGNAME=",        "SHELL=",           "PKEXEC_UID=",
+      "SUDO_UID=",      "SUDO_GID=",       "SUDO_USER=",      "SUDO_COMMAND=",    "XDG_CONFIG_HOME=",
+      "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "XDG_RUNTIME_DIR=", "DBUS_SESSION_BUS_ADDRESS=",
+      "MAIL="};
   QStringList env;
   for (const QString &entry : current) {
     bool drop = false;
-    for (const char *d : kDropped) drop = drop || entry.startsWith(QLatin1String(d));
-    if (!drop) env << entry;
+    for (const char *d : kDropped)
+      drop = drop || entry.startsWith(QLatin1String(d));
+    if (!drop)
+      env << entry;
   }
   const QString name = QString::fromLocal8Bit(account.name);
   env << QStringLiteral("HOME=") + QString::fromLocal8Bit(account.home.isEmpty() ? QByteArray("/") : account.home)
       << QStringLiteral("USER=") + name << QStringLiteral("LOGNAME=") + name
-      << QStringLiteral("SHELL=") + QString::fromLocal8Bit(account.shell.isEmpty() ? QByteArray("/bin/sh") : account.shell);
+      << QStringLiteral("SHELL=") +
+             QString::fromLocal8Bit(account.shell.isEmpty() ? QByteArray("/bin/sh") : account.shell);
   // The user's session: the runtime folder and the session bus, when they are the user's.
   const QString runtime = QStringLiteral("/run/user/%1").arg(account.uid);
   struct stat st {};
@@ -373,47 +421,59 @@ QStringList EnvironmentFor(const Account &account, const QStringList &current) {
 bool StartAs(const Account &account, const QString &program, const QStringList &arguments, const QString &folder,
              QString *why) {
   const auto failed = [why](const QString &text) {
-    if (why) *why = text;
+    if (why)
+      *why = text;
     return false;
   };
   // Everything the children need is made before they exist.
   std::vector<std::string> args{QFile::encodeName(program).toStdString()};
-  for (const QString &a : arguments) args.push_back(QFile::encodeName(a).toStdString());
+  for (const QString &a : arguments)
+    args.push_back(QFile::encodeName(a).toStdString());
   std::vector<std::string> env;
   QStringList current;
-  for (char **e = environ; e && *e; ++e) current << QString::fromLocal8Bit(*e);
-  for (const QString &e : EnvironmentFor(account, current)) env.push_back(e.toLocal8Bit().toStdString());
+  for (char **e = environ; e && *e; ++e)
+    current << QString::fromLocal8Bit(*e);
+  for (const QString &e : EnvironmentFor(account, current))
+    env.push_back(e.toLocal8Bit().toStdString());
   std::vector<char *> argv, envp;
-  for (std::string &a : args) argv.push_back(a.data());
+  for (std::string &a : args)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
-  for (std::string &e : env) envp.push_back(e.data());
+  for (std::string &e : env)
+    envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string dir = QFile::encodeName(folder.isEmpty() ? QFileInfo(program).absolutePath() : folder).toStdString();
+  const std::string dir =
+      QFile::encodeName(folder.isEmpty() ? QFileInfo(program).absolutePath() : folder).toStdString();
   const std::string exe = args.front();
 
   QByteArray message;
   try {
-    inChild(account, [&](int report) {
-      ::setsid();
-      // The program runs in a grandchild, so that it belongs to no one once this child ends; its
-      // end of the pipe closes when the program starts.
-      const pid_t grandchild = ::fork();
-      if (grandchild == 0) {
-        if (::chdir(dir.c_str()) != 0) {
-          tell(report, std::strerror(errno));
-          ::_exit(127);
-        }
-        ::execve(exe.c_str(), argv.data(), envp.data());
-        tell(report, std::strerror(errno));
-        ::_exit(127);
-      }
-      if (grandchild < 0) tell(report, std::strerror(errno));
-      return 0;
-    }, message);
+    inChild(
+        account,
+        [&](int report) {
+          ::setsid();
+          // The program runs in a grandchild, so that it belongs to no one once this child ends; its
+          // end of the pipe closes when the program starts.
+          const pid_t grandchild = ::fork();
+          if (grandchild == 0) {
+            if (::chdir(dir.c_str()) != 0) {
+              tell(report, std::strerror(errno));
+              ::_exit(127);
+            }
+            ::execve(exe.c_str(), argv.data(), envp.data());
+            tell(report, std::strerror(errno));
+            ::_exit(127);
+          }
+          if (grandchild < 0)
+            tell(report, std::strerror(errno));
+          return 0;
+        },
+        message);
   } catch (const Exception &e) {
     return failed(e.Message);
   }
-  if (!message.isEmpty()) return failed(QString::fromLocal8Bit(message));
+  if (!message.isEmpty())
+    return failed(QString::fromLocal8Bit(message));
   return true;
 }
 

@@ -37,8 +37,8 @@ bool RunAs(const Account &account, const std::function<bool()> &work);
 
 // Runs work in such a child and gives back the bytes it answers (at most limit; more is a
 // failure). False, with *why, when the rights could not be taken, work raised or answered too much.
-bool CollectAs(const Account &account, const std::function<QByteArray()> &work, QByteArray &out,
-               QString *why = nullptr, qint64 limit = 16 * 1024 * 1024);
+bool CollectAs(const Account &account, const std::function<QByteArray()> &work, QByteArray &out, QString *why = nullptr,
+               qint64 limit = 16 * 1024 * 1024);
 
 // Reads the file with the account's rights, following no link (SafeFiles::OpenForReading), and
 // writes its bytes to outFd; *mode gets its mode bits. The read stops at limit: a file that holds
@@ -54,7 +54,7 @@ QStringList EnvironmentFor(const Account &account, const QStringList &current);
 
 // Starts the program detached, as the user, in folder, with EnvironmentFor. False, with *why,
 // when the rights could not be taken or the program could not be started; then nothing runs.
-bool StartAs(const Account &account, const QString &program, const QStringList &arguments,
-             const QString &folder, QString *why = nullptr);
+bool StartAs(const Account &account, const QString &program, const QStringList &arguments, const QString &folder,
+             QString *why = nullptr);
 
 } // namespace UserRights

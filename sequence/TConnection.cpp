@@ -73,9 +73,11 @@ void Ends(const TMessage &m, const TSizes &z, int &start, int &end) {
 QRect SegmentHitRect(QPoint a, QPoint b) {
   TRect r;
   if (a.y() == b.y()) {
-    r = b.x() > a.x() ? TRect{a.x(), a.y() - 10, b.x() + 10, b.y() + 10} : TRect{b.x() - 10, b.y() - 10, a.x(), a.y() + 10};
+    r = b.x() > a.x() ? TRect{a.x(), a.y() - 10, b.x() + 10, b.y() + 10}
+                      : TRect{b.x() - 10, b.y() - 10, a.x(), a.y() + 10};
   } else {
-    r = b.y() > a.y() ? TRect{a.x() - 10, a.y(), b.x() + 10, b.y() + 10} : TRect{b.x() - 10, b.y() - 10, a.x() + 10, a.y()};
+    r = b.y() > a.y() ? TRect{a.x() - 10, a.y(), b.x() + 10, b.y() + 10}
+                      : TRect{b.x() - 10, b.y() - 10, a.x() + 10, a.y()};
   }
   return r.ToQRect();
 }
@@ -121,8 +123,8 @@ void DrawMessage(TDiagramPainter &c, TMessage &m, const TSizes &z, TColor bg, TC
   const int y = m.YPos;
   // the text beside the start, above the line
   const int w = m.Message.isEmpty() ? 100 : c.TextWidth(m.Message);
-  const int x = fromX < toX ? fromX + m.FromRight * z.ActivationWidth + 5
-                            : fromX + m.FromLeft * z.ActivationWidth - 5 - w;
+  const int x =
+      fromX < toX ? fromX + m.FromRight * z.ActivationWidth + 5 : fromX + m.FromLeft * z.ActivationWidth - 5 - w;
   m.TextRect = QRect(x, y - h - 1, w, h);
   if (!m.Message.isEmpty())
     c.DrawText(TRect::FromQRect(m.TextRect), m.Message, dtLeft | dtSingleLine | dtNoPrefix);
@@ -160,4 +162,3 @@ bool IsClicked(const TMessage &m, QPoint p, const TSizes &z) {
 }
 
 } // namespace sequence
-

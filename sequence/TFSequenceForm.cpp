@@ -53,10 +53,10 @@ const Button Buttons[] = {
     {&TFSequenceForm::TBRefresh, "TBRefresh", "Aktualisieren", 7},
 };
 
-const char *const MessageItemNames[][2] = {
-    {"MISynchron", "Synchron"}, {"MIAsynchron", "Asynchron"}, {"MIReturn", "Rückgabe"},
-    {"MINew", "Erzeugen"},      {"MIClose", "Schließen"},    {"MIMessage", "Nachricht"},
-    {"MIConnectionTurn", "Umdrehen"}, {"MIConnectionDelete", "Löschen"}};
+const char *const MessageItemNames[][2] = {{"MISynchron", "Synchron"},       {"MIAsynchron", "Asynchron"},
+                                           {"MIReturn", "Rückgabe"},         {"MINew", "Erzeugen"},
+                                           {"MIClose", "Schließen"},         {"MIMessage", "Nachricht"},
+                                           {"MIConnectionTurn", "Umdrehen"}, {"MIConnectionDelete", "Löschen"}};
 
 // Read-only means the file's mode has no write bit.
 bool WriteProtected(const QString &path) {
@@ -259,7 +259,8 @@ void TFSequenceForm::New() {
     Pathname = prefix + QString::number(Number) + QStringLiteral(".jsd");
   ToMainPanel();
   SetCaption(Pathname);
-  host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  host->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
   SetModified(false);
   Enter();
   SequencePanel->setFocus();
@@ -300,7 +301,8 @@ bool TFSequenceForm::Open(const QString &aPathname) {
   NoteDiskAge();
   ToMainPanel();
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
   SetModified(false);
   Enter();
   SequencePanel->setFocus();
@@ -326,8 +328,7 @@ bool TFSequenceForm::SaveDiagram(bool MitBackup) {
     // The file's text in a source editor (its "(Text)" tab) shows what this window wrote: an
     // own save is no change from outside. An editor with changes of its own keeps them and is
     // asked by its file-age check.
-    if (TFFormular *text = DocumentHost()->GibTDIFensterTyp(Pathname, QStringLiteral("%E%"));
-        text && !text->Modified())
+    if (TFFormular *text = DocumentHost()->GibTDIFensterTyp(Pathname, QStringLiteral("%E%")); text && !text->Modified())
       text->TakeWrittenFile();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
@@ -464,7 +465,8 @@ void TFSequenceForm::PopupMenuLifeLineAndSequencePanelPopup() {
   const bool dark = SequenceConfig::IsDark();
   const auto &lifelines = Diagram->LifeLines();
   for (int i = 0; i < int(lifelines.size()); ++i) {
-    QAction *a = MIPopupConnectWith->addAction(SequenceToolbarIcon(16, dark), FirstLine(lifelines[size_t(i)]->Participant));
+    QAction *a =
+        MIPopupConnectWith->addAction(SequenceToolbarIcon(16, dark), FirstLine(lifelines[size_t(i)]->Participant));
     a->setData(i);
     connect(a, &QAction::triggered, this, [this, i] { ConnectLifeLines(i); });
   }
@@ -511,7 +513,8 @@ void TFSequenceForm::EditMessage(TMessage *message) {
   EMessage->setText(message->Message);
   EMessage->setFont(Diagram->Font());
   const QRect r = message->TextRect;
-  EMessage->setGeometry(r.left() - 1, r.top() + 1, r.width() + 100, std::max(r.height(), EMessage->sizeHint().height()));
+  EMessage->setGeometry(r.left() - 1, r.top() + 1, r.width() + 100,
+                        std::max(r.height(), EMessage->sizeHint().height()));
   EMessage->show();
   EMessage->raise();
   EMessage->setFocus();
@@ -716,9 +719,8 @@ TFSequenceForm *SequenceDiagramBeside(const QString &Pathname) {
   IDocumentHost *host = DocumentHost();
   if (auto *s = qobject_cast<TFSequenceForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
     return s;
-  if (QFileInfo::exists(path) &&
-      MessageDlg(SequenceConfig::FileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
-                 mbYes | mbNo | mbCancel) != mrYes)
+  if (QFileInfo::exists(path) && MessageDlg(SequenceConfig::FileAlreadyExists().replace(QLatin1String("%s"), path),
+                                            TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return nullptr;
   auto *s = new TFSequenceForm(host->MainWindow());
   s->Pathname = path;

@@ -101,8 +101,7 @@ public:
   void EndInlineEdit(bool apply);
 
   // ---- call recording: each report adds one message and lays the diagram out anew ----
-  void MethodEntered(const QString &method, const QString &from, const QString &to,
-                     const QString &parameter) override;
+  void MethodEntered(const QString &method, const QString &from, const QString &to, const QString &parameter) override;
   void MethodExited(const QString &method, const QString &from, const QString &to, const QString &result) override;
   void ObjectDelete(const QString &from, const QString &to) override;
   void StartRecording(const QString &Caller, std::function<void()> Closed) override;

@@ -344,8 +344,7 @@ void TSequencePanel::PaintTo(QPainter &painter, const QRect &area) {
   for (TLifeLine *l : managed_)
     if (IsVisibleFlag(l) && l->geometry().intersects(area)) {
       const QRect part = l->geometry().intersected(area);
-      l->render(&painter, part.topLeft() - area.topLeft(), QRegion(part.translated(-l->pos())),
-                QWidget::RenderFlags());
+      l->render(&painter, part.topLeft() - area.topLeft(), QRegion(part.translated(-l->pos())), QWidget::RenderFlags());
     }
 }
 

@@ -35,11 +35,11 @@ public:
   QList<QAction *> CreateAndCloseItems;
 
   // --- events ---
-  std::function<void()> OnClick;           // a click on the background
-  std::function<void()> OnModified;        // IsModified changed
-  std::function<void()> OnShowAll;         // before every full repaint: the window lays out
+  std::function<void()> OnClick;    // a click on the background
+  std::function<void()> OnModified; // IsModified changed
+  std::function<void()> OnShowAll;  // before every full repaint: the window lays out
   std::function<void()> OnSelectionChanged;
-  std::function<void()> OnActivate;        // a press in a window that is not the active document
+  std::function<void()> OnActivate; // a press in a window that is not the active document
   std::function<void(sequence::TMessage *)> OnBackgroundDblClicked; // the message whose text was hit, or none
   std::function<void(TLifeLine *, QPoint)> OnLifeLineDblClick;      // canvas coordinates
   std::function<void(TLifeLine *)> OnLifeLineSequencePanel;         // before a popup; none: the background

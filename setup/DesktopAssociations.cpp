@@ -20,25 +20,22 @@ static QString ExtWithoutPoint(const QString &extension) {
   return extension.startsWith(QLatin1Char('.')) ? extension.mid(1).toLower() : extension.toLower();
 }
 
-static bool IsOwnType(const QString &mime) {
-  return mime.startsWith(QLatin1String("application/x-velmora-"));
-}
+static bool IsOwnType(const QString &mime) { return mime.startsWith(QLatin1String("application/x-velmora-")); }
 
 QString MimeTypeOf(const QString &extension) {
   const QString ext = ExtWithoutPoint(extension);
-  const QMimeType t = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext,
-                                                      QMimeDatabase::MatchExtension);
-  if (t.isValid() && !t.isDefault() && !IsOwnType(t.name())) return t.name();
+  const QMimeType t = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+  if (t.isValid() && !t.isDefault() && !IsOwnType(t.name()))
+    return t.name();
   return QStringLiteral("application/x-velmora-") + ext;
 }
 
-static QString DataHome() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-}
+static QString DataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
 static void RunIfPresent(const QString &tool, const QStringList &args) {
   const QString exe = QStandardPaths::findExecutable(tool);
-  if (exe.isEmpty()) return;
+  if (exe.isEmpty())
+    return;
   QProcess p;
   p.start(exe, args);
   p.waitForFinished(20000);
@@ -65,20 +62,25 @@ bool Apply(const QString &programFile, const QStringList &associated, const QStr
                 .split(QLatin1Char(';'), Qt::SkipEmptyParts);
   }
   QStringList ownTypes; // extensions that need a type of our own
-  for (const QString &e : released) types.removeAll(MimeTypeOf(e));
+  for (const QString &e : released)
+    types.removeAll(MimeTypeOf(e));
   for (const QString &e : associated) {
     const QString t = MimeTypeOf(e);
-    if (!types.contains(t)) types << t;
+    if (!types.contains(t))
+      types << t;
   }
   for (const QString &t : types)
-    if (IsOwnType(t)) ownTypes << t.mid(int(qstrlen("application/x-velmora-")));
+    if (IsOwnType(t))
+      ownTypes << t.mid(int(qstrlen("application/x-velmora-")));
 
-  QStringList entry{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-                    QStringLiteral("Version=1.0"), QStringLiteral("Name=Velmora"),
-                    QStringLiteral("Exec=") + TShellLink::QuoteExecArgument(programFile) +
-                        QStringLiteral(" %F"),
+  QStringList entry{QStringLiteral("[Desktop Entry]"),
+                    QStringLiteral("Type=Application"),
+                    QStringLiteral("Version=1.0"),
+                    QStringLiteral("Name=Velmora"),
+                    QStringLiteral("Exec=") + TShellLink::QuoteExecArgument(programFile) + QStringLiteral(" %F"),
                     QStringLiteral("Path=") + vsetup::ExtractFilePath(programFile),
-                    QStringLiteral("Terminal=false"), QStringLiteral("NoDisplay=true"),
+                    QStringLiteral("Terminal=false"),
+                    QStringLiteral("NoDisplay=true"),
                     QStringLiteral("MimeType=") + types.join(QLatin1Char(';')) +
                         (types.isEmpty() ? QString() : QStringLiteral(";")),
                     QString()};
@@ -95,7 +97,8 @@ bool Apply(const QString &programFile, const QStringList &associated, const QStr
       QString safe = ext.toHtmlEscaped();
       xml += QStringLiteral("  <mime-type type=\"application/x-velmora-%1\">\n"
                             "    <comment>Velmora %1</comment>\n"
-                            "    <glob pattern=\"*.%1\"/>\n  </mime-type>\n").arg(safe);
+                            "    <glob pattern=\"*.%1\"/>\n  </mime-type>\n")
+                 .arg(safe);
     }
     xml += QStringLiteral("</mime-info>\n");
     ok = WriteText(package, xml) && ok;
@@ -107,9 +110,11 @@ bool Apply(const QString &programFile, const QStringList &associated, const QStr
     const QString section = QStringLiteral("Default Applications");
     for (const QString &e : released) {
       const QString t = MimeTypeOf(e);
-      if (list.ReadString(section, t, QString()) == DesktopFileName()) list.DeleteKey(section, t);
+      if (list.ReadString(section, t, QString()) == DesktopFileName())
+        list.DeleteKey(section, t);
     }
-    for (const QString &e : associated) list.WriteString(section, MimeTypeOf(e), DesktopFileName());
+    for (const QString &e : associated)
+      list.WriteString(section, MimeTypeOf(e), DesktopFileName());
     if (list.Modified()) {
       QDir().mkpath(QFileInfo(mimeapps).path());
       list.UpdateFile();
@@ -136,8 +141,10 @@ void RemoveAll() {
       StringList keys;
       list.ReadSection(section, keys);
       for (int i = 0; i < keys.Count(); ++i)
-        if (list.ReadString(section, keys[i], QString()) == DesktopFileName()) list.DeleteKey(section, keys[i]);
-      if (list.Modified()) list.UpdateFile();
+        if (list.ReadString(section, keys[i], QString()) == DesktopFileName())
+          list.DeleteKey(section, keys[i]);
+      if (list.Modified())
+        list.UpdateFile();
     } catch (const std::exception &) {
     }
   }

@@ -50,13 +50,21 @@ private:
     return out;
   }
   void line(const QString &raw) {
-    if (raw.size() < 2 || raw[1] != QLatin1Char(' ')) return;
+    if (raw.size() < 2 || raw[1] != QLatin1Char(' '))
+      return;
     const QString text = unescape(raw.mid(2));
     switch (raw[0].toLatin1()) {
-    case helper::kLogLine: onLine_(text); break;
-    case helper::kErrorLine: result_.errors << text; break;
-    case helper::kValueLine: result_.values.insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1)); break;
-    default: break;
+    case helper::kLogLine:
+      onLine_(text);
+      break;
+    case helper::kErrorLine:
+      result_.errors << text;
+      break;
+    case helper::kValueLine:
+      result_.values.insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1));
+      break;
+    default:
+      break;
     }
   }
   Result &result_;
@@ -69,7 +77,8 @@ int brokerSocket() {
   bool ok = false;
   const int fd = qEnvironmentVariable(helper::kBrokerVariable).toInt(&ok);
   struct stat st {};
-  if (!ok || fd < 3 || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return -1;
+  if (!ok || fd < 3 || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+    return -1;
   return fd;
 }
 
@@ -84,9 +93,11 @@ QString Program() {
 void SetProgram(const QString &path) { program() = path; }
 
 bool NeedsRoot(const QString &target) {
-  if (::geteuid() == 0) return false;
+  if (::geteuid() == 0)
+    return false;
   struct stat st {};
-  if (!SafeFiles::NearestExisting(target, st)) return true;
+  if (!SafeFiles::NearestExisting(target, st))
+    return true;
   return st.st_uid != ::geteuid();
 }
 
@@ -100,9 +111,10 @@ Result Run(const QStringList &arguments, bool asRoot, const TSetupTexts &texts,
   Reader reader(result, onLine);
   if (asRoot && ::geteuid() != 0) {
     if (const int socket = brokerSocket(); socket >= 0) {
-      result.code = helper::RequestThroughBroker(socket, arguments, [&](const QByteArray &b) { reader.Feed(b); },
-                                                 keepWindowsAlive);
-      if (result.code < 0) result.why = FormatS(texts.LNGHelperFailed, Program(), QStringLiteral("socket"));
+      result.code = helper::RequestThroughBroker(
+          socket, arguments, [&](const QByteArray &b) { reader.Feed(b); }, keepWindowsAlive);
+      if (result.code < 0)
+        result.why = FormatS(texts.LNGHelperFailed, Program(), QStringLiteral("socket"));
       return result;
     }
   }
@@ -136,7 +148,8 @@ Result Run(const QStringList &arguments, bool asRoot, const TSetupTexts &texts,
     return result;
   }
   result.code = p.exitCode();
-  if (asRoot && (result.code == 126 || result.code == 127) && exe != Program()) result.why = texts.LNGElevationRefused;
+  if (asRoot && (result.code == 126 || result.code == 127) && exe != Program())
+    result.why = texts.LNGElevationRefused;
   return result;
 }
 

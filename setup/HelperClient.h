@@ -13,10 +13,10 @@ struct TSetupTexts;
 namespace HelperClient {
 
 struct Result {
-  int code = -1;       // the helper's exit code (HelperProtocol.h); -1 when it did not run
-  QStringList errors;  // its failures, for boxes
+  int code = -1;      // the helper's exit code (HelperProtocol.h); -1 when it did not run
+  QStringList errors; // its failures, for boxes
   QMap<QString, QString> values;
-  QString why;         // why it did not run, or why root's rights were not given
+  QString why; // why it did not run, or why root's rights were not given
   bool Ran() const { return code >= 0 && code < 126; }
 };
 

@@ -21,8 +21,12 @@ QString GetDefaultLanguageFile(); // for the system locale's language
 
 // The shell folders the installer asks for, by their Windows numbers.
 enum TSpecialFolder {
-  CSIDL_STARTMENU = 11, CSIDL_DESKTOPDIRECTORY = 16, CSIDL_COMMON_STARTMENU = 22,
-  CSIDL_COMMON_DESKTOPDIRECTORY = 25, CSIDL_APPDATA = 26, CSIDL_PROGRAM_FILES = 38
+  CSIDL_STARTMENU = 11,
+  CSIDL_DESKTOPDIRECTORY = 16,
+  CSIDL_COMMON_STARTMENU = 22,
+  CSIDL_COMMON_DESKTOPDIRECTORY = 25,
+  CSIDL_APPDATA = 26,
+  CSIDL_PROGRAM_FILES = 38
 };
 // The folder's path without creating it, no trailing "/"; empty when this system has none.
 QString GetSpecialFolder(int csidl);

@@ -26,17 +26,16 @@ TFMemo::TFMemo(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
 
 void TFMemo::GibAus(const QString &text) { MInstallation->appendPlainText(text); }
 
-void TFMemo::Clear() {
-  MInstallation->setPlainText(Header + QLatin1Char('\n'));
-}
+void TFMemo::Clear() { MInstallation->setPlainText(Header + QLatin1Char('\n')); }
 
 QStringList TFMemo::Lines() const { return MInstallation->toPlainText().split(QLatin1Char('\n')); }
 
 void TFMemo::BCloseClick() {
   if (Installation == 0)
-    vsetup::ExecuteFile(vsetup::IncludeTrailingDelimiter(ProgramFolder) + QStringLiteral("Velmora"), {},
-                        ProgramFolder, vsetup::SW_SHOWNORMAL);
+    vsetup::ExecuteFile(vsetup::IncludeTrailingDelimiter(ProgramFolder) + QStringLiteral("Velmora"), {}, ProgramFolder,
+                        vsetup::SW_SHOWNORMAL);
   emit Finished(Installation);
   close();
-  if (parentWidget()) parentWidget()->close();
+  if (parentWidget())
+    parentWidget()->close();
 }

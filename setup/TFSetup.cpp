@@ -48,7 +48,8 @@ QString Slash(const QString &s) { return IncludeTrailingDelimiter(s); }
 QString ExistingAncestor(QString path) {
   while (!path.isEmpty() && !QFileInfo::exists(path)) {
     const QString up = QFileInfo(path).path();
-    if (up == path) break;
+    if (up == path)
+      break;
     path = up;
   }
   return path;
@@ -61,8 +62,10 @@ int SY(int v) { return int(std::lround(v * gScaleY)); }
 
 template <class T> T *Place(T *w, int left, int top, int width = -1, int height = -1) {
   w->move(SX(left), SY(top));
-  if (width > 0) w->resize(SX(width), height > 0 ? SY(height) : w->sizeHint().height());
-  else w->adjustSize();
+  if (width > 0)
+    w->resize(SX(width), height > 0 ? SY(height) : w->sizeHint().height());
+  else
+    w->adjustSize();
   return w;
 }
 
@@ -100,7 +103,8 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
   CBDesktopSymbol->setChecked(true);
   CBPortableApplication = Place(new QCheckBox(QStringLiteral("Portable Anwendung / USB-Stick"), this), 200, 128);
   CBPortableApplication->setObjectName(QStringLiteral("CBPortableApplication"));
-  LHint1 = Place(new QLabel(QStringLiteral("Ordner zur Speicherung benutzerspezifischer Einstellungen"), this), 16, 160);
+  LHint1 =
+      Place(new QLabel(QStringLiteral("Ordner zur Speicherung benutzerspezifischer Einstellungen"), this), 16, 160);
   LHint1->setObjectName(QStringLiteral("LHint1"));
   LHint2 = Place(new QLabel(QStringLiteral("Permanentes Schreibrecht für Benutzer, %Username% im Pfad möglich"), this),
                  16, 176);
@@ -121,7 +125,8 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
   BClose = Place(new QPushButton(QStringLiteral("Beenden"), this), 416, 164, 75, 25);
   BClose->setObjectName(QStringLiteral("BClose"));
   for (QPushButton *b : {BInstall, BDeinstall, BLanguage, BClose})
-    if (b->sizeHint().width() > b->width()) b->resize(b->sizeHint().width(), b->height());
+    if (b->sizeHint().width() > b->width())
+      b->resize(b->sizeHint().width(), b->height());
 
   connect(CBPortableApplication, &QCheckBox::clicked, this, &TFSetup::CBPortableApplicationClick);
   connect(SBOrdner, &QToolButton::clicked, this, &TFSetup::SBOrdnerClick);
@@ -136,14 +141,17 @@ TFSetup::TFSetup(QWidget *parent) : QWidget(parent) {
 
   SourceFolder = SetupFolder();
   QString startMenu = GetSpecialFolder(CSIDL_COMMON_STARTMENU);
-  if (startMenu.isEmpty()) startMenu = GetSpecialFolder(CSIDL_STARTMENU);
+  if (startMenu.isEmpty())
+    startMenu = GetSpecialFolder(CSIDL_STARTMENU);
   // The desktop's menu folder holds its entries directly.
   StartmenueProgrammeVerzeichnis = Slash(startMenu);
   QString desktop = GetSpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
-  if (desktop.isEmpty()) desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  if (desktop.isEmpty())
+    desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
   DesktopVerzeichnis = Slash(desktop);
   Dir = Slash(GetSpecialFolder(CSIDL_PROGRAM_FILES)) + kProgram + QLatin1Char('/');
-  if (SetupFolder().startsWith(QLatin1String("\\\\"))) Dir = SetupFolder();
+  if (SetupFolder().startsWith(QLatin1String("\\\\")))
+    Dir = SetupFolder();
   EFolder->setText(Dir);
   EUserfolder->setText(GibAnwendungsdatenOrdner());
   if (const QScreen *s = QGuiApplication::primaryScreen())
@@ -164,7 +172,8 @@ void TFSetup::ShowLog() {
 }
 
 QString TFSetup::GibAnwendungsdatenOrdner() const {
-  if (CBPortableApplication->isChecked()) return EFolder->text() + QStringLiteral("Data/");
+  if (CBPortableApplication->isChecked())
+    return EFolder->text() + QStringLiteral("Data/");
   QString folder = GetSpecialFolder(CSIDL_APPDATA) + QStringLiteral("/Velmora/");
   // The user's name only as a whole path component, so other folders keep their names.
   const QString user = GetUsername();
@@ -192,26 +201,33 @@ QString TFSetup::ReplaceUsername(const QString &text) {
 }
 
 QString TFSetup::UnPortApp(const QString &path) const {
-  if (!CBPortableApplication->isChecked() || path.isEmpty()) return path;
+  if (!CBPortableApplication->isChecked() || path.isEmpty())
+    return path;
   // The "drive" of a portable installation is the file system it lives on.
   const QString a = QDir::cleanPath(NachDir), b = QDir::cleanPath(path);
-  if (!a.startsWith(QLatin1Char('/')) || !b.startsWith(QLatin1Char('/'))) return path;
+  if (!a.startsWith(QLatin1Char('/')) || !b.startsWith(QLatin1Char('/')))
+    return path;
   if (QStorageInfo(ExistingAncestor(a)).rootPath() != QStorageInfo(ExistingAncestor(b)).rootPath())
     return path;
   const QStringList pa = a.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   const QStringList pb = b.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   qsizetype k = 0;
-  while (k < pa.size() && k < pb.size() && pa[k] == pb[k]) ++k;
+  while (k < pa.size() && k < pb.size() && pa[k] == pb[k])
+    ++k;
   QString result;
-  for (qsizetype i = k; i < pa.size(); ++i) result += QStringLiteral("../");
-  for (qsizetype i = k; i < pb.size(); ++i) result += pb[i] + QLatin1Char('/');
-  if (result.endsWith(QLatin1Char('/'))) result.chop(1);
+  for (qsizetype i = k; i < pa.size(); ++i)
+    result += QStringLiteral("../");
+  for (qsizetype i = k; i < pb.size(); ++i)
+    result += pb[i] + QLatin1Char('/');
+  if (result.endsWith(QLatin1Char('/')))
+    result.chop(1);
   return result;
 }
 
 void TFSetup::RGRegOrIniClick() {
   const bool ini = RegOrIniIndex() == 1;
-  if (!ini) CBPortableApplication->setChecked(false);
+  if (!ini)
+    CBPortableApplication->setChecked(false);
   EUserfolder->setEnabled(ini);
   SBUserIni->setEnabled(ini);
 }
@@ -231,12 +247,15 @@ void TFSetup::SBOrdnerClick() {
   const bool user = sender() == SBUserIni;
   const QString start = user ? ReplaceUsername(EUserfolder->text()) : Dir;
   const QString chosen = Dialogs().SelectFolder(QString(), start, this);
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty())
+    return;
   Dir = Slash(chosen);
   if (!user) {
-    if (!Dir.contains(kProgram)) Dir += kProgram + QLatin1Char('/');
+    if (!Dir.contains(kProgram))
+      Dir += kProgram + QLatin1Char('/');
     EFolder->setText(Dir);
-    if (CBPortableApplication->isChecked()) EUserfolder->setText(Dir + QStringLiteral("Data/"));
+    if (CBPortableApplication->isChecked())
+      EUserfolder->setText(Dir + QStringLiteral("Data/"));
   } else {
     EUserfolder->setText(Dir);
   }
@@ -248,13 +267,15 @@ void TFSetup::CreateDirectories(const QString &folder) {
   } else {
     Log(Texts.LNGCreateDirectory + QLatin1Char(' ') + folder);
     QString why;
-    if (!MakeFolders(folder, &why)) Log(why);
+    if (!MakeFolders(folder, &why))
+      Log(why);
   }
 }
 
 // The helper's failures are the installer's error boxes.
 void TFSetup::ShowErrors(const QStringList &errors) {
-  for (const QString &e : errors) MessageDlg(e, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  for (const QString &e : errors)
+    MessageDlg(e, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
 }
 
 void TFSetup::BInstallClick() {
@@ -315,28 +336,43 @@ void TFSetup::BInstallClick() {
   if (!language.isEmpty() && ExtractFilePath(language) == S + QStringLiteral("languages/"))
     language = NachDir + QStringLiteral("languages/") + ExtractFileName(language);
   const QString home = portable ? U : Slash(EUserfolder->text());
-  QStringList args{QString::fromLatin1(helper::kInstall), QStringLiteral("--medium"), S, QStringLiteral("--target"), NachDir,
-                   QStringLiteral("--language-value"), UnPortApp(language), QStringLiteral("--head"),
+  QStringList args{QString::fromLatin1(helper::kInstall),
+                   QStringLiteral("--medium"),
+                   S,
+                   QStringLiteral("--target"),
+                   NachDir,
+                   QStringLiteral("--language-value"),
+                   UnPortApp(language),
+                   QStringLiteral("--head"),
                    Memo->MInstallation->toPlainText()};
-  if (ini) args << QStringLiteral("--ini") << QStringLiteral("--home") << UnPortApp(home);
-  if (portable) args << QStringLiteral("--portable");
-  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
+  if (ini)
+    args << QStringLiteral("--ini") << QStringLiteral("--home") << UnPortApp(home);
+  if (portable)
+    args << QStringLiteral("--portable");
+  if (!ReadLanguageFile.isEmpty())
+    args << QStringLiteral("--language") << ReadLanguageFile;
   const HelperClient::Result r =
       HelperClient::Run(args, HelperClient::NeedsRoot(NachDir), Texts, [this](const QString &line) { Log(line); });
   if (!r.Ran() || r.code == helper::kRefused || r.code == helper::kNoFolder || r.code == helper::kProgramNotCopied) {
-    for (const QString &link : written) DeleteFile(link);
-    if (!r.why.isEmpty()) MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+    for (const QString &link : written)
+      DeleteFile(link);
+    if (!r.why.isEmpty())
+      MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     ShowErrors(r.errors);
-    if (r.code == helper::kProgramNotCopied) Memo->MInstallation->clear();
+    if (r.code == helper::kProgramNotCopied)
+      Memo->MInstallation->clear();
     Fehler = true;
     return;
   }
   ShowErrors(r.errors);
-  if (r.code != helper::kDone) Fehler = true;
+  if (r.code != helper::kDone)
+    Fehler = true;
   Sprachdatei = language;
-  if (ini) EUserfolder->setText(home);
+  if (ini)
+    EUserfolder->setText(home);
   Memo->ProgramFolder = NachDir;
-  if (!Fehler) Memo->Installation = 0;
+  if (!Fehler)
+    Memo->Installation = 0;
 }
 
 QString TFSetup::FindInstallation() {
@@ -347,27 +383,33 @@ QString TFSetup::FindInstallation() {
   for (const QString &link : {DesktopVerzeichnis + kLink, StartmenueProgrammeVerzeichnis + kLink}) {
     ShellLink.LinkFile = link;
     ShellLink.Read();
-    if (const QString folder = ExtractFilePath(ShellLink.ProgramFile); !folder.isEmpty()) candidates << folder;
+    if (const QString folder = ExtractFilePath(ShellLink.ProgramFile); !folder.isEmpty())
+      candidates << folder;
   }
   candidates << Slash(EFolder->text());
   for (const QString &c : candidates)
-    if (c.startsWith(QLatin1Char('/')) && IsInstalled(c, Texts)) return Slash(QDir::cleanPath(c));
+    if (c.startsWith(QLatin1Char('/')) && IsInstalled(c, Texts))
+      return Slash(QDir::cleanPath(c));
   return QString();
 }
 
 void TFSetup::DeleteFileLogged(const QString &description, const QString &path) {
-  if (!Exists(path) || IsFolder(path)) return;
+  if (!Exists(path) || IsFolder(path))
+    return;
   Log(Texts.LNGDelete + QLatin1Char(' ') + (description.isEmpty() ? QString() : description + QLatin1Char(' ')) + path);
   // A link is removed itself; what it points at stays.
-  if (!DeleteFile(path)) Log(FormatS(Texts.LNGCanNotDelete, path));
+  if (!DeleteFile(path))
+    Log(FormatS(Texts.LNGCanNotDelete, path));
 }
 
 QStringList TFSetup::UserConfigFiles(const QString &folder) {
   // The machine INI is found without regard to the case of its name.
   QString machine;
   for (const QString &name : Files(folder))
-    if (name.compare(kMachineIni, Qt::CaseInsensitive) == 0) machine = Slash(folder) + name;
-  if (machine.isEmpty()) return {};
+    if (name.compare(kMachineIni, Qt::CaseInsensitive) == 0)
+      machine = Slash(folder) + name;
+  if (machine.isEmpty())
+    return {};
   QString U;
   try {
     U = IniFile(machine).ReadString(QStringLiteral("User"), QStringLiteral("HomeDir"), QStringLiteral("<nix>"));
@@ -375,9 +417,11 @@ QStringList TFSetup::UserConfigFiles(const QString &folder) {
     U = QStringLiteral("<nix>");
   }
   U = Slash(ReplaceUsername(U));
-  if (QFileInfo(U).isRelative()) U = Slash(QDir(Slash(folder)).absoluteFilePath(U));
+  if (QFileInfo(U).isRelative())
+    U = Slash(QDir(Slash(folder)).absoluteFilePath(U));
   QStringList files;
-  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"}) files << U + QLatin1String(name);
+  for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"})
+    files << U + QLatin1String(name);
   return files;
 }
 
@@ -415,10 +459,12 @@ void TFSetup::BDeinstallClick() {
   Memo->Installation = 1;
   ShowLog();
   QStringList args{QString::fromLatin1(helper::kUninstall), QStringLiteral("--target"), F};
-  if (!ReadLanguageFile.isEmpty()) args << QStringLiteral("--language") << ReadLanguageFile;
+  if (!ReadLanguageFile.isEmpty())
+    args << QStringLiteral("--language") << ReadLanguageFile;
   const HelperClient::Result r =
       HelperClient::Run(args, HelperClient::NeedsRoot(F), Texts, [this](const QString &line) { Log(line); });
-  if (!r.why.isEmpty()) MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
+  if (!r.why.isEmpty())
+    MessageDlg(r.why, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
   ShowErrors(r.errors);
   if (!r.Ran() || r.code == helper::kRefused) {
     Memo->Installation = 2;
@@ -426,13 +472,16 @@ void TFSetup::BDeinstallClick() {
   }
   // What the user has of it goes with the user's rights: the shortcuts that name its program,
   // the configuration files, the user's keys.
-  for (const auto &[description, link] : {std::pair{Texts.LNGDesktopLink, DesktopVerzeichnis + kLink},
-                                          std::pair{Texts.LNGItemInProgramMenu, StartmenueProgrammeVerzeichnis + kLink}}) {
+  for (const auto &[description, link] :
+       {std::pair{Texts.LNGDesktopLink, DesktopVerzeichnis + kLink},
+        std::pair{Texts.LNGItemInProgramMenu, StartmenueProgrammeVerzeichnis + kLink}}) {
     ShellLink.LinkFile = link;
     ShellLink.Read();
-    if (ShellLink.ProgramFile == F + kProgram) DeleteFileLogged(description, link);
+    if (ShellLink.ProgramFile == F + kProgram)
+      DeleteFileLogged(description, link);
   }
-  for (const QString &file : userFiles) DeleteFileLogged(Texts.LNGConfigurationfile, file);
+  for (const QString &file : userFiles)
+    DeleteFileLogged(Texts.LNGConfigurationfile, file);
   DeleteRegistry();
 }
 
@@ -443,7 +492,8 @@ void TFSetup::BLanguageClick() {
   r.filter = QStringLiteral("*.ini|*.ini|*.*|*.*");
   r.parent = this;
   const FileDialogResult res = Dialogs().OpenFile(r);
-  if (!res.accepted || res.files.isEmpty()) return;
+  if (!res.accepted || res.files.isEmpty())
+    return;
   Sprachdatei = res.files.first();
   LiesSprachDatei();
 }
@@ -452,15 +502,19 @@ void TFSetup::BCloseClick() { close(); }
 
 void TFSetup::paintEvent(QPaintEvent *event) {
   QWidget::paintEvent(event);
-  if (!Starting) return;
+  if (!Starting)
+    return;
   Starting = false;
   Sprachdatei = GetDefaultLanguageFile();
-  if (QFileInfo(Sprachdatei).isFile()) LiesSprachDatei();
-  else Sprachdatei.clear();
+  if (QFileInfo(Sprachdatei).isFile())
+    LiesSprachDatei();
+  else
+    Sprachdatei.clear();
 }
 
 void TFSetup::LiesSprachDatei() {
-  if (Sprachdatei.isEmpty() || !QFileInfo(Sprachdatei).isFile()) return;
+  if (Sprachdatei.isEmpty() || !QFileInfo(Sprachdatei).isFile())
+    return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     // The message boxes' titles and buttons and Qt's file dialog follow the language, too.
@@ -474,7 +528,8 @@ void TFSetup::LiesSprachDatei() {
     // A log that holds no more than its first line takes the new one.
     const bool untouched = Memo->MInstallation->toPlainText() == Memo->Header + QLatin1Char('\n');
     Memo->Header = Texts.LNGInstallationHeader;
-    if (untouched) Memo->Clear();
+    if (untouched)
+      Memo->Clear();
     // The job windows take their controls' texts; their captions are their own.
     for (QWidget *form : m_jobForms) {
       const QString caption = form->windowTitle();
@@ -495,49 +550,64 @@ void TFSetup::AddJobForm(QWidget *form) { m_jobForms << form; }
 void TFSetup::SetzeSpracheImFormular(const StringList &values, QWidget *form) {
   const auto value = [&values](const QString &key) { return values.Values(key); };
   const QString caption = value(QStringLiteral("Caption"));
-  if (!caption.isEmpty()) form->setWindowTitle(caption);
+  if (!caption.isEmpty())
+    form->setWindowTitle(caption);
   for (QWidget *w : form->findChildren<QWidget *>()) {
     const QString n = w->objectName();
-    if (n.isEmpty()) continue;
+    if (n.isEmpty())
+      continue;
     const QString text = value(n), hint = value(n + QStringLiteral(".Hint")),
                   items = value(n + QStringLiteral(".Items"));
     if (auto *b = qobject_cast<QPushButton *>(w)) {
-      if (!hint.isEmpty()) b->setToolTip(hint);
-      if (!text.isEmpty()) b->setText(text);
+      if (!hint.isEmpty())
+        b->setToolTip(hint);
+      if (!text.isEmpty())
+        b->setText(text);
     } else if (auto *t = qobject_cast<QToolButton *>(w)) {
-      if (!text.isEmpty()) t->setToolTip(text);
+      if (!text.isEmpty())
+        t->setToolTip(text);
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-      if (!hint.isEmpty()) e->setToolTip(hint);
+      if (!hint.isEmpty())
+        e->setToolTip(hint);
     } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
-      if (!hint.isEmpty()) c->setToolTip(hint);
-      if (!text.isEmpty()) c->setText(text);
+      if (!hint.isEmpty())
+        c->setToolTip(hint);
+      if (!text.isEmpty())
+        c->setText(text);
     } else if (auto *cb = qobject_cast<QComboBox *>(w)) {
-      if (!hint.isEmpty()) cb->setToolTip(hint);
+      if (!hint.isEmpty())
+        cb->setToolTip(hint);
       if (!items.isEmpty()) {
         StringList l;
         l.setCommaText(items);
         const int index = cb->currentIndex();
         cb->clear();
-        for (int i = 0; i < l.Count(); ++i) cb->addItem(l[i]);
+        for (int i = 0; i < l.Count(); ++i)
+          cb->addItem(l[i]);
         cb->setCurrentIndex(index);
       }
     } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
-      if (!text.isEmpty()) g->setTitle(text);
+      if (!text.isEmpty())
+        g->setTitle(text);
       if (g == RGRegOrIni && !items.isEmpty()) {
         StringList l;
         l.setCommaText(QLatin1Char('"') + items + QLatin1Char('"'));
-        for (int i = 0; i < 2 && i < l.Count(); ++i) RGRegOrIniItems[i]->setText(l[i]);
+        for (int i = 0; i < 2 && i < l.Count(); ++i)
+          RGRegOrIniItems[i]->setText(l[i]);
       }
     } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
-      if (!text.isEmpty()) r->setText(text);
+      if (!text.isEmpty())
+        r->setText(text);
     } else if (auto *lb = qobject_cast<QLabel *>(w)) {
-      if (!text.isEmpty()) lb->setText(text);
+      if (!text.isEmpty())
+        lb->setText(text);
     } else if (auto *lw = qobject_cast<QListWidget *>(w)) {
       if (!text.isEmpty()) {
         StringList l;
         l.setCommaText(text);
         lw->clear();
-        for (int i = 0; i < l.Count(); ++i) lw->addItem(l[i]);
+        for (int i = 0; i < l.Count(); ++i)
+          lw->addItem(l[i]);
       }
     }
   }

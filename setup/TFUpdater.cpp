@@ -31,14 +31,12 @@ namespace {
 const QString kProgramKey = QStringLiteral("\\Software\\Velmora\\");
 const QString kProgramName = QStringLiteral("Velmora");
 
-bool IsWord(const QString &arg, const char *word) {
-  return arg.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
+bool IsWord(const QString &arg, const char *word) { return arg.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
 } // namespace
 
 TFUpdater::TFUpdater(const QStringList &arguments, const TSetupTexts &texts, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_arguments(arguments), m_texts(texts) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_arguments(arguments),
+      m_texts(texts) {
   setObjectName(QStringLiteral("FUpdater"));
   resize(560, 360);
   auto *layout = new QVBoxLayout(this);
@@ -92,20 +90,24 @@ void TFUpdater::ChooseStore() {
 }
 
 QString TFUpdater::ReadString(const QString &key, const QString &name, const QString &def) {
-  if (!UseRegistry) return m_ini ? m_ini->ReadString(key, name, def) : def;
+  if (!UseRegistry)
+    return m_ini ? m_ini->ReadString(key, name, def) : def;
   try {
     Registry reg(RootKey::HKEY_LOCAL_MACHINE, true);
-    if (reg.OpenKeyReadOnly(kProgramKey + key) && reg.ValueExists(name)) return reg.ReadString(name);
+    if (reg.OpenKeyReadOnly(kProgramKey + key) && reg.ValueExists(name))
+      return reg.ReadString(name);
   } catch (const std::exception &) {
   }
   return def;
 }
 
 int TFUpdater::ReadInteger(const QString &key, const QString &name, int def) {
-  if (!UseRegistry) return m_ini ? m_ini->ReadInteger(key, name, def) : def;
+  if (!UseRegistry)
+    return m_ini ? m_ini->ReadInteger(key, name, def) : def;
   try {
     Registry reg(RootKey::HKEY_LOCAL_MACHINE, true);
-    if (reg.OpenKeyReadOnly(kProgramKey + key) && reg.ValueExists(name)) return reg.ReadInteger(name);
+    if (reg.OpenKeyReadOnly(kProgramKey + key) && reg.ValueExists(name))
+      return reg.ReadInteger(name);
   } catch (const std::exception &) {
   }
   return def;
@@ -115,25 +117,30 @@ namespace {
 // Opens (or creates) the machine-wide key, lets the writer set its value and saves it.
 template <class F> void WriteMachineValue(const QString &key, const TSetupTexts &texts, F write) {
   Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKey(key, true)) throw ERegistryException(FormatS(texts.LNGRegistryKeyNotOpened, key));
+  if (!reg.OpenKey(key, true))
+    throw ERegistryException(FormatS(texts.LNGRegistryKeyNotOpened, key));
   write(reg);
   reg.CloseKey();
 }
 } // namespace
 
 void TFUpdater::WriteString(const QString &key, const QString &name, const QString &value) {
-  if (ReadString(key, name, QString()) == value) return;
+  if (ReadString(key, name, QString()) == value)
+    return;
   if (!UseRegistry) {
-    if (m_ini) m_ini->WriteString(key, name, value);
+    if (m_ini)
+      m_ini->WriteString(key, name, value);
     return;
   }
   WriteMachineValue(kProgramKey + key, m_texts, [&](Registry &reg) { reg.WriteString(name, value); });
 }
 
 void TFUpdater::WriteInteger(const QString &key, const QString &name, int value) {
-  if (ReadInteger(key, name, 0) == value) return;
+  if (ReadInteger(key, name, 0) == value)
+    return;
   if (!UseRegistry) {
-    if (m_ini) m_ini->WriteInteger(key, name, value);
+    if (m_ini)
+      m_ini->WriteInteger(key, name, value);
     return;
   }
   WriteMachineValue(kProgramKey + key, m_texts, [&](Registry &reg) { reg.WriteInteger(name, value); });
@@ -147,11 +154,15 @@ void TFUpdater::FixUpdateInIni() {
 }
 
 int TFUpdater::RunHelper(QStringList arguments, bool asRoot) {
-  if (UseRegistry) arguments << QStringLiteral("--schedule");
-  if (!LanguageFile.isEmpty()) arguments << QStringLiteral("--language") << LanguageFile;
+  if (UseRegistry)
+    arguments << QStringLiteral("--schedule");
+  if (!LanguageFile.isEmpty())
+    arguments << QStringLiteral("--language") << LanguageFile;
   arguments << QStringLiteral("--head") << Memo->toPlainText();
-  const HelperClient::Result r = HelperClient::Run(arguments, asRoot, m_texts, [this](const QString &line) { Log(line); });
-  if (!r.why.isEmpty()) Log(r.why);
+  const HelperClient::Result r =
+      HelperClient::Run(arguments, asRoot, m_texts, [this](const QString &line) { Log(line); });
+  if (!r.why.isEmpty())
+    Log(r.why);
   for (const QString &e : r.errors) {
     Log(e);
     ShowMessage(e);
@@ -162,7 +173,8 @@ int TFUpdater::RunHelper(QStringList arguments, bool asRoot) {
       Registry reg(RootKey::HKEY_CURRENT_USER);
       if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Program"), true)) {
         for (const QString &name : {QStringLiteral("Update"), QStringLiteral("NextUpdate")})
-          if (r.values.contains(name)) reg.WriteInteger(name, r.values.value(name).toInt());
+          if (r.values.contains(name))
+            reg.WriteInteger(name, r.values.value(name).toInt());
         reg.CloseKey();
       }
     } catch (const std::exception &e) {
@@ -175,7 +187,8 @@ int TFUpdater::RunHelper(QStringList arguments, bool asRoot) {
 void TFUpdater::ChangeRegistry(const QString &programFile, const QString &pairs) {
   QStringList skipped;
   const QList<TAssociationPair> list = ParsePairs(pairs, &skipped);
-  for (const QString &s : skipped) Log(FormatS(m_texts.LNGPairSkipped, s));
+  for (const QString &s : skipped)
+    Log(FormatS(m_texts.LNGPairSkipped, s));
   // The user's own keys and desktop files with the user's rights, the machine's by the helper.
   try {
     WriteFileClass(RootKey::HKEY_CURRENT_USER, programFile, m_texts);
@@ -199,7 +212,8 @@ void TFUpdater::ChangeRegistry(const QString &programFile, const QString &pairs)
   } catch (const std::exception &e) {
     Log(QString::fromUtf8(e.what()));
   }
-  if (!applied) Log(m_texts.LNGDesktopFilesNotWritten);
+  if (!applied)
+    Log(m_texts.LNGDesktopFilesNotWritten);
   if (RunHelper({QString::fromLatin1(helper::kAssociate), QStringLiteral("--program"), programFile,
                  QStringLiteral("--pairs"), pairs},
                 HelperClient::MachineNeedsRoot()) != helper::kDone)
@@ -219,10 +233,12 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
   const bool refused = UseRegistry && HelperClient::MachineNeedsRoot();
   for (int i = 0; i < list->Count(); ++i) {
     QString item = list->Strings(i);
-    if (item.isEmpty()) continue;
+    if (item.isEmpty())
+      continue;
     const auto cut = [&item]() {
       const qsizetype bar = item.indexOf(QLatin1Char('|'));
-      if (bar < 0) return QString();
+      if (bar < 0)
+        return QString();
       const QString part = item.left(bar);
       item.remove(0, bar + 1);
       return part;
@@ -257,7 +273,8 @@ void TFUpdater::WriteSettingsValues(const QString &items) {
 void TFUpdater::UpdateCopy() {
   Restart = true;
   TargetRefused = false;
-  if (Dest.isEmpty()) return;
+  if (Dest.isEmpty())
+    return;
   const QString dest = IncludeTrailingDelimiter(Dest);
   // The program closes after it started setup: its files are free once it has ended.
   for (int waited = 0; waited < WaitMilliseconds; waited += 50) {
@@ -266,10 +283,13 @@ void TFUpdater::UpdateCopy() {
   }
   QStringList args{QString::fromLatin1(helper::kUpdate), QStringLiteral("--target"), dest, QStringLiteral("--source"),
                    IncludeTrailingDelimiter(Source)};
-  if (!Version.isEmpty()) args << QStringLiteral("--version") << Version;
+  if (!Version.isEmpty())
+    args << QStringLiteral("--version") << Version;
   const int code = RunHelper(args, HelperClient::NeedsRoot(dest));
-  if (code == helper::kRefused) TargetRefused = true;
-  if (code != helper::kDone) Error = true;
+  if (code == helper::kRefused)
+    TargetRefused = true;
+  if (code != helper::kDone)
+    Error = true;
 }
 
 void TFUpdater::MakeUpdate() {
@@ -283,9 +303,11 @@ void TFUpdater::MakeUpdate() {
     Dest = UnquoteArgument(m_arguments.value(1));
     Source = UnquoteArgument(m_arguments.value(2));
     const QString fourth = UnquoteArgument(m_arguments.value(3));
-    if (!UseRegistry) FixUpdateInIni();
+    if (!UseRegistry)
+      FixUpdateInIni();
     Error = false;
-    if (!fourth.isEmpty()) Log(m_texts.LNGOldVersion + QLatin1Char(' ') + fourth);
+    if (!fourth.isEmpty())
+      Log(m_texts.LNGOldVersion + QLatin1Char(' ') + fourth);
     Log(m_texts.LNGSource + QLatin1Char(' ') + Source);
     Log(m_texts.LNGDestination + QLatin1Char(' ') + Dest);
     Log(QString());
@@ -321,7 +343,8 @@ void TFUpdater::RemoveDownloadFolder() {
   // user's own), with what the program unpacked there: nothing of the update is left behind.
   const QString folder = WithoutTrailingDelimiter(Source);
   if (!ExtractFileName(folder).startsWith(QLatin1String("velmora-update-")) || OwnerOf(folder) != ::geteuid() ||
-      !IsFolder(folder) || !IsFile(folder + QStringLiteral("/velmora.zip")) || !IsFile(folder + QStringLiteral("/version.txt")))
+      !IsFolder(folder) || !IsFile(folder + QStringLiteral("/velmora.zip")) ||
+      !IsFile(folder + QStringLiteral("/version.txt")))
     return;
   SafeFiles::RemoveTree(folder);
 }
@@ -329,7 +352,8 @@ void TFUpdater::RemoveDownloadFolder() {
 void TFUpdater::BOKClick() {
   if (!TargetRefused)
     ExecuteFile(IncludeTrailingDelimiter(Dest) + kProgramName, {}, Dest, SW_SHOWNORMAL);
-  if (Restart) RemoveDownloadFolder();
+  if (Restart)
+    RemoveDownloadFolder();
   close();
   QCoreApplication::quit();
 }

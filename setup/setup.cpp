@@ -30,7 +30,8 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (::geteuid() == 0 && UserRights::InvokingUser()) return vsetup::HandOverToHelper(argc, argv);
+  if (::geteuid() == 0 && UserRights::InvokingUser())
+    return vsetup::HandOverToHelper(argc, argv);
   vsetup::KeepRootToItsOwnPlaces();
   const bool job = argc > 1 && (std::string(argv[1]) == "-Update" || std::string(argv[1]) == "-Registry");
   // Without a display (started by a service) a job still runs, without windows to wait for.
@@ -70,8 +71,10 @@ int main(int argc, char *argv[]) {
   // The jobs speak the user's language, as the installer does once it is shown.
   setup.Starting = false;
   setup.Sprachdatei = vsetup::GetDefaultLanguageFile();
-  if (QFileInfo(setup.Sprachdatei).isFile()) setup.LiesSprachDatei();
-  else setup.Sprachdatei.clear();
+  if (QFileInfo(setup.Sprachdatei).isFile())
+    setup.LiesSprachDatei();
+  else
+    setup.Sprachdatei.clear();
   updater.LanguageFile = setup.ReadLanguageFile;
   if (const QScreen *s = QGuiApplication::primaryScreen())
     wait.move(s->availableGeometry().center() - wait.rect().center());
@@ -88,7 +91,8 @@ int main(int argc, char *argv[]) {
     }
     if (headless) {
       // No window shows the log: it goes to the error output.
-      for (const QString &line : updater.LogLines()) std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+      for (const QString &line : updater.LogLines())
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
       return 1;
     }
     updater.show();

@@ -61,13 +61,9 @@ void WriteBoolU(const QString &section, const QString &key, bool value) {
     FKonfiguration->WriteBoolU(section, key, value);
 }
 
-QString PortApp(const QString &stored) {
-  return CFG_OR(FKonfiguration->PortApp(stored), stored);
-}
+QString PortApp(const QString &stored) { return CFG_OR(FKonfiguration->PortApp(stored), stored); }
 
-QString UnPortApp(const QString &path) {
-  return CFG_OR(FKonfiguration->UnPortApp(path), path);
-}
+QString UnPortApp(const QString &path) { return CFG_OR(FKonfiguration->UnPortApp(path), path); }
 
 QString Sourcepath() {
   if (!Fields().Sourcepath.isEmpty())
@@ -75,21 +71,13 @@ QString Sourcepath() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void SetSourcepath(const QString &folder) {
-  Fields().Sourcepath = folder;
-}
+void SetSourcepath(const QString &folder) { Fields().Sourcepath = folder; }
 
-bool AcceptDefaultname() {
-  return Fields().AcceptDefaultname;
-}
+bool AcceptDefaultname() { return Fields().AcceptDefaultname; }
 
-bool BAKFiles() {
-  return Fields().BAKDateienAnlegen;
-}
+bool BAKFiles() { return Fields().BAKDateienAnlegen; }
 
-bool CheckAge() {
-  return Fields().CheckAge;
-}
+bool CheckAge() { return Fields().CheckAge; }
 
 QString TempDir() {
   if (!Fields().TempDir.isEmpty())
@@ -102,17 +90,13 @@ QString OpenFilter() {
     return FKonfiguration->GetFileFilters();
   const QString pascal = QLatin1String(PascalFileMasks);
   return QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
-         QStringLiteral("|Java (*.java)|*.java|HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") +
-         LNGAll() + QStringLiteral(" (*.*)|*.*");
+         QStringLiteral("|Java (*.java)|*.java|HTML (*.html;*.htm)|*.html;*.htm|Text (*.txt)|*.txt|") + LNGAll() +
+         QStringLiteral(" (*.*)|*.*");
 }
 
-bool WindowStateMaximized() {
-  return Fields().WindowStateMaximized;
-}
+bool WindowStateMaximized() { return Fields().WindowStateMaximized; }
 
-void SetWindowStateMaximized(bool value) {
-  Fields().WindowStateMaximized = value;
-}
+void SetWindowStateMaximized(bool value) { Fields().WindowStateMaximized = value; }
 
 void InstallHooks() {
   if (!FKonfiguration)
@@ -183,25 +167,15 @@ void SetLanguageInForm(QWidget *form, const QString &section) {
     FKonfiguration->SetLanguageInForm(section, form);
 }
 
-QKeySequence ShortCut(const QString &text) {
-  return BuiltInShortCut(text);
-}
+QKeySequence ShortCut(const QString &text) { return BuiltInShortCut(text); }
 
-bool isDark() {
-  return CFG_OR(FKonfiguration->isDark(), false);
-}
+bool isDark() { return CFG_OR(FKonfiguration->isDark(), false); }
 
-QString GUIStyle() {
-  return Fields().GUIStyle;
-}
+QString GUIStyle() { return Fields().GUIStyle; }
 
-QString ActiveStyleName() {
-  return TFKonfiguration::ActiveStyleName();
-}
+QString ActiveStyleName() { return TFKonfiguration::ActiveStyleName(); }
 
-int Schriftgroesse() {
-  return Fields().Schriftgroesse;
-}
+int Schriftgroesse() { return Fields().Schriftgroesse; }
 
 void LoadGUIStyle(const QString &style) {
   TFKonfiguration::LoadGUIStyle(style, FKonfiguration ? FKonfiguration->EditorFolder : QString());
@@ -255,17 +229,11 @@ void ShowAbout(QWidget *parent) {
   about.exec();
 }
 
-QString WebsiteAddress() {
-  return QStringLiteral("https://www.velmora.org/fach/informatik/velmd.html");
-}
+QString WebsiteAddress() { return QStringLiteral("https://www.velmora.org/fach/informatik/velmd.html"); }
 
-QString BrowserProgramm() {
-  return Fields().BrowserProgramm;
-}
+QString BrowserProgramm() { return Fields().BrowserProgramm; }
 
-bool BlockedInternet() {
-  return Fields().BlockedInternet;
-}
+bool BlockedInternet() { return Fields().BlockedInternet; }
 
 QString LanguageFile() { return CFG_OR(FKonfiguration->Languagefile, QString()); }
 
@@ -286,21 +254,13 @@ void SetConfigurationLanguage() {
     FKonfiguration->SetLanguage();
 }
 
-int BottomDockPanelHeight() {
-  return Fields().BottomDockPanelHeight;
-}
+int BottomDockPanelHeight() { return Fields().BottomDockPanelHeight; }
 
-void SetBottomDockPanelHeight(int value) {
-  Fields().BottomDockPanelHeight = value;
-}
+void SetBottomDockPanelHeight(int value) { Fields().BottomDockPanelHeight = value; }
 
-int RightDockPanelWidth() {
-  return Fields().RightDockPanelWidth;
-}
+int RightDockPanelWidth() { return Fields().RightDockPanelWidth; }
 
-void SetRightDockPanelWidth(int value) {
-  Fields().RightDockPanelWidth = value;
-}
+void SetRightDockPanelWidth(int value) { Fields().RightDockPanelWidth = value; }
 
 QByteArray ReadBinaryU(const QString &section, const QString &key) {
   QByteArray data;

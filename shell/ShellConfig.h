@@ -26,11 +26,11 @@ QString UnPortApp(const QString &path);
 
 QString Sourcepath(); // [Program] "Sourcepath"
 void SetSourcepath(const QString &folder);
-bool AcceptDefaultname(); // [Options] "AcceptDefaultname"
-bool BAKFiles();          // [Options] "BAKFiles"
-bool CheckAge();          // [Options] "CheckAge"
-QString TempDir();        // the program's temporary folder, with trailing "/"
-QString OpenFilter();     // the open dialog's filter list
+bool AcceptDefaultname();    // [Options] "AcceptDefaultname"
+bool BAKFiles();             // [Options] "BAKFiles"
+bool CheckAge();             // [Options] "CheckAge"
+QString TempDir();           // the program's temporary folder, with trailing "/"
+QString OpenFilter();        // the open dialog's filter list
 bool WindowStateMaximized(); // only stored with the settings
 void SetWindowStateMaximized(bool value);
 // Lets the configuration hand its options and languages to the main window's documents.
@@ -83,9 +83,9 @@ void SaveSettings();
 void ShowConfiguration(int node = -1);
 void ShowAbout(QWidget *parent);
 QString WebsiteAddress();
-QString BrowserProgramm();  // empty when none is configured or registered
-bool BlockedInternet();     // [Pascal] "BlockedInternet", machine-wide
-QString LNGDoesNotExist();  // "existiert nicht!"
+QString BrowserProgramm(); // empty when none is configured or registered
+bool BlockedInternet();    // [Pascal] "BlockedInternet", machine-wide
+QString LNGDoesNotExist(); // "existiert nicht!"
 
 // The language change: the common texts read anew, then the configuration's own texts.
 void ReadLNGCommon();

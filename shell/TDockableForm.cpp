@@ -7,17 +7,14 @@
 #include <QMouseEvent>
 
 TDockableForm::TDockableForm(const QString &title, QWidget *parent) : QDockWidget(title, parent) {
-  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-              QDockWidget::DockWidgetFloatable);
+  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 }
 
 TDockAlign TDockableForm::DockingZone(QSize client, QPoint p, QRect &preview) {
   const int W = client.width(), H = client.height();
   const int w5 = W / 5, h5 = H / 5;
   // (left, top, right, bottom) with right and bottom outside, as the zones are tested.
-  const auto in = [p](int l, int t, int r, int b) {
-    return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b;
-  };
+  const auto in = [p](int l, int t, int r, int b) { return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b; };
   const auto rect = [](int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); };
   if (in(0, 0, w5, H)) {
     preview = rect(0, 0, W / 2, H);

@@ -17,10 +17,10 @@ TExtOpenDialog::TExtOpenDialog(QWidget *owner, const QString &aCodierung, const 
 
 const QStringList &TExtOpenDialog::Encodings() {
   static const QStringList entries = {
-      QStringLiteral("ANSI/Dos"),   QStringLiteral("ANSI/Unix"),   QStringLiteral("ANSI/Mac"),
-      QStringLiteral("UTF-8/Dos"),  QStringLiteral("UTF-8/Unix"),  QStringLiteral("UTF-8/Mac"),
+      QStringLiteral("ANSI/Dos"),      QStringLiteral("ANSI/Unix"),      QStringLiteral("ANSI/Mac"),
+      QStringLiteral("UTF-8/Dos"),     QStringLiteral("UTF-8/Unix"),     QStringLiteral("UTF-8/Mac"),
       QStringLiteral("UTF-8 BOM/Dos"), QStringLiteral("UTF-8 BOM/Unix"), QStringLiteral("UTF-8 BOM/Mac"),
-      QStringLiteral("UTF-16/Dos"), QStringLiteral("UTF-16/Unix"), QStringLiteral("UTF-16/Mac")};
+      QStringLiteral("UTF-16/Dos"),    QStringLiteral("UTF-16/Unix"),    QStringLiteral("UTF-16/Mac")};
   return entries;
 }
 

@@ -79,14 +79,17 @@ bool TFDownload::GetInetFile(const QString &url, const QString &file, QProgressB
   if (progress) {
     progress->setValue(0);
     p.onProgress = [progress](qint64 received, qint64 total) {
-      if (total <= 0) return; // no announced length: the bar stays where it is
+      if (total <= 0)
+        return; // no announced length: the bar stays where it is
       // The bar counts in kilobytes so that large files fit its integer range.
       progress->setMaximum(int(std::min<qint64>(total / 1024 + 1, INT_MAX)));
       progress->setValue(int(std::min<qint64>(received / 1024, progress->maximum())));
     };
   }
   p.cancelled = [this] { return Abbrechen; };
-  const auto unableToCreate = [this, file] { EFile->setText(QString(LNGUnableToCreate).replace(QLatin1String("%s"), file)); };
+  const auto unableToCreate = [this, file] {
+    EFile->setText(QString(LNGUnableToCreate).replace(QLatin1String("%s"), file));
+  };
   p.cannotCreate = unableToCreate;
   p.noConnection = [](const QString &reason) {
     ErrorMsg((FUpdate ? FUpdate->LNGNoInternetConnection : QStringLiteral("Keine Internetverbindung")) + u' ' + reason);
@@ -143,13 +146,15 @@ void TFDownload::TimerDownloadTimer() {
     WaitCursor wait;
     DownloadIsOK = GetInetFile(fileURL, fileName, ProgressBar);
   }
-  if (DownloadIsOK) BCancel->setText(LNGOK);
+  if (DownloadIsOK)
+    BCancel->setText(LNGOK);
   BDownload->setEnabled(true);
 }
 
 void TFDownload::BCancelClick() {
   Abbrechen = true; // a running download stops at its next block
-  if (BDownload->isEnabled()) reject();
+  if (BDownload->isEnabled())
+    reject();
 }
 
 void TFDownload::SPOpenClick() {
@@ -158,7 +163,8 @@ void TFDownload::SPOpenClick() {
   r.fileName = QFileInfo(EFile->text()).fileName();
   r.parent = this;
   const FileDialogResult res = Dialogs().SaveFile(r);
-  if (!res.accepted || res.files.isEmpty()) return;
+  if (!res.accepted || res.files.isEmpty())
+    return;
   fileName = res.files.first();
   EFile->setText(fileName);
   EFile->setToolTip(fileName);

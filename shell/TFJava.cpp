@@ -250,8 +250,7 @@ void TFJava::SetLanguage() {
 
 namespace {
 // A menu item; the shortcut is written with the program's key names ("Strg+Umsch+Z").
-QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &caption,
-              const char *shortcut = nullptr) {
+QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &caption, const char *shortcut = nullptr) {
   auto *a = new QAction(caption, owner);
   a->setObjectName(QString::fromLatin1(name));
   if (shortcut)
@@ -259,8 +258,7 @@ QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &capt
   menu->addAction(a);
   return a;
 }
-QMenu *Menu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name,
-            const QString &caption) {
+QMenu *Menu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name, const QString &caption) {
   auto *m = new QMenu(caption, owner);
   m->setObjectName(QString::fromLatin1(name));
   m->menuAction()->setObjectName(QString::fromLatin1(name));
@@ -284,8 +282,7 @@ void TFJava::CreateMenus() {
   MINew->addSeparator();
   MINewClass = Item(this, MINew, "MINewClass", QStringLiteral("&Klasse"));
   MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("&Struktogramm"));
-  MINewSequencediagram =
-      Item(this, MINew, "MINewSequencediagram", QStringLiteral("S&equenzdiagramm"));
+  MINewSequencediagram = Item(this, MINew, "MINewSequencediagram", QStringLiteral("S&equenzdiagramm"));
   MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Strg+O");
   MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu &öffnen"));
   MIFile->addSeparator();
@@ -321,11 +318,10 @@ void TFJava::CreateMenus() {
   MIEdit->addSeparator();
   MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("Ausr&ücken"));
   MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("Ei&nrücken"));
-  MIStructuredIndent = Item(this, MIEdit, "MIStructuredIndent",
-                            QStringLiteral("Strukturiert einrü&cken"), "Strg+Alt+I");
+  MIStructuredIndent =
+      Item(this, MIEdit, "MIStructuredIndent", QStringLiteral("Strukturiert einrü&cken"), "Strg+Alt+I");
   MIStructuredIndent->setVisible(false);
-  MICommentOnOff =
-      Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommen&tieren"), "Strg+K");
+  MICommentOnOff = Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommen&tieren"), "Strg+K");
   MIEdit->addSeparator();
   MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Strg+G");
   MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unic&ode einfügen"));
@@ -342,8 +338,7 @@ void TFJava::CreateMenus() {
   MINewComment = Item(this, MIUML, "MINewComment", QStringLiteral("Neuer K&ommentar"));
   MINewLayout = Item(this, MIUML, "MINewLayout", QStringLiteral("Neu &layouten"));
   MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("&Aktualisieren"));
-  MIDiagramFromOpenFiles =
-      Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien"));
+  MIDiagramFromOpenFiles = Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien"));
   MIDiagramFromFolder = Item(this, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."));
   MIUMLCreateSequencediagram =
       Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"));
@@ -354,8 +349,7 @@ void TFJava::CreateMenus() {
 
   MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
   MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Mel&dungen ein/aus"), "Strg+M");
-  MIFileStructure =
-      Item(this, MIWindow, "MIFileStructure", QStringLiteral("S&truktur ein/aus"), "Strg+D");
+  MIFileStructure = Item(this, MIWindow, "MIFileStructure", QStringLiteral("S&truktur ein/aus"), "Strg+D");
   MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("&Explorer"), "Strg+E");
   MIWindow->addSeparator();
   MIFont = Item(this, MIWindow, "MIFont", QStringLiteral("&Schriftart"));
@@ -390,8 +384,7 @@ void TFJava::CreateMenus() {
     // Also without a default printer: the dialog offers the printers there are and a PDF file.
     QPrintDialog dlg(Printer(), this);
     if (dlg.exec() == QDialog::Accepted && !Printer()->printerName().isEmpty())
-      ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"),
-                                Printer()->printerName());
+      ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"), Printer()->printerName());
   });
   connect(MIExit, &QAction::triggered, this, [this] {
     DisableUpdateMenuItems();
@@ -446,9 +439,7 @@ void TFJava::CreateMenus() {
   connect(MITileHorizontal, &QAction::triggered, this, &TFJava::MITileHorizontalClick);
   connect(MIAbout, &QAction::triggered, this, &TFJava::MIAboutClick);
   connect(MIUpdate, &QAction::triggered, this, &TFJava::MIUpdateClick);
-  connect(MIWebsite, &QAction::triggered, this, [this] {
-    CallHelp(ShellConfig::WebsiteAddress());
-  });
+  connect(MIWebsite, &QAction::triggered, this, [this] { CallHelp(ShellConfig::WebsiteAddress()); });
 }
 
 void TFJava::DisableCommandsNotBuilt() {
@@ -476,8 +467,7 @@ void TFJava::CreateToolBar() {
   TBRedo = button("TBRedo", QStringLiteral("Widerrufen"));
   TBUndo = button("TBUndo", QStringLiteral("Rückgängig"));
   TBFont = button("TBFont", QStringLiteral("Schrift größer (linke Maustaste) oder kleiner (rechte)"));
-  TBDiagramFromOpenFiles =
-      button("TBDiagramFromOpenFiles", QStringLiteral("Diagramm aus geöffneten Dateien"));
+  TBDiagramFromOpenFiles = button("TBDiagramFromOpenFiles", QStringLiteral("Diagramm aus geöffneten Dateien"));
   TBMessages = button("TBMessages", QStringLiteral("Meldungen ein/aus"));
   TBNew = button("TBNew", QStringLiteral("Neue Pascal-Datei"));
   TBClass = button("TBClass", QStringLiteral("Neue Klasse"));
@@ -609,8 +599,7 @@ void TFJava::TimerTimer() {
 }
 
 void TFJava::OpenFiles() {
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
-          Qt::UniqueConnection);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems, Qt::UniqueConnection);
   QString current;
   // The nesting lock: each document's own lock inside it then neither redraws nor walks the
   // window's widgets when it ends, only this one does, once.
@@ -630,9 +619,8 @@ void TFJava::OpenFiles() {
     if (ShellConfig::ReadBoolU(QStringLiteral("Options"), QStringLiteral("LoadFiles"), true)) {
       const int wins = ShellConfig::ReadIntegerU(QStringLiteral("Window"), QStringLiteral("Wins"), 0);
       for (int i = 1; i <= wins; ++i)
-        OpenFileWithState(ShellConfig::ReadStringU(QStringLiteral("Window"),
-                                                   QStringLiteral("Win") + QString::number(i),
-                                                   QString()));
+        OpenFileWithState(
+            ShellConfig::ReadStringU(QStringLiteral("Window"), QStringLiteral("Win") + QString::number(i), QString()));
       current = ShellConfig::ReadStringU(QStringLiteral("Window"), QStringLiteral("Current"), QString());
     }
     for (const QString &param : CommandLineFiles) {
@@ -717,8 +705,7 @@ bool TFJava::FormCloseQuery() {
     if (!names.isEmpty())
       MessageDlg(QString(LNGQuitStopped).replace(QLatin1String("%s"), names.join(QStringLiteral(", "))),
                  TMsgDlgType::mtInformation, mbOK);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems,
-            Qt::UniqueConnection);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems, Qt::UniqueConnection);
     EnableUpdateMenuItems();
     return false;
   };
@@ -758,9 +745,8 @@ void TFJava::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event);
 
 void TFJava::UpdateCaption() {
   TFFormular *f = ActiveTDIChild && TDIFormsList.contains(ActiveTDIChild) ? ActiveTDIChild : getSelectedTabForm();
-  caption_ = f && !f->Pathname.isEmpty()
-                 ? QStringLiteral("Velmora - ") + f->Pathname + TextTabMark(f, f->Pathname)
-                 : QStringLiteral("Velmora");
+  caption_ = f && !f->Pathname.isEmpty() ? QStringLiteral("Velmora - ") + f->Pathname + TextTabMark(f, f->Pathname)
+                                         : QStringLiteral("Velmora");
   if (windowTitle() != caption_)
     setWindowTitle(caption_);
   ForgetStatusOfOtherDocuments();
@@ -852,7 +838,8 @@ QFont TFJava::ChooseFont(bool &ok, const QFont &shown, QWidget *owner, const QSt
   start.setStyle(inUse.style());
   // The dialog finds a style by its name: the one in use, else the family's of that weight and slant.
   const QStringList styles = QFontDatabase::styles(start.family());
-  QString style = start.family() == inUse.family() && styles.contains(inUse.styleName()) ? inUse.styleName() : QString();
+  QString style =
+      start.family() == inUse.family() && styles.contains(inUse.styleName()) ? inUse.styleName() : QString();
   for (qsizetype i = 0; style.isEmpty() && i < styles.size(); ++i) {
     const QFont candidate = QFontDatabase::font(start.family(), styles.at(i), 12);
     if (candidate.weight() == inUse.weight() && candidate.style() == inUse.style())
@@ -920,13 +907,14 @@ void TFJava::MIConfigurationClick() { ShellConfig::ShowConfiguration(); }
 void TFJava::MIAboutClick() { ShellConfig::ShowAbout(this); }
 
 void TFJava::MIUpdateClick() {
-  if (!FUpdate) return;
+  if (!FUpdate)
+    return;
   FUpdate->Stop = false;
   FUpdate->EOldVersion->setText(QString::fromLatin1(VelmoraVersion) + QStringLiteral(", ") + TFAbout::GetDate());
   FUpdate->ENewVersion->clear();
   FUpdate->Memo->clear();
   FUpdate->ProgressBar->setValue(0);
   FUpdate->exec();
-  if (FUpdate->Stop) close();
+  if (FUpdate->Stop)
+    close();
 }
-

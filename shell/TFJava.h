@@ -57,13 +57,13 @@ public:
   QList<TFFormular *> TDIFormsList; // in order of creation; not owned
   TFFormular *ActiveTDIChild = nullptr;
   TFEditForm *EditorForm = nullptr;
-  QMdiArea *MainPanel = nullptr;   // the document panel
+  QMdiArea *MainPanel = nullptr; // the document panel
   TTabBar *myTabBar = nullptr;
-  int TimerStatus = 0;             // 1 deferred start, 2 refresh the menus once
-  QTimer *Timer = nullptr;         // 100 ms, one shot
+  int TimerStatus = 0;              // 1 deferred start, 2 refresh the menus once
+  QTimer *Timer = nullptr;          // 100 ms, one shot
   QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
   QTimer *SettingsTimer = nullptr;  // 3000 ms, one shot: the settings written meanwhile reach the disk
-  QRecursiveMutex Lock;            // guards the structure window's copy of an outline
+  QRecursiveMutex Lock;             // guards the structure window's copy of an outline
   int UpdateMenuItemsCount = 0;
   // Removes every reference to a document that goes away.
   void ForgetDocument(TFFormular *Form) override;
@@ -293,34 +293,29 @@ public:
       LNGNewNotSaved;
 
   // --- menus and tool bar ---
-  QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr,
-        *MICopyMenu = nullptr, *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr,
-        *MIHelp = nullptr;
-  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr,
-          *MINewClass = nullptr, *MINewStructogram = nullptr, *MINewSequencediagram = nullptr,
-          *MIOpen = nullptr, *MISave = nullptr, *MISaveAs = nullptr, *MIClose = nullptr,
-          *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr, *MIExit = nullptr;
-  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr,
-          *MICopyNormal = nullptr, *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr,
-          *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr, *MICopyNumbered = nullptr,
-          *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
-          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr,
-          *MIIndent = nullptr, *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr,
-          *MIGotoLine = nullptr, *MIUnicode = nullptr;
-  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr,
-          *MIClassEditor = nullptr, *MINewComment = nullptr, *MINewLayout = nullptr,
-          *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr, *MIDiagramFromFolder = nullptr,
-          *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
+  QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr, *MICopyMenu = nullptr,
+        *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr, *MIHelp = nullptr;
+  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr, *MINewClass = nullptr,
+          *MINewStructogram = nullptr, *MINewSequencediagram = nullptr, *MIOpen = nullptr, *MISave = nullptr,
+          *MISaveAs = nullptr, *MIClose = nullptr, *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr,
+          *MIExit = nullptr;
+  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr, *MICopyNormal = nullptr,
+          *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr, *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr,
+          *MICopyNumbered = nullptr, *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
+          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
+          *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr, *MIGotoLine = nullptr, *MIUnicode = nullptr;
+  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr, *MIClassEditor = nullptr,
+          *MINewComment = nullptr, *MINewLayout = nullptr, *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr,
+          *MIDiagramFromFolder = nullptr, *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
   QAction *MICompare = nullptr;
-  QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr,
-          *MIFont = nullptr, *MIConfiguration = nullptr, *MIMaximized = nullptr,
-          *MICascade = nullptr, *MITileVertical = nullptr, *MITileHorizontal = nullptr;
+  QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr, *MIFont = nullptr,
+          *MIConfiguration = nullptr, *MIMaximized = nullptr, *MICascade = nullptr, *MITileVertical = nullptr,
+          *MITileHorizontal = nullptr;
   QAction *MIWebsite = nullptr, *MIUpdate = nullptr, *MIAbout = nullptr;
   QToolBar *MainToolBar = nullptr;
-  QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr,
-          *TBUndo = nullptr, *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr,
-          *TBMessages = nullptr, *TBNew = nullptr, *TBClass = nullptr,
-          *TBStructogram = nullptr, *TBSequence = nullptr;
+  QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr, *TBUndo = nullptr,
+          *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr, *TBMessages = nullptr, *TBNew = nullptr,
+          *TBClass = nullptr, *TBStructogram = nullptr, *TBSequence = nullptr;
 
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
   bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
@@ -374,8 +369,7 @@ private:
   bool historyToWrite_ = false; // the start changed the history and stores it at its end
   // The Save As of the document's kind; false for a kind without one.
   bool SaveAsOfKind(TFFormular *Formular);
-  void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,
-                     const QString &tag);
+  void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension, const QString &tag);
   int activeTool_ = -1;
   bool closing_ = false;
   bool opensBehind_ = false; // the start opens its files

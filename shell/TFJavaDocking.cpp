@@ -171,9 +171,8 @@ void TFJava::AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area) {
 int TFJava::DockPanelExtent(Qt::DockWidgetArea APanel) const {
   int extent = 0;
   for (QDockWidget *d : DockedIn(this, APanel, true))
-    extent = qMax(extent, APanel == Qt::RightDockWidgetArea || APanel == Qt::LeftDockWidgetArea
-                              ? d->width()
-                              : d->height());
+    extent =
+        qMax(extent, APanel == Qt::RightDockWidgetArea || APanel == Qt::LeftDockWidgetArea ? d->width() : d->height());
   return extent;
 }
 
@@ -226,8 +225,7 @@ void TFJava::ShowDockableForm(TDockableForm *DockWindow) {
 void TFJava::UpdateLayoutRightDockPanel(bool) {
   if (DockPanelExtent(Qt::RightDockWidgetArea) <= 0)
     return;
-  if (FFileStructure && !FFileStructure->isFloating() &&
-      dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea)
+  if (FFileStructure && !FFileStructure->isFloating() && dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea)
     addDockWidget(Qt::RightDockWidgetArea, FFileStructure);
   const QList<QDockWidget *> shown = DockedIn(this, Qt::RightDockWidgetArea, true);
   resizeDocks(shown, QList<int>(shown.size(), width() / 4), Qt::Horizontal);

@@ -223,8 +223,7 @@ bool TFJava::Open(const QString &Filename) {
 }
 
 // Menus, drawing and the file-age check wait until the new document stands.
-TFFormular *TFJava::OpenNewDocument(const TDocumentFactory &Factory, const QString &Pathname,
-                                     const QString &State) {
+TFFormular *TFJava::OpenNewDocument(const TDocumentFactory &Factory, const QString &Pathname, const QString &State) {
   if (!Factory)
     return nullptr;
   MenuUpdateLock menus(this);
@@ -403,9 +402,8 @@ void TFJava::MIOpenClick() {
 void TFJava::MIExplorerClick() {
   QString folder;
   if (TFFormular *f = getActiveForm())
-    folder = QFileInfo(f->Pathname).suffix().isEmpty() && f->FormTag == TFFormular::TagExplorer
-                 ? f->Pathname
-                 : FolderOf(f->Pathname);
+    folder = QFileInfo(f->Pathname).suffix().isEmpty() && f->FormTag == TFFormular::TagExplorer ? f->Pathname
+                                                                                                : FolderOf(f->Pathname);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = ShellConfig::Sourcepath();
   if (!QFileInfo(folder).isDir())
@@ -521,10 +519,10 @@ void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
   const int pos = GibWindowMenueNr(Nr);
   const int i = GibTab(Nr);
   if (pos >= 0)
-    MIWindow->actions()[pos]->setText(
-        i >= 0 && myTabBar->Data(i)->Form
-            ? WindowEntryCaption(pos - FixedWindowItems + 1, myTabBar->Data(i)->Form, Neu)
-            : QStringLiteral("&") + QString::number(pos - FixedWindowItems + 1) + u' ' + Neu);
+    MIWindow->actions()[pos]->setText(i >= 0 && myTabBar->Data(i)->Form
+                                          ? WindowEntryCaption(pos - FixedWindowItems + 1, myTabBar->Data(i)->Form, Neu)
+                                          : QStringLiteral("&") + QString::number(pos - FixedWindowItems + 1) + u' ' +
+                                                Neu);
   if (i >= 0) {
     TTabObject *o = myTabBar->Data(i);
     const QString old = o->path;
@@ -713,24 +711,22 @@ QList<QRect> TFJava::TileRects(int n, int W, int H, bool horizontal) {
   case 4:
     return {r(0, 0, w2, h2), r(w2, 0, W, h2), r(0, h2, w2, H), r(w2, h2, W, H)};
   case 5:
-    return {r(0, 0, w2, h2), r(0, h2, w2, H), r(w2, 0, W, h3), r(w2, h3, W, 2 * h3),
-            r(w2, 2 * h3, W, H)};
+    return {r(0, 0, w2, h2), r(0, h2, w2, H), r(w2, 0, W, h3), r(w2, h3, W, 2 * h3), r(w2, 2 * h3, W, H)};
   case 6:
     return {r(0, 0, w2, h3), r(0, h3, w2, 2 * h3), r(0, 2 * h3, w2, H),
             r(w2, 0, W, h3), r(w2, h3, W, 2 * h3), r(w2, 2 * h3, W, H)};
   case 7:
-    return {r(0, 0, w3, h2),      r(0, h2, w3, H),          r(w3, 0, 2 * w3, h2),
-            r(w3, h2, 2 * w3, H), r(2 * w3, 0, W, h3),      r(2 * w3, h3, W, 2 * h3),
-            r(2 * w3, 2 * h3, W, H)};
+    return {r(0, 0, w3, h2),     r(0, h2, w3, H),          r(w3, 0, 2 * w3, h2),   r(w3, h2, 2 * w3, H),
+            r(2 * w3, 0, W, h3), r(2 * w3, h3, W, 2 * h3), r(2 * w3, 2 * h3, W, H)};
   case 8: {
     const int q = W / 4;
-    return {r(0, 0, q, h2),     r(q, 0, 2 * q, h2),     r(2 * q, 0, 3 * q, h2), r(3 * q, 0, W, h2),
-            r(0, h2, q, H),     r(q, h2, 2 * q, H),     r(2 * q, h2, 3 * q, H), r(3 * q, h2, W, H)};
+    return {r(0, 0, q, h2), r(q, 0, 2 * q, h2), r(2 * q, 0, 3 * q, h2), r(3 * q, 0, W, h2),
+            r(0, h2, q, H), r(q, h2, 2 * q, H), r(2 * q, h2, 3 * q, H), r(3 * q, h2, W, H)};
   }
   case 9:
-    return {r(0, 0, w3, h3),          r(0, h3, w3, 2 * h3),          r(0, 2 * h3, w3, H),
-            r(w3, 0, 2 * w3, h3),     r(w3, h3, 2 * w3, 2 * h3),     r(w3, 2 * h3, 2 * w3, H),
-            r(2 * w3, 0, W, h3),      r(2 * w3, h3, W, 2 * h3),      r(2 * w3, 2 * h3, W, H)};
+    return {r(0, 0, w3, h3),      r(0, h3, w3, 2 * h3),      r(0, 2 * h3, w3, H),
+            r(w3, 0, 2 * w3, h3), r(w3, h3, 2 * w3, 2 * h3), r(w3, 2 * h3, 2 * w3, H),
+            r(2 * w3, 0, W, h3),  r(2 * w3, h3, W, 2 * h3),  r(2 * w3, 2 * h3, W, H)};
   default:
     return {};
   }

@@ -94,8 +94,8 @@ void TFJava::ReadHistory() {
   for (QAction *a : MIReopen->actions())
     DropHistoryItem(a);
   for (int j = 1; j <= n; ++j) {
-    const QString path = ShellConfig::PortApp(
-        ShellConfig::ReadStringU(History, QStringLiteral("File") + QString::number(j), QString()));
+    const QString path =
+        ShellConfig::PortApp(ShellConfig::ReadStringU(History, QStringLiteral("File") + QString::number(j), QString()));
     if (path.isEmpty() || !QFileInfo(path).isFile())
       continue;
     ++k;

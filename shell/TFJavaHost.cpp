@@ -22,44 +22,80 @@ struct TCommandItems {
 
 TCommandItems ItemsOf(TFJava *j, TCommand c) {
   switch (c) {
-  case TCommand::Undo: return {j->MIUndo, j->TBUndo};
-  case TCommand::Redo: return {j->MIRedo, j->TBRedo};
-  case TCommand::Cut: return {j->MICut};
-  case TCommand::Copy: return {j->MICopy};
-  case TCommand::CopyNormal: return {j->MICopyNormal};
-  case TCommand::CopyRTF: return {j->MICopyRTF};
-  case TCommand::CopyRtfNumbered: return {j->MICopyRtfNumbered};
-  case TCommand::CopyHTML: return {j->MICopyHTML};
-  case TCommand::CopyHTMLAsText: return {j->MICopyHTMLAsText};
-  case TCommand::CopyNumbered: return {j->MICopyNumbered};
-  case TCommand::Paste: return {j->MIPaste};
-  case TCommand::Indent: return {j->MIIndent};
-  case TCommand::Unindent: return {j->MIUnindent};
-  case TCommand::CommentOnOff: return {j->MICommentOnOff};
-  case TCommand::SaveAs: return {j->MISaveAs};
-  case TCommand::Font: return {j->MIFont};
-  case TCommand::NewUML: return {j->MINewUML};
-  case TCommand::NewUMLClass: return {j->MINewUMLClass};
-  case TCommand::NewClass: return {j->MINewClass, j->TBClass};
-  case TCommand::ClassOpen: return {j->MIClassOpen};
-  case TCommand::ClassEditor: return {j->MIClassEditor};
-  case TCommand::NewComment: return {j->MINewComment};
-  case TCommand::NewLayout: return {j->MINewLayout};
-  case TCommand::Refresh: return {j->MIRefresh};
-  case TCommand::DiagramFromOpenFiles: return {j->MIDiagramFromOpenFiles, j->TBDiagramFromOpenFiles};
-  case TCommand::DiagramFromFolder: return {j->MIDiagramFromFolder};
-  case TCommand::CreateSequencediagram: return {j->MIUMLCreateSequencediagram};
-  case TCommand::SaveAsPicture: return {j->MISaveAsPicture};
+  case TCommand::Undo:
+    return {j->MIUndo, j->TBUndo};
+  case TCommand::Redo:
+    return {j->MIRedo, j->TBRedo};
+  case TCommand::Cut:
+    return {j->MICut};
+  case TCommand::Copy:
+    return {j->MICopy};
+  case TCommand::CopyNormal:
+    return {j->MICopyNormal};
+  case TCommand::CopyRTF:
+    return {j->MICopyRTF};
+  case TCommand::CopyRtfNumbered:
+    return {j->MICopyRtfNumbered};
+  case TCommand::CopyHTML:
+    return {j->MICopyHTML};
+  case TCommand::CopyHTMLAsText:
+    return {j->MICopyHTMLAsText};
+  case TCommand::CopyNumbered:
+    return {j->MICopyNumbered};
+  case TCommand::Paste:
+    return {j->MIPaste};
+  case TCommand::Indent:
+    return {j->MIIndent};
+  case TCommand::Unindent:
+    return {j->MIUnindent};
+  case TCommand::CommentOnOff:
+    return {j->MICommentOnOff};
+  case TCommand::SaveAs:
+    return {j->MISaveAs};
+  case TCommand::Font:
+    return {j->MIFont};
+  case TCommand::NewUML:
+    return {j->MINewUML};
+  case TCommand::NewUMLClass:
+    return {j->MINewUMLClass};
+  case TCommand::NewClass:
+    return {j->MINewClass, j->TBClass};
+  case TCommand::ClassOpen:
+    return {j->MIClassOpen};
+  case TCommand::ClassEditor:
+    return {j->MIClassEditor};
+  case TCommand::NewComment:
+    return {j->MINewComment};
+  case TCommand::NewLayout:
+    return {j->MINewLayout};
+  case TCommand::Refresh:
+    return {j->MIRefresh};
+  case TCommand::DiagramFromOpenFiles:
+    return {j->MIDiagramFromOpenFiles, j->TBDiagramFromOpenFiles};
+  case TCommand::DiagramFromFolder:
+    return {j->MIDiagramFromFolder};
+  case TCommand::CreateSequencediagram:
+    return {j->MIUMLCreateSequencediagram};
+  case TCommand::SaveAsPicture:
+    return {j->MISaveAsPicture};
   }
   return {};
 }
 
 // The menu items and tool buttons the main window offers the document kinds to fill.
 constexpr TCommand KindCommands[] = {
-    TCommand::NewUML,     TCommand::NewUMLClass, TCommand::NewClass,
-    TCommand::ClassOpen,  TCommand::ClassEditor, TCommand::NewComment,
-    TCommand::NewLayout,  TCommand::Refresh,     TCommand::DiagramFromOpenFiles,
-    TCommand::DiagramFromFolder, TCommand::CreateSequencediagram, TCommand::SaveAsPicture,
+    TCommand::NewUML,
+    TCommand::NewUMLClass,
+    TCommand::NewClass,
+    TCommand::ClassOpen,
+    TCommand::ClassEditor,
+    TCommand::NewComment,
+    TCommand::NewLayout,
+    TCommand::Refresh,
+    TCommand::DiagramFromOpenFiles,
+    TCommand::DiagramFromFolder,
+    TCommand::CreateSequencediagram,
+    TCommand::SaveAsPicture,
 };
 
 } // namespace
@@ -122,10 +158,18 @@ void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
 
 void TFJava::RefreshMenus(TMenuRefresh When) {
   switch (When) {
-  case TMenuRefresh::Now: UpdateMenuItems(); break;
-  case TMenuRefresh::Later: UpdateMenuItemsLater(); break;
-  case TMenuRefresh::Hold: DisableUpdateMenuItems(); break;
-  case TMenuRefresh::Release: EnableUpdateMenuItems(); break;
+  case TMenuRefresh::Now:
+    UpdateMenuItems();
+    break;
+  case TMenuRefresh::Later:
+    UpdateMenuItemsLater();
+    break;
+  case TMenuRefresh::Hold:
+    DisableUpdateMenuItems();
+    break;
+  case TMenuRefresh::Release:
+    EnableUpdateMenuItems();
+    break;
   }
 }
 

@@ -45,8 +45,8 @@ QString WithoutExtension(const QString &path) {
 
 // Only "Yes" of the overwrite question goes on.
 bool MayOverwrite(const QString &path) {
-  return MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path),
-                    TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) == mrYes;
+  return MessageDlg(ShellConfig::LNGFileAlreadyExists().replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
+                    mbYes | mbNo | mbCancel) == mrYes;
 }
 
 // A document writes over an existing file only when it loaded or saved that file itself, or
@@ -259,8 +259,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   if (!fileName.isEmpty() && (IsDigit(fileName[0]) || IsWordBreakChar(fileName[0]))) {
     ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
   } else if (other && other != Formular) {
-    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
-               TMsgDlgType::mtInformation, mbOK);
+    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name), TMsgDlgType::mtInformation, mbOK);
   } else if (IsReadOnlyFile(name)) {
     ErrorMsg(name + u' ' + WriteProtectedText());
   } else if (IsReadOnlyFile(jfm)) {
@@ -290,8 +289,8 @@ void TFJava::UMLSaveAs(TFFormular *UMLForm) {
 }
 
 void TFJava::StructogramSaveAs(TFFormular *Structogram) {
-  DiagramSaveAs(Structogram, ShellConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"),
-                QStringLiteral(".jsg"), QStringLiteral("%S%"));
+  DiagramSaveAs(Structogram, ShellConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg"),
+                QStringLiteral("%S%"));
 }
 
 void TFJava::SequenceSaveAs(TFFormular *SequenceDiagram) {
@@ -299,8 +298,7 @@ void TFJava::SequenceSaveAs(TFFormular *SequenceDiagram) {
                 QStringLiteral(".jsd"), QStringLiteral("%Q%"));
 }
 
-void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension,
-                           const QString &tag) {
+void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension, const QString &tag) {
   if (!Form)
     return;
   TExtSaveDialog dlg(this);
@@ -318,8 +316,7 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
   }
   const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, extension, dlg.FilterIndex);
   if (GibTDIFensterTyp(name, tag)) {
-    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name),
-               TMsgDlgType::mtInformation, mbOK);
+    MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name), TMsgDlgType::mtInformation, mbOK);
     return;
   }
   if (QFileInfo::exists(name) && !MayOverwrite(name))

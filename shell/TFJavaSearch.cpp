@@ -97,7 +97,8 @@ void TFJava::DoSearchReplaceText(TSynEditEx *Editor, bool AReplace) {
 void TFJava::ReportReplaced(int Count) {
   // A replacement run tells how much it changed, also after "Alles ersetzen" without a question.
   if (Count > 0)
-    StatusMessage(QString(Count == 1 ? LNGReplaced1 : LNGReplaced).replace(QStringLiteral("%d"), QString::number(Count)), 0);
+    StatusMessage(
+        QString(Count == 1 ? LNGReplaced1 : LNGReplaced).replace(QStringLiteral("%d"), QString::number(Count)), 0);
 }
 
 void TFJava::NotFound(TSynEditEx *Editor, bool Backwards) {
@@ -119,8 +120,8 @@ void TFJava::MISearchInFilesClick() {
         FMessages->StatusMessage(text, 0);
     };
     FGrepResults->OnNotFound = [this](const QString &text) {
-      MessageDlg(QString(LNGSearchTextNotFound).replace(QStringLiteral("%s"), text), TMsgDlgType::mtInformation,
-                 mbOK, TMsgDlgBtn(0), this);
+      MessageDlg(QString(LNGSearchTextNotFound).replace(QStringLiteral("%s"), text), TMsgDlgType::mtInformation, mbOK,
+                 TMsgDlgBtn(0), this);
     };
     FGrepResults->OnOpenFile = [this](const QString &path, int column, int line) {
       ChangeWindowWithPositioning(path, column, line, false);

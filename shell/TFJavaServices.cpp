@@ -188,8 +188,7 @@ void TFJava::CallHelp(const QString &Adresse) {
       member.remove(0, 1);
     QString page = address.left(at + 4) + QLatin1Char('\\') + member.replace(QLatin1Char('/'), QLatin1Char('\\'));
     if (!member.isEmpty() &&
-        HelpCache::GlobalFileExists(page, false, ShellConfig::TempDir() + QStringLiteral("help"),
-                                    &DownloadHelpPage))
+        HelpCache::GlobalFileExists(page, false, ShellConfig::TempDir() + QStringLiteral("help"), &DownloadHelpPage))
       address = page;
   }
   const QString browser = ShellConfig::BrowserProgramm();

@@ -35,8 +35,7 @@ TFMessages::TFMessages(QWidget *parent) : QDockWidget(QStringLiteral("Meldungen"
   FMessages = this;
   setObjectName(QStringLiteral("FMessages"));
   setAllowedAreas(Qt::BottomDockWidgetArea);
-  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-              QDockWidget::DockWidgetFloatable);
+  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   CreateControls();
   if (auto *main = qobject_cast<TFJava *>(parent))
     main->AddToolWindow(this, Qt::BottomDockWidgetArea);
@@ -45,7 +44,7 @@ TFMessages::TFMessages(QWidget *parent) : QDockWidget(QStringLiteral("Meldungen"
   Undocking = false;
   ChangeStyle();
   SetFont(QFont(ShellConfig::ReadStringU(kSection, QStringLiteral("FontName"),
-                                          QString::fromUtf8(TFontSettings::DefaultEditFontName())),
+                                         QString::fromUtf8(TFontSettings::DefaultEditFontName())),
                 ShellConfig::ReadIntegerU(kSection, QStringLiteral("FontSize"), 10)));
   SetLanguage();
   ShellConfig::ApplyFonts(this);
@@ -94,8 +93,7 @@ void TFMessages::CreateControls() {
 
   PMMeldungen = new QMenu(this);
   PMMeldungen->setObjectName(QStringLiteral("PMMeldungen"));
-  const auto item = [this](QAction *&a, const char *name, const QString &caption,
-                           const char *shortcut = nullptr) {
+  const auto item = [this](QAction *&a, const char *name, const QString &caption, const char *shortcut = nullptr) {
     a = PMMeldungen->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (shortcut)
@@ -137,9 +135,9 @@ void TFMessages::CreateControls() {
     if (OpenResult && node.isValid())
       OpenResult(node);
   });
-  for (QObject *o : {static_cast<QObject *>(TVSearch), static_cast<QObject *>(TVSearch->viewport()),
-                     static_cast<QObject *>(StatusBar), static_cast<QObject *>(TabControlMessages),
-                     static_cast<QObject *>(this)})
+  for (QObject *o :
+       {static_cast<QObject *>(TVSearch), static_cast<QObject *>(TVSearch->viewport()),
+        static_cast<QObject *>(StatusBar), static_cast<QObject *>(TabControlMessages), static_cast<QObject *>(this)})
     o->installEventFilter(this);
 }
 
@@ -203,8 +201,7 @@ void TFMessages::SaveWindow() {
   ShellConfig::WriteIntegerU(kSection, QStringLiteral("Height"), r.height());
   ShellConfig::WriteIntegerU(kSection, QStringLiteral("TabIndex"), TabControlMessages->currentIndex());
   if (!isFloating() && FJava)
-    ShellConfig::WriteIntegerU(kSection, QStringLiteral("Splitter"),
-                               FJava->DockPanelExtent(Qt::BottomDockWidgetArea));
+    ShellConfig::WriteIntegerU(kSection, QStringLiteral("Splitter"), FJava->DockPanelExtent(Qt::BottomDockWidgetArea));
 }
 
 bool TFMessages::myIsVisible() const {

@@ -29,10 +29,9 @@ public:
 
   QTabBar *TabControlMessages = nullptr;
   QMenu *PMMeldungen = nullptr;
-  QAction *MIGotoError = nullptr, *MIPaste = nullptr, *MICopy = nullptr, *MIDelete = nullptr,
-          *MICopyAll = nullptr, *MIDeleteAll = nullptr, *MIExpand = nullptr,
-          *MICollapse = nullptr, *MIFont = nullptr, *MIDock = nullptr, *MIUndock = nullptr,
-          *MIClose = nullptr;
+  QAction *MIGotoError = nullptr, *MIPaste = nullptr, *MICopy = nullptr, *MIDelete = nullptr, *MICopyAll = nullptr,
+          *MIDeleteAll = nullptr, *MIExpand = nullptr, *MICollapse = nullptr, *MIFont = nullptr, *MIDock = nullptr,
+          *MIUndock = nullptr, *MIClose = nullptr;
 
   // What the search-results component does with its nodes: free the data of a top-level result
   // before the node goes, open the file of a result. Either may stay empty.

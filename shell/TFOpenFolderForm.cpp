@@ -126,9 +126,8 @@ TFOpenFolderForm::TFOpenFolderForm(QWidget *owner) : QDialog(owner) {
   };
   connect(folders_, &QFileSystemModel::rowsInserted, this, follow);
   connect(folders_, &QFileSystemModel::layoutChanged, this, [follow] { follow(QModelIndex()); });
-  connect(folders_, &QFileSystemModel::directoryLoaded, this, [follow, this](const QString &path) {
-    follow(folders_->index(path));
-  });
+  connect(folders_, &QFileSystemModel::directoryLoaded, this,
+          [follow, this](const QString &path) { follow(folders_->index(path)); });
   // The selection stays visible when the tree has no focus.
   KeepSelectionVisible(PathTreeView);
 

@@ -36,7 +36,7 @@ protected:
 private:
   void ShowChosen();
   QFileSystemModel *folders_ = nullptr;
-  QString shown_; // the folder kept in view while the tree reads the folders above it
+  QString shown_;       // the folder kept in view while the tree reads the folders above it
   bool follow_ = false; // a ShowChosen is due
 };
 

@@ -47,8 +47,10 @@ QString TFUpdate::VersionLine() const {
 
 QString TFUpdate::UpdateFolderURL() {
   QString server = qEnvironmentVariable("VELMORA_UPDATE_SERVER");
-  if (server.isEmpty()) server = kBuiltInServer;
-  if (!server.endsWith(QLatin1Char('/'))) server += QLatin1Char('/');
+  if (server.isEmpty())
+    server = kBuiltInServer;
+  if (!server.endsWith(QLatin1Char('/')))
+    server += QLatin1Char('/');
   return server + kFolder;
 }
 
@@ -118,7 +120,8 @@ TFUpdate::TFUpdate(QWidget *parent) : QDialog(parent) {
 }
 
 TFUpdate::~TFUpdate() {
-  if (FUpdate == this) FUpdate = nullptr;
+  if (FUpdate == this)
+    FUpdate = nullptr;
 }
 
 void TFUpdate::SetLanguage() {
@@ -184,7 +187,8 @@ bool TFUpdate::CheckForNewVersion() {
   m_versionText.clear();
   if (DownloadURLToFile(UpdateFolderURL() + QStringLiteral("version.txt"), file)) {
     QFile f(file);
-    if (f.size() < (1 << 20) && f.open(QIODevice::ReadOnly)) m_versionText = QString::fromUtf8(f.readAll());
+    if (f.size() < (1 << 20) && f.open(QIODevice::ReadOnly))
+      m_versionText = QString::fromUtf8(f.readAll());
     const VersionFile version = VersionFile::Parse(m_versionText);
     ENewVersion->setText(version.displayLine);
     Memo->setPlainText(version.lines.join(QLatin1Char('\n')));
@@ -200,10 +204,12 @@ void TFUpdate::CheckAutomatically() {
   CBUpdate->setCurrentIndex(std::clamp(schedule, 0, 4));
   const int next = ShellConfig::ReadIntegerU(QStringLiteral("Program"), QStringLiteral("NextUpdate"), -1);
   const QDate today = Today ? Today() : QDate::currentDate();
-  if (!UpdateSchedule::IsDue(schedule, next, today)) return;
+  if (!UpdateSchedule::IsDue(schedule, next, today))
+    return;
   ShellConfig::WriteIntegerU(QStringLiteral("Program"), QStringLiteral("NextUpdate"),
                              DayNumber(UpdateSchedule::NextCheck(schedule, today)));
-  if (CheckForNewVersion()) show();
+  if (CheckForNewVersion())
+    show();
 }
 
 bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
@@ -212,8 +218,10 @@ bool TFUpdate::ExtractZipToDir(const QString &archive, const QString &folder) {
     zip.Open(archive, true);
     // What is no archive, or one with entries the component could not read, is refused before
     // anything of it is unpacked or the program closes for it.
-    if (!zip.IsZipFile()) throw EZipError(ReplaceAll(LNGNoArchive, QStringLiteral("%s"), archive));
-    if (zip.HasBadEntries()) throw EZipError(ReplaceAll(LNGBadEntries, QStringLiteral("%s"), archive));
+    if (!zip.IsZipFile())
+      throw EZipError(ReplaceAll(LNGNoArchive, QStringLiteral("%s"), archive));
+    if (zip.HasBadEntries())
+      throw EZipError(ReplaceAll(LNGBadEntries, QStringLiteral("%s"), archive));
     zip.ExtractAll(folder);
     zip.Close();
     return true;
@@ -306,7 +314,8 @@ void TFUpdate::StartSetup() {
   QApplication::processEvents();
   const bool started = Launcher().StartDetached(program, params, DestDir);
   info.hide();
-  if (!started) ErrorMsg(ReplaceAll(LNGSetupNotStarted, QStringLiteral("%s"), program));
+  if (!started)
+    ErrorMsg(ReplaceAll(LNGSetupNotStarted, QStringLiteral("%s"), program));
   Stop = started;
   close();
 }

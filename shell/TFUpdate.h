@@ -34,8 +34,8 @@ public:
   QString LNGNoInternetConnection = QStringLiteral("Keine Internetverbindung");
   QString LNGStartSetup =
       QStringLiteral("Starten Sie Setup.exe über die blinkende Benutzerkontensteuerung auf der Taskleiste.");
-  QString LNGNotNewer =
-      QStringLiteral("Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt.");
+  QString LNGNotNewer = QStringLiteral(
+      "Die angebotene Version %s ist nicht neuer als die installierte; das Update wird nicht eingespielt.");
   QString LNGVersionOf = QStringLiteral("%s vom %s"); // the version and its build date
   QString LNGNoArchive = QStringLiteral("%s ist kein ZIP-Archiv.");
   QString LNGBadEntries = QStringLiteral("Das Archiv %s enthält fehlerhafte Einträge.");

@@ -21,9 +21,7 @@ void Sync() {
     s.LNGTooDeep = k.LNGTooDeep;
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = k.ControlStructureTemplates;
-  s.ProgramTemplate = [](const QString &name) {
-    return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1);
-  };
+  s.ProgramTemplate = [](const QString &name) { return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1); };
 }
 
 QFont StructogramFont() {

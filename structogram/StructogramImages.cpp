@@ -158,8 +158,10 @@ QPixmap Popup(int index, bool dark) {
     p.drawRect(5, 4, 9, 10);
     return pm;
   }
-  case 2: return ToolBar(10, dark);
-  case 3: return ToolBar(13, dark);
+  case 2:
+    return ToolBar(10, dark);
+  case 3:
+    return ToolBar(13, dark);
   case 4: { // font
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);

@@ -55,7 +55,7 @@ using namespace StrHitTest;
 namespace {
 
 constexpr int kPanelWidth = 24;
-constexpr int kDropRange = 30; // how near a dragged piece must come to a diagram to be dropped
+constexpr int kDropRange = 30;   // how near a dragged piece must come to a diagram to be dropped
 constexpr int kStartMargin = 10; // room left of and above a diagram's start brought into view
 // Pictures made of diagrams (export, clipboard, print): a metafile holds 16-bit coordinates, and
 // a larger bitmap would take more memory than a person's machine may have.
@@ -175,7 +175,8 @@ void TFStructogram::CreateControls() {
   ToolBarPanel->setIconSize(QSize(16, 16));
   ToolBarPanel->setFixedWidth(22);
   ToolBarPanel->setContentsMargins(0, 0, 0, 0);
-  ToolBarPanel->setStyleSheet(QStringLiteral("QToolBar{spacing:0px;padding:0px;border:0px} QToolButton{padding:1px;margin:0px}"));
+  ToolBarPanel->setStyleSheet(
+      QStringLiteral("QToolBar{spacing:0px;padding:0px;border:0px} QToolButton{padding:1px;margin:0px}"));
   left->addWidget(ToolBarPanel, 0, Qt::AlignHCenter);
   TrashImage = new QLabel(PanelLeft);
   TrashImage->setObjectName(QStringLiteral("TrashImage"));
@@ -190,13 +191,19 @@ void TFStructogram::CreateControls() {
     int tag;
   };
   const Button buttons[] = {
-      {TBClose, "TBClose", "Schließen", -1},         {TBStatement, "TBStatement", "Anweisung", kStatement},
-      {TBIf, "TBIf", "if else", kIf},                 {TBSwitch, "TBSwitch", "switch", kSwitch},
-      {TBwhile, "TBwhile", "while", kWhile},          {TBDoWhile, "TBDoWhile", "do while", kRepeat},
-      {TBFor, "TBFor", "for", kFor},                  {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
-      {TBBreak, "TBBreak", "break", kExit},           {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
+      {TBClose, "TBClose", "Schließen", -1},
+      {TBStatement, "TBStatement", "Anweisung", kStatement},
+      {TBIf, "TBIf", "if else", kIf},
+      {TBSwitch, "TBSwitch", "switch", kSwitch},
+      {TBwhile, "TBwhile", "while", kWhile},
+      {TBDoWhile, "TBDoWhile", "do while", kRepeat},
+      {TBFor, "TBFor", "for", kFor},
+      {TBSubProgram, "TBSubProgram", "Unterprogramm", kSubprogram},
+      {TBBreak, "TBBreak", "break", kExit},
+      {TBAlgorithm, "TBAlgorithm", "Algorithmus", kAlgorithm},
       {TBGeneratePascal, "TBGeneratePascal", "Pascalcode erzeugen", -1},
-      {TBZoomOut, "TBZoomOut", "Verkleinern", -1},       {TBZoomIn, "TBZoomIn", "Vergrößern", -1},
+      {TBZoomOut, "TBZoomOut", "Verkleinern", -1},
+      {TBZoomIn, "TBZoomIn", "Vergrößern", -1},
       {TBPuzzle, "TBPuzzle", "Puzzle", -1},
   };
   for (const Button &b : buttons) {
@@ -255,10 +262,11 @@ void TFStructogram::CreatePopupMenu() {
     a->setObjectName(QString::fromLatin1(name));
     return a;
   };
-  connect(item(StructoPopupMenu, MIDelete, "MIDelete", "Löschen"), &QAction::triggered, this, &TFStructogram::MIDeleteClick);
+  connect(item(StructoPopupMenu, MIDelete, "MIDelete", "Löschen"), &QAction::triggered, this,
+          &TFStructogram::MIDeleteClick);
   connect(item(StructoPopupMenu, MICopy, "MICopy", "Kopieren"), &QAction::triggered, this, &TFStructogram::MICopyClick);
-  connect(item(StructoPopupMenu, MISwitchWithCaseLine, "MISwitchWithCaseLine", "case mit Wertzeile"), &QAction::triggered,
-          this, &TFStructogram::MISwitchWithCaseLineClick);
+  connect(item(StructoPopupMenu, MISwitchWithCaseLine, "MISwitchWithCaseLine", "case mit Wertzeile"),
+          &QAction::triggered, this, &TFStructogram::MISwitchWithCaseLineClick);
   MISwitchWithCaseLine->setCheckable(true);
   connect(item(StructoPopupMenu, MIAddCase, "MIAddCase", "case hinzufügen"), &QAction::triggered, this,
           &TFStructogram::MIAddCaseClick);
@@ -272,9 +280,12 @@ void TFStructogram::CreatePopupMenu() {
   MIDatatype = new QMenu(QStringLiteral("Datentyp"), StructoPopupMenu);
   MIDatatype->setObjectName(QStringLiteral("MIDatatype"));
   MIDatatypeItem = StructoPopupMenu->addMenu(MIDatatype);
-  for (auto [a, name, caption] : {std::tuple{&MIBoolean, "MIBoolean", "boolean"}, {&MIChar, "MIChar", "char"},
-                                  {&MIDouble, "MIDouble", "double"}, {&MIFloat, "MIFloat", "real"},
-                                  {&MIInt, "MIInt", "integer"}, {&MIString, "MIString", "String"}}) {
+  for (auto [a, name, caption] : {std::tuple{&MIBoolean, "MIBoolean", "boolean"},
+                                  {&MIChar, "MIChar", "char"},
+                                  {&MIDouble, "MIDouble", "double"},
+                                  {&MIFloat, "MIFloat", "real"},
+                                  {&MIInt, "MIInt", "integer"},
+                                  {&MIString, "MIString", "String"}}) {
     QAction *action = item(MIDatatype, *a, name, caption);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, action] { MISetDatatype(action); });
@@ -285,7 +296,8 @@ void TFStructogram::CreatePopupMenu() {
   connect(item(StructoPopupMenu, MIPuzzle, "MIPuzzle", "Puzzlemodus"), &QAction::triggered, this,
           &TFStructogram::MIPuzzleClick);
   MIPuzzle->setCheckable(true);
-  connect(item(StructoPopupMenu, MIFont, "MIFont", "Schriftart"), &QAction::triggered, this, &TFStructogram::MIFontClick);
+  connect(item(StructoPopupMenu, MIFont, "MIFont", "Schriftart"), &QAction::triggered, this,
+          &TFStructogram::MIFontClick);
   connect(item(StructoPopupMenu, MIConfiguration, "MIConfiguration", "Konfiguration"), &QAction::triggered, this,
           &TFStructogram::MIConfigurationClick);
 }
@@ -294,9 +306,9 @@ void TFStructogram::ApplyImages(bool dark) {
   for (int i = 0; i < ToolBarPanel->actions().size(); ++i)
     ToolBarPanel->actions().at(i)->setIcon(QIcon(StructogramImages::ToolBar(i, dark)));
   TrashImage->setPixmap(StructogramImages::WasteBin(dark, 20));
-  const std::pair<QAction *, int> popup[] = {{MIDelete, 0},         {MICopy, 1},   {MIGenerateMethod, 2},
-                                             {MIGenerateProgram, 2}, {MICopyAsPicture, 1}, {MIPuzzle, 3},
-                                             {MIFont, 4},           {MIConfiguration, 5}};
+  const std::pair<QAction *, int> popup[] = {
+      {MIDelete, 0},        {MICopy, 1},   {MIGenerateMethod, 2}, {MIGenerateProgram, 2},
+      {MICopyAsPicture, 1}, {MIPuzzle, 3}, {MIFont, 4},           {MIConfiguration, 5}};
   for (auto [a, i] : popup)
     a->setIcon(QIcon(StructogramImages::Popup(i, dark)));
 }
@@ -448,7 +460,8 @@ void TFStructogram::ApplyStart() {
     const auto value = [](int start, int extent, int shown) {
       return start + std::min(extent, shown / 2) <= shown ? 0 : std::max(0, start - kStartMargin);
     };
-    to = QPoint(value(d->ImagePos.x(), size.width(), view.width()), value(d->ImagePos.y(), size.height(), view.height()));
+    to = QPoint(value(d->ImagePos.x(), size.width(), view.width()),
+                value(d->ImagePos.y(), size.height(), view.height()));
   }
   applyingStart_ = true;
   ScrollBox->horizontalScrollBar()->setValue(to.x());
@@ -476,7 +489,8 @@ void TFStructogram::Registered() {
     return;
   }
   inTabs_ = true;
-  host->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  host->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
 }
 
 void TFStructogram::StartAlgorithm(const QString &title) {
@@ -737,7 +751,8 @@ bool TFStructogram::WriteTo(const QString &path, bool backup) {
 }
 
 void TFStructogram::SavePuzzleVariants() {
-  const QString base = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + QFileInfo(Pathname).completeBaseName();
+  const QString base =
+      WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + QFileInfo(Pathname).completeBaseName();
   IDocumentHost *host = DocumentHost();
   const auto variant = [&](int mode, const QString &word) -> TFStructogram * {
     const QString file = base + word + QStringLiteral(".jsg");
@@ -865,7 +880,8 @@ void TFStructogram::DrawPictures(QPainter &p, const QRect &area) const {
 }
 
 QImage TFStructogram::PictureOf(const QRect &area, double scale) const {
-  const QSize size(std::max(1, int(std::lround(area.width() * scale))), std::max(1, int(std::lround(area.height() * scale))));
+  const QSize size(std::max(1, int(std::lround(area.width() * scale))),
+                   std::max(1, int(std::lround(area.height() * scale))));
   if (!FitsInPicture(size))
     return QImage();
   QImage bitmap(size, QImage::Format_RGB32);
@@ -902,11 +918,14 @@ void TFStructogram::PrintTo(QPaintDevice &device) {
   // until it fits, so that nothing of it is cut off. The picture is drawn at up to the page's
   // resolution, so that its lines and texts stay sharp.
   const QScreen *screen = QGuiApplication::primaryScreen();
-  const double screenX = screen ? screen->logicalDotsPerInchX() : 96, screenY = screen ? screen->logicalDotsPerInchY() : 96;
+  const double screenX = screen ? screen->logicalDotsPerInchX() : 96,
+               screenY = screen ? screen->logicalDotsPerInchY() : 96;
   const double toPageX = device.logicalDpiX() / screenX, toPageY = device.logicalDpiY() / screenY;
   const QRect all = PicturesRect();
-  const double fit = std::min({1.0, device.width() / (all.width() * toPageX), device.height() / (all.height() * toPageY)});
-  const int w = std::max(1, int(std::floor(all.width() * toPageX * fit))), h = std::max(1, int(std::floor(all.height() * toPageY * fit)));
+  const double fit =
+      std::min({1.0, device.width() / (all.width() * toPageX), device.height() / (all.height() * toPageY)});
+  const int w = std::max(1, int(std::floor(all.width() * toPageX * fit))),
+            h = std::max(1, int(std::floor(all.height() * toPageY * fit)));
   // Pixels of the picture per pixel of the screen: as many as the page has, at most four, and no
   // more than a picture may hold.
   double sharp = std::clamp(std::min(double(w) / all.width(), double(h) / all.height()), 0.01, 4.0);
@@ -1103,7 +1122,9 @@ void TFStructogram::Export() {
   QString name = r.files.first();
   StructogramConfig::SetSourcepath(QFileInfo(name).absolutePath());
   if (QFileInfo(name).suffix().isEmpty())
-    name += r.filterIndex == 2 ? QStringLiteral(".bmp") : r.filterIndex == 3 ? QStringLiteral(".wmf") : QStringLiteral(".png");
+    name += r.filterIndex == 2   ? QStringLiteral(".bmp")
+            : r.filterIndex == 3 ? QStringLiteral(".wmf")
+                                 : QStringLiteral(".png");
   if (QFileInfo::exists(name) && !AskOverwrite(name))
     return;
   const QString ext = QFileInfo(name).suffix().toLower();
@@ -1443,14 +1464,33 @@ void TFStructogram::StrElementMouseDown(int tag, Qt::MouseButton button, QPoint 
     d = new TStrList(PuzzleMode(), Doc.Font);
     TStrElement *e = nullptr;
     switch (tag) {
-    case kIf: e = new TStrIf(d); break;
-    case kWhile: e = new TStrWhile(d); e->text = s.While() + u' '; break;
-    case kRepeat: e = new TStrRepeat(d); e->text = s.Repeat() + u' '; break;
-    case kFor: e = new TStrFor(d); e->text = QString(s.For()).remove(u'[').remove(u']') + u' '; break;
-    case kSwitch: e = new TStrSwitch(d); break;
-    case kSubprogram: e = new TStrSubprogram(d); break;
-    case kExit: e = new TStrExit(d); break;
-    default: e = new TStrStatement(d); break;
+    case kIf:
+      e = new TStrIf(d);
+      break;
+    case kWhile:
+      e = new TStrWhile(d);
+      e->text = s.While() + u' ';
+      break;
+    case kRepeat:
+      e = new TStrRepeat(d);
+      e->text = s.Repeat() + u' ';
+      break;
+    case kFor:
+      e = new TStrFor(d);
+      e->text = QString(s.For()).remove(u'[').remove(u']') + u' ';
+      break;
+    case kSwitch:
+      e = new TStrSwitch(d);
+      break;
+    case kSubprogram:
+      e = new TStrSubprogram(d);
+      break;
+    case kExit:
+      e = new TStrExit(d);
+      break;
+    default:
+      e = new TStrStatement(d);
+      break;
     }
     d->insert(d, e);
   }
@@ -1484,8 +1524,8 @@ void TFStructogram::RouteMouse(QWidget *receiver, QMouseEvent *event) {
       if (event->button() == Qt::LeftButton)
         dragReceiver_ = image;
       ImageMouseDown(image, event->button(), event->position().toPoint(), real);
-    } else if (auto *button = qobject_cast<QToolButton *>(receiver); button && button->defaultAction() &&
-                                                                     button->defaultAction()->isEnabled()) {
+    } else if (auto *button = qobject_cast<QToolButton *>(receiver);
+               button && button->defaultAction() && button->defaultAction()->isEnabled()) {
       StrElementMouseDown(button->defaultAction()->data().toInt(), event->button(),
                           button->mapTo(ToolBarPanel, event->position().toPoint()), real);
     }
@@ -1560,7 +1600,8 @@ bool TFStructogram::eventFilter(QObject *watched, QEvent *event) {
   if (auto *image = qobject_cast<TListImage *>(w); image && !image->StrList)
     return true;
   auto *me = static_cast<QMouseEvent *>(event);
-  if (qobject_cast<TListImage *>(w) || (qobject_cast<QToolButton *>(w) && (t == QEvent::MouseButtonPress || dragReceiver_))) {
+  if (qobject_cast<TListImage *>(w) ||
+      (qobject_cast<QToolButton *>(w) && (t == QEvent::MouseButtonPress || dragReceiver_))) {
     RouteMouse(w, me);
     if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton && qobject_cast<TListImage *>(w)) {
       StructoPopupMenuPopup();
@@ -1802,11 +1843,11 @@ void TFStructogram::MIGenerateProgramClick() {
   BBGeneratePascalClick();
 }
 
-void TFStructogram::MISetDatatype(QAction *item) { StructogramConfig::SetStructoDatatype(QString(item->text()).remove(u'&')); }
-
-void TFStructogram::MIFontClick() {
-  DocumentHost()->RunCommand(TCommand::Font);
+void TFStructogram::MISetDatatype(QAction *item) {
+  StructogramConfig::SetStructoDatatype(QString(item->text()).remove(u'&'));
 }
+
+void TFStructogram::MIFontClick() { DocumentHost()->RunCommand(TCommand::Font); }
 
 void TFStructogram::MIConfigurationClick() { StructogramConfig::ShowConfiguration(); }
 

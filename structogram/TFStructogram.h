@@ -72,17 +72,16 @@ public:
   QWidget *PanelLeft = nullptr;
   QToolBar *ToolBarPanel = nullptr;
   QLabel *TrashImage = nullptr;
-  QAction *TBClose, *TBStatement, *TBIf, *TBSwitch, *TBwhile, *TBDoWhile, *TBFor, *TBSubProgram, *TBBreak,
-      *TBAlgorithm, *TBGeneratePascal, *TBZoomOut, *TBZoomIn, *TBPuzzle;
+  QAction *TBClose, *TBStatement, *TBIf, *TBSwitch, *TBwhile, *TBDoWhile, *TBFor, *TBSubProgram, *TBBreak, *TBAlgorithm,
+      *TBGeneratePascal, *TBZoomOut, *TBZoomIn, *TBPuzzle;
   QMenu *StructoPopupMenu = nullptr;
   QMenu *MIDatatype = nullptr;
-  QAction *MIDelete, *MICopy, *MISwitchWithCaseLine, *MIAddCase, *MIDeleteCase, *MIGenerateMethod,
-      *MIGenerateProgram, *MIDatatypeItem, *MIBoolean, *MIChar, *MIDouble, *MIFloat, *MIInt, *MIString,
-      *MICopyAsPicture, *MIPuzzle, *MIFont, *MIConfiguration;
+  QAction *MIDelete, *MICopy, *MISwitchWithCaseLine, *MIAddCase, *MIDeleteCase, *MIGenerateMethod, *MIGenerateProgram,
+      *MIDatatypeItem, *MIBoolean, *MIChar, *MIDouble, *MIFloat, *MIInt, *MIString, *MICopyAsPicture, *MIPuzzle,
+      *MIFont, *MIConfiguration;
 
-  QString LNGTryAgain, LNGSolved, LNGStartPuzzleMode, LNGEasy, LNGMedium, LNGHard, LNGVeryHard,
-      LNGNoPictureFormat, LNGReplaceEdited, LNGReplace, LNGKeepBoth, LNGReadOnlySave, LNGReadOnlyClose,
-      LNGPictureTooLarge;
+  QString LNGTryAgain, LNGSolved, LNGStartPuzzleMode, LNGEasy, LNGMedium, LNGHard, LNGVeryHard, LNGNoPictureFormat,
+      LNGReplaceEdited, LNGReplace, LNGKeepBoth, LNGReadOnlySave, LNGReadOnlyClose, LNGPictureTooLarge;
 
   // --- filling the window ---
   void New();
@@ -187,8 +186,8 @@ private:
   // A left click into an element, not moved away from it: its release opens the element's text
   // for typing, the caret where the click was.
   TStrElement *clicked_ = nullptr;
-  bool inTabs_ = false; // joined the window menu and tab bar
-  bool closing_ = false; // in its own close query
+  bool inTabs_ = false;    // joined the window menu and tab bar
+  bool closing_ = false;   // in its own close query
   bool rereading_ = false; // Open reads the file of a window that stays where it is
 
   bool startPending_ = false, applyingStart_ = false;
@@ -207,7 +206,7 @@ private:
   void ApplyImages(bool dark);
   TListImage *AddDiagram(TStrList *list);
   TListImage *NewImage(TStrList *list); // its picture widget, without sizing the canvas
-  void RepaintAll(bool layout);          // every diagram, the canvas sized once
+  void RepaintAll(bool layout);         // every diagram, the canvas sized once
   void FreeDiagram(TListImage *image);
   void FreeAllDiagrams();
   void BringToFront(TListImage *image);

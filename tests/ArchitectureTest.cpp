@@ -20,23 +20,41 @@ struct TFloor {
 
 // Bottom up. A folder may include its own folder and every folder on a lower floor.
 const TFloor Floors[] = {
-    {"platform", 0}, {"platform/widgets", 0}, {"platform/wmf", 0},
-    {"util", 1}, {"util/widgets", 1},
-    {"config/store", 2}, {"kivmodel/Model", 2}, {"zip", 2},
+    {"platform", 0},
+    {"platform/widgets", 0},
+    {"platform/wmf", 0},
+    {"util", 1},
+    {"util/widgets", 1},
+    {"config/store", 2},
+    {"kivmodel/Model", 2},
+    {"zip", 2},
     {"parsers", 3},
     // The document floor and the configuration; the headless cores of the document kinds.
-    {"document", 4}, {"config", 4},
-    {"editor/core", 4}, {"structogram/core", 4}, {"sequence/core", 4}, {"compare/core", 4},
+    {"document", 4},
+    {"config", 4},
+    {"editor/core", 4},
+    {"structogram/core", 4},
+    {"sequence/core", 4},
+    {"compare/core", 4},
     // The diagram components, and the class editor's headless rewrites beside them.
-    {"kivmodel/Components", 5}, {"uml/core", 5}, {"uml/core", 5},
+    {"kivmodel/Components", 5},
+    {"uml/core", 5},
+    {"uml/core", 5},
     // The document kinds: they reach each other only through the document host.
-    {"editor", 6}, {"uml", 6}, {"structogram", 6}, {"sequence", 6}, {"compare", 6}, {"explorer", 6},
+    {"editor", 6},
+    {"uml", 6},
+    {"structogram", 6},
+    {"sequence", 6},
+    {"compare", 6},
+    {"explorer", 6},
     {"shell/update", 7},
     {"shell/log", 8},
     // The main window on top, beside the fuzz targets of the libraries below it.
-    {"shell", 9}, {"fuzz", 9},
+    {"shell", 9},
+    {"fuzz", 9},
     // The benchmarks measure the program's start too, so they stand above the main window.
-    {"setup", 10}, {"bench", 10},
+    {"setup", 10},
+    {"bench", 10},
 };
 
 struct TArrow {
@@ -103,8 +121,7 @@ TPlace PlaceOf(const QString &folder) {
 bool IncludeAllowed(const QString &From, const QString &To, QString &Why) {
   const TPlace from = PlaceOf(From), to = PlaceOf(To);
   if (from.listed.isEmpty() || to.listed.isEmpty()) {
-    Why = QStringLiteral("folder %1 has no floor in tests/ArchitectureTest.cpp")
-              .arg(from.listed.isEmpty() ? From : To);
+    Why = QStringLiteral("folder %1 has no floor in tests/ArchitectureTest.cpp").arg(from.listed.isEmpty() ? From : To);
     return false;
   }
   if (to.test && !from.test) {
@@ -151,8 +168,8 @@ QStringList Violations(const QString &Root) {
   for (const QString &top : TopFolders()) {
     if (!QFileInfo(Root + u'/' + top).isDir())
       continue;
-    QDirIterator it(Root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(Root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString path = it.next();
       const QString rel = QDir(Root).relativeFilePath(path);
@@ -192,8 +209,7 @@ TEST(Architecture, EveryFolderOfTheBuildHasAFloor) {
   QFile cmake(SourceRoot() + QStringLiteral("/CMakeLists.txt"));
   ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(cmake.readAll());
-  const QRegularExpressionMatch m =
-      QRegularExpression(QStringLiteral(R"(foreach\(dir\s+([^)]*)\))")).match(text);
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(foreach\(dir\s+([^)]*)\))")).match(text);
   ASSERT_TRUE(m.hasMatch());
   const QStringList folders = m.captured(1).split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
   ASSERT_FALSE(folders.isEmpty());

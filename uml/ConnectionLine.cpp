@@ -11,10 +11,17 @@ namespace UMLFile {
 
 namespace {
 
-const char *const Words[] = {"Association",  "AssociationDirected", "AssociationBidirectional",
-                             "Aggregation",  "AggregationArrow",    "Composition",
-                             "CompositionArrow", "Inheritends",     "Implements",
-                             "InstanceOf",   "Comment"};
+const char *const Words[] = {"Association",
+                             "AssociationDirected",
+                             "AssociationBidirectional",
+                             "Aggregation",
+                             "AggregationArrow",
+                             "Composition",
+                             "CompositionArrow",
+                             "Inheritends",
+                             "Implements",
+                             "InstanceOf",
+                             "Comment"};
 constexpr int WordCount = int(std::size(Words));
 
 int ReadInt(const QString &s, int def, bool &ok) {
@@ -53,9 +60,7 @@ TkivConnectionArrowStyle StringToArrowStyle(const QString &s, bool *ok) {
 // A role or multiplicity as the file holds it: the text without the line break after its last
 // line, which the association dialog ends every line with. Older files have that break inside
 // the value; read, it goes.
-QString WithoutLastBreak(const QString &text) {
-  return text.endsWith(QLatin1String("\r\n")) ? text.chopped(2) : text;
-}
+QString WithoutLastBreak(const QString &text) { return text.endsWith(QLatin1String("\r\n")) ? text.chopped(2) : text; }
 
 QString StoredText(const QString &text) { return EscapeCRLF(WithoutLastBreak(text)); }
 

@@ -75,17 +75,20 @@ void DisplaySubmenus(TAFrameDiagram *frame, QMenu *menu, const QString &prefix, 
   auto hook = [frame](Handler h, int value) { return [frame, h, value] { (frame->*h)(value); }; };
   *items.display = SubMenu(frame, menu, prefix + QStringLiteral("Display"), displayCaption, tag, -1);
   for (int i = 0; i < 5; ++i)
-    items.displayN[i] = Item(frame, *items.display, prefix + QStringLiteral("Display%1").arg(i),
-                             QString::fromUtf8(DisplayCaptions[i]), DisplayTags[i], -1, hook(onDisplay, DisplayTags[i]));
+    items.displayN[i] =
+        Item(frame, *items.display, prefix + QStringLiteral("Display%1").arg(i), QString::fromUtf8(DisplayCaptions[i]),
+             DisplayTags[i], -1, hook(onDisplay, DisplayTags[i]));
   *items.parameter = SubMenu(frame, menu, prefix + QStringLiteral("Parameter"), QStringLiteral("Parameter"), tag, -1);
   for (int i = 0; i < 5; ++i)
     items.parameterN[i] = Item(frame, *items.parameter, prefix + QStringLiteral("ParameterDisplay%1").arg(i),
                                QString::fromUtf8(ParameterCaptions[i]), i, -1, hook(onParameter, i));
-  *items.visibility = SubMenu(frame, menu, prefix + QStringLiteral("Visibility"), QStringLiteral("Sichtbarkeit"), tag, -1);
+  *items.visibility =
+      SubMenu(frame, menu, prefix + QStringLiteral("Visibility"), QStringLiteral("Sichtbarkeit"), tag, -1);
   const char *const names[] = {"None", "Text", "Icon"}, *const captions[] = {"keine", "Text", "Icon"};
   for (int i = 0; i < 3; ++i)
-    *items.visibilityItems[i] = Item(frame, *items.visibility, prefix + QStringLiteral("Visibility") + QLatin1String(names[i]),
-                                     QLatin1String(captions[i]), 2 - i, -1, hook(onVisibility, 2 - i));
+    *items.visibilityItems[i] =
+        Item(frame, *items.visibility, prefix + QStringLiteral("Visibility") + QLatin1String(names[i]),
+             QLatin1String(captions[i]), 2 - i, -1, hook(onVisibility, 2 - i));
 }
 
 void Apply(QAction *a, const StringList &texts, const QString &key) {
@@ -170,30 +173,38 @@ void TAFrameDiagram::CreateMenus() {
   PopMenuClass_ = new QMenu(this);
   PopMenuClass_->setObjectName(QStringLiteral("PopMenuClass"));
   QMenu *m = PopMenuClass_;
-  MIClassPopupClassEdit = Item(this, m, QStringLiteral("MIClassPopupClassEdit"), QStringLiteral("Klasse bearbeiten"), 1, 0,
-                               [this] { MIClassPopupClassEditClick(); });
-  MIClassPopupInterfaceEdit = Item(this, m, QStringLiteral("MIClassPopupInterfaceEdit"), QStringLiteral("Interface bearbeiten"), 1, 16,
-                                   [this] { MIClassPopupClassEditClick(); });
-  MIClassPopupOpenSource = Item(this, m, QStringLiteral("MIClassPopupOpenSource"), QStringLiteral("Quelltext öffnen"), 1, 22,
-                                [this] { MIClassPopupOpenSourceClick(); });
+  MIClassPopupClassEdit = Item(this, m, QStringLiteral("MIClassPopupClassEdit"), QStringLiteral("Klasse bearbeiten"), 1,
+                               0, [this] { MIClassPopupClassEditClick(); });
+  MIClassPopupInterfaceEdit =
+      Item(this, m, QStringLiteral("MIClassPopupInterfaceEdit"), QStringLiteral("Interface bearbeiten"), 1, 16,
+           [this] { MIClassPopupClassEditClick(); });
+  MIClassPopupOpenSource = Item(this, m, QStringLiteral("MIClassPopupOpenSource"), QStringLiteral("Quelltext öffnen"),
+                                1, 22, [this] { MIClassPopupOpenSourceClick(); });
   MIClassPopupConnect = SubMenu(this, m, QStringLiteral("MIClassPopupConnect"), QStringLiteral("Verbinde mit"), 1, 18);
-  MIClassPopupSelectAssociation = Item(this, m, QStringLiteral("MIClassPopupSelectAssociation"), QStringLiteral("Verbindungstyp wählen"),
-                                       1, 18, [this] { MIClassPopupSelectAssociationClick(); });
-  MIClassPopupOpenClass = SubMenu(this, m, QStringLiteral("MIClassPopupOpenClass"), QStringLiteral("Öffne Klasse"), 1, 17);
-  MIClassPopupNewComment = Item(this, m, QStringLiteral("MIClassPopupNewComment"), QStringLiteral("Neuer Kommentar"), 1, 23,
-                                [this] { MIClassPopupNewCommentClick(); });
+  MIClassPopupSelectAssociation =
+      Item(this, m, QStringLiteral("MIClassPopupSelectAssociation"), QStringLiteral("Verbindungstyp wählen"), 1, 18,
+           [this] { MIClassPopupSelectAssociationClick(); });
+  MIClassPopupOpenClass =
+      SubMenu(this, m, QStringLiteral("MIClassPopupOpenClass"), QStringLiteral("Öffne Klasse"), 1, 17);
+  MIClassPopupNewComment = Item(this, m, QStringLiteral("MIClassPopupNewComment"), QStringLiteral("Neuer Kommentar"), 1,
+                                23, [this] { MIClassPopupNewCommentClick(); });
   N1 = m->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   N1->setData(1);
   DisplaySubmenus(this, m, QStringLiteral("MIClassPopup"), QStringLiteral("Anzeige"), 1,
-                  {&MIClassPopupDisplay, MIClassPopupDisplayN, &MIClassPopupParameter, MIClassPopupParameterDisplayN,
-                   &MIClassPopupVisibility, {&MIClassPopupVisibilityNone, &MIClassPopupVisibilityText, &MIClassPopupVisibilityIcon}},
+                  {&MIClassPopupDisplay,
+                   MIClassPopupDisplayN,
+                   &MIClassPopupParameter,
+                   MIClassPopupParameterDisplayN,
+                   &MIClassPopupVisibility,
+                   {&MIClassPopupVisibilityNone, &MIClassPopupVisibilityText, &MIClassPopupVisibilityIcon}},
                   &TAFrameDiagram::MIClassPopupDisplayClick, &TAFrameDiagram::MIClassPopupParameterDisplayClick,
                   &TAFrameDiagram::MIClassPopupVisibilityClick);
-  MIClassPopupDelete = Item(this, m, QStringLiteral("MIClassPopupDelete"), QStringLiteral("Lösche Klasse/Interface"), 1, 4,
-                            [this] { MIClassPopupDeleteClick(); });
-  MIClassPopupCopyAsPicture = Item(this, m, QStringLiteral("MIClassPopupCopyAsPicture"), QStringLiteral("Als Bild kopieren"), 1, 5,
-                                   [this] { MIClassPopupCopyAsPictureClick(); });
+  MIClassPopupDelete = Item(this, m, QStringLiteral("MIClassPopupDelete"), QStringLiteral("Lösche Klasse/Interface"), 1,
+                            4, [this] { MIClassPopupDeleteClick(); });
+  MIClassPopupCopyAsPicture =
+      Item(this, m, QStringLiteral("MIClassPopupCopyAsPicture"), QStringLiteral("Als Bild kopieren"), 1, 5,
+           [this] { MIClassPopupCopyAsPictureClick(); });
   connect(PopMenuClass_, &QMenu::aboutToShow, this, [this] {
     if (ClassMenuPoint.isNull() || OpenedByCanvas())
       ClassMenuPoint = CanvasPopupPoint();
@@ -215,31 +226,32 @@ void TAFrameDiagram::CreateMenus() {
     QAction **slot;
     const char *name, *caption;
   };
-  const Kind kinds[] = {{&MIConnectionAssoziation, "MIConnectionAssoziation", "Assoziation ungerichtet"},
-                        {&MIConnectionAssoziationArrow, "MIConnectionAssoziationArrow", "Assoziation gerichtet"},
-                        {&MIConnectionAssoziationBidirectional, "MIConnectionAssoziationBidirectional",
-                         "Assoziation bidirektional"},
-                        {&MIConnectionAggregation, "MIConnectionAggregation", "Aggregation"},
-                        {&MIConnectionAggregationArrow, "MIConnectionAggregationArrow", "Aggregation mit Pfeil"},
-                        {&MIConnectionComposition, "MIConnectionComposition", "Komposition"},
-                        {&MIConnectionCompositionArrow, "MIConnectionCompositionArrow", "Komposition mit Pfeil"},
-                        {&MIConnectionInheritance, "MIConnectionInheritance", "Vererbung"},
-                        {&MIConnectionImplements, "MIConnectionImplements", "Implementiert"},
-                        {&MIConnectionInstanceOf, "MIConnectionInstanceOf", "Exemplar von"}};
+  const Kind kinds[] = {
+      {&MIConnectionAssoziation, "MIConnectionAssoziation", "Assoziation ungerichtet"},
+      {&MIConnectionAssoziationArrow, "MIConnectionAssoziationArrow", "Assoziation gerichtet"},
+      {&MIConnectionAssoziationBidirectional, "MIConnectionAssoziationBidirectional", "Assoziation bidirektional"},
+      {&MIConnectionAggregation, "MIConnectionAggregation", "Aggregation"},
+      {&MIConnectionAggregationArrow, "MIConnectionAggregationArrow", "Aggregation mit Pfeil"},
+      {&MIConnectionComposition, "MIConnectionComposition", "Komposition"},
+      {&MIConnectionCompositionArrow, "MIConnectionCompositionArrow", "Komposition mit Pfeil"},
+      {&MIConnectionInheritance, "MIConnectionInheritance", "Vererbung"},
+      {&MIConnectionImplements, "MIConnectionImplements", "Implementiert"},
+      {&MIConnectionInstanceOf, "MIConnectionInstanceOf", "Exemplar von"}};
   for (int i = 0; i < 10; ++i)
     *kinds[i].slot = Item(this, m, QString::fromLatin1(kinds[i].name), QString::fromUtf8(kinds[i].caption), i, i,
                           [this, i] { MIConnectionClick(i); });
   m->addSeparator()->setObjectName(QStringLiteral("N3"));
-  MIConnectionRecursiv = SubMenu(this, m, QStringLiteral("MIConnectionRecursiv"), QStringLiteral("Rekursive Beziehung"), 0, 13);
+  MIConnectionRecursiv =
+      SubMenu(this, m, QStringLiteral("MIConnectionRecursiv"), QStringLiteral("Rekursive Beziehung"), 0, 13);
   const Kind corners[] = {{&MIConnectionUpperRight, "MIConnectionUpperRight", "Rechts oben"},
                           {&MIConnectionUpperLeft, "MIConnectionUpperLeft", "Links oben"},
                           {&MIConnectionLowerLeft, "MIConnectionLowerLeft", "Links unten"},
                           {&MIConnectionLowerright, "MIConnectionLowerright", "Rechts unten"}};
   for (int i = 0; i < 4; ++i)
-    *corners[i].slot = Item(this, MIConnectionRecursiv, QString::fromLatin1(corners[i].name), QString::fromUtf8(corners[i].caption), i + 1,
-                            -1, [this, i] { MISetRecursiv(i + 1); });
-  MIConnectionMultiplicity = Item(this, m, QStringLiteral("MIConnectionMultiplicity"), QStringLiteral("Multiplizität"), 10, 12,
-                                  [this] { MIConnectionClick(10); });
+    *corners[i].slot = Item(this, MIConnectionRecursiv, QString::fromLatin1(corners[i].name),
+                            QString::fromUtf8(corners[i].caption), i + 1, -1, [this, i] { MISetRecursiv(i + 1); });
+  MIConnectionMultiplicity = Item(this, m, QStringLiteral("MIConnectionMultiplicity"), QStringLiteral("Multiplizität"),
+                                  10, 12, [this] { MIConnectionClick(10); });
   MIConnectionTurn = Item(this, m, QStringLiteral("MIConnectionTurn"), QStringLiteral("Umdrehen"), 11, 10,
                           [this] { MIConnectionClick(11); });
   MIConnectionDelete = Item(this, m, QStringLiteral("MIConnectionDelete"), QStringLiteral("Löschen"), 12, 11,
@@ -260,8 +272,8 @@ void TAFrameDiagram::CreateMenus() {
   PopupMenuAlign = new QMenu(this);
   PopupMenuAlign->setObjectName(QStringLiteral("PopupMenuAlign"));
   m = PopupMenuAlign;
-  const Kind aligns[] = {{&MIPopupLeft, "MIPopupLeft", "Links"},   {&MIPopupCentered, "MIPopupCentered", "Zentriert"},
-                         {&MIPopupRight, "MIPopupRight", "Rechts"}, {&MIPopupTop, "MIPopupTop", "Oben"},
+  const Kind aligns[] = {{&MIPopupLeft, "MIPopupLeft", "Links"},     {&MIPopupCentered, "MIPopupCentered", "Zentriert"},
+                         {&MIPopupRight, "MIPopupRight", "Rechts"},  {&MIPopupTop, "MIPopupTop", "Oben"},
                          {&MIPopupMiddle, "MIPopupMiddle", "Mitte"}, {&MIPopupBottom, "MIPopupBottom", "Unten"}};
   for (int i = 0; i < 6; ++i) {
     if (i == 3)
@@ -276,27 +288,31 @@ void TAFrameDiagram::CreateMenus() {
   m = PopupMenuWindow;
   MIWindowPopupNewClass = Item(this, m, QStringLiteral("MIWindowPopupNewClass"), QStringLiteral("Neue Klasse"), 0, 1,
                                [this] { MIWindowPopupNewClassClick(); });
-  MIWindowPopupOpenClass = Item(this, m, QStringLiteral("MIWindowPopupOpenClass"), QStringLiteral("Klasse öffnen"), 0, 2,
-                                [this] { MIWindowPopupOpenClassClick(); });
-  MIWindowPopupClassInsert = Item(this, m, QStringLiteral("MIWindowPopupClassInsert"), QStringLiteral("Klasse einfügen"), 0, 3,
-                                  [this] { MIWindowPopupClassInsertClick(); });
-  MIWindowPopupNewComment = Item(this, m, QStringLiteral("MIWindowPopupNewComment"), QStringLiteral("Neuer Kommentar"), 0, 9,
-                                 [this] { MIWindowPopupNewCommentClick(); });
-  MIWindowPopupNewLayout = Item(this, m, QStringLiteral("MIWindowPopupNewLayout"), QStringLiteral("Neu layouten"), 0, 10,
-                                [this] { MIWindowPopupNewLayoutClick(); });
+  MIWindowPopupOpenClass = Item(this, m, QStringLiteral("MIWindowPopupOpenClass"), QStringLiteral("Klasse öffnen"), 0,
+                                2, [this] { MIWindowPopupOpenClassClick(); });
+  MIWindowPopupClassInsert = Item(this, m, QStringLiteral("MIWindowPopupClassInsert"),
+                                  QStringLiteral("Klasse einfügen"), 0, 3, [this] { MIWindowPopupClassInsertClick(); });
+  MIWindowPopupNewComment = Item(this, m, QStringLiteral("MIWindowPopupNewComment"), QStringLiteral("Neuer Kommentar"),
+                                 0, 9, [this] { MIWindowPopupNewCommentClick(); });
+  MIWindowPopupNewLayout = Item(this, m, QStringLiteral("MIWindowPopupNewLayout"), QStringLiteral("Neu layouten"), 0,
+                                10, [this] { MIWindowPopupNewLayoutClick(); });
   MIWindowPopupRefresh = Item(this, m, QStringLiteral("MIWindowPopupRefresh"), QStringLiteral("Aktualisieren"), 0, 11,
                               [this] { MIWindowPopupRefreshClick(); });
   MIWindowPopupCreateSequencediagram =
-      Item(this, m, QStringLiteral("MIWindowPopupCreateSequencediagram"), QStringLiteral("Erzeuge Sequenzdiagramm"), 0, -1, [] {
-        DocumentHost()->TriggerCommand(TCommand::CreateSequencediagram);
-      });
+      Item(this, m, QStringLiteral("MIWindowPopupCreateSequencediagram"), QStringLiteral("Erzeuge Sequenzdiagramm"), 0,
+           -1, [] { DocumentHost()->TriggerCommand(TCommand::CreateSequencediagram); });
   DisplaySubmenus(this, m, QStringLiteral("MIWindowPopup"), QStringLiteral("Attribute und Methoden"), 0,
-                  {&MIWindowPopupDisplay, MIWindowPopupDisplayN, &MIWindowPopupParameter, MIWindowPopupParameterDisplayN,
-                   &MIWindowPopupVisibility, {&MIWindowPopupVisibilityNone, &MIWindowPopupVisibilityText, &MIWindowPopupVisibilityIcon}},
+                  {&MIWindowPopupDisplay,
+                   MIWindowPopupDisplayN,
+                   &MIWindowPopupParameter,
+                   MIWindowPopupParameterDisplayN,
+                   &MIWindowPopupVisibility,
+                   {&MIWindowPopupVisibilityNone, &MIWindowPopupVisibilityText, &MIWindowPopupVisibilityIcon}},
                   &TAFrameDiagram::MIWindowPopupDisplayClick, &TAFrameDiagram::MIWindowPopupParameterDisplayClick,
                   &TAFrameDiagram::MIWindowPopupVisibilityClick);
-  MIWindowsPopupConfiguration = Item(this, m, QStringLiteral("MIWindowsPopupConfiguration"), QStringLiteral("Konfiguration"), 0, 13,
-                                     [this] { MIWindowsPopupConfigurationClick(); });
+  MIWindowsPopupConfiguration =
+      Item(this, m, QStringLiteral("MIWindowsPopupConfiguration"), QStringLiteral("Konfiguration"), 0, 13,
+           [this] { MIWindowsPopupConfigurationClick(); });
 }
 
 TRtfdDiagram *TAFrameDiagram::Rtfd() const { return dynamic_cast<TRtfdDiagram *>(Diagram); }

@@ -40,29 +40,26 @@ public:
   QString LNGClassNotFound = QStringLiteral("Klasse %s nicht gefunden!");
   QString LNGDeleteInterface = QStringLiteral("Lösche Interface");
 
-  QMenu *PopMenuClass_ = nullptr, *PopMenuConnection = nullptr, *PopupMenuAlign = nullptr,
-        *PopupMenuWindow = nullptr;
+  QMenu *PopMenuClass_ = nullptr, *PopMenuConnection = nullptr, *PopupMenuAlign = nullptr, *PopupMenuWindow = nullptr;
   // Class menu
-  QAction *MIClassPopupClassEdit, *MIClassPopupInterfaceEdit, *MIClassPopupOpenSource,
-      *MIClassPopupSelectAssociation, *MIClassPopupNewComment, *N1, *MIClassPopupDelete,
-      *MIClassPopupCopyAsPicture;
+  QAction *MIClassPopupClassEdit, *MIClassPopupInterfaceEdit, *MIClassPopupOpenSource, *MIClassPopupSelectAssociation,
+      *MIClassPopupNewComment, *N1, *MIClassPopupDelete, *MIClassPopupCopyAsPicture;
   QMenu *MIClassPopupConnect, *MIClassPopupOpenClass, *MIClassPopupDisplay, *MIClassPopupParameter,
       *MIClassPopupVisibility;
   QAction *MIClassPopupDisplayN[5], *MIClassPopupParameterDisplayN[5], *MIClassPopupVisibilityNone,
       *MIClassPopupVisibilityText, *MIClassPopupVisibilityIcon;
   // Connection menu
   QAction *MIConnectionAssoziation, *MIConnectionAssoziationArrow, *MIConnectionAssoziationBidirectional,
-      *MIConnectionAggregation, *MIConnectionAggregationArrow, *MIConnectionComposition,
-      *MIConnectionCompositionArrow, *MIConnectionInheritance, *MIConnectionImplements, *MIConnectionInstanceOf,
-      *MIConnectionUpperRight, *MIConnectionUpperLeft, *MIConnectionLowerLeft, *MIConnectionLowerright,
-      *MIConnectionMultiplicity, *MIConnectionTurn, *MIConnectionDelete;
+      *MIConnectionAggregation, *MIConnectionAggregationArrow, *MIConnectionComposition, *MIConnectionCompositionArrow,
+      *MIConnectionInheritance, *MIConnectionImplements, *MIConnectionInstanceOf, *MIConnectionUpperRight,
+      *MIConnectionUpperLeft, *MIConnectionLowerLeft, *MIConnectionLowerright, *MIConnectionMultiplicity,
+      *MIConnectionTurn, *MIConnectionDelete;
   QMenu *MIConnectionRecursiv;
   // Align menu
   QAction *MIPopupLeft, *MIPopupCentered, *MIPopupRight, *MIPopupTop, *MIPopupMiddle, *MIPopupBottom;
   // Window menu
   QAction *MIWindowPopupNewClass, *MIWindowPopupOpenClass, *MIWindowPopupClassInsert, *MIWindowPopupNewComment,
-      *MIWindowPopupNewLayout, *MIWindowPopupRefresh, *MIWindowPopupCreateSequencediagram,
-      *MIWindowsPopupConfiguration;
+      *MIWindowPopupNewLayout, *MIWindowPopupRefresh, *MIWindowPopupCreateSequencediagram, *MIWindowsPopupConfiguration;
   QMenu *MIWindowPopupDisplay, *MIWindowPopupParameter, *MIWindowPopupVisibility;
   QAction *MIWindowPopupDisplayN[5], *MIWindowPopupParameterDisplayN[5], *MIWindowPopupVisibilityNone,
       *MIWindowPopupVisibilityText, *MIWindowPopupVisibilityIcon;

@@ -202,7 +202,8 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   if (Owner)
     req.fileName = QFileInfo(Owner->Pathname).completeBaseName();
   // the formats by their names, "all files" in the interface's language
-  req.filter = QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");
+  req.filter =
+      QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");
   req.filterIndex = SDFilterIndex;
   req.overwritePrompt = true;
   req.parent = Owner;

@@ -66,8 +66,8 @@ TDlgMessage::TDlgMessage(QWidget *owner) : QDialog(owner) {
 
 void TDlgMessage::setLanguage() {
   UMLConfig::SetLanguageInForm(QStringLiteral("DlgMessage"), this);
-  for (auto [field, key] : {std::pair{&LNGAlreadyExists, "LNGAlreadyExists"},
-                            std::pair{&LNGInformation, "LNGInformation"}}) {
+  for (auto [field, key] :
+       {std::pair{&LNGAlreadyExists, "LNGAlreadyExists"}, std::pair{&LNGInformation, "LNGInformation"}}) {
     const QString v = UMLConfig::LanguageTexts().Values(QString::fromLatin1(key));
     if (!v.isEmpty())
       *field = v;

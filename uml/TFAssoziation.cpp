@@ -63,7 +63,8 @@ public:
     p->drawPixmap(option.rect.left(), option.rect.top(), pic);
     p->setPen(selected ? pal.highlightedText().color() : pal.text().color());
     p->setFont(option.font);
-    const QRect text(option.rect.left() + pic.width() + 8, option.rect.top() + 3, option.rect.width(), option.rect.height() - 3);
+    const QRect text(option.rect.left() + pic.width() + 8, option.rect.top() + 3, option.rect.width(),
+                     option.rect.height() - 3);
     p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
   }
   QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
@@ -172,8 +173,8 @@ TFAssoziation::TFAssoziation(QWidget *AOwner) : QDialog(AOwner) {
   RGRecursivCorner->setObjectName(QStringLiteral("RGRecursivCorner"));
   RGRecursivCorner->setTitle(QStringLiteral(" rekursive Beziehung "));
   RGRecursivCorner->setColumns(2);
-  RGRecursivCorner->setItems({QStringLiteral("links oben"), QStringLiteral("links unten"), QStringLiteral("rechts oben"),
-                              QStringLiteral("rechts unten")});
+  RGRecursivCorner->setItems({QStringLiteral("links oben"), QStringLiteral("links unten"),
+                              QStringLiteral("rechts oben"), QStringLiteral("rechts unten")});
   RGRecursivCorner->setGeometry(8, 419, 297, 72);
   CBReadingOrderA->setText(QStringLiteral("\u25C0 "));
   CBReadingOrderB->setText(QStringLiteral("\u25B6 "));

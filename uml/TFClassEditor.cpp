@@ -633,9 +633,8 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
   // The attributes folder of the class of the box the diagram handed over, else of the class
   // added last: what the user types goes to that class.
   const QString wanted = UMLForm && UMLForm->RtfdDiagram() ? UMLForm->RtfdDiagram()->TakeClassToEdit() : QString();
-  QTreeWidgetItem *start = TreeView->topLevelItemCount() > 0
-                               ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1)
-                               : nullptr;
+  QTreeWidgetItem *start =
+      TreeView->topLevelItemCount() > 0 ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1) : nullptr;
   // A box's class that goes by its unit's name beside another of its name is the bare name here.
   const QString bare = wanted.mid(wanted.lastIndexOf(QLatin1Char('.')) + 1);
   for (int i = 0; !wanted.isEmpty() && i < TreeView->topLevelItemCount(); ++i) {
@@ -656,8 +655,9 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
 
 void TFClassEditor::Init() {
   EnableEvents(false);
-  const bool defaults = FKonfiguration ? FKonfiguration->ReadBoolU(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)
-                                       : true;
+  const bool defaults = FKonfiguration
+                            ? FKonfiguration->ReadBoolU(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)
+                            : true;
   if (defaults || !FKonfiguration) {
     RGAttributeAccess->setItemIndex(0);
     CBgetMethod->setChecked(true);
@@ -666,11 +666,12 @@ void TFClassEditor::Init() {
     RGMethodAccess->setItemIndex(2);
   } else {
     const QString s = QStringLiteral("ClassEditor");
-    RGAttributeAccess->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGAttributeAccess"), 0), 2));
+    RGAttributeAccess->setItemIndex(
+        qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGAttributeAccess"), 0), 2));
     CBgetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBGetMethod"), false));
     CBsetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBSetMethod"), false));
-    RGMethodKind->setItemIndex(
-        qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodKind"), 1), int(RGMethodKind->Items().size()) - 1));
+    RGMethodKind->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodKind"), 1),
+                                      int(RGMethodKind->Items().size()) - 1));
     // 3 lies past the entries: the last one.
     RGMethodAccess->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodAccess"), 3), 2));
   }
@@ -712,9 +713,7 @@ void TFClassEditor::Forget() {
   myUMLForm = nullptr;
 }
 
-void TFClassEditor::closeEvent(QCloseEvent *e) {
-  QDialog::closeEvent(e);
-}
+void TFClassEditor::closeEvent(QCloseEvent *e) { QDialog::closeEvent(e); }
 
 void TFClassEditor::done(int r) {
   Forget();
@@ -973,9 +972,8 @@ void TFClassEditor::TreeViewChange() {
     if (kind == nkMethod) {
       if (const TOperation *o = Source->FindMethod(number, node->data(0, KeyRole).toString())) {
         CBMethodname->setCurrentText(o->Name());
-        CBMethodType->setCurrentText(o->ReturnValue() && o->OperationType() == otFunction
-                                         ? o->ReturnValue()->GetShortType()
-                                         : QString());
+        CBMethodType->setCurrentText(
+            o->ReturnValue() && o->OperationType() == otFunction ? o->ReturnValue()->GetShortType() : QString());
         const int k = qMin(int(o->OperationType()), 2);
         RGMethodKind->setItemIndex(IsClass ? k : qMax(0, k - 1));
         RGMethodAccess->setItemIndex(IsClass ? qMin(int(o->Visibility()), 2) : 1);
@@ -1061,7 +1059,8 @@ void TFClassEditor::AllAttributesAsParameters(QTreeWidgetItem *node) {
       for (TModelEntity *e : o->Parameters()) {
         auto *p = static_cast<TParameter *>(e);
         if (p->TypeClassifier())
-          if (const int i = CBParameter->findText(p->Name() + QStringLiteral(": ") + p->TypeClassifier()->GetShortType());
+          if (const int i =
+                  CBParameter->findText(p->Name() + QStringLiteral(": ") + p->TypeClassifier()->GetShortType());
               i >= 0)
             CBParameter->removeItem(i);
       }
@@ -1083,10 +1082,12 @@ void TFClassEditor::SetClassOrInterface(bool isClass) {
       g->setItems(access);
   if (!RGMethodKindValues.isEmpty() && RGMethodKind->Items() != kinds)
     RGMethodKind->setItems(kinds);
-  for (QWidget *w : std::initializer_list<QWidget *>{LImplements, EImplements, CBKlasseAbstract, CBgetMethod, CBsetMethod})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{LImplements, EImplements, CBKlasseAbstract, CBgetMethod, CBsetMethod})
     w->setVisible(isClass);
   const int h = isClass ? 105 : 65;
-  for (QWidget *w : std::initializer_list<QWidget *>{RGAttributeAccess, GBAttributeOptions, RGMethodKind, RGMethodAccess})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{RGAttributeAccess, GBAttributeOptions, RGMethodKind, RGMethodAccess})
     w->resize(w->width(), h);
 }
 
@@ -1094,7 +1095,9 @@ void TFClassEditor::PageChanged(int page) {
   if (building_ || !eventsEnabled_)
     return;
   QTreeWidgetItem *node = TreeView->currentItem();
-  QTreeWidgetItem *target = page == 0 ? GetClassInterfaceNode(node) : page == 1 ? GetAttributeNode(node) : GetMethodNode(node);
+  QTreeWidgetItem *target = page == 0   ? GetClassInterfaceNode(node)
+                            : page == 1 ? GetAttributeNode(node)
+                                        : GetMethodNode(node);
   if (target && target != node && GetClassInterfaceNode(node) != nullptr) {
     // Only move to the page's folder when the selection belongs to another page.
     const TNodeKind k = KindOf(node);
@@ -1314,15 +1317,15 @@ void TFClassEditor::BAttributeChangeClick() {
   const int number = GetClassNumber(node);
   const int top = TreeView->topLevelItemCount() > 0 ? IndexOf(TreeView->itemAt(0, 0)) : 0;
   int select = IndexOf(node);
-  TAttributeSpec spec{name, type, value,
-                      IsClass ? TVisibility(qMax(0, RGAttributeAccess->ItemIndex())) : viPublic};
+  TAttributeSpec spec{name, type, value, IsClass ? TVisibility(qMax(0, RGAttributeAccess->ItemIndex())) : viPublic};
   bool written = false;
   if (KindOf(node) == nkAttributes) {
     select = IndexOf(node) + node->childCount() + 1;
     if (AttributeAlreadyExists(node, name))
       ErrorMsg(QString(LNGAlreadyExists).replace(QStringLiteral("%s"), name));
     else
-      written = Source->NewAttribute(number, spec, IsClass && CBgetMethod->isChecked(), IsClass && CBsetMethod->isChecked());
+      written =
+          Source->NewAttribute(number, spec, IsClass && CBgetMethod->isChecked(), IsClass && CBsetMethod->isChecked());
   } else if (KindOf(node) == nkAttribute) {
     written = Source->ChangeAttribute(number, node->data(0, KeyRole).toString(), spec,
                                       IsClass && CBgetMethod->isChecked(), IsClass && CBsetMethod->isChecked());
@@ -1337,9 +1340,8 @@ void TFClassEditor::BAttributeChangeClick() {
       TreeView->scrollToItem(t, QAbstractItemView::PositionAtTop);
     SelectByText(name, u':', select);
   } catch (const std::exception &e) {
-    LogExceptionSilent(e, QStringLiteral("UClassEditor.BAttributeChangeClick TopItemIndex =%1 NodeIndex = %2")
-                              .arg(top)
-                              .arg(select));
+    LogExceptionSilent(
+        e, QStringLiteral("UClassEditor.BAttributeChangeClick TopItemIndex =%1 NodeIndex = %2").arg(top).arg(select));
   }
   QCoreApplication::processEvents();
 }
@@ -1446,7 +1448,8 @@ void TFClassEditor::BMethodChangeClick() {
   Changed();
   UpdateTreeView();
   BMethodApply->setEnabled(false);
-  QTreeWidgetItem *last = TreeView->topLevelItemCount() > 0 ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1) : nullptr;
+  QTreeWidgetItem *last =
+      TreeView->topLevelItemCount() > 0 ? TreeView->topLevelItem(TreeView->topLevelItemCount() - 1) : nullptr;
   SelectByText(methodName, u'(', select, last ? GetMethodNode(last) : nullptr);
 }
 

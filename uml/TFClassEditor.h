@@ -87,8 +87,8 @@ public:
   bool IsClass = true;
   bool ComboBoxInvalid = false;
   QString RGMethodAccessValues, RGMethodKindValues;
-  QString LNGAttributes, LNGMethods, LNGClass, LNGInterface, LNGParameter, LNGMethodHasSourceCode,
-      LNGDeleteMethod, LNGSet, LNGGet, LNGAlreadyExists, LNGFieldValue;
+  QString LNGAttributes, LNGMethods, LNGClass, LNGInterface, LNGParameter, LNGMethodHasSourceCode, LNGDeleteMethod,
+      LNGSet, LNGGet, LNGAlreadyExists, LNGFieldValue;
 
   // Controls, named as the language file addresses them.
   QLabel *LClass = nullptr, *LImplements = nullptr;

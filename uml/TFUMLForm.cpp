@@ -57,7 +57,6 @@ const Button Buttons[] = {
 
 } // namespace
 
-
 TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   setObjectName(QStringLiteral("FUMLForm"));
   setWindowTitle(QStringLiteral("UML"));
@@ -139,7 +138,8 @@ void TFUMLForm::Open(const QString &Filename, const QString &State) {
   UpdateState();
   QString state = State;
   setState(state);
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
   if (kiv::TKivConnectPanel *panel = Diagram() ? Diagram()->GetPanel() : nullptr) {
     connect(panel, &kiv::TKivConnectPanel::Modified, this, &TFUMLForm::OnPanelModified, Qt::UniqueConnection);
     connect(panel, &kiv::TKivConnectPanel::SelectionChanged, this, &TFUMLForm::OnSelectionChanged,
@@ -484,7 +484,9 @@ void TFUMLForm::CreateTVFileStructure() {
         auto *o = static_cast<TOperation *>(operations->Next());
         auto *item = new QTreeWidgetItem(node, {o->toShortString()});
         item->setData(0, Outline::LineRole, o->ImplementationStartLine);
-        item->setData(0, Outline::ImageRole, o->OperationType() == otConstructor ? Outline::ImageConstructor : Outline::ImageOperation + int(o->Visibility()));
+        item->setData(0, Outline::ImageRole,
+                      o->OperationType() == otConstructor ? Outline::ImageConstructor
+                                                          : Outline::ImageOperation + int(o->Visibility()));
       }
       previous = node;
       previousDepth = depth;
@@ -548,7 +550,8 @@ void TFUMLForm::Hide() {
 
 void TFUMLForm::Show() {
   ShowDoc();
-  DocumentHost()->AddToWindowMenuAndTabBar(Number, [this] { OpenWindow(); }, this);
+  DocumentHost()->AddToWindowMenuAndTabBar(
+      Number, [this] { OpenWindow(); }, this);
 }
 
 TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &State) {

@@ -23,9 +23,9 @@ public:
   QToolBar *TBUML = nullptr;
   QWidget *PDiagramPanel = nullptr;
   QTreeWidget *TVFileStructure = nullptr; // never shown; each node's line is its Qt::UserRole data
-  QAction *TBClose = nullptr, *TBClassDefinition = nullptr, *TBClassOpen = nullptr,
-          *TBShowConnections = nullptr, *TBView = nullptr, *TBZoomOut = nullptr, *TBZoomIn = nullptr,
-          *TBComment = nullptr, *TBNewLayout = nullptr, *TBRefresh = nullptr;
+  QAction *TBClose = nullptr, *TBClassDefinition = nullptr, *TBClassOpen = nullptr, *TBShowConnections = nullptr,
+          *TBView = nullptr, *TBZoomOut = nullptr, *TBZoomIn = nullptr, *TBComment = nullptr, *TBNewLayout = nullptr,
+          *TBRefresh = nullptr;
 
   // Places the window into the main window and registers it; the caller loads the file.
   void Open(const QString &Filename, const QString &State);

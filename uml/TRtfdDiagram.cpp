@@ -85,10 +85,10 @@ TRtfdDiagram::TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *
   BoxNames.setCaseSensitive(true);
   BoxNames.setDuplicates(TDuplicates::dupIgnore);
   LNGInvalidConnections = InvalidConnectionsGerman();
-  BeforeModel = std::make_unique<TModelListener>(TListenerIdentity::IBeforeObjectModelListener,
-                                                 [this] { ModelBeforeChange(); });
-  AfterModel = std::make_unique<TModelListener>(TListenerIdentity::IAfterObjectModelListener,
-                                                [this] { ModelAfterChange(); });
+  BeforeModel =
+      std::make_unique<TModelListener>(TListenerIdentity::IBeforeObjectModelListener, [this] { ModelBeforeChange(); });
+  AfterModel =
+      std::make_unique<TModelListener>(TListenerIdentity::IAfterObjectModelListener, [this] { ModelAfterChange(); });
   Model->AddListener(BeforeModel.get());
   Model->AddListener(AfterModel.get());
   ClearDiagram();
@@ -173,10 +173,18 @@ TRtfdBox *TRtfdDiagram::CreateBox(TModelEntity *E, int kind) {
     minVis = viPrivate;
   TRtfdBox *box = nullptr;
   switch (kind) {
-  case bkClass: box = new TRtfdClass(Panel, E, Frame, minVis); break;
-  case bkInterface: box = new TRtfdInterface(Panel, E, Frame, minVis); break;
-  case bkObject: box = new TRtfdObject(Panel, E, Frame, minVis); break;
-  default: box = new TRtfdUnitPackage(Panel, E, Frame, minVis); break;
+  case bkClass:
+    box = new TRtfdClass(Panel, E, Frame, minVis);
+    break;
+  case bkInterface:
+    box = new TRtfdInterface(Panel, E, Frame, minVis);
+    break;
+  case bkObject:
+    box = new TRtfdObject(Panel, E, Frame, minVis);
+    break;
+  default:
+    box = new TRtfdUnitPackage(Panel, E, Frame, minVis);
+    break;
   }
   BoxNames.AddObject(E->Name(), box);
   return box;
@@ -401,8 +409,7 @@ template <class F> void TRtfdDiagram::ApplyToBoxes(bool allAlways, F change) {
   ResumeDrawing(Panel);
 }
 
-template <class Get, class Set>
-void TRtfdDiagram::SetOnBoxes(int Value, Get get, Set set, bool skipObjects) {
+template <class Get, class Set> void TRtfdDiagram::SetOnBoxes(int Value, Get get, Set set, bool skipObjects) {
   ApplyToBoxes(false, [=](TRtfdBox *b) {
     if ((b->*get)() == Value || (skipObjects && IsObjectBox(b)))
       return false;
@@ -495,8 +502,9 @@ StringList *TRtfdDiagram::GetClickAreas() {
   auto *areas = new StringList;
   for (int i = 0; i < BoxNames.Count(); ++i) {
     auto *b = BoxNames.ObjectAs<TRtfdBox>(i);
-    areas->AddObject(QStringLiteral("%1,%2,%3,%4").arg(b->x()).arg(b->y()).arg(b->x() + b->width()).arg(b->y() + b->height()),
-                     b->Entity);
+    areas->AddObject(
+        QStringLiteral("%1,%2,%3,%4").arg(b->x()).arg(b->y()).arg(b->x() + b->width()).arg(b->y() + b->height()),
+        b->Entity);
   }
   return areas;
 }
@@ -822,7 +830,8 @@ void TRtfdDiagram::DeleteSelectedControls() {
         bool kept = false;
         for (QWidget *other : Panel->GetManagedObjects()) {
           auto *ob = qobject_cast<TRtfdBox *>(other);
-          kept = kept || (ob && !selected.contains(other) && (IsClassBox(ob) || IsInterfaceBox(ob)) && ob->GetPathname() == p);
+          kept = kept ||
+                 (ob && !selected.contains(other) && (IsClassBox(ob) || IsInterfaceBox(ob)) && ob->GetPathname() == p);
         }
         if (!kept)
           files.Delete(index);
@@ -1067,10 +1076,10 @@ void TRtfdDiagram::PopMenuConnectionPopup() {
   const bool E = (IsClassBox(a) && IsClassBox(b)) || (IsInterfaceBox(a) && IsInterfaceBox(b));
   const bool I = (IsClassBox(a) && IsInterfaceBox(b)) || (IsInterfaceBox(a) && IsClassBox(b));
   const bool O = (IsClassBox(a) && IsObjectBox(b)) || (IsObjectBox(a) && IsClassBox(b));
-  for (QAction *item : {Frame->MIConnectionAssoziation, Frame->MIConnectionAssoziationArrow,
-                        Frame->MIConnectionAssoziationBidirectional, Frame->MIConnectionAggregation,
-                        Frame->MIConnectionAggregationArrow, Frame->MIConnectionComposition,
-                        Frame->MIConnectionCompositionArrow})
+  for (QAction *item :
+       {Frame->MIConnectionAssoziation, Frame->MIConnectionAssoziationArrow,
+        Frame->MIConnectionAssoziationBidirectional, Frame->MIConnectionAggregation,
+        Frame->MIConnectionAggregationArrow, Frame->MIConnectionComposition, Frame->MIConnectionCompositionArrow})
     item->setVisible(E);
   Frame->MIConnectionInheritance->setVisible(E && !c->isRecursiv);
   Frame->MIConnectionImplements->setVisible(I);
@@ -1126,13 +1135,12 @@ void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOr
   Panel->ClearSelection(true);
 }
 
-void TRtfdDiagram::OpenClassWithDialog() {
-  DocumentHost()->TriggerCommand(TCommand::ClassOpen);
-}
+void TRtfdDiagram::OpenClassWithDialog() { DocumentHost()->TriggerCommand(TCommand::ClassOpen); }
 
 void TRtfdDiagram::InsertClassWithDialog() {
   QString name;
-  if (!Dialogs().InputQuery(QString(Frame->MIWindowPopupClassInsert->text()).remove(u'&'), Frame->LNGClassname, name, Frame))
+  if (!Dialogs().InputQuery(QString(Frame->MIWindowPopupClassInsert->text()).remove(u'&'), Frame->LNGClassname, name,
+                            Frame))
     return;
   name = name.trimmed();
   if (name.isEmpty())
@@ -1146,9 +1154,7 @@ void TRtfdDiagram::InsertClassWithDialog() {
     ErrorMsg(QString(Frame->LNGClassNotFound).replace(QStringLiteral("%s"), name));
 }
 
-void TRtfdDiagram::NewClass() {
-  DocumentHost()->TriggerCommand(TCommand::NewUMLClass);
-}
+void TRtfdDiagram::NewClass() { DocumentHost()->TriggerCommand(TCommand::NewUMLClass); }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {
   WaitCursor wait;

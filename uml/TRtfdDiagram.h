@@ -81,7 +81,7 @@ public:
   // ---- queries of the window and the main window ----
   StringList *getFilesFromList(const QList<QWidget *> &L);            // caller frees
   StringList *getFilesAndPackagesFromList(const QList<QWidget *> &L); // caller frees
-  StringList *getFilesAndPackages(bool Selected);                      // caller frees
+  StringList *getFilesAndPackages(bool Selected);                     // caller frees
   QString getAllPathnames();
   QString getFileWithMain();
   bool hasClass(const QString &aClassname) const { return BoxNames.IndexOf(aClassname) >= 0; }

@@ -358,16 +358,16 @@ bool TRtfdDiagram::FetchDiagram(const QString &filename) {
       BoxNames.AddObject(s, c);
       Panel->AddManagedObject(c);
     }
-    c->setGeometry(ReadPosition(*ini, s, QStringLiteral("X"), c->x()), ReadPosition(*ini, s, QStringLiteral("Y"), c->y()),
-                   ReadExtent(*ini, s, QStringLiteral("W"), c->width()),
-                   ReadExtent(*ini, s, QStringLiteral("H"), c->height()));
+    c->setGeometry(
+        ReadPosition(*ini, s, QStringLiteral("X"), c->x()), ReadPosition(*ini, s, QStringLiteral("Y"), c->y()),
+        ReadExtent(*ini, s, QStringLiteral("W"), c->width()), ReadExtent(*ini, s, QStringLiteral("H"), c->height()));
     QFont f = FFont;
     f.setPointSize(ReadFontSize(*ini, s, QStringLiteral("FontSize"), PointSize(FFont)));
     f.setFamily(FontName(ini->ReadString(s, QStringLiteral("FontName"), FFont.family())));
     c->setFont(f);
     c->TrMemo->setFont(f);
-    c->TrMemo->setPlainText(ReplaceAll(ini->ReadString(s, QStringLiteral("Comment"), QString()),
-                                       QStringLiteral("_;_"), QStringLiteral("\n")));
+    c->TrMemo->setPlainText(ReplaceAll(ini->ReadString(s, QStringLiteral("Comment"), QString()), QStringLiteral("_;_"),
+                                       QStringLiteral("\n")));
   }
 
   // Connections: one record serves all lines.

@@ -54,7 +54,8 @@ QString DiagramFileName(const QStringList &names) {
   if ((joined + ext).toUtf8().size() <= limit)
     return joined + ext;
   const QString digest =
-      QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+      QLatin1Char('-') +
+      QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
   const qsizetype room = limit - (digest + ext).toUtf8().size();
   QString lead;
   for (const QString &n : names) {
@@ -226,7 +227,9 @@ TFUMLForm *NewDiagram(const QString &Pathname, const QString &State) {
   return f;
 }
 
-void NewDiagramWithDefaultName() { NewDiagram(DocumentHost()->getFilename(QStringLiteral(".uml")), QString())->ConfigureWindow(); }
+void NewDiagramWithDefaultName() {
+  NewDiagram(DocumentHost()->getFilename(QStringLiteral(".uml")), QString())->ConfigureWindow();
+}
 
 void ClassOpen() {
   IDocumentHost *host = DocumentHost();

@@ -18,9 +18,7 @@ public:
            TFKonfiguration::StylePanelColor() == clNone;
   }
   TColor PanelColor() const override { return TFKonfiguration::StylePanelColor(); }
-  TColor TabTextInactiveColor() const override {
-    return FKonfiguration ? FKonfiguration->DarkTextColor() : clBlack;
-  }
+  TColor TabTextInactiveColor() const override { return FKonfiguration ? FKonfiguration->DarkTextColor() : clBlack; }
 };
 } // namespace
 

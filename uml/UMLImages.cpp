@@ -11,8 +11,10 @@ struct Ink {
 };
 
 Ink InkFor(bool dark) {
-  return dark ? Ink{QColor(0xE8, 0xE8, 0xE8), QColor(0x3A, 0x3F, 0x46), QColor(0x6C, 0xB4, 0xFF), QColor(0xFF, 0x7A, 0x6E)}
-              : Ink{QColor(0x30, 0x30, 0x30), QColor(0xFF, 0xFF, 0xFF), QColor(0x1E, 0x6F, 0xD0), QColor(0xC8, 0x32, 0x28)};
+  return dark ? Ink{QColor(0xE8, 0xE8, 0xE8), QColor(0x3A, 0x3F, 0x46), QColor(0x6C, 0xB4, 0xFF),
+                    QColor(0xFF, 0x7A, 0x6E)}
+              : Ink{QColor(0x30, 0x30, 0x30), QColor(0xFF, 0xFF, 0xFF), QColor(0x1E, 0x6F, 0xD0),
+                    QColor(0xC8, 0x32, 0x28)};
 }
 
 // A class box: head and one compartment.
@@ -90,9 +92,14 @@ void RoundArrow(QPainter &g, const Ink &c) {
 
 void Toolbar(QPainter &g, const Ink &c, int i) {
   switch (i) {
-  case 0: Cross(g, c.line, QRectF(4, 4, 8, 8)); break;                           // close
-  case 1: Box(g, c, QRectF(1.5, 3.5, 10, 10)); Plus(g, c.accent, {12, 4}); break; // new class
-  case 2: // open class
+  case 0:
+    Cross(g, c.line, QRectF(4, 4, 8, 8));
+    break; // close
+  case 1:
+    Box(g, c, QRectF(1.5, 3.5, 10, 10));
+    Plus(g, c.accent, {12, 4});
+    break; // new class
+  case 2:  // open class
     Box(g, c, QRectF(1.5, 5.5, 10, 9));
     g.setPen(QPen(c.accent, 1.6));
     g.drawLine(QPointF(13, 8), QPointF(13, 1.5));
@@ -104,7 +111,8 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
     g.drawLine(QPointF(13, 1), QPointF(13, 7.5));
     ArrowHead(g, c, {13, 8}, {13, 1}, true, false);
     break;
-  case 4: case 5: // connections on, off
+  case 4:
+  case 5: // connections on, off
     Box(g, c, QRectF(0.5, 0.5, 6, 6));
     Box(g, c, QRectF(9.5, 9.5, 6, 6));
     g.setPen(QPen(i == 4 ? c.line : c.red, 1.2));
@@ -116,9 +124,14 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
     for (qreal y : {8.5, 11.5})
       g.drawLine(QPointF(4, y), QPointF(12, y));
     break;
-  case 7: Magnifier(g, c, false); break;
-  case 8: Magnifier(g, c, true); break;
-  case 9: case 23: // comment, new comment
+  case 7:
+    Magnifier(g, c, false);
+    break;
+  case 8:
+    Magnifier(g, c, true);
+    break;
+  case 9:
+  case 23: // comment, new comment
     Note(g, c, QRectF(2.5, 2.5, 11, 11));
     if (i == 23)
       Plus(g, c.accent, {12, 12});
@@ -131,7 +144,9 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
     g.drawLine(QPointF(8, 4.5), QPointF(3, 11.5));
     g.drawLine(QPointF(8, 4.5), QPointF(13, 11.5));
     break;
-  case 11: RoundArrow(g, c); break; // refresh
+  case 11:
+    RoundArrow(g, c);
+    break; // refresh
   case 13: // configuration: a gear
     g.setPen(QPen(c.line, 1.2));
     g.setBrush(c.paper);
@@ -148,7 +163,8 @@ void Toolbar(QPainter &g, const Ink &c, int i) {
     g.setPen(QPen(c.accent, 1));
     g.drawEllipse(QRectF(6, 4.5, 4, 4));
     break;
-  case 17: case 22: // open class, open source
+  case 17:
+  case 22: // open class, open source
     g.setPen(QPen(c.line, 1));
     g.setBrush(c.paper);
     g.drawRect(QRectF(2.5, 1.5, 10, 13));
@@ -214,7 +230,16 @@ void Association(QPainter &g, const Ink &c, int i) {
   g.setPen(pen);
   g.setBrush(Qt::NoBrush);
   switch (i) {
-  case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
+  case 0:
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  case 9:
     KindLine(g, c, i, a, b);
     break;
   case 10: // turn
@@ -224,7 +249,9 @@ void Association(QPainter &g, const Ink &c, int i) {
     ArrowHead(g, c, {14, 5}, {2, 5}, true, false);
     ArrowHead(g, c, {2, 11}, {14, 11}, true, false);
     break;
-  case 11: Cross(g, c.red, QRectF(3, 3, 10, 10)); break; // delete
+  case 11:
+    Cross(g, c.red, QRectF(3, 3, 10, 10));
+    break;   // delete
   case 12: { // multiplicity
     QFont f = g.font();
     f.setPixelSize(9);
@@ -274,10 +301,18 @@ QIcon UMLIcon(TUMLImageList list, int index, bool dark) {
   g.setRenderHint(QPainter::Antialiasing);
   const Ink c = InkFor(dark);
   switch (list) {
-  case TUMLImageList::UMLToolbar: Toolbar(g, c, index); break;
-  case TUMLImageList::UML: UMLList(g, c, index); break;
-  case TUMLImageList::Assoziationen: Association(g, c, index); break;
-  case TUMLImageList::Align: Align(g, c, index); break;
+  case TUMLImageList::UMLToolbar:
+    Toolbar(g, c, index);
+    break;
+  case TUMLImageList::UML:
+    UMLList(g, c, index);
+    break;
+  case TUMLImageList::Assoziationen:
+    Association(g, c, index);
+    break;
+  case TUMLImageList::Align:
+    Align(g, c, index);
+    break;
   }
   g.end();
   return QIcon(pm);

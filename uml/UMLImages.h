@@ -6,10 +6,10 @@
 #include <QPixmap>
 
 enum class TUMLImageList {
-  UMLToolbar,   // tool bar, window menu and the class menu's first list (0 to 23)
-  UML,          // the class menu once the style is applied (the same pictures)
+  UMLToolbar,    // tool bar, window menu and the class menu's first list (0 to 23)
+  UML,           // the class menu once the style is applied (the same pictures)
   Assoziationen, // connection menu (0 to 13)
-  Align         // align menu (0 to 5)
+  Align          // align menu (0 to 5)
 };
 
 QIcon UMLIcon(TUMLImageList list, int index, bool dark);

@@ -10,7 +10,8 @@ struct TCompactText::Block {
 
 namespace {
 // The characters follow the count, aligned for two-byte ones.
-constexpr std::size_t Head = sizeof(std::atomic<int>) < alignof(char16_t) ? alignof(char16_t) : sizeof(std::atomic<int>);
+constexpr std::size_t Head =
+    sizeof(std::atomic<int>) < alignof(char16_t) ? alignof(char16_t) : sizeof(std::atomic<int>);
 } // namespace
 
 void TCompactText::Ref() const {

@@ -23,14 +23,10 @@ constexpr qint64 kBlockSize = 64 * 1024;
 // The proxies the desktop is configured with (http_proxy, no_proxy...).
 class SystemProxyFactory : public QNetworkProxyFactory {
 public:
-  QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override {
-    return systemProxyForQuery(query);
-  }
+  QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return systemProxyForQuery(query); }
 };
 
-int StatusOf(const QNetworkReply &reply) {
-  return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+int StatusOf(const QNetworkReply &reply) { return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 bool IsSuccessStatus(const QNetworkReply &reply) { return StatusOf(reply) / 100 == 2; }
 // A redirection that the manager follows by itself decides nothing yet.
 bool IsRedirection(const QNetworkReply &reply) { return StatusOf(reply) / 100 == 3; }
@@ -51,7 +47,7 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
 
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
   qint64 received = 0;
-  bool refused = false;   // not a success answer
+  bool refused = false; // not a success answer
   bool tooLarge = false;
   bool headerSeen = false; // a success answer began: later failures are read failures
   bool cancelled = false;
@@ -59,7 +55,8 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
 
   // Whether the answer so far lets content be written; refuses anything but a success.
   auto accepted = [&] {
-    if (refused || tooLarge || !writeError.isEmpty() || IsRedirection(*reply)) return false;
+    if (refused || tooLarge || !writeError.isEmpty() || IsRedirection(*reply))
+      return false;
     if (!IsSuccessStatus(*reply)) {
       refused = true;
       reply->abort();
@@ -71,8 +68,7 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
 
   QEventLoop loop;
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-    if (accepted() &&
-        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxDownloadSize) {
+    if (accepted() && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxDownloadSize) {
       tooLarge = true;
       reply->abort();
     }
@@ -82,7 +78,8 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
       reply->readAll(); // the body of a redirection is no content
       return;
     }
-    if (!accepted()) return;
+    if (!accepted())
+      return;
     while (reply->bytesAvailable() > 0) {
       const QByteArray block = reply->read(kBlockSize);
       received += block.size();
@@ -110,17 +107,20 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
     }
   });
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (!reply->isFinished()) loop.exec(); // other handlers run meanwhile, as while typing
+  if (!reply->isFinished())
+    loop.exec(); // other handlers run meanwhile, as while typing
 
   if (!writeError.isEmpty())
     throw EFileError(MessageTexts::Format("LNGFileCannotBeWritten", {filePath, writeError}));
   if (tooLarge)
     throw Exception(MessageTexts::Format("LNGDownloadTooLarge",
                                          {url.toDisplayString(), QString::number(kMaxDownloadSize / (1024 * 1024))}));
-  if (refused || cancelled) return false;
+  if (refused || cancelled)
+    return false;
   if (reply->error() != QNetworkReply::NoError) {
     if (!headerSeen) { // no connection, no answer
-      if (progress && progress->noConnection) progress->noConnection(reply->errorString());
+      if (progress && progress->noConnection)
+        progress->noConnection(reply->errorString());
       return false;
     }
     throw Exception(MessageTexts::Format("LNGDownloadBrokeOff", {url.toDisplayString(), reply->errorString()}));
@@ -131,7 +131,7 @@ bool Transfer(const QUrl &url, const QString &filePath, PlatformFiles::TFileWrit
   const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty();
   if (headerSeen && !compressed && announced.isValid() && announced.toLongLong() != received)
     throw Exception(MessageTexts::Format("LNGDownloadIncomplete", {url.toDisplayString(), QString::number(received),
-                                                                  QString::number(announced.toLongLong())}));
+                                                                   QString::number(announced.toLongLong())}));
   return IsSuccessStatus(*reply) && received > 0;
 }
 
@@ -156,7 +156,8 @@ bool DownloadURLToFile(const QString &url, const QString &filePath, const Downlo
       }
       throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {filePath, file.Reason()}));
     }
-    if (!Transfer(address, filePath, file, &progress)) return false; // the temporary file goes with `file`
+    if (!Transfer(address, filePath, file, &progress))
+      return false; // the temporary file goes with `file`
     if (!file.Commit())
       throw EFileError(MessageTexts::Format("LNGFileCannotBeWritten", {filePath, file.Reason()}));
     return true;

@@ -6,6 +6,7 @@
 
 bool IsCtrlPressed() {
   // The keyboard state needs a GUI; headless there is no key held.
-  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return false;
+  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    return false;
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }

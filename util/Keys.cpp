@@ -21,7 +21,8 @@ int KeyOfChar(QChar c) {
 }
 
 QString TypedText(QChar c) {
-  if (c == QLatin1Char('\n')) return QStringLiteral("\r");
+  if (c == QLatin1Char('\n'))
+    return QStringLiteral("\r");
   return QString(c);
 }
 
@@ -31,7 +32,8 @@ TKeyStroke KeyStrokeOfChar(QChar c) {
   TKeyStroke s;
   s.key = KeyOfChar(c);
   s.text = TypedText(c);
-  if (c.isUpper()) s.modifiers = Qt::ShiftModifier;
+  if (c.isUpper())
+    s.modifiers = Qt::ShiftModifier;
   return s;
 }
 
@@ -44,19 +46,19 @@ TKeyStroke PlainKeyOf(QChar c) {
 
 TKeyStroke KeyCombinationOf(const QString &text) {
   TKeyStroke s;
-  if (text.isEmpty()) return s;
+  if (text.isEmpty())
+    return s;
   if (text.contains(QLatin1String("Shift")) || text.contains(QLatin1String("Umsch")))
     s.modifiers |= Qt::ShiftModifier;
   if (text.contains(QLatin1String("Ctrl")) || text.contains(QLatin1String("Strg")))
     s.modifiers |= Qt::ControlModifier;
-  if (text.contains(QLatin1String("Alt"))) s.modifiers |= Qt::AltModifier;
+  if (text.contains(QLatin1String("Alt")))
+    s.modifiers |= Qt::AltModifier;
   const QChar last = text.back();
   s.key = KeyOfChar(last);
   // With Ctrl or Alt the key commands rather than types.
   if (!(s.modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-    const QChar typed = last.isLetter() ? (s.modifiers & Qt::ShiftModifier ? last.toUpper()
-                                                                          : last.toLower())
-                                        : last;
+    const QChar typed = last.isLetter() ? (s.modifiers & Qt::ShiftModifier ? last.toUpper() : last.toLower()) : last;
     s.text = TypedText(typed);
   }
   return s;
@@ -64,7 +66,8 @@ TKeyStroke KeyCombinationOf(const QString &text) {
 
 QList<TKeyStroke> KeyStrokesOf(const QString &text) {
   QList<TKeyStroke> strokes;
-  for (QChar c : text) strokes.append(KeyStrokeOfChar(c));
+  for (QChar c : text)
+    strokes.append(KeyStrokeOfChar(c));
   return strokes;
 }
 
@@ -76,7 +79,8 @@ QList<TKeyStroke> KeyStrokesWithCombos(const QString &text) {
       const qsizetype close = text.indexOf(QLatin1Char('>'), i + 1);
       if (close > 0) {
         const TKeyStroke combo = KeyCombinationOf(text.mid(i + 1, close - i - 1));
-        if (combo.key != 0) strokes.append(combo);
+        if (combo.key != 0)
+          strokes.append(combo);
         i = close + 1;
         continue;
       }

@@ -6,9 +6,9 @@
 #include <QtCore/qnamespace.h>
 
 struct TKeyStroke {
-  int key = 0;                                    // a Qt::Key
+  int key = 0; // a Qt::Key
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-  QString text;                                   // what the stroke types
+  QString text; // what the stroke types
   bool operator==(const TKeyStroke &) const = default;
 };
 

@@ -12,9 +12,7 @@ const QChar kSlash = QLatin1Char('/');
 QString FolderPartOf(const QString &path) { return path.left(path.lastIndexOf(kSlash) + 1); }
 QString FileNameOf(const QString &path) { return path.mid(path.lastIndexOf(kSlash) + 1); }
 
-int TextWidth(const QFontMetrics &metrics, const QString &text) {
-  return metrics.horizontalAdvance(text);
-}
+int TextWidth(const QFontMetrics &metrics, const QString &text) { return metrics.horizontalAdvance(text); }
 
 } // namespace
 
@@ -23,7 +21,8 @@ QString FitPathToWidth(const QString &path, const QFontMetrics &metrics, int wid
   QString folder = FolderPartOf(path);
   const QString name = FileNameOf(path);
   while (!folder.isEmpty()) {
-    if (TextWidth(metrics, result) <= width) break;
+    if (TextWidth(metrics, result) <= width)
+      break;
     if (folder == QLatin1String("/.../"))
       folder = QStringLiteral(".../");
     else
@@ -34,8 +33,10 @@ QString FitPathToWidth(const QString &path, const QFontMetrics &metrics, int wid
 }
 
 QString FitURLToWidth(const QString &text, const QFontMetrics &metrics, int width) {
-  if (!IsURL(text)) return FitPathToWidth(text, metrics, width);
-  if (TextWidth(metrics, text) <= width) return text;
+  if (!IsURL(text))
+    return FitPathToWidth(text, metrics, width);
+  if (TextWidth(metrics, text) <= width)
+    return text;
   const QString prefix = QStringLiteral("http://...");
   const QString rest = text.mid(7);
   const qsizetype slash = rest.indexOf(kSlash);
@@ -45,13 +46,17 @@ QString FitURLToWidth(const QString &text, const QFontMetrics &metrics, int widt
     const qsizetype dot = host.indexOf(QLatin1Char('.'));
     host = dot < 0 ? QString() : host.mid(dot + 1);
     const QString candidate = prefix + host + tail;
-    if (TextWidth(metrics, candidate) < width) return candidate;
+    if (TextWidth(metrics, candidate) < width)
+      return candidate;
   }
   for (;;) {
     const qsizetype cut = tail.indexOf(kSlash);
-    if (cut >= 0) tail = tail.mid(cut + 1);
+    if (cut >= 0)
+      tail = tail.mid(cut + 1);
     const QString candidate = prefix + tail;
-    if (TextWidth(metrics, candidate) < width) return candidate;
-    if (cut < 0) return QStringLiteral("http://.../") + tail;
+    if (TextWidth(metrics, candidate) < width)
+      return candidate;
+    if (cut < 0)
+      return QStringLiteral("http://.../") + tail;
   }
 }

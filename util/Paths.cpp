@@ -32,9 +32,7 @@ QString FileExtOf(const QString &path) {
   return dot < 0 ? QString() : name.mid(dot);
 }
 
-QString WithoutExt(const QString &path) {
-  return path.left(path.size() - FileExtOf(path).size());
-}
+QString WithoutExt(const QString &path) { return path.left(path.size() - FileExtOf(path).size()); }
 
 } // namespace
 
@@ -51,7 +49,8 @@ QString ChangeFileExt(const QString &path, const QString &ext) {
 
 QString FolderOf(const QString &path) {
   const qsizetype i = path.lastIndexOf(kSlash);
-  if (i < 0) return QString();
+  if (i < 0)
+    return QString();
   return i == 0 ? QStringLiteral("/") : path.left(i);
 }
 
@@ -76,7 +75,8 @@ bool IsFile(const QString &path) {
 QString NameOnDisk(const QString &path) {
   const QString name = FileNameOf(path);
   struct stat st;
-  if (name.isEmpty() || !StatOf(path, st)) return QString();
+  if (name.isEmpty() || !StatOf(path, st))
+    return QString();
   const QString folder = FolderOf(path);
   QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -84,8 +84,10 @@ QString NameOnDisk(const QString &path) {
   while (it.hasNext()) {
     it.next();
     const QString entry = it.fileName();
-    if (entry == name) return entry;
-    if (folded.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0) folded = entry;
+    if (entry == name)
+      return entry;
+    if (folded.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0)
+      folded = entry;
   }
   return folded.isEmpty() ? name : folded;
 }
@@ -105,9 +107,7 @@ bool IsPascalExtension(const QString &ext, Qt::CaseSensitivity cs) {
 
 bool IsPascalFile(const QString &fileName) { return IsPascalExtension(FileExtOf(fileName)); }
 
-bool IsUMLFile(const QString &fileName) {
-  return FileExtOf(fileName).toUpper() == QLatin1String(".UML");
-}
+bool IsUMLFile(const QString &fileName) { return FileExtOf(fileName).toUpper() == QLatin1String(".UML"); }
 
 bool IsURL(const QString &text) {
   const QString upper = text.toUpper();
@@ -123,17 +123,21 @@ bool HasClassExtension(const QString &name) { return name.contains(QLatin1String
 
 bool IsNotDeviceName(const QString &path) {
   const QString base = WithoutExt(FileNameOf(path)).toUpper();
-  return base != QLatin1String("CON") && base != QLatin1String("PRN") &&
-         base != QLatin1String("AUX") && base != QLatin1String("NUL");
+  return base != QLatin1String("CON") && base != QLatin1String("PRN") && base != QLatin1String("AUX") &&
+         base != QLatin1String("NUL");
 }
 
 bool HasFileAttr(const QString &path, unsigned attributes) {
   struct stat st;
-  if (!StatOf(path, st)) return false;
+  if (!StatOf(path, st))
+    return false;
   unsigned present = 0;
-  if (!HasWriteBit(st)) present |= faReadOnly;
-  if (FileNameOf(WithoutTrailingDelimiter(path)).startsWith(QLatin1Char('.'))) present |= faHidden;
-  if (S_ISDIR(st.st_mode)) present |= faDirectory;
+  if (!HasWriteBit(st))
+    present |= faReadOnly;
+  if (FileNameOf(WithoutTrailingDelimiter(path)).startsWith(QLatin1Char('.')))
+    present |= faHidden;
+  if (S_ISDIR(st.st_mode))
+    present |= faDirectory;
   return (present & attributes) == attributes;
 }
 
@@ -144,9 +148,11 @@ bool IsReadOnlyFile(const QString &path) {
 
 bool IsWriteableDir(const QString &folder) {
   struct stat st;
-  if (!StatOf(folder, st) || !S_ISDIR(st.st_mode) || !HasWriteBit(st)) return false;
+  if (!StatOf(folder, st) || !S_ISDIR(st.st_mode) || !HasWriteBit(st))
+    return false;
   QFile probe(WithTrailingDelimiter(folder) + QStringLiteral("wa_test.$$$"));
-  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return false;
   probe.close();
   return probe.remove();
 }
@@ -164,22 +170,25 @@ void ShortenPathStep(QString &folderPart) {
     return;
   }
   const bool leading = folderPart.startsWith(kSlash);
-  if (leading) folderPart.remove(0, 1);
+  if (leading)
+    folderPart.remove(0, 1);
   // An earlier mark; folders of their own may well start with "." here.
-  if (folderPart.startsWith(QLatin1String(".../"))) folderPart.remove(0, 4);
+  if (folderPart.startsWith(QLatin1String(".../")))
+    folderPart.remove(0, 4);
   const qsizetype slash = folderPart.indexOf(kSlash);
   if (slash >= 0)
     folderPart = QStringLiteral(".../") + folderPart.mid(slash + 1);
   else
     folderPart.clear();
-  if (leading) folderPart.prepend(kSlash);
+  if (leading)
+    folderPart.prepend(kSlash);
 }
-
 
 QString TabCaptionOf(const QString &pathOrUrl) {
   QString s = pathOrUrl;
   // "file:///home/x" names the local path "/home/x".
-  if (s.contains(QLatin1String("file:///"))) s.remove(0, 7);
+  if (s.contains(QLatin1String("file:///")))
+    s.remove(0, 7);
   s = StripQueryAndAnchor(s);
   if (IsURL(s)) {
     const QString last = s.mid(s.lastIndexOf(kSlash) + 1);
@@ -188,19 +197,22 @@ QString TabCaptionOf(const QString &pathOrUrl) {
   const qsizetype chm = s.toUpper().indexOf(QLatin1String(".CHM"));
   if (chm >= 0) {
     s = s.mid(chm + 4);
-    if (s.startsWith(QLatin1String("::"))) s.remove(0, 2);
+    if (s.startsWith(QLatin1String("::")))
+      s.remove(0, 2);
   }
   return FileNameOf(s);
 }
 
 QString StripQueryAndAnchor(const QString &pathOrUrl) {
-  const qsizetype start = IsURL(pathOrUrl) ? pathOrUrl.indexOf(QLatin1Char(':')) + 1
-                                           : pathOrUrl.lastIndexOf(kSlash) + 1;
+  const qsizetype start =
+      IsURL(pathOrUrl) ? pathOrUrl.indexOf(QLatin1Char(':')) + 1 : pathOrUrl.lastIndexOf(kSlash) + 1;
   qsizetype end = pathOrUrl.size();
   const qsizetype query = pathOrUrl.indexOf(QLatin1Char('?'), start);
   const qsizetype anchor = pathOrUrl.indexOf(QLatin1Char('#'), start);
-  if (query >= 0) end = query;
-  if (anchor >= 0 && anchor < end) end = anchor;
+  if (query >= 0)
+    end = query;
+  if (anchor >= 0 && anchor < end)
+    end = anchor;
   return pathOrUrl.left(end);
 }
 
@@ -232,36 +244,36 @@ QString ToBackslashes(const QString &text) {
   return s.replace(kSlash, QLatin1Char('\\'));
 }
 
-QString EncodeSpaces(const QString &text) {
-  return ReplaceAll(text, QStringLiteral(" "), QStringLiteral("%20"));
-}
+QString EncodeSpaces(const QString &text) { return ReplaceAll(text, QStringLiteral(" "), QStringLiteral("%20")); }
 
 QString PathToFileURL(const QString &browserProgram, const QString &path) {
   const bool network = IsUNCPath(path);
   const bool absolute = path.startsWith(kSlash);
   const QString s = ToForwardSlashes(EncodeSpaces(path));
   if (network)
-    return (browserProgram.toUpper().contains(QLatin1String("OPERA"))
-                ? QStringLiteral("file:")
-                : QStringLiteral("file://localhost/")) +
+    return (browserProgram.toUpper().contains(QLatin1String("OPERA")) ? QStringLiteral("file:")
+                                                                      : QStringLiteral("file://localhost/")) +
            s;
-  if (absolute) return QStringLiteral("file://") + s;
+  if (absolute)
+    return QStringLiteral("file://") + s;
   return s;
 }
 
 QString QuoteIfSpaces(const QString &text) {
-  if (!text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"'))) return text;
-  return QLatin1Char('"') + ReplaceAll(text, QStringLiteral("\""), QStringLiteral("\"\"")) +
-         QLatin1Char('"');
+  if (!text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"')))
+    return text;
+  return QLatin1Char('"') + ReplaceAll(text, QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString Unquote(const QString &text) {
-  if (!text.startsWith(QLatin1Char('"'))) return text;
+  if (!text.startsWith(QLatin1Char('"')))
+    return text;
   QString result;
   qsizetype i = 1;
   for (;;) {
     const qsizetype quote = text.indexOf(QLatin1Char('"'), i);
-    if (quote < 0) return result + text.mid(i); // unclosed: the rest
+    if (quote < 0)
+      return result + text.mid(i); // unclosed: the rest
     result += text.mid(i, quote - i);
     if (quote + 1 < text.size() && text[quote + 1] == QLatin1Char('"')) {
       result += QLatin1Char('"');
@@ -273,55 +285,69 @@ QString Unquote(const QString &text) {
 }
 
 QString AbsolutePathFromExe(const QString &path) {
-  if (path.startsWith(kSlash) || IsUNCPath(path)) return path;
+  if (path.startsWith(kSlash) || IsUNCPath(path))
+    return path;
   const QString exeDir = WithoutTrailingDelimiter(QCoreApplication::applicationDirPath());
-  if (path.isEmpty()) return exeDir + kSlash;
+  if (path.isEmpty())
+    return exeDir + kSlash;
   const QStringList exeParts = exeDir.split(kSlash);
   const QStringList parts = WithoutTrailingDelimiter(path).split(kSlash);
   qsizetype up = 0;
-  while (up < parts.size() && parts[up] == QLatin1String("..")) ++up;
+  while (up < parts.size() && parts[up] == QLatin1String(".."))
+    ++up;
   QString result;
-  for (qsizetype i = 0; i < exeParts.size() - up; ++i) result += exeParts[i] + kSlash;
-  for (qsizetype i = up; i < parts.size(); ++i) result += parts[i] + kSlash;
+  for (qsizetype i = 0; i < exeParts.size() - up; ++i)
+    result += exeParts[i] + kSlash;
+  for (qsizetype i = up; i < parts.size(); ++i)
+    result += parts[i] + kSlash;
   return result;
 }
 
 QString ExpandToRealCase(const QString &path) {
-  if (path.isEmpty() || path == QLatin1String("/")) return QString();
+  if (path.isEmpty() || path == QLatin1String("/"))
+    return QString();
   const QString folder = FolderOf(path);
   QString name = NameOnDisk(path);
-  if (name.isEmpty()) name = FileNameOf(path);
-  if (folder.isEmpty()) return name;
+  if (name.isEmpty())
+    name = FileNameOf(path);
+  if (folder.isEmpty())
+    return name;
   return ExpandToRealCase(folder) + kSlash + name;
 }
 
 QString ExpandUserName(const QString &path) {
   const QString key = QStringLiteral("%USERNAME%");
   const qsizetype at = path.indexOf(key, 0, Qt::CaseInsensitive);
-  if (at < 0) return path;
+  if (at < 0)
+    return path;
   QString s = path;
   return s.replace(at, key.size(), GetWindowsUserName());
 }
 
-QString FindClassFile(const QString &classPath, const QString &compilerOptions,
-                      const QString &sourceFile) {
+QString FindClassFile(const QString &classPath, const QString &compilerOptions, const QString &sourceFile) {
   const QString classFile = WithoutExt(sourceFile) + QStringLiteral(".class");
-  if (IsFile(classFile)) return classFile;
+  if (IsFile(classFile))
+    return classFile;
   const QString name = FileNameOf(classFile);
   for (const QString &entry : classPath.split(QLatin1Char(';'))) {
-    if (entry.isEmpty()) continue; // an empty entry would probe the root folder
+    if (entry.isEmpty())
+      continue; // an empty entry would probe the root folder
     const QString folder = WithTrailingChar(entry, kSlash);
-    if (folder == QLatin1String("./")) continue;
-    if (IsFile(folder + name)) return folder + name;
+    if (folder == QLatin1String("./"))
+      continue;
+    if (IsFile(folder + name))
+      return folder + name;
   }
   const qsizetype d = compilerOptions.indexOf(QLatin1String("-d "));
   if (d >= 0) {
     QString out = Trim(compilerOptions.mid(d + 3));
     const qsizetype blank = out.indexOf(QLatin1Char(' '));
-    if (blank >= 0) out.truncate(blank);
+    if (blank >= 0)
+      out.truncate(blank);
     if (!out.isEmpty())
       for (qsizetype i = classFile.size() - 1; i >= 0; --i)
-        if (classFile[i] == kSlash && IsFile(out + classFile.mid(i))) return out + classFile.mid(i);
+        if (classFile[i] == kSlash && IsFile(out + classFile.mid(i)))
+          return out + classFile.mid(i);
   }
   return QString();
 }
@@ -331,25 +357,25 @@ QString FindClassFile(const QString &classPath, const QString &compilerOptions,
 QString GetTempDir() {
   // The system's folder is shared with every user: the program's files go to a private folder in it.
   const QString own = SafeFiles::PrivateFolderIn(QDir::tempPath());
-  if (!own.isEmpty()) return own;
+  if (!own.isEmpty())
+    return own;
   const QString home = QDir::homePath() + QStringLiteral("/.cache/velmora/Temp/");
   QDir().mkpath(home);
   return home;
 }
 
-QString GetDocumentsFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString GetDocumentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
-QString GetAppDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
+QString GetAppDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 
 QString GetWindowsUserName() {
   QString name;
-  if (const passwd *pw = ::getpwuid(::getuid())) name = QString::fromLocal8Bit(pw->pw_name);
-  if (name.isEmpty()) name = qEnvironmentVariable("USER");
-  if (name.isEmpty()) name = qEnvironmentVariable("LOGNAME");
+  if (const passwd *pw = ::getpwuid(::getuid()))
+    name = QString::fromLocal8Bit(pw->pw_name);
+  if (name.isEmpty())
+    name = qEnvironmentVariable("USER");
+  if (name.isEmpty())
+    name = qEnvironmentVariable("LOGNAME");
   TrimAtNull(name);
   return name;
 }
@@ -358,46 +384,57 @@ QString GetComputerName() { return QSysInfo::machineHostName(); }
 
 void TrimAtNull(QString &s) {
   const qsizetype nul = s.indexOf(QChar(0));
-  if (nul >= 0) s.truncate(nul);
+  if (nul >= 0)
+    s.truncate(nul);
 }
 
 // File-dialog helpers
 
-QString AddDefaultExtension(const QString &fileName, const QString &filter,
-                            const QString &defaultExtension, int filterIndex) {
-  if (!FileExtOf(fileName).isEmpty()) return fileName;
+QString AddDefaultExtension(const QString &fileName, const QString &filter, const QString &defaultExtension,
+                            int filterIndex) {
+  if (!FileExtOf(fileName).isEmpty())
+    return fileName;
   const QString f = filter + QLatin1Char('|');
   qsizetype pos = -1;
   for (int bars = 0; filterIndex >= 1 && bars < 2 * filterIndex - 1; ++bars) {
     pos = f.indexOf(QLatin1Char('|'), pos + 1);
-    if (pos < 0) break;
+    if (pos < 0)
+      break;
   }
-  if (filterIndex < 1 || pos < 0) return fileName + defaultExtension; // no such entry
+  if (filterIndex < 1 || pos < 0)
+    return fileName + defaultExtension; // no such entry
   QString pattern = f.mid(pos + 1);
-  if (pattern.startsWith(QLatin1Char('*'))) pattern.remove(0, 1);
+  if (pattern.startsWith(QLatin1Char('*')))
+    pattern.remove(0, 1);
   pattern.truncate(pattern.indexOf(QLatin1Char('|')));
   const qsizetype semicolon = pattern.indexOf(QLatin1Char(';'));
-  if (semicolon >= 0) pattern.truncate(semicolon);
+  if (semicolon >= 0)
+    pattern.truncate(semicolon);
   return fileName + (pattern == QLatin1String(".*") ? defaultExtension : pattern);
 }
 
 int FilterIndexOf(const QString &filter, const QString &fileName) {
   const QString ext = FileExtOf(fileName).toLower();
-  if (ext.isEmpty()) return 0;
+  if (ext.isEmpty())
+    return 0;
   QString rest = filter;
   for (int k = 1;; ++k) {
     const qsizetype pattern = rest.indexOf(QLatin1String("|*"));
-    if (pattern < 0) return 0;
+    if (pattern < 0)
+      return 0;
     rest = rest.mid(pattern + 2);
-    if (rest.startsWith(ext)) return k;
+    if (rest.startsWith(ext))
+      return k;
     const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-    if (bar < 0) return 0;
+    if (bar < 0)
+      return 0;
     rest = rest.mid(bar + 1);
   }
 }
 
 void CreateEmptyFile(const QString &path) {
-  if (path.isEmpty() || QFileInfo::exists(path)) return;
+  if (path.isEmpty() || QFileInfo::exists(path))
+    return;
   try {
     const QString folder = FolderOf(path);
     if (!folder.isEmpty() && !QDir().mkpath(folder))
@@ -405,7 +442,8 @@ void CreateEmptyFile(const QString &path) {
     QFile file(path);
     // the program's logs hold paths of the user's files: the user's alone
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-      throw EFileError(MessageTexts::Format("LNGFileCannotBeCreated", {path, PlatformFiles::FileErrorReason(path, file)}));
+      throw EFileError(
+          MessageTexts::Format("LNGFileCannotBeCreated", {path, PlatformFiles::FileErrorReason(path, file)}));
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
   }
@@ -419,7 +457,8 @@ namespace {
 QString ReadDefaultValue(const QString &key) {
   try {
     Registry reg(RootKey::HKEY_LOCAL_MACHINE, true);
-    if (!reg.OpenKeyReadOnly(QLatin1Char('\\') + key)) return QString();
+    if (!reg.OpenKeyReadOnly(QLatin1Char('\\') + key))
+      return QString();
     return reg.ReadString(QString());
   } catch (const std::exception &) {
     return QString();
@@ -453,14 +492,17 @@ QString GetExeForExtension(const QString &extension) {
       command = ReadDefaultValue(classes + fileClass + QStringLiteral("\\Shell\\Open\\command"));
   }
   const qsizetype percent = command.indexOf(QLatin1Char('%'));
-  if (percent >= 0) command.truncate(percent);
+  if (percent >= 0)
+    command.truncate(percent);
   command = Trim(command);
   const qsizetype exe = command.toUpper().indexOf(QLatin1String(".EXE"));
-  if (exe >= 0) command.truncate(exe + 4);
+  if (exe >= 0)
+    command.truncate(exe + 4);
   if (command.startsWith(QLatin1Char('"'))) {
     command.remove(0, 1);
     const qsizetype quote = command.indexOf(QLatin1Char('"'));
-    if (quote >= 0) command.truncate(quote);
+    if (quote >= 0)
+      command.truncate(quote);
   }
   return IsFile(command) ? command : QString();
 }

@@ -40,16 +40,16 @@ inline constexpr TMaskText PascalMasks = MasksOf();
 // Their masks and that of the files they include, as file dialogs and folder searches take them:
 // "*.pas;*.pp;*.lpr;*.dpr;*.inc".
 inline constexpr const char *PascalFileMasks = PathsDetail::PascalMasks.Text;
-bool HasJavaExtension(const QString &fileName);  // extension exactly ".java"
-bool IsPascalFile(const QString &fileName);      // one of PascalExtensions, any case
+bool HasJavaExtension(const QString &fileName); // extension exactly ".java"
+bool IsPascalFile(const QString &fileName);     // one of PascalExtensions, any case
 // ext (with its dot) is one of PascalExtensions, in any case unless told otherwise.
 bool IsPascalExtension(const QString &ext, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
-bool IsUMLFile(const QString &fileName);         // extension ".uml", any case
-bool IsURL(const QString &text);                 // contains "http://", "https://" or "res://", any case
-bool IsUNCPath(const QString &path);             // starts with two backslashes
-bool IsCHM(const QString &text);                 // contains ".chm", any case
-bool HasClassExtension(const QString &name);     // contains ".class"
-bool IsNotDeviceName(const QString &path);       // base name is none of CON, PRN, AUX, NUL
+bool IsUMLFile(const QString &fileName);     // extension ".uml", any case
+bool IsURL(const QString &text);             // contains "http://", "https://" or "res://", any case
+bool IsUNCPath(const QString &path);         // starts with two backslashes
+bool IsCHM(const QString &text);             // contains ".chm", any case
+bool HasClassExtension(const QString &name); // contains ".class"
+bool IsNotDeviceName(const QString &path);   // base name is none of CON, PRN, AUX, NUL
 
 // File attributes as HasFileAttr reports them (taken from the file's mode and name).
 enum TFileAttr : unsigned { faReadOnly = 0x01, faHidden = 0x02, faDirectory = 0x10 };
@@ -109,22 +109,21 @@ QString ExpandUserName(const QString &path);
 // Reads the file system: the compiled class file of a Java source, looked for beside the source,
 // in the class path (folders separated by ";") and below the "-d" folder of the compiler options;
 // empty when none exists.
-QString FindClassFile(const QString &classPath, const QString &compilerOptions,
-                      const QString &sourceFile);
+QString FindClassFile(const QString &classPath, const QString &compilerOptions, const QString &sourceFile);
 
 // Folders and names of the system; none raises.
-QString GetTempDir();          // a folder of the user's own in the system's temporary folder, with trailing "/"
-QString GetDocumentsFolder();  // empty when unknown
-QString GetAppDataFolder();    // the user's config folder; empty when unknown
-QString GetWindowsUserName();  // the login name; empty when unknown
-QString GetComputerName();     // the host name
-void TrimAtNull(QString &s);   // cut before the first NUL character
+QString GetTempDir();         // a folder of the user's own in the system's temporary folder, with trailing "/"
+QString GetDocumentsFolder(); // empty when unknown
+QString GetAppDataFolder();   // the user's config folder; empty when unknown
+QString GetWindowsUserName(); // the login name; empty when unknown
+QString GetComputerName();    // the host name
+void TrimAtNull(QString &s);  // cut before the first NUL character
 
 // File-dialog helpers. A filter is "Description|pattern|Description|pattern...".
 // The file name with the pattern of the 1-based filter entry (or the default extension for "*.*")
 // appended when it has no extension.
-QString AddDefaultExtension(const QString &fileName, const QString &filter,
-                            const QString &defaultExtension, int filterIndex);
+QString AddDefaultExtension(const QString &fileName, const QString &filter, const QString &defaultExtension,
+                            int filterIndex);
 // The 1-based filter entry whose first pattern fits the file's extension; 0 for none.
 int FilterIndexOf(const QString &filter, const QString &fileName);
 // Creates the folders and an empty file when the path is not empty and no such file exists;

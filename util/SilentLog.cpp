@@ -19,9 +19,11 @@ void LogExceptionSilent(const std::exception &e, const QString &place) {
 }
 
 void LogExceptionSilent(const QString &message, const QString &place) {
-  if (ISilentLog *log = g_log.load()) log->LogExceptionSilent(message, place);
+  if (ISilentLog *log = g_log.load())
+    log->LogExceptionSilent(message, place);
 }
 
 void LogSilent(const QString &text) {
-  if (ISilentLog *log = g_log.load()) log->LogSilent(text);
+  if (ISilentLog *log = g_log.load())
+    log->LogSilent(text);
 }

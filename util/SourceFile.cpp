@@ -20,20 +20,16 @@ namespace {
 bool HasUtf8BOM(const QByteArray &b) {
   return b.size() >= 3 && uchar(b[0]) == 0xEF && uchar(b[1]) == 0xBB && uchar(b[2]) == 0xBF;
 }
-bool HasUtf16LEBOM(const QByteArray &b) {
-  return b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE;
-}
-bool HasUtf16BEBOM(const QByteArray &b) {
-  return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF;
-}
+bool HasUtf16LEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE; }
+bool HasUtf16BEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF; }
 
 bool IsAscii(const char *data, qsizetype size) { return Scan::IsAscii(data, size); }
 
 // Decodes UTF-8 without a BOM into out, in the room it has; false when any sequence is malformed.
 bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
   // Stateless: a sequence cut off at the end of the file counts as an error.
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                     QStringConverter::Flag::Stateless);
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
   out.resize(decoder.requiredSpace(size));
   const QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(data, size));
   out.truncate(end - out.constData());
@@ -86,8 +82,8 @@ void DecodeEncoding(const QByteArray &bytes, DecodedText &d) {
   if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
     d.Encoding = QStringLiteral("UTF-8");
     d.BOM = true;
-  } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) &&
-             !HasUtf16LEBOM(bytes) && !HasUtf16BEBOM(bytes) &&
+  } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) && !HasUtf16LEBOM(bytes) &&
+             !HasUtf16BEBOM(bytes) &&
              // stops at the first byte that is no UTF-8, before a whole decode is tried
              QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
     d.Encoding = QStringLiteral("UTF-8");
@@ -524,7 +520,8 @@ QString LinkTarget(const QString &path) {
       return at;
     at = info.symLinkTarget();
   }
-  throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, QString::fromLocal8Bit(std::strerror(ELOOP))}));
+  throw EFileError(
+      MessageTexts::Format("LNGSourceCannotBeWritten", {path, QString::fromLocal8Bit(std::strerror(ELOOP))}));
 }
 
 } // namespace
@@ -543,7 +540,8 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
   QString backup;
   bool moved = false;
   const auto makeBackup = [&] {
-    if (!withBackup || !MakesBackup(path)) return;
+    if (!withBackup || !MakesBackup(path))
+      return;
     backup = BackupName(path);
     if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
       QFile::remove(backup);

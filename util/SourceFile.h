@@ -23,10 +23,10 @@ inline const QString CR = QStringLiteral("\r");
 constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 struct DecodedText {
-  QString Text;       // line breaks as they were in the file
-  QString Encoding;   // "ANSI", "UTF-8" or "UTF-16"
-  QString LineBreak;  // the file's own line break (CRLF, LF or CR); LF when it has none
-  bool BOM = false;   // the file began with a byte-order mark
+  QString Text;           // line breaks as they were in the file
+  QString Encoding;       // "ANSI", "UTF-8" or "UTF-16"
+  QString LineBreak;      // the file's own line break (CRLF, LF or CR); LF when it has none
+  bool BOM = false;       // the file began with a byte-order mark
   bool BigEndian = false; // UTF-16 big-endian
 };
 
@@ -59,14 +59,14 @@ QStringList SplitAtLineBreaks(const QString &text);
 
 // What DecodeInPieces finds out about the text on its way.
 struct TextFacts {
-  QString Encoding;            // as Decode gives it
-  QString LineBreak;           // as Decode gives it
-  bool BOM = false;            // as Decode gives it: the text followed a byte-order mark
-  bool Ascii = true;           // no character of U+0080 or above
-  bool Nul = false;            // a NUL character
-  qsizetype LongestLine = 0;   // the longest line of the decoded text, in UTF-16 code units
+  QString Encoding;              // as Decode gives it
+  QString LineBreak;             // as Decode gives it
+  bool BOM = false;              // as Decode gives it: the text followed a byte-order mark
+  bool Ascii = true;             // no character of U+0080 or above
+  bool Nul = false;              // a NUL character
+  qsizetype LongestLine = 0;     // the longest line of the decoded text, in UTF-16 code units
   qsizetype LongestExpanded = 0; // the same after the tab expansion
-  qsizetype Utf8Size = 0;      // the bytes of the text in UTF-8, as handed to a sink
+  qsizetype Utf8Size = 0;        // the bytes of the text in UTF-8, as handed to a sink
 };
 // The text Decode gives, its tabs expanded as ExpandTextTabs does (width 0: kept), as UTF-8 in
 // pieces of about a megabyte handed to sink one after the other: the same text, never whole as

@@ -14,13 +14,9 @@ QString TLineBuffer::Text(const QString &lineBreak) const { return parts_.join(l
 
 QStringList TLineBuffer::Lines() const { return parts_.mid(0, LineCount()); }
 
-int TLineBuffer::LineCount() const {
-  return int(parts_.size()) - (parts_.last().isEmpty() ? 1 : 0);
-}
+int TLineBuffer::LineCount() const { return int(parts_.size()) - (parts_.last().isEmpty() ? 1 : 0); }
 
-QString TLineBuffer::Line(int index) const {
-  return index >= 0 && index < LineCount() ? parts_.at(index) : QString();
-}
+QString TLineBuffer::Line(int index) const { return index >= 0 && index < LineCount() ? parts_.at(index) : QString(); }
 
 void TLineBuffer::SetLine(int index, const QString &text) {
   if (index < 0 || index >= int(parts_.size()))

@@ -11,13 +11,16 @@
 QString Trim(const QString &text) {
   qsizetype first = 0;
   qsizetype last = text.size() - 1;
-  while (first <= last && text[first].unicode() <= ' ') ++first;
-  while (last >= first && text[last].unicode() <= ' ') --last;
+  while (first <= last && text[first].unicode() <= ' ')
+    ++first;
+  while (last >= first && text[last].unicode() <= ' ')
+    --last;
   return text.mid(first, last - first + 1);
 }
 
 QString ReplaceAll(const QString &text, const QString &oldText, const QString &newText) {
-  if (oldText.isEmpty()) return text;
+  if (oldText.isEmpty())
+    return text;
   QString result = text;
   return result.replace(oldText, newText, Qt::CaseSensitive);
 }
@@ -26,19 +29,24 @@ int CountChar(QChar c, const QString &text) { return static_cast<int>(text.count
 
 StringList *SplitToList(QChar separator, const QString &text) {
   auto *list = new StringList;
-  for (const QString &piece : text.split(separator, Qt::KeepEmptyParts)) list->Add(piece);
+  for (const QString &piece : text.split(separator, Qt::KeepEmptyParts))
+    list->Add(piece);
   return list;
 }
 
 QString LeftPart(const QString &text, int n) {
-  if (n < 0) n += static_cast<int>(text.size());
-  if (n <= 0) return QString();
+  if (n < 0)
+    n += static_cast<int>(text.size());
+  if (n <= 0)
+    return QString();
   return text.left(n);
 }
 
 QString RightFrom(const QString &text, int position) {
-  if (position < 0) position += static_cast<int>(text.size()) + 1;
-  if (position < 1) position = 1;
+  if (position < 0)
+    position += static_cast<int>(text.size()) + 1;
+  if (position < 1)
+    position = 1;
   return text.mid(position - 1);
 }
 
@@ -47,40 +55,32 @@ bool EndsWith(const QString &text, const QString &suffix) {
 }
 
 bool SameTextEx(const QString &a, const QString &b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (qsizetype i = 0; i < a.size(); ++i) {
     char16_t x = a[i].unicode();
     char16_t y = b[i].unicode();
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
+    if (x >= 'a' && x <= 'z')
+      x -= 32;
+    if (y >= 'a' && y <= 'z')
+      y -= 32;
+    if (x != y)
+      return false;
   }
   return true;
 }
 
-QString WithTrailingChar(const QString &text, QChar c) {
-  return text.endsWith(c) ? text : text + c;
-}
+QString WithTrailingChar(const QString &text, QChar c) { return text.endsWith(c) ? text : text + c; }
 
-QString CRLFToSemicolon(const QString &text) {
-  return ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral(";"));
-}
+QString CRLFToSemicolon(const QString &text) { return ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral(";")); }
 
-QString SemicolonToCRLF(const QString &text) {
-  return ReplaceAll(text, QStringLiteral(";"), QStringLiteral("\r\n"));
-}
+QString SemicolonToCRLF(const QString &text) { return ReplaceAll(text, QStringLiteral(";"), QStringLiteral("\r\n")); }
 
-QString EscapeCRLF(const QString &text) {
-  return ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
-}
+QString EscapeCRLF(const QString &text) { return ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\\r\\n")); }
 
-QString UnescapeCRLF(const QString &text) {
-  return ReplaceAll(text, QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
-}
+QString UnescapeCRLF(const QString &text) { return ReplaceAll(text, QStringLiteral("\\r\\n"), QStringLiteral("\r\n")); }
 
-QString QuoteHTML(const QString &text) {
-  return ReplaceAll(text, QStringLiteral("\""), QStringLiteral("&quot;"));
-}
+QString QuoteHTML(const QString &text) { return ReplaceAll(text, QStringLiteral("\""), QStringLiteral("&quot;")); }
 
 QString RemoveBlanks(const QString &text) {
   QString result = text;
@@ -90,15 +90,17 @@ QString RemoveBlanks(const QString &text) {
 QString ByteToStr(int number) { return QString::number(number & 0xFF); }
 
 TWindowState StrToWindowState(const QString &text) {
-  if (text == QLatin1String("0")) return TWindowState::wsNormal;
-  if (text == QLatin1String("1")) return TWindowState::wsMinimized;
+  if (text == QLatin1String("0"))
+    return TWindowState::wsNormal;
+  if (text == QLatin1String("1"))
+    return TWindowState::wsMinimized;
   return TWindowState::wsMaximized;
 }
 
 bool IsWordBreakChar(QChar c) {
   const char16_t u = c.unicode();
-  return u <= 47 || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 ||
-         (u >= 123 && u <= 126) || u == 167 || u == 176 || u == 180;
+  return u <= 47 || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 || (u >= 123 && u <= 126) || u == 167 ||
+         u == 176 || u == 180;
 }
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -106,30 +108,36 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 QString FirstWord(const QString &text) {
   const QString s = Trim(text);
   qsizetype i = 0;
-  while (i < s.size() && !IsWordBreakChar(s[i])) ++i;
+  while (i < s.size() && !IsWordBreakChar(s[i]))
+    ++i;
   return s.left(i);
 }
 
 void AddStringsUnique(StringList *list, const StringList *other) {
-  if (!list || !other) return;
+  if (!list || !other)
+    return;
   const QStringList items = other->toQStringList(); // the two may be the same list
   for (const QString &s : items)
-    if (list->IndexOf(s) < 0) list->Add(s);
+    if (list->IndexOf(s) < 0)
+      list->Add(s);
 }
 
 QString WithoutPackage(const QString &className) {
   QString s = className;
   qsizetype p = s.indexOf(QLatin1Char('$'));
-  if (p >= 0) s = s.mid(p + 1);
+  if (p >= 0)
+    s = s.mid(p + 1);
   p = s.lastIndexOf(QLatin1Char('.'));
-  if (p >= 0) s = s.mid(p + 1);
+  if (p >= 0)
+    s = s.mid(p + 1);
   return s;
 }
 
 QString ExtractSimpleClassName(const QString &className) {
   QString s = WithoutPackage(className);
   const qsizetype p = s.indexOf(QLatin1Char('<'));
-  if (p > 0) s.truncate(p);
+  if (p > 0)
+    s.truncate(p);
   return s;
 }
 
@@ -156,8 +164,7 @@ bool IsSimpleType(const QString &typeName) {
 
 bool IsSimpleTypeOrString(const QString &typeName) {
   return IsSimpleType(typeName) || typeName == QLatin1String("String") ||
-         typeName == QLatin1String("java.lang.String") ||
-         typeName.toLower() == QLatin1String("string");
+         typeName == QLatin1String("java.lang.String") || typeName.toLower() == QLatin1String("string");
 }
 
 QString WithoutGenericAndEllipsis(const QString &typeText) {
@@ -165,16 +172,19 @@ QString WithoutGenericAndEllipsis(const QString &typeText) {
   const qsizetype open = s.indexOf(QLatin1Char('<'));
   if (open >= 0) {
     const qsizetype close = s.lastIndexOf(QLatin1Char('>'));
-    if (close > open) s.remove(open, close - open + 1);
+    if (close > open)
+      s.remove(open, close - open + 1);
   }
   const qsizetype dots = s.indexOf(QLatin1String("..."));
-  if (dots >= 0) s.truncate(dots);
+  if (dots >= 0)
+    s.truncate(dots);
   return s;
 }
 
 QString GetGenericPart(const QString &typeText) {
   const qsizetype open = typeText.indexOf(QLatin1Char('<'));
-  if (open < 0) return QString();
+  if (open < 0)
+    return QString();
   const qsizetype count = typeText.size() - open - 2;
   return count > 0 ? typeText.mid(open + 1, count) : QString();
 }
@@ -191,7 +201,8 @@ QString CutAtBracketOrEllipsis(const QString &text) {
 
 QString GenericToT(const QString &typeText) {
   const qsizetype open = typeText.indexOf(QLatin1Char('<'));
-  if (open < 0) return typeText;
+  if (open < 0)
+    return typeText;
   return typeText.left(open + 1) + QStringLiteral("T>");
 }
 
@@ -222,7 +233,6 @@ QString VisibilityToStr(TVisibility v) {
 int Max3(int a, int b, int c) { return qMax(a, qMax(b, c)); }
 int Min3(int a, int b, int c) { return qMin(a, qMin(b, c)); }
 
-
 // The version questions of the program all aim at "a modern system"; this one is.
 bool IsVistaOrLater() { return true; }
 bool IsNT6OrLater() { return true; }
@@ -231,7 +241,8 @@ QString GetWindowsVersionName() {
   // The running system, as a support request needs it: the distribution and the kernel.
   const QString kernel = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
   const QString product = QSysInfo::prettyProductName();
-  return product.isEmpty() || product.contains(QSysInfo::kernelVersion()) ? kernel : product + QStringLiteral(", ") + kernel;
+  return product.isEmpty() || product.contains(QSysInfo::kernelVersion()) ? kernel
+                                                                          : product + QStringLiteral(", ") + kernel;
 }
 
 bool IsInBuiltinGroup(int relativeId) {
@@ -243,6 +254,4 @@ bool IsAdmin() { return IsInBuiltinGroup(544); }
 
 void SetWindowAnimation(bool) {}
 
-void ErrorMsg(const QString &text) {
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
-}
+void ErrorMsg(const QString &text) { MessageDlg(text, TMsgDlgType::mtError, mbOK); }

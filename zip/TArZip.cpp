@@ -69,7 +69,7 @@ bool relativeTargetPath(const QString &entryName, QString &relative, QString &re
   }
   QStringList parts;
   for (const QString &part : s.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-    if (part == QLatin1String(".."))  {
+    if (part == QLatin1String("..")) {
       reason = ZipTexts::Text("LNGZipNameLeaves");
       return false;
     }
@@ -90,8 +90,8 @@ class AtomicFile {
 public:
   explicit AtomicFile(const QString &fileName) : target_(fileName) {
     const QFileInfo info(fileName);
-    QByteArray templ = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                         QStringLiteral(".XXXXXX"));
+    QByteArray templ =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     fd_ = ::mkstemp(templ.data());
     if (fd_ < 0)
       fail(errno);
@@ -249,8 +249,8 @@ void TArZip::LoadFromFile(const QString &fileName, bool readOnly) {
   if (info.isDir() || !file->open(ro ? QIODevice::ReadOnly : QIODevice::ReadWrite)) {
     const QString why = info.isDir() ? ZipTexts::Text("LNGZipIsAFolder") : file->errorString();
     delete file;
-    MessageDlg(ZipTexts::Text("LNGZipCannotOpen", {QDir::toNativeSeparators(fileName), why}),
-               TMsgDlgType::mtError, mbOK);
+    MessageDlg(ZipTexts::Text("LNGZipCannotOpen", {QDir::toNativeSeparators(fileName), why}), TMsgDlgType::mtError,
+               mbOK);
     return;
   }
   FReadOnly = ro;
@@ -512,8 +512,7 @@ bool TArZip::overlaps(const TArZipEntriesEntry *entry) const {
     starts_.reserve(size_t(FZipHeader->Count()));
     for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
       starts_.emplace_back(e->LocalOffset(), e);
-    std::sort(starts_.begin(), starts_.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(starts_.begin(), starts_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     startsLayout_ = layout_;
   }
   const qint64 start = entry->LocalOffset();
@@ -560,7 +559,8 @@ bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &lik
 bool TArZip::ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const {
   local = {};
   TLocalFile read;
-  if (!readLocalAt(entry->FCentralDirectoryFile.RelativeOffsetOfLocalHeader, read, entry->FCentralDirectoryFile.FileName))
+  if (!readLocalAt(entry->FCentralDirectoryFile.RelativeOffsetOfLocalHeader, read,
+                   entry->FCentralDirectoryFile.FileName))
     return false;
   if (read.GeneralPurposeBitFlag & 8) {
     read.Crc32 = entry->FCentralDirectoryFile.Crc32;
@@ -917,15 +917,16 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
 
 void TArZip::checkExtractedSize(qint64 total) const {
   if (FMaxExtractedSize > 0 && total > FMaxExtractedSize)
-    throw EZipError(ZipTexts::Text("LNGZipTooLarge", {QString::number((total + (1 << 20) - 1) >> 20),
-                                                      QString::number(FMaxExtractedSize >> 20)}));
+    throw EZipError(ZipTexts::Text(
+        "LNGZipTooLarge", {QString::number((total + (1 << 20) - 1) >> 20), QString::number(FMaxExtractedSize >> 20)}));
 }
 
 void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, TOverwriteAction &action) {
   checkExtractedSize(entry->SizeUncompressed());
   if (entry->IsFolder()) {
     if (pathKind(fileName) != PathKind::Folder && !QDir().mkpath(fileName))
-      throw EFileError(ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(fileName), QString()}).trimmed());
+      throw EFileError(
+          ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(fileName), QString()}).trimmed());
     return;
   }
   QString target = fileName;
@@ -955,8 +956,9 @@ static bool makeFolders(const QString &root, const QStringList &parts, QString &
   };
   Fd dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const auto failed = [&](const QString &part) {
-    throw EFileError(ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(root + QLatin1Char('/') + part),
-                                                                QString::fromLocal8Bit(std::strerror(errno))}));
+    throw EFileError(
+        ZipTexts::Text("LNGZipCannotCreateFolder", {QDir::toNativeSeparators(root + QLatin1Char('/') + part),
+                                                    QString::fromLocal8Bit(std::strerror(errno))}));
   };
   if (dir.fd < 0 && errno == ENOENT && QDir().mkpath(root))
     dir.fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1089,11 +1091,15 @@ void TArZip::truncateAt(qint64 size) {
 
 int TArZip::compressionLevel() const {
   switch (FZipCompressionType) {
-  case ctMaximum: return 9;
+  case ctMaximum:
+    return 9;
   case ctFast:
-  case ctSuperFast: return 1;
-  case ctNone: return 0;
-  default: return Z_DEFAULT_COMPRESSION;
+  case ctSuperFast:
+    return 1;
+  case ctNone:
+    return 0;
+  default:
+    return Z_DEFAULT_COMPRESSION;
   }
 }
 
@@ -1269,7 +1275,7 @@ TArZipEntriesEntry *TArZip::addStream(const QString &fileName, quint16 fileAttr,
 }
 
 std::unique_ptr<TArZIPStream> TArZip::AddEntryThroughStream(const QString &fileName, quint16 fileAttr,
-                                                           TDateTime fileDate) {
+                                                            TDateTime fileDate) {
   checkWritable();
   if (FStoreFolders && FStoreRelativePath)
     AddFolderChainNow(fileName);
@@ -1327,11 +1333,12 @@ bool TArZip::addFiles(const QStringList &fileNames) {
   return true;
 }
 
-void TArZip::visitFolder(const QString &folder, const QString &rootFolder, bool withSubFolders, const QString &wildCard) {
+void TArZip::visitFolder(const QString &folder, const QString &rootFolder, bool withSubFolders,
+                         const QString &wildCard) {
   const QFileInfo self(folder);
   AddFolderChain(RemoveRootFolder(folder, rootFolder) + QLatin1Char('/'), 0x10, ToTDateTime(self.lastModified()));
-  const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                        QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList list = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo &info : list) {
     const QString path = info.filePath();
     if (info.isDir()) {
@@ -1347,7 +1354,8 @@ void TArZip::visitFolder(const QString &folder, const QString &rootFolder, bool 
   }
 }
 
-bool TArZip::addFolder(const QString &folderName, const QString &rootFolder, bool withSubFolders, const QString &wildCard) {
+bool TArZip::addFolder(const QString &folderName, const QString &rootFolder, bool withSubFolders,
+                       const QString &wildCard) {
   runBatch(zcAdded, [&] { visitFolder(folderName, rootFolder, withSubFolders, wildCard); });
   return true;
 }
@@ -1604,7 +1612,8 @@ void TArZip::CreateZip(QIODevice *stream) {
 void TArZip::CreateZip(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFileError(ZipTexts::Text("LNGZipCannotCreateFile", {QDir::toNativeSeparators(fileName), file.errorString()}));
+    throw EFileError(
+        ZipTexts::Text("LNGZipCannotCreateFile", {QDir::toNativeSeparators(fileName), file.errorString()}));
   CreateZip(&file);
 }
 

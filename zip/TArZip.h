@@ -17,15 +17,20 @@ public:
   using TProgressEvent = std::function<void(TArZip *sender, qint64 current, qint64 total)>;
   using TChangeEvent = std::function<void(TArZip *sender, int changeType)>;
   using TAddItemEvent = std::function<void(TArZip *sender, const QString &itemName)>;
-  using TOverwriteEvent =
-      std::function<void(TArZip *sender, QString &fileName, TOverwriteAction &action)>;
+  using TOverwriteEvent = std::function<void(TArZip *sender, QString &fileName, TOverwriteAction &action)>;
   // An entry that extraction below a folder refused, with the reason.
-  using TRefuseEvent =
-      std::function<void(TArZip *sender, const QString &entryName, const QString &reason)>;
+  using TRefuseEvent = std::function<void(TArZip *sender, const QString &entryName, const QString &reason)>;
 
   // Change codes of OnZipChange.
-  enum { zcClosed = 0, zcOpened = 1, zcAdded = 2, zcRemoved = 3, zcCommentChanged = 4,
-         zcRenamed = 5, zcRenamedMultiple = 6 };
+  enum {
+    zcClosed = 0,
+    zcOpened = 1,
+    zcAdded = 2,
+    zcRemoved = 3,
+    zcCommentChanged = 4,
+    zcRenamed = 5,
+    zcRenamedMultiple = 6
+  };
 
   explicit TArZip(QObject *owner = nullptr);
   ~TArZip() override;
@@ -103,7 +108,9 @@ public:
   TArZipEntriesEntry *AddStream(const QString &fileName, quint16 fileAttr, QIODevice *stream, TDateTime fileDate) {
     return FZipHeader->AddStream(fileName, fileAttr, stream, fileDate);
   }
-  TArZipEntriesEntry *AddStream(const QString &fileName, QIODevice *stream) { return FZipHeader->AddStream(fileName, stream); }
+  TArZipEntriesEntry *AddStream(const QString &fileName, QIODevice *stream) {
+    return FZipHeader->AddStream(fileName, stream);
+  }
   TArZipEntriesEntry *AddFile(const QString &fileName, const QString &newFileName) {
     return FZipHeader->AddFile(fileName, newFileName);
   }
@@ -115,7 +122,9 @@ public:
   bool AddFilesAndFolders(const QStringList &fileNames, const QString &rootFolder, bool withSubFolders) {
     return FZipHeader->AddFilesAndFolders(fileNames, rootFolder, withSubFolders);
   }
-  void CreateFolder(const QString &folderName, TDateTime folderDate) { FZipHeader->CreateFolder(folderName, folderDate); }
+  void CreateFolder(const QString &folderName, TDateTime folderDate) {
+    FZipHeader->CreateFolder(folderName, folderDate);
+  }
   std::unique_ptr<TArZIPStream> AddEntryThroughStream(const QString &fileName, quint16 fileAttr, TDateTime fileDate);
   std::unique_ptr<TArZIPStream> AddEntryThroughStream(const QString &fileName);
   bool AddFolderChain(const QString &path, quint16 attributes, TDateTime date);
@@ -128,7 +137,9 @@ public:
   void Rename(TArZipEntriesEntry *item, const QString &newFileName) { FZipHeader->Rename(item, newFileName); }
   void Rename(int itemIndex, const QString &newFileName) { FZipHeader->Rename(itemIndex, newFileName); }
   void Rename(const QString &fileName, const QString &newFileName) { FZipHeader->Rename(fileName, newFileName); }
-  void RenameMultiple(const QStringList &names, const QStringList &newNames) { FZipHeader->RenameMultiple(names, newNames); }
+  void RenameMultiple(const QStringList &names, const QStringList &newNames) {
+    FZipHeader->RenameMultiple(names, newNames);
+  }
   void RenameFolder(const QString &folderName, const QString &newFolderName) {
     FZipHeader->RenameFolder(folderName, newFolderName);
   }
@@ -235,8 +246,8 @@ private:
   qint64 FEndOfCentralDirPos = 0;
   qint64 FZipCommentPos = 0;
   QByteArray commentBytes_;
-  qint64 dataEnd_ = 0;               // where the next local header goes
-  bool directoryPending_ = false;    // entries changed in a batch; directory not yet written
+  qint64 dataEnd_ = 0;            // where the next local header goes
+  bool directoryPending_ = false; // entries changed in a batch; directory not yet written
   bool rebuildPending_ = false;
   mutable qint64 FCurrentDFS = 0;
   TZipSaveMethod FZipSaveMethod = FastSave;

@@ -184,16 +184,13 @@ public:
   void DeSelectAll();
   void InvertSelection();
 
-  TArZipEntriesEntry *AddStream(const QString &fileName, quint16 fileAttr, QIODevice *stream,
-                                TDateTime fileDate);
+  TArZipEntriesEntry *AddStream(const QString &fileName, quint16 fileAttr, QIODevice *stream, TDateTime fileDate);
   TArZipEntriesEntry *AddStream(const QString &fileName, QIODevice *stream);
   TArZipEntriesEntry *AddFile(const QString &fileName, const QString &newFileName);
   TArZipEntriesEntry *AddFile(const QString &fileName);
   bool AddFiles(const QStringList &fileNames);
-  bool AddFolder(const QString &folderName, const QString &rootFolder, bool withSubFolders,
-                 const QString &wildCard);
-  bool AddFilesAndFolders(const QStringList &fileNames, const QString &rootFolder,
-                          bool withSubFolders);
+  bool AddFolder(const QString &folderName, const QString &rootFolder, bool withSubFolders, const QString &wildCard);
+  bool AddFilesAndFolders(const QStringList &fileNames, const QString &rootFolder, bool withSubFolders);
   void CreateFolder(const QString &folderName, TDateTime folderDate);
 
   void Remove(int itemIndex);

@@ -49,7 +49,12 @@ qint64 TCRC32Stream::writeData(const char *data, qint64 size) {
 }
 
 void TCRC32Stream::SelfTest() {
-  const char *texts[] = {"", "1", "12", "123", "1234", "Franz jagt im komplett verwahrlosten Taxi quer durch Bayern",
+  const char *texts[] = {"",
+                         "1",
+                         "12",
+                         "123",
+                         "1234",
+                         "Franz jagt im komplett verwahrlosten Taxi quer durch Bayern",
                          "The quick brown fox jumps over the lazy dog"};
   for (const char *text : texts) {
     const QByteArray bytes(text);
@@ -113,7 +118,9 @@ TArZIPStream::~TArZIPStream() {
 
 bool TArZIPStream::seek(qint64) { throw EZipError(QStringLiteral("Cannot seek a zip compressor stream")); }
 
-qint64 TArZIPStream::readData(char *, qint64) { throw EZipError(QStringLiteral("Cannot read from zip compressor stream")); }
+qint64 TArZIPStream::readData(char *, qint64) {
+  throw EZipError(QStringLiteral("Cannot read from zip compressor stream"));
+}
 
 qint64 TArZIPStream::compressedBytes() const { return deflater_ ? deflater_->written : 0; }
 

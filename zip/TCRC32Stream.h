@@ -27,8 +27,7 @@ enum class TStreamOwnership { soReference, soOwned };
 // Passes written bytes on to a target (when there is one) and sums their CRC-32 and count.
 class TCRC32Stream : public QIODevice {
 public:
-  explicit TCRC32Stream(QIODevice *target = nullptr,
-                        TStreamOwnership ownership = TStreamOwnership::soReference);
+  explicit TCRC32Stream(QIODevice *target = nullptr, TStreamOwnership ownership = TStreamOwnership::soReference);
   ~TCRC32Stream() override;
   quint32 GetCRC32() const { return crc_; }
   qint64 TotalBytes() const { return total_; }

@@ -195,7 +195,8 @@ int Ours(const QString &path, double limit, bool keys) {
     const QString saved = world.filePath(QStringLiteral("saved.pas"));
     form->SaveAs(saved);
     QFile f(saved);
-    const QString encoding = form->Document->Encoding == QLatin1String("UTF-16") ? QStringLiteral("UTF-16") : form->Document->Encoding;
+    const QString encoding =
+        form->Document->Encoding == QLatin1String("UTF-16") ? QStringLiteral("UTF-16") : form->Document->Encoding;
     if (!f.open(QIODevice::ReadOnly) ||
         f.readAll() != SourceFile::Encode(SourceFile::ConvertLineBreaks(expected, form->Document->LineBreak), encoding))
       std::printf("fault saving writes other bytes than the text gives\n");
@@ -279,7 +280,8 @@ int Ours(const QString &path, double limit, bool keys) {
     // control has been left alone for a while, when it styles in its longer slices.
     std::vector<double> typedThere;
     gEventTrace = qEnvironmentVariableIntValue("BIGFILE_TRACE") > 1;
-    for (double next = NowSeconds() + 0.55; editor->CatchingUp() && NowSeconds() - due < limit && typedThere.size() < 10;) {
+    for (double next = NowSeconds() + 0.55;
+         editor->CatchingUp() && NowSeconds() - due < limit && typedThere.size() < 10;) {
       QEventLoop wait;
       QTimer::singleShot(int(qMax(0.0, next - NowSeconds()) * 1000), &wait, &QEventLoop::quit);
       wait.exec();
@@ -427,7 +429,9 @@ TWatch Geany(const QString &path, const QString &display, double limit) {
     if (window.isEmpty())
       window = QString::fromLatin1(
           Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}, display)
-              .trimmed().split('\n').value(0));
+              .trimmed()
+              .split('\n')
+              .value(0));
     const long dark = window.isEmpty() ? -2 : DarkPixels(window, display);
     if (qEnvironmentVariableIsSet("BIGFILE_TRACE"))
       std::fprintf(stderr, "geany %.2f window '%s' dark %ld\n", NowSeconds() - start, qPrintable(window), dark);
@@ -509,7 +513,8 @@ int main(int argc, char **argv) {
   const double limit = options.Limit;
   const QStringList only = options.Rows;
   QStringList units;
-  for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories);
+  for (QDirIterator it(fpc, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
        it.hasNext();) {
     const QString path = it.next();
     if (QFileInfo(path).size() < 200000)

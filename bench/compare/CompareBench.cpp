@@ -28,7 +28,6 @@
 #include <functional>
 #include <random>
 
-
 namespace {
 using bench::Best;
 
@@ -115,14 +114,18 @@ Shape DiffShape(const QString &file1, const QString &file2) {
 
 // Lines of a program: many repeated short lines, as real sources have, between more varied ones.
 QString RandomLine(std::mt19937 &random) {
-  static const char *common[] = {"", "begin", "end;", "  end;", "  begin", "    Result := 0;",
-                                 "  inherited Create;", "  end", "else", "    Exit;"};
+  static const char *common[] = {
+      "",      "begin", "end;",     "  end;", "  begin", "    Result := 0;", "  inherited Create;",
+      "  end", "else",  "    Exit;"};
   const unsigned pick = random() % 100;
   if (pick < 30)
     return QString::fromLatin1(common[random() % (sizeof common / sizeof *common)]);
   if (pick < 70)
     return QStringLiteral("    x%1 := y%2 + %3;").arg(random() % 500).arg(random() % 50).arg(random() % 10);
-  return QStringLiteral("  procedure P%1(const A%2: Integer); // %3").arg(random() % 100000).arg(random() % 20).arg(random());
+  return QStringLiteral("  procedure P%1(const A%2: Integer); // %3")
+      .arg(random() % 100000)
+      .arg(random() % 20)
+      .arg(random());
 }
 
 void WriteLines(const QString &path, const QStringList &lines) {
@@ -173,7 +176,8 @@ int main(int argc, char **argv) {
 
   std::vector<Pair> pairs;
   const QString inc = fpc + QStringLiteral("/packages/rtl-unicode/src/inc/");
-  pairs.push_back({QStringLiteral("cp936 / cp950"), inc + QStringLiteral("cp936.pas"), inc + QStringLiteral("cp950.pas")});
+  pairs.push_back(
+      {QStringLiteral("cp936 / cp950"), inc + QStringLiteral("cp936.pas"), inc + QStringLiteral("cp950.pas")});
   {
     // cp932 with " // x" after three lines: in a run of 32,000 equal lines, a line of its own, near
     // the end.
@@ -208,8 +212,8 @@ int main(int argc, char **argv) {
   pairs.push_back({QStringLiteral("unrelated"), fpc + QStringLiteral("/packages/winunits-jedi/src/jwawinuser.pas"),
                    fpc + QStringLiteral("/packages/univint/src/MacWindows.pas")});
 
-  std::printf("%-18s %7s %7s %8s %8s %7s %7s %7s %7s %6s %6s\n", "pair", "lines1", "lines2", "changed",
-              "diff", "read s", "ids+D s", "total s", "diff s", "ratio", "search");
+  std::printf("%-18s %7s %7s %8s %8s %7s %7s %7s %7s %6s %6s\n", "pair", "lines1", "lines2", "changed", "diff",
+              "read s", "ids+D s", "total s", "diff s", "ratio", "search");
   int mismatches = 0;
   for (const Pair &p : pairs) {
     if (!QFileInfo::exists(p.file1) || !QFileInfo::exists(p.file2)) {
@@ -232,9 +236,9 @@ int main(int argc, char **argv) {
     const bool same = AsGood(best, peerShape);
     mismatches += !same;
     const double total = best.read + best.search;
-    std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n", qPrintable(p.name),
-                best.lines1, best.lines2, best.changed, peerShape.changed, best.read, best.search, total, peer,
-                total / peer, best.search / peer);
+    std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n", qPrintable(p.name), best.lines1,
+                best.lines2, best.changed, peerShape.changed, best.read, best.search, total, peer, total / peer,
+                best.search / peer);
     std::printf("%-18s replaced %lld in %lld hunks, diff %lld in %lld%s\n", "", best.replaced, best.hunks,
                 peerShape.replaced, peerShape.hunks, same ? "" : "  WORSE THAN DIFF'S SCRIPT");
   }
@@ -292,19 +296,23 @@ int main(int argc, char **argv) {
   };
   const auto crlf = [](QByteArray bytes) { return bytes.replace("\n", "\r\n"); };
   int real = 0;
-  for (const char *file : {"packages/rtl-unicode/src/inc/cp936.pas", "packages/odata/src/sharepoint.pp",
-                           "rtl/java/jdk15.inc"}) {
+  for (const char *file :
+       {"packages/rtl-unicode/src/inc/cp936.pas", "packages/odata/src/sharepoint.pp", "rtl/java/jdk15.inc"}) {
     const QByteArray bytes = readAll(fpc + u'/' + QLatin1String(file));
     const QString base = QFileInfo(QLatin1String(file)).fileName();
     const QString mb = QStringLiteral(" %1 MB").arg(bytes.size() / 1048576.0, 0, 'f', 1);
-    nearPair(base + mb + QStringLiteral(", an ANSI byte"), withByte(bytes, "\xE4"), QStringLiteral("real%1").arg(real++));
-    nearPair(base + mb + QStringLiteral(", a UTF-8 char"), withByte(bytes, "\xC3\xA4"), QStringLiteral("real%1").arg(real++));
-    nearPair(base + mb + QStringLiteral(", ANSI, CR LF"), crlf(withByte(bytes, "\xE4")), QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", an ANSI byte"), withByte(bytes, "\xE4"),
+             QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", a UTF-8 char"), withByte(bytes, "\xC3\xA4"),
+             QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", ANSI, CR LF"), crlf(withByte(bytes, "\xE4")),
+             QStringLiteral("real%1").arg(real++));
   }
   // Sources with non-ASCII text of their own, joined to about 4 MB: ANSI and UTF-8 ones.
   const auto joined = [&](const QString &folder, bool utf8) {
     QByteArray all;
-    QStringList names = QDir(folder).entryList({QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDir::Name);
     for (int round = 0; round < 8 && all.size() < 4000000; ++round)
       for (const QString &n : names) {
         const QByteArray b = readAll(folder + u'/' + n);
@@ -329,8 +337,10 @@ int main(int argc, char **argv) {
     bench::RatioLine(row.constData(), "diff --minimal", p);
     // diffdump prints "added A deleted D modified M"
     const QList<QByteArray> counts = bench::OutputOf(diffdump, {n.a, n.b}).simplified().split(' ');
-    const qint64 dumped = counts.size() == 6 ? counts[1].toLongLong() + counts[3].toLongLong() + 2 * counts[5].toLongLong() : -1;
-    const std::vector<double> m = bench::AlternateRuns({{diffdump, {n.a, n.b}}, {QStringLiteral("diff"), {QStringLiteral("--minimal"), n.a, n.b}}}, 9);
+    const qint64 dumped =
+        counts.size() == 6 ? counts[1].toLongLong() + counts[3].toLongLong() + 2 * counts[5].toLongLong() : -1;
+    const std::vector<double> m = bench::AlternateRuns(
+        {{diffdump, {n.a, n.b}}, {QStringLiteral("diff"), {QStringLiteral("--minimal"), n.a, n.b}}}, 9);
     const QByteArray processRow = (QStringLiteral("diffdump ") + n.name).toUtf8();
     bench::RatioLine(processRow.constData(), "diff --minimal", {m[0], m[1]});
     if (!AsGood(ours, peer) || dumped != peer.changed) {
@@ -354,8 +364,8 @@ int main(int argc, char **argv) {
     const bool ok = run.Ok && run.Status == 0;
     const long kb = run.PeakKilobytes;
     const double beside = (double(kb) * 1024 - 2.0 * double(size)) / (2.0 * double(size));
-    std::printf("diffdump 30 MB LF against 30 MB CR: peak %ld kB, %.2f bytes per line beside the texts%s\n", kb,
-                beside, ok ? "" : "  (diffdump failed)");
+    std::printf("diffdump 30 MB LF against 30 MB CR: peak %ld kB, %.2f bytes per line beside the texts%s\n", kb, beside,
+                ok ? "" : "  (diffdump failed)");
   }
   return mismatches ? 1 : 0;
 }

@@ -61,7 +61,8 @@ void Report(const char *title, const QStringList &files, const QString &listFile
   const double mb = bench::Megabytes(files);
   bool ctagsOk = true;
   const double ctags = Best([&] {
-    ctagsOk = bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile) && ctagsOk;
+    ctagsOk =
+        bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile) && ctagsOk;
   });
   const double scan = Best([&] { Scan(files); });
   const double parse = Best([&] { Parse(files); });
@@ -74,8 +75,12 @@ void Report(const char *title, const QStringList &files, const QString &listFile
 }
 
 QStringList CtagsArguments(const QString &listFile) {
-  return {QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l"), QStringLiteral("-f"),
-          QStringLiteral("-"), QStringLiteral("-L"), listFile};
+  return {QStringLiteral("--languages=Java"),
+          QStringLiteral("--kinds-Java=+l"),
+          QStringLiteral("-f"),
+          QStringLiteral("-"),
+          QStringLiteral("-L"),
+          listFile};
 }
 
 QString Javadump() { return QCoreApplication::applicationDirPath() + QStringLiteral("/javadump"); }
@@ -95,8 +100,8 @@ bool CheckOutputs(const QString &root, const QString &listFile) {
       ++ours[QByteArray::number(indent / 2) + ' ' + kind];
   }
   std::printf("our model: %ld classes, %ld interfaces, %ld operations, %ld attributes, %ld parameters, %ld locals\n",
-              ours["1 TClass"], ours["1 TInterface"], ours["2 TOperation"], ours["2 TAttribute"],
-              ours["3 TParameter"], ours["3 TAttribute"]);
+              ours["1 TClass"], ours["1 TInterface"], ours["2 TOperation"], ours["2 TAttribute"], ours["3 TParameter"],
+              ours["3 TAttribute"]);
   std::printf("  its full record: %lld bytes, digest %s\n", static_cast<long long>(record.size()),
               QCryptographicHash::hash(record, QCryptographicHash::Sha1).toHex().left(16).constData());
   std::map<QByteArray, long> peer;
@@ -118,9 +123,8 @@ bool CheckOutputs(const QString &root, const QString &listFile) {
 bool Ratio(const char *row, const QString &listFile, int rounds = 7) {
   std::vector<double> wall[2], cpu[2], peak[2];
   for (int i = 0; i < rounds; ++i) {
-    const bench::TRun runs[2] = {
-        bench::RunProcess(Javadump(), {QStringLiteral("-q"), QStringLiteral("-L"), listFile}),
-        bench::RunProcess(QStringLiteral("ctags"), CtagsArguments(listFile))};
+    const bench::TRun runs[2] = {bench::RunProcess(Javadump(), {QStringLiteral("-q"), QStringLiteral("-L"), listFile}),
+                                 bench::RunProcess(QStringLiteral("ctags"), CtagsArguments(listFile))};
     for (int k = 0; k < 2; ++k) {
       if (!runs[k].Ok || runs[k].Status != 0) {
         std::fprintf(stderr, "bench_java: %s failed\n", k == 0 ? "javadump" : "ctags");

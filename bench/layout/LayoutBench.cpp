@@ -43,7 +43,9 @@ namespace {
 class SilentDialogs : public IDialogService {
 public:
   int errors = 0;
-  int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override { return ++errors, mrOk; }
+  int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, QObject *) override {
+    return ++errors, mrOk;
+  }
   int ChooseButton(const QString &, const QString &, const QStringList &, int, TMsgDlgType, QObject *) override {
     return -1;
   }
@@ -290,8 +292,8 @@ void Report(const BenchGraph &g, const Result &ours, const Result &dot) {
   TLayoutScore so = ScoreLayout(ours.rects, g.edges), sd = ScoreLayout(dot.rects, g.edges);
   std::printf("%-16s %5zu %5zu | %7lld %7lld %6s | %9.2f %9.2f %6s | %9.1f %9.1f %6s\n", qPrintable(g.name),
               g.nodes.size(), g.edges.size(), so.crossings, sd.crossings, qPrintable(Ratio(so.crossings, sd.crossings)),
-              so.area / 1e6, sd.area / 1e6, qPrintable(Ratio(so.area, sd.area)), Median(ours.times),
-              Median(dot.times), qPrintable(Ratio(Median(ours.times), Median(dot.times))));
+              so.area / 1e6, sd.area / 1e6, qPrintable(Ratio(so.area, sd.area)), Median(ours.times), Median(dot.times),
+              qPrintable(Ratio(Median(ours.times), Median(dot.times))));
   std::fflush(stdout);
 }
 
@@ -320,8 +322,8 @@ void RunUnitSet(const QString &folder, const QString &name, const QString &dot, 
   }
   Result ours, theirs;
   const QByteArray input = DotText(d.graph);
-  Alternate(runs, std::max(1, runs / 2 + 1), [&] { RunOursOnCanvas(d, ours); },
-            [&] { RunDot(d.graph, input, dot, theirs); });
+  Alternate(
+      runs, std::max(1, runs / 2 + 1), [&] { RunOursOnCanvas(d, ours); }, [&] { RunDot(d.graph, input, dot, theirs); });
   Report(d.graph, ours, theirs);
   const TLayoutScore so = ScoreLayout(ours.rects, d.graph.edges), sd = ScoreLayout(theirs.rects, d.graph.edges);
   ++totals.sets;
@@ -353,12 +355,18 @@ int main(int argc, char **argv) {
   const QStringList args = app.arguments();
   const bool digest = args.contains(QLatin1String("--digest"));
   for (int i = 1; i + 1 < args.size(); ++i) {
-    if (args[i] == QLatin1String("--dot")) dot = args[++i];
-    else if (args[i] == QLatin1String("--fpc")) fpc = args[++i];
-    else if (args[i] == QLatin1String("--png")) png = args[++i];
-    else if (args[i] == QLatin1String("--units")) units << args[++i];
-    else if (args[i] == QLatin1String("--packages")) packages = args[++i];
-    else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[++i].toInt());
+    if (args[i] == QLatin1String("--dot"))
+      dot = args[++i];
+    else if (args[i] == QLatin1String("--fpc"))
+      fpc = args[++i];
+    else if (args[i] == QLatin1String("--png"))
+      png = args[++i];
+    else if (args[i] == QLatin1String("--units"))
+      units << args[++i];
+    else if (args[i] == QLatin1String("--packages"))
+      packages = args[++i];
+    else if (args[i] == QLatin1String("--runs"))
+      runs = std::max(1, args[++i].toInt());
     else if (args[i] == QLatin1String("--random")) {
       const QStringList f = args[++i].split(':');
       const int n = f[0].toInt();
@@ -405,8 +413,9 @@ int main(int argc, char **argv) {
       }
       Result ours, theirs;
       const QByteArray input = DotText(g);
-      Alternate(n >= 1000 ? 3 : runs, n >= 1000 ? 1 : std::max(1, runs / 2 + 1), [&] { RunOurs(g, ours); },
-                [&] { RunDot(g, input, dot, theirs); });
+      Alternate(
+          n >= 1000 ? 3 : runs, n >= 1000 ? 1 : std::max(1, runs / 2 + 1), [&] { RunOurs(g, ours); },
+          [&] { RunDot(g, input, dot, theirs); });
       Report(g, ours, theirs);
       const TLayoutScore so = ScoreLayout(ours.rects, g.edges), sd = ScoreLayout(theirs.rects, g.edges);
       ++totals.sets;
@@ -437,7 +446,8 @@ int main(int argc, char **argv) {
       RunUnitSet(folder, name, dot, png, runs, digest, totals);
     }
     std::printf("%d sets laid out; %d cross more than dot's; ours %.1f ms, dot %.1f ms in all (ratio %s)\n",
-                totals.sets, totals.behind, totals.oursMs, totals.dotMs, qPrintable(Ratio(totals.oursMs, totals.dotMs)));
+                totals.sets, totals.behind, totals.oursMs, totals.dotMs,
+                qPrintable(Ratio(totals.oursMs, totals.dotMs)));
     return 0;
   }
   for (const QString &pkg : {QStringLiteral("fcl-db"), QStringLiteral("fcl-passrc")}) {
@@ -453,7 +463,8 @@ int main(int argc, char **argv) {
     BenchGraph g = RandomGraph(n, seeds[n == 50 ? 0 : n == 200 ? 1 : 2]);
     Result ours, theirs;
     const QByteArray input = DotText(g);
-    Alternate(n >= 1000 ? 3 : 9, n >= 1000 ? 1 : 5, [&] { RunOurs(g, ours); }, [&] { RunDot(g, input, dot, theirs); });
+    Alternate(
+        n >= 1000 ? 3 : 9, n >= 1000 ? 1 : 5, [&] { RunOurs(g, ours); }, [&] { RunDot(g, input, dot, theirs); });
     Report(g, ours, theirs);
   }
   return 0;

@@ -32,8 +32,8 @@ TLayoutScore ScoreLayout(const std::vector<QRect> &rects, const std::vector<std:
       const Seg &v = segs[j];
       if (v.a == u.a || v.a == u.b || v.b == u.a || v.b == u.b)
         continue;
-      if (std::max(v.p.x(), v.q.x()) < minX || std::min(v.p.x(), v.q.x()) > maxX ||
-          std::max(v.p.y(), v.q.y()) < minY || std::min(v.p.y(), v.q.y()) > maxY)
+      if (std::max(v.p.x(), v.q.x()) < minX || std::min(v.p.x(), v.q.x()) > maxX || std::max(v.p.y(), v.q.y()) < minY ||
+          std::min(v.p.y(), v.q.y()) > maxY)
         continue;
       s.crossings += TSquare::LineIntersectsLine(u.p, u.q, v.p, v.q);
     }

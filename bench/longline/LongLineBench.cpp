@@ -114,7 +114,8 @@ struct TKeys {
 TKeys TypeAtEnd(QsciScintilla *editor, TPaintCounter &counter, int line) {
   const QString before = editor->text(line);
   int eol = 0;
-  while (eol < before.size() && (before.at(before.size() - 1 - eol) == u'\n' || before.at(before.size() - 1 - eol) == u'\r'))
+  while (eol < before.size() &&
+         (before.at(before.size() - 1 - eol) == u'\n' || before.at(before.size() - 1 - eol) == u'\r'))
     ++eol;
   editor->setCursorPosition(line, int(before.size() - eol));
   editor->ensureCursorVisible();

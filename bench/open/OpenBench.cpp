@@ -135,7 +135,9 @@ int Peak(const QString &who, const QString &path) {
 long PeakOf(const QString &who, const QString &path, long *beforeParse = nullptr) {
   // Started through the launcher: a child of this process would count its memory as its own.
   const QList<QByteArray> out =
-      bench::OutputOf(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path}).trimmed().split(' ');
+      bench::OutputOf(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), who, path})
+          .trimmed()
+          .split(' ');
   if (beforeParse)
     *beforeParse = out.value(1).toLong();
   return out.value(0).toLong();
@@ -206,10 +208,10 @@ int main(int argc, char **argv) {
                      {bench::Median(ours) / 1024, bench::Median(peer) / 1024}, "MB");
     // The model's share: what the parsed model of the file keeps, and what the parse needs
     // at its peak; ours without the model against the peer.
-    const QList<QByteArray> model =
-        bench::OutputOf(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QStringLiteral("model"), path})
-            .trimmed()
-            .split(' ');
+    const QList<QByteArray> model = bench::OutputOf(QCoreApplication::applicationFilePath(),
+                                                    {QStringLiteral("--peak"), QStringLiteral("model"), path})
+                                        .trimmed()
+                                        .split(' ');
     const double kept = model.value(0).toDouble() / 1024, parsePeak = model.value(1).toDouble() / 1024;
     std::printf("  the parsed model of the file keeps %.1f MB; its parse peaks %.1f MB above its start\n", kept,
                 parsePeak);

@@ -64,8 +64,7 @@ void Report(const char *title, const QStringList &files, const QString &listFile
 
 // The row of the report: the parse into the model against ctags, the runs alternating.
 void Ratio(const char *row, const QStringList &files, const QString &listFile) {
-  const bench::TPair pair = bench::Alternate([&] { Parse(files); },
-                                             [&] { bench::Ctags(CtagsOptions(), listFile); });
+  const bench::TPair pair = bench::Alternate([&] { Parse(files); }, [&] { bench::Ctags(CtagsOptions(), listFile); });
   bench::RatioLine(row, "ctags", pair);
 }
 } // namespace

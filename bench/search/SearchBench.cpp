@@ -110,10 +110,18 @@ QStringList GrepLines(const Case &c) {
 // A tree of 10,000 small files in 100 folders and four big ones, of program-like lines.
 void MakeTree(const QString &root) {
   std::mt19937 random(10000);
-  static const char *lines[] = {"begin", "end;", "  x := y + 1;", "  List := TStringList.Create;",
-                                "  inherited Create(AOwner);", "procedure TForm1.Button1Click(Sender: TObject);",
-                                "  // a comment", "", "  if a > b then", "    Raise EConvertError.Create('x');",
-                                "  Items: TList;", "var"};
+  static const char *lines[] = {"begin",
+                                "end;",
+                                "  x := y + 1;",
+                                "  List := TStringList.Create;",
+                                "  inherited Create(AOwner);",
+                                "procedure TForm1.Button1Click(Sender: TObject);",
+                                "  // a comment",
+                                "",
+                                "  if a > b then",
+                                "    Raise EConvertError.Create('x');",
+                                "  Items: TList;",
+                                "var"};
   const auto text = [&](int count) {
     QByteArray t;
     for (int i = 0; i < count; ++i)
@@ -168,9 +176,9 @@ int main(int argc, char **argv) {
     if (haveRg)
       tRg = Best([&] { rg = Peer(QStringLiteral("rg"), RgArguments(c), folder, false); });
     // One thread against grep, alternating.
-    const bench::TPair fair = bench::Alternate(
-        [&] { single = Ours(folder, c, 1); },
-        [&] { grep = Peer(QStringLiteral("grep"), GrepArguments(c), folder, c.regEx); }, 5);
+    const bench::TPair fair =
+        bench::Alternate([&] { single = Ours(folder, c, 1); },
+                         [&] { grep = Peer(QStringLiteral("grep"), GrepArguments(c), folder, c.regEx); }, 5);
     const QByteArray row = (QStringLiteral("search, 1 thread: ") + QString::fromUtf8(c.name)).toUtf8();
     bench::RatioLine(row.constData(), "grep -r", fair);
     const bool same = ours == grep && single == ours && (!haveRg || rg == ours);
@@ -205,7 +213,8 @@ int main(int argc, char **argv) {
       if (haveRg)
         programs.push_back({QStringLiteral("rg"), RgLines(c)});
       const std::vector<double> m = bench::AlternateRuns(programs, 7, where);
-      const QByteArray row = QStringLiteral("grepdump %1: %2").arg(QLatin1String(set), QString::fromUtf8(c.name)).toUtf8();
+      const QByteArray row =
+          QStringLiteral("grepdump %1: %2").arg(QLatin1String(set), QString::fromUtf8(c.name)).toUtf8();
       if (haveRg)
         bench::RatioLine(row.constData(), "rg", {m[0], m[2]});
       bench::RatioLine(row.constData(), "grep -r", {m[0], m[1]});
@@ -215,9 +224,11 @@ int main(int argc, char **argv) {
         const QHash<QByteArray, qint64> theirs = PerFile(bench::OutputOf(QStringLiteral("rg"), rgCounts, where));
         if (ours != theirs) {
           std::printf("  HITS DIFFER from rg's in %lld files\n",
-                      static_cast<long long>(std::count_if(ours.keyBegin(), ours.keyEnd(), [&](const QByteArray &k) {
-                        return ours.value(k) != theirs.value(k);
-                      }) + std::count_if(theirs.keyBegin(), theirs.keyEnd(), [&](const QByteArray &k) { return !ours.contains(k); })));
+                      static_cast<long long>(
+                          std::count_if(ours.keyBegin(), ours.keyEnd(),
+                                        [&](const QByteArray &k) { return ours.value(k) != theirs.value(k); }) +
+                          std::count_if(theirs.keyBegin(), theirs.keyEnd(),
+                                        [&](const QByteArray &k) { return !ours.contains(k); })));
           ++mismatches;
         }
       }

@@ -60,9 +60,10 @@ QByteArray Msc(int pairs) {
     out += (i ? ", L" : "  L") + QByteArray::number(i);
   out += ";\n";
   for (const TPair &p : Chain(pairs))
-    out += p.to >= 0 ? "  L" + QByteArray::number(p.from) + " => L" + QByteArray::number(p.to) + " [label=\"call" +
-                           QByteArray::number(p.to) + "()\"];\n"
-                     : "  L" + QByteArray::number(p.from) + " >> L" + QByteArray::number(-p.to - 1) + " [label=\"r\"];\n";
+    out += p.to >= 0
+               ? "  L" + QByteArray::number(p.from) + " => L" + QByteArray::number(p.to) + " [label=\"call" +
+                     QByteArray::number(p.to) + "()\"];\n"
+               : "  L" + QByteArray::number(p.from) + " >> L" + QByteArray::number(-p.to - 1) + " [label=\"r\"];\n";
   return out + "}\n";
 }
 
@@ -95,8 +96,9 @@ qint64 OpenLayOutRender(const QString &path) {
 }
 
 bool Mscgen(const QString &in, const QString &out) {
-  const bench::TRun run = bench::RunProcess(QStringLiteral("mscgen"), {QStringLiteral("-T"), QStringLiteral("png"),
-                                                                        QStringLiteral("-i"), in, QStringLiteral("-o"), out});
+  const bench::TRun run =
+      bench::RunProcess(QStringLiteral("mscgen"), {QStringLiteral("-T"), QStringLiteral("png"), QStringLiteral("-i"),
+                                                   in, QStringLiteral("-o"), out});
   return run.Ok && run.Status == 0;
 }
 

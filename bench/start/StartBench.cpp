@@ -39,7 +39,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 void Settle() {
@@ -48,7 +47,6 @@ void Settle() {
 }
 
 int hiveSaves = 0;
-
 
 // One world for every run: registry, config and cache folders of its own, its first start made
 // before the timed runs (a start as users have it every day). The session stays until the next
@@ -135,7 +133,8 @@ TStart StartToIdle(const QString &program, const QStringList &arguments, const Q
   const double start = bench::NowSeconds();
   // On the display, whatever platform this bench itself runs on.
   bench::TLaunched p(program, arguments, {},
-                     environment + QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
+                     environment +
+                         QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
   TStart result;
   if (p.Pid() <= 0)
     return result;
@@ -172,7 +171,8 @@ int main(int argc, char **argv) {
   const int rounds = options.Rounds;
   const double limit = options.Limit;
   QStringList units;
-  for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
+  for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files,
+                       QDirIterator::Subdirectories);
        it.hasNext();)
     units << it.next();
   std::sort(units.begin(), units.end());
@@ -197,7 +197,8 @@ int main(int argc, char **argv) {
   QTemporaryDir oursHome, geanyHome;
   QDir().mkpath(oursHome.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")));
   const QStringList oursEnv{QStringLiteral("HOME=") + oursHome.path(),
-                            QStringLiteral("VELMORA_REGISTRY_DIR=") + oursHome.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")),
+                            QStringLiteral("VELMORA_REGISTRY_DIR=") +
+                                oursHome.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")),
                             QStringLiteral("XDG_CONFIG_HOME=") + oursHome.filePath(QStringLiteral("config")),
                             QStringLiteral("XDG_CACHE_HOME=") + oursHome.filePath(QStringLiteral("cache"))};
   const QStringList geanyEnv{QStringLiteral("HOME=") + geanyHome.path()};
@@ -213,8 +214,8 @@ int main(int argc, char **argv) {
     for (int r = 0; r < rounds; ++r)
       for (int side = 0; side < 2; ++side) {
         const TStart s = side == 0 ? StartToIdle(velmora, files, oursEnv, display.Name, files.last(), limit)
-                                   : StartToIdle(QStringLiteral("geany"), geanyOptions + files, geanyEnv,
-                                                 display.Name, files.last(), limit);
+                                   : StartToIdle(QStringLiteral("geany"), geanyOptions + files, geanyEnv, display.Name,
+                                                 files.last(), limit);
         capped = capped || s.Idle < 0;
         idle[side].push_back(s.Idle < 0 ? limit : s.Idle);
         cpu[side].push_back(s.Cpu);

@@ -30,11 +30,26 @@ QString LargeDiagram() {
   int statements = 0;
   for (int i = 0; statements < 500; ++i) {
     switch (i % 5) {
-    case 0: s += QStringLiteral("a%1 := b + %1; c := a%1 * 2; ").arg(i); statements += 2; break;
-    case 1: s += QStringLiteral("while i < %1 do begin i := i + 1; s := s + i end; ").arg(i); statements += 2; break;
-    case 2: s += QStringLiteral("if i > %1 then writeln(i) else begin y := %1; z := y end; ").arg(i); statements += 3; break;
-    case 3: s += QStringLiteral("case k of 1: p := %1; 2: q := %1; else r := 0 end; ").arg(i); statements += 3; break;
-    default: s += QStringLiteral("repeat j := j - 1; if j = %1 then k := 0 until j < 0; ").arg(i); statements += 2; break;
+    case 0:
+      s += QStringLiteral("a%1 := b + %1; c := a%1 * 2; ").arg(i);
+      statements += 2;
+      break;
+    case 1:
+      s += QStringLiteral("while i < %1 do begin i := i + 1; s := s + i end; ").arg(i);
+      statements += 2;
+      break;
+    case 2:
+      s += QStringLiteral("if i > %1 then writeln(i) else begin y := %1; z := y end; ").arg(i);
+      statements += 3;
+      break;
+    case 3:
+      s += QStringLiteral("case k of 1: p := %1; 2: q := %1; else r := 0 end; ").arg(i);
+      statements += 3;
+      break;
+    default:
+      s += QStringLiteral("repeat j := j - 1; if j = %1 then k := 0 until j < 0; ").arg(i);
+      statements += 2;
+      break;
     }
   }
   return s;

@@ -34,13 +34,22 @@ QByteArray MakeFile(int algorithms, bool spread) {
   QStringList l{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12", "FontColor: 0"};
   for (int i = 0; i < algorithms; ++i) {
     const int x = spread ? (i % 50) * 420 : 100, y = spread ? (i / 50) * 320 : 150;
-    l << "- Kind: Algorithm" << "  SwitchWithCaseLine: False" << QStringLiteral("  RectPos|0 0 400 286 %1 %2").arg(x).arg(y)
-      << QStringLiteral("  Algorithmus Summe%1(n)|0 0 400 30 5 2").arg(i) << "    s = 0|0 30 400 51 5 32" << "    for: "
-      << QString::fromUtf8("      wiederhole für i=1 bis n|0 51 400 200 5 53") << "      for head|22 72 400 200 22 72"
-      << "      if: " << "        i mod 2 = 0|22 72 400 114 5 74" << "        then list head|22 114 200 114 22 114"
-      << "        s = s + i|22 114 200 200 27 116" << "      else:" << "        else list head|200 114 400 114 200 114"
-      << "        s = s - 1|200 114 400 200 205 116" << "    while: " << "      wiederhole solange s > 100|0 200 400 250 5 202"
-      << "      while head|22 221 400 250 22 221" << "      s = s div 2|22 221 400 250 27 223"
+    l << "- Kind: Algorithm"
+      << "  SwitchWithCaseLine: False" << QStringLiteral("  RectPos|0 0 400 286 %1 %2").arg(x).arg(y)
+      << QStringLiteral("  Algorithmus Summe%1(n)|0 0 400 30 5 2").arg(i) << "    s = 0|0 30 400 51 5 32"
+      << "    for: " << QString::fromUtf8("      wiederhole für i=1 bis n|0 51 400 200 5 53")
+      << "      for head|22 72 400 200 22 72"
+      << "      if: "
+      << "        i mod 2 = 0|22 72 400 114 5 74"
+      << "        then list head|22 114 200 114 22 114"
+      << "        s = s + i|22 114 200 200 27 116"
+      << "      else:"
+      << "        else list head|200 114 400 114 200 114"
+      << "        s = s - 1|200 114 400 200 205 116"
+      << "    while: "
+      << "      wiederhole solange s > 100|0 200 400 250 5 202"
+      << "      while head|22 221 400 250 22 221"
+      << "      s = s div 2|22 221 400 250 27 223"
       << "    Ausgabe: s|0 250 400 286 5 252";
   }
   return "\xEF\xBB\xBF" + (l.join("\r\n") + "\r\n").toUtf8(); // marked, as the window writes UTF-8
@@ -99,7 +108,8 @@ int Child(int argc, char **argv, const QString &mode, const QString &file, const
   if (!out.open(QIODevice::WriteOnly))
     return 2;
   out.write(QByteArray::number(seconds) + ' ' + QByteArray::number(qlonglong(PeakKb() - before)) + ' ' +
-            QByteArray::number(longest / 1e9) + ' ' + (ok ? "ok" : "failed") + ' ' + QByteArray::number(PeakKb()) + '\n');
+            QByteArray::number(longest / 1e9) + ' ' + (ok ? "ok" : "failed") + ' ' + QByteArray::number(PeakKb()) +
+            '\n');
   return 0;
 }
 
@@ -140,7 +150,8 @@ TFigures Run(const QString &self, const QString &mode, const QString &file, cons
 
 int main(int argc, char **argv) {
   if (argc == 5 && QByteArray(argv[1]) == "--child")
-    return Child(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    return Child(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                 QString::fromLocal8Bit(argv[4]));
   const int algorithms = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
   std::printf("%s\n", bench::PinToLast(2).c_str());
   QTemporaryDir dir;
@@ -162,9 +173,10 @@ int main(int argc, char **argv) {
                 algorithms, spread ? "spread" : "stacked", bytes.size() / 1e6, read.seconds, read.peakKb / 1024.0,
                 open.seconds, open.peakKb / 1024.0, open.unanswered, read.seconds > 0 ? open.seconds / read.seconds : 0,
                 read.peakKb > 0 ? double(open.peakKb) / read.peakKb : 0, read.ok && open.ok ? "" : " (a run failed)");
-    std::printf("  whole processes: open %.0f MB, nsddump -p %.2f s, %.0f MB; open/nsddump %.2f (time) %.2f (memory)%s\n",
-                open.wholeKb / 1024.0, dump.seconds, dump.wholeKb / 1024.0, dump.seconds > 0 ? open.seconds / dump.seconds : 0,
-                dump.wholeKb > 0 ? double(open.wholeKb) / dump.wholeKb : 0, dump.ok ? "" : " (nsddump failed)");
+    std::printf(
+        "  whole processes: open %.0f MB, nsddump -p %.2f s, %.0f MB; open/nsddump %.2f (time) %.2f (memory)%s\n",
+        open.wholeKb / 1024.0, dump.seconds, dump.wholeKb / 1024.0, dump.seconds > 0 ? open.seconds / dump.seconds : 0,
+        dump.wholeKb > 0 ? double(open.wholeKb) / dump.wholeKb : 0, dump.ok ? "" : " (nsddump failed)");
   }
   return 0;
 }

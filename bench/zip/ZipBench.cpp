@@ -25,7 +25,6 @@
 namespace {
 constexpr int kRounds = 5; // the best of five, with warm file caches
 
-
 // Best time of the runs; prepare runs untimed before each.
 double BestOf(const std::function<void()> &run, const std::function<void()> &prepare = {}) {
   double best = 1e30;
@@ -185,7 +184,10 @@ int main(int argc, char **argv) {
       },
       fresh);
   const double extractTheirs = BestOf(
-      [&] { Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), target}); },
+      [&] {
+        Run(QStringLiteral("unzip"),
+            {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), target});
+      },
       fresh);
   Report("extract (unzip -qq -o)", extractOurs, extractTheirs, "unzip");
 
@@ -193,7 +195,8 @@ int main(int argc, char **argv) {
   // unzip -o into a tree of its own; both trees must then hold the same files.
   const QString peerTarget = work.filePath(QStringLiteral("peer"));
   QDir().mkpath(peerTarget);
-  Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget});
+  Run(QStringLiteral("unzip"),
+      {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget});
   fresh();
   {
     TArZip zip;
@@ -208,7 +211,10 @@ int main(int argc, char **argv) {
         zip.setOverwriteAction(oaOverwriteAll);
         zip.ExtractAll(target);
       },
-      [&] { Run(QStringLiteral("unzip"), {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget}); },
+      [&] {
+        Run(QStringLiteral("unzip"),
+            {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget});
+      },
       5);
   bench::RatioLine("extract over an existing tree", "unzip -o", over);
   {
@@ -230,8 +236,11 @@ int main(int argc, char **argv) {
         zip.AddFolder(source, parent, true, QStringLiteral("*.*"));
       },
       noArchive);
-  const double addTheirs =
-      BestOf([&] { Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent); }, noArchive);
+  const double addTheirs = BestOf(
+      [&] {
+        Run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), added, base}, parent);
+      },
+      noArchive);
   Report("add a tree (zip -r)", addOurs, addTheirs, "zip");
 
   // The listing of a jar as a user starts it: zipdump -l and unzip -l, each a fresh process.
@@ -245,8 +254,10 @@ int main(int argc, char **argv) {
       return 1;
   }
   const QString zipdump = QCoreApplication::applicationDirPath() + QStringLiteral("/zipdump");
-  const QList<QPair<QByteArray, QByteArray>> ours = Listed(bench::OutputOf(zipdump, {QStringLiteral("-l"), jar}), false);
-  const QList<QPair<QByteArray, QByteArray>> theirs = Listed(bench::OutputOf(QStringLiteral("unzip"), {QStringLiteral("-l"), jar}), true);
+  const QList<QPair<QByteArray, QByteArray>> ours =
+      Listed(bench::OutputOf(zipdump, {QStringLiteral("-l"), jar}), false);
+  const QList<QPair<QByteArray, QByteArray>> theirs =
+      Listed(bench::OutputOf(QStringLiteral("unzip"), {QStringLiteral("-l"), jar}), true);
   std::printf("%s, %s\n", qPrintable(QFileInfo(jar).fileName()), bench::PinToLast(1).c_str());
   const std::vector<double> medians = bench::AlternateRuns(
       {{zipdump, {QStringLiteral("-l"), jar}}, {QStringLiteral("unzip"), {QStringLiteral("-l"), jar}}}, 15);
@@ -255,7 +266,8 @@ int main(int argc, char **argv) {
 
   // Peak memory of the listing of a large archive, in turn with unzip -l.
   if (large.isEmpty()) {
-    for (const QString &jdk : QDir(QStringLiteral("/usr/lib/jvm")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString &jdk :
+         QDir(QStringLiteral("/usr/lib/jvm")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
       if (QFileInfo(QStringLiteral("/usr/lib/jvm/%1/lib/src.zip").arg(jdk)).isFile() && large.isEmpty())
         large = QStringLiteral("/usr/lib/jvm/%1/lib/src.zip").arg(jdk);
     if (large.isEmpty())
@@ -266,7 +278,8 @@ int main(int argc, char **argv) {
     const auto measured = [](const QString &program, const QStringList &args, double &kb, double &seconds) {
       QProcess p;
       p.setStandardOutputFile(QProcess::nullDevice());
-      p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M %e"), program} + args);
+      p.start(QStringLiteral("/usr/bin/time"),
+              QStringList{QStringLiteral("-f"), QStringLiteral("%M %e"), program} + args);
       p.waitForFinished(-1);
       const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
       const QList<QByteArray> f = lines.last().split(' ');

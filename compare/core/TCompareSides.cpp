@@ -42,8 +42,8 @@ TCompareSide ReadCompareSide(QByteArray &&bytes) {
   return side;
 }
 
-bool CompareCopies(TDiff &diff, const TLinesCopy &lines1, const TLinesCopy &lines2, bool IgnoreCase,
-                   bool IgnoreBlanks, int &head) {
+bool CompareCopies(TDiff &diff, const TLinesCopy &lines1, const TLinesCopy &lines2, bool IgnoreCase, bool IgnoreBlanks,
+                   int &head) {
   // The equal lines at both ends are cut off before any line gets an id; the ids of the lines
   // between go to the engine, which keeps them as its own sequences.
   TTrimmedLineIds ids;

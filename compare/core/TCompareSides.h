@@ -23,5 +23,5 @@ TCompareSide ReadCompareSide(QByteArray &&bytes);
 // Compares the lines of two copies with the options; false when the engine gave up or is busy.
 // head: the equal lines before those the engine compared, to be added to the records' x and to
 // the y of added and replaced lines.
-bool CompareCopies(TDiff &diff, const TLinesCopy &lines1, const TLinesCopy &lines2, bool IgnoreCase,
-                   bool IgnoreBlanks, int &head);
+bool CompareCopies(TDiff &diff, const TLinesCopy &lines1, const TLinesCopy &lines2, bool IgnoreCase, bool IgnoreBlanks,
+                   int &head);

@@ -21,8 +21,7 @@ constexpr int NoneB = INT_MAX;
 constexpr qint64 EventIntervalMs = 10;
 
 qint64 Counter() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -392,8 +391,8 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
 
   // The changed lines of both sides between head and tail: those the other side lacks and those
   // the search found changed; then slid to where they make the fewest hunks.
-  const auto sideOf = [](const TRankedFlags &occurs, const std::vector<qint32> &kept,
-                         const std::vector<bool> &searched, int size) {
+  const auto sideOf = [](const TRankedFlags &occurs, const std::vector<qint32> &kept, const std::vector<bool> &searched,
+                         int size) {
     TSide side{occurs, kept, std::vector<bool>(size_t(size), false)};
     for (int i = 0, k = 0; i < size; ++i)
       side.changed[size_t(i)] = occurs[size_t(i)] ? bool(searched[size_t(k++)]) : true;
@@ -513,7 +512,7 @@ bool TDiff::CompareRange(int x1, int y1, int x2, int y2) {
     reach(D + 1);
 
     // Forward pass.
-    const int pLo = fLo, pHi = fHi; // pass D - 1
+    const int pLo = fLo, pHi = fHi;   // pass D - 1
     const int qLo = fLo1, qHi = fHi1; // pass D - 2
     fLo = std::max(-D, -M);
     if ((fLo + D) & 1)
@@ -636,8 +635,8 @@ std::vector<QStringView> LineViews(const QString &text) {
   return lines;
 }
 
-TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStringView> &lines2,
-                 bool IgnoreCase, bool IgnoreBlanks) {
+TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStringView> &lines2, bool IgnoreCase,
+                 bool IgnoreBlanks) {
   TLineIds result;
   const size_t total = lines1.size() + lines2.size();
   // The lines as compared, and their hashes.
@@ -698,8 +697,7 @@ TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStri
   return result;
 }
 
-TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase,
-                 bool IgnoreBlanks) {
+TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase, bool IgnoreBlanks) {
   const std::vector<QStringView> views1(lines1.cbegin(), lines1.cend());
   const std::vector<QStringView> views2(lines2.cbegin(), lines2.cend());
   return LineIds(views1, views2, IgnoreCase, IgnoreBlanks);

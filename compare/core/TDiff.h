@@ -99,10 +99,9 @@ std::vector<QStringView> LineViews(const QString &text);
 struct TLineIds {
   std::vector<qint32> Ids1, Ids2;
 };
-TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStringView> &lines2,
-                 bool IgnoreCase, bool IgnoreBlanks);
-TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase,
+TLineIds LineIds(const std::vector<QStringView> &lines1, const std::vector<QStringView> &lines2, bool IgnoreCase,
                  bool IgnoreBlanks);
+TLineIds LineIds(const QStringList &lines1, const QStringList &lines2, bool IgnoreCase, bool IgnoreBlanks);
 
 // Lines of UTF-8 text, each followed by LF, as the options compare them: each normalised as
 // HashLine does, in UTF-8, each followed by LF.

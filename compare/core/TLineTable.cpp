@@ -259,7 +259,9 @@ enum class ByteKind { Ascii, Utf8, Ansi, Other };
 // character per byte).
 ByteKind KindOf(const QByteArray &bytes, qsizetype &skip) {
   skip = 0;
-  const auto starts = [&](const char *mark, qsizetype n) { return bytes.size() >= n && std::memcmp(bytes.constData(), mark, size_t(n)) == 0; };
+  const auto starts = [&](const char *mark, qsizetype n) {
+    return bytes.size() >= n && std::memcmp(bytes.constData(), mark, size_t(n)) == 0;
+  };
   if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
     return ByteKind::Other;
   if (starts("\xEF\xBB\xBF", 3) && QByteArrayView(bytes).sliced(3).isValidUtf8()) {
@@ -278,8 +280,8 @@ TTrimmedLineIds FileLineIds(const QString &path1, const QString &path2) {
   const QByteArray bytes2 = SourceFile::ReadFileBytes(path2);
   qsizetype skip1 = 0, skip2 = 0;
   const ByteKind k1 = KindOf(bytes1, skip1), k2 = KindOf(bytes2, skip2);
-  const bool bytewise = k1 != ByteKind::Other && k2 != ByteKind::Other &&
-                        (k1 == k2 || k1 == ByteKind::Ascii || k2 == ByteKind::Ascii);
+  const bool bytewise =
+      k1 != ByteKind::Other && k2 != ByteKind::Other && (k1 == k2 || k1 == ByteKind::Ascii || k2 == ByteKind::Ascii);
   if (bytewise)
     return TrimmedLineIds(QByteArrayView(bytes1).sliced(skip1), QByteArrayView(bytes2).sliced(skip2));
   const QString text1 = SourceFile::DecodeText(bytes1);

@@ -10,8 +10,8 @@ class QString;
 #include <vector>
 
 struct TTrimmedLineIds {
-  int Lines1 = 0, Lines2 = 0; // lines of each text
-  int Head = 0, Tail = 0;     // equal lines at the start and at the end of both
+  int Lines1 = 0, Lines2 = 0;     // lines of each text
+  int Head = 0, Tail = 0;         // equal lines at the start and at the end of both
   std::vector<qint32> Ids1, Ids2; // the lines between: equal ids exactly for equal lines
 };
 

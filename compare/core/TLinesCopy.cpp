@@ -123,7 +123,8 @@ TLinesCopy TLinesCopy::FromAnsi(TLinesCopy &&ansi) {
   TLinesCopy c = std::move(ansi);
   const qsizetype n = c.bytes_.size();
   qsizetype size = n;
-  for (qsizetype i = Scan::NextNonAscii(c.bytes_.constData(), 0, n); i < n; i = Scan::NextNonAscii(c.bytes_.constData(), i + 1, n))
+  for (qsizetype i = Scan::NextNonAscii(c.bytes_.constData(), 0, n); i < n;
+       i = Scan::NextNonAscii(c.bytes_.constData(), i + 1, n))
     size += table.size[uchar(c.bytes_[i]) - 0x80] - 1;
   if (size == n)
     return c;

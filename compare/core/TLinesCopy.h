@@ -16,8 +16,7 @@ public:
   // The lines of UTF-8 text (breaks CR LF, LF or CR), keeping only those keep(line) accepts.
   // As rows, every break ends a line and the part after the last break is a line too, empty
   // or not (an editor's rows); otherwise a text ending in a break has no empty last line.
-  static TLinesCopy FromUtf8(QByteArrayView utf8, bool asRows = false,
-                             const std::function<bool(int)> &keep = {});
+  static TLinesCopy FromUtf8(QByteArrayView utf8, bool asRows = false, const std::function<bool(int)> &keep = {});
   // The lines of UTF-8 text, made in the text's own room (its breaks become LF); counts the
   // breaks of each kind it had, and tells whether it had any byte of 0x80 or above.
   struct TBreaks {

@@ -7,7 +7,7 @@
 struct TSettingDescriptor;
 
 struct TAssociationSettings {
-  QString AdditionalAssociations;  // none
+  QString AdditionalAssociations; // none
 };
 
 // The catalogue rows of the section, in the order of the read.

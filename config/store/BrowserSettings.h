@@ -7,8 +7,8 @@
 struct TSettingDescriptor;
 
 struct TBrowserSettings {
-  QString BrowserOpenKeys;         // none
-  QString BrowserProgramm;         // found at the first read of a run, never stored
+  QString BrowserOpenKeys; // none
+  QString BrowserProgramm; // found at the first read of a run, never stored
   QString BrowserTitel;
 };
 

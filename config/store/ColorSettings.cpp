@@ -6,7 +6,9 @@ namespace {
 // The highlighter colours are read with the active line, which they paint under.
 void readActiveLineColor(TSettingsModel &m, const TSettingDescriptor &d) {
   m.ReadUserColors();
-  m.ActiveLineColor = m.NoActiveLineColor ? clNone : m.ReadIntegerU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), d.DefInt);
+  m.ActiveLineColor = m.NoActiveLineColor
+                          ? clNone
+                          : m.ReadIntegerU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), d.DefInt);
 }
 } // namespace
 

@@ -7,8 +7,8 @@
 struct TSettingDescriptor;
 
 struct TCommentSettings {
-  QString JavaAutor;               // none
-  QString MethodComment;           // none; stored with ";" for its line breaks
+  QString JavaAutor;     // none
+  QString MethodComment; // none; stored with ";" for its line breaks
 };
 
 // The catalogue rows of the section, in the order of the read.

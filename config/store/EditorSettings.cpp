@@ -6,7 +6,8 @@ namespace {
 // The indent reaches the editors' line operations as soon as it is read.
 void readIndent(TSettingsModel &m, const TSettingDescriptor &d) {
   ReadSetting(m, d);
-  if (m.Hooks.IndentChanged) m.Hooks.IndentChanged(m.Indent);
+  if (m.Hooks.IndentChanged)
+    m.Hooks.IndentChanged(m.Indent);
 }
 } // namespace
 
@@ -41,8 +42,11 @@ QList<TSettingDescriptor> EditorSettingRows() {
 
 QString TEditorSettings::DefaultEncodingName() const {
   switch (DefaultEncoding) {
-  case 0: return QStringLiteral("ANSI");
-  case 1: return QStringLiteral("UTF-8");
-  default: return QStringLiteral("UTF-16");
+  case 0:
+    return QStringLiteral("ANSI");
+  case 1:
+    return QStringLiteral("UTF-8");
+  default:
+    return QStringLiteral("UTF-16");
   }
 }

@@ -21,8 +21,8 @@ struct TEditorSettings {
   bool EightyColumnLine = true;
   bool IndentSourcecode = true;
   bool LineNumbering = true;
-  QString KeyboardFile;            // none
-  int DefaultEncoding = 1;         // 0 ANSI, 1 UTF-8, 2 UTF-16: new files are UTF-8 here
+  QString KeyboardFile;    // none
+  int DefaultEncoding = 1; // 0 ANSI, 1 UTF-8, 2 UTF-16: new files are UTF-8 here
 
   // The encoding of new files as the editor names it: "ANSI", "UTF-8" or "UTF-16".
   QString DefaultEncodingName() const;

@@ -22,8 +22,8 @@ void readStructogramFont(TSettingsModel &m, const D &d) {
 } // namespace
 
 const char *TFontSettings::DefaultEditFontName() {
-  static const char *const preferred[] = {"Consolas",      "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
-                                          "Ubuntu Mono",   "Cascadia Mono",    "Courier New",     "Menlo",
+  static const char *const preferred[] = {"Consolas",    "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
+                                          "Ubuntu Mono", "Cascadia Mono",    "Courier New",     "Menlo",
                                           "Monaco"};
   // Without a window system there is no font to ask about; the first name stands.
   if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

@@ -15,16 +15,26 @@ struct RoleName {
 };
 
 const RoleName kRoles[] = {
-    {"Window", QPalette::Window},       {"WindowText", QPalette::WindowText},
-    {"Base", QPalette::Base},           {"AlternateBase", QPalette::AlternateBase},
-    {"Text", QPalette::Text},           {"Button", QPalette::Button},
-    {"ButtonText", QPalette::ButtonText}, {"BrightText", QPalette::BrightText},
-    {"Highlight", QPalette::Highlight}, {"HighlightedText", QPalette::HighlightedText},
-    {"ToolTipBase", QPalette::ToolTipBase}, {"ToolTipText", QPalette::ToolTipText},
-    {"Link", QPalette::Link},           {"LinkVisited", QPalette::LinkVisited},
-    {"PlaceholderText", QPalette::PlaceholderText}, {"Light", QPalette::Light},
-    {"Midlight", QPalette::Midlight},   {"Mid", QPalette::Mid},
-    {"Dark", QPalette::Dark},           {"Shadow", QPalette::Shadow},
+    {"Window", QPalette::Window},
+    {"WindowText", QPalette::WindowText},
+    {"Base", QPalette::Base},
+    {"AlternateBase", QPalette::AlternateBase},
+    {"Text", QPalette::Text},
+    {"Button", QPalette::Button},
+    {"ButtonText", QPalette::ButtonText},
+    {"BrightText", QPalette::BrightText},
+    {"Highlight", QPalette::Highlight},
+    {"HighlightedText", QPalette::HighlightedText},
+    {"ToolTipBase", QPalette::ToolTipBase},
+    {"ToolTipText", QPalette::ToolTipText},
+    {"Link", QPalette::Link},
+    {"LinkVisited", QPalette::LinkVisited},
+    {"PlaceholderText", QPalette::PlaceholderText},
+    {"Light", QPalette::Light},
+    {"Midlight", QPalette::Midlight},
+    {"Mid", QPalette::Mid},
+    {"Dark", QPalette::Dark},
+    {"Shadow", QPalette::Shadow},
 };
 
 constexpr qint64 kMaxStyleSheet = 1024 * 1024;
@@ -33,30 +43,36 @@ constexpr qint64 kMaxStyleSheet = 1024 * 1024;
 
 bool ReadGuiStyleFile(const QString &path, TGuiStyle *style) {
   try {
-    if (!QFileInfo(path).isFile()) return false;
+    if (!QFileInfo(path).isFile())
+      return false;
     IniFile ini(path);
     const QString name = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Name"), QString()).trimmed();
-    if (name.isEmpty()) return false;
+    if (name.isEmpty())
+      return false;
     TGuiStyle s;
     s.Name = name;
     s.File = path;
     s.Base = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Base"), s.Base);
     s.PanelColor = QColor(ini.ReadString(QStringLiteral("Style"), QStringLiteral("PanelColor"), QString()));
-    s.InactiveTabTextColor = QColor(ini.ReadString(QStringLiteral("Style"), QStringLiteral("InactiveTabTextColor"), QString()));
+    s.InactiveTabTextColor =
+        QColor(ini.ReadString(QStringLiteral("Style"), QStringLiteral("InactiveTabTextColor"), QString()));
     for (const RoleName &r : kRoles) {
       const QColor c(ini.ReadString(QStringLiteral("Palette"), QString::fromLatin1(r.Name), QString()));
-      if (c.isValid()) s.Palette.setColor(QPalette::All, r.Role, c);
+      if (c.isValid())
+        s.Palette.setColor(QPalette::All, r.Role, c);
     }
     // disabled text is the text colour dimmed toward the window colour
     const QColor text = s.Palette.color(QPalette::Text), window = s.Palette.color(QPalette::Window);
-    const QColor dim((text.red() + window.red()) / 2, (text.green() + window.green()) / 2, (text.blue() + window.blue()) / 2);
+    const QColor dim((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                     (text.blue() + window.blue()) / 2);
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
       s.Palette.setColor(QPalette::Disabled, role, dim);
     const QString sheet = ini.ReadString(QStringLiteral("Style"), QStringLiteral("StyleSheet"), QString()).trimmed();
     if (!sheet.isEmpty()) {
       // only a file beside the descriptor
       QFile f(QFileInfo(path).dir().filePath(QFileInfo(sheet).fileName()));
-      if (f.size() <= kMaxStyleSheet && f.open(QIODevice::ReadOnly)) s.StyleSheet = QString::fromUtf8(f.readAll());
+      if (f.size() <= kMaxStyleSheet && f.open(QIODevice::ReadOnly))
+        s.StyleSheet = QString::fromUtf8(f.readAll());
     }
     *style = s;
     return true;
@@ -71,7 +87,8 @@ QList<TGuiStyle> ReadGuiStyles(const QString &stylesFolder) {
   const QDir dir(stylesFolder);
   for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
     TGuiStyle s;
-    if (ReadGuiStyleFile(dir.filePath(name), &s)) styles.append(s);
+    if (ReadGuiStyleFile(dir.filePath(name), &s))
+      styles.append(s);
   }
   return styles;
 }

@@ -11,7 +11,7 @@
 struct TGuiStyle {
   QString Name;
   QString Base = QStringLiteral("Fusion");
-  QString StyleSheet;        // the text of the style sheet, empty when none
+  QString StyleSheet; // the text of the style sheet, empty when none
   QPalette Palette;
   QColor PanelColor;
   QColor InactiveTabTextColor;

@@ -30,7 +30,8 @@ template <size_t N> void apply(THighlighterColors &c, const BuiltIn (&table)[N],
     if (THighlighterAttribute *a = c.Find(QString::fromLatin1(b.Name))) {
       a->Foreground = b.Foreground;
       a->Background = clNone;
-      if (withStyle) a->Style = b.Style;
+      if (withStyle)
+        a->Style = b.Style;
     }
 }
 
@@ -40,8 +41,8 @@ QStringList THighlighterColors::AttributeNames(TKind kind) {
   using namespace HlAttr;
   QStringList names;
   if (kind == Pascal) {
-    for (const char *n : {Assembler, Character, Comment, Directive, Float, Hex, Identifier, ReservedWord,
-                          Number, Space, String, Symbol})
+    for (const char *n : {Assembler, Character, Comment, Directive, Float, Hex, Identifier, ReservedWord, Number, Space,
+                          String, Symbol})
       names << QString::fromLatin1(n);
   } else {
     for (const char *n : {Comment, Escape, Identifier, ReservedWord, Space, Symbol, Text, UnknownWord, Value})
@@ -54,7 +55,8 @@ THighlighterColors::THighlighterColors(TKind kind) : kind_(kind) { SetBuiltIn();
 
 THighlighterAttribute *THighlighterColors::Find(const QString &name) {
   for (THighlighterAttribute &a : Attributes)
-    if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return &a;
+    if (a.Name.compare(name, Qt::CaseInsensitive) == 0)
+      return &a;
   return nullptr;
 }
 
@@ -64,14 +66,19 @@ const THighlighterAttribute *THighlighterColors::Find(const QString &name) const
 
 void THighlighterColors::SetBuiltIn() {
   Attributes.clear();
-  for (const QString &n : AttributeNames(kind_)) Attributes.append(THighlighterAttribute{n});
-  if (kind_ == Pascal) apply(*this, kPascalBuiltIn, true);
-  else apply(*this, kHTMLBuiltIn, true);
+  for (const QString &n : AttributeNames(kind_))
+    Attributes.append(THighlighterAttribute{n});
+  if (kind_ == Pascal)
+    apply(*this, kPascalBuiltIn, true);
+  else
+    apply(*this, kHTMLBuiltIn, true);
 }
 
 void THighlighterColors::RestoreBuiltInColors() {
-  if (kind_ == Pascal) apply(*this, kPascalBuiltIn, false);
-  else apply(*this, kHTMLBuiltIn, false);
+  if (kind_ == Pascal)
+    apply(*this, kPascalBuiltIn, false);
+  else
+    apply(*this, kHTMLBuiltIn, false);
 }
 
 bool ParseColorValue(const QString &text, TColor *value) {
@@ -79,21 +86,27 @@ bool ParseColorValue(const QString &text, TColor *value) {
   bool ok = false;
   if (t.startsWith(QLatin1Char('#'))) {
     const QString hex = t.mid(1);
-    if (hex.isEmpty() || hex.size() > 6) return false;
+    if (hex.isEmpty() || hex.size() > 6)
+      return false;
     const uint v = hex.toUInt(&ok, 16);
-    if (!ok) return false;
+    if (!ok)
+      return false;
     *value = TColor(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
     return true;
   }
   const int v = t.toInt(&ok);
-  if (ok) *value = v;
+  if (ok)
+    *value = v;
   return ok;
 }
 
 QString ColorFileValue(TColor c) {
   const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-  return QStringLiteral("#%1%2%3").arg(r, 2, 16, QLatin1Char('0')).arg(g, 2, 16, QLatin1Char('0'))
-      .arg(b, 2, 16, QLatin1Char('0')).toUpper();
+  return QStringLiteral("#%1%2%3")
+      .arg(r, 2, 16, QLatin1Char('0'))
+      .arg(g, 2, 16, QLatin1Char('0'))
+      .arg(b, 2, 16, QLatin1Char('0'))
+      .toUpper();
 }
 
 int ReadColorSections(const IniFile &ini, const QString &prefix, QList<THighlighterAttribute> &attrs) {
@@ -101,7 +114,8 @@ int ReadColorSections(const IniFile &ini, const QString &prefix, QList<THighligh
   const QString bg = QStringLiteral("Background"), fg = QStringLiteral("Foreground"), st = QStringLiteral("Style");
   for (THighlighterAttribute &a : attrs) {
     const QString section = prefix + a.Name;
-    if (!ini.ValueExists(section, bg) && !ini.ValueExists(section, fg) && !ini.ValueExists(section, st)) continue;
+    if (!ini.ValueExists(section, bg) && !ini.ValueExists(section, fg) && !ini.ValueExists(section, st))
+      continue;
     ++found;
     ParseColorValue(ini.ReadString(section, bg, QString()), &a.Background);
     ParseColorValue(ini.ReadString(section, fg, QString()), &a.Foreground);
@@ -111,7 +125,9 @@ int ReadColorSections(const IniFile &ini, const QString &prefix, QList<THighligh
 }
 
 void WriteColorSections(IniFile &ini, const QString &prefix, const QList<THighlighterAttribute> &attrs, bool decimal) {
-  auto colour = [decimal](TColor c) { return decimal || c == clNone || c < 0 ? QString::number(c) : ColorFileValue(c); };
+  auto colour = [decimal](TColor c) {
+    return decimal || c == clNone || c < 0 ? QString::number(c) : ColorFileValue(c);
+  };
   for (const THighlighterAttribute &a : attrs) {
     const QString section = prefix + a.Name;
     ini.WriteString(section, QStringLiteral("Background"), colour(a.Background));

@@ -10,7 +10,7 @@
 class IniFile;
 
 struct THighlighterAttribute {
-  QString Name;                // the storage name ("Comment", "Reserved word" ...)
+  QString Name; // the storage name ("Comment", "Reserved word" ...)
   TColor Background = clNone;
   TColor Foreground = clNone;
   int Style = 0;
@@ -56,7 +56,7 @@ inline constexpr const char *String = "String";
 inline constexpr const char *Symbol = "Symbol";
 inline constexpr const char *Assembler = "Assembler";
 // HTML
-inline constexpr const char *Escape = "Escape";   // entities such as "&amp;"
+inline constexpr const char *Escape = "Escape"; // entities such as "&amp;"
 inline constexpr const char *Text = "Text";
 inline constexpr const char *UnknownWord = "Unknown word";
 inline constexpr const char *Value = "Value";

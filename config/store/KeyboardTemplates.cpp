@@ -47,7 +47,8 @@ TToKnoten TBaum::Vorhanden(quint16 Schluessel) {
 
 bool TBaum::Contains(quint16 Schluessel) const {
   TToKnoten n = ToWurzel;
-  while (n && n->Schluessel != Schluessel) n = Schluessel < n->Schluessel ? n->ToLinks : n->ToRechts;
+  while (n && n->Schluessel != Schluessel)
+    n = Schluessel < n->Schluessel ? n->ToLinks : n->ToRechts;
   return n != nullptr;
 }
 
@@ -56,11 +57,14 @@ void TBaum::Loeschen() {
   // exhaust the stack
   TToKnoten n = ToWurzel;
   while (n) {
-    if (n->ToLinks) n = n->ToLinks;
-    else if (n->ToRechts) n = n->ToRechts;
+    if (n->ToLinks)
+      n = n->ToLinks;
+    else if (n->ToRechts)
+      n = n->ToRechts;
     else {
       TToKnoten up = n->ToOben;
-      if (up) (up->ToLinks == n ? up->ToLinks : up->ToRechts) = nullptr;
+      if (up)
+        (up->ToLinks == n ? up->ToLinks : up->ToRechts) = nullptr;
       delete n;
       n = up;
     }
@@ -74,7 +78,8 @@ quint16 TextToShortcutCode(const QString &text) {
 }
 
 QString ShortcutCodeToText(quint16 code) {
-  if (code == 0) return QString();
+  if (code == 0)
+    return QString();
   const QKeyCombination c = VirtualKeys::ShortcutFromCode(code);
   return c.key() == Qt::Key_unknown ? QString() : ShortCutToText(c);
 }
@@ -104,9 +109,11 @@ QStringList ParseKeyboardFile(const QStringList &lines, TBaum &tree, const TBaum
     QStringList body;
     while (index < last) {
       current = next();
-      if (current.startsWith(QLatin1String("shortcut:end"))) break;
+      if (current.startsWith(QLatin1String("shortcut:end")))
+        break;
       // an indented end line neither ends the block nor belongs to the text
-      if (!current.contains(QLatin1String("shortcut:end"))) body << current;
+      if (!current.contains(QLatin1String("shortcut:end")))
+        body << current;
     }
     if (tree.FuegeEin(code, body.join(QStringLiteral("\r\n")), collisions.Contains(code)))
       newKeys << ShortcutCodeToText(code);

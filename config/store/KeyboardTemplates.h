@@ -15,8 +15,8 @@ using TToKnoten = TKnoten *;
 
 struct TKnoten {
   quint16 Schluessel = 0;
-  QString Definition;      // the text to insert, lines joined by CR LF; "|" marks the caret
-  bool Kollision = false;  // the code is also an editor or main-menu shortcut
+  QString Definition;     // the text to insert, lines joined by CR LF; "|" marks the caret
+  bool Kollision = false; // the code is also an editor or main-menu shortcut
   TToKnoten ToLinks = nullptr;
   TToKnoten ToRechts = nullptr;
   TToKnoten ToOben = nullptr;

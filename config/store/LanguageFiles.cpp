@@ -13,11 +13,20 @@ QString DefaultLanguageFileFor(QLocale::Language language, const QString &editor
   // The "C"/POSIX locale names no language: the built-in German texts stand.
   case QLocale::C:
   case QLocale::AnyLanguage:
-  case QLocale::German: return QString();
-  case QLocale::Spanish: name = QStringLiteral("spanish.ini"); break;
-  case QLocale::Portuguese: name = QStringLiteral("pt-br.ini"); break;
-  case QLocale::Dutch: name = QStringLiteral("dutch.ini"); break;
-  default: name = QStringLiteral("english.ini"); break;
+  case QLocale::German:
+    return QString();
+  case QLocale::Spanish:
+    name = QStringLiteral("spanish.ini");
+    break;
+  case QLocale::Portuguese:
+    name = QStringLiteral("pt-br.ini");
+    break;
+  case QLocale::Dutch:
+    name = QStringLiteral("dutch.ini");
+    break;
+  default:
+    name = QStringLiteral("english.ini");
+    break;
   }
   return editorFolder + QStringLiteral("languages/") + name;
 }
@@ -33,11 +42,15 @@ QString GetLanguageFile(const QStringList &arguments, const QString &editorFolde
 }
 
 QString QtTranslationsLanguage(const QString &languageFile) {
-  if (!QFileInfo(languageFile).isFile() || IsGermanLanguageFile(languageFile)) return QStringLiteral("de");
+  if (!QFileInfo(languageFile).isFile() || IsGermanLanguageFile(languageFile))
+    return QStringLiteral("de");
   const QString name = QFileInfo(languageFile).fileName().toLower();
-  if (name == QLatin1String("spanish.ini")) return QStringLiteral("es");
-  if (name == QLatin1String("pt-br.ini")) return QStringLiteral("pt_BR");
-  if (name == QLatin1String("dutch.ini")) return QStringLiteral("nl");
+  if (name == QLatin1String("spanish.ini"))
+    return QStringLiteral("es");
+  if (name == QLatin1String("pt-br.ini"))
+    return QStringLiteral("pt_BR");
+  if (name == QLatin1String("dutch.ini"))
+    return QStringLiteral("nl");
   return QString();
 }
 
@@ -52,7 +65,8 @@ bool IsGermanLanguageFile(const QString &languageFile) {
 }
 
 void ReadLanguageSection(const QString &languageFile, const QString &section, StringList &lines) {
-  if (languageFile.isEmpty() || !QFileInfo(languageFile).isFile()) return;
+  if (languageFile.isEmpty() || !QFileInfo(languageFile).isFile())
+    return;
   try {
     IniFile ini(languageFile);
     StringList values;

@@ -8,7 +8,7 @@
 struct TSettingDescriptor;
 
 struct TLogfileSettings {
-  QString LogfileExceptions;       // absolute
+  QString LogfileExceptions;             // absolute
   QString LogfileExceptionsWithUsername; // as stored
   bool LogfileExceptionsOK = false;
 };

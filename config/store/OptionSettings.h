@@ -14,7 +14,7 @@ struct TOptionSettings {
   QString FileFilter;
   int Schriftgroesse = 9;
   int MaxFileHistory = 10;
-  QString Languagefile;            // the language file in use (may not exist; empty: German)
+  QString Languagefile;             // the language file in use (may not exist; empty: German)
   bool LanguagefileChanged = false; // not stored
 };
 

@@ -14,21 +14,22 @@ QStringList components(const QString &path) {
 }
 
 QString withoutTrailingSeparator(const QString &s) {
-  if (s.endsWith(QLatin1Char('/')) || s.endsWith(QLatin1Char('\\'))) return s.left(s.size() - 1);
+  if (s.endsWith(QLatin1Char('/')) || s.endsWith(QLatin1Char('\\')))
+    return s.left(s.size() - 1);
   return s;
 }
 
 // True when the path lies on the volume (the volume itself included).
 bool onVolume(const QString &path, const QString &volume) {
-  if (!path.startsWith(QLatin1Char('/'))) return false;
-  if (volume.isEmpty()) return true;
+  if (!path.startsWith(QLatin1Char('/')))
+    return false;
+  if (volume.isEmpty())
+    return true;
   return path == volume || path.startsWith(volume + QLatin1Char('/'));
 }
 
 // The components of an absolute path below its volume.
-QStringList belowVolume(const QString &path, const QString &volume) {
-  return components(path.mid(volume.size()));
-}
+QStringList belowVolume(const QString &path, const QString &volume) { return components(path.mid(volume.size())); }
 
 QString completeVolume(const QString &s, const QString &drive) {
   // ":/x" written without its volume: the volume takes the place of the ":".
@@ -40,37 +41,47 @@ bool startsWithVolumeless(const QString &s) {
 }
 
 bool isAbsolute(const QString &s) {
-  if (s.startsWith(QLatin1Char('/'))) return true;
+  if (s.startsWith(QLatin1Char('/')))
+    return true;
   // a Windows drive path kept as written
   return s.size() >= 3 && s.at(1) == QLatin1Char(':') && (s.at(2) == QLatin1Char('\\') || s.at(2) == QLatin1Char('/'));
 }
 
 QString joinOnVolume(const QString &volume, const QStringList &parts) {
   QString result = volume;
-  for (const QString &p : parts) result += QLatin1Char('/') + p;
+  for (const QString &p : parts)
+    result += QLatin1Char('/') + p;
   return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
 } // namespace
 
 QString PortApp(const QString &s, const TPortablePaths &p) {
-  if (s.left(4) == QLatin1String("its:")) return s;
+  if (s.left(4) == QLatin1String("its:"))
+    return s;
   if (p.PortableApplication) {
-    if (s.isEmpty()) return s;
-    if (startsWithVolumeless(s)) return completeVolume(s, p.PortAppDrive);
-    if (isAbsolute(s)) return s;
-    if (s.startsWith(QLatin1String("file://"))) return s;
-    if (s.startsWith(QLatin1String("\\\\")) || s.indexOf(QLatin1String("://")) > 0) return s;
+    if (s.isEmpty())
+      return s;
+    if (startsWithVolumeless(s))
+      return completeVolume(s, p.PortAppDrive);
+    if (isAbsolute(s))
+      return s;
+    if (s.startsWith(QLatin1String("file://")))
+      return s;
+    if (s.startsWith(QLatin1String("\\\\")) || s.indexOf(QLatin1String("://")) > 0)
+      return s;
     const QStringList P = belowVolume(withoutTrailingSeparator(p.EditorFolder), p.EditorDrive);
     const QStringList Q = components(withoutTrailingSeparator(s));
     int k = 0;
-    while (k < Q.size() && Q.at(k) == QLatin1String("..")) ++k;
+    while (k < Q.size() && Q.at(k) == QLatin1String(".."))
+      ++k;
     // steps above the volume stop at the volume
     QStringList parts = P.mid(0, qMax(0, int(P.size()) - k));
     parts += Q.mid(k);
     return joinOnVolume(p.EditorDrive, parts);
   }
-  if (startsWithVolumeless(s)) return completeVolume(s, p.PortAppDrive);
+  if (startsWithVolumeless(s))
+    return completeVolume(s, p.PortAppDrive);
   if (s.startsWith(QLatin1String("../")) || s.startsWith(QLatin1String("..\\"))) {
     const qsizetype i = qMax(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
     return s.mid(i + 1);
@@ -79,20 +90,23 @@ QString PortApp(const QString &s, const TPortablePaths &p) {
   // program never makes its working folder; a bare name may be a program found on the search
   // path and stays as written.
   const bool hasFolder = s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\'));
-  if (hasFolder && !isAbsolute(s) && s.indexOf(QLatin1String("://")) < 0 &&
-      !s.startsWith(QLatin1String("\\\\")) && !p.EditorFolder.isEmpty())
+  if (hasFolder && !isAbsolute(s) && s.indexOf(QLatin1String("://")) < 0 && !s.startsWith(QLatin1String("\\\\")) &&
+      !p.EditorFolder.isEmpty())
     return p.EditorFolder + QString(s).replace(QLatin1Char('\\'), QLatin1Char('/'));
   return s;
 }
 
 QString UnPortApp(const QString &s, const TPortablePaths &p) {
-  if (!p.PortableApplication || s.isEmpty() || !onVolume(s, p.EditorDrive)) return s;
+  if (!p.PortableApplication || s.isEmpty() || !onVolume(s, p.EditorDrive))
+    return s;
   const QStringList P = belowVolume(withoutTrailingSeparator(p.EditorFolder), p.EditorDrive);
   const QStringList Q = belowVolume(s, p.EditorDrive);
   int i = 0;
-  while (i < P.size() && i < Q.size() && P.at(i) == Q.at(i)) ++i;
+  while (i < P.size() && i < Q.size() && P.at(i) == Q.at(i))
+    ++i;
   QStringList parts;
-  for (int j = i; j < P.size(); ++j) parts << QStringLiteral("..");
+  for (int j = i; j < P.size(); ++j)
+    parts << QStringLiteral("..");
   parts += Q.mid(i);
   return parts.join(QLatin1Char('/'));
 }
@@ -105,6 +119,7 @@ QString VolumeOf(const QString &absolutePath) {
     path = i <= 0 ? QStringLiteral("/") : path.left(i);
   }
   QString root = QStorageInfo(path.isEmpty() ? QStringLiteral("/") : path).rootPath();
-  if (root == QLatin1String("/")) return QString();
+  if (root == QLatin1String("/"))
+    return QString();
   return withoutTrailingSeparator(root);
 }

@@ -12,9 +12,9 @@
 #include <QString>
 
 struct TPortablePaths {
-  QString EditorFolder;        // the program folder, with trailing "/"
-  QString EditorDrive;         // the volume of the program folder
-  QString PortAppDrive;        // the volume of the machine INI
+  QString EditorFolder; // the program folder, with trailing "/"
+  QString EditorDrive;  // the volume of the program folder
+  QString PortAppDrive; // the volume of the machine INI
   bool PortableApplication = false;
 };
 

@@ -17,7 +17,7 @@ struct TPrinterSettings {
   bool MitZeilennummern = false;
   bool ZeilennummernImRand = true;
   bool PrintColored = true;
-  QString SelectedPrinter;         // the printer in use; [Printer] "Printer"
+  QString SelectedPrinter; // the printer in use; [Printer] "Printer"
 };
 
 // The catalogue rows of the section, in the order of the read.

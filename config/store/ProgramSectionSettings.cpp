@@ -6,17 +6,20 @@
 namespace {
 void readSourcepath(TSettingsModel &m, const TSettingDescriptor &d) {
   const QString def = m.PortableApplication ? m.EditorFolder + QStringLiteral("Pascal/") : GetDocumentsFolder();
-  m.Sourcepath = ExpandUserName(m.PortApp(m.ReadStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), def)));
+  m.Sourcepath =
+      ExpandUserName(m.PortApp(m.ReadStringU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), def)));
 }
 
 void readToolbar(TSettingsModel &m, const TSettingDescriptor &d) {
   const bool visible = m.ReadBoolU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), true);
-  if (m.Hooks.SetToolbarVisible) m.Hooks.SetToolbarVisible(visible);
+  if (m.Hooks.SetToolbarVisible)
+    m.Hooks.SetToolbarVisible(visible);
 }
 
 void readFileFilterIndex(TSettingsModel &m, const TSettingDescriptor &d) {
   const int index = m.ReadIntegerU(QString::fromLatin1(d.Section), QString::fromLatin1(d.Key), 0);
-  if (m.Hooks.SetOpenDialogFilterIndex) m.Hooks.SetOpenDialogFilterIndex(index);
+  if (m.Hooks.SetOpenDialogFilterIndex)
+    m.Hooks.SetOpenDialogFilterIndex(index);
 }
 
 void readTempDir(TSettingsModel &m, const TSettingDescriptor &) { m.ReadTempDir(); }

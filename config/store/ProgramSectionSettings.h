@@ -10,8 +10,8 @@ struct TSettingDescriptor;
 struct TProgramSectionSettings {
   QString Sourcepath;
   bool WindowStateMaximized = true;
-  QString TempDir;                 // absolute, with trailing "/"
-  QString TempDirWithUsername;     // as stored (may hold "%USERNAME%")
+  QString TempDir;             // absolute, with trailing "/"
+  QString TempDirWithUsername; // as stored (may hold "%USERNAME%")
 };
 
 // The catalogue rows of the section, in the order of the read.

@@ -16,7 +16,8 @@ using D = TSettingDescriptor;
 
 // A row without a field is read and written by its own functions.
 template <class Ptr> decltype(D::Field) field(Ptr f) {
-  if (f == nullptr) return std::monostate{};
+  if (f == nullptr)
+    return std::monostate{};
   return f;
 }
 
@@ -24,12 +25,14 @@ template <class Ptr> decltype(D::Field) field(Ptr f) {
 // the language files beside the one in use and in the program's folder, read once per folder.
 bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, const QString &word) {
   static const TConfigTexts german;
-  if (word == german.*text) return true;
+  if (word == german.*text)
+    return true;
   static QMutex mutex;
   static QHash<QString, QHash<QString, QSet<QString>>> byFolder; // folder, key: the words
   const QString key = TConfigTexts::KeyOf(text).toLower();
   QStringList folders{m.EditorFolder + QStringLiteral("languages/")};
-  if (!m.Languagefile.isEmpty()) folders << QFileInfo(m.Languagefile).absolutePath() + QLatin1Char('/');
+  if (!m.Languagefile.isEmpty())
+    folders << QFileInfo(m.Languagefile).absolutePath() + QLatin1Char('/');
   QMutexLocker lock(&mutex);
   for (const QString &folder : folders) {
     auto it = byFolder.find(folder);
@@ -40,12 +43,14 @@ bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, con
         ReadLanguageSection(file.filePath(), QStringLiteral("Configuration"), lines);
         ReadLanguageSection(file.filePath(), QStringLiteral("Common"), lines);
         for (int i = 0; i < lines.Count(); ++i)
-          if (lines.Names(i).startsWith(QLatin1String("LNG"), Qt::CaseInsensitive) && !lines.ValueFromIndex(i).isEmpty())
+          if (lines.Names(i).startsWith(QLatin1String("LNG"), Qt::CaseInsensitive) &&
+              !lines.ValueFromIndex(i).isEmpty())
             words[lines.Names(i).toLower()].insert(lines.ValueFromIndex(i));
       }
       it = byFolder.insert(folder, words);
     }
-    if (it->value(key).contains(word)) return true;
+    if (it->value(key).contains(word))
+      return true;
   }
   return false;
 }
@@ -101,7 +106,8 @@ using SettingRow::P;
 
 void readTemplate(TSettingsModel &m, const D &d) {
   m.Templates[d.DefInt] = m.ReadStringFile(QStringLiteral("Templates"), QString::fromLatin1(d.Key), QString());
-  if (d.DefInt == 12 && m.Hooks.MakeControlStructureTemplates) m.Hooks.MakeControlStructureTemplates();
+  if (d.DefInt == 12 && m.Hooks.MakeControlStructureTemplates)
+    m.Hooks.MakeControlStructureTemplates();
 }
 
 QList<D> makeCatalogue() {
@@ -121,16 +127,19 @@ QList<D> makeCatalogue() {
   c += StructogramSettingRows();
   c += SequenceDiagramSettingRows();
   // [Templates]: file names, read only, numbered 1 to 12
-  const char *templates[] = {"Program", "Frame", "Dialog", "Applet", "JFrame", "JDialog", "JApplet",
-                             "Application", "Controlstructures", "Class", "Mindstorms", "TestClass"};
+  const char *templates[] = {
+      "Program",           "Frame", "Dialog",     "Applet",   "JFrame", "JDialog", "JApplet", "Application",
+      "Controlstructures", "Class", "Mindstorms", "TestClass"};
   // [UML] after [Associations]
   int uml = 0;
-  while (QLatin1String(c.at(uml).Section ? c.at(uml).Section : "") != QLatin1String("Associations")) ++uml;
+  while (QLatin1String(c.at(uml).Section ? c.at(uml).Section : "") != QLatin1String("Associations"))
+    ++uml;
   const QList<D> umlRows = UMLSettingRows();
   for (int i = 0; i < umlRows.size(); ++i)
     c.insert(uml + 1 + i, umlRows[i]);
   int at = 0;
-  while (QLatin1String(c.at(at).Section ? c.at(at).Section : "") != QLatin1String("Code")) ++at;
+  while (QLatin1String(c.at(at).Section ? c.at(at).Section : "") != QLatin1String("Code"))
+    ++at;
   // [Editor] after the fonts, then [Templates], before [Code]
   const QList<D> editorRows = EditorSettingRows();
   for (const D &row : editorRows)
@@ -154,9 +163,12 @@ QString defaultText(const TSettingsModel &m, const D &d) {
 
 QString TSettingDescriptor::SectionName(const TSettingsModel &m) const {
   switch (SectionKind) {
-  case TSectionKind::StructogramWords: return m.GetStructogramSection();
-  case TSectionKind::SequenceWords: return m.GetSequencediagramSection();
-  default: return QString::fromLatin1(Section);
+  case TSectionKind::StructogramWords:
+    return m.GetStructogramSection();
+  case TSectionKind::SequenceWords:
+    return m.GetSequencediagramSection();
+  default:
+    return QString::fromLatin1(Section);
   }
 }
 
@@ -168,7 +180,8 @@ const QList<TSettingDescriptor> &SettingsCatalogue() {
 QString BuiltInWord(QString F::*field) {
   static const TConfigTexts texts;
   for (const D &row : SettingsCatalogue())
-    if (const auto *f = std::get_if<QString F::*>(&row.Field); f && *f == field && row.DefLNG) return texts.*(row.DefLNG);
+    if (const auto *f = std::get_if<QString F::*>(&row.Field); f && *f == field && row.DefLNG)
+      return texts.*(row.DefLNG);
   return QString();
 }
 
@@ -178,8 +191,9 @@ void ReadSetting(TSettingsModel &m, const D &d) {
       [&](auto f) {
         using Ptr = decltype(f);
         if constexpr (std::is_same_v<Ptr, QString F::*>) {
-          m.*f = d.Type == TSettingType::P ? m.ReadStringFile(sec, key(d), defaultText(m, d))
-                                           : m.ReadString(d.Machine() ? dMachine : dUser, sec, key(d), defaultText(m, d));
+          m.*f = d.Type == TSettingType::P
+                     ? m.ReadStringFile(sec, key(d), defaultText(m, d))
+                     : m.ReadString(d.Machine() ? dMachine : dUser, sec, key(d), defaultText(m, d));
         } else if constexpr (std::is_same_v<Ptr, int F::*>) {
           m.*f = m.ReadIntegerU(sec, key(d), d.DefInt);
         } else if constexpr (std::is_same_v<Ptr, bool F::*>) {
@@ -200,8 +214,10 @@ void WriteSetting(TSettingsModel &m, const D &d) {
       [&](auto f) {
         using Ptr = decltype(f);
         if constexpr (std::is_same_v<Ptr, QString F::*>) {
-          if (d.Type == TSettingType::P) m.WriteStringFile(sec, key(d), m.*f);
-          else m.WriteString(d.Machine() ? dMachine : dUser, sec, key(d), m.*f);
+          if (d.Type == TSettingType::P)
+            m.WriteStringFile(sec, key(d), m.*f);
+          else
+            m.WriteString(d.Machine() ? dMachine : dUser, sec, key(d), m.*f);
         } else if constexpr (std::is_same_v<Ptr, int F::*>) {
           m.WriteIntegerU(sec, key(d), m.*f);
         } else if constexpr (std::is_same_v<Ptr, bool F::*>) {

@@ -9,10 +9,10 @@
 enum class TSettingType { S, I, B, P, Font };
 
 enum TSettingFlag : unsigned {
-  sfMachine = 1u << 0,        // machine-wide (M)
-  sfWritten = 1u << 1,        // written by ModelToRegistry (W)
-  sfWorkspace = 1u << 2,      // written by the workspace save at exit (SW)
-  sfKeepLanguage = 1u << 3,   // written only when the language file was not changed
+  sfMachine = 1u << 0,      // machine-wide (M)
+  sfWritten = 1u << 1,      // written by ModelToRegistry (W)
+  sfWorkspace = 1u << 2,    // written by the workspace save at exit (SW)
+  sfKeepLanguage = 1u << 3, // written only when the language file was not changed
 };
 
 enum class TSectionKind { Fixed, StructogramWords, SequenceWords };
@@ -22,7 +22,7 @@ using TSettingReader = void (*)(TSettingsModel &, const TSettingDescriptor &);
 using TSettingWriter = void (*)(TSettingsModel &, const TSettingDescriptor &);
 
 struct TSettingDescriptor {
-  const char *Section;        // for Fixed sections
+  const char *Section; // for Fixed sections
   TSectionKind SectionKind;
   const char *Key;
   TSettingType Type;
@@ -30,11 +30,11 @@ struct TSettingDescriptor {
   std::variant<std::monostate, QString TSettingsFields::*, int TSettingsFields::*, bool TSettingsFields::*,
                QFont TSettingsFields::*>
       Field;
-  const char *DefText = "";   // default of S and P (UTF-8), and the font name
-  int DefInt = 0;             // default of I and B, and the font size
+  const char *DefText = "";                // default of S and P (UTF-8), and the font name
+  int DefInt = 0;                          // default of I and B, and the font size
   QString TConfigTexts::*DefLNG = nullptr; // a configuration text as default
-  TSettingReader Read = nullptr;  // in place of the plain typed read
-  TSettingWriter Write = nullptr; // in place of the plain typed write
+  TSettingReader Read = nullptr;           // in place of the plain typed read
+  TSettingWriter Write = nullptr;          // in place of the plain typed write
 
   QString SectionName(const TSettingsModel &m) const;
   bool Machine() const { return Flags & sfMachine; }
@@ -55,8 +55,8 @@ TSettingDescriptor InLanguageSection(TSectionKind kind, const char *key, int TSe
 TSettingDescriptor InLanguageSection(TSectionKind kind, const char *key, bool TSettingsFields::*field, bool def,
                                      unsigned flags);
 // A word of such a section, with a configuration text as its default.
-TSettingDescriptor Word(TSectionKind kind, const char *key, QString TSettingsFields::*field,
-                        QString TConfigTexts::*def, unsigned flags);
+TSettingDescriptor Word(TSectionKind kind, const char *key, QString TSettingsFields::*field, QString TConfigTexts::*def,
+                        unsigned flags);
 // The row, read and written by its own functions.
 TSettingDescriptor Special(TSettingDescriptor row, TSettingReader read, TSettingWriter write = nullptr);
 // The reader of a row that another row reads.

@@ -80,7 +80,8 @@ bool parse(const QString &text, QKeyCombination *result, NameOf nameOf) {
     }
   }
   Qt::Key key;
-  if (!keyOfName(rest, &key, nameOf)) return false;
+  if (!keyOfName(rest, &key, nameOf))
+    return false;
   *result = QKeyCombination(mods, key);
   return true;
 }
@@ -91,18 +92,24 @@ bool TextToShortCut(const QString &text, QKeyCombination *result) { return parse
 
 QString ShortCutToText(QKeyCombination shortcut) {
   const Qt::Key key = shortcut.key();
-  if (key == Qt::Key_unknown || key == 0) return QString();
+  if (key == Qt::Key_unknown || key == 0)
+    return QString();
   QString keyText;
   for (const NamedKey &k : kNamedKeys)
-    if (k.Key == key) keyText = name(k.TextKey);
-  if (key == Qt::Key_Enter) keyText = name("SmkcEnter");
+    if (k.Key == key)
+      keyText = name(k.TextKey);
+  if (key == Qt::Key_Enter)
+    keyText = name("SmkcEnter");
   if (keyText.isEmpty() && key >= Qt::Key_F1 && key <= Qt::Key_F24)
     keyText = QLatin1Char('F') + QString::number(key - Qt::Key_F1 + 1);
-  if (keyText.isEmpty() && key < 0x10000) keyText = QChar(char16_t(key));
-  if (keyText.isEmpty()) return QString();
+  if (keyText.isEmpty() && key < 0x10000)
+    keyText = QChar(char16_t(key));
+  if (keyText.isEmpty())
+    return QString();
   QString text;
   for (const Modifier &m : kModifiers)
-    if (shortcut.keyboardModifiers() & m.Flag) text += name(m.TextKey);
+    if (shortcut.keyboardModifiers() & m.Flag)
+      text += name(m.TextKey);
   return text + keyText;
 }
 

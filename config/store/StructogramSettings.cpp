@@ -7,13 +7,15 @@ namespace {
 // A loop text without its placeholders falls back to the language's text.
 void readFor(TSettingsModel &m, const TSettingDescriptor &d) {
   SettingRow::ReadWord(m, d);
-  if (!m.for_.contains(QLatin1Char('['))) m.for_ = m.LNGFor;
+  if (!m.for_.contains(QLatin1Char('[')))
+    m.for_ = m.LNGFor;
 }
 
 // A stored 2 reads as a console program.
 void readGeneratePascal(TSettingsModel &m, const TSettingDescriptor &d) {
   ReadSetting(m, d);
-  if (m.GeneratePascalAsProgram == 2) m.GeneratePascalAsProgram = 1;
+  if (m.GeneratePascalAsProgram == 2)
+    m.GeneratePascalAsProgram = 1;
 }
 void readDatatype(TSettingsModel &m, const TSettingDescriptor &d) {
   ReadSetting(m, d);
@@ -47,8 +49,9 @@ QList<TSettingDescriptor> StructogramSettingRows() {
       Word(SW, "Yes", &F::Yes, &T::LNGYes, W | K),
       Word(SW, "No", &F::No, &T::LNGNo, W | K),
       Word(SW, "Other", &F::Other, &T::LNGOther, W | K),
-      Special(I("Structogram", "GeneratePascalAsProgram", &F::GeneratePascalAsProgram, d.GeneratePascalAsProgram, W | K),
-              readGeneratePascal),
+      Special(
+          I("Structogram", "GeneratePascalAsProgram", &F::GeneratePascalAsProgram, d.GeneratePascalAsProgram, W | K),
+          readGeneratePascal),
       Special(S("Structogram", "Datatype", &F::StructoDatatype, TStoredStructogramSettings::DefaultDatatype, W | K),
               readDatatype),
       B("Structogram", "SwitchWithCaseLine", &F::SwitchWithCaseLine, d.SwitchWithCaseLine, W | K),

@@ -14,30 +14,74 @@ namespace {
 
 const Entry kEntries[] = {
     // key names of shortcut texts
-    {"SmkcBkSp", "Rück"}, {"SmkcTab", "Tab"}, {"SmkcEsc", "Esc"}, {"SmkcEnter", "Eingabe"},
-    {"SmkcSpace", "Leer"}, {"SmkcPgUp", "BildAuf"}, {"SmkcPgDn", "BildAb"}, {"SmkcEnd", "Ende"},
-    {"SmkcHome", "Pos1"}, {"SmkcLeft", "Links"}, {"SmkcUp", "Auf"}, {"SmkcRight", "Rechts"},
-    {"SmkcDown", "Ab"}, {"SmkcIns", "Einfg"}, {"SmkcDel", "Entf"}, {"SmkcShift", "Umsch+"},
-    {"SmkcCtrl", "Strg+"}, {"SmkcAlt", "Alt+"},
+    {"SmkcBkSp", "Rück"},
+    {"SmkcTab", "Tab"},
+    {"SmkcEsc", "Esc"},
+    {"SmkcEnter", "Eingabe"},
+    {"SmkcSpace", "Leer"},
+    {"SmkcPgUp", "BildAuf"},
+    {"SmkcPgDn", "BildAb"},
+    {"SmkcEnd", "Ende"},
+    {"SmkcHome", "Pos1"},
+    {"SmkcLeft", "Links"},
+    {"SmkcUp", "Auf"},
+    {"SmkcRight", "Rechts"},
+    {"SmkcDown", "Ab"},
+    {"SmkcIns", "Einfg"},
+    {"SmkcDel", "Entf"},
+    {"SmkcShift", "Umsch+"},
+    {"SmkcCtrl", "Strg+"},
+    {"SmkcAlt", "Alt+"},
     // buttons and titles of message dialogs
-    {"SOKButton", "OK"}, {"SCancelButton", "Abbrechen"}, {"SYesButton", "&Ja"},
-    {"SNoButton", "&Nein"}, {"SHelpButton", "&Hilfe"}, {"SCloseButton", "&Schließen"},
-    {"SIgnoreButton", "&Ignorieren"}, {"SRetryButton", "&Wiederholen"},
-    {"SAbortButton", "Abbrechen"}, {"SAllButton", "&Alle"}, {"SMsgDlgWarning", "Warnung"},
-    {"SMsgDlgError", "Fehler"}, {"SMsgDlgInformation", "Informationen"},
-    {"SMsgDlgConfirm", "Bestätigen"}, {"SMsgDlgYes", "&Ja"}, {"SMsgDlgNo", "&Nein"},
-    {"SMsgDlgOK", "OK"}, {"SMsgDlgCancel", "Abbrechen"}, {"SMsgDlgHelp", "&Hilfe"},
-    {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"}, {"SMsgDlgHelpHelp", "Hilfe"},
-    {"SMsgDlgAbort", "&Abbrechen"}, {"SMsgDlgRetry", "&Wiederholen"},
-    {"SMsgDlgIgnore", "&Ignorieren"}, {"SMsgDlgAll", "&Alle"}, {"SMsgDlgNoToAll", "&Alle Nein"},
+    {"SOKButton", "OK"},
+    {"SCancelButton", "Abbrechen"},
+    {"SYesButton", "&Ja"},
+    {"SNoButton", "&Nein"},
+    {"SHelpButton", "&Hilfe"},
+    {"SCloseButton", "&Schließen"},
+    {"SIgnoreButton", "&Ignorieren"},
+    {"SRetryButton", "&Wiederholen"},
+    {"SAbortButton", "Abbrechen"},
+    {"SAllButton", "&Alle"},
+    {"SMsgDlgWarning", "Warnung"},
+    {"SMsgDlgError", "Fehler"},
+    {"SMsgDlgInformation", "Informationen"},
+    {"SMsgDlgConfirm", "Bestätigen"},
+    {"SMsgDlgYes", "&Ja"},
+    {"SMsgDlgNo", "&Nein"},
+    {"SMsgDlgOK", "OK"},
+    {"SMsgDlgCancel", "Abbrechen"},
+    {"SMsgDlgHelp", "&Hilfe"},
+    {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"},
+    {"SMsgDlgHelpHelp", "Hilfe"},
+    {"SMsgDlgAbort", "&Abbrechen"},
+    {"SMsgDlgRetry", "&Wiederholen"},
+    {"SMsgDlgIgnore", "&Ignorieren"},
+    {"SMsgDlgAll", "&Alle"},
+    {"SMsgDlgNoToAll", "&Alle Nein"},
     {"SMsgDlgYesToAll", "A&lle Ja"},
     // colour-selection boxes
-    {"SColorBoxCustomCaption", "Individuell..."}, {"Black", "Schwarz"}, {"Maroon", "Braun"},
-    {"Green", "Grün"}, {"Olive", "Olivgrün"}, {"Navy", "Dunkelblau"}, {"Purple", "Purpur"},
-    {"Teal", "Grünblau"}, {"Gray", "Grau"}, {"Silver", "Silber"}, {"Red", "Rot"},
-    {"Lime", "Limone"}, {"Yellow", "Gelb"}, {"Blue", "Blau"}, {"Fuchsia", "Fuchsie"},
-    {"Aqua", "Aquamarin"}, {"White", "Weiß"}, {"MoneyGreen", "Dollargrün"},
-    {"SkyBlue", "Himmelblau"}, {"Cream", "Creme"}, {"MedGray", "Mittelgrau"},
+    {"SColorBoxCustomCaption", "Individuell..."},
+    {"Black", "Schwarz"},
+    {"Maroon", "Braun"},
+    {"Green", "Grün"},
+    {"Olive", "Olivgrün"},
+    {"Navy", "Dunkelblau"},
+    {"Purple", "Purpur"},
+    {"Teal", "Grünblau"},
+    {"Gray", "Grau"},
+    {"Silver", "Silber"},
+    {"Red", "Rot"},
+    {"Lime", "Limone"},
+    {"Yellow", "Gelb"},
+    {"Blue", "Blau"},
+    {"Fuchsia", "Fuchsie"},
+    {"Aqua", "Aquamarin"},
+    {"White", "Weiß"},
+    {"MoneyGreen", "Dollargrün"},
+    {"SkyBlue", "Himmelblau"},
+    {"Cream", "Creme"},
+    {"MedGray", "Mittelgrau"},
 };
 constexpr int kCount = int(sizeof(kEntries) / sizeof(kEntries[0]));
 
@@ -45,7 +89,8 @@ constexpr int kCount = int(sizeof(kEntries) / sizeof(kEntries[0]));
 QHash<QString, QString> &texts() {
   static QHash<QString, QString> t = [] {
     QHash<QString, QString> h;
-    for (const Entry &e : kEntries) h.insert(QString::fromLatin1(e.Key).toLower(), QString::fromUtf8(e.BuiltIn));
+    for (const Entry &e : kEntries)
+      h.insert(QString::fromLatin1(e.Key).toLower(), QString::fromUtf8(e.BuiltIn));
     return h;
   }();
   return t;
@@ -58,18 +103,35 @@ struct QtText {
   const char *Key;
 };
 const QtText kQtTexts[] = {
-    {"QShortcut", "Ctrl", "SmkcCtrl"}, {"QShortcut", "Shift", "SmkcShift"}, {"QShortcut", "Alt", "SmkcAlt"},
-    {"QShortcut", "Backspace", "SmkcBkSp"}, {"QShortcut", "Tab", "SmkcTab"}, {"QShortcut", "Esc", "SmkcEsc"},
-    {"QShortcut", "Return", "SmkcEnter"}, {"QShortcut", "Enter", "SmkcEnter"}, {"QShortcut", "Space", "SmkcSpace"},
-    {"QShortcut", "PgUp", "SmkcPgUp"}, {"QShortcut", "PgDown", "SmkcPgDn"}, {"QShortcut", "End", "SmkcEnd"},
-    {"QShortcut", "Home", "SmkcHome"}, {"QShortcut", "Left", "SmkcLeft"}, {"QShortcut", "Up", "SmkcUp"},
-    {"QShortcut", "Right", "SmkcRight"}, {"QShortcut", "Down", "SmkcDown"}, {"QShortcut", "Ins", "SmkcIns"},
+    {"QShortcut", "Ctrl", "SmkcCtrl"},
+    {"QShortcut", "Shift", "SmkcShift"},
+    {"QShortcut", "Alt", "SmkcAlt"},
+    {"QShortcut", "Backspace", "SmkcBkSp"},
+    {"QShortcut", "Tab", "SmkcTab"},
+    {"QShortcut", "Esc", "SmkcEsc"},
+    {"QShortcut", "Return", "SmkcEnter"},
+    {"QShortcut", "Enter", "SmkcEnter"},
+    {"QShortcut", "Space", "SmkcSpace"},
+    {"QShortcut", "PgUp", "SmkcPgUp"},
+    {"QShortcut", "PgDown", "SmkcPgDn"},
+    {"QShortcut", "End", "SmkcEnd"},
+    {"QShortcut", "Home", "SmkcHome"},
+    {"QShortcut", "Left", "SmkcLeft"},
+    {"QShortcut", "Up", "SmkcUp"},
+    {"QShortcut", "Right", "SmkcRight"},
+    {"QShortcut", "Down", "SmkcDown"},
+    {"QShortcut", "Ins", "SmkcIns"},
     {"QShortcut", "Del", "SmkcDel"},
-    {"QPlatformTheme", "OK", "SOKButton"}, {"QPlatformTheme", "Cancel", "SCancelButton"},
-    {"QPlatformTheme", "&Yes", "SYesButton"}, {"QPlatformTheme", "&No", "SNoButton"},
-    {"QPlatformTheme", "Help", "SHelpButton"}, {"QPlatformTheme", "Close", "SCloseButton"},
-    {"QPlatformTheme", "Ignore", "SIgnoreButton"}, {"QPlatformTheme", "Retry", "SRetryButton"},
-    {"QPlatformTheme", "Abort", "SAbortButton"}, {"QPlatformTheme", "Yes to &All", "SMsgDlgYesToAll"},
+    {"QPlatformTheme", "OK", "SOKButton"},
+    {"QPlatformTheme", "Cancel", "SCancelButton"},
+    {"QPlatformTheme", "&Yes", "SYesButton"},
+    {"QPlatformTheme", "&No", "SNoButton"},
+    {"QPlatformTheme", "Help", "SHelpButton"},
+    {"QPlatformTheme", "Close", "SCloseButton"},
+    {"QPlatformTheme", "Ignore", "SIgnoreButton"},
+    {"QPlatformTheme", "Retry", "SRetryButton"},
+    {"QPlatformTheme", "Abort", "SAbortButton"},
+    {"QPlatformTheme", "Yes to &All", "SMsgDlgYesToAll"},
     {"QPlatformTheme", "N&o to All", "SMsgDlgNoToAll"},
 };
 
@@ -77,12 +139,15 @@ class ClassLibraryTranslator : public QTranslator {
 public:
   bool isEmpty() const override { return false; }
   QString translate(const char *context, const char *source, const char *, int) const override {
-    if (!context || !source) return QString();
+    if (!context || !source)
+      return QString();
     for (const QtText &t : kQtTexts) {
-      if (qstrcmp(t.Context, context) != 0 || qstrcmp(t.Source, source) != 0) continue;
+      if (qstrcmp(t.Context, context) != 0 || qstrcmp(t.Source, source) != 0)
+        continue;
       QString text = Text(QString::fromLatin1(t.Key));
       // our modifier names carry their "+", Qt adds its own
-      if (text.size() > 1 && text.endsWith(QLatin1Char('+')) && qstrcmp(context, "QShortcut") == 0) text.chop(1);
+      if (text.size() > 1 && text.endsWith(QLatin1Char('+')) && qstrcmp(context, "QShortcut") == 0)
+        text.chop(1);
       return text;
     }
     return QString();
@@ -99,35 +164,42 @@ ClassLibraryTranslator &translator() {
 } // namespace
 
 void InstallClassLibraryTranslator() {
-  if (!QCoreApplication::instance()) return;
+  if (!QCoreApplication::instance())
+    return;
   // taken out and put back, so it stands before a catalogue of Qt's installed since
   QCoreApplication::removeTranslator(&translator());
   QCoreApplication::installTranslator(&translator());
 }
 
 void RemoveClassLibraryTranslator() {
-  if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator());
+  if (QCoreApplication::instance())
+    QCoreApplication::removeTranslator(&translator());
 }
 
 const Entry *Entries(int *count) {
-  if (count) *count = kCount;
+  if (count)
+    *count = kCount;
   return kEntries;
 }
 
 QString Text(const QString &key) { return texts().value(key.toLower()); }
 
 void SetResourceString(const QString &key, const QString &text) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty())
+    return;
   auto it = texts().find(key.toLower());
-  if (it != texts().end()) *it = text;
+  if (it != texts().end())
+    *it = text;
 }
 
 void ResetToBuiltIn() {
-  for (const Entry &e : kEntries) texts()[QString::fromLatin1(e.Key).toLower()] = QString::fromUtf8(e.BuiltIn);
+  for (const Entry &e : kEntries)
+    texts()[QString::fromLatin1(e.Key).toLower()] = QString::fromUtf8(e.BuiltIn);
 }
 
 QString LoadFromLanguageFile(const QString &languageFile) {
-  if (languageFile.isEmpty()) return QString();
+  if (languageFile.isEmpty())
+    return QString();
   StringList lines;
   ReadLanguageSection(languageFile, QStringLiteral("System"), lines);
   for (const Entry &e : kEntries) {
@@ -141,17 +213,21 @@ QString LoadFromLanguageFile(const QString &languageFile) {
 
 bool InstallQtTranslations(const QString &language) {
   static QTranslator qt;
-  if (!QCoreApplication::instance()) return false;
+  if (!QCoreApplication::instance())
+    return false;
   QCoreApplication::removeTranslator(&qt);
-  if (language.isEmpty()) return false;
-  if (!qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  if (language.isEmpty())
+    return false;
+  if (!qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
   // installed before the class library's texts, which therefore win where both have a text
   return QCoreApplication::installTranslator(&qt);
 }
 
 QString SwitchLanguage(const QString &languageFile) {
   ResetToBuiltIn();
-  for (const Entry &e : kEntries) SetDialogText(QString::fromLatin1(e.Key), QString::fromUtf8(e.BuiltIn));
+  for (const Entry &e : kEntries)
+    SetDialogText(QString::fromLatin1(e.Key), QString::fromUtf8(e.BuiltIn));
   LoadFromLanguageFile(languageFile);
   InstallQtTranslations(QtTranslationsLanguage(languageFile));
   InstallClassLibraryTranslator();

@@ -45,7 +45,7 @@ struct TSettingsFields : TUMLSettings,
   // [Editor]: TEditorSettings
   // [Templates]: Program, Frame, Dialog, Applet, JFrame, JDialog, JApplet, Application,
   // Controlstructures, Class, Mindstorms, TestClass
-  QString Templates[13];          // 1 to 12 as the keys are numbered
+  QString Templates[13]; // 1 to 12 as the keys are numbered
   // Built by the hook MakeControlStructureTemplates after every read of [Templates].
   TControlStructureTemplates ControlStructureTemplates;
   // [Code]: TCodeSettings
@@ -64,9 +64,9 @@ struct TSettingsFields : TUMLSettings,
   // sequence-diagram words and options: TSequenceDiagramSettings
   // class path and class lookup (not stored)
   QString JavaClasspathUser;
-  QString JavaCache;               // the class cache folder, without trailing "/"
+  QString JavaCache; // the class cache folder, without trailing "/"
   QString JavaManual;
   QString JDKFolder;
-  StringList ImportCache;          // "simple=full", sorted, case-sensitive, duplicates ignored
-  bool FixImports = false;         // a finished background parse leaves the file due again; nothing sets it
+  StringList ImportCache;  // "simple=full", sorted, case-sensitive, duplicates ignored
+  bool FixImports = false; // a finished background parse leaves the file due again; nothing sets it
 };

@@ -90,35 +90,41 @@ QString withSlash(const QString &folder) {
 }
 
 void makePrivateFolder(const QString &folder) {
-  if (QFileInfo::exists(folder)) return;
+  if (QFileInfo::exists(folder))
+    return;
   if (QDir().mkpath(folder))
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString colorFileName(const QString &userIni, int kind) {
-  return QFileInfo(userIni).path() + (kind == 0 ? QStringLiteral("/VelPascalCol.ini") : QStringLiteral("/VelHTMLCol.ini"));
+  return QFileInfo(userIni).path() +
+         (kind == 0 ? QStringLiteral("/VelPascalCol.ini") : QStringLiteral("/VelHTMLCol.ini"));
 }
 
 QString defaultColorFile(const QString &editorFolder, int kind) {
-  return editorFolder + (kind == 0 ? QStringLiteral("styles/DefaultColorsPascal.ini") : QStringLiteral("styles/DefaultColorsHTML.ini"));
+  return editorFolder + (kind == 0 ? QStringLiteral("styles/DefaultColorsPascal.ini")
+                                   : QStringLiteral("styles/DefaultColorsHTML.ini"));
 }
 
 } // namespace
 
 void TConfigTexts::SetDefaults() {
-  for (const TextRow &r : kTexts) this->*(r.Field) = QString::fromUtf8(r.Default);
+  for (const TextRow &r : kTexts)
+    this->*(r.Field) = QString::fromUtf8(r.Default);
 }
 
 QString TConfigTexts::KeyOf(QString TConfigTexts::*text) {
   for (const TextRow &r : kTexts)
-    if (r.Field == text) return QString::fromLatin1(r.Key);
+    if (r.Field == text)
+      return QString::fromLatin1(r.Key);
   return QString();
 }
 
 void TConfigTexts::ApplyFrom(const StringList &lines) {
   for (const TextRow &r : kTexts) {
     const QString v = lines.Values(QString::fromLatin1(r.Key));
-    if (!v.isEmpty()) this->*(r.Field) = v;
+    if (!v.isEmpty())
+      this->*(r.Field) = v;
   }
 }
 
@@ -135,17 +141,21 @@ TSettingsModel::~TSettingsModel() = default;
 
 void TSettingsModel::InitSettings() {
   RegistryToModel();
-  if (FirstStartAfterInstallation) WriteFirstStartSettings();
+  if (FirstStartAfterInstallation)
+    WriteFirstStartSettings();
 }
 
 void TSettingsModel::RegistryToModel() {
   for (const TSettingDescriptor &d : SettingsCatalogue()) {
     try {
-      if (d.Read) d.Read(*this, d);
-      else ReadSetting(*this, d);
+      if (d.Read)
+        d.Read(*this, d);
+      else
+        ReadSetting(*this, d);
     } catch (const std::exception &e) {
       // one unreadable setting keeps its default and never stops the read
-      LogExceptionSilent(e, QStringLiteral("TFKonfiguration.RegistryToModel [%1] %2").arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
+      LogExceptionSilent(e, QStringLiteral("TFKonfiguration.RegistryToModel [%1] %2")
+                                .arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
     }
   }
   JavaCache = PortableApplication ? EditorFolder + QStringLiteral("App/Cache")
@@ -160,9 +170,12 @@ void TSettingsModel::RegistryToModel() {
       // the remaining documents keep their old options
     }
   }
-  if (Hooks.SetLanguageGlobal) Hooks.SetLanguageGlobal();
-  if (Hooks.KeyboardShortcuts) Hooks.KeyboardShortcuts();
-  if (Hooks.SetOpenDialogFilter) Hooks.SetOpenDialogFilter(GetFileFilters());
+  if (Hooks.SetLanguageGlobal)
+    Hooks.SetLanguageGlobal();
+  if (Hooks.KeyboardShortcuts)
+    Hooks.KeyboardShortcuts();
+  if (Hooks.SetOpenDialogFilter)
+    Hooks.SetOpenDialogFilter(GetFileFilters());
 }
 
 void TSettingsModel::WriteAllSettings() {
@@ -192,13 +205,18 @@ void TSettingsModel::WriteFirstStartSettings() {
 
 void TSettingsModel::WriteSettings() {
   for (const TSettingDescriptor &d : SettingsCatalogue()) {
-    if (!(d.Flags & sfWritten)) continue;
-    if ((d.Flags & sfKeepLanguage) && LanguagefileChanged) continue;
+    if (!(d.Flags & sfWritten))
+      continue;
+    if ((d.Flags & sfKeepLanguage) && LanguagefileChanged)
+      continue;
     try {
-      if (d.Write) d.Write(*this, d);
-      else WriteSetting(*this, d);
+      if (d.Write)
+        d.Write(*this, d);
+      else
+        WriteSetting(*this, d);
     } catch (const std::exception &e) {
-      LogExceptionSilent(e, QStringLiteral("TFKonfiguration.ModelToRegistry [%1] %2").arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
+      LogExceptionSilent(e, QStringLiteral("TFKonfiguration.ModelToRegistry [%1] %2")
+                                .arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
     }
   }
 }
@@ -220,7 +238,8 @@ void TSettingsModel::ReadTempDir() {
       test.WriteString(QStringLiteral("test"), QStringLiteral("test"), QStringLiteral("test"));
       test.UpdateFile();
     } catch (const std::exception &) {
-      TempDirWithUsername = withSlash(PortApp(ReadStringU(QStringLiteral("Program"), QStringLiteral("TempDir"), PrivateTempFolder())));
+      TempDirWithUsername =
+          withSlash(PortApp(ReadStringU(QStringLiteral("Program"), QStringLiteral("TempDir"), PrivateTempFolder())));
       TempDir = TempDirWithUsername;
     }
   }
@@ -228,16 +247,20 @@ void TSettingsModel::ReadTempDir() {
 
 QString WithUsernamePlaceholder(const QString &path, const QString &homeFolder, const QString &userName) {
   QString home = homeFolder;
-  while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
-  if (userName.isEmpty() || QFileInfo(home).fileName() != userName) return path;
-  if (path != home && !path.startsWith(home + QLatin1Char('/'))) return path;
+  while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+    home.chop(1);
+  if (userName.isEmpty() || QFileInfo(home).fileName() != userName)
+    return path;
+  if (path != home && !path.startsWith(home + QLatin1Char('/')))
+    return path;
   return home.left(home.size() - userName.size()) + QStringLiteral("%USERNAME%") + path.mid(home.size());
 }
 
 void TSettingsModel::ReadLogfile() {
   const QString def = PortableApplication
                           ? EditorFolder + QStringLiteral("App/Log/VelLogfileExceptions.txt")
-                          : WithUsernamePlaceholder(withSlash(GetAppDataFolder()) + QStringLiteral("Velmora/Log/VelLogfileExceptions.txt"),
+                          : WithUsernamePlaceholder(withSlash(GetAppDataFolder()) +
+                                                        QStringLiteral("Velmora/Log/VelLogfileExceptions.txt"),
                                                     QDir::homePath(), GetWindowsUserName());
   LogfileExceptionsWithUsername = ReadStringFile(QStringLiteral("Logfiles"), QStringLiteral("LogfileExceptions"), def);
   LogfileExceptions = ExpandUserName(LogfileExceptionsWithUsername);
@@ -281,7 +304,8 @@ QString TSettingsModel::getEncoding() const { return DefaultEncodingName(); }
 QString TSettingsModel::GetFileFilters() const {
   const QString pascal = QLatin1String(PascalFileMasks);
   QString s = QStringLiteral("Velmora|") + pascal + QStringLiteral(";*.uml;*.jsg;*.html;*.htm;*.jsp;*.jsd;*.txt");
-  if (!FileFilter.isEmpty()) s += QLatin1Char(';') + FileFilter;
+  if (!FileFilter.isEmpty())
+    s += QLatin1Char(';') + FileFilter;
   s += QStringLiteral("|Pascal (") + pascal + QStringLiteral(")|") + pascal + QStringLiteral("|UML (*.uml)|*.uml");
   s += QLatin1Char('|') + LNGStructogram + QStringLiteral(" (*.jsg)|*.jsg");
   s += QLatin1Char('|') + LNGSequenceDiagram + QStringLiteral(" (*.jsd)|*.jsd");
@@ -304,11 +328,16 @@ QString TSettingsModel::GetSequencediagramSection() const {
 
 QString TSettingsModel::BrowserTitleOf(const QString &programPath) {
   const QString p = programPath.toUpper();
-  if (p.contains(QLatin1String("NETSCAPE"))) return QStringLiteral("Netscape");
-  if (p.contains(QLatin1String("IEXPLORE"))) return QStringLiteral("Internet Explorer");
-  if (p.contains(QLatin1String("OPERA"))) return QStringLiteral("Opera");
-  if (p.contains(QLatin1String("FIREFOX"))) return QStringLiteral("Mozilla Firefox");
-  if (p.contains(QLatin1String("MOZILLA"))) return QStringLiteral("Mozilla");
+  if (p.contains(QLatin1String("NETSCAPE")))
+    return QStringLiteral("Netscape");
+  if (p.contains(QLatin1String("IEXPLORE")))
+    return QStringLiteral("Internet Explorer");
+  if (p.contains(QLatin1String("OPERA")))
+    return QStringLiteral("Opera");
+  if (p.contains(QLatin1String("FIREFOX")))
+    return QStringLiteral("Mozilla Firefox");
+  if (p.contains(QLatin1String("MOZILLA")))
+    return QStringLiteral("Mozilla");
   return QStringLiteral("unknown");
 }
 
@@ -316,7 +345,8 @@ QString TSettingsModel::BrowserTitleOf(const QString &programPath) {
 
 QString TSettingsModel::getRegPath() const {
   QString path = QStringLiteral("\\Software\\Velmora\\Colors");
-  if (EditorStyle != kDefaultStyle) path += QLatin1Char('\\') + EditorStyle;
+  if (EditorStyle != kDefaultStyle)
+    path += QLatin1Char('\\') + EditorStyle;
   return path;
 }
 
@@ -328,9 +358,7 @@ QString registrySection(const QString &regPath, int kind, const QString &attr) {
   return section + (kind == 0 ? QStringLiteral("\\Pascal\\") : QStringLiteral("\\HTML\\")) + attr;
 }
 
-QString stylePrefix(const QString &style) {
-  return style == kDefaultStyle ? QString() : style + QLatin1Char('\\');
-}
+QString stylePrefix(const QString &style) { return style == kDefaultStyle ? QString() : style + QLatin1Char('\\'); }
 
 } // namespace
 
@@ -367,7 +395,8 @@ void TSettingsModel::LoadDefaultColors(int kind) {
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFKonfiguration.LoadDefaultColors"));
   }
-  if (kind == 0) CopyNumberAttribute();
+  if (kind == 0)
+    CopyNumberAttribute();
 }
 
 void TSettingsModel::LoadUserColors(int kind) {
@@ -405,7 +434,8 @@ void TSettingsModel::ReadUserColors() {
 void TSettingsModel::ReplaceClNone() { EditorTextColor = isDark() ? DarkTextColor() : clBlack; }
 
 TColor TSettingsModel::ShownForeground(int kind, const THighlighterAttribute &a) const {
-  if (a.Foreground != clNone) return a.Foreground;
+  if (a.Foreground != clNone)
+    return a.Foreground;
   using namespace HlAttr;
   static const QStringList pascal = {Comment, Identifier, Number, ReservedWord, Space, String, Symbol};
   static const QStringList html = {Comment, Escape, Identifier, Text, ReservedWord, UnknownWord, Space, Value, Symbol};
@@ -472,7 +502,8 @@ QStringList TSettingsModel::ReadEditorStyleNames() const {
       for (const QString &s : sections) {
         const qsizetype i = s.indexOf(QLatin1Char('\\'));
         // sections without a style name belong to "Default"
-        if (i > 0 && s.left(i).compare(kDefaultStyle, Qt::CaseInsensitive) != 0) names.Add(s.left(i));
+        if (i > 0 && s.left(i).compare(kDefaultStyle, Qt::CaseInsensitive) != 0)
+          names.Add(s.left(i));
       }
     }
   } catch (const std::exception &e) {

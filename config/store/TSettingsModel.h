@@ -17,17 +17,15 @@
 // The configuration texts: German defaults, replaced by keys of the same name in the language
 // file (section "Configuration" or "Common").
 struct TConfigTexts {
-  QString LNGMacroFile, LNGMacroPath, LNGMacroDate, LNGMacroTime, LNGMacroPageCount,
-      LNGMacroPageNum, LNGMacroName, LNGMacroAuthor;
-  QString LNGBrackets, LNGPreprocessor, LNGIdentifier, LNGAttribute, LNGComment, LNGSpace,
-      LNGReservedWord, LNGTag, LNGString, LNGSymbol, LNGNumber, LNGEscape, LNGText,
-      LNGUnknownWord, LNGValue;
-  QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists,
-      LNGFileAlreadyOpen, LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram,
-      LNGSequenceDiagram, LNGInvalidFileFormat, LNGTooManyDiagrams, LNGTooDeep, LNGNothingToTranslate,
-      LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
-  QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo,
-      LNGOther, LNGSDObject, LNGSDNew, LNGSDClose;
+  QString LNGMacroFile, LNGMacroPath, LNGMacroDate, LNGMacroTime, LNGMacroPageCount, LNGMacroPageNum, LNGMacroName,
+      LNGMacroAuthor;
+  QString LNGBrackets, LNGPreprocessor, LNGIdentifier, LNGAttribute, LNGComment, LNGSpace, LNGReservedWord, LNGTag,
+      LNGString, LNGSymbol, LNGNumber, LNGEscape, LNGText, LNGUnknownWord, LNGValue;
+  QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists, LNGFileAlreadyOpen,
+      LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram, LNGSequenceDiagram, LNGInvalidFileFormat,
+      LNGTooManyDiagrams, LNGTooDeep, LNGNothingToTranslate, LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
+  QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo, LNGOther, LNGSDObject,
+      LNGSDNew, LNGSDClose;
 
   TConfigTexts() { SetDefaults(); }
   void SetDefaults();
@@ -44,16 +42,16 @@ struct TWindowRecord {
   QString Path;
 };
 struct TWindowRecords {
-  QList<TWindowRecord> Records;  // in the order of the document list
+  QList<TWindowRecord> Records; // in the order of the document list
   bool HasCurrent = false;
-  TWindowRecord Current;         // the active document
-  bool Cancelled = false;        // the user cancelled a Save As: the shutdown stops
+  TWindowRecord Current;  // the active document
+  bool Cancelled = false; // the user cancelled a Save As: the shutdown stops
 };
 // The main window's place and the state of its tool bar and open dialog.
 struct TMainWindowPlace {
   int Left = 0, Top = 0, Width = 800, Height = 600;
-  int WindowState = 0;           // 0 normal, 1 minimized, 2 maximized
-  int FileFilter = 0;            // the filter last chosen in the open dialog
+  int WindowState = 0; // 0 normal, 1 minimized, 2 maximized
+  int FileFilter = 0;  // the filter last chosen in the open dialog
   bool HasToolbar = false;
   bool ToolbarVisible = true;
 };
@@ -63,16 +61,16 @@ struct TSettingsHooks {
   // The workspace save at exit asks the main window for these.
   std::function<TWindowRecords()> WindowRecords;
   std::function<TMainWindowPlace()> MainWindowPlace;
-  std::function<void(bool)> SetToolbarVisible;           // [Program] "Toolbar"
-  std::function<void(int)> SetOpenDialogFilterIndex;      // [Program] "FileFilter"
+  std::function<void(bool)> SetToolbarVisible;              // [Program] "Toolbar"
+  std::function<void(int)> SetOpenDialogFilterIndex;        // [Program] "FileFilter"
   std::function<void(const QString &)> SetOpenDialogFilter; // GetFileFilters
   // Every open document takes the new options (SetOptions, from the last document to the
   // first); an exception ends the hand-over silently.
   std::function<void()> HandOptionsToDocuments;
-  std::function<void()> SetLanguageGlobal;                // the main window re-translates all
-  std::function<void()> MakeControlStructureTemplates;    // after [Editor] and [Templates]
-  std::function<void(int)> IndentChanged;                 // the code templates' indentation
-  std::function<void()> KeyboardShortcuts;                // rebuild the shortcut templates
+  std::function<void()> SetLanguageGlobal;             // the main window re-translates all
+  std::function<void()> MakeControlStructureTemplates; // after [Editor] and [Templates]
+  std::function<void(int)> IndentChanged;              // the code templates' indentation
+  std::function<void()> KeyboardShortcuts;             // rebuild the shortcut templates
 };
 
 class TSettingsModel : public TSettingsStore, public TSettingsFields, public TConfigTexts, public ISettings {
@@ -107,7 +105,7 @@ public:
   bool SaveWindow();
 
   // --- language lists ---
-  StringList LNGSprache;  // the section read last, followed by [Common]
+  StringList LNGSprache; // the section read last, followed by [Common]
   StringList LNGCommon;
   void ReadLNGCommon();
   // The language file now chosen: its [Common], the messages of the floors below and the
@@ -141,7 +139,7 @@ public:
   virtual TColor DarkTextColor() const { return clWhite; }
 
   // --- catalogue helpers ---
-  QString getEncoding() const;   // "ANSI", "UTF-8" or "UTF-16"
+  QString getEncoding() const; // "ANSI", "UTF-8" or "UTF-16"
   QString GetFileFilters() const;
   QString GetStructogramSection() const; // "Structogram." + language base name, or "Structogram"
   QString GetSequencediagramSection() const;

@@ -27,9 +27,7 @@ QString withSlash(const QString &folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-RootKey rootOf(bool machine) {
-  return machine ? RootKey::HKEY_LOCAL_MACHINE : RootKey::HKEY_CURRENT_USER;
-}
+RootKey rootOf(bool machine) { return machine ? RootKey::HKEY_LOCAL_MACHINE : RootKey::HKEY_CURRENT_USER; }
 
 // An entry of a change set: the key without case, then the section and key as written, which
 // mergeIntoFile takes apart again.
@@ -40,17 +38,20 @@ QString changeEntry(const QString &section, const QString &key) {
 // "VelMachine.ini" beside the program, in whatever case `setup` wrote it.
 QString findMachineIni(const QString &editorFolder) {
   const QString exact = editorFolder + kMachineIniName;
-  if (QFileInfo::exists(exact)) return exact;
+  if (QFileInfo::exists(exact))
+    return exact;
   const QStringList names = QDir(editorFolder).entryList(QDir::Files | QDir::Hidden);
   for (const QString &n : names)
-    if (n.compare(kMachineIniName, Qt::CaseInsensitive) == 0) return editorFolder + n;
+    if (n.compare(kMachineIniName, Qt::CaseInsensitive) == 0)
+      return editorFolder + n;
   return exact;
 }
 
 // The file's size and modification time, to notice a change by another program.
 QString fileStamp(const QString &path) {
   const QFileInfo fi(path);
-  if (!fi.exists()) return QString();
+  if (!fi.exists())
+    return QString();
   return QString::number(fi.size()) + QLatin1Char('@') + QString::number(fi.lastModified().toMSecsSinceEpoch());
 }
 
@@ -60,7 +61,8 @@ QString fileStamp(const QString &path) {
 std::unique_ptr<IniFile> mergeIntoFile(const QString &path, const IniFile &memory, const QSet<QString> &changes,
                                        bool privateFile = false) {
   auto disk = std::make_unique<IniFile>(path);
-  if (privateFile) disk->SetNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (privateFile)
+    disk->SetNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   for (const QString &entry : changes) {
     const QStringList sk = entry.section(QChar(2), 1).split(QChar(1));
     disk->WriteString(sk.at(0), sk.at(1), memory.ReadString(sk.at(0), sk.at(1), QString()));
@@ -76,15 +78,18 @@ void logBadValue(const QString &section, const QString &key, const QString &mess
 // A registry read: the value when it exists with one of the accepted types; otherwise false.
 // A value of another type reads as missing and is logged.
 template <class Read>
-bool readRegistry(bool machine, const QString &section, const QString &key,
-                  std::initializer_list<TRegDataType> types, Read read) {
+bool readRegistry(bool machine, const QString &section, const QString &key, std::initializer_list<TRegDataType> types,
+                  Read read) {
   try {
     Registry reg(rootOf(machine), true);
-    if (!reg.OpenKeyReadOnly(TSettingsStore::RegistryKey(section))) return false;
-    if (!reg.ValueExists(key)) return false;
+    if (!reg.OpenKeyReadOnly(TSettingsStore::RegistryKey(section)))
+      return false;
+    if (!reg.ValueExists(key))
+      return false;
     const TRegDataType t = reg.GetDataType(key);
     bool fits = false;
-    for (TRegDataType ok : types) fits = fits || t == ok;
+    for (TRegDataType ok : types)
+      fits = fits || t == ok;
     if (!fits) {
       logBadValue(section, key, QStringLiteral("value of another type in the registry"));
       return false;
@@ -97,11 +102,11 @@ bool readRegistry(bool machine, const QString &section, const QString &key,
   }
 }
 
-template <class Write>
-void writeRegistry(bool machine, const QString &section, const QString &key, Write write) {
+template <class Write> void writeRegistry(bool machine, const QString &section, const QString &key, Write write) {
   try {
     Registry reg(rootOf(machine), false);
-    if (reg.OpenKey(TSettingsStore::RegistryKey(section), true)) write(reg);
+    if (reg.OpenKey(TSettingsStore::RegistryKey(section), true))
+      write(reg);
     reg.CloseKey();
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSettingsStore write [%1] %2").arg(section, key));
@@ -112,7 +117,8 @@ void writeRegistry(bool machine, const QString &section, const QString &key, Wri
 
 QString PrivateTempFolder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.cache");
+  if (base.isEmpty())
+    base = QDir::homePath() + QStringLiteral("/.cache");
   const QString folder = base + QStringLiteral("/velmora/Temp/");
   QDir().mkpath(folder);
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -126,7 +132,8 @@ QString ProgramTempFolder(const QString &configured) {
 
 TSettingsStore::TSettingsStore() = default;
 TSettingsStore::~TSettingsStore() {
-  if (!writeBehind_) return;
+  if (!writeBehind_)
+    return;
   try {
     SetWriteBehind(false);
   } catch (const std::exception &e) {
@@ -149,7 +156,8 @@ void TSettingsStore::SetWriteBehind(bool on, std::function<void()> notice) {
   if (on) {
     Registry::SetWriteBehind(true, std::move(notice));
     // what waits already (the writes of a first start) is saved by the caller's save too
-    if (notice_ && ((UseRegistry && Registry::WriteBehindPending()) || userPending_)) notice_();
+    if (notice_ && ((UseRegistry && Registry::WriteBehindPending()) || userPending_))
+      notice_();
   }
 }
 
@@ -188,7 +196,8 @@ void TSettingsStore::chooseMachineIni(const QStringList &arguments, const QStrin
       MachineIniFile = std::make_unique<IniFile>(QString());
       WriteProtection = true;
     }
-    PortableApplication = MachineIniFile->ReadBool(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"), false);
+    PortableApplication =
+        MachineIniFile->ReadBool(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"), false);
   }
 }
 
@@ -207,7 +216,8 @@ void TSettingsStore::OpenForStartupRead(const QStringList &arguments, const QStr
 void TSettingsStore::OpenUserStore() { openUser(false); }
 
 void TSettingsStore::beginFirstStart() {
-  if (writeBehind_) return;
+  if (writeBehind_)
+    return;
   writeBehind_ = true;
   firstStartBatch_ = true;
   Registry::SetWriteBehind(true);
@@ -234,7 +244,8 @@ void TSettingsStore::openUser(bool probe) {
       }
     }
     HomeDir = withSlash(GetAppDataFolder()) + QStringLiteral("Velmora/");
-    if (!probe) QDir().mkpath(HomeDir);
+    if (!probe)
+      QDir().mkpath(HomeDir);
     return;
   }
   const QString home = MachineIniFile->ReadString(QStringLiteral("User"), QStringLiteral("HomeDir"), kNoHome);
@@ -274,13 +285,14 @@ void TSettingsStore::openUser(bool probe) {
   } catch (const Exception &e) {
     UserIniPath.clear();
     if (!probe)
-      ErrorMsg(QStringLiteral("Could not create the configurationfile \"%1\"!").arg(path) +
-               QLatin1Char(' ') + e.Message);
+      ErrorMsg(QStringLiteral("Could not create the configurationfile \"%1\"!").arg(path) + QLatin1Char(' ') +
+               e.Message);
   }
 }
 
 bool TSettingsStore::getWriteProtection() {
-  if (UseRegistry) return !Registry::HiveWritable(RootKey::HKEY_LOCAL_MACHINE);
+  if (UseRegistry)
+    return !Registry::HiveWritable(RootKey::HKEY_LOCAL_MACHINE);
   try {
     MachineIniFile->WriteString(QStringLiteral("Pascal"), QStringLiteral("WriteProtection"), QStringLiteral("ok"));
     MachineIniChanged(QStringLiteral("Pascal"), QStringLiteral("WriteProtection"));
@@ -301,7 +313,8 @@ void TSettingsStore::MachineIniChanged(const QString &section, const QString &ke
 }
 
 bool TSettingsStore::HasUserIni() const {
-  if (!UserIniFile) return false;
+  if (!UserIniFile)
+    return false;
   // another program (or another run of this one) may have written the file meanwhile
   if (!userPending_ && userStamp_ != fileStamp(UserIniPath)) {
     try {
@@ -319,10 +332,12 @@ void TSettingsStore::UserIniChanged(const QString &section, const QString &key) 
   const bool wasPending = userPending_;
   userPending_ = true;
   if (writeBehind_) {
-    if (!wasPending && notice_) notice_();
+    if (!wasPending && notice_)
+      notice_();
     return;
   }
-  if (userBatch_ > 0) return;
+  if (userBatch_ > 0)
+    return;
   try {
     FlushUserIni();
   } catch (const std::exception &e) {
@@ -331,7 +346,8 @@ void TSettingsStore::UserIniChanged(const QString &section, const QString &key) 
 }
 
 void TSettingsStore::FlushUserIni() {
-  if (!UserIniFile || !userPending_) return;
+  if (!UserIniFile || !userPending_)
+    return;
   UserIniFile = mergeIntoFile(UserIniPath, *UserIniFile, userChanges_, true);
   userStamp_ = fileStamp(UserIniPath);
   userChanges_.clear();
@@ -369,9 +385,12 @@ void TSettingsStore::SaveInis() {
 
 IniFile *TSettingsStore::DumpFileOf(int dest) const {
   switch (dest) {
-  case dMachine: return DumpIniFileHKLM.get();
-  case dUserFile: return DumpIniFileAllUsers.get();
-  default: return DumpIniFileHKCU.get();
+  case dMachine:
+    return DumpIniFileHKLM.get();
+  case dUserFile:
+    return DumpIniFileAllUsers.get();
+  default:
+    return DumpIniFileHKCU.get();
   }
 }
 
@@ -384,19 +403,29 @@ QString TSettingsStore::ReadString(int dest, const QString &section, const QStri
                  [&](Registry &reg) { result = reg.ReadString(key); });
     return result;
   }
-  if (dest == dMachine) return MachineIniFile->ReadString(section, key, def);
-  if (!HasUserIni()) return def;
-  if (MachineIniFile->ValueExists(section, key)) return MachineIniFile->ReadString(section, key, def);
+  if (dest == dMachine)
+    return MachineIniFile->ReadString(section, key, def);
+  if (!HasUserIni())
+    return def;
+  if (MachineIniFile->ValueExists(section, key))
+    return MachineIniFile->ReadString(section, key, def);
   return UserIniFile->ReadString(section, key, def);
 }
 
-QString TSettingsStore::ReadStringM(const QString &s, const QString &k, const QString &d) const { return ReadString(dMachine, s, k, d); }
-QString TSettingsStore::ReadStringF(const QString &s, const QString &k, const QString &d) const { return ReadString(dUserFile, s, k, d); }
-QString TSettingsStore::ReadStringU(const QString &s, const QString &k, const QString &d) const { return ReadString(dUser, s, k, d); }
+QString TSettingsStore::ReadStringM(const QString &s, const QString &k, const QString &d) const {
+  return ReadString(dMachine, s, k, d);
+}
+QString TSettingsStore::ReadStringF(const QString &s, const QString &k, const QString &d) const {
+  return ReadString(dUserFile, s, k, d);
+}
+QString TSettingsStore::ReadStringU(const QString &s, const QString &k, const QString &d) const {
+  return ReadString(dUser, s, k, d);
+}
 
 void TSettingsStore::WriteString(int dest, const QString &section, const QString &key, const QString &value) {
   if (DumpMode) {
-    if (IniFile *f = DumpFileOf(dest)) f->WriteString(section, key, value);
+    if (IniFile *f = DumpFileOf(dest))
+      f->WriteString(section, key, value);
     return;
   }
   if (UseRegistry) {
@@ -412,16 +441,23 @@ void TSettingsStore::WriteString(int dest, const QString &section, const QString
   }
 }
 
-void TSettingsStore::WriteStringM(const QString &s, const QString &k, const QString &v) { WriteString(dMachine, s, k, v); }
-void TSettingsStore::WriteStringF(const QString &s, const QString &k, const QString &v) { WriteString(dUserFile, s, k, v); }
+void TSettingsStore::WriteStringM(const QString &s, const QString &k, const QString &v) {
+  WriteString(dMachine, s, k, v);
+}
+void TSettingsStore::WriteStringF(const QString &s, const QString &k, const QString &v) {
+  WriteString(dUserFile, s, k, v);
+}
 void TSettingsStore::WriteStringU(const QString &s, const QString &k, const QString &v) { WriteString(dUser, s, k, v); }
 
 QString TSettingsStore::ReadStringFile(const QString &section, const QString &key, const QString &def) const {
-  if (LockedPaths || !UseRegistry) return PortApp(ReadStringM(section, key, def));
+  if (LockedPaths || !UseRegistry)
+    return PortApp(ReadStringM(section, key, def));
   auto usable = [](const QString &r) { return IsURL(r) || QFileInfo::exists(ExpandUserName(r)); };
   QString r = PortApp(ReadStringF(section, key, def));
-  if (!usable(r)) r = PortApp(ReadStringU(section, key, def));
-  if (!usable(r)) r = PortApp(ReadStringM(section, key, def));
+  if (!usable(r))
+    r = PortApp(ReadStringU(section, key, def));
+  if (!usable(r))
+    r = PortApp(ReadStringM(section, key, def));
   return r;
 }
 
@@ -441,8 +477,10 @@ int TSettingsStore::ReadIntegerU(const QString &section, const QString &key, int
     readRegistry(false, section, key, {TRegDataType::rdInteger}, [&](Registry &reg) { result = reg.ReadInteger(key); });
     return result;
   }
-  if (!HasUserIni()) return def;
-  if (MachineIniFile->ValueExists(section, key)) return MachineIniFile->ReadInteger(section, key, def);
+  if (!HasUserIni())
+    return def;
+  if (MachineIniFile->ValueExists(section, key))
+    return MachineIniFile->ReadInteger(section, key, def);
   return UserIniFile->ReadInteger(section, key, def);
 }
 
@@ -465,9 +503,12 @@ bool TSettingsStore::ReadBool(bool machine, const QString &section, const QStrin
     readRegistry(machine, section, key, {TRegDataType::rdInteger}, [&](Registry &reg) { result = reg.ReadBool(key); });
     return result;
   }
-  if (machine) return MachineIniFile->ReadBool(section, key, def);
-  if (!HasUserIni()) return def;
-  if (MachineIniFile->ValueExists(section, key)) return MachineIniFile->ReadBool(section, key, def);
+  if (machine)
+    return MachineIniFile->ReadBool(section, key, def);
+  if (!HasUserIni())
+    return def;
+  if (MachineIniFile->ValueExists(section, key))
+    return MachineIniFile->ReadBool(section, key, def);
   return UserIniFile->ReadBool(section, key, def);
 }
 
@@ -495,7 +536,8 @@ void TSettingsStore::WriteBoolU(const QString &s, const QString &k, bool v) { Wr
 
 // ---------------------------------------------------------------- binary data
 
-int TSettingsStore::ReadBinaryStream(bool machine, const QString &section, const QString &key, QByteArray &stream) const {
+int TSettingsStore::ReadBinaryStream(bool machine, const QString &section, const QString &key,
+                                     QByteArray &stream) const {
   QByteArray bytes;
   if (UseRegistry) {
     readRegistry(machine, section, key, {TRegDataType::rdBinary, TRegDataType::rdUnknown},
@@ -519,7 +561,8 @@ int TSettingsStore::ReadBinaryStreamU(const QString &s, const QString &k, QByteA
   return ReadBinaryStream(false, s, k, stream);
 }
 
-void TSettingsStore::WriteBinaryStream(bool machine, const QString &section, const QString &key, const QByteArray &stream) {
+void TSettingsStore::WriteBinaryStream(bool machine, const QString &section, const QString &key,
+                                       const QByteArray &stream) {
   if (UseRegistry) {
     writeRegistry(machine, section, key, [&](Registry &reg) { reg.WriteBinaryData(key, stream); });
     return;
@@ -542,7 +585,8 @@ void TSettingsStore::WriteBinaryStreamU(const QString &s, const QString &k, cons
 
 void TSettingsStore::SaveStrings(const QString &section, const QString &key, const StringList &values) {
   QString text;
-  for (const QString &item : values) text += UnPortApp(item) + QStringLiteral(" |");
+  for (const QString &item : values)
+    text += UnPortApp(item) + QStringLiteral(" |");
   WriteStringU(section, key, text);
 }
 
@@ -574,7 +618,9 @@ QString TSettingsStore::PathAsStored(const QString &section, const QString &key,
 
 QString TSettingsStore::getLanguagefile() const {
   QString r = ReadStringU(QStringLiteral("Options"), QStringLiteral("Language"), QString());
-  if (r.isEmpty()) r = ReadStringM(QStringLiteral("Pascal"), QStringLiteral("Language"), QString());
-  if (r.isEmpty()) r = GetDefaultLanguageFile();
+  if (r.isEmpty())
+    r = ReadStringM(QStringLiteral("Pascal"), QStringLiteral("Language"), QString());
+  if (r.isEmpty())
+    r = GetDefaultLanguageFile();
   return PortApp(r);
 }

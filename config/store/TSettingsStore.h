@@ -29,22 +29,22 @@ public:
   TSettingsStore &operator=(const TSettingsStore &) = delete;
 
   // --- store fields (public, as the rest of the program reads them) ---
-  QString EditorFolder;               // the program's folder, with trailing "/"
-  bool UseRegistry = true;            // registry mode
+  QString EditorFolder;                    // the program's folder, with trailing "/"
+  bool UseRegistry = true;                 // registry mode
   std::unique_ptr<IniFile> MachineIniFile; // in memory; reaches the disk at SaveInis
   // The user INI as last read or written; written through at every write (merged into the file
   // as it is then) and read again when the file changed on disk.
   mutable std::unique_ptr<IniFile> UserIniFile;
   bool PortableApplication = false;
-  QString PortAppDrive;               // the volume of the machine INI (see PortablePaths.h)
-  QString HomeDir;                    // the user's home folder, with trailing "/"
-  bool WriteProtection = false;       // machine-wide settings cannot be written
+  QString PortAppDrive;         // the volume of the machine INI (see PortablePaths.h)
+  QString HomeDir;              // the user's home folder, with trailing "/"
+  bool WriteProtection = false; // machine-wide settings cannot be written
   bool FirstStartAfterInstallation = false;
   bool DumpMode = false;
   std::unique_ptr<IniFile> DumpIniFileHKCU, DumpIniFileHKLM, DumpIniFileAllUsers;
   bool LockedPaths = false;
-  QString MachineIniPath;             // the machine INI chosen (exists only in INI mode)
-  QString UserIniPath;                // empty without a user INI
+  QString MachineIniPath; // the machine INI chosen (exists only in INI mode)
+  QString UserIniPath;    // empty without a user INI
 
   // --- opening; called in this order by the configuration object's creation ---
   // arguments: the command line without the program name. editorFolder: empty takes the
@@ -118,7 +118,7 @@ public:
   QString PortApp(const QString &s) const;
   QString UnPortApp(const QString &s) const;
   TPortablePaths PortablePaths() const;
-  QString EditorDrive;                // the volume of the program folder
+  QString EditorDrive; // the volume of the program folder
 
   // --- language file (the one resolver of the program) ---
   // [Options] "Language" per user, else [Pascal] "Language" machine-wide, else the file of the

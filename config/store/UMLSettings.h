@@ -15,13 +15,13 @@ struct TUMLSettings {
   TColor InvalidClassColor = 16711935; // magenta
   int ClassHead = 0;                   // 0 rectangular, 1 rounded
   int ShadowWidth = 3;
-  int ShadowIntensity = 8;             // 0 to 10
-  TColor ObjectColor = 65535;          // yellow
+  int ShadowIntensity = 8;    // 0 to 10
+  TColor ObjectColor = 65535; // yellow
   int ObjectHead = 1;
   int ObjectFooter = 1;
   int ObjectCaption = 0;
   bool ObjectUnderline = true;
-  TColor CommentColor = 15780518;      // light blue
+  TColor CommentColor = 15780518; // light blue
   // Display defaults of new diagrams.
   int DiVisibilityFilter = 0;
   int DiSortOrder = 0;
@@ -42,7 +42,7 @@ struct TUMLSettings {
   bool SetterWithoutThis = true;
   bool ShowClassparameterSeparately = false;
   bool RoleHidesAttribute = false;
-  bool ShowAlways = true;              // not stored: off while a class diagram adds a file
+  bool ShowAlways = true; // not stored: off while a class diagram adds a file
   // The diagram font; section "UML" too, written with the workspace.
   QFont UMLFont = QFont(QString::fromLatin1(TFontSettings::DefaultDiagramFontName), TFontSettings::DefaultFontSize);
 };

@@ -22,8 +22,8 @@ QString LeadingBlanks(const QString &line);
 // their last inner blank, read as a hexadecimal character code.
 struct TUnicodeInput {
   bool Valid = false;
-  int Start = 0;   // 0-based column of the digits' first character
-  int Length = 0;  // the digits replaced
+  int Start = 0;  // 0-based column of the digits' first character
+  int Length = 0; // the digits replaced
   QString Character;
 };
 TUnicodeInput UnicodeInputBefore(const QString &line, int caretX);

@@ -47,7 +47,7 @@ void ReplaceFirst(QString &text, const QString &macro, const QString &defaultNam
 } // namespace
 
 const TMacroNames &DefaultNames() {
-  static const TMacroNames names{QStringLiteral("%FILE%"), QStringLiteral("%PATH%"), QStringLiteral("%DATE%"),
+  static const TMacroNames names{QStringLiteral("%FILE%"), QStringLiteral("%PATH%"),      QStringLiteral("%DATE%"),
                                  QStringLiteral("%TIME%"), QStringLiteral("%PAGECOUNT%"), QStringLiteral("%PAGE%")};
   return names;
 }
@@ -64,8 +64,7 @@ QString Expand(const QString &text, const TMacroNames &names, const QString &pat
   return s;
 }
 
-QString FillEngineMacros(const QString &text, const QDate &date, const QTime &time, int pageCount,
-                         int pageNum) {
+QString FillEngineMacros(const QString &text, const QDate &date, const QTime &time, int pageCount, int pageNum) {
   QString s = text;
   s.replace(QLatin1String("$DATE$"), DateToStr(date));
   s.replace(QLatin1String("$TIME$"), FormatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(date, time)));

@@ -29,7 +29,6 @@ const TMacroNames &DefaultNames();
 QString Expand(const QString &text, const TMacroNames &names, const QString &pathname);
 
 // The print engine's macros filled for one page.
-QString FillEngineMacros(const QString &text, const QDate &date, const QTime &time, int pageCount,
-                         int pageNum);
+QString FillEngineMacros(const QString &text, const QDate &date, const QTime &time, int pageCount, int pageNum);
 
 } // namespace PrintMacros

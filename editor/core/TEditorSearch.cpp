@@ -182,9 +182,7 @@ void TRegExSearch::PrepareRegSearch(ISearchEditor *editor, const TSearchOptions 
   Input = editor->Line(CurrentLine);
 }
 
-bool TRegExSearch::InRange() const {
-  return Backwards ? CurrentLine > EndLine : CurrentLine < EndLine;
-}
+bool TRegExSearch::InRange() const { return Backwards ? CurrentLine > EndLine : CurrentLine < EndLine; }
 
 bool TRegExSearch::NextLine() {
   CurrentLine = Backwards ? LogicalLine - 1 : CurrentLine + 1;

@@ -115,8 +115,8 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
       char *data = ThreadBuffers().Read.Reserve(size_t(piece));
       if (!file.Read(data, piece, have)) {
         whole = true;
-      } else if (streams_ && !(have >= 2 && (std::memcmp(data, "\xFF\xFE", 2) == 0 ||
-                                            std::memcmp(data, "\xFE\xFF", 2) == 0))) {
+      } else if (streams_ &&
+                 !(have >= 2 && (std::memcmp(data, "\xFF\xFE", 2) == 0 || std::memcmp(data, "\xFE\xFF", 2) == 0))) {
         bool read = false;
         if (needle) {
           const THitMaker maker{bytesPlain_, needle->Folds, needle->Texts.front().Text.size(), pattern, params_};
@@ -236,7 +236,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
 
   if (threads < 2) {
     // One thread walks, then searches each file in its turn, polling between files.
-    walk.Collect(root, [&](const QByteArray &path) { return files.Add(path); }, true);
+    walk.Collect(
+        root, [&](const QByteArray &path) { return files.Add(path); }, true);
     for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
       const bool open = OpenText && OpenText(files.Path(i), unused);
       TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
@@ -339,7 +340,8 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
         }
       });
     else
-      walk.Collect(root, [&](const QByteArray &path) { return files.Add(path); }, false);
+      walk.Collect(
+          root, [&](const QByteArray &path) { return files.Add(path); }, false);
     {
       std::lock_guard<std::mutex> lock(mutex);
       walked = true;

@@ -28,10 +28,10 @@ struct TSearchNeedle;
 struct TGrepFileResult {
   QString FileName;
   TSearchHits Hits;
-  bool Changed = false;   // a replacement was made (and written, unless Error says otherwise)
-  bool OpenText = false;  // the text came from an open editor
-  QString Error;          // the file could not be read or written
-  bool Unnamed = false;   // the name is no UTF-8: FileName shows it, and no path opens the file
+  bool Changed = false;             // a replacement was made (and written, unless Error says otherwise)
+  bool OpenText = false;            // the text came from an open editor
+  QString Error;                    // the file could not be read or written
+  bool Unnamed = false;             // the name is no UTF-8: FileName shows it, and no path opens the file
   std::optional<QByteArray> Output; // the replaced file's bytes, written when the result is taken
 };
 

@@ -25,7 +25,9 @@ bool asciiLess(const TFolderEntry &a, const TFolderEntry &b) {
   if (const int c = std::memcmp(a.Name.constData(), b.Name.constData(), size_t(n)))
     return c < 0;
   // one name begins the other: a folder's "/" follows the shorter
-  const auto after = [&](const TFolderEntry &e) { return n < e.Name.size() ? int(uchar(e.Name[n])) : e.Folder ? '/' : -1; };
+  const auto after = [&](const TFolderEntry &e) {
+    return n < e.Name.size() ? int(uchar(e.Name[n])) : e.Folder ? '/' : -1;
+  };
   const int x = after(a), y = after(b);
   if (x != y || x < 0)
     return x < y;
@@ -122,7 +124,8 @@ void TFolderWalk::CollectInParts(const QByteArray &root, TFoundFiles &files, int
     bool Done = false;
   };
   const auto stop = [&] { return aborted_.load(); };
-  const auto partsOf = [&](const QByteArray &folder, const std::vector<TFolderEntry> &entries, std::vector<TPart> &parts) {
+  const auto partsOf = [&](const QByteArray &folder, const std::vector<TFolderEntry> &entries,
+                           std::vector<TPart> &parts) {
     const QByteArray base = folder.endsWith('/') ? folder : folder + '/';
     for (const TFolderEntry &e : entries) {
       if (e.Folder)
@@ -168,24 +171,27 @@ void TFolderWalk::CollectInParts(const QByteArray &root, TFoundFiles &files, int
     for (size_t k; (k = next++) < parts.size() && !aborted_;) {
       TPart &part = parts[k];
       if (!part.Folder.isEmpty())
-        Collect(part.Folder, [&](const QByteArray &path) {
-          bool tell = false;
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (joined != k) {
-              part.Files.push_back(path);
+        Collect(
+            part.Folder,
+            [&](const QByteArray &path) {
+              bool tell = false;
+              {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (joined != k) {
+                  part.Files.push_back(path);
+                  return true;
+                }
+                join(part);
+                full = full || !files.Add(path);
+                if (full)
+                  return false;
+                tell = ++streamed % 16 == 0;
+              }
+              if (tell)
+                added();
               return true;
-            }
-            join(part);
-            full = full || !files.Add(path);
-            if (full)
-              return false;
-            tell = ++streamed % 16 == 0;
-          }
-          if (tell)
-            added();
-          return true;
-        }, false);
+            },
+            false);
       {
         std::lock_guard<std::mutex> lock(mutex);
         part.Done = true;

@@ -242,8 +242,8 @@ void TLineOperations::ReplaceText(const QString &s1, const QString &s2, bool all
 
 bool TLineOperations::IsWordDelimiter(QChar c) {
   const char16_t u = c.unicode();
-  return u < 48 || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 ||
-         (u >= 123 && u <= 126) || u == 167 || u == 176 || u == 180;
+  return u < 48 || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 || (u >= 123 && u <= 126) || u == 167 ||
+         u == 176 || u == 180;
 }
 
 void TLineOperations::ReplaceWord(const QString &s1, const QString &s2, bool all) {

@@ -16,8 +16,8 @@ using TEncoding = TSearchHits::TEncoding;
 QString decodeUtf8(QByteArrayView bytes) {
   if (!bytes.startsWith("\xEF\xBB\xBF"))
     return QString::fromUtf8(bytes);
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                     QStringConverter::Flag::Stateless);
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
   return decoder.decode(bytes);
 }
 

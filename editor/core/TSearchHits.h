@@ -12,15 +12,15 @@
 
 // A hit of a search in files: where it stands. The list that holds it keeps its line's text.
 struct TSearchHit {
-  int Line = 0;  // 1-based
-  int SPos = 0;  // 1-based column where the hit starts
-  int EPos = 0;  // the column after the hit, or after its replacement
+  int Line = 0; // 1-based
+  int SPos = 0; // 1-based column where the hit starts
+  int EPos = 0; // the column after the hit, or after its replacement
   TSearchHit() = default;
   TSearchHit(int line, int sPos, int ePos) : Line(line), SPos(sPos), EPos(ePos) {}
 
 private:
   friend class TSearchHits;
-  quint32 TextSize = 0;       // bytes
+  quint32 TextSize = 0;         // bytes
   const char *TextAt = nullptr; // in the list's blocks of text
 };
 

@@ -11,19 +11,19 @@ class TSettingsStore;
 
 class TSearchOptions {
 public:
-  QString SearchText, SearchTextHistory;   // histories: one entry per line
+  QString SearchText, SearchTextHistory; // histories: one entry per line
   QString ReplaceText, ReplaceTextHistory;
-  bool Replace = false;        // search in files also replaces
+  bool Replace = false; // search in files also replaces
   bool CaseSensitive = false;
   bool WholeWords = false;
-  bool FromCursor = false;     // the dialogs' check box
+  bool FromCursor = false; // the dialogs' check box
   bool SelectionOnly = false;
   bool RegEx = false;
-  bool Backwards = false;      // not stored
+  bool Backwards = false; // not stored
   // What the next search uses for FromCursor: set after a search started from a dialog, so
   // that repeating it continues at the caret. Not stored.
   bool fFromCursor = false;
-  int GrepAction = 1;          // 1 the current file, 2 the open files, 3 folders
+  int GrepAction = 1;                  // 1 the current file, 2 the open files, 3 folders
   QString Directory, DirectoryHistory; // a full path
   QString Filemask = QLatin1String(PascalFileMasks), FilemaskHistory;
   bool IncludeSubdirs = true;

@@ -40,11 +40,12 @@ public:
   int Match(QStringView subject, qsizetype from, bool validUtf16, qsizetype &pos, qsizetype &len) const {
     TState &s = State();
     // an empty view may have no data, which the library takes for an error
-    const PCRE2_SPTR16 text = subject.isNull() ? reinterpret_cast<PCRE2_SPTR16>(u"") : reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
-    const int rc = jit_ && validUtf16
-                       ? pcre2_jit_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from), 0, s.Data, s.Context)
-                       : pcre2_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from),
-                                        validUtf16 ? PCRE2_NO_UTF_CHECK : 0, s.Data, s.Context);
+    const PCRE2_SPTR16 text =
+        subject.isNull() ? reinterpret_cast<PCRE2_SPTR16>(u"") : reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
+    const int rc = jit_ && validUtf16 ? pcre2_jit_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from), 0,
+                                                           s.Data, s.Context)
+                                      : pcre2_match_16(code_, text, PCRE2_SIZE(subject.size()), PCRE2_SIZE(from),
+                                                       validUtf16 ? PCRE2_NO_UTF_CHECK : 0, s.Data, s.Context);
     if (rc == PCRE2_ERROR_NOMATCH)
       return 0;
     if (rc < 0)
@@ -90,8 +91,7 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
       o |= QRegularExpression::CaseInsensitiveOption;
     re_ = QRegularExpression(text, o);
     if (!text.isEmpty() && !re_.isValid())
-      throw ERegExError(re_.errorString() + QStringLiteral(" (") +
-                        QString::number(re_.patternErrorOffset()) + u')');
+      throw ERegExError(re_.errorString() + QStringLiteral(" (") + QString::number(re_.patternErrorOffset()) + u')');
     re_.optimize();
     code_ = TRegExCode::Make(text, o);
     required_ = QString::fromLatin1(RequiredAscii());
@@ -102,12 +102,12 @@ TSearchPattern::TSearchPattern(const QString &text, bool regEx, bool caseSensiti
     // atomic groups, possessive quantifiers, conditions, verbs, recursion or subroutine calls,
     // nor a look-ahead whose groups a back reference takes up. Such expressions are matched on
     // every line.
-    static const QRegularExpression risky(QStringLiteral(
-        R"(\\[AzZGK]|\\g[<']|\(\?(?:<[=!]|[!>(R&+\-0-9C]|P>)|\(\*|[*+?}]\+)"));
+    static const QRegularExpression risky(
+        QStringLiteral(R"(\\[AzZGK]|\\g[<']|\(\?(?:<[=!]|[!>(R&+\-0-9C]|P>)|\(\*|[*+?}]\+)"));
     static const QRegularExpression lookAhead(QStringLiteral(R"(\(\?=)")),
         backReference(QStringLiteral(R"(\\[1-9gk]|\(\?P=)"));
-    const bool prefilterSafe = !risky.match(text).hasMatch() &&
-                               !(lookAhead.match(text).hasMatch() && backReference.match(text).hasMatch());
+    const bool prefilterSafe =
+        !risky.match(text).hasMatch() && !(lookAhead.match(text).hasMatch() && backReference.match(text).hasMatch());
     if (!text.isEmpty() && prefilterSafe) {
       const QString pattern = QStringLiteral("(*ANYCRLF)") + text;
       const QRegularExpression::PatternOptions options = o | QRegularExpression::MultilineOption;
@@ -191,7 +191,8 @@ qsizetype TSearchPattern::NextCandidate(QStringView text, qsizetype from, bool v
   if (prefilterCode_ && from <= text.size())
     if (const int found = prefilterCode_->Match(text, from, validUtf16, pos, len); found >= 0)
       return found > 0 ? pos : -1;
-  const QRegularExpressionMatch m = prefilter_.match(text, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
+  const QRegularExpressionMatch m =
+      prefilter_.match(text, from, QRegularExpression::NormalMatch, subjectCheck(validUtf16));
   return m.hasMatch() ? m.capturedStart() : -1;
 }
 

@@ -6,7 +6,11 @@
 
 QString TStructureEx::ToString() const {
   return QStringLiteral("L:%1 T:%2 R:%3 B:%4 De:%5")
-      .arg(FTextRect.Left).arg(FTextRect.Top).arg(FTextRect.Right).arg(FTextRect.Bottom).arg(FDepth);
+      .arg(FTextRect.Left)
+      .arg(FTextRect.Top)
+      .arg(FTextRect.Right)
+      .arg(FTextRect.Bottom)
+      .arg(FDepth);
 }
 
 std::unique_ptr<TStructureEx> TStructures::NewStructure() {
@@ -85,19 +89,30 @@ TColor StructureColorDepth(int depth, int intensity, TColor background) {
     const int q = round(value * (255.0 - saturation * f / 360.0) / 255.0);
     const int t = round(value * (255.0 - saturation * (360.0 - f) / 360.0) / 255.0);
     switch (sector) {
-    case 0: red = value, green = t, blue = p; break;
-    case 1: red = q, green = value, blue = p; break;
-    case 2: red = p, green = value, blue = t; break;
-    case 3: red = p, green = q, blue = value; break;
-    case 4: red = t, green = p, blue = value; break;
-    default: red = value, green = p, blue = q; break;
+    case 0:
+      red = value, green = t, blue = p;
+      break;
+    case 1:
+      red = q, green = value, blue = p;
+      break;
+    case 2:
+      red = p, green = value, blue = t;
+      break;
+    case 3:
+      red = p, green = q, blue = value;
+      break;
+    case 4:
+      red = t, green = p, blue = value;
+      break;
+    default:
+      red = value, green = p, blue = q;
+      break;
     }
   }
   return red + 256 * green + 65536 * blue;
 }
 
-TColor StructureLineColor(const TStructures &s, int line, int index, bool plane, int intensity,
-                          TColor background) {
+TColor StructureLineColor(const TStructures &s, int line, int index, bool plane, int intensity, TColor background) {
   const TStructureEx *block = s.GetStructure(index);
   if (!block)
     return background;

@@ -28,7 +28,10 @@ public:
 
   QString ToString() const;
   std::unique_ptr<TStructureEx> clone() const { return std::make_unique<TStructureEx>(*this); }
-  void decTopBottom() { --FFoldedTextRect.Top; --FFoldedTextRect.Bottom; }
+  void decTopBottom() {
+    --FFoldedTextRect.Top;
+    --FFoldedTextRect.Bottom;
+  }
   void decBottom() { --FFoldedTextRect.Bottom; }
 };
 
@@ -59,8 +62,7 @@ int StructureChangeLine(const TStructures &a, const TStructures &b);
 // (its largest colour byte below 128), else 255.
 TColor StructureColorDepth(int depth, int intensity, TColor background);
 // The background of a line within block index of the list.
-TColor StructureLineColor(const TStructures &s, int line, int index, bool plane, int intensity,
-                          TColor background);
+TColor StructureLineColor(const TStructures &s, int line, int index, bool plane, int intensity, TColor background);
 // The first block covering the line; -1 when none.
 int StructureIndex(const TStructures &s, int line);
 // The indentation the blocks give the line; -1 when none covers it.

@@ -52,7 +52,8 @@ void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, boo
 }
 
 int SearchLines(QStringView text, int firstLine, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
-                bool validUtf16, const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText) {
+                bool validUtf16,
+                const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText) {
   if (pattern.IsEmpty())
     return firstLine;
   return ForEachCandidateLine(text, firstLine, pattern, validUtf16, [&](int lineNo, const LineSpan &span) {
@@ -63,16 +64,17 @@ int SearchLines(QStringView text, int firstLine, const TSearchPattern &pattern, 
   });
 }
 
-bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
-                TSearchHits &hits, QString *replaced, bool validUtf16) {
+bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params, TSearchHits &hits,
+                QString *replaced, bool validUtf16) {
   if (pattern.IsEmpty())
     return false;
   // Each line is a piece of the text: checked once, it needs no check of its own.
   const bool valid = validUtf16 || QStringView(text).isValidUtf16();
   if (!params.Replace || !replaced) {
-    SearchLines(text, 1, pattern, params.WholeWords, hits, valid, [&](qsizetype first, qsizetype start, qsizetype length) {
-      hits.SetText(first, QStringView(text).mid(start, length));
-    });
+    SearchLines(text, 1, pattern, params.WholeWords, hits, valid,
+                [&](qsizetype first, qsizetype start, qsizetype length) {
+                  hits.SetText(first, QStringView(text).mid(start, length));
+                });
     return false;
   }
   bool changed = false;

@@ -31,15 +31,16 @@ struct TGrepParams {
 // anything changed. Hits' Text is the line after the replacement, except for a plain whole-word
 // search, which shows it before.
 // validUtf16: the text is known to hold no unpaired surrogate (it was decoded from a file).
-bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params,
-                TSearchHits &hits, QString *replaced = nullptr, bool validUtf16 = false);
+bool SearchText(const QString &text, const TSearchPattern &pattern, const TGrepParams &params, TSearchHits &hits,
+                QString *replaced = nullptr, bool validUtf16 = false);
 // The hits of the lines of text as SearchText finds them without replacing, the first line
 // numbered firstLine: setText(first, start, length) gives the hits from first on the text of
 // their line, which stands at start in text. Returns the number of the text's last line (the
 // one after its last line break), so that a text can be searched in pieces that end after a
 // line break. validUtf16 as for Find.
 int SearchLines(QStringView text, int firstLine, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,
-                bool validUtf16, const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText);
+                bool validUtf16,
+                const std::function<void(qsizetype first, qsizetype start, qsizetype length)> &setText);
 // The hits of one line as SearchText finds them without replacing, added to hits without
 // their text (which is the line's). validUtf16 as for Find.
 void SearchLine(QStringView line, int lineNo, const TSearchPattern &pattern, bool wholeWords, TSearchHits &hits,

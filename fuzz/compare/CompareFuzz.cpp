@@ -65,10 +65,10 @@ void Compare(const TLinesCopy &copy1, const TLinesCopy &copy2, const QString &te
   if (!CompareCopies(diff, copy1, copy2, ignoreCase, ignoreBlanks, head) || head < 0)
     std::abort();
   // The lines as the options compare them.
-  const QByteArray norm1 = ignoreCase || ignoreBlanks ? NormalizedLines(copy1.Bytes(), ignoreCase, ignoreBlanks)
-                                                      : copy1.Bytes();
-  const QByteArray norm2 = ignoreCase || ignoreBlanks ? NormalizedLines(copy2.Bytes(), ignoreCase, ignoreBlanks)
-                                                      : copy2.Bytes();
+  const QByteArray norm1 =
+      ignoreCase || ignoreBlanks ? NormalizedLines(copy1.Bytes(), ignoreCase, ignoreBlanks) : copy1.Bytes();
+  const QByteArray norm2 =
+      ignoreCase || ignoreBlanks ? NormalizedLines(copy2.Bytes(), ignoreCase, ignoreBlanks) : copy2.Bytes();
   const std::vector<QByteArrayView> a = Lines(norm1), b = Lines(norm2);
   if (qint64(a.size()) != copy1.Count() || qint64(b.size()) != copy2.Count())
     std::abort();

@@ -69,12 +69,19 @@ void WriteSeeds() {
       {"java-classes", Recipe(false, 5000, {"", "class C { ", "int x;", "} ", ""})},
       {"java-expressions", Recipe(false, 30000, {"class A { int x = ", "(", "1", ")", "; }"})},
       {"java-arrays", Recipe(false, 30000, {"class A { int[] x = ", "{", "1", "}", "; }"})},
-      {"pascal-classes", Recipe(true, 5000, {"unit U; interface type ", "T = class type ", "", "end; ", "implementation end."})},
+      {"pascal-classes",
+       Recipe(true, 5000, {"unit U; interface type ", "T = class type ", "", "end; ", "implementation end."})},
       {"pascal-blocks", Recipe(true, 30000, {"program P; begin ", "begin ", "x;", " end;", " end."})},
-      {"pascal-parentheses", Recipe(true, 30000, {"unit U; interface const C = ", "(", "1", ")", "; implementation end."})},
-      {"pascal-records", Recipe(true, 5000, {"unit U; interface type R = ", "record a: ", "Integer;", " end;", " implementation end."})},
-      {"pascal-generics", Recipe(true, 20000, {"unit U; interface type A = class procedure F", "<T: ", "X", ">", "(a: T); end; implementation end."})},
-      {"pascal-attributes", Recipe(true, 20000, {"unit U; interface type A = class procedure F(", "[R(", "1", ")]", "a: T); end; implementation end."})},
+      {"pascal-parentheses",
+       Recipe(true, 30000, {"unit U; interface const C = ", "(", "1", ")", "; implementation end."})},
+      {"pascal-records",
+       Recipe(true, 5000, {"unit U; interface type R = ", "record a: ", "Integer;", " end;", " implementation end."})},
+      {"pascal-generics",
+       Recipe(true, 20000,
+              {"unit U; interface type A = class procedure F", "<T: ", "X", ">", "(a: T); end; implementation end."})},
+      {"pascal-attributes",
+       Recipe(true, 20000,
+              {"unit U; interface type A = class procedure F(", "[R(", "1", ")]", "a: T); end; implementation end."})},
       {"pascal-routines", Recipe(true, 5000, {"program P; ", "procedure Q; ", "", "begin end; ", "begin end."})},
   };
   for (const auto &s : seeds)
@@ -101,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       TDelphiParser parser;
       parser.NeedPackage = [](QString &, const QString &, TSourceStream &stream, bool onlyLookUp) {
         if (!onlyLookUp)
-          stream = TFileProvider::TextStream(QStringLiteral("unit used; interface type TUsed = class end; implementation end."));
+          stream = TFileProvider::TextStream(
+              QStringLiteral("unit used; interface type TUsed = class end; implementation end."));
       };
       parser.ParseStreamWithDefines(TFileProvider::DecodedStream(text), model.ModelRoot(), &model, nullptr,
                                     QStringLiteral("/fuzz/input.pas"));

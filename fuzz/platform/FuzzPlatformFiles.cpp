@@ -26,25 +26,34 @@ QTemporaryDir &folder() {
 void writeFile(const QString &path, const QByteArray &bytes) {
   QFile::remove(path);
   QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(bytes);
 }
 
 void walk(Registry &reg, const QString &path, int depth) {
-  if (depth > 8 || !reg.OpenKeyReadOnly(path)) return;
+  if (depth > 8 || !reg.OpenKeyReadOnly(path))
+    return;
   StringList values, keys;
   reg.GetValueNames(values);
   for (const QString &v : values) {
     try {
       switch (reg.GetDataType(v)) {
-      case TRegDataType::rdInteger: reg.ReadInteger(v); break;
-      case TRegDataType::rdBinary: reg.ReadBinaryData(v); break;
-      default: reg.ReadString(v); break;
+      case TRegDataType::rdInteger:
+        reg.ReadInteger(v);
+        break;
+      case TRegDataType::rdBinary:
+        reg.ReadBinaryData(v);
+        break;
+      default:
+        reg.ReadString(v);
+        break;
       }
     } catch (const ERegistryException &) {
     }
   }
   reg.GetKeyNames(keys);
-  for (const QString &k : keys) walk(reg, path + QLatin1Char('\\') + k, depth + 1);
+  for (const QString &k : keys)
+    walk(reg, path + QLatin1Char('\\') + k, depth + 1);
 }
 
 } // namespace

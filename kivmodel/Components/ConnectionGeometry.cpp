@@ -7,11 +7,14 @@ namespace kiv {
 
 TkivConnectionStyle ArrowToConnect(TkivConnectionArrowStyle arrow) {
   switch (arrow) {
-  case asInheritends: return csNormal;
+  case asInheritends:
+    return csNormal;
   case asImplements:
   case asInstanceOf:
-  case asComment: return csThinDash;
-  default: return csThin;
+  case asComment:
+    return csThinDash;
+  default:
+    return csThin;
   }
 }
 
@@ -19,9 +22,16 @@ namespace {
 
 bool HasToFigure(TkivConnectionArrowStyle a) {
   switch (a) {
-  case asAssociation2: case asAssociation3: case asAggregation2: case asComposition2:
-  case asInheritends: case asImplements: case asInstanceOf: return true;
-  default: return false;
+  case asAssociation2:
+  case asAssociation3:
+  case asAggregation2:
+  case asComposition2:
+  case asInheritends:
+  case asImplements:
+  case asInstanceOf:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -47,11 +57,20 @@ namespace {
 // moves its start point to (below a line leaving to the right, and so on round the box).
 void WidenAt(QPoint &p, int side, int dx, int dy, bool outward) {
   switch (side) {
-  case 1: outward ? SetMax(p.ry(), dy) : SetMin(p.ry(), dy); break;
-  case 2: outward ? SetMax(p.rx(), dx) : SetMin(p.rx(), dx); break;
-  case 3: outward ? SetMin(p.ry(), dy) : SetMax(p.ry(), dy); break;
-  case 4: outward ? SetMin(p.rx(), dx) : SetMax(p.rx(), dx); break;
-  default: break;
+  case 1:
+    outward ? SetMax(p.ry(), dy) : SetMin(p.ry(), dy);
+    break;
+  case 2:
+    outward ? SetMax(p.rx(), dx) : SetMin(p.rx(), dx);
+    break;
+  case 3:
+    outward ? SetMin(p.ry(), dy) : SetMax(p.ry(), dy);
+    break;
+  case 4:
+    outward ? SetMin(p.rx(), dx) : SetMax(p.rx(), dx);
+    break;
+  default:
+    break;
   }
 }
 } // namespace
@@ -77,19 +96,23 @@ bool ValidCorner(int c) { return c >= 1 && c <= 4; }
 
 void TSquare::enlargeLeft(int corner, int dx) {
   if (ValidCorner(corner))
-    for (int i : leftPts[corner]) SetMin(Points[i].rx(), dx);
+    for (int i : leftPts[corner])
+      SetMin(Points[i].rx(), dx);
 }
 void TSquare::enlargeRight(int corner, int dx) {
   if (ValidCorner(corner))
-    for (int i : rightPts[corner]) SetMax(Points[i].rx(), dx);
+    for (int i : rightPts[corner])
+      SetMax(Points[i].rx(), dx);
 }
 void TSquare::enlargeTop(int corner, int dy) {
   if (ValidCorner(corner))
-    for (int i : topPts[corner]) SetMin(Points[i].ry(), dy);
+    for (int i : topPts[corner])
+      SetMin(Points[i].ry(), dy);
 }
 void TSquare::enlargeBottom(int corner, int dy) {
   if (ValidCorner(corner))
-    for (int i : bottomPts[corner]) SetMax(Points[i].ry(), dy);
+    for (int i : bottomPts[corner])
+      SetMax(Points[i].ry(), dy);
 }
 
 void TSquare::term(QPoint fromP, QPoint toP) {
@@ -153,15 +176,19 @@ int getQuadrant(int x, int y, const TRect &r) {
 }
 
 int SideOf(QPoint p, const TRect &r) {
-  if (r.Left == p.x() + 1) return 3;
-  if (r.Right == p.x()) return 1;
-  if (r.Top == p.y() + 1) return 2;
-  if (r.Bottom == p.y()) return 4;
+  if (r.Left == p.x() + 1)
+    return 3;
+  if (r.Right == p.x())
+    return 1;
+  if (r.Top == p.y() + 1)
+    return 2;
+  if (r.Bottom == p.y())
+    return 4;
   return sideNone;
 }
 
-bool ParallelCorrection(const TRect &from, const TRect &to, int parallelIndex, int parallelCount,
-                        QPoint &fromCenter, QPoint &toCenter) {
+bool ParallelCorrection(const TRect &from, const TRect &to, int parallelIndex, int parallelCount, QPoint &fromCenter,
+                        QPoint &toCenter) {
   QPoint f = getCenter(from), t = getCenter(to), d = t - f;
   if (d.isNull() || std::abs(d.x()) > 20000 || std::abs(d.y()) > 20000)
     return false;
@@ -270,7 +297,8 @@ void PlaceRelation(const QString &relation, const TRect &r, QPoint h, QPoint p1,
   int q = getQuadrant(mid.x(), mid.y(), r);
   int top = mid.y() - 1 - th;
   int left = (q == 1 || q == 3) ? mid.x() - std::abs(h.x()) - tw : mid.x() + std::abs(h.x());
-  int alpha = p1.y() == p2.y() ? 0 : RoundEven(std::atan2(double(p1.y() - p2.y()), double(p2.x() - p1.x())) * 180.0 / M_PI);
+  int alpha =
+      p1.y() == p2.y() ? 0 : RoundEven(std::atan2(double(p1.y() - p2.y()), double(p2.x() - p1.x())) * 180.0 / M_PI);
   int aa = std::abs(alpha);
   if (aa < 25 || std::abs(aa - 180) < 25)
     left = mid.x() + h.x() - tw / 2;
@@ -318,7 +346,9 @@ QPoint ShiftAlong(QPoint p, int side, const TRect &r, int shift) {
   return p;
 }
 
-bool Inside(QPoint p, const TRect &r) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+bool Inside(QPoint p, const TRect &r) {
+  return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+}
 
 // The end point of a figure 10 pixels long and 20 wide, moved off the box along the line (dx, dy
 // points from the end into the line) until the figure's two outer corners lie outside it too: a
@@ -370,8 +400,14 @@ TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, con
   s.drawn = true;
 
   TRect region{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
-  if (std::abs(d.x()) < 3) { region.Left -= 1; region.Right += 1; }
-  if (std::abs(d.y()) < 3) { region.Top -= 1; region.Bottom += 1; }
+  if (std::abs(d.x()) < 3) {
+    region.Left -= 1;
+    region.Right += 1;
+  }
+  if (std::abs(d.y()) < 3) {
+    region.Top -= 1;
+    region.Bottom += 1;
+  }
   s.Square.init();
 
   const double len = std::hypot(double(d.x()), double(d.y()));
@@ -492,24 +528,43 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
   const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);
   int len1, len2, g1, g2;
   if (!a.isTurned) {
-    len1 = sLen; len2 = eLen; g1 = sLen > 0 ? 10 : 0; g2 = eLen;
+    len1 = sLen;
+    len2 = eLen;
+    g1 = sLen > 0 ? 10 : 0;
+    g2 = eLen;
   } else {
-    len1 = eLen; len2 = sLen; g1 = eLen; g2 = sLen > 0 ? 10 : 0;
+    len1 = eLen;
+    len2 = sLen;
+    g1 = eLen;
+    g2 = sLen > 0 ? 10 : 0;
   }
   const int h = std::min(H / 2, 40);
   auto &pl = s.pl;
   switch (corner) {
-  case 1: pl[0] = {L + W, T + h}; pl[4] = {L + W - 30, T - 1}; break;
-  case 2: pl[0] = {L + 30, T - 1}; pl[4] = {L - 1, T + h}; break;
-  case 3: pl[0] = {L - 1, T + H - h}; pl[4] = {L + 30, T + H}; break;
-  default: pl[0] = {L + W - 30, T + H}; pl[4] = {L + W, T + H - h}; break;
+  case 1:
+    pl[0] = {L + W, T + h};
+    pl[4] = {L + W - 30, T - 1};
+    break;
+  case 2:
+    pl[0] = {L + 30, T - 1};
+    pl[4] = {L - 1, T + h};
+    break;
+  case 3:
+    pl[0] = {L - 1, T + H - h};
+    pl[4] = {L + 30, T + H};
+    break;
+  default:
+    pl[0] = {L + W - 30, T + H};
+    pl[4] = {L + W, T + H - h};
+    break;
   }
   s.FromPStart = corner;
   s.ToPEnd = corner == 4 ? 1 : corner + 1;
   s.FromP = pl[0];
   s.ToP = pl[4];
 
-  const QSize ra = measure(a.RoleA), rb = measure(a.RoleB), ma = measure(a.MultiplicityA), mb = measure(a.MultiplicityB);
+  const QSize ra = measure(a.RoleA), rb = measure(a.RoleB), ma = measure(a.MultiplicityA),
+              mb = measure(a.MultiplicityB);
   const int hRel = measure(a.Relation).height();
   const int relH = a.Relation.isEmpty() ? 2 : hRel + 5;
   s.Square.init();
@@ -553,20 +608,28 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
   }
   switch (corner) {
   case 1:
-    s.Square.enlargeBottom(1, g1 + ma.height()); s.Square.enlargeLeft(1, g2 + mb.width());
-    s.Square.enlargeTop(1, relH); s.Square.enlargeRight(1, 2);
+    s.Square.enlargeBottom(1, g1 + ma.height());
+    s.Square.enlargeLeft(1, g2 + mb.width());
+    s.Square.enlargeTop(1, relH);
+    s.Square.enlargeRight(1, 2);
     break;
   case 2:
-    s.Square.enlargeRight(2, g1 + ma.width()); s.Square.enlargeBottom(2, g2 + mb.height());
-    s.Square.enlargeTop(2, relH); s.Square.enlargeLeft(2, 2);
+    s.Square.enlargeRight(2, g1 + ma.width());
+    s.Square.enlargeBottom(2, g2 + mb.height());
+    s.Square.enlargeTop(2, relH);
+    s.Square.enlargeLeft(2, 2);
     break;
   case 3:
-    s.Square.enlargeTop(3, g1 + ma.height()); s.Square.enlargeRight(3, g2 + mb.width());
-    s.Square.enlargeBottom(3, relH); s.Square.enlargeLeft(3, 2);
+    s.Square.enlargeTop(3, g1 + ma.height());
+    s.Square.enlargeRight(3, g2 + mb.width());
+    s.Square.enlargeBottom(3, relH);
+    s.Square.enlargeLeft(3, 2);
     break;
   default:
-    s.Square.enlargeLeft(4, g1 + ma.width()); s.Square.enlargeTop(4, g2 + mb.height());
-    s.Square.enlargeBottom(4, relH); s.Square.enlargeRight(4, 2);
+    s.Square.enlargeLeft(4, g1 + ma.width());
+    s.Square.enlargeTop(4, g2 + mb.height());
+    s.Square.enlargeBottom(4, relH);
+    s.Square.enlargeRight(4, 2);
     break;
   }
 
@@ -594,31 +657,73 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
     int w = sz.width(), hh = sz.height();
     QPoint p;
     switch (which * 10 + corner) {
-    case 11: p = {pl[0].x() + tl1 + 5, pl[0].y() + 5}; break;
-    case 12: p = {pl[1].x() + 5, pl[1].y() + 5}; break;
-    case 13: p = {pl[1].x() + 5, pl[1].y() - hh - 5}; break;
-    case 14: p = {pl[0].x() - w - 5, pl[0].y() + tl1 + 5}; break;
-    case 21: p = {pl[0].x() + tl1 + 5, pl[0].y() - hh - 5}; break;
-    case 22: p = {pl[1].x() - w - 5, pl[1].y() + 5}; break;
-    case 23: p = {pl[1].x() + 5, pl[1].y() + 5}; break;
-    case 24: p = {pl[0].x() + 5, pl[0].y() + tl1 + 5}; break;
-    case 31: p = {m23 - w / 2, pl[2].y() - 5 - hh}; break;
-    case 32: p = {m12 - w / 2, pl[1].y() - 5 - hh}; break;
-    case 33: p = {m23 - w / 2, pl[2].y() + 5}; break;
-    case 34: p = {m12 - w / 2, pl[2].y() + 5}; break;
-    case 41: p = {pl[3].x() - w - 5, pl[3].y() + 5}; break;
-    case 42: p = {pl[3].x() + 5, pl[3].y() + 5}; break;
-    case 43: p = {pl[4].x() + 5, pl[4].y() + tl2 + 5}; break;
-    case 44: p = {pl[4].x() + tl2 + 5, pl[4].y() - hh - 5}; break;
-    case 51: p = {pl[3].x() + 5, pl[3].y() + 5}; break;
-    case 52: p = {pl[3].x() + 5, pl[3].y() - hh - 5}; break;
-    case 53: p = {pl[4].x() - w - 5, pl[4].y() + tl2 + 5}; break;
-    default: p = {pl[4].x() + tl2 + 5, pl[4].y() + 5}; break;
+    case 11:
+      p = {pl[0].x() + tl1 + 5, pl[0].y() + 5};
+      break;
+    case 12:
+      p = {pl[1].x() + 5, pl[1].y() + 5};
+      break;
+    case 13:
+      p = {pl[1].x() + 5, pl[1].y() - hh - 5};
+      break;
+    case 14:
+      p = {pl[0].x() - w - 5, pl[0].y() + tl1 + 5};
+      break;
+    case 21:
+      p = {pl[0].x() + tl1 + 5, pl[0].y() - hh - 5};
+      break;
+    case 22:
+      p = {pl[1].x() - w - 5, pl[1].y() + 5};
+      break;
+    case 23:
+      p = {pl[1].x() + 5, pl[1].y() + 5};
+      break;
+    case 24:
+      p = {pl[0].x() + 5, pl[0].y() + tl1 + 5};
+      break;
+    case 31:
+      p = {m23 - w / 2, pl[2].y() - 5 - hh};
+      break;
+    case 32:
+      p = {m12 - w / 2, pl[1].y() - 5 - hh};
+      break;
+    case 33:
+      p = {m23 - w / 2, pl[2].y() + 5};
+      break;
+    case 34:
+      p = {m12 - w / 2, pl[2].y() + 5};
+      break;
+    case 41:
+      p = {pl[3].x() - w - 5, pl[3].y() + 5};
+      break;
+    case 42:
+      p = {pl[3].x() + 5, pl[3].y() + 5};
+      break;
+    case 43:
+      p = {pl[4].x() + 5, pl[4].y() + tl2 + 5};
+      break;
+    case 44:
+      p = {pl[4].x() + tl2 + 5, pl[4].y() - hh - 5};
+      break;
+    case 51:
+      p = {pl[3].x() + 5, pl[3].y() + 5};
+      break;
+    case 52:
+      p = {pl[3].x() + 5, pl[3].y() - hh - 5};
+      break;
+    case 53:
+      p = {pl[4].x() - w - 5, pl[4].y() + tl2 + 5};
+      break;
+    default:
+      p = {pl[4].x() + tl2 + 5, pl[4].y() + 5};
+      break;
     }
     s.prims.append(TextPrim(text, {p.x(), p.y(), p.x() + w, p.y() + hh}, false));
     if (which == 3) {
-      if (corner <= 2) s.YDecrease += hh + 5;
-      else s.YEnlarge += hh + 5;
+      if (corner <= 2)
+        s.YDecrease += hh + 5;
+      else
+        s.YEnlarge += hh + 5;
     }
   };
   place(startMult, 1);
@@ -636,11 +741,20 @@ QVector<TShapePrim> SelectionMarkers(const TConnectionShape &s, bool withSelecti
     int x = p.x(), y = p.y();
     TRect r;
     switch (side) {
-    case 1: r = {x, y - 5, x + 6, y + 6}; break;
-    case 2: r = {x - 5, y - 5, x + 6, y + 1}; break;
-    case 3: r = {x - 5, y - 5, x + 1, y + 6}; break;
-    case 4: r = {x - 5, y, x + 6, y + 5}; break;
-    default: return;
+    case 1:
+      r = {x, y - 5, x + 6, y + 6};
+      break;
+    case 2:
+      r = {x - 5, y - 5, x + 6, y + 1};
+      break;
+    case 3:
+      r = {x - 5, y - 5, x + 1, y + 6};
+      break;
+    case 4:
+      r = {x - 5, y, x + 6, y + 5};
+      break;
+    default:
+      return;
     }
     TShapePrim m;
     m.kind = TShapePrim::pkFillRect;
@@ -669,11 +783,15 @@ bool HitLoop(const std::array<QPoint, 5> &pl, QPoint p) {
   auto inSeg = [&](QPoint P, QPoint Q) {
     TRect r;
     if (P.y() == Q.y()) {
-      if (Q.x() <= P.x()) r = {Q.x() - 10, Q.y() - 10, P.x(), P.y() + 10};
-      else r = {P.x(), P.y() - 10, Q.x() + 10, Q.y() + 10};
+      if (Q.x() <= P.x())
+        r = {Q.x() - 10, Q.y() - 10, P.x(), P.y() + 10};
+      else
+        r = {P.x(), P.y() - 10, Q.x() + 10, Q.y() + 10};
     } else {
-      if (Q.y() <= P.y()) r = {Q.x() - 10, Q.y() - 10, P.x() + 10, P.y()};
-      else r = {P.x() - 10, P.y(), Q.x() + 10, Q.y() + 10};
+      if (Q.y() <= P.y())
+        r = {Q.x() - 10, Q.y() - 10, P.x() + 10, P.y()};
+      else
+        r = {P.x() - 10, P.y(), Q.x() + 10, Q.y() + 10};
     }
     return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
   };
@@ -682,7 +800,8 @@ bool HitLoop(const std::array<QPoint, 5> &pl, QPoint p) {
 
 // ---- painting ----
 
-void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TColor lineColor, TColor bgColor, bool show) {
+void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TColor lineColor, TColor bgColor,
+                bool show) {
   const TColor fg = show ? lineColor : bgColor;
   for (const TShapePrim &p : prims) {
     if (!p.clip.IsEmpty())
@@ -694,13 +813,16 @@ void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TCol
       painter.Polyline(p.pts);
       break;
     case TShapePrim::pkPolygon:
-      if (p.fill == TShapePrim::fillNone) painter.ClearBrush();
-      else painter.SetBrush(p.fill == TShapePrim::fillLine ? fg : bgColor);
+      if (p.fill == TShapePrim::fillNone)
+        painter.ClearBrush();
+      else
+        painter.SetBrush(p.fill == TShapePrim::fillLine ? fg : bgColor);
       painter.Polygon(p.pts);
       painter.SetBrush(bgColor);
       break;
     case TShapePrim::pkPixel:
-      for (QPoint q : p.pts) painter.SetPixel(q.x(), q.y(), fg);
+      for (QPoint q : p.pts)
+        painter.SetPixel(q.x(), q.y(), fg);
       break;
     case TShapePrim::pkFillRect:
       painter.SetBrush(p.fill == TShapePrim::fillLine ? fg : bgColor);

@@ -16,8 +16,17 @@ namespace kiv {
 enum TkivConnectionStyle : std::uint8_t { csThin, csNormal, csThinDash };
 
 enum TkivConnectionArrowStyle : std::uint8_t {
-  asAssociation1, asAssociation2, asAssociation3, asAggregation1, asAggregation2, asComposition1,
-  asComposition2, asInheritends, asImplements, asInstanceOf, asComment
+  asAssociation1,
+  asAssociation2,
+  asAssociation3,
+  asAggregation1,
+  asAggregation2,
+  asComposition1,
+  asComposition2,
+  asInheritends,
+  asImplements,
+  asInstanceOf,
+  asComment
 };
 
 TkivConnectionStyle ArrowToConnect(TkivConnectionArrowStyle arrow);
@@ -80,8 +89,8 @@ inline QPoint BorderPoint(QPoint c, QPoint d, const TRect &r) {
 int SideOf(QPoint p, const TRect &r);
 // Centres of both rectangles moved by the parallel offset; false when they coincide or lie
 // more than 20000 apart (the centres are then left as they were).
-bool ParallelCorrection(const TRect &from, const TRect &to, int parallelIndex, int parallelCount,
-                        QPoint &fromCenter, QPoint &toCenter);
+bool ParallelCorrection(const TRect &from, const TRect &to, int parallelIndex, int parallelCount, QPoint &fromCenter,
+                        QPoint &toCenter);
 
 // The editable attributes of a connection.
 struct TConnectionAttributesData {
@@ -102,7 +111,7 @@ struct TShapePrim {
   enum Fill { fillNone, fillBackground, fillLine };
   Kind kind = pkLine;
   QVector<QPoint> pts;
-  TRect clip;              // empty: no clip
+  TRect clip; // empty: no clip
   int penWidth = 1;
   TPenStyle penStyle = TPenStyle::psSolid;
   Fill fill = fillNone;
@@ -115,8 +124,8 @@ struct TShapePrim {
 using TMeasure = std::function<QSize(const QString &)>;
 
 struct TConnectionShape {
-  bool drawn = false;      // false: degenerate geometry, nothing drawn
-  bool measured = false;   // the end points are known (also for ends too far apart to draw)
+  bool drawn = false;    // false: degenerate geometry, nothing drawn
+  bool measured = false; // the end points are known (also for ends too far apart to draw)
   bool recursive = false;
   QPoint FromCenter, ToCenter, FromP, ToP;
   int FromPStart = sideNone, ToPEnd = sideNone;
@@ -137,13 +146,11 @@ TStraightEnds StraightEnds(const TRect &fromRect, const TRect &toRect, int paral
 
 // A straight connection between two box rectangles; each end moved along its side of the box
 // by its shift (the canvas spreads ends that would meet at one place).
-TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect,
-                                 const TConnectionAttributesData &a, int parallelIndex,
-                                 int parallelCount, const TMeasure &measure, int fromShift = 0,
+TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
+                                 int parallelIndex, int parallelCount, const TMeasure &measure, int fromShift = 0,
                                  int toShift = 0);
 // The loop of a connection from a box to itself; bounds are the box's own bounds.
-TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a,
-                             const TMeasure &measure);
+TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure);
 // The end markers of a selected connection.
 QVector<TShapePrim> SelectionMarkers(const TConnectionShape &s, bool withSelection);
 
@@ -151,7 +158,7 @@ bool HitStraight(QPoint fromP, QPoint toP, QPoint p);
 bool HitLoop(const std::array<QPoint, 5> &pl, QPoint p);
 
 // Draws the primitives: the line colour when show, else everything in the background colour.
-void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TColor lineColor,
-                TColor bgColor, bool show);
+void PaintShape(TDiagramPainter &painter, const QVector<TShapePrim> &prims, TColor lineColor, TColor bgColor,
+                bool show);
 
 } // namespace kiv

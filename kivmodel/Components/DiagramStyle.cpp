@@ -24,4 +24,3 @@ TStyleColors DiagramColors() {
     return {clWhite, clBlack};
   return {s.PanelColor(), s.TabTextInactiveColor()};
 }
-

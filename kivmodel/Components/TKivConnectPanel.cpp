@@ -183,8 +183,10 @@ bool TKivConnectPanel::SelectionChangedOnClear() {
 }
 
 void TKivConnectPanel::SelectInRect(TRect R) {
-  if (R.Left > R.Right) std::swap(R.Left, R.Right);
-  if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+  if (R.Left > R.Right)
+    std::swap(R.Left, R.Right);
+  if (R.Top > R.Bottom)
+    std::swap(R.Top, R.Bottom);
   const QRect q = R.ToQRect();
   for (const auto &m : FManagedObjects) {
     const QRect g = m->Control->geometry();
@@ -479,13 +481,26 @@ void TKivConnectPanel::DoAlign(int Item) {
   }
   for (QWidget *w : sel) {
     switch (Item) {
-    case 1: w->move(L, w->y()); break;
-    case 2: w->move((R + L) / 2 - w->width() / 2, w->y()); break;
-    case 3: w->move(R - w->width(), w->y()); break;
-    case 4: w->move(w->x(), T); break;
-    case 5: w->move(w->x(), (B + T) / 2 - w->height() / 2); break;
-    case 6: w->move(w->x(), B - w->height()); break;
-    default: break;
+    case 1:
+      w->move(L, w->y());
+      break;
+    case 2:
+      w->move((R + L) / 2 - w->width() / 2, w->y());
+      break;
+    case 3:
+      w->move(R - w->width(), w->y());
+      break;
+    case 4:
+      w->move(w->x(), T);
+      break;
+    case 5:
+      w->move(w->x(), (B + T) / 2 - w->height() / 2);
+      break;
+    case 6:
+      w->move(w->x(), B - w->height());
+      break;
+    default:
+      break;
     }
   }
   update();
@@ -859,8 +874,9 @@ void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area)
     TRect r = box->GetBoundsRect();
     const int s = MarkerSize;
     r = {r.Left - s, r.Top - s, r.Right + s, r.Bottom + s};
-    for (TRect q : {TRect{r.Left, r.Top, r.Left + s, r.Top + s}, TRect{r.Right - s, r.Top, r.Right, r.Top + s},
-                    TRect{r.Right - s, r.Bottom - s, r.Right, r.Bottom}, TRect{r.Left, r.Bottom - s, r.Left + s, r.Bottom}})
+    for (TRect q :
+         {TRect{r.Left, r.Top, r.Left + s, r.Top + s}, TRect{r.Right - s, r.Top, r.Right, r.Top + s},
+          TRect{r.Right - s, r.Bottom - s, r.Right, r.Bottom}, TRect{r.Left, r.Bottom - s, r.Left + s, r.Bottom}})
       painter.FillRect(q);
   }
   painter.SetBrush(BGColor);
@@ -876,8 +892,10 @@ void TKivConnectPanel::paintEvent(QPaintEvent *event) {
     p.setPen(QPen(QColor(192, 192, 192), 0));
     p.setBrush(Qt::NoBrush);
     TRect r = FSelectRect;
-    if (r.Left > r.Right) std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+    if (r.Left > r.Right)
+      std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom)
+      std::swap(r.Top, r.Bottom);
     p.drawRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
   }
 }

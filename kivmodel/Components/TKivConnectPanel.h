@@ -158,7 +158,10 @@ public:
   bool IsMoving() const { return FIsMoving; }
   void SetIsMoving(bool Value) { FIsMoving = Value; }
   const QPixmap *BackBitmap() const { return FBackBitmap; }
-  void SetBackBitmap(const QPixmap *Value) { FBackBitmap = Value; update(); }
+  void SetBackBitmap(const QPixmap *Value) {
+    FBackBitmap = Value;
+    update();
+  }
   void SetShowObjectDiagram(bool b);
   void SetFocus();
 

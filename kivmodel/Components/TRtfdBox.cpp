@@ -195,8 +195,11 @@ void TRtfdBox::PaintShadow(TDiagramPainter &painter, bool rounded, int sw, const
       painter.SetBrush(brush);
       painter.RoundRect(R.Left + i, R.Top + i, R.Right - i, R.Bottom - i, 16 - i, 16 - i);
     } else {
-      painter.Polyline({{R.Right - sw, R.Top + i}, {R.Right - i, R.Top + i}, {R.Right - i, R.Bottom - i},
-                        {R.Left + i, R.Bottom - i}, {R.Left + i, R.Bottom - sw}});
+      painter.Polyline({{R.Right - sw, R.Top + i},
+                        {R.Right - i, R.Top + i},
+                        {R.Right - i, R.Bottom - i},
+                        {R.Left + i, R.Bottom - i},
+                        {R.Left + i, R.Bottom - sw}});
     }
   }
   painter.SetPen(painter.PenColor(), 1);
@@ -245,7 +248,9 @@ void TRtfdBox::PaintFrame(TDiagramPainter &painter) {
   if (rounded) {
     painter.RoundRect(R.Left, T, R.Right - sw, T + hh, 16, 16);
     painter.FillRect({R.Left, T + hh / 2, R.Right - sw, T + hh});
-    painter.Polyline({{R.Left, T + hh / 2}, {R.Left, T + hh - 1}, {R.Right - sw - 1, T + hh - 1},
+    painter.Polyline({{R.Left, T + hh / 2},
+                      {R.Left, T + hh - 1},
+                      {R.Right - sw - 1, T + hh - 1},
                       {R.Right - sw - 1, T + hh / 2 - 1}});
   } else {
     painter.Rectangle(R.Left, T, R.Right - sw, T + hh);
@@ -293,8 +298,8 @@ void TRtfdBox::paintEvent(QPaintEvent *) {
 void TRtfdBox::mouseDoubleClickEvent(QMouseEvent *event) { DoDblClick(event->position().toPoint()); }
 
 void TRtfdBox::DoDblClick(QPoint pos) {
-  if (UMLSettings().ShowClassparameterSeparately && !TypeParameter.isEmpty() &&
-      pos.x() > width() - 2 * FExtentX - 12 && pos.y() < 2 * FExtentY + 4) {
+  if (UMLSettings().ShowClassparameterSeparately && !TypeParameter.isEmpty() && pos.x() > width() - 2 * FExtentX - 12 &&
+      pos.y() < 2 * FExtentY + 4) {
     OpenTypeBindingEdit();
     return;
   }

@@ -67,7 +67,7 @@ void TRtfdCommentBox::ResizeMemo() {
   TRect R = MyGetClientRect();
   R = {R.Left + hs, R.Top + hs, R.Right - hs, R.Bottom - hs};
   const int cx = R.Left + (R.Right - R.Left) / 2, cy = R.Top + (R.Bottom - R.Top) / 2;
-  const QPoint corners[8] = {{R.Left - hs, R.Top - hs},   {cx - hs, R.Top - hs},     {R.Right - hs, R.Top - hs},
+  const QPoint corners[8] = {{R.Left - hs, R.Top - hs},     {cx - hs, R.Top - hs},    {R.Right - hs, R.Top - hs},
                              {R.Right - hs, R.Bottom - hs}, {cx - hs, R.Bottom - hs}, {R.Left - hs, R.Bottom - hs},
                              {R.Left - hs, cy - hs},        {R.Right - hs, cy - hs}};
   for (int i = 0; i < 8; ++i)
@@ -93,7 +93,10 @@ void TRtfdCommentBox::PaintFrame(TDiagramPainter &painter) {
   painter.SetPen(FGColor);
   painter.SetFontColor(FGColor);
   painter.SetBrush(UMLSettings().CommentColor);
-  painter.Polygon({{N.Left, N.Top}, {N.Right - sw - 12, N.Top}, {N.Right - sw, N.Top + 12}, {N.Right - sw, N.Bottom - sw},
+  painter.Polygon({{N.Left, N.Top},
+                   {N.Right - sw - 12, N.Top},
+                   {N.Right - sw, N.Top + 12},
+                   {N.Right - sw, N.Bottom - sw},
                    {N.Left, N.Bottom - sw}});
   painter.Polyline({{N.Right - sw - 12, N.Top}, {N.Right - sw - 12, N.Top + 12}, {N.Right - sw, N.Top + 12}});
   if (FSelected) {
@@ -119,15 +122,44 @@ void TRtfdCommentBox::CommentMouseMove(QPoint PFrom, QPoint PTo) {
   int L = x(), T = y(), W = width(), H = height();
   const int handle = HandleAt(from);
   switch (handle) {
-  case 0: L += dx; T += dy; W -= dx; H -= dy; break;
-  case 1: T += dy; H -= dy; break;
-  case 2: T += dy; W += dx; H -= dy; break;
-  case 3: W += dx; H += dy; break;
-  case 4: H += dy; break;
-  case 5: L += dx; W -= dx; H += dy; break;
-  case 6: L += dx; W -= dx; break;
-  case 7: W += dx; break;
-  default: L += dx; T += dy; break;
+  case 0:
+    L += dx;
+    T += dy;
+    W -= dx;
+    H -= dy;
+    break;
+  case 1:
+    T += dy;
+    H -= dy;
+    break;
+  case 2:
+    T += dy;
+    W += dx;
+    H -= dy;
+    break;
+  case 3:
+    W += dx;
+    H += dy;
+    break;
+  case 4:
+    H += dy;
+    break;
+  case 5:
+    L += dx;
+    W -= dx;
+    H += dy;
+    break;
+  case 6:
+    L += dx;
+    W -= dx;
+    break;
+  case 7:
+    W += dx;
+    break;
+  default:
+    L += dx;
+    T += dy;
+    break;
   }
   // A handle never shrinks the note below its minimum; the opposite edge stays where it was.
   if (handle != 8 && W < MinWidth) {

@@ -100,8 +100,10 @@ void TRtfdCustomLabel::Paint(TDiagramPainter &painter) {
   TakeStyleColors();
   painter.SetFont(Font);
   painter.SetFontColor(FGColor);
-  if (FTransparent) painter.ClearBrush();
-  else painter.SetBrush(BGColor);
+  if (FTransparent)
+    painter.ClearBrush();
+  else
+    painter.SetBrush(BGColor);
   PaintText(painter, {Left, Top, Left + Width - UMLSettings().ShadowWidth, Top + Height});
 }
 
@@ -178,8 +180,10 @@ void TRtfdClassName::Paint(TDiagramPainter &painter) {
   if (IsLight(Owner->LastFillColor) && IsLight(FGColor))
     textColor = BGColor;
   painter.SetFontColor(textColor);
-  if (FTransparent) painter.ClearBrush();
-  else painter.SetBrush(BGColor);
+  if (FTransparent)
+    painter.ClearBrush();
+  else
+    painter.SetBrush(BGColor);
   painter.DrawText({Left, Top + 2 * FExtentY, Left + Width - FExtentX - sw, Top + Height}, FCaption,
                    dtCenter | dtSingleLine | dtNoPrefix);
   // The dashed strip with the type parameter, right-aligned at the box's client edge.
@@ -215,9 +219,15 @@ void TRtfdObjectName::EntityChange(TModelEntity *) {
   QString generic = o ? o->GenericName() : QString();
   QString text;
   switch (UMLSettings().ObjectCaption) {
-  case 0: text = Entity->Name() + QStringLiteral(": ") + generic; break;
-  case 1: text = Entity->Fullname(); break;
-  default: text = QStringLiteral(": ") + generic; break;
+  case 0:
+    text = Entity->Name() + QStringLiteral(": ") + generic;
+    break;
+  case 1:
+    text = Entity->Fullname();
+    break;
+  default:
+    text = QStringLiteral(": ") + generic;
+    break;
   }
   text.replace('$', '.');
   SetCaption(text);
@@ -227,8 +237,10 @@ void TRtfdObjectName::Paint(TDiagramPainter &painter) {
   TakeStyleColors();
   painter.SetFont(Font);
   painter.SetFontColor(IsLight(Owner->LastFillColor) && IsLight(FGColor) ? BGColor : FGColor);
-  if (FTransparent) painter.ClearBrush();
-  else painter.SetBrush(BGColor);
+  if (FTransparent)
+    painter.ClearBrush();
+  else
+    painter.SetBrush(BGColor);
   PaintText(painter, {Left, Top, Left + Width - UMLSettings().ShadowWidth, Top + Height});
 }
 

@@ -25,8 +25,7 @@ public:
     bool IsObject = false;
     QString Name; // for object boxes: the name with its trailing number
   };
-  void SetGraph(const std::vector<GraphNode> &nodes, const std::vector<std::pair<int, int>> &edges,
-                bool hasSelfLoop);
+  void SetGraph(const std::vector<GraphNode> &nodes, const std::vector<std::pair<int, int>> &edges, bool hasSelfLoop);
   // The full pipeline, or the phases alone without the passes stacked on them.
   void RunPhases();
   void RunPlainPhases();

@@ -11,7 +11,7 @@ public:
   virtual bool HasNext() = 0;
   virtual TModelEntity *Next() = 0; // raises at the end
   virtual void Reset() = 0;
-  virtual int Count() = 0;          // all elements of the list, not the remaining ones
+  virtual int Count() = 0; // all elements of the list, not the remaining ones
 };
 using IModelIteratorPtr = std::shared_ptr<IModelIterator>;
 

@@ -41,9 +41,5 @@ const IdentityRow kIdentities[] = {
 };
 } // namespace
 
-const char *ListenerIdentityGuid(TListenerIdentity id) {
-  return kIdentities[static_cast<int>(id)].guid;
-}
-const char *ListenerIdentityName(TListenerIdentity id) {
-  return kIdentities[static_cast<int>(id)].name;
-}
+const char *ListenerIdentityGuid(TListenerIdentity id) { return kIdentities[static_cast<int>(id)].guid; }
+const char *ListenerIdentityName(TListenerIdentity id) { return kIdentities[static_cast<int>(id)].name; }

@@ -62,6 +62,4 @@ public:
 };
 
 // Supports for a fixed set: return IsOneOf<TListenerIdentity::IAfterClassListener, ...>(id);
-template <TListenerIdentity... Ids> constexpr bool IsOneOf(TListenerIdentity id) {
-  return ((id == Ids) || ...);
-}
+template <TListenerIdentity... Ids> constexpr bool IsOneOf(TListenerIdentity id) { return ((id == Ids) || ...); }

@@ -4,18 +4,10 @@
 VEL_ENTITY_CLASS_IMPL(TAttribute, TFeature)
 VEL_ENTITY_CLASS_IMPL(TProperty, TAttribute)
 
-TListenerIdentity TAttribute::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeAttributeListener;
-}
-TListenerIdentity TAttribute::GetAfterListener() const {
-  return TListenerIdentity::IAfterAttributeListener;
-}
-TListenerIdentity TProperty::GetBeforeListener() const {
-  return TListenerIdentity::IBeforePropertyListener;
-}
-TListenerIdentity TProperty::GetAfterListener() const {
-  return TListenerIdentity::IAfterPropertyListener;
-}
+TListenerIdentity TAttribute::GetBeforeListener() const { return TListenerIdentity::IBeforeAttributeListener; }
+TListenerIdentity TAttribute::GetAfterListener() const { return TListenerIdentity::IAfterAttributeListener; }
+TListenerIdentity TProperty::GetBeforeListener() const { return TListenerIdentity::IBeforePropertyListener; }
+TListenerIdentity TProperty::GetAfterListener() const { return TListenerIdentity::IAfterPropertyListener; }
 
 void TAttribute::SetTypeClassifier(TClassifier *Value) {
   if (Value != FTypeClassifier)

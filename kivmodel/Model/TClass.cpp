@@ -90,9 +90,7 @@ void TClass::SetAncestor(TClass *Value) {
   SetNotifying(FAncestor, Value);
 }
 
-bool TClass::Supports(TListenerIdentity id) const {
-  return id == TListenerIdentity::IBeforeClassListener;
-}
+bool TClass::Supports(TListenerIdentity id) const { return id == TListenerIdentity::IBeforeClassListener; }
 
 void TClass::Remove(TModelEntity *Sender) {
   if (FAncestor)

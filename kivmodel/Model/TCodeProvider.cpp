@@ -1,8 +1,7 @@
 #include "kivmodel/Model/TCodeProvider.h"
 #include "kivmodel/Model/ITeskarFeedback.h"
 
-TCodeProvider::TCodeProvider(ITeskarFeedback *aFeedback)
-    : Feedback(aFeedback ? aFeedback : NilFeedback()) {
+TCodeProvider::TCodeProvider(ITeskarFeedback *aFeedback) : Feedback(aFeedback ? aFeedback : NilFeedback()) {
   SearchPath.setCaseSensitive(true); // folder names are case-sensitive here
   FWatched.setCaseSensitive(true);
 }

@@ -3,9 +3,5 @@
 VEL_ENTITY_CLASS_IMPL(TDataType, TClassifier)
 
 // Data types share the interfaces' identities.
-TListenerIdentity TDataType::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeInterfaceListener;
-}
-TListenerIdentity TDataType::GetAfterListener() const {
-  return TListenerIdentity::IAfterInterfaceListener;
-}
+TListenerIdentity TDataType::GetBeforeListener() const { return TListenerIdentity::IBeforeInterfaceListener; }
+TListenerIdentity TDataType::GetAfterListener() const { return TListenerIdentity::IAfterInterfaceListener; }

@@ -95,8 +95,7 @@ TImportIntegrator::TImportIntegrator(TObjectModel *om, TCodeProvider *aCodeProvi
 
 TImportIntegrator::~TImportIntegrator() { delete FCodeProvider; }
 
-void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel, bool Lock,
-                                       bool withoutNeedSource) {
+void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel, bool Lock, bool withoutNeedSource) {
   FCodeProvider->AddSearchPath(ExtractFilePath(FileName));
   ModelLock lock(Lock ? Model : nullptr);
   if (ResetModel && Model) {
@@ -139,9 +138,7 @@ void TImportIntegrator::BuildModelFrom(const QStringList &FileNames, bool withou
     BuildModelFrom(f, false, true, withoutNeedSource);
 }
 
-void TImportIntegrator::AddFileToModel(const QString &Filename) {
-  BuildModelFrom(Filename, false, false, true);
-}
+void TImportIntegrator::AddFileToModel(const QString &Filename) { BuildModelFrom(Filename, false, false, true); }
 
 void TImportIntegrator::AddClasspath(const QString &Classpath, const QString &Pathname) {
   const QString here = ExtractFilePath(Pathname);

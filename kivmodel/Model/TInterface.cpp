@@ -7,12 +7,8 @@
 
 VEL_ENTITY_CLASS_IMPL(TInterface, TClassifier)
 
-TListenerIdentity TInterface::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeInterfaceListener;
-}
-TListenerIdentity TInterface::GetAfterListener() const {
-  return TListenerIdentity::IAfterInterfaceListener;
-}
+TListenerIdentity TInterface::GetBeforeListener() const { return TListenerIdentity::IBeforeInterfaceListener; }
+TListenerIdentity TInterface::GetAfterListener() const { return TListenerIdentity::IAfterInterfaceListener; }
 
 TOperation *TInterface::AddOperation(const QString &NewName, TClassifier *TypeClass) {
   return NewOperation(NewName, TypeClass);

@@ -23,12 +23,8 @@ TLogicPackage::~TLogicPackage() {
   qDeleteAll(packages);
 }
 
-TListenerIdentity TLogicPackage::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeLogicPackageListener;
-}
-TListenerIdentity TLogicPackage::GetAfterListener() const {
-  return TListenerIdentity::IAfterLogicPackageListener;
-}
+TListenerIdentity TLogicPackage::GetBeforeListener() const { return TListenerIdentity::IBeforeLogicPackageListener; }
+TListenerIdentity TLogicPackage::GetAfterListener() const { return TListenerIdentity::IAfterLogicPackageListener; }
 
 TUnitPackage *TLogicPackage::AddUnit(const QString &NewUnitName) {
   auto *u = new TUnitPackage(this);
@@ -92,8 +88,8 @@ QString TLogicPackage::Debug() const {
   int n = 0;
   while (all->HasNext()) {
     auto *c = static_cast<TClassifier *>(all->Next());
-    s += QStringLiteral("#%1 ").arg(++n) + c->Name() + QStringLiteral(" - ") + c->Importname +
-         QStringLiteral(" - ") + c->Pathname + kCRLF;
+    s += QStringLiteral("#%1 ").arg(++n) + c->Name() + QStringLiteral(" - ") + c->Importname + QStringLiteral(" - ") +
+         c->Pathname + kCRLF;
     if (auto *k = dynamic_cast<TClass *>(c); k && k->Ancestor())
       s += QStringLiteral("Ancestor: ") + k->Ancestor()->Name() + kCRLF;
     s += c->DebugRows();

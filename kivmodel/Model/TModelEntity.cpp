@@ -1,7 +1,7 @@
 #include "kivmodel/Model/TModelEntity.h"
 
-const TEntityClassInfo TModelEntity::ClassInfo{
-    "TModelEntity", nullptr, [](TModelEntity *o) -> TModelEntity * { return new TModelEntity(o); }};
+const TEntityClassInfo TModelEntity::ClassInfo{"TModelEntity", nullptr,
+                                               [](TModelEntity *o) -> TModelEntity * { return new TModelEntity(o); }};
 
 bool SameTextAscii(const QString &a, const QString &b) {
   const qsizetype n = a.size();
@@ -152,8 +152,7 @@ void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
     IModelEntityListener *L = listeners[i];
     if (!L)
       continue;
-    const TListenerIdentity id =
-        int(Method) < int(mtAfterChange) ? GetBeforeListener() : GetAfterListener();
+    const TListenerIdentity id = int(Method) < int(mtAfterChange) ? GetBeforeListener() : GetAfterListener();
     if (!L->Supports(id))
       continue;
     switch (Method) {

@@ -12,8 +12,14 @@
 class TModelEntity;
 
 enum TListenerMethodType {
-  mtBeforeChange, mtBeforeAddChild, mtBeforeRemove, mtBeforeEntityChange,
-  mtAfterChange, mtAfterAddChild, mtAfterRemove, mtAfterEntityChange
+  mtBeforeChange,
+  mtBeforeAddChild,
+  mtBeforeRemove,
+  mtBeforeEntityChange,
+  mtAfterChange,
+  mtAfterAddChild,
+  mtAfterRemove,
+  mtAfterEntityChange
 };
 
 // Failures of the model: missing listener identities, bad event kinds, bad parameters.
@@ -32,13 +38,13 @@ struct TEntityClassInfo {
 using TModelEntityClass = const TEntityClassInfo *;
 
 // Declares the class reference of an entity class; VEL_ENTITY_CLASS_IMPL defines it.
-#define VEL_ENTITY_CLASS(Cls)                                                                      \
-public:                                                                                            \
-  static const TEntityClassInfo ClassInfo;                                                         \
+#define VEL_ENTITY_CLASS(Cls)                                                                                          \
+public:                                                                                                                \
+  static const TEntityClassInfo ClassInfo;                                                                             \
   TModelEntityClass ClassType() const override { return &ClassInfo; }
 
-#define VEL_ENTITY_CLASS_IMPL(Cls, ParentCls)                                                      \
-  const TEntityClassInfo Cls::ClassInfo{#Cls, &ParentCls::ClassInfo,                               \
+#define VEL_ENTITY_CLASS_IMPL(Cls, ParentCls)                                                                          \
+  const TEntityClassInfo Cls::ClassInfo{#Cls, &ParentCls::ClassInfo,                                                   \
                                         [](TModelEntity *o) -> TModelEntity * { return new Cls(o); }};
 
 template <class T> constexpr TModelEntityClass ClassOf() { return &T::ClassInfo; }

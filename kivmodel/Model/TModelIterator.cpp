@@ -17,15 +17,13 @@ TModelIterator::TModelIterator(IModelIterator &List, IIteratorFilter *Filter, TI
   Fill(List, Filter, Order);
 }
 
-TModelIterator::TModelIterator(IModelIterator &List, TModelEntityClass OneClass,
-                               TVisibility MinVisibility, TIteratorOrder Order, bool All) {
+TModelIterator::TModelIterator(IModelIterator &List, TModelEntityClass OneClass, TVisibility MinVisibility,
+                               TIteratorOrder Order, bool All) {
   TClassAndVisibilityFilter filter(OneClass, MinVisibility, All);
   Fill(List, &filter, Order);
 }
 
-TModelIterator::TModelIterator(IModelIterator &List, TIteratorOrder Order) {
-  Fill(List, nullptr, Order);
-}
+TModelIterator::TModelIterator(IModelIterator &List, TIteratorOrder Order) { Fill(List, nullptr, Order); }
 
 TModelIterator::TModelIterator(IModelIterator &List, TVisibility MinVisibility) {
   TClassAndVisibilityFilter filter(&TModelEntity::ClassInfo, MinVisibility, false);

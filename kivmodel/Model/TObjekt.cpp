@@ -14,12 +14,8 @@ TObjekt::~TObjekt() {
   }
 }
 
-TListenerIdentity TObjekt::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeObjektListener;
-}
-TListenerIdentity TObjekt::GetAfterListener() const {
-  return TListenerIdentity::IAfterObjektListener;
-}
+TListenerIdentity TObjekt::GetBeforeListener() const { return TListenerIdentity::IBeforeObjektListener; }
+TListenerIdentity TObjekt::GetAfterListener() const { return TListenerIdentity::IAfterObjektListener; }
 
 TAttribute *TObjekt::AddAttribute(const QString &NewName) {
   TAttribute *a = nullptr;

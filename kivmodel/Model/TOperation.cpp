@@ -15,12 +15,8 @@ TOperation::~TOperation() {
   qDeleteAll(locals);
 }
 
-TListenerIdentity TOperation::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeOperationListener;
-}
-TListenerIdentity TOperation::GetAfterListener() const {
-  return TListenerIdentity::IAfterOperationListener;
-}
+TListenerIdentity TOperation::GetBeforeListener() const { return TListenerIdentity::IBeforeOperationListener; }
+TListenerIdentity TOperation::GetAfterListener() const { return TListenerIdentity::IAfterOperationListener; }
 
 void TOperation::NewParameters() {
   QList<TModelEntity *> params;
@@ -98,10 +94,14 @@ QString TOperation::toShortStringNode() const {
 
 QString OperationKeyword(TOperationType t) {
   switch (t) {
-  case otConstructor: return QStringLiteral("constructor ");
-  case otProcedure: return QStringLiteral("procedure ");
-  case otFunction: return QStringLiteral("function ");
-  case otDestructor: return QStringLiteral("destructor ");
+  case otConstructor:
+    return QStringLiteral("constructor ");
+  case otProcedure:
+    return QStringLiteral("procedure ");
+  case otFunction:
+    return QStringLiteral("function ");
+  case otDestructor:
+    return QStringLiteral("destructor ");
   }
   return QString();
 }

@@ -2,9 +2,5 @@
 
 VEL_ENTITY_CLASS_IMPL(TParameter, TModelEntity)
 
-TListenerIdentity TParameter::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeParameterListener;
-}
-TListenerIdentity TParameter::GetAfterListener() const {
-  return TListenerIdentity::IAfterParameterListener;
-}
+TListenerIdentity TParameter::GetBeforeListener() const { return TListenerIdentity::IBeforeParameterListener; }
+TListenerIdentity TParameter::GetAfterListener() const { return TListenerIdentity::IAfterParameterListener; }

@@ -28,12 +28,8 @@ TUnitPackage::~TUnitPackage() {
   qDeleteAll(dependencies);
 }
 
-TListenerIdentity TUnitPackage::GetBeforeListener() const {
-  return TListenerIdentity::IBeforeUnitPackageListener;
-}
-TListenerIdentity TUnitPackage::GetAfterListener() const {
-  return TListenerIdentity::IAfterUnitPackageListener;
-}
+TListenerIdentity TUnitPackage::GetBeforeListener() const { return TListenerIdentity::IBeforeUnitPackageListener; }
+TListenerIdentity TUnitPackage::GetAfterListener() const { return TListenerIdentity::IAfterUnitPackageListener; }
 
 void TUnitPackage::ChildRenamed(TModelEntity *Child) {
   if (FMembers.contains(Child))
@@ -203,9 +199,7 @@ void TUnitPackage::DeleteObject(const QString &aName) {
     }
 }
 
-TClassifier *TUnitPackage::GetObject(const QString &aName) const {
-  return FindClassifier(aName, nullptr, false);
-}
+TClassifier *TUnitPackage::GetObject(const QString &aName) const { return FindClassifier(aName, nullptr, false); }
 
 TUnitDependency *TUnitPackage::AddUnitDependency(TUnitPackage *U, TVisibility aVisibility) {
   if (!U || U == this)
@@ -242,8 +236,7 @@ TClassifier *TUnitPackage::FindHere(const QString &CName, TModelEntityClass TheC
   return nullptr;
 }
 
-TClassifier *TUnitPackage::FindClassifier(const QString &CName, TModelEntityClass TheClass,
-                                          bool CaseSense) const {
+TClassifier *TUnitPackage::FindClassifier(const QString &CName, TModelEntityClass TheClass, bool CaseSense) const {
   TClassifier *result = nullptr;
   int step = 1;
   try {

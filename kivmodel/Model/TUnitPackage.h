@@ -42,8 +42,7 @@ public:
   void DeleteObject(const QString &aName);
   TClassifier *GetObject(const QString &aName) const;
   TUnitDependency *AddUnitDependency(TUnitPackage *U, TVisibility aVisibility);
-  TClassifier *FindClassifier(const QString &CName, TModelEntityClass TheClass = nullptr,
-                              bool CaseSense = false) const;
+  TClassifier *FindClassifier(const QString &CName, TModelEntityClass TheClass = nullptr, bool CaseSense = false) const;
   TClassifier *FindClass(const QString &Pathname) const;
   IModelIteratorPtr GetClassifiers() const;
   IModelIteratorPtr GetUnitDependencies() const;

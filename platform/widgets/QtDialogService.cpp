@@ -28,33 +28,45 @@
 namespace {
 
 QWidget *parentWidget(QObject *parent) {
-  if (QWidget *w = qobject_cast<QWidget *>(parent)) return w;
+  if (QWidget *w = qobject_cast<QWidget *>(parent))
+    return w;
   return QApplication::activeWindow();
 }
 
 QMessageBox::Icon iconOf(TMsgDlgType type) {
   switch (type) {
-  case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-  case TMsgDlgType::mtError: return QMessageBox::Critical;
-  case TMsgDlgType::mtInformation: return QMessageBox::Information;
-  case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
-  default: return QMessageBox::NoIcon;
+  case TMsgDlgType::mtWarning:
+    return QMessageBox::Warning;
+  case TMsgDlgType::mtError:
+    return QMessageBox::Critical;
+  case TMsgDlgType::mtInformation:
+    return QMessageBox::Information;
+  case TMsgDlgType::mtConfirmation:
+    return QMessageBox::Question;
+  default:
+    return QMessageBox::NoIcon;
   }
 }
 
 QMessageBox::ButtonRole roleOf(TMsgDlgBtn b) {
   switch (b) {
   case mbYes:
-  case mbYesToAll: return QMessageBox::YesRole;
+  case mbYesToAll:
+    return QMessageBox::YesRole;
   case mbNo:
-  case mbNoToAll: return QMessageBox::NoRole;
+  case mbNoToAll:
+    return QMessageBox::NoRole;
   case mbOK:
-  case mbAll: return QMessageBox::AcceptRole;
+  case mbAll:
+    return QMessageBox::AcceptRole;
   case mbCancel:
   case mbAbort:
-  case mbClose: return QMessageBox::RejectRole;
-  case mbHelp: return QMessageBox::HelpRole;
-  default: return QMessageBox::ActionRole;
+  case mbClose:
+    return QMessageBox::RejectRole;
+  case mbHelp:
+    return QMessageBox::HelpRole;
+  default:
+    return QMessageBox::ActionRole;
   }
 }
 
@@ -70,7 +82,8 @@ void KeepTitleWhole(QMessageBox &box) {
 QComboBox *addChoicePanel(QFileDialog &dlg, const FileDialogRequest &r) {
   dlg.setOption(QFileDialog::DontUseNativeDialog); // a native dialog takes no widgets
   auto *grid = qobject_cast<QGridLayout *>(dlg.layout());
-  if (!grid) return nullptr;
+  if (!grid)
+    return nullptr;
   auto *panel = new QFrame(&dlg);
   panel->setObjectName(QStringLiteral("ExtraPanel"));
   panel->setFrameStyle(QFrame::NoFrame);
@@ -121,9 +134,11 @@ void fitColumns(QFileDialog &dlg, QTreeView *tree) {
   const int missing = tree->header()->length() - tree->viewport()->width();
   const QScreen *screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
   const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : dlg.width();
-  if (missing <= 0 || dlg.width() >= widest) return;
+  if (missing <= 0 || dlg.width() >= widest)
+    return;
   dlg.resize(std::min(widest, dlg.width() + missing), dlg.height());
-  if (QLayout *l = dlg.layout()) l->activate();
+  if (QLayout *l = dlg.layout())
+    l->activate();
   FitColumnsToContents(tree);
 }
 
@@ -134,10 +149,11 @@ void sizeToShowColumns(QFileDialog &dlg) {
   dlg.resize(std::min(std::max(dlg.width(), 860), room.width()), std::min(std::max(dlg.height(), 540), room.height()));
   auto *tree = dlg.findChild<QTreeView *>(QStringLiteral("treeView"));
   auto *model = dlg.findChild<QFileSystemModel *>();
-  if (!tree || !model) return;
+  if (!tree || !model)
+    return;
   // After the view has taken the folder's rows in.
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dlg, [&dlg, tree] { fitColumns(dlg, tree); },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      model, &QFileSystemModel::directoryLoaded, &dlg, [&dlg, tree] { fitColumns(dlg, tree); }, Qt::QueuedConnection);
 }
 
 FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
@@ -160,7 +176,8 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   if (save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!r.overwritePrompt)
+      dlg.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -174,12 +191,15 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   sizeToShowColumns(dlg);
   FileDialogResult result{false, {}, r.filterIndex, {}};
   const bool accepted = dlg.exec() == QDialog::Accepted;
-  if (choice) result.choice = choice->currentText();
-  if (!accepted) return result;
+  if (choice)
+    result.choice = choice->currentText();
+  if (!accepted)
+    return result;
   result.accepted = true;
   result.files = dlg.selectedFiles();
   const int i = filters.indexOf(dlg.selectedNameFilter());
-  if (i >= 0) result.filterIndex = i + 1;
+  if (i >= 0)
+    result.filterIndex = i + 1;
   return result;
 }
 
@@ -209,13 +229,15 @@ QString QtDialogService::Wrappable(const QString &text) {
   return out;
 }
 
-int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-                                TMsgDlgBtn defaultButton, QObject *parent) {
+int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                                QObject *parent) {
   QMessageBox box(iconOf(type), DialogTitle(type), Wrappable(text), QMessageBox::NoButton, parentWidget(parent));
-  if (buttons == 0) buttons = mbOK;
+  if (buttons == 0)
+    buttons = mbOK;
   QList<QPair<QPushButton *, TMsgDlgBtn>> added;
   for (unsigned bit = 1; bit <= mbClose; bit <<= 1) {
-    if (!(buttons & bit)) continue;
+    if (!(buttons & bit))
+      continue;
     const TMsgDlgBtn b = TMsgDlgBtn(bit);
     added.append({box.addButton(ButtonCaption(b), roleOf(b)), b});
   }
@@ -223,33 +245,37 @@ int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgBu
   // else "OK".
   QPushButton *def = added.first().first, *esc = nullptr;
   for (const auto &a : added)
-    if (a.second == defaultButton) def = a.first;
+    if (a.second == defaultButton)
+      def = a.first;
   for (TMsgDlgBtn want : {mbCancel, mbNo, mbOK})
     for (const auto &a : added)
-      if (!esc && a.second == want) esc = a.first;
+      if (!esc && a.second == want)
+        esc = a.first;
   box.setDefaultButton(def);
-  if (esc) box.setEscapeButton(esc);
+  if (esc)
+    box.setEscapeButton(esc);
   KeepTitleWhole(box);
   box.exec();
   for (const auto &a : added)
-    if (box.clickedButton() == a.first) return ModalResultOf(a.second);
+    if (box.clickedButton() == a.first)
+      return ModalResultOf(a.second);
   return mrCancel;
 }
 
-int QtDialogService::ChooseButton(const QString &title, const QString &text,
-                                  const QStringList &buttons, int defaultIndex, TMsgDlgType type,
-                                  QObject *parent) {
+int QtDialogService::ChooseButton(const QString &title, const QString &text, const QStringList &buttons,
+                                  int defaultIndex, TMsgDlgType type, QObject *parent) {
   QMessageBox box(iconOf(type), title, text, QMessageBox::NoButton, parentWidget(parent));
   QList<QPushButton *> added;
-  for (const QString &b : buttons) added.append(box.addButton(b, QMessageBox::ActionRole));
-  if (defaultIndex >= 0 && defaultIndex < added.size()) box.setDefaultButton(added.at(defaultIndex));
+  for (const QString &b : buttons)
+    added.append(box.addButton(b, QMessageBox::ActionRole));
+  if (defaultIndex >= 0 && defaultIndex < added.size())
+    box.setDefaultButton(added.at(defaultIndex));
   KeepTitleWhole(box);
   box.exec();
   return added.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
 }
 
-bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QString &value,
-                                 QObject *parent) {
+bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QString &value, QObject *parent) {
   QInputDialog dlg(parentWidget(parent));
   dlg.setWindowTitle(title);
   dlg.setLabelText(prompt);
@@ -262,26 +288,23 @@ bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QS
   dlg.minimumSizeHint(); // builds the layout
   if (auto *column = qobject_cast<QBoxLayout *>(dlg.layout()))
     column->addItem(new QSpacerItem(CaptionWidth(&dlg), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (dlg.exec() != QDialog::Accepted)
+    return false;
   value = dlg.textValue();
   return true;
 }
 
-FileDialogResult QtDialogService::OpenFile(const FileDialogRequest &request) {
-  return runFileDialog(request, false);
-}
+FileDialogResult QtDialogService::OpenFile(const FileDialogRequest &request) { return runFileDialog(request, false); }
 
-FileDialogResult QtDialogService::SaveFile(const FileDialogRequest &request) {
-  return runFileDialog(request, true);
-}
+FileDialogResult QtDialogService::SaveFile(const FileDialogRequest &request) { return runFileDialog(request, true); }
 
-QString QtDialogService::SelectFolder(const QString &title, const QString &initialDir,
-                                      QObject *parent) {
+QString QtDialogService::SelectFolder(const QString &title, const QString &initialDir, QObject *parent) {
   QFileDialog dlg(parentWidget(parent), title, initialDir);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   sizeToShowColumns(dlg);
-  if (dlg.exec() != QDialog::Accepted) return QString();
+  if (dlg.exec() != QDialog::Accepted)
+    return QString();
   return dlg.selectedFiles().value(0);
 }
 
@@ -293,14 +316,18 @@ QStringList QtDialogService::NameFilters(const QString &filter) {
     QStringList patterns;
     for (QString p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
       p = p.trimmed();
-      if (p == QLatin1String("*.*")) p = QStringLiteral("*"); // names without a dot count too
-      if (!p.isEmpty() && !patterns.contains(p)) patterns.append(p);
+      if (p == QLatin1String("*.*"))
+        p = QStringLiteral("*"); // names without a dot count too
+      if (!p.isEmpty() && !patterns.contains(p))
+        patterns.append(p);
     }
-    if (patterns.isEmpty()) patterns.append(QStringLiteral("*"));
+    if (patterns.isEmpty())
+      patterns.append(QStringLiteral("*"));
     // A description that shows its patterns already gets ours in their place.
     QString desc = parts.at(i).trimmed();
     desc.remove(trailingPatterns);
-    if (desc.isEmpty()) desc = patterns.join(QLatin1Char(' '));
+    if (desc.isEmpty())
+      desc = patterns.join(QLatin1Char(' '));
     result.append(desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
   }
   return result;

@@ -5,12 +5,11 @@
 
 class QtDialogService : public IDialogService {
 public:
-  int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-                 TMsgDlgBtn defaultButton, QObject *parent) override;
-  int ChooseButton(const QString &title, const QString &text, const QStringList &buttons,
-                   int defaultIndex, TMsgDlgType type, QObject *parent) override;
-  bool InputQuery(const QString &title, const QString &prompt, QString &value,
-                  QObject *parent) override;
+  int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                 QObject *parent) override;
+  int ChooseButton(const QString &title, const QString &text, const QStringList &buttons, int defaultIndex,
+                   TMsgDlgType type, QObject *parent) override;
+  bool InputQuery(const QString &title, const QString &prompt, QString &value, QObject *parent) override;
   FileDialogResult OpenFile(const FileDialogRequest &request) override;
   FileDialogResult SaveFile(const FileDialogRequest &request) override;
   QString SelectFolder(const QString &title, const QString &initialDir, QObject *parent) override;

@@ -52,9 +52,7 @@ constexpr quint32 SRCCOPY = 0x00CC0020;
 constexpr int DevicePpi = 96;
 constexpr int MaxCoordinate = 32767;
 
-quint32 ColorRef(const QColor &c) {
-  return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
-}
+quint32 ColorRef(const QColor &c) { return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16); }
 
 qint16 Clamp16(double v) { return qint16(std::clamp<long>(std::lround(v), -32768, 32767)); }
 
@@ -497,7 +495,8 @@ private:
       return;
     for (double y = r.top(); y < r.bottom(); y += tile.height())
       for (double x = r.left(); x < r.right(); x += tile.width()) {
-        const double w = std::min<double>(tile.width(), r.right() - x), h = std::min<double>(tile.height(), r.bottom() - y);
+        const double w = std::min<double>(tile.width(), r.right() - x),
+                     h = std::min<double>(tile.height(), r.bottom() - y);
         drawImage(QRectF(x, y, w, h), tile, QRectF(0, 0, w, h), Qt::AutoColor);
       }
   }

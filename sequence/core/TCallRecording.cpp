@@ -45,9 +45,7 @@ void TCallRecording::ObjectDelete() {
   MethodArrowStyle = TArrowStyle::casClose;
 }
 
-QString TCallRecording::prepareParticipant(const QString &name) {
-  return name == QLatin1String("main") ? Actor : name;
-}
+QString TCallRecording::prepareParticipant(const QString &name) { return name == QLatin1String("main") ? Actor : name; }
 
 void TCallRecording::makeFromParticipant(const QString &name) { FromParticipant = prepareParticipant(name); }
 

@@ -66,11 +66,16 @@ private:
 
 QString ArrowStyleAsString(TArrowStyle style) {
   switch (style) {
-  case TArrowStyle::casSynchron: return QStringLiteral(" -> ");
-  case TArrowStyle::casAsynchron: return QStringLiteral(" ->> ");
-  case TArrowStyle::casReturn: return QStringLiteral(" --> ");
-  case TArrowStyle::casNew: return QStringLiteral(" ->o ");
-  case TArrowStyle::casClose: return QStringLiteral(" ->x ");
+  case TArrowStyle::casSynchron:
+    return QStringLiteral(" -> ");
+  case TArrowStyle::casAsynchron:
+    return QStringLiteral(" ->> ");
+  case TArrowStyle::casReturn:
+    return QStringLiteral(" --> ");
+  case TArrowStyle::casNew:
+    return QStringLiteral(" ->o ");
+  case TArrowStyle::casClose:
+    return QStringLiteral(" ->x ");
   }
   return QStringLiteral(" -> ");
 }
@@ -276,8 +281,8 @@ TMessage *TSequenceDiagram::AddConnection(const QString &line) {
   return InsertMessage(from, to, parsed->Kind, parsed->Text);
 }
 
-TMessage *TSequenceDiagram::InsertMessage(TParticipant *from, TParticipant *to, TArrowStyle kind,
-                                          const QString &text, int index) {
+TMessage *TSequenceDiagram::InsertMessage(TParticipant *from, TParticipant *to, TArrowStyle kind, const QString &text,
+                                          int index) {
   auto m = std::make_unique<TMessage>();
   m->From = from;
   m->To = to;
@@ -496,7 +501,8 @@ void TSequenceDiagram::CalculateDiagram() {
         return QRect();
       const int w = MessageWidth(m);
       if (m.isRecursiv()) {
-        const int left = m.From->CentreX() + m.FromActivation * aw + 5 + (m.ArrowStyle == TArrowStyle::casReturn ? aw : 0);
+        const int left =
+            m.From->CentreX() + m.FromActivation * aw + 5 + (m.ArrowStyle == TArrowStyle::casReturn ? aw : 0);
         return QRect(left, at - 1 - heightA, w, heightA);
       }
       const int fromX = m.From->CentreX(), toX = m.ArrowStyle == TArrowStyle::casNew ? m.To->Left : m.To->CentreX();
@@ -609,7 +615,8 @@ void TSequenceDiagram::PlaceBars() {
   std::vector<int> stops(bars.size());
   for (size_t i = 0; i < bars.size(); ++i)
     stops[i] = int(i);
-  std::stable_sort(stops.begin(), stops.end(), [&](int a, int b) { return bars[size_t(a)].bar.Bottom < bars[size_t(b)].bar.Bottom; });
+  std::stable_sort(stops.begin(), stops.end(),
+                   [&](int a, int b) { return bars[size_t(a)].bar.Bottom < bars[size_t(b)].bar.Bottom; });
   struct TActive {
     std::map<int, int> lefts, rights;
   };
@@ -656,7 +663,8 @@ void TSequenceDiagram::MakeRoomForTexts() {
     return;
   // The lifelines from left to right; what each gap between neighbours needs, between centres.
   std::vector<TParticipant *> order(lifeLines_);
-  std::stable_sort(order.begin(), order.end(), [](const TParticipant *a, const TParticipant *b) { return a->Left < b->Left; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TParticipant *a, const TParticipant *b) { return a->Left < b->Left; });
   QHash<const TParticipant *, int> place;
   for (int i = 0; i < n; ++i)
     place.insert(order[size_t(i)], i);

@@ -29,8 +29,8 @@ int Scaled(int s, int base);
 // The sizes every part of the diagram derives from the point size of the diagram font.
 struct TSizes {
   int FontSize = 12;
-  int DistX = 30, DistY = 30, ActivationWidth = 7, MinWidth = 60, MinHeight = 30, Padding = 20,
-      HeadLength = 10, HeadHalfWidth = 4, minDist = 20, LifeLinesTop = 30;
+  int DistX = 30, DistY = 30, ActivationWidth = 7, MinWidth = 60, MinHeight = 30, Padding = 20, HeadLength = 10,
+      HeadHalfWidth = 4, minDist = 20, LifeLinesTop = 30;
   static TSizes ForFontSize(int s);
 };
 
@@ -62,10 +62,10 @@ struct TParticipant {
   QString InternalName; // the given name of an object identity ("@" in it); shown name empty
   int Left = 0, Top = 0, Width = 0, Height = 0;
   int TextWidth = 0, TextHeight = 0, LineHeight = 0, HeadHeight = 0;
-  bool Created = false; // created by a creation message: its head sits at that message
-  bool Closed = false;  // receives a close message: its line ends there
-  bool First = false;   // the first of the window's list: one bar over the whole conversation
-  int Activation = 0;   // working value of the layout
+  bool Created = false;   // created by a creation message: its head sits at that message
+  bool Closed = false;    // receives a close message: its line ends there
+  bool First = false;     // the first of the window's list: one bar over the whole conversation
+  int Activation = 0;     // working value of the layout
   std::vector<TBar> Bars; // the activation bars drawn on the line (set by the layout)
   bool Selected = false;
   int Right() const { return Left + Width; }
@@ -163,8 +163,7 @@ public:
   TMessage *AddConnection(const QString &line);
   // A new message inserted at the index (-1 or beyond the end: appended); a creation message
   // marks the receiver created, a close message closed.
-  TMessage *InsertMessage(TParticipant *from, TParticipant *to, TArrowStyle kind, const QString &text,
-                          int index = -1);
+  TMessage *InsertMessage(TParticipant *from, TParticipant *to, TArrowStyle kind, const QString &text, int index = -1);
   // The index before the first message at or below y; the end when there is none.
   int InsertIndexAt(int y) const;
   void DeleteMessage(TMessage *m);

@@ -20,15 +20,19 @@ bool ReadFlag(const QString &text, bool &value) {
     value = n != 0;
     return true;
   }
-  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) value = true;
-  else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) value = false;
-  else return false;
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    value = true;
+  else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    value = false;
+  else
+    return false;
   return true;
 }
 
 // An extension as the main program sends it: a point, then letters, digits or "_+-".
 bool IsValidExtension(const QString &ext) {
-  if (ext.size() < 2 || ext.size() > 17 || ext[0] != QLatin1Char('.')) return false;
+  if (ext.size() < 2 || ext.size() > 17 || ext[0] != QLatin1Char('.'))
+    return false;
   for (qsizetype i = 1; i < ext.size(); ++i) {
     const QChar c = ext[i];
     if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('+') || c == QLatin1Char('-')))
@@ -39,7 +43,8 @@ bool IsValidExtension(const QString &ext) {
 
 void SetDefault(RootKey root, const QString &key, const QString &value, const TSetupTexts &texts) {
   Registry reg(root);
-  if (!reg.OpenKey(key, true)) throw ERegistryException(FormatS(texts.LNGRegistryKeyNotCreated, key));
+  if (!reg.OpenKey(key, true))
+    throw ERegistryException(FormatS(texts.LNGRegistryKeyNotCreated, key));
   reg.WriteString(QString(), value);
   reg.CloseKey();
 }
@@ -59,7 +64,8 @@ QList<TAssociationPair> ParsePairs(const QString &pairs, QStringList *skipped) {
     text = blank < 0 ? QString() : text.mid(blank + 1);
     if (!ReadFlag(p.flagText, p.associate) || !IsValidExtension(p.extension)) {
       // A damaged pair is skipped, the others still count.
-      if (skipped) *skipped << p.extension + QLatin1Char(' ') + p.flagText;
+      if (skipped)
+        *skipped << p.extension + QLatin1Char(' ') + p.flagText;
       continue;
     }
     out << p;
@@ -85,8 +91,10 @@ void SetExtensionClass(RootKey root, const QString &extension, bool associate, c
     return;
   }
   Registry reg(root);
-  if (!reg.OpenKey(key, false)) return;
-  if (reg.ValueExists(QString()) && reg.ReadString(QString()) == kProgramName) reg.WriteString(QString(), QString());
+  if (!reg.OpenKey(key, false))
+    return;
+  if (reg.ValueExists(QString()) && reg.ReadString(QString()) == kProgramName)
+    reg.WriteString(QString(), QString());
   reg.CloseKey();
 }
 

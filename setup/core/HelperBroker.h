@@ -21,7 +21,7 @@ int ServeSetup(const QString &program, const QStringList &arguments, const UserR
 // The window's side: sends the request (the verb's arguments) and hands each output chunk to
 // output; idle runs while the answer is awaited. Answers the helper's exit code, or -1 when the
 // socket failed.
-int RequestThroughBroker(int socket, const QStringList &arguments, const std::function<void(const QByteArray &)> &output,
-                         const std::function<void()> &idle = {});
+int RequestThroughBroker(int socket, const QStringList &arguments,
+                         const std::function<void(const QByteArray &)> &output, const std::function<void()> &idle = {});
 
 } // namespace helper

@@ -34,8 +34,10 @@ void sendLine(char kind, const QString &text) {
   const char *p = line.constData();
   for (qsizetype left = line.size(); left > 0;) {
     const ssize_t n = ::write(STDOUT_FILENO, p, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
     p += n;
     left -= n;
   }
@@ -43,7 +45,8 @@ void sendLine(char kind, const QString &text) {
 
 bool plainText(const QString &text) {
   for (const QChar c : text)
-    if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) return false;
+    if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+      return false;
   return true;
 }
 
@@ -51,28 +54,35 @@ bool plainText(const QString &text) {
 bool copyBounded(int in, int out, qint64 limit, const QString &path, QString *why) {
   struct stat st {};
   if (::fstat(in, &st) == 0 && st.st_size > limit) {
-    if (why) *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
+    if (why)
+      *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
     return false;
   }
   char buffer[65536];
   qint64 total = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n < 0) {
-      if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+      if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
       return false;
     }
-    if (n == 0) return true;
+    if (n == 0)
+      return true;
     if (total + n > limit) {
-      if (why) *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
+      if (why)
+        *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
       return false;
     }
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && errno == EINTR)
+        continue;
       if (w <= 0) {
-        if (why) *why = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        if (why)
+          *why = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
         return false;
       }
       done += w;
@@ -90,22 +100,27 @@ void SetPolicyFolder(const QString &folder) { policyFolder() = folder; }
 bool ParseArguments(const QStringList &args, const QStringList &valueNames, const QStringList &flagNames,
                     Arguments &out, QString *bad) {
   const auto refuse = [bad](const QString &arg) {
-    if (bad) *bad = arg;
+    if (bad)
+      *bad = arg;
     return false;
   };
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
-    if (!arg.startsWith(QLatin1String("--"))) return refuse(arg);
+    if (!arg.startsWith(QLatin1String("--")))
+      return refuse(arg);
     const QString name = arg.mid(2);
-    if (out.values.contains(name) || out.flags.contains(name)) return refuse(arg);
+    if (out.values.contains(name) || out.flags.contains(name))
+      return refuse(arg);
     if (flagNames.contains(name)) {
       out.flags.insert(name);
     } else if (valueNames.contains(name)) {
-      if (i + 1 >= args.size()) return refuse(arg);
+      if (i + 1 >= args.size())
+        return refuse(arg);
       const QString &value = args[++i];
       // The log's head may hold line breaks; no argument holds other control characters, and
       // none is longer than a log's worth of text.
-      if (value.size() > 256 * 1024 || !plainText(value) || (name != QLatin1String("head") && value.contains(QLatin1Char('\n'))))
+      if (value.size() > 256 * 1024 || !plainText(value) ||
+          (name != QLatin1String("head") && value.contains(QLatin1Char('\n'))))
         return refuse(arg);
       out.values.insert(name, value);
     } else {
@@ -121,12 +136,14 @@ QString CheckedPath(const QString &path) {
     return QString();
   // A "." or ".." names no place of its own: the caller cleans its paths, so one is refused.
   for (const QString &part : path.split(QLatin1Char('/')))
-    if (part == QLatin1String(".") || part == QLatin1String("..")) return QString();
+    if (part == QLatin1String(".") || part == QLatin1String(".."))
+      return QString();
   return QDir::cleanPath(path);
 }
 
 Job::~Job() {
-  for (const QString &folder : staging_) SafeFiles::RemoveTree(folder);
+  for (const QString &folder : staging_)
+    SafeFiles::RemoveTree(folder);
 }
 
 void Job::Log(const QString &line) {
@@ -140,12 +157,14 @@ void Job::Value(const QString &name, const QString &value) { sendLine(kValueLine
 
 void Job::ReadLanguage(const QString &file) {
   const QString path = CheckedPath(file);
-  if (path.isEmpty()) return;
+  if (path.isEmpty())
+    return;
   QByteArray bytes;
   QString why;
   const auto read = [&]() -> QByteArray {
     const int fd = SafeFiles::OpenForReading(path, &why);
-    if (fd < 0) return QByteArray();
+    if (fd < 0)
+      return QByteArray();
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);
@@ -154,7 +173,8 @@ void Job::ReadLanguage(const QString &file) {
     return f.read(4 << 20);
   };
   if (::geteuid() == 0 && invoker_) {
-    if (!UserRights::CollectAs(*invoker_, read, bytes, &why, 4 << 20)) return;
+    if (!UserRights::CollectAs(*invoker_, read, bytes, &why, 4 << 20))
+      return;
   } else {
     bytes = read();
   }
@@ -193,14 +213,17 @@ bool Job::TakeRightsFor(const QString &folder) {
       return false;
     }
   }
-  if (invokers) vsetup::SetJobAccount(invoker_);
+  if (invokers)
+    vsetup::SetJobAccount(invoker_);
   return true;
 }
 
 QStringList Job::FilesIn(const QString &folder) {
-  if (::geteuid() != 0 || !invoker_) return vsetup::Files(folder);
+  if (::geteuid() != 0 || !invoker_)
+    return vsetup::Files(folder);
   QByteArray listed;
-  if (!UserRights::CollectAs(*invoker_, [&] { return vsetup::Files(folder).join(QLatin1Char('\n')).toUtf8(); }, listed))
+  if (!UserRights::CollectAs(
+          *invoker_, [&] { return vsetup::Files(folder).join(QLatin1Char('\n')).toUtf8(); }, listed))
     return {};
   return QString::fromUtf8(listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -215,8 +238,9 @@ QString &stagingParent() {
 void SetStagingParent(const QString &folder) { stagingParent() = folder; }
 
 QString Job::StagingFolder(QString *why) {
-  const QStringList parents = stagingParent().isEmpty() ? QStringList{QStringLiteral("/var/tmp"), QStringLiteral("/tmp")}
-                                                        : QStringList{stagingParent()};
+  const QStringList parents = stagingParent().isEmpty()
+                                  ? QStringList{QStringLiteral("/var/tmp"), QStringLiteral("/tmp")}
+                                  : QStringList{stagingParent()};
   for (const QString &parent : parents) {
     struct stat st {};
     if (SafeFiles::KindOf(parent, &st) != SafeFiles::Kind::Folder || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
@@ -235,11 +259,13 @@ QString Job::StagingFolder(QString *why) {
 
 QString Job::Take(const QString &from, const QString &folder, const QString &name, qint64 limit, QString *why) {
   const SafeFiles::Folder dir = SafeFiles::OpenFolder(folder, false, why);
-  if (!dir.valid()) return QString();
+  if (!dir.valid())
+    return QString();
   const QByteArray encoded = QFile::encodeName(name);
   const int out = ::openat(dir.fd(), encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
-    if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why)
+      *why = QString::fromLocal8Bit(std::strerror(errno));
     return QString();
   }
   bool ok;
@@ -257,7 +283,8 @@ QString Job::Take(const QString &from, const QString &folder, const QString &nam
       ::close(in);
     }
   }
-  if (ok) ::fchmod(out, SafeFiles::ProgramMode(mode) | S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+  if (ok)
+    ::fchmod(out, SafeFiles::ProgramMode(mode) | S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
   ::close(out);
   if (!ok) {
     ::unlinkat(dir.fd(), encoded.constData(), 0);
@@ -270,7 +297,8 @@ void Job::SaveLog(const QString &path) {
   Log(path);
   QString why;
   const QStringList all = head + lines_;
-  if (!vsetup::SaveFile(path, (all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why)) Log(why);
+  if (!vsetup::SaveFile(path, (all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why))
+    Log(why);
 }
 
 void Job::CreateDirectories(const QString &folder) {
@@ -280,7 +308,8 @@ void Job::CreateDirectories(const QString &folder) {
   }
   Log(texts.LNGCreateDirectory + QLatin1Char(' ') + folder);
   QString why;
-  if (!vsetup::MakeFolders(folder, &why)) Log(why);
+  if (!vsetup::MakeFolders(folder, &why))
+    Log(why);
 }
 
 bool Job::CopyLogged(const QString &from, const QString &to) {
@@ -299,7 +328,8 @@ bool Job::CopyLogged(const QString &from, const QString &to) {
 }
 
 void Job::DeleteLogged(const QString &description, const QString &path) {
-  if (!vsetup::Exists(path) || vsetup::IsFolder(path)) return;
+  if (!vsetup::Exists(path) || vsetup::IsFolder(path))
+    return;
   Log(texts.LNGDelete + QLatin1Char(' ') + (description.isEmpty() ? QString() : description + QLatin1Char(' ')) + path);
   // A link is removed itself; what it points at stays.
   if (!vsetup::DeleteFile(path)) {

@@ -30,9 +30,12 @@ namespace {
 bool IsWindowsProgram(const QString &given) {
   const QString path = CheckedPath(given);
   const QString own = OwnFolder();
-  if (path.isEmpty() || own.isEmpty() || vsetup::ExtractFilePath(path) != own) return false;
-  struct stat program {}, self {};
-  if (SafeFiles::KindOf(path, &program) != SafeFiles::Kind::File || ::stat("/proc/self/exe", &self) != 0) return false;
+  if (path.isEmpty() || own.isEmpty() || vsetup::ExtractFilePath(path) != own)
+    return false;
+  struct stat program {
+  }, self{};
+  if (SafeFiles::KindOf(path, &program) != SafeFiles::Kind::File || ::stat("/proc/self/exe", &self) != 0)
+    return false;
   return program.st_uid == self.st_uid && !(program.st_mode & (S_IWGRP | S_IWOTH | S_ISUID | S_ISGID));
 }
 
@@ -47,14 +50,16 @@ int Main(int argc, char **argv) {
   const QString policyDir = qEnvironmentVariable("VELMORA_POLKIT_DIR");
   const QString stagingDir = qEnvironmentVariable("VELMORA_STAGING_DIR");
   QList<QByteArray> original;
-  for (char **e = environ; e && *e; ++e) original << QByteArray(*e);
+  for (char **e = environ; e && *e; ++e)
+    original << QByteArray(*e);
 
   ::clearenv();
   ::setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
   ::setenv("LANG", "C.UTF-8", 1);
   const passwd *pw = ::getpwuid(::geteuid());
   ::setenv("HOME", pw && pw->pw_dir ? pw->pw_dir : "/", 1);
-  if (invoker) ::setenv("PKEXEC_UID", QByteArray::number(invoker->uid).constData(), 1);
+  if (invoker)
+    ::setenv("PKEXEC_UID", QByteArray::number(invoker->uid).constData(), 1);
   if (!registryDir.isEmpty() && SafeFiles::OnlyChangeableBy(registryDir, ::geteuid()))
     ::setenv("VELMORA_REGISTRY_DIR", QFile::encodeName(registryDir).constData(), 1);
   if (!policyDir.isEmpty() && SafeFiles::OnlyChangeableBy(policyDir, ::geteuid())) {
@@ -69,15 +74,18 @@ int Main(int argc, char **argv) {
     SetStagingParent(stagingDir);
   }
   ::umask(022);
-  if (::chdir("/") != 0) return kRefused;
+  if (::chdir("/") != 0)
+    return kRefused;
   // No link a user could have made is followed, and with root's rights nothing is changed in
   // another user's folder.
   PlatformFiles::SetLinkSafeWrites(true);
 
   QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromUtf8(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    args << QString::fromUtf8(argv[i]);
   if (args.value(0) == QLatin1String(kServeSetup)) {
-    if (::geteuid() != 0 || !invoker || args.size() < 2 || !IsWindowsProgram(args[1])) return kRefused;
+    if (::geteuid() != 0 || !invoker || args.size() < 2 || !IsWindowsProgram(args[1]))
+      return kRefused;
     return ServeSetup(CheckedPath(args[1]), args.mid(2), *invoker, original);
   }
   return RunVerb(args, invoker);

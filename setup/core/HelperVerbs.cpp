@@ -63,7 +63,8 @@ bool IsProgram(const QString &programFile) {
 // A root installation's program: the program file of an installation setup made and root owns,
 // reached without a link. Only such a program may be named to every user for a user.
 bool IsRootsProgram(const QString &programFile, const TSetupTexts &texts) {
-  if (!IsProgram(programFile)) return false;
+  if (!IsProgram(programFile))
+    return false;
   const QString path = CheckedPath(programFile);
   const QString folder = ExtractFilePath(path);
   return IsInstalled(folder, texts) && OwnerOf(folder) == 0 && OwnerOf(path) == 0;
@@ -77,17 +78,22 @@ bool MayName(const Job &job, const QString &programFile) {
 
 // Writes pkexec's rule for the installation's helper where root owns the installation.
 void WritePolicy(Job &job, const QString &folder, bool log) {
-  if (::geteuid() != 0 || JobAccount() || OwnerOf(folder) != 0) return;
+  if (::geteuid() != 0 || JobAccount() || OwnerOf(folder) != 0)
+    return;
   const QString rules = PolicyFolder();
   const QString path = Slash(rules) + PolicyFileName(folder);
-  const QByteArray text = PolicyText(folder, Slash(folder) + kHelper, FormatS(job.texts.LNGPolicyMessage, QDir::cleanPath(folder)));
-  if (log) job.Log(job.texts.LNGCreatePolicy + QLatin1Char(' ') + path);
+  const QByteArray text =
+      PolicyText(folder, Slash(folder) + kHelper, FormatS(job.texts.LNGPolicyMessage, QDir::cleanPath(folder)));
+  if (log)
+    job.Log(job.texts.LNGCreatePolicy + QLatin1Char(' ') + path);
   QString why;
-  if (!MakeFolders(rules, &why) || !SaveFile(path, text, &why)) job.Log(why);
+  if (!MakeFolders(rules, &why) || !SaveFile(path, text, &why))
+    job.Log(why);
 }
 
 void RemovePolicy(Job &job, const QString &folder) {
-  if (::geteuid() != 0 || JobAccount() || OwnerOf(folder) != 0) return;
+  if (::geteuid() != 0 || JobAccount() || OwnerOf(folder) != 0)
+    return;
   job.DeleteLogged(QString(), Slash(PolicyFolder()) + PolicyFileName(folder));
 }
 
@@ -103,16 +109,19 @@ void MoveSchedule(Job &job) {
   }
   try {
     Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKey(key, false)) return;
+    if (!reg.OpenKey(key, false))
+      return;
     for (const QString &name : {QStringLiteral("Update"), QStringLiteral("NextUpdate")}) {
-      if (!reg.ValueExists(name)) continue;
+      if (!reg.ValueExists(name))
+        continue;
       int v = -1;
       try {
         v = reg.ReadInteger(name);
       } catch (const ERegistryException &) {
       }
       reg.DeleteValue(name);
-      if (v != -1) job.Value(name, QString::number(v));
+      if (v != -1)
+        job.Value(name, QString::number(v));
     }
     reg.CloseKey();
   } catch (const std::exception &e) {
@@ -126,18 +135,21 @@ void SaveRegistrationLog(Job &job, const QString &programFile) {
   const QString folder = ExtractFilePath(programFile);
   const QString logName = folder + QStringLiteral("update.txt");
   // For a user, root writes only into an installation setup made.
-  const bool inside = !folder.isEmpty() && (RootForSomeone(job) ? IsInstalled(folder, job.texts)
-                                                                 : InstallationProblem(folder, job.texts, false).isEmpty());
+  const bool inside =
+      !folder.isEmpty() &&
+      (RootForSomeone(job) ? IsInstalled(folder, job.texts) : InstallationProblem(folder, job.texts, false).isEmpty());
   if (!inside) {
     job.Log(FormatS(job.texts.LNGNoLogOutsideInstallation, logName));
     return;
   }
-  if (job.TakeRightsFor(folder)) job.SaveLog(logName);
+  if (job.TakeRightsFor(folder))
+    job.SaveLog(logName);
 }
 
 QString MachineIniIn(const QString &folder) {
   for (const QString &name : Files(folder))
-    if (name.compare(QLatin1String("VelMachine.ini"), Qt::CaseInsensitive) == 0) return Slash(folder) + name;
+    if (name.compare(QLatin1String("VelMachine.ini"), Qt::CaseInsensitive) == 0)
+      return Slash(folder) + name;
   return QString();
 }
 
@@ -168,12 +180,16 @@ QString UpdatePublicKey(Job &job) {
 // unpacked files, or empty with *why.
 QString VerifiedUpdate(Job &job, const QString &source, QString *why) {
   const QString staging = job.StagingFolder(why);
-  if (staging.isEmpty()) return QString();
-  const QString archive = job.Take(source + QStringLiteral("velmora.zip"), staging, QStringLiteral("velmora.zip"), kArchiveLimit, why);
-  if (archive.isEmpty()) return QString();
+  if (staging.isEmpty())
+    return QString();
+  const QString archive =
+      job.Take(source + QStringLiteral("velmora.zip"), staging, QStringLiteral("velmora.zip"), kArchiveLimit, why);
+  if (archive.isEmpty())
+    return QString();
   const QString versionFile =
       job.Take(source + QStringLiteral("version.txt"), staging, QStringLiteral("version.txt"), kVersionFileLimit, why);
-  if (versionFile.isEmpty()) return QString();
+  if (versionFile.isEmpty())
+    return QString();
   VersionFile version;
   try {
     version = VersionFile::Parse(QString::fromUtf8(PlatformFiles::ReadBounded(versionFile, kVersionFileLimit)));
@@ -210,7 +226,8 @@ QString VerifiedUpdate(Job &job, const QString &source, QString *why) {
 }
 
 bool Later(const struct stat &a, const struct stat &b) {
-  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 } // namespace
@@ -227,14 +244,18 @@ QStringList ValueNames(const QString &verb) {
                                 QStringLiteral("language-value")};
   if (verb == QLatin1String(kUpdate))
     return common + QStringList{QStringLiteral("target"), QStringLiteral("source"), QStringLiteral("version")};
-  if (verb == QLatin1String(kUninstall)) return common + QStringList{QStringLiteral("target")};
-  if (verb == QLatin1String(kAssociate)) return common + QStringList{QStringLiteral("program"), QStringLiteral("pairs")};
-  if (verb == QLatin1String(kOpenCommand)) return common + QStringList{QStringLiteral("program"), QStringLiteral("command")};
+  if (verb == QLatin1String(kUninstall))
+    return common + QStringList{QStringLiteral("target")};
+  if (verb == QLatin1String(kAssociate))
+    return common + QStringList{QStringLiteral("program"), QStringLiteral("pairs")};
+  if (verb == QLatin1String(kOpenCommand))
+    return common + QStringList{QStringLiteral("program"), QStringLiteral("command")};
   return {};
 }
 
 QStringList FlagNames(const QString &verb) {
-  if (verb == QLatin1String(kInstall)) return {QStringLiteral("ini"), QStringLiteral("portable")};
+  if (verb == QLatin1String(kInstall))
+    return {QStringLiteral("ini"), QStringLiteral("portable")};
   if (verb == QLatin1String(kUpdate) || verb == QLatin1String(kAssociate) || verb == QLatin1String(kOpenCommand))
     return {QStringLiteral("schedule")};
   return {};
@@ -243,7 +264,8 @@ QStringList FlagNames(const QString &verb) {
 int Install(Job &job, const Arguments &args) {
   const QString medium = PathOption(job, args, "medium", true);
   const QString T = PathOption(job, args, "target", true);
-  if (medium.isEmpty() || T.isEmpty()) return kRefused;
+  if (medium.isEmpty() || T.isEmpty())
+    return kRefused;
   // The medium is a folder: nothing is made before that holds.
   if (!IsFolder(medium)) {
     job.Log(FormatS(job.texts.LNGInvalidArgument, QStringLiteral("--medium")));
@@ -263,7 +285,8 @@ int Install(Job &job, const Arguments &args) {
     return kNoFolder;
   }
   if (portable)
-    for (const char *sub : {"App/Cache/", "App/Temp/", "Pascal/", "Data/"}) job.CreateDirectories(T + QLatin1String(sub));
+    for (const char *sub : {"App/Cache/", "App/Temp/", "Pascal/", "Data/"})
+      job.CreateDirectories(T + QLatin1String(sub));
 
   // Installing from the installation folder itself copies nothing. What the user names is read
   // with the user's rights; into root's installation it goes by way of a copy only root can
@@ -273,14 +296,17 @@ int Install(Job &job, const Arguments &args) {
   QString staging;
   int staged = 0;
   const auto source = [&](const QString &from, QString *why) -> QString {
-    if (!stage) return from;
-    if (staging.isEmpty() && (staging = job.StagingFolder(why)).isEmpty()) return QString();
+    if (!stage)
+      return from;
+    if (staging.isEmpty() && (staging = job.StagingFolder(why)).isEmpty())
+      return QString();
     // The staged name keeps the folder apart: languages/x and styles/x are two files.
     const QString name = QString::number(++staged) + QLatin1Char('-') + ExtractFileName(from);
     return job.Take(from, staging, name, kMediumFileLimit, why);
   };
   const auto install = [&](const QString &from, const QString &to) {
-    if (same) return true;
+    if (same)
+      return true;
     QString why;
     const QString taken = source(from, &why);
     if (taken.isEmpty()) {
@@ -292,7 +318,8 @@ int Install(Job &job, const Arguments &args) {
     }
     QString reason;
     job.Log(FormatS(job.texts.LNGCopyFromTo, from, to));
-    if (CopyFile(taken, to, &reason)) return true;
+    if (CopyFile(taken, to, &reason))
+      return true;
     job.Log(reason);
     job.Log(FormatS(job.texts.LNGCopyError, to));
     job.errors = true;
@@ -312,7 +339,8 @@ int Install(Job &job, const Arguments &args) {
     QStringList files = job.FilesIn(medium + QLatin1String(sub));
     if (QLatin1String(sub) == QLatin1String("languages"))
       files = files.filter(QRegularExpression(QStringLiteral("\\.ini$"), QRegularExpression::CaseInsensitiveOption));
-    if (files.isEmpty()) continue;
+    if (files.isEmpty())
+      continue;
     job.CreateDirectories(T + QLatin1String(sub));
     for (const QString &name : files)
       install(medium + QLatin1String(sub) + QLatin1Char('/') + name, T + QLatin1String(sub) + QLatin1Char('/') + name);
@@ -367,7 +395,8 @@ int Install(Job &job, const Arguments &args) {
     } catch (const std::exception &) {
     }
   }
-  if (!portable) WritePolicy(job, T, true);
+  if (!portable)
+    WritePolicy(job, T, true);
   job.Log(job.texts.LNGSaveInstallation + QLatin1Char(' ') + T + QStringLiteral("install.txt"));
   QString why;
   if (!SaveFile(T + QStringLiteral("install.txt"),
@@ -377,10 +406,12 @@ int Install(Job &job, const Arguments &args) {
 }
 
 int Update(Job &job, const Arguments &args) {
-  if (args.Flag("schedule")) MoveSchedule(job);
+  if (args.Flag("schedule"))
+    MoveSchedule(job);
   const QString dest = PathOption(job, args, "target", true);
   const QString source = PathOption(job, args, "source", true);
-  if (dest.isEmpty() || source.isEmpty()) return kRefused;
+  if (dest.isEmpty() || source.isEmpty())
+    return kRefused;
   const QString version = SafeVersionText(args.Value("version"));
   // setup copies only into a real folder that holds this program, never through a link, and
   // only into root's or the asking user's own installation.
@@ -388,7 +419,8 @@ int Update(Job &job, const Arguments &args) {
     job.Log(problem);
     return kRefused;
   }
-  if (!job.TakeRightsFor(dest)) return kRefused;
+  if (!job.TakeRightsFor(dest))
+    return kRefused;
 
   QString why;
   const QString files = VerifiedUpdate(job, source, &why);
@@ -401,41 +433,50 @@ int Update(Job &job, const Arguments &args) {
   }
   for (const char *sub : vsetup::kInstallationFolders) {
     const QString dir = dest + QLatin1String(sub) + QLatin1Char('/');
-    if (IsFolder(dir)) continue;
+    if (IsFolder(dir))
+      continue;
     job.Log(job.texts.LNGCreateDirectory + QLatin1Char(' ') + dir);
-    if (!MakeFolders(dir, &why)) job.Log(why);
+    if (!MakeFolders(dir, &why))
+      job.Log(why);
   }
   const QString languages = files + QStringLiteral("languages/");
   for (const QString &name : SafeFiles::Entries(languages, {SafeFiles::Kind::File, SafeFiles::Kind::Folder})) {
-    if (!name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) continue;
+    if (!name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+      continue;
     const QString installed = dest + QStringLiteral("languages/") + name;
-    const QString backup = dest + QStringLiteral("languages/") + QFileInfo(name).completeBaseName() + version + QStringLiteral(".ini");
+    const QString backup =
+        dest + QStringLiteral("languages/") + QFileInfo(name).completeBaseName() + version + QStringLiteral(".ini");
     const bool renamed = IsFile(installed) && !Exists(backup) && RenameFile(installed, backup);
     if (renamed) {
       job.Log(job.texts.LNGRenameLanguagefile + QLatin1Char(' ') + installed + QStringLiteral(" -> "));
       job.Log(QStringLiteral("   ") + backup);
     }
     // Without the new file the old one goes back: the program never lacks its language file.
-    if (!job.CopyLogged(languages + name, installed) && renamed && !Exists(installed) && RenameFile(backup, installed)) {
+    if (!job.CopyLogged(languages + name, installed) && renamed && !Exists(installed) &&
+        RenameFile(backup, installed)) {
       job.Log(job.texts.LNGRestoreLanguagefile + QLatin1Char(' ') + backup + QStringLiteral(" -> "));
       job.Log(QStringLiteral("   ") + installed);
     }
   }
   const QString styles = files + QStringLiteral("styles/");
-  for (const QString &name :
-       SafeFiles::Entries(styles, {SafeFiles::Kind::File, SafeFiles::Kind::Folder, SafeFiles::Kind::Link, SafeFiles::Kind::Other}))
+  for (const QString &name : SafeFiles::Entries(
+           styles, {SafeFiles::Kind::File, SafeFiles::Kind::Folder, SafeFiles::Kind::Link, SafeFiles::Kind::Other}))
     job.CopyLogged(styles + name, dest + QStringLiteral("styles/") + name);
   const QString images = files + QStringLiteral("img/");
   for (const QString &name : Files(images))
-    if (name != QLatin1String("Thumbs.db")) job.CopyLogged(images + name, dest + QStringLiteral("img/") + name);
+    if (name != QLatin1String("Thumbs.db"))
+      job.CopyLogged(images + name, dest + QStringLiteral("img/") + name);
   job.CopyLogged(files + kProgram, dest + kProgram);
   // setup and its helper go together, when the installed setup is missing or older.
-  struct stat newSetup {}, oldSetup {};
+  struct stat newSetup {
+  }, oldSetup{};
   const bool haveNew = SafeFiles::KindOf(files + kSetup, &newSetup) == SafeFiles::Kind::File;
   const bool haveOld = SafeFiles::KindOf(dest + kSetup, &oldSetup) != SafeFiles::Kind::Missing;
   const bool newerSetup = !haveOld || (haveNew && Later(newSetup, oldSetup));
-  if (newerSetup) job.CopyLogged(files + kSetup, dest + kSetup);
-  if (IsFile(files + kHelper) && (newerSetup || !Exists(dest + kHelper))) job.CopyLogged(files + kHelper, dest + kHelper);
+  if (newerSetup)
+    job.CopyLogged(files + kSetup, dest + kSetup);
+  if (IsFile(files + kHelper) && (newerSetup || !Exists(dest + kHelper)))
+    job.CopyLogged(files + kHelper, dest + kHelper);
   WritePolicy(job, dest, false);
   job.SaveLog(dest + QStringLiteral("update.txt"));
   return job.errors ? kDoneWithErrors : kDone;
@@ -443,7 +484,8 @@ int Update(Job &job, const Arguments &args) {
 
 int Uninstall(Job &job, const Arguments &args) {
   const QString F = PathOption(job, args, "target", true);
-  if (F.isEmpty()) return kRefused;
+  if (F.isEmpty())
+    return kRefused;
   // Only an installation setup made, and only root's or the asking user's own.
   if (!IsInstalled(F, job.texts)) {
     const QString problem = InstallationProblem(F, job.texts, false);
@@ -455,11 +497,13 @@ int Uninstall(Job &job, const Arguments &args) {
     return kRefused;
   }
   const QString machine = MachineIniIn(F);
-  if (!machine.isEmpty()) job.DeleteLogged(job.texts.LNGConfigurationfile, machine);
+  if (!machine.isEmpty())
+    job.DeleteLogged(job.texts.LNGConfigurationfile, machine);
   const auto removeFiles = [&](const char *sub, bool iniOnly) {
     const QString folder = F + QLatin1String(sub) + QLatin1Char('/');
     for (const QString &name : Files(folder))
-      if (!iniOnly || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) job.DeleteLogged(QString(), folder + name);
+      if (!iniOnly || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+        job.DeleteLogged(QString(), folder + name);
     RemoveFolderIfEmpty(folder);
   };
   removeFiles("languages", true);
@@ -475,7 +519,8 @@ int Uninstall(Job &job, const Arguments &args) {
   job.DeleteLogged(QString(), F + QStringLiteral("unins000.dat"));
   job.DeleteLogged(QString(), F + QStringLiteral("unins000.exe"));
   // The empty folders of a portable installation; its Data folder stays while it holds files.
-  for (const char *sub : {"App/Cache", "App/Temp", "App", "Pascal", "Data"}) RemoveFolderIfEmpty(F + QLatin1String(sub));
+  for (const char *sub : {"App/Cache", "App/Temp", "App", "Pascal", "Data"})
+    RemoveFolderIfEmpty(F + QLatin1String(sub));
   job.Log(job.texts.LNGDelete + QLatin1Char(' ') + job.texts.LNGRegistryEntries);
   // The machine's keys are root's installation's; errors are ignored.
   if (!JobAccount() && (::geteuid() != 0 || OwnerOf(F) == 0))
@@ -489,15 +534,18 @@ int Uninstall(Job &job, const Arguments &args) {
   RemovePolicy(job, F);
   // setup and its helper last: the running setup has its program in memory already.
   for (const QString &own : {kHelper, kSetup})
-    if (Exists(F + own) && !DeleteFile(F + own)) job.Log(FormatS(job.texts.LNGCanNotDelete, F + own));
+    if (Exists(F + own) && !DeleteFile(F + own))
+      job.Log(FormatS(job.texts.LNGCanNotDelete, F + own));
   RemoveFolderIfEmpty(F);
   return job.errors ? kDoneWithErrors : kDone;
 }
 
 int Associate(Job &job, const Arguments &args) {
-  if (args.Flag("schedule")) MoveSchedule(job);
+  if (args.Flag("schedule"))
+    MoveSchedule(job);
   const QString program = PathOption(job, args, "program", false);
-  if (program.isEmpty()) return kRefused;
+  if (program.isEmpty())
+    return kRefused;
   // Every user's files would open with it: with root's rights for a user, only the program of
   // an installation root owns; else the program file itself.
   if (!MayName(job, program)) {
@@ -524,7 +572,8 @@ int Associate(Job &job, const Arguments &args) {
 }
 
 int OpenCommand(Job &job, const Arguments &args) {
-  if (args.Flag("schedule")) MoveSchedule(job);
+  if (args.Flag("schedule"))
+    MoveSchedule(job);
   const QString program = args.Value("program");
   const QString command = args.Value("command");
   if (command.size() > 4096) {
@@ -542,7 +591,8 @@ int OpenCommand(Job &job, const Arguments &args) {
     job.Fail(QString::fromUtf8(e.what()));
     return kDoneWithErrors;
   }
-  if (!CheckedPath(program).isEmpty()) SaveRegistrationLog(job, CheckedPath(program));
+  if (!CheckedPath(program).isEmpty())
+    SaveRegistrationLog(job, CheckedPath(program));
   return kDone;
 }
 
@@ -558,11 +608,16 @@ int RunVerb(const QStringList &arguments, const std::optional<UserRights::Accoun
   }
   args.verb = verb;
   job.ReadLanguage(args.Value("language"));
-  if (!args.Value("head").isEmpty()) job.head = args.Value("head").split(QLatin1Char('\n'));
-  if (verb == QLatin1String(kInstall)) return Install(job, args);
-  if (verb == QLatin1String(kUpdate)) return Update(job, args);
-  if (verb == QLatin1String(kUninstall)) return Uninstall(job, args);
-  if (verb == QLatin1String(kAssociate)) return Associate(job, args);
+  if (!args.Value("head").isEmpty())
+    job.head = args.Value("head").split(QLatin1Char('\n'));
+  if (verb == QLatin1String(kInstall))
+    return Install(job, args);
+  if (verb == QLatin1String(kUpdate))
+    return Update(job, args);
+  if (verb == QLatin1String(kUninstall))
+    return Uninstall(job, args);
+  if (verb == QLatin1String(kAssociate))
+    return Associate(job, args);
   return OpenCommand(job, args);
 }
 

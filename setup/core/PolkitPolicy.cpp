@@ -11,11 +11,15 @@ QString PolicyActionId(const QString &installationFolder) {
   const QString folder = QDir::cleanPath(installationFolder);
   QString slug;
   for (const QChar c : folder.toLower()) {
-    const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    if (plain) slug += c;
-    else if (!slug.isEmpty() && !slug.endsWith(QLatin1Char('-'))) slug += QLatin1Char('-');
+    const bool plain =
+        (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    if (plain)
+      slug += c;
+    else if (!slug.isEmpty() && !slug.endsWith(QLatin1Char('-')))
+      slug += QLatin1Char('-');
   }
-  while (slug.endsWith(QLatin1Char('-'))) slug.chop(1);
+  while (slug.endsWith(QLatin1Char('-')))
+    slug.chop(1);
   slug = slug.left(64);
   const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
   return QStringLiteral("org.velmora.setup.") + (slug.isEmpty() ? QString() : slug + QLatin1Char('-')) +
@@ -33,15 +37,21 @@ QByteArray PolicyText(const QString &installationFolder, const QString &helperPr
          " \"http://www.freedesktop.org/standards/PolicyKit/1/policyconfig.dtd\">\n"
          "<policyconfig>\n"
          "  <vendor>Velmora</vendor>\n"
-         "  <action id=\"" + xml(PolicyActionId(installationFolder)) + "\">\n"
+         "  <action id=\"" +
+         xml(PolicyActionId(installationFolder)) +
+         "\">\n"
          "    <description>Velmora setup</description>\n"
-         "    <message>" + xml(message) + "</message>\n"
+         "    <message>" +
+         xml(message) +
+         "</message>\n"
          "    <defaults>\n"
          "      <allow_any>auth_admin</allow_any>\n"
          "      <allow_inactive>auth_admin</allow_inactive>\n"
          "      <allow_active>auth_admin</allow_active>\n"
          "    </defaults>\n"
-         "    <annotate key=\"org.freedesktop.policykit.exec.path\">" + xml(helperProgram) + "</annotate>\n"
+         "    <annotate key=\"org.freedesktop.policykit.exec.path\">" +
+         xml(helperProgram) +
+         "</annotate>\n"
          "  </action>\n"
          "</policyconfig>\n";
 }

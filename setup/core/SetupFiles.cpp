@@ -29,17 +29,21 @@ bool WorkOn(const QString &path, QString *why, const std::function<bool(QString 
     if (::geteuid() == 0 && jobAccount()) {
       return UserRights::RunAs(*jobAccount(), [&] {
         QString reason;
-        if (work(reason)) return true;
+        if (work(reason))
+          return true;
         // The reason has to leave the child process: it travels as the failure's message.
         throw Exception(reason.isEmpty() ? path : reason);
       });
     }
     QString reason;
-    if (work(reason)) return true;
-    if (why) *why = reason.isEmpty() ? path : reason;
+    if (work(reason))
+      return true;
+    if (why)
+      *why = reason.isEmpty() ? path : reason;
     return false;
   } catch (const std::exception &e) {
-    if (why) *why = QString::fromUtf8(e.what());
+    if (why)
+      *why = QString::fromUtf8(e.what());
     return false;
   }
 }
@@ -96,19 +100,24 @@ uid_t OwnerOf(const QString &path) {
 
 QString InstallationProblem(const QString &folder, const TSetupTexts &texts, bool subfolders) {
   const QString f = WithoutTrailingDelimiter(folder);
-  if (f.isEmpty() || !f.startsWith(QLatin1Char('/'))) return FormatS(texts.LNGNoInstallationIn, folder);
+  if (f.isEmpty() || !f.startsWith(QLatin1Char('/')))
+    return FormatS(texts.LNGNoInstallationIn, folder);
   QStringList paths{f};
   if (subfolders)
-    for (const char *sub : kInstallationFolders) paths << f + QLatin1Char('/') + QLatin1String(sub);
+    for (const char *sub : kInstallationFolders)
+      paths << f + QLatin1Char('/') + QLatin1String(sub);
   for (const QString &path : paths) {
     const SafeFiles::Kind kind = SafeFiles::KindOf(path);
-    if (kind == SafeFiles::Kind::Link) return FormatS(texts.LNGUpdateTargetIsLink, path);
+    if (kind == SafeFiles::Kind::Link)
+      return FormatS(texts.LNGUpdateTargetIsLink, path);
     // a link of a user's, or a file, on the way
-    if (kind == SafeFiles::Kind::Unreachable) return FormatS(texts.LNGNoInstallationIn, f);
+    if (kind == SafeFiles::Kind::Unreachable)
+      return FormatS(texts.LNGNoInstallationIn, f);
     if (path != f && kind != SafeFiles::Kind::Missing && kind != SafeFiles::Kind::Folder)
       return FormatS(texts.LNGNoInstallationIn, f);
   }
-  if (SafeFiles::KindOf(f) != SafeFiles::Kind::Folder || SafeFiles::KindOf(f + QStringLiteral("/Velmora")) != SafeFiles::Kind::File)
+  if (SafeFiles::KindOf(f) != SafeFiles::Kind::Folder ||
+      SafeFiles::KindOf(f + QStringLiteral("/Velmora")) != SafeFiles::Kind::File)
     return FormatS(texts.LNGNoInstallationIn, f);
   return QString();
 }

@@ -38,9 +38,9 @@ bool RenameFile(const QString &from, const QString &to, QString *why = nullptr);
 // What stands at the path, looked at without following a user's link.
 bool IsFolder(const QString &path);
 bool IsFile(const QString &path);
-bool Exists(const QString &path); // a link counts, wherever it points
-QStringList Files(const QString &folder);  // the plain files in it, sorted
-uid_t OwnerOf(const QString &path);        // uid_t(-1) when nothing stands there
+bool Exists(const QString &path);         // a link counts, wherever it points
+QStringList Files(const QString &folder); // the plain files in it, sorted
+uid_t OwnerOf(const QString &path);       // uid_t(-1) when nothing stands there
 
 // Why folder is no installation of the program to copy into or remove from (a real folder
 // holding the program, with no link on the way in, nor, with subfolders, in place of one of its

@@ -7,12 +7,14 @@
 namespace vsetup {
 
 QString QuoteIfSpaces(const QString &text) {
-  if (!text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"'))) return text;
+  if (!text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"')))
+    return text;
   return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 QString Unquote(const QString &text) {
-  if (!text.startsWith(QLatin1Char('"'))) return text;
+  if (!text.startsWith(QLatin1Char('"')))
+    return text;
   return text.mid(1, text.size() - 2);
 }
 
@@ -27,9 +29,11 @@ QString DecodeQuot(const QString &text) {
 }
 
 QString SafeVersionText(const QString &version) {
-  if (version.size() > 32 || version.contains(QLatin1String(".."))) return QString();
+  if (version.size() > 32 || version.contains(QLatin1String("..")))
+    return QString();
   for (const QChar c : version)
-    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
+        c != QLatin1Char('_'))
       return QString();
   return version;
 }
@@ -43,20 +47,23 @@ QString ExtractFilePath(const QString &path) { return path.left(LastDelimiter(pa
 QString ExtractFileName(const QString &path) { return path.mid(LastDelimiter(path) + 1); }
 
 QString IncludeTrailingDelimiter(const QString &path) {
-  if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
+  if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+    return path;
   return path + QLatin1Char('/');
 }
 
 QString WithoutTrailingDelimiter(const QString &path) {
   QString p = path;
-  while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\')))) p.chop(1);
+  while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\'))))
+    p.chop(1);
   return p;
 }
 
 QString DefaultLanguageFileIn(const QString &languagesFolder, const QString &language) {
   const QString folder = IncludeTrailingDelimiter(languagesFolder);
   const QString lang = language.left(2).toLower();
-  if (lang == QLatin1String("de")) return folder;
+  if (lang == QLatin1String("de"))
+    return folder;
   if (lang == QLatin1String("es")) {
     // The program's own Spanish file is named after the language in English.
     if (!QFileInfo::exists(folder + QStringLiteral("espanol.ini")) &&
@@ -64,8 +71,10 @@ QString DefaultLanguageFileIn(const QString &languagesFolder, const QString &lan
       return folder + QStringLiteral("spanish.ini");
     return folder + QStringLiteral("espanol.ini");
   }
-  if (lang == QLatin1String("nl")) return folder + QStringLiteral("dutch.ini");
-  if (lang == QLatin1String("pt")) return folder + QStringLiteral("pt-br.ini");
+  if (lang == QLatin1String("nl"))
+    return folder + QStringLiteral("dutch.ini");
+  if (lang == QLatin1String("pt"))
+    return folder + QStringLiteral("pt-br.ini");
   return folder + QStringLiteral("english.ini");
 }
 

@@ -83,15 +83,19 @@ const Key kOwnTexts[] = {
 } // namespace
 
 void TSetupTexts::ReadLanguage(const StringList &values) {
-  for (const Key &k : kFormTexts) this->*k.field = values.Values(QLatin1String(k.key));
+  for (const Key &k : kFormTexts)
+    this->*k.field = values.Values(QLatin1String(k.key));
   for (const Key &k : kOwnTexts)
-    if (const QString text = values.Values(QLatin1String(k.key)); !text.isEmpty()) this->*k.field = text;
+    if (const QString text = values.Values(QLatin1String(k.key)); !text.isEmpty())
+      this->*k.field = text;
 }
 
 QStringList TSetupTexts::Keys() {
   QStringList keys;
-  for (const Key &k : kFormTexts) keys << QLatin1String(k.key);
-  for (const Key &k : kOwnTexts) keys << QLatin1String(k.key);
+  for (const Key &k : kFormTexts)
+    keys << QLatin1String(k.key);
+  for (const Key &k : kOwnTexts)
+    keys << QLatin1String(k.key);
   return keys;
 }
 
@@ -102,7 +106,8 @@ void LanguageValues(const QString &iniText, StringList &values, StringList *comm
   ini.ReadSectionValues(QStringLiteral("Installation"), values);
   ini.ReadSectionValues(QStringLiteral("Common"), own);
   values.AddStrings(own);
-  if (common) *common = own;
+  if (common)
+    *common = own;
 }
 
 QString FormatS(const QString &pattern, const QString &a, const QString &b) {

@@ -14,13 +14,11 @@ struct TSetupTexts {
   QString LNGCanNotCreate = QStringLiteral("Die Konfigurationsdatei %s konnte nicht erzeugt werden!");
   QString LNGSpecifyInstallationfolder = QStringLiteral("Bitte Installationsordner angeben.");
   QString LNGInstallationFolderDoesnotExist = QStringLiteral("Installationsordner %s existiert nicht.");
-  QString LNGUserFolder =
-      QStringLiteral("Bitte Ordner zur Speicherung benutzerspezifischer Dateien angeben.");
+  QString LNGUserFolder = QStringLiteral("Bitte Ordner zur Speicherung benutzerspezifischer Dateien angeben.");
   QString LNGDesktopLink = QStringLiteral("Desktop-Verknüpfung");
   QString LNGItemInProgramMenu = QStringLiteral("Eintrag ins Programme-Menü");
   QString LNGSaveTo = QStringLiteral("Speichere darin");
-  QString LNGCreateAdditionalLnk =
-      QStringLiteral("Erzeuge zusätzliche Desktop-Verknüpfung für den Velmora im Ordner");
+  QString LNGCreateAdditionalLnk = QStringLiteral("Erzeuge zusätzliche Desktop-Verknüpfung für den Velmora im Ordner");
   QString LNGSaveInstallation = QStringLiteral("Speichere Installationsablauf in");
   QString LNGDelete = QStringLiteral("Lösche");
   QString LNGConfigurationfile = QStringLiteral("Konfigurationsdatei");
@@ -66,8 +64,8 @@ struct TSetupTexts {
   QString LNGUpdateNotNewer = QStringLiteral("die angebotene Version %s ist nicht neuer als die installierte.");
   QString LNGNoArchive = QStringLiteral("%s ist kein ZIP-Archiv.");
   QString LNGBadEntries = QStringLiteral("das Archiv %s enthält fehlerhafte Einträge.");
-  QString LNGNoSettingsAsAdministrator =
-      QStringLiteral("Die Einstellungen für alle Benutzer kann setup hier nicht schreiben; der Wert bleibt, wie er ist.");
+  QString LNGNoSettingsAsAdministrator = QStringLiteral(
+      "Die Einstellungen für alle Benutzer kann setup hier nicht schreiben; der Wert bleibt, wie er ist.");
   QString LNGNoLogOutsideInstallation =
       QStringLiteral("%s wird nicht geschrieben: der Ordner enthält keine Installation von Velmora.");
   QString LNGLinkNotWritten = QStringLiteral("Die Verknüpfung %s konnte nicht geschrieben werden: %s");

@@ -15,8 +15,10 @@ QString TShellLink::QuoteExecArgument(const QString &argument) {
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
   bool needs = argument.isEmpty();
   for (QChar c : argument)
-    if (reserved.contains(c)) needs = true;
-  if (!needs) return argument;
+    if (reserved.contains(c))
+      needs = true;
+  if (!needs)
+    return argument;
   QString out = QStringLiteral("\"");
   for (QChar c : argument) {
     if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -33,21 +35,26 @@ QStringList TShellLink::SplitExec(const QString &exec) {
   for (qsizetype i = 0; i < exec.size(); ++i) {
     const QChar c = exec[i];
     if (inQuotes) {
-      if (c == QLatin1Char('\\') && i + 1 < exec.size()) cur += exec[++i];
-      else if (c == QLatin1Char('"')) inQuotes = false;
-      else cur += c;
+      if (c == QLatin1Char('\\') && i + 1 < exec.size())
+        cur += exec[++i];
+      else if (c == QLatin1Char('"'))
+        inQuotes = false;
+      else
+        cur += c;
     } else if (c == QLatin1Char('"')) {
       inQuotes = true;
       have = true;
     } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-      if (have || !cur.isEmpty()) parts << cur;
+      if (have || !cur.isEmpty())
+        parts << cur;
       cur.clear();
       have = false;
     } else {
       cur += c;
     }
   }
-  if (have || !cur.isEmpty()) parts << cur;
+  if (have || !cur.isEmpty())
+    parts << cur;
   return parts;
 }
 
@@ -55,11 +62,16 @@ QStringList TShellLink::SplitExec(const QString &exec) {
 static QString EscapeValue(const QString &v) {
   QString out;
   for (QChar c : v) {
-    if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
-    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-    else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-    else out += c;
+    if (c == QLatin1Char('\\'))
+      out += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('\n'))
+      out += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\t'))
+      out += QStringLiteral("\\t");
+    else if (c == QLatin1Char('\r'))
+      out += QStringLiteral("\\r");
+    else
+      out += c;
   }
   return out;
 }
@@ -69,11 +81,16 @@ static QString UnescapeValue(const QString &v) {
   for (qsizetype i = 0; i < v.size(); ++i) {
     if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
       const QChar n = v[++i];
-      if (n == QLatin1Char('s')) out += QLatin1Char(' ');
-      else if (n == QLatin1Char('n')) out += QLatin1Char('\n');
-      else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
-      else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
-      else out += n;
+      if (n == QLatin1Char('s'))
+        out += QLatin1Char(' ');
+      else if (n == QLatin1Char('n'))
+        out += QLatin1Char('\n');
+      else if (n == QLatin1Char('t'))
+        out += QLatin1Char('\t');
+      else if (n == QLatin1Char('r'))
+        out += QLatin1Char('\r');
+      else
+        out += n;
     } else {
       out += v[i];
     }
@@ -90,7 +107,8 @@ void TShellLink::Read() {
   ProgramFile.clear();
   WorkingDirectory.clear();
   QFile f(LinkFile);
-  if (f.size() > (1 << 20) || !f.open(QIODevice::ReadOnly)) return;
+  if (f.size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
+    return;
   const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
   bool inEntry = false;
   for (QString line : lines) {
@@ -100,14 +118,17 @@ void TShellLink::Read() {
       continue;
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (!inEntry || eq <= 0) continue;
+    if (!inEntry || eq <= 0)
+      continue;
     const QString key = line.left(eq).trimmed();
     const QString value = UnescapeValue(line.mid(eq + 1).trimmed());
     if (key == QLatin1String("Exec")) {
       QStringList parts = SplitExec(value);
-      if (!parts.isEmpty()) ProgramFile = parts.takeFirst();
+      if (!parts.isEmpty())
+        ProgramFile = parts.takeFirst();
       QStringList quoted;
-      for (const QString &p : parts) quoted << QuoteExecArgument(p);
+      for (const QString &p : parts)
+        quoted << QuoteExecArgument(p);
       Arguments = quoted.join(QLatin1Char(' '));
     } else if (key == QLatin1String("Comment")) {
       Description = value;
@@ -121,9 +142,12 @@ void TShellLink::Read() {
       HotKey = quint16(value.toUInt());
     } else if (key == QLatin1String("X-Velmora-WindowState")) {
       const int show = value.toInt();
-      if (show == 1) WindowState = TWindowState::wsNormal;
-      else if (show == 3) WindowState = TWindowState::wsMaximized;
-      else if (show == 6) WindowState = TWindowState::wsMinimized;
+      if (show == 1)
+        WindowState = TWindowState::wsNormal;
+      else if (show == 3)
+        WindowState = TWindowState::wsMaximized;
+      else if (show == 6)
+        WindowState = TWindowState::wsMinimized;
     }
   }
 }
@@ -133,19 +157,23 @@ bool TShellLink::Write() {
     WorkingDirectory = vsetup::ExtractFilePath(ProgramFile);
   QString name = QFileInfo(LinkFile).completeBaseName();
   QString exec = QuoteExecArgument(ProgramFile);
-  if (!Arguments.isEmpty()) exec += QLatin1Char(' ') + Arguments;
-  const int show = WindowState == TWindowState::wsMinimized ? 6
-                   : WindowState == TWindowState::wsMaximized ? 3 : 1;
-  QStringList lines{QLatin1String(kSection), QStringLiteral("Type=Application"),
-                    QStringLiteral("Version=1.0"), QStringLiteral("Name=") + EscapeValue(name),
+  if (!Arguments.isEmpty())
+    exec += QLatin1Char(' ') + Arguments;
+  const int show = WindowState == TWindowState::wsMinimized ? 6 : WindowState == TWindowState::wsMaximized ? 3 : 1;
+  QStringList lines{QLatin1String(kSection),
+                    QStringLiteral("Type=Application"),
+                    QStringLiteral("Version=1.0"),
+                    QStringLiteral("Name=") + EscapeValue(name),
                     QStringLiteral("Exec=") + EscapeValue(exec),
                     QStringLiteral("Path=") + EscapeValue(WorkingDirectory)};
-  if (!Description.isEmpty()) lines << QStringLiteral("Comment=") + EscapeValue(Description);
+  if (!Description.isEmpty())
+    lines << QStringLiteral("Comment=") + EscapeValue(Description);
   if (!IconFile.isEmpty()) {
     lines << QStringLiteral("Icon=") + EscapeValue(IconFile);
     lines << QStringLiteral("X-Velmora-IconIndex=") + QString::number(IconIndex);
   }
-  if (HotKey) lines << QStringLiteral("X-Velmora-HotKey=") + QString::number(HotKey);
+  if (HotKey)
+    lines << QStringLiteral("X-Velmora-HotKey=") + QString::number(HotKey);
   lines << QStringLiteral("X-Velmora-WindowState=") + QString::number(show);
   lines << QStringLiteral("Terminal=false") << QString();
   // A shortcut in the user's folders is the user's file, written with the user's rights; a link
@@ -160,8 +188,8 @@ bool TShellLink::Write() {
       why = f.Reason();
       return false;
     }
-    f.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    f.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ReadOther);
     if (!f.Commit()) {
       why = f.Reason();
       return false;

@@ -26,9 +26,8 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent) {
   };
   GBVersion = named(new QGroupBox(QStringLiteral(" Version und Autor "), this), "GBVersion");
   ProgramIcon = named(new QLabel(GBVersion), "ProgramIcon");
-  ProgramIcon->setPixmap(QApplication::windowIcon().isNull()
-                             ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48)
-                             : QApplication::windowIcon().pixmap(48));
+  ProgramIcon->setPixmap(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48)
+                                                             : QApplication::windowIcon().pixmap(48));
   LProductName = named(new QLabel(GBVersion), "LProductName");
   auto *v = new QHBoxLayout(GBVersion);
   v->addWidget(ProgramIcon);
@@ -37,7 +36,8 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent) {
   GBComponents = named(new QGroupBox(QStringLiteral(" verwendete Komponenten "), this), "GBComponents");
   LEditor = named(new QLabel(QStringLiteral("Editor"), GBComponents), "LEditor");
   // the editor component of this build
-  LEditorValue = named(new QLabel(QStringLiteral("QScintilla ") + QStringLiteral(QSCINTILLA_VERSION_STR), GBComponents), "LEditorValue");
+  LEditorValue = named(new QLabel(QStringLiteral("QScintilla ") + QStringLiteral(QSCINTILLA_VERSION_STR), GBComponents),
+                       "LEditorValue");
   LUML = named(new QLabel(QStringLiteral("UML-Darstellung"), GBComponents), "LUML");
   LUMLvalue = named(new QLabel(QStringLiteral("Kiv-Model"), GBComponents), "LUMLvalue");
   auto *g = new QGridLayout(GBComponents);
@@ -57,7 +57,8 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent) {
   layout->addWidget(GBComponents);
   layout->addLayout(buttons);
 
-  LProductName->setText(QStringLiteral("Velmora ") + QString::fromLatin1(VelmoraVersion) + QStringLiteral(", ") + GetDate());
+  LProductName->setText(QStringLiteral("Velmora ") + QString::fromLatin1(VelmoraVersion) + QStringLiteral(", ") +
+                        GetDate());
   if (FKonfiguration) {
     FKonfiguration->SetLanguageInForm(QStringLiteral("About"), this);
     FKonfiguration->SetVistaFonts(this);

@@ -46,16 +46,20 @@ TFExceptionStack::TFExceptionStack(QWidget *parent) : QWidget(parent, Qt::Dialog
   FExceptionStack = this;
   SetSilentLog(this);
   SetLanguage();
-  if (FKonfiguration) FKonfiguration->SetVistaFonts(this);
+  if (FKonfiguration)
+    FKonfiguration->SetVistaFonts(this);
 }
 
 TFExceptionStack::~TFExceptionStack() {
-  if (GetSilentLog() == this) SetSilentLog(nullptr);
-  if (FExceptionStack == this) FExceptionStack = nullptr;
+  if (GetSilentLog() == this)
+    SetSilentLog(nullptr);
+  if (FExceptionStack == this)
+    FExceptionStack = nullptr;
 }
 
 void TFExceptionStack::SetLanguage() {
-  if (FKonfiguration) FKonfiguration->SetLanguageInForm(QStringLiteral("Exceptionstack"), this);
+  if (FKonfiguration)
+    FKonfiguration->SetLanguageInForm(QStringLiteral("Exceptionstack"), this);
 }
 
 QString TFExceptionStack::HeaderLine() {
@@ -64,10 +68,12 @@ QString TFExceptionStack::HeaderLine() {
 }
 
 void TFExceptionStack::append(const QStringList &lines) {
-  if (!FKonfiguration || !FKonfiguration->LogfileExceptionsOK) return;
+  if (!FKonfiguration || !FKonfiguration->LogfileExceptionsOK)
+    return;
   QFile f(FKonfiguration->LogfileExceptions);
   QString text;
-  for (const QString &l : lines) text += l + CRLF;
+  for (const QString &l : lines)
+    text += l + CRLF;
   // a file made read-only counts as such even for root, who could still open it
   if (IsReadOnlyFile(f.fileName())) {
     ErrorMsg(qt_error_string(EACCES) + QStringLiteral(": ") + f.fileName());
@@ -82,14 +88,16 @@ void TFExceptionStack::append(const QStringList &lines) {
 // The log window's text as its lines give it: every line followed by CR LF.
 static QString memoText(const QPlainTextEdit *memo) {
   QString text;
-  for (const QString &l : memo->toPlainText().split(QLatin1Char('\n'))) text += l + CRLF;
+  for (const QString &l : memo->toPlainText().split(QLatin1Char('\n')))
+    text += l + CRLF;
   return text;
 }
 
 void TFExceptionStack::LogExceptionSilent(const QString &message, const QString &place) {
   if (QThread::currentThread() != thread()) {
     // workers log too; the window and the file belong to the GUI thread
-    QMetaObject::invokeMethod(this, [this, message, place] { LogExceptionSilent(message, place); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message, place] { LogExceptionSilent(message, place); }, Qt::QueuedConnection);
     return;
   }
   ExceptionMemo->clear();
@@ -100,7 +108,8 @@ void TFExceptionStack::LogExceptionSilent(const QString &message, const QString 
 
 void TFExceptionStack::LogSilent(const QString &text) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, text] { LogSilent(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { LogSilent(text); }, Qt::QueuedConnection);
     return;
   }
   append({HeaderLine(), QStringLiteral(">>> LogSilent: ") + text});
@@ -119,7 +128,8 @@ void TFExceptionStack::BSendClick() {
     else
       text = ExceptionMemo->toPlainText();
     text += CRLF + CRLF;
-    if (SettingsDump) text += SettingsDump();
+    if (SettingsDump)
+      text += SettingsDump();
     QApplication::clipboard()->setText(text);
     Commands().ShellExecuteFile(QStringLiteral("mailto:") + QString::fromLatin1(ExceptionReportAddress) +
                                     QStringLiteral("?subject=Velmora Exception&body=%0D%0AInsert Message with Ctrl-V"),

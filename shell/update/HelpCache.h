@@ -18,7 +18,6 @@ using Downloader = std::function<bool(const QString &url, const QString &file)>;
 
 // Whether the document exists, a URL or a ".chm" page after copying it into the cache. The name
 // becomes the local file's path unless withoutChange is set.
-bool GlobalFileExists(QString &fileName, bool withoutChange, const QString &cacheFolder,
-                      const Downloader &download);
+bool GlobalFileExists(QString &fileName, bool withoutChange, const QString &cacheFolder, const Downloader &download);
 
 } // namespace HelpCache

@@ -25,8 +25,10 @@ QDate Encode(const MonthWeek &mw) {
 }
 
 bool IsDue(int schedule, int nextUpdate, const QDate &today) {
-  if (schedule <= Never || schedule > EveryStart) return false;
-  if (schedule == EveryStart) return true;
+  if (schedule <= Never || schedule > EveryStart)
+    return false;
+  if (schedule == EveryStart)
+    return true;
   return DayNumber(today) >= nextUpdate;
 }
 
@@ -49,13 +51,20 @@ QDate NextCheck(int schedule, const QDate &today) {
     }
   };
   switch (schedule) {
-  case Monthly: monthly(); break;
-  case Weekly: weekly(); break;
-  case Daily:
-    if (mw.day + 1 > 7) weekly();
-    else ++mw.day;
+  case Monthly:
+    monthly();
     break;
-  default: return today;
+  case Weekly:
+    weekly();
+    break;
+  case Daily:
+    if (mw.day + 1 > 7)
+      weekly();
+    else
+      ++mw.day;
+    break;
+  default:
+    return today;
   }
   return Encode(mw);
 }

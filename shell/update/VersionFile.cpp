@@ -20,10 +20,12 @@ QString TokenFromLine(const QString &line) {
       QStringLiteral("^\\s*(\\d+(?:\\.\\d+)*)\\s+(?:vom\\s+|from\\s+|of\\s+)?(\\S+)\\s*$"),
       QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = re.match(line);
-  if (!m.hasMatch()) return QString();
+  if (!m.hasMatch())
+    return QString();
   for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "M/d/yyyy", "d/M/yyyy", "dd/MM/yyyy"}) {
     const QDate d = QDate::fromString(m.captured(2), QLatin1String(format));
-    if (d.isValid()) return m.captured(1) + QLatin1Char(' ') + d.toString(Qt::ISODate);
+    if (d.isValid())
+      return m.captured(1) + QLatin1Char(' ') + d.toString(Qt::ISODate);
   }
   return QString();
 }
@@ -36,7 +38,8 @@ VersionFile VersionFile::Parse(const QString &text) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   f.lines = t.split(QLatin1Char('\n'));
-  while (!f.lines.isEmpty() && f.lines.last().isEmpty()) f.lines.removeLast();
+  while (!f.lines.isEmpty() && f.lines.last().isEmpty())
+    f.lines.removeLast();
   f.displayLine = f.lines.value(0);
   for (const QString &line : f.lines) {
     const QString l = line.trimmed();
@@ -45,15 +48,18 @@ VersionFile VersionFile::Parse(const QString &text) {
     const auto value = [&](const char *key) {
       return lineKey.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 ? l.mid(colon + 1).trimmed() : QString();
     };
-    if (const QString v = value("Token"); !v.isEmpty()) f.token = v;
+    if (const QString v = value("Token"); !v.isEmpty())
+      f.token = v;
     if (const QString v = value("SHA256"); !v.isEmpty()) {
       const QByteArray raw = QByteArray::fromHex(v.toLatin1());
-      if (raw.size() == 32 && v.size() == 64) f.sha256 = raw;
+      if (raw.size() == 32 && v.size() == 64)
+        f.sha256 = raw;
     }
     if (const QString v = value("Signature"); !v.isEmpty())
       f.signature = QByteArray::fromBase64(v.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   }
-  if (f.token.isEmpty()) f.token = TokenFromLine(f.displayLine);
+  if (f.token.isEmpty())
+    f.token = TokenFromLine(f.displayLine);
   return f;
 }
 
@@ -74,12 +80,14 @@ namespace {
 // A token "1.03 2027-02-01" as its version numbers and date; false when it is no such token.
 bool ReadToken(const QString &token, QList<int> &numbers, QDate &date) {
   const QStringList parts = token.simplified().split(QLatin1Char(' '));
-  if (parts.size() != 2) return false;
+  if (parts.size() != 2)
+    return false;
   numbers.clear();
   for (const QString &n : parts[0].split(QLatin1Char('.'))) {
     bool ok = false;
     numbers << n.toInt(&ok);
-    if (!ok || numbers.last() < 0) return false;
+    if (!ok || numbers.last() < 0)
+      return false;
   }
   date = QDate::fromString(parts[1], Qt::ISODate);
   return date.isValid();
@@ -87,13 +95,17 @@ bool ReadToken(const QString &token, QList<int> &numbers, QDate &date) {
 } // namespace
 
 bool IsNewerVersion(const VersionFile &file, const QString &version, const QDate &buildDate) {
-  if (file.lines.isEmpty() || file.displayLine.trimmed().isEmpty()) return false; // an empty file offers nothing
+  if (file.lines.isEmpty() || file.displayLine.trimmed().isEmpty())
+    return false; // an empty file offers nothing
   QList<int> offered, own;
   QDate offeredDate, ownDate;
   if (ReadToken(file.token, offered, offeredDate) && ReadToken(OwnVersionToken(version, buildDate), own, ownDate)) {
-    while (offered.size() < own.size()) offered << 0;
-    while (own.size() < offered.size()) own << 0;
-    if (offered != own) return std::lexicographical_compare(own.begin(), own.end(), offered.begin(), offered.end());
+    while (offered.size() < own.size())
+      offered << 0;
+    while (own.size() < offered.size())
+      own << 0;
+    if (offered != own)
+      return std::lexicographical_compare(own.begin(), own.end(), offered.begin(), offered.end());
     return offeredDate > ownDate;
   }
   return file.displayLine != OwnVersionLine(version, buildDate);
@@ -112,22 +124,23 @@ QString VerifyArchive(const QString &archivePath, const VersionFile &file, const
   if (!archive.open(QIODevice::ReadOnly))
     return MessageTexts::Format("LNGUpdateArchiveUnreadable", {archive.errorString()});
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&archive)) return MessageTexts::Format("LNGUpdateArchiveUnreadable", {archive.errorString()});
+  if (!hash.addData(&archive))
+    return MessageTexts::Format("LNGUpdateArchiveUnreadable", {archive.errorString()});
   if (hash.result() != file.sha256)
     return MessageTexts::Text("LNGUpdateChecksumWrong");
   const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
-  if (key.size() != 32) return MessageTexts::Text("LNGUpdateKeyInvalid");
+  if (key.size() != 32)
+    return MessageTexts::Text("LNGUpdateKeyInvalid");
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                  reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size())),
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                                  size_t(key.size())),
       &EVP_PKEY_free);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   const QByteArray signedText = SignedUpdateText(file.token, file.sha256);
   const bool ok =
       pkey && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(file.signature.constData()),
-                       size_t(file.signature.size()),
-                       reinterpret_cast<const unsigned char *>(signedText.constData()),
+                       size_t(file.signature.size()), reinterpret_cast<const unsigned char *>(signedText.constData()),
                        size_t(signedText.size())) == 1;
   return ok ? QString() : MessageTexts::Text("LNGUpdateSignatureInvalid");
 }

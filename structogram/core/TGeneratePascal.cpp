@@ -95,13 +95,20 @@ bool IsBodyLine(const QString &line) {
 
 const char *MarkerOf(int tag) {
   switch (tag) {
-  case 1: return "#if";
-  case 2: return "#while";
-  case 3: return "#for";
-  case 4: return "#do";
-  case 5: return "#switch";
-  case 9: return "#ifelse";
-  default: return "";
+  case 1:
+    return "#if";
+  case 2:
+    return "#while";
+  case 3:
+    return "#for";
+  case 4:
+    return "#do";
+  case 5:
+    return "#switch";
+  case 9:
+    return "#ifelse";
+  default:
+    return "";
   }
 }
 
@@ -117,13 +124,20 @@ bool TemplateFits(int tag, const QStringList &t) {
   auto end = [](const QString &l) { return l.contains(QLatin1String("end")); };
   auto semicolon = [](const QString &l) { return l.contains(QLatin1Char(';')); };
   switch (tag) {
-  case 1: return find(bar) && find(IsBodyLine) && find(end);
-  case 9: return find(bar) && find(IsBodyLine) && find(end) && find(IsBodyLine);
-  case 2: return find(bar) && find(IsBodyLine);
-  case 3: return find(bar) && (--i, t[i].contains(QLatin1String(" do"))) && (++i, find(IsBodyLine));
-  case 4: return find(IsBodyLine) && find(semicolon);
-  case 5: return find(bar);
-  default: return true;
+  case 1:
+    return find(bar) && find(IsBodyLine) && find(end);
+  case 9:
+    return find(bar) && find(IsBodyLine) && find(end) && find(IsBodyLine);
+  case 2:
+    return find(bar) && find(IsBodyLine);
+  case 3:
+    return find(bar) && (--i, t[i].contains(QLatin1String(" do"))) && (++i, find(IsBodyLine));
+  case 4:
+    return find(IsBodyLine) && find(semicolon);
+  case 5:
+    return find(bar);
+  default:
+    return true;
   }
 }
 } // namespace
@@ -212,7 +226,9 @@ int TGeneratePascal::NextToken(QString &text, QString &token) {
     kind = c == QLatin1Char('\'') ? 2 : 7;
   } else if (IsDigit(c) || (c == QLatin1Char('-') && text.size() > 1 && IsDigit(text[1]))) {
     bool hex = false;
-    auto isHexLetter = [](QChar ch) { return (ch >= QLatin1Char('A') && ch <= QLatin1Char('F')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')); };
+    auto isHexLetter = [](QChar ch) {
+      return (ch >= QLatin1Char('A') && ch <= QLatin1Char('F')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'));
+    };
     while (n < text.size() && (IsDigit(text[n]) || isHexLetter(text[n]))) {
       hex = hex || isHexLetter(text[n]);
       ++n;
@@ -329,15 +345,16 @@ QString ResultLiteral(const QString &function) {
     for (const char *f : {"length", "pos", "ord", "round", "trunc", "strtoint", "sizeof", "random", "ioresult",
                           "strtointdef", "floor", "ceil", "high", "low"})
       r.insert(QLatin1String(f), QStringLiteral("1"));
-    for (const char *f : {"copy", "concat", "inttostr", "floattostr", "floattostrf", "uppercase", "lowercase", "trim",
-                          "trimleft", "trimright", "stringofchar", "format", "leftstr", "rightstr", "midstr",
-                          "stringreplace", "booltostr", "ansiuppercase", "ansilowercase", "reversestring",
-                          "dupestring", "formatfloat", "quotedstr", "paramstr", "inttohex", "datetostr", "timetostr"})
+    for (const char *f :
+         {"copy",        "concat",        "inttostr",  "floattostr",    "floattostrf",   "uppercase",     "lowercase",
+          "trim",        "trimleft",      "trimright", "stringofchar",  "format",        "leftstr",       "rightstr",
+          "midstr",      "stringreplace", "booltostr", "ansiuppercase", "ansilowercase", "reversestring", "dupestring",
+          "formatfloat", "quotedstr",     "paramstr",  "inttohex",      "datetostr",     "timetostr"})
       r.insert(QLatin1String(f), QStringLiteral("'ss'"));
     for (const char *f : {"chr", "readkey"})
       r.insert(QLatin1String(f), QStringLiteral("'c'"));
-    for (const char *f : {"sqrt", "sin", "cos", "tan", "arctan", "ln", "exp", "frac", "int", "strtofloat", "power",
-                          "log10", "log2", "arcsin", "arccos", "pi", "now", "time", "date", "roundto"})
+    for (const char *f : {"sqrt",  "sin",   "cos",  "tan",    "arctan", "ln", "exp", "frac", "int",  "strtofloat",
+                          "power", "log10", "log2", "arcsin", "arccos", "pi", "now", "time", "date", "roundto"})
       r.insert(QLatin1String(f), QStringLiteral("0.5"));
     for (const char *f : {"odd", "eof", "eoln", "assigned", "sametext", "fileexists", "directoryexists", "keypressed",
                           "trystrtoint", "trystrtofloat", "samestr", "startstext", "endstext", "containstext"})
@@ -428,8 +445,7 @@ QString TGeneratePascal::Surface(const QString &value) const {
           const QStringList arguments = SplitOutside(value.mid(after + 1, close - after - 2), u',');
           const QString sum = Surface(arguments.join(QStringLiteral(" + ")));
           out += arguments.size() == 1 ? sum.trimmed() : u'(' + sum + u')';
-        }
-        else if (literal != QLatin1String("?"))
+        } else if (literal != QLatin1String("?"))
           out += literal;
         else
           out += word + QStringLiteral("()");
@@ -455,8 +471,9 @@ QString TGeneratePascal::Surface(const QString &value) const {
       i = end;
     } else if (c.isDigit()) {
       qsizetype end = i + 1;
-      while (end < n && (isPart(value[end]) || (value[end] == u'.' && end + 1 < n && value[end + 1].isDigit()) ||
-                         ((value[end] == u'+' || value[end] == u'-') && (value[end - 1] == u'e' || value[end - 1] == u'E'))))
+      while (end < n &&
+             (isPart(value[end]) || (value[end] == u'.' && end + 1 < n && value[end + 1].isDigit()) ||
+              ((value[end] == u'+' || value[end] == u'-') && (value[end - 1] == u'e' || value[end - 1] == u'E'))))
         ++end;
       out += value.mid(i, end - i);
       i = end;
@@ -475,7 +492,8 @@ int TGeneratePascal::ValueKind(const QString &written, const QString &op) const 
   if (op == QLatin1String("/="))
     return 5;
   const QString value = Surface(written);
-  static const QRegularExpression relation(QStringLiteral("<>|<=|>=|[<>=]|\\bin\\b"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression relation(QStringLiteral("<>|<=|>=|[<>=]|\\bin\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
   const QString bare = WithoutQuotes(value);
   if (bare.contains(relation))
     return 3;
@@ -609,7 +627,7 @@ void TGeneratePascal::DeclareVariable(QString s, QStringList &V, const QString &
       return;
     }
     declaration = name + QStringLiteral(": ") +
-                  (wide ? QStringLiteral("longint;")
+                  (wide                     ? QStringLiteral("longint;")
                    : kind >= 2 && kind <= 7 ? QString::fromLatin1(types[kind - 2])
                                             : (fallback.isEmpty() ? DataType : fallback) + QLatin1Char(';'));
     if (wide)
@@ -642,7 +660,8 @@ void TGeneratePascal::Widen(const QString &name, QStringList &V) {
   for (QString &d : V)
     if (d.trimmed().section(QLatin1Char(':'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0 &&
         !d.contains(QLatin1String(": array[")))
-      d = StructogramSettings().Einrueck2() + d.trimmed().section(QLatin1Char(':'), 0, 0) + QStringLiteral(": longint;");
+      d = StructogramSettings().Einrueck2() + d.trimmed().section(QLatin1Char(':'), 0, 0) +
+          QStringLiteral(": longint;");
   wide_.insert(name.toLower());
 }
 
@@ -689,8 +708,10 @@ void TGeneratePascal::Hint(QStringList &V) {
   };
   // A name compared with a literal, either way round, is of the literal's kind.
   static const QRegularExpression compared(
-      QStringLiteral("(?:\\b([A-Za-z_]\\w*)\\s*(?:=|<>|<=|>=|<|>)\\s*('[^']*'|-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?\\b|true\\b|false\\b))|"
-                     "(?:('[^']*'|-?\\d+(?:\\.\\d+)?\\b|true\\b|false\\b)\\s*(?:=|<>|<=|>=|<|>)\\s*([A-Za-z_]\\w*)\\b)"),
+      QStringLiteral(
+          "(?:\\b([A-Za-z_]\\w*)\\s*(?:=|<>|<=|>=|<|>)\\s*('[^']*'|-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?\\b|true\\b|"
+          "false\\b))|"
+          "(?:('[^']*'|-?\\d+(?:\\.\\d+)?\\b|true\\b|false\\b)\\s*(?:=|<>|<=|>=|<|>)\\s*([A-Za-z_]\\w*)\\b)"),
       QRegularExpression::CaseInsensitiveOption);
   for (const QString &text : std::as_const(hints_))
     for (auto it = compared.globalMatch(text); it.hasNext();) {
@@ -753,8 +774,10 @@ void TGeneratePascal::Hint(QStringList &V) {
       found.insert(it.next().captured(0).toLower());
     return found;
   };
-  static const QRegularExpression output(QStringLiteral("^\\s*write(?:ln)?\\((.*)\\);$"), QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression line(QStringLiteral("^\\s*readln\\(\\s*([A-Za-z_]\\w*)\\s*\\);$"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression output(QStringLiteral("^\\s*write(?:ln)?\\((.*)\\);$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression line(QStringLiteral("^\\s*readln\\(\\s*([A-Za-z_]\\w*)\\s*\\);$"),
+                                       QRegularExpression::CaseInsensitiveOption);
   for (const QString &weak : QStringList(weak_.begin(), weak_.end())) {
     bool read = false, written = false, onlyWritten = true;
     for (const QString &text : hints_ + bounds_)
@@ -903,10 +926,12 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
     const QString collection = m.captured(2).trimmed();
     QString element = collection;
     if (collection.startsWith(QLatin1Char('[')))
-      element = SplitOutside(collection.mid(1), QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).remove(u']');
+      element =
+          SplitOutside(collection.mid(1), QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).remove(u']');
     else if (collection.startsWith(QLatin1Char('\'')) || KindOfDeclared(collection) == 7)
       element = QStringLiteral("'c'");
-    DeclareVariable(m.captured(1) + QStringLiteral(" := ") + element.trimmed() + QLatin1Char(';'), V, QStringLiteral("integer"));
+    DeclareVariable(m.captured(1) + QStringLiteral(" := ") + element.trimmed() + QLatin1Char(';'), V,
+                    QStringLiteral("integer"));
     return m.captured(1) + QStringLiteral(" in ") + collection;
   }
   // Anything else: the words of the template are cut off by their lengths.
@@ -1071,7 +1096,8 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
         const bool last = i + 1 == e->case_elems.size();
         const QString label = h->Label() ? JoinLines(h->Label()->text) : QString();
         if (!last)
-          hints_ << JoinLines(e->text).trimmed() + QStringLiteral(" = ") + SplitOutside(label, QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).trimmed();
+          hints_ << JoinLines(e->text).trimmed() + QStringLiteral(" = ") +
+                        SplitOutside(label, QLatin1Char(',')).first().section(QLatin1String(".."), 0, 0).trimmed();
         P << I + E1 + (last ? QStringLiteral("else begin") : label + QStringLiteral(": begin"));
         GenerateCode(h->First(), P, V, I + E2);
         P << I + QStringLiteral("  end;");
@@ -1339,11 +1365,12 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   const bool switchOn = compound_ && !A.Declarations.contains(QLatin1String("COPERATORS"), Qt::CaseInsensitive);
   QString head, tail;
   if (StoredStructogramSettings().GeneratePascalAsProgram == 1) {
-    const QString comment = EditorSettings().CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
+    const QString comment =
+        EditorSettings().CommentClosingBrackets ? QStringLiteral(" // end of program ") + name : QString();
     QString T = set.ProgramTemplate ? set.ProgramTemplate(name) : QString();
     if (T.isEmpty())
-      T = QStringLiteral("program ") + name + QLatin1Char(';') + CRLF + QStringLiteral("{$APPTYPE CONSOLE}") + CRLF + E1 +
-          CRLF + QStringLiteral("end.") + comment + CRLF;
+      T = QStringLiteral("program ") + name + QLatin1Char(';') + CRLF + QStringLiteral("{$APPTYPE CONSOLE}") + CRLF +
+          E1 + CRLF + QStringLiteral("end.") + comment + CRLF;
     qsizetype k = T.indexOf(QLatin1Char('}'));
     if (k < 0)
       k = 0;

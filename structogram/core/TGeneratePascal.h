@@ -73,14 +73,14 @@ private:
   // Names that only input declared take the kind their uses tell: of the literals a condition
   // compares them with, a string where only a string fits, an integer where only an ordinal does.
   void Hint(QStringList &V);
-  QStringList hints_;          // the conditions met, for Hint
-  QStringList uses_;           // the statements written, for Hint
-  QStringList bounds_;         // the bounds of the for loops, for Hint
-  QSet<QString> weak_;         // declared with the data type by input alone
-  QHash<QString, int> kinds_;  // the kinds of the names declared from their values
+  QStringList hints_;            // the conditions met, for Hint
+  QStringList uses_;             // the statements written, for Hint
+  QStringList bounds_;           // the bounds of the for loops, for Hint
+  QSet<QString> weak_;           // declared with the data type by input alone
+  QHash<QString, int> kinds_;    // the kinds of the names declared from their values
   QHash<QString, int> elements_; // the kinds of the elements of the arrays declared
   QSet<QString> wide_;           // whole numbers declared longint
-  int loops_ = 0; // loops around the element being generated: an empty exit leaves the loop
-  QString resultOf_;      // the function's name whose assignments assign Result, else empty
-  bool compound_ = false; // a compound assignment was written
+  int loops_ = 0;                // loops around the element being generated: an empty exit leaves the loop
+  QString resultOf_;             // the function's name whose assignments assign Result, else empty
+  bool compound_ = false;        // a compound assignment was written
 };

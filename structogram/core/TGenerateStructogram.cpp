@@ -161,8 +161,7 @@ QString TGenerateStructogram::ReadFromTokenUntil(const QString &word) {
 
 bool TGenerateStructogram::AtStatementEnd() const {
   const QString &l = lToken();
-  return Is(l, "else") || Is(l, "until") || Is(l, "end") || Is(l, "except") || Is(l, "finally") ||
-         Is(l, "otherwise");
+  return Is(l, "else") || Is(l, "until") || Is(l, "end") || Is(l, "except") || Is(l, "finally") || Is(l, "otherwise");
 }
 
 QString TGenerateStructogram::ReadStatementRest(bool fromToken) {
@@ -400,8 +399,9 @@ void TGenerateStructogram::GenerateBlock(const QString &leading) {
       GetNextToken();
   }
   const QString declarations = NoToken() ? QString() : Block(from, Scanner->TokenStart);
-  FStructogram->Declarations =
-      leading.isEmpty() || declarations.isEmpty() ? leading + declarations : leading + QStringLiteral("\r\n") + declarations;
+  FStructogram->Declarations = leading.isEmpty() || declarations.isEmpty()
+                                   ? leading + declarations
+                                   : leading + QStringLiteral("\r\n") + declarations;
   if (!NoToken())
     GenerateBeginStatement();
 }

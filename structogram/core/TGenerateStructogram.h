@@ -53,13 +53,13 @@ private:
   QString ReadStatementRest(bool fromToken);
   bool AtStatementEnd() const;
 
-  void Append(TStrElement *e);             // inserts e after FCurrent, which becomes e
+  void Append(TStrElement *e); // inserts e after FCurrent, which becomes e
   void IntoList(TStrListHead *head, bool many = false, const QStringList &stops = {});
   bool NoToken() const { return Token().isEmpty(); }
 
   TStrList *FStructogram = nullptr;
   TStrElement *FCurrent = nullptr;
-  int FDepth = 0;   // statements inside each other
-  int FNesting = 0; // compound elements around the current statement
+  int FDepth = 0;             // statements inside each other
+  int FNesting = 0;           // compound elements around the current statement
   bool FWholeRoutine = false; // the text is a routine or program with its declarations
 };

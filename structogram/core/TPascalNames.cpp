@@ -116,9 +116,9 @@ QStringList Assignments(const QString &statements) {
     while (!s.Token.isEmpty()) {
       const QString before = s.LastToken.toLower();
       const bool atStart = before.isEmpty() || Is(before, ";") || Is(before, "begin") || Is(before, "try") ||
-                           Is(before, "except") || Is(before, "finally") || Is(before, "then") ||
-                           Is(before, "else") || Is(before, "do") || Is(before, "repeat") || Is(before, "for") ||
-                           Is(before, ":") || Is(before, "otherwise");
+                           Is(before, "except") || Is(before, "finally") || Is(before, "then") || Is(before, "else") ||
+                           Is(before, "do") || Is(before, "repeat") || Is(before, "for") || Is(before, ":") ||
+                           Is(before, "otherwise");
       if (atStart && TDelphiScanner::IsIdentifier(s.Token) && Is(s.NextToken, ":=")) {
         const QString name = s.Token;
         s.GetNextToken(); // :=
@@ -131,8 +131,8 @@ QStringList Assignments(const QString &statements) {
             ++depth;
           else if ((Is(v, ")") || Is(v, "]")) && depth > 0)
             --depth;
-          else if (depth == 0 && (Is(v, ";") || Is(v, "end") || Is(v, "else") || Is(v, "except") ||
-                                  Is(v, "finally") || Is(v, "until") || Is(v, "do")))
+          else if (depth == 0 && (Is(v, ";") || Is(v, "end") || Is(v, "else") || Is(v, "except") || Is(v, "finally") ||
+                                  Is(v, "until") || Is(v, "do")))
             break;
           s.GetNextToken();
         }

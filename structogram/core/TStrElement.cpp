@@ -24,7 +24,9 @@ struct TClearBrush {
   TDiagramPainter *c;
   bool wasClear;
   TColor color;
-  explicit TClearBrush(TDiagramPainter *p) : c(p), wasClear(p->BrushIsClear()), color(p->BrushColor()) { c->ClearBrush(); }
+  explicit TClearBrush(TDiagramPainter *p) : c(p), wasClear(p->BrushIsClear()), color(p->BrushColor()) {
+    c->ClearBrush();
+  }
   ~TClearBrush() {
     if (!wasClear)
       c->SetBrush(color);
@@ -97,20 +99,34 @@ TStrElement::~TStrElement() = default;
 
 QString TStrElement::KindWord(int kind) {
   switch (kind) {
-  case kAlgorithm: return QStringLiteral("Algorithm");
-  case kStatement: return QStringLiteral("Statement");
-  case kIf: return QStringLiteral("if");
-  case kWhile: return QStringLiteral("while");
-  case kRepeat: return QStringLiteral("repeat");
-  case kFor: return QStringLiteral("for");
-  case kSwitch: return QStringLiteral("switch");
-  case kSubprogram: return QStringLiteral("subprogram");
-  case kListHead: return QStringLiteral("list head");
-  case kOneCase: return QStringLiteral("oneCase");
-  case kExit: return QStringLiteral("exit");
-  case kList: return QStringLiteral("List");
-  case kWith: return QStringLiteral("with");
-  default: return QString();
+  case kAlgorithm:
+    return QStringLiteral("Algorithm");
+  case kStatement:
+    return QStringLiteral("Statement");
+  case kIf:
+    return QStringLiteral("if");
+  case kWhile:
+    return QStringLiteral("while");
+  case kRepeat:
+    return QStringLiteral("repeat");
+  case kFor:
+    return QStringLiteral("for");
+  case kSwitch:
+    return QStringLiteral("switch");
+  case kSubprogram:
+    return QStringLiteral("subprogram");
+  case kListHead:
+    return QStringLiteral("list head");
+  case kOneCase:
+    return QStringLiteral("oneCase");
+  case kExit:
+    return QStringLiteral("exit");
+  case kList:
+    return QStringLiteral("List");
+  case kWith:
+    return QStringLiteral("with");
+  default:
+    return QString();
   }
 }
 
@@ -127,17 +143,28 @@ namespace {
 // The elements a list can hold, by kind; nil for any other kind.
 TStrElement *MakeOfKind(int aKind, TStrList *aList, TStrElement *aParent) {
   switch (aKind) {
-  case kStatement: return new TStrStatement(aList);
-  case kIf: return new TStrIf(aList);
-  case kWhile: return new TStrWhile(aList);
-  case kRepeat: return new TStrRepeat(aList);
-  case kFor: return new TStrFor(aList);
-  case kSwitch: return new TStrSwitch(aList);
-  case kSubprogram: return new TStrSubprogram(aList);
-  case kListHead: return new TStrListHead(aList, aParent);
-  case kExit: return new TStrExit(aList);
-  case kWith: return new TStrWith(aList);
-  default: return nullptr;
+  case kStatement:
+    return new TStrStatement(aList);
+  case kIf:
+    return new TStrIf(aList);
+  case kWhile:
+    return new TStrWhile(aList);
+  case kRepeat:
+    return new TStrRepeat(aList);
+  case kFor:
+    return new TStrFor(aList);
+  case kSwitch:
+    return new TStrSwitch(aList);
+  case kSubprogram:
+    return new TStrSubprogram(aList);
+  case kListHead:
+    return new TStrListHead(aList, aParent);
+  case kExit:
+    return new TStrExit(aList);
+  case kWith:
+    return new TStrWith(aList);
+  default:
+    return nullptr;
   }
 }
 } // namespace
@@ -162,7 +189,9 @@ int TStrElement::getHeadHeight() const { return getLineHeight(); }
 QString TStrElement::asString() const { return text; }
 
 QString TStrElement::debug() const {
-  auto kindOf = [](const TStrElement *e) { return e ? e->getKind() + QLatin1Char(' ') + e->text : QStringLiteral("nil"); };
+  auto kindOf = [](const TStrElement *e) {
+    return e ? e->getKind() + QLatin1Char(' ') + e->text : QStringLiteral("nil");
+  };
   return QStringLiteral("%1 [%2 %3 %4 %5] prev: %6 next: %7")
       .arg(kindOf(this))
       .arg(rct.Left)
@@ -176,9 +205,7 @@ QString TStrElement::debug() const {
 
 int TStrElement::getLineHeight() const { return list ? list->LineHeight : 0; }
 
-int TStrElement::getDefaultRectWidth() const {
-  return list ? RoundEven(FontPoints(list->Font()) * 75.0 / 12.0) : 75;
-}
+int TStrElement::getDefaultRectWidth() const { return list ? RoundEven(FontPoints(list->Font()) * 75.0 / 12.0) : 75; }
 
 int TStrElement::getLines() const {
   if (text.isEmpty())
@@ -513,7 +540,9 @@ TStrListHead::~TStrListHead() {
   }
 }
 
-TStrOneCase *TStrListHead::Label() const { return next && next->Kind == kOneCase ? static_cast<TStrOneCase *>(next) : nullptr; }
+TStrOneCase *TStrListHead::Label() const {
+  return next && next->Kind == kOneCase ? static_cast<TStrOneCase *>(next) : nullptr;
+}
 
 TStrElement *TStrListHead::First() const { return Label() ? next->next : next; }
 
@@ -1160,7 +1189,8 @@ int TStrSwitch::ClearLabelsOfDiagonals(int x, int depth) {
   // the depth that every label needs now
   for (int i = 0; i + 1 < n; ++i)
     if (const auto need = needOf(case_elems[i]->Label()))
-      result = std::max(result, depthFor(case_elems.last()->rct.Left - x, case_elems[i]->rct.Left - x + need->width, *need));
+      result =
+          std::max(result, depthFor(case_elems.last()->rct.Left - x, case_elems[i]->rct.Left - x + need->width, *need));
   return std::min(result, deepest);
 }
 
@@ -1201,7 +1231,9 @@ void TStrSwitch::setBottom(int bottom) {
     c->SetBottomAll(bottom);
 }
 
-int TStrSwitch::getHeadHeight() const { return case_elems.isEmpty() ? getLineHeight() : case_elems.first()->rct.Top - rct.Top; }
+int TStrSwitch::getHeadHeight() const {
+  return case_elems.isEmpty() ? getLineHeight() : case_elems.first()->rct.Top - rct.Top;
+}
 
 void TStrSwitch::DrawText(int x, int y) {
   const TRect &last = case_elems.last()->rct;
@@ -1445,7 +1477,9 @@ int TStrList::getWidthOfOneLine(const QString &line) const { return TextWidth(li
 
 int TStrList::getWidthOfLines(const QString &aText) const { return getWidthHeigthOfText(aText).width(); }
 
-int TStrList::ShadowWidth() const { return Kind == kAlgorithm ? std::max(0, StoredStructogramSettings().StructogramShadowWidth) : 0; }
+int TStrList::ShadowWidth() const {
+  return Kind == kAlgorithm ? std::max(0, StoredStructogramSettings().StructogramShadowWidth) : 0;
+}
 
 void TStrList::insert(TStrElement *at, TStrElement *elem) {
   if (!at || !elem)
@@ -1598,9 +1632,13 @@ void TStrList::PaintShadow() {
   const TColor pen = Canvas->PenColor();
   auto mix = [w](int a, int b, int i) { return RoundEven(a + double(b - a) * i / w); };
   for (int i = 0; i < w; ++i) {
-    Canvas->SetPenColor(QColorToTColor(QColor(mix(c0.red(), c1.red(), i), mix(c0.green(), c1.green(), i), mix(c0.blue(), c1.blue(), i))));
-    Canvas->Polyline({{right - w + 1, top + i}, {right - i, top + i}, {right - i, bottom - i - 1},
-                      {left + i, bottom - i - 1}, {left + i, bottom - w - 1}});
+    Canvas->SetPenColor(QColorToTColor(
+        QColor(mix(c0.red(), c1.red(), i), mix(c0.green(), c1.green(), i), mix(c0.blue(), c1.blue(), i))));
+    Canvas->Polyline({{right - w + 1, top + i},
+                      {right - i, top + i},
+                      {right - i, bottom - i - 1},
+                      {left + i, bottom - i - 1},
+                      {left + i, bottom - w - 1}});
   }
   Canvas->SetPenColor(pen);
 }

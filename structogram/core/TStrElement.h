@@ -22,10 +22,20 @@ class QFontMetrics;
 class QPainter;
 class QRect;
 
-
 enum TStrKind : uint8_t {
-  kAlgorithm = 0, kStatement = 1, kIf = 2, kWhile = 3, kRepeat = 4, kFor = 5, kSwitch = 6,
-  kSubprogram = 7, kListHead = 8, kOneCase = 9, kExit = 10, kList = 11, kWith = 12
+  kAlgorithm = 0,
+  kStatement = 1,
+  kIf = 2,
+  kWhile = 3,
+  kRepeat = 4,
+  kFor = 5,
+  kSwitch = 6,
+  kSubprogram = 7,
+  kListHead = 8,
+  kOneCase = 9,
+  kExit = 10,
+  kList = 11,
+  kWith = 12
 };
 
 class TStrElement {

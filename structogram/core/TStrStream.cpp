@@ -3,7 +3,8 @@
 #include "structogram/core/TStructogramSettings.h"
 
 EStructogramTooDeep::EStructogramTooDeep(int depth)
-    : EStructogramFormat(QString(StructogramSettings().LNGTooDeep).replace(QLatin1String("%d"), QString::number(depth))) {}
+    : EStructogramFormat(
+          QString(StructogramSettings().LNGTooDeep).replace(QLatin1String("%d"), QString::number(depth))) {}
 
 const char *TStrStream::Take(qsizetype n) {
   if (n < 0 || n > Left())

@@ -73,10 +73,18 @@ void TStringListReader::ReadLine() {
 }
 
 int TStringListReader::getKind(const QString &word) {
-  static const std::pair<const char *, int> words[] = {
-      {"Algorithm", kAlgorithm}, {"if", kIf}, {"while", kWhile}, {"repeat", kRepeat},
-      {"for", kFor}, {"with", kWith}, {"switch", kSwitch}, {"subprogram", kSubprogram},
-      {"listhead", kListHead}, {"oneCase", kOneCase}, {"exit", kExit}, {"list", kList}};
+  static const std::pair<const char *, int> words[] = {{"Algorithm", kAlgorithm},
+                                                       {"if", kIf},
+                                                       {"while", kWhile},
+                                                       {"repeat", kRepeat},
+                                                       {"for", kFor},
+                                                       {"with", kWith},
+                                                       {"switch", kSwitch},
+                                                       {"subprogram", kSubprogram},
+                                                       {"listhead", kListHead},
+                                                       {"oneCase", kOneCase},
+                                                       {"exit", kExit},
+                                                       {"list", kList}};
   for (const auto &[w, k] : words)
     if (word == QLatin1String(w))
       return k;

@@ -12,7 +12,7 @@ public:
   explicit TStringListReader(QStringList lines);
 
   QStringList SL;
-  int nr = 0;          // the current line; the first ReadLine reads the second line
+  int nr = 0; // the current line; the first ReadLine reads the second line
   int kind = kStatement;
   int IndentAsInt = 0;
   QString Text;

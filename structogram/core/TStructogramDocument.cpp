@@ -132,8 +132,10 @@ QStringList TStructogramDocument::TextLines() const {
     lines << QStringLiteral("Solution: ") + EscapeCRLF(Solution);
   }
   for (const TStrList *d : Diagrams) {
-    lines << QStringLiteral("- Kind: ") + (d->Kind == kAlgorithm ? QStringLiteral("Algorithm") : QStringLiteral("List"));
-    lines << QStringLiteral("  SwitchWithCaseLine: ") + (d->SwitchWithCaseLine ? QStringLiteral("True") : QStringLiteral("False"));
+    lines << QStringLiteral("- Kind: ") +
+                 (d->Kind == kAlgorithm ? QStringLiteral("Algorithm") : QStringLiteral("List"));
+    lines << QStringLiteral("  SwitchWithCaseLine: ") +
+                 (d->SwitchWithCaseLine ? QStringLiteral("True") : QStringLiteral("False"));
     lines << QStringLiteral("  RectPos") + d->getRectPos();
     d->getText(QStringLiteral("  "), lines);
   }
@@ -143,7 +145,8 @@ QStringList TStructogramDocument::TextLines() const {
         lines << kDeclarations + QString::number(i) + QStringLiteral(": ") + EscapeDeclaration(line);
   for (qsizetype i = 0; i < Diagrams.size(); ++i)
     if (!Diagrams[i]->OuterNames.isEmpty())
-      lines << kOuterNames + QString::number(i) + QStringLiteral(": ") + Diagrams[i]->OuterNames.join(QStringLiteral(", "));
+      lines << kOuterNames + QString::number(i) + QStringLiteral(": ") +
+                   Diagrams[i]->OuterNames.join(QStringLiteral(", "));
   return lines;
 }
 
@@ -238,7 +241,8 @@ bool TStructogramDocument::LoadFromBytes(const QByteArray &bytes) {
     }
     bool caseLine = false;
     while (r.key == QLatin1String("- Kind") && result) {
-      TStrList *d = r.val == QLatin1String("Algorithm") ? new TStrAlgorithm(PuzzleMode, Font) : new TStrList(PuzzleMode, Font);
+      TStrList *d =
+          r.val == QLatin1String("Algorithm") ? new TStrAlgorithm(PuzzleMode, Font) : new TStrList(PuzzleMode, Font);
       Diagrams.append(d);
       r.ReadLine();
       if (r.key == QLatin1String("SwitchWithCaseLine"))
@@ -357,7 +361,9 @@ void CopyChainFlags(const TStrElement *from, TStrElement *to) {
 }
 } // namespace
 
-void TStructogramDocument::CopyStatementFlags(const TStrList *from, TStrList *to) { CopyChainFlags(from->next, to->next); }
+void TStructogramDocument::CopyStatementFlags(const TStrList *from, TStrList *to) {
+  CopyChainFlags(from->next, to->next);
+}
 
 TStrList *TStructogramDocument::CopyOf(const TStrList &diagram) {
   TStrStream s;

@@ -35,7 +35,8 @@ struct TStructogramSettings {
   // unset or empty takes the built-in program skeleton.
   std::function<QString(const QString &name)> ProgramTemplate;
   // Said when a configured control-structure template lacks a line that generation needs.
-  QString LNGTemplateFallback = QStringLiteral("Der Vorlage \"%s\" fehlt eine benötigte Zeile, die eingebaute Vorlage wird verwendet.");
+  QString LNGTemplateFallback =
+      QStringLiteral("Der Vorlage \"%s\" fehlt eine benötigte Zeile, die eingebaute Vorlage wird verwendet.");
 
   // One and two steps of the editor's indent.
   static QString Einrueck();

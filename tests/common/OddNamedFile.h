@@ -14,7 +14,8 @@ struct OddNamedFile {
   OddNamedFile(const QString &folder, const QByteArray &name, const QByteArray &content = QByteArray())
       : path(QFile::encodeName(folder) + '/' + name) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
+    if (fd < 0)
+      return;
     made = ::write(fd, content.constData(), size_t(content.size())) == content.size();
     ::close(fd);
   }

@@ -29,7 +29,8 @@ public:
       mounted_ = true;
   }
   ~TSmallDisk() {
-    if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    if (mounted_)
+      ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
   }
   TSmallDisk(const TSmallDisk &) = delete;
   TSmallDisk &operator=(const TSmallDisk &) = delete;
@@ -46,8 +47,8 @@ public:
 
   // Takes all the space that is left.
   void Fill() {
-    const int fd = ::open(QFile::encodeName(Path(QStringLiteral(".filler"))).constData(),
-                          O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int fd =
+        ::open(QFile::encodeName(Path(QStringLiteral(".filler"))).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(fd, 0);
     static const char block[4096] = {};
     while (::write(fd, block, sizeof block) > 0) {
@@ -66,5 +67,6 @@ private:
   bool mounted_ = false;
 };
 
-#define SKIP_WITHOUT_SMALL_DISK(disk)                                                               \
-  if (!(disk).Mounted()) GTEST_SKIP() << (disk).Why().toStdString()
+#define SKIP_WITHOUT_SMALL_DISK(disk)                                                                                  \
+  if (!(disk).Mounted())                                                                                               \
+  GTEST_SKIP() << (disk).Why().toStdString()

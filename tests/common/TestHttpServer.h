@@ -11,7 +11,7 @@
 class TestServer : public QObject {
 public:
   struct Answer {
-    QByteArray head;      // status line and headers, without the empty line
+    QByteArray head; // status line and headers, without the empty line
     QByteArray body;
     bool dropAfterBody = false; // close the connection although more was announced
   };
@@ -39,7 +39,8 @@ private:
     QByteArray &buffer = pending[s];
     buffer += s->readAll();
     const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) return;
+    if (end < 0)
+      return;
     const QByteArray request = buffer.left(end);
     buffer.clear();
     requests.append(request);

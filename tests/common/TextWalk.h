@@ -107,9 +107,10 @@ inline void Walk(QObject *o, const QString &path, QMap<QString, QString> &out) {
   }
   int unnamed = 0;
   for (QObject *child : o->children()) {
-    const QString name = child->objectName().isEmpty()
-                             ? QStringLiteral("#%1%2").arg(QString::fromLatin1(child->metaObject()->className())).arg(unnamed++)
-                             : child->objectName();
+    const QString name =
+        child->objectName().isEmpty()
+            ? QStringLiteral("#%1%2").arg(QString::fromLatin1(child->metaObject()->className())).arg(unnamed++)
+            : child->objectName();
     Walk(child, path + u'/' + name, out);
   }
 }
@@ -127,8 +128,10 @@ inline void LiteralAmpersands(QObject *o, const QString &path, QStringList &out)
   }
   int unnamed = 0;
   for (QObject *child : o->children())
-    LiteralAmpersands(child, path + u'/' + (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++)
-                                                                          : child->objectName()), out);
+    LiteralAmpersands(child,
+                      path + u'/' +
+                          (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++) : child->objectName()),
+                      out);
 }
 
 inline QStringList LiteralAmpersands(QObject *root) {
@@ -144,8 +147,10 @@ inline void CountItems(QObject *o, const QString &path, QMap<QString, int> &out)
     out.insert(path, c->count());
   int unnamed = 0;
   for (QObject *child : o->children())
-    CountItems(child, path + u'/' + (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++)
-                                                                   : child->objectName()), out);
+    CountItems(child,
+               path + u'/' +
+                   (child->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++) : child->objectName()),
+               out);
 }
 
 inline QMap<QString, int> ItemCounts(QObject *root) {
@@ -163,8 +168,7 @@ inline QMap<QString, QString> Collect(QObject *root) {
 // "key: text" for every text that stayed as it was under the other language, proper names and
 // words that the two languages share aside.
 template <typename AllowedText>
-QStringList Unchanged(const QMap<QString, QString> &german, const QMap<QString, QString> &other,
-                      AllowedText allowed) {
+QStringList Unchanged(const QMap<QString, QString> &german, const QMap<QString, QString> &other, AllowedText allowed) {
   QStringList out;
   for (auto it = german.cbegin(); it != german.cend(); ++it)
     if (other.value(it.key()) == it.value() && !allowed(it.value()))

@@ -48,8 +48,8 @@ int main(int argc, char **argv) {
   QApplication::processEvents();
   const long base = ResidentKb();
   auto report = [&](bool finished) {
-    std::printf("base_kb=%ld peak_kb=%ld rows1=%d rows2=%d finished=%d\n", base, PeakKb(),
-                diff->CodeEdit1->RowCount(), diff->CodeEdit2->RowCount(), finished ? 1 : 0);
+    std::printf("base_kb=%ld peak_kb=%ld rows1=%d rows2=%d finished=%d\n", base, PeakKb(), diff->CodeEdit1->RowCount(),
+                diff->CodeEdit2->RowCount(), finished ? 1 : 0);
     std::fflush(stdout);
   };
   if (args.size() > 3) {

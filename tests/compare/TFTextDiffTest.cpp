@@ -141,10 +141,8 @@ TEST_F(TextDiffTest, IgnoringCaseAndBlanksMakesLinesEqual) {
     bool ignoreCase, ignoreBlanks, equal;
   };
   const Case cases[] = {
-      {"Begin\n  x := 1;\nend.\n", false, false, false},
-      {"Begin\nx := 1;\nend.\n", true, false, true},
-      {"begin\n  x := 1;\nend.\n", true, false, false},
-      {"Begin\n  x := 1;\nend.\n", true, true, true},
+      {"Begin\n  x := 1;\nend.\n", false, false, false}, {"Begin\nx := 1;\nend.\n", true, false, true},
+      {"begin\n  x := 1;\nend.\n", true, false, false},  {"Begin\n  x := 1;\nend.\n", true, true, true},
       {"begin\n\tx:=1;\nend.\n", false, true, true},
   };
   for (const Case &c : cases) {
@@ -205,7 +203,9 @@ TEST_F(TextDiffTest, CopyAndSaveKeepNumbersColoursAndView) {
     left << QStringLiteral("L%1").arg(i);
     right << (i == 50 ? QStringLiteral("M50") : QStringLiteral("L%1").arg(i));
     if (i == 30)
-      left << "X1" << "X2" << "X3";
+      left << "X1"
+           << "X2"
+           << "X3";
   }
   Start(left.join('\n') + '\n', right.join('\n') + '\n');
   TSynEditExDiff *side1 = diff->CodeEdit1, *side2 = diff->CodeEdit2;
@@ -289,7 +289,9 @@ TEST_F(TextDiffTest, SavingASideKeepsItsByteOrderMark) {
     TSynEditExDiff *side;
     QString path, status;
     QByteArray written;
-  } sides[] = {{diff->CodeEdit1, path1, QStringLiteral(" UTF-8 BOM/Dos "), "\xEF\xBB\xBF" "a\r\nb!\r\n"},
+  } sides[] = {{diff->CodeEdit1, path1, QStringLiteral(" UTF-8 BOM/Dos "),
+                "\xEF\xBB\xBF"
+                "a\r\nb!\r\n"},
                {diff->CodeEdit2, path2, QStringLiteral(" UTF-8/Dos "), "a\r\n\xC3\xA4!\r\n"}};
   for (const auto &s : sides) {
     Focus(s.side);
@@ -553,7 +555,8 @@ TEST_F(TextDiffTest, AnEmptySideShowsNoEncodingOrLineBreak) {
   EXPECT_EQ(diff->StatusPanels[3]->text().trimmed(), QString());
   Focus(diff->CodeEdit1);
   diff->CodeEdit1->EditorStatusChange(scAll);
-  EXPECT_TRUE(diff->StatusPanels[3]->text().endsWith(QStringLiteral("/Unix "))) << diff->StatusPanels[3]->text().toStdString();
+  EXPECT_TRUE(diff->StatusPanels[3]->text().endsWith(QStringLiteral("/Unix ")))
+      << diff->StatusPanels[3]->text().toStdString();
 }
 
 // The memory of a compare window grows with the texts, and by only a few bytes a line beside
@@ -591,8 +594,9 @@ TEST(TextDiffMemory, StaysSmallPerLine) {
     ASSERT_TRUE(p.waitForStarted(60000));
     ASSERT_TRUE(p.waitForFinished(600000)) << c.name;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("base_kb=(\\d+) peak_kb=(\\d+) rows1=(\\d+) rows2=(\\d+) finished=1")).match(out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("base_kb=(\\d+) peak_kb=(\\d+) rows1=(\\d+) rows2=(\\d+) finished=1"))
+            .match(out);
     ASSERT_TRUE(m.hasMatch()) << c.name << ": " << out.toStdString();
     const qint64 base = m.captured(1).toLongLong() * 1024, peak = m.captured(2).toLongLong() * 1024;
     const qint64 rows = m.captured(3).toLongLong() + m.captured(4).toLongLong();

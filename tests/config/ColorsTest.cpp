@@ -10,8 +10,8 @@ TEST(ColorValues, HexIsRedGreenBlueAndDecimalIsTheColour) {
   const struct {
     const char *text;
     TColor value;
-  } cases[] = {{"#FF0000", 0x0000FF}, {"255", 0x0000FF}, {"#0000FF", 0xFF0000}, {"#FF", 0xFF0000},
-               {"536870911", clNone}, {" #00FF00 ", 0x00FF00}};
+  } cases[] = {{"#FF0000", 0x0000FF}, {"255", 0x0000FF},     {"#0000FF", 0xFF0000},
+               {"#FF", 0xFF0000},     {"536870911", clNone}, {" #00FF00 ", 0x00FF00}};
   for (const auto &c : cases) {
     TColor v = 42;
     ASSERT_TRUE(ParseColorValue(c.text, &v)) << c.text;
@@ -53,8 +53,8 @@ TEST(EditorStyles, RegistryStyleKeyAndDefaultsBelowStoredValues) {
   }
   m.ReadUserColors();
   const THighlighterAttribute *comment = m.PascalColors.Find("Comment");
-  EXPECT_EQ(comment->Foreground, 0x0000FF);   // stored
-  EXPECT_EQ(comment->Background, 0x000000);   // default file, kept though the store lacks it
+  EXPECT_EQ(comment->Foreground, 0x0000FF); // stored
+  EXPECT_EQ(comment->Background, 0x000000); // default file, kept though the store lacks it
   EXPECT_EQ(m.PascalColors.Find("String")->Foreground, 0x00FFFF);
 }
 

@@ -44,20 +44,29 @@ namespace {
 
 // A control's value as text, for comparing two dialogs.
 QString valueOf(QWidget *w) {
-  if (auto *c = qobject_cast<TColorBox *>(w)) return QString::number(c->Selected());
-  if (auto *c = qobject_cast<QCheckBox *>(w)) return c->isChecked() ? "1" : "0";
-  if (auto *s = qobject_cast<QSpinBox *>(w)) return QString::number(s->value());
-  if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
-  if (auto *c = qobject_cast<QComboBox *>(w)) return QString::number(c->currentIndex()) + ':' + c->currentText();
-  if (auto *g = qobject_cast<TRadioGroup *>(w)) return QString::number(g->ItemIndex());
+  if (auto *c = qobject_cast<TColorBox *>(w))
+    return QString::number(c->Selected());
+  if (auto *c = qobject_cast<QCheckBox *>(w))
+    return c->isChecked() ? "1" : "0";
+  if (auto *s = qobject_cast<QSpinBox *>(w))
+    return QString::number(s->value());
+  if (auto *e = qobject_cast<QLineEdit *>(w))
+    return e->text();
+  if (auto *c = qobject_cast<QComboBox *>(w))
+    return QString::number(c->currentIndex()) + ':' + c->currentText();
+  if (auto *g = qobject_cast<TRadioGroup *>(w))
+    return QString::number(g->ItemIndex());
   return "?";
 }
 
 // Sets the control to a value other than the one it shows.
 void change(QWidget *w, const TFieldRow &row) {
-  if (auto *c = qobject_cast<TColorBox *>(w)) return c->setSelected(c->Selected() == clBlack ? clWhite : clBlack);
-  if (auto *c = qobject_cast<QCheckBox *>(w)) return c->setChecked(!c->isChecked());
-  if (auto *s = qobject_cast<QSpinBox *>(w)) return s->setValue(s->value() == s->maximum() ? s->value() - 1 : s->value() + 1);
+  if (auto *c = qobject_cast<TColorBox *>(w))
+    return c->setSelected(c->Selected() == clBlack ? clWhite : clBlack);
+  if (auto *c = qobject_cast<QCheckBox *>(w))
+    return c->setChecked(!c->isChecked());
+  if (auto *s = qobject_cast<QSpinBox *>(w))
+    return s->setValue(s->value() == s->maximum() ? s->value() - 1 : s->value() + 1);
   if (auto *e = qobject_cast<QLineEdit *>(w))
     return e->setText(row.Kind == TFieldKind::Number ? QString::number(e->text().toInt() + 1) : e->text() + "x");
   if (auto *c = qobject_cast<QComboBox *>(w)) {
@@ -65,7 +74,8 @@ void change(QWidget *w, const TFieldRow &row) {
     c->setCurrentIndex(next);
     return;
   }
-  if (auto *g = qobject_cast<TRadioGroup *>(w)) return g->setItemIndex((g->ItemIndex() + 1) % int(g->Items().size()));
+  if (auto *g = qobject_cast<TRadioGroup *>(w))
+    return g->setItemIndex((g->ItemIndex() + 1) % int(g->Items().size()));
 }
 
 QMap<QString, QByteArray> snapshot(const QString &folder) {
@@ -166,7 +176,8 @@ TEST_F(ConfigDialogFixture, CancelKeepsFieldsAndStoreAndTheNextOpeningShowsThemA
   EXPECT_EQ(config->Kopfzeile, author);
   config->PrepareShow();
   int i = 0;
-  for (const TFieldRow &row : FieldRows()) EXPECT_EQ(valueOf(control(row.Name)), before.at(i++)) << row.Name;
+  for (const TFieldRow &row : FieldRows())
+    EXPECT_EQ(valueOf(control(row.Name)), before.at(i++)) << row.Name;
   // nothing but the flush of the stores reached the disk
   EXPECT_EQ(snapshot(box.tmp.path()).keys(), stored.keys());
 }
@@ -262,12 +273,9 @@ TEST(HeaderMacros, InsertedByTheAlignment) {
     int alignment;
     const char *result;
   } cases[] = {
-      {"abc", "%Datei%", 2, "#abc#%Datei%"},
-      {"abc", "%Datei%", 0, "%Datei%#abc#"},
-      {"abc", "%Datei%", 1, "#abc%Datei%#"},
-      {"x#y", "%Datei%", 1, "#x%Datei%#y"},
-      {"#y", "%Datei%", 1, "#y%Datei%#"},
-      {"##- %Seite% -", "%Datum%", 0, "%Datum%##- %Seite% -"},
+      {"abc", "%Datei%", 2, "#abc#%Datei%"}, {"abc", "%Datei%", 0, "%Datei%#abc#"},
+      {"abc", "%Datei%", 1, "#abc%Datei%#"}, {"x#y", "%Datei%", 1, "#x%Datei%#y"},
+      {"#y", "%Datei%", 1, "#y%Datei%#"},    {"##- %Seite% -", "%Datum%", 0, "%Datum%##- %Seite% -"},
       {"", "%Pfad%", 1, "#%Pfad%#"},
   };
   for (const Case &c : cases)
@@ -584,7 +592,7 @@ TEST_F(ConfigDialogFixture, ARelativeLanguageFileIsStoredAsTyped) {
 TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
   config->Host.MenuShortcuts = [] {
     return QList<QPair<QKeySequence, QString>>{{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), "&Mehr nach links"},
-                                              {QKeySequence(Qt::CTRL | Qt::Key_S), "&Speichern"}};
+                                               {QKeySequence(Qt::CTRL | Qt::Key_S), "&Speichern"}};
   };
   const auto lines = [&](int view) {
     control<TRadioGroup>("RGKeyboard")->setItemIndex(view);
@@ -632,7 +640,8 @@ TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
   const QFontMetrics fm(tree->font());
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     int depth = 1;
-    for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
+    for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+      ++depth;
     EXPECT_LE(depth * tree->indentation() + fm.horizontalAdvance((*it)->text(0)), tree->width())
         << (*it)->text(0).toStdString();
   }
@@ -649,9 +658,12 @@ TEST_F(ConfigDialogFixture, KeyboardListsSpeakTheLanguageAndTheirColumnsFit) {
 // The associations page names the program as a name.
 TEST_F(ConfigDialogFixture, TheAssociationsPageNamesTheProgramAsAName) {
   QStringList texts;
-  for (QLabel *l : config->findChildren<QLabel *>()) texts << l->text();
-  for (QCheckBox *c : config->findChildren<QCheckBox *>()) texts << c->text();
-  for (QGroupBox *g : config->findChildren<QGroupBox *>()) texts << g->title();
+  for (QLabel *l : config->findChildren<QLabel *>())
+    texts << l->text();
+  for (QCheckBox *c : config->findChildren<QCheckBox *>())
+    texts << c->text();
+  for (QGroupBox *g : config->findChildren<QGroupBox *>())
+    texts << g->title();
   const QString all = texts.join('|');
   EXPECT_TRUE(all.contains("mit Velmora")) << all.toStdString();
   EXPECT_FALSE(all.contains("dem Velmora"));

@@ -18,15 +18,18 @@ public:
     prog = tmp.path() + QStringLiteral("/prog/");
     home = tmp.path() + QStringLiteral("/home/");
     reg = tmp.path() + QStringLiteral("/reg");
-    for (const QString &d : {prog, home, reg}) QDir().mkpath(d);
+    for (const QString &d : {prog, home, reg})
+      QDir().mkpath(d);
     set("VELMORA_REGISTRY_DIR", reg);
     set("XDG_CONFIG_HOME", tmp.path() + QStringLiteral("/xdgconfig"));
     set("XDG_CACHE_HOME", tmp.path() + QStringLiteral("/xdgcache"));
   }
   ~ConfigSandbox() {
     for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) {
-      if (it->isNull()) qunsetenv(it.key().constData());
-      else qputenv(it.key().constData(), *it);
+      if (it->isNull())
+        qunsetenv(it.key().constData());
+      else
+        qputenv(it.key().constData(), *it);
     }
   }
 
@@ -51,7 +54,8 @@ public:
 private:
   void set(const char *name, const QString &value) {
     saved_.insert(name, qgetenv(name));
-    if (saved_.value(name).isEmpty()) saved_[name] = QByteArray();
+    if (saved_.value(name).isEmpty())
+      saved_[name] = QByteArray();
     qputenv(name, value.toUtf8());
   }
   QMap<QByteArray, QByteArray> saved_;
@@ -63,6 +67,8 @@ public:
   QStringList records;
   RecordingLog() { SetSilentLog(this); }
   ~RecordingLog() override { SetSilentLog(nullptr); }
-  void LogExceptionSilent(const QString &message, const QString &place) override { records << place + QStringLiteral(": ") + message; }
+  void LogExceptionSilent(const QString &message, const QString &place) override {
+    records << place + QStringLiteral(": ") + message;
+  }
   void LogSilent(const QString &text) override { records << text; }
 };

@@ -19,8 +19,11 @@ TEST(ControlStructureTemplates, OverrideSectionsReplaceTheirTagsOnly) {
     QStringList expected; // empty: the section left the template empty
     bool builtIn;         // the tag keeps its built-in lines
   } cases[] = {
-      {"marker without case", {"#WHILE", "while | do", "end;", "#for", "for |", "", "end"}, 2,
-       {"while | do", "end;"}, false},
+      {"marker without case",
+       {"#WHILE", "while | do", "end;", "#for", "for |", "", "end"},
+       2,
+       {"while | do", "end;"},
+       false},
       {"a later section", {"#WHILE", "while | do", "#for", "for |", "", "end"}, 3, {"for |", "", "end"}, false},
       {"empty before a hash line", {"#do", "#while", "w"}, 4, {}, false},
       {"empty at the end", {"x", "#switch"}, 5, {}, false},

@@ -12,7 +12,8 @@ using namespace FileAssociations;
 namespace {
 QList<QPair<QString, bool>> Boxes(const QStringList &ticked) {
   QList<QPair<QString, bool>> boxes;
-  for (const QString &e : BoxExtensions()) boxes.append({e, ticked.contains(e)});
+  for (const QString &e : BoxExtensions())
+    boxes.append({e, ticked.contains(e)});
   return boxes;
 }
 } // namespace
@@ -30,8 +31,7 @@ TEST(FileAssociations, PairsTextForSetup) {
   };
   const QString boxes = PairsText(Boxes({}), QString());
   for (const auto &c : cases)
-    EXPECT_EQ(PairsText(Boxes({}), QString::fromUtf8(c.additional)), boxes + QString::fromUtf8(c.tail))
-        << c.additional;
+    EXPECT_EQ(PairsText(Boxes({}), QString::fromUtf8(c.additional)), boxes + QString::fromUtf8(c.tail)) << c.additional;
 }
 
 TEST(FileAssociations, UpdaterArguments) {

@@ -24,7 +24,8 @@ namespace {
 template <class W> W *make(QWidget *parent, const char *name, const QString &text = QString()) {
   auto *w = new W(parent);
   w->setObjectName(name);
-  if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>) w->setText(text);
+  if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>)
+    w->setText(text);
   return w;
 }
 

@@ -52,8 +52,9 @@ TEST_F(Highlighters, SharedLexerKeepsEveryEditorInColour) {
 }
 
 TEST_F(Highlighters, DarkStyleGivesNoColourTheTabTextColour) {
-  ConfigSandbox::Write(box.prog + "styles/night.style",
-                       "[Style]\nName=Night\nPanelColor=#202020\nInactiveTabTextColor=#E0E0E0\n[Palette]\nBase=#101010\n");
+  ConfigSandbox::Write(
+      box.prog + "styles/night.style",
+      "[Style]\nName=Night\nPanelColor=#202020\nInactiveTabTextColor=#E0E0E0\n[Palette]\nBase=#101010\n");
   EXPECT_FALSE(config->isDark());
   EXPECT_FALSE(TFKonfiguration::LoadGUIStyle("Nowhere", box.prog));
   EXPECT_EQ(TFKonfiguration::ActiveStyleName(), "Windows");
@@ -69,7 +70,8 @@ TEST_F(Highlighters, DarkStyleGivesNoColourTheTabTextColour) {
 }
 
 TEST_F(Highlighters, StartUpStyleReadFromTheStores) {
-  ConfigSandbox::Write(box.prog + "styles/night.style", "[Style]\nName=Night\nPanelColor=#202020\nInactiveTabTextColor=#E0E0E0\n");
+  ConfigSandbox::Write(box.prog + "styles/night.style",
+                       "[Style]\nName=Night\nPanelColor=#202020\nInactiveTabTextColor=#E0E0E0\n");
   const QString machine = box.MachineIni("[Colors]\nGUIStyle=Night\n");
   EXPECT_EQ(TFKonfiguration::getGUIStyle({machine}, box.prog), "Night");
   EXPECT_EQ(TFKonfiguration::ActiveStyleName(), "Night");

@@ -29,8 +29,8 @@ TEST(KeyboardFile, BlocksEndAtTheirEndLineOrTheEndOfTheFile) {
        "begin\r\n  |\r\nend;"},
       {"an unclosed block takes every line to the end", "shortcut:Ctrl+K\none\ntwo\nthree", "Strg+K",
        "one\r\ntwo\r\nthree"},
-      {"an indented end line is left out and ends nothing", "shortcut:Alt+F5\na\n  shortcut:end\nb\nshortcut:end\nafter",
-       "Alt+F5", "a\r\nb"},
+      {"an indented end line is left out and ends nothing",
+       "shortcut:Alt+F5\na\n  shortcut:end\nb\nshortcut:end\nafter", "Alt+F5", "a\r\nb"},
       {"lines outside blocks are ignored", "intro\nshortcut:end\nshortcut:F7\nx\nshortcut:end\noutro\n", "F7", "x"},
       {"the key text is trimmed", "shortcut:   Ctrl+Q  \nq\nshortcut:end\n", "Strg+Q", "q"},
   };
@@ -55,7 +55,8 @@ TEST(KeyboardFile, ARepeatedBlockReplacesTheTextAndIsListedOnce) {
 TEST(KeyboardFile, CollisionsComeFromTheEditorAndMenuKeys) {
   Parsed p;
   p.collisions.FuegeEin(TextToShortcutCode("Strg+C"), QString(), false);
-  ParseKeyboardFile(lines("shortcut:Ctrl+C\nc\nshortcut:end\nshortcut:Ctrl+D\nd\nshortcut:end\n"), p.tree, p.collisions);
+  ParseKeyboardFile(lines("shortcut:Ctrl+C\nc\nshortcut:end\nshortcut:Ctrl+D\nd\nshortcut:end\n"), p.tree,
+                    p.collisions);
   EXPECT_TRUE(p.tree.Vorhanden(TextToShortcutCode("Strg+C"))->Kollision);
   EXPECT_FALSE(p.tree.Vorhanden(TextToShortcutCode("Strg+D"))->Kollision);
 }
@@ -84,7 +85,7 @@ TEST(ShortcutCodes, WindowsKeyCodesWithModifierFlags) {
     const char *text;
     quint16 code;
   } cases[] = {{"Strg+Umsch+B", 0x6042}, {"Alt+F4", 0x8073}, {"Strg+Entf", 0x402E}, {"Umsch+Einfg", 0x202D},
-               {"Strg+1", 0x4031},       {"F12", 0x7B},       {"Strg+,", 0x40BC}};
+               {"Strg+1", 0x4031},       {"F12", 0x7B},      {"Strg+,", 0x40BC}};
   for (const Case &c : cases) {
     EXPECT_EQ(TextToShortcutCode(c.text), c.code) << c.text;
     EXPECT_EQ(ShortcutCodeToText(c.code), QString::fromUtf8(c.text)) << c.text;

@@ -19,12 +19,15 @@ TEST(LanguageFiles, DefaultFileFollowsTheUsersLanguage) {
                {QLocale::Dutch, "/p/languages/dutch.ini"},
                {QLocale::French, "/p/languages/english.ini"},
                {QLocale::English, "/p/languages/english.ini"}};
-  for (const auto &c : cases) EXPECT_EQ(DefaultLanguageFileFor(c.language, "/p/"), c.file) << c.file;
+  for (const auto &c : cases)
+    EXPECT_EQ(DefaultLanguageFileFor(c.language, "/p/"), c.file) << c.file;
 }
 
 TEST(LanguageFiles, GermanNames) {
-  for (const char *f : {"", "/x/Deutsch.ini", "GERMAN.INI"}) EXPECT_TRUE(IsGermanLanguageFile(f)) << f;
-  for (const char *f : {"english.ini", "/x/deutsch.ini.bak"}) EXPECT_FALSE(IsGermanLanguageFile(f)) << f;
+  for (const char *f : {"", "/x/Deutsch.ini", "GERMAN.INI"})
+    EXPECT_TRUE(IsGermanLanguageFile(f)) << f;
+  for (const char *f : {"english.ini", "/x/deutsch.ini.bak"})
+    EXPECT_FALSE(IsGermanLanguageFile(f)) << f;
 }
 
 TEST(LanguageFiles, UserSettingBeforeMachineSettingPortableRelative) {
@@ -58,11 +61,16 @@ TEST(LanguageFiles, QtsCatalogueFollowsTheLanguageFile) {
   const struct {
     QString file;
     const char *language;
-  } cases[] = {{"", "de"}, {box.prog + "languages/missing.ini", "de"}, {box.prog + "languages/Deutsch.ini", "de"},
-               {box.prog + "languages/english.ini", ""}, {box.prog + "languages/spanish.ini", "es"},
-               {box.prog + "languages/pt-br.ini", "pt_BR"}, {box.prog + "languages/dutch.ini", "nl"},
+  } cases[] = {{"", "de"},
+               {box.prog + "languages/missing.ini", "de"},
+               {box.prog + "languages/Deutsch.ini", "de"},
+               {box.prog + "languages/english.ini", ""},
+               {box.prog + "languages/spanish.ini", "es"},
+               {box.prog + "languages/pt-br.ini", "pt_BR"},
+               {box.prog + "languages/dutch.ini", "nl"},
                {box.prog + "languages/klingon.ini", ""}};
-  for (const auto &c : cases) EXPECT_EQ(QtTranslationsLanguage(c.file), c.language) << c.file.toStdString();
+  for (const auto &c : cases)
+    EXPECT_EQ(QtTranslationsLanguage(c.file), c.language) << c.file.toStdString();
 }
 
 TEST(LanguageFiles, RegistryModeReadsTheUsersKey) {
@@ -108,10 +116,12 @@ TEST_F(Texts, SectionComesBeforeCommon) {
 
 TEST_F(Texts, StructogramWordsComeFromTheLanguagesSection) {
   Open("[Common]\n");
-  ConfigSandbox::Write(box.home + "VelUser.ini",
-                       "[Options]\nLanguage=" + box.prog + "languages/english.ini\n"
-                       "[Structogram.english]\nFor=for i\nAlgorithm=Algorithm\n"
-                       "[Structogram]\nAlgorithm=Algo\nGeneratePascalAsProgram=2\n[Sequencediagram.english]\nObject=object\n");
+  ConfigSandbox::Write(
+      box.home + "VelUser.ini",
+      "[Options]\nLanguage=" + box.prog +
+          "languages/english.ini\n"
+          "[Structogram.english]\nFor=for i\nAlgorithm=Algorithm\n"
+          "[Structogram]\nAlgorithm=Algo\nGeneratePascalAsProgram=2\n[Sequencediagram.english]\nObject=object\n");
   m.UserIniFile.reset(new IniFile(box.home + "VelUser.ini"));
   m.RegistryToModel();
   EXPECT_EQ(m.StructogramS, "Structogram.english");
@@ -131,9 +141,12 @@ TEST_F(Texts, AStoredWordFollowsTheLanguageUnlessTheUserTypedIt) {
   const struct {
     const char *Stored; // the line in [Structogram.english], none when null
     const char *Read;
-  } cases[] = {{nullptr, "Algorithm"},        {"Algorithm=", "Algorithm"},
-               {"Algorithm=Algorithmus", "Algorithm"}, {"Algorithm=Algoritmo", "Algorithm"},
-               {"Algorithm=Algorithm", "Algorithm"},   {"Algorithm=Mein Ablauf", "Mein Ablauf"}};
+  } cases[] = {{nullptr, "Algorithm"},
+               {"Algorithm=", "Algorithm"},
+               {"Algorithm=Algorithmus", "Algorithm"},
+               {"Algorithm=Algoritmo", "Algorithm"},
+               {"Algorithm=Algorithm", "Algorithm"},
+               {"Algorithm=Mein Ablauf", "Mein Ablauf"}};
   for (const auto &c : cases) {
     ConfigSandbox::Write(box.home + "VelUser.ini", "[Options]\nLanguage=" + box.prog + "languages/english.ini\n" +
                                                        "[Structogram.english]\n" + (c.Stored ? c.Stored : "") +
@@ -197,7 +210,8 @@ TEST(Catalogue, DerivedValues) {
 }
 
 TEST(Catalogue, UserNamePlaceholderReplacesTheWholeComponentOnly) {
-  EXPECT_EQ(WithUsernamePlaceholder("/home/bob/.config/Velmora/x", "/home/bob", "bob"), "/home/%USERNAME%/.config/Velmora/x");
+  EXPECT_EQ(WithUsernamePlaceholder("/home/bob/.config/Velmora/x", "/home/bob", "bob"),
+            "/home/%USERNAME%/.config/Velmora/x");
   EXPECT_EQ(WithUsernamePlaceholder("/home/bobby/x", "/home/bob", "bob"), "/home/bobby/x");
   EXPECT_EQ(WithUsernamePlaceholder("/srv/x", "/home/bob/", "bob"), "/srv/x");
   EXPECT_EQ(WithUsernamePlaceholder("/var/lib/svc/x", "/var/lib/svc", "bob"), "/var/lib/svc/x");

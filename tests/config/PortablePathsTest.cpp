@@ -23,8 +23,8 @@ TEST(PortablePaths, PortableModeStoresPathsOnTheProgramVolumeRelative) {
       {"/D/Data/x.pas", "../Data/x.pas"},
       {"/D/Velmora", ""},
       {"/D/Velmora/", ""},
-      {"/C/x.pas", "/C/x.pas"},            // another volume
-      {"/D2/x.pas", "/D2/x.pas"},          // a volume whose name only starts alike
+      {"/C/x.pas", "/C/x.pas"},                 // another volume
+      {"/D2/x.pas", "/D2/x.pas"},               // a volume whose name only starts alike
       {"/d/velmora/x.pas", "/d/velmora/x.pas"}, // names differ in case: another place here
       {"https://host/a.pas", "https://host/a.pas"},
   };
@@ -32,7 +32,8 @@ TEST(PortablePaths, PortableModeStoresPathsOnTheProgramVolumeRelative) {
     EXPECT_EQ(UnPortApp(c.path, p), c.stored) << c.path;
     if (QString(c.path).startsWith("/D/")) {
       QString back = QString(c.path);
-      if (back.endsWith('/')) back.chop(1);
+      if (back.endsWith('/'))
+        back.chop(1);
       EXPECT_EQ(PortApp(UnPortApp(c.path, p), p), QString(c.stored).isEmpty() ? QString() : back) << c.path;
     }
   }
@@ -52,7 +53,8 @@ TEST(PortablePaths, PortableModeReadsStoredPathsBack) {
       {"file:///x/y", "file:///x/y"},
       {"http://h/x", "http://h/x"},
   };
-  for (const Case &c : cases) EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;
+  for (const Case &c : cases)
+    EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;
 }
 
 TEST(PortablePaths, OutsidePortableModeVolumelessParentAndFolderRelativePathsChange) {
@@ -68,7 +70,8 @@ TEST(PortablePaths, OutsidePortableModeVolumelessParentAndFolderRelativePathsCha
       {"its:help.chm::/page.html", "its:help.chm::/page.html"},
       {"", ""},
   };
-  for (const Case &c : cases) EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;
+  for (const Case &c : cases)
+    EXPECT_EQ(PortApp(c.stored, p), c.usable) << c.stored;
   EXPECT_EQ(UnPortApp("/D/Velmora/Pascal/a.pas", p), "/D/Velmora/Pascal/a.pas");
 }
 

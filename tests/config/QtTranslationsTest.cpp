@@ -15,8 +15,10 @@ namespace {
 
 QStringList Texts(QWidget *w) {
   QStringList out;
-  for (QLabel *l : w->findChildren<QLabel *>()) out << l->text();
-  for (QGroupBox *g : w->findChildren<QGroupBox *>()) out << g->title();
+  for (QLabel *l : w->findChildren<QLabel *>())
+    out << l->text();
+  for (QGroupBox *g : w->findChildren<QGroupBox *>())
+    out << g->title();
   return out;
 }
 

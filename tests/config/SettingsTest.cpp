@@ -113,11 +113,11 @@ TEST_F(SettingsTest, EveryAreaReadsItsSectionWithKeysMissingAndAsStored) {
   struct Row {
     const char *section, *key, *stored;
     std::function<QString(const TSettingsFields &)> field;
-    const char *missing;                  // the value read without the key
+    const char *missing;                   // the value read without the key
     QString TConfigTexts::*word = nullptr; // in place of missing: the language's word
-    bool keepsWord = false;               // the stored value is refused: the word stays
-    bool emptyUntilRead = false;                // the field is empty (a plain font) until the read
-    bool machine = false;                 // stored machine-wide; the user's file is not asked
+    bool keepsWord = false;                // the stored value is refused: the word stays
+    bool emptyUntilRead = false;           // the field is empty (a plain font) until the read
+    bool machine = false;                  // stored machine-wide; the user's file is not asked
   };
   const Row rows[] = {
       {"Printer", "Left", "7", Of(&TPrinterSettings::RandLinks), "20"},

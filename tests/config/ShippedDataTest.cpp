@@ -31,7 +31,8 @@ TEST(ShippedData, EnglishHasEverySystemText) {
   // menu texts with a shortcut must use the file's own key names
   StringList lines;
   ini.ReadSectionValues("Korvane", lines);
-  for (const QString &l : lines) EXPECT_FALSE(l.contains("#Strg")) << l.toStdString();
+  for (const QString &l : lines)
+    EXPECT_FALSE(l.contains("#Strg")) << l.toStdString();
 }
 
 // The messages of the floors below the configuration: each has its key in [Common], with the
@@ -44,7 +45,8 @@ TEST(ShippedData, EnglishHasEveryMessageOfTheLowerFloors) {
   for (int i = 0; i < count; ++i) {
     const QString value = ini.ReadString("Common", e[i].Key, "");
     EXPECT_FALSE(value.isEmpty()) << e[i].Key;
-    EXPECT_EQ(value.count(QStringLiteral("%s")), QString::fromUtf8(e[i].German).count(QStringLiteral("%s"))) << e[i].Key;
+    EXPECT_EQ(value.count(QStringLiteral("%s")), QString::fromUtf8(e[i].German).count(QStringLiteral("%s")))
+        << e[i].Key;
   }
 }
 
@@ -100,7 +102,8 @@ QStringList placeholders(QString value) {
       QStringLiteral("%(?:%|[-+#0]*\\d*(?:\\.\\d+)?[sdiuxXfgc]|\\d)|\\\\[nt]|</?[A-Za-z][^<>]*>"));
   value.remove(macro);
   QStringList found;
-  for (auto it = token.globalMatch(value); it.hasNext();) found << it.next().captured();
+  for (auto it = token.globalMatch(value); it.hasNext();)
+    found << it.next().captured();
   return found;
 }
 
@@ -139,7 +142,8 @@ std::string where(const QString &section, const QString &key) { return ("[" + se
 class ShippedLanguageFile : public ::testing::TestWithParam<const char *> {
 protected:
   void SetUp() override {
-    if (!QFileInfo::exists(languageFile(GetParam()))) GTEST_SKIP() << GetParam() << " is not shipped";
+    if (!QFileInfo::exists(languageFile(GetParam())))
+      GTEST_SKIP() << GetParam() << " is not shipped";
   }
 };
 
@@ -177,7 +181,8 @@ TEST_P(ShippedLanguageFile, ItemListsKeepBlanksInsideQuotes) {
 TEST_P(ShippedTranslation, HasTheSectionsAndKeysOfEnglishInTheirOrder) {
   const IniFile other(languageFile(GetParam()));
   const QStringList sections = sectionsOf(english), otherSections = sectionsOf(other);
-  for (const QString &s : otherSections) EXPECT_TRUE(english.SectionExists(s)) << "section too many: " << s.toStdString();
+  for (const QString &s : otherSections)
+    EXPECT_TRUE(english.SectionExists(s)) << "section too many: " << s.toStdString();
   EXPECT_EQ(text(otherSections), text(sections));
   for (const QString &section : sections) {
     const QStringList keys = keysOf(english, section), otherKeys = keysOf(other, section);
@@ -185,31 +190,34 @@ TEST_P(ShippedTranslation, HasTheSectionsAndKeysOfEnglishInTheirOrder) {
       EXPECT_TRUE(other.ValueExists(section, k)) << "missing: " << where(section, k);
       EXPECT_FALSE(other.ReadString(section, k, "").isEmpty()) << "empty: " << where(section, k);
     }
-    for (const QString &k : otherKeys) EXPECT_TRUE(english.ValueExists(section, k)) << "too many: " << where(section, k);
+    for (const QString &k : otherKeys)
+      EXPECT_TRUE(english.ValueExists(section, k)) << "too many: " << where(section, k);
     EXPECT_EQ(text(otherKeys), text(keys)) << section.toStdString();
   }
 }
 
 TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
-  forEveryKey(english, IniFile(languageFile(GetParam())),
-              [](const QString &section, const QString &key, const QString &en, const QString &v) {
-                EXPECT_EQ(text(placeholders(v)), text(placeholders(en))) << where(section, key) << ": " << v.toStdString();
-                // an item list carries one mnemonic per item
-                const bool list = key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive);
-                const bool strict = IsTreeNodeList(section, key);
-                const QStringList vs = list ? items(v, strict) : QStringList{v}, ens = list ? items(en, strict) : QStringList{en};
-                for (qsizetype i = 0; i < vs.size() && i < ens.size(); ++i)
-                  EXPECT_EQ(mnemonics(vs[i]), std::min(mnemonics(ens[i]), 1)) << where(section, key) << ": " << v.toStdString();
-                EXPECT_EQ(v.contains(QLatin1Char('#')), en.contains(QLatin1Char('#'))) << where(section, key);
-                for (const char *edge : {"...", ":"})
-                  EXPECT_EQ(v.endsWith(QLatin1String(edge)), en.endsWith(QLatin1String(edge)))
-                      << where(section, key) << " ends with " << edge << ": " << v.toStdString();
-                // texts the program inserts into source code must stay comments
-                EXPECT_EQ(v.startsWith(QStringLiteral("//")), en.startsWith(QStringLiteral("//"))) << where(section, key);
-                if (key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive)) {
-                  EXPECT_EQ(items(v, strict).size(), items(en, strict).size()) << where(section, key);
-                }
-              });
+  forEveryKey(
+      english, IniFile(languageFile(GetParam())),
+      [](const QString &section, const QString &key, const QString &en, const QString &v) {
+        EXPECT_EQ(text(placeholders(v)), text(placeholders(en))) << where(section, key) << ": " << v.toStdString();
+        // an item list carries one mnemonic per item
+        const bool list = key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive);
+        const bool strict = IsTreeNodeList(section, key);
+        const QStringList vs = list ? items(v, strict) : QStringList{v},
+                          ens = list ? items(en, strict) : QStringList{en};
+        for (qsizetype i = 0; i < vs.size() && i < ens.size(); ++i)
+          EXPECT_EQ(mnemonics(vs[i]), std::min(mnemonics(ens[i]), 1)) << where(section, key) << ": " << v.toStdString();
+        EXPECT_EQ(v.contains(QLatin1Char('#')), en.contains(QLatin1Char('#'))) << where(section, key);
+        for (const char *edge : {"...", ":"})
+          EXPECT_EQ(v.endsWith(QLatin1String(edge)), en.endsWith(QLatin1String(edge)))
+              << where(section, key) << " ends with " << edge << ": " << v.toStdString();
+        // texts the program inserts into source code must stay comments
+        EXPECT_EQ(v.startsWith(QStringLiteral("//")), en.startsWith(QStringLiteral("//"))) << where(section, key);
+        if (key.endsWith(QStringLiteral(".Items"), Qt::CaseInsensitive)) {
+          EXPECT_EQ(items(v, strict).size(), items(en, strict).size()) << where(section, key);
+        }
+      });
 }
 
 TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
@@ -220,16 +228,19 @@ TEST_P(ShippedTranslation, MenuShortcutsUseTheFilesOwnKeyNames) {
     StringList system;
     IniFile(file).ReadSectionValues(QStringLiteral("System"), system);
     for (int i = 0; i < system.Count(); ++i)
-      if (system.Names(i).startsWith(QStringLiteral("Smkc"))) SystemTexts::SetResourceString(system.Names(i), system.ValueFromIndex(i));
+      if (system.Names(i).startsWith(QStringLiteral("Smkc")))
+        SystemTexts::SetResourceString(system.Names(i), system.ValueFromIndex(i));
     std::map<std::string, std::string> keys;
     const IniFile ini(file);
     for (const QString &section : sectionsOf(ini))
       for (const QString &key : keysOf(ini, section)) {
         const QString v = ini.ReadString(section, key, "");
         // "#" names a shortcut in item texts; in hints it only separates parts (header "left#centre#right")
-        if (!v.contains(QLatin1Char('#')) || key.endsWith(QStringLiteral(".Hint"), Qt::CaseInsensitive)) continue;
+        if (!v.contains(QLatin1Char('#')) || key.endsWith(QStringLiteral(".Hint"), Qt::CaseInsensitive))
+          continue;
         QKeyCombination k;
-        EXPECT_TRUE(TextToShortCut(v.mid(v.indexOf(QLatin1Char('#')) + 1), &k)) << file.toStdString() << " " << where(section, key);
+        EXPECT_TRUE(TextToShortCut(v.mid(v.indexOf(QLatin1Char('#')) + 1), &k))
+            << file.toStdString() << " " << where(section, key);
         keys[where(section, key)] = QKeySequence(k).toString(QKeySequence::PortableText).toStdString();
       }
     return keys;
@@ -253,7 +264,8 @@ TEST(ShippedData, AccentedLettersSurviveTheProgramsReader) {
       {"spanish.ini", "System", "SmkcShift", "Mayús+"},
   };
   for (const auto &c : cases) {
-    if (!QFileInfo::exists(languageFile(c.File))) continue;
+    if (!QFileInfo::exists(languageFile(c.File)))
+      continue;
     EXPECT_EQ(IniFile(languageFile(c.File)).ReadString(c.Section, c.Key, "").toStdString(), c.Value)
         << c.File << " [" << c.Section << "] " << c.Key;
   }

@@ -21,7 +21,8 @@ QSet<QString> keysOf(const QString &path) {
   for (const QString &s : sections) {
     StringList k;
     ini.ReadSection(s, k);
-    for (const QString &key : k) keys.insert((s + QLatin1Char('/') + key).toLower());
+    for (const QString &key : k)
+      keys.insert((s + QLatin1Char('/') + key).toLower());
   }
   return keys;
 }
@@ -48,7 +49,8 @@ TEST_F(IniStore, FirstStartWritesEveryCatalogueKeyIntoItsFile) {
 
   QSet<QString> userKeys, machineKeys = {QStringLiteral("user/homedir"), QStringLiteral("pascal/writeprotection")};
   for (const TSettingDescriptor &d : SettingsCatalogue()) {
-    if (!(d.Flags & sfWritten)) continue;
+    if (!(d.Flags & sfWritten))
+      continue;
     // file paths live machine-wide in INI mode
     (d.Machine() || d.Type == TSettingType::P ? machineKeys : userKeys).insert(expectedKey(m, d));
   }
@@ -80,7 +82,8 @@ TEST_F(IniStore, FirstStartWritesEveryCatalogueKeyIntoItsFile) {
   EXPECT_TRUE(dialogs.questions.isEmpty());
   // The user's files hold paths and the file history: the user's alone, as the user's hive is;
   // the machine INI stays readable for everyone.
-  const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  const auto others =
+      QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   for (const char *name : {"VelUser.ini", "VelPascalCol.ini", "VelHTMLCol.ini"})
     EXPECT_EQ(QFile::permissions(box.home + QLatin1String(name)) & others, QFileDevice::Permissions()) << name;
   EXPECT_NE(QFile::permissions(machine) & QFileDevice::ReadOther, QFileDevice::Permissions());

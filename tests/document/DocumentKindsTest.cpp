@@ -11,8 +11,11 @@ TDocumentKinds SampleKinds() {
   TDocumentKinds kinds;
   kinds.Register({TFFormular::TagEditor, QStringLiteral("%E%"), {}, nullptr, true});
   kinds.Register({TFFormular::TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml")}, nullptr, false});
-  kinds.Register({TFFormular::TagStructogram, QStringLiteral("%S%"),
-                  {QStringLiteral(".jsg"), QStringLiteral(".nsd")}, nullptr, false});
+  kinds.Register({TFFormular::TagStructogram,
+                  QStringLiteral("%S%"),
+                  {QStringLiteral(".jsg"), QStringLiteral(".nsd")},
+                  nullptr,
+                  false});
   return kinds;
 }
 
@@ -52,7 +55,9 @@ TEST(DocumentKinds, LookupsByTagFormTypeAndExtension) {
 TEST(DocumentKinds, RegisteringATagAgainReplacesTheKind) {
   TDocumentKinds kinds = SampleKinds();
   int opened = 0;
-  kinds.Register({TFFormular::TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml2")},
+  kinds.Register({TFFormular::TagUML,
+                  QStringLiteral("%U%"),
+                  {QStringLiteral(".uml2")},
                   [&](const QString &, const QString &) -> TFFormular * {
                     ++opened;
                     return nullptr;

@@ -66,7 +66,7 @@ TEST_F(OpenDocumentsTest, EditorTextOfAPathComesFromItsSourceEditorOnly) {
       {"/p/a.pas", nullptr, true, "editor text"},
       {"/p/A.pas", nullptr, false, ""}, // file names are case-sensitive
       {"/p/c.pas", nullptr, false, ""},
-      {"/p/a.pas", other, true, "b text"}, // the given window wins over the path
+      {"/p/a.pas", other, true, "b text"},             // the given window wins over the path
       {"/p/a.pas", &host.window, true, "editor text"}, // no document: by path
   };
   for (const Case &c : cases) {

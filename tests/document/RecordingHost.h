@@ -30,7 +30,11 @@ public:
     if (active == f)
       active = nullptr;
   }
-  void DocumentClosed(TFFormular *f) override { calls << "closed"; docs.removeAll(f); active = nullptr; }
+  void DocumentClosed(TFFormular *f) override {
+    calls << "closed";
+    docs.removeAll(f);
+    active = nullptr;
+  }
   QList<TFFormular *> Documents() override { return docs; }
   TFFormular *ActiveDocument() override { return active; }
   void SetActiveDocument(TFFormular *f) override { active = f; }

@@ -51,8 +51,7 @@ protected:
   void Touch(const QString &path, int secondsLater) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(secondsLater),
-                              QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(secondsLater), QFileDevice::FileModificationTime));
   }
   // Runs the event loop until done, at most a while; false when it never was.
   static bool WaitFor(const std::function<bool()> &done, int ms = 20000) {
@@ -134,8 +133,8 @@ TEST_F(TextDocumentTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   EXPECT_EQ(d->Encoding, QStringLiteral("UTF-16"));
   EXPECT_EQ(d->LinebreakAsString(), QStringLiteral("Dos"));
   d->Save(false);
-  EXPECT_EQ(Read(d->Pathname), Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0,
-                                      'w', 0, 'o', 0, '\r', 0, '\n', 0}));
+  EXPECT_EQ(Read(d->Pathname),
+            Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0, 'w', 0, 'o', 0, '\r', 0, '\n', 0}));
   d->SetEncoding(QStringLiteral("ANSI/Mac"));
   d->Save(false);
   EXPECT_EQ(Read(d->Pathname), QByteArray("one\rtwo\r"));

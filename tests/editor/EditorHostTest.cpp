@@ -40,8 +40,8 @@ protected:
 
 TEST_F(EditorHostTest, SelectionAndHistoryEnableTheMainWindowsCommands) {
   TFEditForm *e = Open(QStringLiteral("a.pas"), "program a;\nbegin\nend.\n");
-  const TCommand selectionCommands[] = {TCommand::Cut, TCommand::Copy, TCommand::CopyRTF, TCommand::CopyHTML,
-                                        TCommand::CopyNumbered, TCommand::CopyRtfNumbered};
+  const TCommand selectionCommands[] = {TCommand::Cut,      TCommand::Copy,         TCommand::CopyRTF,
+                                        TCommand::CopyHTML, TCommand::CopyNumbered, TCommand::CopyRtfNumbered};
   struct Case {
     const char *what;
     bool select, edit;
@@ -68,7 +68,8 @@ TEST_F(EditorHostTest, TheEditedTextIsTheOpenDocumentTheParsersRead) {
   e->Editor->SetText(QStringLiteral("unit b2;\n"));
   e->SetModified(true);
   e->EditorStatusChange(scModified);
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("modified %1 1").arg(e->Number))) << host.calls.join(u',').toStdString();
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("modified %1 1").arg(e->Number)))
+      << host.calls.join(u',').toStdString();
 
   const QList<TOpenDocument> docs = OpenDocuments::All();
   ASSERT_EQ(docs.size(), 1);

@@ -56,7 +56,8 @@ public:
 // "text [line, image]" of a node and its children, one per line, indented by depth.
 void Describe(const QTreeWidgetItem *node, int depth, QStringList &out) {
   out << QString(depth * 2, u' ') + node->text(0) +
-             QStringLiteral(" [%1, %2]").arg(node->data(0, Outline::LineRole).toInt())
+             QStringLiteral(" [%1, %2]")
+                 .arg(node->data(0, Outline::LineRole).toInt())
                  .arg(node->data(0, Outline::ImageRole).toInt());
   for (int i = 0; i < node->childCount(); ++i)
     Describe(node->child(i), depth + 1, out);
@@ -299,12 +300,12 @@ TEST_F(EditorParseTest, OutlineNestsInnerClassesAndLeavesOutArrays) {
   add("TElsewhere", QStringLiteral("/other/file.pas"), 11);
   f->CreateTVFileStructure();
   EXPECT_EQ(Describe(*f->TVFileStructure), QStringList({
-                                                 "TOuter [3, 1]",
-                                                 "  x [4, 2]",
-                                                 "  TInner [6, 1]",
-                                                 "    TDeep [7, 1]",
-                                                 "TOther [9, 1]",
-                                             }));
+                                               "TOuter [3, 1]",
+                                               "  x [4, 2]",
+                                               "  TInner [6, 1]",
+                                               "    TDeep [7, 1]",
+                                               "TOther [9, 1]",
+                                           }));
 }
 
 TEST_F(EditorParseTest, TheSaveAsNameIsTheHeadingsNameOrTheFilesOwn) {
@@ -317,7 +318,8 @@ TEST_F(EditorParseTest, TheSaveAsNameIsTheHeadingsNameOrTheFilesOwn) {
     const char *proposed; // empty: the file's own path
   } cases[] = {
       {"Datei1.pas", "type\r\n  TKonto = class\r\n  end;\r\n\r\nbegin\r\nend.\r\n", ""},
-      {"Datei2.pas", "unit Datei2;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\nimplementation\r\nend.\r\n", ""},
+      {"Datei2.pas", "unit Datei2;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\nimplementation\r\nend.\r\n",
+       ""},
       {"Datei3.pas", "unit Konten;\r\ninterface\r\ntype\r\n  TKonto = class\r\n  end;\r\nimplementation\r\nend.\r\n",
        "Konten.pas"},
       {"Datei4.pas", "program Bank;\r\ntype\r\n  TKonto = class\r\n  end;\r\nbegin\r\nend.\r\n", "Bank.pas"},
@@ -467,10 +469,10 @@ TEST_F(EditorParseTest, StructuredIndentationMovesOnlyTheLinesTheModelAndTheBloc
   f->Editor->SetStructure(std::move(blocks));
   f->SBStructureIndentClick();
   EXPECT_EQ(f->getLine(5), QStringLiteral("    TFoo = class"));       // the head at depth 2
-  EXPECT_EQ(f->getLine(7), QStringLiteral("      FCount: Integer;"));  // an attribute: depth 3
+  EXPECT_EQ(f->getLine(7), QStringLiteral("      FCount: Integer;")); // an attribute: depth 3
   EXPECT_EQ(f->getLine(6), QStringLiteral("  private"));              // the model knows no such line
   EXPECT_EQ(f->getLine(13), QStringLiteral("    end;"));
-  EXPECT_EQ(f->getLine(16), QStringLiteral("  public"));            // outside the block
+  EXPECT_EQ(f->getLine(16), QStringLiteral("  public")); // outside the block
   EXPECT_TRUE(f->GetModified());
   f->Editor->undo(); // one step undoes the whole command
   EXPECT_EQ(f->Editor->Text(), before);

@@ -78,23 +78,23 @@ TYPED_TEST_SUITE(LineOperationsTest, Buffers);
 
 // A unit with one class whose only section is public.
 const QStringList Konto = {
-    "unit u;",                                  // 1
-    "interface",                                // 2
-    "type",                                     // 3
-    "  TKonto = class",                         // 4
-    "  public",                                 // 5
-    "    Nummer: Integer;",                     // 6
-    "    constructor Create;",                  // 7
-    "    procedure Einzahlen(x: Integer);",     // 8
-    "  end;",                                   // 9
-    "implementation",                           // 10
-    "constructor TKonto.Create;",               // 11
-    "begin",                                    // 12
-    "end;",                                     // 13
-    "procedure TKonto.Einzahlen(x: Integer);",  // 14
-    "begin",                                    // 15
-    "end;",                                     // 16
-    "end.",                                     // 17
+    "unit u;",                                 // 1
+    "interface",                               // 2
+    "type",                                    // 3
+    "  TKonto = class",                        // 4
+    "  public",                                // 5
+    "    Nummer: Integer;",                    // 6
+    "    constructor Create;",                 // 7
+    "    procedure Einzahlen(x: Integer);",    // 8
+    "  end;",                                  // 9
+    "implementation",                          // 10
+    "constructor TKonto.Create;",              // 11
+    "begin",                                   // 12
+    "end;",                                    // 13
+    "procedure TKonto.Einzahlen(x: Integer);", // 14
+    "begin",                                   // 15
+    "end;",                                    // 16
+    "end.",                                    // 17
 };
 
 // Konto with lines inserted before the 0-based indexes given.
@@ -284,8 +284,8 @@ TYPED_TEST(LineOperationsTest, MoveBlockLeavesNoDoubleBlankLines) {
                                "procedure B;",   "begin", "end;",         "",      "end."};
   this->Set(methods);
   this->ops.MoveBlock(2, 4, 10, CRLF); // A down behind B
-  EXPECT_EQ(this->Lines(), QStringList({"implementation", "", "procedure B;", "begin", "end;", "",
-                                        "procedure A;", "begin", "end;", "", "end."}));
+  EXPECT_EQ(this->Lines(), QStringList({"implementation", "", "procedure B;", "begin", "end;", "", "procedure A;",
+                                        "begin", "end;", "", "end."}));
 
   this->ops.MoveBlock(6, 8, 2, CRLF); // and back up
   EXPECT_EQ(this->Lines(), methods);
@@ -357,8 +357,8 @@ TEST(EditorLineOperations, ACollapsedSecondFoldStaysCollapsed) {
   QsciLexerPascal lexer;
   text.editor.SetHighlighter(&lexer);
   text.editor.SetCodeFolding(true);
-  text.SetText(Joined({"procedure A;", "begin", "  x := 1;", "end;", "procedure B;", "begin",
-                       "  y := 2;", "end;", ""}));
+  text.SetText(
+      Joined({"procedure A;", "begin", "  x := 1;", "end;", "procedure B;", "begin", "  y := 2;", "end;", ""}));
   text.editor.CollapseFoldRange(1);
   ASSERT_TRUE(text.editor.FoldRangeCollapsed(1));
   EXPECT_FALSE(text.editor.FoldRangeCollapsed(0));

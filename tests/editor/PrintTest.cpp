@@ -130,7 +130,8 @@ TEST_F(PrintTest, ALargeFontAsksFirstAndNoPrintsNothing) {
   dialogs.AnswerMessage(mrNo);
   f->PrintAll(true);
   ASSERT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral(" 14 pt"))) << dialogs.questions.first().text.toStdString();
+  EXPECT_TRUE(dialogs.questions.first().text.contains(QStringLiteral(" 14 pt")))
+      << dialogs.questions.first().text.toStdString();
   EXPECT_FALSE(QFile::exists(pdf));
   dialogs.AnswerMessage(mrYes);
   f->PrintAll(true);
@@ -226,9 +227,9 @@ TEST_F(PrintTest, LongLinesWrapAtBlanksAndGoOnIndentedAsTheLine) {
     words << QStringLiteral("development%1").arg(i);
   const QString indentation = QStringLiteral("      ");
   const QString longWord(150, u'x');
-  ConfigSandbox::Write(box.home + QStringLiteral("Long.pas"),
-                       QStringLiteral("begin\n") + indentation + words.join(u' ') + QStringLiteral("\n") +
-                           indentation + longWord + QStringLiteral("\nend.\n"));
+  ConfigSandbox::Write(box.home + QStringLiteral("Long.pas"), QStringLiteral("begin\n") + indentation +
+                                                                  words.join(u' ') + QStringLiteral("\n") +
+                                                                  indentation + longWord + QStringLiteral("\nend.\n"));
   form = std::make_unique<TFEditForm>();
   form->resize(600, 400);
   form->Open(box.home + QStringLiteral("Long.pas"), QString());

@@ -110,9 +110,9 @@ TEST(ConfirmReplace, StandsNextToTheMatch) {
   const struct {
     int x, y1, y2, left, top;
   } cases[] = {
-      {300, 610, 630, 300, 610 - frameH - 4},       // lower third: above the line, frame included
-      {300, 150, 170, 300, 174},                    // otherwise below it
-      {880, 150, 170, 900 - w, 174},                // kept inside on the right
+      {300, 610, 630, 300, 610 - frameH - 4}, // lower third: above the line, frame included
+      {300, 150, 170, 300, 174},              // otherwise below it
+      {880, 150, 170, 900 - w, 174},          // kept inside on the right
   };
   for (const auto &c : cases) {
     ask.PrepareShow(editor, c.x, c.y1, c.y2, QStringLiteral("Wort"));
@@ -257,7 +257,8 @@ TEST(SearchAbort, WidensForALongSearchText) {
   const int narrow = abort.width();
   abort.ShowWith(QString(60, u'w'));
   EXPECT_GT(abort.width(), narrow + 100);
-  EXPECT_GE(abort.BSearchAbort->width(), abort.BSearchAbort->fontMetrics().horizontalAdvance(abort.BSearchAbort->text()));
+  EXPECT_GE(abort.BSearchAbort->width(),
+            abort.BSearchAbort->fontMetrics().horizontalAdvance(abort.BSearchAbort->text()));
 }
 
 TEST(GrepResults, TreeCountsStatusAndOpening) {

@@ -61,8 +61,7 @@ protected:
   void Touch(const QString &path, int secondsLater) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(secondsLater),
-                              QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(secondsLater), QFileDevice::FileModificationTime));
   }
 };
 
@@ -102,8 +101,8 @@ TEST_F(EditFormTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   EXPECT_EQ(f->Document->Encoding, QStringLiteral("UTF-16"));
   EXPECT_EQ(f->StatusText(3), QStringLiteral(" UTF-16/Dos "));
   f->Save(false);
-  EXPECT_EQ(Read(f->Pathname), Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0,
-                                      'w', 0, 'o', 0, '\r', 0, '\n', 0}));
+  EXPECT_EQ(Read(f->Pathname),
+            Bytes({0xFF, 0xFE, 'o', 0, 'n', 0, 'e', 0, '\r', 0, '\n', 0, 't', 0, 'w', 0, 'o', 0, '\r', 0, '\n', 0}));
   f->SetEncoding(QStringLiteral("ANSI/Mac"));
   f->Save(false);
   EXPECT_EQ(Read(f->Pathname), QByteArray("one\rtwo\r"));
@@ -183,9 +182,9 @@ TEST_F(EditFormTest, StateStringRestoresPositionOptionsAndToggles) {
   EXPECT_TRUE(g->Editor->Options() & eoShowSpecialChars);
 
   const std::tuple<const char *, int, int> cases[] = {
-      {"O3", 3, 1},               // no parameter part: the digit after "O"
-      {"X1)Y5)", 0, 1},           // no "T": no position
-      {"Tx)X1)Y5)", 0, 1},        // a malformed number restores nothing
+      {"O3", 3, 1},        // no parameter part: the digit after "O"
+      {"X1)Y5)", 0, 1},    // no "T": no position
+      {"Tx)X1)Y5)", 0, 1}, // a malformed number restores nothing
       {"P%P%O2T1)X1)Y9)W0)M#)", 2, 9},
   };
   for (const auto &[s, option, line] : cases) {
@@ -251,7 +250,7 @@ TEST_F(EditFormTest, CommentToggleAndBookmarks) {
   EXPECT_TRUE(g->Editor->GetBookmark(9, x, y));
   EXPECT_EQ(y, 10);
   EXPECT_EQ(g->Editor->BookmarkOnLine(11), -1); // an eleventh is not set
-  g->SetDeleteBookmark(1, 3);                    // clears the bookmark on line 3
+  g->SetDeleteBookmark(1, 3);                   // clears the bookmark on line 3
   EXPECT_EQ(g->Editor->BookmarkOnLine(3), -1);
   g->Bookmark = 2;
   g->GotoBookmark(); // number 2 was on line 3 and is gone: number 3 on line 4

@@ -23,8 +23,8 @@ public:
   QStringList heard;
   explicit TRecorder(QsciScintilla &editor) : e(editor) {
     QObject::connect(&e, &Sci::SCN_MODIFIED, this,
-                     [this](int position, int type, const char *text, int length, int linesAdded, int line,
-                            int foldNow, int foldPrev, int token, int annotationLines) {
+                     [this](int position, int type, const char *text, int length, int linesAdded, int line, int foldNow,
+                            int foldPrev, int token, int annotationLines) {
                        // The undo history's own mark of where its actions start is not reported.
                        type &= ~Sci::SC_STARTACTION;
                        heard << QStringLiteral("modified %1 at %2 length %3 lines %4 (%5 %6 %7 %8 %9) text %10 | %11")
@@ -37,7 +37,8 @@ public:
                                     .arg(foldPrev)
                                     .arg(token)
                                     .arg(annotationLines)
-                                    .arg(text ? QString::fromLatin1(QByteArray(text, length).toHex()) : QStringLiteral("none"))
+                                    .arg(text ? QString::fromLatin1(QByteArray(text, length).toHex())
+                                              : QStringLiteral("none"))
                                     .arg(State());
                      });
     const QMetaMethod heardOne = staticMetaObject.method(staticMetaObject.indexOfMethod("HeardOne()"));
@@ -58,8 +59,7 @@ private:
   QsciScintilla &e;
 };
 
-template <class E>
-void Prepare(E &e, const QByteArray &text, bool autoIndent) {
+template <class E> void Prepare(E &e, const QByteArray &text, bool autoIndent) {
   e.resize(400, 300);
   e.setUtf8(true);
   e.setAutoIndent(autoIndent);
@@ -91,12 +91,13 @@ std::vector<TCase> Cases() {
   // A character, a line break of each kind and one that ends in CR, inserted at every position:
   // between CR and LF, after a CR, before an LF.
   for (const char *inserted : {"x", "\n", "\r", "\r\n", "y\r", "\nz"})
-    cases.push_back({"insert at every position", Breaks, [inserted](QsciScintilla &, const Send &send, const SendText &text) {
-                       for (long at = 0; at <= long(Breaks.size()); ++at) {
-                         text(Sci::SCI_INSERTTEXT, at, inserted);
-                         send(Sci::SCI_DELETERANGE, at, long(qstrlen(inserted)));
-                       }
-                     }});
+    cases.push_back(
+        {"insert at every position", Breaks, [inserted](QsciScintilla &, const Send &send, const SendText &text) {
+           for (long at = 0; at <= long(Breaks.size()); ++at) {
+             text(Sci::SCI_INSERTTEXT, at, inserted);
+             send(Sci::SCI_DELETERANGE, at, long(qstrlen(inserted)));
+           }
+         }});
   // Every byte and every pair of bytes deleted, one half of a CR LF among them; every deletion
   // taken back by an undo.
   for (long length : {1L, 2L, 5L})
@@ -106,14 +107,15 @@ std::vector<TCase> Cases() {
                          send(Sci::SCI_UNDO, 0, 0);
                        }
                      }});
-  cases.push_back({"a selection across lines replaced", Breaks, [](QsciScintilla &, const Send &send, const SendText &text) {
-                     send(Sci::SCI_SETSEL, 1, 9);
-                     text(Sci::SCI_REPLACESEL, 0, "one\r\ntwo");
-                     send(Sci::SCI_SETTARGETRANGE, 3, 12);
-                     text(Sci::SCI_REPLACETARGET, -1, "\n");
-                     send(Sci::SCI_SETSEL, 0, 4);
-                     text(Sci::SCI_REPLACESEL, 0, "");
-                   }});
+  cases.push_back(
+      {"a selection across lines replaced", Breaks, [](QsciScintilla &, const Send &send, const SendText &text) {
+         send(Sci::SCI_SETSEL, 1, 9);
+         text(Sci::SCI_REPLACESEL, 0, "one\r\ntwo");
+         send(Sci::SCI_SETTARGETRANGE, 3, 12);
+         text(Sci::SCI_REPLACETARGET, -1, "\n");
+         send(Sci::SCI_SETSEL, 0, 4);
+         text(Sci::SCI_REPLACESEL, 0, "");
+       }});
   // Grouped steps undone and redone, single steps, and back to the savepoint and away from it.
   cases.push_back({"undo and redo", Breaks, [](QsciScintilla &, const Send &send, const SendText &text) {
                      send(Sci::SCI_BEGINUNDOACTION, 0, 0);
@@ -163,7 +165,8 @@ std::vector<TCase> Cases() {
                    }});
   // Keys: characters, Enter with the new line indented, Backspace joining lines, Delete on a CR
   // LF, over a selection, undo and redo; the first key leaves the savepoint.
-  cases.push_back({"keys", QByteArray("  begin\r\n  end\n"), [](QsciScintilla &e, const Send &send, const SendText &) {
+  cases.push_back({"keys", QByteArray("  begin\r\n  end\n"),
+                   [](QsciScintilla &e, const Send &send, const SendText &) {
                      send(Sci::SCI_GOTOPOS, 7, 0);
                      QTest::keyClicks(&e, QStringLiteral("ab"));
                      QTest::keyClick(&e, Qt::Key_Return);
@@ -186,18 +189,18 @@ std::vector<TCase> Cases() {
                    },
                    true});
   // A change through the control's own message call is reported before the next message.
-  cases.push_back({"a change past the editor's calls", Breaks, [](QsciScintilla &e, const Send &send, const SendText &) {
-                     e.QsciScintillaBase::SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "between");
-                     send(Sci::SCI_GETLENGTH, 0, 0);
-                     e.QsciScintillaBase::SendScintilla(Sci::SCI_DELETERANGE, 0UL, 5L);
-                     e.QsciScintillaBase::SendScintilla(Sci::SCI_UNDO);
-                     send(Sci::SCI_GETLENGTH, 0, 0);
-                   }});
+  cases.push_back(
+      {"a change past the editor's calls", Breaks, [](QsciScintilla &e, const Send &send, const SendText &) {
+         e.QsciScintillaBase::SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "between");
+         send(Sci::SCI_GETLENGTH, 0, 0);
+         e.QsciScintillaBase::SendScintilla(Sci::SCI_DELETERANGE, 0UL, 5L);
+         e.QsciScintillaBase::SendScintilla(Sci::SCI_UNDO);
+         send(Sci::SCI_GETLENGTH, 0, 0);
+       }});
   return cases;
 }
 
-template <class E>
-QStringList Heard(const TCase &c) {
+template <class E> QStringList Heard(const TCase &c) {
   E e;
   Prepare(e, c.text, c.autoIndent);
   TRecorder recorder(e);

@@ -72,12 +72,12 @@ TEST(TSynEditExLongLines, AKeyAtTheEndOfAVeryLongLineCostsAFractionOfWhatTheBare
     bareKeys.push_back(TypeAndPaint(bare, char('a' + i)));
   }
   EXPECT_EQ(ours.Line(1), CodeLine(100000) + QStringLiteral("abcdefg"));
-  EXPECT_LT(Median(oursKeys), Median(bareKeys) / 3) << "ours " << Median(oursKeys) * 1000 << " ms, bare "
-                                                    << Median(bareKeys) * 1000 << " ms a key";
+  EXPECT_LT(Median(oursKeys), Median(bareKeys) / 3)
+      << "ours " << Median(oursKeys) * 1000 << " ms, bare " << Median(bareKeys) * 1000 << " ms a key";
 }
 
-// Pixels: a long line shows its characters as a short line with the same start shows them, in the editor's colours and font also after they change; letters with combining marks
-// included. The long line is edited before it is looked at.
+// Pixels: a long line shows its characters as a short line with the same start shows them, in the editor's colours and
+// font also after they change; letters with combining marks included. The long line is edited before it is looked at.
 TEST(TSynEditExLongLines, ALongLineLooksAsAShortLineWithTheSameCharacters) {
   TSynEditEx e;
   e.resize(700, 200);

@@ -135,7 +135,7 @@ TEST(TSynEditExLines, ReplaceTabsExpandsToTabStopsAndTouchesNothingWithoutTabs) 
 TEST(TSynEditExErrors, MarksFollowInsertedAndDeletedLines) {
   Editor ed;
   ed.e.SetText(QStringLiteral("l1\nl2\nl3\nl4\nl5\nl6\n"));
-  ed.e.setCompileError(QPoint(2, 6)); // line 5
+  ed.e.setCompileError(QPoint(2, 6));  // line 5
   ed.e.setCompileError(QPoint(-1, 3)); // line 2
   ed.e.setCursorPosition(2, 2);        // end of line 3
   ed.e.insert(QStringLiteral("\nnew\nnew"));
@@ -211,8 +211,9 @@ TEST(TSynEditExTokens, HoverHandlerWithoutHighlightKeepsTheTextCursor) {
   ed.e.OnMouseOverToken = [&](TSynEditEx *, const QString &, int, const QPoint &, const QPoint &,
                               const TTokenAttributes &, bool &highlight) { highlight = true; };
   QString clicked;
-  ed.e.OnTokenClick = [&](TSynEditEx *, const QPoint &, const QString &token, int,
-                          const TTokenAttributes &) { clicked = token; };
+  ed.e.OnTokenClick = [&](TSynEditEx *, const QPoint &, const QString &token, int, const TTokenAttributes &) {
+    clicked = token;
+  };
   QTest::mouseMove(ed.e.viewport(), p + QPoint(1, 0));
   QApplication::processEvents();
   EXPECT_TRUE(ed.e.TokenInfo().Active);
@@ -417,7 +418,8 @@ TEST(TSynEditExStyling, TheSelectedWordIsMarkedOnceTheStylingReachesTheView) {
   EXPECT_FALSE(far.e.SelectedWordHighlightedAt(line, 2));
   EXPECT_TRUE(far.e.SelectedWordHighlightedAt(line, 8));
   for (int l = line - 15; l <= line; ++l)
-    for (int i = far.e.Line(l).indexOf(QLatin1String("end")); i >= 0; i = far.e.Line(l).indexOf(QLatin1String("end"), i + 1))
+    for (int i = far.e.Line(l).indexOf(QLatin1String("end")); i >= 0;
+         i = far.e.Line(l).indexOf(QLatin1String("end"), i + 1))
       EXPECT_EQ(far.e.SelectedWordHighlightedAt(l, i), whole.e.SelectedWordHighlightedAt(l, i)) << l << ":" << i;
 }
 

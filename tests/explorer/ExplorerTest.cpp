@@ -37,12 +37,13 @@ protected:
     config->Init();
     SetDocumentHost(&host);
     host.window.resize(900, 600);
-    for (const char *f : {"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub/f.java", "g.pp", "h.lpr", "i.inc",
-                          "j.jsg", "k.jsd", "l.nsd", "m.jfm"})
+    for (const char *f : {"a.pas", "b.java", "c.uml", "d.txt", "e.zip", "sub/f.java", "g.pp", "h.lpr", "i.inc", "j.jsg",
+                          "k.jsd", "l.nsd", "m.jfm"})
       Touch(f);
   }
   void TearDown() override {
-    for (TFFormular *f : QList<TFFormular *>(host.docs)) delete f;
+    for (TFFormular *f : QList<TFFormular *>(host.docs))
+      delete f;
     SetDocumentHost(nullptr);
     delete config;
     qputenv("XDG_DATA_HOME", savedData);
@@ -63,8 +64,10 @@ protected:
   static QStringList Shown(TFExplorer *e) {
     QFileSystemModel *m = e->StShellListView->Model();
     const QModelIndex root = m->index(e->StShellListView->RootFolder());
-    for (int i = 0; i < 100 && m->canFetchMore(root); ++i) m->fetchMore(root);
-    for (int i = 0; i < 100 && m->rowCount(root) == 0; ++i) QTest::qWait(50);
+    for (int i = 0; i < 100 && m->canFetchMore(root); ++i)
+      m->fetchMore(root);
+    for (int i = 0; i < 100 && m->rowCount(root) == 0; ++i)
+      QTest::qWait(50);
     QTest::qWait(50);
     QStringList names;
     for (int r = 0; r < m->rowCount(root); ++r) {
@@ -95,13 +98,14 @@ TEST_F(ExplorerTest, FilterEntriesGiveTheirPatterns) {
       {"Alle Dateien (*.*)", "*.*"},
       {"Eigene", own},
   };
-  for (const auto &c : cases) EXPECT_EQ(TFExplorer::FilterOf(c.entry), c.filter) << c.entry;
+  for (const auto &c : cases)
+    EXPECT_EQ(TFExplorer::FilterOf(c.entry), c.filter) << c.entry;
   EXPECT_TRUE(entries.contains("Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)"));
 
   // The default shows the program's own documents: a folder of Pascal sources is not empty.
   TFExplorer *e = Open();
-  EXPECT_EQ(Shown(e), QStringList({"a.pas", "b.java", "c.uml", "d.txt", "g.pp", "h.lpr", "i.inc", "j.jsg",
-                                   "k.jsd", "l.nsd", "sub"}));
+  EXPECT_EQ(Shown(e), QStringList({"a.pas", "b.java", "c.uml", "d.txt", "g.pp", "h.lpr", "i.inc", "j.jsg", "k.jsd",
+                                   "l.nsd", "sub"}));
   e->CBFilter->setCurrentIndex(1);
   e->CBFilterSelect();
   EXPECT_EQ(Shown(e), QStringList({"a.pas", "g.pp", "h.lpr", "i.inc", "sub"}));
@@ -123,7 +127,8 @@ TEST_F(ExplorerTest, FilterNamesFollowTheLanguage) {
   config->WriteStringU("Options", "Language", english_ini);
   e->SetLanguage();
   QStringList english;
-  for (int i = 0; i < e->CBFilter->count(); ++i) english << e->CBFilter->itemText(i);
+  for (int i = 0; i < e->CBFilter->count(); ++i)
+    english << e->CBFilter->itemText(i);
   EXPECT_EQ(english.size(), 11);
   for (const char *name : {"Formular", "Projekt", "Textdatei", "Jar-Datei", "Alle Dateien"})
     EXPECT_FALSE(english.join('|').contains(QLatin1String(name))) << name;
@@ -298,7 +303,8 @@ QModelIndex ShownIndex(TFExplorer *e, const QString &path, int column) {
   const QModelIndex source = e->StShellListView->Model()->index(path);
   for (int r = 0; r < shown->rowCount(view->rootIndex()); ++r) {
     const QModelIndex i = shown->index(r, 0, view->rootIndex());
-    if (i.data().toString() == source.data().toString()) return shown->index(r, column, view->rootIndex());
+    if (i.data().toString() == source.data().toString())
+      return shown->index(r, column, view->rootIndex());
   }
   return {};
 }
@@ -319,8 +325,8 @@ TEST_F(ExplorerTest, SizesAndDatesFollowTheInterfaceLanguage) {
   }
   QDir().mkpath(world.prog + "languages");
   for (const char *name : {"english.ini", "pt-br.ini"})
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/" + name,
-                            world.prog + "languages/" + name));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VEL_FIXTURES) + "/../../languages/" + name, world.prog + "languages/" + name));
   const struct {
     QString language;
     const char *day, *size;
@@ -360,7 +366,8 @@ TEST_F(ExplorerTest, ColumnsFitWhatTheyShow) {
   for (const int width : {900, 420}) {
     host.window.resize(width, 500);
     e->resize(width, 460);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+      QApplication::processEvents();
     QTest::qWait(50);
     QHeaderView *header = view->header();
     for (const QString &path : {longName, files.filePath("a.pas"), files.filePath("sub")})

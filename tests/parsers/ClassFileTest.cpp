@@ -37,9 +37,9 @@ QByteArray ClassWith(const QByteArray &extraPool, int extraSlots, int fieldName 
   c.utf8("p/A").u1(7).u2(1).utf8("java/lang/Object").u1(7).u2(3).raw(extraPool);
   const int f = 5 + extraSlots, i = f + 1;
   c.utf8("f").utf8("I");
-  c.u2(0x0021).u2(2).u2(4).u2(0);                                   // flags, this, super, no interfaces
+  c.u2(0x0021).u2(2).u2(4).u2(0);                                                 // flags, this, super, no interfaces
   c.u2(1).u2(0x0002).u2(fieldName ? fieldName : f).u2(i).u2(1).u2(3).u4(2).u2(7); // one field, one attribute
-  c.u2(0).u2(0);                                                    // no methods, no attributes
+  c.u2(0).u2(0);                                                                  // no methods, no attributes
   return c.b;
 }
 
@@ -77,11 +77,11 @@ QString SimpleName(const QString &name) { return name.mid(std::max(name.lastInde
 
 TEST(ClassFile, ConstantPool) {
   Bytes extra;
-  extra.u1(5).u4(0x00000001).u4(0x00000002);      // 5: long, 6 stays empty
-  extra.u1(18).u2(0).u2(1).u1(15).u1(6).u2(2);    // 7, 8: invoke-dynamic, method handle
-  extra.u1(16).u2(1).u1(17).u2(0).u2(1);          // 9, 10: method type, dynamic constant
-  extra.u1(19).u2(1).u1(20).u2(1);                // 11, 12: module, package
-  extra.u1(3).u4(0xFFFFFFFE);                     // 13: int -2
+  extra.u1(5).u4(0x00000001).u4(0x00000002);   // 5: long, 6 stays empty
+  extra.u1(18).u2(0).u2(1).u1(15).u1(6).u2(2); // 7, 8: invoke-dynamic, method handle
+  extra.u1(16).u2(1).u1(17).u2(0).u2(1);       // 9, 10: method type, dynamic constant
+  extra.u1(19).u2(1).u1(20).u2(1);             // 11, 12: module, package
+  extra.u1(3).u4(0xFFFFFFFE);                  // 13: int -2
   const QByteArray bytes = ClassWith(extra.b, 9);
   const TClassFile cf(bytes);
   ASSERT_TRUE(cf.header);
@@ -198,7 +198,8 @@ TEST_F(CompiledClasses, ClassesWrittenByJavacRead) {
         "  protected static void take(int i, String[] all) { Supplier<String> s = () -> \"x\" + i; }\n"
         "  public void run() {}\n"
         "}\n");
-  const QString out = RunTool("javac", {"-d", dir.filePath("out"), dir.filePath("Base.java"), dir.filePath("Child.java")});
+  const QString out =
+      RunTool("javac", {"-d", dir.filePath("out"), dir.filePath("Base.java"), dir.filePath("Child.java")});
   const QString child = dir.filePath("out/Child.class");
   ASSERT_TRUE(QFile::exists(child)) << out.toStdString();
   TJavaSettings hidden;
@@ -305,7 +306,8 @@ TEST(ClassFileArchive, ModelMatchesJavap) {
         actualMembers.append(a->Name() + ": " + (a->TypeClassifier() ? a->TypeClassifier()->Name() : QString()));
       else if (auto *o = dynamic_cast<TOperation *>(f))
         actualMembers.append(o->OperationType() == otConstructor
-                                 ? SimpleName(o->Name()) + "/" + QString::number(o->Parameters().size()) + " constructor"
+                                 ? SimpleName(o->Name()) + "/" + QString::number(o->Parameters().size()) +
+                                       " constructor"
                                  : ParamCount(o));
     actualMembers.sort();
     expectedMembers.sort();
@@ -330,8 +332,7 @@ TEST(ClassFileArchive, ModelMatchesJavap) {
       const bool isInterface = h.captured(1) == QLatin1String("interface");
       EXPECT_EQ(dynamic_cast<TInterface *>(c) != nullptr, isInterface) << className.toStdString();
       if (auto *k = dynamic_cast<TClass *>(c)) {
-        EXPECT_EQ(k->Ancestor() ? k->Ancestor()->Name() : QString(), h.captured(3))
-            << className.toStdString();
+        EXPECT_EQ(k->Ancestor() ? k->Ancestor()->Name() : QString(), h.captured(3)) << className.toStdString();
         QStringList implemented;
         for (TModelEntity *i : k->Implements())
           implemented << i->Name();

@@ -35,8 +35,9 @@ TEST(ClassPath, CompleteClassnames) {
   classes.AddStrings(QStringList{"File=java.io.File", "Map=java.util.Map", "Map=java.io.Map", "Vector=p.Vector"});
   const QHash<QString, QString> cache{{"Cached", "x.Cached"}};
   const std::pair<QString, QString> rows[] = {
-      {"Cached", "x.Cached"},       {"List<String>", "java.awt.List<String>"}, {"Map", "java.util.Map"},
-      {"File[]", "java.io.File"},   {"Vector", "p.Vector"},                    {"Nothing", ""},
+      {"Cached", "x.Cached"},   {"List<String>", "java.awt.List<String>"},
+      {"Map", "java.util.Map"}, {"File[]", "java.io.File"},
+      {"Vector", "p.Vector"},   {"Nothing", ""},
   };
   for (const auto &[name, expected] : rows)
     EXPECT_EQ(TJavaSettings::getCompleteClassname(&cache, full, single, classes, name, "p"), expected)
@@ -60,13 +61,12 @@ protected:
     if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
       return false;
     QProcess p;
-    p.start(QStringLiteral("python3"),
-            QStringList{"-c",
-                        "import sys, zipfile\n"
-                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                        "  for n in sys.argv[2:]: z.writestr(n, 'bytes of ' + n)\n",
-                        dir.filePath(name)} +
-                entries);
+    p.start(QStringLiteral("python3"), QStringList{"-c",
+                                                   "import sys, zipfile\n"
+                                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                   "  for n in sys.argv[2:]: z.writestr(n, 'bytes of ' + n)\n",
+                                                   dir.filePath(name)} +
+                                           entries);
     p.waitForFinished(30000);
     return QFile::exists(dir.filePath(name));
   }

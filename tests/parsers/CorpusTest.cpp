@@ -79,12 +79,12 @@ private:
 };
 
 bool IsOwnErrorText(const QString &message) {
-  for (const char *text : {": Unerwartetes Symbol im ", ": Programmblöcke zu tief verschachtelt",
-                           ": Ungültiges Attribut:", "Delphi-Scanner: Unhandled parser state character:",
-                           "Ungültige Typumwandlung", ": benutzte Units zu tief verschachtelt",
-                           ": Typen zu tief verschachtelt", ": Das Lesen endete vor dem Ende der Unit bei: ",
-                           " ist bis zum Ende des Textes nicht abgeschlossen",
-                           ": Die Parameterliste ist nicht geschlossen vor: "})
+  for (const char *text :
+       {": Unerwartetes Symbol im ", ": Programmblöcke zu tief verschachtelt",
+        ": Ungültiges Attribut:", "Delphi-Scanner: Unhandled parser state character:", "Ungültige Typumwandlung",
+        ": benutzte Units zu tief verschachtelt", ": Typen zu tief verschachtelt",
+        ": Das Lesen endete vor dem Ende der Unit bei: ", " ist bis zum Ende des Textes nicht abgeschlossen",
+        ": Die Parameterliste ist nicht geschlossen vor: "})
     if (message.contains(QString::fromUtf8(text)))
       return true;
   return false;
@@ -215,7 +215,8 @@ TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
         heading += lines[l - 1] + QLatin1Char(' ');
       const QRegularExpression declares(QStringLiteral("\\b(class|interface)\\s+") + simple + QStringLiteral("\\b"));
       if (!heading.contains(declares))
-        problems << file + QStringLiteral(":") + QString::number(c->LineS()) + QStringLiteral(" does not declare ") + c->Name();
+        problems << file + QStringLiteral(":") + QString::number(c->LineS()) + QStringLiteral(" does not declare ") +
+                        c->Name();
     }
   }
   for (const ScriptedDialogs::Question &q : dialogs.questions)
@@ -233,5 +234,6 @@ TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
   EXPECT_TRUE(dialogs.questions.isEmpty());
   ASSERT_TRUE(Find(model, QStringLiteral("java.util.Vector<E>")));
   ASSERT_TRUE(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor());
-  EXPECT_EQ(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor()->Pathname, dir.filePath(folder + "AbstractList.java"));
+  EXPECT_EQ(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor()->Pathname,
+            dir.filePath(folder + "AbstractList.java"));
 }

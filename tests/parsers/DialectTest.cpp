@@ -37,7 +37,8 @@ QString Summary(TObjectModel &model) {
       if (dynamic_cast<TProperty *>(f)) {
         m += QStringLiteral("property ") + f->Name();
       } else if (auto *a = dynamic_cast<TAttribute *>(f)) {
-        m += a->Name() + QStringLiteral(": ") + (a->TypeClassifier() ? a->TypeClassifier()->GetShortType() : QStringLiteral("?"));
+        m += a->Name() + QStringLiteral(": ") +
+             (a->TypeClassifier() ? a->TypeClassifier()->GetShortType() : QStringLiteral("?"));
       } else if (auto *o = dynamic_cast<TOperation *>(f)) {
         m += o->Name() + QStringLiteral("()");
         if (o->IsAbstract())
@@ -79,16 +80,21 @@ void ExpectSummaries(const Row *begin, const Row *end) {
 
 TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
   const Row rows[] = {
-      {"dotted unit name", QStringLiteral("unit Generics.MemoryExpanders;\ninterface\ntype TA = class end;\nimplementation\nend."),
+      {"dotted unit name",
+       QStringLiteral("unit Generics.MemoryExpanders;\ninterface\ntype TA = class end;\nimplementation\nend."),
        "class TA {}"},
-      {"dotted program name", QStringLiteral("program testrunner.rtl;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+      {"dotted program name", QStringLiteral("program testrunner.rtl;\ntype TA = class end;\nbegin\nend."),
+       "class TA {}"},
       {"program without heading",
-       QStringLiteral("{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
-                      "begin\nend."),
+       QStringLiteral(
+           "{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
+           "begin\nend."),
        "class TA {M() body}"},
-      {"program without heading or uses clause", QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
+      {"program without heading or uses clause",
+       QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
        "class hashlli {hash()}"},
-      {"interface part only (Mac Pascal)", QStringLiteral("unit U;\ninterface\ntype TA = class end;\nend."), "class TA {}"},
+      {"interface part only (Mac Pascal)", QStringLiteral("unit U;\ninterface\ntype TA = class end;\nend."),
+       "class TA {}"},
       {"directives of headings",
        Unit("function F: Integer; external 'lib' name 'f';\n"
             "procedure P(a: Integer); cdecl; external;\n"
@@ -100,11 +106,13 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
             "procedure Y; stdcall; public name 'y'; alias: 'z';\n"
             "type TA = class end;"),
        "class TA {}"},
-      {"operators", Unit("operator + (const a, b: TV) r: TV;\noperator := (x: Real) z: TV; inline;\ntype TA = class end;",
-                         "operator + (const a, b: TV) r: TV;\nbegin\nend;"),
+      {"operators",
+       Unit("operator + (const a, b: TV) r: TV;\noperator := (x: Real) z: TV; inline;\ntype TA = class end;",
+            "operator + (const a, b: TV) r: TV;\nbegin\nend;"),
        "class TA {}"},
-      {"generic routines", Unit("generic function RandomFrom<T>(const a: array of T): T;\ntype TA = class end;",
-                                "generic function RandomFrom<T>(const a: array of T): T;\nbegin\nend;"),
+      {"generic routines",
+       Unit("generic function RandomFrom<T>(const a: array of T): T;\ntype TA = class end;",
+            "generic function RandomFrom<T>(const a: array of T): T;\nbegin\nend;"),
        "class TA {}"},
       {"variables bound by name and typed constants",
        Unit("var\n  x: Integer; cvar; external;\n  y: Integer; public name 'y';\n  p: function: Integer; cdecl = nil;\n"
@@ -112,12 +120,14 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
             "threadvar t: Integer;\nconst c: DWord = 1; public name 'c';\n"
             "property errno: cint read GetErrno write SetErrno;\ntype TA = class end;"),
        "class TA {}"},
-      {"directive after a type", Unit("type\n  PFarByte = ^Byte; far;\n  TA = class end;"), "type PFarByte; class TA {}"},
+      {"directive after a type", Unit("type\n  PFarByte = ^Byte; far;\n  TA = class end;"),
+       "type PFarByte; class TA {}"},
       {"routines whose body is elsewhere",
-       Unit("type TA = class procedure M; end;",
-            "procedure P; external name 'p';\nprocedure Q; [external name 'q'];\nfunction S: LongInt; syscall Base 30;\n"
-            "procedure F; forward;\nprocedure R; assembler; nostackframe;\nasm\nend ['eax'];\n"
-            "procedure TA.M; inline;\nbegin\nend;\nprocedure F;\nbegin\nend;"),
+       Unit(
+           "type TA = class procedure M; end;",
+           "procedure P; external name 'p';\nprocedure Q; [external name 'q'];\nfunction S: LongInt; syscall Base 30;\n"
+           "procedure F; forward;\nprocedure R; assembler; nostackframe;\nasm\nend ['eax'];\n"
+           "procedure TA.M; inline;\nbegin\nend;\nprocedure F;\nbegin\nend;"),
        "class TA {M() body}"},
   };
   ExpectSummaries(std::begin(rows), std::end(rows));
@@ -164,14 +174,16 @@ TEST(PascalDialects, ClassDeclarations) {
             "  [Weak] FOwner: TObject;\n"
             "end;"),
        "class TA {static property Count, property P, property Q, FOwner: TObject}"},
-      {"class operators", Unit("type TA = class class operator Add(a, b: TA): TA; operator Implicit(x: Integer): TA; end;"),
+      {"class operators",
+       Unit("type TA = class class operator Add(a, b: TA): TA; operator Implicit(x: Integer): TA; end;"),
        "class TA {Add(), Implicit()}"},
       {"object types",
        Unit("type\n  TBase = object end;\n  TView = packed object(TBase)\n    x: Integer;\n    constructor Init;\n"
             "    destructor Done; virtual;\n    procedure Draw; virtual; abstract;\n  end;"),
        "class TBase {}; class TView : TBase {x: Integer, Init(), Done(), Draw() abstract}"},
       {"class modifiers",
-       Unit("type\n  TA = class abstract end;\n  TB = class sealed(TA) end;\n  THelper = class helper for TStream procedure Foo; end;\n"
+       Unit("type\n  TA = class abstract end;\n  TB = class sealed(TA) end;\n  THelper = class helper for TStream "
+            "procedure Foo; end;\n"
             "  THelper2 = class helper(THelper) for TStream end;"),
        "class TA abstract {}; class TB : TA sealed {}; class THelper {Foo()}; class THelper2 : THelper {}"},
       {"external classes",
@@ -180,7 +192,8 @@ TEST(PascalDialects, ClassDeclarations) {
             "  JLIterable = interface external 'java.lang' name 'Iterable';\n  TA = class end;"),
        "class JLObject {}; class JLString : JLObject {length()}; interface JLIterable {}; class TA {}"},
       {"generic types",
-       Unit("type\n  TEnumerable<T> = class end;\n  TList<T: class; U> = class(TEnumerable<T>) procedure Add(x: T); end;\n"
+       Unit("type\n  TEnumerable<T> = class end;\n  TList<T: class; U> = class(TEnumerable<T>) procedure Add(x: T); "
+            "end;\n"
             "  generic TStack<T>=class end;\n  TIntStack = class(specialize TStack<Integer>) end;\n"
             "  TOther = class(Classes.TComponent) end;",
             "procedure TList<T, U>.Add(x: T);\nbegin\nend;"),
@@ -197,7 +210,8 @@ TEST(PascalDialects, ClassDeclarations) {
             "  x: Integer;\n"
             "end;"),
        "class TA : TObject {Q(), x: Integer}"},
-      {"interface with its GUID at the word", Unit("type IA = interface['{757a7d9f-919a-4118-99d7-dbb208c8cc66}'] function F: Integer; stdcall; end;"),
+      {"interface with its GUID at the word",
+       Unit("type IA = interface['{757a7d9f-919a-4118-99d7-dbb208c8cc66}'] function F: Integer; stdcall; end;"),
        "interface IA {F()}"},
   };
   ExpectSummaries(std::begin(rows), std::end(rows));
@@ -245,14 +259,15 @@ TEST(PascalDialects, FreePascalGenericsExpanders) {
     GTEST_SKIP() << "the Free Pascal sources are not installed";
   TObjectModel model;
   ParseText(model, QString::fromUtf8(f.readAll()), path);
-  EXPECT_EQ(Summary(model).toStdString(),
-            "class TProbeSequence {}; class TLinearProbing : TProbeSequence {Probe() body}; "
-            "class TQuadraticProbing : TProbeSequence {Probe() body}; class TDoubleHashing : TProbeSequence {Probe() body}; "
-            "class TCuckooHashingCfg {LoadFactor() body}; class TStdCuckooHashingCfg : TCuckooHashingCfg {}; "
-            "class TDeamortizedCuckooHashingCfg : TCuckooHashingCfg {}; type TDeamortizedCuckooHashingCfg_D2; "
-            "class TDeamortizedCuckooHashingCfg_D4 : TDeamortizedCuckooHashingCfg {LoadFactor() body}; "
-            "class TDeamortizedCuckooHashingCfg_D6 : TDeamortizedCuckooHashingCfg {LoadFactor() body}; "
-            "class TL5CuckooHashingCfg : TCuckooHashingCfg {}");
+  EXPECT_EQ(
+      Summary(model).toStdString(),
+      "class TProbeSequence {}; class TLinearProbing : TProbeSequence {Probe() body}; "
+      "class TQuadraticProbing : TProbeSequence {Probe() body}; class TDoubleHashing : TProbeSequence {Probe() body}; "
+      "class TCuckooHashingCfg {LoadFactor() body}; class TStdCuckooHashingCfg : TCuckooHashingCfg {}; "
+      "class TDeamortizedCuckooHashingCfg : TCuckooHashingCfg {}; type TDeamortizedCuckooHashingCfg_D2; "
+      "class TDeamortizedCuckooHashingCfg_D4 : TDeamortizedCuckooHashingCfg {LoadFactor() body}; "
+      "class TDeamortizedCuckooHashingCfg_D6 : TDeamortizedCuckooHashingCfg {LoadFactor() body}; "
+      "class TL5CuckooHashingCfg : TCuckooHashingCfg {}");
   TClass *d4 = Find(model, QStringLiteral("TDeamortizedCuckooHashingCfg_D4"));
   ASSERT_TRUE(d4);
   EXPECT_EQ(d4->LineS(), 158);
@@ -273,8 +288,8 @@ QString Headings(TObjectModel &model) {
           TClassifier *t = static_cast<TParameter *>(p)->TypeClassifier();
           parameters << p->Name() + QStringLiteral(": ") + (t ? t->GetShortType() : QStringLiteral("?"));
         }
-        QString h = e->Name() + QLatin1Char('.') + o->Name() + QLatin1Char('(') + parameters.join(QStringLiteral(", ")) +
-                    QLatin1Char(')');
+        QString h = e->Name() + QLatin1Char('.') + o->Name() + QLatin1Char('(') +
+                    parameters.join(QStringLiteral(", ")) + QLatin1Char(')');
         if (o->ReturnValue())
           h += QStringLiteral(": ") + o->ReturnValue()->GetShortType();
         out << h;
@@ -339,15 +354,19 @@ TEST(PascalDialects, ParameterAttributesGenericHeadingsAndEscapedNames) {
 TEST(PascalDialects, HintsAfterTheUnitName) {
   const Row rows[] = {
       {"deprecated with a text",
-       QStringLiteral("unit X deprecated 'use Y';\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
-      {"platform", QStringLiteral("unit X platform;\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
+       QStringLiteral("unit X deprecated 'use Y';\ninterface\ntype TA = class end;\nimplementation\nend."),
+       "class TA {}"},
+      {"platform", QStringLiteral("unit X platform;\ninterface\ntype TA = class end;\nimplementation\nend."),
+       "class TA {}"},
       {"experimental", QStringLiteral("unit X experimental;\ninterface\ntype TA = class end;\nimplementation\nend."),
        "class TA {}"},
       {"library and platform",
-       QStringLiteral("unit X library platform;\ninterface\ntype TA = class end;\nimplementation\nend."), "class TA {}"},
+       QStringLiteral("unit X library platform;\ninterface\ntype TA = class end;\nimplementation\nend."),
+       "class TA {}"},
       {"a program's parameters", QStringLiteral("program P(input, output);\ntype TA = class end;\nbegin\nend."),
        "class TA {}"},
-      {"a deprecated program", QStringLiteral("program P deprecated;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+      {"a deprecated program", QStringLiteral("program P deprecated;\ntype TA = class end;\nbegin\nend."),
+       "class TA {}"},
   };
   ExpectSummaries(std::begin(rows), std::end(rows));
 }
@@ -359,7 +378,8 @@ TEST(PascalDialects, LabelsOfTheImplementationPart) {
       {"one label", QStringLiteral("unit X;\ninterface\nimplementation\nlabel\n  L1;\ntype TB = class end;\nend."),
        "class TB {}"},
       {"labels and numbers",
-       QStringLiteral("unit X;\ninterface\nimplementation\nlabel L1, 10, L2;\nconst C = 1;\ntype TB = class end;\nend."),
+       QStringLiteral(
+           "unit X;\ninterface\nimplementation\nlabel L1, 10, L2;\nconst C = 1;\ntype TB = class end;\nend."),
        "class TB {}"},
   };
   ExpectSummaries(std::begin(rows), std::end(rows));

@@ -155,22 +155,46 @@ TEST_F(ImportTest, LocateFileFindsWhatAskingEveryFolderInTurnFinds) {
   // A folder that can be passed through but not listed (not so for the super-user).
   Write(QStringLiteral("p7/x.pas"), "x");
   QFile::setPermissions(dir.filePath(QStringLiteral("p7")), QFileDevice::ExeOwner | QFileDevice::WriteOwner);
-  const QStringList folders = {QStringLiteral("p1"), QStringLiteral("missing"), QStringLiteral("p4"),
-                               QStringLiteral("p5"), QStringLiteral("p4/java"), QStringLiteral("p7"),
-                               QStringLiteral("p3"), QStringLiteral("p6"), QStringLiteral("p6/sub"),
-                               QStringLiteral("p2/java"), QStringLiteral("p5/java/../../p3/Java"),
-                               QStringLiteral("p1//java/./util"), QStringLiteral("p2")};
-  const QStringList names = {
-      QStringLiteral("java/util/Map.java"), QStringLiteral("java/util/List.java"),
-      QStringLiteral("java/util/Set.java"), QStringLiteral("Java/util/Set.java"),
-      QStringLiteral("x.pas"), QStringLiteral("X.pas"), QStringLiteral("y.pas"), QStringLiteral("q.pas"),
-      QStringLiteral("java"), QStringLiteral("java/util"), QStringLiteral("util/Map.java"),
-      QStringLiteral("util/Set.java"), QStringLiteral("Map.java"), QStringLiteral("gone/x.pas"),
-      QStringLiteral("gone"), QStringLiteral("../p2/java/util/List.java"), QStringLiteral("./x.pas"),
-      QStringLiteral("java//util/Map.java"), QStringLiteral("java/./util/List.java"),
-      QStringLiteral("java/../java/util/List.java"), QStringLiteral("sub/deeper/z.pas"),
-      QStringLiteral("deeper/z.pas"), QStringLiteral("deeper/../q.pas"), QStringLiteral("nowhere.pas"),
-      QStringLiteral("nowhere/x.pas"), QStringLiteral("x.pas/"), QStringLiteral("java/util/")};
+  const QStringList folders = {QStringLiteral("p1"),
+                               QStringLiteral("missing"),
+                               QStringLiteral("p4"),
+                               QStringLiteral("p5"),
+                               QStringLiteral("p4/java"),
+                               QStringLiteral("p7"),
+                               QStringLiteral("p3"),
+                               QStringLiteral("p6"),
+                               QStringLiteral("p6/sub"),
+                               QStringLiteral("p2/java"),
+                               QStringLiteral("p5/java/../../p3/Java"),
+                               QStringLiteral("p1//java/./util"),
+                               QStringLiteral("p2")};
+  const QStringList names = {QStringLiteral("java/util/Map.java"),
+                             QStringLiteral("java/util/List.java"),
+                             QStringLiteral("java/util/Set.java"),
+                             QStringLiteral("Java/util/Set.java"),
+                             QStringLiteral("x.pas"),
+                             QStringLiteral("X.pas"),
+                             QStringLiteral("y.pas"),
+                             QStringLiteral("q.pas"),
+                             QStringLiteral("java"),
+                             QStringLiteral("java/util"),
+                             QStringLiteral("util/Map.java"),
+                             QStringLiteral("util/Set.java"),
+                             QStringLiteral("Map.java"),
+                             QStringLiteral("gone/x.pas"),
+                             QStringLiteral("gone"),
+                             QStringLiteral("../p2/java/util/List.java"),
+                             QStringLiteral("./x.pas"),
+                             QStringLiteral("java//util/Map.java"),
+                             QStringLiteral("java/./util/List.java"),
+                             QStringLiteral("java/../java/util/List.java"),
+                             QStringLiteral("sub/deeper/z.pas"),
+                             QStringLiteral("deeper/z.pas"),
+                             QStringLiteral("deeper/../q.pas"),
+                             QStringLiteral("nowhere.pas"),
+                             QStringLiteral("nowhere/x.pas"),
+                             QStringLiteral("x.pas/"),
+                             QStringLiteral("java/util/")};
   const auto compare = [&](TFileProvider &p, const char *when) {
     for (const QString &name : names)
       EXPECT_EQ(p.LocateFile(name), FirstAlongThePath(p, name)) << when << ": " << qPrintable(name);
@@ -195,8 +219,8 @@ TEST_F(ImportTest, LocateFileFindsWhatAskingEveryFolderInTurnFinds) {
     later.AddSearchPath(dir.filePath(f));
   compare(later, "after changes");
   compare(p, "after changes, the earlier provider");
-  QFile::setPermissions(dir.filePath(QStringLiteral("p7")), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                                QFileDevice::WriteOwner);
+  QFile::setPermissions(dir.filePath(QStringLiteral("p7")),
+                        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
@@ -205,9 +229,16 @@ TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
     QByteArray bytes;
     QString text;
   } rows[] = {
-      {"utf8bom.pas", QByteArray("\xEF\xBB\xBF" "a\xC3\xA4\nb"), QStringLiteral("a\u00E4\r\nb\r\n")},
+      {"utf8bom.pas",
+       QByteArray("\xEF\xBB\xBF"
+                  "a\xC3\xA4\nb"),
+       QStringLiteral("a\u00E4\r\nb\r\n")},
       {"utf8.pas", QByteArray("\xC3\xA4\r"), QStringLiteral("\u00E4\r\n")},
-      {"utf16.pas", QByteArray("\xFF\xFE" "a\0\xE4\0", 6), QStringLiteral("a\u00E4\r\n")},
+      {"utf16.pas",
+       QByteArray("\xFF\xFE"
+                  "a\0\xE4\0",
+                  6),
+       QStringLiteral("a\u00E4\r\n")},
       {"ansi.pas", QByteArray("\xE4\x80\r\n"), QStringLiteral("\u00E4\u20AC\r\n")},
       {"empty.pas", QByteArray(), QString()},
   };
@@ -227,8 +258,14 @@ TEST_F(ImportTest, LoadStreamDecodesAsTheEditorDoes) {
 
 TEST(TextStreams, EveryLineEndsWithCRLF) {
   const std::pair<QByteArray, QString> rows[] = {
-      {"", ""},           {"a", "a\r\n"},         {"a\n", "a\r\n"},           {"a\r\nb", "a\r\nb\r\n"},
-      {"\n\n", "\r\n\r\n"}, {"a\rb\nc", "a\r\nb\r\nc\r\n"}, {"a\r", "a\r\n"}, {"a\r\r\nb\n\rc", "a\r\n\r\nb\r\n\r\nc\r\n"},
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\n", "a\r\n"},
+      {"a\r\nb", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\rb\nc", "a\r\nb\r\nc\r\n"},
+      {"a\r", "a\r\n"},
+      {"a\r\r\nb\n\rc", "a\r\n\r\nb\r\n\r\nc\r\n"},
       {"\xE4\rx", "\u00E4\r\nx\r\n"},
   };
   for (const auto &[bytes, text] : rows) {
@@ -317,7 +354,8 @@ TEST_F(ImportTest, BuildModelFromFilesUnderOneLock) {
 
 TEST_F(ImportTest, ParseErrorsAreShownAndTheImportGoesOn) {
   const QString bad = Write(QStringLiteral("bad.pas"), "unit bad; interface type TX = class y; end;");
-  const QString good = Write(QStringLiteral("good.pas"), "unit good; interface type TG = class end; implementation end.");
+  const QString good =
+      Write(QStringLiteral("good.pas"), "unit good; interface type TG = class end; implementation end.");
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrOk);
   TObjectModel model;
@@ -372,17 +410,17 @@ TEST_F(ImportTest, TheSameClassInTwoFilesStaysTheFirstFilesOwn) {
 // field types, forward declarations and method bodies reach it, not the other unit's class. A
 // third unit that names it with its unit reaches it too.
 TEST_F(ImportTest, AClassBesideAnotherOfItsNameIsTheOneItsOwnUnitMeans) {
-  const QString a = Write(QStringLiteral("cfga.pas"),
-                          "unit cfga;\ninterface\ntype\n  TConfig = class\n    FName: string;\n  end;\n"
-                          "implementation\nend.\n");
+  const QString a =
+      Write(QStringLiteral("cfga.pas"), "unit cfga;\ninterface\ntype\n  TConfig = class\n    FName: string;\n  end;\n"
+                                        "implementation\nend.\n");
   const QString b = Write(QStringLiteral("cfgb.pas"),
                           "unit cfgb;\ninterface\ntype\n  TConfig = class;\n  TUser = class\n    FConfig: TConfig;\n"
                           "  end;\n  TConfig = class\n    FPath: string;\n    procedure Save;\n  end;\n"
                           "  TOwnConfig = class(TConfig)\n  end;\nimplementation\nprocedure TConfig.Save;\n"
                           "begin\nend;\nend.\n");
-  const QString c = Write(QStringLiteral("user.pas"),
-                          "unit user;\ninterface\nuses cfga, cfgb;\ntype\n  TApp = class(cfgb.TConfig)\n"
-                          "    FOld: cfga.TConfig;\n  end;\nimplementation\nend.\n");
+  const QString c =
+      Write(QStringLiteral("user.pas"), "unit user;\ninterface\nuses cfga, cfgb;\ntype\n  TApp = class(cfgb.TConfig)\n"
+                                        "    FOld: cfga.TConfig;\n  end;\nimplementation\nend.\n");
   TObjectModel model;
   TDelphiImporter importer(&model, new TFileProvider);
   importer.BuildModelFrom(QStringList{a, b, c});

@@ -59,8 +59,10 @@ TEST(JavaParser, PackageAndImports) {
   } rows[] = {
       {"class A {}", 1, {}, {"java.lang."}},
       {"package p;\nclass A {}", 2, {}, {"java.lang."}},
-      {"package p;\n\n\nimport java.util.List;\nimport java.io.*;\nimport static org.junit.Assert.*;\nclass A {}", 4,
-       {"List=java.util"}, {"java.io.", "org.junit.Assert.", "java.lang."}},
+      {"package p;\n\n\nimport java.util.List;\nimport java.io.*;\nimport static org.junit.Assert.*;\nclass A {}",
+       4,
+       {"List=java.util"},
+       {"java.io.", "org.junit.Assert.", "java.lang."}},
       {"import a.X;\nimport b.X;\nclass A {}", 1, {"X=b"}, {"java.lang."}},
   };
   for (const Row &r : rows) {
@@ -98,22 +100,24 @@ TEST(JavaParser, TheUnitTakesEachImportOnceWhateverItsCase) {
 
 TEST(JavaParser, ClassesAndMembers) {
   TObjectModel model;
-  ParseJava(model, "package p;\n"
-                   "/** A box */\n"
-                   "public abstract class Box<T> extends Base implements Comparable<Box>, Cloneable {\n"
-                   "  int a[], b;\n"
-                   "  private static final String NAME = \"x, y\", OTHER;\n"
-                   "  protected Box(int n) { }\n"
-                   "  abstract T get(int i, String... rest);\n"
-                   "  public <R> void put(final java.util.Map<String, R> m) throws Exception { }\n"
-                   "  @Override public String toString() { return \"\"; }\n"
-                   "  static void types(Class<?>... ptypes) { }\n"
-                   "  void grid(java.util.List<Class<?>>... lists) { }\n"
-                   "  static class Inner { Inner() {} void run() {} }\n"
-                   "  enum Color { RED, GREEN; void paint() {} }\n"
-                   "  private record Pair(int x, int y) implements Cloneable { int sum() { int record = x; return record + y; } }\n"
-                   "  int after;\n"
-                   "}\n");
+  ParseJava(
+      model,
+      "package p;\n"
+      "/** A box */\n"
+      "public abstract class Box<T> extends Base implements Comparable<Box>, Cloneable {\n"
+      "  int a[], b;\n"
+      "  private static final String NAME = \"x, y\", OTHER;\n"
+      "  protected Box(int n) { }\n"
+      "  abstract T get(int i, String... rest);\n"
+      "  public <R> void put(final java.util.Map<String, R> m) throws Exception { }\n"
+      "  @Override public String toString() { return \"\"; }\n"
+      "  static void types(Class<?>... ptypes) { }\n"
+      "  void grid(java.util.List<Class<?>>... lists) { }\n"
+      "  static class Inner { Inner() {} void run() {} }\n"
+      "  enum Color { RED, GREEN; void paint() {} }\n"
+      "  private record Pair(int x, int y) implements Cloneable { int sum() { int record = x; return record + y; } }\n"
+      "  int after;\n"
+      "}\n");
   auto *box = Find(model, "p.Box<T>");
   ASSERT_TRUE(box);
   EXPECT_EQ(box->aGeneric, QStringLiteral("T"));
@@ -255,20 +259,21 @@ TEST(JavaParser, JUnitTestClasses) {
 
 TEST(JavaParser, LocalsInMethodBodies) {
   TObjectModel model;
-  ParseJava(model, "class A {\n"
-                   "  int field;\n"
-                   "  static void s() { int a = 5, b; }\n"
-                   "  void m(java.util.List<String> names) {\n"
-                   "    for (String s : names) { field++; }\n"
-                   "    for (i = 0; i < n; i++) {}\n"
-                   "    for (java.util.Map.Entry<K, V> e : m.entrySet()) {}\n"
-                   "    try { x = y; foo(); } catch (IOException e) { }\n"
-                   "    Runnable r = () -> { int inLambda = 1; };\n"
-                   "    Object o = new Object() { void hidden() { Helper h = null; } };\n"
-                   "    class Local { void go() {} }\n"
-                   "    Math.max(1, 2);\n"
-                   "  }\n"
-                   "}\n",
+  ParseJava(model,
+            "class A {\n"
+            "  int field;\n"
+            "  static void s() { int a = 5, b; }\n"
+            "  void m(java.util.List<String> names) {\n"
+            "    for (String s : names) { field++; }\n"
+            "    for (i = 0; i < n; i++) {}\n"
+            "    for (java.util.Map.Entry<K, V> e : m.entrySet()) {}\n"
+            "    try { x = y; foo(); } catch (IOException e) { }\n"
+            "    Runnable r = () -> { int inLambda = 1; };\n"
+            "    Object o = new Object() { void hidden() { Helper h = null; } };\n"
+            "    class Local { void go() {} }\n"
+            "    Math.max(1, 2);\n"
+            "  }\n"
+            "}\n",
             "/src/A.java");
   auto *a = Find(model, "A");
   ASSERT_TRUE(a);
@@ -286,8 +291,8 @@ TEST(JavaParser, LocalsInMethodBodies) {
   QStringList locals;
   for (TModelEntity *l : m->LocalAttributes())
     locals << l->Name() + ": " + TypeName(static_cast<TAttribute *>(l));
-  EXPECT_EQ(locals, QStringList({"s: java.lang.String", "e: IOException", "r: Runnable", "inLambda: int",
-                                 "o: Object"}));
+  EXPECT_EQ(locals,
+            QStringList({"s: java.lang.String", "e: IOException", "r: Runnable", "inLambda: int", "o: Object"}));
   // The anonymous class's method reaches no class, but the type it names is known.
   EXPECT_EQ(Op(a, "hidden"), nullptr);
   EXPECT_TRUE(DefaultUnit(model)->FindClassifier("Helper", nullptr, true));
@@ -300,8 +305,9 @@ TEST(JavaParser, LocalsInMethodBodies) {
 
 TEST(JavaParser, UnclosedBodyEndsAtTheNextMember) {
   TObjectModel model;
-  ParseJava(model, "class A {\n  void broken() {\n    if (x) {\n  }\n  public int next() { return 1; }\n"
-                   "  private int count;\n}\n",
+  ParseJava(model,
+            "class A {\n  void broken() {\n    if (x) {\n  }\n  public int next() { return 1; }\n"
+            "  private int count;\n}\n",
             "/src/A.java");
   auto *a = Find(model, "A");
   ASSERT_TRUE(a);
@@ -358,15 +364,16 @@ TEST(JavaParser, HiddenClassesAreNotAdded) {
 
 TEST(JavaParser, StructureBlocks) {
   TObjectModel model;
-  auto p = ParseJava(model, "class A {\n"      // 1
-                            "  void m() {\n"   // 2
-                            "    if (a)\n"     // 3
-                            "      x();\n"     // 4
-                            "    while (b) {\n" // 5
-                            "      y();\n"     // 6
-                            "    }\n"          // 7
-                            "  }\n"            // 8
-                            "}\n",             // 9
+  auto p = ParseJava(model,
+                     "class A {\n"       // 1
+                     "  void m() {\n"    // 2
+                     "    if (a)\n"      // 3
+                     "      x();\n"      // 4
+                     "    while (b) {\n" // 5
+                     "      y();\n"      // 6
+                     "    }\n"           // 7
+                     "  }\n"             // 8
+                     "}\n",              // 9
                      "/src/A.java");
   struct Row {
     int top, bottom, depth;
@@ -386,8 +393,12 @@ TEST(JavaParser, StructureBlocks) {
 TEST(JavaParser, ImportNames) {
   TJavaParser p(true);
   const std::pair<QString, QString> rows[] = {
-      {"int", "int"},           {"int[]", "int[]"},   {"String...", "java.lang.String..."},
-      {"java.util.List", "java.util.List"}, {"", ""}, {"String[]", "java.lang.String[]"},
+      {"int", "int"},
+      {"int[]", "int[]"},
+      {"String...", "java.lang.String..."},
+      {"java.util.List", "java.util.List"},
+      {"", ""},
+      {"String[]", "java.lang.String[]"},
       {"Unknown<T>", "Unknown<T>"},
   };
   for (const auto &[in, out] : rows)
@@ -486,7 +497,8 @@ TEST(JavaParser, DeepNestingEndsWithAMessage) {
   }
   // Nesting as real sources have it reads as ever.
   TObjectModel model;
-  ParseJava(model, "class A { " + QStringLiteral("Map<K, ").repeated(40) + "V" + QString(40, QLatin1Char('>')) + " f; }");
+  ParseJava(model,
+            "class A { " + QStringLiteral("Map<K, ").repeated(40) + "V" + QString(40, QLatin1Char('>')) + " f; }");
   ASSERT_TRUE(Find(model, "A"));
   TAttribute *f = Feature<TAttribute>(Find(model, "A"), "f");
   ASSERT_TRUE(f);
@@ -496,8 +508,8 @@ TEST(JavaParser, DeepNestingEndsWithAMessage) {
 // An ancestor's type arguments are read as one text of any depth; resolving them costs their
 // length, not its square.
 TEST(JavaParser, DeeplyNestedTypeArgumentsResolveInTheirLength) {
-  const QString text = "class A extends B<" + QStringLiteral("List<").repeated(10000) + "X" + QString(10001, QLatin1Char('>')) +
-                       " { int k; }";
+  const QString text = "class A extends B<" + QStringLiteral("List<").repeated(10000) + "X" +
+                       QString(10001, QLatin1Char('>')) + " { int k; }";
   TObjectModel model;
   const double start = ThreadSeconds();
   ParseJava(model, text);

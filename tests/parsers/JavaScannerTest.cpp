@@ -27,7 +27,8 @@ TEST(JavaScanner, TokenTable) {
       {"int[] a; int [] b; int[ ] c", {"int[]", "a", ";", "int", "[]", "b", ";", "int[ ]", "c"}},
       {"a[i+1] m[a[1]]=0", {"a[i+1]", "m[a[1]]", "=", "0"}},
       {"a >> b >>>= c << 2", {"a", ">>", "b", ">>>=", "c", "<<", "2"}},
-      {"x->y a<=b c+=1 i++ j-- new HashMap<>()", {"x", "->", "y", "a", "<=", "b", "c", "+=", "1", "i", "++", "j", "--", "new", "HashMap", "<>", "(", ")"}},
+      {"x->y a<=b c+=1 i++ j-- new HashMap<>()",
+       {"x", "->", "y", "a", "<=", "b", "c", "+=", "1", "i", "++", "j", "--", "new", "HashMap", "<>", "(", ")"}},
       {"a == b = c", {"a", "==", "b", "=", "c"}},
       {"String::valueOf f(a, b)", {"String", "::", "valueOf", "f", "(", "a", ",", "b", ")"}},
       {"\"a\\\"b\" 'c' '\\'' \"\\\\\" x", {"\"a\\\"b\"", "'c'", "'\\''", "\"\\\\\"", "x"}},
@@ -111,10 +112,8 @@ TEST(JavaScanner, Comments) {
     QString comment;
     int lineS;
   } rows[] = {
-      {"/** doc\n */ class", "/** doc\n */", 1},
-      {"// a\n// b\n// c\nclass", "\r\n\r\n", -1},
-      {"\n/* b */ // l\n class", "", 2},
-      {"/* b */\n\n/* c */ class", "/* c */", 3},
+      {"/** doc\n */ class", "/** doc\n */", 1}, {"// a\n// b\n// c\nclass", "\r\n\r\n", -1},
+      {"\n/* b */ // l\n class", "", 2},         {"/* b */\n\n/* c */ class", "/* c */", 3},
       {"/* unterminated", "/* unterminated", 1},
   };
   for (const Row &r : rows) {

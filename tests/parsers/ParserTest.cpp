@@ -93,7 +93,7 @@ TEST_F(ParserTest, UnitClassesGoIntoDefaultAsPublic) {
   EXPECT_EQ(point->PublicLine, 14);
   EXPECT_EQ(point->Documentation()->Description, QStringLiteral(" A point "));
   EXPECT_EQ(point->StartImplementationLine, 32); // the line of "implementation"
-  EXPECT_EQ(shape->LineS(), 5); // the forward declaration and the body are one class
+  EXPECT_EQ(shape->LineS(), 5);                  // the forward declaration and the body are one class
   EXPECT_EQ(shape->Ancestor(), point);
   EXPECT_EQ(point->Ancestor()->Name(), QStringLiteral("TObject"));
   EXPECT_EQ(point->Ancestor()->Owner(), model.UnknownPackage());
@@ -173,7 +173,8 @@ TEST_F(ParserTest, ErrorTexts) {
     const char *text;
     const char *message; // the start of the message
   } rows[] = {
-      {"unit U; interface exports x; implementation end.", "U: Unerwartetes Symbol im Interface-Teil: exports, danach: x"},
+      {"unit U; interface exports x; implementation end.",
+       "U: Unerwartetes Symbol im Interface-Teil: exports, danach: x"},
       {"unit U; interface implementation exports x; end.",
        "U: Unerwartetes Symbol im Implementation-Teil: exports, danach: x"},
       {"program P; threadvar x: integer; begin end.",
@@ -210,7 +211,8 @@ TEST_F(ParserTest, UsesClausesAskForUnitsAndLoadOnlyInProgramsAndLibraries) {
     p.NeedPackage = [&](QString &name, const QString &, TSourceStream &stream, bool onlyLookUp) {
       requests.append({name, onlyLookUp});
       if (name == QLatin1String("Lib"))
-        stream = TFileProvider::TextStream(QStringLiteral("unit Lib; interface type TLib = class end; implementation end."));
+        stream =
+            TFileProvider::TextStream(QStringLiteral("unit Lib; interface type TLib = class end; implementation end."));
     };
     ParseText(m, text, QStringLiteral("/src/p.pas"), &p);
     return bool(Find(m, QStringLiteral("TLib")));
@@ -250,15 +252,17 @@ TEST_F(ParserTest, UndeclaredInterfacesAreKeptOnceInTheUnknownPackage) {
 }
 
 TEST_F(ParserTest, MissingTypeTextsShareOnePlaceholder) {
-  ParseText(model, QStringLiteral("unit U; interface type TA = class a: ; b: ; procedure P(x: ); end; implementation end."));
+  ParseText(model,
+            QStringLiteral("unit U; interface type TA = class a: ; b: ; procedure P(x: ); end; implementation end."));
   TClass *a = Find(model, QStringLiteral("TA"));
   ASSERT_TRUE(a);
   TClassifier *placeholder = Feature<TAttribute>(a, QStringLiteral("a"))->TypeClassifier();
   ASSERT_TRUE(placeholder);
   EXPECT_EQ(placeholder->Name(), QStringLiteral("Unidentified datatype"));
   EXPECT_EQ(Feature<TAttribute>(a, QStringLiteral("b"))->TypeClassifier(), placeholder);
-  EXPECT_EQ(static_cast<TParameter *>(Feature<TOperation>(a, QStringLiteral("P"))->Parameters().value(0))->TypeClassifier(),
-            placeholder);
+  EXPECT_EQ(
+      static_cast<TParameter *>(Feature<TOperation>(a, QStringLiteral("P"))->Parameters().value(0))->TypeClassifier(),
+      placeholder);
   EXPECT_EQ(model.UnknownPackage()->Classifiers().size(), 1);
 }
 
@@ -314,7 +318,8 @@ TEST_F(ParserTest, ErrorTextsComeFromTheLanguage) {
     }
     return QString();
   };
-  EXPECT_TRUE(message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Bad attribute: "));
+  EXPECT_TRUE(
+      message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Bad attribute: "));
   EXPECT_TRUE(message("unit U; interface exports x; implementation end.").startsWith("U: Unerwartetes Symbol"));
   ParserTexts::SetFrom(StringList());
   EXPECT_TRUE(message("unit U; interface type TA = class x; end; implementation end.").startsWith("U: Ungültiges"));
@@ -329,8 +334,7 @@ TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
     const char *message; // the first line of the message
     const char *where;   // its second line
   } rows[] = {
-      {"a control character of a binary file",
-       QStringLiteral("unit U;\ninterface\ntype TA = class end;\n\u0081\u0002"),
+      {"a control character of a binary file", QStringLiteral("unit U;\ninterface\ntype TA = class end;\n\u0081\u0002"),
        "Delphi-Scanner: Unhandled parser state character:#129", "Datei /src/u.pas, Zeile 4, bei: #129"},
       {"a stray end in the implementation part",
        QStringLiteral("unit U;\ninterface\nimplementation\nend;\nprocedure P;\nbegin\nend;\nend."),
@@ -345,8 +349,7 @@ TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
       {"a parameter list never closed",
        QStringLiteral("unit U;\ninterface\ntype TA = class procedure P(a: Integer; end;\nimplementation\nend."),
        "U: Die Parameterliste ist nicht geschlossen vor: end", "Datei /src/u.pas, Zeile 3, bei: end"},
-      {"a program whose main block swallows its end",
-       QStringLiteral("program P;\nbegin\n  case x of 1: ;\nend."),
+      {"a program whose main block swallows its end", QStringLiteral("program P;\nbegin\n  case x of 1: ;\nend."),
        "P: Die Deklaration ab Zeile 2 ist bis zum Ende des Textes nicht abgeschlossen",
        "Datei /src/u.pas, Zeile 4, bei: Ende des Textes"},
   };
@@ -367,10 +370,10 @@ TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
   EXPECT_THROW(ParseText(m, QStringLiteral("unit U; interface type TA = class end; implementation end; x")),
                EDelphiParserError);
   EXPECT_TRUE(Find(m, QStringLiteral("TA")));
-  for (const char *text : {"unit U; interface implementation initialization x := 1; end.",
-                           "unit U; interface implementation begin end.", "unit U; interface end.",
-                           "unit U; interface type TA = class procedure P(a: Integer",
-                           "program P; begin x := 1; end.", "program P; begin"}) {
+  for (const char *text :
+       {"unit U; interface implementation initialization x := 1; end.", "unit U; interface implementation begin end.",
+        "unit U; interface end.", "unit U; interface type TA = class procedure P(a: Integer",
+        "program P; begin x := 1; end.", "program P; begin"}) {
     TObjectModel t;
     EXPECT_NO_THROW(ParseText(t, QString::fromUtf8(text))) << text;
   }

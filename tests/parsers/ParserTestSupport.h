@@ -11,8 +11,8 @@ inline void ParseText(TObjectModel &model, const QString &text, const QString &f
                       TDelphiParser *parser = nullptr) {
   TDelphiParser own;
   TDelphiParser &p = parser ? *parser : own;
-  p.ParseStreamWithDefines(TFileProvider::TextStream(TFileProvider::WithCRLF(text)), model.ModelRoot(),
-                           &model, nullptr, file);
+  p.ParseStreamWithDefines(TFileProvider::TextStream(TFileProvider::WithCRLF(text)), model.ModelRoot(), &model, nullptr,
+                           file);
 }
 
 inline TUnitPackage *DefaultUnit(TObjectModel &model) {

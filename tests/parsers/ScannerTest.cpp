@@ -39,8 +39,9 @@ TEST(DelphiScanner, TokenTable) {
 }
 
 TEST(DelphiScanner, UnknownCharacterRaises) {
-  const std::pair<QString, QChar> rows[] = {
-      {QStringLiteral("x \u00E9"), QChar(0xE9)}, {QStringLiteral("a & b"), QLatin1Char('&')}, {QStringLiteral("}"), QLatin1Char('}')}};
+  const std::pair<QString, QChar> rows[] = {{QStringLiteral("x \u00E9"), QChar(0xE9)},
+                                            {QStringLiteral("a & b"), QLatin1Char('&')},
+                                            {QStringLiteral("}"), QLatin1Char('}')}};
   for (const auto &[text, c] : rows) {
     try {
       Tokens(text);

@@ -1,7 +1,6 @@
 #include "platform/Colors.h"
 #include "platform/Exception.h"
 
-
 #include <gtest/gtest.h>
 
 TEST(Colors, IntegersAreBlueGreenRed) {
@@ -28,9 +27,9 @@ TEST(Colors, Names) {
   const struct {
     TColor color;
     const char *text;
-  } cases[] = {{clRed, "clRed"},           {clBtnFace, "clBtnFace"}, {clNone, "clNone"},
-               {clDefault, "clDefault"},   {clMenuBar, "clMenuBar"}, {0x00332211, "$00332211"},
-               {clSilver, "clSilver"},     {int(0x8000001F), "$8000001F"}};
+  } cases[] = {{clRed, "clRed"},         {clBtnFace, "clBtnFace"},      {clNone, "clNone"},
+               {clDefault, "clDefault"}, {clMenuBar, "clMenuBar"},      {0x00332211, "$00332211"},
+               {clSilver, "clSilver"},   {int(0x8000001F), "$8000001F"}};
   for (const auto &c : cases) {
     EXPECT_EQ(ColorToString(c.color), c.text);
     bool ok = false;
@@ -40,10 +39,10 @@ TEST(Colors, Names) {
   const struct {
     const char *text;
     TColor color;
-  } reads[] = {{"CLRED", clRed},   {"clLtGray", clSilver}, {"255", clRed},
-               {"$FF", clRed},     {"0x0000FF", clRed},    {"-2147483633", clBtnFace},
-               {" clBlue ", clBlue}};
-  for (const auto &r : reads) EXPECT_EQ(StringToColor(r.text), r.color) << r.text;
+  } reads[] = {{"CLRED", clRed},    {"clLtGray", clSilver},     {"255", clRed},      {"$FF", clRed},
+               {"0x0000FF", clRed}, {"-2147483633", clBtnFace}, {" clBlue ", clBlue}};
+  for (const auto &r : reads)
+    EXPECT_EQ(StringToColor(r.text), r.color) << r.text;
   for (const char *bad : {"clNoSuch", "", "$", "$1FFFFFFFF", "12abc"}) {
     bool ok = true;
     EXPECT_EQ(StringToColor(bad, &ok), clNone) << bad;

@@ -19,9 +19,8 @@ protected:
 TEST_F(DateTimeTest, DayNumbers) {
   const struct {
     int y, m, d, day;
-  } cases[] = {{1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1899, 12, 29, -1},
-               {2000, 1, 1, 36526}, {2020, 12, 20, 44185}, {1900, 3, 1, 61},
-               {1, 1, 1, -693593}};
+  } cases[] = {{1899, 12, 30, 0},   {1899, 12, 31, 1},     {1900, 1, 1, 2},  {1899, 12, 29, -1},
+               {2000, 1, 1, 36526}, {2020, 12, 20, 44185}, {1900, 3, 1, 61}, {1, 1, 1, -693593}};
   for (const auto &c : cases) {
     EXPECT_EQ(DayNumber(QDate(c.y, c.m, c.d)), c.day) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_EQ(DateFromDayNumber(c.day), QDate(c.y, c.m, c.d));

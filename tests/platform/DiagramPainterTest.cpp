@@ -25,16 +25,16 @@ TEST(Painter, RectanglesExcludeRightAndBottomAndLinesOmitTheirEnd) {
   }
   const QColor black(Qt::black), white(Qt::white);
   EXPECT_EQ(img.pixelColor(5, 5), black);
-  EXPECT_EQ(img.pixelColor(14, 11), black);   // the last pixel inside
-  EXPECT_EQ(img.pixelColor(15, 11), white);   // the right edge lies outside
-  EXPECT_EQ(img.pixelColor(14, 12), white);   // and so does the bottom edge
+  EXPECT_EQ(img.pixelColor(14, 11), black); // the last pixel inside
+  EXPECT_EQ(img.pixelColor(15, 11), white); // the right edge lies outside
+  EXPECT_EQ(img.pixelColor(14, 12), white); // and so does the bottom edge
   EXPECT_EQ(img.pixelColor(10, 8), QColor(Qt::red));
   EXPECT_EQ(img.pixelColor(29, 20), black);
-  EXPECT_EQ(img.pixelColor(30, 20), white);   // the line leaves out its end pixel
+  EXPECT_EQ(img.pixelColor(30, 20), white); // the line leaves out its end pixel
   EXPECT_EQ(img.pixelColor(22, 31), QColor(Qt::blue));
   EXPECT_EQ(img.pixelColor(23, 31), white);
-  EXPECT_EQ(img.pixelColor(17, 38), black);   // dashes: 18 drawn ...
-  EXPECT_EQ(img.pixelColor(18, 38), white);   // ... 6 left out
+  EXPECT_EQ(img.pixelColor(17, 38), black); // dashes: 18 drawn ...
+  EXPECT_EQ(img.pixelColor(18, 38), white); // ... 6 left out
   EXPECT_EQ(img.pixelColor(24, 38), black);
   // A rounded rectangle takes the pen's width (the rings of a rounded shadow are 2 wide).
   QImage round(40, 40, QImage::Format_RGB32);
@@ -131,8 +131,8 @@ TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
       for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
           const QRgb expected = area.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255);
-          ASSERT_EQ(part.pixel(x, y), expected) << k << ": (" << a.x() << "," << a.y() << ")-(" << b.x() << ","
-                                                << b.y() << ") at " << x << "," << y;
+          ASSERT_EQ(part.pixel(x, y), expected)
+              << k << ": (" << a.x() << "," << a.y() << ")-(" << b.x() << "," << b.y() << ") at " << x << "," << y;
         }
     }
   }

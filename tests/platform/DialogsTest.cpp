@@ -21,10 +21,13 @@ TEST(Dialogs, SilentDefaultAnswersCancel) {
 TEST(Dialogs, ScriptedAnswersInOrderAndRecordsQuestions) {
   {
     ScriptedDialogs dialogs;
-    dialogs.AnswerMessage(mrNo).AnswerChoice(1).AnswerInput("neu").AnswerSave("/tmp/a.pas", 2)
-        .AnswerOpen({"/x/1.pas", "/x/2.pas"}).AnswerFolder("/home");
-    EXPECT_EQ(MessageDlg("Speichern?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes),
-              mrNo);
+    dialogs.AnswerMessage(mrNo)
+        .AnswerChoice(1)
+        .AnswerInput("neu")
+        .AnswerSave("/tmp/a.pas", 2)
+        .AnswerOpen({"/x/1.pas", "/x/2.pas"})
+        .AnswerFolder("/home");
+    EXPECT_EQ(MessageDlg("Speichern?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes), mrNo);
     EXPECT_EQ(Dialogs().ChooseButton("Datei", "Vorhanden", {"Überschreiben", "Öffnen", "Abbrechen"}, 0,
                                      TMsgDlgType::mtConfirmation, nullptr),
               1);
@@ -62,7 +65,7 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecordsQuestions) {
 TEST(Dialogs, ScriptedNotesWhatWentWrong) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrYes).AnswerSave(QString());
-  ShowMessage("Hallo");                  // a message answer that is no button of it
+  ShowMessage("Hallo");                          // a message answer that is no button of it
   EXPECT_FALSE(Dialogs().OpenFile({}).accepted); // the next answer is for a save dialog
   EXPECT_FALSE(Dialogs().SaveFile({}).accepted); // cancelled by the empty name
   EXPECT_EQ(MessageDlg("Noch?", TMsgDlgType::mtConfirmation, mbYes | mbNo), mrCancel); // none left

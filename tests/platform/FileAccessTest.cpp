@@ -22,7 +22,8 @@ TEST(FileAccess, AFailedWriteSaysWhyInGerman) {
   const struct {
     QString path, reason;
   } cases[] = {
-      {dir.filePath("gone/a.pas"), "kann nicht angelegt werden: Der Ordner " + dir.filePath("gone") + " existiert nicht"},
+      {dir.filePath("gone/a.pas"),
+       "kann nicht angelegt werden: Der Ordner " + dir.filePath("gone") + " existiert nicht"},
       {dir.filePath("plain/a.pas"), "kann nicht angelegt werden: " + dir.filePath("plain") + " ist kein Ordner"},
       {dir.filePath("folder"), "An dieser Stelle steht ein Ordner"},
   };
@@ -68,7 +69,8 @@ TEST(FileAccess, MessagesSpeakTheLanguageInUse) {
   MessageTexts::SetFrom(StringList());
   EXPECT_EQ(readMessage(dir.path()), "\"" + dir.path() + "\" ist keine Datei.");
   // a path holding "%s" stays as it is
-  EXPECT_EQ(MessageTexts::Format("LNGFileCannotBeRead", {"/a%s", "why"}), "Die Datei \"/a%s\" kann nicht gelesen werden: why");
+  EXPECT_EQ(MessageTexts::Format("LNGFileCannotBeRead", {"/a%s", "why"}),
+            "Die Datei \"/a%s\" kann nicht gelesen werden: why");
 }
 
 // The one writer on a full disk: nothing that fell short replaces the file, whether the bytes
@@ -95,7 +97,8 @@ TEST(FileAccess, AWriteThatDoesNotFitLeavesTheOldFile) {
 
   PlatformFiles::TFileWriter streamed(path);
   ASSERT_TRUE(streamed.Open());
-  for (int i = 0; i < 100; ++i) streamed.Device()->write("some line\n");
+  for (int i = 0; i < 100; ++i)
+    streamed.Device()->write("some line\n");
   bool replaced = true;
   EXPECT_FALSE(streamed.Commit([&] { replaced = false; }));
   EXPECT_TRUE(replaced) << "the step before the rename ran although the bytes fell short";

@@ -17,14 +17,16 @@ TEST(FileNames, OddBytesAreToldApartAndShownAsHex) {
     const char *shown; // UTF-8
   } cases[] = {
       {"plain.pas", true, "plain.pas"},
-      {"Gr\xC3\xBC\xC3\x9F" "e.pas", true, "Grüße.pas"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.pas",
+       true, "Grüße.pas"},
       {"\xF0\x9F\x98\x80.txt", true, "😀.txt"},
       {"bad\xFF\xFEname.pas", false, "bad\\xFF\\xFEname.pas"},
-      {"latin\xE4.pas", false, "latin\\xE4.pas"},           // Windows-1252 "ä"
-      {"cut\xC3", false, "cut\\xC3"},                       // a sequence broken off at the end
-      {"over\xC0\xAF.pas", false, "over\\xC0\\xAF.pas"},    // an overlong "/"
+      {"latin\xE4.pas", false, "latin\\xE4.pas"},               // Windows-1252 "ä"
+      {"cut\xC3", false, "cut\\xC3"},                           // a sequence broken off at the end
+      {"over\xC0\xAF.pas", false, "over\\xC0\\xAF.pas"},        // an overlong "/"
       {"sur\xED\xA0\x80.pas", false, "sur\\xED\\xA0\\x80.pas"}, // a surrogate
-      {"mix\xFF\xC3\xA4.pas", false, "mix\\xFFä.pas"},     // good bytes after a bad one stay text
+      {"mix\xFF\xC3\xA4.pas", false, "mix\\xFFä.pas"},          // good bytes after a bad one stay text
   };
   for (const auto &c : cases) {
     EXPECT_EQ(FileNames::IsText(c.native), c.text) << c.native.toStdString();
@@ -44,7 +46,8 @@ TEST(FileNames, AFolderListsItsUnreadableEntriesAndTheRefusalNamesThem) {
   const struct Remove {
     QByteArray root;
     ~Remove() {
-      for (const char *name : {"bad\xFF\xFEname.pas", "z\xE4.txt"}) ::unlink((root + name).constData());
+      for (const char *name : {"bad\xFF\xFEname.pas", "z\xE4.txt"})
+        ::unlink((root + name).constData());
       ::rmdir((root + "dir\xFF").constData());
     }
   } remove{root};

@@ -25,29 +25,26 @@ protected:
   }
 };
 
-QByteArray utf16le(const QString &s) {
-  return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-}
+QByteArray utf16le(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
 
 // The mode bits, without Qt's extra flags for the current user.
 QFile::Permissions modeOf(const QString &file) {
   return QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
-const char *kSample =
-    "; leading comment\n"
-    "[Options]\n"
-    "Language=english.ini\n"
-    "List=a,b\n"
-    "Format=%s\n"
-    "Amp=&\n"
-    "Pair=a=b\n"
-    "  Spaced  =  some value  \n"
-    "Empty=\n"
-    "language=second wins never\n"
-    "\n"
-    "[Box:  - TFoo]\n"
-    "X=10\n";
+const char *kSample = "; leading comment\n"
+                      "[Options]\n"
+                      "Language=english.ini\n"
+                      "List=a,b\n"
+                      "Format=%s\n"
+                      "Amp=&\n"
+                      "Pair=a=b\n"
+                      "  Spaced  =  some value  \n"
+                      "Empty=\n"
+                      "language=second wins never\n"
+                      "\n"
+                      "[Box:  - TFoo]\n"
+                      "X=10\n";
 
 TEST_F(IniFileTest, LookupIsCaseInsensitiveAndValuesStayRaw) {
   IniFile ini(QString{});
@@ -69,16 +66,14 @@ TEST_F(IniFileTest, LookupIsCaseInsensitiveAndValuesStayRaw) {
       {"Box: - TFoo", "X", "<def>"}, // inner blanks of a section name count
   };
   for (const auto &c : cases)
-    EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), QString::fromUtf8(c.expected))
-        << c.section << " / " << c.key;
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), QString::fromUtf8(c.expected)) << c.section << " / " << c.key;
   EXPECT_TRUE(ini.ValueExists("options", "EMPTY"));
   EXPECT_FALSE(ini.ValueExists("options", "; leading comment"));
   EXPECT_TRUE(ini.SectionExists("BOX:  - TFOO"));
 
   StringList keys;
   ini.ReadSection("options", keys);
-  EXPECT_EQ(keys.toQStringList(),
-            (QStringList{"Language", "List", "Format", "Amp", "Pair", "Spaced", "Empty"}));
+  EXPECT_EQ(keys.toQStringList(), (QStringList{"Language", "List", "Format", "Amp", "Pair", "Spaced", "Empty"}));
   ini.ReadSectionValues("Options", keys);
   EXPECT_EQ(keys.Strings(4), "Pair=a=b");
   EXPECT_EQ(keys.Values("pair"), "a=b");
@@ -112,10 +107,10 @@ TEST_F(IniFileTest, NumbersAndBooleans) {
   const struct {
     const char *key;
     int expected;
-  } ints[] = {{"dec", 42},    {"neg", -7},    {"dollar", 31},        {"hex", 31},
-              {"allbits", -1}, {"big", 99},   {"min", INT_MIN},      {"text", 99},
-              {"empty", 99},  {"missing", 99}};
-  for (const auto &c : ints) EXPECT_EQ(ini.ReadInteger("n", c.key, 99), c.expected) << c.key;
+  } ints[] = {{"dec", 42}, {"neg", -7},      {"dollar", 31}, {"hex", 31},   {"allbits", -1},
+              {"big", 99}, {"min", INT_MIN}, {"text", 99},   {"empty", 99}, {"missing", 99}};
+  for (const auto &c : ints)
+    EXPECT_EQ(ini.ReadInteger("n", c.key, 99), c.expected) << c.key;
   EXPECT_TRUE(ini.ReadBool("N", "minus1", false));
   EXPECT_FALSE(ini.ReadBool("N", "empty", false));
   EXPECT_TRUE(ini.ReadBool("N", "empty", true));
@@ -145,8 +140,7 @@ TEST_F(IniFileTest, RewriteKeepsOrderCommentsAndUnknownLines) {
   EXPECT_TRUE(ini.Modified());
   ini.UpdateFile();
   EXPECT_FALSE(ini.Modified());
-  EXPECT_EQ(readBytes(path()),
-            "; head\n[B]\n; about k\nk=3\nnew=x,y\nloose line\n\n[a]\nz=2\n\n[C]\nc=%d\n");
+  EXPECT_EQ(readBytes(path()), "; head\n[B]\n; about k\nk=3\nnew=x,y\nloose line\n\n[a]\nz=2\n\n[C]\nc=%d\n");
 
   IniFile again(path());
   again.EraseSection("a");
@@ -171,10 +165,19 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndWritesUtf8) {
     QByteArray bytes;
     bool bom;
   } cases[] = {
-      {"utf8", QByteArray("[S]\r\nk=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n"), false},
-      {"utf8-bom", QByteArray("\xEF\xBB\xBF[S]\nk=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n"), true},
+      {"utf8",
+       QByteArray("[S]\r\nk=Gr\xC3\xBC\xC3\x9F"
+                  "e \xE2\x82\xAC\r\n"),
+       false},
+      {"utf8-bom",
+       QByteArray("\xEF\xBB\xBF[S]\nk=Gr\xC3\xBC\xC3\x9F"
+                  "e \xE2\x82\xAC\n"),
+       true},
       {"utf16le", QByteArray("\xFF\xFE") + utf16le("[S]\nk=" + expected), true},
-      {"cp1252", QByteArray("[S]\r\nk=Gr\xFC\xDF" "e \x80\r\n"), false},
+      {"cp1252",
+       QByteArray("[S]\r\nk=Gr\xFC\xDF"
+                  "e \x80\r\n"),
+       false},
   };
   for (const auto &c : cases) {
     const QString file = path(QString::fromLatin1(c.name) + ".ini");
@@ -185,7 +188,9 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndWritesUtf8) {
     ini.UpdateFile();
     const QByteArray out = readBytes(file);
     EXPECT_EQ(out.startsWith("\xEF\xBB\xBF"), c.bom) << c.name;
-    EXPECT_TRUE(out.contains("k=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC")) << c.name;
+    EXPECT_TRUE(out.contains("k=Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC"))
+        << c.name;
     EXPECT_EQ(out.contains("\r\n"), c.bytes.contains("\r\n")) << c.name;
   }
 
@@ -205,8 +210,7 @@ TEST_F(IniFileTest, DiagramStyleOutputHasBomAndCrLf) {
   ini.WriteString("Files", "File0", "/a/b.pas");
   ini.WriteString("Diagram", "comments", "0");
   ini.UpdateFile();
-  EXPECT_EQ(readBytes(path("d.uml")),
-            "\xEF\xBB\xBF[Files]\r\nFile0=/a/b.pas\r\n\r\n[Diagram]\r\ncomments=0\r\n");
+  EXPECT_EQ(readBytes(path("d.uml")), "\xEF\xBB\xBF[Files]\r\nFile0=/a/b.pas\r\n\r\n[Diagram]\r\ncomments=0\r\n");
 }
 
 TEST_F(IniFileTest, FailedSaveLeavesTheOldFile) {

@@ -21,7 +21,8 @@ protected:
     savedPath = qgetenv("PATH");
     QDir(dir.path()).mkdir("bin");
     QDir(dir.path()).mkdir("ro");
-    for (const char *name : {"pkexec", "x-terminal-emulator", "xdg-open"}) fake(dir.filePath(QString("bin/") + name), name);
+    for (const char *name : {"pkexec", "x-terminal-emulator", "xdg-open"})
+      fake(dir.filePath(QString("bin/") + name), name);
     fake(dir.filePath("tool"), "tool");
     fake(dir.filePath("ro/tool"), "rotool");
     QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
@@ -35,9 +36,9 @@ protected:
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("#!/bin/sh\npwd > \"") + QFile::encodeName(dir.filePath(name)) +
-            ".out.tmp\"\nprintf '%s\\n' \"$@\" >> \"" + QFile::encodeName(dir.filePath(name)) +
-            ".out.tmp\"\nmv \"" + QFile::encodeName(dir.filePath(name)) + ".out.tmp\" \"" +
-            QFile::encodeName(dir.filePath(name)) + ".out\"\n");
+            ".out.tmp\"\nprintf '%s\\n' \"$@\" >> \"" + QFile::encodeName(dir.filePath(name)) + ".out.tmp\"\nmv \"" +
+            QFile::encodeName(dir.filePath(name)) + ".out.tmp\" \"" + QFile::encodeName(dir.filePath(name)) +
+            ".out\"\n");
     f.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
@@ -46,11 +47,14 @@ protected:
     const QString file = dir.filePath(QString(name) + ".out");
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(file) && t.elapsed() < 5000) QThread::msleep(10);
+    while (!QFile::exists(file) && t.elapsed() < 5000)
+      QThread::msleep(10);
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+      return {};
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+      lines.removeLast();
     return lines;
   }
 };

@@ -30,15 +30,18 @@ namespace {
 void whenModal(std::function<void(QWidget *)> act) {
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [act, poll] {
-    if (QWidget *w = QApplication::activeModalWidget()) act(w);
-    else QTimer::singleShot(10, *poll);
+    if (QWidget *w = QApplication::activeModalWidget())
+      act(w);
+    else
+      QTimer::singleShot(10, *poll);
   };
   QTimer::singleShot(0, *poll);
 }
 
 QAbstractButton *buttonWithText(QWidget *w, const QString &text) {
   for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-    if (b->text() == text) return b;
+    if (b->text() == text)
+      return b;
   return nullptr;
 }
 
@@ -48,11 +51,11 @@ TEST(QtDialogService, MessageBoxHasGermanButtonsAndAnswersTheClickedOne) {
   QString title;
   whenModal([&](QWidget *w) {
     title = w->windowTitle();
-    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) texts.append(b->text());
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+      texts.append(b->text());
     buttonWithText(w, "&Nein")->click();
   });
-  EXPECT_EQ(service.MessageDlg("Speichern?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel,
-                               mbYes, nullptr),
+  EXPECT_EQ(service.MessageDlg("Speichern?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes, nullptr),
             mrNo);
   EXPECT_EQ(title, QString::fromUtf8("Bestätigen"));
   texts.sort();
@@ -62,7 +65,8 @@ TEST(QtDialogService, MessageBoxHasGermanButtonsAndAnswersTheClickedOne) {
 // A long path in an error box is wrapped inside the box, never cut at its edge.
 TEST(QtDialogService, ALongPathIsWrappedInsideTheBox) {
   QString name;
-  for (int i = 1; i <= 8; ++i) name += QStringLiteral("Baustein_mit_laengerem_Name_%1").arg(i, 2, 10, QLatin1Char('0'));
+  for (int i = 1; i <= 8; ++i)
+    name += QStringLiteral("Baustein_mit_laengerem_Name_%1").arg(i, 2, 10, QLatin1Char('0'));
   const QString path = QStringLiteral("/home/schueler/Dokumente/Informatik/") + name + QStringLiteral(".uml");
   const QString text = QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: Keine Zugriffsrechte").arg(path);
   QtDialogService service;
@@ -72,8 +76,8 @@ TEST(QtDialogService, ALongPathIsWrappedInsideTheBox) {
     auto *label = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     if (label) {
       shown = label->text();
-      const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
-                                                           Qt::TextWordWrap, label->text());
+      const QRect need =
+          label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
       fits = need.width() <= label->width() && label->geometry().right() < w->width();
     }
     QTest::keyClick(w, Qt::Key_Return);
@@ -82,7 +86,8 @@ TEST(QtDialogService, ALongPathIsWrappedInsideTheBox) {
   EXPECT_TRUE(fits);
   EXPECT_EQ(QString(shown).remove(QChar(0x200B)), text) << "the whole path and the reason";
   // Break places only where the text has none for a long stretch.
-  EXPECT_EQ(QtDialogService::Wrappable(QStringLiteral("Kurzer Text ohne Pfad")), QStringLiteral("Kurzer Text ohne Pfad"));
+  EXPECT_EQ(QtDialogService::Wrappable(QStringLiteral("Kurzer Text ohne Pfad")),
+            QStringLiteral("Kurzer Text ohne Pfad"));
 }
 
 // A short message leaves the box wide enough for its title bar to show the title whole, the
@@ -105,19 +110,17 @@ TEST(QtDialogService, AShortMessageKeepsTheTitleWhole) {
 TEST(QtDialogService, EscapeAnswersCancelAndEnterTheDefault) {
   QtDialogService service;
   whenModal([](QWidget *w) { static_cast<QMessageBox *>(w)->reject(); });
-  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtWarning, mbYes | mbNo | mbCancel, mbYes, nullptr),
-            mrCancel);
+  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtWarning, mbYes | mbNo | mbCancel, mbYes, nullptr), mrCancel);
   whenModal([](QWidget *w) { static_cast<QMessageBox *>(w)->defaultButton()->click(); });
-  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtError, mbAbort | mbRetry | mbIgnore, mbRetry, nullptr),
-            mrRetry);
+  EXPECT_EQ(service.MessageDlg("x", TMsgDlgType::mtError, mbAbort | mbRetry | mbIgnore, mbRetry, nullptr), mrRetry);
 }
 
 TEST(QtDialogService, ChooseButtonAndInput) {
   QtDialogService service;
   whenModal([](QWidget *w) { buttonWithText(w, QString::fromUtf8("Öffnen"))->click(); });
-  EXPECT_EQ(service.ChooseButton("Datei", "Vorhanden", {QString::fromUtf8("Überschreiben"),
-                                                        QString::fromUtf8("Öffnen"), "Abbrechen"},
-                                 0, TMsgDlgType::mtConfirmation, nullptr),
+  EXPECT_EQ(service.ChooseButton("Datei", "Vorhanden",
+                                 {QString::fromUtf8("Überschreiben"), QString::fromUtf8("Öffnen"), "Abbrechen"}, 0,
+                                 TMsgDlgType::mtConfirmation, nullptr),
             1);
   whenModal([](QWidget *w) {
     auto *dlg = static_cast<QInputDialog *>(w);
@@ -134,14 +137,14 @@ TEST(QtDialogService, FilterConversion) {
     const char *filter;
     QStringList expected;
   } cases[] = {
-      {"Pascal (*.pas)|*.pas;*.pp|Alle Dateien (*.*)|*.*",
-       {"Pascal (*.pas *.pp)", "Alle Dateien (*)"}},
+      {"Pascal (*.pas)|*.pas;*.pp|Alle Dateien (*.*)|*.*", {"Pascal (*.pas *.pp)", "Alle Dateien (*)"}},
       {"UML|*.uml", {"UML (*.uml)"}},
       {"|*.txt", {"*.txt (*.txt)"}},
       {"", {}},
       {"Kaputt", {}},
   };
-  for (const auto &c : cases) EXPECT_EQ(QtDialogService::NameFilters(c.filter), c.expected) << c.filter;
+  for (const auto &c : cases)
+    EXPECT_EQ(QtDialogService::NameFilters(c.filter), c.expected) << c.filter;
 }
 
 TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
@@ -149,8 +152,11 @@ TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
   const struct {
     int filter; // the entry the user picks in the dialog's list of file types
     const char *typed, *expected;
-  } cases[] = {{2, "notes", "notes.txt"}, {0, "notes", "notes.pas"}, {1, "seite", "seite.html"},
-               {3, "notes", "notes.pas"}, {2, "a.pas", "a.pas"}};
+  } cases[] = {{2, "notes", "notes.txt"},
+               {0, "notes", "notes.pas"},
+               {1, "seite", "seite.html"},
+               {3, "notes", "notes.pas"},
+               {2, "a.pas", "a.pas"}};
   for (const auto &c : cases) {
     QtDialogService service;
     FileDialogRequest r;
@@ -161,8 +167,10 @@ TEST(QtDialogService, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
     whenModal([&](QWidget *w) {
       auto *combo = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
       auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-      if (!combo || !name) return static_cast<QDialog *>(w)->reject();
-      for (int i = 0; i < c.filter; ++i) QTest::keyClick(combo, Qt::Key_Down);
+      if (!combo || !name)
+        return static_cast<QDialog *>(w)->reject();
+      for (int i = 0; i < c.filter; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
       name->setText(QString::fromUtf8(c.typed));
       static_cast<QDialog *>(w)->accept();
     });
@@ -185,8 +193,10 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
       r.filter = "Pascal (*.pas)|*.pas";
       QString proposed = QStringLiteral("(not shown)"), folder;
       whenModal([&](QWidget *w) {
-        if (auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) proposed = name->text();
-        if (auto *d = qobject_cast<QFileDialog *>(w)) folder = d->directory().absolutePath();
+        if (auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+          proposed = name->text();
+        if (auto *d = qobject_cast<QFileDialog *>(w))
+          folder = d->directory().absolutePath();
         static_cast<QDialog *>(w)->reject();
       });
       save ? service.SaveFile(r) : service.OpenFile(r);
@@ -200,8 +210,8 @@ TEST(QtDialogService, AStartFolderThatIsMissingOpensItsNearestParentWithNoNamePr
 // a date are each as wide as the column they stand in, and the columns are in view.
 TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
   TTestDir dir;
-  for (const auto &[name, size] : {std::pair{"kursnotizen-sortieren.pas", 16900}, std::pair{"b.txt", 10},
-                                   std::pair{"liste.uml", 2'400'000}}) {
+  for (const auto &[name, size] :
+       {std::pair{"kursnotizen-sortieren.pas", 16900}, std::pair{"b.txt", 10}, std::pair{"liste.uml", 2'400'000}}) {
     QFile f(dir.filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(size, 'x'));
@@ -218,7 +228,8 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
     int rows = 0;
     whenModal([&](QWidget *w) {
       auto *tree = w->findChild<QTreeView *>(QStringLiteral("treeView"));
-      if (!tree) return static_cast<QDialog *>(w)->reject();
+      if (!tree)
+        return static_cast<QDialog *>(w)->reject();
       (void)QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= (kind == 2 ? 2 : 5); }, 5000);
       QTest::qWait(200);
       QHeaderView *header = tree->header();
@@ -226,15 +237,18 @@ TEST(QtDialogService, TheFileDialogsOpenWithTheirColumnsWhole) {
       for (int row = 0; row < rows; ++row)
         for (int c = 0; c < header->count(); ++c) {
           const QModelIndex i = tree->model()->index(row, c, tree->rootIndex());
-          if (header->isSectionHidden(c)) continue;
+          if (header->isSectionHidden(c))
+            continue;
           EXPECT_LE(tree->sizeHintForIndex(i).width(), header->sectionSize(c))
               << i.data().toString().toStdString() << " in column " << c << " kind=" << kind;
         }
       EXPECT_LE(header->length(), tree->viewport()->width()) << "kind=" << kind;
       static_cast<QDialog *>(w)->reject();
     });
-    if (kind == 2) service.SelectFolder(QStringLiteral("Ordner"), dir.path(), nullptr);
-    else save ? service.SaveFile(r) : service.OpenFile(r);
+    if (kind == 2)
+      service.SelectFolder(QStringLiteral("Ordner"), dir.path(), nullptr);
+    else
+      save ? service.SaveFile(r) : service.OpenFile(r);
     EXPECT_GE(rows, kind == 2 ? 2 : 5) << kind;
   }
 }

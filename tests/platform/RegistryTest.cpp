@@ -28,8 +28,10 @@ protected:
     qputenv("VELMORA_REGISTRY_DIR", QFile::encodeName(dir.path()));
   }
   void TearDown() override {
-    if (hadEnv) qputenv("VELMORA_REGISTRY_DIR", savedEnv);
-    else qunsetenv("VELMORA_REGISTRY_DIR");
+    if (hadEnv)
+      qputenv("VELMORA_REGISTRY_DIR", savedEnv);
+    else
+      qunsetenv("VELMORA_REGISTRY_DIR");
   }
   QString hkcu() const { return dir.filePath("HKCU.hive"); }
   QString hklm() const { return dir.filePath("HKLM.hive"); }
@@ -60,7 +62,8 @@ TEST_F(RegistryTest, EnvironmentMovesBothRoots) {
 TEST_F(RegistryTest, TypedValuesSurviveTheFile) {
   const QString tricky = QString::fromUtf8(" a=b\\c\r\nline 2\ttab \x01 Grüße € ");
   QByteArray allBytes;
-  for (int b = 0; b < 256; ++b) allBytes.append(char(b));
+  for (int b = 0; b < 256; ++b)
+    allBytes.append(char(b));
   {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
@@ -91,10 +94,13 @@ TEST_F(RegistryTest, TypedValuesSurviveTheFile) {
   const struct {
     const char *name;
     TRegDataType type;
-  } types[] = {{"Plain", TRegDataType::rdString},      {"Path", TRegDataType::rdExpandString},
-               {"Minus", TRegDataType::rdInteger},     {"Blob", TRegDataType::rdBinary},
+  } types[] = {{"Plain", TRegDataType::rdString},
+               {"Path", TRegDataType::rdExpandString},
+               {"Minus", TRegDataType::rdInteger},
+               {"Blob", TRegDataType::rdBinary},
                {"Missing", TRegDataType::rdUnknown}};
-  for (const auto &t : types) EXPECT_EQ(reg.GetDataType(t.name), t.type) << t.name;
+  for (const auto &t : types)
+    EXPECT_EQ(reg.GetDataType(t.name), t.type) << t.name;
 
   // A value of another type, or a missing number, is an error; a missing string is empty.
   EXPECT_THROW(reg.ReadInteger("Plain"), ERegistryException);
@@ -270,14 +276,14 @@ TEST_F(RegistryTest, CorruptHiveReadsEmptyAndIsKeptAside) {
   const QByteArray good = "velmora-hive 1\n[Software\\Velmora]\nstr a=1\n";
   const QByteArray bad[] = {
       "not a hive\n[Software]\nstr a=1\n",
-      "velmora-hive 1\nstr a=1\n",                                // a value before any key
-      "velmora-hive 1\n[Software]\nqword a=1\n",                  // unknown type
-      "velmora-hive 1\n[Software]\nstr a=bad \\q escape\n",       // unknown escape
+      "velmora-hive 1\nstr a=1\n",                          // a value before any key
+      "velmora-hive 1\n[Software]\nqword a=1\n",            // unknown type
+      "velmora-hive 1\n[Software]\nstr a=bad \\q escape\n", // unknown escape
       "velmora-hive 1\n[Software]\nstr no separator\n",
-      "velmora-hive 1\n[Software]\ndword a=4294967296\n",         // too large
-      "velmora-hive 1\n[Software]\nbinary a=abc\n",               // odd hex
-      "velmora-hive 1\n[Software\\\\Velmora]\nstr a=1\n",         // empty key name
-      "velmora-hive 1\n[Software]\nstr a=\xFF\xFE\n",             // no UTF-8
+      "velmora-hive 1\n[Software]\ndword a=4294967296\n", // too large
+      "velmora-hive 1\n[Software]\nbinary a=abc\n",       // odd hex
+      "velmora-hive 1\n[Software\\\\Velmora]\nstr a=1\n", // empty key name
+      "velmora-hive 1\n[Software]\nstr a=\xFF\xFE\n",     // no UTF-8
   };
   writeFile(hkcu(), good);
   EXPECT_TRUE(Registry().KeyExists("\\Software\\Velmora"));

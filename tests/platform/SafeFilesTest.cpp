@@ -49,7 +49,8 @@ void OwnLink(const QString &path, uid_t uid) { ::lchown(QFile::encodeName(path).
 void UserLink(const QString &target, const QString &link) {
   QDir().mkpath(QFileInfo(link).path());
   ASSERT_TRUE(QFile::link(target, link));
-  if (::geteuid() == 0) OwnLink(link, kNobody);
+  if (::geteuid() == 0)
+    OwnLink(link, kNobody);
 }
 
 // Link-safe writing, as setup switches it on, for one test.
@@ -108,7 +109,8 @@ TEST_F(LinkSafe, NoLinkIsWrittenOrReadThrough) {
 // root's own links (the system's) lead on; the same link made by a user does not. With root's
 // rights nothing is changed in a folder another user owns.
 TEST_F(LinkSafe, OnlyRootsLinksAreFollowedAndOthersFoldersAreTheirs) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, whose links alone are followed";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root, whose links alone are followed";
   QDir().mkpath(root + "/real");
   ASSERT_TRUE(QFile::link(root + "/real", root + "/via"));
   PlatformFiles::SaveAtomic(root + "/via/a", "through root's link");
@@ -163,7 +165,8 @@ TEST(PrivateFolder, ASharedFolderGetsAFolderOfTheUsersOwn) {
   const QString loose = own.chopped(1) + "-AAAAAA";
   QDir().mkpath(loose);
   ::chmod(QFile::encodeName(loose).constData(), 0777);
-  for (int start = 0; start < 3; ++start) EXPECT_EQ(SafeFiles::PrivateFolderIn(shared), other);
+  for (int start = 0; start < 3; ++start)
+    EXPECT_EQ(SafeFiles::PrivateFolderIn(shared), other);
   EXPECT_EQ(QDir(shared).entryList({"velmora-*"}, QDir::AllEntries | QDir::System).size(), 3)
       << QDir(shared).entryList({"velmora-*"}, QDir::AllEntries | QDir::System).join(" ").toStdString();
   QDir(loose).removeRecursively();
@@ -208,7 +211,8 @@ TEST(SafeFiles, OnlyChangeableByItsOwner) {
       {base + "/missing", false},
       {base + "/own/../open", false},
   };
-  for (const auto &c : cases) EXPECT_EQ(SafeFiles::OnlyChangeableBy(c.path, me), c.holds) << c.path.toStdString();
+  for (const auto &c : cases)
+    EXPECT_EQ(SafeFiles::OnlyChangeableBy(c.path, me), c.holds) << c.path.toStdString();
   ASSERT_TRUE(QFile::link(base + "/own", base + "/link"));
   EXPECT_FALSE(SafeFiles::OnlyChangeableBy(base + "/link", me));
   EXPECT_FALSE(SafeFiles::OnlyChangeableBy(base + "/link/x", me));
@@ -233,7 +237,8 @@ protected:
   QByteArray savedPkexec;
   void SetUp() override {
     const passwd *pw = ::getpwuid(kNobody);
-    if (::geteuid() != 0 || !pw) GTEST_SKIP() << "needs root and the user " << kNobody;
+    if (::geteuid() != 0 || !pw)
+      GTEST_SKIP() << "needs root and the user " << kNobody;
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     home = dir.filePath("home");
     QDir().mkpath(home);
@@ -244,8 +249,10 @@ protected:
     user = *UserRights::InvokingUser();
   }
   void TearDown() override {
-    if (savedPkexec.isNull()) qunsetenv("PKEXEC_UID");
-    else qputenv("PKEXEC_UID", savedPkexec);
+    if (savedPkexec.isNull())
+      qunsetenv("PKEXEC_UID");
+    else
+      qputenv("PKEXEC_UID", savedPkexec);
   }
 };
 
@@ -256,7 +263,8 @@ TEST_F(ForTheUser, WorkAndProgramsRunWithTheUsersRightsAndEnvironment) {
     gid_t groups[64];
     const int n = ::getgroups(64, groups);
     bool rootGroup = false;
-    for (int i = 0; i < n; ++i) rootGroup = rootGroup || groups[i] == 0;
+    for (int i = 0; i < n; ++i)
+      rootGroup = rootGroup || groups[i] == 0;
     return ::getuid() == kNobody && ::geteuid() == kNobody && ::getegid() == g && !rootGroup && ::setuid(0) != 0;
   }));
   EXPECT_FALSE(UserRights::RunAs(user, [] { return false; }));
@@ -267,9 +275,10 @@ TEST_F(ForTheUser, WorkAndProgramsRunWithTheUsersRightsAndEnvironment) {
   ::chmod(QFile::encodeName(script).constData(), 0755);
   QString why;
   ASSERT_TRUE(UserRights::StartAs(user, script, {home}, home, &why)) << why.toStdString();
-  for (int i = 0; i < 250 && !Get(home + "/who").endsWith('\n'); ++i) QThread::msleep(20);
-  EXPECT_EQ(Get(home + "/who"), "65534 " + QFile::encodeName(QString::fromLocal8Bit(user.home)) + " " + user.name +
-                                    " none\n");
+  for (int i = 0; i < 250 && !Get(home + "/who").endsWith('\n'); ++i)
+    QThread::msleep(20);
+  EXPECT_EQ(Get(home + "/who"),
+            "65534 " + QFile::encodeName(QString::fromLocal8Bit(user.home)) + " " + user.name + " none\n");
   EXPECT_EQ(StatOf(home + "/who").st_uid, kNobody);
 
   // A program the user may not start does not start, and says so.
@@ -316,7 +325,8 @@ TEST_F(ForTheUser, CopyOutStopsAtItsLimit) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     QFile f(growing);
-    if (!f.open(QIODevice::Append)) return;
+    if (!f.open(QIODevice::Append))
+      return;
     const QByteArray chunk(65536, 'b');
     for (int i = 0; i < 256 && !stop; ++i) {
       f.write(chunk);

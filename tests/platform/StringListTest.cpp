@@ -13,7 +13,8 @@ TEST(StringList, CaseInsensitiveByDefault) {
 TEST(StringList, SortedIgnoresDuplicatesAndKeepsOrder) {
   StringList l;
   l.setSorted(true);
-  for (const char *s : {"pear", "Apple", "apple", "fig", "PEAR"}) l.Add(s);
+  for (const char *s : {"pear", "Apple", "apple", "fig", "PEAR"})
+    l.Add(s);
   EXPECT_EQ(l.toQStringList(), (QStringList{"Apple", "fig", "pear"}));
   EXPECT_EQ(l.Add("FIG"), 1); // the existing index comes back
   EXPECT_THROW(l.Insert(0, "x"), EStringListError);
@@ -68,12 +69,8 @@ TEST(StringList, CommaTextTable) {
     QStringList items;
     QString text;
   } cases[] = {
-      {{"a", "b"}, "a,b"},
-      {{"a b", "c"}, "\"a b\",c"},
-      {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
-      {{""}, "\"\""},
-      {{"x,y"}, "\"x,y\""},
-      {{}, ""},
+      {{"a", "b"}, "a,b"}, {{"a b", "c"}, "\"a b\",c"}, {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+      {{""}, "\"\""},      {{"x,y"}, "\"x,y\""},        {{}, ""},
   };
   for (const Case &c : cases) {
     StringList l(c.items);

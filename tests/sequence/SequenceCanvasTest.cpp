@@ -22,8 +22,9 @@ const QStringList Lifelines = {QStringLiteral("A | 20"), QStringLiteral("B | 200
 
 struct TCanvasFixture : TWindowFixture {
   TSequencePanel *panel = nullptr;
-  explicit TCanvasFixture(const QStringList &messages = {QStringLiteral("A -> B | call"), QStringLiteral("B -> B | self"),
-                                                          QStringLiteral("B --> A | back")}) {
+  explicit TCanvasFixture(const QStringList &messages = {QStringLiteral("A -> B | call"),
+                                                         QStringLiteral("B -> B | self"),
+                                                         QStringLiteral("B --> A | back")}) {
     Open(JsdFile(Lifelines, messages));
     panel = form->SequencePanel;
   }
@@ -82,7 +83,8 @@ TEST(SequenceCanvas, DraggingMovesSelectedLifelinesAlongTheDominantAxis) {
   TCanvasFixture f;
   const int y = f.D().Message(2)->YPos + 40; // below the messages, on B's line
   // a small move does nothing, the sixth pixel does; a diagonal one stays horizontal
-  f.Drag(f.OnLine(1, y), {f.OnLine(1, y) + QPoint(3, 0), f.OnLine(1, y) + QPoint(5, 0), f.OnLine(1, y) + QPoint(30, 9)});
+  f.Drag(f.OnLine(1, y),
+         {f.OnLine(1, y) + QPoint(3, 0), f.OnLine(1, y) + QPoint(5, 0), f.OnLine(1, y) + QPoint(30, 9)});
   EXPECT_EQ(f.Lefts(), QList<int>({20, 230, 380}));
   EXPECT_TRUE(f.form->Modified());
   // a horizontal drag stops where it would pass the left edge
@@ -229,8 +231,9 @@ TEST(SequenceCanvas, TheMessageDialogListsTheKindsAMessageCanHave) {
   // configured close text
   QTest::mouseDClick(f.panel, Qt::LeftButton, {}, f.OnMessage(0));
   EXPECT_EQ(answer.runs, 2);
-  EXPECT_EQ(answer.listed, QStringList({QStringLiteral("Synchron"), QStringLiteral("Asynchon"), QStringLiteral("Rückgabe"),
-                                        QStringLiteral("Erzeugen"), QStringLiteral("Schließen")}));
+  EXPECT_EQ(answer.listed,
+            QStringList({QStringLiteral("Synchron"), QStringLiteral("Asynchon"), QStringLiteral("Rückgabe"),
+                         QStringLiteral("Erzeugen"), QStringLiteral("Schließen")}));
   EXPECT_EQ(f.D().Message(0)->ArrowStyle, TArrowStyle::casClose);
   EXPECT_EQ(f.D().Message(0)->Message, QStringLiteral("schliessen"));
   EXPECT_TRUE(f.D().LifeLines()[1]->Closed);
@@ -271,7 +274,8 @@ TEST(SequenceCanvas, OneWheelNotchScrolls120Pixels) {
 }
 
 TEST(SequenceCanvas, BarsShowOnlyForCallsThatReturn) {
-  TCanvasFixture f({QStringLiteral("A -> B | call"), QStringLiteral("B --> A | back"), QStringLiteral("A -> C | open")});
+  TCanvasFixture f(
+      {QStringLiteral("A -> B | call"), QStringLiteral("B --> A | back"), QStringLiteral("A -> C | open")});
   const QImage image = f.form->DiagramImage();
   const QColor yellow(255, 255, 0);
   const TMessage *call = f.D().Message(0), *back = f.D().Message(1), *open = f.D().Message(2);
@@ -290,9 +294,9 @@ TEST(SequenceCanvas, BarsShowOnlyForCallsThatReturn) {
 TEST(SequenceCanvas, ACreationMessageEndsAtTheEdgeOfTheHeadThatFacesItsSender) {
   // B creates C to its right and D to its left: both arrowheads stand outside the new heads.
   TCanvasFixture f({QStringLiteral("B ->o C | neu"), QStringLiteral("B ->o D | neu")});
-  f.D().LifeLines()[0]->Left = 400; // A moves out of the way
-  f.D().LifeLines()[1]->Left = 200; // B
-  f.D().LifeLines()[2]->Left = 380; // C
+  f.D().LifeLines()[0]->Left = 400;        // A moves out of the way
+  f.D().LifeLines()[1]->Left = 200;        // B
+  f.D().LifeLines()[2]->Left = 380;        // C
   ASSERT_EQ(f.D().LifeLines().size(), 4u); // reading the message made D
   TParticipant *d = f.D().LifeLines()[3];
   ASSERT_TRUE(d->Created);
@@ -413,8 +417,9 @@ TEST(SequenceCanvas, ArrowsMeetTheBarOrTheLineTheyPointAt) {
 // text grows in place.
 TEST(SequenceCanvas, MessageTextsKeepClearOfTheNeighbouringLifeline) {
   TWindowFixture f;
-  f.Open(JsdFile({QStringLiteral("A | 20"), QStringLiteral("B | 100"), QStringLiteral("C | 400")},
-                 {QStringLiteral("A -> B | compute(x)"), QStringLiteral("C -> B | back"), QStringLiteral("B -> B | x")}));
+  f.Open(
+      JsdFile({QStringLiteral("A | 20"), QStringLiteral("B | 100"), QStringLiteral("C | 400")},
+              {QStringLiteral("A -> B | compute(x)"), QStringLiteral("C -> B | back"), QStringLiteral("B -> B | x")}));
   const TSizes z = TSizes::ForFontSize(12);
   const auto clear = [&] {
     f.form->DiagramImage();
@@ -452,7 +457,8 @@ TEST(SequenceCanvas, MessageTextsKeepClearOfTheNeighbouringLifeline) {
 // An actor's name stands under its figure, so that two actors are told apart.
 TEST(SequenceCanvas, AnActorsNameIsDrawnUnderItsFigure) {
   TWindowFixture f;
-  f.Open(JsdFile({QStringLiteral("Actor1 | 20"), QStringLiteral("Actor2 | 200")}, {QStringLiteral("Actor1 -> Actor2 | hi")}));
+  f.Open(JsdFile({QStringLiteral("Actor1 | 20"), QStringLiteral("Actor2 | 200")},
+                 {QStringLiteral("Actor1 -> Actor2 | hi")}));
   QList<QImage> bands;
   for (int i = 0; i < 2; ++i) {
     TLifeLine *l = f.L(i);
@@ -488,7 +494,8 @@ TEST(SequenceCanvas, EveryMessageTextStaysClearOfTheHeads) {
       {QStringLiteral("A ->o C | neu"), QStringLiteral("A -> A | selbst")},
       {QStringLiteral("A ->o B | neu"), QStringLiteral("B -> B | zaehle"), QStringLiteral("B --> B | 3")},
       {QStringLiteral("A ->o B | neu"), QStringLiteral("B -> A | hallo")},
-      {QStringLiteral("A ->o B | neu"), QStringLiteral("A -> B | rufe"), QStringLiteral("B -> B | ein langer Selbstaufruf(x, y)")},
+      {QStringLiteral("A ->o B | neu"), QStringLiteral("A -> B | rufe"),
+       QStringLiteral("B -> B | ein langer Selbstaufruf(x, y)")},
       {QStringLiteral("A -> B | call"), QStringLiteral("B ->o C | erzeuge"), QStringLiteral("C -> C | init"),
        QStringLiteral("C --> B | fertig")},
       {QStringLiteral("A ->o B | neu"), QStringLiteral("B ->o C | neu"), QStringLiteral("C -> C | s"),

@@ -18,10 +18,12 @@ using namespace sequence;
 namespace {
 const QStringList ThreeLifelines = {QStringLiteral("Actor1 | 20"), QStringLiteral("Kasse | 200"),
                                     QStringLiteral("Lager\\r\\nNord | 400")};
-const QStringList Conversation = {
-    QStringLiteral("Actor1 -> Kasse | bezahle(x = 5)"), QStringLiteral("Kasse -> Kasse | zaehle"),
-    QStringLiteral("Kasse --> Kasse | 3"), QStringLiteral("Kasse -> Lager\\r\\nNord | pruefe"),
-    QStringLiteral("Lager\\r\\nNord --> Kasse | ok"), QStringLiteral("Kasse --> Actor1 | ; p->open")};
+const QStringList Conversation = {QStringLiteral("Actor1 -> Kasse | bezahle(x = 5)"),
+                                  QStringLiteral("Kasse -> Kasse | zaehle"),
+                                  QStringLiteral("Kasse --> Kasse | 3"),
+                                  QStringLiteral("Kasse -> Lager\\r\\nNord | pruefe"),
+                                  QStringLiteral("Lager\\r\\nNord --> Kasse | ok"),
+                                  QStringLiteral("Kasse --> Actor1 | ; p->open")};
 } // namespace
 
 TEST(SequenceWindow, SavingAnUnchangedFileKeepsItsBytesAndTheBackupEqualsTheOriginal) {
@@ -228,7 +230,8 @@ TEST(SequenceWindow, RefreshReadsTheFileAgain) {
 TEST(SequenceWindow, AFailedRereadKeepsTheDiagramAndItsModifiedMark) {
   TWindowFixture f;
   TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));
-  const QByteArray refused = JsdFile(ThreeLifelines, {QStringLiteral("Actor1 ->> Kasse | neu")}).replace("FontSize=12", "FontSize=0");
+  const QByteArray refused =
+      JsdFile(ThreeLifelines, {QStringLiteral("Actor1 ->> Kasse | neu")}).replace("FontSize=12", "FontSize=0");
   for (bool modified : {false, true}) {
     if (modified)
       w.TBActorClick();

@@ -39,7 +39,8 @@ public:
 
   void SetUp() override {
     const passwd *pw = ::getpwuid(kUser);
-    if (::geteuid() != 0 || !pw) GTEST_SKIP() << "needs root and the user " << kUser << ", as setup under pkexec has";
+    if (::geteuid() != 0 || !pw)
+      GTEST_SKIP() << "needs root and the user " << kUser << ", as setup under pkexec has";
     group = pw->pw_gid;
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path();
@@ -136,9 +137,11 @@ public:
       const QString path = it.next();
       struct stat st {};
       ::lstat(QFile::encodeName(path).constData(), &st);
-      const QString kind = S_ISLNK(st.st_mode) ? "link:" + QFile::symLinkTarget(path) : S_ISDIR(st.st_mode) ? "dir" : "file";
-      entries << QDir(folder).relativeFilePath(path) + " " + kind + " " + QString::number(S_ISREG(st.st_mode) ? st.st_size : 0) +
-                     " uid " + QString::number(st.st_uid);
+      const QString kind = S_ISLNK(st.st_mode)   ? "link:" + QFile::symLinkTarget(path)
+                           : S_ISDIR(st.st_mode) ? "dir"
+                                                 : "file";
+      entries << QDir(folder).relativeFilePath(path) + " " + kind + " " +
+                     QString::number(S_ISREG(st.st_mode) ? st.st_size : 0) + " uid " + QString::number(st.st_uid);
     }
     entries.sort();
     return entries;
@@ -147,7 +150,8 @@ public:
   QStringList NotTheUsers() const {
     QStringList found;
     for (const QString &e : Tree(home))
-      if (!e.endsWith(" uid " + QString::number(kUser))) found << e;
+      if (!e.endsWith(" uid " + QString::number(kUser)))
+        found << e;
     return found;
   }
   void ExpectSecretsUntouched() {
@@ -172,7 +176,8 @@ public:
     env.insert("VELMORA_USER_REGISTRY_DIR", home + "/.config/velmora");
     env.insert("VELMORA_POLKIT_DIR", polkit);
     env.insert("VELMORA_STAGING_DIR", staging);
-    if (forUser) env.insert("PKEXEC_UID", QString::number(kUser));
+    if (forUser)
+      env.insert("PKEXEC_UID", QString::number(kUser));
     return env;
   }
   // Runs a program of setup's; asUser: with the user's rights from the start, not root's.
@@ -186,13 +191,14 @@ public:
     QStringList list = args;
     if (asUser) {
       // util-linux's setpriv takes the user's rights before it starts the program.
-      list = QStringList{"--reuid=" + QString::number(kUser), "--regid=" + QString::number(group), "--clear-groups", "--",
-                         program} +
+      list = QStringList{"--reuid=" + QString::number(kUser), "--regid=" + QString::number(group), "--clear-groups",
+                         "--", program} +
              args;
       exe = "/usr/bin/setpriv";
     }
     p.start(exe, list);
-    if (!p.waitForStarted(10000)) return r;
+    if (!p.waitForStarted(10000))
+      return r;
     if (!p.waitForFinished(seconds * 1000)) {
       p.kill();
       p.waitForFinished();
@@ -220,7 +226,8 @@ public:
     QString value = "<none>";
     {
       Registry r(RootKey::HKEY_LOCAL_MACHINE, true);
-      if (r.OpenKeyReadOnly(key) && r.ValueExists(name)) value = r.ReadString(name);
+      if (r.OpenKeyReadOnly(key) && r.ValueExists(name))
+        value = r.ReadString(name);
     }
     qunsetenv("VELMORA_REGISTRY_DIR");
     return value;
@@ -228,7 +235,8 @@ public:
 
   // Waits for the started program's line in the user's home.
   QByteArray WhoStarted() const {
-    for (int i = 0; i < 250 && !Read(home + "/started").endsWith('\n'); ++i) QThread::msleep(20);
+    for (int i = 0; i < 250 && !Read(home + "/started").endsWith('\n'); ++i)
+      QThread::msleep(20);
     return Read(home + "/started");
   }
 };

@@ -15,18 +15,24 @@ namespace {
 // The libraries an ELF file names in its dynamic section (its NEEDED entries).
 QStringList NeededLibraries(const QString &path) {
   const QByteArray elf = ForUser::Read(path);
-  if (elf.size() < qsizetype(sizeof(Elf64_Ehdr)) || !elf.startsWith(ELFMAG) || elf[EI_CLASS] != ELFCLASS64) return {};
+  if (elf.size() < qsizetype(sizeof(Elf64_Ehdr)) || !elf.startsWith(ELFMAG) || elf[EI_CLASS] != ELFCLASS64)
+    return {};
   const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(elf.constData());
-  const auto section = [&](int i) { return reinterpret_cast<const Elf64_Shdr *>(elf.constData() + eh->e_shoff + i * eh->e_shentsize); };
+  const auto section = [&](int i) {
+    return reinterpret_cast<const Elf64_Shdr *>(elf.constData() + eh->e_shoff + i * eh->e_shentsize);
+  };
   QStringList needed;
   for (int i = 0; i < eh->e_shnum; ++i) {
     const Elf64_Shdr *dyn = section(i);
-    if (dyn->sh_type != SHT_DYNAMIC) continue;
+    if (dyn->sh_type != SHT_DYNAMIC)
+      continue;
     const Elf64_Shdr *strings = section(int(dyn->sh_link));
     for (Elf64_Xword at = 0; at + sizeof(Elf64_Dyn) <= dyn->sh_size; at += sizeof(Elf64_Dyn)) {
       const auto *d = reinterpret_cast<const Elf64_Dyn *>(elf.constData() + dyn->sh_offset + at);
-      if (d->d_tag == DT_NULL) break;
-      if (d->d_tag == DT_NEEDED) needed << QString::fromLatin1(elf.constData() + strings->sh_offset + d->d_un.d_val);
+      if (d->d_tag == DT_NULL)
+        break;
+      if (d->d_tag == DT_NEEDED)
+        needed << QString::fromLatin1(elf.constData() + strings->sh_offset + d->d_un.d_val);
     }
   }
   return needed;
@@ -51,12 +57,15 @@ public:
   ~Watch() { ::close(fd_); }
   void Add(const QString &path) {
     const int wd = ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_ALL_EVENTS | IN_DONT_FOLLOW);
-    if (wd >= 0) names_[wd] = path;
+    if (wd >= 0)
+      names_[wd] = path;
   }
   void AddTree(const QString &folder) {
     Add(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) Add(it.next());
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      Add(it.next());
   }
   QStringList Events() {
     QStringList events;
@@ -65,7 +74,8 @@ public:
       for (char *p = buffer; p < buffer + n;) {
         const auto *e = reinterpret_cast<const inotify_event *>(p);
         if (!(e->mask & (IN_IGNORED | IN_CLOSE_NOWRITE)))
-          events << names_.value(e->wd) + "/" + QString::fromUtf8(e->len ? e->name : "") + " 0x" + QString::number(e->mask, 16);
+          events << names_.value(e->wd) + "/" + QString::fromUtf8(e->len ? e->name : "") + " 0x" +
+                        QString::number(e->mask, 16);
         p += sizeof(inotify_event) + e->len;
       }
     }
@@ -86,7 +96,8 @@ protected:
 
   void SetUp() override {
     ForUser::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped())
+      return;
     helper = bin + "setup-helper";
     MachineString("\\Software\\Velmora\\Program", "UpdatePublicKey", key.Public());
     // An installation for everyone, root's.
@@ -102,7 +113,8 @@ protected:
     env.insert("VELMORA_REGISTRY_DIR", reg);
     env.insert("VELMORA_POLKIT_DIR", polkit);
     env.insert("VELMORA_STAGING_DIR", staging);
-    if (forUser) env.insert("PKEXEC_UID", QString::number(kUser));
+    if (forUser)
+      env.insert("PKEXEC_UID", QString::number(kUser));
     return env;
   }
   Run Verb(const QStringList &args, bool forUser = true) const { return Start(helper, args, Env(forUser)); }
@@ -126,8 +138,10 @@ protected:
     QDirIterator it(release, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString from = it.next(), to = folder + QDir(release).relativeFilePath(from);
-      if (QFileInfo(from).isDir()) UserFolder(to);
-      else UserFile(to, Read(from));
+      if (QFileInfo(from).isDir())
+        UserFolder(to);
+      else
+        UserFile(to, Read(from));
       ::chmod(QFile::encodeName(to).constData(), ModeOf(from));
     }
     return folder;
@@ -138,14 +152,16 @@ protected:
     UserFile(folder + "velmora.zip", archive);
     const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
     QFile::remove(folder + "version.txt");
-    UserFile(folder + "version.txt", "1.03 vom 01.02.2027\r\nToken: " + token.toUtf8() + "\r\nSHA256: " + digest.toHex() +
-                                         "\r\nSignature: " + key.Sign(SignedUpdateText(token, digest)).toBase64() + "\r\n");
+    UserFile(folder + "version.txt",
+             "1.03 vom 01.02.2027\r\nToken: " + token.toUtf8() + "\r\nSHA256: " + digest.toHex() +
+                 "\r\nSignature: " + key.Sign(SignedUpdateText(token, digest)).toBase64() + "\r\n");
   }
   static QByteArray ZipWithEntry(const QString &name) {
     QProcess py;
-    py.start("python3", {"-c", "import io,sys,zipfile\nb=io.BytesIO()\nz=zipfile.ZipFile(b,'w')\n"
-                               "z.writestr(sys.argv[1],'x')\nz.writestr('Velmora','#!/bin/sh\\n')\nz.close()\n"
-                               "sys.stdout.buffer.write(b.getvalue())",
+    py.start("python3", {"-c",
+                         "import io,sys,zipfile\nb=io.BytesIO()\nz=zipfile.ZipFile(b,'w')\n"
+                         "z.writestr(sys.argv[1],'x')\nz.writestr('Velmora','#!/bin/sh\\n')\nz.close()\n"
+                         "sys.stdout.buffer.write(b.getvalue())",
                          name});
     py.waitForFinished(30000);
     return py.readAllStandardOutput();
@@ -159,9 +175,11 @@ TEST(SetupHelperProgram, LinksNoGuiLibrary) {
   ASSERT_TRUE(needed.contains("libc.so.6")) << needed.join(" ").toStdString();
   const QRegularExpression gui("Qt6(Gui|Widgets|OpenGL|Xcb|WaylandClient|DBus|Svg|PrintSupport)|fontconfig|freetype|"
                                "libX|xcb|libGL|EGL|wayland|gtk|gdk|glib|harfbuzz|png|jpeg|icu");
-  for (const QString &lib : needed) EXPECT_FALSE(gui.match(lib).hasMatch()) << lib.toStdString();
+  for (const QString &lib : needed)
+    EXPECT_FALSE(gui.match(lib).hasMatch()) << lib.toStdString();
   // setup's windows do link them: the reading of the entries is not blind.
-  EXPECT_TRUE(NeededLibraries(VEL_SETUP_EXE).filter(gui).size() > 0) << NeededLibraries(VEL_SETUP_EXE).join(" ").toStdString();
+  EXPECT_TRUE(NeededLibraries(VEL_SETUP_EXE).filter(gui).size() > 0)
+      << NeededLibraries(VEL_SETUP_EXE).join(" ").toStdString();
 }
 
 // Started by root with the user's places in its environment (every one of them full of the
@@ -169,7 +187,8 @@ TEST(SetupHelperProgram, LinksNoGuiLibrary) {
 // environment before it does anything.
 TEST_F(Helper, StartsWithAClearedEnvironmentAndTouchesNothingOfTheUsers) {
   const QString user = home + "/places";
-  for (const char *d : {".config", ".config/QtProject", ".config/fontconfig", ".local/share", ".cache", "run", "plugins", "fonts"})
+  for (const char *d :
+       {".config", ".config/QtProject", ".config/fontconfig", ".local/share", ".cache", "run", "plugins", "fonts"})
     UserFolder(user + "/" + d);
   UserLink(secretFile, user + "/.config/QtProject.conf");
   UserLink(secretFile, user + "/.config/QtProject/qtlogging.ini");
@@ -184,13 +203,24 @@ TEST_F(Helper, StartsWithAClearedEnvironmentAndTouchesNothingOfTheUsers) {
   UserLink(secret + "/dangling", user + "/fonts/a.ttf");
   QProcessEnvironment env = Env(true);
   for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QString>>{
-           {"HOME", user}, {"XDG_CONFIG_HOME", user + "/.config"}, {"XDG_DATA_HOME", user + "/.local/share"},
-           {"XDG_CACHE_HOME", user + "/.cache"}, {"XDG_RUNTIME_DIR", user + "/run"}, {"XDG_CONFIG_DIRS", user + "/.config"},
-           {"XDG_DATA_DIRS", user + "/.local/share"}, {"FONTCONFIG_FILE", user + "/fonts.conf"},
-           {"FONTCONFIG_PATH", user + "/.config/fontconfig"}, {"FONTCONFIG_SYSROOT", user},
-           {"QT_LOGGING_CONF", user + "/qtlogging.ini"}, {"QT_PLUGIN_PATH", user + "/plugins"},
-           {"QT_QPA_PLATFORM_PLUGIN_PATH", user + "/plugins/platforms"}, {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"},
-           {"QT_LOGGING_RULES", "*=true"}, {"QT_DEBUG_PLUGINS", "1"}, {"VELMORA_USER_REGISTRY_DIR", user + "/.config"},
+           {"HOME", user},
+           {"XDG_CONFIG_HOME", user + "/.config"},
+           {"XDG_DATA_HOME", user + "/.local/share"},
+           {"XDG_CACHE_HOME", user + "/.cache"},
+           {"XDG_RUNTIME_DIR", user + "/run"},
+           {"XDG_CONFIG_DIRS", user + "/.config"},
+           {"XDG_DATA_DIRS", user + "/.local/share"},
+           {"FONTCONFIG_FILE", user + "/fonts.conf"},
+           {"FONTCONFIG_PATH", user + "/.config/fontconfig"},
+           {"FONTCONFIG_SYSROOT", user},
+           {"QT_LOGGING_CONF", user + "/qtlogging.ini"},
+           {"QT_PLUGIN_PATH", user + "/plugins"},
+           {"QT_QPA_PLATFORM_PLUGIN_PATH", user + "/plugins/platforms"},
+           {"QT_QPA_PLATFORM", "xcb"},
+           {"DISPLAY", ":0"},
+           {"QT_LOGGING_RULES", "*=true"},
+           {"QT_DEBUG_PLUGINS", "1"},
+           {"VELMORA_USER_REGISTRY_DIR", user + "/.config"},
            {"TMPDIR", user + "/run"}})
     env.insert(name, value);
   Watch watch;
@@ -209,11 +239,13 @@ TEST_F(Helper, StartsWithAClearedEnvironmentAndTouchesNothingOfTheUsers) {
   };
   for (const bool forUser : {true, false}) {
     env.remove("PKEXEC_UID");
-    if (forUser) env.insert("PKEXEC_UID", QString::number(kUser));
+    if (forUser)
+      env.insert("PKEXEC_UID", QString::number(kUser));
     for (const QStringList &args : runs) {
       const Run r = Start(helper, args, env);
       EXPECT_GE(r.code, 0) << args.join(" ").toStdString();
-      EXPECT_EQ(watch.Events().join("\n").toStdString(), "") << args.join(" ").toStdString() << "\n" << r.all().toStdString();
+      EXPECT_EQ(watch.Events().join("\n").toStdString(), "") << args.join(" ").toStdString() << "\n"
+                                                             << r.all().toStdString();
     }
   }
   ExpectSecretsUntouched();
@@ -260,11 +292,13 @@ TEST_F(Helper, RefusesArgumentsItIsNotMadeFor) {
       {"serve-setup", "/bin/sh"},
       {"serve-setup", media + "setup"},
   };
-  const QStringList before = Snapshot(target), machine = Snapshot(reg), policies = Snapshot(polkit), medium = Snapshot(media);
+  const QStringList before = Snapshot(target), machine = Snapshot(reg), policies = Snapshot(polkit),
+                    medium = Snapshot(media);
   for (const bool forUser : {true, false}) {
     for (const QStringList &args : forUser ? refused + refusedForUser : refused) {
       const Run r = Verb(args, forUser);
-      EXPECT_EQ(r.code, 2) << args.join(" ").toStdString() << (forUser ? " for the user\n" : "\n") << r.all().toStdString();
+      EXPECT_EQ(r.code, 2) << args.join(" ").toStdString() << (forUser ? " for the user\n" : "\n")
+                           << r.all().toStdString();
       EXPECT_EQ(Snapshot(target), before) << args.join(" ").toStdString();
       EXPECT_EQ(Snapshot(reg), machine) << args.join(" ").toStdString();
       EXPECT_EQ(Snapshot(polkit), policies) << args.join(" ").toStdString();
@@ -279,7 +313,8 @@ TEST_F(Helper, RefusesArgumentsItIsNotMadeFor) {
 // what it can vouch for, reads it with the user's rights and no further than its limit, and
 // leaves the installation byte for byte as it was otherwise.
 TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
-  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archives";
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archives";
   TestReleaseKey stranger;
   const struct {
     const char *what;
@@ -315,7 +350,8 @@ TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
          zip[second + 3] = '\x05';
          Sign(f, zip);
        }},
-      {"the archive a folder", [&](const QString &f) {
+      {"the archive a folder",
+       [&](const QString &f) {
          QFile::remove(f + "velmora.zip");
          UserFolder(f + "velmora.zip");
        }},
@@ -355,22 +391,25 @@ TEST_F(Helper, AnUpdateFromTheUsersFolderThatNoOneVouchesForChangesNothing) {
 // Root works for the user only on root's own installations and the user's: never on a third
 // user's, nor on one of the user's with a folder of someone else's in it.
 TEST_F(Helper, AnotherUsersInstallationIsNotTheUsers) {
-  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
   constexpr uid_t kThird = 1;
   const QString theirs = root + "/theirs/Velmora/", mixed = home + "/mixed/Velmora/";
   ASSERT_EQ(Verb({"install", "--medium", media, "--target", theirs}, false).code, 0);
   ASSERT_EQ(Verb({"install", "--medium", media, "--target", mixed}).code, 0);
   QDirIterator it(theirs, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
   ASSERT_EQ(::lchown(QFile::encodeName(theirs).constData(), kThird, kThird), 0);
-  while (it.hasNext()) ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kThird, kThird), 0);
+  while (it.hasNext())
+    ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kThird, kThird), 0);
   ASSERT_EQ(::lchown(QFile::encodeName(mixed + "languages").constData(), kThird, kThird), 0);
   const QString release = Release();
   for (const QString &inst : {theirs, mixed}) {
     const QStringList before = Snapshot(inst);
-    for (const QStringList &args : QList<QStringList>{{"update", "--target", inst, "--source", release, "--version", "1.01"},
-                                                      {"uninstall", "--target", inst},
-                                                      {"install", "--medium", media, "--target", inst},
-                                                      {"associate", "--program", inst + "Velmora", "--pairs", ".uml -1 "}}) {
+    for (const QStringList &args :
+         QList<QStringList>{{"update", "--target", inst, "--source", release, "--version", "1.01"},
+                            {"uninstall", "--target", inst},
+                            {"install", "--medium", media, "--target", inst},
+                            {"associate", "--program", inst + "Velmora", "--pairs", ".uml -1 "}}) {
       const Run r = Verb(args);
       EXPECT_EQ(r.code, 2) << args.join(" ").toStdString() << "\n" << r.all().toStdString();
       EXPECT_EQ(Snapshot(inst), before) << args.join(" ").toStdString();
@@ -422,7 +461,8 @@ TEST_F(Helper, ThePolicyNamesTheInstalledHelperAndGoesWithTheInstallation) {
   EXPECT_EQ(OwnerOf(policy), 0u);
   EXPECT_EQ(ModeOf(policy), 0644u);
   const QString text = QString::fromUtf8(Read(policy));
-  EXPECT_TRUE(text.contains("<annotate key=\"org.freedesktop.policykit.exec.path\">" + target + "setup-helper</annotate>"))
+  EXPECT_TRUE(
+      text.contains("<annotate key=\"org.freedesktop.policykit.exec.path\">" + target + "setup-helper</annotate>"))
       << text.toStdString();
   EXPECT_EQ(text.count("auth_admin</allow"), 3) << text.toStdString();
   EXPECT_EQ(Verb({"associate", "--program", target + "Velmora", "--pairs", ".uml -1 "}).code, 0);

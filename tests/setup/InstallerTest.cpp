@@ -211,7 +211,8 @@ TEST_F(Installer, AFullDiskKeepsTheInstalledFiles) {
   EXPECT_EQ(Read(inst + "setup"), "old setup");
   ASSERT_FALSE(dialogs.questions.isEmpty());
   EXPECT_TRUE(dialogs.questions.last().text.startsWith("Fehler beim Kopieren nach"));
-  EXPECT_TRUE(dialogs.questions.last().text.contains("Datenträger voll")) << dialogs.questions.last().text.toStdString();
+  EXPECT_TRUE(dialogs.questions.last().text.contains("Datenträger voll"))
+      << dialogs.questions.last().text.toStdString();
   // With room again, the same installation goes through.
   disk.Free();
   dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk).AnswerMessage(mrOk);

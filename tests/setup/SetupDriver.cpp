@@ -35,9 +35,12 @@ public:
   QString no;
   int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons, TMsgDlgBtn, QObject *) override {
     std::fprintf(stderr, "Q %s\n", text.toUtf8().constData());
-    if ((buttons & mbNo) && !no.isEmpty() && text.contains(no)) return mrNo;
-    if (buttons & mbYes) return mrYes;
-    if (buttons & mbOK) return mrOk;
+    if ((buttons & mbNo) && !no.isEmpty() && text.contains(no))
+      return mrNo;
+    if (buttons & mbYes)
+      return mrYes;
+    if (buttons & mbOK)
+      return mrOk;
     return mrCancel;
   }
 };
@@ -50,7 +53,8 @@ QString option(const QStringList &args, const QString &name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (::geteuid() == 0 && UserRights::InvokingUser()) return vsetup::HandOverToHelper(argc, argv);
+  if (::geteuid() == 0 && UserRights::InvokingUser())
+    return vsetup::HandOverToHelper(argc, argv);
   vsetup::KeepRootToItsOwnPlaces();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   PlatformFiles::SetLinkSafeWrites(true);
@@ -72,13 +76,15 @@ int main(int argc, char *argv[]) {
     form.LiesSprachDatei();
   }
   const auto printLog = [&form] {
-    for (const QString &line : form.Memo->Lines()) std::printf("%s\n", line.toUtf8().constData());
+    for (const QString &line : form.Memo->Lines())
+      std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
   };
 
   if (verb == QLatin1String("install")) {
     form.EFolder->setText(args.value(2));
-    if (args.contains(QStringLiteral("--portable"))) form.CBPortableApplication->click();
+    if (args.contains(QStringLiteral("--portable")))
+      form.CBPortableApplication->click();
     if (const QString user = option(args, QStringLiteral("--ini")); !user.isEmpty()) {
       form.RGRegOrIniItems[1]->click();
       form.EUserfolder->setText(user);
@@ -88,7 +94,8 @@ int main(int argc, char *argv[]) {
     return !form.Fehler && form.Memo->Installation == 0 ? 0 : 1;
   }
   if (verb == QLatin1String("uninstall")) {
-    if (const QString target = option(args, QStringLiteral("--target")); !target.isEmpty()) form.EFolder->setText(target);
+    if (const QString target = option(args, QStringLiteral("--target")); !target.isEmpty())
+      form.EFolder->setText(target);
     form.BDeinstallClick();
     printLog();
     return form.Memo->Installation == 1 ? 0 : 1;
@@ -97,7 +104,8 @@ int main(int argc, char *argv[]) {
     // Each dialog is cancelled as soon as it shows.
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [] {
-      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        d->reject();
     });
     cancel.start(50);
     form.show();

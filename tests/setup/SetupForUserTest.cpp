@@ -23,8 +23,8 @@ protected:
     Write(folder + "img/new.png", "png");
     Write(folder + "styles/Light.qss", "light");
     EXPECT_TRUE(PackUpdate(folder, key)) << "python3's zipfile";
-    for (const QString &e : QStringList{"", "Velmora", "languages", "languages/english.ini", "img", "img/new.png", "styles",
-                                        "styles/Light.qss", "velmora.zip", "version.txt"})
+    for (const QString &e : QStringList{"", "Velmora", "languages", "languages/english.ini", "img", "img/new.png",
+                                        "styles", "styles/Light.qss", "velmora.zip", "version.txt"})
       Own(folder + e);
     OwnUp(folder);
     return folder;
@@ -32,7 +32,8 @@ protected:
 
   // Installs, updates and uninstalls into target; the home is compared before and after.
   void RoundTrip(const QString &target, bool systemWide) {
-    if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+    if (!HavePython())
+      GTEST_SKIP() << "python3's zipfile makes the release archive";
     MachineString("\\Software\\Velmora\\Program", "UpdatePublicKey", key.Public());
     // What the user has before: a desktop, a menu folder, a note.
     UserFolder(home + "/Desktop");
@@ -58,7 +59,8 @@ protected:
     if (systemWide) {
       ASSERT_EQ(policies.size(), 1) << policies.join(" ").toStdString();
       const QString policy = QString::fromUtf8(Read(polkit + "/" + policies[0]));
-      EXPECT_TRUE(policy.contains("<annotate key=\"org.freedesktop.policykit.exec.path\">" + target + "setup-helper</annotate>"))
+      EXPECT_TRUE(policy.contains("<annotate key=\"org.freedesktop.policykit.exec.path\">" + target +
+                                  "setup-helper</annotate>"))
           << policy.toStdString();
       EXPECT_TRUE(policy.contains("<allow_active>auth_admin</allow_active>")) << policy.toStdString();
     } else {
@@ -97,9 +99,7 @@ protected:
 
 } // namespace
 
-TEST_F(SetupForUser, InstallUpdateAndUninstallInTheUsersOwnFolder) {
-  RoundTrip(home + "/.local/opt/Velmora/", false);
-}
+TEST_F(SetupForUser, InstallUpdateAndUninstallInTheUsersOwnFolder) { RoundTrip(home + "/.local/opt/Velmora/", false); }
 
 TEST_F(SetupForUser, InstallUpdateAndUninstallInAFolderForEveryone) {
   QDir().mkpath(root + "/opt");
@@ -138,8 +138,11 @@ TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
        [&] {
          UserFile(home + "/.config/fontconfig/fonts.conf",
                   "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                  "  <cachedir>" + secret.toUtf8() + "/fc</cachedir>\n  <cachedir>" + secret.toUtf8() + "</cachedir>\n"
-                  "  <dir>" + home.toUtf8() + "/fonts</dir>\n</fontconfig>\n");
+                  "  <cachedir>" +
+                      secret.toUtf8() + "/fc</cachedir>\n  <cachedir>" + secret.toUtf8() +
+                      "</cachedir>\n"
+                      "  <dir>" +
+                      home.toUtf8() + "/fonts</dir>\n</fontconfig>\n");
          UserFolder(home + "/fonts");
        }},
       {"the cache folder a link to root's folder", [&] { UserLink(secret, home + "/.cache"); }},
@@ -148,8 +151,9 @@ TEST_F(SetupForUser, TheDialogsRunWithTheUsersRights) {
     for (const auto &c : homes) {
       SCOPED_TRACE(std::string(run.who) + ": " + c.what);
       for (const QString &e : QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        QFileInfo(home + "/" + e).isSymLink() || !QFileInfo(home + "/" + e).isDir() ? (void)QFile::remove(home + "/" + e)
-                                                                                     : (void)QDir(home + "/" + e).removeRecursively();
+        QFileInfo(home + "/" + e).isSymLink() || !QFileInfo(home + "/" + e).isDir()
+            ? (void)QFile::remove(home + "/" + e)
+            : (void)QDir(home + "/" + e).removeRecursively();
       }
       c.prepare();
       const Run r = Start(bin + "setup_driver", {"dialogs", media}, run.env);
@@ -258,7 +262,8 @@ TEST_F(SetupForUser, AShortcutNotWrittenIsLoggedAsFailed) {
   const Run r = Driver({"install", media, home + "/.local/opt/Velmora/"});
   ExpectSecretsUntouched();
   EXPECT_NE(r.code, 0);
-  EXPECT_TRUE(r.out.contains(FormatS(TSetupTexts().LNGLinkNotWritten, home + "/Desktop/Velmora.desktop", "").section(':', 0, 0)))
+  EXPECT_TRUE(r.out.contains(
+      FormatS(TSetupTexts().LNGLinkNotWritten, home + "/Desktop/Velmora.desktop", "").section(':', 0, 0)))
       << r.all().toStdString();
   EXPECT_EQ(NotTheUsers().join("\n").toStdString(), "");
 }
@@ -268,7 +273,8 @@ TEST_F(SetupForUser, AShortcutNotWrittenIsLoggedAsFailed) {
 TEST_F(SetupForUser, TheMachinesValuesAreNotTheUsersToWrite) {
   MachineString("\\Software\\Velmora\\Program", "UpdatePublicKey", "the machine's");
   const QStringList before = Tree(reg);
-  const Run r = Start(bin + "setup", {"-Registry", "Program|UpdatePublicKey|abc|s#Pascal|Language|x.ini|s"}, Environment());
+  const Run r =
+      Start(bin + "setup", {"-Registry", "Program|UpdatePublicKey|abc|s#Pascal|Language|x.ini|s"}, Environment());
   EXPECT_EQ(MachineValue("\\Software\\Velmora\\Program", "UpdatePublicKey"), "the machine's") << r.all().toStdString();
   EXPECT_EQ(MachineValue("\\Software\\Velmora\\Pascal", "Language"), "<none>");
   EXPECT_EQ(Tree(reg), before);
@@ -278,7 +284,8 @@ TEST_F(SetupForUser, TheMachinesValuesAreNotTheUsersToWrite) {
 // setup's jobs started by the program read the language file of the user's language, as the
 // installer does: the update's log is in that language.
 TEST(SetupProgram, AJobSpeaksTheUsersLanguage) {
-  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
   TTestDir tmp;
   const QString root = tmp.path(), bin = root + "/bin/", reg = root + "/reg";
   ForUser::CopyProgram(VEL_SETUP_EXE, bin + "setup");
@@ -302,8 +309,11 @@ TEST(SetupProgram, AJobSpeaksTheUsersLanguage) {
   ASSERT_TRUE(PackUpdate(release, key));
   const struct {
     const char *lang, *oldVersion;
-  } cases[] = {{"pt_BR.UTF-8", "Versão antiga: 1.01"}, {"pt_PT.UTF-8", "Versão antiga: 1.01"},
-               {"nl_NL.UTF-8", "Oude versie: 1.01"}, {"en_US.UTF-8", "Old Version: 1.01"}, {"es_ES.UTF-8", "Versión antigua: 1.01"}};
+  } cases[] = {{"pt_BR.UTF-8", "Versão antiga: 1.01"},
+               {"pt_PT.UTF-8", "Versão antiga: 1.01"},
+               {"nl_NL.UTF-8", "Oude versie: 1.01"},
+               {"en_US.UTF-8", "Old Version: 1.01"},
+               {"es_ES.UTF-8", "Versión antigua: 1.01"}};
   for (const auto &c : cases) {
     const QString inst = root + "/inst-" + QLatin1String(c.lang) + "/";
     ForUser::Write(inst + "Velmora", "old");

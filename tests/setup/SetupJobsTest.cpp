@@ -67,8 +67,9 @@ TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
   const QString folder = dir.path() + "/";
   const struct {
     const char *code, *file;
-  } cases[] = {{"pt", "pt-br.ini"}, {"pt_BR", "pt-br.ini"}, {"PT", "pt-br.ini"}, {"nl", "dutch.ini"}, {"es", "spanish.ini"},
-               {"en", "english.ini"}, {"fr", "english.ini"}, {"de", ""}, {"", "english.ini"}};
+  } cases[] = {{"pt", "pt-br.ini"},   {"pt_BR", "pt-br.ini"}, {"PT", "pt-br.ini"},   {"nl", "dutch.ini"},
+               {"es", "spanish.ini"}, {"en", "english.ini"},  {"fr", "english.ini"}, {"de", ""},
+               {"", "english.ini"}};
   for (const auto &c : cases)
     EXPECT_EQ(DefaultLanguageFileIn(folder, QLatin1String(c.code)), folder + QLatin1String(c.file)) << c.code;
 }
@@ -77,32 +78,38 @@ TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
 // its environment is not taken, one only root can change stays.
 TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
   const passwd *nobody = ::getpwnam("nobody");
-  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+  if (::geteuid() != 0 || !nobody)
+    GTEST_SKIP() << "needs root and the user nobody";
   TTestDir dir;
   ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
   const QString users = dir.path() + "/users", roots = dir.path() + "/roots";
-  for (const QString &f : {users, roots, roots + "/fonts"}) QDir().mkpath(f);
+  for (const QString &f : {users, roots, roots + "/fonts"})
+    QDir().mkpath(f);
   ::chmod(QFile::encodeName(roots).constData(), 0700);
   ASSERT_EQ(::chown(QFile::encodeName(users).constData(), nobody->pw_uid, nobody->pw_gid), 0);
   {
     QFile conf(roots + "/fonts/fonts.conf");
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
   }
-  const QStringList names{"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH", "PKEXEC_UID", "SUDO_UID"};
+  const QStringList names{"HOME",       "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
+                          "PKEXEC_UID", "SUDO_UID"};
   QMap<QString, QByteArray> saved;
   for (const QString &n : names)
-    if (qEnvironmentVariableIsSet(n.toLatin1())) saved[n] = qgetenv(n.toLatin1());
+    if (qEnvironmentVariableIsSet(n.toLatin1()))
+      saved[n] = qgetenv(n.toLatin1());
   const struct {
     const char *what, *home, *config, *cache, *fontFile;
     QString expectHome;
     bool keepConfig, keepCache, keepFontFile;
   } cases[] = {
-      {"the user's places", "users", "users", "users/c", "users/fonts.conf", QFile::decodeName(::getpwuid(0)->pw_dir), false, false, false},
+      {"the user's places", "users", "users", "users/c", "users/fonts.conf", QFile::decodeName(::getpwuid(0)->pw_dir),
+       false, false, false},
       {"root's places", "roots", "roots", "roots", "roots/fonts/fonts.conf", roots, true, true, true},
   };
   for (const auto &c : cases) {
     const auto place = [&](const char *p) { return (dir.path() + "/" + QLatin1String(p)).toUtf8(); };
-    for (const QString &n : names) qunsetenv(n.toLatin1());
+    for (const QString &n : names)
+      qunsetenv(n.toLatin1());
     qputenv("HOME", place(c.home));
     qputenv("XDG_CONFIG_HOME", place(c.config));
     qputenv("XDG_CACHE_HOME", place(c.cache));
@@ -122,7 +129,8 @@ TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
   EXPECT_EQ(qEnvironmentVariable("HOME"), users);
   for (const QString &n : names) {
     qunsetenv(n.toLatin1());
-    if (saved.contains(n)) qputenv(n.toLatin1(), saved[n]);
+    if (saved.contains(n))
+      qputenv(n.toLatin1(), saved[n]);
   }
 }
 
@@ -131,7 +139,8 @@ TEST(SetupTexts, GermanDefaults) {
   const TSetupTexts texts;
   EXPECT_EQ(texts.LNGNoAdministrator, "Keine Administratorrechte. Fortsetzen?");
   EXPECT_EQ(texts.LNGDelete, "Lösche");
-  for (const QString *t : {&texts.LNGNoAdministrator, &texts.LNGSpecifyInstallationfolder, &texts.LNGInstallationFolderDoesnotExist})
+  for (const QString *t :
+       {&texts.LNGNoAdministrator, &texts.LNGSpecifyInstallationfolder, &texts.LNGInstallationFolderDoesnotExist})
     EXPECT_FALSE(t->contains("Administor") || t->contains("Installationsorder")) << t->toStdString();
 }
 
@@ -141,7 +150,8 @@ TEST(SetupTexts, EveryShippedLanguageHasEveryText) {
   const QStringList files = QDir(QStringLiteral(VEL_LANGUAGES)).entryList({"*.ini"}, QDir::Files);
   ASSERT_FALSE(files.isEmpty());
   const QStringList keys = TSetupTexts::Keys();
-  EXPECT_TRUE(keys.contains("LNGCreateDirectory") && keys.contains("LNGPleaseWait") && keys.contains("LNGNoAdministrator"));
+  EXPECT_TRUE(keys.contains("LNGCreateDirectory") && keys.contains("LNGPleaseWait") &&
+              keys.contains("LNGNoAdministrator"));
   for (const QString &name : files) {
     QFile f(QStringLiteral(VEL_LANGUAGES "/") + name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -149,7 +159,8 @@ TEST(SetupTexts, EveryShippedLanguageHasEveryText) {
     LanguageValues(QString::fromUtf8(f.readAll()), values);
     QStringList missing;
     for (const QString &key : keys)
-      if (values.Values(key).trimmed().isEmpty()) missing << key;
+      if (values.Values(key).trimmed().isEmpty())
+        missing << key;
     EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << ": " << missing.join(' ').toStdString();
   }
 }
@@ -242,8 +253,7 @@ TEST_F(SetupJobs, OpenCommandJobDecodesQuotesIntoHKLMOnly) {
   job->MakeUpdate();
   EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
             "\"" + program + "\" \"%1\"");
-  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
-            "<none>");
+  EXPECT_EQ(DefaultValue(RootKey::HKEY_CURRENT_USER, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"), "<none>");
   // A command naming another program is not written.
   Job({"-Update", root + "/Velmora", "kvregistry", "&quot;/bin/sh&quot; -c id"})->MakeUpdate();
   EXPECT_EQ(DefaultValue(RootKey::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Classes\\Velmora\\Shell\\Open\\command"),
@@ -309,7 +319,8 @@ protected:
   }
   void SetUp() override {
     SetupJobs::SetUp();
-    if (!HavePython()) GTEST_SKIP() << "python3 packs the release archive";
+    if (!HavePython())
+      GTEST_SKIP() << "python3 packs the release archive";
     SetString(RootKey::HKEY_LOCAL_MACHINE, "\\Software\\Velmora\\Program", "UpdatePublicKey", key.Public());
     src = root + "/Downloads/registry update/";
     dest = root + "/inst/";
@@ -348,8 +359,9 @@ TEST_F(UpdateCopy, CopiesTheUpdateAndKeepsTheOldLanguageFile) {
   EXPECT_TRUE(log.contains("Rename Languagefile: " + dest + "languages/english.ini -> "));
   EXPECT_TRUE(log.contains("   " + dest + "languages/english1.01.ini"));
   // (the copy comes from the archive setup checked and unpacked itself)
-  EXPECT_TRUE(log.filter(QRegularExpression("^Kopiere .*img/a.png nach " + QRegularExpression::escape(dest) + "img/a.png$"))
-                  .size() == 1)
+  EXPECT_TRUE(
+      log.filter(QRegularExpression("^Kopiere .*img/a.png nach " + QRegularExpression::escape(dest) + "img/a.png$"))
+          .size() == 1)
       << log.join("\n").toStdString();
   EXPECT_TRUE(QString::fromUtf8(Read(dest + "update.txt")).contains("Old Version: 1.01"));
 }
@@ -482,7 +494,8 @@ TEST_F(UpdateCopy, TheJobSpeaksTheLanguageRead) {
 // Once the update is in, the program's download folder goes with all it unpacked there; a folder
 // of another name, or one that is not such a download, stays as it is.
 TEST_F(UpdateCopy, TheDownloadFolderGoesOnceTheUpdateIsIn) {
-  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
   const QString cache = root + "/home/.cache/";
   const struct {
     const char *what;
@@ -525,7 +538,8 @@ TEST_F(UpdateCopy, AnEmptyInstallFolderCopiesNothingAndWritesNoLog) {
 // unpacked by the program into its download folder, copied by setup (which, with root's rights,
 // unpacks the archive once more itself), and the new program started: it must still be one.
 TEST_F(UpdateCopy, AnUpdateFromAZipfileArchiveLeavesAProgramThatStarts) {
-  if (!HavePython()) GTEST_SKIP() << "python3's zipfile makes the release archive";
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
   QFile::setPermissions(src + "Velmora", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::ExeOther);
@@ -554,7 +568,8 @@ TEST_F(UpdateCopy, AnUpdateFromAZipfileArchiveLeavesAProgramThatStarts) {
   struct stat installed {};
   ASSERT_EQ(::stat(QFile::encodeName(dest + "Velmora").constData(), &installed), 0);
   EXPECT_EQ(installed.st_mode & 0777, 0755u);
-  for (int i = 0; i < 100 && !QFileInfo::exists(dest + "started"); ++i) QThread::msleep(50);
+  for (int i = 0; i < 100 && !QFileInfo::exists(dest + "started"); ++i)
+    QThread::msleep(50);
   EXPECT_TRUE(QFileInfo::exists(dest + "started")) << Read(dest + "update.txt").toStdString();
 }
 

@@ -32,8 +32,8 @@ protected:
 };
 
 bool Allowed(const QString &text) {
-  static const QSet<QString> same = {"Velmora", "OK", "Setup", "Start", "Status", "Name", "Info",
-                                     "Language"}; // the language button reads so in every language
+  static const QSet<QString> same = {"Velmora", "OK",   "Setup",   "Start", "Status",
+                                     "Name",    "Info", "Language"}; // the language button reads so in every language
   return same.contains(text) || text.startsWith(QLatin1String("Velmora "));
 }
 

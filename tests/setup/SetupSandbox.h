@@ -48,7 +48,8 @@ protected:
   }
   void TearDown() override {
     PlatformFiles::SetLinkSafeWrites(false);
-    if (!savedSudo.isNull()) qputenv("SUDO_UID", savedSudo);
+    if (!savedSudo.isNull())
+      qputenv("SUDO_UID", savedSudo);
     qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
@@ -75,7 +76,8 @@ protected:
   // The default value of a key, or "<none>" when the key or value is missing.
   static QString DefaultValue(RootKey root, const QString &key, const QString &name = QString()) {
     Registry reg(root, true);
-    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name)) return QStringLiteral("<none>");
+    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name))
+      return QStringLiteral("<none>");
     return reg.GetDataType(name) == TRegDataType::rdInteger ? QString::number(reg.ReadInteger(name))
                                                             : reg.ReadString(name);
   }

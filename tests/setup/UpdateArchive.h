@@ -17,8 +17,7 @@ inline bool HavePython() { return !QStandardPaths::findExecutable(QStringLiteral
 inline bool PackUpdate(const QString &folder, const TestReleaseKey &key,
                        const QString &token = QStringLiteral("1.03 2027-02-01")) {
   QProcess py;
-  py.start(QStringLiteral("python3"),
-           {QStringLiteral("-c"), QStringLiteral(R"(
+  py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import os, sys, zipfile
 root = sys.argv[1]
 with zipfile.ZipFile(os.path.join(root, 'velmora.zip.new'), 'w', zipfile.ZIP_DEFLATED) as z:
@@ -34,14 +33,17 @@ with zipfile.ZipFile(os.path.join(root, 'velmora.zip.new'), 'w', zipfile.ZIP_DEF
             z.write(os.path.join(base, f), rel)
 os.replace(os.path.join(root, 'velmora.zip.new'), os.path.join(root, 'velmora.zip'))
 )"),
-            folder});
-  if (!py.waitForFinished(30000) || py.exitCode() != 0) return false;
+                                       folder});
+  if (!py.waitForFinished(30000) || py.exitCode() != 0)
+    return false;
   QFile archive(folder + QStringLiteral("/velmora.zip"));
-  if (!archive.open(QIODevice::ReadOnly)) return false;
+  if (!archive.open(QIODevice::ReadOnly))
+    return false;
   const QByteArray digest = QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256);
   QFile version(folder + QStringLiteral("/version.txt"));
-  if (!version.open(QIODevice::WriteOnly)) return false;
-  version.write("1.03 vom 01.02.2027\r\nToken: " + token.toUtf8() + "\r\nSHA256: " + digest.toHex() + "\r\nSignature: " +
-                key.Sign(SignedUpdateText(token, digest)).toBase64() + "\r\n");
+  if (!version.open(QIODevice::WriteOnly))
+    return false;
+  version.write("1.03 vom 01.02.2027\r\nToken: " + token.toUtf8() + "\r\nSHA256: " + digest.toHex() +
+                "\r\nSignature: " + key.Sign(SignedUpdateText(token, digest)).toBase64() + "\r\n");
   return true;
 }

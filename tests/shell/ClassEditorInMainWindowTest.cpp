@@ -31,9 +31,10 @@
 
 namespace {
 
-const char *const TwoClasses = "unit Shapes;\ninterface\ntype\n  IDrawable = interface\n    procedure Paint;\n  end;\n"
-                               "  TShape = class\n  private\n    aCount: integer;\n  public\n    procedure Draw;\n  end;\n"
-                               "implementation\nprocedure TShape.Draw;\nbegin\n  writeln(aCount);\nend;\nend.\n";
+const char *const TwoClasses =
+    "unit Shapes;\ninterface\ntype\n  IDrawable = interface\n    procedure Paint;\n  end;\n"
+    "  TShape = class\n  private\n    aCount: integer;\n  public\n    procedure Draw;\n  end;\n"
+    "implementation\nprocedure TShape.Draw;\nbegin\n  writeln(aCount);\nend;\nend.\n";
 
 } // namespace
 
@@ -108,11 +109,14 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   java->EditorForm->Editor->SetCaretXY(1, 1);
   java->EditorForm->Editor->insert(QStringLiteral("// Größe\n"));
   DocumentKinds().RunCommand(TCommand::ClassEditor);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
   EXPECT_TRUE(saved.contains("aSize: integer;"));
   EXPECT_TRUE(saved.contains("result:= aSize;")) << saved.constData(); // the getter's body
-  EXPECT_TRUE(saved.contains("// Gr\xC3\xB6\xC3\x9F" "e\n")) << saved.constData();
+  EXPECT_TRUE(saved.contains("// Gr\xC3\xB6\xC3\x9F"
+                             "e\n"))
+      << saved.constData();
   EXPECT_FALSE(saved.contains('\r'));
 }
 
@@ -195,7 +199,8 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
   };
   WhenShown(addAttribute("aSize"));
   View(u)->ClassEditSelectedDiagramElements();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("aSize"); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("aSize"); }, 10000));
   // The diagram reads the class again.
   TClass *shape = dynamic_cast<TClass *>(
       u->MainModul->Model()->ModelRoot()->FindUnitPackage("Default")->FindClassifier("TShape", nullptr, true));
@@ -210,8 +215,8 @@ TEST_F(ClassEditorInMainWindowTest, AClassBoxAndTheEditorsButtonOpenItAndTheDiag
   ASSERT_TRUE(e);
   WhenShown(addAttribute("aWidth"));
   e->TBStructure->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && e->Editor->Text().contains("aWidth"); },
-                              10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ClassEditRequest().Pathname.isEmpty() && e->Editor->Text().contains("aWidth"); }, 10000));
   EXPECT_TRUE(Read(path).contains("aWidth")); // saved when the class editor closed
 }
 
@@ -236,7 +241,8 @@ TEST_F(ClassEditorInMainWindowTest, OpenedFromABoxTheEditorShowsThatBoxsClass) {
       shown = current->parent() ? current->parent()->text(0) : current->text(0);
     });
     View(u)->ClassEditSelectedDiagramElements();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000)) << name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000))
+        << name;
     EXPECT_EQ(shown, name);
     EXPECT_EQ(folder, FClassEditor->LNGAttributes) << name;
     QTest::qWait(50);
@@ -270,7 +276,8 @@ TEST_F(ClassEditorInMainWindowTest, TheBoxOfAClassNamedWithItsUnitOpensAndRename
     c->BClassChangeClick();
   });
   View(u)->ClassEditSelectedDiagramElements();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(b).contains("TSettings"); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(b).contains("TSettings"); }, 10000));
   EXPECT_EQ(shown, "TConfig");
   EXPECT_TRUE(Read(b).contains("TOther = class")) << Read(b).toStdString();
   EXPECT_FALSE(Read(a).contains("TSettings"));
@@ -294,7 +301,8 @@ TEST_F(ClassEditorInMainWindowTest, AFieldsValueIsRefusedWithAReasonAndTheUnitCo
     c->BAttributeChangeClick();
   });
   DocumentKinds().RunCommand(TCommand::ClassEditor);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
   EXPECT_TRUE(saved.contains("    aSize: integer;")) << saved.constData();
   EXPECT_FALSE(saved.contains("= 5"));
@@ -327,7 +335,8 @@ TEST_F(ClassEditorInMainWindowTest, ARenamedClassKeepsItsBoxAndConnectionsInTheO
     c->BClassChangeClick();
   });
   View(u)->ClassEditSelectedDiagramElements();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("TForm2"); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("TForm2"); }, 10000));
   EXPECT_TRUE(Read(path).contains("\n  TForm2 = class (TFigure)\n")) << Read(path).toStdString();
   const auto expectBox = [&](TFUMLForm *form, const char *when) {
     kiv::TRtfdBox *box = Box(form, "TForm2");
@@ -358,7 +367,8 @@ TEST_F(ClassEditorInMainWindowTest, ApplyRightAfterOpeningFromABoxWritesTheAttri
   bool markedMissing = false;
   WhenShown([&](TFClassEditor *c) {
     QTreeWidgetItem *node = c->TreeView->currentItem();
-    selected = node ? node->parent() ? node->parent()->text(0) + "/" + node->text(0) : node->text(0) : QStringLiteral("nothing");
+    selected = node ? node->parent() ? node->parent()->text(0) + "/" + node->text(0) : node->text(0)
+                    : QStringLiteral("nothing");
     c->PageControl->setCurrentWidget(c->TSAttributes);
     // Only the name first: nothing is written, the type is marked as missing.
     QTest::keyClicks(c->EAttributeName, "FSize");
@@ -400,7 +410,8 @@ TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
     }
   });
   View(u)->ClassEditSelectedDiagramElements(figure);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("FDepth"); }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && Read(path).contains("FDepth"); }, 10000));
   QApplication::processEvents();
   figure = Box(u, "TFigure");
   kiv::TRtfdBox *rectangle = Box(u, "TRectangle");

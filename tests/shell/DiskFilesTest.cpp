@@ -25,9 +25,10 @@
 
 namespace {
 
-const QByteArray SequenceText = "\xEF\xBB\xBF[Participants]\r\n# Object | x-position\r\nActor1 | 20\r\nKasse | 200\r\n\r\n"
-                                "[Messages]\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
-                                "FontName=Segoe UI\r\nFontSize=12\r\n";
+const QByteArray SequenceText =
+    "\xEF\xBB\xBF[Participants]\r\n# Object | x-position\r\nActor1 | 20\r\nKasse | 200\r\n\r\n"
+    "[Messages]\r\nActor1 -> Kasse | bezahle\r\n\r\n[Diagram]\r\nTop=30\r\n"
+    "FontName=Segoe UI\r\nFontSize=12\r\n";
 const QByteArray DiagramText = "\xEF\xBB\xBF[Diagram]\r\nOffsetX=0\r\nOffsetY=0\r\n\r\n";
 
 class DiskFilesTest : public ShellTest {
@@ -148,7 +149,8 @@ TEST_F(DiskFilesTest, AFileChangedOrDeletedOnDiskIsAskedAboutBeforeTheSave) {
     dialogs.AnswerMessage(mrNo);
     f->Save(true);
     ASSERT_EQ(dialogs.questions.size(), 3);
-    EXPECT_TRUE(dialogs.questions[2].text.contains(QStringLiteral("gelöscht"))) << dialogs.questions[2].text.toStdString();
+    EXPECT_TRUE(dialogs.questions[2].text.contains(QStringLiteral("gelöscht")))
+        << dialogs.questions[2].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
     dialogs.AnswerMessage(mrYes);
     f->Save(true);
@@ -248,7 +250,8 @@ TEST_F(DiskFilesTest, EveryKindNoticesAFileChangedOrDeletedOnDisk) {
   };
   const QString lose = QStringLiteral(" \"Ja\" verwirft die ungespeicherten Änderungen in diesem Fenster.");
   const Kind kinds[] = {
-      {paths[0], true, [](int n) { return "unit u;\n// version " + QByteArray::number(n) + "\ninterface\nimplementation\nend.\n"; },
+      {paths[0], true,
+       [](int n) { return "unit u;\n// version " + QByteArray::number(n) + "\ninterface\nimplementation\nend.\n"; },
        [](int n) { return "// version " + QByteArray::number(n); },
        QStringLiteral("Datei %s wurde extern geändert. Neu laden?")},
       {paths[1], false, [&](int n) { return DiagramText + "[Diagram]\r\nFontsize=1" + QByteArray::number(n) + "\r\n"; },
@@ -257,7 +260,8 @@ TEST_F(DiskFilesTest, EveryKindNoticesAFileChangedOrDeletedOnDisk) {
       {paths[2], false, [&](int n) { return replaced(SequenceText, "Kasse", "Kasse" + QByteArray::number(n)); },
        [](int n) { return "Kasse" + QByteArray::number(n); },
        QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?")},
-      {paths[3], false, [&](int n) { return replaced(structogram, "x = 1|", "x = " + QByteArray::number(n * 11) + '|'); },
+      {paths[3], false,
+       [&](int n) { return replaced(structogram, "x = 1|", "x = " + QByteArray::number(n * 11) + '|'); },
        [](int n) { return "x = " + QByteArray::number(n * 11) + '|'; },
        QStringLiteral("Die Datei %s wurde außerhalb geändert. Neu laden?")},
   };

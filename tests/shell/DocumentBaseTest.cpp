@@ -112,13 +112,12 @@ TEST(DefaultFilename, RecognisesGeneratedNames) {
   const struct {
     const char *path;
     bool isDefault;
-  } cases[] = {{"/home/u/Datei3.pas", true}, {"/x/DATEI12", true},   {"/x/datei7.txt", true},
-               {"/x/Datei0.pas", false},     {"/x/Datei.pas", false}, {"/x/Datei3a.pas", false},
+  } cases[] = {{"/home/u/Datei3.pas", true}, {"/x/DATEI12", true},      {"/x/datei7.txt", true},
+               {"/x/Datei0.pas", false},     {"/x/Datei.pas", false},   {"/x/Datei3a.pas", false},
                {"/x/Klasse1.pas", false},    {"/x/Datei-3.pas", false}, {"/x/Datei+3.pas", false},
                {"/Datei1/x.pas", false}};
   for (const auto &c : cases)
-    EXPECT_EQ(IsDefaultFilename(QString::fromLatin1(c.path), QStringLiteral("Datei")), c.isDefault)
-        << c.path;
+    EXPECT_EQ(IsDefaultFilename(QString::fromLatin1(c.path), QStringLiteral("Datei")), c.isDefault) << c.path;
 }
 
 TEST_F(ShellTest, UpdateStateDisablesUndoRedoAndSpecialCopies) {

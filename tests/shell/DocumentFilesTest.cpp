@@ -293,7 +293,7 @@ TEST_F(DocumentFilesTest, OpeningRecordsAndTheHistoryReachAKindThroughItsRegistr
     QApplication::processEvents();
   };
 
-  EXPECT_TRUE(java->Open(z)); // the extension without regard to case
+  EXPECT_TRUE(java->Open(z));  // the extension without regard to case
   EXPECT_FALSE(java->Open(z)); // open already: to the front, no second window
   EXPECT_EQ(calls, QStringList{z + u'|'});
   ASSERT_NE(java->getActiveForm(), nullptr);
@@ -554,9 +554,9 @@ TEST_F(DocumentFilesTest, SaveAsChecksTheChosenName) {
   java->Open(open);
   const struct {
     QString chosen;
-    int answer;         // to the message box that follows; 0 for none
-    QString message;    // empty: no message
-    QString savedAs;    // empty: nothing saved
+    int answer;      // to the message box that follows; 0 for none
+    QString message; // empty: no message
+    QString savedAs; // empty: nothing saved
   } cases[] = {
       {Path(QStringLiteral("1abc.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: 1abc"), {}},
       {Path(QStringLiteral("-x.pas")), mrOk, QStringLiteral("Ungültiger Klassenname: -x"), {}},
@@ -684,7 +684,8 @@ TEST_F(DocumentFilesTest, SaveAsOfAUnitProposesItsOwnNameAndKeepsItsExtension) {
   ASSERT_GE(dialogs.questions.size(), 1);
   const FileDialogRequest &r = dialogs.questions[0].request;
   EXPECT_EQ(r.fileName, fgl);
-  EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Pascal (*.pp;*.pas;*.lpr;*.dpr;*.inc)|*.pp;*.pas;*.lpr;*.dpr;*.inc|")))
+  EXPECT_TRUE(
+      r.filter.startsWith(QStringLiteral("Pascal (*.pp;*.pas;*.lpr;*.dpr;*.inc)|*.pp;*.pas;*.lpr;*.dpr;*.inc|")))
       << r.filter.toStdString();
   EXPECT_EQ(r.filterIndex, 1);
   EXPECT_EQ(e->Pathname, Path(QStringLiteral("other.pp")));
@@ -806,7 +807,8 @@ TEST_F(DocumentFilesTest, ExportWritesRtfAndHtmlWhoseTextIsTheSource) {
   const QByteArray rtf = ReadAll(Path(QStringLiteral("Test.rtf")));
   ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
   EXPECT_EQ(RtfToText(rtf), text);
-  const QByteArray colors = rtf.mid(rtf.indexOf("{\\colortbl"), rtf.indexOf('}', rtf.indexOf("{\\colortbl")) - rtf.indexOf("{\\colortbl"));
+  const QByteArray colors =
+      rtf.mid(rtf.indexOf("{\\colortbl"), rtf.indexOf('}', rtf.indexOf("{\\colortbl")) - rtf.indexOf("{\\colortbl"));
   EXPECT_GE(colors.count("\\red"), 2) << colors.toStdString(); // keywords stand out
 
   // An existing file is only written over after a yes.
@@ -914,4 +916,3 @@ TEST_F(DocumentFilesTest, SaveDialogPanelHandsBackTheChoiceAlsoWhenCancelled) {
     EXPECT_EQ(dlg.Codierung, c.expected);
   }
 }
-

@@ -82,7 +82,7 @@ TEST_F(EditorInMainWindow, FreePascalFilesGetThePascalHighlighter) {
   const struct {
     const char *name;
     bool source, pascalHighlighter;
-  } cases[] = {{"a.pas", true, true}, {"b.pp", true, true},  {"c.lpr", true, true},   {"d.dpr", true, true},
+  } cases[] = {{"a.pas", true, true}, {"b.pp", true, true},   {"c.lpr", true, true},   {"d.dpr", true, true},
                {"E.PP", true, true},  {"f.inc", false, true}, {"g.php", false, false}, {"h.txt", false, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +180,8 @@ TEST_F(EditorInMainWindow, ClosingADocumentThatCannotBeWrittenStops) {
   ASSERT_TRUE(java->TDIFormsList.contains(f));
   EXPECT_TRUE(f->GetModified());
   ASSERT_EQ(dialogs.questions.size(), 2);
-  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("gelöscht"))) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("gelöscht")))
+      << dialogs.questions[0].text.toStdString();
   EXPECT_FALSE(dialogs.questions[1].text.contains(QStringLiteral("gelöscht"))); // why the write failed
   dialogs.AnswerMessage(mrYes).AnswerMessage(mrOk);
   EXPECT_FALSE(f->Close()); // again: the changes are not dropped
@@ -279,7 +280,8 @@ TEST_F(EditorInMainWindow, TabsFollowTheConfiguredWidthOnLoadingAndPasting) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.width);
     config->TabWidth = c.width;
-    TFEditForm *f = OpenFile(Make(QStringLiteral("tabs%1.pas").arg(c.width), "program t;\n\tbegin\n\t\tx :=\t1;\nend.\n"));
+    TFEditForm *f =
+        OpenFile(Make(QStringLiteral("tabs%1.pas").arg(c.width), "program t;\n\tbegin\n\t\tx :=\t1;\nend.\n"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Editor->Text(), QString::fromLatin1(c.loaded));
     EXPECT_FALSE(f->Editor->isUndoAvailable());
@@ -354,8 +356,12 @@ TEST_F(EditorInMainWindow, NewFilesAreUtf8WithLFAndReadFilesKeepTheirForm) {
     const char *encoding;
     QByteArray saved;
   } cases[] = {
-      {"ascii.pas", "a\nb\n", "UTF-8", "\xC3\xA4" "a\nb\n"},
-      {"crlf.pas", "a\r\nb\r\n", "UTF-8", "\xC3\xA4" "a\r\nb\r\n"},
+      {"ascii.pas", "a\nb\n", "UTF-8",
+       "\xC3\xA4"
+       "a\nb\n"},
+      {"crlf.pas", "a\r\nb\r\n", "UTF-8",
+       "\xC3\xA4"
+       "a\r\nb\r\n"},
       {"ansi.pas", "\xE4\n", "ANSI", "\xE4\xE4\n"},
       {"utf8.pas", "\xC3\xB6\n", "UTF-8", "\xC3\xA4\xC3\xB6\n"},
   };

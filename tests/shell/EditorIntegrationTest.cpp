@@ -472,11 +472,10 @@ TEST_F(EditorShellTest, EveryCommandIsEnabledForTheEditorAndADisabledShortcutOpe
   EXPECT_TRUE(java->MINewClass->isEnabled());
   EXPECT_TRUE(java->TBClass->isEnabled());
   // every command is built now and stays enabled for the editor
-  for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles,
-                        java->MIGotoLine, java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer,
-                        e->TBExplorer, e->TBClose, e->MICopyPath, java->MINewStructogram, java->TBStructogram,
-                        e->MICreateStructogram, java->MINewSequencediagram, java->TBSequence, java->MIConfiguration,
-                        e->MIConfiguration})
+  for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MIGotoLine,
+                        java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer, e->TBExplorer, e->TBClose,
+                        e->MICopyPath, java->MINewStructogram, java->TBStructogram, e->MICreateStructogram,
+                        java->MINewSequencediagram, java->TBSequence, java->MIConfiguration, e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
@@ -618,9 +617,8 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
 }
 
 TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
-  const QString pas = File(QStringLiteral("Shapes.pas"),
-                           "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
-                           "implementation\nend.\n");
+  const QString pas = File(QStringLiteral("Shapes.pas"), "unit Shapes;\ninterface\ntype\n  TShape = class\n  end;\n"
+                                                         "implementation\nend.\n");
   ASSERT_TRUE(java->Open(pas));
   ScriptedDialogs dialogs;
   java->EditorForm->TBClassOpen->trigger();
@@ -636,12 +634,11 @@ TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
 // The diagram "Klasse öffnen" makes from the editor is laid out and has its connections by the
 // time it is first written: a subclass stands below its base, the file lists both lines.
 TEST_F(EditorShellTest, ClassInUMLWindowSavesALaidOutDiagramWithItsConnections) {
-  const QString pas = File(QStringLiteral("Tiere.pas"),
-                           "unit Tiere;\ninterface\ntype\n"
-                           "  TFutter = class\n  end;\n"
-                           "  TTier = class\n  public\n    Futter: TFutter;\n  end;\n"
-                           "  THund = class(TTier)\n  end;\n"
-                           "implementation\nend.\n");
+  const QString pas = File(QStringLiteral("Tiere.pas"), "unit Tiere;\ninterface\ntype\n"
+                                                        "  TFutter = class\n  end;\n"
+                                                        "  TTier = class\n  public\n    Futter: TFutter;\n  end;\n"
+                                                        "  THund = class(TTier)\n  end;\n"
+                                                        "implementation\nend.\n");
   ASSERT_TRUE(java->Open(pas));
   ScriptedDialogs dialogs;
   java->EditorForm->TBClassOpen->trigger();
@@ -710,9 +707,9 @@ TEST_F(EditorShellTest, NewFilesGetTheFirstFreeDefaultName) {
   java->MINewClick(1);
   java->MINewClick(1);
   java->MINewClick(2);
-  EXPECT_EQ(TabPaths(), (QStringList{files.filePath(QStringLiteral("Datei1.pas")),
-                                     files.filePath(QStringLiteral("Datei2.pas")),
-                                     files.filePath(QStringLiteral("Datei1.txt"))}));
+  EXPECT_EQ(TabPaths(),
+            (QStringList{files.filePath(QStringLiteral("Datei1.pas")), files.filePath(QStringLiteral("Datei2.pas")),
+                         files.filePath(QStringLiteral("Datei1.txt"))}));
   EXPECT_TRUE(java->TDIFormsList[0]->DefaultFilename());
   java->TDIFormsList[0]->Close();
   EXPECT_EQ(java->getFilename(QStringLiteral(".pas")), files.filePath(QStringLiteral("Datei1.pas")));
@@ -1040,7 +1037,8 @@ TEST_F(EditorShellTest, TheReportOpensInAnEditorAndASecondOneReplacesIt) {
 
 TEST_F(EditorShellTest, AKeyboardTemplateOfTheConfigurationIsTypedIntoTheEditor) {
   ShellConfig::InstallHooks();
-  const QString keys = File(QStringLiteral("KVKeyboard.txt"), "shortcut:Ctrl+Shift+B\nbegin\n  |\nend;\nshortcut:end\n");
+  const QString keys =
+      File(QStringLiteral("KVKeyboard.txt"), "shortcut:Ctrl+Shift+B\nbegin\n  |\nend;\nshortcut:end\n");
   config->KeyboardFile = keys;
   config->KeyboardShortcuts();
   java->Open(File(QStringLiteral("a.pas"), "x\n"));
@@ -1209,7 +1207,8 @@ TEST_F(EditorShellTest, ReplacingTellsHowManyPlacesWereReplaced) {
 // "Nein" to saving as UTF-8 a text that ANSI cannot hold writes nothing, and the status line says so.
 TEST_F(EditorShellTest, DecliningToSaveAsUTF8SaysTheFileWasNotSaved) {
   new TFMessages(java);
-  const QString a = File(QStringLiteral("a.txt"), "gr\xf6\xdf" "er\n"); // Windows-1252
+  const QString a = File(QStringLiteral("a.txt"), "gr\xf6\xdf"
+                                                  "er\n"); // Windows-1252
   java->Open(a);
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
@@ -1225,7 +1224,8 @@ TEST_F(EditorShellTest, DecliningToSaveAsUTF8SaysTheFileWasNotSaved) {
   EXPECT_TRUE(e->Modified());
   QFile f(a);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("gr\xf6\xdf" "er\n"));
+  EXPECT_EQ(f.readAll(), QByteArray("gr\xf6\xdf"
+                                    "er\n"));
 }
 
 // A hit opened from the search results stands in the middle of the view, in a file that opens
@@ -1393,8 +1393,9 @@ TEST_F(EditorShellTest, ADiagramSavedAsTextIsReadAgain) {
   s->MIPopupAsTextClick();
   EXPECT_EQ(java->ActiveTDIChild, e);
   EXPECT_EQ(java->TDIFormsList.size(), windows);
-  e->Editor->setText(QString::fromUtf8(SequenceFile.mid(3)).replace(
-      QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
+  e->Editor->setText(
+      QString::fromUtf8(SequenceFile.mid(3))
+          .replace(QStringLiteral("bezahle\r\n"), QStringLiteral("bezahle\r\nKasse --> Actor1 | quittung\r\n")));
   e->SetModified(true);
   ASSERT_TRUE(java->DoSave(e, false));
   ASSERT_TRUE(s);
@@ -1505,8 +1506,8 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   // the class diagram's reports become messages between participants made as they are named
   u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.<init>()"), QStringLiteral("Actor"), QStringLiteral("k@1"),
                                       QString());
-  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.zahle(int)"), QStringLiteral("Actor"), QStringLiteral("k@1"),
-                                      QStringLiteral("5"));
+  u->RtfdDiagram()->ShowMethodEntered(QStringLiteral("Kasse.zahle(int)"), QStringLiteral("Actor"),
+                                      QStringLiteral("k@1"), QStringLiteral("5"));
   u->RtfdDiagram()->ShowMethodExited(QStringLiteral("true, Kasse.zahle(int)"), QStringLiteral("k@1"),
                                      QStringLiteral("Actor"), QStringLiteral("true"));
   u->RtfdDiagram()->ShowObjectDeleted(QStringLiteral("Actor"), QStringLiteral("k@1"));
@@ -1625,7 +1626,7 @@ TEST_F(EditorShellTest, BookmarkKeysWorkAsTheirHintsSay) {
   ed->SetCaretXY(1, 4);
   QTest::keyClick(ed, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(ed->CaretY(), 2);
-  EXPECT_FALSE(ed->text().contains(u'3')); // no digit was typed
+  EXPECT_FALSE(ed->text().contains(u'3'));                                 // no digit was typed
   QTest::keyClick(ed, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier); // on its line: cleared
   EXPECT_FALSE(ed->GetBookmark(3, x, y));
   // the hint names the keys in plain text
@@ -1644,7 +1645,8 @@ TEST_F(EditorShellTest, AStartWithSixtyFilesWritesTheHiveAFewTimesWithEveryValue
   java->Init();
   QStringList paths;
   for (int i = 0; i < 60; ++i)
-    paths << File(QStringLiteral("u%1.pas").arg(i), QStringLiteral("unit u%1;\ninterface\nimplementation\nend.\n").arg(i).toUtf8());
+    paths << File(QStringLiteral("u%1.pas").arg(i),
+                  QStringLiteral("unit u%1;\ninterface\nimplementation\nend.\n").arg(i).toUtf8());
   ShellConfig::WriteIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 60);
   ShellConfig::SaveSettings();
   const int before = Registry::HiveSaves();

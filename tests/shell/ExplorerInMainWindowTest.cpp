@@ -22,7 +22,8 @@ protected:
   QList<TFExplorer *> Explorers() const {
     QList<TFExplorer *> out;
     for (TFFormular *f : java->TDIFormsList)
-      if (auto *e = qobject_cast<TFExplorer *>(f)) out << e;
+      if (auto *e = qobject_cast<TFExplorer *>(f))
+        out << e;
     return out;
   }
 };

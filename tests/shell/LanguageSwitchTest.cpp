@@ -155,9 +155,7 @@ const TProbe kProbes[] = {
     {"download dialog", "Download", "LNGUnableToCreate", "Kann Datei %s nicht erzeugen.",
      [](LanguageSwitch &) { return FUpdate->FDownload->LNGUnableToCreate; }},
     {"file error", "Common", "LNGNotAFile", "\"%s\" ist keine Datei.",
-     [](LanguageSwitch &t) {
-       return QString(NotAFileMessage(t.box.home)).replace(t.box.home, QStringLiteral("%s"));
-     }},
+     [](LanguageSwitch &t) { return QString(NotAFileMessage(t.box.home)).replace(t.box.home, QStringLiteral("%s")); }},
     {"colour box", "System", "Yellow", "Gelb",
      [](LanguageSwitch &t) {
        auto *b = t.config->findChild<TColorBox *>("CBSDFillingColor");
@@ -171,11 +169,12 @@ const TProbe kProbes[] = {
      }},
     {"class diagram popup", "UML-Popup", "LNGDeleteClass", "Lösche Klasse",
      [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGDeleteClass; }},
-    {"class name prompt", "UML-Popup", "LNGClassname", "Klassenname:",
-     [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGClassname; }},
+    {"class name prompt", "UML-Popup", "LNGClassname",
+     "Klassenname:", [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGClassname; }},
     {"structogram word", "Configuration", "LNGAlgorithm", "Algorithmus",
      [](LanguageSwitch &) { return TStructogramSettings::Algorithm(); }},
-    {"structogram branch", "Configuration", "LNGYes", "ja", [](LanguageSwitch &) { return TStructogramSettings::Yes(); }},
+    {"structogram branch", "Configuration", "LNGYes", "ja",
+     [](LanguageSwitch &) { return TStructogramSettings::Yes(); }},
     {"structogram word on its page", "Configuration", "LNGWhile", "wiederhole solange",
      [](LanguageSwitch &t) {
        t.config->PrepareShow();
@@ -186,8 +185,8 @@ const TProbe kProbes[] = {
     {"text tab of a diagram", "Korvane", "LNGTextTab", "Text",
      [](LanguageSwitch &t) {
        for (int i = 0; i < t.java->myTabBar->count(); ++i)
-         if (const TTabObject *o = t.java->myTabBar->Data(i); o && o->Form && o->Form->FormTag == TFFormular::TagEditor &&
-                                                                  o->path.endsWith(QLatin1String("Q.jsd")))
+         if (const TTabObject *o = t.java->myTabBar->Data(i);
+             o && o->Form && o->Form->FormTag == TFFormular::TagEditor && o->path.endsWith(QLatin1String("Q.jsd")))
            return t.java->myTabBar->tabText(i).section(QStringLiteral(" ("), -1).chopped(1);
        return QString();
      }},
@@ -262,9 +261,10 @@ TEST_P(LanguageSwitchPerFile, TheSearchDialogsCutNoText) {
       d->show();
       QApplication::processEvents();
       for (QWidget *w : d->findChildren<QWidget *>()) {
-        if (!w->isVisible()) continue;
-        const std::string where = std::string(language) + " " + d->objectName().toStdString() + " " +
-                                  w->objectName().toStdString();
+        if (!w->isVisible())
+          continue;
+        const std::string where =
+            std::string(language) + " " + d->objectName().toStdString() + " " + w->objectName().toStdString();
         if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) {
           EXPECT_GE(w->width(), w->sizeHint().width()) << where;
         } else if (qobject_cast<QGroupBox *>(w)) {

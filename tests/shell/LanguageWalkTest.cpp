@@ -44,14 +44,58 @@ namespace {
 // Texts that are the same in German and in the other languages: names of the program, of
 // languages and formats, and words both languages share.
 const QSet<QString> kAllowed = {
-    "Velmora", "UML", "Java", "Pascal", "HTML", "Html", "RTF", "PNG", "OK", "Editor", "Name", "Start",
-    "Export", "Text", "Status", "Symbol", "Update", "Test", "Info", "Version", "Details", "Debug",
-    "Explorer", "Tools", "Website", "Normal", "Icon", "public", "protected", "published", "private",
-    "Download", "Url", "Aggregation", "Relation", "Exception stack", "Kiv-Model",
-    "Interface", "abstract",
+    "Velmora",
+    "UML",
+    "Java",
+    "Pascal",
+    "HTML",
+    "Html",
+    "RTF",
+    "PNG",
+    "OK",
+    "Editor",
+    "Name",
+    "Start",
+    "Export",
+    "Text",
+    "Status",
+    "Symbol",
+    "Update",
+    "Test",
+    "Info",
+    "Version",
+    "Details",
+    "Debug",
+    "Explorer",
+    "Tools",
+    "Website",
+    "Normal",
+    "Icon",
+    "public",
+    "protected",
+    "published",
+    "private",
+    "Download",
+    "Url",
+    "Aggregation",
+    "Relation",
+    "Exception stack",
+    "Kiv-Model",
+    "Interface",
+    "abstract",
     // the structogram's control structures and Pascal data types, named in the language's words
-    "if else", "switch", "while", "do while", "for", "break", "boolean", "char", "double", "real",
-    "integer", "String",
+    "if else",
+    "switch",
+    "while",
+    "do while",
+    "for",
+    "break",
+    "boolean",
+    "char",
+    "double",
+    "real",
+    "integer",
+    "String",
 };
 
 // Proper names and the program's version line stay as they are in every language.
@@ -117,7 +161,8 @@ protected:
     java->NeuerExplorer(box.home, QString());
     java->StructogramFromText("a := 1;", box.home + "S.jsg");
     RegisterSequenceKind();
-    java->Open(Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
+    java->Open(
+        Make("Kasse.jsd", "[Participants]\r\nActor1 | 20\r\nKasse | 200\r\n[Messages]\r\nActor1 -> Kasse | zahle\r\n"));
     QApplication::processEvents();
     forms.push_back(java);
     forms.push_back(config.get());
@@ -125,9 +170,9 @@ protected:
     FClassEditor = new TFClassEditor(java);
     FAssoziation = new TFAssoziation(java);
     FConnectForm = new TFConnectForm();
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor,
-                                                       new TFExceptionStack(), FAssoziation,
-                                                       static_cast<QWidget *>(FConnectForm)})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{new TFObjectGenerator(), FUpdate, FClassEditor, new TFExceptionStack(),
+                                          FAssoziation, static_cast<QWidget *>(FConnectForm)})
       forms.push_back(w);
     // The search dialogs, kept from their first use.
     java->FSearch = new TFSearch(java);
@@ -161,14 +206,15 @@ protected:
     std::vector<QMap<QString, QString>> out;
     for (QWidget *w : forms)
       out.push_back(textwalk::Collect(w));
-    for (QWidget *w : std::initializer_list<QWidget *>{new TFDownload(), new TFOpenFolderForm(), new TFAbout(),
-                                                       new TFGotoLine()}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{new TFDownload(), new TFOpenFolderForm(), new TFAbout(), new TFGotoLine()}) {
       out.push_back(textwalk::Collect(w));
       delete w;
     }
     // A question as the program asks it, and Qt's own file dialog.
     QtDialogService qt;
-    out.push_back(TextsOfModal([&] { qt.MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, java); }));
+    out.push_back(TextsOfModal(
+        [&] { qt.MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYes | mbNo, mbYes, java); }));
     out.push_back(TextsOfModal([&] {
       FileDialogRequest r;
       r.initialDir = box.home;
@@ -218,7 +264,7 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
     GTEST_SKIP() << "not shipped: " << GetParam();
   const auto german = CollectAll();
   ASSERT_FALSE(german[german.size() - 2].isEmpty()); // the question was shown
-  ASSERT_FALSE(german.back().isEmpty());              // the file dialog too
+  ASSERT_FALSE(german.back().isEmpty());             // the file dialog too
   EXPECT_TRUE(LiteralAmpersands().isEmpty()) << LiteralAmpersands().join(u'\n').toStdString();
   EXPECT_TRUE(MenusWithoutMnemonic().isEmpty()) << MenusWithoutMnemonic().join(u'|').toStdString();
   std::vector<QMap<QString, int>> germanCounts;
@@ -245,7 +291,6 @@ TEST_P(LanguageWalkPerFile, LeavesNoGermanTextAfterTheSwitchAtRunTime) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkPerFile,
                          ::testing::Values("english.ini", "spanish.ini", "dutch.ini", "pt-br.ini"));
-
 
 // Back to the built-in German texts at run time (the language file's setting emptied, on a
 // system whose language gives no file): every form reads as it did at the start.

@@ -99,10 +99,11 @@ public:
 
 TEST_F(ServicesTest, LanguageChangeReachesEveryWindowInOrder) {
   const QString file = box.prog + QStringLiteral("languages/english.ini");
-  ConfigSandbox::Write(file, QStringLiteral("[Common]\nLNGAll=All\n"
-                                            "[Korvane]\nMIFileStructure=Structure on/off\nLNGNoBrowser=No browser\n"
-                                            "[Messages]\nCaption=Messages\nMICopyAll=Copy all\nTabControlMessages=Search\n"
-                                            "[FileStructure]\nCaption=Structure\nMIFont=Font\n"));
+  ConfigSandbox::Write(file,
+                       QStringLiteral("[Common]\nLNGAll=All\n"
+                                      "[Korvane]\nMIFileStructure=Structure on/off\nLNGNoBrowser=No browser\n"
+                                      "[Messages]\nCaption=Messages\nMICopyAll=Copy all\nTabControlMessages=Search\n"
+                                      "[FileStructure]\nCaption=Structure\nMIFont=Font\n"));
   auto *doc = new TLanguageDoc(1, QStringLiteral("%E%"), box.home + QStringLiteral("src/a.pas"));
   config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
   java->SetLanguageGlobal();
@@ -155,7 +156,7 @@ TEST_F(ServicesTest, DiagramExportNamesAllFilesInTheLanguageAndKeepsTheLoadedTex
   config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
   java->SetLanguageGlobal();
   UMLCommands::OpenInDiagram(Source(QStringLiteral("A.pas"), "unit A;\ninterface\ntype\n  TA = class\n  end;\n"
-                                                          "implementation\nend.\n"));
+                                                             "implementation\nend.\n"));
   TFUMLForm *uml = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(uml && uml->MainModul);
   ShellConfig::SetLanguageInForm(java, QStringLiteral("Korvane"));
@@ -297,4 +298,3 @@ TEST_F(ServicesTest, AFileChangedOnDiskAsksOnceToReload) {
   EXPECT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
-

@@ -24,12 +24,11 @@ TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   AddDoc(QStringLiteral("/p/b.pas"));
   TFakeDoc *c = AddDoc(QStringLiteral("/p/c.pas"));
-  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/b.pas"),
-                                          QStringLiteral("&3 /p/c.pas")}));
+  EXPECT_EQ(WindowEntries(),
+            (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/b.pas"), QStringLiteral("&3 /p/c.pas")}));
   EXPECT_EQ(java->GibWindowMenueNr(c->Number), 14);
   a->Close();
-  EXPECT_EQ(WindowEntries(),
-            (QStringList{QStringLiteral("&1 /p/b.pas"), QStringLiteral("&2 /p/c.pas")}));
+  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/b.pas"), QStringLiteral("&2 /p/c.pas")}));
   AddDoc(QStringLiteral("/p/d.pas"));
   EXPECT_EQ(WindowEntries().last(), QStringLiteral("&3 /p/d.pas"));
   // only the active document's entry is checked
@@ -53,8 +52,7 @@ TEST_F(ShellTest, ReadOnlyFileTabShowsWriteProtection) {
   const QString path = WriteFile(dir.filePath(QStringLiteral("ro.pas")));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
   TFakeDoc *d = AddDoc(path);
-  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)),
-            QStringLiteral("ro.pas (schreibgeschützt)"));
+  EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)), QStringLiteral("ro.pas (schreibgeschützt)"));
   java->RenameTabAndWindow(d->Number, path);
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(d->Number)), QStringLiteral("ro.pas"));
 }
@@ -170,8 +168,8 @@ TEST(TileRects, FollowTheLayoutTable) {
   EXPECT_EQ(TFJava::TileRects(3, 601, 301, false),
             (QList<QRect>{rect(0, 0, 200, 301), rect(200, 0, 400, 301), rect(400, 0, 601, 301)}));
   EXPECT_EQ(TFJava::TileRects(5, W, H, true),
-            (QList<QRect>{rect(0, 0, 300, 150), rect(0, 150, 300, H), rect(300, 0, W, 100),
-                          rect(300, 100, W, 200), rect(300, 200, W, H)}));
+            (QList<QRect>{rect(0, 0, 300, 150), rect(0, 150, 300, H), rect(300, 0, W, 100), rect(300, 100, W, 200),
+                          rect(300, 200, W, H)}));
   EXPECT_EQ(TFJava::TileRects(7, W, H, false)[4], rect(400, 0, W, 100));
   EXPECT_EQ(TFJava::TileRects(8, 602, H, false)[3], rect(450, 0, 602, 150));
   EXPECT_EQ(TFJava::TileRects(9, W, H, false)[8], rect(400, 200, W, H));
@@ -202,8 +200,7 @@ TEST_F(ShellTest, TileTenDocumentsPlacesNineAndLeavesTheTenth) {
     EXPECT_EQ(QRect(docs[i]->Left(), docs[i]->Top(), docs[i]->Width(), docs[i]->Height()), rects[i]);
     EXPECT_EQ(docs[i]->WindowState(), TDocWindowState::wsNormal);
   }
-  EXPECT_EQ(QRect(docs[9]->Left(), docs[9]->Top(), docs[9]->Width(), docs[9]->Height()),
-            QRect(7, 8, 90, 60));
+  EXPECT_EQ(QRect(docs[9]->Left(), docs[9]->Top(), docs[9]->Width(), docs[9]->Height()), QRect(7, 8, 90, 60));
   java->MIMaximizedClick();
   for (TFakeDoc *d : docs)
     EXPECT_EQ(d->WindowState(), TDocWindowState::wsMaximized);
@@ -228,13 +225,12 @@ struct Enabling {
   const char *name;
   QAction *TFJava::*item;
 };
-const Enabling kItems[] = {{"Save", &TFJava::MISave},         {"SaveAs", &TFJava::MISaveAs},
-                           {"Close", &TFJava::MIClose},       {"Export", &TFJava::MIExport},
-                           {"Search", &TFJava::MISearch},     {"GotoLine", &TFJava::MIGotoLine},
-                           {"Indent", &TFJava::MIIndent},     {"Comment", &TFJava::MINewComment},
-                           {"Font", &TFJava::MIFont},         {"TBFont", &TFJava::TBFont},
-                           {"Undo", &TFJava::MIUndo},         {"Paste", &TFJava::MIPaste},
-                           {"Tile", &TFJava::MITileVertical}, {"TBSave", &TFJava::TBSave}};
+const Enabling kItems[] = {
+    {"Save", &TFJava::MISave},         {"SaveAs", &TFJava::MISaveAs},      {"Close", &TFJava::MIClose},
+    {"Export", &TFJava::MIExport},     {"Search", &TFJava::MISearch},      {"GotoLine", &TFJava::MIGotoLine},
+    {"Indent", &TFJava::MIIndent},     {"Comment", &TFJava::MINewComment}, {"Font", &TFJava::MIFont},
+    {"TBFont", &TFJava::TBFont},       {"Undo", &TFJava::MIUndo},          {"Paste", &TFJava::MIPaste},
+    {"Tile", &TFJava::MITileVertical}, {"TBSave", &TFJava::TBSave}};
 QString EnabledItems(TFJava *j) {
   QStringList on;
   for (const Enabling &e : kItems)
@@ -361,7 +357,7 @@ TEST(FitToScreen, KeepsTheWindowOnTheScreen) {
     QRect stored, expected;
   } cases[] = {
       {QRect(10, 20, 800, 600), QRect(10, 20, 800, 600)},
-      {QRect(0, 5000, 800, 600), QRect(0, 300, 800, 600)},   // Top limited, window kept on screen
+      {QRect(0, 5000, 800, 600), QRect(0, 300, 800, 600)}, // Top limited, window kept on screen
       {QRect(-300, -40, 800, 600), QRect(0, 0, 800, 600)},
       {QRect(2000, 10, 800, 600), QRect(480, 10, 800, 600)},
       {QRect(0, 0, 3000, 2000), QRect(0, 0, 1280, 900)},

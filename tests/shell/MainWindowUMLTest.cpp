@@ -109,9 +109,9 @@ TEST_F(MainWindowUMLTest, TheUMLItemsRunAndEnableAsTheDiagramKindSays) {
     TCommand id;
     QAction *item;
   } filled[] = {{TCommand::NewComment, java->MINewComment},
-               {TCommand::DiagramFromOpenFiles, java->TBDiagramFromOpenFiles},
-               {TCommand::NewClass, java->TBClass},
-               {TCommand::ClassOpen, java->MIClassOpen}};
+                {TCommand::DiagramFromOpenFiles, java->TBDiagramFromOpenFiles},
+                {TCommand::NewClass, java->TBClass},
+                {TCommand::ClassOpen, java->MIClassOpen}};
   for (const auto &slot : filled) {
     TKindCommand c;
     c.Id = slot.id;
@@ -160,8 +160,9 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
 TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
   const auto open = [&](int i) {
     const QString name = QStringLiteral("Baustein_mit_laengerem_Name_%1").arg(i, 2, 10, QLatin1Char('0'));
-    java->Open(Write(name + ".pas", ("unit " + name + ";\ninterface\ntype\n  T" + name +
-                                      " = class\n  end;\nimplementation\nend.\n").toUtf8()));
+    java->Open(Write(
+        name + ".pas",
+        ("unit " + name + ";\ninterface\ntype\n  T" + name + " = class\n  end;\nimplementation\nend.\n").toUtf8()));
   };
   for (int i = 1; i <= 30; ++i)
     open(i);
@@ -295,7 +296,8 @@ TEST_F(MainWindowUMLTest, OnlyClassesInsideTheTemporaryFolderAreNotEdited) {
   const struct {
     QString folder;
     bool edited;
-  } rows[] = {{Path(QStringLiteral("nest")) + tmp + QStringLiteral("/gen"), true}, {tmp + QStringLiteral("/gen"), false}};
+  } rows[] = {{Path(QStringLiteral("nest")) + tmp + QStringLiteral("/gen"), true},
+              {tmp + QStringLiteral("/gen"), false}};
   for (const auto &row : rows) {
     ASSERT_TRUE(QDir().mkpath(row.folder));
     QFile f(row.folder + QStringLiteral("/A.pas"));
@@ -351,7 +353,8 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
     const QString name = QStringLiteral("U%1").arg(i);
     const QString text = "unit " + name + ";\ninterface\ntype\n  T" + name + " = class" + (i > 1 ? "(TU1)" : "") +
                          "\n  public\n    A: Integer;\n    procedure Run(x: Integer);\n  end;\nimplementation\n"
-                         "procedure T" + name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
+                         "procedure T" +
+                         name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
     java->Open(Write(name + ".pas", text.toUtf8()));
   }
   java->MIDiagramFromOpenFiles->trigger();
@@ -441,10 +444,10 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const QString base = QFileInfo(QString::fromLatin1(c.name)).completeBaseName();
-    const QString path = Write(QString::fromLatin1(c.name),
-                               ("unit " + base + ";\ninterface\ntype\n  T" + base +
-                                " = class\n  private\n    aCount: integer;\n  end;\nimplementation\nend.\n")
-                                   .toUtf8());
+    const QString path =
+        Write(QString::fromLatin1(c.name), ("unit " + base + ";\ninterface\ntype\n  T" + base +
+                                            " = class\n  private\n    aCount: integer;\n  end;\nimplementation\nend.\n")
+                                               .toUtf8());
     EXPECT_EQ(IsPascalFile(path), c.source);
     ASSERT_TRUE(java->Open(path));
     TFEditForm *e = java->EditorForm;
@@ -500,7 +503,8 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
                      ("unit " + name + ";\ninterface\nuses Basis;\ntype\n  T" + name +
                       " = class(TBasis)\n  private\n    aEinWertMitEinemLangenNamen: integer;\n  public\n"
                       "    procedure RechneEtwasMitLangemNamenAus(a, b: integer);\n  end;\nimplementation\n"
-                      "procedure T" + name + ".RechneEtwasMitLangemNamenAus(a, b: integer);\nbegin\nend;\nend.\n")
+                      "procedure T" +
+                      name + ".RechneEtwasMitLangemNamenAus(a, b: integer);\nbegin\nend;\nend.\n")
                          .toUtf8());
     }
     return files;
@@ -526,7 +530,8 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
     // scrolls there, far from where the layout of the whole puts the boxes.
     QByteArray wide = "unit Breit;\ninterface\ntype\n";
     for (int i = 0; i < 8; ++i)
-      wide += "  TBreiteKlasseMitLangemNamen" + QByteArray::number(i) + " = class\n  public\n"
+      wide += "  TBreiteKlasseMitLangemNamen" + QByteArray::number(i) +
+              " = class\n  public\n"
               "    procedure EineMethodeMitLangemNamen(aParameter: integer);\n  end;\n";
     dialogs.AnswerOpen(QStringList{Write("offen/Breit.pas", wide + "implementation\nend.\n")} + units("offen"));
     DocumentKinds().RunCommand(TCommand::ClassOpen);
@@ -538,7 +543,8 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
   {
     SCOPED_TRACE("Diagramm aus Ordner");
     units("ordner");
-    Write("ordner/Kaputt.pas", "unit Kaputt;\ninterface\nuses Basis;\ntype\n  TK = class(TBasis)\n    procedure ;;; (\nend.\n");
+    Write("ordner/Kaputt.pas",
+          "unit Kaputt;\ninterface\nuses Basis;\ntype\n  TK = class(TBasis)\n    procedure ;;; (\nend.\n");
     dialogs.AnswerMessage(mrOk);
     WhenModal([this](QWidget *w) {
       auto *f = qobject_cast<TFOpenFolderForm *>(w);
@@ -721,7 +727,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     QTest::qWait(300); // the tree reads the folders above the chosen one
     look(f);
     f->EPath->setText(QDir::toNativeSeparators(Path("other"))); // a typed path is the choice
-    emit f->EPath->editingFinished();                            // and the tree follows it
+    emit f->EPath->editingFinished();                           // and the tree follows it
     seen.treeFollows = f->PathTreeView->currentIndex().data(QFileSystemModel::FilePathRole).toString() == Path("other");
     f->CBFiletype->setCurrentIndex(f->CBFiletype->findText(QStringLiteral("*.pas")));
     f->CBWithSubFolder->setChecked(false);
@@ -970,7 +976,8 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
         block |= Box(u, n)->geometry();
       for (const QString &m : names) {
         if (n < m) {
-          EXPECT_TRUE(spaced(Box(u, n)->geometry(), Box(u, m)->geometry())) << n.toStdString() << " " << m.toStdString();
+          EXPECT_TRUE(spaced(Box(u, n)->geometry(), Box(u, m)->geometry()))
+              << n.toStdString() << " " << m.toStdString();
         }
       }
     }

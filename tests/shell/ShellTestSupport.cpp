@@ -28,9 +28,7 @@ void TFakeDoc::FormClose(TCloseAction &aAction) {
   TFFormular::FormClose(aAction);
 }
 
-void ShellTest::SetUp() {
-  java = NewShownMainWindow();
-}
+void ShellTest::SetUp() { java = NewShownMainWindow(); }
 
 void ShellTest::TearDown() {
   delete java;
@@ -40,7 +38,8 @@ void ShellTest::TearDown() {
 TFakeDoc *ShellTest::AddDoc(const QString &path, int tag, const QString &type) {
   auto *d = new TFakeDoc(tag, type, path);
   d->journal = &journal;
-  java->AddToWindowMenuAndTabBar(d->Number, [d] { d->OpenWindow(); }, d);
+  java->AddToWindowMenuAndTabBar(
+      d->Number, [d] { d->OpenWindow(); }, d);
   d->Enter();
   return d;
 }

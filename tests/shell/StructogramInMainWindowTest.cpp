@@ -213,7 +213,8 @@ TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndN
 // A long procedure selected in the editor becomes a structogram far wider than a picture may be:
 // it opens with its title in view and is drawn wherever the user scrolls it.
 TEST_F(StructogramInMainWindow, AWideStructogramFromTheEditorOpensAtItsStartAndIsDrawnToItsEnd) {
-  const QString pas = WriteFile(Path("Wide.pas"), ("unit Wide;\r\nimplementation\r\n" + WideProcedure() + "\r\nend.\r\n").toUtf8());
+  const QString pas =
+      WriteFile(Path("Wide.pas"), ("unit Wide;\r\nimplementation\r\n" + WideProcedure() + "\r\nend.\r\n").toUtf8());
   ASSERT_TRUE(java->Open(pas));
   TFEditForm *editor = java->EditorForm;
   ASSERT_NE(editor, nullptr);
@@ -229,7 +230,9 @@ TEST_F(StructogramInMainWindow, AWideStructogramFromTheEditorOpensAtItsStartAndI
   QWidget *viewport = s->ScrollBox->viewport();
   ASSERT_TRUE(viewport->isVisible());
   QScrollBar *h = s->ScrollBox->horizontalScrollBar();
-  const auto inView = [&](QPoint p) { return a->ImagePos + p - QPoint(h->value(), s->ScrollBox->verticalScrollBar()->value()); };
+  const auto inView = [&](QPoint p) {
+    return a->ImagePos + p - QPoint(h->value(), s->ScrollBox->verticalScrollBar()->value());
+  };
   const auto dark = [](const QImage &image, const QRect &r) {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)

@@ -177,8 +177,8 @@ TEST_F(ToolWindowTest, DraggingTheSplitterAboveTheMessagesIsRemembered) {
   const int y = (java->centralWidget()->geometry().bottom() + FMessages->geometry().top()) / 2;
   const QPoint from(java->width() / 3, y), to(java->width() / 3, y - 40);
   QTest::mousePress(java, Qt::LeftButton, {}, from);
-  QMouseEvent move(QEvent::MouseMove, QPointF(to), java->mapToGlobal(QPointF(to)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), java->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(java, &move);
   Settle(); // the main window moves its separators on a timer
   QTest::mouseRelease(java, Qt::LeftButton, {}, to);
@@ -321,8 +321,7 @@ void select(QTreeView *tree, QStandardItem *item) {
 TEST_F(ToolWindowTest, TreeToTextIndentsEveryLevelBelowTheTopAlike) {
   QTreeView *tree = FMessages->TVSearch;
   const auto n = FillTree(tree);
-  EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(),
-            "File.pas\n  line 3: a\n  deep b\n  DELETE\nOther.pas\n");
+  EXPECT_EQ(TFMessages::TreeToText(tree, true).toStdString(), "File.pas\n  line 3: a\n  deep b\n  DELETE\nOther.pas\n");
   select(tree, n[2]);
   select(tree, n[5]);
   EXPECT_EQ(TFMessages::TreeToText(tree, false).toStdString(), "  deep b\nOther.pas\n");
@@ -380,8 +379,8 @@ TEST_F(ToolWindowTest, PopupOffersDockingByState) {
   FMessages->PMMeldungenPopup();
   EXPECT_TRUE(FMessages->MIUndock->isVisible());
   EXPECT_FALSE(FMessages->MIDock->isVisible());
-  for (QAction *hidden : {FMessages->MICopy, FMessages->MIDelete, FMessages->MIGotoError,
-                          FMessages->MIExpand, FMessages->MICollapse})
+  for (QAction *hidden :
+       {FMessages->MICopy, FMessages->MIDelete, FMessages->MIGotoError, FMessages->MIExpand, FMessages->MICollapse})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   for (QAction *shown : {FMessages->MICopyAll, FMessages->MIDeleteAll, FMessages->MIClose})
     EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
@@ -407,37 +406,37 @@ TEST_F(ToolWindowTest, FontSizeStopsAtSixAndFollowsTheFontButton) {
 // ---------------------------------------------------------------- structure window
 
 namespace {
-const QByteArray kShapes = "unit Shapes;\n"                                 // 1
-                           "\n"                                             // 2
-                           "interface\n"                                    // 3
-                           "\n"                                             // 4
-                           "type\n"                                         // 5
-                           "  TShape = class\n"                             // 6
-                           "  private\n"                                    // 7
-                           "    FName: string;\n"                           // 8
-                           "  public\n"                                     // 9
-                           "    procedure Draw;\n"                          // 10
-                           "  end;\n"                                       // 11
-                           "\n"                                             // 12
-                           "  TCircle = class(TShape)\n"                    // 13
-                           "  private\n"                                    // 14
-                           "    FRadius: Double;\n"                         // 15
-                           "  public\n"                                     // 16
-                           "    function Area: Double;\n"                   // 17
-                           "  end;\n"                                       // 18
-                           "\n"                                             // 19
-                           "implementation\n"                               // 20
-                           "\n"                                             // 21
-                           "procedure TShape.Draw;\n"                       // 22
-                           "begin\n"                                        // 23
-                           "end;\n"                                         // 24
-                           "\n"                                             // 25
-                           "function TCircle.Area: Double;\n"               // 26
-                           "begin\n"                                        // 27
-                           "  Result := 3.14 * FRadius * FRadius;\n"        // 28
-                           "end;\n"                                         // 29
-                           "\n"                                             // 30
-                           "end.\n";                                        // 31
+const QByteArray kShapes = "unit Shapes;\n"                          // 1
+                           "\n"                                      // 2
+                           "interface\n"                             // 3
+                           "\n"                                      // 4
+                           "type\n"                                  // 5
+                           "  TShape = class\n"                      // 6
+                           "  private\n"                             // 7
+                           "    FName: string;\n"                    // 8
+                           "  public\n"                              // 9
+                           "    procedure Draw;\n"                   // 10
+                           "  end;\n"                                // 11
+                           "\n"                                      // 12
+                           "  TCircle = class(TShape)\n"             // 13
+                           "  private\n"                             // 14
+                           "    FRadius: Double;\n"                  // 15
+                           "  public\n"                              // 16
+                           "    function Area: Double;\n"            // 17
+                           "  end;\n"                                // 18
+                           "\n"                                      // 19
+                           "implementation\n"                        // 20
+                           "\n"                                      // 21
+                           "procedure TShape.Draw;\n"                // 22
+                           "begin\n"                                 // 23
+                           "end;\n"                                  // 24
+                           "\n"                                      // 25
+                           "function TCircle.Area: Double;\n"        // 26
+                           "begin\n"                                 // 27
+                           "  Result := 3.14 * FRadius * FRadius;\n" // 28
+                           "end;\n"                                  // 29
+                           "\n"                                      // 30
+                           "end.\n";                                 // 31
 
 QStringList Texts(const QTreeWidget *tree) {
   QStringList out;
@@ -461,8 +460,8 @@ TEST_F(ToolWindowTest, PascalClassesShowWithTheirMembersAndAClickMovesTheCaret) 
   ASSERT_TRUE(java->Open(path));
   Settle();
   QTreeWidget *tree = FFileStructure->TVFileStructure;
-  EXPECT_EQ(Texts(tree), (QStringList{"TShape", "  FName: string", "  procedure Draw", "TCircle",
-                                      "  FRadius: Double", "  function Area: Double"}));
+  EXPECT_EQ(Texts(tree), (QStringList{"TShape", "  FName: string", "  procedure Draw", "TCircle", "  FRadius: Double",
+                                      "  function Area: Double"}));
   EXPECT_EQ(FFileStructure->myForm, java->ActiveTDIChild);
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     EXPECT_TRUE((*it)->isExpanded() || (*it)->childCount() == 0);
@@ -486,7 +485,8 @@ TEST_F(ToolWindowTest, PascalClassesShowWithTheirMembersAndAClickMovesTheCaret) 
 
 TEST_F(ToolWindowTest, StructureCopyIsClearedWithTheEditorAndFollowsTheActiveEditor) {
   const QString a = Source(QStringLiteral("A.pas"), kShapes);
-  const QString b = Source(QStringLiteral("B.pas"), "unit B;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n");
+  const QString b =
+      Source(QStringLiteral("B.pas"), "unit B;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n");
   java->Open(a);
   java->Open(b);
   Settle();
@@ -507,7 +507,8 @@ TEST_F(ToolWindowTest, AnEditorWithoutClassesShowsItsEmptyOutlineInsteadOfThePre
   const QString tiere = Source(QStringLiteral("tiere.pas"), kShapes);
   // no classes, a parse that fails, no Pascal at all
   const QString others[] = {
-      Source(QStringLiteral("b.pas"), "unit b;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n"),
+      Source(QStringLiteral("b.pas"),
+             "unit b;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n"),
       Source(QStringLiteral("broken.pas"), "unit broken;\ninterface\ntype\n  = class(\n"),
       Source(QStringLiteral("notes.txt"), "TShape\n")};
   // A click on a document's tab, as the user switches documents.
@@ -568,19 +569,19 @@ TEST_F(ToolWindowTest, ADiagramWithoutTheClassFileIgnoresTheNextClickToo) {
 }
 
 TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
-  const QString stack = Source(QStringLiteral("TStack.pas"), "unit TStack;\n"            // 1
-                                                             "interface\n"               // 2
-                                                             "type\n"                    // 3
-                                                             "  TStack = class\n"        // 4
-                                                             "  private\n"               // 5
-                                                             "    FCount: Integer;\n"    // 6
-                                                             "  public\n"                // 7
-                                                             "    procedure Push;\n"     // 8
-                                                             "  end;\n"                  // 9
-                                                             "implementation\n"          // 10
-                                                             "procedure TStack.Push;\n"  // 11
-                                                             "begin\n"                   // 12
-                                                             "end;\n"                    // 13
+  const QString stack = Source(QStringLiteral("TStack.pas"), "unit TStack;\n"           // 1
+                                                             "interface\n"              // 2
+                                                             "type\n"                   // 3
+                                                             "  TStack = class\n"       // 4
+                                                             "  private\n"              // 5
+                                                             "    FCount: Integer;\n"   // 6
+                                                             "  public\n"               // 7
+                                                             "    procedure Push;\n"    // 8
+                                                             "  end;\n"                 // 9
+                                                             "implementation\n"         // 10
+                                                             "procedure TStack.Push;\n" // 11
+                                                             "begin\n"                  // 12
+                                                             "end;\n"                   // 13
                                                              "end.\n");
   // Sorted before TStack.pas and holding its name: it must not be the one that opens.
   const QString other = Source(QStringLiteral("MyTStack.pas"),
@@ -650,4 +651,3 @@ TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
   EXPECT_EQ(java->TBOpen->icon().cacheKey(), images.Icon(TImage::Open, false).cacheKey());
   EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, false).cacheKey());
 }
-

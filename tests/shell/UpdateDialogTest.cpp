@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 QByteArray Ok(const QByteArray &body) {
@@ -64,7 +63,8 @@ protected:
   }
   int Requests(const char *file) const {
     int n = 0;
-    for (const QByteArray &r : server.requests) n += r.contains(file);
+    for (const QByteArray &r : server.requests)
+      n += r.contains(file);
     return n;
   }
   // An update archive with setup and a language file, and a version file that vouches for it.
@@ -191,10 +191,12 @@ TEST_F(UpdateDialog, ACancelledDownloadLeavesNoFile) {
   const QByteArray body(2 * 1024 * 1024, 'x');
   Serve("velmora.zip", body);
   const QString target = config->TempDir + "dl/velmora.zip";
-  QObject::connect(update->ProgressBar, &QProgressBar::valueChanged, update,
-                   [this](int v) { if (v > 0) update->FDownload->Abbrechen = true; });
-  EXPECT_FALSE(update->FDownload->GetInetFile(server.Url("/fach/informatik/velmora/velmora.zip"), target,
-                                              update->ProgressBar));
+  QObject::connect(update->ProgressBar, &QProgressBar::valueChanged, update, [this](int v) {
+    if (v > 0)
+      update->FDownload->Abbrechen = true;
+  });
+  EXPECT_FALSE(
+      update->FDownload->GetInetFile(server.Url("/fach/informatik/velmora/velmora.zip"), target, update->ProgressBar));
   EXPECT_FALSE(QFile::exists(target));
   QDir dl(config->TempDir + "dl");
   EXPECT_TRUE(dl.entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -282,10 +284,12 @@ TEST_F(UpdateDialog, DownloadFailuresAreWordedByTheDialog) {
   }
   // no connection: the error box names it with the system's reason
   dialogs.AnswerMessage(mrOk);
-  EXPECT_FALSE(d->GetInetFile(QStringLiteral("http://127.0.0.1:%1/x.zip").arg(port), config->TempDir + "x.zip", nullptr));
+  EXPECT_FALSE(
+      d->GetInetFile(QStringLiteral("http://127.0.0.1:%1/x.zip").arg(port), config->TempDir + "x.zip", nullptr));
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
-  EXPECT_TRUE(dialogs.questions[0].text.startsWith("Keine Internetverbindung ")) << dialogs.questions[0].text.toStdString();
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("Keine Internetverbindung "))
+      << dialogs.questions[0].text.toStdString();
   EXPECT_GT(dialogs.questions[0].text.size(), QString("Keine Internetverbindung ").size());
   // a target that cannot be created: the dialog's own text in the file field, no error box
   Serve("a.txt", "abc");
@@ -325,7 +329,8 @@ TEST_F(UpdateDialog, ASharedTemporaryFolderGetsAPrivateFolderOfTheProgram) {
   ConfigSandbox::Write(victim, "mine");
   for (const char *name : {"Version.txt", "Configuration.ini", "Configuration2.ini", "Configuration3.ini"}) {
     ASSERT_TRUE(QFile::link(victim, shared + "/" + name));
-    if (::geteuid() == 0) ::lchown(QFile::encodeName(shared + "/" + name).constData(), 65534, gid_t(-1));
+    if (::geteuid() == 0)
+      ::lchown(QFile::encodeName(shared + "/" + name).constData(), 65534, gid_t(-1));
   }
   config->WriteStringU("Program", "TempDir", shared);
   config->ReadTempDir();

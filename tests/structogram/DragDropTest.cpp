@@ -116,7 +116,8 @@ TEST_F(StructogramTest, TheFirstElementOfABranchLeavesAnEmptyStatement) {
   // The first element of a loose diagram moves the whole diagram.
   TStrList *piece = w->Doc.Diagrams.last();
   const QPoint pos = piece->ImagePos;
-  Drag(Picture(w, piece), Mid(Chain(piece).first()->rct), Picture(w, piece), Mid(Chain(piece).first()->rct) + QPoint(40, 300));
+  Drag(Picture(w, piece), Mid(Chain(piece).first()->rct), Picture(w, piece),
+       Mid(Chain(piece).first()->rct) + QPoint(40, 300));
   EXPECT_EQ(piece->ImagePos, pos + QPoint(40, 300));
   EXPECT_EQ(Texts(piece), (QStringList{"a = 1", "b = 2"}));
 }
@@ -131,8 +132,12 @@ TEST_F(StructogramTest, ThePlaceOfADropFollowsThePointOnTheTarget) {
     QStringList result;
   };
   const Case cases[] = {
-      {1, 0.3, -1, {"a = 1", "p", "b = 2", ""}}, {1, 0.7, 1, {"a = 1", "b = 2", "p", ""}},
-      {2, 0.15, 1, {"a = 1", "b = 2", "p", ""}}, // the top quarter stands for the predecessor {2, 0.5, 0, {"a = 1", "b = 2", "p"}},
+      {1, 0.3, -1, {"a = 1", "p", "b = 2", ""}},
+      {1, 0.7, 1, {"a = 1", "b = 2", "p", ""}},
+      {2,
+       0.15,
+       1,
+       {"a = 1", "b = 2", "p", ""}}, // the top quarter stands for the predecessor {2, 0.5, 0, {"a = 1", "b = 2", "p"}},
       {2, 0.9, 1, {"a = 1", "b = 2", "", "p"}},
   };
   for (const Case &c : cases) {
@@ -235,9 +240,9 @@ TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
     bool fits;
   };
   const Case cases[] = {
-      {0, &wider, 1, true}, {0, &head, 0, true},    {1, &same, 0, true},   {1, &same, 1, false},
+      {0, &wider, 1, true},  {0, &head, 0, true},    {1, &same, 0, true},   {1, &same, 1, false},
       {1, &wider, 0, false}, {1, &taller, 0, false}, {2, &taller, 1, true}, {2, &wider, 0, false},
-      {3, &wider, 1, true}, {4, &taller, -1, true},  {2, &head, 0, false},  {3, &head, 1, false},
+      {3, &wider, 1, true},  {4, &taller, -1, true}, {2, &head, 0, false},  {3, &head, 1, false},
   };
   for (const Case &c : cases)
     EXPECT_EQ(StrHitTest::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);

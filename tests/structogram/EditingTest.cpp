@@ -31,7 +31,8 @@ TEST_F(StructogramTest, KeysOpenTheEditorAndEveryEndTakesTheTextOver) {
   EXPECT_EQ(w->EditMemo->toPlainText(), "a = 1x");
   QTest::keyClicks(w->EditMemo, "y");
   // A click on the scroll box's background ends the edit.
-  QTest::mouseClick(w->ScrollCanvas, Qt::LeftButton, {}, QPoint(w->ScrollCanvas->width() - 5, w->ScrollCanvas->height() - 5));
+  QTest::mouseClick(w->ScrollCanvas, Qt::LeftButton, {},
+                    QPoint(w->ScrollCanvas->width() - 5, w->ScrollCanvas->height() - 5));
   EXPECT_FALSE(w->Editing());
   EXPECT_EQ(Chain(a)[0]->text, "a = 1xy");
   EXPECT_TRUE(w->Modified());
@@ -75,7 +76,7 @@ TEST_F(StructogramTest, AClickIntoAnElementsTextOpensItForTyping) {
   const QFontMetrics metrics(first->list->Font());
   struct Case {
     const char *where;
-    int x;           // in the picture
+    int x;               // in the picture
     int lowest, highest; // where the caret may stand
   } cases[] = {
       {"before the text", first->textPos.x() - 2, 0, 0},

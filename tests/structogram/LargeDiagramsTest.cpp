@@ -96,7 +96,7 @@ TEST_F(StructogramTest, ATallStructogramIsDrawnDownToItsEnd) {
 
 TEST_F(StructogramTest, AFileOpensWithItsAlgorithmInView) {
   struct Row {
-    QPoint at;      // where the algorithm stands on the scroll box
+    QPoint at;       // where the algorithm stands on the scroll box
     QPoint scrolled; // where the window opens
   } rows[] = {{{100, 150}, {0, 0}}, {{5000, 4000}, {4990, 3990}}, {{300, 9000}, {0, 8990}}};
   for (const Row &r : rows) {

@@ -15,8 +15,9 @@ inline QString WideProcedure(int depth = 8) {
     if (d == 0) {
       const QString n = QString::number(leaf++);
       out << in + QStringLiteral("case k of") << in + QStringLiteral("  1: s := s + ") + n + u';'
-          << in + QStringLiteral("  2, 3: while i < n do i := i + ") + n + u';' << in + QStringLiteral("  4: s := s - ") + n + u';'
-          << in + QStringLiteral("else s := 0;") << in + QStringLiteral("end;");
+          << in + QStringLiteral("  2, 3: while i < n do i := i + ") + n + u';'
+          << in + QStringLiteral("  4: s := s - ") + n + u';' << in + QStringLiteral("else s := 0;")
+          << in + QStringLiteral("end;");
       return;
     }
     out << in + QStringLiteral("if a > b + %1 then begin").arg(d);

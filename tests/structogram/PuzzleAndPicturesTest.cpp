@@ -85,7 +85,8 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   // The learner's check counts the algorithm alone; left-over pieces do not matter.
   dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
   w->BBPuzzleClick();
-  TListImage *piece = w->ImageOf(w->Doc.Diagrams.first() == w->getAlgorithm() ? w->Doc.Diagrams.last() : w->Doc.Diagrams.first());
+  TListImage *piece =
+      w->ImageOf(w->Doc.Diagrams.first() == w->getAlgorithm() ? w->Doc.Diagrams.last() : w->Doc.Diagrams.first());
   Drag(piece, QPoint(5, 5), w->ImageOf(w->getAlgorithm()), Mid(Chain(w->getAlgorithm())[1]->rct));
   ASSERT_EQ(w->Doc.Diagrams.size(), 1);
   EXPECT_EQ(w->getAlgorithm()->asString(), solution);
@@ -152,7 +153,8 @@ TEST_F(StructogramTest, ExportWritesThePictureKindOfTheName) {
     const char *written;
     const char *format;
   };
-  const Case cases[] = {{"p.png", 1, "p.png", "PNG"}, {"q", 2, "q.bmp", "BMP"}, {"r", 1, "r.png", "PNG"}, {"s", 3, "s.wmf", nullptr}};
+  const Case cases[] = {
+      {"p.png", 1, "p.png", "PNG"}, {"q", 2, "q.bmp", "BMP"}, {"r", 1, "r.png", "PNG"}, {"s", 3, "s.wmf", nullptr}};
   for (const Case &c : cases) {
     ScriptedDialogs dialogs;
     dialogs.AnswerSave(Path(c.answer), c.filter);

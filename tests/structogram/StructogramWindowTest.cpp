@@ -46,7 +46,8 @@ TEST_F(StructogramTest, OpenReadsTheFileAndAWriteProtectedFileIsNeverWritten) {
   EXPECT_EQ(Texts(r->getAlgorithm()), (QStringList{"a = 1", "b = 2"}));
   EXPECT_TRUE(r->ReadOnly);
   EXPECT_FALSE(r->Modified());
-  for (QAction *b : {r->TBStatement, r->TBIf, r->TBSwitch, r->TBwhile, r->TBDoWhile, r->TBFor, r->TBSubProgram, r->TBBreak})
+  for (QAction *b :
+       {r->TBStatement, r->TBIf, r->TBSwitch, r->TBwhile, r->TBDoWhile, r->TBFor, r->TBSubProgram, r->TBBreak})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(r->TBAlgorithm->isEnabled());
   r->SetFontSize(2);
@@ -67,7 +68,10 @@ TEST_F(StructogramTest, ManyDiagramsOpenWithoutAPictureKeptForAny) {
     SCOPED_TRACE(stacked ? "stacked" : "spread");
     QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
     for (int i = 0; i < 3000; ++i)
-      lines << "- Kind: List" << QStringLiteral("  RectPos|0 0 0 0 %1 %2").arg(stacked ? 20 : 20 + (i % 2) * 300).arg(stacked ? 40 : 40 + i * 30)
+      lines << "- Kind: List"
+            << QStringLiteral("  RectPos|0 0 0 0 %1 %2")
+                   .arg(stacked ? 20 : 20 + (i % 2) * 300)
+                   .arg(stacked ? 40 : 40 + i * 30)
             << QStringLiteral("  list head %1|0 0 0 0 0 0").arg(i) << QStringLiteral("    s%1|0 0 0 0 0 0").arg(i);
     const QString path = Path(stacked ? "stacked.jsg" : "spread.jsg");
     ConfigSandbox::Write(path, (lines.join("\r\n") + "\r\n").toLatin1());
@@ -101,7 +105,8 @@ TEST_F(StructogramTest, ManyDiagramsOpenWithoutAPictureKeptForAny) {
 TEST_F(StructogramTest, ALargeFileIsReadWhileTheWindowAnswers) {
   QStringList lines{"JSG: true", "FontName: DejaVu Sans", "FontSize: 12"};
   for (int i = 0; i < 4000; ++i) {
-    lines << "- Kind: Algorithm" << QStringLiteral("  RectPos|0 0 0 0 %1 %2").arg(20 + (i % 40) * 420).arg(40 + (i / 40) * 320)
+    lines << "- Kind: Algorithm"
+          << QStringLiteral("  RectPos|0 0 0 0 %1 %2").arg(20 + (i % 40) * 420).arg(40 + (i / 40) * 320)
           << QStringLiteral("  Algorithmus Summe%1(n)|0 0 0 0 0 0").arg(i);
     for (int k = 0; k < 8; ++k)
       lines << QStringLiteral("    s%1 = s%1 + %2 * a very long name for a value|0 0 0 0 0 0").arg(k).arg(i);
@@ -114,7 +119,8 @@ TEST_F(StructogramTest, ALargeFileIsReadWhileTheWindowAnswers) {
     SCOPED_TRACE(c.what);
     QStringList file = lines;
     if (c.broken)
-      file << "- Kind: Algorithm" << "  RectPos|0 0 x 0 0 0"; // a position that is no number, at the end
+      file << "- Kind: Algorithm"
+           << "  RectPos|0 0 x 0 0 0"; // a position that is no number, at the end
     const QString path = Path(QStringLiteral("%1.jsg").arg(c.what));
     ConfigSandbox::Write(path, (file.join("\r\n") + "\r\n").toLatin1());
     ASSERT_GE(QFileInfo(path).size(), 2 << 20);
@@ -339,7 +345,10 @@ TEST_F(StructogramTest, GeneratedPascalOverAnExistingFileAsksFirst) {
     const char *what;
     int answer;
     const char *written; // nullptr: nothing
-  } cases[] = {{"yes", mrYes, "Sort.pas"}, {"no", mrNo, "Datei1.pas"}, {"cancel", mrCancel, nullptr}, {"closed", mrNone, nullptr}};
+  } cases[] = {{"yes", mrYes, "Sort.pas"},
+               {"no", mrNo, "Datei1.pas"},
+               {"cancel", mrCancel, nullptr},
+               {"closed", mrNone, nullptr}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(Path("Datei1.pas"));
@@ -443,7 +452,9 @@ TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
   w->MIGenerateProgramClick();
   ASSERT_EQ(host.opened.size(), 1);
   const QByteArray utf8 = Read(host.opened.first());
-  EXPECT_TRUE(utf8.contains("gr\xC3\xB6\xC3\x9F" "e")) << utf8.constData();
+  EXPECT_TRUE(utf8.contains("gr\xC3\xB6\xC3\x9F"
+                            "e"))
+      << utf8.constData();
   EXPECT_FALSE(utf8.contains('\r'));
   QFile::remove(host.opened.first());
   config->DefaultEncoding = 0;
@@ -451,7 +462,9 @@ TEST_F(StructogramTest, GeneratedPascalFollowsTheEditorsEncodingAndLineBreak) {
   w->MIGenerateProgramClick();
   ASSERT_EQ(host.opened.size(), 1);
   const QByteArray ansi = Read(host.opened.first());
-  EXPECT_TRUE(ansi.contains("gr\xF6\xDF" "e")) << ansi.constData();
+  EXPECT_TRUE(ansi.contains("gr\xF6\xDF"
+                            "e"))
+      << ansi.constData();
   EXPECT_FALSE(ansi.contains('\r'));
 }
 
@@ -491,10 +504,11 @@ int LinesWithin(TFStructogram *w, TStrElement *e, const QRect &area) {
 TEST_F(StructogramTest, ConditionsAndCaseLabelsStandClearOfTheDiagonals) {
   for (bool caseLine : {false, true}) {
     StoredStructogramSettings().SwitchWithCaseLine = caseLine;
-    TFStructogram *w = FromPascal("if i mod 2 = 0 then a := 1 else b := 2;"
-                                  "if (i > 100) and (i < 200) and not ende then x := 1;"
-                                  "case i mod 4 of 0: a := 0; 1: a := 1; 2, 3: a := 2; 10, 11, 12: a := 3; else a := 4; end;",
-                                  caseLine ? QStringLiteral("Line.jsg") : QStringLiteral("NoLine.jsg"));
+    TFStructogram *w =
+        FromPascal("if i mod 2 = 0 then a := 1 else b := 2;"
+                   "if (i > 100) and (i < 200) and not ende then x := 1;"
+                   "case i mod 4 of 0: a := 0; 1: a := 1; 2, 3: a := 2; 10, 11, 12: a := 3; else a := 4; end;",
+                   caseLine ? QStringLiteral("Line.jsg") : QStringLiteral("NoLine.jsg"));
     const QList<TStrElement *> chain = Chain(w->getAlgorithm());
     ASSERT_EQ(chain.size(), 3);
     QList<TStrElement *> texts = {chain[0], chain[1]};

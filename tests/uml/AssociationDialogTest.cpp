@@ -182,10 +182,8 @@ TEST_F(AssociationDialogTest, TheCanvasActsOnEachResult) {
     TkivConnectionArrowStyle style;
     bool turned; // a connection between two boxes turns by swapping its ends
   } cases[] = {
-      {"BOK", mrOk, 1, asAggregation1, false},
-      {"BTurn", mrYes, 1, asAssociation2, true},
-      {"BDelete", mrNo, 0, asAssociation2, false},
-      {"BCancel", mrCancel, 1, asAssociation2, false},
+      {"BOK", mrOk, 1, asAggregation1, false},       {"BTurn", mrYes, 1, asAssociation2, true},
+      {"BDelete", mrNo, 0, asAssociation2, false},   {"BCancel", mrCancel, 1, asAssociation2, false},
       {nullptr, mrCancel, 1, asAssociation2, false},
   };
   for (const Case &k : cases) {
@@ -244,8 +242,7 @@ TEST_F(AssociationDialogTest, EnglishTextsNameTheDialogsControls) {
   EXPECT_EQ(Dialog.windowTitle(), "Connection types");
   EXPECT_EQ(Dialog.BTurn->text(), "Turn");
   EXPECT_EQ(Dialog.LMultiplicityB->text(), "Multiplicity B");
-  EXPECT_EQ(Dialog.RGRecursivCorner->Items(),
-            (QStringList{"upper left", "lower left", "upper right", "lower right"}));
+  EXPECT_EQ(Dialog.RGRecursivCorner->Items(), (QStringList{"upper left", "lower left", "upper right", "lower right"}));
   // Every key names a control of the dialog.
   for (int i = 0; i < lines.Count(); ++i) {
     const QString key = lines.Names(i).section('.', 0, 0);

@@ -256,7 +256,6 @@ TEST_F(ClassEditorTest, ReadOnlyTextDisablesTheCommands) {
   EXPECT_EQ(Text(), before);
 }
 
-
 TEST(ClassEditorSettings, TheChoicesComeBackUnlessDefaultModifiersIsOn) {
   ConfigSandbox box;
   TFKonfiguration config(nullptr, {}, box.prog);

@@ -20,19 +20,21 @@ TEST(ConnectionLine, WritesThirteenFieldsWithEscapedTexts) {
   a.ReadingOrderB = true;
   EXPECT_EQ(FormatConnectionLine("TA", "TB", a),
             QStringLiteral("TA#TB#AggregationArrow#1\\r\\n2#has#*#3#-1#-1#owner#parts#0#-1"));
-  EXPECT_EQ(FormatConnectionLine("TCircle", "TShape", [] {
-              TConnectionAttributesData d;
-              d.ArrowStyle = asInheritends;
-              return d;
-            }()),
+  EXPECT_EQ(FormatConnectionLine("TCircle", "TShape",
+                                 [] {
+                                   TConnectionAttributesData d;
+                                   d.ArrowStyle = asInheritends;
+                                   return d;
+                                 }()),
             QStringLiteral("TCircle#TShape#Inheritends####0#0#0###0#0"));
 }
 
 TEST(ConnectionLine, KindsReadByWordOrNumber) {
   const std::pair<const char *, TkivConnectionArrowStyle> cases[] = {
-      {"Implements", asImplements},   {" Comment ", asComment},   {"7", asInheritends},
-      {"implements", asAssociation1}, {"42", asAssociation1},     {"-1", asAssociation1},
-      {"", asAssociation1},           {"AssociationBidirectional", asAssociation3},
+      {"Implements", asImplements}, {" Comment ", asComment},
+      {"7", asInheritends},         {"implements", asAssociation1},
+      {"42", asAssociation1},       {"-1", asAssociation1},
+      {"", asAssociation1},         {"AssociationBidirectional", asAssociation3},
   };
   for (auto [text, kind] : cases)
     EXPECT_EQ(StringToArrowStyle(QString::fromLatin1(text)), kind) << text;

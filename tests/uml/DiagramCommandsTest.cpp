@@ -37,7 +37,6 @@ using namespace kiv;
 
 namespace {
 
-
 void RightClick(QWidget *w, QPoint p) {
   QTest::mousePress(w, Qt::RightButton, {}, p);
   QTest::mouseRelease(w, Qt::RightButton, {}, p);
@@ -154,7 +153,7 @@ TEST_F(DiagramCommandsTest, TheConnectionMenuShowsWhatItsEndsAllow) {
     EXPECT_TRUE(Fr->PopMenuConnection->isVisible());
   };
   QAction *typed[] = {Fr->MIConnectionAssoziation, Fr->MIConnectionAggregationArrow, Fr->MIConnectionComposition,
-                      Fr->MIConnectionInheritance, Fr->MIConnectionImplements, Fr->MIConnectionInstanceOf};
+                      Fr->MIConnectionInheritance, Fr->MIConnectionImplements,       Fr->MIConnectionInstanceOf};
   openOn(Box(F, "TA"), Box(F, "IDrawable"));
   EXPECT_TRUE(Fr->MIConnectionImplements->isVisible());
   EXPECT_FALSE(Fr->MIConnectionAssoziation->isVisible());

@@ -71,7 +71,8 @@ TEST_F(DiagramTest, AttributeTypesGiveAssociationsAndMutualOnesMerge) {
   TFUMLForm *f = Typical({Write("Links.pas", LinksUnit)}, Path("Links.uml"));
   // One bidirectional association for TA and TB, the inheritance of TC; simple types, strings and
   // the attribute of the ancestor's type add nothing.
-  EXPECT_EQ(Lines(View(f)), (QStringList{"TA>TB:" + QString::number(asAssociation3), "TC>TA:" + QString::number(asInheritends)}));
+  EXPECT_EQ(Lines(View(f)),
+            (QStringList{"TA>TB:" + QString::number(asAssociation3), "TC>TA:" + QString::number(asInheritends)}));
 }
 
 // Two units declare a class of one name (as Free Pascal's xmlcfg and xmlconf do): each gets a box,
@@ -96,7 +97,8 @@ TEST_F(DiagramTest, ClassesOfOneNameInTwoUnitsGetABoxEach) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(texts(first).contains("FName") && !texts(first).contains("FPath")) << texts(first).toStdString();
   EXPECT_TRUE(texts(second).contains("cfgb.TConfig") && texts(second).contains("FPath")) << texts(second).toStdString();
-  EXPECT_TRUE(Lines(View(f)).contains("TUser>cfgb.TConfig:" + QString::number(asInheritends))) << Lines(View(f)).join(' ').toStdString();
+  EXPECT_TRUE(Lines(View(f)).contains("TUser>cfgb.TConfig:" + QString::number(asInheritends)))
+      << Lines(View(f)).join(' ').toStdString();
   first->move(40, 500);
   second->move(600, 500);
   f->Save(false);
@@ -127,10 +129,9 @@ TEST_F(DiagramTest, JavaMembersWithoutAccessWordAreMarkedAsThePackages) {
   const struct {
     const QMap<QString, QString> &box;
     const char *member, *sign;
-  } rows[] = {{konten, "stand", "~ "},   {konten, "nummer", "+ "},    {konten, "inhaber", "- "},
-              {konten, "zins", "# "},    {konten, "anzahl", "~ "},    {konten, "Konto", "c "},
-              {konten, "buche", "~ "},   {konten, "gibStand", "+ "},  {regeln, "GRENZE", "+ "},
-              {regeln, "pruefe", "+ "}};
+  } rows[] = {{konten, "stand", "~ "},  {konten, "nummer", "+ "}, {konten, "inhaber", "- "}, {konten, "zins", "# "},
+              {konten, "anzahl", "~ "}, {konten, "Konto", "c "},  {konten, "buche", "~ "},   {konten, "gibStand", "+ "},
+              {regeln, "GRENZE", "+ "}, {regeln, "pruefe", "+ "}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.member);
     ASSERT_TRUE(r.box.contains(r.member)) << QStringList(r.box.keys()).join(' ').toStdString();
@@ -194,7 +195,8 @@ TEST_F(DiagramTest, ANewCommentBoxTakesTheKeysTypedNext) {
     ASSERT_TRUE(box) << c.box;
     ASSERT_TRUE(QApplication::focusWidget()) << c.box;
     QTest::keyClicks(QApplication::focusWidget(), c.typed);
-    EXPECT_TRUE(box->TrMemo->toPlainText().contains(c.typed)) << c.box << ": " << qPrintable(box->TrMemo->toPlainText());
+    EXPECT_TRUE(box->TrMemo->toPlainText().contains(c.typed))
+        << c.box << ": " << qPrintable(box->TrMemo->toPlainText());
   }
 }
 
@@ -343,7 +345,8 @@ struct RecordingStructureWindow : IStructureWindow {
   int cleared = 0;
   void init(QTreeWidget *items, TFFormular *) override {
     shown.clear();
-    for (int i = 0; i < items->topLevelItemCount(); ++i) shown << items->topLevelItem(i)->text(0);
+    for (int i = 0; i < items->topLevelItemCount(); ++i)
+      shown << items->topLevelItem(i)->text(0);
   }
   void Clear() override { ++cleared; }
 };

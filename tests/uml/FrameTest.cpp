@@ -54,11 +54,11 @@ TEST_F(FrameTest, MenusCarryTheirGermanCaptionsAndTags) {
             (QStringList{"keine/0", ": Typ/1", "(...): Typ/2", "(Typ, Typ): Typ/3", "(Name: Typ): Typ/4"}));
   EXPECT_EQ(Captions(fr->MIClassPopupVisibility), (QStringList{"keine/2", "Text/1", "Icon/0"}));
   // The class menu after the built-in texts were applied: "Anzeige" reads like the window menu.
-  EXPECT_EQ(Captions(fr->PopMenuClass()),
-            (QStringList{"Klasse bearbeiten/1", "Interface bearbeiten/1", "Quelltext öffnen/1", "Verbinde mit/1",
-                         "Verbindungstyp wählen/1", "Öffne Klasse/1", "Neuer Kommentar/1", "-/0",
-                         "Attribute und Methoden/1", "Parameter/1", "Sichtbarkeit/1", "Lösche Klasse/Interface/1",
-                         "Als Bild kopieren/1"}));
+  EXPECT_EQ(
+      Captions(fr->PopMenuClass()),
+      (QStringList{"Klasse bearbeiten/1", "Interface bearbeiten/1", "Quelltext öffnen/1", "Verbinde mit/1",
+                   "Verbindungstyp wählen/1", "Öffne Klasse/1", "Neuer Kommentar/1", "-/0", "Attribute und Methoden/1",
+                   "Parameter/1", "Sichtbarkeit/1", "Lösche Klasse/Interface/1", "Als Bild kopieren/1"}));
 }
 
 TEST_F(FrameTest, DisplayEntriesAreLabelledByWhatTheyShow) {

@@ -74,7 +74,8 @@ TEST_F(PictureTest, PngKeepsThePaintedColoursWithoutDithering) {
   // Outside the boxes and inside one, the background is the screen's.
   const kiv::TRtfdBox *b = Box(f, "TShape");
   ASSERT_TRUE(b);
-  EXPECT_EQ(png.pixel(painted.width() - 2, painted.height() - 2), painted.pixel(painted.width() - 2, painted.height() - 2));
+  EXPECT_EQ(png.pixel(painted.width() - 2, painted.height() - 2),
+            painted.pixel(painted.width() - 2, painted.height() - 2));
   const QPoint inside = b->geometry().bottomRight() - QPoint(3, 3);
   EXPECT_EQ(png.pixel(inside), painted.pixel(inside));
 }

@@ -17,9 +17,16 @@ TEST_F(UMLTest, FreePascalGenericsExpandersBecomeBoxesWithTheirInheritance) {
   ASSERT_TRUE(QFile::copy(source, pas));
   TFUMLForm *f = Typical({pas}, Path("generics.memoryexpanders.uml"));
   TRtfdDiagram *v = View(f);
-  const QStringList classes{"TProbeSequence", "TLinearProbing", "TQuadraticProbing", "TDoubleHashing",
-                            "TCuckooHashingCfg", "TStdCuckooHashingCfg", "TDeamortizedCuckooHashingCfg",
-                            "TDeamortizedCuckooHashingCfg_D4", "TDeamortizedCuckooHashingCfg_D6", "TL5CuckooHashingCfg"};
+  const QStringList classes{"TProbeSequence",
+                            "TLinearProbing",
+                            "TQuadraticProbing",
+                            "TDoubleHashing",
+                            "TCuckooHashingCfg",
+                            "TStdCuckooHashingCfg",
+                            "TDeamortizedCuckooHashingCfg",
+                            "TDeamortizedCuckooHashingCfg_D4",
+                            "TDeamortizedCuckooHashingCfg_D6",
+                            "TL5CuckooHashingCfg"};
   for (const QString &c : classes)
     EXPECT_TRUE(v->FindBox(c)) << c.toStdString();
   QStringList inheritance;
@@ -31,8 +38,10 @@ TEST_F(UMLTest, FreePascalGenericsExpandersBecomeBoxesWithTheirInheritance) {
   const QStringList expected{"TDeamortizedCuckooHashingCfg>TCuckooHashingCfg",
                              "TDeamortizedCuckooHashingCfg_D4>TDeamortizedCuckooHashingCfg",
                              "TDeamortizedCuckooHashingCfg_D6>TDeamortizedCuckooHashingCfg",
-                             "TDoubleHashing>TProbeSequence", "TL5CuckooHashingCfg>TCuckooHashingCfg",
-                             "TLinearProbing>TProbeSequence", "TQuadraticProbing>TProbeSequence",
+                             "TDoubleHashing>TProbeSequence",
+                             "TL5CuckooHashingCfg>TCuckooHashingCfg",
+                             "TLinearProbing>TProbeSequence",
+                             "TQuadraticProbing>TProbeSequence",
                              "TStdCuckooHashingCfg>TCuckooHashingCfg"};
   EXPECT_EQ(inheritance.join(' ').toStdString(), expected.join(' ').toStdString());
   // Boxes do not overlap after the layout.

@@ -109,10 +109,10 @@ TEST_F(UMLFileTest, OpeningAndSavingAnUnchangedDiagramGivesTheSameBytes) {
 
 TEST_F(UMLFileTest, EditedConnectionSurvivesAndUneditedOnesAreDerivedAgain) {
   Fixture("Shapes.pas");
-  const QString uml = Write("Shapes.uml", ShapesFile("File0=Shapes.pas",
-                                                     "V0=TCircle#TShape#Inheritends####0#0#0###0#0\r\n"
-                                                     "V1=TShape#TCircle#Association#1#knows#*#0#0#-1###0#0\r\n"
-                                                     "V2=TShape#TCircle#Composition####0#0#0###0#0\r\n"));
+  const QString uml =
+      Write("Shapes.uml", ShapesFile("File0=Shapes.pas", "V0=TCircle#TShape#Inheritends####0#0#0###0#0\r\n"
+                                                         "V1=TShape#TCircle#Association#1#knows#*#0#0#-1###0#0\r\n"
+                                                         "V2=TShape#TCircle#Composition####0#0#0###0#0\r\n"));
   TFUMLForm *f = OpenUML(uml);
   EXPECT_EQ(Box(f, "TShape")->pos(), QPoint(300, 40));
   f->Save(false);
@@ -138,7 +138,8 @@ TEST_F(UMLFileTest, FileListKeepsEveryKindOfExistingFileUpToTheFirstGap) {
   EXPECT_EQ(kept, (QStringList{Path("Shapes.pas"), Path("sub/Other.java")}));
   EXPECT_FALSE(Box(f, "TLate"));
   f->Save(false);
-  EXPECT_EQ(Section(Read(uml), "Files"), (QStringList{"File0=" + Path("Shapes.pas"), "File1=" + Path("sub/Other.java")}));
+  EXPECT_EQ(Section(Read(uml), "Files"),
+            (QStringList{"File0=" + Path("Shapes.pas"), "File1=" + Path("sub/Other.java")}));
 }
 
 TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
@@ -147,7 +148,7 @@ TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
   Write("U.pas", "unit U;\ninterface\ntype\n  TBig = class\n    y: Integer;\n  end;\nimplementation\nend.\n");
   ASSERT_TRUE(QFile::link(Path("u.pas"), Path("link.pas")));
   QString files;
-  const QStringList spellings{"u.pas", "./u.pas", "//u.pas", Path("u.pas"), dir.path() + "//./u.pas",
+  const QStringList spellings{"u.pas",        "./u.pas",  "//u.pas", Path("u.pas"), dir.path() + "//./u.pas",
                               "sub/../u.pas", "link.pas", "U.pas"};
   for (int i = 0; i < spellings.size(); ++i)
     files += QStringLiteral("File%1=%2\r\n").arg(i).arg(spellings[i]);
@@ -171,13 +172,13 @@ TEST_F(UMLFileTest, OneSourceUnderManySpellingsIsReadOnce) {
 // class keeps its box when the diagram is opened again and saved again.
 TEST_F(UMLFileTest, EveryFileNameReadsBackAsItWasStored) {
   const char *const names[] = {"new\nline.pas", "tab\there.pas", "blank .pas", "back\\slash.pas",
-                               "file:odd.pas", "100%.pas", "plain.pas"};
+                               "file:odd.pas",  "100%.pas",      "plain.pas"};
   int n = 0;
   for (const char *name : names) {
     SCOPED_TRACE(name);
     const QString cls = QStringLiteral("TC%1").arg(++n), uml = Path(QStringLiteral("d%1.uml").arg(n));
     const QString pas = Write(QString::fromUtf8(name), ("unit u" + QByteArray::number(n) + ";\ninterface\ntype\n  " +
-                                                         cls.toUtf8() + " = class\n  end;\nimplementation\nend.\n"));
+                                                        cls.toUtf8() + " = class\n  end;\nimplementation\nend.\n"));
     ASSERT_TRUE(QFileInfo::exists(pas));
     TFUMLForm *f = Typical({pas}, uml);
     ASSERT_TRUE(Box(f, cls));
@@ -218,10 +219,10 @@ TEST_F(UMLFileTest, AUnitTheProgramOfTheDiagramUsesIsReadOnce) {
 
 TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
   Fixture("Shapes.pas");
-  const QString uml = Write("Bad.uml", ShapesFile("File0=Shapes.pas",
-                                                  "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"
-                                                  "V1=TCircle#TShape#Aggregation##b##0#maybe#-1###0#0\r\n"
-                                                  "V2=TShape#TShape#99##c##1#0#-1###0#0\r\n"));
+  const QString uml =
+      Write("Bad.uml", ShapesFile("File0=Shapes.pas", "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"
+                                                      "V1=TCircle#TShape#Aggregation##b##0#maybe#-1###0#0\r\n"
+                                                      "V2=TShape#TShape#99##c##1#0#-1###0#0\r\n"));
   dialogs.AnswerMessage(mrOk);
   TFUMLForm *f = OpenUML(uml);
   ASSERT_EQ(dialogs.questions.size(), 1);
@@ -237,7 +238,8 @@ TEST_F(UMLFileTest, MalformedConnectionDataIsReadWithDefaultsAndReportedOnce) {
 // The report of malformed connection data speaks the interface's language.
 TEST_F(UMLFileTest, TheMalformedConnectionsReportIsInTheInterfacesLanguage) {
   Fixture("Shapes.pas");
-  const QString uml = Write("Bad.uml", ShapesFile("File0=Shapes.pas", "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"));
+  const QString uml =
+      Write("Bad.uml", ShapesFile("File0=Shapes.pas", "V0=TShape#TCircle#Association##a##x#0#-1###0#0\r\n"));
   InEveryLanguage([&](const char *, const QString &language) {
     const QString expected = !language.isEmpty()
                                  ? IniFile(language).ReadString("UML-Popup", "LNGInvalidConnections", QString())
@@ -325,12 +327,11 @@ TEST_F(UMLFileTest, AFileOfVeryManyCommentsOpensAtOnceWithTheFirstOnes) {
 // nearest valid values or the defaults, every box on the canvas, and writes those back.
 TEST_F(UMLFileTest, OutOfRangeValuesReadAsTheNearestValidOnes) {
   Fixture("Shapes.pas");
-  QByteArray text = ShapesFile("File0=Shapes.pas",
-                               "V0=TCircle#TCircle#Association##self##77#0#-1###0#0\r\n",
+  QByteArray text = ShapesFile("File0=Shapes.pas", "V0=TCircle#TCircle#Association##self##77#0#-1###0#0\r\n",
                                "ShowConnections=99\r\nVisibility=-1\r\nShowParameter=2147483647\r\n"
                                "SortOrder=9\r\nShowIcons=-7\r\nFontname=Segoe UI\r\nFontsize=2147483647\r\n");
   text.replace("X=20\r\nY=140", "X=2147483647\r\nY=-50\r\nMinVis=-7\r\nShowParameter=-7\r\nShowIcons=2147483647\r\n"
-                                 "SortOrder=-1\r\nFontSize=-7");
+                                "SortOrder=-1\r\nFontSize=-7");
   text.replace("X=300\r\nY=40", "X=-2147483648\r\nY=2147483647\r\nMinVis=2147483647\r\nFontSize=2147483647");
   text += "[Comment: 1]\r\nX=-100\r\nY=2147483647\r\nW=-5\r\nH=2147483647\r\nFontSize=0\r\nComment=c\r\n";
   const QString uml = Write("Damaged.uml", text);

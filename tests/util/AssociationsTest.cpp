@@ -63,8 +63,7 @@ TEST_F(Associations, ExeForExtensionFromTheCommandOrTheFileClass) {
     const char *ext;
     QString exe;
   } cases[] = {
-      {".pas", editor}, {".uml", viewer}, {".jsg", winExe}, {".txt", ""}, {".htm", ""},
-      {".none", ""},
+      {".pas", editor}, {".uml", viewer}, {".jsg", winExe}, {".txt", ""}, {".htm", ""}, {".none", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.ext);

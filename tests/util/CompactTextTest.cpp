@@ -20,11 +20,11 @@ TEST(CompactText, KeepsEveryTextAndTheNarrowFormOnlyWhereItFits) {
   const Case cases[] = {
       {QString(), false},
       {QStringLiteral("/** A box */"), false},
-      {Q(u"caf\u00e9 \u00ff\u0080\u0001"), false},  // the top of Latin-1, a C1 control, a low one
-      {Q(u"\u0100"), true},                          // the first character beyond Latin-1
-      {Q(u"plain text, then \u20ac"), true},         // wide only at the end
-      {Q(u"\u4e2d\u6587 and ascii"), true},          // wide at the start
-      {Q(u"a \U0001F600 b"), true},                  // a surrogate pair
+      {Q(u"caf\u00e9 \u00ff\u0080\u0001"), false},      // the top of Latin-1, a C1 control, a low one
+      {Q(u"\u0100"), true},                             // the first character beyond Latin-1
+      {Q(u"plain text, then \u20ac"), true},            // wide only at the end
+      {Q(u"\u4e2d\u6587 and ascii"), true},             // wide at the start
+      {Q(u"a \U0001F600 b"), true},                     // a surrogate pair
       {QString(QChar(0)) + QStringLiteral("x"), false}, // a NUL character is a character
   };
   for (const Case &c : cases) {

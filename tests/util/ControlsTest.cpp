@@ -16,7 +16,8 @@ namespace {
 
 QStringList Items(const QComboBox &box) {
   QStringList items;
-  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+  for (int i = 0; i < box.count(); ++i)
+    items << box.itemText(i);
   return items;
 }
 
@@ -35,8 +36,8 @@ TEST(ControlsComboBox, HistoryMovesTheTextToTheTopOfSevenEntries) {
     const char *text;
     QStringList expected;
   } cases[] = {
-      {"d", {"d", "a", "b", "c", "e", "f", "g"}}, // the fourth entry moves up, nothing grows
-      {"D", {"D", "a", "b", "c", "e", "f", "g"}}, // the box's search ignores case
+      {"d", {"d", "a", "b", "c", "e", "f", "g"}},     // the fourth entry moves up, nothing grows
+      {"D", {"D", "a", "b", "c", "e", "f", "g"}},     // the box's search ignores case
       {"new", {"new", "a", "b", "c", "d", "e", "f"}}, // an eighth entry goes
   };
   for (const auto &c : cases) {

@@ -49,7 +49,8 @@ protected:
 
 TEST_F(Download, SuccessWritesTheWholeBodyFreshFromTheServer) {
   QByteArray body;
-  for (int i = 0; i < 40000; ++i) body += QByteArray::number(i) + '\n'; // many blocks
+  for (int i = 0; i < 40000; ++i)
+    body += QByteArray::number(i) + '\n'; // many blocks
   server.answers["/version.txt"] = {Ok(body.size()), body};
   EXPECT_TRUE(DownloadURLToFile(server.Url("/version.txt"), target));
   EXPECT_EQ(Content(), body);
@@ -77,8 +78,8 @@ TEST_F(Download, FailuresLeaveTheOldFileAndNoPartialOne) {
   const struct {
     const char *path;
     const char *reported; // a transfer that broke off after a good start is reported
-  } cases[] = {{"/missing", nullptr}, {"/empty", nullptr}, {"/broken", "brach ab"},
-               {"/error", nullptr}, {"/huge", "512 MB"}};
+  } cases[] = {
+      {"/missing", nullptr}, {"/empty", nullptr}, {"/broken", "brach ab"}, {"/error", nullptr}, {"/huge", "512 MB"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
     for (bool existing : {false, true}) {

@@ -21,9 +21,13 @@ protected:
 } // namespace
 
 TEST_F(FitToWidth, PathsGiveUpFoldersFromTheLeftButNeverTheFileName) {
-  const QStringList steps{"/home/user/projects/demo/Unit1.pas", "/.../user/projects/demo/Unit1.pas",
-                          "/.../projects/demo/Unit1.pas", "/.../demo/Unit1.pas",
-                          "/.../Unit1.pas", ".../Unit1.pas", "Unit1.pas"};
+  const QStringList steps{"/home/user/projects/demo/Unit1.pas",
+                          "/.../user/projects/demo/Unit1.pas",
+                          "/.../projects/demo/Unit1.pas",
+                          "/.../demo/Unit1.pas",
+                          "/.../Unit1.pas",
+                          ".../Unit1.pas",
+                          "Unit1.pas"};
   ASSERT_GT(W(steps[0]), W(steps[1])); // the font measures something
   for (int i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(steps[i].toStdString());
@@ -43,7 +47,8 @@ TEST_F(FitToWidth, URLsGiveUpHostLabelsThenPathParts) {
   const QStringList steps{"http://...example.org/fach/informatik/velmd.html",
                           "http://...org/fach/informatik/velmd.html",
                           "http://.../fach/informatik/velmd.html",
-                          "http://...fach/informatik/velmd.html", "http://...informatik/velmd.html",
+                          "http://...fach/informatik/velmd.html",
+                          "http://...informatik/velmd.html",
                           "http://...velmd.html"};
   for (const QString &step : steps) {
     SCOPED_TRACE(step.toStdString());

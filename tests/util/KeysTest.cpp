@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TKeyStroke K(int key, Qt::KeyboardModifiers mods, const char *text) {
-  return {key, mods, QString::fromUtf8(text)};
-}
+TKeyStroke K(int key, Qt::KeyboardModifiers mods, const char *text) { return {key, mods, QString::fromUtf8(text)}; }
 const Qt::KeyboardModifiers kNone = Qt::NoModifier;
 } // namespace
 
@@ -40,8 +38,7 @@ TEST(KeyStrokes, CharactersCarryTheirShiftState) {
 }
 
 TEST(KeyStrokes, GroupsInAngleBracketsAreCombinations) {
-  const QList<TKeyStroke> expected{K(Qt::Key_X, kNone, "x"),
-                                   K(Qt::Key_L, Qt::ControlModifier, ""),
+  const QList<TKeyStroke> expected{K(Qt::Key_X, kNone, "x"), K(Qt::Key_L, Qt::ControlModifier, ""),
                                    K(Qt::Key_Y, kNone, "y")};
   EXPECT_EQ(KeyStrokesWithCombos("x<Strg+L>Y"), expected);
   EXPECT_TRUE(KeyStrokesWithCombos("<>").isEmpty());

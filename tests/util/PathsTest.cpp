@@ -24,9 +24,7 @@ void WriteFile(const QString &path, const QByteArray &bytes = "x") {
   f.write(bytes);
 }
 
-void SetMode(const QString &path, mode_t mode) {
-  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
+void SetMode(const QString &path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
 struct KindCase {
   const char *name;
@@ -38,23 +36,23 @@ struct KindCase {
 TEST(PathKinds, FileKindTests) {
   const KindCase cases[] = {
       // name                          java   pas    uml    url    unc    chm    class  !dev
-      {"/src/Main.java",               true,  false, false, false, false, false, false, true},
-      {"/src/Main.JAVA",               false, false, false, false, false, false, false, true},
-      {"/src/unit.PAS",                false, true,  false, false, false, false, false, true},
-      {"/src/unit.pas.bak",            false, false, false, false, false, false, false, true},
-      {"/src.pas/unit",                false, false, false, false, false, false, false, true},
-      {"/d/Diagram.Uml",               false, false, true,  false, false, false, false, true},
-      {"/notes/see http://x.org",      false, false, false, true,  false, false, false, true},
-      {"HTTPS://x.org/a",              false, false, false, true,  false, false, false, true},
-      {"res://x.dll/page",             false, false, false, true,  false, false, false, true},
-      {"\\\\server\\share\\a.pas",     false, true,  false, false, true,  false, false, true},
-      {"/help/Java.CHM::/a.html",      false, false, false, false, false, true,  false, true},
-      {"/bin/A.class",                 false, false, false, false, false, false, true,  true},
-      {"/bin/A.CLASS",                 false, false, false, false, false, false, false, true},
-      {"/dev/con.txt",                 false, false, false, false, false, false, false, false},
-      {"nul",                          false, false, false, false, false, false, false, false},
-      {"/x/Aux.pas",                   false, true,  false, false, false, false, false, false},
-      {"/x/console.txt",               false, false, false, false, false, false, false, true},
+      {"/src/Main.java", true, false, false, false, false, false, false, true},
+      {"/src/Main.JAVA", false, false, false, false, false, false, false, true},
+      {"/src/unit.PAS", false, true, false, false, false, false, false, true},
+      {"/src/unit.pas.bak", false, false, false, false, false, false, false, true},
+      {"/src.pas/unit", false, false, false, false, false, false, false, true},
+      {"/d/Diagram.Uml", false, false, true, false, false, false, false, true},
+      {"/notes/see http://x.org", false, false, false, true, false, false, false, true},
+      {"HTTPS://x.org/a", false, false, false, true, false, false, false, true},
+      {"res://x.dll/page", false, false, false, true, false, false, false, true},
+      {"\\\\server\\share\\a.pas", false, true, false, false, true, false, false, true},
+      {"/help/Java.CHM::/a.html", false, false, false, false, false, true, false, true},
+      {"/bin/A.class", false, false, false, false, false, false, true, true},
+      {"/bin/A.CLASS", false, false, false, false, false, false, false, true},
+      {"/dev/con.txt", false, false, false, false, false, false, false, false},
+      {"nul", false, false, false, false, false, false, false, false},
+      {"/x/Aux.pas", false, true, false, false, false, false, false, false},
+      {"/x/console.txt", false, false, false, false, false, false, false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +138,8 @@ TEST(PathText, FolderPartsAndExtensions) {
   } cases[] = {
       {"/home/u/a.pas", "/home/u/", "/home/u", ".pas", "/home/u/a.uml"},
       {"C:\\src\\Unit1.PAS", "C:/src/", "", ".PAS", "C:\\src\\Unit1.uml"},
-      {"/home/u.d/Makefile", "/home/u.d/", "/home/u.d", "", "/home/u.d/Makefile.uml"}, // a point in a folder is no extension
+      {"/home/u.d/Makefile", "/home/u.d/", "/home/u.d", "",
+       "/home/u.d/Makefile.uml"},                   // a point in a folder is no extension
       {"/a.tar.gz", "/", "/", ".gz", "/a.tar.uml"}, // the root keeps its "/"
       {"a.", "", "", ".", "a.uml"},
       {"plain", "", "", "", "plain.uml"},
@@ -223,12 +222,11 @@ TEST(PathText, ExpandUserNameReplacesTheFirstOnly) {
 }
 
 TEST(PathText, FilterIndexAndDefaultExtension) {
-  const QString filter =
-      "Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|Alle (*.*)|*.*";
+  const QString filter = "Pascal (*.pas)|*.pas|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|Alle (*.*)|*.*";
   const struct {
     const char *file;
     int index;
-  } indexes[] = {{"/a/x.pas", 1}, {"/a/x.htm", 2}, {"/a/x.html", 2}, {"/a/X.TXT", 3},
+  } indexes[] = {{"/a/x.pas", 1}, {"/a/x.htm", 2}, {"/a/x.html", 2},   {"/a/X.TXT", 3},
                  {"/a/x.xyz", 0}, {"/a/noext", 0}, {"/a.pas/noext", 0}};
   for (const auto &c : indexes) {
     SCOPED_TRACE(c.file);
@@ -238,9 +236,9 @@ TEST(PathText, FilterIndexAndDefaultExtension) {
     const char *file;
     int index;
     const char *expected;
-  } names[] = {{"/a/x", 1, "/a/x.pas"}, {"/a/x", 2, "/a/x.html"}, {"/a/x", 3, "/a/x.txt"},
-               {"/a/x", 4, "/a/x.uml"}, {"/a/x.java", 2, "/a/x.java"},
-               {"/a/x", 9, "/a/x.uml"}, {"/a/x", 0, "/a/x.uml"}};
+  } names[] = {{"/a/x", 1, "/a/x.pas"}, {"/a/x", 2, "/a/x.html"},      {"/a/x", 3, "/a/x.txt"},
+               {"/a/x", 4, "/a/x.uml"}, {"/a/x.java", 2, "/a/x.java"}, {"/a/x", 9, "/a/x.uml"},
+               {"/a/x", 0, "/a/x.uml"}};
   for (const auto &c : names) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(AddDefaultExtension(Q(c.file), filter, ".uml", c.index), Q(c.expected));
@@ -341,8 +339,7 @@ TEST_F(PathFiles, FindClassFileLooksBesideThenInTheClassPathThenBelowTheOutputFo
   EXPECT_EQ(FindClassFile("", "-d   ", source), "");
 
   WriteFile(dir + "/cp/A.class");
-  EXPECT_EQ(FindClassFile(dir + "/none;" + dir + "/cp", "-d " + dir + "/out", source),
-            dir + "/cp/A.class");
+  EXPECT_EQ(FindClassFile(dir + "/none;" + dir + "/cp", "-d " + dir + "/out", source), dir + "/cp/A.class");
 
   WriteFile(dir + "/src/pkg/A.class");
   EXPECT_EQ(FindClassFile(dir + "/cp", "", source), dir + "/src/pkg/A.class");

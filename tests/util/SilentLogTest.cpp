@@ -48,8 +48,8 @@ TEST_F(SilentLog, CaughtFailuresReachTheInstalledLogWithTheirMessage) {
   }
   LogExceptionSilent(QStringLiteral("Text"), QStringLiteral("Ort"));
   LogSilent(QStringLiteral("frei"));
-  EXPECT_EQ(log.records, (QStringList{cases[0].expected, cases[1].expected,
-                                      QStringLiteral("Ort | Text"), QStringLiteral("frei")}));
+  EXPECT_EQ(log.records,
+            (QStringList{cases[0].expected, cases[1].expected, QStringLiteral("Ort | Text"), QStringLiteral("frei")}));
   EXPECT_EQ(GetSilentLog(), &log);
 }
 

@@ -106,8 +106,7 @@ TEST(SourceFileDecode, RoundTripsKeepEveryByte) {
       {"UTF-8 with NUL", Bytes({'a', 0, 0xE2, 0x82, 0xAC}), Bytes({'a', 0, 0xE2, 0x82, 0xAC})},
       {"UTF-16BE to LE", Bytes({0xFE, 0xFF, 0, 'a', 0x20, 0xAC, 0, '\n'}),
        Bytes({0xFF, 0xFE, 'a', 0, 0xAC, 0x20, '\n', 0})},
-      {"UTF-16LE surrogates", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}),
-       Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE})},
+      {"UTF-16LE surrogates", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE})},
   };
   for (const Case &c : cases) {
     const DecodedText d = Decode(c.in);
@@ -141,8 +140,8 @@ TEST(SourceFileLineBreaks, DetectsAndConverts) {
 
 TEST(SourceFileNames, EncodingAndLineBreakNames) {
   const std::pair<const char *, const char *> encodings[] = {
-      {"ANSI", "ANSI"},     {"ansi/Dos", "ANSI"},   {"us-ascii", "ASCII"}, {"utf-8", "UTF-8"},
-      {"UTF-16/Mac", "UTF-16"}, {"Unicode", "UTF-16"}, {"cp1252", "ANSI"},  {"latin1", "LATIN1"}};
+      {"ANSI", "ANSI"},         {"ansi/Dos", "ANSI"},  {"us-ascii", "ASCII"}, {"utf-8", "UTF-8"},
+      {"UTF-16/Mac", "UTF-16"}, {"Unicode", "UTF-16"}, {"cp1252", "ANSI"},    {"latin1", "LATIN1"}};
   for (const auto &[in, out] : encodings)
     EXPECT_EQ(EncodingAsString(QString::fromLatin1(in)).toStdString(), out) << in;
   EXPECT_EQ(LinebreakAsString(CRLF), QStringLiteral("Dos"));
@@ -261,8 +260,7 @@ TEST_F(SourceFileWrite, NoBackupForXmlOrANewFile) {
     EXPECT_EQ(ReadAll(Path(name)), QByteArray("new"));
   }
   WriteFile(Path("fresh.pas"), "x", true);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-            QStringList({"TEST.XML", "fresh.pas", "test.xml"}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"TEST.XML", "fresh.pas", "test.xml"}));
 }
 
 TEST_F(SourceFileWrite, KeepsThePermissionsAndRefusesReadOnlyFiles) {
@@ -356,8 +354,11 @@ TEST(SourceFileDecode, PiecesGiveTheTextOfTheWholeDecode) {
   // Over two pieces of a megabyte: tabs, CR LF pairs and multi-byte characters at every offset.
   QByteArray bigUtf8, bigAnsi;
   for (int i = 0; bigUtf8.size() < (qsizetype(5) << 19); ++i) {
-    bigUtf8 += QByteArray("\tx") + QByteArray(i % 7, 'a') + Bytes({0xC3, 0xA4}) + "\t" + Bytes({0xF0, 0x9F, 0x98, 0x80}) +
-               (i % 3 ? "\r\n" : i % 5 ? "\n" : "\r");
+    bigUtf8 += QByteArray("\tx") + QByteArray(i % 7, 'a') + Bytes({0xC3, 0xA4}) + "\t" +
+               Bytes({0xF0, 0x9F, 0x98, 0x80}) +
+               (i % 3   ? "\r\n"
+                : i % 5 ? "\n"
+                        : "\r");
     bigAnsi += QByteArray("\t") + QByteArray(i % 11, 'b') + Bytes({0xE4, 0x80, 0x81}) + "\t;" + (i % 4 ? "\r\n" : "\n");
   }
   QByteArray bigUtf16 = Bytes({0xFF, 0xFE});
@@ -378,7 +379,8 @@ TEST(SourceFileDecode, PiecesGiveTheTextOfTheWholeDecode) {
       {"UTF-8 BOM, ASCII only", Bytes({0xEF, 0xBB, 0xBF}) + "x\ty"},
       {"UTF-8, a character of two units before a tab", Bytes({0xF0, 0x9F, 0x98, 0x80, '\t', 'z'})},
       {"BOM but invalid UTF-8", Bytes({0xEF, 0xBB, 0xBF, 0xFF, '\t', 0x41})},
-      {"ANSI with every byte", [] {
+      {"ANSI with every byte",
+       [] {
          QByteArray b;
          for (int i = 0; i < 256; ++i)
            b.append(char(i));

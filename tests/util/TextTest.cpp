@@ -42,11 +42,7 @@ TEST(TextStrings, SplitToListKeepsEveryPiece) {
     const char *text;
     QStringList expected;
   } cases[] = {
-      {"", {""}},
-      {";", {"", ""}},
-      {"a;b;", {"a", "b", ""}},
-      {"a;;b", {"a", "", "b"}},
-      {"abc", {"abc"}},
+      {"", {""}}, {";", {"", ""}}, {"a;b;", {"a", "b", ""}}, {"a;;b", {"a", "", "b"}}, {"abc", {"abc"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -113,9 +109,11 @@ TEST(TextStrings, NumbersAndWindowStates) {
 
 TEST(TextStrings, WordBreakCharactersAndFirstWord) {
   const char16_t breaks[] = {0, 32, 47, 58, 64, 91, 94, 96, 123, 126, 167, 176, 180};
-  for (char16_t c : breaks) EXPECT_TRUE(IsWordBreakChar(QChar(c))) << int(c);
+  for (char16_t c : breaks)
+    EXPECT_TRUE(IsWordBreakChar(QChar(c))) << int(c);
   const char16_t word[] = {'0', '9', 'A', 'Z', '_', 'a', 'z', 127, 166, 177, 228, 0x4E2D};
-  for (char16_t c : word) EXPECT_FALSE(IsWordBreakChar(QChar(c))) << int(c);
+  for (char16_t c : word)
+    EXPECT_FALSE(IsWordBreakChar(QChar(c))) << int(c);
 
   EXPECT_EQ(FirstWord("  Zähler := 0"), Q("Zähler"));
   EXPECT_EQ(FirstWord("abc.def"), "abc");
@@ -183,8 +181,8 @@ TEST(TextNames, PackagesAndSimpleNames) {
 }
 
 TEST(TextNames, SimpleTypes) {
-  for (const char *t : {"integer", "double", "boolean", "char", "real", "word", "byte", "shortint",
-                        "int", "float", "long", "short"})
+  for (const char *t :
+       {"integer", "double", "boolean", "char", "real", "word", "byte", "shortint", "int", "float", "long", "short"})
     EXPECT_TRUE(IsSimpleType(t)) << t;
   for (const char *t : {"Integer", "string", "String", "longint", ""})
     EXPECT_FALSE(IsSimpleType(t)) << t;

@@ -19,8 +19,10 @@ protected:
 
 TEST_F(ZipDump, ListsAndTestsLikePython) {
   VEL_NEED_PYTHON();
-  ASSERT_TRUE(MakeArchive(Path("a.zip"), {{"d/", {}, false, 0x10}, {"d/one.txt", QByteArray(3000, '1')},
-                                          {"Größe.txt", "ß"}, {"two.txt", "two two two two two", false}}));
+  ASSERT_TRUE(MakeArchive(Path("a.zip"), {{"d/", {}, false, 0x10},
+                                          {"d/one.txt", QByteArray(3000, '1')},
+                                          {"Größe.txt", "ß"},
+                                          {"two.txt", "two two two two two", false}}));
   QByteArray out;
   EXPECT_EQ(RunProgram(kZipDump, {"-l", Path("a.zip")}, &out), 0);
   EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts), PythonListing(Path("a.zip")));
@@ -54,7 +56,7 @@ TEST_F(ZipDump, ATestOfACutArchiveSaysItIsDamaged) {
   EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).size(), 4);
   EXPECT_EQ(RunProgram(kZipDump, {"-t", Path("half.zip")}, &out), 1);
   const QString damaged = Path("half.zip") + "\tDas Archiv ist beschädigt oder abgeschnitten: nicht jeder "
-                                            "Eintrag ist vollständig zu lesen\n";
+                                             "Eintrag ist vollständig zu lesen\n";
   EXPECT_EQ(QString::fromUtf8(out), damaged);
   EXPECT_EQ(RunProgram(kZipDump, {"-x", Path("half.zip"), Path("out")}, &out), 1);
   EXPECT_EQ(QString::fromUtf8(out), damaged);

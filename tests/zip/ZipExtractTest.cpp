@@ -69,7 +69,9 @@ TEST_F(ZipExtract, DamagedEntriesRaiseTheirMessages) {
     std::function<void(QByteArray &)> patch;
     QString message;
   };
-  const auto central = [&](QByteArray &b, int field, quint32 value) { Put32(b, CentralRecordOffset(b, 1) + field, value); };
+  const auto central = [&](QByteArray &b, int field, quint32 value) {
+    Put32(b, CentralRecordOffset(b, 1) + field, value);
+  };
   const Case cases[] = {
       {"encrypted", [&](QByteArray &b) { Put16(b, CentralRecordOffset(b, 1) + 8, 1); },
        "Cannot process file \"two.txt\": File is encrypted"},
@@ -105,8 +107,15 @@ TEST_F(ZipExtract, DamagedEntriesRaiseTheirMessages) {
 
 TEST_F(ZipExtract, NamesThatLeaveTheTargetAreRefusedBeforeTouchingTheDisk) {
   VEL_NEED_PYTHON();
-  const char *evil[] = {"../evil.txt", "/abs/evil.txt", "C:\\evil.txt", "C:evil.txt", "\\\\server\\share\\evil.txt",
-                        "a/../../evil.txt", "a\\..\\..\\evil.txt", "deep/er/../../../evil.txt", "..\\evil.txt"};
+  const char *evil[] = {"../evil.txt",
+                        "/abs/evil.txt",
+                        "C:\\evil.txt",
+                        "C:evil.txt",
+                        "\\\\server\\share\\evil.txt",
+                        "a/../../evil.txt",
+                        "a\\..\\..\\evil.txt",
+                        "deep/er/../../../evil.txt",
+                        "..\\evil.txt"};
   QList<Item> items;
   for (const char *name : evil)
     items.append({QString::fromLatin1(name), QByteArray("evil")});
@@ -151,13 +160,13 @@ TEST_F(ZipExtract, NothingIsWrittenThroughSymbolicLinks) {
 
 TEST_F(ZipExtract, OverwritePolicy) {
   VEL_NEED_PYTHON();
-  const QByteArray bytes = Make({{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"},
-                                 {QStringLiteral("sub/c.txt"), "new c"}});
+  const QByteArray bytes = Make(
+      {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"}, {QStringLiteral("sub/c.txt"), "new c"}});
   struct Case {
     const char *what;
     TOverwriteAction start;
     std::function<void(QString &, TOverwriteAction &)> handler; // empty: none
-    QStringList expected;    // contents of a.txt, b.txt, sub/c.txt and moved.txt afterwards
+    QStringList expected; // contents of a.txt, b.txt, sub/c.txt and moved.txt afterwards
     int asked;
   };
   const auto answer = [](TOverwriteAction a) { return [a](QString &, TOverwriteAction &act) { act = a; }; };
@@ -169,14 +178,16 @@ TEST_F(ZipExtract, OverwritePolicy) {
       {"handler answers skip all once", oaSkip, answer(oaSkipAll), {"old a", "old b", "new c", ""}, 1},
       {"handler answers overwrite all once", oaOverwrite, answer(oaOverwriteAll), {"new a", "new b", "new c", ""}, 1},
       {"handler overwrites one by one", oaSkip, answer(oaOverwrite), {"new a", "new b", "new c", ""}, 2},
-      {"handler renames", oaSkip,
+      {"handler renames",
+       oaSkip,
        [](QString &name, TOverwriteAction &act) {
          if (name.endsWith("a.txt")) {
            name = QFileInfo(name).path() + "/moved.txt";
            act = oaOverwrite;
          }
        },
-       {"old a", "new b", "new c", "new a"}, 2}, // the answer for a.txt carries to b.txt
+       {"old a", "new b", "new c", "new a"},
+       2}, // the answer for a.txt carries to b.txt
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,9 +205,10 @@ TEST_F(ZipExtract, OverwritePolicy) {
         c.handler(name, act);
       };
     zip.ExtractAll(target);
-    const QStringList got = {QString::fromLatin1(ReadFile(target + "/a.txt")), QString::fromLatin1(ReadFile(target + "/b.txt")),
-                             QString::fromLatin1(ReadFile(target + "/sub/c.txt")),
-                             QFile::exists(target + "/moved.txt") ? QString::fromLatin1(ReadFile(target + "/moved.txt")) : QString()};
+    const QStringList got = {
+        QString::fromLatin1(ReadFile(target + "/a.txt")), QString::fromLatin1(ReadFile(target + "/b.txt")),
+        QString::fromLatin1(ReadFile(target + "/sub/c.txt")),
+        QFile::exists(target + "/moved.txt") ? QString::fromLatin1(ReadFile(target + "/moved.txt")) : QString()};
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(zip.OverwriteAction(), c.start); // the carried action is the extraction's own
@@ -216,11 +228,11 @@ TEST_F(ZipExtract, FoldersEmptyEntriesAndAttributes) {
   const QString target = Path("t");
   ASSERT_TRUE(QDir().mkpath(target));
   zip.ExtractAll(target);
-  EXPECT_EQ(TreeOf(target),
-            (QStringList{"deflated0.txt", "dos/", "empty/", "max.txt", "ro.txt", "stored0.txt"}));
+  EXPECT_EQ(TreeOf(target), (QStringList{"deflated0.txt", "dos/", "empty/", "max.txt", "ro.txt", "stored0.txt"}));
   EXPECT_EQ(QFileInfo(target + "/stored0.txt").size(), 0);
   EXPECT_EQ(QFileInfo(target + "/deflated0.txt").size(), 0);
-  EXPECT_EQ(QFileInfo(target + "/ro.txt").permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+  EXPECT_EQ(QFileInfo(target + "/ro.txt").permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+            0);
   EXPECT_NE(QFileInfo(target + "/max.txt").permissions() & QFile::WriteOwner, 0);
   // Without the attribute option the read-only mark is not applied.
   zip.setApplyAtributes(false);
@@ -245,8 +257,8 @@ TEST_F(ZipExtract, FoldersEmptyEntriesAndAttributes) {
 
 TEST_F(ZipExtract, SelectionAndExtractByName) {
   VEL_NEED_PYTHON();
-  const QByteArray bytes = Make({{QStringLiteral("src/a.pas"), "a"}, {QStringLiteral("src/b.txt"), "b"},
-                                 {QStringLiteral("doc/C.PAS"), "c"}});
+  const QByteArray bytes = Make(
+      {{QStringLiteral("src/a.pas"), "a"}, {QStringLiteral("src/b.txt"), "b"}, {QStringLiteral("doc/C.PAS"), "c"}});
   TArZip zip;
   Open(zip, bytes);
   zip.Select(QStringLiteral("*.pas"));
@@ -286,13 +298,14 @@ TEST_F(ZipExtract, UnixModeBitsAreKeptWithinRwxrXrX) {
     quint32 attributes; // st_mode in the high half, as zipfile stores it
     mode_t expected;
   } cases[] = {
-      {"Velmora", 0100755u << 16, 0755}, {"setup", 0104777u << 16, 0755}, {"data.ini", 0100666u << 16, 0644},
-      {"private", 0100600u << 16, 0600}, {"sticky", 0101775u << 16, 0755},
-      {"plain", 0x20, 0644}, // no Unix mode stored: the umask's
+      {"Velmora", 0100755u << 16, 0755},  {"setup", 0104777u << 16, 0755},
+      {"data.ini", 0100666u << 16, 0644}, {"private", 0100600u << 16, 0600},
+      {"sticky", 0101775u << 16, 0755},   {"plain", 0x20, 0644}, // no Unix mode stored: the umask's
       {"link", 0120777u << 16, 0644},
   };
   QList<Item> items;
-  for (const auto &c : cases) items.append({QString::fromLatin1(c.name), "#!/bin/sh\n", true, c.attributes});
+  for (const auto &c : cases)
+    items.append({QString::fromLatin1(c.name), "#!/bin/sh\n", true, c.attributes});
   TArZip zip;
   Open(zip, Make(items));
   const QString target = Path("t");

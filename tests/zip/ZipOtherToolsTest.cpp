@@ -348,7 +348,8 @@ TEST_F(ZipFromOtherTools, ADamagedStreamSaysWhyInTheLanguage) {
   const auto language = [](const QString &file) {
     StringList common;
     if (!file.isEmpty())
-      IniFile(QStringLiteral(VEL_FIXTURES "/../../languages/") + file).ReadSectionValues(QStringLiteral("Common"), common);
+      IniFile(QStringLiteral(VEL_FIXTURES "/../../languages/") + file)
+          .ReadSectionValues(QStringLiteral("Common"), common);
     MessageTexts::SetFrom(common);
   };
   const struct {
@@ -357,10 +358,12 @@ TEST_F(ZipFromOtherTools, ADamagedStreamSaysWhyInTheLanguage) {
   } cases[] = {
       {QByteArray("\x05\x00\x02\x24", 4), "",
        "Die Datei \"d/one.txt\" kann nicht verarbeitet werden: Datenfehler (ungültige Wiederholung einer Bitlänge)"},
-      {QByteArray("\x05\x00\x02\x24", 4), "english.ini", "Cannot process file \"d/one.txt\": Data error (invalid bit length repeat)"},
+      {QByteArray("\x05\x00\x02\x24", 4), "english.ini",
+       "Cannot process file \"d/one.txt\": Data error (invalid bit length repeat)"},
       {QByteArray("\x05\x00\x02\x24", 4), "dutch.ini",
        "Het bestand \"d/one.txt\" kan niet worden verwerkt: Gegevensfout (ongeldige herhaling van een bitlengte)"},
-      {QByteArray("\x07", 1), "", "Die Datei \"d/one.txt\" kann nicht verarbeitet werden: Datenfehler (ungültiger Blocktyp)"},
+      {QByteArray("\x07", 1), "",
+       "Die Datei \"d/one.txt\" kann nicht verarbeitet werden: Datenfehler (ungültiger Blocktyp)"},
       {QByteArray("\x07", 1), "pt-br.ini", ""},
   };
   for (const auto &c : cases) {

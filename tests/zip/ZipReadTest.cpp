@@ -107,9 +107,9 @@ TEST_F(ZipRead, EndRecordIsFoundWithinTheSearchWindows) {
   VEL_NEED_PYTHON();
   struct Case {
     const char *what;
-    int padding;     // bytes of a stored entry before the directory
+    int padding; // bytes of a stored entry before the directory
     QByteArray comment;
-    bool found;      // false: the recovery scan reads the archive
+    bool found; // false: the recovery scan reads the archive
   };
   const Case cases[] = {
       {"no comment", 100, {}, true},
@@ -121,8 +121,9 @@ TEST_F(ZipRead, EndRecordIsFoundWithinTheSearchWindows) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = Path(QStringLiteral("end.zip"));
-    ASSERT_TRUE(MakeArchive(path, {{QStringLiteral("pad.bin"), QByteArray(c.padding, 'x'), false},
-                                   {QStringLiteral("d/a.txt"), QByteArray("hello, hello, hello")}},
+    ASSERT_TRUE(MakeArchive(path,
+                            {{QStringLiteral("pad.bin"), QByteArray(c.padding, 'x'), false},
+                             {QStringLiteral("d/a.txt"), QByteArray("hello, hello, hello")}},
                             c.comment));
     TArZip zip;
     zip.Open(path, true);
@@ -147,8 +148,8 @@ TEST_F(ZipRead, TinyAndForeignStreams) {
       {"21 bytes", QByteArray(21, 'P'), false},
       {"nothing", QByteArray(), false},
       {"text", QByteArray("just some text that is not an archive at all"), false},
-      {"an end record pointing past the end", QByteArray("PK\x05\x06\0\0\0\0\x05\0\x05\0\x10\0\0\0\xff\xff\0\0\0\0", 22),
-       false},
+      {"an end record pointing past the end",
+       QByteArray("PK\x05\x06\0\0\0\0\x05\0\x05\0\x10\0\0\0\xff\xff\0\0\0\0", 22), false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,9 +203,11 @@ TEST_F(ZipRead, Zip64ArchivesAreRefusedWithAMessage) {
   if (zipProgram.isEmpty())
     GTEST_SKIP() << "zip is not installed";
   WriteFile(Path("a.txt"), "some text");
-  ASSERT_EQ(RunProgram(zipProgram, {QStringLiteral("-q"), QStringLiteral("-fz"), QStringLiteral("big.zip"), QStringLiteral("a.txt")},
-                nullptr, dir.path()),
-            0);
+  ASSERT_EQ(
+      RunProgram(zipProgram,
+                 {QStringLiteral("-q"), QStringLiteral("-fz"), QStringLiteral("big.zip"), QStringLiteral("a.txt")},
+                 nullptr, dir.path()),
+      0);
   TArZip zip;
   try {
     zip.Open(Path("big.zip"), true);
@@ -221,8 +224,9 @@ TEST_F(ZipRead, ZipOfAPipeWithARepeatingZip64RecordIsRead) {
   const QString zipProgram = Program(QStringLiteral("zip"));
   if (zipProgram.isEmpty())
     GTEST_SKIP() << "zip is not installed";
-  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf 'piped text' | zip -q piped.zip -")},
-                       nullptr, dir.path()),
+  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QStringLiteral("printf 'piped text' | zip -q piped.zip -")}, nullptr,
+                       dir.path()),
             0);
   ASSERT_NE(ReadFile(Path("piped.zip")).indexOf(QByteArray("PK\x06\x07", 4)), -1) << "zip wrote no ZIP64 locator";
   TArZip zip;
@@ -278,8 +282,9 @@ TEST_F(ZipRead, RecoveryScanSizesEntriesByTheirDataDescriptors) {
   WriteFile(Path("two.txt"), "PK\x07\x08 inside the data does not end it");
   // Written to a pipe, zip cannot seek back: the sizes follow the data in descriptors.
   QByteArray streamed;
-  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("'%1' -q - one.txt two.txt | cat").arg(zipProgram)},
-                &streamed, dir.path()),
+  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QStringLiteral("'%1' -q - one.txt two.txt | cat").arg(zipProgram)},
+                       &streamed, dir.path()),
             0);
   TArZip full;
   QBuffer buffer(&streamed);
@@ -318,15 +323,20 @@ TEST_F(ZipRead, NamesLookupsAndLocalForms) {
     const char *name;
     int index;
   } lookups[] = {
-      {"Dir\\Sub\\A.TXT", 3}, {"C:\\dir\\a.txt", 4},           {"//server/share/dir/a.txt", 4},
-      {"/dir/a.txt", 4},      {"java\\lang\\String.pas", 6},  {"größe\\übung.TXT", 5},
-      {"c.txt", 2},           {"dir/sub", -1},                {"nothing.txt", -1},
+      {"Dir\\Sub\\A.TXT", 3},
+      {"C:\\dir\\a.txt", 4},
+      {"//server/share/dir/a.txt", 4},
+      {"/dir/a.txt", 4},
+      {"java\\lang\\String.pas", 6},
+      {"größe\\übung.TXT", 5},
+      {"c.txt", 2},
+      {"dir/sub", -1},
+      {"nothing.txt", -1},
   };
   for (const auto &l : lookups)
     EXPECT_EQ(zip.IndexOf(QString::fromUtf8(l.name)), l.index) << l.name;
-  EXPECT_EQ(zip.FileNames().toQStringList(),
-            (QStringList{"a\\", "a\\b.txt", "c.txt", "dir\\sub\\a.txt", "dir\\a.txt", "Größe\\Übung.txt",
-                         "java\\lang\\String.pas", "C.TXT"}));
+  EXPECT_EQ(zip.FileNames().toQStringList(), (QStringList{"a\\", "a\\b.txt", "c.txt", "dir\\sub\\a.txt", "dir\\a.txt",
+                                                          "Größe\\Übung.txt", "java\\lang\\String.pas", "C.TXT"}));
   EXPECT_EQ(zip.Entries()[5]->FileName(), QStringLiteral("Größe/Übung.txt"));
   EXPECT_EQ(TArZip::GetFilePath("a/b/"), "a\\b\\");
   EXPECT_EQ(TArZip::GetFileName("a/b/"), "");

@@ -113,8 +113,8 @@ TEST_F(ZipRewrite, RenamingEntriesAndFolders) {
   // python compares every local header's name with the directory's.
   EXPECT_EQ(PythonCheck(Path("w.zip")), "ok");
 
-  const QList<Item> folders = {{"docs/", {}, false, 0x10}, {"docs/a.txt", "a"}, {"docs/x/b.txt", "b"},
-                               {"docsold/c.txt", "c"}};
+  const QList<Item> folders = {
+      {"docs/", {}, false, 0x10}, {"docs/a.txt", "a"}, {"docs/x/b.txt", "b"}, {"docsold/c.txt", "c"}};
   TArZip tree;
   ASSERT_TRUE(Make(tree, folders, "f.zip"));
   tree.RenameFolder(QStringLiteral("docs"), QStringLiteral("help"));
@@ -154,16 +154,17 @@ TEST_F(ZipRewrite, RebuildKeepsDescriptorsAndAFailedRebuildKeepsTheArchive) {
   WriteFile(Path("one.txt"), QByteArray(4000, '1'));
   WriteFile(Path("two.txt"), "two");
   QByteArray streamed;
-  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"), {"-c", QStringLiteral("'%1' -q - one.txt two.txt | cat").arg(zipProgram)},
-                       &streamed, dir.path()),
+  ASSERT_EQ(RunProgram(QStringLiteral("/bin/sh"),
+                       {"-c", QStringLiteral("'%1' -q - one.txt two.txt | cat").arg(zipProgram)}, &streamed,
+                       dir.path()),
             0);
   WriteFile(Path("d.zip"), streamed);
   TArZip zip;
   zip.Open(Path("d.zip"), false);
   ASSERT_EQ(zip.Entries().Count(), 2);
   ASSERT_TRUE(zip.Entries()[0]->BitFlag() & 8);
-  EXPECT_EQ(zip.Entries()[0]->LocalEntrySize(), 30 + 7 + zip.Entries()[0]->LocalFile().ExtraFieldLength +
-                                                    zip.Entries()[0]->SizeCompressed() + 16);
+  EXPECT_EQ(zip.Entries()[0]->LocalEntrySize(),
+            30 + 7 + zip.Entries()[0]->LocalFile().ExtraFieldLength + zip.Entries()[0]->SizeCompressed() + 16);
   zip.Rebuild();
   EXPECT_TRUE(zip.Entries()[1]->Test());
   zip.Close();
@@ -216,7 +217,8 @@ TEST_F(ZipRewrite, ARebuiltArchiveKeepsItsModeAndItsLink) {
   EXPECT_EQ(Contents(zip, "z.txt"), QByteArray(3000, 'a'));
   zip.Close();
   EXPECT_TRUE(QFileInfo(Path("link.zip")).isSymLink());
-  EXPECT_EQ(QFileInfo(Path("real.zip")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  EXPECT_EQ(QFileInfo(Path("real.zip")).permissions() & 0x7077,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   EXPECT_EQ(PythonListing(Path("real.zip")).size(), 3);
   EXPECT_EQ(PythonCheck(Path("real.zip")), "ok");
 }

@@ -76,10 +76,9 @@ bool MakeArchive(const QString &path, const QList<Item> &items, const QByteArray
                             {"deflate", it.deflate},
                             {"attr", double(it.attributes)},
                             {"level", it.level}});
-  const QByteArray spec = QJsonDocument(QJsonObject{{"path", path},
-                                                    {"comment", QString::fromLatin1(comment.toBase64())},
-                                                    {"items", list}})
-                              .toJson();
+  const QByteArray spec =
+      QJsonDocument(QJsonObject{{"path", path}, {"comment", QString::fromLatin1(comment.toBase64())}, {"items", list}})
+          .toJson();
   const QString specFile = path + QStringLiteral(".json");
   WriteFile(specFile, spec);
   python(QStringLiteral(R"(
@@ -111,7 +110,7 @@ for i in zipfile.ZipFile(sys.argv[1]).infolist():
             pass # code page 437, as zipfile decodes it
     sys.stdout.buffer.write(('%s\t%d\t%d\t%08x\n' % (name, i.file_size, i.compress_size, i.CRC)).encode('utf-8'))
 )"),
-                               {path});
+                                {path});
   return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -127,7 +126,7 @@ try:
 except Exception as e:
     print('error', e)
 )"),
-                               {path});
+                                {path});
   return QString::fromUtf8(out).trimmed();
 }
 

@@ -52,8 +52,8 @@ void UseEnglishTexts();
 #include <ostream>
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
-#define VEL_NEED_PYTHON()                                                                                    \
-  do {                                                                                                       \
-    if (ZipTest::Program(QStringLiteral("python3")).isEmpty())                                               \
-      GTEST_SKIP() << "python3 is not installed";                                                            \
+#define VEL_NEED_PYTHON()                                                                                              \
+  do {                                                                                                                 \
+    if (ZipTest::Program(QStringLiteral("python3")).isEmpty())                                                         \
+      GTEST_SKIP() << "python3 is not installed";                                                                      \
   } while (0)

@@ -122,7 +122,8 @@ TEST_F(ZipWrite, NamesOfNewEntries) {
   source.seek(0);
   zip.AddStream(QStringLiteral("/abs/path.txt"), &source);
   EXPECT_EQ(Names(zip), (QStringList{"x.txt", "Temp/Größe/Übung.txt", "abs/path.txt"}));
-  EXPECT_EQ(zip.Entries()[1]->FCentralDirectoryFile.FilenameLength, QStringLiteral("Temp/Größe/Übung.txt").toUtf8().size());
+  EXPECT_EQ(zip.Entries()[1]->FCentralDirectoryFile.FilenameLength,
+            QStringLiteral("Temp/Größe/Übung.txt").toUtf8().size());
 
   // The same name again replaces the entry, reported as one addition.
   QList<int> changes;

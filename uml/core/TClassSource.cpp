@@ -37,22 +37,20 @@ QString Joined(const QStringList &lines) {
 
 // "result := ..." as a statement of its own, the only lines a procedure cannot keep.
 bool IsResultAssignment(const QString &line) {
-  static const QRegularExpression re(QStringLiteral("^\\s*result\\s*:="),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(QStringLiteral("^\\s*result\\s*:="), QRegularExpression::CaseInsensitiveOption);
   return re.match(line).hasMatch();
 }
 
 // An assignment whose target is the attribute, with or without "self.".
 bool AssignsTo(const QString &line, const QString &attribute) {
-  const QRegularExpression re(QStringLiteral("^\\s*(self\\s*\\.\\s*)?") +
-                                  QRegularExpression::escape(attribute) + QStringLiteral("\\s*:="),
+  const QRegularExpression re(QStringLiteral("^\\s*(self\\s*\\.\\s*)?") + QRegularExpression::escape(attribute) +
+                                  QStringLiteral("\\s*:="),
                               QRegularExpression::CaseInsensitiveOption);
   return re.match(line).hasMatch();
 }
 
 bool IsInheritedCall(const QString &line) {
-  static const QRegularExpression re(QStringLiteral("^\\s*inherited\\b"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(QStringLiteral("^\\s*inherited\\b"), QRegularExpression::CaseInsensitiveOption);
   return re.match(line).hasMatch();
 }
 
@@ -105,8 +103,7 @@ TMethodSpec TMethodSpec::FromOperation(const TOperation *O) {
 
 // ---------------------------------------------------------------- the model
 
-TClassSource::TClassSource(TLineOperations *ops, std::function<void()> parse)
-    : FOps(ops), FParse(std::move(parse)) {}
+TClassSource::TClassSource(TLineOperations *ops, std::function<void()> parse) : FOps(ops), FParse(std::move(parse)) {}
 
 TObjectModel *TClassSource::Model() const { return FOps->LineModel(); }
 
@@ -170,8 +167,7 @@ TClassSource::TMethodLines TClassSource::LinesOf(int ClassNumber, const QString 
     l.Found = true;
     l.LineS = o->LineS();
     l.LineE = o->LineE();
-    if (o->hasSourceCode && o->ImplementationStartLine > 0 &&
-        o->ImplementationEndLine >= o->ImplementationStartLine) {
+    if (o->hasSourceCode && o->ImplementationStartLine > 0 && o->ImplementationEndLine >= o->ImplementationStartLine) {
       l.ImplStart = o->ImplementationStartLine;
       l.ImplEnd = o->ImplementationEndLine;
     }
@@ -192,9 +188,7 @@ void TClassSource::SetLine(int Index, const QString &Text) {
 int TClassSource::MakeIdentifier(QString &Text, bool IsType) {
   const QString typed = Text;
   const QString umlauts = QStringLiteral("äöüÄÖÜß");
-  const auto isLetter = [](QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-  };
+  const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
   int result = 0;
   while (!Text.isEmpty() && !isLetter(Text.at(0)) && Text.at(0) != u'$' && !umlauts.contains(Text.at(0))) {
     Text.remove(0, 1);
@@ -218,7 +212,8 @@ int TClassSource::MakeIdentifier(QString &Text, bool IsType) {
   brackets.remove(QStringLiteral("[]"));
   if (unbalanced(brackets, u'[', u']') || unbalanced(Text, u'<', u'>'))
     return -1;
-  if (const qsizetype o = Text.indexOf(u'<'), c = Text.indexOf(u'>'); o >= 0 && c > o && Trim(Text.mid(o + 1, c - o - 1)).isEmpty())
+  if (const qsizetype o = Text.indexOf(u'<'), c = Text.indexOf(u'>');
+      o >= 0 && c > o && Trim(Text.mid(o + 1, c - o - 1)).isEmpty())
     return -1;
   for (const char *word : {"public", "protected", "private"})
     if (typed == QLatin1String(word))
@@ -325,8 +320,8 @@ QString TClassSource::SetterImplementation(const QString &ClassName, const TAttr
   const QString target = Texts.SetterWithoutThis ? A.Name : QStringLiteral("self.") + A.Name;
   return E + QStringLiteral("procedure ") + ClassName + QLatin1Char('.') + Texts.LNGSet + AccessorBase(A.Name) +
          QLatin1Char('(') + param + QStringLiteral(": ") + A.Type + QStringLiteral("); ") + CRLF + E +
-         QStringLiteral("begin") + CRLF + E + E + target + QStringLiteral(":= ") + param + QLatin1Char(';') + CRLF +
-         E + QStringLiteral("end;") + CRLF + CRLF;
+         QStringLiteral("begin") + CRLF + E + E + target + QStringLiteral(":= ") + param + QLatin1Char(';') + CRLF + E +
+         QStringLiteral("end;") + CRLF + CRLF;
 }
 
 QString TClassSource::MethodDeclaration(const TMethodSpec &M) const {
@@ -471,9 +466,10 @@ QString TClassSource::MakeConstructor(int ClassNumber, const TMethodSpec &M, con
         names << p->Name();
       }
       if (fits)
-        inherited = E2 + QStringLiteral("inherited ") + o->Name() +
-                    (names.isEmpty() ? QString() : QLatin1Char('(') + names.join(QStringLiteral(", ")) + QLatin1Char(')')) +
-                    QLatin1Char(';');
+        inherited =
+            E2 + QStringLiteral("inherited ") + o->Name() +
+            (names.isEmpty() ? QString() : QLatin1Char('(') + names.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+            QLatin1Char(';');
     }
   }
   if (!inherited.isEmpty())

@@ -118,8 +118,7 @@ public:
   TAttributeSpec AsDeclared(int ClassNumber, const TAttributeSpec &A) const;
   // False when the class has an attribute of that name already.
   bool NewAttribute(int ClassNumber, const TAttributeSpec &A, bool Getter, bool Setter);
-  bool ChangeAttribute(int ClassNumber, const QString &OldName, const TAttributeSpec &A, bool Getter,
-                       bool Setter);
+  bool ChangeAttribute(int ClassNumber, const QString &OldName, const TAttributeSpec &A, bool Getter, bool Setter);
   bool DeleteAttribute(int ClassNumber, const QString &Name);
   bool HasGetter(int ClassNumber, const TAttributeSpec &A) const;
   bool HasSetter(int ClassNumber, const TAttributeSpec &A) const;
@@ -156,12 +155,9 @@ private:
   int ConstructorIndex(int ClassNumber) const;
   // Inserts a member declaration of the visibility into the class (or before an interface's end).
   void InsertDeclaration(int ClassNumber, TVisibility Vis, const QString &Line, bool Attribute);
-  void WriteAccessors(int ClassNumber, const TAttributeSpec *Old, const TAttributeSpec &A, bool Getter,
-                      bool Setter);
-  void WriteAttributeLine(int ClassNumber, const QString &OldName, const TAttributeSpec &A,
-                          bool VisibilityChanged);
-  void WriteDeclaration(int ClassNumber, const QString &OldText, const TMethodSpec &M,
-                        bool VisibilityChanged);
+  void WriteAccessors(int ClassNumber, const TAttributeSpec *Old, const TAttributeSpec &A, bool Getter, bool Setter);
+  void WriteAttributeLine(int ClassNumber, const QString &OldName, const TAttributeSpec &A, bool VisibilityChanged);
+  void WriteDeclaration(int ClassNumber, const QString &OldText, const TMethodSpec &M, bool VisibilityChanged);
   void SetLine(int Index, const QString &Text);
 
   TLineOperations *FOps;

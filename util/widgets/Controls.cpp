@@ -26,7 +26,8 @@ int FindEntry(const QComboBox *box, const QString &text) {
 }
 
 template <class Control> void SetEnabledOnChange(Control *control, bool enabled) {
-  if (control && control->isEnabled() != enabled) control->setEnabled(enabled);
+  if (control && control->isEnabled() != enabled)
+    control->setEnabled(enabled);
 }
 
 // Only the GUI thread touches these.
@@ -36,45 +37,54 @@ QPointer<QWidget> g_lockedWindow;
 
 void Repaint(QWidget *w) {
   w->update();
-  for (QWidget *child : w->findChildren<QWidget *>()) child->update();
+  for (QWidget *child : w->findChildren<QWidget *>())
+    child->update();
 }
 
 void Post(const QList<TKeyStroke> &strokes) {
   QWidget *target = QApplication::focusWidget();
-  if (!target) return;
+  if (!target)
+    return;
   for (const TKeyStroke &s : strokes) {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, s.key, s.modifiers, s.text));
-    QCoreApplication::postEvent(target,
-                                new QKeyEvent(QEvent::KeyRelease, s.key, s.modifiers, s.text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, s.key, s.modifiers, s.text));
   }
 }
 
 } // namespace
 
 void ComboBoxAddToHistory(QComboBox *box) {
-  if (!box) return;
+  if (!box)
+    return;
   const QString text = box->currentText();
   box->setToolTip(text);
-  if (text.isEmpty()) return;
+  if (text.isEmpty())
+    return;
   const int old = FindEntry(box, text);
-  if (old >= 0) box->removeItem(old);
+  if (old >= 0)
+    box->removeItem(old);
   box->insertItem(0, text);
-  if (box->count() > 7) box->removeItem(7);
+  if (box->count() > 7)
+    box->removeItem(7);
   box->setCurrentIndex(0);
 }
 
 void ComboBoxRemoveItem(QComboBox *box, const QString &text) {
-  if (!box) return;
+  if (!box)
+    return;
   const int i = FindEntry(box, text);
-  if (i >= 0) box->removeItem(i);
+  if (i >= 0)
+    box->removeItem(i);
 }
 
 void ComboBoxAddText(QComboBox *box) {
-  if (box) ComboBoxAddItem(box, Trim(box->currentText()));
+  if (box)
+    ComboBoxAddItem(box, Trim(box->currentText()));
 }
 
 void ComboBoxAddItem(QComboBox *box, const QString &text) {
-  if (box && !text.isEmpty() && FindEntry(box, text) < 0) box->addItem(text);
+  if (box && !text.isEmpty() && FindEntry(box, text) < 0)
+    box->addItem(text);
 }
 
 void KeepSelectionVisible(QWidget *view) {
@@ -92,7 +102,8 @@ void SetToolButtonEnabled(QToolButton *button, bool enabled) { SetEnabledOnChang
 void SetToolButtonEnabled(QAction *button, bool enabled) { SetEnabledOnChange(button, enabled); }
 
 void SetMenuItemVisible(QAction *item, bool visible) {
-  if (item && item->isVisible() != visible) item->setVisible(visible);
+  if (item && item->isVisible() != visible)
+    item->setVisible(visible);
 }
 
 void LockFormUpdate(QWidget *form) {
@@ -104,11 +115,14 @@ void LockFormUpdate(QWidget *form) {
 }
 
 void UnlockFormUpdate(QWidget *form) {
-  if (g_formUpdateLocks == 0) return; // an unlock without lock must not shift the nesting
-  if (--g_formUpdateLocks > 0) return;
+  if (g_formUpdateLocks == 0)
+    return; // an unlock without lock must not shift the nesting
+  if (--g_formUpdateLocks > 0)
+    return;
   // The form locked first draws again even when the last unlock names another one.
   for (QWidget *w : {g_lockedForm.data(), form}) {
-    if (!w) continue;
+    if (!w)
+      continue;
     w->setUpdatesEnabled(true);
     Repaint(w);
   }
@@ -120,7 +134,8 @@ bool LockWindow(QWidget *window) {
     UnlockWindow();
     return true;
   }
-  if (g_lockedWindow && g_lockedWindow != window) return false;
+  if (g_lockedWindow && g_lockedWindow != window)
+    return false;
   window->setUpdatesEnabled(false);
   g_lockedWindow = window;
   return true;
@@ -143,14 +158,16 @@ QPrinter *Printer() {
 
 void SetPrinterByIndex(int index) {
   const QStringList names = QPrinterInfo::availablePrinterNames();
-  if (index >= 0 && index < names.size()) Printer()->setPrinterName(names[index]);
+  if (index >= 0 && index < names.size())
+    Printer()->setPrinterName(names[index]);
 }
 
 void SendKeys(const QString &text) { Post(KeyStrokesOf(text)); }
 
 void SendKeyCombination(const QString &text) {
   const TKeyStroke stroke = KeyCombinationOf(text);
-  if (stroke.key != 0) Post({stroke});
+  if (stroke.key != 0)
+    Post({stroke});
 }
 
 void SendKey(QChar c) { Post({PlainKeyOf(c)}); }
@@ -176,8 +193,8 @@ public:
     const QString hint = button ? button->toolTip() : QString();
     if (hint.isEmpty())
       return false;
-    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), Qt::convertFromPlainText(hint, Qt::WhiteSpaceNoWrap),
-                       button);
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                       Qt::convertFromPlainText(hint, Qt::WhiteSpaceNoWrap), button);
     return true;
   }
 };

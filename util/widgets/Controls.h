@@ -21,7 +21,7 @@ class QWidget;
 // and is selected.
 void ComboBoxAddToHistory(QComboBox *box);
 void ComboBoxRemoveItem(QComboBox *box, const QString &text);
-void ComboBoxAddText(QComboBox *box); // the box's trimmed text, when new and not empty
+void ComboBoxAddText(QComboBox *box);                      // the box's trimmed text, when new and not empty
 void ComboBoxAddItem(QComboBox *box, const QString &text); // when new and not empty
 
 // The selection of a tree or list stays visible in its colours when the control has no focus.

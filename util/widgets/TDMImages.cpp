@@ -87,8 +87,7 @@ void Magnifier(QPainter &g, const Palette &c) {
   g.drawLine(QPointF(10, 10), QPointF(14, 14));
 }
 
-void Text(QPainter &g, const QColor &color, const QRectF &r, const QString &text, qreal size,
-          bool bold = true) {
+void Text(QPainter &g, const QColor &color, const QRectF &r, const QString &text, qreal size, bool bold = true) {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(qMax(1, int(size)));
   f.setBold(bold);
@@ -117,8 +116,7 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     g.drawLine(QPointF(3.5, 2.5), QPointF(7, 2.5));
     g.drawLine(QPointF(7, 2.5), QPointF(8.5, 4.5));
     g.setBrush(c.paper);
-    g.drawPolygon(QPolygonF() << QPointF(3.5, 7.5) << QPointF(15, 7.5) << QPointF(13.5, 13.5)
-                              << QPointF(1.5, 13.5));
+    g.drawPolygon(QPolygonF() << QPointF(3.5, 7.5) << QPointF(15, 7.5) << QPointF(13.5, 13.5) << QPointF(1.5, 13.5));
     break;
   case TImage::Save:
     Floppy(g, c, QRectF(2.5, 2.5, 11, 11));
@@ -242,8 +240,8 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
   case TImage::Bookmark:
   case TImage::GotoBookmark:
     g.setBrush(c.accent);
-    g.drawPolygon(QPolygonF() << QPointF(4.5, 1.5) << QPointF(11.5, 1.5) << QPointF(11.5, 14.5)
-                              << QPointF(8, 11) << QPointF(4.5, 14.5));
+    g.drawPolygon(QPolygonF() << QPointF(4.5, 1.5) << QPointF(11.5, 1.5) << QPointF(11.5, 14.5) << QPointF(8, 11)
+                              << QPointF(4.5, 14.5));
     if (image == TImage::GotoBookmark) {
       g.setPen(QPen(c.accent2, 1.6));
       g.drawLine(QPointF(12, 8), QPointF(15.5, 8));
@@ -313,8 +311,8 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     const QColor fill = image == TImage::StructClass ? c.accent : c.accent2;
     g.setBrush(fill);
     g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    Text(g, Qt::white, QRectF(0, 0, 16, 16),
-         image == TImage::StructClass ? QStringLiteral("C") : QStringLiteral("I"), 10);
+    Text(g, Qt::white, QRectF(0, 0, 16, 16), image == TImage::StructClass ? QStringLiteral("C") : QStringLiteral("I"),
+         10);
     break;
   }
   case TImage::StructAttribute:

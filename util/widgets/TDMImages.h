@@ -5,12 +5,47 @@
 #include <QObject>
 
 enum class TImage {
-  Open, Save, SaveAll, Redo, Undo, Font, DiagramFromOpenFiles, Messages, New, Class,
-  Structogram, Sequence, Close, Explorer, ClassStructure, ClassOpen, MatchBracket, Comment,
-  Indent, Unindent, WordWrap, Bookmark, GotoBookmark, Paragraph, Numbers, ZoomOut, ZoomIn,
-  Print, Search, Cut, Copy, Paste, Configuration, Help, Program,
+  Open,
+  Save,
+  SaveAll,
+  Redo,
+  Undo,
+  Font,
+  DiagramFromOpenFiles,
+  Messages,
+  New,
+  Class,
+  Structogram,
+  Sequence,
+  Close,
+  Explorer,
+  ClassStructure,
+  ClassOpen,
+  MatchBracket,
+  Comment,
+  Indent,
+  Unindent,
+  WordWrap,
+  Bookmark,
+  GotoBookmark,
+  Paragraph,
+  Numbers,
+  ZoomOut,
+  ZoomIn,
+  Print,
+  Search,
+  Cut,
+  Copy,
+  Paste,
+  Configuration,
+  Help,
+  Program,
   // outline images of the structure window
-  StructClass, StructInterface, StructAttribute, StructMethod, StructConstructor
+  StructClass,
+  StructInterface,
+  StructAttribute,
+  StructMethod,
+  StructConstructor
 };
 
 class TDMImages : public QObject {

@@ -22,12 +22,11 @@ struct TAlignment {
   std::vector<long long> shift, x;
 };
 
-
 // A small diagram's placement as its lines are drawn: their crossings, the boxes that lines
 // across more than one gap run through, and how far all lines lean; each part counted only
 // while the score can still come under best.
-std::tuple<long long, long long, long long> DrawnPlacementScore(TDrawnLines &lines,
-                                                                const std::tuple<long long, long long, long long> &best) {
+std::tuple<long long, long long, long long>
+DrawnPlacementScore(TDrawnLines &lines, const std::tuple<long long, long long, long long> &best) {
   const long long crossings = lines.Total(false, std::get<0>(best));
   if (crossings > std::get<0>(best))
     return {crossings, 0, 0};
@@ -39,7 +38,6 @@ std::tuple<long long, long long, long long> DrawnPlacementScore(TDrawnLines &lin
   }
   return {crossings, through, lean};
 }
-
 
 } // namespace
 
@@ -105,7 +103,9 @@ std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
   std::vector<int> ids, rowAt(size_t(h) + 1), p(n), pred(n);
   std::vector<long long> xs(n);
   std::vector<std::pair<int, int>> open;
-  auto row = [&](int r) { return std::span<const int>(ids.data() + rowAt[size_t(r)], ids.data() + rowAt[size_t(r) + 1]); };
+  auto row = [&](int r) {
+    return std::span<const int>(ids.data() + rowAt[size_t(r)], ids.data() + rowAt[size_t(r) + 1]);
+  };
   for (int dir = 0; dir < 4; ++dir) {
     const bool bottomUp = dir & 1, rightLeft = dir & 2;
     ids.clear();

@@ -157,9 +157,8 @@ void BreakCyclesAlongSearch(TLayoutGraph &g, TTurns *turns) {
     }
   }
   // Turned from the highest place down so the remaining places stay valid.
-  std::sort(back.begin(), back.end(), [](auto &a, auto &b) {
-    return a.first != b.first ? a.first->Id < b.first->Id : a.second > b.second;
-  });
+  std::sort(back.begin(), back.end(),
+            [](auto &a, auto &b) { return a.first != b.first ? a.first->Id < b.first->Id : a.second > b.second; });
   for (auto [u, k] : back)
     ReverseEdge(g, u, k, turns);
 }

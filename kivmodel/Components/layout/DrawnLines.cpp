@@ -74,7 +74,8 @@ void TDrawnLines::Lay(const std::vector<TNodeList> &layers) {
   for (auto &band : bands_)
     for (auto &bucket : band)
       for (auto &list : bucket.classes)
-        std::sort(list.items.begin(), list.items.end(), [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
+        std::sort(list.items.begin(), list.items.end(),
+                  [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; });
   // Each row's boxes in the band it starts, by their left edges.
   boxes_.resize(bandTop_.size());
   for (auto &row : boxes_)
@@ -338,9 +339,9 @@ void TDrawnLines::File(const TStretch &st, bool sorted) {
     list.push_back(st);
     return;
   }
-  list.insert(std::upper_bound(list.begin(), list.end(), st,
-                               [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; }),
-              st);
+  list.insert(
+      std::upper_bound(list.begin(), list.end(), st, [](const TStretch &x, const TStretch &y) { return x.x0 < y.x0; }),
+      st);
 }
 
 void TDrawnLines::Stretches(const TLine &l, int k, std::vector<TStretch> &out) const {

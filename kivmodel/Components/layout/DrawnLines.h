@@ -329,13 +329,13 @@ private:
   std::vector<TLine> lines_;
   std::vector<std::vector<int>> linesOf_;
   std::vector<int> bandTop_;
-  std::vector<std::vector<TBucket>> bands_; // band: its buckets
-  std::vector<int> hubOf_;                  // line: the hub whose bucket holds it, or -1
-  std::vector<int> side_;                   // SplitSides: each place's side
-  std::vector<size_t> sideAt_[2];           // SplitSides: each side's places, ascending
+  std::vector<std::vector<TBucket>> bands_;      // band: its buckets
+  std::vector<int> hubOf_;                       // line: the hub whose bucket holds it, or -1
+  std::vector<int> side_;                        // SplitSides: each place's side
+  std::vector<size_t> sideAt_[2];                // SplitSides: each side's places, ascending
   std::vector<std::vector<TStretch>> stretches_; // each line's, as filed
-  std::vector<std::vector<int>> partners_; // the lines each line crosses where they are filed
-  std::vector<std::vector<int>> partnerAt_; // the place of each partner's entry for the line in its list
+  std::vector<std::vector<int>> partners_;       // the lines each line crosses where they are filed
+  std::vector<std::vector<int>> partnerAt_;      // the place of each partner's entry for the line in its list
   // A line's tag is the last visit that met it. The set's own lines (and, in a total count,
   // those done) are tagged above every visit of the call, so that all its visits pass them by.
   std::vector<long long> tag_;
@@ -346,7 +346,7 @@ private:
   // only when it moves: the lines it joins never run through it, so where it is filed meanwhile
   // changes no count.
   std::vector<int> filedX_;
-  std::vector<int> widest_;                 // band: its widest box
+  std::vector<int> widest_; // band: its widest box
 };
 
 } // namespace kiv

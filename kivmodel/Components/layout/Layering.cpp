@@ -101,8 +101,8 @@ void AddDummyNodes(TLayoutGraph &g) {
         dummies.push_back(dn);
       }
       TNode *last = dummies.back(), *first = dummies.front();
-      auto it = std::find_if(target->InEdges.begin(), target->InEdges.end(),
-                             [u](const TEdge &e) { return e.FromNode == u; });
+      auto it =
+          std::find_if(target->InEdges.begin(), target->InEdges.end(), [u](const TEdge &e) { return e.FromNode == u; });
       if (it != target->InEdges.end())
         it->FromNode = last;
       last->OutEdges.push_back({last, target});

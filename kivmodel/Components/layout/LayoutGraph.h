@@ -22,15 +22,15 @@ struct TEdge {
 struct TNode {
   int Id = 0; // the node's index in Nodes
   std::vector<TEdge> InEdges, OutEdges;
-  int Rank = 0;  // layer, 0 at the top
-  int Order = 0; // place within its layer
+  int Rank = 0;   // layer, 0 at the top
+  int Order = 0;  // place within its layer
   int COrder = 0; // place in the lower layer of a crossing count
   float Weight = 0;
   bool IsDummy = false;
   bool IsObject = false;
   int X = 0, Y = 0, H = 0, W = 0;
   QWidget *Control = nullptr;
-  int Input = -1; // index of the node in the graph given to the layout
+  int Input = -1;                                 // index of the node in the graph given to the layout
   TNode *ChainFrom = nullptr, *ChainTo = nullptr; // a dummy's long edge: its two boxes
   QString Name;
   int NameNr = 0;

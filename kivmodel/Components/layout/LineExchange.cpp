@@ -34,7 +34,7 @@ public:
   static constexpr long long kCrossingWorth = 4;
   // The boxes keep within the frame, the picture's as the passes began.
   TImpl(const std::vector<std::unique_ptr<TNode>> &nodes, const std::vector<TNodeList> &layers, int spacing,
-                bool weighThroughs)
+        bool weighThroughs)
       : lines_(nodes, layers), spacing_(spacing), weigh_(weighThroughs), dirty_(nodes.size(), 1),
         next_(nodes.size(), 0), lineThroughs_(size_t(lines_.Count()), -1), boxThroughs_(nodes.size(), -1),
         inSet_(size_t(lines_.Count()), 0) {
@@ -233,7 +233,8 @@ private:
 
   const std::vector<int> &ByCount(const std::vector<int> &set) {
     byCount_.assign(set.begin(), set.end());
-    std::stable_sort(byCount_.begin(), byCount_.end(), [&](int p, int q) { return lines_.KnownCount(p) > lines_.KnownCount(q); });
+    std::stable_sort(byCount_.begin(), byCount_.end(),
+                     [&](int p, int q) { return lines_.KnownCount(p) > lines_.KnownCount(q); });
     return byCount_;
   }
 
@@ -317,17 +318,20 @@ private:
     if (best == 0)
       return false;
     const int middle = std::clamp(PartnersMiddle(v), lo, hi), steps = first ? kFirstSteps : 1;
-    const int x = BestPlace(v, [&](auto tryAt) {
-      int tried[kFirstSteps + 2], count = 0;
-      for (int j = 0; j <= steps + 1; ++j) {
-        const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
-        // A place tried before would only tie with itself; the middle often lies at an end.
-        if (std::find(tried, tried + count, x) != tried + count)
-          continue;
-        tried[count++] = x;
-        tryAt(x);
-      }
-    }, best);
+    const int x = BestPlace(
+        v,
+        [&](auto tryAt) {
+          int tried[kFirstSteps + 2], count = 0;
+          for (int j = 0; j <= steps + 1; ++j) {
+            const int x = j <= steps ? lo + int((long long)(hi - lo) * j / steps) : middle;
+            // A place tried before would only tie with itself; the middle often lies at an end.
+            if (std::find(tried, tried + count, x) != tried + count)
+              continue;
+            tried[count++] = x;
+            tryAt(x);
+          }
+        },
+        best);
     if (x == v->X)
       return false;
     Commit({{v, x}});
@@ -373,36 +377,39 @@ private:
       for (int q = 0; q <= kWideTargets; ++q)
         targets_.push_back(left_ + int((long long)(right_ - left_ - v->W) * q / kWideTargets));
     size_t bestGap = i;
-    const int x = BestPlace(v, [&](auto tryAt) {
-      for (size_t t = 0; t < targets_.size(); ++t) {
-        const int target = targets_[t];
-        // The first box of the row right of the target, and the gaps nearest to it that v fits.
-        size_t lo = 0, hi = n;
-        while (lo < hi) {
-          const size_t mid = (lo + hi) / 2;
-          if (other(mid)->X <= target)
-            lo = mid + 1;
-          else
-            hi = mid;
-        }
-        const int wanted = t == 0 ? kNearGaps : 1;
-        int tried = 0;
-        for (size_t d = 0; d <= kGapReach && tried < wanted; ++d)
-          for (const int side : {-1, 1}) {
-            if ((d == 0 && side > 0) || (side < 0 && d > lo) || (side > 0 && lo + d > n) || tried >= wanted)
-              continue;
-            const size_t j = side < 0 ? lo - d : lo + d;
-            int from, to;
-            if (j == i || !Gap(row, i, v, j, from, to))
-              continue;
-            ++tried;
-            const long long before = best;
-            tryAt(std::clamp(target, from, to));
-            if (best < before)
-              bestGap = j;
+    const int x = BestPlace(
+        v,
+        [&](auto tryAt) {
+          for (size_t t = 0; t < targets_.size(); ++t) {
+            const int target = targets_[t];
+            // The first box of the row right of the target, and the gaps nearest to it that v fits.
+            size_t lo = 0, hi = n;
+            while (lo < hi) {
+              const size_t mid = (lo + hi) / 2;
+              if (other(mid)->X <= target)
+                lo = mid + 1;
+              else
+                hi = mid;
+            }
+            const int wanted = t == 0 ? kNearGaps : 1;
+            int tried = 0;
+            for (size_t d = 0; d <= kGapReach && tried < wanted; ++d)
+              for (const int side : {-1, 1}) {
+                if ((d == 0 && side > 0) || (side < 0 && d > lo) || (side > 0 && lo + d > n) || tried >= wanted)
+                  continue;
+                const size_t j = side < 0 ? lo - d : lo + d;
+                int from, to;
+                if (j == i || !Gap(row, i, v, j, from, to))
+                  continue;
+                ++tried;
+                const long long before = best;
+                tryAt(std::clamp(target, from, to));
+                if (best < before)
+                  bestGap = j;
+              }
           }
-      }
-    }, best);
+        },
+        best);
     if (bestGap == i)
       return false;
     MoveToGap(row, i, v, x, bestGap);
@@ -431,22 +438,25 @@ private:
           long long best = KnownCost({{v, v->X}}, vs);
           const size_t i = size_t(std::find(row.begin(), row.end(), v) - row.begin());
           size_t bestGap = i;
-          const int x = BestPlace(v, [&](auto tryAt) {
-            for (size_t j = 0; j < row.size(); ++j) {
-              int lo, hi;
-              if ((j + kClearReach < i || j > i + kClearReach) && j > 0 && j + 1 < row.size())
-                continue;
-              if (!Gap(row, i, v, j, lo, hi, v->W + spacing_))
-                continue;
-              const int steps = j == i ? kClearSteps : 1;
-              for (int q = 0; q <= steps; ++q) {
-                const long long before = best;
-                tryAt(lo + int((long long)(hi - lo) * q / steps));
-                if (best < before)
-                  bestGap = j;
-              }
-            }
-          }, best);
+          const int x = BestPlace(
+              v,
+              [&](auto tryAt) {
+                for (size_t j = 0; j < row.size(); ++j) {
+                  int lo, hi;
+                  if ((j + kClearReach < i || j > i + kClearReach) && j > 0 && j + 1 < row.size())
+                    continue;
+                  if (!Gap(row, i, v, j, lo, hi, v->W + spacing_))
+                    continue;
+                  const int steps = j == i ? kClearSteps : 1;
+                  for (int q = 0; q <= steps; ++q) {
+                    const long long before = best;
+                    tryAt(lo + int((long long)(hi - lo) * q / steps));
+                    if (best < before)
+                      bestGap = j;
+                  }
+                }
+              },
+              best);
           if (x == v->X)
             continue;
           MoveToGap(row, i, v, x, bestGap);
@@ -473,7 +483,6 @@ private:
   std::vector<long long> inSet_;                // line: the mark of the last set it joined
   long long inSetMark_ = 0;
 };
-
 
 TLineExchange::TLineExchange(const TLayoutGraph &g, bool weighThroughs)
     : impl_(std::make_unique<TImpl>(g.Nodes, g.Layers, g.HSpacing, weighThroughs)) {}

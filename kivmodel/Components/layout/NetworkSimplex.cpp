@@ -75,7 +75,9 @@ private:
   int Other(int e, int v) const { return tail_[size_t(e)] == v ? head_[size_t(e)] : tail_[size_t(e)]; }
   const int *Begin(int v) const { return incident_.data() + first_[size_t(v)]; }
   const int *End(int v) const { return incident_.data() + first_[size_t(v) + 1]; }
-  bool InSubtree(int sub, int v) const { return low_[size_t(sub)] <= lim_[size_t(v)] && lim_[size_t(v)] <= lim_[size_t(sub)]; }
+  bool InSubtree(int sub, int v) const {
+    return low_[size_t(sub)] <= lim_[size_t(v)] && lim_[size_t(v)] <= lim_[size_t(sub)];
+  }
 
   void AddTreeEdge(int e) {
     inTree_[size_t(e)] = 1;

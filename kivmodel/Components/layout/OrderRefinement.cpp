@@ -11,7 +11,6 @@ namespace {
 // How far a node looks for a better place in its layer.
 constexpr int kSiftReach = 32;
 
-
 // The positions of a node's neighbours in the layer above (up) or below, ascending.
 void NeighbourOrders(const TNode *v, bool up, std::vector<int> &out) {
   out.clear();
@@ -72,7 +71,6 @@ float MedianValue(const std::vector<int> &p) {
   return (float(p[m - 1]) * right + float(p[m]) * left) / (left + right);
 }
 
-
 class TOrderRefiner {
 public:
   explicit TOrderRefiner(TLayoutGraph &graph) : g(graph) {}
@@ -99,7 +97,6 @@ private:
   std::vector<std::pair<float, TNode *>> medianMovable_;
   std::vector<char> medianFixed_;
 };
-
 
 // Median sweeps alternating downwards and upwards, each followed by adjacent exchanges, as long
 // as they lower the crossing count; the best order found is kept. Bounded in rounds and in

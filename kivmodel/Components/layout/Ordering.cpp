@@ -98,16 +98,18 @@ float SuccBarycentre(const TNode *v) {
   return sum / float(v->OutEdges.size());
 }
 
-
-
 // Weight first; equal weights order object boxes by name and then by number.
 int CompareNodes(const TNode *a, const TNode *b) {
-  if (a->Weight < b->Weight) return -1;
-  if (a->Weight > b->Weight) return 1;
+  if (a->Weight < b->Weight)
+    return -1;
+  if (a->Weight > b->Weight)
+    return 1;
   if (a->IsObject && b->IsObject) {
     int c = QString::compare(a->Name, b->Name, Qt::CaseSensitive);
-    if (c != 0) return c < 0 ? -1 : 1;
-    if (a->NameNr != b->NameNr) return a->NameNr < b->NameNr ? -1 : 1;
+    if (c != 0)
+      return c < 0 ? -1 : 1;
+    if (a->NameNr != b->NameNr)
+      return a->NameNr < b->NameNr ? -1 : 1;
   }
   return 0;
 }
@@ -122,8 +124,10 @@ void MergeSort(std::vector<TNode *> &v, std::vector<TNode *> &tmp, size_t lo, si
   size_t i = lo, j = mid, k = lo;
   while (i < mid && j < hi)
     tmp[k++] = CompareNodes(v[j], v[i]) < 0 ? v[j++] : v[i++];
-  while (i < mid) tmp[k++] = v[i++];
-  while (j < hi) tmp[k++] = v[j++];
+  while (i < mid)
+    tmp[k++] = v[i++];
+  while (j < hi)
+    tmp[k++] = v[j++];
   std::copy(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
 }
 

@@ -95,8 +95,8 @@ void SetXPositions(TLayoutGraph &g) {
         const float mean = sum / float(end - p);
         int move = 0;
         if (mean > 0) {
-          long long room = end == n ? LLONG_MAX
-                                    : (long long)layer[end]->X - layer[end - 1]->X - layer[end - 1]->W - g.HSpacing;
+          long long room =
+              end == n ? LLONG_MAX : (long long)layer[end]->X - layer[end - 1]->X - layer[end - 1]->W - g.HSpacing;
           move = int(std::min<long long>(RoundMean(mean), room));
         } else if (mean < 0) {
           long long room = p == 0 ? (long long)layer[p]->X - g.HSpacing

@@ -43,8 +43,8 @@ void OpenRowGaps(TLayoutGraph &g) {
   }
   auto through = [&](const TDrawnLines::TLine &l, size_t q) {
     const std::vector<const TNode *> &row = byX[q];
-    auto it = std::upper_bound(row.begin(), row.end(), l.x0 - widest[q],
-                               [](int x, const TNode *v) { return x < v->X; });
+    auto it =
+        std::upper_bound(row.begin(), row.end(), l.x0 - widest[q], [](int x, const TNode *v) { return x < v->X; });
     for (; it != row.end() && (*it)->X < l.x1; ++it)
       if (TDrawnLines::Passes(l, *it))
         return true;

@@ -40,9 +40,23 @@ void ExpectSameSide(const QByteArray &bytes) {
 // Bytes drawn from those that decide the encoding and the lines: breaks, a UTF-8 sequence and
 // its parts, byte-order marks, ANSI letters, the undefined code-page bytes.
 QByteArray RandomBytes(std::mt19937 &random, int size) {
-  static const QList<QByteArray> pieces{"a",  "b c", "\r", "\n",   "\r\n", "\xC3\xA4", "\xC3", "\xA4", "\xE4",
-                                        "\x81", "\x9D", "\x80", "\xEF\xBB\xBF", "\xFF\xFE", "\xF0\x9F\x98\x80",
-                                        QByteArray(1, '\0'), "\xED\xA0\x80"};
+  static const QList<QByteArray> pieces{"a",
+                                        "b c",
+                                        "\r",
+                                        "\n",
+                                        "\r\n",
+                                        "\xC3\xA4",
+                                        "\xC3",
+                                        "\xA4",
+                                        "\xE4",
+                                        "\x81",
+                                        "\x9D",
+                                        "\x80",
+                                        "\xEF\xBB\xBF",
+                                        "\xFF\xFE",
+                                        "\xF0\x9F\x98\x80",
+                                        QByteArray(1, '\0'),
+                                        "\xED\xA0\x80"};
   QByteArray bytes;
   while (bytes.size() < size)
     bytes += pieces[random() % pieces.size()];
@@ -55,12 +69,22 @@ TEST(ReadCompareSide, GivesTheLinesOfTheDecodedText) {
   QByteArray allBytes;
   for (int b = 0; b < 256; ++b)
     allBytes += char(b);
-  const QByteArray utf16le("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10), utf16be("\xFE\xFF\0a\0\n\0\xE4", 8);
+  const QByteArray utf16le("\xFF\xFE"
+                           "a\0\r\0\n\0\xE4\0",
+                           10),
+      utf16be("\xFE\xFF\0a\0\n\0\xE4", 8);
   const QList<QByteArray> cases{
-      "", "\n", "\r", "\r\n", "a", "a\nb", "a\r\nb\r\n", "a\rb\rc\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\r\nb",
-      "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "\xEF\xBB\xBF\xE4\n", "x \xC3\xA4 y\n\xE2\x82\xAC\n", "x \xE4 y\r\nz",
-      "\xC3", "a\xC3\n\xA4", "\xED\xA0\x80\n", "\xF4\x90\x80\x80", QByteArray("a\0b\n", 4), allBytes,
-      utf16le, utf16be, QByteArray("\xFF\xFE" "a", 3), QByteArray("\xFF\xFE\0\xD8", 4),
+      "", "\n", "\r", "\r\n", "a", "a\nb", "a\r\nb\r\n", "a\rb\rc\n", "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF"
+      "a\r\nb",
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "a",
+      "\xEF\xBB\xBF\xE4\n", "x \xC3\xA4 y\n\xE2\x82\xAC\n", "x \xE4 y\r\nz", "\xC3", "a\xC3\n\xA4", "\xED\xA0\x80\n",
+      "\xF4\x90\x80\x80", QByteArray("a\0b\n", 4), allBytes, utf16le, utf16be,
+      QByteArray("\xFF\xFE"
+                 "a",
+                 3),
+      QByteArray("\xFF\xFE\0\xD8", 4),
       // long enough for the sixteen-byte steps, a CR on every place of a step
       QByteArray(100, 'x') + "\r" + QByteArray(15, 'y') + "\r\n" + QByteArray(40, 'z') + "\xE4",
       QByteArray(4096, 'a') + "\n\xC3\xA4\n" + QByteArray(4096, 'b')};
@@ -80,8 +104,8 @@ TEST(TLinesCopy, FromAnsiEncodesEveryByteAsTheCodePageDecodesIt) {
     if (b != '\r' && b != '\n')
       all += char(b);
   all += '\n';
-  for (const QByteArray &text : {all, QByteArray(40, 'a') + all + QByteArray(40, 'b') + all, QByteArray("\xE4\n"),
-                                 QByteArray("plain\n")}) {
+  for (const QByteArray &text :
+       {all, QByteArray(40, 'a') + all + QByteArray(40, 'b') + all, QByteArray("\xE4\n"), QByteArray("plain\n")}) {
     const TLinesCopy utf8 = TLinesCopy::FromAnsi(TLinesCopy::Take(QByteArray(text)));
     EXPECT_EQ(utf8.Bytes(), Win1252::Decode(text).toUtf8()) << Shown(text);
     EXPECT_EQ(utf8.Count(), text.count('\n')) << Shown(text);

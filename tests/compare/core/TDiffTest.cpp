@@ -307,8 +307,7 @@ TEST(HashLine, HashesTheLowBytesWithTheOptions) {
 TEST(LineIds, GivesEqualIdsExactlyToEqualNormalisedLines) {
   const QStringList left = {QStringLiteral("\u20AC 1"), QStringLiteral("Begin  x"), QStringLiteral("a"),
                             QStringLiteral("a")};
-  const QStringList right = {QStringLiteral("\u00AC 1"), QStringLiteral("beginx"), QStringLiteral("\tA"),
-                             QString()};
+  const QStringList right = {QStringLiteral("\u00AC 1"), QStringLiteral("beginx"), QStringLiteral("\tA"), QString()};
   struct Case {
     bool ignoreCase, ignoreBlanks;
     bool same[4]; // left[i] against right[i]
@@ -436,7 +435,8 @@ TEST(TrimmedLineIds, ReadFilesOfEveryEncodingAsTheirText) {
   QByteArray utf16("\xFF\xFE", 2);
   utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
   const QString wide = file("utf16.pas", utf16);
-  const QString changed = file("changed.pas", QString(text).replace(QStringLiteral("begin"), QStringLiteral("BEGIN")).toUtf8());
+  const QString changed =
+      file("changed.pas", QString(text).replace(QStringLiteral("begin"), QStringLiteral("BEGIN")).toUtf8());
   for (const QString &other : {bom, ansi, wide}) {
     const TTrimmedLineIds ids = FileLineIds(utf8, other);
     EXPECT_EQ(ids.Head, 4) << other.toStdString();

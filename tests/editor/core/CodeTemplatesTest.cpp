@@ -8,7 +8,7 @@ TEST(CodeTemplates, TypeNamesOfClassFiles) {
   struct Case {
     const char *file, *type;
   } cases[] = {{"UStack", "TStack"}, {"Datei1", "TDatei1"}, {"TStack", "TStack"},
-               {"U", "T"}, {"uStack", "TuStack"}, {"Unit1", "Tnit1"}};
+               {"U", "T"},           {"uStack", "TuStack"}, {"Unit1", "Tnit1"}};
   for (const Case &c : cases)
     EXPECT_EQ(NewClassTypeName(QString::fromUtf8(c.file)), QString::fromUtf8(c.type)) << c.file;
 }

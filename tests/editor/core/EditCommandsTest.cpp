@@ -8,11 +8,8 @@ TEST(EditCommands, CommentToggleLooksOnlyAtColumnOne) {
   struct Case {
     const char *line, *toggled;
   } cases[] = {
-      {"a;", "//a;"},
-      {"//a;", "a;"},
-      {"  // a;", "//  // a;"}, // a comment after blanks gets a second one
-      {"", "//"},
-      {"///x", "/x"},
+      {"a;", "//a;"}, {"//a;", "a;"}, {"  // a;", "//  // a;"}, // a comment after blanks gets a second one
+      {"", "//"},     {"///x", "/x"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ToggleLineComment(QString::fromUtf8(c.line)), QString::fromUtf8(c.toggled)) << c.line;
@@ -24,12 +21,8 @@ TEST(EditCommands, LeadingRunGrowsAndShrinksToTheStructureIndent) {
     int n;
     const char *result;
   } cases[] = {
-      {"begin", 2, "  begin"},
-      {"      x;", 2, "  x;"},
-      {"\t x;", 1, " x;"},   // tabs count as leading characters
-      {"  y", 2, "  y"},
-      {"   ", 1, " "},
-      {"z", 0, "z"},
+      {"begin", 2, "  begin"}, {"      x;", 2, "  x;"}, {"\t x;", 1, " x;"}, // tabs count as leading characters
+      {"  y", 2, "  y"},       {"   ", 1, " "},         {"z", 0, "z"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(WithLeadingRun(QString::fromUtf8(c.line), c.n), QString::fromUtf8(c.result)) << c.line;
@@ -43,16 +36,13 @@ TEST(EditCommands, UnicodeInputReadsTheHexDigitsBeforeTheCaret) {
     int start, length;
     const char16_t *character;
   } cases[] = {
-      {"x 41", 5, true, 2, 2, u"A"},
-      {"00e4", 5, true, 0, 4, u"ä"},
-      {"abc20ac", 8, true, 3, 4, u"€"},    // only the four characters before the caret
-      {"41yz", 3, true, 0, 2, u"A"},       // the caret in the middle of the line
-      {"a b 7e", 7, true, 4, 2, u"~"},     // after the last inner blank
-      {"zz", 3, false, 0, 0, u""},
-      {"41 ", 4, false, 0, 0, u""},        // a trailing blank is no digit
-      {"", 1, false, 0, 0, u""},
-      {"0x41", 5, false, 0, 0, u""},
-      {"d800", 5, false, 0, 0, u""},       // half of a surrogate pair
+      {"x 41", 5, true, 2, 2, u"A"},    {"00e4", 5, true, 0, 4, u"ä"},
+      {"abc20ac", 8, true, 3, 4, u"€"},                               // only the four characters before the caret
+      {"41yz", 3, true, 0, 2, u"A"},                                  // the caret in the middle of the line
+      {"a b 7e", 7, true, 4, 2, u"~"},                                // after the last inner blank
+      {"zz", 3, false, 0, 0, u""},      {"41 ", 4, false, 0, 0, u""}, // a trailing blank is no digit
+      {"", 1, false, 0, 0, u""},        {"0x41", 5, false, 0, 0, u""},
+      {"d800", 5, false, 0, 0, u""}, // half of a surrogate pair
       {"0000", 5, false, 0, 0, u""},
   };
   for (const Case &c : cases) {
@@ -76,8 +66,8 @@ TEST(EditCommands, NumberedLinesArePaddedToTheWidthOfTheirCount) {
   struct Case {
     int n;
     const char *first, *last;
-  } cases[] = {{1, "1 x", "1 x"}, {9, "1 x", "9 x"}, {12, "01 x", "12 x"}, {99, "01 x", "99 x"},
-               {100, "001 x", "100 x"}, {1000, "001 x", "1000 x"}};
+  } cases[] = {{1, "1 x", "1 x"},    {9, "1 x", "9 x"},       {12, "01 x", "12 x"},
+               {99, "01 x", "99 x"}, {100, "001 x", "100 x"}, {1000, "001 x", "1000 x"}};
   for (const Case &c : cases) {
     const QStringList numbered = NumberedLines(lines(c.n));
     ASSERT_EQ(numbered.size(), c.n);
@@ -103,11 +93,9 @@ TEST(EditCommands, DocumentationCommentsContinueOnEnter) {
     bool valid;
     const char *newLine, *below;
   } cases[] = {
-      {"  /**", true, "   * ", "   */"},
-      {"/**  ", true, " * ", " */"},
+      {"  /**", true, "   * ", "   */"}, {"/**  ", true, " * ", " */"},
       {"   * text", true, "   * ", ""}, // the star stays in its column
-      {"  /** text", false, "", ""},
-      {"  *text", false, "", ""},
+      {"  /** text", false, "", ""},     {"  *text", false, "", ""},
       {"  x := 1;", false, "", ""},
   };
   for (const Case &c : cases) {

@@ -25,15 +25,25 @@ TEST(FolderSearch, MaskTakesExtensionsThatOccurInIt) {
     const char *mask, *file;
     bool taken;
   } cases[] = {
-      {"", "a.pas", true},     {"", "a.PA", true},         {"", "a.p", true},   {"", "a.java", false},
-      {"*.pas;*.java", "A.JAVA", true}, {"*.pas;*.java", "a.jav", true}, {"*.pas", "a.txt", false},
-      {"*.*", "Makefile", true}, {"*.pas", "Makefile", false}, {" *.txt ", "x.TXT", true},
-      {"", "unit.pp", true},   {"", "prog.lpr", true},     {"", "prog.DPR", true}, {"", "a.inc", true},
+      {"", "a.pas", true},
+      {"", "a.PA", true},
+      {"", "a.p", true},
+      {"", "a.java", false},
+      {"*.pas;*.java", "A.JAVA", true},
+      {"*.pas;*.java", "a.jav", true},
+      {"*.pas", "a.txt", false},
+      {"*.*", "Makefile", true},
+      {"*.pas", "Makefile", false},
+      {" *.txt ", "x.TXT", true},
+      {"", "unit.pp", true},
+      {"", "prog.lpr", true},
+      {"", "prog.DPR", true},
+      {"", "a.inc", true},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(TFolderSearch::MatchesMask(QString::fromUtf8(c.file),
-                                         TFolderSearch::NormalizedMask(QString::fromUtf8(c.mask))),
-              c.taken)
+    EXPECT_EQ(
+        TFolderSearch::MatchesMask(QString::fromUtf8(c.file), TFolderSearch::NormalizedMask(QString::fromUtf8(c.mask))),
+        c.taken)
         << c.mask << " " << c.file;
 }
 
@@ -56,8 +66,8 @@ struct Tree : ::testing::Test {
   QStringList searched;
   int hits = 0;
   void SetUp() override { root = tmp.path() + QStringLiteral("/root"); }
-  int Run(const char *search, bool regEx, bool replace = false, const char *replaceText = "",
-          bool subdirs = true, const char *mask = "*.*", const QString &folder = QString()) {
+  int Run(const char *search, bool regEx, bool replace = false, const char *replaceText = "", bool subdirs = true,
+          const char *mask = "*.*", const QString &folder = QString()) {
     TGrepParams p;
     p.Replace = replace;
     p.ReplaceText = QString::fromUtf8(replaceText);
@@ -146,10 +156,27 @@ TEST_F(Tree, AWalkInPartsKeepsTheOrderOfThePaths) {
 // begins, characters below "/", and names beyond ASCII, whose order is that of their UTF-16.
 TEST_F(Tree, EachFolderSortedGivesTheOrderOfTheWholePaths) {
   QStringList expected;
-  for (const char *name : {"a.pas", "a-b.pas", "a/x.pas", "a/\xC3\xA4.pas", "a0.pas", "ab/c.pas", "a b.pas",
-                           "Z.pas", "a.pas.pas", "\xC3\xA4.pas", "\xF0\x9F\x98\x80.pas", "\xEF\xBC\x81.pas",
-                           "\xEF\xBC\x81/a.pas", "\xF0\x9F\x98\x80/b.pas", "ascii/k.pas", "ascii/k-1.pas",
-                           "ascii/k/z.pas", "ascii/k.pas.pas", "ascii/k0.pas", "ascii/k k.pas", "ascii/K.pas"}) {
+  for (const char *name : {"a.pas",
+                           "a-b.pas",
+                           "a/x.pas",
+                           "a/\xC3\xA4.pas",
+                           "a0.pas",
+                           "ab/c.pas",
+                           "a b.pas",
+                           "Z.pas",
+                           "a.pas.pas",
+                           "\xC3\xA4.pas",
+                           "\xF0\x9F\x98\x80.pas",
+                           "\xEF\xBC\x81.pas",
+                           "\xEF\xBC\x81/a.pas",
+                           "\xF0\x9F\x98\x80/b.pas",
+                           "ascii/k.pas",
+                           "ascii/k-1.pas",
+                           "ascii/k/z.pas",
+                           "ascii/k.pas.pas",
+                           "ascii/k0.pas",
+                           "ascii/k k.pas",
+                           "ascii/K.pas"}) {
     const QString path = QString::fromUtf8(name);
     write(root + u'/' + path, "x\n");
     expected << path;
@@ -162,7 +189,8 @@ TEST_F(Tree, EachFolderSortedGivesTheOrderOfTheWholePaths) {
 TEST_F(Tree, WithoutCaseTheBytesLookAheadMissesNothing) {
   write(root + QStringLiteral("/a.pas"), "x NeEdLe\n");
   write(root + QStringLiteral("/b.pas"), "nothing\n");
-  write(root + QStringLiteral("/kelvin.pas"), "\xE2\x84\xAA" "elvin\n"); // the Kelvin sign folds to k
+  write(root + QStringLiteral("/kelvin.pas"), "\xE2\x84\xAA"
+                                              "elvin\n"); // the Kelvin sign folds to k
   write(root + QStringLiteral("/utf16.pas"), QByteArray("\xFF\xFEn\0e\0e\0d\0l\0e\0", 14));
   for (const char *search : {"needle", "KELVIN"}) {
     TFolderSearch s(TSearchPattern(QString::fromLatin1(search), false, false), TGrepParams());
@@ -174,7 +202,7 @@ TEST_F(Tree, WithoutCaseTheBytesLookAheadMissesNothing) {
     s.Run(root, QStringLiteral("*.pas"), true);
     found.sort();
     EXPECT_EQ(found, QString::fromLatin1(search) == QLatin1String("needle") ? QStringList({"a.pas", "utf16.pas"})
-                                                                             : QStringList({"kelvin.pas"}))
+                                                                            : QStringList({"kelvin.pas"}))
         << search;
   }
 }
@@ -234,7 +262,8 @@ TEST_F(Tree, ANameThatIsNoUtf8IsShownAndNeverWritten) {
       s.OnFile = [&](TGrepFileResult &r) { results << r; };
       EXPECT_EQ(s.Run(root, QStringLiteral("*.pas"), true), 2);
       const std::string what = "threads=" + std::to_string(threads) + " replace=" + std::to_string(replace);
-      const auto found = std::find_if(results.cbegin(), results.cend(), [&](const TGrepFileResult &r) { return r.Unnamed; });
+      const auto found =
+          std::find_if(results.cbegin(), results.cend(), [&](const TGrepFileResult &r) { return r.Unnamed; });
       ASSERT_NE(found, results.cend()) << what;
       EXPECT_EQ(found->FileName, shown) << what;
       EXPECT_EQ(found->Hits.size(), 1) << what;
@@ -354,7 +383,8 @@ TEST_F(Tree, GrepdumpPrintsTheHitsOfTheSearch) {
                 c = root + QStringLiteral("/c.txt");
   const Dumped plain = grepdump({QStringLiteral("TList"), root});
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.lines, (QStringList{a + ":1:3:x TList y", a + ":2:1:TListe", c + QString::fromUtf8(":1:3:\xC3\xA4 TList")}));
+  EXPECT_EQ(plain.lines,
+            (QStringList{a + ":1:3:x TList y", a + ":2:1:TListe", c + QString::fromUtf8(":1:3:\xC3\xA4 TList")}));
   EXPECT_EQ(plain.error, QStringLiteral("3 hits in 2 of 3 files"));
   EXPECT_EQ(grepdump({QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("tlist"), root}).lines,
             (QStringList{a + ":2", c + ":1", b + ":1"}));
@@ -447,8 +477,10 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   const QByteArray umlauts = QStringLiteral("\u00C4\u00DF\U0001F600 ").toUtf8();
   const QList<QByteArray> asciiPieces{"TList", "tLIST", "TLis", "t", " ", "x", "abcdefghij", "(", "TLISTE", ""};
   QList<QByteArray> utf8Pieces = asciiPieces, ansiPieces = asciiPieces;
-  utf8Pieces << umlauts << "\xC3\xA4" << "tLi\xC5\xBFt"; // the long s matches s without case
-  ansiPieces << "\xE4\xF6" << "\xDF";
+  utf8Pieces << umlauts << "\xC3\xA4"
+             << "tLi\xC5\xBFt"; // the long s matches s without case
+  ansiPieces << "\xE4\xF6"
+             << "\xDF";
   const struct {
     const char *name;
     QByteArray bytes;
@@ -484,36 +516,39 @@ TEST(FolderSearchBytes, PlainHitsEqualThoseOfTheDecodedText) {
   const struct {
     const char *text;
     bool regEx, wholeWords;
-  } searches[] = {{"TList", false, false}, {"TList", false, true}, {"\\bTList\\b", true, false},
+  } searches[] = {{"TList", false, false},
+                  {"TList", false, true},
+                  {"\\bTList\\b", true, false},
                   {"T(List|LIST)\\s*\\w*", true, false}};
   for (const auto &q : searches)
-  for (const bool caseSensitive : {true, false})
-  for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(64), qsizetype(1000)}) {
-    const TSearchPattern pattern(QString::fromLatin1(q.text), q.regEx, caseSensitive);
-    TGrepParams params;
-    params.WholeWords = q.wholeWords;
-    TFolderSearch search(pattern, params);
-    if (readSize > 0) // pieces that end on every place of the lines
-      search.ReadSize = readSize;
-    for (const auto &f : files) {
-      const QString path = tmp.filePath(QLatin1String(f.name));
-      write(path, f.bytes);
-      TSearchHits expected;
-      SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
-      const TGrepFileResult got = search.SearchFile(path);
-      ASSERT_EQ(got.Hits.size(), expected.size()) << q.text << " " << f.name << " " << caseSensitive << " " << readSize;
-      EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
-      for (qsizetype i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(std::string(q.text) + (q.wholeWords ? " words " : " ") + f.name + " hit " + std::to_string(i) +
-                     (caseSensitive ? "" : " no case") + " pieces of " + std::to_string(readSize));
-        EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
-        EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
-        EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
-        EXPECT_EQ(got.Hits.Text(got.Hits[i]), expected.Text(expected[i]));
-        EXPECT_EQ(got.Hits.TextUtf8(got.Hits[i]), expected.Text(expected[i]).toUtf8());
+    for (const bool caseSensitive : {true, false})
+      for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(64), qsizetype(1000)}) {
+        const TSearchPattern pattern(QString::fromLatin1(q.text), q.regEx, caseSensitive);
+        TGrepParams params;
+        params.WholeWords = q.wholeWords;
+        TFolderSearch search(pattern, params);
+        if (readSize > 0) // pieces that end on every place of the lines
+          search.ReadSize = readSize;
+        for (const auto &f : files) {
+          const QString path = tmp.filePath(QLatin1String(f.name));
+          write(path, f.bytes);
+          TSearchHits expected;
+          SearchText(SourceFile::DecodeWithoutLineBreak(f.bytes).Text, pattern, params, expected);
+          const TGrepFileResult got = search.SearchFile(path);
+          ASSERT_EQ(got.Hits.size(), expected.size())
+              << q.text << " " << f.name << " " << caseSensitive << " " << readSize;
+          EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
+          for (qsizetype i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(std::string(q.text) + (q.wholeWords ? " words " : " ") + f.name + " hit " + std::to_string(i) +
+                         (caseSensitive ? "" : " no case") + " pieces of " + std::to_string(readSize));
+            EXPECT_EQ(got.Hits[i].Line, expected[i].Line);
+            EXPECT_EQ(got.Hits[i].SPos, expected[i].SPos);
+            EXPECT_EQ(got.Hits[i].EPos, expected[i].EPos);
+            EXPECT_EQ(got.Hits.Text(got.Hits[i]), expected.Text(expected[i]));
+            EXPECT_EQ(got.Hits.TextUtf8(got.Hits[i]), expected.Text(expected[i]).toUtf8());
+          }
+        }
       }
-    }
-  }
 }
 
 } // namespace
@@ -595,10 +630,13 @@ TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
       {"cr.pas", "begin\rfoo\r\rend\r"},
       {"mixed.pas", "a\r\n\nb\r\r\nend\n\r"},
       {"utf8.pas", utf8 + "\n" + utf8 + " end\n\xC3\xA4nd\n"},
-      {"bom.pas", "\xEF\xBB\xBF" "begin \xC3\xA4\r\nend\r\n"},
-      {"midbom.pas", "a\n\xEF\xBB\xBF" "end \xC3\xA4\n"},
+      {"bom.pas", "\xEF\xBB\xBF"
+                  "begin \xC3\xA4\r\nend\r\n"},
+      {"midbom.pas", "a\n\xEF\xBB\xBF"
+                     "end \xC3\xA4\n"},
       {"badbom.pas", "\xEF\xBB\xBF\xE4 end\n"},
-      {"ansi.pas", "\x80 \xE4\xF6\xFC end \xDF\nStra\xDF" "e\n\x9F\x8A end\n"},
+      {"ansi.pas", "\x80 \xE4\xF6\xFC end \xDF\nStra\xDF"
+                   "e\n\x9F\x8A end\n"},
       {"empty.pas", ""},
       {"breaks.pas", "\n\n\r\n\r"},
       {"surrogates.pas", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x\n\xF0\x9F\x98\x80\n"},
@@ -613,43 +651,43 @@ TEST(FolderSearchExpressions, HitsEqualThoseOfEachLineAlone) {
       "^", "$", "^$", "^\\s*end", "end;?$", "\\bend\\b", "\\b", "x*", ".$", "\\s$", "\\s+", "^.", "\\W$",
       // assertions that look beyond a line's end or before its start
       "foo(?!\\s)", "foo(?![\\s\\S])", "foo(?=\\s|$)", "(?<=^)e", "(?<!\\w)end", "(?<=\\s)end", "(?<=\\n)e",
-      "(?>\\s*)$", "\\s*+$", "\\s*$", "[^a]$", "a\\Kb", "foo\\s*\\K", "(?=(\\s*))\\1$", "\\Ab", "d\\z", "d\\Z",
-      "\\Ge", "(*COMMIT)e", "(a)?(?(1)b|end)", "(?s)o.", "\\R", "\\n", "\\r", "[\\r\\n]",
+      "(?>\\s*)$", "\\s*+$", "\\s*$", "[^a]$", "a\\Kb", "foo\\s*\\K", "(?=(\\s*))\\1$", "\\Ab", "d\\z", "d\\Z", "\\Ge",
+      "(*COMMIT)e", "(a)?(?(1)b|end)", "(?s)o.", "\\R", "\\n", "\\r", "[\\r\\n]",
       // letters, case and numbers
-      "(begin|end)\\b", "\\d+\\.\\d+", "\\w+", "\\p{Lu}", "[[:alpha:]]+", "stra\u00DFe", "\u00E4", "\u00C4pfel",
-      "k", "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End",
+      "(begin|end)\\b", "\\d+\\.\\d+", "\\w+", "\\p{Lu}", "[[:alpha:]]+", "stra\u00DFe", "\u00E4", "\u00C4pfel", "k",
+      "s", "\u017F", "\\x{1F600}", ".", "(\\w)\\1", "(?i)END", "(?-i)End",
       // alternatives that each hold a text: only the lines with one of them are searched
       "\\b(?:Begin|END);", "(beg[iI]n|end)", "((be|en)gin|end(if)?)", "(foo|end)\\s*$", "(?<=\\s)(foo|end)",
       "(?<!\\w)(end|foo)\\b", "(?<=:=)\\s*1|end\\b", "(x|foo)\\s*(bar|1\\.25)", "(stra\u00DFe|STRASSE)",
-      "(Gr\u00F6\u00DFe|\u00E4nd)", "(\u212Aa|ko)x?|so", "(ko|so)", "(k |SO)\\b", "(?:foo|end)(?!\\w)",
-      "(fo)\\1o|end", "(?|fo(o)|en(d))\\1?",
+      "(Gr\u00F6\u00DFe|\u00E4nd)", "(\u212Aa|ko)x?|so", "(ko|so)", "(k |SO)\\b", "(?:foo|end)(?!\\w)", "(fo)\\1o|end",
+      "(?|fo(o)|en(d))\\1?",
       // and what gives no set: an optional or empty alternative, options inside
       "(begin|end)?;", "(begin|)x", "(?i:BEGIN)|end"};
   for (const qsizetype readSize : {qsizetype(0), qsizetype(17), qsizetype(100)})
-  for (const bool caseSensitive : {true, false})
-  for (const char *pattern : patterns) {
-    const QString text = QString::fromUtf8(pattern);
-    const TSearchPattern p(text, true, caseSensitive);
-    TFolderSearch search(p, TGrepParams());
-    if (readSize > 0)
-      search.ReadSize = readSize;
-    for (const auto &f : files) {
-      SCOPED_TRACE(std::string(pattern) + (caseSensitive ? "" : " no case") + " in " + f.name + " pieces of " +
-                   std::to_string(readSize));
-      const QString path = tmp.filePath(QLatin1String(f.name));
-      write(path, f.bytes);
-      const QString decoded = SourceFile::DecodeWithoutLineBreak(f.bytes).Text;
-      const std::vector<TLineHit> expected = lineByLine(decoded, text, caseSensitive);
-      const TGrepFileResult got = search.SearchFile(path);
-      EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
-      EXPECT_EQ(firstDifference(listed(got.Hits), expected), "");
-      if (readSize == 0) { // the same text in an editor
-        TSearchHits inText;
-        SearchText(decoded, p, TGrepParams(), inText);
-        EXPECT_EQ(firstDifference(listed(inText), expected), "");
+    for (const bool caseSensitive : {true, false})
+      for (const char *pattern : patterns) {
+        const QString text = QString::fromUtf8(pattern);
+        const TSearchPattern p(text, true, caseSensitive);
+        TFolderSearch search(p, TGrepParams());
+        if (readSize > 0)
+          search.ReadSize = readSize;
+        for (const auto &f : files) {
+          SCOPED_TRACE(std::string(pattern) + (caseSensitive ? "" : " no case") + " in " + f.name + " pieces of " +
+                       std::to_string(readSize));
+          const QString path = tmp.filePath(QLatin1String(f.name));
+          write(path, f.bytes);
+          const QString decoded = SourceFile::DecodeWithoutLineBreak(f.bytes).Text;
+          const std::vector<TLineHit> expected = lineByLine(decoded, text, caseSensitive);
+          const TGrepFileResult got = search.SearchFile(path);
+          EXPECT_TRUE(got.Error.isEmpty()) << got.Error.toStdString();
+          EXPECT_EQ(firstDifference(listed(got.Hits), expected), "");
+          if (readSize == 0) { // the same text in an editor
+            TSearchHits inText;
+            SearchText(decoded, p, TGrepParams(), inText);
+            EXPECT_EQ(firstDifference(listed(inText), expected), "");
+          }
+        }
       }
-    }
-  }
 }
 
 // An invalid expression is refused with the message and the place QRegularExpression gives.

@@ -14,11 +14,8 @@ TEST(PrintMacros, HashesSplitLeftCentreAndRight) {
   struct Case {
     const char *text, *left, *center, *right;
   } cases[] = {
-      {"a#b#c", "a", "b", "c"},
-      {"nur links", "nur links", "", ""},
-      {"#Mitte", "", "Mitte", ""},
-      {"##rechts", "", "", "rechts"},
-      {"a#b#c#d", "a", "b", "c#d"}, // the rest goes right, hashes and all
+      {"a#b#c", "a", "b", "c"},       {"nur links", "nur links", "", ""}, {"#Mitte", "", "Mitte", ""},
+      {"##rechts", "", "", "rechts"}, {"a#b#c#d", "a", "b", "c#d"}, // the rest goes right, hashes and all
   };
   for (const Case &c : cases) {
     const THeaderFooterParts p = Split(QString::fromUtf8(c.text));
@@ -36,7 +33,7 @@ TEST(PrintMacros, EachMacroIsReplacedOnceAndTheFileMacrosIgnoreCase) {
   } cases[] = {
       {"%DATEI%#Seite %SEITE%#%DATUM%", "Stack.pas#Seite $PAGENUM$#$DATE$"},
       {"%datei% %Pfad% %zeit%", "Stack.pas /home/u/Stack.pas $TIME$"},
-      {"%DATEI% %DATEI%", "Stack.pas %DATEI%"},                 // the first occurrence only
+      {"%DATEI% %DATEI%", "Stack.pas %DATEI%"},                  // the first occurrence only
       {"%SEITE% von %SEITENZAHL%", "$PAGENUM$ von $PAGECOUNT$"}, // the count is not taken for the page
       {"%seite% %seitenzahl%", "$PAGENUM$ $PAGECOUNT$"},
   };
@@ -60,19 +57,22 @@ TEST(PrintMacros, TheDefaultsPrintPathAndPageInEveryShippedLanguage) {
     if (c.file) {
       ASSERT_TRUE(QFileInfo::exists(languages + QString::fromLatin1(c.file))) << c.file;
       IniFile ini(languages + QString::fromLatin1(c.file));
-      for (auto [field, key] : {std::pair{&names.File, "LNGMacroFile"}, std::pair{&names.Path, "LNGMacroPath"},
-                                std::pair{&names.Date, "LNGMacroDate"}, std::pair{&names.Time, "LNGMacroTime"},
-                                std::pair{&names.PageCount, "LNGMacroPageCount"},
-                                std::pair{&names.PageNum, "LNGMacroPageNum"}})
+      for (auto [field, key] :
+           {std::pair{&names.File, "LNGMacroFile"}, std::pair{&names.Path, "LNGMacroPath"},
+            std::pair{&names.Date, "LNGMacroDate"}, std::pair{&names.Time, "LNGMacroTime"},
+            std::pair{&names.PageCount, "LNGMacroPageCount"}, std::pair{&names.PageNum, "LNGMacroPageNum"}})
         *field = ini.ReadString(QStringLiteral("Configuration"), QString::fromLatin1(key), *field);
     }
     const char *which = c.file ? c.file : "German";
     EXPECT_EQ(Expand(QString::fromLatin1(TPrinterSettings::DefaultKopfzeile), names, path),
-              QStringLiteral("#/home/u/Stack.pas#")) << which;
+              QStringLiteral("#/home/u/Stack.pas#"))
+        << which;
     EXPECT_EQ(Expand(QString::fromLatin1(TPrinterSettings::DefaultFusszeile), names, path),
-              QStringLiteral("##- $PAGENUM$ -")) << which;
+              QStringLiteral("##- $PAGENUM$ -"))
+        << which;
     EXPECT_EQ(Expand(names.Path + u'#' + names.PageNum + u'/' + names.PageCount, names, path),
-              QStringLiteral("/home/u/Stack.pas#$PAGENUM$/$PAGECOUNT$")) << which;
+              QStringLiteral("/home/u/Stack.pas#$PAGENUM$/$PAGECOUNT$"))
+        << which;
   }
 }
 
@@ -89,8 +89,8 @@ TEST(PrintMacros, PositionsStayWhereTheTextHasThem) {
 
 TEST(PrintMacros, TheEngineFillsDatePagesAndTime) {
   SetShortDateFormat(QStringLiteral("dd.mm.yyyy"));
-  EXPECT_EQ(FillEngineMacros(QStringLiteral("$DATE$ $TIME$ $PAGENUM$/$PAGECOUNT$"), QDate(2026, 3, 4),
-                             QTime(9, 5, 7), 12, 3),
-            QStringLiteral("04.03.2026 09:05:07 3/12"));
+  EXPECT_EQ(
+      FillEngineMacros(QStringLiteral("$DATE$ $TIME$ $PAGENUM$/$PAGECOUNT$"), QDate(2026, 3, 4), QTime(9, 5, 7), 12, 3),
+      QStringLiteral("04.03.2026 09:05:07 3/12"));
   SetShortDateFormat(QString());
 }

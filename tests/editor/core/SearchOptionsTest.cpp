@@ -48,8 +48,8 @@ TEST_F(SearchOptionsStore, FirstRunDefaults) {
 // user chose stays as it is.
 TEST_F(SearchOptionsStore, TheEarlierDefaultMaskTakesTheIncludeFiles) {
   Open();
-  for (const auto &[stored, read] : {std::pair{"*.pas;*.pp;*.lpr;*.dpr", "*.pas;*.pp;*.lpr;*.dpr;*.inc"},
-                                     std::pair{"*.pas;*.pp", "*.pas;*.pp"}}) {
+  for (const auto &[stored, read] :
+       {std::pair{"*.pas;*.pp;*.lpr;*.dpr", "*.pas;*.pp;*.lpr;*.dpr;*.inc"}, std::pair{"*.pas;*.pp", "*.pas;*.pp"}}) {
     store->WriteStringU(QStringLiteral("SearchReplace"), QStringLiteral("Filemask"), QString::fromLatin1(stored));
     TSearchOptions o;
     o.Load(*store);

@@ -8,8 +8,7 @@ using namespace StructureColoring;
 namespace {
 
 // A block of lines top..bottom with a head ending at headEnd and a foot starting at footStart.
-std::unique_ptr<TStructureEx> Block(int depth, int top, int headEnd, int footStart, int bottom,
-                                    bool single = false) {
+std::unique_ptr<TStructureEx> Block(int depth, int top, int headEnd, int footStart, int bottom, bool single = false) {
   auto s = std::make_unique<TStructureEx>();
   s->FDepth = depth;
   s->FTextRect = {1, top, 1, bottom};
@@ -32,9 +31,9 @@ TEST(StructureColoring, DepthColoursCycleAndDarkenOnADarkBackground) {
     int depth;
     TColor background, expected;
   } cases[] = {
-      {2, white, Rgb(255, 255, 205)},      // yellow
-      {3, white, Rgb(255, 205, 205)},      // red
-      {4, white, Rgb(205, 255, 255)},      // cyan
+      {2, white, Rgb(255, 255, 205)},          // yellow
+      {3, white, Rgb(255, 205, 205)},          // red
+      {4, white, Rgb(205, 255, 255)},          // cyan
       {1, Rgb(30, 30, 127), Rgb(80, 100, 80)}, // dark: value 100
   };
   for (const Case &c : cases)
@@ -54,8 +53,8 @@ TEST(StructureColoring, EmptyListsAnswerNone) {
 
 TEST(StructureColoring, IndentAndLineColourFollowHeadBodyAndFoot) {
   TStructures s;
-  s.Add(Block(1, 2, 3, 8, 9));          // lines 2..9, head 2..3, foot 8..9
-  s.Add(Block(2, 4, 4, 6, 6, true));    // a single statement on 4..6
+  s.Add(Block(1, 2, 3, 8, 9));       // lines 2..9, head 2..3, foot 8..9
+  s.Add(Block(2, 4, 4, 6, 6, true)); // a single statement on 4..6
   struct Case {
     int line, indent, index;
   } cases[] = {{1, -1, -1}, {2, 0, 0}, {3, 0, 0}, {5, 2, 0}, {8, 0, 0}, {9, 0, 0}, {10, -1, -1}};
@@ -70,10 +69,10 @@ TEST(StructureColoring, IndentAndLineColourFollowHeadBodyAndFoot) {
   EXPECT_EQ(StructureLineColor(s, 2, 0, false, 5, bg), depth1);
   EXPECT_EQ(StructureLineColor(s, 9, 0, false, 5, bg), depth1);
   EXPECT_EQ(StructureLineColor(s, 5, 0, false, 5, bg), bg);
-  EXPECT_EQ(StructureLineColor(s, 6, 1, false, 5, bg), bg);        // a single statement has no foot
-  EXPECT_EQ(StructureLineColor(s, 5, 1, true, 5, bg), depth3);     // plane mode: the next depth
-  EXPECT_EQ(StructureLineColor(s, 5, 0, true, 5, bg), bg);         // but not for depth 1
-  EXPECT_EQ(StructureLineColor(s, 5, 7, false, 5, bg), bg);        // no such block
+  EXPECT_EQ(StructureLineColor(s, 6, 1, false, 5, bg), bg);    // a single statement has no foot
+  EXPECT_EQ(StructureLineColor(s, 5, 1, true, 5, bg), depth3); // plane mode: the next depth
+  EXPECT_EQ(StructureLineColor(s, 5, 0, true, 5, bg), bg);     // but not for depth 1
+  EXPECT_EQ(StructureLineColor(s, 5, 7, false, 5, bg), bg);    // no such block
 }
 
 TEST(StructureColoring, ChangeLineIsTheFirstDifferingLine) {

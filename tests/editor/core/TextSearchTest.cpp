@@ -83,23 +83,25 @@ TEST(SearchText, HitsAndReplacementsOfOneText) {
        "1:1-3 ab ab ab|1:4-6 ab ab ab|1:7-9 ab ab ab", nullptr},
       {"whole word inside words", "abx abc", "ab", false, true, true, false, "", "", nullptr},
       {"whole word after a non-word", "abx ab", "ab", false, true, true, false, "", "1:5-7 abx ab", nullptr},
-      {"umlaut without case", "x\nÜber\nüber", "ÜBER", false, false, false, false, "", "2:1-5 Über|3:1-5 über", nullptr},
+      {"umlaut without case", "x\nÜber\nüber", "ÜBER", false, false, false, false, "", "2:1-5 Über|3:1-5 über",
+       nullptr},
       {"empty matches end", "baa", "a*", true, true, false, false, "", "1:1-1 baa|1:2-4 baa|1:4-4 baa", nullptr},
       {"line starts", "a\nb\n", "^", true, true, false, false, "", "1:1-1 a|2:1-1 b", nullptr},
       {"word boundaries", "ab", "\\b", true, true, false, false, "", "1:1-1 ab|1:3-3 ab", nullptr},
       {"plain replace keeps each line break", "a x\r\nb x x\nc\rx", "x", false, true, false, true, "yy",
        "1:3-5 a yy|2:3-5 b yy yy|4:1-3 yy", "a yy\r\nb yy yy\nc\ryy"},
       {"plain replace ignoring case", "X x", "x", false, false, false, true, "-", "1:1-2 - -", "- -"},
-      {"whole-word replace shows the line before", "ab abc ab", "ab", false, true, true, true, "X",
-       "1:1-2 ab abc ab", "X abc X"},
-      {"expression replace with groups and shift", "k=v; key=value", "(\\w+)=(\\w+)", true, true, false, true,
-       "$2:$1", "1:1-4 v:k; value:key|1:6-15 v:k; value:key", "v:k; value:key"},
+      {"whole-word replace shows the line before", "ab abc ab", "ab", false, true, true, true, "X", "1:1-2 ab abc ab",
+       "X abc X"},
+      {"expression replace with groups and shift", "k=v; key=value", "(\\w+)=(\\w+)", true, true, false, true, "$2:$1",
+       "1:1-4 v:k; value:key|1:6-15 v:k; value:key", "v:k; value:key"},
       {"whole-word expression", "ab abc", "ab\\w*", true, true, true, false, "", "1:1-3 ab abc|1:4-7 ab abc", nullptr},
       {"expression prepends on every line", "a\r\nb", "^", true, true, false, true, "// ", "1:1-4 // a|2:1-4 // b",
        "// a\r\n// b"},
       {"replacement equal to the match leaves the text", "aa", "a", false, true, false, true, "a", "1:1-2 aa", nullptr},
       {"tabs stay", "\tx\ty", "y", false, true, false, true, "z", "1:4-5 \tx\tz", "\tx\tz"},
-      {"line end anchor before CR LF", "ab\r\ncd\rab", "b$", true, true, false, false, "", "1:2-3 ab|3:2-3 ab", nullptr},
+      {"line end anchor before CR LF", "ab\r\ncd\rab", "b$", true, true, false, false, "", "1:2-3 ab|3:2-3 ab",
+       nullptr},
       {"look-behind at a line start", "x\nab", "(?<!x)a", true, true, false, false, "", "2:1-2 ab", nullptr},
   };
   for (const Case &c : cases) {
@@ -139,7 +141,10 @@ TEST(SearchHits, TextsSurviveMixedFormsMergesCopiesAndManyHits) {
   TSearchHits utf8, ansi;
   add(utf8, 1, "x TList", E::Ascii);
   add(utf8, 3, "\xC3\x84 TList", E::Utf8);
-  add(utf8, 5, "\xEF\xBB\xBF" "a", E::Utf8); // a mark at a line's start is a character
+  add(utf8, 5,
+      "\xEF\xBB\xBF"
+      "a",
+      E::Utf8); // a mark at a line's start is a character
   add(ansi, 2, "\xC4 b", E::Ansi);
   add(ansi, 4, "plain", E::Ascii);
   EXPECT_EQ(utf8.Encoding(), E::Utf8);
@@ -227,8 +232,14 @@ TEST(RegExSearch, ReplaceAsksForEveryMatchAndKeepsPositions) {
       {"cancel stops", "a a", "a", "b", {TReplaceAnswer::Replace, TReplaceAnswer::Cancel}, "b a", 2, 0},
       {"equal replacement is skipped unasked", "a b", "\\w", "a", {TReplaceAnswer::ReplaceAll}, "a a", 1, 0},
       {"groups", "x=1", "(\\w)=(\\w)", "$2=$1", {TReplaceAnswer::Replace}, "1=x", 1, 1},
-      {"line breaks in the replacement", "a a\nc a", "a", "x\\ny", {TReplaceAnswer::ReplaceAll},
-       "x\ny x\ny\nc x\ny", 1, 0},
+      {"line breaks in the replacement",
+       "a a\nc a",
+       "a",
+       "x\\ny",
+       {TReplaceAnswer::ReplaceAll},
+       "x\ny x\ny\nc x\ny",
+       1,
+       0},
       {"empty matches", "ab\ncd", "^", "> ", {TReplaceAnswer::ReplaceAll}, "> ab\n> cd", 1, 0},
   };
   for (const Case &c : cases) {
@@ -337,8 +348,14 @@ TEST(PlainSearch, ReplaceAsksAndSkipsEqualText) {
     const char *result;
     int questions;
   } cases[] = {
-      {"yes, no, yes", "a a a", "a", "bb", {TReplaceAnswer::Replace, TReplaceAnswer::Skip, TReplaceAnswer::Replace},
-       false, "bb a bb", 3},
+      {"yes, no, yes",
+       "a a a",
+       "a",
+       "bb",
+       {TReplaceAnswer::Replace, TReplaceAnswer::Skip, TReplaceAnswer::Replace},
+       false,
+       "bb a bb",
+       3},
       {"all", "a a\na", "a", "aa", {TReplaceAnswer::ReplaceAll}, false, "aa aa\naa", 1},
       {"backwards all", "a a\na", "a", "b", {TReplaceAnswer::ReplaceAll}, true, "b b\nb", 1},
       {"equal text unasked", "A a", "a", "a", {TReplaceAnswer::ReplaceAll}, false, "a a", 1},

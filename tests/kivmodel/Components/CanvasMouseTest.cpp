@@ -96,7 +96,7 @@ protected:
 
 TEST_F(CanvasMouseTest, ABoxMovesOnlyBeyondFivePixelsAndThenByTheWholeDistance) {
   auto *a = Box("TA", 100, 100);
-  PressOn(a); // the canvas point (110, 110)
+  PressOn(a);        // the canvas point (110, 110)
   Move(a, {13, 12}); // 3 right, 2 down: a sum of 5
   EXPECT_EQ(a->pos(), QPoint(100, 100));
   EXPECT_FALSE(Canvas->IsModified());
@@ -186,8 +186,8 @@ TEST_F(CanvasMouseTest, NoBoxLeavesTheCanvasAtTheLeftOrTop) {
     const char *name;
     QPoint start, drag, expected;
   } cases[] = {
-      {"TLeft", {3, 4}, {-10, 2}, {3, 6}},    // the left edge would pass 0: only the vertical part moves
-      {"TTop", {3, 4}, {6, -10}, {9, 4}},     // the top edge would pass 0
+      {"TLeft", {3, 4}, {-10, 2}, {3, 6}},     // the left edge would pass 0: only the vertical part moves
+      {"TTop", {3, 4}, {6, -10}, {9, 4}},      // the top edge would pass 0
       {"TBoth", {10, 10}, {-10, -10}, {0, 0}}, // exactly to the edges
   };
   for (const Case &k : cases) {

@@ -119,15 +119,16 @@ TEST_F(CanvasTest, APushedBoxEndsAtTheLayoutsGaps) {
     QSize grownTo;
     QPoint after;
   } cases[] = {
-      {{0, 112}, {150, 200}, {0, 240}},    // covered: 200 + 40 below
-      {{155, 0}, {160, 100}, {180, 0}},    // 5 px apart, now nearer than 20: 160 + 20 beside
-      {{0, 112}, {200, 100}, {0, 112}},    // stood 12 px below, grew sideways: stays
-      {{400, 0}, {200, 100}, {400, 0}},    // far enough: stays
+      {{0, 112}, {150, 200}, {0, 240}}, // covered: 200 + 40 below
+      {{155, 0}, {160, 100}, {180, 0}}, // 5 px apart, now nearer than 20: 160 + 20 beside
+      {{0, 112}, {200, 100}, {0, 112}}, // stood 12 px below, grew sideways: stays
+      {{400, 0}, {200, 100}, {400, 0}}, // far enough: stays
   };
   int n = 0;
   for (const Case &c : cases) {
     ++n;
-    auto *grown = Box(QStringLiteral("TGrown%1").arg(n), 0, 0), *other = Box(QStringLiteral("TOther%1").arg(n), c.at.x(), c.at.y());
+    auto *grown = Box(QStringLiteral("TGrown%1").arg(n), 0, 0),
+         *other = Box(QStringLiteral("TOther%1").arg(n), c.at.x(), c.at.y());
     grown->resize(150, 100);
     other->resize(150, 100);
     const QRect before = grown->geometry();

@@ -37,12 +37,12 @@ TEST(ConnectionGeometry, BorderPointsLieJustOutsideTheBox) {
     QPoint towards, expected;
     int side;
   } cases[] = {
-      {{150, 0}, {150, 99}, 2},     // straight up: one above the top
-      {{150, 500}, {150, 160}, 4},  // straight down: on the bottom edge
-      {{400, 130}, {200, 130}, 1},  // right: on the right edge
-      {{0, 130}, {99, 130}, 3},     // left: one left of the left edge
-      {{350, 530}, {165, 160}, 4},  // steep: clipped to the bottom, x recomputed
-      {{300, 160}, {200, 140}, 1},  // shallow: leaves through the right side
+      {{150, 0}, {150, 99}, 2},    // straight up: one above the top
+      {{150, 500}, {150, 160}, 4}, // straight down: on the bottom edge
+      {{400, 130}, {200, 130}, 1}, // right: on the right edge
+      {{0, 130}, {99, 130}, 3},    // left: one left of the left edge
+      {{350, 530}, {165, 160}, 4}, // steep: clipped to the bottom, x recomputed
+      {{300, 160}, {200, 140}, 1}, // shallow: leaves through the right side
   };
   for (const Case &c : cases) {
     QPoint p = BorderPoint(getCenter(r), c.towards, r);
@@ -96,7 +96,8 @@ TEST(ConnectionGeometry, TouchingOrOverlappingBoxesDrawNothing) {
 }
 
 TEST(ConnectionGeometry, EndsTooFarApartAreMeasuredButNotDrawn) {
-  TConnectionShape s = ComputeStraight({0, 0, 100, 50}, {30000, 0, 30100, 50}, Arrow(asAssociation1), 0, 1, FixedMeasure);
+  TConnectionShape s =
+      ComputeStraight({0, 0, 100, 50}, {30000, 0, 30100, 50}, Arrow(asAssociation1), 0, 1, FixedMeasure);
   EXPECT_FALSE(s.drawn);
   EXPECT_TRUE(s.measured);
   EXPECT_TRUE(s.prims.isEmpty());
@@ -155,8 +156,8 @@ TEST(ConnectionGeometry, TextPlacesAtBothEnds) {
   // A level line to the right. From end: anchor (110, 25), box widened to (-10, 0, 110, 50), so
   // quadrant 4; To end: anchor (289, 25) in quadrant 3 of (290, 0, 410, 50).
   TConnectionAttributesData d = Arrow(asAssociation1);
-  d.MultiplicityA = "1";   // 6 x 10 -> w 12, t 14
-  d.RoleA = "ab";          // 12 x 10 -> w 18, t 14
+  d.MultiplicityA = "1"; // 6 x 10 -> w 12, t 14
+  d.RoleA = "ab";        // 12 x 10 -> w 18, t 14
   d.MultiplicityB = "0..*";
   d.Relation = "has";
   TConnectionShape s = ComputeStraight({0, 0, 100, 50}, {300, 0, 400, 50}, d, 0, 0, FixedMeasure);
@@ -168,10 +169,10 @@ TEST(ConnectionGeometry, TextPlacesAtBothEnds) {
       words << p.text;
     }
   ASSERT_EQ(words, (QStringList{"1", "ab", "has", "0..*"}));
-  EXPECT_EQ(texts[0], (TRect{110, 28, 122, 40}));  // just below the line, right of the box
-  EXPECT_EQ(texts[1], (TRect{110, 12, 128, 24}));  // above the line
-  EXPECT_EQ(texts[2], (TRect{190, 14, 208, 24}));  // centred over the middle of a level line
-  EXPECT_EQ(texts[3], (TRect{259, 28, 289, 40}));  // left of the To box, below the line
+  EXPECT_EQ(texts[0], (TRect{110, 28, 122, 40})); // just below the line, right of the box
+  EXPECT_EQ(texts[1], (TRect{110, 12, 128, 24})); // above the line
+  EXPECT_EQ(texts[2], (TRect{190, 14, 208, 24})); // centred over the middle of a level line
+  EXPECT_EQ(texts[3], (TRect{259, 28, 289, 40})); // left of the To box, below the line
 }
 
 // Whichever way a line leaves its box, its role and multiplicity stand beside that line, one on
@@ -236,8 +237,8 @@ TEST(ConnectionGeometry, FiguresLieWholeOutsideTheBoxTheyMeet) {
     TConnectionShape s = ComputeStraight(from, flat, Arrow(k), 0, 0, FixedMeasure);
     ASSERT_TRUE(s.drawn);
     EXPECT_EQ(s.ToPEnd, 2); // it meets the top, at a flat angle
-    const TShapePrim *head = FindPrim(s, k == asImplements || k == asInheritends ? TShapePrim::pkPolygon
-                                                                                 : TShapePrim::pkPolyline);
+    const TShapePrim *head =
+        FindPrim(s, k == asImplements || k == asInheritends ? TShapePrim::pkPolygon : TShapePrim::pkPolyline);
     ASSERT_TRUE(head);
     EXPECT_EQ(head->penStyle, TPenStyle::psSolid);
     EXPECT_EQ(head->penWidth, 1);
@@ -284,8 +285,8 @@ TEST(ConnectionGeometry, StraightHitTest) {
     QPoint p;
     bool hit;
   } cases[] = {
-      {{200, 34}, true},  {{200, 35}, false}, {{200, 16}, true}, {{200, 15}, false},
-      {{310, 25}, true},  {{311, 25}, false}, {{100, 25}, false}, {{101, 25}, true},
+      {{200, 34}, true}, {{200, 35}, false}, {{200, 16}, true},  {{200, 15}, false},
+      {{310, 25}, true}, {{311, 25}, false}, {{100, 25}, false}, {{101, 25}, true},
   };
   for (const Case &c : cases)
     EXPECT_EQ(HitStraight(from, to, c.p), c.hit) << c.p.x() << "," << c.p.y();
@@ -314,8 +315,8 @@ TEST(SelfConnection, CornerOneLoopGeometry) {
 
 TEST(SelfConnection, EndPointsOfEveryCorner) {
   const TRect b{100, 100, 250, 200};
-  const QPoint expected[5][2] = {{}, {{250, 140}, {220, 99}}, {{130, 99}, {99, 140}}, {{99, 160}, {130, 200}},
-                                 {{220, 200}, {250, 160}}};
+  const QPoint expected[5][2] = {
+      {}, {{250, 140}, {220, 99}}, {{130, 99}, {99, 140}}, {{99, 160}, {130, 200}}, {{220, 200}, {250, 160}}};
   for (int corner = 1; corner <= 4; ++corner) {
     TConnectionAttributesData d = Arrow(asAssociation1);
     d.RecursivCorner = corner;

@@ -75,11 +75,16 @@ QString Rows(const TRtfdBox *box) {
   QString s;
   for (const auto &c : box->Children()) {
     const TBoxChild *p = c.get();
-    if (dynamic_cast<const TRtfdStereotype *>(p)) s += 'S';
-    else if (dynamic_cast<const TRtfdAttribute *>(p)) s += 'A';
-    else if (dynamic_cast<const TRtfdOperation *>(p)) s += 'O';
-    else if (dynamic_cast<const TRtfdSeparator *>(p)) s += '|';
-    else s += 'N';
+    if (dynamic_cast<const TRtfdStereotype *>(p))
+      s += 'S';
+    else if (dynamic_cast<const TRtfdAttribute *>(p))
+      s += 'A';
+    else if (dynamic_cast<const TRtfdOperation *>(p))
+      s += 'O';
+    else if (dynamic_cast<const TRtfdSeparator *>(p))
+      s += '|';
+    else
+      s += 'N';
   }
   return s;
 }
@@ -184,7 +189,7 @@ TEST_F(LabelTest, GenericClassShowsItsTypeParameterInAStrip) {
 }
 
 TEST_F(LabelTest, ShadowAndHeadColours) {
-  EXPECT_EQ(ShadowGrey(8), 0x333333);  // 255 - 204
+  EXPECT_EQ(ShadowGrey(8), 0x333333); // 255 - 204
   EXPECT_EQ(ShadowGrey(10), 0);
   EXPECT_EQ(ShadowGrey(0), 0xFFFFFF);
   TTestDir dir;

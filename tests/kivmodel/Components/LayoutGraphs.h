@@ -49,7 +49,8 @@ inline std::pair<long long, long long> BruteDrawnCounts(const Graph &g, const Ed
     if (a == b || !seen.insert(std::minmax(a, b)).second)
       continue;
     const TRect ra = rect(a), rb = rect(b);
-    segs.push_back({a, b, BorderPoint(getCenter(ra), getCenter(rb), ra), BorderPoint(getCenter(rb), getCenter(ra), rb)});
+    segs.push_back(
+        {a, b, BorderPoint(getCenter(ra), getCenter(rb), ra), BorderPoint(getCenter(rb), getCenter(ra), rb)});
   }
   long long crossings = 0, throughs = 0;
   for (size_t i = 0; i < segs.size(); ++i)

@@ -28,8 +28,8 @@ struct TSeeded {
   int n;
   quint32 seed;
 };
-const TSeeded kSeeded[] = {{12, 3}, {30, 30}, {50, 50}, {50, 13}, {60, 9}, {80, 1}, {120, 5}, {160, 2},
-                           {200, 200}, {200, 6}, {300, 11}, {500, 3}};
+const TSeeded kSeeded[] = {{12, 3},  {30, 30}, {50, 50},   {50, 13}, {60, 9},   {80, 1},
+                           {120, 5}, {160, 2}, {200, 200}, {200, 6}, {300, 11}, {500, 3}};
 
 std::string Name(const TSeeded &s) { return std::to_string(s.n) + ":" + std::to_string(s.seed); }
 
@@ -171,8 +171,8 @@ TEST(LayoutPhases, EveryPhaseLeavesAValidDrawing) {
     TRanking ranking;
     bool small;
   };
-  const TWay ways[] = {{true, TRanking::LongestPath, true}, {false, TRanking::ParentsLowered, true},
-                       {true, TRanking::Tightened, true},   {true, TRanking::LongestPath, false},
+  const TWay ways[] = {{true, TRanking::LongestPath, true},      {false, TRanking::ParentsLowered, true},
+                       {true, TRanking::Tightened, true},        {true, TRanking::LongestPath, false},
                        {false, TRanking::ParentsLowered, false}, {false, TRanking::Tightened, false}};
   for (const TSeeded s : {TSeeded{30, 30}, TSeeded{80, 1}, TSeeded{200, 200}})
     for (const TWay &way : ways) {
@@ -288,8 +288,8 @@ TEST(Layout, LinesRunThroughFewerBoxesThanOnThePlainPipeline) {
 
 TEST(Layout, SmallDiagramsKeepEveryLineOffTheBoxesItDoesNotJoin) {
   // Seeded graphs that the layout draws with no line through a box it does not join.
-  const TSeeded clean[] = {{10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 6}, {10, 7}, {10, 8}, {12, 3},
-                           {15, 1}, {15, 4}, {15, 6}, {15, 7}};
+  const TSeeded clean[] = {{10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 6}, {10, 7},
+                           {10, 8}, {12, 3}, {15, 1}, {15, 4}, {15, 6}, {15, 7}};
   for (const TSeeded &s : clean) {
     SCOPED_TRACE(Name(s));
     const TLaidOut r = LayOut(s);

@@ -39,7 +39,8 @@ TEST_F(FeatureTest, SignatureTexts) {
   max->SetIsAbstract(true);
   max->SetStatic(true);
   max->SetVisibility(viPrivate);
-  EXPECT_EQ(max->toLongString(), QStringLiteral("private static abstract function Max(a: integer; b: integer): integer"));
+  EXPECT_EQ(max->toLongString(),
+            QStringLiteral("private static abstract function Max(a: integer; b: integer): integer"));
 
   TOperation *run = Op(cls, QStringLiteral("Run"), {QStringLiteral("x")}, false);
   run->SetOperationType(otProcedure);

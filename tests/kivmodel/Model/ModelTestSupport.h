@@ -19,8 +19,8 @@ public:
   void EntityChange(TModelEntity *Sender) override { record(QStringLiteral("EntityChange"), Sender); }
 
   QStringList calls;
-  bool veto = false;                       // raise from every call
-  std::function<void()> onCall;            // run inside every call
+  bool veto = false;            // raise from every call
+  std::function<void()> onCall; // run inside every call
 
 private:
   void record(const QString &what, TModelEntity *Sender) {

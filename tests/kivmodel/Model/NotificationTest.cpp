@@ -33,7 +33,7 @@ struct NotificationTest : ::testing::Test {
 TEST_F(NotificationTest, PropertyWritesSendBeforeAndAfterPairs) {
   RecordingListener l(kClassIds);
   cls->AddListener(&l);
-  cls->AddListener(&l); // registered twice, told once
+  cls->AddListener(&l);                  // registered twice, told once
   cls->SetVisibility(cls->Visibility()); // unchanged: still told
   EXPECT_EQ(l.calls, QStringList({"EntityChange", "EntityChange"}));
   l.calls.clear();

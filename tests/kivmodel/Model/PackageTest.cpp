@@ -29,7 +29,8 @@ TEST(EntityNames, ShortNamePackageAndFullName) {
       {"Outer$Inner", "Outer.Inner", "", "Outer$Inner", "Inner"},
       {"java.lang.String...", "String...", "java.lang", "java.lang.String...", "java.lang.String..."},
       {"a.b.array[1..2]", "a.b.array[1..2]", "a.b.array[1.", "a.b.array[1..2]", "a.b.array[1..2]"},
-      {"java.util.Map<java.lang.String,X>", "String,X>", "java.util", "java.util.Map<java.lang.String,X>", "java.util.Map<java.lang.String,X>"},
+      {"java.util.Map<java.lang.String,X>", "String,X>", "java.util", "java.util.Map<java.lang.String,X>",
+       "java.util.Map<java.lang.String,X>"},
       {"Default", "Default", "", "", ""},
   };
   for (const Row &r : rows) {
@@ -168,14 +169,14 @@ TEST_F(PackageTest, DebugTextsListPackagesClassesAndFiles) {
   op->SetOperationType(otFunction);
   op->SetVisibility(viPublic);
   model.ModelRoot()->Files.Add(QStringLiteral("/src/a.pas"));
-  const QString expected = QStringLiteral(
-      "LogicPackage \r\nPackages\r\nDefault\r\n\r\nClasses\r\n"
-      "#1 TA -  - /src/TA.pas\r\nAncestor: TObject\r\n--- Attributes ---\r\nx: Integer\r\n"
-      "--- Operations ---\r\npublic function Max: Integer\r\n-------------------------\r\n"
-      "\r\nFiles: \r\n/src/a.pas\r\n-------------------------\r\n"
-      "UnitPackage: <<Unknown>>\r\nTObject -  - /src/TObject.pas\r\n--- Attributes ---\r\n"
-      "--- Operations ---\r\n-------------------------\r\nInteger -  - \r\n--- Attributes ---\r\n"
-      "--- Operations ---\r\n-------------------------\r\n");
+  const QString expected =
+      QStringLiteral("LogicPackage \r\nPackages\r\nDefault\r\n\r\nClasses\r\n"
+                     "#1 TA -  - /src/TA.pas\r\nAncestor: TObject\r\n--- Attributes ---\r\nx: Integer\r\n"
+                     "--- Operations ---\r\npublic function Max: Integer\r\n-------------------------\r\n"
+                     "\r\nFiles: \r\n/src/a.pas\r\n-------------------------\r\n"
+                     "UnitPackage: <<Unknown>>\r\nTObject -  - /src/TObject.pas\r\n--- Attributes ---\r\n"
+                     "--- Operations ---\r\n-------------------------\r\nInteger -  - \r\n--- Attributes ---\r\n"
+                     "--- Operations ---\r\n-------------------------\r\n");
   EXPECT_EQ(model.debug(), expected);
 }
 

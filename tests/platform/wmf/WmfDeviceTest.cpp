@@ -143,7 +143,8 @@ TEST(WmfDevice, ShapesTextAndPixelRunsBecomeRecords) {
   const Record *text = First(recs, 0x0A32);
   ASSERT_TRUE(text);
   ASSERT_EQ(text->Ps(3), (Ints{250, 50, 5}));
-  EXPECT_EQ(text->params.mid(8, 5), QByteArray("Gr\xFC\xDF" "e"));
+  EXPECT_EQ(text->params.mid(8, 5), QByteArray("Gr\xFC\xDF"
+                                               "e"));
 }
 
 TEST(WmfDevice, ClipChangesRestoreAndReselect) {

@@ -20,7 +20,9 @@ struct TRecordingFixture : TDiagramFixture {
       n << (p->Participant.isEmpty() ? p->InternalName : p->Participant);
     return n;
   }
-  const TMessage *Last() const { return diagram.MessageCount() ? diagram.Message(diagram.MessageCount() - 1) : nullptr; }
+  const TMessage *Last() const {
+    return diagram.MessageCount() ? diagram.Message(diagram.MessageCount() - 1) : nullptr;
+  }
 };
 
 } // namespace
@@ -56,7 +58,8 @@ TEST(CallRecording, MethodTextsBecomeMessageTexts) {
 TEST(CallRecording, ACreationTakesTheInstalledWord) {
   TRecordingFixture f;
   const auto create = [&f] {
-    f.recording.ReportMethodEntered(QStringLiteral("Person.<init>()"), QStringLiteral("Actor"), QStringLiteral("p@1"), QString());
+    f.recording.ReportMethodEntered(QStringLiteral("Person.<init>()"), QStringLiteral("Actor"), QStringLiteral("p@1"),
+                                    QString());
     return f.Last() ? f.Last()->Message : QString();
   };
   EXPECT_EQ(create(), "neu()");
@@ -68,9 +71,10 @@ TEST(CallRecording, ReturnsCarryTheResultWithoutQuotes) {
   for (bool show : {true, false}) {
     TRecordingFixture f;
     f.settings.Values.SDShowReturn = show;
-    f.recording.ReportMethodEntered(QStringLiteral("P.getName()"), QStringLiteral("Actor"), QStringLiteral("p"), QString());
-    f.recording.ReportMethodExited(QStringLiteral("\"Anna\", P.getName()"), QStringLiteral("p"), QStringLiteral("Actor"),
-                                   QStringLiteral("\"Anna\""));
+    f.recording.ReportMethodEntered(QStringLiteral("P.getName()"), QStringLiteral("Actor"), QStringLiteral("p"),
+                                    QString());
+    f.recording.ReportMethodExited(QStringLiteral("\"Anna\", P.getName()"), QStringLiteral("p"),
+                                   QStringLiteral("Actor"), QStringLiteral("\"Anna\""));
     ASSERT_EQ(f.diagram.MessageCount(), 2);
     EXPECT_EQ(f.Last()->ArrowStyle, TArrowStyle::casReturn);
     EXPECT_EQ(f.Last()->Message, show ? QStringLiteral("Anna") : QString());
@@ -84,7 +88,8 @@ TEST(CallRecording, ReturnsCarryTheResultWithoutQuotes) {
 
 TEST(CallRecording, ConstructorReturnsAddNothingButLayOutAgain) {
   TRecordingFixture f;
-  f.recording.ReportMethodEntered(QStringLiteral("P.<init>()"), QStringLiteral("Actor"), QStringLiteral("p"), QString());
+  f.recording.ReportMethodEntered(QStringLiteral("P.<init>()"), QStringLiteral("Actor"), QStringLiteral("p"),
+                                  QString());
   TParticipant *p = f.diagram.LifeLines()[1];
   p->Left = 900;
   EXPECT_TRUE(f.recording.ReportMethodExited(QStringLiteral("P.<init>()"), QStringLiteral("p"), QStringLiteral("Actor"),
@@ -95,13 +100,13 @@ TEST(CallRecording, ConstructorReturnsAddNothingButLayOutAgain) {
 
 TEST(CallRecording, CallsOfTheEntryToItselfShowOnlyWhenAsked) {
   TRecordingFixture f;
-  EXPECT_FALSE(f.recording.ReportMethodEntered(QStringLiteral("M.run()"), QStringLiteral("Actor"), QStringLiteral("Actor"),
-                                               QString()));
+  EXPECT_FALSE(f.recording.ReportMethodEntered(QStringLiteral("M.run()"), QStringLiteral("Actor"),
+                                               QStringLiteral("Actor"), QString()));
   EXPECT_EQ(f.diagram.MessageCount(), 0);
   EXPECT_TRUE(f.diagram.LifeLines().empty());
   f.settings.Values.SDShowMainCall = true;
-  EXPECT_TRUE(f.recording.ReportMethodEntered(QStringLiteral("M.run()"), QStringLiteral("Actor"), QStringLiteral("Actor"),
-                                              QString()));
+  EXPECT_TRUE(f.recording.ReportMethodEntered(QStringLiteral("M.run()"), QStringLiteral("Actor"),
+                                              QStringLiteral("Actor"), QString()));
   EXPECT_TRUE(f.Last()->isRecursiv());
 }
 
@@ -136,9 +141,12 @@ TEST(CallRecording, SameEndsFallBackToTheActor) {
 TEST(CallRecording, ParametersAndNamesAreFilledInLater) {
   TRecordingFixture f;
   f.settings.Values.SDShowParameter = true;
-  f.recording.ReportMethodEntered(QStringLiteral("P.a(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n, n"));
-  f.recording.ReportMethodEntered(QStringLiteral("P.b(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n"));
-  f.recording.ReportMethodEntered(QStringLiteral("P.c(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"), QStringLiteral("n"));
+  f.recording.ReportMethodEntered(QStringLiteral("P.a(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"),
+                                  QStringLiteral("n, n"));
+  f.recording.ReportMethodEntered(QStringLiteral("P.b(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"),
+                                  QStringLiteral("n"));
+  f.recording.ReportMethodEntered(QStringLiteral("P.c(int)"), QStringLiteral("Actor"), QStringLiteral("p@1"),
+                                  QStringLiteral("n"));
   f.recording.changeParameter({QStringLiteral("n=5")});
   EXPECT_EQ(f.diagram.Message(0)->Message, QStringLiteral("a(n, n)"));
   EXPECT_EQ(f.diagram.Message(1)->Message, QStringLiteral("b(5)"));

@@ -95,22 +95,22 @@ TEST(SequenceLines, ParticipantLinesGiveNameAndPosition) {
 }
 
 TEST(SequenceLines, SectionLinesAreTrimmedButOtherwiseRaw) {
-  const QList<TSection> s = ReadSections(QStringLiteral(
-      "before\r\n[ Messages ]\r\n  A -> B | x = 5  \r\n\r\n; kept\r\n[Diagram]\r\nTop = 40\r\n[messages]\r\nC -> D\r\n"));
+  const QList<TSection> s = ReadSections(QStringLiteral("before\r\n[ Messages ]\r\n  A -> B | x = 5  \r\n\r\n; "
+                                                        "kept\r\n[Diagram]\r\nTop = 40\r\n[messages]\r\nC -> D\r\n"));
   ASSERT_EQ(s.size(), 2);
   EXPECT_EQ(s[0].Name, QStringLiteral("Messages"));
-  EXPECT_EQ(s[0].Lines, QStringList({QStringLiteral("A -> B | x = 5"), QStringLiteral("; kept"), QStringLiteral("C -> D")}));
+  EXPECT_EQ(s[0].Lines,
+            QStringList({QStringLiteral("A -> B | x = 5"), QStringLiteral("; kept"), QStringLiteral("C -> D")}));
   EXPECT_EQ(s[1].Lines, QStringList({QStringLiteral("Top = 40")}));
 }
 
 TEST(SequenceFile, ReadingBuildsLifelinesAndMessages) {
   TDiagramFixture f;
-  f.diagram.Read(Jsd({QStringLiteral("Objekt1\\r\\nzwei | 200"), QStringLiteral("Actor1 | 20"),
-                      QStringLiteral(";Semi | 400")},
-                     {QStringLiteral("Actor1 -> Objekt1\\r\\nzwei | x = 5"),
-                      QStringLiteral("Objekt1\\r\\nzwei --> Actor1"), QStringLiteral("Actor1 ->o Neu | neu"),
-                      QStringLiteral("Actor1 ->x Neu | schliessen")},
-                     QStringLiteral("Top = 0x28\nFontName=Arial\nFontSize=10")));
+  f.diagram.Read(
+      Jsd({QStringLiteral("Objekt1\\r\\nzwei | 200"), QStringLiteral("Actor1 | 20"), QStringLiteral(";Semi | 400")},
+          {QStringLiteral("Actor1 -> Objekt1\\r\\nzwei | x = 5"), QStringLiteral("Objekt1\\r\\nzwei --> Actor1"),
+           QStringLiteral("Actor1 ->o Neu | neu"), QStringLiteral("Actor1 ->x Neu | schliessen")},
+          QStringLiteral("Top = 0x28\nFontName=Arial\nFontSize=10")));
   const auto &l = f.diagram.LifeLines();
   ASSERT_EQ(l.size(), 4u);
   // sorted by Left; the one named only by a message comes right of the others
@@ -143,11 +143,12 @@ TEST(SequenceFile, WritingGivesTheFileLineByLine) {
   f.diagram.InsertMessage(a, b, TArrowStyle::casNew, QStringLiteral("neu"));
   f.diagram.InsertMessage(a, b, TArrowStyle::casClose, QStringLiteral("s"));
   f.diagram.CalculateDiagram();
-  EXPECT_EQ(f.diagram.Write(), Jsd({QStringLiteral("Actor1 | 20"), QStringLiteral("B\\r\\nzwei | 150")},
-                                   {QStringLiteral("Actor1 -> B\\r\\nzwei | x = 5"), QStringLiteral("B\\r\\nzwei --> Actor1 | "),
-                                    QStringLiteral("Actor1 ->> B\\r\\nzwei | a"), QStringLiteral("Actor1 ->o B\\r\\nzwei | neu"),
-                                    QStringLiteral("Actor1 ->x B\\r\\nzwei | s")},
-                                   StandardDiagram));
+  EXPECT_EQ(f.diagram.Write(),
+            Jsd({QStringLiteral("Actor1 | 20"), QStringLiteral("B\\r\\nzwei | 150")},
+                {QStringLiteral("Actor1 -> B\\r\\nzwei | x = 5"), QStringLiteral("B\\r\\nzwei --> Actor1 | "),
+                 QStringLiteral("Actor1 ->> B\\r\\nzwei | a"), QStringLiteral("Actor1 ->o B\\r\\nzwei | neu"),
+                 QStringLiteral("Actor1 ->x B\\r\\nzwei | s")},
+                StandardDiagram));
   TDiagramFixture empty;
   EXPECT_EQ(empty.diagram.Write(), Jsd({}, {}, StandardDiagram));
 }

@@ -46,7 +46,8 @@ TEST(SequenceSizes, FollowTheFontSizeWithHalvesToEven) {
   struct Case {
     int size, distX, distY, activation, minWidth, minHeight, padding, head, half, minDist;
   };
-  const Case cases[] = {{12, 30, 30, 7, 60, 30, 20, 10, 4, 20}, {9, 22, 22, 5, 45, 22, 15, 8, 3, 15},
+  const Case cases[] = {{12, 30, 30, 7, 60, 30, 20, 10, 4, 20},
+                        {9, 22, 22, 5, 45, 22, 15, 8, 3, 15},
                         {6, 15, 15, 4, 30, 15, 10, 5, 2, 10}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
@@ -120,8 +121,8 @@ TEST(SequenceLayout, ReturnsArePairedAsTheirDefinitionSays) {
   TDiagramFixture f;
   Build(f.diagram, 4, {});
   std::mt19937 random(24);
-  const TArrowStyle kinds[] = {TArrowStyle::casSynchron, TArrowStyle::casReturn, TArrowStyle::casReturn,
-                               TArrowStyle::casAsynchron, TArrowStyle::casNew, TArrowStyle::casClose};
+  const TArrowStyle kinds[] = {TArrowStyle::casSynchron,  TArrowStyle::casReturn, TArrowStyle::casReturn,
+                               TArrowStyle::casAsynchron, TArrowStyle::casNew,    TArrowStyle::casClose};
   const auto &l = f.diagram.LifeLines();
   for (int i = 0; i < 400; ++i)
     f.diagram.InsertMessage(l[random() % 4], l[random() % 4], kinds[random() % 6], QStringLiteral("m"));

@@ -46,7 +46,8 @@ struct ExceptionLog : ::testing::Test {
   }
 };
 
-const QString kHeader = QStringLiteral("\\d{2}\\.\\d{2}\\.\\d{4} \\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{3} %1 Version: 1\\.02\r\n");
+const QString kHeader =
+    QStringLiteral("\\d{2}\\.\\d{2}\\.\\d{4} \\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{3} %1 Version: 1\\.02\r\n");
 
 } // namespace
 
@@ -55,9 +56,10 @@ TEST_F(ExceptionLog, RecordsAppendInCallOrder) {
   LogExceptionSilent(QStringLiteral("zwei"), QStringLiteral("Ort\nzweite Zeile"));
   const QString record = kHeader.arg(QRegularExpression::escape(GetComputerName())) +
                          QStringLiteral(">>> Log silent Exception: %1\r\nE\\.Message: %2\r\nMemo: \r\n\r\n");
-  const QRegularExpression re(QStringLiteral("\\A") +
-                              record.arg(QStringLiteral("TFEditForm\\.Save /a\\.pas"), QStringLiteral("Zugriff verweigert")) +
-                              record.arg(QStringLiteral("Ort\nzweite Zeile"), QStringLiteral("zwei")) + QStringLiteral("\\z"));
+  const QRegularExpression re(
+      QStringLiteral("\\A") +
+      record.arg(QStringLiteral("TFEditForm\\.Save /a\\.pas"), QStringLiteral("Zugriff verweigert")) +
+      record.arg(QStringLiteral("Ort\nzweite Zeile"), QStringLiteral("zwei")) + QStringLiteral("\\z"));
   const QString text = QString::fromLatin1(contents());
   EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
 }
@@ -66,21 +68,22 @@ TEST_F(ExceptionLog, RecordsAppendInCallOrder) {
 TEST_F(ExceptionLog, TheLogIsTheUsersAlone) {
   const QString made = tmp.path() + "/Log/made.txt";
   CreateEmptyFile(made);
-  EXPECT_EQ(QFile::permissions(made) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                         QFileDevice::WriteUser),
+  EXPECT_EQ(QFile::permissions(made) &
+                ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
             QFileDevice::Permissions());
   QFile::remove(file);
   LogExceptionSilent(QStringLiteral("x"), QStringLiteral("/home/anna/geheim.pas"));
   ASSERT_TRUE(QFile::exists(file));
-  EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                         QFileDevice::WriteUser),
+  EXPECT_EQ(QFile::permissions(file) &
+                ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
             QFileDevice::Permissions());
 }
 
 TEST_F(ExceptionLog, TextIsWrittenInTheAnsiCodePage) {
   log->LogSilent(QStringLiteral("Größe"));
   const QByteArray bytes = contents();
-  EXPECT_TRUE(bytes.endsWith(QByteArray(">>> LogSilent: Gr\xF6\xDF" "e\r\n")));
+  EXPECT_TRUE(bytes.endsWith(QByteArray(">>> LogSilent: Gr\xF6\xDF"
+                                        "e\r\n")));
 }
 
 TEST_F(ExceptionLog, UnusableFileLogsNothingOrReportsTheFailure) {
@@ -112,8 +115,8 @@ TEST_F(ExceptionLog, SendCopiesTheLogAndOpensAMail) {
   log->BSendClick();
   SetLauncher(nullptr);
   ASSERT_EQ(launcher.calls.size(), 1);
-  EXPECT_EQ(launcher.calls.at(0).program,
-            QStringLiteral("mailto:") + ExceptionReportAddress + "?subject=Velmora Exception&body=%0D%0AInsert Message with Ctrl-V");
+  EXPECT_EQ(launcher.calls.at(0).program, QStringLiteral("mailto:") + ExceptionReportAddress +
+                                              "?subject=Velmora Exception&body=%0D%0AInsert Message with Ctrl-V");
 }
 
 TEST_F(ExceptionLog, AboutBoxShowsVersionAndBuildDate) {

@@ -21,12 +21,9 @@ TEST(UpdateSchedule, MonthWeekCalendarRoundTrips) {
     QDate date;
     MonthWeek mw;
   } cases[] = {
-      {{2026, 12, 31}, {2026, 12, 5, 4}},
-      {{2027, 1, 1}, {2026, 12, 5, 5}},
-      {{2026, 12, 28}, {2026, 12, 5, 1}},
-      {{2027, 1, 4}, {2027, 1, 1, 1}},
-      {{2026, 12, 16}, {2026, 12, 3, 3}},
-      {{2026, 6, 1}, {2026, 6, 1, 1}}, // its Thursday, 4 June, is the month's first
+      {{2026, 12, 31}, {2026, 12, 5, 4}}, {{2027, 1, 1}, {2026, 12, 5, 5}},
+      {{2026, 12, 28}, {2026, 12, 5, 1}}, {{2027, 1, 4}, {2027, 1, 1, 1}},
+      {{2026, 12, 16}, {2026, 12, 3, 3}}, {{2026, 6, 1}, {2026, 6, 1, 1}}, // its Thursday, 4 June, is the month's first
   };
   for (const auto &c : cases) {
     const MonthWeek got = Decode(c.date);
@@ -37,7 +34,8 @@ TEST(UpdateSchedule, MonthWeekCalendarRoundTrips) {
     EXPECT_EQ(Encode(got), c.date);
   }
   // Every day of two years decodes and encodes to itself.
-  for (QDate d(2026, 1, 1); d < QDate(2028, 1, 1); d = d.addDays(1)) ASSERT_EQ(Encode(Decode(d)), d) << d.toString().toStdString();
+  for (QDate d(2026, 1, 1); d < QDate(2028, 1, 1); d = d.addDays(1))
+    ASSERT_EQ(Encode(Decode(d)), d) << d.toString().toStdString();
 }
 
 TEST(UpdateSchedule, NextCheckSteps) {
@@ -45,15 +43,16 @@ TEST(UpdateSchedule, NextCheckSteps) {
     int schedule;
     QDate today, next;
   } cases[] = {
-      {Weekly, {2026, 12, 9}, {2026, 12, 14}},   // Wednesday of week 2 -> Monday of week 3
-      {Daily, {2026, 12, 13}, {2026, 12, 14}},   // Sunday -> Monday of the next week
+      {Weekly, {2026, 12, 9}, {2026, 12, 14}}, // Wednesday of week 2 -> Monday of week 3
+      {Daily, {2026, 12, 13}, {2026, 12, 14}}, // Sunday -> Monday of the next week
       {Daily, {2026, 12, 15}, {2026, 12, 16}},
       {Monthly, {2026, 12, 15}, {2027, 1, 4}},   // Monday of week 1 of January
       {Monthly, {2024, 12, 10}, {2024, 12, 30}}, // week 1 of January 2025 begins in December
       {Weekly, {2026, 12, 30}, {2027, 1, 4}},    // after week 5 comes the next month
       {EveryStart, {2026, 12, 15}, {2026, 12, 15}},
   };
-  for (const auto &c : cases) EXPECT_EQ(NextCheck(c.schedule, c.today), c.next) << c.today.toString().toStdString();
+  for (const auto &c : cases)
+    EXPECT_EQ(NextCheck(c.schedule, c.today), c.next) << c.today.toString().toStdString();
 }
 
 TEST(UpdateSchedule, WhenTheCheckAtStartRuns) {
@@ -73,7 +72,7 @@ TEST(VersionFile, ComparesTokensNotLocalisedText) {
     bool newer;
   } cases[] = {
       {"1.02 vom 20.12.2020\nNotes\n", false},
-      {"1.02 vom 2020-12-20\n", false},          // another date format, same release
+      {"1.02 vom 2020-12-20\n", false}, // another date format, same release
       {"1.02 from 12/20/2020\n", false},
       {"1.03 vom 01.02.2021\n", true},
       {"1.02 vom 21.12.2020\n", true},
@@ -81,16 +80,15 @@ TEST(VersionFile, ComparesTokensNotLocalisedText) {
       {"Velmora 1.02\nToken: 1.02 2020-12-21\n", true},
       {"Velmora 1.01\nToken: 1.01 2027-01-01\n", false}, // an older release, however late
       {"1.02 vom 19.12.2020\n", false},
-      {"1.10 vom 01.01.2021\n", true},                    // numbers, not text: 1.10 is after 1.9
+      {"1.10 vom 01.01.2021\n", true}, // numbers, not text: 1.10 is after 1.9
       {"Velmora\r\ntoken :  1.03   2021-02-01\r\n", true},
-      {"<html>404</html>\n", true},               // an answer that is no version file counts as one
+      {"<html>404</html>\n", true}, // an answer that is no version file counts as one
       {"", false},
       {"\n\n", false},
   };
   for (const auto &c : cases)
     EXPECT_EQ(IsNewerVersion(VersionFile::Parse(QString::fromUtf8(c.text)), "1.02", built), c.newer) << c.text;
 }
-
 
 TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
   TTestDir dir;
@@ -102,24 +100,26 @@ TEST(VersionFile, ArchiveIsCheckedByDigestAndSignature) {
   const QByteArray digest = QCryptographicHash::hash("PK archive bytes", QCryptographicHash::Sha256);
   TestReleaseKey signer, other;
   const auto file = [&](const QByteArray &sig, const QByteArray &dig, const char *token = "1.03 2021-02-01") {
-    return VersionFile::Parse("1.03 vom 01.02.2021\nToken: " + QString::fromLatin1(token) + "\nSHA256: " +
-                              QString::fromLatin1(dig.toHex()) + "\nSignature: " + QString::fromLatin1(sig.toBase64()) +
-                              "\n");
+    return VersionFile::Parse("1.03 vom 01.02.2021\nToken: " + QString::fromLatin1(token) +
+                              "\nSHA256: " + QString::fromLatin1(dig.toHex()) +
+                              "\nSignature: " + QString::fromLatin1(sig.toBase64()) + "\n");
   };
   const QByteArray release = SignedUpdateText("1.03 2021-02-01", digest);
   EXPECT_EQ(VerifyArchive(archive, file(signer.Sign(release), digest), signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, file(other.Sign(release), digest), signer.Public()), "");
   QByteArray wrong = digest;
   wrong[0] = char(wrong[0] ^ 1);
-  EXPECT_NE(VerifyArchive(archive, file(signer.Sign(SignedUpdateText("1.03 2021-02-01", wrong)), wrong), signer.Public()), "");
+  EXPECT_NE(
+      VerifyArchive(archive, file(signer.Sign(SignedUpdateText("1.03 2021-02-01", wrong)), wrong), signer.Public()),
+      "");
   // The digest alone signed, or the release's signature under another version or date: refused.
   EXPECT_NE(VerifyArchive(archive, file(signer.Sign(digest), digest), signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, file(signer.Sign(release), digest, "1.04 2021-02-01"), signer.Public()), "");
   EXPECT_NE(VerifyArchive(archive, file(signer.Sign(release), digest, "1.03 2021-03-01"), signer.Public()), "");
   // The file as a server on Windows writes it: CR LF, blanks before the colons.
-  const VersionFile crlf = VersionFile::Parse("1.03 vom 01.02.2021\r\nToken : 1.03 2021-02-01\r\nsha256 : " +
-                                              QString::fromLatin1(digest.toHex()) + "\r\nSignature :  " +
-                                              QString::fromLatin1(signer.Sign(release).toBase64()) + "\r\n");
+  const VersionFile crlf = VersionFile::Parse(
+      "1.03 vom 01.02.2021\r\nToken : 1.03 2021-02-01\r\nsha256 : " + QString::fromLatin1(digest.toHex()) +
+      "\r\nSignature :  " + QString::fromLatin1(signer.Sign(release).toBase64()) + "\r\n");
   EXPECT_EQ(crlf.sha256, digest);
   EXPECT_EQ(crlf.token, "1.03 2021-02-01");
   EXPECT_EQ(VerifyArchive(archive, crlf, signer.Public()), "");
@@ -140,7 +140,8 @@ TEST(HelpCache, CachePathsStayInTheCache) {
       {"/x/help.chm\\..\\..\\evil", ""},
       {"/x/help.txt", ""},
   };
-  for (const auto &c : cases) EXPECT_EQ(HelpCache::CachePathFor(cache, c.name), c.path) << c.name;
+  for (const auto &c : cases)
+    EXPECT_EQ(HelpCache::CachePathFor(cache, c.name), c.path) << c.name;
 }
 
 TEST(HelpCache, LocalFilesAndDownloadedPages) {
@@ -168,16 +169,19 @@ TEST(HelpCache, LocalFilesAndDownloadedPages) {
 
 TEST(HelpCache, PagesAreReadOutOfCompiledHelp) {
   const QString chmcmd = QStandardPaths::findExecutable("chmcmd");
-  if (chmcmd.isEmpty()) GTEST_SKIP() << "chmcmd is not installed";
+  if (chmcmd.isEmpty())
+    GTEST_SKIP() << "chmcmd is not installed";
   TTestDir dir;
   QDir().mkpath(dir.filePath("html"));
   QFile page(dir.filePath("html/page.htm"));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-  page.write("<html><body>Gr\xfc\xdf" "e</body></html>"); // Windows-1252
+  page.write("<html><body>Gr\xfc\xdf"
+             "e</body></html>"); // Windows-1252
   page.close();
   QFile project(dir.filePath("help.hhp"));
   ASSERT_TRUE(project.open(QIODevice::WriteOnly));
-  project.write("[OPTIONS]\r\nCompiled file=help.chm\r\nDefault topic=html/page.htm\r\n\r\n[FILES]\r\nhtml/page.htm\r\n");
+  project.write(
+      "[OPTIONS]\r\nCompiled file=help.chm\r\nDefault topic=html/page.htm\r\n\r\n[FILES]\r\nhtml/page.htm\r\n");
   project.close();
   QProcess p;
   p.setWorkingDirectory(dir.path());

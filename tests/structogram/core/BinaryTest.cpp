@@ -11,16 +11,15 @@ namespace {
 // diagram of a statement and a while loop.
 const char *const kVersion12 =
     "03 4a 53 47 0c  00 01  14 00 1e 00 00 00  05 41 72 69 61 6c  0c 00 00 00  01  ff 00 00 00"
-    "00 0d 41 6c 67 6f 72 69 74 68 6d 75 73 20 54"            // kind, "Algorithmus T"
-    "01 05 78 20 3d 20 31"                                      // "x = 1"
+    "00 0d 41 6c 67 6f 72 69 74 68 6d 75 73 20 54" // kind, "Algorithmus T"
+    "01 05 78 20 3d 20 31"                         // "x = 1"
     "03 18 77 69 65 64 65 72 68 6f 6c 65 20 73 6f 6c 61 6e 67 65 20 69 20 3c 20 33"
     "08 0a 77 68 69 6c 65 20 68 65 61 64  01 09 69 20 3d 20 69 20 2b 20 31 ff"
     "ff";
 // Version 13, magic "NSD": two diagrams, each with its flag and picture position.
-const char *const kVersion13 =
-    "03 4e 53 44 0d  0b 44 65 6a 61 56 75 20 53 61 6e 73  0a 00 00 00  02  00 00 00 00"
-    "00 00 0a 00 14 00  00 0d 41 6c 67 6f 72 69 74 68 6d 75 73 20 41  01 01 61 ff"
-    "0b 01 fd ff 28 00  0b 09 6c 69 73 74 20 68 65 61 64  07 03 53 75 62 ff";
+const char *const kVersion13 = "03 4e 53 44 0d  0b 44 65 6a 61 56 75 20 53 61 6e 73  0a 00 00 00  02  00 00 00 00"
+                               "00 00 0a 00 14 00  00 0d 41 6c 67 6f 72 69 74 68 6d 75 73 20 41  01 01 61 ff"
+                               "0b 01 fd ff 28 00  0b 09 6c 69 73 74 20 68 65 61 64  07 03 53 75 62 ff";
 // Version 14: puzzle mode, solution and font name as UTF-16, boxes, a switch of two cases.
 const char *const kVersion14 =
     "03 4a 53 47 0e 01"
@@ -93,7 +92,8 @@ TEST(StrBinaryFile, BadFilesSayInvalidFormat) {
   QByteArray hugeString = Hex("03 4a 53 47 0e 01 f0 ff ff 7f 00 00");
   QByteArray oddString = Hex("03 4a 53 47 0e 01 03 00 00 00 41 00 00");
   QByteArray hugeFont = Hex("03 4a 53 47 0a 00 ff ff ff 7f 00 00 00 00 00");
-  for (const QByteArray &bytes : {Hex("03 58 59 5a 0e"), Hex("02 4a 53 0e"), truncated, hugeString, oddString, hugeFont}) {
+  for (const QByteArray &bytes :
+       {Hex("03 58 59 5a 0e"), Hex("02 4a 53 0e"), truncated, hugeString, oddString, hugeFont}) {
     TStructogramDocument doc;
     EXPECT_FALSE(doc.LoadFromBytes(bytes)) << bytes.toHex().constData();
     EXPECT_EQ(doc.ErrorText, invalid) << bytes.toHex().constData();

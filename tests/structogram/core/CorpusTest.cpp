@@ -41,7 +41,8 @@ TEST(StructogramCorpus, CompilerSources) {
   ASSERT_FALSE(files.isEmpty());
   // Each routine body from its heading to the next heading at the start of a line.
   static const QRegularExpression heading(QStringLiteral("^(?:procedure|function|constructor|destructor) "),
-                                          QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+                                          QRegularExpression::MultilineOption |
+                                              QRegularExpression::CaseInsensitiveOption);
   int routines = 0;
   QElapsedTimer clock;
   clock.start();

@@ -134,7 +134,7 @@ TEST(StrTextFile, WriteAndReadKeepWhetherTheyEndTheLine) {
     const char *text;
     bool withoutLineEnd;
   } rows[] = {{"Ausgabe: a, ' '", true}, {"Ausgabe: b", false}, {"Eingabe: x", true},
-              {"Eingabe: y", false},     {"Ausgabe: ", true},  {"Ausgabe: ", false}};
+              {"Eingabe: y", false},     {"Ausgabe: ", true},   {"Ausgabe: ", false}};
   const auto expect = [&](const TStrList *d, const char *where) {
     const TStrElement *e = d->next;
     for (const Row &r : rows) {
@@ -153,8 +153,9 @@ TEST(StrTextFile, WriteAndReadKeepWhetherTheyEndTheLine) {
   expect(copy.get(), "copied");
   // An old file: every output and input ends its line.
   TStructogramDocument old;
-  ASSERT_TRUE(old.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  Algorithmus P|0 0 0 0 0 0",
-                                       "    Ausgabe: a|0 0 0 0 0 0", "    Eingabe: b|0 0 0 0 0 0"})));
+  ASSERT_TRUE(
+      old.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  Algorithmus P|0 0 0 0 0 0",
+                               "    Ausgabe: a|0 0 0 0 0 0", "    Eingabe: b|0 0 0 0 0 0"})));
   for (const TStrElement *e = old.Diagrams[0]->next; e; e = e->next)
     EXPECT_FALSE(static_cast<const TStrStatement *>(e)->WithoutLineEnd) << qPrintable(e->text);
 }
@@ -207,9 +208,9 @@ TEST(StrTextFile, HeaderValues) {
   doc.Solution = "Algorithmus (a|b,\r\nc";
   doc.AddAlgorithm()->text = "T";
   const QStringList lines = doc.TextLines();
-  EXPECT_EQ(Std(lines.mid(0, 8)), Std({"JSG: true", "FontName: Font|With Bar", "FontSize: 14", "FontBold: true",
-                                        "FontItalic: true", "FontColor: -2147483640", "PuzzleMode: 2",
-                                        "Solution: Algorithmus (a|b,\\r\\nc"}));
+  EXPECT_EQ(Std(lines.mid(0, 8)),
+            Std({"JSG: true", "FontName: Font|With Bar", "FontSize: 14", "FontBold: true", "FontItalic: true",
+                 "FontColor: -2147483640", "PuzzleMode: 2", "Solution: Algorithmus (a|b,\\r\\nc"}));
   TStructogramDocument back;
   ASSERT_TRUE(back.LoadFromBytes(Bytes(lines))) << qPrintable(back.ErrorText);
   EXPECT_EQ(back.Font.family(), "Font|With Bar");
@@ -281,7 +282,8 @@ TEST(StrTextFile, ReadingDiagrams) {
   EXPECT_EQ(l->ImagePos, QPoint(300, 40));
   // three cases stay three; a case of only its label keeps one empty statement; a loop
   // without elements gets a placeholder
-  EXPECT_EQ(a->asString().toStdString(), "Algorithmus T(Switch(case(Case,),case(Case,a,b),case(Case,)),Break,While(w,)");
+  EXPECT_EQ(a->asString().toStdString(),
+            "Algorithmus T(Switch(case(Case,),case(Case,a,b),case(Case,)),Break,While(w,)");
   const auto *sw = static_cast<const TStrSwitch *>(a->next);
   ASSERT_EQ(sw->case_elems.size(), 3);
   EXPECT_EQ(sw->case_elems[0]->First()->next, nullptr);
@@ -292,8 +294,8 @@ TEST(StrTextFile, ReadingDiagrams) {
   EXPECT_TRUE(a->Image.isNull()); // the picture is made when the window shows it
 
   TStructogramDocument caseless;
-  ASSERT_TRUE(caseless.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0", "  T|0 0 0 0 0 0",
-                                            "    switch: ", "      k|0 0 0 0 0 0"})));
+  ASSERT_TRUE(caseless.LoadFromBytes(Bytes({"JSG: true", "- Kind: Algorithm", "  RectPos|0 0 0 0 0 0",
+                                            "  T|0 0 0 0 0 0", "    switch: ", "      k|0 0 0 0 0 0"})));
   EXPECT_EQ(static_cast<const TStrSwitch *>(caseless.Diagrams[0]->next)->case_elems.size(), 1);
 }
 

@@ -41,14 +41,14 @@ TEST(GenerateStructogram, StatementsAsString) {
       // an else after a semicolon belongs to the case, not to the if inside it
       {"case k of 1: if a then x := 1; else y := 2; end;",
        "Algorithmus (Switch(case(Case,If(a,x = 1,)),case(Case,y = 2))"},
-      {"case k of 1: x := 1; else y := 2; z := 3 end;",
-       "Algorithmus (Switch(case(Case,x = 1),case(Case,y = 2,z = 3))"},
+      {"case k of 1: x := 1; else y := 2; z := 3 end;", "Algorithmus (Switch(case(Case,x = 1),case(Case,y = 2,z = 3))"},
       {"with p do x := 1;", "Algorithmus (With x = 1"},
       {"begin end", "Algorithmus ("},
       // a statement the structogram cannot show stays one statement of its whole text
       {"begin try x := 1; finally y := 2; end; z := 3; end", "Algorithmus (try x := 1; finally y := 2; end,z = 3"},
       {"try a; except on E: Exception do b; end;", "Algorithmus (try a; except on E: Exception do b; end"},
-      {"try try a except b end finally begin c end end; d", "Algorithmus (try try a except b end finally begin c end end,d"},
+      {"try try a except b end finally begin c end end; d",
+       "Algorithmus (try try a except b end finally begin c end end,d"},
       {"if t then asm nop end else x := 1", "Algorithmus (If(t,asm nop end,x = 1)"},
       // stray words that no statement opened produce nothing
       {"x := 1; end; y := 2; until", "Algorithmus (x = 1,y = 2"},
@@ -64,8 +64,10 @@ TEST(GenerateStructogram, StatementsAsString) {
       {"class procedure T.P; begin x := 1 end;", "Algorithmus P(x = 1"},
       {"procedure P; class procedure Q; begin end; begin x := 1 end;", "Algorithmus P(x = 1"},
       {"procedure T.External(a: integer); begin x := 1 end;", "Algorithmus External(a: integer)(x = 1"},
-      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;", "Algorithmus Calc(a, b: Integer; var c: Real)(x = a"},
-      {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 end;",
+      {"procedure TForm1.Calc(a, b: Integer; var c: Real); begin x := a end;",
+       "Algorithmus Calc(a, b: Integer; var c: Real)(x = a"},
+      {"procedure Calc; var i: integer; procedure Inner; procedure Deeper; begin end; begin y := 1; end; begin x := 1 "
+       "end;",
        "Algorithmus Calc(x = 1"},
       {"function F(a: integer): integer; begin Result := a end; procedure G; begin y := 2 end;",
        "Algorithmus F(a: integer): integer(Result = a"},
@@ -76,7 +78,8 @@ TEST(GenerateStructogram, StatementsAsString) {
       {"program P; type R = record a: record b: integer; end; f: function: integer; end; "
        "F = function(a, b: integer): boolean; G = procedure of object; begin x := 1 end.",
        "Algorithmus P(x = 1"},
-      {"procedure P; type C = function(a: integer): boolean; var f: procedure; begin x := 1 end;", "Algorithmus P(x = 1"},
+      {"procedure P; type C = function(a: integer): boolean; var f: procedure; begin x := 1 end;",
+       "Algorithmus P(x = 1"},
       // a program without its heading
       {"uses sysutils; var i: integer; procedure Q; begin y := 2 end; begin i := 1 end.", "Algorithmus (i = 1"},
   };
@@ -88,8 +91,8 @@ TEST(GenerateStructogram, StatementsAsString) {
 // with the depth named and leaves the diagram as it was, title and elements.
 TEST(GenerateStructogram, NestingUpToTheLimitAndNoDeeper) {
   const auto nested = [](int n, bool routine) {
-    const char *opens[] = {"if a then begin ", "while b do begin ", "for i := 1 to 2 do begin ", "repeat ",
-                           "case k of 1: begin ", "with p do begin "};
+    const char *opens[] = {"if a then begin ", "while b do begin ",   "for i := 1 to 2 do begin ",
+                           "repeat ",          "case k of 1: begin ", "with p do begin "};
     const char *closes[] = {"end;", "end;", "end;", "until c;", "end; end;", "end;"};
     QString s = routine ? QStringLiteral("procedure P; begin ") : QString();
     for (int k = 0; k < n; ++k)

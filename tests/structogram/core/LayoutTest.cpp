@@ -356,12 +356,22 @@ public:
   QPaintEngine *paintEngine() const override { return &engine; }
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
-    case PdmWidth: case PdmHeight: return 2000;
-    case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-    case PdmDepth: return 32;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-    default: return 0;
+    case PdmWidth:
+    case PdmHeight:
+      return 2000;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDepth:
+      return 32;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(devicePixelRatioFScale());
+    default:
+      return 0;
     }
   }
 };
@@ -398,8 +408,8 @@ TEST(StrPaint, APartDrawnAloneEqualsThatPartOfTheWholePicture) {
                          {13, size.height() / 2, size.width() - 26, 9},
                          {size.width() / 2, 0, 1, size.height()}};
   for (const QRect &area : areas)
-    EXPECT_EQ(Part(a, area), a.Image.copy(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
-                                                 << area.height();
+    EXPECT_EQ(Part(a, area), a.Image.copy(area))
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
 }
 
 TEST(StrPaint, ADiagramTooLargeForAWholePictureIsDrawnByPartsAtTheCostOfThePart) {

@@ -101,8 +101,9 @@ TEST(PascalFromStructogram, Statements) {
     TGeneratePascal g;
     const QStringList p = g.PascalProgram(a, QString());
     const QString decl = QString::fromUtf8(r.declaration);
-    QStringList expected = decl.isEmpty() ? QStringList{"procedure P; ", "begin", r.line, "end; // end of P"}
-                                          : QStringList{"procedure P; ", "  var", decl, "begin", r.line, "end; // end of P"};
+    QStringList expected = decl.isEmpty()
+                               ? QStringList{"procedure P; ", "begin", r.line, "end; // end of P"}
+                               : QStringList{"procedure P; ", "  var", decl, "begin", r.line, "end; // end of P"};
     if (r.compound)
       expected.prepend("{$COPERATORS ON}");
     EXPECT_EQ(Std(p), Std(expected)) << r.text;
@@ -153,7 +154,8 @@ TEST(PascalFromStructogram, ProcedureHeadTakesTheDeclaredTypes) {
   EXPECT_EQ(Std(Program("Algorithmus Summe(a, b)", "a := 1; a := 2; c := 'x'")),
             Std({"procedure Summe(a: integer;b: double); ", "  var", "    c: char;", "begin", "  a:= 1;", "  a:= 2;",
                  "  c:= 'x';", "end; // end of Summe", ""}));
-  EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({"a: integer", "b: integer", "c: double"}), "(a, b: integer;c: double)");
+  EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({"a: integer", "b: integer", "c: double"}),
+            "(a, b: integer;c: double)");
   EXPECT_EQ(TGeneratePascal::getAlgorithmParameter({}), "");
   EditorSettings().CommentClosingBrackets = false;
   EXPECT_EQ(Program("Algorithmus ", "x := 1", nullptr).mid(0, 1), QStringList{"procedure Fallback; "});
@@ -164,16 +166,15 @@ TEST(PascalFromStructogram, ControlStructures) {
   TSettingsScope scope;
   StoredStructogramSettings().GeneratePascalAsProgram = 0;
   EditorSettings().CommentClosingBrackets = false;
-  const QStringList p = Program("Algorithmus C",
-                                "if a > b then x := 1 else begin y := 2; z := 3 end;"
-                                "if c then d := 1;"
-                                "while i < 10 do i := i + 1;"
-                                "repeat j := j - 1 until j < 0;"
-                                "for k := 1 to 10 do s := s + k;"
-                                "for k := 10 downto 1 do s := s - k;"
-                                "case k of 1: a := 1; 2, 3: a := 2; else a := 0; end;"
-                                "with r do f := 0;"
-                                "exit;");
+  const QStringList p = Program("Algorithmus C", "if a > b then x := 1 else begin y := 2; z := 3 end;"
+                                                 "if c then d := 1;"
+                                                 "while i < 10 do i := i + 1;"
+                                                 "repeat j := j - 1 until j < 0;"
+                                                 "for k := 1 to 10 do s := s + k;"
+                                                 "for k := 10 downto 1 do s := s - k;"
+                                                 "case k of 1: a := 1; 2, 3: a := 2; else a := 0; end;"
+                                                 "with r do f := 0;"
+                                                 "exit;");
   const QStringList body = p.mid(p.indexOf("begin") + 1);
   EXPECT_EQ(Std(body), Std({
                            "  if a > b then begin",
@@ -253,8 +254,8 @@ TEST(PascalFromStructogram, ForHeadsByTheConfiguredWord) {
 TEST(PascalFromStructogram, TemplatesWithoutTheirLinesFallBack) {
   TSettingsScope scope;
   StoredStructogramSettings().GeneratePascalAsProgram = 0;
-  StructogramSettings().ControlStructureTemplates[2] = {"solange | tue"}; // no body line
-  StructogramSettings().ControlStructureTemplates[1] = {"if | then", "", "fi;"}; // no "end" line
+  StructogramSettings().ControlStructureTemplates[2] = {"solange | tue"};          // no body line
+  StructogramSettings().ControlStructureTemplates[1] = {"if | then", "", "fi;"};   // no "end" line
   StructogramSettings().ControlStructureTemplates[4] = {"loop", "", "until (|);"}; // fits
   TGeneratePascal g;
   const QStringList p = Program("Algorithmus T", "while a do b := 1; if c then d := 1; repeat e := 1 until f;", &g);
@@ -283,8 +284,9 @@ TEST(PascalFromStructogram, ProgramSkeleton) {
 TEST(PascalFromStructogram, TheDefaultTypeIsAlwaysAPascalType) {
   TSettingsScope scope;
   StoredStructogramSettings().GeneratePascalAsProgram = 0;
-  const std::pair<const char *, const char *> rows[] = {
-      {"int", "integer"}, {"float", "real"}, {"INT", "integer"}, {"integer", "integer"}, {"real", "real"}, {"String", "String"}};
+  const std::pair<const char *, const char *> rows[] = {{"int", "integer"}, {"float", "real"},
+                                                        {"INT", "integer"}, {"integer", "integer"},
+                                                        {"real", "real"},   {"String", "String"}};
   for (const auto &[stored, type] : rows) {
     StoredStructogramSettings().StructoDatatype = stored;
     const QStringList p = Program("Algorithmus P(n)", "x := y");
@@ -304,7 +306,8 @@ TEST(PascalFromStructogram, RoutinesKeepTheirHeadingsAndEveryElementIsAStatement
   } rows[] = {
       {"procedure TForm1.Classify(n: Integer; var s: string); begin s := 'x'; n := 2 end;",
        "procedure Classify(n: Integer;var s: string); "},
-      {"function Twice(a, b: integer): integer; begin Result := a + b end;", "function Twice(a, b: integer): integer; "},
+      {"function Twice(a, b: integer): integer; begin Result := a + b end;",
+       "function Twice(a, b: integer): integer; "},
       {"function Zero: Real; begin Result := 0 end;", "function Zero: Real; "},
       {"procedure Fill(const a: array of Integer; out c: Char); begin c := 'x' end;",
        "procedure Fill(const a: array of Integer;out c: Char); "},
@@ -350,11 +353,13 @@ TEST(PascalFromStructogram, AFunctionsOwnNameIsNeverDeclared) {
     const char *name;
   } rows[] = {
       {"function Collatz(n: integer): integer;\nvar steps: integer;\nbegin\n  steps := 0;\n"
-       "  while n > 1 do begin\n    if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1;\n    steps := steps + 1\n  end;\n"
+       "  while n > 1 do begin\n    if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1;\n    steps := steps + 1\n  "
+       "end;\n"
        "  Collatz := steps\nend;\n",
        "Collatz"},
       {"function Twice(n: integer): integer;\nbegin\n  Result := n;\n  Result := Result * 2\nend;\n", "Twice"},
-      {"function Sum(n: integer): integer;\nvar i: integer;\nbegin\n  sum := 0;\n  for i := 1 to n do SUM := sum + i\nend;\n",
+      {"function Sum(n: integer): integer;\nvar i: integer;\nbegin\n  sum := 0;\n  for i := 1 to n do SUM := sum + "
+       "i\nend;\n",
        "Sum"},
       {"function Half(x: double): double;\nbegin\n  if x > 0 then Half := x / 2 else Result := 0\nend;\n", "Half"},
   };
@@ -371,7 +376,8 @@ TEST(PascalFromStructogram, AFunctionsOwnNameIsNeverDeclared) {
       const QStringList undeclared = asProgram ? QStringList{name} : QStringList{name, QStringLiteral("Result")};
       for (const QString &local : undeclared) {
         const QRegularExpression declared(QStringLiteral("^\\s*") + local + QStringLiteral("\\s*:\\s*\\w"),
-                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::MultilineOption);
         EXPECT_FALSE(text.contains(declared)) << qPrintable(local) << " declared in\n" << qPrintable(text);
       }
       if (fpc.isEmpty())
@@ -474,7 +480,8 @@ TEST(PascalFromStructogram, GeneratedRoutinesCompileAndRunAlike) {
     TGeneratePascal p;
     return TGeneratePascal::FileText(p.PascalProgram(a, QString()));
   };
-  const QString main = "var c: Integer;\nbegin\n  Classify(27, c);\n  writeln(c);\n  Classify(1, c);\n  Classify(0, c)\nend.\n";
+  const QString main =
+      "var c: Integer;\nbegin\n  Classify(27, c);\n  writeln(c);\n  Classify(1, c);\n  Classify(0, c)\nend.\n";
   // The original with the sub-program call the structogram adds.
   QString original = routine;
   original.replace("  writeln(n, ' ', count);\nend;", "  writeln(n, ' ', count);\n  writeln('done')\nend;");
@@ -555,7 +562,8 @@ TEST(PascalFromStructogram, DeepNestingRoundTripsThroughTheToolsOrIsRefused) {
   };
   const QString limit = QString::number(kMaxNesting);
   for (int n : {150, kMaxNesting}) {
-    const QString pas = dir.filePath(QStringLiteral("deep%1.pas").arg(n)), jsg = dir.filePath(QStringLiteral("deep%1.jsg").arg(n));
+    const QString pas = dir.filePath(QStringLiteral("deep%1.pas").arg(n)),
+                  jsg = dir.filePath(QStringLiteral("deep%1.jsg").arg(n));
     QFile f(pas);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(nested(n).toUtf8());
@@ -567,7 +575,8 @@ TEST(PascalFromStructogram, DeepNestingRoundTripsThroughTheToolsOrIsRefused) {
     const QString code = QString(text).remove(QRegularExpression(QStringLiteral("//[^\r\n]*")));
     EXPECT_EQ(text.count(QStringLiteral("if i < ")), n) << n;
     EXPECT_FALSE(text.contains(QStringLiteral("begin:"))) << n;
-    EXPECT_EQ(code.count(QRegularExpression(QStringLiteral("\\bbegin\\b"))), code.count(QRegularExpression(QStringLiteral("\\bend\\b"))))
+    EXPECT_EQ(code.count(QRegularExpression(QStringLiteral("\\bbegin\\b"))),
+              code.count(QRegularExpression(QStringLiteral("\\bend\\b"))))
         << n;
     if (!fpc.isEmpty()) {
       EXPECT_EQ(CompileAndRun(fpc, dir, QStringLiteral("back%1").arg(n), text, {}).trimmed(), QString::number(n)) << n;

@@ -90,8 +90,7 @@ QString RoundTrip(const QString &text, bool asProgram, QString *structogram = nu
 QStringList Routines(const QString &source) {
   static const QRegularExpression routine(
       QStringLiteral("^(?:procedure|function) (?!\\w+\\.)(?![^\\n]*\\bforward;).*?^end;[^\\n]*"),
-                                          QRegularExpression::MultilineOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+      QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
   QStringList found;
   for (auto it = routine.globalMatch(source); it.hasNext();)
     found << it.next().captured(0);

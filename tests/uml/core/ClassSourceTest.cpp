@@ -135,10 +135,10 @@ TEST_F(ClassSourceTest, NewAttributeWithGetterAndSetterWritesTheirExactTexts) {
   ASSERT_TRUE(source.NewAttribute(ShapeClass, {"aSize", "integer", "", viPrivate}, true, true));
   EXPECT_EQ(From("  private", 3), QStringList({"  private", "    aCount: integer;", "    aSize: integer;"}));
   EXPECT_EQ(From("  public", 4), QStringList({"  public", "    procedure Draw;", "    function getSize: integer;",
-                                             "    procedure setSize(pSize: integer);"}));
-  const QStringList bodies = {"  function TShape.getSize: integer;", "  begin", "    result:= aSize;", "  end;", "",
-                              "  procedure TShape.setSize(pSize: integer); ", "  begin", "    self.aSize:= pSize;",
-                              "  end;", ""};
+                                              "    procedure setSize(pSize: integer);"}));
+  const QStringList bodies = {
+      "  function TShape.getSize: integer;",          "  begin", "    result:= aSize;",     "  end;", "",
+      "  procedure TShape.setSize(pSize: integer); ", "  begin", "    self.aSize:= pSize;", "  end;", ""};
   EXPECT_EQ(From("  function TShape.getSize: integer;", 10), bodies);
   EXPECT_COMPILES();
   EXPECT_TRUE(source.HasGetter(ShapeClass, {"aSize", "integer", "", viPrivate}));
@@ -153,7 +153,8 @@ TEST_F(ClassSourceTest, AccessorNamesFollowTheNamingOptions) {
   } cases[] = {
       {true, false, "count", "function getCount: integer", "procedure setCount(count: integer)", "self.count:= count;"},
       {true, true, "count", "function getCount: integer", "procedure setCount(countNeu: integer)", "count:= countNeu;"},
-      {false, false, "aSize", "function getASize: integer", "procedure setASize(aSize: integer)", "self.aSize:= aSize;"},
+      {false, false, "aSize", "function getASize: integer", "procedure setASize(aSize: integer)",
+       "self.aSize:= aSize;"},
       {true, true, "aSize", "function getSize: integer", "procedure setSize(pSizeNeu: integer)", "aSize:= pSizeNeu;"},
   };
   for (const Case &c : cases) {
@@ -198,7 +199,8 @@ TEST_F(ClassSourceTest, VisibilityMovesCreateTheSection) {
   QStringList noPublic = Shape;
   noPublic.removeAt(noPublic.indexOf("  public"));
   noPublic.removeAt(noPublic.indexOf("    procedure Draw;"));
-  noPublic.erase(noPublic.begin() + noPublic.indexOf("procedure TShape.Draw;"), noPublic.begin() + noPublic.indexOf("end."));
+  noPublic.erase(noPublic.begin() + noPublic.indexOf("procedure TShape.Draw;"),
+                 noPublic.begin() + noPublic.indexOf("end."));
   Set(noPublic);
   ASSERT_TRUE(source.ChangeAttribute(ShapeClass, "aCount", {"aCount", "integer", "", viPublic}, false, false));
   EXPECT_EQ(From("  TShape = class", 5),
@@ -223,16 +225,23 @@ TEST_F(ClassSourceTest, ValuesAreWrittenAsPascalReadsThem) {
   struct Case {
     const char *type, *value, *part;
   } cases[] = {
-      {"integer", " 5 ", " = 5"},     {"integer", "", ""},           {"char", "'x'", " = 'x'"},
-      {"char", "x", " = 'x'"},        {"char", "''", " = #0"},       {"char", "#65", " = #65"},
-      {"String", "abc", " = 'abc'"},  {"String", "'abc'", " = 'abc'"}, {"String", "\"abc\"", " = 'abc'"},
-      {"String", "it's", " = 'it''s'"}, {"String", "'it''s'", " = 'it''s'"},
+      {"integer", " 5 ", " = 5"},
+      {"integer", "", ""},
+      {"char", "'x'", " = 'x'"},
+      {"char", "x", " = 'x'"},
+      {"char", "''", " = #0"},
+      {"char", "#65", " = #65"},
+      {"String", "abc", " = 'abc'"},
+      {"String", "'abc'", " = 'abc'"},
+      {"String", "\"abc\"", " = 'abc'"},
+      {"String", "it's", " = 'it''s'"},
+      {"String", "'it''s'", " = 'it''s'"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(TClassSource::ValuePart(c.type, c.value), c.part) << c.type << " " << c.value;
   struct Default {
     const char *type, *value;
-  } defaults[] = {{"integer", "0"}, {"Integer", "0"}, {"real", "0"}, {"char", "#0"},
+  } defaults[] = {{"integer", "0"},     {"Integer", "0"}, {"real", "0"},    {"char", "#0"},
                   {"boolean", "false"}, {"String", "''"}, {"TShape", "nil"}};
   for (const Default &d : defaults)
     EXPECT_EQ(TClassSource::Typ2Value(d.type), d.value) << d.type;
@@ -278,7 +287,8 @@ TEST_F(ClassSourceTest, HeaderRewrites) {
     bool abstract;
     const char *extends, *implements, *header;
   } cases[] = {
-      {"TShape", true, "TFigure", "IDrawable, IPrintable", "  TShape = class abstract (TFigure, IDrawable, IPrintable)"},
+      {"TShape", true, "TFigure", "IDrawable, IPrintable",
+       "  TShape = class abstract (TFigure, IDrawable, IPrintable)"},
       {"TShape", false, "", "IDrawable", "  TShape = class (IDrawable)"},
       {"TShape", false, "", " , ", "  TShape = class"},
       {"TShape", false, "TFigure extra", "", "  TShape = class (TFigure)"},
@@ -307,7 +317,9 @@ TEST_F(ClassSourceTest, RenamingTheClassReplacesWholeWordsOnly) {
 
 TEST_F(ClassSourceTest, AbstractClassWithAncestorAndInterfaceCompiles) {
   QStringList lines = Shape;
-  InsertBefore(lines, "  TShape = class", {"  IDrawable = interface ['{5E0D7F8C-3E3A-4C55-9F0B-3C0B6A2D1E11}'] end;", "  TFigure = class(TInterfacedObject) end;"});
+  InsertBefore(lines, "  TShape = class",
+               {"  IDrawable = interface ['{5E0D7F8C-3E3A-4C55-9F0B-3C0B6A2D1E11}'] end;",
+                "  TFigure = class(TInterfacedObject) end;"});
   Set(lines);
   const int number = source.ClassNumber(source.Classifier(3));
   ASSERT_EQ(source.Classifier(number)->ShortName(), "TShape");
@@ -335,7 +347,9 @@ TEST_F(ClassSourceTest, NewMethodsGetTheirBodiesAtTheEndOfTheImplementations) {
 TEST_F(ClassSourceTest, ChangingAFunctionKeepsTheUsersResult) {
   QStringList lines = Shape;
   lines.insert(lines.indexOf("    procedure Draw;") + 1, "    function Count: integer;");
-  InsertBefore(lines, "end.", {"function TShape.Count: integer;", "var resultCount: integer;", "begin", "  resultCount := 0;", "  result := RESULTVALUE;", "end;", ""});
+  InsertBefore(lines, "end.",
+               {"function TShape.Count: integer;", "var resultCount: integer;", "begin", "  resultCount := 0;",
+                "  result := RESULTVALUE;", "end;", ""});
   struct Case {
     const char *value, *newType, *expected;
   } cases[] = {
@@ -347,7 +361,8 @@ TEST_F(ClassSourceTest, ChangingAFunctionKeepsTheUsersResult) {
     QStringList l = lines;
     l.replaceInStrings("RESULTVALUE", c.value);
     Set(l);
-    ASSERT_TRUE(source.ChangeMethod(ShapeClass, "function Count: integer", {"Count", otFunction, viPublic, c.newType, {}}));
+    ASSERT_TRUE(
+        source.ChangeMethod(ShapeClass, "function Count: integer", {"Count", otFunction, viPublic, c.newType, {}}));
     EXPECT_TRUE(Lines().contains(c.expected)) << c.value;
     EXPECT_TRUE(Lines().contains(QStringLiteral("    function Count: ") + c.newType + ";"));
   }
@@ -386,10 +401,12 @@ TEST_F(ClassSourceTest, ANewConstructorGoesBeforeTheFirstMethodAndCallsTheAncest
   const int shape = 2;
   ASSERT_EQ(source.Classifier(shape)->ShortName(), "TShape");
   source.Texts.AttributesAParametersP = true;
-  ASSERT_TRUE(source.NewMethod(shape, {"Create", otConstructor, viPublic, "", {{"pCount", "integer"}, {"x", "integer"}}}));
-  EXPECT_EQ(From("  constructor TShape.Create(pCount: integer; x: integer);", 7),
-            QStringList({"  constructor TShape.Create(pCount: integer; x: integer);", "  begin", "    inherited Make(x);",
-                         "    self.aCount:= pCount;", "  end;", "", "procedure TShape.Draw;"}));
+  ASSERT_TRUE(
+      source.NewMethod(shape, {"Create", otConstructor, viPublic, "", {{"pCount", "integer"}, {"x", "integer"}}}));
+  EXPECT_EQ(
+      From("  constructor TShape.Create(pCount: integer; x: integer);", 7),
+      QStringList({"  constructor TShape.Create(pCount: integer; x: integer);", "  begin", "    inherited Make(x);",
+                   "    self.aCount:= pCount;", "  end;", "", "procedure TShape.Draw;"}));
   EXPECT_COMPILES();
 }
 
@@ -410,9 +427,8 @@ TEST_F(ClassSourceTest, ReapplyingAConstructorKeepsTheUsersLines) {
   EXPECT_COMPILES();
   // The parameter removed: its attribute gets the default instead of the parameter.
   ASSERT_TRUE(source.ChangeMethod(ShapeClass, create.ShortText(), {"Create", otConstructor, viPublic, "", {}}));
-  EXPECT_EQ(From("  constructor TShape.Create;", 8),
-            QStringList({"  constructor TShape.Create;", "begin", "  Draw;", "", "  Draw;", "    aCount:= 0;", "  end;",
-                         ""}));
+  EXPECT_EQ(From("  constructor TShape.Create;", 8), QStringList({"  constructor TShape.Create;", "begin", "  Draw;",
+                                                                  "", "  Draw;", "    aCount:= 0;", "  end;", ""}));
   EXPECT_TRUE(Lines().contains("    constructor Create;"));
   EXPECT_COMPILES();
 }
@@ -422,7 +438,8 @@ TEST_F(ClassSourceTest, DeletingAMethodLeavesOneBlankLineBetweenItsNeighbours) {
   ASSERT_TRUE(source.NewMethod(ShapeClass, {"Paint", otProcedure, viPublic, "", {}}));
   ASSERT_TRUE(source.NewMethod(ShapeClass, {"Clear", otProcedure, viPublic, "", {}}));
   ASSERT_TRUE(source.DeleteMethod(ShapeClass, "procedure Paint"));
-  EXPECT_EQ(From("  writeln(aCount);", 4), QStringList({"  writeln(aCount);", "end;", "", "  procedure TShape.Clear;"}));
+  EXPECT_EQ(From("  writeln(aCount);", 4),
+            QStringList({"  writeln(aCount);", "end;", "", "  procedure TShape.Clear;"}));
   ASSERT_TRUE(source.DeleteMethod(ShapeClass, "procedure Clear"));
   ASSERT_TRUE(source.DeleteMethod(ShapeClass, "procedure Draw"));
   EXPECT_EQ(From("  Classes;", 3), QStringList({"  Classes;", "", "end."}));
@@ -435,7 +452,8 @@ TEST_F(ClassSourceTest, AMethodWithoutImplementationChangesOnlyItsDeclaration) {
   lines.insert(lines.indexOf("    procedure Draw;") + 1, "    procedure Hook; virtual; abstract;");
   Set(lines);
   const QString before = text.Text();
-  ASSERT_TRUE(source.ChangeMethod(ShapeClass, "procedure Hook", {"Hook", otProcedure, viPublic, "", {{"x", "integer"}}}));
+  ASSERT_TRUE(
+      source.ChangeMethod(ShapeClass, "procedure Hook", {"Hook", otProcedure, viPublic, "", {{"x", "integer"}}}));
   EXPECT_EQ(From("    procedure Draw;", 2), QStringList({"    procedure Draw;", "    procedure Hook(x: integer);"}));
   EXPECT_EQ(Lines().size(), before.count(CRLF));
 }
@@ -488,8 +506,7 @@ TEST_F(ClassSourceTest, MovingMembers) {
   EXPECT_EQ(From("  private", 3), QStringList({"  private", "    aName: String;", "    aCount: integer;"}));
   ASSERT_TRUE(source.MoveMethod(ShapeClass, "procedure Clear", "procedure Draw"));
   EXPECT_EQ(From("  public", 3), QStringList({"  public", "    procedure Clear;", "    procedure Draw;"}));
-  EXPECT_EQ(From("  Classes;", 6),
-            QStringList({"  Classes;", "", "procedure TShape.Clear;", "begin", "end;", ""}));
+  EXPECT_EQ(From("  Classes;", 6), QStringList({"  Classes;", "", "procedure TShape.Clear;", "begin", "end;", ""}));
   EXPECT_EQ(From("  writeln(aCount);", 4), QStringList({"  writeln(aCount);", "end;", "", "end."}));
   EXPECT_FALSE(source.MoveAttribute(ShapeClass, "aName", "aName"));
   EXPECT_COMPILES();
@@ -502,10 +519,17 @@ TEST(ClassEditorInput, IdentifiersAreCleanedOrRefused) {
     const char *cleaned;
     int result;
   } cases[] = {
-      {"aCount", false, "aCount", 0},  {"1x y", false, "xy", 2},       {"_a", false, "_a", 0},
-      {"äpfel", false, "äpfel", 0},    {"TList<integer>", true, "TList<integer>", 0},
-      {"TList<>", true, "TList<>", -1}, {"array[", true, "array[", -1}, {"array[1..2]", true, "array[1..2]", 0},
-      {"x]", true, "x]", -1},          {"private", false, "private", -1}, {"a.b", false, "ab", 2},
+      {"aCount", false, "aCount", 0},
+      {"1x y", false, "xy", 2},
+      {"_a", false, "_a", 0},
+      {"äpfel", false, "äpfel", 0},
+      {"TList<integer>", true, "TList<integer>", 0},
+      {"TList<>", true, "TList<>", -1},
+      {"array[", true, "array[", -1},
+      {"array[1..2]", true, "array[1..2]", 0},
+      {"x]", true, "x]", -1},
+      {"private", false, "private", -1},
+      {"a.b", false, "ab", 2},
   };
   for (const Case &c : cases) {
     QString text = QString::fromUtf8(c.typed);
