@@ -67,7 +67,8 @@ void Digits(QByteArray &out, quint32 value, int width, char fill) {
 }
 
 void Report(const char *what, double ours, double theirs, const char *peer) {
-  std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f\n", what, ours, peer, theirs, ours / theirs);
+  std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f   %s\n", what, ours, peer, theirs, ours / theirs,
+              bench::Load().c_str());
 }
 
 // The names and sizes of a listing: zipdump's "name TAB size ..." lines, or unzip -l's table
@@ -301,9 +302,10 @@ int main(int argc, char **argv) {
       return v[v.size() / 2];
     };
     std::printf("%s, %.1f MB: peak memory zipdump -l %.1f MB, unzip -l %.1f MB, ratio %.2f; "
-                "time %.2f s against %.2f s\n",
+                "time %.2f s against %.2f s, %s\n",
                 qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, median(kb[0]) / 1024,
-                median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]), median(seconds[1]));
+                median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]), median(seconds[1]),
+                bench::Load().c_str());
   }
   if (ours != theirs || ours.isEmpty()) {
     std::printf("  LISTINGS DIFFER: %lld entries against unzip's %lld\n", static_cast<long long>(ours.size()),
