@@ -976,7 +976,7 @@ void TFTextDiff::ReloadEditorsOfSides() {
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     if (side->Pathname.isEmpty() || !side->Written)
       continue;
-    auto *e = qobject_cast<TFEditForm *>(host->GibTDIFensterTyp(side->Pathname, QStringLiteral("%E%")));
+    auto *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(*host, side->Pathname, QStringLiteral("%E%")));
     // Unsaved edits in the editor are the user's: its file-age check reports the new file instead.
     if (!e || e->Modified())
       continue;

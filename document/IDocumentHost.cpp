@@ -1,6 +1,9 @@
 #include "document/IDocumentHost.h"
 
+#include "document/TFFormular.h"
 #include "document/TNullDocumentHost.h"
+
+#include <exception>
 
 namespace {
 TNullDocumentHost gNullHost;
@@ -9,3 +12,22 @@ IDocumentHost *gHost = &gNullHost;
 
 IDocumentHost *DocumentHost() { return gHost; }
 void SetDocumentHost(IDocumentHost *host) { gHost = host ? host : &gNullHost; }
+
+TFFormular *GibTDIFensterTyp(IDocumentHost &Host, const QString &Pathname, const QString &Typ) {
+  // A document that fails to answer ends the search without a find.
+  try {
+    for (TFFormular *f : Host.Documents())
+      if (f->getFormType() == Typ && f->Pathname == Pathname)
+        return f;
+  } catch (const std::exception &) {
+  }
+  return nullptr;
+}
+
+int GetActiveFormTag(IDocumentHost &Host) {
+  if (const int tool = Host.ActiveTool(); tool >= 0)
+    return tool;
+  if (const TFFormular *f = Host.ActiveDocument())
+    return f->FormTag;
+  return -1;
+}

@@ -29,9 +29,6 @@ public:
   virtual TFFormular *ActiveDocument() = 0;
   virtual void SetActiveDocument(TFFormular *Form) = 0;
   virtual TFFormular *getSelectedTabForm() = 0;
-  // The open document of a path with the given form type ("%E%"), or none.
-  virtual TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) = 0;
-  virtual int GetActiveFormTag() = 0;
   // Opens a file in the document kind its extension names, or brings its open document to the
   // front; true only when a new document opened.
   virtual bool OpenFile(const QString &Pathname) = 0;
@@ -44,6 +41,7 @@ public:
   // True while the start opens the last session's and the command line's files: a document
   // opened now is behind the others and may build its window when it first comes to the front.
   virtual bool OpensBehind() const { return false; }
+  // The main window's active tool window (7 messages, 16 structure ...), -1 for none.
   virtual int ActiveTool() const = 0;
   virtual void setActiveTool(int value) = 0;
 
@@ -101,6 +99,16 @@ public:
 IDocumentHost *DocumentHost();
 // Null puts the host that does nothing back.
 void SetDocumentHost(IDocumentHost *host);
+
+// Questions over the host's documents that need no call of their own.
+// The first of the host's documents with the form type ("%E%") and the path, or none.
+TFFormular *GibTDIFensterTyp(IDocumentHost &Host, const QString &Pathname, const QString &Typ);
+inline TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) {
+  return GibTDIFensterTyp(*DocumentHost(), Pathname, Typ);
+}
+// The active tool window when one is active, else the active document's FormTag, else -1.
+int GetActiveFormTag(IDocumentHost &Host);
+inline int GetActiveFormTag() { return GetActiveFormTag(*DocumentHost()); }
 
 // Holds the host's menu refreshes while it lives (a command that opens or makes several
 // documents); they follow once at the end.

@@ -13,8 +13,6 @@ public:
   TFFormular *ActiveDocument() override { return nullptr; }
   void SetActiveDocument(TFFormular *) override {}
   TFFormular *getSelectedTabForm() override { return nullptr; }
-  TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
-  int GetActiveFormTag() override { return 0; }
   bool OpenFile(const QString &) override { return false; }
   TFFormular *OpenDocument(int, const QString &, const QString &) override { return nullptr; }
   bool IsClosing() const override { return false; }

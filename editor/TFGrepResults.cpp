@@ -259,7 +259,7 @@ void TFGrepResults::OpenSource(const QModelIndex &Node) {
     const int line = Node.data(TGrepResultsModel::LineRole).toInt();
     const int s = Node.data(TGrepResultsModel::SPosRole).toInt(), e = Node.data(TGrepResultsModel::EPosRole).toInt();
     OnOpenFile(path, s, line);
-    if (auto *f = qobject_cast<TFEditForm *>(DocumentHost()->GibTDIFensterTyp(path, QStringLiteral("%E%"))))
+    if (auto *f = qobject_cast<TFEditForm *>(GibTDIFensterTyp(path, QStringLiteral("%E%"))))
       f->Editor->setSelection(line - 1, s - 1, line - 1, e - 1);
     return;
   }

@@ -228,7 +228,7 @@ void TFSequenceForm::WireCanvas() {
   p->OnModified = [this] { SetModified(true); };
   p->OnShowAll = [this] { CalculateDiagram(); };
   p->OnActivate = [this] {
-    if (!InFront() && DocumentHost()->GetActiveFormTag() != TagSequence)
+    if (!InFront() && GetActiveFormTag() != TagSequence)
       Enter();
   };
   p->OnBackgroundDblClicked = [this](TMessage *m) {
@@ -328,7 +328,7 @@ bool TFSequenceForm::SaveDiagram(bool MitBackup) {
     // The file's text in a source editor (its "(Text)" tab) shows what this window wrote: an
     // own save is no change from outside. An editor with changes of its own keeps them and is
     // asked by its file-age check.
-    if (TFFormular *text = DocumentHost()->GibTDIFensterTyp(Pathname, QStringLiteral("%E%")); text && !text->Modified())
+    if (TFFormular *text = GibTDIFensterTyp(Pathname, QStringLiteral("%E%")); text && !text->Modified())
       text->TakeWrittenFile();
   } catch (const Exception &e) {
     // The old file stays and so does the modified mark.
@@ -717,7 +717,7 @@ TFSequenceForm *SequenceDiagramBeside(const QString &Pathname) {
   const QFileInfo fi(Pathname);
   const QString path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".jsd");
   IDocumentHost *host = DocumentHost();
-  if (auto *s = qobject_cast<TFSequenceForm *>(host->GibTDIFensterTyp(path, QStringLiteral("%Q%"))))
+  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(*host, path, QStringLiteral("%Q%"))))
     return s;
   if (QFileInfo::exists(path) && MessageDlg(SequenceConfig::FileAlreadyExists().replace(QLatin1String("%s"), path),
                                             TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)

@@ -82,13 +82,7 @@ TFFormular *TFJava::GibTDIFenster(const QString &Pathname) {
 }
 
 TFFormular *TFJava::GibTDIFensterTyp(const QString &Pathname, const QString &Typ) {
-  try {
-    for (TFFormular *f : TDIFormsList)
-      if (f->getFormType() == Typ && f->Pathname == Pathname)
-        return f;
-  } catch (const std::exception &) {
-  }
-  return nullptr;
+  return ::GibTDIFensterTyp(*this, Pathname, Typ);
 }
 
 bool TFJava::FensterGeoeffnet(const QString &Pathname, TFFormular *&Formular) {
@@ -115,13 +109,7 @@ TFEditForm *TFJava::getActiveEditor() {
   return nullptr;
 }
 
-int TFJava::GetActiveFormTag() {
-  if (activeTool_ >= 0)
-    return activeTool_;
-  if (ActiveTDIChild)
-    return ActiveTDIChild->FormTag;
-  return -1;
-}
+int TFJava::GetActiveFormTag() { return ::GetActiveFormTag(*this); }
 
 int TFJava::TDIEditFormCount() {
   int n = 0;

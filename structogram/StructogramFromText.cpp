@@ -13,7 +13,7 @@ bool StructogramFromText(const QString &Text, const QString &Pathname) {
   IDocumentHost *host = DocumentHost();
   bool shown = false;
   try {
-    if (auto *s = qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(Pathname, QStringLiteral("%S%")))) {
+    if (auto *s = qobject_cast<TFStructogram *>(GibTDIFensterTyp(*host, Pathname, QStringLiteral("%S%")))) {
       if (TFStructogram *renewed = s->RenewFromText(Text)) {
         renewed->OpenWindow();
         shown = true;

@@ -559,7 +559,7 @@ QString TFStructogram::FreeNameBeside() const {
   const QString base = WithoutExtension(Pathname);
   for (int n = 2;; ++n) {
     const QString path = base + QStringLiteral(" (%1).jsg").arg(n);
-    if (!QFileInfo::exists(path) && !host->GibTDIFensterTyp(path, QStringLiteral("%S%")))
+    if (!QFileInfo::exists(path) && !GibTDIFensterTyp(*host, path, QStringLiteral("%S%")))
       return path;
   }
 }
@@ -756,7 +756,7 @@ void TFStructogram::SavePuzzleVariants() {
   IDocumentHost *host = DocumentHost();
   const auto variant = [&](int mode, const QString &word) -> TFStructogram * {
     const QString file = base + word + QStringLiteral(".jsg");
-    auto *open = qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%")));
+    auto *open = qobject_cast<TFStructogram *>(GibTDIFensterTyp(*host, file, QStringLiteral("%S%")));
     // A file of that name that no window of ours shows may be someone's work.
     if (!open && QFileInfo::exists(file) && !AskOverwrite(file))
       return nullptr;
@@ -771,7 +771,7 @@ void TFStructogram::SavePuzzleVariants() {
     }
     if (host->OpenFile(file))
       host->RearrangeFileHistory(file);
-    return qobject_cast<TFStructogram *>(host->GibTDIFensterTyp(file, QStringLiteral("%S%")));
+    return qobject_cast<TFStructogram *>(GibTDIFensterTyp(*host, file, QStringLiteral("%S%")));
   };
   variant(2, LNGMedium);
   variant(3, LNGHard);
@@ -780,7 +780,7 @@ void TFStructogram::SavePuzzleVariants() {
     veryHard->Save(false);
   }
   const QString easy = base + LNGEasy + QStringLiteral(".jsg");
-  if (!host->GibTDIFensterTyp(easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
+  if (!GibTDIFensterTyp(*host, easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
     return; // the document keeps its name and stays modified
   Doc.PuzzleMode = 1;
   if (!WriteTo(easy, false))
@@ -1866,7 +1866,7 @@ void TFStructogram::BBGeneratePascalClick() {
   DataType = generator.DataType;
   Variables = generator.Variables;
   const auto taken = [host](const QString &p) {
-    return host->GibTDIFensterTyp(p, QStringLiteral("%E%")) || QFileInfo::exists(p);
+    return GibTDIFensterTyp(*host, p, QStringLiteral("%E%")) || QFileInfo::exists(p);
   };
   if (taken(path) && !A->getAlgorithmName().isEmpty())
     path = WithTrailingDelimiter(QFileInfo(Pathname).absolutePath()) + A->getAlgorithmName() + QStringLiteral(".pas");
@@ -1895,7 +1895,7 @@ void TFStructogram::BBGeneratePascalClick() {
     return;
   }
   // An editor that holds the file shows what was written over it.
-  if (TFFormular *open = host->GibTDIFensterTyp(path, QStringLiteral("%E%"))) {
+  if (TFFormular *open = GibTDIFensterTyp(*host, path, QStringLiteral("%E%"))) {
     open->TakeWrittenFile();
     open->OpenWindow();
     host->RearrangeFileHistory(path);

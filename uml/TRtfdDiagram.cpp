@@ -865,9 +865,9 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
     p = ChangeFileExt(box->GetPathname(), QStringLiteral(".pas"));
   IDocumentHost *host = DocumentHost();
   if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile()) {
-    if (TFFormular *editor = host->GibTDIFensterTyp(p, QStringLiteral("%E%")); editor && editor->Modified())
+    if (TFFormular *editor = GibTDIFensterTyp(*host, p, QStringLiteral("%E%")); editor && editor->Modified())
       host->DoSave(editor, false);
-    if (host->GetActiveFormTag() == TFFormular::TagUML) {
+    if (GetActiveFormTag(*host) == TFFormular::TagUML) {
       ClassToEdit = box->Entity->Name();
       UMLCommands::EditClass(p, QStringLiteral("Refresh"), qobject_cast<TFUMLForm *>(host->ActiveDocument()));
     }

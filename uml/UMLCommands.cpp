@@ -106,7 +106,7 @@ TFUMLForm *OpenOrMakeDiagram(const QString &uml, const QStringList &Pathnames) {
   TFUMLForm *u = nullptr;
   if (QFileInfo(uml).isFile()) {
     host->OpenFile(uml);
-    u = qobject_cast<TFUMLForm *>(host->GibTDIFensterTyp(uml, QStringLiteral("%U%")));
+    u = qobject_cast<TFUMLForm *>(GibTDIFensterTyp(*host, uml, QStringLiteral("%U%")));
     if (u)
       u->MainModul->AddToProject(Pathnames);
   } else {
@@ -135,7 +135,7 @@ TKindCommand OnActiveDiagram(TCommand id, void (*op)(TFUMLForm *)) {
     if (TFUMLForm *u = UMLCommands::ActiveDiagram())
       op(u);
   };
-  c.Enabled = [] { return DocumentHost()->GetActiveFormTag() == TFFormular::TagUML; };
+  c.Enabled = [] { return GetActiveFormTag() == TFFormular::TagUML; };
   return c;
 }
 
@@ -188,7 +188,7 @@ void Register(TDocumentKind &Kind) {
           [] {
             IDocumentHost *host = DocumentHost();
             const TFFormular *f = host->getSelectedTabForm();
-            const int t = host->GetActiveFormTag();
+            const int t = GetActiveFormTag(*host);
             return (t == TFFormular::TagEditor && f && f->FormTag == TFFormular::TagEditor &&
                     IsPascalFile(f->Pathname)) ||
                    (t == TFFormular::TagUML && ActiveDiagramHasEditableClass());
@@ -199,7 +199,7 @@ void Register(TDocumentKind &Kind) {
       OnActiveDiagram(TCommand::SaveAsPicture, [](TFUMLForm *u) { u->MainModul->SaveDiagramActionExecute(); }),
       Command(
           TCommand::CreateSequencediagram, [](TFFormular *) { CreateSequenceDiagram(); },
-          [] { return DocumentHost()->GetActiveFormTag() == TFFormular::TagUML; }),
+          [] { return GetActiveFormTag() == TFFormular::TagUML; }),
       Command(
           TCommand::DiagramFromOpenFiles, [](TFFormular *) { DiagramFromOpenFiles(); }, HasDiagramSources),
       Command(TCommand::DiagramFromFolder, held(DiagramFromFolder)),
@@ -475,7 +475,7 @@ void RunQueuedClassEdit() {
   IDocumentHost *host = DocumentHost();
   TClassEditRequest &r = ClassEditRequest();
   TFUMLForm *uml = r.Diagram && host->Documents().contains(r.Diagram.data()) ? r.Diagram.data() : nullptr;
-  TFFormular *editor = host->GibTDIFensterTyp(r.Pathname, QStringLiteral("%E%"));
+  TFFormular *editor = GibTDIFensterTyp(*host, r.Pathname, QStringLiteral("%E%"));
   if (!editor && QFileInfo(r.Pathname).isFile())
     editor = editors.OpenHidden ? editors.OpenHidden(r.Pathname) : nullptr;
   else if (editor && r.Status == QLatin1String("New") && uml && editors.Hide)
@@ -517,7 +517,7 @@ void CreateSequenceDiagram() {
   IDocumentHost *host = DocumentHost();
   TFFormular *s = nullptr;
   if (DocumentKinds().FromSource(TFFormular::TagSequence, uml->Pathname, QString()))
-    s = host->GibTDIFensterTyp(ChangeFileExt(uml->Pathname, QStringLiteral(".jsd")), QStringLiteral("%Q%"));
+    s = GibTDIFensterTyp(*host, ChangeFileExt(uml->Pathname, QStringLiteral(".jsd")), QStringLiteral("%Q%"));
   auto *recorder = dynamic_cast<ICallRecorder *>(s);
   if (!recorder) {
     uml->OpenWindow();

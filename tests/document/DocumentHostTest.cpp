@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +39,52 @@ TEST_F(DocumentHostTest, DocumentsJoinWithRisingNumbersAndBecomeActive) {
   EXPECT_EQ(host.active, b);
   delete a; // freed without its close handler: the host forgets it
   EXPECT_EQ(host.docs, QList<TFFormular *>{b});
+}
+
+// A document of a form type ("%E%"), or one that fails when asked.
+class TTypedDoc : public TFFormular {
+public:
+  TTypedDoc(QWidget *parent, const QString &type) : TFFormular(parent), type_(type) {}
+  QString getFormType() override {
+    if (type_.isEmpty())
+      throw std::runtime_error("no type");
+    return type_;
+  }
+
+private:
+  QString type_;
+};
+
+TEST_F(DocumentHostTest, TheOpenDocumentOfAPathIsTheOneOfTheAskedType) {
+  auto *editor = new TTypedDoc(host.panel, QStringLiteral("%E%"));
+  auto *diagram = new TTypedDoc(host.panel, QStringLiteral("%U%"));
+  editor->Pathname = diagram->Pathname = QStringLiteral("/p/a.pas");
+  EXPECT_EQ(GibTDIFensterTyp(QStringLiteral("/p/a.pas"), QStringLiteral("%E%")), editor);
+  EXPECT_EQ(GibTDIFensterTyp(QStringLiteral("/p/a.pas"), QStringLiteral("%U%")), diagram);
+  EXPECT_EQ(GibTDIFensterTyp(QStringLiteral("/p/a.pas"), QStringLiteral("%S%")), nullptr);
+  EXPECT_EQ(GibTDIFensterTyp(QStringLiteral("/p/b.pas"), QStringLiteral("%E%")), nullptr);
+  // A document that fails when asked ends the search without a find.
+  auto *failing = new TTypedDoc(host.panel, QString());
+  host.docs.removeAll(failing);
+  host.docs.prepend(failing);
+  EXPECT_EQ(GibTDIFensterTyp(QStringLiteral("/p/a.pas"), QStringLiteral("%U%")), nullptr);
+}
+
+TEST_F(DocumentHostTest, TheActiveFormTagIsTheActiveToolsBeforeTheActiveDocuments) {
+  TFFormular *doc = NewDoc(QStringLiteral("/p/a.pas"));
+  doc->FormTag = TFFormular::TagUML;
+  struct Case {
+    int tool;
+    TFFormular *active;
+    int tag;
+  } cases[] = {
+      {-1, doc, TFFormular::TagUML}, {16, doc, 16}, {0, doc, 0}, {-1, nullptr, -1}, {7, nullptr, 7},
+  };
+  for (const Case &c : cases) {
+    host.tool = c.tool;
+    host.active = c.active;
+    EXPECT_EQ(GetActiveFormTag(), c.tag) << c.tool;
+  }
 }
 
 TEST_F(DocumentHostTest, ClosingLeavesTabHistoryAndList) {

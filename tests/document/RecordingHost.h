@@ -39,8 +39,6 @@ public:
   TFFormular *ActiveDocument() override { return active; }
   void SetActiveDocument(TFFormular *f) override { active = f; }
   TFFormular *getSelectedTabForm() override { return nullptr; }
-  TFFormular *GibTDIFensterTyp(const QString &, const QString &) override { return nullptr; }
-  int GetActiveFormTag() override { return 0; }
   QStringList opened;
   bool OpenFile(const QString &p) override {
     opened << p;
@@ -52,7 +50,8 @@ public:
     return nullptr;
   }
   bool IsClosing() const override { return false; }
-  int ActiveTool() const override { return -1; }
+  int tool = -1;
+  int ActiveTool() const override { return tool; }
   void setActiveTool(int) override {}
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }

@@ -65,14 +65,14 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   EXPECT_FALSE(QFileInfo::exists(Path("SortLeicht.~sg")));
 
   // In the very hard file the placeholders are gone.
-  auto *hard = qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortSehrSchwer.jsg"), "%S%"));
+  auto *hard = qobject_cast<TFStructogram *>(GibTDIFensterTyp(host, Path("SortSehrSchwer.jsg"), "%S%"));
   ASSERT_NE(hard, nullptr);
   EXPECT_EQ(Texts(hard->getAlgorithm()), (QStringList{"a = 1", "c = 3"}));
   EXPECT_EQ(hard->Doc.Diagrams.size(), 2);
   EXPECT_FALSE(Read(Path("SortSehrSchwer.jsg")).contains("    |"));
 
   // Opened again, a variant shows the check button; saving the easy one writes only itself.
-  auto *medium = qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortMittel.jsg"), "%S%"));
+  auto *medium = qobject_cast<TFStructogram *>(GibTDIFensterTyp(host, Path("SortMittel.jsg"), "%S%"));
   ASSERT_NE(medium, nullptr);
   EXPECT_EQ(medium->PuzzleMode(), 2);
   EXPECT_TRUE(medium->MIPuzzle->isChecked());
@@ -100,7 +100,7 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   w->Pathname = Path("Sort.jsg");
   w->Save(true);
   EXPECT_TRUE(QFileInfo::exists(Path("SortMittel.jsg")));
-  EXPECT_EQ(qobject_cast<TFStructogram *>(host.GibTDIFensterTyp(Path("SortMittel.jsg"), "%S%")), medium);
+  EXPECT_EQ(qobject_cast<TFStructogram *>(GibTDIFensterTyp(host, Path("SortMittel.jsg"), "%S%")), medium);
   EXPECT_EQ(host.calls.filter(QStringLiteral("addtab %1").arg(medium->Number)).size(), 1);
   EXPECT_EQ(medium->Doc.Diagrams.size(), 1) << "the solved algorithm alone";
   EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));

@@ -15,15 +15,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-// The host answers the lookups the window makes of open structograms.
+// A host that opens structograms, names new files in the test's folder and saves through the
+// document.
 class TStructogramHost : public TRecordingHost {
 public:
-  TFFormular *GibTDIFensterTyp(const QString &path, const QString &typ) override {
-    for (TFFormular *f : docs)
-      if (f->Pathname == path && f->getFormType() == typ)
-        return f;
-    return nullptr;
-  }
   QStringList opened;
   bool OpenFile(const QString &p) override {
     opened << p;
