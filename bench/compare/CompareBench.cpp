@@ -239,10 +239,9 @@ int main(int argc, char **argv) {
     std::printf("%-18s %7d %7d %8lld %8lld %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f\n", qPrintable(p.name), best.lines1,
                 best.lines2, best.changed, peerShape.changed, best.read, best.search, total, peer, total / peer,
                 best.search / peer);
-    std::printf("%-18s replaced %lld in %lld hunks, diff %lld in %lld%s\n", "", best.replaced, best.hunks,
-                peerShape.replaced, peerShape.hunks, same ? "" : "  WORSE THAN DIFF'S SCRIPT");
+    std::printf("%-18s replaced %lld in %lld hunks, diff %lld in %lld, %s%s\n", "", best.replaced, best.hunks,
+                peerShape.replaced, peerShape.hunks, bench::Load().c_str(), same ? "" : "  WORSE THAN DIFF'S SCRIPT");
   }
-  std::printf("%s\n", bench::Load().c_str());
   std::printf("read: both files read into their lines copies; ids+D: the equal head and tail cut,\n"
               "the ids of the lines between and the search; ratio: total / diff's time, search: ids+D /\n"
               "diff's time (below 1: faster)\n");
