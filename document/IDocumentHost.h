@@ -27,6 +27,7 @@ public:
   virtual void DocumentClosed(TFFormular *Form) = 0;
   virtual QList<TFFormular *> Documents() = 0;
   virtual TFFormular *ActiveDocument() = 0;
+  // The document becomes the active one; no tool window stays active beside it.
   virtual void SetActiveDocument(TFFormular *Form) = 0;
   virtual TFFormular *getSelectedTabForm() = 0;
   // Opens a file in the document kind its extension names, or brings its open document to the
@@ -43,7 +44,6 @@ public:
   virtual bool OpensBehind() const { return false; }
   // The main window's active tool window (7 messages, 16 structure ...), -1 for none.
   virtual int ActiveTool() const = 0;
-  virtual void setActiveTool(int value) = 0;
 
   // --- the window itself ---
   virtual QWidget *MainWindow() = 0;

@@ -289,7 +289,6 @@ void TFFormular::Enter() {
   // of a previous document.
   if (!host->MainWindow())
     return;
-  host->setActiveTool(-1);
   host->SetSelectedTabAndWindow(Number);
   host->SetActiveDocument(this);
   host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);

@@ -17,7 +17,6 @@ public:
   TFFormular *OpenDocument(int, const QString &, const QString &) override { return nullptr; }
   bool IsClosing() const override { return false; }
   int ActiveTool() const override { return -1; }
-  void setActiveTool(int) override {}
 
   QWidget *MainWindow() override { return nullptr; }
   QMdiArea *DocumentPanel() override { return nullptr; }

@@ -70,7 +70,7 @@ public:
   // The run-wide document counter; the next document gets DocumentCounter + 1.
   int DocumentCounter = 0;
 
-  int ActiveTool() const { return activeTool_; }
+  int ActiveTool() const override { return activeTool_; }
   // True from the start of the shutdown on.
   bool IsClosing() const { return closing_; }
   bool OpensBehind() const override { return opensBehind_; }

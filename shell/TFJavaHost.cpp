@@ -145,6 +145,7 @@ TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
 // A source editor that comes to the front with its view is the current editor until the menus
 // follow the next document.
 void TFJava::SetActiveDocument(TFFormular *Form) {
+  activeTool_ = -1;
   if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
     EditorForm = qobject_cast<TFEditForm *>(Form);
   ActiveTDIChild = Form;

@@ -37,7 +37,10 @@ public:
   }
   QList<TFFormular *> Documents() override { return docs; }
   TFFormular *ActiveDocument() override { return active; }
-  void SetActiveDocument(TFFormular *f) override { active = f; }
+  void SetActiveDocument(TFFormular *f) override {
+    active = f;
+    tool = -1;
+  }
   TFFormular *getSelectedTabForm() override { return nullptr; }
   QStringList opened;
   bool OpenFile(const QString &p) override {
@@ -52,7 +55,6 @@ public:
   bool IsClosing() const override { return false; }
   int tool = -1;
   int ActiveTool() const override { return tool; }
-  void setActiveTool(int) override {}
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }
   void SetMainCaption(const QString &c) override { caption = c; }

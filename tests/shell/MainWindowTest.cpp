@@ -277,6 +277,18 @@ TEST_F(ShellTest, ToolWindowsDecideFontItems) {
   EXPECT_FALSE(java->MIUndo->isEnabled());
 }
 
+// A document that comes to the front takes the menus back from the tool window clicked before.
+TEST_F(ShellTest, AnEnteredDocumentEndsTheToolWindowsTurn) {
+  auto *doc = AddDoc(QStringLiteral("/p/x"), 6, QStringLiteral("%X%"));
+  for (int tool : {7, 16}) {
+    java->setActiveTool(tool);
+    ASSERT_EQ(java->GetActiveFormTag(), tool);
+    doc->Enter();
+    EXPECT_EQ(java->GetActiveFormTag(), 6) << tool;
+    EXPECT_EQ(java->ActiveTool(), -1) << tool;
+  }
+}
+
 TEST_F(ShellTest, SuspendedMenuUpdatesRunOnceAtTheEnd) {
   java->DisableUpdateMenuItems();
   java->DisableUpdateMenuItems();
