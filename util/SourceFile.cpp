@@ -432,6 +432,10 @@ QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark)
   return bytes;
 }
 
+QString EncodingName(const QString &encoding, bool mark) {
+  return mark && encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : encoding;
+}
+
 void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {
   constexpr qsizetype piece = qsizetype(1) << 20;
   for (qsizetype at = 0; at < text.size();) {
