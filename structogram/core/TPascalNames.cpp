@@ -148,3 +148,25 @@ QStringList Assignments(const QString &statements) {
 }
 
 } // namespace PascalNames
+
+QStringList PascalNames::SplitOutside(const QString &s, QChar separator) {
+  QStringList parts;
+  int depth = 0;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == QLatin1Char('(') || c == QLatin1Char('['))
+      ++depth;
+    else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+      --depth;
+    else if (c == QLatin1Char('\'')) {
+      const qsizetype close = s.indexOf(QLatin1Char('\''), i + 1);
+      i = close < 0 ? s.size() : close;
+    } else if (c == separator && depth == 0) {
+      parts << s.mid(from, i - from);
+      from = i + 1;
+    }
+  }
+  parts << s.mid(from);
+  return parts;
+}

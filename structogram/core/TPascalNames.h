@@ -17,4 +17,7 @@ QSet<QString> Declared(const QString &declarations);
 // elements and pointers' targets are left out.
 QStringList Assignments(const QString &statements);
 // Text that the Pascal scanner refuses gives nothing.
+
+// The parts of a text between the separators that stand outside brackets and quotes.
+QStringList SplitOutside(const QString &s, QChar separator);
 } // namespace PascalNames
