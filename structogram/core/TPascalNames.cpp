@@ -8,11 +8,6 @@ bool IsRoutineWord(const QString &l) {
   return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor") || Is(l, "operator");
 }
 
-bool IsSectionWord(const QString &l) {
-  return Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "threadvar") || Is(l, "resourcestring") ||
-         Is(l, "label");
-}
-
 constexpr int kMaxDepth = 200; // nested routines passed; deeper text is not looked into
 
 // From a routine word to the end of its body (or of its heading when it has none here).
@@ -52,6 +47,11 @@ void PassRoutine(TDelphiScanner &s, int depth) {
 } // namespace
 
 namespace PascalNames {
+
+bool IsSectionWord(const QString &l) {
+  return Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "threadvar") || Is(l, "resourcestring") ||
+         Is(l, "label");
+}
 
 QSet<QString> Declared(const QString &declarations) {
   QSet<QString> names;

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 namespace PascalNames {
+// A word (in lower case) that opens a section of a declaration part: var, const, type,
+// threadvar, resourcestring or label.
+bool IsSectionWord(const QString &l);
 // The names, in lower case, that a declaration part declares at its own level: variables,
 // constants, types, labels and routines (not the locals of those routines, nor record fields).
 QSet<QString> Declared(const QString &declarations);
