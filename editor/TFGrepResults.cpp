@@ -1,4 +1,5 @@
 #include "editor/TFGrepResults.h"
+#include "platform/MessageTexts.h"
 
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
@@ -95,7 +96,7 @@ void TFGrepResults::AddFile(TGrepFileResult &r) {
   ++FileCount;
   lastFile_ = r.FileName;
   if (!r.Error.isEmpty())
-    errors_ << r.Error + QStringLiteral("\nDatei ") + r.FileName + QStringLiteral(" kann nicht geöffnet werden.");
+    errors_ << r.Error + u'\n' + MessageTexts::Format("LNGSearchedFileNotOpened", {r.FileName});
   TGrepResultsModel *m = Results();
   if (r.Hits.isEmpty() || !m)
     return;

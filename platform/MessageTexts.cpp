@@ -39,6 +39,9 @@ const Entry kEntries[] = {
     {"LNGSourceWriteProtected", "Datei %s ist schreibgeschützt."},
     {"LNGSourceCannotBeWritten", "Datei %s kann nicht geschrieben werden: %s"},
     {"LNGFileCannotBeReplaced", "Die Datei kann nicht ersetzt werden (%s)"},
+    // search and replace in files
+    {"LNGReplacementNotSaved", "Die Ersetzung lässt sich in %s nicht speichern."},
+    {"LNGSearchedFileNotOpened", "Datei %s kann nicht geöffnet werden."},
     // paths walked without following a user's link (setup)
     {"LNGInvalidPath", "%s ist kein gültiger Pfad"},
     {"LNGFolderCannotBeMade", "Der Ordner %s kann nicht angelegt werden (%s)"},

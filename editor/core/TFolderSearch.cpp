@@ -5,6 +5,7 @@
 #include "editor/core/TFolderWalk.h"
 #include "editor/core/TSearchNeedle.h"
 #include "platform/FileNames.h"
+#include "platform/MessageTexts.h"
 #include "util/Paths.h"
 #include "util/SourceFile.h"
 
@@ -164,8 +165,7 @@ TGrepFileResult TFolderSearch::SearchDiskFile(QByteArrayView native, const TSear
     if (r.Changed) {
       QByteArray out;
       if (!EncodeLike(replaced, d.Encoding, d.BOM, d.BigEndian, out))
-        throw EFileError(QStringLiteral("Die Ersetzung lässt sich in ") + d.Encoding +
-                         QStringLiteral(" nicht speichern."));
+        throw EFileError(MessageTexts::Format("LNGReplacementNotSaved", {d.Encoding}));
       r.Output = out;
     }
   } catch (const Exception &e) {
