@@ -540,9 +540,7 @@ void TSynEditExDiff::ZeigeDateiname() {
 
 QString TSynEditExDiff::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
-QString TSynEditExDiff::EncodingName() const {
-  return ByteOrderMark && Encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : Encoding;
-}
+QString TSynEditExDiff::EncodingName() const { return SourceFile::EncodingName(Encoding, ByteOrderMark); }
 
 QString TSynEditExDiff::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 

@@ -107,9 +107,7 @@ void TTextDocument::SetEncoding(const QString &choice) {
       (Encoding == QLatin1String("UTF-8") && choice.left(slash).contains(QLatin1String("BOM"), Qt::CaseInsensitive));
 }
 
-QString TTextDocument::EncodingName() const {
-  return ByteOrderMark && Encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : Encoding;
-}
+QString TTextDocument::EncodingName() const { return SourceFile::EncodingName(Encoding, ByteOrderMark); }
 
 QString TTextDocument::EncodingChoice() const { return EncodingName() + u'/' + LinebreakAsString(); }
 

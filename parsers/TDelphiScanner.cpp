@@ -135,6 +135,7 @@ template <class Stop> inline void TDelphiScanner::PassUntil(Stop stop) {
 template <char16_t... Cs, class Stop> inline void TDelphiScanner::PassUntilAny(Stop stop) {
   // From one unit that may stop the pass (or the text's zero) to the next, the LFs between
   // them counted on the way.
+  static_assert(sizeof...(Cs) >= 1 && sizeof...(Cs) <= 6, "FindAnyOrZero looks for 1 to 6 units");
   static constexpr char16_t kStops[] = {Cs...};
   const char16_t *p = reinterpret_cast<const char16_t *>(CurrPos);
   const qsizetype n = EndPos - CurrPos;

@@ -453,6 +453,7 @@ qsizetype LastBreak(const char16_t *p, qsizetype from, qsizetype to) {
 
 qsizetype FindAnyOrZero(const char16_t *p, qsizetype from, qsizetype n, const char16_t *set, int setSize,
                         TLineFeeds *lineFeeds) {
+  Q_ASSERT(setSize >= 1 && setSize <= 6);
   switch (setSize) {
   case 1:
     return FindAnyOrZeroOf<1>(p, from, n, set, lineFeeds);

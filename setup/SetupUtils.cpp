@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
@@ -117,6 +119,16 @@ void KeepRootToItsOwnPlaces() {
                            "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
     if (qEnvironmentVariableIsSet(name) && !roots(qEnvironmentVariable(name)))
       ::unsetenv(name);
+  // Lists of shared folders: kept only when every folder is root's, else the desktop's defaults.
+  for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+    if (qEnvironmentVariableIsSet(name)) {
+      const QStringList folders = qEnvironmentVariable(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+      if (!std::all_of(folders.begin(), folders.end(), roots))
+        ::unsetenv(name);
+    }
+  // Where the toolkit loads code and fonts from: root's windows take only the system's own.
+  for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_FONTDIR"})
+    ::unsetenv(name);
 }
 
 bool WithAdministratorRights() { return IsAdmin() || HelperClient::Served(); }

@@ -23,8 +23,6 @@ bool HasUtf8BOM(const QByteArray &b) {
 bool HasUtf16LEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE; }
 bool HasUtf16BEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF; }
 
-bool IsAscii(const char *data, qsizetype size) { return Scan::IsAscii(data, size); }
-
 // Decodes UTF-8 without a BOM into out, in the room it has; false when any sequence is malformed.
 bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
   // Stateless: a sequence cut off at the end of the file counts as an error.
@@ -82,7 +80,7 @@ void DecodeEncoding(const QByteArray &bytes, DecodedText &d) {
   if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
     d.Encoding = QStringLiteral("UTF-8");
     d.BOM = true;
-  } else if (!HasUtf8BOM(bytes) && !IsAscii(bytes.constData(), bytes.size()) && !HasUtf16LEBOM(bytes) &&
+  } else if (!HasUtf8BOM(bytes) && !Scan::IsAscii(bytes.constData(), bytes.size()) && !HasUtf16LEBOM(bytes) &&
              !HasUtf16BEBOM(bytes) &&
              // stops at the first byte that is no UTF-8, before a whole decode is tried
              QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
@@ -356,7 +354,7 @@ TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::funct
     facts.Encoding = QStringLiteral("UTF-8");
     facts.BOM = true;
     PiecesOfUtf8(p + 3, n - 3, w, facts);
-  } else if (!bom8 && !IsAscii(p, n) && !bom16le && !bom16be && QByteArrayView(bytes).isValidUtf8()) {
+  } else if (!bom8 && !Scan::IsAscii(p, n) && !bom16le && !bom16be && QByteArrayView(bytes).isValidUtf8()) {
     facts.Encoding = QStringLiteral("UTF-8");
     PiecesOfUtf8(p, n, w, facts);
   } else if ((bom16le || bom16be) && IsCleanUtf16(p + 2, n - 2, bom16be)) {
@@ -371,7 +369,7 @@ TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::funct
   return facts;
 }
 
-bool IsAscii(QByteArrayView bytes) { return IsAscii(bytes.data(), bytes.size()); }
+bool IsAscii(QByteArrayView bytes) { return Scan::IsAscii(bytes.data(), bytes.size()); }
 
 QString ConvertLineBreaks(const QString &text, const QString &lineBreak) {
   QString out;
@@ -430,6 +428,10 @@ QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark)
   if (mark && encoding == QLatin1String("UTF-8"))
     bytes.prepend("\xEF\xBB\xBF");
   return bytes;
+}
+
+QString EncodingName(const QString &encoding, bool mark) {
+  return mark && encoding == QLatin1String("UTF-8") ? QStringLiteral("UTF-8 BOM") : encoding;
 }
 
 void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink) {

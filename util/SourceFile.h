@@ -91,6 +91,9 @@ QByteArray Encode(const QString &text, const QString &encoding, bool *lossless =
 // Encode's bytes with the UTF-8 byte-order mark in front when mark is set and the encoding is
 // "UTF-8" (UTF-16 always has its mark, ANSI never).
 QByteArray EncodeMarked(const QString &text, const QString &encoding, bool mark);
+// The encoding as the status bar and the save dialog name it: "UTF-8 BOM" for UTF-8 written with
+// its mark, else the encoding itself.
+QString EncodingName(const QString &encoding, bool mark);
 
 // The editor's encoding name for any encoding text ("utf-8", "Unicode", "CP1252"...).
 QString EncodingAsString(const QString &encoding);

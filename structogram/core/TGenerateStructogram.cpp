@@ -1,5 +1,6 @@
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TGeneratePascal.h"
+#include "structogram/core/TPascalNames.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStructogramSettings.h"
@@ -12,10 +13,7 @@ bool IsRoutineWord(const QString &l) {
   return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor");
 }
 
-bool IsDeclarationWord(const QString &l) {
-  return Is(l, "uses") || Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "label") ||
-         Is(l, "resourcestring") || Is(l, "threadvar");
-}
+bool IsDeclarationWord(const QString &l) { return Is(l, "uses") || PascalNames::IsSectionWord(l); }
 
 // Statements inside each other, blocks included; a deeper text is refused, so that no source
 // runs the stack out. The compound elements among them are bounded by kMaxNesting.

@@ -8,11 +8,6 @@ bool IsRoutineWord(const QString &l) {
   return Is(l, "procedure") || Is(l, "function") || Is(l, "constructor") || Is(l, "destructor") || Is(l, "operator");
 }
 
-bool IsSectionWord(const QString &l) {
-  return Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "threadvar") || Is(l, "resourcestring") ||
-         Is(l, "label");
-}
-
 constexpr int kMaxDepth = 200; // nested routines passed; deeper text is not looked into
 
 // From a routine word to the end of its body (or of its heading when it has none here).
@@ -52,6 +47,11 @@ void PassRoutine(TDelphiScanner &s, int depth) {
 } // namespace
 
 namespace PascalNames {
+
+bool IsSectionWord(const QString &l) {
+  return Is(l, "var") || Is(l, "const") || Is(l, "type") || Is(l, "threadvar") || Is(l, "resourcestring") ||
+         Is(l, "label");
+}
 
 QSet<QString> Declared(const QString &declarations) {
   QSet<QString> names;
@@ -148,3 +148,25 @@ QStringList Assignments(const QString &statements) {
 }
 
 } // namespace PascalNames
+
+QStringList PascalNames::SplitOutside(const QString &s, QChar separator) {
+  QStringList parts;
+  int depth = 0;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == QLatin1Char('(') || c == QLatin1Char('['))
+      ++depth;
+    else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+      --depth;
+    else if (c == QLatin1Char('\'')) {
+      const qsizetype close = s.indexOf(QLatin1Char('\''), i + 1);
+      i = close < 0 ? s.size() : close;
+    } else if (c == separator && depth == 0) {
+      parts << s.mid(from, i - from);
+      from = i + 1;
+    }
+  }
+  parts << s.mid(from);
+  return parts;
+}

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 namespace PascalNames {
+// A word (in lower case) that opens a section of a declaration part: var, const, type,
+// threadvar, resourcestring or label.
+bool IsSectionWord(const QString &l);
 // The names, in lower case, that a declaration part declares at its own level: variables,
 // constants, types, labels and routines (not the locals of those routines, nor record fields).
 QSet<QString> Declared(const QString &declarations);
@@ -14,4 +17,7 @@ QSet<QString> Declared(const QString &declarations);
 // elements and pointers' targets are left out.
 QStringList Assignments(const QString &statements);
 // Text that the Pascal scanner refuses gives nothing.
+
+// The parts of a text between the separators that stand outside brackets and quotes.
+QStringList SplitOutside(const QString &s, QChar separator);
 } // namespace PascalNames

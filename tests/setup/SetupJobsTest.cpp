@@ -91,8 +91,8 @@ TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
     QFile conf(roots + "/fonts/fonts.conf");
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
   }
-  const QStringList names{"HOME",       "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
-                          "PKEXEC_UID", "SUDO_UID"};
+  const QStringList names{"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
+                          "XDG_DATA_DIRS", "QT_PLUGIN_PATH",  "PKEXEC_UID",     "SUDO_UID"};
   QMap<QString, QByteArray> saved;
   for (const QString &n : names)
     if (qEnvironmentVariableIsSet(n.toLatin1()))
@@ -115,12 +115,17 @@ TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
     qputenv("XDG_CACHE_HOME", place(c.cache));
     qputenv("FONTCONFIG_FILE", place(c.fontFile));
     qputenv("FONTCONFIG_PATH", place(c.home));
+    qputenv("XDG_DATA_DIRS", "/usr/share:" + place(c.home));
+    qputenv("QT_PLUGIN_PATH", place(c.home));
     KeepRootToItsOwnPlaces();
     EXPECT_EQ(qEnvironmentVariable("HOME"), c.expectHome) << c.what;
     EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), c.keepConfig) << c.what;
     EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CACHE_HOME"), c.keepCache) << c.what;
     EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), c.keepFontFile) << c.what;
     EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_PATH"), c.keepConfig) << c.what;
+    // a menu folder for everyone only where root alone writes; plugins only from the system
+    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_DATA_DIRS"), c.keepConfig) << c.what;
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_PLUGIN_PATH")) << c.what;
   }
   // Root started for a user is handed over as it is: the helper decides.
   qputenv("PKEXEC_UID", QByteArray::number(nobody->pw_uid));
