@@ -179,7 +179,7 @@ void TFJava::SetLanguage() {
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Korvane"));
   LNGSaveAs = QStringLiteral("Speichern unter");
   LNGOpenFile = QStringLiteral("Öffne Datei");
-  LNGExportTo = QStringLiteral("Exportieren nach");
+  TFFormular::LNGExportTo = QStringLiteral("Exportieren nach");
   LNGSearchTextNotFound = QStringLiteral("Suchtext \"%s\" nicht gefunden.");
   LNGReplaced = QStringLiteral("%d Stellen ersetzt");
   LNGReplaced1 = QStringLiteral("%d Stelle ersetzt");
@@ -208,7 +208,7 @@ void TFJava::SetLanguage() {
     const char *key;
   } texts[] = {{&LNGSaveAs, "LNGSaveAs"},
                {&LNGOpenFile, "LNGOpenFile"},
-               {&LNGExportTo, "LNGExportTo"},
+               {&TFFormular::LNGExportTo, "LNGExportTo"},
                {&LNGSearchTextNotFound, "LNGSearchTextNotFound"},
                {&LNGReplaced, "LNGReplaced"},
                {&LNGReplaced1, "LNGReplaced1"},
@@ -231,7 +231,6 @@ void TFJava::SetLanguage() {
     if (!v.isEmpty())
       *t.field = v;
   }
-  TFFormular::LNGExportTo = LNGExportTo;
   // The text tabs of diagrams take the mark of the new language.
   const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
   if (myTabBar && textMark != oldTextMark) {

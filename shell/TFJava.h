@@ -288,7 +288,7 @@ public:
   void CallApplet(const QString &Adresse);
 
   // Main-window language texts with their German defaults.
-  QString LNGSaveAs, LNGOpenFile, LNGExportTo, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
+  QString LNGSaveAs, LNGOpenFile, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
       LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab,
       LNGNewNotSaved;
 

@@ -345,7 +345,7 @@ void TFJava::MIExportClick() {
   if (!e)
     return;
   TExtSaveDialog dlg(this);
-  dlg.Title = LNGExportTo;
+  dlg.Title = TFFormular::LNGExportTo;
   dlg.Filter = QStringLiteral("RTF (*.rtf)|*.rtf|HTML (*.html)|*.html;*.htm");
   const QString proposed = WithoutExtension(f->GetSaveAsName());
   dlg.FileName = proposed;
