@@ -1,8 +1,8 @@
 #include "editor/core/TSearchHits.h"
 
 #include "platform/Win1252.h"
+#include "util/SourceFile.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -12,19 +12,10 @@
 namespace {
 using TEncoding = TSearchHits::TEncoding;
 
-// UTF-8 as the editor decodes a file: a mark at the start of the bytes stays a character.
-QString decodeUtf8(QByteArrayView bytes) {
-  if (!bytes.startsWith("\xEF\xBB\xBF"))
-    return QString::fromUtf8(bytes);
-  QStringDecoder decoder(QStringConverter::Utf8,
-                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-  return decoder.decode(bytes);
-}
-
 QString decodeBytes(QByteArrayView bytes, TEncoding encoding) {
   switch (encoding) {
   case TEncoding::Utf8:
-    return decodeUtf8(bytes);
+    return SourceFile::DecodeUtf8(bytes);
   case TEncoding::Ansi:
     return Win1252::Decode(bytes.data(), bytes.size());
   case TEncoding::Ascii:
