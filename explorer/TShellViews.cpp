@@ -3,6 +3,7 @@
 #include "platform/widgets/ColumnWidths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -179,6 +180,15 @@ QStringList TShellListView::SelectedUnnamed() const {
   for (const QModelIndex &i : SelectedNames())
     if (const FolderEntries::TEntry *e = model_->Entry(i); e && !e->Text)
       paths << model_->PathOf(*e);
+  return paths;
+}
+
+QList<QByteArray> TShellListView::SelectedUnnamedNative() const {
+  QList<QByteArray> paths;
+  const QByteArray folder = QFile::encodeName(root_);
+  for (const QModelIndex &i : SelectedNames())
+    if (const FolderEntries::TEntry *e = model_->Entry(i); e && !e->Text)
+      paths << (folder.endsWith('/') ? folder : folder + '/') + e->Native;
   return paths;
 }
 

@@ -31,6 +31,8 @@ public:
   QStringList SelectedPaths() const;
   // The selected entries whose names are no UTF-8, shown: no path reaches them.
   QStringList SelectedUnnamed() const;
+  // Their paths as the file system holds them, which name them.
+  QList<QByteArray> SelectedUnnamedNative() const;
   void Refresh();
   void SetTexts(const TShellTexts &texts);
   TFolderModel *Model() const { return model_; }

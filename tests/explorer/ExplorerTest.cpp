@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -587,4 +590,44 @@ TEST_F(ExplorerTest, TheListSortsFoldersFirstAndByTheColumnClicked) {
     view->sortByColumn(c.column, c.order);
     EXPECT_EQ(order(), c.names) << "column " << c.column << (c.order == Qt::AscendingOrder ? " up" : " down");
   }
+}
+
+// Delete on an entry whose name is no UTF-8 moves it to the trash by its bytes, after asking with
+// its shown name; the trash's record says where it stood, so it can be put back.
+TEST_F(ExplorerTest, DeleteMovesANameThatIsNoUtf8ToTheTrashByItsBytes) {
+  const QByteArray trash = QFile::encodeName(world.tmp.path()) + "/xdgdata/Trash";
+  const struct Remove {
+    QByteArray trash;
+    ~Remove() {
+      ::unlink((trash + "/files/caf\xE9.pas").constData());
+      ::unlink((trash + "/info/caf\xE9.pas.trashinfo").constData());
+    }
+  } remove{trash};
+  const OddNamedFile latin1(files.path(), "caf\xE9.pas", "program p; end.");
+  ASSERT_TRUE(latin1.made);
+  TFExplorer *e = Open();
+  TFolderModel *m = e->StShellListView->Model();
+  Shown(e);
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == "caf\\xE9.pas")
+      view->selectionModel()->select(m->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(e->StShellListView->SelectedUnnamed().size(), 1);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrYes);
+  QTest::keyRelease(view, Qt::Key_Delete);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("\"caf\\xE9.pas\"")) << dialogs.questions[0].text.toStdString();
+  struct stat st;
+  EXPECT_NE(::lstat(latin1.path.constData(), &st), 0) << "still in the folder";
+  EXPECT_EQ(::lstat((trash + "/files/caf\xE9.pas").constData(), &st), 0) << "not in the trash";
+  QFile record; // named by bytes that are no UTF-8: opened by them
+  const int fd = ::open((trash + "/info/caf\xE9.pas.trashinfo").constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(record.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  const QByteArray text = record.readAll();
+  EXPECT_TRUE(text.startsWith("[Trash Info]\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Path=" + latin1.path.toPercentEncoding("/") + "\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DeletionDate=")) << text.toStdString();
+  EXPECT_FALSE(Shown(e).contains("caf\\xE9.pas"));
 }
