@@ -10,6 +10,7 @@ class TFakeDoc : public TFFormular {
 public:
   TFakeDoc(int tag, const QString &type, const QString &path);
   QString getFormType() override { return type; }
+  using TFFormular::JoinTabs; // the kind has given it its content
   void Save(bool MitBackup) override;
   void SetFontSize(int Delta) override { fontDelta += Delta; }
   void ReleaseWindow(bool aFree) override {
