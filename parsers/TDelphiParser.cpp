@@ -41,6 +41,19 @@ bool IsSectionWord(const QString &s) {
   return Is(s, "end") || Is(s, "begin") || Is(s, "asm") || Is(s, "implementation") || Is(s, "initialization") ||
          Is(s, "finalization");
 }
+
+// A type's text as it is written without the blanks around its tokens: one blank in front of a
+// word that follows a word or a closing bracket (class of TBase, array[0..9] of Byte), none at
+// dots and brackets (Classes.TList, TList<Integer>, string[10]), so that a type reads the same
+// wherever it is named.
+void AppendTypeToken(QString &text, const QString &token) {
+  const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  if (!text.isEmpty() && !token.isEmpty() && word(token.front()) &&
+      (word(text.back()) || text.back() == u']' || text.back() == u')'))
+    text += QLatin1Char(' ');
+  text += token;
+}
+
 } // namespace
 
 TDelphiParser::TDelphiParser() : Scanner(std::make_unique<TDelphiScanner>()) {}
@@ -285,16 +298,17 @@ void TDelphiParser::ParseProgram() {
 // Whether a source that starts with this word is a program without its "program" heading, which
 // both compilers accept: its uses clause, a declaration section or its main block.
 bool TDelphiParser::StartsProgramBody(const QString &word) {
-  for (const char *w : {"uses", "label", "type", "const", "var", "resourcestring", "procedure", "function", "begin"})
+  for (const char *w :
+       {"uses", "label", "type", "const", "var", "threadvar", "resourcestring", "procedure", "function", "begin"})
     if (Is(word, QLatin1StringView(w)))
       return true;
   return false;
 }
 
-// A program without heading: the file's name stands for the program's name in messages.
+// A program without heading: the file's name without its extension stands for the program's
+// name, as it does for a unit's name (my.tools.pas is the program my.tools).
 void TDelphiParser::ParseHeadlessProgram() {
-  const auto slash = std::max(FFilename.lastIndexOf(QLatin1Char('/')), FFilename.lastIndexOf(QLatin1Char('\\')));
-  FUnitName = FFilename.mid(slash + 1).section(QLatin1Char('.'), 0, 0);
+  FUnitName = FileUnitName(FFilename);
   ParseProgramBody();
 }
 
@@ -305,7 +319,7 @@ void TDelphiParser::ParseProgramBody() {
     Reset();
     ParseUses(viPublic, true);
   }
-  ParseProgramBlock();
+  ParseProgramBlock(true);
   CheckUnitEnd(true);
 }
 
@@ -427,7 +441,8 @@ void TDelphiParser::ParseImplementationSection() {
   }
 }
 
-void TDelphiParser::ParseProgramBlock() {
+// A program's own block declares thread variables as a unit does; a routine's local block cannot.
+void TDelphiParser::ParseProgramBlock(bool programLevel) {
   if (++FBlockDepth > kMaxBlockDepth) {
     FBlockDepth = 0;
     Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
@@ -442,7 +457,7 @@ void TDelphiParser::ParseProgramBlock() {
       ParseTypeSection(viPrivate);
     } else if (Is(t, "const")) {
       ParseConstSection();
-    } else if (Is(t, "var")) {
+    } else if (Is(t, "var") || (programLevel && Is(t, "threadvar"))) {
       ParseVarSection();
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
@@ -649,9 +664,16 @@ bool TDelphiParser::OwnClassifier(const TClassifier *c) const {
   return c->Pathname.isEmpty() || c->Pathname == FFilename;
 }
 
+// The unit name a file stands for: its name without the extension, dots and all
+// (System.Generics.Collections.pas is the unit System.Generics.Collections).
+QString TDelphiParser::FileUnitName(const QString &path) {
+  QString file = path;
+  file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return QFileInfo(file).completeBaseName();
+}
+
 QString TDelphiParser::QualifiedName(const QString &name) const {
-  const QString unit = FUnitName.isEmpty() ? QFileInfo(FFilename).completeBaseName() : FUnitName;
-  return unit + QLatin1Char('.') + name;
+  return (FUnitName.isEmpty() ? FileUnitName(FFilename) : FUnitName) + QLatin1Char('.') + name;
 }
 
 // This file's own class or interface of that name when the name had to be qualified, else none.
@@ -688,17 +710,21 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
   return true;
 }
 
-// A name with its unit in front (cfg.TConfig) for the class that goes by its bare name: the one
-// whose file carries that unit's name.
+// A name with its unit in front (cfg.TConfig, System.Classes.TList) for the class that goes by its
+// bare name: the one whose file carries that unit's name, or this file's own when the unit is
+// this one. The unit is all before the name's last dot outside its generic arguments.
 TClassifier *TDelphiParser::FindInUnit(const QString &text, TModelEntityClass kind) const {
-  const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+  const qsizetype lt = text.indexOf(QLatin1Char('<'));
+  const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), lt > 0 ? lt - 1 : -1);
   if (dot <= 0)
     return nullptr;
+  const QString unit = text.left(dot);
   TClassifier *c = FUnit->FindClassifier(text.mid(dot + 1), kind, false);
-  return c && !c->Pathname.isEmpty() &&
-                 QFileInfo(c->Pathname).completeBaseName().compare(text.left(dot), Qt::CaseInsensitive) == 0
-             ? c
-             : nullptr;
+  if (!c || c->Pathname.isEmpty())
+    return nullptr;
+  if (FileUnitName(c->Pathname).compare(unit, Qt::CaseInsensitive) == 0)
+    return c;
+  return c->Pathname == FFilename && FUnitName.compare(unit, Qt::CaseInsensitive) == 0 ? c : nullptr;
 }
 
 TClassifier *TDelphiParser::LookupType(const QString &text) {
@@ -706,14 +732,8 @@ TClassifier *TDelphiParser::LookupType(const QString &text) {
   TClassifier *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClassifier>(text);
   if (!c)
     c = FUnit->FindClassifier(text, nullptr, false);
-  if (!c && text.contains(QLatin1Char('.'))) {
-    // A type named with its unit reads "cfg . TConfig" here.
-    const QString dotted = QString(text).replace(QStringLiteral(" . "), QStringLiteral("."));
-    if (dotted != text)
-      c = FUnit->FindClassifier(dotted, nullptr, false);
-    if (!c)
-      c = FindInUnit(dotted, nullptr);
-  }
+  if (!c && text.contains(QLatin1Char('.')))
+    c = FindInUnit(text, nullptr);
   // A missing type text goes by its placeholder name, so that it is made once, not per use.
   const QString name = text.isEmpty() ? QStringLiteral("Unidentified datatype") : text;
   if (!c && unknown)
@@ -1200,7 +1220,7 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
                                            "implements", "readonly", "writeonly", "add",    "remove",  "dispid"};
     QString type;
     while (!Token().isEmpty() && !Is(Token(), ";") && !specifiers.contains(lToken())) {
-      type += Token();
+      AppendTypeToken(type, Token());
       GetNextToken();
     }
     if (!type.isEmpty())
@@ -1225,11 +1245,6 @@ void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
 
 TClassifier *TDelphiParser::ParseTypeReference() {
   QString text;
-  auto append = [&text](const QString &s) {
-    if (!text.isEmpty())
-      text += QLatin1Char(' ');
-    text += s;
-  };
   while (!Token().isEmpty() && !Is(Token(), ";") && !Is(Token(), ")") && !Is(Token(), "=") && !Is(lToken(), "end")) {
     if (Is(Token(), "(")) {
       SkipPair(QStringLiteral("("), QStringLiteral(")"));
@@ -1243,12 +1258,12 @@ TClassifier *TDelphiParser::ParseTypeReference() {
       GetNextToken();
       a += QLatin1Char(' ') + Token();
       GetNextToken();
-      append(a);
+      AppendTypeToken(text, a);
     } else if (Is(lToken(), "record")) {
       SkipRecord(false);
       return nullptr;
     } else {
-      append(Token());
+      AppendTypeToken(text, Token());
       GetNextToken();
     }
   }
@@ -1366,18 +1381,12 @@ void TDelphiParser::ParseResultType(TOperation *O) {
   QString text;
   GetNextToken();
   while (!Token().isEmpty() && !Is(Token(), ";") && !IsCallingConvention(lToken())) {
-    text += Token();
+    AppendTypeToken(text, Token());
     GetNextToken();
   }
   if (IsCallingConvention(lToken()))
     GetNextToken();
-  if (!text.isEmpty()) {
-    TClassifier *c = FUnit->FindClassifier(text, nullptr, false);
-    if (!c)
-      c = FOM->UnknownPackage()->FindClassifier(text, nullptr, false);
-    if (!c)
-      c = FOM->UnknownPackage()->AddDatatype(text);
-    O->SetReturnValue(c);
-  }
+  if (!text.isEmpty())
+    O->SetReturnValue(LookupType(text));
   GetNextToken();
 }

@@ -648,7 +648,9 @@ bool TArZip::ParseLocalHeaders() {
         return found;
       next = dataStart + local.CompressedSize + 16;
     }
-    if (next > size || FZipHeader->Count() >= 0xFFFF) // a cut-off entry is not listed
+    // A cut-off entry is not listed. One entry more than the records hold is, so that a rewrite
+    // refuses instead of leaving out the rest.
+    if (next > size || FZipHeader->Count() > TArZip::MaxEntries)
       return found;
     TCentralDirectoryFile c;
     c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
@@ -1105,12 +1107,12 @@ int TArZip::compressionLevel() const {
 
 void TArZip::writeDirectory() {
   checkWritable();
-  if (FZipHeader->Count() > 0xFFFF)
+  if (FZipHeader->Count() > MaxEntries)
     throw EZipError(Zip64Needed());
   QByteArray bytes;
   for (const TArZipEntriesEntry *e : std::as_const(FZipHeader->items_))
     bytes += e->FCentralDirectoryFile.Encode();
-  if (dataEnd_ + bytes.size() > 0xFFFFFFFFll)
+  if (dataEnd_ + bytes.size() > MaxSize)
     throw EZipError(Zip64Needed());
   TEndOfCentralDir end = FEndOfCentralDir;
   end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
@@ -1204,7 +1206,7 @@ TArZipEntriesEntry *TArZip::appendNewEntry(const QString &name, quint16 attribut
   const QByteArray bytes = name.toUtf8();
   if (bytes.size() > 0xFFFF)
     throw EZipError(entryError(name, ZipTexts::Text("LNGZipNameTooLong")));
-  if (dataEnd_ + TLocalFile::kSize + bytes.size() > 0xFFFFFFFFll || FZipHeader->Count() >= 0xFFFF)
+  if (dataEnd_ + TLocalFile::kSize + bytes.size() > MaxSize || FZipHeader->Count() >= MaxEntries)
     throw EZipError(Zip64Needed());
   TCentralDirectoryFile c;
   c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
@@ -1249,6 +1251,9 @@ bool TArZip::AddFolderChainNow(const QString &path) { return AddFolderChain(path
 
 TArZipEntriesEntry *TArZip::addStream(const QString &fileName, quint16 fileAttr, QIODevice *stream, TDateTime date) {
   checkWritable();
+  // A source too large for the records is refused before anything is compressed or changed.
+  if (!stream->isSequential() && stream->size() - stream->pos() > MaxSize)
+    throw EZipError(Zip64Needed());
   if (FStoreFolders && FStoreRelativePath)
     AddFolderChainNow(fileName);
   const QString name = newEntryName(fileName);
@@ -1292,8 +1297,10 @@ std::unique_ptr<TArZIPStream> TArZip::AddEntryThroughStream(const QString &fileN
 void TArZip::finishStream(TArZIPStream *stream) {
   TArZipEntriesEntry *entry = stream->entry_;
   const qint64 compressed = stream->compressedBytes();
-  if (stream->total_ > 0xFFFFFFFFll || stream->start_ + compressed > 0xFFFFFFFFll)
+  if (stream->total_ > MaxSize || stream->start_ + compressed > MaxSize) {
+    dropNewEntry(entry);
     throw EZipError(Zip64Needed());
+  }
   const quint16 method = stream->total_ > 0 ? 8 : 0;
   for (auto *fields : {&entry->FCentralDirectoryFile.Crc32, &entry->FLocalFile.Crc32})
     *fields = stream->crc_;
@@ -1306,6 +1313,23 @@ void TArZip::finishStream(TArZIPStream *stream) {
   entry->Derive();
   entry->FDate = date;
   additionDone();
+}
+
+// An entry whose data could not be written whole leaves the list again, and the directory is
+// written back where its local header began: the archive reads as it did before.
+void TArZip::dropNewEntry(TArZipEntriesEntry *entry) {
+  const int i = FZipHeader->IndexOfItem(entry);
+  if (i < 0)
+    return;
+  const qint64 offset = entry->LocalOffset();
+  FZipHeader->take(i);
+  dataEnd_ = offset;
+  FIsDirty = true;
+  try {
+    writeDirectory();
+  } catch (...) {
+    directoryPending_ = true; // the failure that dropped the entry is the one reported
+  }
 }
 
 TArZipEntriesEntry *TArZip::addFile(const QString &fileName, const QString &newFileName) {
@@ -1483,6 +1507,8 @@ void TArZip::copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const 
 
 QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir &end) {
   const int count = FZipHeader->Count();
+  if (!repair && count > MaxEntries)
+    throw EZipError(Zip64Needed());
   QList<qint64> offsets;
   offsets.reserve(count + 1);
   for (int i = 0; i < count; ++i) {
@@ -1492,7 +1518,7 @@ QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir
       offsets.append(-1);
     } else {
       const qint64 at = out->pos();
-      if (at > 0xFFFFFFFFll)
+      if (at > MaxSize)
         throw EZipError(Zip64Needed());
       copyEntryTo(entry, out);
       offsets.append(at);
@@ -1514,7 +1540,7 @@ QList<qint64> TArZip::writeArchive(QIODevice *out, bool repair, TEndOfCentralDir
     if (OnRebuildZip)
       OnRebuildZip(this, i, count - 1);
   }
-  if (directoryStart + directory.size() > 0xFFFFFFFFll)
+  if (kept > MaxEntries || directoryStart + directory.size() > MaxSize)
     throw EZipError(Zip64Needed());
   end = FEndOfCentralDir;
   end.EndOfCentralDirSignature = kEndOfCentralDirSignature;
