@@ -321,6 +321,11 @@ QByteArray TFFormular::GetTextStream() {
   return text.isEmpty() ? QByteArray() : TFileProvider::TextStream(text);
 }
 QString TFFormular::GetEncoding() { return QString(); }
+bool TFFormular::MayWriteFileUnasked() { return true; }
+void TFFormular::FileSavedByOtherView() {}
+void TFFormular::FocusText() {}
+std::optional<QStringList> TFFormular::StructureSourceFiles() { return std::nullopt; }
+void TFFormular::GotoStructureLine(int) {}
 
 QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
 QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;

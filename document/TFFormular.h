@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QMdiSubWindow;
 class StringList;
@@ -112,6 +114,23 @@ public:
   virtual QString GetEncoding();
   // The text document the window is a view of; none for the other kinds.
   virtual TTextDocument *TextDocument() { return nullptr; }
+
+  // --- what the main window asks of every document instead of knowing its kind ---
+  // Whether a save may write Pathname without asking first: the document read or wrote that
+  // file itself, or there is none. A new document's name may have been taken on disk meanwhile.
+  // The base: always.
+  virtual bool MayWriteFileUnasked();
+  // Another document of the same path (its text in the source editor) has just written the
+  // file: a document that shows what the file says reads it again. The base keeps what it shows.
+  virtual void FileSavedByOtherView();
+  // Puts the keyboard into the document's text; the base has none.
+  virtual void FocusText();
+  // The source files whose classes the document's outline in the structure window shows (a
+  // class diagram's, maybe none); nothing when the outline is of the document's own text.
+  virtual std::optional<QStringList> StructureSourceFiles();
+  // A click on an outline item of the document's own text: Line (1-based) comes into view with
+  // the caret. The base shows no lines.
+  virtual void GotoStructureLine(int Line);
 
   // What the document knows of its file on disk; a kind whose document lives apart from its
   // window answers with that document's.

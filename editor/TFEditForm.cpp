@@ -798,6 +798,13 @@ QByteArray TFEditForm::GetTextStream() { return Document->TextStream(); }
 
 bool TFEditForm::GetModified() const { return Document->Modified(); }
 
+bool TFEditForm::MayWriteFileUnasked() { return WatchedFile().Age().isValid() || !QFileInfo::exists(Pathname); }
+
+void TFEditForm::FocusText() {
+  if (Editor)
+    Editor->setFocus(Qt::OtherFocusReason);
+}
+
 void TFEditForm::ChangeStyle() {
   if (!Editor)
     return;

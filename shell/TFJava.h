@@ -109,8 +109,8 @@ public:
   TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
   // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
   void MINewSequencediagramClick();
-  // An open sequence diagram of the file reads it again (a source editor saved it).
-  void RefreshSequenceDiagram(const QString &Pathname);
+  // The other open documents of the saved document's path follow what it wrote.
+  void FollowSavedFile(TFFormular *Saved);
   // The sequence window of the file's path with ".jsd": the open one, else a new one (asking
   // before an existing file is overwritten); none when the user said no.
   TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);

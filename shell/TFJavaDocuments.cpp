@@ -279,9 +279,11 @@ void TFJava::MINewSequencediagramClick() {
 
 TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) { return ::SequenceDiagramBeside(Pathname); }
 
-void TFJava::RefreshSequenceDiagram(const QString &Pathname) {
-  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%Q%"))))
-    s->RefreshFromEditor();
+// A diagram edited as text shows what was just written.
+void TFJava::FollowSavedFile(TFFormular *Saved) {
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    if (f != Saved && TDIFormsList.contains(f) && f->Pathname == Saved->Pathname)
+      f->FileSavedByOtherView();
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {

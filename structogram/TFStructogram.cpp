@@ -694,6 +694,8 @@ void TFStructogram::SetLanguage() {
   StructogramConfig::Sync();
 }
 
+bool TFStructogram::MayWriteFileUnasked() { return HasOwnFile() || !QFileInfo::exists(Pathname); }
+
 void TFStructogram::ChangeStyle() {
   ApplyImages(StructogramConfig::IsDark());
   QPalette pal = ScrollCanvas->palette();

@@ -113,6 +113,7 @@ public:
   void UpdateState() override;
   void SetLanguage() override;
   void ChangeStyle() override;
+  bool MayWriteFileUnasked() override;
 
   // --- diagrams ---
   TStrAlgorithm *getAlgorithm() const;

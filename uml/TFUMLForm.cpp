@@ -297,6 +297,12 @@ void TFUMLForm::SetModified(bool aModified) {
       SetActiveControl(panel);
 }
 
+std::optional<QStringList> TFUMLForm::StructureSourceFiles() {
+  if (MainModul && MainModul->Model())
+    return MainModul->Model()->ModelRoot()->Files.toQStringList();
+  return QStringList();
+}
+
 void TFUMLForm::ChangeStyle() {
   ApplyToolbarImages(UMLConfig::IsDark());
   if (FAssoziation)
