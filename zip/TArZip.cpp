@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
@@ -642,11 +641,8 @@ const StringList &TArZip::FileNames() const {
 StringList TArZip::Comment() const {
   StringList lines;
   if (FZipStream && !commentBytes_.isEmpty()) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(commentBytes_);
-    if (utf8.hasError())
-      text = QString::fromLatin1(commentBytes_);
-    lines.setText(text);
+    lines.setText(QByteArrayView(commentBytes_).isValidUtf8() ? QString::fromUtf8(commentBytes_)
+                                                              : QString::fromLatin1(commentBytes_));
   }
   return lines;
 }
