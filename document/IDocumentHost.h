@@ -106,6 +106,10 @@ TFFormular *GibTDIFensterTyp(IDocumentHost &Host, const QString &Pathname, const
 inline TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) {
   return GibTDIFensterTyp(*DocumentHost(), Pathname, Typ);
 }
+// The file in front: its open document (of any kind), else the file opened in the kind of its
+// extension and put at the top of the file history. False when it was not opened now.
+bool ShowFile(IDocumentHost &Host, const QString &Pathname);
+inline bool ShowFile(const QString &Pathname) { return ShowFile(*DocumentHost(), Pathname); }
 // The active tool window when one is active, else the active document's FormTag, else -1.
 int GetActiveFormTag(IDocumentHost &Host);
 inline int GetActiveFormTag() { return GetActiveFormTag(*DocumentHost()); }

@@ -162,13 +162,7 @@ void TFJava::WechsleZumFenster(TFFormular *Form) {
     Form->OpenWindow();
 }
 
-void TFJava::WechsleFensterMitSuche(const QString &Pathname) {
-  WechsleZumFenster(Pathname);
-  TFEditForm *e = getActiveEditor();
-  if (!e || e->Pathname != Pathname)
-    if (Open(Pathname))
-      RearrangeFileHistory(Pathname);
-}
+void TFJava::WechsleFensterMitSuche(const QString &Pathname) { ShowFile(*this, Pathname); }
 
 void TFJava::ChangeWindowWithPositioning(const QString &Pathname, int XPos, int YPos, bool) {
   WechsleFensterMitSuche(Pathname);

@@ -164,6 +164,23 @@ TEST_F(DocumentHostTest, OpenWindowPlacesTheDocumentInTheHostsPanel) {
   EXPECT_EQ(host.calls.value(0), QStringLiteral("addtab 1"));
 }
 
+// An open document of the file comes forward, even one whose file is no longer on the disk, and
+// is not opened a second time; another file is opened and heads the file history.
+TEST_F(DocumentHostTest, ShowFileBringsTheOpenDocumentForwardElseOpensTheFile) {
+  TFFormular *gone = NewDoc(QStringLiteral("/no/such/folder/gone.pas"));
+  gone->ToMainPanel();
+  gone->HideDoc();
+  host.calls.clear();
+  EXPECT_FALSE(ShowFile(QStringLiteral("/no/such/folder/gone.pas")));
+  EXPECT_TRUE(gone->DocVisible());
+  EXPECT_TRUE(host.opened.isEmpty());
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("history /no/such/folder/gone.pas")));
+
+  EXPECT_TRUE(ShowFile(QStringLiteral("/p/b.pas")));
+  EXPECT_EQ(host.opened, QStringList{QStringLiteral("/p/b.pas")});
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("history /p/b.pas")));
+}
+
 TEST(DocumentWithoutHost, StandsAloneWithoutCallingOut) {
   SetDocumentHost(nullptr);
   TFFormular f(nullptr);
