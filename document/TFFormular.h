@@ -209,11 +209,23 @@ public:
   // and maximize button (cascaded and tiled look).
   void SetSizeableBorder(bool sizeable);
   bool DocVisible() const;
+  // Shows the document and puts it back into the tab bar and window menu; hiding takes it out.
   void ShowDoc();
   void HideDoc();
+  // The document has its tab and window-menu entry: from when its kind gave it its content (or
+  // showed it again) until it hides or closes. The main window keeps the tab from this, the
+  // path and the modified mark.
+  bool InTabs() const { return inTabs_; }
+  // The path, the modified mark or InTabs changed: the main window's tab, window-menu entry and
+  // caption follow.
+  void NotifyChanged();
   void SetCaption(const QString &aCaption);
 
 protected:
+  // The kind has given the document its content: it joins the tab bar and window menu (or, in
+  // them already, its entry follows its path).
+  void JoinTabs();
+
   // The view of a document opened behind others waits until it is shown (see ViewDeferred).
   void DeferView() { viewDeferred_ = true; }
   // The kind makes the deferred view: its controls, its frame in the document panel.
@@ -239,6 +251,8 @@ private:
   bool closing_ = false;
   bool inCloseQuery_ = false;
   bool viewDeferred_ = false;
+  bool inTabs_ = false;
+  void SetInTabs(bool aInTabs);
 };
 
 // The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a

@@ -321,12 +321,12 @@ public:
   TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) override;
   int DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
+  void DocumentChanged(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;
   TFFormular *ActiveDocument() override;
   void SetActiveDocument(TFFormular *Form) override;
   QWidget *MainWindow() override;
   QMdiArea *DocumentPanel() override;
-  void SetMainCaption(const QString &Caption) override;
   void RefreshMenus(TMenuRefresh When) override;
   // Refreshes the menus once after the events in the queue.
   void UpdateMenuItemsLater();
@@ -334,7 +334,6 @@ public:
   void TriggerCommand(TCommand Command) override;
   QString CommandShortcutText(TCommand Command) override;
   void RunCommand(TCommand Command) override;
-  bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void StatusMessage(const QString &Message, int Kind) override;
 

@@ -10,6 +10,7 @@ class TFakeDoc : public TFFormular {
 public:
   TFakeDoc(int tag, const QString &type, const QString &path);
   QString getFormType() override { return type; }
+  using TFFormular::JoinTabs; // the kind has given it its content
   // A fake answers what the main window asks of every document as the kind of its tag does: a
   // class diagram outlines classes of source files (here of none) and is saved under another
   // name as a class diagram; a structogram exports.
