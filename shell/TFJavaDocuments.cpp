@@ -261,7 +261,7 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
 void TFJava::MINewSequencediagramClick() {
   MenuUpdateLock menus(this);
   QPointer<TFSequenceForm> form = new TFSequenceForm(this);
-  SequenceSaveAs(form);
+  SaveAsOfKind(form);
   if (!form)
     return;
   if (form->Pathname.isEmpty()) {
@@ -414,6 +414,35 @@ void TFJava::MICompareClick() {
 }
 
 // --- tab bar and window menu ---
+
+void TFJava::DocumentChanged(TFFormular *Form) {
+  if (!Form || !myTabBar)
+    return;
+  const int Nr = Form->Number;
+  if (!Form->InTabs()) {
+    if (GibTab(Nr) >= 0 || GibWindowMenueNr(Nr) >= 0)
+      DeleteTabAndWindow(Nr);
+    return;
+  }
+  int i = GibTab(Nr);
+  if (i < 0) {
+    QPointer<TFFormular> form(Form);
+    AddToWindowMenuAndTabBar(
+        Nr,
+        [form] {
+          if (form)
+            form->OpenWindow();
+        },
+        Form);
+    i = GibTab(Nr);
+  } else if (myTabBar->Data(i)->path != Form->Pathname) {
+    RenameTabAndWindow(Nr, Form->Pathname);
+  }
+  if (i >= 0 && myTabBar->TabIsModified(i) != Form->GetModified())
+    TabModified(Nr, Form->GetModified());
+  if (Form == ActiveTDIChild)
+    UpdateCaption();
+}
 
 void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {
   if (!Form || GibTab(Nr) >= 0)

@@ -2,6 +2,8 @@
 // reach the main window only through these calls.
 #include "RecordingHost.h"
 
+#include "config/store/TMemorySettings.h"
+#include "config/store/TSettingsFields.h"
 #include "document/IStructureWindow.h"
 
 #include <QApplication>
@@ -23,9 +25,12 @@ protected:
       delete f;
     SetDocumentHost(nullptr);
   }
+  // A document as its kind leaves it once it has its content: shown, in the tabs.
   TFFormular *NewDoc(const QString &path) {
     auto *f = new TFFormular(host.panel);
     f->Pathname = path;
+    f->ShowDoc();
+    host.calls.clear();
     return f;
   }
 };
@@ -99,7 +104,8 @@ TEST_F(DocumentHostTest, ClosingLeavesTabHistoryAndList) {
   };
   for (const Case &c : cases) {
     host.calls.clear();
-    host.acceptDefault = c.acceptDefault;
+    TScopedMemorySettings settings;
+    settings.Fields().AcceptDefaultname = c.acceptDefault;
     TFFormular *f = NewDoc(c.path);
     const int n = f->Number;
     EXPECT_TRUE(f->Close());
