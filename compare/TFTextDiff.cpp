@@ -260,7 +260,7 @@ void TFTextDiff::SetLanguage() {
   if (namedByCaption_ && Pathname != windowTitle()) {
     Pathname = windowTitle();
     SetCaption(Pathname);
-    DocumentHost()->RenameTabAndWindow(Number, Pathname);
+    NotifyChanged();
   }
 }
 
@@ -311,8 +311,7 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
   Pathname = windowTitle();
   namedByCaption_ = true;
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   if (F1 && F2) {
     Open(F1->Pathname, F2->Pathname);
   } else {

@@ -117,7 +117,7 @@ public:
   bool SourceContainsClass(const QString &aClassname);
   // A click in the structure window: line (1-based) becomes the top line with the caret in
   // column 1, measured in unwrapped lines; nothing for a line below 1.
-  void GotoStructureLine(int Line);
+  void GotoStructureLine(int Line) override;
   QString StatusText(int panel) const;
 
   // --- loading and saving ---
@@ -127,7 +127,7 @@ public:
   static TFEditForm *OpenInNewWindow(const QString &Pathname, const QString &State);
   // The last Open could not read its file (it was reported); the window holds no document.
   bool OpenFailed() const { return openFailed_; }
-  void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
+  void SetEncoding(const QString &aEncoding) override; // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
   // The encoding a loaded file is shown and saved with (TTextDocument::EncodingOfLoaded); the
@@ -217,6 +217,11 @@ public:
   QString GetEncoding() override { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
   TWatchedFile &WatchedFile() override { return Document->DiskFile; }
+  bool MayWriteFileUnasked() override;
+  void FocusText() override;
+  bool CanExport() override;
+  // To RTF or HTML, with the main window's export dialog.
+  void Export() override;
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;

@@ -444,15 +444,8 @@ TStrList *TFStructogram::getList() const { return Doc.Diagrams.isEmpty() ? nullp
 
 void TFStructogram::Registered() {
   SetCaption(Pathname);
-  IDocumentHost *host = DocumentHost();
   // A window that reads its file again keeps its one tab.
-  if (inTabs_) {
-    host->RenameTabAndWindow(Number, Pathname);
-    return;
-  }
-  inTabs_ = true;
-  host->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
 }
 
 void TFStructogram::StartAlgorithm(const QString &title) {
@@ -700,6 +693,12 @@ void TFStructogram::SetLanguage() {
   // The structogram words may have changed with the language.
   StructogramConfig::Sync();
 }
+
+TFFormular::TFileType TFStructogram::SaveAsType() {
+  return {StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg")};
+}
+
+bool TFStructogram::MayWriteFileUnasked() { return HasOwnFile() || !QFileInfo::exists(Pathname); }
 
 void TFStructogram::ChangeStyle() {
   ApplyImages(StructogramConfig::IsDark());

@@ -113,6 +113,8 @@ public:
   void UpdateState() override;
   void SetLanguage() override;
   void ChangeStyle() override;
+  bool MayWriteFileUnasked() override;
+  TFileType SaveAsType() override;
 
   // --- diagrams ---
   TStrAlgorithm *getAlgorithm() const;
@@ -134,7 +136,9 @@ public:
   // Scrolls so that the algorithm's start (its top left corner, with the title) is in view, or
   // else the first diagram's; again after the window has got its size, until the user scrolls.
   void ShowStart();
-  void Export();
+  bool CanExport() override { return true; }
+  // To PNG, BMP or WMF, with its own dialog.
+  void Export() override;
   int PuzzleMode() const { return Doc.PuzzleMode; }
   void SetPuzzleMode(int mode);
   void MakeVeryHard();
@@ -186,7 +190,6 @@ private:
   // A left click into an element, not moved away from it: its release opens the element's text
   // for typing, the caret where the click was.
   TStrElement *clicked_ = nullptr;
-  bool inTabs_ = false;    // joined the window menu and tab bar
   bool closing_ = false;   // in its own close query
   bool rereading_ = false; // Open reads the file of a window that stays where it is
 

@@ -179,7 +179,7 @@ void TFStructogram::SavePuzzleVariants() {
   Pathname = easy;
   OwnFile = easy;
   SetCaption(easy);
-  host->RenameTabAndWindow(Number, easy);
+  NotifyChanged();
   host->RearrangeFileHistory(easy);
   SetModified(false);
   OpenWindow();

@@ -53,6 +53,8 @@ public:
   QString getAllPathnames() override;
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
+  std::optional<QStringList> StructureSourceFiles() override;
+  TFileType SaveAsType() override { return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")}; }
 
   // ---- tool bar and further operations ----
   void SBCloseClick();

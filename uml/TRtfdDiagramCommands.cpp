@@ -110,23 +110,11 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
 }
 
-namespace {
-
-// The source file in front: its open document, else the file opened and put at the top of the
-// file history.
-void ShowSource(const QString &Pathname) {
-  IDocumentHost *host = DocumentHost();
-  if (host->OpenFile(Pathname))
-    host->RearrangeFileHistory(Pathname);
-}
-
-} // namespace
-
 void TRtfdDiagram::SourceEditSelectedDiagramElements(QWidget *C) {
   Panel->ClearSelection(true);
   auto *box = qobject_cast<TRtfdBox *>(C);
   if (box && FindBox(box->Entity->GetFullname()))
-    ShowSource(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
+    ShowFile(ChangeFileExt(box->GetPathname(), QStringLiteral(".pas")));
 }
 
 void TRtfdDiagram::SourceEditSelectedDiagramElements() {
@@ -135,7 +123,7 @@ void TRtfdDiagram::SourceEditSelectedDiagramElements() {
     L = Panel->GetManagedObjects();
   for (QWidget *w : L)
     if (IsClassBox(w) || IsInterfaceBox(w))
-      ShowSource(static_cast<TRtfdBox *>(w)->GetPathname());
+      ShowFile(static_cast<TRtfdBox *>(w)->GetPathname());
 }
 
 bool TRtfdDiagram::hasEditableClass() {
