@@ -1,146 +1,38 @@
 #include "compare/TFTextDiff.h"
 
+#include "compare/TFTextDiffHelpers.h"
 #include "compare/TSynEditExDiff.h"
+#include "compare/TextDiffImages.h"
 #include "compare/core/TDiff.h"
-#include "compare/core/TCompareSides.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
-#include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "editor/TFEditForm.h"
 #include "editor/TStatusPanels.h"
 #include "platform/Dialogs.h"
-#include "platform/Exception.h"
 #include "util/Paths.h"
-#include "util/SilentLog.h"
 #include "util/SourceFile.h"
 #include "util/widgets/Controls.h"
-#include "util/widgets/WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace TextDiffHelpers;
+using TextDiffImages::DiffImage;
+
 namespace {
 
-// One guard for all compare windows: a side scrolled by the other does not scroll it back.
-bool InSyncScroll = false;
-
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
-
-QString Format(QString text, int n) {
-  text.replace(QLatin1String("%d"), QString::number(n));
-  text.replace(QLatin1String("%%"), QLatin1String("%"));
-  return text;
-}
-
-void Beep() {
-  // 600 Hz for 100 ms has no portable form; the desktop's bell stands in.
-  QApplication::beep();
-}
-
-// The tool bar's images, by number, drawn for a light or a dark style.
-QIcon DiffImage(int image, bool dark) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = dark ? QColor(230, 230, 230) : QColor(40, 40, 40);
-  const QColor accent = dark ? QColor(120, 180, 255) : QColor(0, 90, 200);
-  p.setPen(QPen(ink, 1.5));
-  auto arrow = [&](QPointF from, QPointF to) {
-    p.setPen(QPen(accent, 2));
-    p.drawLine(from, to);
-    const QPointF d = (to - from) / std::max(1.0, std::hypot((to - from).x(), (to - from).y()));
-    const QPointF n(-d.y(), d.x());
-    p.setBrush(accent);
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(QPolygonF({to + d * 2, to - d * 4 + n * 4, to - d * 4 - n * 4}));
-  };
-  QFont f = p.font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  switch (image) {
-  case 0: // close
-    p.setPen(QPen(ink, 2));
-    p.drawLine(4, 4, 12, 12);
-    p.drawLine(12, 4, 4, 12);
-    break;
-  case 1: // side by side
-    p.drawRect(QRectF(1.5, 2.5, 5.5, 11));
-    p.drawRect(QRectF(9, 2.5, 5.5, 11));
-    break;
-  case 2: // one above the other
-    p.drawRect(QRectF(2.5, 1.5, 11, 5.5));
-    p.drawRect(QRectF(2.5, 9, 11, 5.5));
-    break;
-  case 3: // next difference
-    arrow({8, 2}, {8, 12});
-    break;
-  case 4: // previous difference
-    arrow({8, 14}, {8, 4});
-    break;
-  case 5: // source code
-    p.drawRect(QRectF(3.5, 1.5, 9, 13));
-    p.drawLine(QPointF(5.5, 5), QPointF(10.5, 5));
-    p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
-    p.drawLine(QPointF(5.5, 11), QPointF(9, 11));
-    break;
-  case 6: // compare
-    p.drawRect(QRectF(1.5, 2.5, 5.5, 11));
-    p.drawRect(QRectF(9, 2.5, 5.5, 11));
-    p.setPen(QPen(accent, 1.5));
-    p.drawLine(QPointF(3, 7), QPointF(13, 7));
-    p.drawLine(QPointF(3, 10), QPointF(13, 10));
-    break;
-  case 7: // only the differences
-    p.setBrush(accent);
-    p.drawPolygon(QPolygonF({{2, 3}, {14, 3}, {9.5, 8.5}, {9.5, 14}, {6.5, 12}, {6.5, 8.5}}));
-    break;
-  case 8:
-    arrow({14, 8}, {4, 8});
-    break;
-  case 9:
-    arrow({2, 8}, {12, 8});
-    break;
-  case 10:
-    arrow({8, 14}, {8, 4});
-    p.setPen(QPen(ink, 2));
-    p.drawLine(3, 2, 13, 2);
-    break;
-  case 11:
-    arrow({8, 2}, {8, 12});
-    p.setPen(QPen(ink, 2));
-    p.drawLine(3, 14, 13, 14);
-    break;
-  case 12: // ignore case
-    p.setPen(ink);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("Aa"));
-    break;
-  case 13: // ignore blanks
-    p.setPen(QPen(ink, 1.5));
-    p.drawPolyline(QPolygonF({{2, 8}, {2, 12}, {14, 12}, {14, 8}}));
-    break;
-  case 14: // paragraph marks
-    p.setPen(ink);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QChar(0x00B6)));
-    break;
-  }
-  return QIcon(pm);
-}
 
 struct ButtonDef {
   const char *name;
@@ -368,7 +260,7 @@ void TFTextDiff::SetLanguage() {
   if (namedByCaption_ && Pathname != windowTitle()) {
     Pathname = windowTitle();
     SetCaption(Pathname);
-    DocumentHost()->RenameTabAndWindow(Number, Pathname);
+    NotifyChanged();
   }
 }
 
@@ -419,8 +311,7 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
   Pathname = windowTitle();
   namedByCaption_ = true;
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   if (F1 && F2) {
     Open(F1->Pathname, F2->Pathname);
   } else {
@@ -492,342 +383,6 @@ void TFTextDiff::Open(const QString &Filename1, const QString &Filename2) {
   FitGutters();
   SizeStatusPanels();
 }
-
-// ---------------------------------------------------------------- comparing
-
-bool TFTextDiff::Comparing() const { return Diff && Diff->Running(); }
-
-void TFTextDiff::Compare() {
-  if (Lines1.isEmpty() || Lines2.isEmpty() || Comparing())
-    return;
-  TSynEditExDiff *active = GibCodeEdit();
-  const int caretX = active->CaretX(), caretY = active->CaretY();
-  if (CodeEdit1->Modified() || CodeEdit2->Modified())
-    DoSaveBoth();
-  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
-    side->setPaper(DefaultClr);
-  if (WaitCursor wait; RunDiff()) {
-    SetFilesCompared(true);
-    DisplayDiffs();
-    SetSyncScrolling(true);
-    active->setFocus();
-    active->SetCaretXY(caretX, qMin(caretY, qMax(1, active->RowCount())));
-    SyncScroll(active);
-  }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    Close();
-  }
-}
-
-bool TFTextDiff::RunDiff() {
-  // The tool bar waits while the search processes events.
-  ToolBar->setEnabled(false);
-  const bool ok = CompareCopies(*Diff, Lines1, Lines2, IgnoreCase, IgnoreBlanks, changeOffset_);
-  ToolBar->setEnabled(true);
-  return ok;
-}
-
-namespace {
-
-// The rows of one side as they are built: their text goes to the editor in pieces, with LF
-// between the rows, and their records beside it.
-class TRowBuilder {
-public:
-  TRowBuilder(TSynEditExDiff *side, size_t rows, bool withRecords) : side_(side) {
-    if (withRecords)
-      records_.reserve(rows);
-  }
-  void Add(QByteArrayView text, TRowKind kind, int tag) {
-    if (rows_++ > 0)
-      piece_.append('\n');
-    piece_.append(text);
-    if (records_.capacity() > 0)
-      records_.push_back(MakeRow(kind, tag));
-    if (piece_.size() >= PieceSize) {
-      side_->AppendRowText(piece_);
-      piece_.resize(0);
-    }
-  }
-  void Finish() {
-    side_->AppendRowText(piece_);
-    // A single empty row is a row of its own, not an empty side.
-    if (rows_ == 1 && piece_.isEmpty() && records_.empty())
-      records_.push_back(MakeRow(rkSame, 1));
-    piece_ = QByteArray();
-    side_->EndRows(std::move(records_));
-  }
-
-private:
-  static constexpr qsizetype PieceSize = qsizetype(1) << 20;
-  TSynEditExDiff *side_;
-  QByteArray piece_;
-  std::vector<TRowRecord> records_;
-  size_t rows_ = 0;
-};
-
-} // namespace
-
-void TFTextDiff::DisplayDiffs() {
-  linesAdd = linesMod = linesDel = 0;
-  const int changes = Diff->ChangeCount();
-  const int n1 = Lines1.Count(), n2 = Lines2.Count();
-  // The records of the changes, in the lines of the copies.
-  auto change = [this](int c) {
-    TChangeRec rec = Diff->GetChanges(c);
-    rec.x += changeOffset_;
-    if (rec.Kind != ckDelete)
-      rec.y += changeOffset_;
-    return rec;
-  };
-  // The rows of each side, counted first so the records take no more room than they need.
-  size_t rows1 = 0, rows2 = 0;
-  qsizetype bytes1 = 0, bytes2 = 0;
-  {
-    qint64 add = 0, del = 0, mod = 0;
-    for (int c = 0; c < changes; ++c) {
-      const TChangeRec rec = change(c);
-      (rec.Kind == ckAdd ? add : rec.Kind == ckDelete ? del : mod) += rec.Range;
-    }
-    rows1 = size_t(NurUnterschiede ? add + del + mod : n1 + add);
-    rows2 = size_t(NurUnterschiede ? add + del + mod : n2 + del);
-    // The editors take all rows in one room: the lines and an LF for each filler row.
-    bytes1 = Lines1.Bytes().size() + add;
-    bytes2 = Lines2.Bytes().size() + del;
-  }
-  const bool colored = changes > 0;
-  CodeEdit1->ShowComparison(colored);
-  CodeEdit2->ShowComparison(colored);
-  CodeEdit1->BeginRows(bytes1);
-  CodeEdit2->BeginRows(bytes2);
-  TRowBuilder side1(CodeEdit1, rows1, colored), side2(CodeEdit2, rows2, colored);
-  TLineCursor copy1(Lines1), copy2(Lines2);
-  int i = 0, j = 0;
-  for (int c = 0; c < changes; ++c) {
-    const TChangeRec rec = change(c);
-    if (!NurUnterschiede) {
-      while (i < rec.x && i < n1) {
-        copy1.SkipTo(i);
-        copy2.SkipTo(j);
-        side1.Add(copy1.Next(), rkSame, i + 1);
-        side2.Add(copy2.Next(), rkSame, j + 1);
-        ++i;
-        ++j;
-      }
-    } else {
-      j += rec.x - i;
-    }
-    switch (rec.Kind) {
-    case ckAdd:
-      copy2.SkipTo(j);
-      for (int k = 0; k < rec.Range; ++k) {
-        side1.Add({}, rkAdd, 0);
-        side2.Add(copy2.Next(), rkAdd, j + k + 1);
-        ++linesAdd;
-      }
-      i = rec.x;
-      j = rec.y + rec.Range;
-      break;
-    case ckModify:
-      copy1.SkipTo(rec.x);
-      copy2.SkipTo(j);
-      for (int k = 0; k < rec.Range; ++k) {
-        side1.Add(copy1.Next(), rkMod, rec.x + k + 1);
-        side2.Add(copy2.Next(), rkMod, j + k + 1);
-        ++linesMod;
-      }
-      i = rec.x + rec.Range;
-      j = rec.y + rec.Range;
-      break;
-    case ckDelete:
-      copy1.SkipTo(rec.x);
-      for (int k = 0; k < rec.Range; ++k) {
-        side1.Add(copy1.Next(), rkDel, rec.x + k + 1);
-        side2.Add({}, rkDel, 0);
-        ++linesDel;
-      }
-      i = rec.x + rec.Range;
-      break;
-    }
-  }
-  if (!NurUnterschiede) {
-    copy1.SkipTo(i);
-    copy2.SkipTo(j);
-    for (; i < n1; ++i, ++j) {
-      side1.Add(copy1.Next(), rkSame, i + 1);
-      side2.Add(copy2.Next(), rkSame, j + 1);
-    }
-  }
-  side1.Finish();
-  side2.Finish();
-  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
-    side->MitFarbigenZeilen = colored;
-    side->SetzeModified(false);
-  }
-  // Only the differing rows: the gutters keep the width the whole files gave them.
-  if (!NurUnterschiede)
-    FitGutters();
-  ZeigeDiffStatus();
-}
-
-void TFTextDiff::ZeigeDiffStatus() {
-  const QFontMetrics fm(StatusBar->font());
-  // One line is counted in the singular.
-  const QString texts[3] = {Format(linesAdd == 1 ? LNGAdd1 : LNGAdd, linesAdd),
-                            Format(linesMod == 1 ? LNGMod1 : LNGMod, linesMod),
-                            Format(linesDel == 1 ? LNGDel1 : LNGDel, linesDel)};
-  for (int k = 0; k < 3; ++k) {
-    StatusPanels[4 + k]->setText(texts[k]);
-    StatusPanels[4 + k]->setMinimumWidth(fm.horizontalAdvance(texts[k]) + 10);
-  }
-  const bool any = linesAdd + linesMod + linesDel > 0;
-  StatusPanels[7]->setText(any ? QString() : LNGNoDifferences);
-}
-
-void TFTextDiff::SetFilesCompared(bool value) { FilesCompared = value; }
-
-void TFTextDiff::SetSyncScrolling(bool on) { syncScrolling_ = on; }
-
-void TFTextDiff::SyncScroll(TSynEditExDiff *Sender) {
-  if (InSyncScroll || !Sender || !CodeEdit1->MitFarbigenZeilen || !CodeEdit2->MitFarbigenZeilen)
-    return;
-  InSyncScroll = true;
-  TSynEditExDiff *other = Sender == CodeEdit1 ? CodeEdit2 : CodeEdit1;
-  other->SetTopLine(Sender->TopLine());
-  InSyncScroll = false;
-}
-
-// ---------------------------------------------------------------- navigation
-
-QColor TFTextDiff::RowColor(TSynEditExDiff *side, int row) const {
-  const QColor c = side->RowColor(row);
-  return c.isValid() ? c : DefaultClr;
-}
-
-void TFTextDiff::ColorRun(TSynEditExDiff *side, int row, int &first, int &last) const {
-  const QColor c = RowColor(side, row);
-  first = last = row;
-  while (first > 0 && RowColor(side, first - 1) == c)
-    --first;
-  while (last + 1 < side->RowCount() && RowColor(side, last + 1) == c)
-    ++last;
-}
-
-bool TFTextDiff::CaretRow(TSynEditExDiff *&side, int &row, QColor &color) const {
-  side = GibCodeEdit();
-  const int rows = side->RowCount();
-  if (rows == 0 || !side->MitFarbigenZeilen)
-    return false;
-  row = qBound(0, side->CaretY() - 1, rows - 1);
-  color = RowColor(side, row);
-  return true;
-}
-
-void TFTextDiff::NextClick() {
-  TSynEditExDiff *side;
-  int row;
-  QColor c;
-  if (!CaretRow(side, row, c))
-    return;
-  const int rows = side->RowCount();
-  while (row < rows && RowColor(side, row) == c)
-    ++row;
-  while (row < rows && RowColor(side, row) == DefaultClr)
-    ++row;
-  if (row >= rows) {
-    Beep();
-    return;
-  }
-  side->SetCaretXY(1, row + 1);
-  int first, last;
-  ColorRun(side, row, first, last);
-  const int visible = int(side->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
-  if (last + 1 >= side->TopLine() - 1 + visible)
-    side->SetTopLine(row + 1);
-  SyncScroll(side);
-}
-
-void TFTextDiff::PrevClick() {
-  TSynEditExDiff *side;
-  int row;
-  QColor c;
-  if (!CaretRow(side, row, c))
-    return;
-  while (row >= 0 && RowColor(side, row) == c)
-    --row;
-  while (row >= 0 && RowColor(side, row) == DefaultClr)
-    --row;
-  if (row < 0) {
-    Beep();
-    return;
-  }
-  int first, last;
-  ColorRun(side, row, first, last);
-  side->SetCaretXY(1, first + 1);
-  if (first + 1 < side->TopLine())
-    side->SetTopLine(first + 1);
-  SyncScroll(side);
-}
-
-// ---------------------------------------------------------------- block copies
-
-void TFTextDiff::CopyBlock(TSynEditExDiff *from, TSynEditExDiff *to) {
-  if (GibCodeEdit() != from || NurUnterschiede || !FilesCompared || from->RowCount() == 0)
-    return;
-  const int row = qBound(0, from->CaretY() - 1, from->RowCount() - 1);
-  const QColor c = RowColor(from, row);
-  if (c == DefaultClr)
-    return;
-  int first, last;
-  ColorRun(from, row, first, last);
-  if (to->RowCount() < last + 1 || RowColor(to, first) != c || RowColor(to, last) != c)
-    return;
-  const TSideView fromView = ViewOf(from), toView = ViewOf(to);
-  const bool empty = from->KopiereInsClipboard(first, last);
-  to->EinfuegenVomClipboard(empty, first, last, RowTagOf(from->Record(first)));
-  // The other side's lines below the block have new numbers, and the block no longer differs.
-  TSideView changed = toView;
-  changed.modified = true;
-  if (from == CodeEdit1)
-    CompareShownTexts(fromView, changed);
-  else
-    CompareShownTexts(changed, fromView);
-  from->setFocus();
-  SyncScroll(from);
-  from->EditorStatusChange(scAll);
-}
-
-TFTextDiff::TSideView TFTextDiff::ViewOf(const TSynEditExDiff *side) {
-  return {side->TopLine(), side->CaretX(), side->CaretY(), side->Modified()};
-}
-
-void TFTextDiff::CompareShownTexts(const TSideView &view1, const TSideView &view2) {
-  if (Comparing())
-    return;
-  Lines1 = CodeEdit1->FileRows();
-  Lines2 = CodeEdit2->FileRows();
-  if (Lines1.isEmpty() || Lines2.isEmpty())
-    return;
-  if (!RunDiff())
-    return;
-  SetFilesCompared(true);
-  DisplayDiffs();
-  SetSyncScrolling(false); // each side goes back to its own place
-  const TSideView *views[2] = {&view1, &view2};
-  TSynEditExDiff *sides[2] = {CodeEdit1, CodeEdit2};
-  for (int k = 0; k < 2; ++k) {
-    TSynEditExDiff *side = sides[k];
-    side->SetzeModified(views[k]->modified);
-    const int rows = qMax(1, side->RowCount());
-    side->SetCaretXY(views[k]->caretX, qMin(views[k]->caretY, rows));
-    side->SetTopLine(qMin(views[k]->top, rows));
-  }
-  SetSyncScrolling(true);
-}
-
-void TFTextDiff::CopyBlockRightClick() { CopyBlock(CodeEdit1, CodeEdit2); }
-
-void TFTextDiff::CopyBlockLeftClick() { CopyBlock(CodeEdit2, CodeEdit1); }
 
 // ---------------------------------------------------------------- views
 

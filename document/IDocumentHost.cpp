@@ -24,6 +24,19 @@ TFFormular *GibTDIFensterTyp(IDocumentHost &Host, const QString &Pathname, const
   return nullptr;
 }
 
+bool ShowFile(IDocumentHost &Host, const QString &Pathname) {
+  // an open document comes forward even when its file has gone from the disk
+  for (TFFormular *f : Host.Documents())
+    if (f->Pathname == Pathname) {
+      f->OpenWindow();
+      return false;
+    }
+  if (!Host.OpenFile(Pathname))
+    return false;
+  Host.RearrangeFileHistory(Pathname);
+  return true;
+}
+
 int GetActiveFormTag(IDocumentHost &Host) {
   if (const int tool = Host.ActiveTool(); tool >= 0)
     return tool;

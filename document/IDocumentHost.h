@@ -1,8 +1,8 @@
 #pragma once
-// What documents ask of the window that holds them: their place in the document list, tabs and
-// window menu, saving, the file history, search, status messages, commands by id and the
-// entries of the other document kinds. The main window
-// implements it; documents see only this interface.
+// What documents ask of the window that holds them: their place in the document list (from
+// which the main window keeps its tabs, window menu and caption), saving, the file history,
+// search, status messages, commands by id and the entries of the other document kinds. The
+// main window implements it; documents see only this interface.
 #include "document/TCommand.h"
 
 #include <QList>
@@ -23,11 +23,16 @@ public:
   virtual int DocumentCreated(TFFormular *Form) = 0;
   // Removes every reference to a document that goes away.
   virtual void ForgetDocument(TFFormular *Form) = 0;
-  // A closing document leaves the list; the selected tab's document becomes the active one.
+  // A closing document leaves the list, its tab and window-menu entry; the selected tab's
+  // document becomes the active one.
   virtual void DocumentClosed(TFFormular *Form) = 0;
+  // The document's path, modified mark or place in the tabs (TFFormular::InTabs) changed: its
+  // tab, window-menu entry and the caption follow what the document now says.
+  virtual void DocumentChanged(TFFormular *Form) = 0;
   virtual QList<TFFormular *> Documents() = 0;
   virtual TFFormular *ActiveDocument() = 0;
-  // The document becomes the active one; no tool window stays active beside it.
+  // The document becomes the active one, its tab the selected one and its path the caption; no
+  // tool window stays active beside it.
   virtual void SetActiveDocument(TFFormular *Form) = 0;
   virtual TFFormular *getSelectedTabForm() = 0;
   // Opens a file in the document kind its extension names, or brings its open document to the
@@ -48,19 +53,10 @@ public:
   // --- the window itself ---
   virtual QWidget *MainWindow() = 0;
   virtual QMdiArea *DocumentPanel() = 0;
-  virtual void SetMainCaption(const QString &Caption) = 0;
   // The window menu, tool bar and tab colours follow the active document: now, once after the
   // events in the queue, or not while held (the last release of as many holds refreshes once).
   enum class TMenuRefresh { Now, Later, Hold, Release };
   virtual void RefreshMenus(TMenuRefresh When) = 0;
-
-  // --- tabs and window menu ---
-  virtual void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) = 0;
-  virtual void DeleteTabAndWindow(int Nr) = 0;
-  virtual void RenameTabAndWindow(int Nr, const QString &Neu) = 0;
-  virtual void TabModified(int Nr, bool Modified) = 0;
-  // Selects the document's tab and window-menu item; the tab colours follow the selected tab.
-  virtual void SetSelectedTabAndWindow(int Nr) = 0;
 
   // --- commands by id ---
   virtual void SetCommandEnabled(TCommand Command, bool Enabled) = 0;
@@ -77,9 +73,10 @@ public:
   virtual bool DoSave(TFFormular *Formular, bool WithBackup) = 0;
   virtual void RearrangeFileHistory(const QString &NewFile) = 0;
 
-  // --- settings the document base reads ---
-  virtual bool AcceptDefaultname() = 0;
-  virtual QString DefaultNamePrefix() = 0; // "Datei"
+  // --- default names of new documents ---
+  // The word generated names begin with, the configuration's word for a file ("Datei"); empty
+  // while there is no configuration, when no name counts as a default name.
+  virtual QString DefaultNamePrefix() = 0;
   // The first default name with the extension (".jsg") that no open document and no file has;
   // empty where there is no main window to name documents.
   virtual QString getFilename(const QString &Extension) { return QString(); }
@@ -106,6 +103,10 @@ TFFormular *GibTDIFensterTyp(IDocumentHost &Host, const QString &Pathname, const
 inline TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ) {
   return GibTDIFensterTyp(*DocumentHost(), Pathname, Typ);
 }
+// The file in front: its open document (of any kind), else the file opened in the kind of its
+// extension and put at the top of the file history. False when it was not opened now.
+bool ShowFile(IDocumentHost &Host, const QString &Pathname);
+inline bool ShowFile(const QString &Pathname) { return ShowFile(*DocumentHost(), Pathname); }
 // The active tool window when one is active, else the active document's FormTag, else -1.
 int GetActiveFormTag(IDocumentHost &Host);
 inline int GetActiveFormTag() { return GetActiveFormTag(*DocumentHost()); }

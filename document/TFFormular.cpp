@@ -106,11 +106,10 @@ TFFormular::~TFFormular() {
 
 void TFFormular::FormClose(TCloseAction &aAction) {
   IDocumentHost *host = DocumentHost();
-  host->DeleteTabAndWindow(Number);
+  SetInTabs(false);
   if (!DefaultFilename())
     host->RearrangeFileHistory(Pathname);
   host->DocumentClosed(this);
-  host->SetMainCaption(QStringLiteral("Velmora"));
   aAction = TCloseAction::caFree;
 }
 
@@ -255,7 +254,6 @@ void TFFormular::OpenWindow() {
     return;
   if (viewDeferred_ && host->OpensBehind()) {
     // In front only on the way: the start makes the view of the one in front at its end.
-    host->SetSelectedTabAndWindow(Number);
     host->SetActiveDocument(this);
     return;
   }
@@ -265,11 +263,8 @@ void TFFormular::OpenWindow() {
     const int width = host->MainWindow()->width();
     if (frame_ && Left() > width - 200)
       SetBounds(width - 200, Top(), Width(), Height());
-    if (!DocVisible()) {
+    if (!DocVisible())
       ShowDoc();
-      host->AddToWindowMenuAndTabBar(
-          Number, [this] { OpenWindow(); }, this);
-    }
     if (frame_ && host->DocumentPanel())
       host->DocumentPanel()->setActiveSubWindow(frame_);
     setUpdatesEnabled(true);
@@ -289,9 +284,7 @@ void TFFormular::Enter() {
   // of a previous document.
   if (!host->MainWindow())
     return;
-  host->SetSelectedTabAndWindow(Number);
   host->SetActiveDocument(this);
-  host->SetMainCaption(QStringLiteral("Velmora - ") + Pathname);
   host->RefreshMenus(IDocumentHost::TMenuRefresh::Now);
   ChangeStyle();
   // No outline of the previous document stays beside this one; kinds with an outline hand
@@ -315,7 +308,7 @@ void TFFormular::SetModified(bool aModified) {
   if (aModified == FModified)
     return;
   FModified = aModified;
-  DocumentHost()->TabModified(Number, aModified);
+  NotifyChanged();
 }
 
 bool TFFormular::GetModified() const { return FModified; }
@@ -328,6 +321,11 @@ QByteArray TFFormular::GetTextStream() {
   return text.isEmpty() ? QByteArray() : TFileProvider::TextStream(text);
 }
 QString TFFormular::GetEncoding() { return QString(); }
+bool TFFormular::MayWriteFileUnasked() { return true; }
+void TFFormular::FileSavedByOtherView() {}
+void TFFormular::FocusText() {}
+std::optional<QStringList> TFFormular::StructureSourceFiles() { return std::nullopt; }
+void TFFormular::GotoStructureLine(int) {}
 
 QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
 QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;
@@ -408,13 +406,12 @@ bool IsDefaultFilename(const QString &path, const QString &lngFile) {
 }
 
 bool TFFormular::DefaultFilename() const {
-  IDocumentHost *host = DocumentHost();
-  if (host->AcceptDefaultname())
+  if (ProgramSettings().Fields().AcceptDefaultname)
     return false;
   // A file of that name that the document read or wrote is the user's own file.
   if (const_cast<TFFormular *>(this)->WatchedFile().Known(Pathname))
     return false;
-  return IsDefaultFilename(Pathname, host->DefaultNamePrefix());
+  return IsDefaultFilename(Pathname, DocumentHost()->DefaultNamePrefix());
 }
 
 void TFFormular::ToMainPanel() {
@@ -532,6 +529,7 @@ void TFFormular::ShowDoc() {
   } else {
     show();
   }
+  SetInTabs(true);
 }
 
 void TFFormular::HideDoc() {
@@ -540,7 +538,17 @@ void TFFormular::HideDoc() {
     frame_->hide();
   else
     hide();
+  SetInTabs(false);
 }
+
+void TFFormular::JoinTabs() { SetInTabs(true); }
+
+void TFFormular::SetInTabs(bool aInTabs) {
+  inTabs_ = aInTabs;
+  NotifyChanged();
+}
+
+void TFFormular::NotifyChanged() { DocumentHost()->DocumentChanged(this); }
 
 void TFFormular::SetCaption(const QString &aCaption) {
   setWindowTitle(aCaption);

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QMdiSubWindow;
 class StringList;
@@ -113,6 +115,23 @@ public:
   // The text document the window is a view of; none for the other kinds.
   virtual TTextDocument *TextDocument() { return nullptr; }
 
+  // --- what the main window asks of every document instead of knowing its kind ---
+  // Whether a save may write Pathname without asking first: the document read or wrote that
+  // file itself, or there is none. A new document's name may have been taken on disk meanwhile.
+  // The base: always.
+  virtual bool MayWriteFileUnasked();
+  // Another document of the same path (its text in the source editor) has just written the
+  // file: a document that shows what the file says reads it again. The base keeps what it shows.
+  virtual void FileSavedByOtherView();
+  // Puts the keyboard into the document's text; the base has none.
+  virtual void FocusText();
+  // The source files whose classes the document's outline in the structure window shows (a
+  // class diagram's, maybe none); nothing when the outline is of the document's own text.
+  virtual std::optional<QStringList> StructureSourceFiles();
+  // A click on an outline item of the document's own text: Line (1-based) comes into view with
+  // the caret. The base shows no lines.
+  virtual void GotoStructureLine(int Line);
+
   // What the document knows of its file on disk; a kind whose document lives apart from its
   // window answers with that document's.
   virtual TWatchedFile &WatchedFile() { return diskFile_; }
@@ -169,11 +188,23 @@ public:
   // and maximize button (cascaded and tiled look).
   void SetSizeableBorder(bool sizeable);
   bool DocVisible() const;
+  // Shows the document and puts it back into the tab bar and window menu; hiding takes it out.
   void ShowDoc();
   void HideDoc();
+  // The document has its tab and window-menu entry: from when its kind gave it its content (or
+  // showed it again) until it hides or closes. The main window keeps the tab from this, the
+  // path and the modified mark.
+  bool InTabs() const { return inTabs_; }
+  // The path, the modified mark or InTabs changed: the main window's tab, window-menu entry and
+  // caption follow.
+  void NotifyChanged();
   void SetCaption(const QString &aCaption);
 
 protected:
+  // The kind has given the document its content: it joins the tab bar and window menu (or, in
+  // them already, its entry follows its path).
+  void JoinTabs();
+
   // The view of a document opened behind others waits until it is shown (see ViewDeferred).
   void DeferView() { viewDeferred_ = true; }
   // The kind makes the deferred view: its controls, its frame in the document panel.
@@ -199,6 +230,8 @@ private:
   bool closing_ = false;
   bool inCloseQuery_ = false;
   bool viewDeferred_ = false;
+  bool inTabs_ = false;
+  void SetInTabs(bool aInTabs);
 };
 
 // The default-name test on a path: the file name, upper-cased, is lngFile (upper-cased), a

@@ -9,6 +9,7 @@ public:
   int DocumentCreated(TFFormular *) override { return 0; }
   void ForgetDocument(TFFormular *) override {}
   void DocumentClosed(TFFormular *) override {}
+  void DocumentChanged(TFFormular *) override {}
   QList<TFFormular *> Documents() override { return {}; }
   TFFormular *ActiveDocument() override { return nullptr; }
   void SetActiveDocument(TFFormular *) override {}
@@ -20,14 +21,7 @@ public:
 
   QWidget *MainWindow() override { return nullptr; }
   QMdiArea *DocumentPanel() override { return nullptr; }
-  void SetMainCaption(const QString &) override {}
   void RefreshMenus(TMenuRefresh) override {}
-
-  void AddToWindowMenuAndTabBar(int, std::function<void()>, TFFormular *) override {}
-  void DeleteTabAndWindow(int) override {}
-  void RenameTabAndWindow(int, const QString &) override {}
-  void TabModified(int, bool) override {}
-  void SetSelectedTabAndWindow(int) override {}
 
   void SetCommandEnabled(TCommand, bool) override {}
   void TriggerCommand(TCommand) override {}
@@ -39,7 +33,6 @@ public:
   void RearrangeFileHistory(const QString &) override {}
 
   // No prefix: no name is a default name.
-  bool AcceptDefaultname() override { return false; }
   QString DefaultNamePrefix() override { return QString(); }
 
   void StatusMessage(const QString &, int) override {}

@@ -526,7 +526,7 @@ void TFEditForm::EditorStatusChange(TSynStatusChanges Changes) {
   // A refresh of everything (loading, activation) reports no change of the modified flag.
   if ((Changes & scModified) && Changes != scAll) {
     setNeedsParsing(isPascal());
-    DocumentHost()->TabModified(Number, GetModified());
+    NotifyChanged();
   }
   // A window built behind the front one leaves the commands to the one in front.
   if ((Changes & scSelection) && !Lockenter)
@@ -576,8 +576,7 @@ void TFEditForm::New(const QString &Filename) {
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();
     SetToolButtons();
-    DocumentHost()->AddToWindowMenuAndTabBar(
-        Number, [this] { OpenWindow(); }, this);
+    JoinTabs();
     if (isJava())
       getFrameTypFromModel();
     Enter();
@@ -588,16 +587,9 @@ void TFEditForm::New(const QString &Filename) {
   }
 }
 
-void TFEditForm::Show() {
-  ShowDoc();
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
-}
+void TFEditForm::Show() { ShowDoc(); }
 
-void TFEditForm::Hide() {
-  HideDoc();
-  DocumentHost()->DeleteTabAndWindow(Number);
-}
+void TFEditForm::Hide() { HideDoc(); }
 
 void TFEditForm::Enter() {
   MakeDeferredView();
@@ -817,6 +809,13 @@ QString TFEditForm::GetText() { return Document->Text(); }
 QByteArray TFEditForm::GetTextStream() { return Document->TextStream(); }
 
 bool TFEditForm::GetModified() const { return Document->Modified(); }
+
+bool TFEditForm::MayWriteFileUnasked() { return WatchedFile().Age().isValid() || !QFileInfo::exists(Pathname); }
+
+void TFEditForm::FocusText() {
+  if (Editor)
+    Editor->setFocus(Qt::OtherFocusReason);
+}
 
 void TFEditForm::ChangeStyle() {
   if (!Editor)

@@ -119,7 +119,7 @@ public:
   bool SourceContainsClass(const QString &aClassname);
   // A click in the structure window: line (1-based) becomes the top line with the caret in
   // column 1, measured in unwrapped lines; nothing for a line below 1.
-  void GotoStructureLine(int Line);
+  void GotoStructureLine(int Line) override;
   QString StatusText(int panel) const;
 
   // --- loading and saving ---
@@ -219,6 +219,8 @@ public:
   QString GetEncoding() override { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
   TWatchedFile &WatchedFile() override { return Document->DiskFile; }
+  bool MayWriteFileUnasked() override;
+  void FocusText() override;
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;

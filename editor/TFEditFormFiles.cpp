@@ -95,8 +95,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
           setNeedsParsing(true);
           parseLater_ = true;
         }
-        DocumentHost()->AddToWindowMenuAndTabBar(
-            Number, [this] { OpenWindow(); }, this);
+        JoinTabs();
         return;
       }
       MakeDeferredView();
@@ -177,7 +176,7 @@ void TFEditForm::ShowDocument(const QString &Zustand) {
   EditorStatusChange(scAll);
   // A document changed while it had no view (a file gone meanwhile) shows its mark.
   if (GetModified())
-    DocumentHost()->TabModified(Number, true);
+    NotifyChanged();
 }
 
 void TFEditForm::MakeView() {
@@ -243,15 +242,13 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   }
   const QString path = Document->Pathname;
-  if (!QFileInfo(Pathname).completeBaseName().isEmpty())
-    DocumentHost()->RenameTabAndWindow(Number, path);
   Pathname = path;
+  NotifyChanged();
   if (Editor)
     Editor->setReadOnly(false);
   Saved(result, path);
   try {
     SetCaption(path);
-    DocumentHost()->SetMainCaption(QStringLiteral("Velmora - ") + path);
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
   }

@@ -16,7 +16,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QElapsedTimer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <cstring>
 

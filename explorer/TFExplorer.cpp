@@ -254,8 +254,7 @@ void TFExplorer::SaveFavorites() {
 void TFExplorer::New(const QString &Folder, const QString &State) {
   Pathname = QDir::cleanPath(Folder);
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   StShellListView->SetRootFolder(Pathname);
   QString state = State;
   setState(state);
@@ -353,7 +352,7 @@ void TFExplorer::CBFavoritesClick() {
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     return; // a missing favourite changes nothing
   Pathname = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-  DocumentHost()->RenameTabAndWindow(Number, Pathname);
+  NotifyChanged();
   StShellListView->SetRootFolder(Pathname);
   if (TreeShown())
     StShellTreeView->SelectFolder(Pathname);
@@ -363,7 +362,7 @@ void TFExplorer::ListFilled(const QString &folder) {
   if (folder == Pathname && !windowTitle().isEmpty())
     return;
   Pathname = folder;
-  DocumentHost()->RenameTabAndWindow(Number, Pathname);
+  NotifyChanged();
   SetCaption(Pathname);
   CBFavorites->setEditText(Pathname);
 }

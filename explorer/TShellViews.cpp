@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -198,18 +200,28 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
     connect(v, &QAbstractItemView::doubleClicked, this, &TShellListView::Activate);
     v->installEventFilter(this);
   }
+  fitTimer_ = new QTimer(this);
+  fitTimer_->setSingleShot(true);
+  fitTimer_->setInterval(0);
+  connect(fitTimer_, &QTimer::timeout, this, &TShellListView::FitColumns);
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
     if (QDir::cleanPath(folder) != QDir::cleanPath(root_))
       return;
     FitColumns();
     emit ListFilled(root_);
   });
+  // Files that come and go while the folder is shown change what the columns need, and so does
+  // sorting, which brings other rows into view.
+  connect(proxy_, &QAbstractItemModel::rowsInserted, this, &TShellListView::FitColumnsSoon);
+  connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &TShellListView::FitColumnsSoon);
+  connect(proxy_, &QAbstractItemModel::layoutChanged, this, &TShellListView::FitColumnsSoon);
   QHeaderView *header = details_->header();
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(24);
-  // A column the user has sized keeps its width until the next folder.
+  // A column the user has sized, dragging its edge, keeps its width until the next folder; the
+  // header sizes its sections itself too, while the model sorts the rows it reads.
   connect(header, &QHeaderView::sectionResized, this, [this] {
-    if (!fitting_)
+    if (!fitting_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
       userSized_ = true;
   });
   details_->viewport()->installEventFilter(this);
@@ -232,11 +244,30 @@ bool TShellListView::SetRootFolder(const QString &folder) {
   return true;
 }
 
+void TShellListView::FitColumnsSoon() { fitTimer_->start(); }
+
 void TShellListView::FitColumns() {
+  fitTimer_->stop();
   if (userSized_)
     return;
+  // A hidden view measures nothing that it would show.
+  fitPending_ = !details_->isVisible();
+  if (fitPending_)
+    return;
   fitting_ = true;
-  FitColumnsToContents(details_);
+  namesWidth_ = FitColumnsToContents(details_);
+  fitting_ = false;
+}
+
+void TShellListView::ViewResized() {
+  if (userSized_)
+    return;
+  if (fitPending_) {
+    FitColumns();
+    return;
+  }
+  fitting_ = true;
+  SpreadNameColumn(details_, namesWidth_);
   fitting_ = false;
 }
 
@@ -351,8 +382,8 @@ void TShellListView::Activate(const QModelIndex &proxyIndex) {
 
 bool TShellListView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == details_->viewport()) {
-    if (event->type() == QEvent::Resize)
-      FitColumns();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+      ViewResized();
     return QWidget::eventFilter(watched, event);
   }
   int key = 0;

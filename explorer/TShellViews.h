@@ -65,8 +65,13 @@ private:
   QModelIndexList SelectedNames() const;
   // The folder's entries whose names are no UTF-8 follow the others, filtered alike.
   void ListUnnamed();
-  // The columns of the details view as wide as their contents, the names the rest.
+  // The columns of the details view as wide as their contents, the names the rest: measured
+  // when the listing changes (once a burst of changes ends), not when the view is resized.
   void FitColumns();
+  void FitColumnsSoon();
+  // A resize or a view shown again: the names take the room, measured only when a change of the
+  // listing came while the view was hidden.
+  void ViewResized();
   QFileSystemModel *model_;
   TShellHeaderProxy *proxy_;
   QStackedWidget *stack_;
@@ -74,7 +79,9 @@ private:
   QTreeView *details_;
   QString root_, filter_;
   int style_ = vsReport;
-  bool fitting_ = false, userSized_ = false;
+  bool fitting_ = false, userSized_ = false, fitPending_ = false;
+  int namesWidth_ = 0; // what the names need, as last measured
+  class QTimer *fitTimer_;
 };
 
 class TShellTreeView : public QWidget {

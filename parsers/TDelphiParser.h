@@ -94,7 +94,7 @@ private:
   void ParseUnit();
   void ParseInterfaceSection();
   void ParseImplementationSection();
-  void ParseProgramBlock();
+  void ParseProgramBlock(bool programLevel = false);
   void ParseLabelSection();
   void ParseConstSection(bool inClass = false);
   void ParseVarSection();
@@ -134,6 +134,7 @@ private:
   // A class or interface of this file whose name another file's class of the model holds
   // already goes by its unit's name in front ("Unit.TName"), so that both are kept apart.
   QString QualifiedName(const QString &name) const;
+  static QString FileUnitName(const QString &path);
   template <class T> T *OwnQualified(const QString &name);
   template <class T> bool NameBesideOthers(const QString &name, T *&c, QString &made);
   TClassifier *FindInUnit(const QString &text, TModelEntityClass kind) const;

@@ -4,7 +4,7 @@
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/ByteScans.h"
 #include "platform/Exception.h"
-#include "platform/FileAccess.h"
+#include "platform/LargePages.h"
 #include "util/Paths.h"
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
   const qsizetype want = qsizetype(st.st_size) + 1;
   QByteArray &buffer = tReadBuffer;
   if (!buffer.isDetached() || buffer.capacity() < want)
-    buffer = PlatformFiles::LargeBuffer(want);
+    buffer = LargePages::Buffer(want);
   else
     buffer.resize(want);
   qsizetype got = 0;
@@ -99,7 +99,7 @@ namespace {
 // replaced, not grown: its old text is not wanted, and a fresh large one comes in large pages.
 char *Room(QByteArray &out, qsizetype bytes) {
   if (!out.isDetached() || out.capacity() < bytes + 4)
-    out = PlatformFiles::LargeBuffer(bytes + 4);
+    out = LargePages::Buffer(bytes + 4);
   out.resize(bytes);
   return out.data();
 }

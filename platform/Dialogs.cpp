@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <iterator>
 
 namespace {
 
@@ -20,40 +21,41 @@ public:
 SilentDialogs silent;
 IDialogService *current = nullptr;
 
+const TDialogTextDefault kDefaults[] = {
+    {"SOKButton", "OK"},
+    {"SCancelButton", "Abbrechen"},
+    {"SYesButton", "&Ja"},
+    {"SNoButton", "&Nein"},
+    {"SHelpButton", "&Hilfe"},
+    {"SCloseButton", "&Schließen"},
+    {"SIgnoreButton", "&Ignorieren"},
+    {"SRetryButton", "&Wiederholen"},
+    {"SAbortButton", "Abbrechen"},
+    {"SAllButton", "&Alle"},
+    {"SMsgDlgWarning", "Warnung"},
+    {"SMsgDlgError", "Fehler"},
+    {"SMsgDlgInformation", "Informationen"},
+    {"SMsgDlgConfirm", "Bestätigen"},
+    {"SMsgDlgYes", "&Ja"},
+    {"SMsgDlgNo", "&Nein"},
+    {"SMsgDlgOK", "OK"},
+    {"SMsgDlgCancel", "Abbrechen"},
+    {"SMsgDlgHelp", "&Hilfe"},
+    {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"},
+    {"SMsgDlgHelpHelp", "Hilfe"},
+    {"SMsgDlgAbort", "&Abbrechen"},
+    {"SMsgDlgRetry", "&Wiederholen"},
+    {"SMsgDlgIgnore", "&Ignorieren"},
+    {"SMsgDlgAll", "&Alle"},
+    {"SMsgDlgNoToAll", "&Alle Nein"},
+    {"SMsgDlgYesToAll", "A&lle Ja"},
+};
+
 QHash<QString, QString> &texts() {
   static QHash<QString, QString> table = [] {
-    const char *const defaults[][2] = {
-        {"SOKButton", "OK"},
-        {"SCancelButton", "Abbrechen"},
-        {"SYesButton", "&Ja"},
-        {"SNoButton", "&Nein"},
-        {"SHelpButton", "&Hilfe"},
-        {"SCloseButton", "&Schließen"},
-        {"SIgnoreButton", "&Ignorieren"},
-        {"SRetryButton", "&Wiederholen"},
-        {"SAbortButton", "Abbrechen"},
-        {"SAllButton", "&Alle"},
-        {"SMsgDlgWarning", "Warnung"},
-        {"SMsgDlgError", "Fehler"},
-        {"SMsgDlgInformation", "Informationen"},
-        {"SMsgDlgConfirm", "Bestätigen"},
-        {"SMsgDlgYes", "&Ja"},
-        {"SMsgDlgNo", "&Nein"},
-        {"SMsgDlgOK", "OK"},
-        {"SMsgDlgCancel", "Abbrechen"},
-        {"SMsgDlgHelp", "&Hilfe"},
-        {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"},
-        {"SMsgDlgHelpHelp", "Hilfe"},
-        {"SMsgDlgAbort", "&Abbrechen"},
-        {"SMsgDlgRetry", "&Wiederholen"},
-        {"SMsgDlgIgnore", "&Ignorieren"},
-        {"SMsgDlgAll", "&Alle"},
-        {"SMsgDlgNoToAll", "&Alle Nein"},
-        {"SMsgDlgYesToAll", "A&lle Ja"},
-    };
     QHash<QString, QString> t;
-    for (const auto &d : defaults)
-      t.insert(QString::fromLatin1(d[0]).toLower(), QString::fromUtf8(d[1]));
+    for (const TDialogTextDefault &d : kDefaults)
+      t.insert(QString::fromLatin1(d.Key).toLower(), QString::fromUtf8(d.German));
     return t;
   }();
   return table;
@@ -64,6 +66,12 @@ QHash<QString, QString> &texts() {
 IDialogService &Dialogs() { return current ? *current : silent; }
 
 void SetDialogService(IDialogService *service) { current = service == &silent ? nullptr : service; }
+
+const TDialogTextDefault *DialogTextDefaults(int *count) {
+  if (count)
+    *count = int(std::size(kDefaults));
+  return kDefaults;
+}
 
 QString DialogText(const QString &key) { return texts().value(key.toLower()); }
 

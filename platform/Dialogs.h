@@ -89,8 +89,15 @@ IDialogService &Dialogs();
 void SetDialogService(IDialogService *service); // not owned; nullptr restores the silent default
 
 // The texts of the dialogs' buttons and titles, by the keys of the language file's section
-// "System" ("SMsgDlgYes" "&Ja", "SMsgDlgWarning" "Warnung", "SCloseButton" "&Schließen" ...).
-// An unknown key reads empty; setting an empty text keeps the built-in one.
+// "System" ("SMsgDlgYes" "&Ja", "SMsgDlgWarning" "Warnung", "SCloseButton" "&Schließen" ...):
+// every key with its German built-in text, the one list of them, which the language texts
+// (SystemTexts) take over.
+struct TDialogTextDefault {
+  const char *Key;
+  const char *German;
+};
+const TDialogTextDefault *DialogTextDefaults(int *count);
+// The text now; an unknown key reads empty; setting an empty text keeps the current one.
 QString DialogText(const QString &key);
 void SetDialogText(const QString &key, const QString &text);
 // The caption of a message box of the type (mtCustom: the application's name).

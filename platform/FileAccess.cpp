@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 
 #include "platform/Exception.h"
+#include "platform/LargePages.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <cstring>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,37 +76,6 @@ QString FileErrorReason(const QString &path, const QFileDevice &file) {
                                                                   : reason + QStringLiteral(" (") + system + u')';
 }
 
-// A large buffer gets a room of whole two-megabyte pieces, which the system places on a
-// two-megabyte boundary, and is made of pages of that size before it is filled: a fault for each
-// page of four kilobytes costs more than the read itself. The buffer's header is written when it
-// is made, so its first page is already there: the pieces are gathered into large pages at once
-// rather than only asked for.
-QByteArray LargeBuffer(qsizetype size) {
-#ifdef MADV_HUGEPAGE
-  constexpr qsizetype huge = qsizetype(2) << 20, headers = 128;
-  if (size >= huge) {
-    QByteArray data;
-    data.reserve((size + headers + huge - 1) / huge * huge - headers);
-    data.resize(size);
-    const quintptr at = quintptr(data.data());
-    // the room's start, when the headers alone stand before the bytes, else the next boundary,
-    // and its end, never past the room
-    const quintptr down = at & ~quintptr(huge - 1);
-    const quintptr begin = at - down < quintptr(headers) ? down : down + quintptr(huge);
-    const quintptr end = (at + quintptr(data.capacity()) + quintptr(headers)) & ~quintptr(huge - 1);
-    if (end > begin) {
-      void *const room = reinterpret_cast<void *>(begin);
-      ::madvise(room, end - begin, MADV_HUGEPAGE);
-      // where the system cannot gather them, the pages come one by one, as without the advice
-      constexpr int collapse = 25; // MADV_COLLAPSE, newer than the C library's headers
-      ::madvise(room, end - begin, collapse);
-    }
-    return data;
-  }
-#endif
-  return QByteArray(size, Qt::Uninitialized);
-}
-
 QByteArray ReadBounded(const QString &path, qint64 limit) {
   QFile f;
   qint64 size = 0;
@@ -137,7 +106,7 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
     throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
-  QByteArray data = LargeBuffer(qMin(size, limit) + 1);
+  QByteArray data = LargePages::Buffer(qMin(size, limit) + 1);
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);

@@ -16,10 +16,6 @@ namespace PlatformFiles {
 
 constexpr qint64 kDefaultReadLimit = 16 * 1024 * 1024;
 
-// A buffer of size bytes, not filled in, for a file's bytes or text: from two megabytes on it is
-// made of two-megabyte pages where the system offers them, so filling it costs few page faults.
-QByteArray LargeBuffer(qsizetype size);
-
 // The whole file; raises EFileError when it cannot be opened, is no regular file or is larger
 // than the limit.
 QByteArray ReadBounded(const QString &path, qint64 limit = kDefaultReadLimit);

@@ -42,25 +42,19 @@ QString oneLine(QString s) {
   return s;
 }
 
-bool isValidUtf8(const QByteArray &bytes) {
-  QStringDecoder dec(QStringConverter::Utf8);
-  (void)QString(dec.decode(bytes));
-  return !dec.hasError();
-}
-
 QString decodeFile(const QByteArray &bytes, bool &bom) {
   bom = false;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     bom = true;
-    QStringDecoder dec(QStringConverter::Utf8);
-    return dec.decode(QByteArrayView(bytes).sliced(3));
+    return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
   }
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     bom = true;
     QStringDecoder dec(bytes.at(0) == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     return dec.decode(QByteArrayView(bytes).sliced(2));
   }
-  if (isValidUtf8(bytes))
+  // a file cut off inside a character is no UTF-8: a Windows-1252 file may end in any letter
+  if (QByteArrayView(bytes).isValidUtf8())
     return QString::fromUtf8(bytes);
   return Win1252::Decode(bytes);
 }

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <fcntl.h>
@@ -204,10 +203,9 @@ const char *typeWord(TRegDataType t) {
 
 // False for a text that is no hive; the key then holds what was read before the fault.
 bool parseHive(const QByteArray &bytes, RegKey &root) {
-  QStringDecoder utf8(QStringConverter::Utf8);
-  const QString text = utf8.decode(bytes);
-  if (utf8.hasError())
+  if (!QByteArrayView(bytes).isValidUtf8())
     return false;
+  const QString text = QString::fromUtf8(bytes);
   const QStringList lines = text.split(QLatin1Char('\n'));
   bool seenMagic = false;
   RegKey *cur = nullptr;

@@ -253,14 +253,12 @@ bool TFSequenceForm::eventFilter(QObject *watched, QEvent *event) {
 // --- documents ---
 
 void TFSequenceForm::New() {
-  IDocumentHost *host = DocumentHost();
-  // Without a main window there is no prefix to name it by: it stays unnamed.
-  if (const QString prefix = host->DefaultNamePrefix(); Pathname.isEmpty() && !prefix.isEmpty())
-    Pathname = prefix + QString::number(Number) + QStringLiteral(".jsd");
+  // Without a main window there is nobody to name it: it stays unnamed.
+  if (Pathname.isEmpty())
+    Pathname = DocumentHost()->getFilename(QStringLiteral(".jsd"));
   ToMainPanel();
   SetCaption(Pathname);
-  host->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   SetModified(false);
   Enter();
   SequencePanel->setFocus();
@@ -301,8 +299,7 @@ bool TFSequenceForm::Open(const QString &aPathname) {
   NoteDiskAge();
   ToMainPanel();
   SetCaption(Pathname);
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   SetModified(false);
   Enter();
   SequencePanel->setFocus();

@@ -84,6 +84,7 @@ public:
   void SetLanguage() override;
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
+  void FileSavedByOtherView() override { RefreshFromEditor(); }
 
   // ---- commands ----
   void TBLifeLineClick();

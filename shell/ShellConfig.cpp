@@ -73,8 +73,6 @@ QString Sourcepath() {
 
 void SetSourcepath(const QString &folder) { Fields().Sourcepath = folder; }
 
-bool AcceptDefaultname() { return Fields().AcceptDefaultname; }
-
 bool BAKFiles() { return Fields().BAKDateienAnlegen; }
 
 bool CheckAge() { return Fields().CheckAge; }

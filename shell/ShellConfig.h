@@ -26,7 +26,6 @@ QString UnPortApp(const QString &path);
 
 QString Sourcepath(); // [Program] "Sourcepath"
 void SetSourcepath(const QString &folder);
-bool AcceptDefaultname();    // [Options] "AcceptDefaultname"
 bool BAKFiles();             // [Options] "BAKFiles"
 bool CheckAge();             // [Options] "CheckAge"
 QString TempDir();           // the program's temporary folder, with trailing "/"

@@ -1,7 +1,6 @@
 #include "shell/TFFileStructure.h"
 
 #include "document/TFFormular.h"
-#include "editor/TFEditForm.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
 #include "util/Text.h"
@@ -18,23 +17,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "kivmodel/Model/TLogicPackage.h"
-#include "kivmodel/Model/TObjectModel.h"
-#include "uml/TDMUMLModule.h"
-#include "uml/TFUMLForm.h"
-
 TFFileStructure *FFileStructure = nullptr;
 
 namespace {
 
 const QString kSection = QStringLiteral("FileStructure");
-
-// The source files read into a class diagram's model, sorted.
-QStringList ModelFilesOf(TFFormular *form) {
-  if (auto *uml = qobject_cast<TFUMLForm *>(form); uml && uml->MainModul && uml->MainModul->Model())
-    return uml->MainModul->Model()->ModelRoot()->Files.toQStringList();
-  return {};
-}
 
 } // namespace
 
@@ -176,25 +163,23 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
   if (!node || !myForm || !FJava)
     return;
   const int line = node->data(0, Outline::LineRole).toInt();
-  TFEditForm *editor = nullptr;
-  if (myForm->FormTag == TFFormular::TagEditor) {
-    editor = qobject_cast<TFEditForm *>(myForm);
-  } else if (myForm->FormTag == TFFormular::TagUML) {
+  TFFormular *shown = myForm;
+  // An outline of classes from several files: the line is in the class's file, brought to the front.
+  if (const std::optional<QStringList> files = myForm->StructureSourceFiles()) {
     // Switching windows brings a second click event of this one; it is ignored.
     locked = true;
     QTreeWidgetItem *top = node;
     while (top->parent())
       top = top->parent();
-    const QString file = ClassFileOf(ModelFilesOf(myForm), top->text(0));
+    shown = nullptr;
+    const QString file = ClassFileOf(*files, top->text(0));
     if (!file.isEmpty()) {
       FJava->WechsleFensterMitSuche(file);
-      TFFormular *opened = nullptr;
-      if (FJava->FensterGeoeffnet(file, opened))
-        editor = qobject_cast<TFEditForm *>(opened);
+      FJava->FensterGeoeffnet(file, shown);
     }
   }
-  if (editor)
-    editor->GotoStructureLine(line);
+  if (shown)
+    shown->GotoStructureLine(line);
 }
 
 void TFFileStructure::MIFontClick() {

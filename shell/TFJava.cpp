@@ -654,8 +654,8 @@ void TFJava::OpenFiles() {
     raise();
     activateWindow();
   }
-  if (TFEditForm *e = qobject_cast<TFEditForm *>(ActiveTDIChild))
-    FocusEditor(e);
+  if (ActiveTDIChild)
+    ActiveTDIChild->FocusText();
   EnableUpdateMenuItems();
   for (const QString &name : UnnamedCommandLineFiles)
     MessageDlg(FileNames::Refusal(name), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);

@@ -109,8 +109,8 @@ public:
   TFEditForm *OpenEditForm(const QString &Pathname, bool hidden);
   // "Sequenzdiagramm": a new window, named by Save As; freed when no name was chosen.
   void MINewSequencediagramClick();
-  // An open sequence diagram of the file reads it again (a source editor saved it).
-  void RefreshSequenceDiagram(const QString &Pathname);
+  // The other open documents of the saved document's path follow what it wrote.
+  void FollowSavedFile(TFFormular *Saved);
   // The sequence window of the file's path with ".jsd": the open one, else a new one (asking
   // before an existing file is overwritten); none when the user said no.
   TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);
@@ -322,12 +322,12 @@ public:
   TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) override;
   int DocumentCreated(TFFormular *Form) override;
   void DocumentClosed(TFFormular *Form) override;
+  void DocumentChanged(TFFormular *Form) override;
   QList<TFFormular *> Documents() override;
   TFFormular *ActiveDocument() override;
   void SetActiveDocument(TFFormular *Form) override;
   QWidget *MainWindow() override;
   QMdiArea *DocumentPanel() override;
-  void SetMainCaption(const QString &Caption) override;
   void RefreshMenus(TMenuRefresh When) override;
   // Refreshes the menus once after the events in the queue.
   void UpdateMenuItemsLater();
@@ -335,7 +335,6 @@ public:
   void TriggerCommand(TCommand Command) override;
   QString CommandShortcutText(TCommand Command) override;
   void RunCommand(TCommand Command) override;
-  bool AcceptDefaultname() override;
   QString DefaultNamePrefix() override;
   void StatusMessage(const QString &Message, int Kind) override;
 

@@ -20,10 +20,6 @@ void TFJava::BindSourceEditorToDiagrams() {
     if (auto *e = qobject_cast<TFEditForm *>(f))
       e->Hide();
   };
-  b.FocusText = [](TFFormular *f) {
-    if (auto *e = qobject_cast<TFEditForm *>(f); e && e->Editor)
-      e->Editor->setFocus(Qt::OtherFocusReason);
-  };
   b.RunClassEditor = [this](TFFormular *f, TFUMLForm *uml) {
     auto *editor = qobject_cast<TFEditForm *>(f);
     if (!editor)

@@ -162,13 +162,7 @@ void TFJava::WechsleZumFenster(TFFormular *Form) {
     Form->OpenWindow();
 }
 
-void TFJava::WechsleFensterMitSuche(const QString &Pathname) {
-  WechsleZumFenster(Pathname);
-  TFEditForm *e = getActiveEditor();
-  if (!e || e->Pathname != Pathname)
-    if (Open(Pathname))
-      RearrangeFileHistory(Pathname);
-}
+void TFJava::WechsleFensterMitSuche(const QString &Pathname) { ShowFile(*this, Pathname); }
 
 void TFJava::ChangeWindowWithPositioning(const QString &Pathname, int XPos, int YPos, bool) {
   WechsleFensterMitSuche(Pathname);
@@ -279,9 +273,11 @@ void TFJava::MINewSequencediagramClick() {
 
 TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) { return ::SequenceDiagramBeside(Pathname); }
 
-void TFJava::RefreshSequenceDiagram(const QString &Pathname) {
-  if (auto *s = qobject_cast<TFSequenceForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%Q%"))))
-    s->RefreshFromEditor();
+// A diagram edited as text shows what was just written.
+void TFJava::FollowSavedFile(TFFormular *Saved) {
+  for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
+    if (f != Saved && TDIFormsList.contains(f) && f->Pathname == Saved->Pathname)
+      f->FileSavedByOtherView();
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
@@ -418,6 +414,35 @@ void TFJava::MICompareClick() {
 }
 
 // --- tab bar and window menu ---
+
+void TFJava::DocumentChanged(TFFormular *Form) {
+  if (!Form || !myTabBar)
+    return;
+  const int Nr = Form->Number;
+  if (!Form->InTabs()) {
+    if (GibTab(Nr) >= 0 || GibWindowMenueNr(Nr) >= 0)
+      DeleteTabAndWindow(Nr);
+    return;
+  }
+  int i = GibTab(Nr);
+  if (i < 0) {
+    QPointer<TFFormular> form(Form);
+    AddToWindowMenuAndTabBar(
+        Nr,
+        [form] {
+          if (form)
+            form->OpenWindow();
+        },
+        Form);
+    i = GibTab(Nr);
+  } else if (myTabBar->Data(i)->path != Form->Pathname) {
+    RenameTabAndWindow(Nr, Form->Pathname);
+  }
+  if (i >= 0 && myTabBar->TabIsModified(i) != Form->GetModified())
+    TabModified(Nr, Form->GetModified());
+  if (Form == ActiveTDIChild)
+    UpdateCaption();
+}
 
 void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {
   if (!Form || GibTab(Nr) >= 0)

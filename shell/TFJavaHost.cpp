@@ -130,6 +130,8 @@ int TFJava::DocumentCreated(TFFormular *Form) {
 }
 
 void TFJava::DocumentClosed(TFFormular *Form) {
+  if (GibTab(Form->Number) >= 0 || GibWindowMenueNr(Form->Number) >= 0)
+    DeleteTabAndWindow(Form->Number);
   TDIFormsList.removeAll(Form);
   if (EditorForm == Form)
     EditorForm = nullptr;
@@ -145,6 +147,8 @@ TFFormular *TFJava::ActiveDocument() { return ActiveTDIChild; }
 // A source editor that comes to the front with its view is the current editor until the menus
 // follow the next document.
 void TFJava::SetActiveDocument(TFFormular *Form) {
+  if (Form)
+    SetSelectedTabAndWindow(Form->Number);
   activeTool_ = -1;
   if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
     EditorForm = qobject_cast<TFEditForm *>(Form);
@@ -153,9 +157,6 @@ void TFJava::SetActiveDocument(TFFormular *Form) {
 }
 QWidget *TFJava::MainWindow() { return this; }
 QMdiArea *TFJava::DocumentPanel() { return MainPanel; }
-// The caption follows the active document, whatever text the caller had in mind: a document that
-// closes, or one entered before its path was set, would leave another document's name or none.
-void TFJava::SetMainCaption(const QString &) { UpdateCaption(); }
 
 void TFJava::RefreshMenus(TMenuRefresh When) {
   switch (When) {
@@ -205,8 +206,7 @@ QString TFJava::CommandShortcutText(TCommand Command) {
   return ShortCutToText(item->shortcut()[0]);
 }
 
-bool TFJava::AcceptDefaultname() { return !ShellConfig::Exists() || ShellConfig::AcceptDefaultname(); }
-QString TFJava::DefaultNamePrefix() { return ShellConfig::LNGFile(); }
+QString TFJava::DefaultNamePrefix() { return ShellConfig::Exists() ? ShellConfig::LNGFile() : QString(); }
 
 // A document's message belongs to it: the line is cleared when another document comes to the
 // front. The document that sends it is the active one, or the one being opened.

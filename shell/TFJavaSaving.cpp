@@ -50,15 +50,8 @@ bool MayOverwrite(const QString &path) {
 }
 
 // A document writes over an existing file only when it loaded or saved that file itself, or
-// when the user agrees: a new document's name may have been taken on disk meanwhile.
-bool MayWriteOwnFile(TFFormular *f) {
-  if (auto *s = qobject_cast<TFStructogram *>(f))
-    return s->HasOwnFile() || !QFileInfo::exists(f->Pathname) || MayOverwrite(f->Pathname);
-  TFEditForm *e = qobject_cast<TFEditForm *>(f);
-  if (!e || e->WatchedFile().Age().isValid() || !QFileInfo::exists(f->Pathname))
-    return true;
-  return MayOverwrite(f->Pathname);
-}
+// when the user agrees.
+bool MayWriteOwnFile(TFFormular *f) { return f->MayWriteFileUnasked() || MayOverwrite(f->Pathname); }
 
 struct DiagramKind {
   QString filter, extension, tag;
@@ -189,9 +182,8 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
   const QPointer<TFFormular> f(Formular);
   f->Save(WithBackup);
   const bool written = !f || !f->Modified();
-  // A sequence diagram edited as text shows what was just written.
-  if (f && written && f->FormTag == TFFormular::TagEditor)
-    RefreshSequenceDiagram(f->Pathname);
+  if (f && written)
+    FollowSavedFile(f);
   return written;
 }
 

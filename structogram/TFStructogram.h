@@ -113,6 +113,7 @@ public:
   void UpdateState() override;
   void SetLanguage() override;
   void ChangeStyle() override;
+  bool MayWriteFileUnasked() override;
 
   // --- diagrams ---
   TStrAlgorithm *getAlgorithm() const;
@@ -186,7 +187,6 @@ private:
   // A left click into an element, not moved away from it: its release opens the element's text
   // for typing, the caret where the click was.
   TStrElement *clicked_ = nullptr;
-  bool inTabs_ = false;    // joined the window menu and tab bar
   bool closing_ = false;   // in its own close query
   bool rereading_ = false; // Open reads the file of a window that stays where it is
 

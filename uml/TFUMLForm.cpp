@@ -138,8 +138,7 @@ void TFUMLForm::Open(const QString &Filename, const QString &State) {
   UpdateState();
   QString state = State;
   setState(state);
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
+  JoinTabs();
   if (kiv::TKivConnectPanel *panel = Diagram() ? Diagram()->GetPanel() : nullptr) {
     connect(panel, &kiv::TKivConnectPanel::Modified, this, &TFUMLForm::OnPanelModified, Qt::UniqueConnection);
     connect(panel, &kiv::TKivConnectPanel::SelectionChanged, this, &TFUMLForm::OnSelectionChanged,
@@ -183,7 +182,7 @@ bool TFUMLForm::SaveDiagram() {
 void TFUMLForm::SaveIn(const QString &Dir) {
   Pathname = WithTrailingDelimiter(Dir) + QFileInfo(Pathname).fileName();
   Save(false);
-  DocumentHost()->RenameTabAndWindow(Number, Pathname);
+  NotifyChanged();
   SetCaption(Pathname);
 }
 
@@ -296,6 +295,12 @@ void TFUMLForm::SetModified(bool aModified) {
   if (Diagram() && Diagram()->GetPanel())
     if (QWidget *panel = Diagram()->GetPanel(); panel->isVisible() && panel->focusPolicy() != Qt::NoFocus)
       SetActiveControl(panel);
+}
+
+std::optional<QStringList> TFUMLForm::StructureSourceFiles() {
+  if (MainModul && MainModul->Model())
+    return MainModul->Model()->ModelRoot()->Files.toQStringList();
+  return QStringList();
 }
 
 void TFUMLForm::ChangeStyle() {
@@ -543,16 +548,9 @@ StringList *TFUMLForm::getFilesAndPackages(bool Selected) {
   return RtfdDiagram() ? RtfdDiagram()->getFilesAndPackages(Selected) : new StringList;
 }
 
-void TFUMLForm::Hide() {
-  HideDoc();
-  DocumentHost()->DeleteTabAndWindow(Number);
-}
+void TFUMLForm::Hide() { HideDoc(); }
 
-void TFUMLForm::Show() {
-  ShowDoc();
-  DocumentHost()->AddToWindowMenuAndTabBar(
-      Number, [this] { OpenWindow(); }, this);
-}
+void TFUMLForm::Show() { ShowDoc(); }
 
 TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &State) {
   auto *f = new TFUMLForm(DocumentHost()->MainWindow());

@@ -53,6 +53,7 @@ public:
   QString getAllPathnames() override;
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
+  std::optional<QStringList> StructureSourceFiles() override;
 
   // ---- tool bar and further operations ----
   void SBCloseClick();

@@ -486,8 +486,8 @@ void RunQueuedClassEdit() {
       uml->Diagram()->Lock(true);
     }
     editors.RunClassEditor(editor, uml);
-    if (r.Status == QLatin1String("Edit") && editor->isVisible() && editors.FocusText)
-      editors.FocusText(editor);
+    if (r.Status == QLatin1String("Edit") && editor->isVisible())
+      editor->FocusText();
     if (editor->Modified())
       editor->Save(false);
     if (uml) {

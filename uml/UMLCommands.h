@@ -26,8 +26,6 @@ struct TSourceEditorBinding {
   // Shows the class editor on the source editor (and the diagram that asked, or none)
   // modally; false when it did not run. Until it is bound, queued requests wait.
   std::function<bool(TFFormular *Editor, TFUMLForm *UML)> RunClassEditor;
-  // Gives the keyboard to the source editor's text.
-  std::function<void(TFFormular *Editor)> FocusText;
 };
 TSourceEditorBinding &SourceEditorBinding();
 

@@ -23,17 +23,6 @@ bool HasUtf8BOM(const QByteArray &b) {
 bool HasUtf16LEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE; }
 bool HasUtf16BEBOM(const QByteArray &b) { return b.size() >= 2 && uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF; }
 
-// Decodes UTF-8 without a BOM into out, in the room it has; false when any sequence is malformed.
-bool DecodeUtf8(const char *data, qsizetype size, QString &out) {
-  // Stateless: a sequence cut off at the end of the file counts as an error.
-  QStringDecoder decoder(QStringConverter::Utf8,
-                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-  out.resize(decoder.requiredSpace(size));
-  const QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(data, size));
-  out.truncate(end - out.constData());
-  return !decoder.hasError();
-}
-
 } // namespace
 
 namespace {
@@ -77,13 +66,13 @@ void DecodeEncoding(const QByteArray &bytes, DecodedText &d) {
   QString &text = d.Text;
   d.BOM = d.BigEndian = false;
   d.LineBreak.clear();
-  if (HasUtf8BOM(bytes) && DecodeUtf8(bytes.constData() + 3, bytes.size() - 3, text)) {
+  if (HasUtf8BOM(bytes) && DecodeUtf8(QByteArrayView(bytes).sliced(3), text)) {
     d.Encoding = QStringLiteral("UTF-8");
     d.BOM = true;
   } else if (!HasUtf8BOM(bytes) && !Scan::IsAscii(bytes.constData(), bytes.size()) && !HasUtf16LEBOM(bytes) &&
              !HasUtf16BEBOM(bytes) &&
              // stops at the first byte that is no UTF-8, before a whole decode is tried
-             QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes.constData(), bytes.size(), text)) {
+             QByteArrayView(bytes).isValidUtf8() && DecodeUtf8(bytes, text)) {
     d.Encoding = QStringLiteral("UTF-8");
   } else if ((HasUtf16LEBOM(bytes) || HasUtf16BEBOM(bytes)) &&
              DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, HasUtf16BEBOM(bytes), text)) {
@@ -445,6 +434,33 @@ void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &
   }
 }
 
+QChar *DecodeUtf8(QByteArrayView bytes, QChar *into, bool *valid) {
+  // Stateless: a sequence cut off at the end counts as an error rather than waiting for more.
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+  QChar *end = decoder.appendToBuffer(into, bytes);
+  if (valid)
+    *valid = !decoder.hasError();
+  return end;
+}
+
+bool DecodeUtf8(QByteArrayView bytes, QString &text) {
+  text.resize(bytes.size());
+  bool valid = true;
+  const QChar *end = DecodeUtf8(bytes, text.data(), &valid);
+  text.truncate(end - text.constData());
+  return valid;
+}
+
+QString DecodeUtf8(QByteArrayView bytes) {
+  // Qt's own decoding drops a leading mark, the same in every other way.
+  if (!bytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(bytes);
+  QString text;
+  DecodeUtf8(bytes, text);
+  return text;
+}
+
 QByteArray ParserStreamOfUtf8(QByteArrayView utf8) {
   if (utf8.isEmpty())
     return QByteArray();
@@ -452,8 +468,7 @@ QByteArray ParserStreamOfUtf8(QByteArrayView utf8) {
   QByteArray stream;
   stream.reserve((utf8.size() + 2) * 2);
   stream.resize(utf8.size() * 2);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(stream.data()), utf8);
+  QChar *end = DecodeUtf8(utf8, reinterpret_cast<QChar *>(stream.data()));
   stream.resize((end - reinterpret_cast<QChar *>(stream.data())) * 2);
   stream.append(2, '\0');
   return stream;

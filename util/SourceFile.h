@@ -77,6 +77,14 @@ TextFacts DecodeInPieces(const QByteArray &bytes, int tabWidth, const std::funct
 // The text as UTF-8 in pieces of about a megabyte, so that a large text never lies a second time
 // whole in memory; a piece never ends between the two halves of a surrogate pair.
 void Utf8Pieces(const QString &text, const std::function<void(QByteArrayView)> &sink);
+// UTF-8 as the editor shows a file: a byte-order mark at the start stays a character (U+FEFF),
+// and a malformed sequence, or one cut off at the end, becomes U+FFFD and makes *valid false.
+// into has room for bytes.size() code units, which UTF-8 never exceeds in UTF-16; returns the
+// end of what was written.
+QChar *DecodeUtf8(QByteArrayView bytes, QChar *into, bool *valid = nullptr);
+// The same into text, which keeps its room where that is enough; false for malformed bytes.
+bool DecodeUtf8(QByteArrayView bytes, QString &text);
+QString DecodeUtf8(QByteArrayView bytes);
 // A UTF-8 text as the parsers read it: UTF-16 with one terminating zero character; empty for an
 // empty text.
 QByteArray ParserStreamOfUtf8(QByteArrayView utf8);

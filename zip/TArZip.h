@@ -74,6 +74,11 @@ public:
   // The most bytes one extraction (ExtractAll, ExtractSelected, one entry) may write: a larger one
   // fails before it writes anything. 0 or less: no bound.
   static constexpr qint64 DefaultMaxExtractedSize = qint64(1) << 30;
+  // The most entries, and the largest size or offset, that the plain records hold: one more is
+  // the value that stands for "see the ZIP64 record", which this component neither writes nor
+  // reads. A write that would go past them is refused, so every archive written here reads back.
+  static constexpr int MaxEntries = 0xFFFE;
+  static constexpr qint64 MaxSize = 0xFFFFFFFEll;
   qint64 MaxExtractedSize() const { return FMaxExtractedSize; }
   void setMaxExtractedSize(qint64 value) { FMaxExtractedSize = value; }
   bool BatchMode() const { return FBatchMode; }
@@ -215,6 +220,7 @@ private:
   bool addFilesAndFolders(const QStringList &fileNames, const QString &rootFolder, bool withSubFolders);
   void visitFolder(const QString &folder, const QString &rootFolder, bool withSubFolders, const QString &wildCard);
   void finishStream(TArZIPStream *stream);
+  void dropNewEntry(TArZipEntriesEntry *entry);
   void removeEntries(QList<int> indexes, bool asBatch);
   void cutLocalRecord(qint64 offset, qint64 size);
   void copyEntryTo(const TArZipEntriesEntry *entry, QIODevice *out) const;

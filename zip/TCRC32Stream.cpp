@@ -159,6 +159,9 @@ qint64 TArZIPStream::writeData(const char *data, qint64 size) {
         deflater_->level = level_;
       }
     }
+    // Refused as soon as the entry outgrows the records, not after compressing all of it.
+    if (total_ + size > TArZip::MaxSize)
+      throw EZipError(ZipTexts::Text("LNGZipNeedsZip64"));
     crc_ = UpdateCRC32(crc_, data, size);
     total_ += size;
     for (qint64 left = size; left > 0;) {
@@ -181,8 +184,10 @@ void TArZIPStream::Finish() {
     return;
   finished_ = true;
   QIODevice::close();
-  if (!error_.isEmpty())
+  if (!error_.isEmpty()) {
+    parent_->dropNewEntry(entry_);
     throw EZipError(error_);
+  }
   // Nothing written: no deflate data at all, the entry is stored and empty.
   if (deflater_ && total_ > 0) {
     deflater_->z.next_in = nullptr;

@@ -8,59 +8,21 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <iterator>
+#include <vector>
 
 namespace SystemTexts {
 namespace {
 
-const Entry kEntries[] = {
-    // key names of shortcut texts
-    {"SmkcBkSp", "Rück"},
-    {"SmkcTab", "Tab"},
-    {"SmkcEsc", "Esc"},
-    {"SmkcEnter", "Eingabe"},
-    {"SmkcSpace", "Leer"},
-    {"SmkcPgUp", "BildAuf"},
-    {"SmkcPgDn", "BildAb"},
-    {"SmkcEnd", "Ende"},
-    {"SmkcHome", "Pos1"},
-    {"SmkcLeft", "Links"},
-    {"SmkcUp", "Auf"},
-    {"SmkcRight", "Rechts"},
-    {"SmkcDown", "Ab"},
-    {"SmkcIns", "Einfg"},
-    {"SmkcDel", "Entf"},
-    {"SmkcShift", "Umsch+"},
-    {"SmkcCtrl", "Strg+"},
-    {"SmkcAlt", "Alt+"},
-    // buttons and titles of message dialogs
-    {"SOKButton", "OK"},
-    {"SCancelButton", "Abbrechen"},
-    {"SYesButton", "&Ja"},
-    {"SNoButton", "&Nein"},
-    {"SHelpButton", "&Hilfe"},
-    {"SCloseButton", "&Schließen"},
-    {"SIgnoreButton", "&Ignorieren"},
-    {"SRetryButton", "&Wiederholen"},
-    {"SAbortButton", "Abbrechen"},
-    {"SAllButton", "&Alle"},
-    {"SMsgDlgWarning", "Warnung"},
-    {"SMsgDlgError", "Fehler"},
-    {"SMsgDlgInformation", "Informationen"},
-    {"SMsgDlgConfirm", "Bestätigen"},
-    {"SMsgDlgYes", "&Ja"},
-    {"SMsgDlgNo", "&Nein"},
-    {"SMsgDlgOK", "OK"},
-    {"SMsgDlgCancel", "Abbrechen"},
-    {"SMsgDlgHelp", "&Hilfe"},
-    {"SMsgDlgHelpNone", "Keine Hilfe verfügbar"},
-    {"SMsgDlgHelpHelp", "Hilfe"},
-    {"SMsgDlgAbort", "&Abbrechen"},
-    {"SMsgDlgRetry", "&Wiederholen"},
-    {"SMsgDlgIgnore", "&Ignorieren"},
-    {"SMsgDlgAll", "&Alle"},
-    {"SMsgDlgNoToAll", "&Alle Nein"},
-    {"SMsgDlgYesToAll", "A&lle Ja"},
-    // colour-selection boxes
+const Entry kKeyNames[] = {
+    {"SmkcBkSp", "Rück"},  {"SmkcTab", "Tab"},      {"SmkcEsc", "Esc"},     {"SmkcEnter", "Eingabe"},
+    {"SmkcSpace", "Leer"}, {"SmkcPgUp", "BildAuf"}, {"SmkcPgDn", "BildAb"}, {"SmkcEnd", "Ende"},
+    {"SmkcHome", "Pos1"},  {"SmkcLeft", "Links"},   {"SmkcUp", "Auf"},      {"SmkcRight", "Rechts"},
+    {"SmkcDown", "Ab"},    {"SmkcIns", "Einfg"},    {"SmkcDel", "Entf"},    {"SmkcShift", "Umsch+"},
+    {"SmkcCtrl", "Strg+"}, {"SmkcAlt", "Alt+"},
+};
+// colour-selection boxes
+const Entry kColorNames[] = {
     {"SColorBoxCustomCaption", "Individuell..."},
     {"Black", "Schwarz"},
     {"Maroon", "Braun"},
@@ -83,13 +45,25 @@ const Entry kEntries[] = {
     {"Cream", "Creme"},
     {"MedGray", "Mittelgrau"},
 };
-constexpr int kCount = int(sizeof(kEntries) / sizeof(kEntries[0]));
+// The key names, the message dialogs' buttons and titles (the dialog service's list), the colours.
+const std::vector<Entry> &entries() {
+  static const std::vector<Entry> all = [] {
+    std::vector<Entry> e(std::begin(kKeyNames), std::end(kKeyNames));
+    int count = 0;
+    const TDialogTextDefault *dialogs = DialogTextDefaults(&count);
+    for (int i = 0; i < count; ++i)
+      e.push_back({dialogs[i].Key, dialogs[i].German});
+    e.insert(e.end(), std::begin(kColorNames), std::end(kColorNames));
+    return e;
+  }();
+  return all;
+}
 
 // Keys folded to lower case; the class library's texts live for the whole run.
 QHash<QString, QString> &texts() {
   static QHash<QString, QString> t = [] {
     QHash<QString, QString> h;
-    for (const Entry &e : kEntries)
+    for (const Entry &e : entries())
       h.insert(QString::fromLatin1(e.Key).toLower(), QString::fromUtf8(e.BuiltIn));
     return h;
   }();
@@ -178,8 +152,8 @@ void RemoveClassLibraryTranslator() {
 
 const Entry *Entries(int *count) {
   if (count)
-    *count = kCount;
-  return kEntries;
+    *count = int(entries().size());
+  return entries().data();
 }
 
 QString Text(const QString &key) { return texts().value(key.toLower()); }
@@ -193,7 +167,7 @@ void SetResourceString(const QString &key, const QString &text) {
 }
 
 void ResetToBuiltIn() {
-  for (const Entry &e : kEntries)
+  for (const Entry &e : entries())
     texts()[QString::fromLatin1(e.Key).toLower()] = QString::fromUtf8(e.BuiltIn);
 }
 
@@ -202,7 +176,7 @@ QString LoadFromLanguageFile(const QString &languageFile) {
     return QString();
   StringList lines;
   ReadLanguageSection(languageFile, QStringLiteral("System"), lines);
-  for (const Entry &e : kEntries) {
+  for (const Entry &e : entries()) {
     const QString key = QString::fromLatin1(e.Key), value = lines.Values(key);
     SetResourceString(key, value);
     // the dialog service keeps its own copy of the button and title texts
@@ -226,7 +200,7 @@ bool InstallQtTranslations(const QString &language) {
 
 QString SwitchLanguage(const QString &languageFile) {
   ResetToBuiltIn();
-  for (const Entry &e : kEntries)
+  for (const Entry &e : entries())
     SetDialogText(QString::fromLatin1(e.Key), QString::fromUtf8(e.BuiltIn));
   LoadFromLanguageFile(languageFile);
   InstallQtTranslations(QtTranslationsLanguage(languageFile));

@@ -2,8 +2,8 @@
 
 #include "platform/ByteScans.h"
 #include "platform/Win1252.h"
+#include "util/SourceFile.h"
 
-#include <QStringDecoder>
 #include <cstring>
 
 namespace FolderSearch {
@@ -47,11 +47,7 @@ QStringView decodeLine(QByteArrayView bytes, TEncoding encoding, QString &into) 
   // UTF-8 has no more UTF-16 units than bytes. A mark at a line's start stays a character.
   if (into.capacity() < bytes.size())
     ReserveText(into, bytes.size());
-  into.resize(bytes.size());
-  QStringDecoder decoder(QStringConverter::Utf8,
-                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-  const QChar *end = decoder.appendToBuffer(into.data(), bytes);
-  into.resize(end - into.constData());
+  SourceFile::DecodeUtf8(bytes, into);
   return into;
 }
 

@@ -1,12 +1,11 @@
 #include "editor/core/TFileReading.h"
 
-#include "platform/FileAccess.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +15,7 @@ char *TReadBuffer::Reserve(size_t n) {
   if (Size < n) {
     Data = QByteArray();
     Size = std::max(n, Size * 2);
-    Data = PlatformFiles::LargeBuffer(qsizetype(Size));
+    Data = LargePages::Buffer(qsizetype(Size));
   }
   return Data.data();
 }
@@ -25,7 +24,7 @@ char *TReadBuffer::Grow(size_t n, size_t kept) {
   if (Size >= n)
     return Data.data();
   const size_t size = std::max(n, Size * 2);
-  QByteArray data = PlatformFiles::LargeBuffer(qsizetype(size));
+  QByteArray data = LargePages::Buffer(qsizetype(size));
   std::memcpy(data.data(), Data.constData(), kept);
   Data = std::move(data);
   Size = size;
@@ -45,13 +44,7 @@ void ReserveText(QString &text, qsizetype n) {
     return;
   text = QString();
   text.reserve(std::max({n, qsizetype(64 * 1024), 2 * had}));
-#ifdef MADV_HUGEPAGE
-  constexpr quintptr huge = quintptr(2) << 20;
-  const quintptr at = quintptr(text.data()), end = at + quintptr(text.capacity()) * 2;
-  const quintptr from = (at + huge - 1) & ~(huge - 1), to = end & ~(huge - 1);
-  if (to > from)
-    ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#endif
+  LargePages::Advise(text);
 }
 
 TOpenFile::TOpenFile(QByteArrayView path) : fd_(::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {

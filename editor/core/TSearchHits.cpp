@@ -1,30 +1,21 @@
 #include "editor/core/TSearchHits.h"
 
+#include "platform/LargePages.h"
 #include "platform/Win1252.h"
+#include "util/SourceFile.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 using TEncoding = TSearchHits::TEncoding;
 
-// UTF-8 as the editor decodes a file: a mark at the start of the bytes stays a character.
-QString decodeUtf8(QByteArrayView bytes) {
-  if (!bytes.startsWith("\xEF\xBB\xBF"))
-    return QString::fromUtf8(bytes);
-  QStringDecoder decoder(QStringConverter::Utf8,
-                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-  return decoder.decode(bytes);
-}
-
 QString decodeBytes(QByteArrayView bytes, TEncoding encoding) {
   switch (encoding) {
   case TEncoding::Utf8:
-    return decodeUtf8(bytes);
+    return SourceFile::DecodeUtf8(bytes);
   case TEncoding::Ansi:
     return Win1252::Decode(bytes.data(), bytes.size());
   case TEncoding::Ascii:
@@ -43,26 +34,6 @@ QByteArrayView utf16Bytes(QStringView text) {
 
 // Text blocks grow from small, for the many files with few hits, to large ones.
 constexpr size_t kFirstTextBlock = 256, kLastSmallTextBlock = 64 << 10, kLargeTextBlock = 2 << 20;
-
-// Room for a block of hits or texts. From a megabyte on it is made of two-megabyte pages where
-// the system offers them: a fault for each page of four kilobytes costs more than filling it.
-// Freed with std::free.
-void *allocateBlock(size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr size_t huge = size_t(2) << 20;
-  if (bytes >= huge / 2) {
-    const size_t size = (bytes + huge - 1) / huge * huge;
-    if (void *p = std::aligned_alloc(huge, size)) {
-      ::madvise(p, size, MADV_HUGEPAGE);
-      return p;
-    }
-  }
-#endif
-  void *p = std::malloc(bytes);
-  if (!p)
-    throw std::bad_alloc();
-  return p;
-}
 
 struct TFreeText {
   void operator()(char *p) const { std::free(p); }
@@ -110,7 +81,7 @@ TSearchHit &TSearchHits::Grow() {
   Locate(size_, k, at);
   if (size_t(k) == hits_.size()) {
     const size_t n = k >= kSmallBlocks ? size_t(1) << kLargeShift : size_t(1) << (kFirstShift + std::max(0, k - 1));
-    hits_.emplace_back(static_cast<TSearchHit *>(allocateBlock(n * sizeof(TSearchHit))));
+    hits_.emplace_back(static_cast<TSearchHit *>(LargePages::Allocate(n * sizeof(TSearchHit))));
   }
   ++size_;
   return *new (&hits_[size_t(k)][at]) TSearchHit();
@@ -123,7 +94,7 @@ const char *TSearchHits::Store(QByteArrayView bytes, size_t align) {
     // from the small ones' end straight to large ones
     nextBlock_ = !nextBlock_ ? kFirstTextBlock : nextBlock_ < kLastSmallTextBlock ? nextBlock_ * 2 : kLargeTextBlock;
     const size_t size = std::max(nextBlock_, n);
-    texts_.emplace_back(static_cast<char *>(allocateBlock(size)), TFreeText());
+    texts_.emplace_back(static_cast<char *>(LargePages::Allocate(size)), TFreeText());
     free_ = texts_.back().get();
     room_ = size;
     pad = 0;

@@ -3,18 +3,25 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-void FitColumnsToContents(QTreeView *view) {
+int FitColumnsToContents(QTreeView *view) {
   QHeaderView *header = view->header();
   header->setStretchLastSection(false);
-  int others = 0;
-  for (int c = 1; c < header->count(); ++c) {
-    if (header->isSectionHidden(c))
-      continue;
-    view->resizeColumnToContents(c);
-    others += header->sectionSize(c);
-  }
+  for (int c = 1; c < header->count(); ++c)
+    if (!header->isSectionHidden(c))
+      view->resizeColumnToContents(c);
   view->resizeColumnToContents(0);
-  const int room = view->viewport()->width() - others;
-  if (header->sectionSize(0) < room)
-    header->resizeSection(0, room);
+  const int names = header->sectionSize(0);
+  SpreadNameColumn(view, names);
+  return names;
+}
+
+void SpreadNameColumn(QTreeView *view, int namesWidth) {
+  QHeaderView *header = view->header();
+  int others = 0;
+  for (int c = 1; c < header->count(); ++c)
+    if (!header->isSectionHidden(c))
+      others += header->sectionSize(c);
+  const int width = std::max(namesWidth, view->viewport()->width() - others);
+  if (header->sectionSize(0) != width)
+    header->resizeSection(0, width);
 }

@@ -4,4 +4,8 @@
 // measured, so a folder of many files costs no more than a small one.
 class QTreeView;
 
-void FitColumnsToContents(QTreeView *view);
+// Measures the columns; returns the width the names need.
+int FitColumnsToContents(QTreeView *view);
+// The names at least namesWidth wide and taking the room the other columns leave, measuring
+// nothing: what a resize of the view needs.
+void SpreadNameColumn(QTreeView *view, int namesWidth);

@@ -2,6 +2,8 @@
 // reach the main window only through these calls.
 #include "RecordingHost.h"
 
+#include "config/store/TMemorySettings.h"
+#include "config/store/TSettingsFields.h"
 #include "document/IStructureWindow.h"
 
 #include <QApplication>
@@ -23,9 +25,12 @@ protected:
       delete f;
     SetDocumentHost(nullptr);
   }
+  // A document as its kind leaves it once it has its content: shown, in the tabs.
   TFFormular *NewDoc(const QString &path) {
     auto *f = new TFFormular(host.panel);
     f->Pathname = path;
+    f->ShowDoc();
+    host.calls.clear();
     return f;
   }
 };
@@ -99,7 +104,8 @@ TEST_F(DocumentHostTest, ClosingLeavesTabHistoryAndList) {
   };
   for (const Case &c : cases) {
     host.calls.clear();
-    host.acceptDefault = c.acceptDefault;
+    TScopedMemorySettings settings;
+    settings.Fields().AcceptDefaultname = c.acceptDefault;
     TFFormular *f = NewDoc(c.path);
     const int n = f->Number;
     EXPECT_TRUE(f->Close());
@@ -162,6 +168,23 @@ TEST_F(DocumentHostTest, OpenWindowPlacesTheDocumentInTheHostsPanel) {
   f->OpenWindow();
   EXPECT_TRUE(f->DocVisible());
   EXPECT_EQ(host.calls.value(0), QStringLiteral("addtab 1"));
+}
+
+// An open document of the file comes forward, even one whose file is no longer on the disk, and
+// is not opened a second time; another file is opened and heads the file history.
+TEST_F(DocumentHostTest, ShowFileBringsTheOpenDocumentForwardElseOpensTheFile) {
+  TFFormular *gone = NewDoc(QStringLiteral("/no/such/folder/gone.pas"));
+  gone->ToMainPanel();
+  gone->HideDoc();
+  host.calls.clear();
+  EXPECT_FALSE(ShowFile(QStringLiteral("/no/such/folder/gone.pas")));
+  EXPECT_TRUE(gone->DocVisible());
+  EXPECT_TRUE(host.opened.isEmpty());
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("history /no/such/folder/gone.pas")));
+
+  EXPECT_TRUE(ShowFile(QStringLiteral("/p/b.pas")));
+  EXPECT_EQ(host.opened, QStringList{QStringLiteral("/p/b.pas")});
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("history /p/b.pas")));
 }
 
 TEST(DocumentWithoutHost, StandsAloneWithoutCallingOut) {

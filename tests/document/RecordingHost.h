@@ -17,7 +17,6 @@ public:
   int counter = 0;
   QStringList calls;
   std::map<TCommand, bool> enabled;
-  bool acceptDefault = false;
   QString caption;
 
   int DocumentCreated(TFFormular *f) override {
@@ -27,19 +26,45 @@ public:
   }
   void ForgetDocument(TFFormular *f) override {
     docs.removeAll(f);
+    tabs.erase(f);
     if (active == f)
       active = nullptr;
   }
   void DocumentClosed(TFFormular *f) override {
     calls << "closed";
     docs.removeAll(f);
+    tabs.erase(f);
     active = nullptr;
+    caption = Caption(nullptr);
   }
   QList<TFFormular *> Documents() override { return docs; }
   TFFormular *ActiveDocument() override { return active; }
   void SetActiveDocument(TFFormular *f) override {
+    if (f)
+      calls << QStringLiteral("select %1").arg(f->Number);
     active = f;
     tool = -1;
+    caption = Caption(f);
+  }
+  // What the host last took from each document: in the tabs, modified, path. It records the
+  // changes as the main window's tab bar would show them.
+  struct TTabState {
+    bool inTabs = false, modified = false;
+  };
+  std::map<const TFFormular *, TTabState> tabs;
+  void DocumentChanged(TFFormular *f) override {
+    TTabState &t = tabs[f];
+    if (f->InTabs() != t.inTabs)
+      calls << QStringLiteral("%1 %2").arg(f->InTabs() ? "addtab" : "deltab").arg(f->Number);
+    t.inTabs = f->InTabs();
+    if (f->GetModified() != t.modified)
+      calls << QStringLiteral("modified %1 %2").arg(f->Number).arg(f->GetModified());
+    t.modified = f->GetModified();
+    if (f == active)
+      caption = Caption(f);
+  }
+  static QString Caption(const TFFormular *f) {
+    return f && !f->Pathname.isEmpty() ? QStringLiteral("Velmora - ") + f->Pathname : QStringLiteral("Velmora");
   }
   TFFormular *getSelectedTabForm() override { return nullptr; }
   QStringList opened;
@@ -57,18 +82,10 @@ public:
   int ActiveTool() const override { return tool; }
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }
-  void SetMainCaption(const QString &c) override { caption = c; }
   void RefreshMenus(TMenuRefresh When) override {
     if (When == TMenuRefresh::Now)
       calls << "menus";
   }
-  void AddToWindowMenuAndTabBar(int Nr, std::function<void()>, TFFormular *) override {
-    calls << QStringLiteral("addtab %1").arg(Nr);
-  }
-  void DeleteTabAndWindow(int Nr) override { calls << QStringLiteral("deltab %1").arg(Nr); }
-  void RenameTabAndWindow(int, const QString &) override {}
-  void TabModified(int Nr, bool m) override { calls << QStringLiteral("modified %1 %2").arg(Nr).arg(m); }
-  void SetSelectedTabAndWindow(int Nr) override { calls << QStringLiteral("select %1").arg(Nr); }
   void SetCommandEnabled(TCommand c, bool e) override { enabled[c] = e; }
   bool CommandEnabled(TCommand c) { return enabled[c]; }
   void TriggerCommand(TCommand) override {}
@@ -77,7 +94,6 @@ public:
   void RunCommand(TCommand c) override { run << c; }
   bool DoSave(TFFormular *, bool) override { return true; }
   void RearrangeFileHistory(const QString &f) override { calls << "history " + f; }
-  bool AcceptDefaultname() override { return acceptDefault; }
   QString DefaultNamePrefix() override { return QStringLiteral("Datei"); }
   void StatusMessage(const QString &, int) override {}
   void SearchText(QWidget *, TSearchStep) override {}

@@ -1,16 +1,15 @@
 // Very long lines in the editor control: what a key costs there, and that such a line looks and
 // behaves as any other.
 #include "editor/TSynEditEx.h"
+#include "tests/editor/TextMeasures.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
-#include <algorithm>
-#include <ctime>
+#include <cstdint>
 #include <gtest/gtest.h>
-#include <vector>
 
 namespace {
 
@@ -22,58 +21,60 @@ QString CodeLine(int length) {
   return line;
 }
 
-// Processor time of this thread: what a key costs the program, whatever else the machine runs.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// Seconds of a typed character at the caret until the control has painted it.
-double TypeAndPaint(QsciScintilla &editor, char c) {
-  const double start = ThreadSeconds();
+// Types a character at the caret and has the control paint it.
+void TypeAndPaint(QsciScintilla &editor, char c) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
   QApplication::sendEvent(&editor, &press);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
   QApplication::sendEvent(&editor, &release);
   editor.viewport()->repaint();
-  return ThreadSeconds() - start;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// The characters the control measures while it does what is asked.
+template <typename F> std::int64_t Measured(F &&work) {
+  const std::int64_t before = TextMeasures::Characters();
+  work();
+  return TextMeasures::Characters() - before;
 }
 
 } // namespace
 
 // The control alone measures the whole of a changed line again at every key, which in a line of
-// a hundred thousand characters takes a user-visible time; the editor answers such a key in a
-// small part of it. Both hold the same text, the caret at the end of the long line, and the keys
-// alternate between them.
-TEST(TSynEditExLongLines, AKeyAtTheEndOfAVeryLongLineCostsAFractionOfWhatTheBareControlNeeds) {
-  const QString text = QStringLiteral("unit u;\n") + CodeLine(100000) + QStringLiteral("\nend.\n");
-  TSynEditEx ours;
-  QsciScintilla bare;
-  for (QsciScintilla *e : {static_cast<QsciScintilla *>(&ours), &bare}) {
-    e->resize(800, 400);
-    e->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+// a hundred thousand characters takes a user-visible time; the editor measures a few characters
+// for such a key, however long the line, and as few when it styles the line again after the
+// user's pause. Both hold the same text, the caret at the end of the long line.
+TEST(TSynEditExLongLines, AKeyAtTheEndOfAVeryLongLineMeasuresAFewCharactersNotTheLine) {
+  for (const int length : {20000, 100000}) {
+    const QString text = QStringLiteral("unit u;\n") + CodeLine(length) + QStringLiteral("\nend.\n");
+    TSynEditEx ours;
+    QsciScintilla bare;
+    for (QsciScintilla *e : {static_cast<QsciScintilla *>(&ours), &bare}) {
+      e->resize(800, 400);
+      e->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    }
+    ours.SetText(text);
+    bare.setText(text);
+    for (QsciScintilla *e : {static_cast<QsciScintilla *>(&ours), &bare}) {
+      e->setCursorPosition(1, int(e->text(1).size()) - 1);
+      e->viewport()->repaint();
+    }
+    // A few hundred characters a key: the pieces of the changed place, not the line.
+    const std::int64_t few = 300;
+    for (int i = 0; i < 5; ++i) {
+      const char c = char('a' + i);
+      EXPECT_LT(Measured([&] { TypeAndPaint(ours, c); }), few) << "key " << i << " in a line of " << length;
+      // What the counting sees: the bare control measures the line.
+      EXPECT_GE(Measured([&] { TypeAndPaint(bare, c); }), length) << "key " << i << " in a line of " << length;
+    }
+    EXPECT_EQ(ours.Line(1), CodeLine(length) + QStringLiteral("abcde"));
+    EXPECT_LT(Measured([&] {
+                QTest::qWait(TSynEditEx::RestyleDelayMs + 100);
+                ours.viewport()->repaint();
+              }),
+              few)
+        << "styled again after the pause, in a line of " << length;
   }
-  ours.SetText(text);
-  bare.setText(text);
-  for (QsciScintilla *e : {static_cast<QsciScintilla *>(&ours), &bare}) {
-    e->setCursorPosition(1, int(e->text(1).size()) - 1);
-    e->viewport()->repaint();
-  }
-  std::vector<double> oursKeys, bareKeys;
-  for (int i = 0; i < 7; ++i) {
-    oursKeys.push_back(TypeAndPaint(ours, char('a' + i)));
-    bareKeys.push_back(TypeAndPaint(bare, char('a' + i)));
-  }
-  EXPECT_EQ(ours.Line(1), CodeLine(100000) + QStringLiteral("abcdefg"));
-  EXPECT_LT(Median(oursKeys), Median(bareKeys) / 3)
-      << "ours " << Median(oursKeys) * 1000 << " ms, bare " << Median(bareKeys) * 1000 << " ms a key";
 }
 
 // Pixels: a long line shows its characters as a short line with the same start shows them, in the editor's colours and

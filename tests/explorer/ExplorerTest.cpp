@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -421,4 +422,64 @@ TEST_F(ExplorerTest, ANameThatIsNoUtf8IsListedAndRefusedByName) {
   for (const auto &q : dialogs.questions)
     EXPECT_TRUE(q.text.contains(files.path() + "/" + bad)) << q.text.toStdString();
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+}
+
+namespace {
+
+// The details view's delegate, counting the rows measured for the columns' widths.
+class TMeasureCounter : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  mutable int Measured = 0;
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    ++Measured;
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+};
+
+} // namespace
+
+// In a folder of many files the columns are measured when the listing changes, not at each
+// resize of the window: a resize only gives the names the room. A file that comes in with a
+// longer name widens them.
+TEST_F(ExplorerTest, AResizeMeasuresNoRowsAndANewFileIsMeasured) {
+  constexpr int Files = 10000;
+  for (int i = 0; i < Files; ++i)
+    Touch(QStringLiteral("unit%1.pas").arg(i).toLatin1().constData());
+  TFExplorer *e = Open();
+  host.window.show();
+  e->show();
+  auto *view = qobject_cast<QTreeView *>(e->StShellListView->CurrentView());
+  ASSERT_NE(view, nullptr);
+  const auto rows = [view] { return view->model()->rowCount(view->rootIndex()); };
+  for (int i = 0; i < 200 && rows() < Files; ++i)
+    QTest::qWait(50);
+  ASSERT_GE(rows(), Files);
+  auto *counter = new TMeasureCounter(view);
+  view->setItemDelegate(counter);
+  QTest::qWait(300); // the model sorts what it has read
+  QHeaderView *header = view->header();
+  for (const int width : {700, 900, 500, 800}) {
+    counter->Measured = 0;
+    host.window.resize(width, 500);
+    e->resize(width, 460);
+    for (int i = 0; i < 3; ++i)
+      QApplication::processEvents();
+    EXPECT_LT(counter->Measured, 100) << "rows measured at a resize to " << width;
+    if (header->length() < view->viewport()->width() + 2) {
+      EXPECT_GE(header->length(), view->viewport()->width() - 2) << "the names take the rest at " << width;
+    }
+  }
+  // Where the list is short enough to be measured whole.
+  e->StShellListView->SetRootFolder(files.filePath("sub"));
+  for (int i = 0; i < 100 && rows() != 1; ++i)
+    QTest::qWait(50);
+  const QString longName = Touch("sub/a_name_much_longer_than_any_other_in_this_folder_of_units.java");
+  const auto cut = [&] {
+    const QModelIndex shown = ShownIndex(e, longName, 0);
+    return !shown.isValid() || view->sizeHintForIndex(shown).width() > header->sectionSize(0);
+  };
+  for (int i = 0; i < 100 && cut(); ++i)
+    QTest::qWait(50);
+  EXPECT_FALSE(cut());
 }

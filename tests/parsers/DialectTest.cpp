@@ -90,6 +90,10 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
            "{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
            "begin\nend."),
        "class TA {M() body}"},
+      {"program without heading that starts with thread variables",
+       QStringLiteral("threadvar counter: Integer;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
+      {"thread variables of a program",
+       QStringLiteral("program P;\nthreadvar t: Integer;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
       {"program without heading or uses clause",
        QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
        "class hashlli {hash()}"},
@@ -383,4 +387,102 @@ TEST(PascalDialects, LabelsOfTheImplementationPart) {
        "class TB {}"},
   };
   ExpectSummaries(std::begin(rows), std::end(rows));
+}
+
+namespace {
+TClassifier *TypeOf(TClassifier *c, const QString &feature) {
+  for (TModelEntity *f : c->Features())
+    if (f->Name() == feature) {
+      if (auto *a = dynamic_cast<TAttribute *>(f))
+        return a->TypeClassifier();
+      if (auto *o = dynamic_cast<TOperation *>(f))
+        return o->ReturnValue();
+    }
+  return nullptr;
+}
+QString NameOf(const TClassifier *c) { return c ? c->Name() : QStringLiteral("(none)"); }
+} // namespace
+
+// A type named with its unit is one name in the model, written as in the source whatever blanks
+// stand around its dots and brackets, and it names the class of that unit where the model has it:
+// the used unit's, whose file carries the unit's name, or this file's own.
+TEST(PascalDialects, TypesNamedWithTheirUnitAreOneNameAndFindTheirClass) {
+  TObjectModel model;
+  TDelphiParser parser;
+  parser.NeedPackage = [](QString &name, const QString &, TSourceStream &stream, bool onlyLookUp) {
+    if (onlyLookUp || name.compare(QLatin1String("Geo.Shapes.pas"), Qt::CaseInsensitive) != 0)
+      return;
+    stream = TFileProvider::TextStream(TFileProvider::WithCRLF(
+        QStringLiteral("unit Geo.Shapes;\ninterface\ntype TShape = class end;\nimplementation\nend.\n")));
+    name = QStringLiteral("/src/geo.shapes.pas"); // as it lies on the disk
+  };
+  ParseText(model,
+            QStringLiteral("program Geo.Boxes;\nuses Geo.Shapes;\ntype\n"
+                           "  TBox = class\n"
+                           "    a: Geo.Shapes.TShape;\n"
+                           "    b: Geo . Boxes . TBox;\n"
+                           "    c: Classes.TList;\n"
+                           "    d: System.Generics.Collections.TList<Geo.Shapes.TShape>;\n"
+                           "    e: TList<Integer>;\n"
+                           "    f: TList < Integer >;\n"
+                           "    function F(x: Geo.Shapes.TShape): Geo.Shapes.TShape;\n"
+                           "    function G: Classes . TList;\n"
+                           "    property P: Geo.Shapes.TShape read a;\n"
+                           "  end;\nbegin\nend."),
+            QStringLiteral("/src/boxes.dpr"), &parser);
+  TClass *box = Find(model, QStringLiteral("TBox"));
+  TClass *shape = Find(model, QStringLiteral("TShape"));
+  ASSERT_TRUE(box && shape);
+  const struct {
+    const char *feature;
+    const char *type;
+    TClassifier *resolved; // the class it must name, or none
+  } rows[] = {
+      {"a", "TShape", shape},           {"b", "TBox", box},
+      {"c", "Classes.TList", nullptr},  {"d", "System.Generics.Collections.TList<Geo.Shapes.TShape>", nullptr},
+      {"e", "TList<Integer>", nullptr}, {"f", "TList<Integer>", nullptr},
+      {"F", "TShape", shape},           {"G", "Classes.TList", nullptr},
+      {"P", "TShape", shape},
+  };
+  for (const auto &r : rows) {
+    TClassifier *t = TypeOf(box, QString::fromLatin1(r.feature));
+    EXPECT_EQ(NameOf(t).toStdString(), r.type) << r.feature;
+    if (r.resolved) {
+      EXPECT_EQ(t, r.resolved) << r.feature;
+    }
+  }
+  EXPECT_EQ(TypeOf(box, QStringLiteral("e")), TypeOf(box, QStringLiteral("f")));
+  EXPECT_EQ(TypeOf(box, QStringLiteral("c")), TypeOf(box, QStringLiteral("G")));
+  auto *F = Feature<TOperation>(box, QStringLiteral("F"));
+  ASSERT_TRUE(F && F->Parameters().size() == 1);
+  EXPECT_EQ(static_cast<TParameter *>(F->Parameters().first())->TypeClassifier(), shape);
+}
+
+// A class of a name that another file's class holds already goes by its unit's whole name, dots
+// and all, and a type named so finds it: the unit heading's name, or for a program without heading
+// its file's name without the extension.
+TEST(PascalDialects, AClassBesideAnotherOfItsNameGoesByItsWholeUnitName) {
+  const struct {
+    const char *file;
+    const char *text;
+    const char *qualified;
+  } rows[] = {
+      {"/src/geo.shapes.pas",
+       "unit Geo.Shapes;\ninterface\ntype TA = class end;\nTB = class x: Geo.Shapes.TA; end;\nimplementation\nend.",
+       "Geo.Shapes.TA"},
+      {"/src/my.tools.pas", "type TA = class end;\nTB = class x: my.tools.TA; end;\nbegin\nend.", "my.tools.TA"},
+  };
+  for (const auto &r : rows) {
+    TObjectModel model;
+    ParseText(model, QStringLiteral("unit A;\ninterface\ntype TA = class end;\nimplementation\nend."),
+              QStringLiteral("/src/a.pas"));
+    ParseText(model, QString::fromUtf8(r.text), QString::fromUtf8(r.file));
+    TClass *own = Find(model, QString::fromUtf8(r.qualified));
+    ASSERT_TRUE(own) << r.file;
+    EXPECT_EQ(own->Pathname, QString::fromUtf8(r.file));
+    EXPECT_EQ(Find(model, QStringLiteral("TA"))->Pathname, QStringLiteral("/src/a.pas"));
+    TClass *b = Find(model, QStringLiteral("TB"));
+    ASSERT_TRUE(b) << r.file;
+    EXPECT_EQ(TypeOf(b, QStringLiteral("x")), own) << r.file;
+  }
 }

@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
+#include "platform/Win1252.h"
 
 #include <QFile>
 #include "common/TestDir.h"
@@ -201,6 +202,12 @@ TEST_F(IniFileTest, ReadsEveryEncodingAndWritesUtf8) {
   }
   writeBytes(path("be.ini"), be);
   EXPECT_EQ(IniFile(path("be.ini")).ReadString("S", "k", ""), expected);
+
+  // Windows-1252 whose last byte would start a UTF-8 sequence, the rest being ASCII
+  for (const char *last : {"\xDF", "\xC4", "\xE9"}) {
+    writeBytes(path("cut.ini"), QByteArray("[S]\nk=Gro") + last);
+    EXPECT_EQ(IniFile(path("cut.ini")).ReadString("S", "k", ""), "Gro" + Win1252::Decode(QByteArray(last))) << last;
+  }
 }
 
 TEST_F(IniFileTest, DiagramStyleOutputHasBomAndCrLf) {

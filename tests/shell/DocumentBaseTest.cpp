@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 
 TEST_F(ShellTest, WindowNumbersAreNeverReused) {
   TFakeDoc *first = AddDoc(QStringLiteral("/p/a.pas"));
@@ -40,6 +41,42 @@ TEST_F(ShellTest, ModifiedMarksTheTabOnlyOnChange) {
   EXPECT_FALSE(java->MISave->isEnabled());
   d->setModified(false);
   EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
+}
+
+// The main window keeps a document's tab and window-menu entry from what the document says:
+// its path, its modified mark and whether it is shown.
+TEST_F(ShellTest, TabAndWindowEntryFollowTheDocument) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
+  AddDoc(QStringLiteral("/p/c.pas"));
+  const auto tabOf = [this](TFFormular *d) { return java->GibTab(d->Number); };
+
+  b->Enter();
+  b->Pathname = QStringLiteral("/q/neu.pas");
+  b->NotifyChanged();
+  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /q/neu.pas"),
+                                          QStringLiteral("&3 /p/c.pas")}));
+  EXPECT_EQ(java->myTabBar->tabText(tabOf(b)), QStringLiteral("neu.pas"));
+  EXPECT_EQ(java->myTabBar->Data(tabOf(b))->path, QStringLiteral("/q/neu.pas"));
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /q/neu.pas"));
+
+  // Hidden, it has neither; shown again, both come back at the end, with its modified mark.
+  b->setModified(true);
+  b->HideDoc();
+  EXPECT_EQ(tabOf(b), -1);
+  EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/c.pas")}));
+  b->ShowDoc();
+  ASSERT_EQ(tabOf(b), 2);
+  EXPECT_TRUE(java->myTabBar->TabIsModified(tabOf(b)));
+  EXPECT_EQ(WindowEntries().last(), QStringLiteral("&3 /q/neu.pas"));
+
+  // The document that comes to the front has the selected tab and the only checked entry.
+  a->Enter();
+  EXPECT_EQ(java->myTabBar->currentIndex(), tabOf(a));
+  const QList<QAction *> items = java->MIWindow->actions();
+  for (int k = TFJava::FixedWindowItems; k < items.size(); ++k)
+    EXPECT_EQ(items[k]->isChecked(), k == java->GibWindowMenueNr(a->Number)) << k;
+  EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/a.pas"));
 }
 
 TEST_F(ShellTest, StateStringOfMaximizedDocument) {

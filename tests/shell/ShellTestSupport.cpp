@@ -38,8 +38,7 @@ void ShellTest::TearDown() {
 TFakeDoc *ShellTest::AddDoc(const QString &path, int tag, const QString &type) {
   auto *d = new TFakeDoc(tag, type, path);
   d->journal = &journal;
-  java->AddToWindowMenuAndTabBar(
-      d->Number, [d] { d->OpenWindow(); }, d);
+  d->JoinTabs();
   d->Enter();
   return d;
 }

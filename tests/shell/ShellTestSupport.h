@@ -10,6 +10,11 @@ class TFakeDoc : public TFFormular {
 public:
   TFakeDoc(int tag, const QString &type, const QString &path);
   QString getFormType() override { return type; }
+  using TFFormular::JoinTabs; // the kind has given it its content
+  // A fake of the class diagram's tag outlines classes of source files, here of none.
+  std::optional<QStringList> StructureSourceFiles() override {
+    return FormTag == TFFormular::TagUML ? std::optional<QStringList>(QStringList()) : std::nullopt;
+  }
   void Save(bool MitBackup) override;
   void SetFontSize(int Delta) override { fontDelta += Delta; }
   void ReleaseWindow(bool aFree) override {
