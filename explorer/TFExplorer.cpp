@@ -6,6 +6,7 @@
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TShellViews.h"
+#include "explorer/Trash.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/StringList.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -383,41 +383,15 @@ void TFExplorer::ItemActivated(const QString &path, bool isFolder, bool &handled
     host->RearrangeFileHistory(path);
 }
 
-namespace {
-
-// Moves a file or folder into the user's trash. Qt finds no trash where the data folder
-// (~/.local/share) is missing and then moves the item into "files" of the working folder: the
-// folder is made first, and an item that still lands outside a trash is put back.
-bool MoveToTrash(const QString &path) {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (!data.isEmpty() && !QFileInfo::exists(data) && QDir().mkpath(data))
-    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QString inTrash;
-  if (!QFile::moveToTrash(path, &inTrash))
-    return false;
-  const QFileInfo moved(inTrash);
-  const QDir files = moved.absoluteDir();
-  QDir trash = files;
-  const bool up = trash.cdUp();
-  if (up && moved.isAbsolute() && files.dirName() == QLatin1String("files") &&
-      (trash.dirName() == QLatin1String("Trash") || trash.dirName().startsWith(QLatin1String(".Trash"))))
-    return true;
-  if (QFile::rename(moved.absoluteFilePath(), path) && up) {
-    QFile::remove(trash.filePath(QStringLiteral("info/") + moved.fileName() + QStringLiteral(".trashinfo")));
-    trash.rmdir(QStringLiteral("info"));
-    trash.rmdir(QStringLiteral("files"));
-  }
-  return false;
-}
-
-} // namespace
-
-void TFExplorer::DeleteItems(const QStringList &paths) {
-  if (paths.isEmpty())
+void TFExplorer::DeleteItems(const QStringList &paths, const QList<QByteArray> &unnamed) {
+  const qsizetype count = paths.size() + unnamed.size();
+  if (count == 0)
     return;
-  const QString what = paths.size() == 1
-                           ? QStringLiteral("\"%1\"").arg(QFileInfo(paths.first()).fileName())
-                           : QString(LNGItems).replace(QLatin1String("%d"), QString::number(paths.size()));
+  const auto shown = [](const QByteArray &native) { return FileNames::Shown(native); };
+  const QString one = paths.isEmpty() ? shown(unnamed.first().mid(unnamed.first().lastIndexOf('/') + 1))
+                                      : QFileInfo(paths.first()).fileName();
+  const QString what = count == 1 ? QStringLiteral("\"%1\"").arg(one)
+                                  : QString(LNGItems).replace(QLatin1String("%d"), QString::number(count));
   if (MessageDlg(QString(LNGMoveToTrash).replace(QLatin1String("%s"), what), TMsgDlgType::mtConfirmation, mbYes | mbNo,
                  mbNo, this) != mrYes)
     return;
@@ -425,8 +399,11 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
   {
     WaitCursor wait;
     for (const QString &p : paths)
-      if (!MoveToTrash(p))
+      if (!Trash::Move(p))
         failed << p;
+    for (const QByteArray &p : unnamed)
+      if (!Trash::MoveNative(p))
+        failed << shown(p);
   }
   StShellListView->Refresh();
   if (TreeShown())
@@ -438,7 +415,7 @@ void TFExplorer::DeleteItems(const QStringList &paths) {
 
 void TFExplorer::ListKeyReleased(int key) {
   if (key == Qt::Key_Delete) {
-    DeleteItems(StShellListView->SelectedPaths());
+    DeleteItems(StShellListView->SelectedPaths(), StShellListView->SelectedUnnamedNative());
   } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     for (const QString &p : StShellListView->SelectedUnnamed())
       RefuseUnnamed(p);

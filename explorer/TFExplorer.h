@@ -54,7 +54,9 @@ public:
   void TBTreeViewClick();
   void TBFavoritesAddClick();
   void TBFavoritesDeleteClick();
-  void DeleteItems(const QStringList &paths);
+  // Moves the items to the trash after asking: paths of text, and paths as their bytes for the
+  // names that are no UTF-8.
+  void DeleteItems(const QStringList &paths, const QList<QByteArray> &unnamed = {});
   // The trash question ("%s": a name in quotes or the number of items), the number of items
   // ("%d") and the failure's first line.
   QString LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");

@@ -1,167 +1,19 @@
 #include "explorer/TShellViews.h"
 
-#include "platform/DateTime.h"
-#include "platform/FileNames.h"
 #include "platform/widgets/ColumnWidths.h"
 
-#include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-// Column captions and type names of the list in the language of the program; and the entries
-// whose names are no UTF-8, which the file system model cannot list (no path of text reaches
-// them): they follow its rows in the list's folder, shown with their odd bytes.
-class TShellHeaderProxy : public QIdentityProxyModel {
-public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-  TShellTexts texts;
-
-  bool IsUnnamed(const QModelIndex &i) const { return i.isValid() && i.internalPointer() == &kUnnamed; }
-  // The shown name of such an entry.
-  QString UnnamedName(const QModelIndex &i) const {
-    const qsizetype k = i.row() - sourceRows();
-    return IsUnnamed(i) && k >= 0 && k < unnamed_.size() ? unnamed_[k].Shown : QString();
-  }
-  // The list's folder (of the source) and the entries of it to follow its rows.
-  void SetUnnamed(const QModelIndex &sourceRoot, const QList<FileNames::TUnreadable> &entries) {
-    if (!unnamed_.isEmpty()) {
-      const int n = sourceRows();
-      beginRemoveRows(mapFromSource(root_), n, n + int(unnamed_.size()) - 1);
-      unnamed_.clear();
-      endRemoveRows();
-    }
-    root_ = sourceRoot;
-    if (entries.isEmpty() || !root_.isValid())
-      return;
-    const int n = sourceRows();
-    beginInsertRows(mapFromSource(root_), n, n + int(entries.size()) - 1);
-    unnamed_ = entries;
-    endInsertRows();
-  }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole) {
-      switch (section) {
-      case 0:
-        return texts.NameCol;
-      case 1:
-        return texts.SizeCol;
-      case 2:
-        return texts.TypeCol;
-      case 3:
-        return texts.ModifiedCol;
-      default:
-        break;
-      }
-    }
-    return QIdentityProxyModel::headerData(section, o, role);
-  }
-  // Sizes and dates are written as the interface language writes them, not the session's
-  // locale, which the file system model would take.
-  QVariant data(const QModelIndex &index, int role) const override {
-    if (IsUnnamed(index))
-      return UnnamedData(index, role);
-    if (role != Qt::DisplayRole || index.column() < 1 || index.column() > 3)
-      return QIdentityProxyModel::data(index, role);
-    const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
-    const QModelIndex src = mapToSource(index);
-    switch (index.column()) {
-    case 1:
-      return fs->isDir(src) ? QString() : texts.Locale.formattedDataSize(fs->size(src));
-    case 2:
-      return fs->isDir(src) ? texts.FileFolder : TypeOf(fs->fileInfo(src).suffix());
-    default: {
-      const QDateTime modified = fs->lastModified(src);
-      if (!modified.isValid())
-        return QString();
-      return DateToStr(modified.date(), texts.Locale) + QLatin1Char(' ') +
-             texts.Locale.toString(modified.time(), QLocale::ShortFormat);
-    }
-    }
-  }
-  void Changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
-
-  int rowCount(const QModelIndex &parent = QModelIndex()) const override {
-    if (IsUnnamed(parent))
-      return 0;
-    const int n = QIdentityProxyModel::rowCount(parent);
-    return IsRoot(parent) ? n + int(unnamed_.size()) : n;
-  }
-  int columnCount(const QModelIndex &parent = QModelIndex()) const override {
-    return IsUnnamed(parent) ? 0 : QIdentityProxyModel::columnCount(parent);
-  }
-  bool hasChildren(const QModelIndex &parent) const override {
-    if (IsUnnamed(parent))
-      return false;
-    return (IsRoot(parent) && !unnamed_.isEmpty()) || QIdentityProxyModel::hasChildren(parent);
-  }
-  QModelIndex index(int row, int column, const QModelIndex &parent) const override {
-    if (IsUnnamed(parent))
-      return {};
-    if (IsRoot(parent)) {
-      const int n = QIdentityProxyModel::rowCount(parent);
-      if (row >= n) {
-        if (row >= n + unnamed_.size() || column < 0 || column >= columnCount(parent))
-          return {};
-        return createIndex(row, column, &kUnnamed);
-      }
-    }
-    return QIdentityProxyModel::index(row, column, parent);
-  }
-  QModelIndex parent(const QModelIndex &child) const override {
-    return IsUnnamed(child) ? mapFromSource(root_) : QIdentityProxyModel::parent(child);
-  }
-  QModelIndex sibling(int row, int column, const QModelIndex &idx) const override {
-    return index(row, column, parent(idx));
-  }
-  QModelIndex mapToSource(const QModelIndex &proxy) const override {
-    return IsUnnamed(proxy) ? QModelIndex() : QIdentityProxyModel::mapToSource(proxy);
-  }
-  Qt::ItemFlags flags(const QModelIndex &index) const override {
-    return IsUnnamed(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : QIdentityProxyModel::flags(index);
-  }
-
-private:
-  static inline char kUnnamed = 0; // the internal pointer of the entries' indexes
-  QPersistentModelIndex root_;
-  QList<FileNames::TUnreadable> unnamed_;
-
-  bool IsRoot(const QModelIndex &proxyParent) const {
-    return root_.isValid() && !IsUnnamed(proxyParent) && QIdentityProxyModel::mapToSource(proxyParent) == root_;
-  }
-  int sourceRows() const { return root_.isValid() ? sourceModel()->rowCount(root_) : 0; }
-  QString TypeOf(const QString &suffix) const {
-    return suffix.isEmpty() ? texts.File : suffix.toUpper() + QLatin1Char('-') + texts.File;
-  }
-  QVariant UnnamedData(const QModelIndex &index, int role) const {
-    const qsizetype k = index.row() - sourceRows();
-    if (k < 0 || k >= unnamed_.size())
-      return {};
-    const FileNames::TUnreadable &e = unnamed_[k];
-    const auto *fs = static_cast<const QFileSystemModel *>(sourceModel());
-    if (index.column() == 0 && role == Qt::DecorationRole && fs->iconProvider())
-      return fs->iconProvider()->icon(e.Folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
-    if (role == Qt::ToolTipRole)
-      return FileNames::Refusal(e.Shown);
-    if (role != Qt::DisplayRole)
-      return {};
-    if (index.column() == 0)
-      return e.Shown;
-    if (index.column() == 2)
-      return e.Folder ? texts.FileFolder : TypeOf(QFileInfo(e.Shown).suffix());
-    return QString();
-  }
-};
 
 static bool IsKeyRelease(QEvent *event, int &key) {
   if (event->type() != QEvent::KeyRelease)
@@ -172,19 +24,14 @@ static bool IsKeyRelease(QEvent *event, int &key) {
 
 TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("StShellListView"));
-  model_ = new QFileSystemModel(this);
-  model_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
-  model_->setNameFilterDisables(false);
-  model_->setReadOnly(true);
-  proxy_ = new TShellHeaderProxy(this);
-  proxy_->setSourceModel(model_);
+  model_ = new TFolderModel(this);
   stack_ = new QStackedWidget(this);
   list_ = new QListView(stack_);
-  list_->setModel(proxy_);
+  list_->setModel(model_);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setUniformItemSizes(true); // a folder of many files lays out without measuring each
   details_ = new QTreeView(stack_);
-  details_->setModel(proxy_);
+  details_->setModel(model_);
   details_->setRootIsDecorated(false);
   details_->setItemsExpandable(false);
   details_->setSortingEnabled(true);
@@ -204,17 +51,18 @@ TShellListView::TShellListView(QWidget *parent) : QWidget(parent) {
   fitTimer_->setSingleShot(true);
   fitTimer_->setInterval(0);
   connect(fitTimer_, &QTimer::timeout, this, &TShellListView::FitColumns);
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-    if (QDir::cleanPath(folder) != QDir::cleanPath(root_))
+  connect(model_, &TFolderModel::Loaded, this, [this](const QString &folder) {
+    if (folder != root_)
       return;
     FitColumns();
     emit ListFilled(root_);
   });
   // Files that come and go while the folder is shown change what the columns need, and so does
   // sorting, which brings other rows into view.
-  connect(proxy_, &QAbstractItemModel::rowsInserted, this, &TShellListView::FitColumnsSoon);
-  connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &TShellListView::FitColumnsSoon);
-  connect(proxy_, &QAbstractItemModel::layoutChanged, this, &TShellListView::FitColumnsSoon);
+  for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(model_, changed, this, &TShellListView::FitColumnsSoon);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, &TShellListView::FitColumnsSoon);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TShellListView::FitColumnsSoon);
   QHeaderView *header = details_->header();
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(24);
@@ -233,11 +81,7 @@ bool TShellListView::SetRootFolder(const QString &folder) {
   if (!info.isDir())
     return false;
   root_ = QDir::cleanPath(info.absoluteFilePath());
-  const QModelIndex src = model_->setRootPath(root_);
-  const QModelIndex idx = proxy_->mapFromSource(src);
-  list_->setRootIndex(idx);
-  details_->setRootIndex(idx);
-  ListUnnamed();
+  model_->SetFolder(root_);
   userSized_ = false;
   FitColumns();
   emit ListFilled(root_);
@@ -310,19 +154,7 @@ void TShellListView::SetFilter(const QString &patterns) {
     const QString t = p.trimmed();
     names << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
   }
-  model_->setNameFilters(names);
-  ListUnnamed();
-}
-
-void TShellListView::ListUnnamed() {
-  if (root_.isEmpty())
-    return;
-  QList<FileNames::TUnreadable> shown;
-  const QStringList filters = model_->nameFilters();
-  for (const FileNames::TUnreadable &e : FileNames::Unreadable(root_))
-    if (e.Folder || filters.isEmpty() || QDir::match(filters, e.Shown))
-      shown << e;
-  proxy_->SetUnnamed(model_->index(root_), shown);
+  model_->SetNameFilters(names);
 }
 
 QModelIndexList TShellListView::SelectedNames() const {
@@ -338,42 +170,50 @@ QModelIndexList TShellListView::SelectedNames() const {
 QStringList TShellListView::SelectedPaths() const {
   QStringList paths;
   for (const QModelIndex &i : SelectedNames())
-    if (!proxy_->IsUnnamed(i))
-      paths << model_->filePath(proxy_->mapToSource(i));
+    if (const FolderEntries::TEntry *e = model_->Entry(i); e && e->Text)
+      paths << model_->PathOf(*e);
   return paths;
 }
 
 QStringList TShellListView::SelectedUnnamed() const {
   QStringList paths;
   for (const QModelIndex &i : SelectedNames())
-    if (proxy_->IsUnnamed(i))
-      paths << root_ + QLatin1Char('/') + proxy_->UnnamedName(i);
+    if (const FolderEntries::TEntry *e = model_->Entry(i); e && !e->Text)
+      paths << model_->PathOf(*e);
+  return paths;
+}
+
+QList<QByteArray> TShellListView::SelectedUnnamedNative() const {
+  QList<QByteArray> paths;
+  const QByteArray folder = QFile::encodeName(root_);
+  for (const QModelIndex &i : SelectedNames())
+    if (const FolderEntries::TEntry *e = model_->Entry(i); e && !e->Text)
+      paths << (folder.endsWith('/') ? folder : folder + '/') + e->Native;
   return paths;
 }
 
 void TShellListView::Refresh() {
-  // The model watches the folder; a new root path makes it read the folder again now.
-  const QString root = root_;
-  model_->setRootPath(QString());
-  SetRootFolder(root);
+  // The model watches the folder; this reads it now.
+  model_->Refresh();
 }
 
 void TShellListView::SetTexts(const TShellTexts &texts) {
-  proxy_->texts = texts;
-  proxy_->Changed();
+  model_->SetTexts(texts);
   list_->viewport()->update();
   details_->viewport()->update();
   FitColumns();
 }
 
-void TShellListView::Activate(const QModelIndex &proxyIndex) {
-  if (proxy_->IsUnnamed(proxyIndex)) {
-    emit UnnamedActivated(root_ + QLatin1Char('/') + proxy_->UnnamedName(proxyIndex));
+void TShellListView::Activate(const QModelIndex &index) {
+  const FolderEntries::TEntry *e = model_->Entry(index);
+  if (!e)
+    return;
+  const QString path = model_->PathOf(*e);
+  if (!e->Text) {
+    emit UnnamedActivated(path);
     return;
   }
-  const QModelIndex src = proxy_->mapToSource(proxyIndex);
-  const QString path = model_->filePath(src);
-  const bool folder = model_->isDir(src);
+  const bool folder = e->Folder;
   bool handled = false;
   emit ItemActivated(path, folder, handled);
   if (!handled && folder)

@@ -2,7 +2,8 @@
 // The folder views of the explorer on the file system model: a folder tree, a file list in four
 // view styles with pattern filters and settable column texts, and a navigator with back, up and
 // new folder.
-#include <QLocale>
+#include "explorer/TFolderModel.h"
+
 #include <QModelIndexList>
 #include <QStringList>
 #include <QWidget>
@@ -12,20 +13,6 @@ class QListView;
 class QModelIndex;
 class QStackedWidget;
 class QTreeView;
-class TShellHeaderProxy;
-
-// The texts the list shows for its columns and item types.
-struct TShellTexts {
-  QString NameCol = QStringLiteral("Name");
-  QString SizeCol = QStringLiteral("Größe");
-  QString TypeCol = QStringLiteral("Typ");
-  QString ModifiedCol = QStringLiteral("Geändert am");
-  QString AttributesCol = QStringLiteral("Attribute");
-  QString FileFolder = QStringLiteral("Dateiordner");
-  QString File = QStringLiteral("Datei");
-  // The interface language: sizes and dates are written in it.
-  QLocale Locale = QLocale(QLocale::German, QLocale::Germany);
-};
 
 class TShellListView : public QWidget {
   Q_OBJECT
@@ -44,9 +31,11 @@ public:
   QStringList SelectedPaths() const;
   // The selected entries whose names are no UTF-8, shown: no path reaches them.
   QStringList SelectedUnnamed() const;
+  // Their paths as the file system holds them, which name them.
+  QList<QByteArray> SelectedUnnamedNative() const;
   void Refresh();
   void SetTexts(const TShellTexts &texts);
-  QFileSystemModel *Model() const { return model_; }
+  TFolderModel *Model() const { return model_; }
   QWidget *CurrentView() const;
 
 signals:
@@ -63,8 +52,6 @@ protected:
 private:
   void Activate(const QModelIndex &proxyIndex);
   QModelIndexList SelectedNames() const;
-  // The folder's entries whose names are no UTF-8 follow the others, filtered alike.
-  void ListUnnamed();
   // The columns of the details view as wide as their contents, the names the rest: measured
   // when the listing changes (once a burst of changes ends), not when the view is resized.
   void FitColumns();
@@ -72,8 +59,7 @@ private:
   // A resize or a view shown again: the names take the room, measured only when a change of the
   // listing came while the view was hidden.
   void ViewResized();
-  QFileSystemModel *model_;
-  TShellHeaderProxy *proxy_;
+  TFolderModel *model_;
   QStackedWidget *stack_;
   QListView *list_;
   QTreeView *details_;

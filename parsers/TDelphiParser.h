@@ -48,8 +48,8 @@ public:
     return t;
   }
 
-  // The name after "unit", "program" or "library" ("System.Classes"); empty for a file that
-  // starts with none of them.
+  // The name after "unit", "program" or "library" ("System.Classes"); for a program without
+  // heading its file's name without the extension; empty for a file that is none of them.
   const QString &HeadingName() const { return FUnitName; }
 
   int CountClasses = 0;

@@ -5,10 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
-
 namespace FileNames {
 namespace {
 
@@ -72,29 +68,6 @@ QString Shown(QByteArrayView native) {
   }
   flush(native.size());
   return out;
-}
-
-QList<TUnreadable> Unreadable(const QString &folder) {
-  QList<TUnreadable> names;
-  const QByteArray path = QFile::encodeName(folder);
-  DIR *dir = opendir(path.constData());
-  if (!dir)
-    return names;
-  while (const dirent *entry = readdir(dir)) {
-    const QByteArrayView name(entry->d_name);
-    if (IsText(name))
-      continue;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      const QByteArray full = path + '/' + entry->d_name;
-      isFolder = lstat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    names.append({Shown(name), isFolder});
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end(), [](const TUnreadable &a, const TUnreadable &b) { return a.Shown < b.Shown; });
-  return names;
 }
 
 QStringList TextArguments(int argc, const char *const *argv, QStringList *unnamed) {

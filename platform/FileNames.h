@@ -15,13 +15,6 @@ namespace FileNames {
 bool IsText(QByteArrayView native);
 // The name for the eye: its valid UTF-8 decoded, every other byte as "\x" and two hex digits.
 QString Shown(QByteArrayView native);
-struct TUnreadable {
-  QString Shown;
-  bool Folder = false;
-};
-// The entries of the folder (files and folders) whose names are no valid UTF-8, sorted by their
-// shown names. Links are listed as what they are, not as what they point at.
-QList<TUnreadable> Unreadable(const QString &folder);
 // The command line's arguments after the program's name that are UTF-8, as text; the others go
 // to unnamed, shown and made absolute against the working folder.
 QStringList TextArguments(int argc, const char *const *argv, QStringList *unnamed);

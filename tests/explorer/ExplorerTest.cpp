@@ -15,11 +15,16 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,22 +66,15 @@ protected:
     e->New(files.path(), state);
     return e;
   }
-  // The names the list shows once the model has read the folder.
+  // The names the list shows once the folder has been read.
   static QStringList Shown(TFExplorer *e) {
-    QFileSystemModel *m = e->StShellListView->Model();
-    const QModelIndex root = m->index(e->StShellListView->RootFolder());
-    for (int i = 0; i < 100 && m->canFetchMore(root); ++i)
-      m->fetchMore(root);
-    for (int i = 0; i < 100 && m->rowCount(root) == 0; ++i)
-      QTest::qWait(50);
-    QTest::qWait(50);
+    TFolderModel *m = e->StShellListView->Model();
+    for (int i = 0; i < 200 && m->Loading(); ++i)
+      QTest::qWait(25);
+    QApplication::processEvents();
     QStringList names;
-    for (int r = 0; r < m->rowCount(root); ++r) {
-      const QModelIndex i = m->index(r, 0, root);
-      // Filtered files stay in the model but are not shown.
-      if (m->isDir(i) || m->nameFilters().isEmpty() || QDir::match(m->nameFilters(), m->fileName(i)))
-        names << m->fileName(i);
-    }
+    for (int r = 0; r < m->rowCount(); ++r)
+      names << m->index(r, 0).data().toString();
     names.sort();
     return names;
   }
@@ -301,10 +299,10 @@ namespace {
 QModelIndex ShownIndex(TFExplorer *e, const QString &path, int column) {
   auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
   QAbstractItemModel *shown = view->model();
-  const QModelIndex source = e->StShellListView->Model()->index(path);
+  const QString name = QFileInfo(path).fileName();
   for (int r = 0; r < shown->rowCount(view->rootIndex()); ++r) {
     const QModelIndex i = shown->index(r, 0, view->rootIndex());
-    if (i.data().toString() == source.data().toString())
+    if (i.data().toString() == name)
       return shown->index(r, column, view->rootIndex());
   }
   return {};
@@ -482,4 +480,154 @@ TEST_F(ExplorerTest, AResizeMeasuresNoRowsAndANewFileIsMeasured) {
   for (int i = 0; i < 100 && cut(); ++i)
     QTest::qWait(50);
   EXPECT_FALSE(cut());
+}
+
+namespace {
+
+std::atomic<int> folderReads{0}, readsOnTheGuiThread{0};
+
+// Reads a folder as the list does, counting the reads and those made on the GUI thread.
+QList<FolderEntries::TEntry> CountedRead(const QString &folder) {
+  ++folderReads;
+  if (QThread::currentThread() == QCoreApplication::instance()->thread())
+    ++readsOnTheGuiThread;
+  return FolderEntries::Read(folder);
+}
+
+} // namespace
+
+// A folder of many files, one with a Latin-1 name, is read once and not on the GUI thread: the
+// window shows at once and the rows follow. The Latin-1 name is listed with the others from that
+// read, by its bytes; a change of filter reads nothing, and reading again keeps the selection.
+TEST_F(ExplorerTest, AFolderIsReadOnceOffTheGuiThreadItsLatin1NameWithTheRest) {
+  constexpr int Files = 10000;
+  for (int i = 0; i < Files; ++i)
+    Touch(QStringLiteral("unit%1.pas").arg(i).toLatin1().constData());
+  const OddNamedFile latin1(files.path(), "caf\xE9.pas");
+  ASSERT_TRUE(latin1.made);
+  folderReads = readsOnTheGuiThread = 0;
+  auto *e = new TFExplorer(&host.window);
+  TFolderModel *m = e->StShellListView->Model();
+  m->SetReader(&CountedRead);
+  e->New(files.path(), QString());
+  EXPECT_EQ(m->rowCount(), 0); // nothing of the folder yet: it is read in the background
+  const QStringList shown = Shown(e);
+  EXPECT_EQ(shown.size(), Files + 12) << "the program's documents, the folder and the Latin-1 name";
+  EXPECT_TRUE(shown.contains("caf\\xE9.pas"));
+  EXPECT_TRUE(shown.contains("unit9999.pas"));
+  EXPECT_EQ(folderReads, 1);
+  EXPECT_EQ(readsOnTheGuiThread, 0);
+
+  const auto rowOf = [m](const QString &name) {
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->index(r, 0).data().toString() == name)
+        return r;
+    return -1;
+  };
+  const FolderEntries::TEntry *entry = m->Entry(m->index(rowOf("caf\\xE9.pas"), 0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Native, QByteArray("caf\xE9.pas"));
+  EXPECT_FALSE(entry->Text);
+
+  for (const char *filter : {"Alle Dateien (*.*)", "Textdatei (*.txt)", "Velmora"}) {
+    e->CBFilter->setCurrentIndex(e->CBFilter->findText(QString::fromUtf8(filter)));
+    e->CBFilterSelect();
+  }
+  EXPECT_EQ(Shown(e).size(), Files + 12);
+  EXPECT_EQ(folderReads, 1) << "a filter chooses among what was read";
+
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  for (const char *name : {"caf\\xE9.pas", "unit5.pas"})
+    view->selectionModel()->select(m->index(rowOf(name), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  Touch("aaa_new.pas");
+  QFile::remove(files.filePath("unit7.pas"));
+  e->StShellListView->Refresh();
+  const QStringList again = Shown(e);
+  EXPECT_TRUE(again.contains("aaa_new.pas"));
+  EXPECT_FALSE(again.contains("unit7.pas"));
+  EXPECT_EQ(readsOnTheGuiThread, 0);
+  EXPECT_EQ(e->StShellListView->SelectedPaths(), QStringList({files.filePath("unit5.pas")}));
+  EXPECT_EQ(e->StShellListView->SelectedUnnamed(), QStringList({files.path() + "/caf\\xE9.pas"}));
+}
+
+// Folders come first and names go as the language orders them, without regard to case; a click
+// on a column sorts by it, a second click the other way round.
+TEST_F(ExplorerTest, TheListSortsFoldersFirstAndByTheColumnClicked) {
+  const auto write = [this](const char *name, int bytes) {
+    QFile f(Touch(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+  };
+  write("B.pas", 3000);
+  write("c.pas", 10);
+  write("a.pas", 200);
+  TFExplorer *e = Open();
+  e->CBFilter->setCurrentIndex(e->CBFilter->findText("Pascal (*.pas;*.pp;*.lpr;*.dpr;*.inc)"));
+  e->CBFilterSelect();
+  Shown(e);
+  auto *view = qobject_cast<QTreeView *>(e->StShellListView->CurrentView());
+  ASSERT_NE(view, nullptr);
+  const auto order = [view] {
+    QStringList names;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+      const QString n = view->model()->index(r, 0).data().toString();
+      if (n.endsWith(".pas") || n == "sub")
+        names << n;
+    }
+    return names;
+  };
+  const struct {
+    int column;
+    Qt::SortOrder order;
+    QStringList names;
+  } cases[] = {
+      {0, Qt::AscendingOrder, {"sub", "a.pas", "B.pas", "c.pas"}},
+      {0, Qt::DescendingOrder, {"c.pas", "B.pas", "a.pas", "sub"}},
+      {1, Qt::AscendingOrder, {"sub", "c.pas", "a.pas", "B.pas"}},
+      {1, Qt::DescendingOrder, {"B.pas", "a.pas", "c.pas", "sub"}},
+  };
+  for (const auto &c : cases) {
+    view->sortByColumn(c.column, c.order);
+    EXPECT_EQ(order(), c.names) << "column " << c.column << (c.order == Qt::AscendingOrder ? " up" : " down");
+  }
+}
+
+// Delete on an entry whose name is no UTF-8 moves it to the trash by its bytes, after asking with
+// its shown name; the trash's record says where it stood, so it can be put back.
+TEST_F(ExplorerTest, DeleteMovesANameThatIsNoUtf8ToTheTrashByItsBytes) {
+  const QByteArray trash = QFile::encodeName(world.tmp.path()) + "/xdgdata/Trash";
+  const struct Remove {
+    QByteArray trash;
+    ~Remove() {
+      ::unlink((trash + "/files/caf\xE9.pas").constData());
+      ::unlink((trash + "/info/caf\xE9.pas.trashinfo").constData());
+    }
+  } remove{trash};
+  const OddNamedFile latin1(files.path(), "caf\xE9.pas", "program p; end.");
+  ASSERT_TRUE(latin1.made);
+  TFExplorer *e = Open();
+  TFolderModel *m = e->StShellListView->Model();
+  Shown(e);
+  auto *view = static_cast<QAbstractItemView *>(e->StShellListView->CurrentView());
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == "caf\\xE9.pas")
+      view->selectionModel()->select(m->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(e->StShellListView->SelectedUnnamed().size(), 1);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrYes);
+  QTest::keyRelease(view, Qt::Key_Delete);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains("\"caf\\xE9.pas\"")) << dialogs.questions[0].text.toStdString();
+  struct stat st;
+  EXPECT_NE(::lstat(latin1.path.constData(), &st), 0) << "still in the folder";
+  EXPECT_EQ(::lstat((trash + "/files/caf\xE9.pas").constData(), &st), 0) << "not in the trash";
+  QFile record; // named by bytes that are no UTF-8: opened by them
+  const int fd = ::open((trash + "/info/caf\xE9.pas.trashinfo").constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(record.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  const QByteArray text = record.readAll();
+  EXPECT_TRUE(text.startsWith("[Trash Info]\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Path=" + latin1.path.toPercentEncoding("/") + "\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DeletionDate=")) << text.toStdString();
+  EXPECT_FALSE(Shown(e).contains("caf\\xE9.pas"));
 }

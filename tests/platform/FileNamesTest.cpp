@@ -1,10 +1,13 @@
 // File names that are no valid UTF-8: told apart, shown with their odd bytes, listed, refused.
 #include "platform/FileNames.h"
+#include "platform/FolderEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include "common/TestDir.h"
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,7 +42,7 @@ TEST(FileNames, OddBytesAreToldApartAndShownAsHex) {
   }
 }
 
-TEST(FileNames, AFolderListsItsUnreadableEntriesAndTheRefusalNamesThem) {
+TEST(FileNames, AFolderListsItsEntriesByTheirBytesAndTheRefusalNamesThem) {
   TTestDir dir;
   const QByteArray root = QFile::encodeName(dir.path()) + '/';
   // Qt removes the temporary folder by names it cannot make of these bytes.
@@ -57,14 +60,32 @@ TEST(FileNames, AFolderListsItsUnreadableEntriesAndTheRefusalNamesThem) {
     ::close(fd);
   }
   ASSERT_EQ(::mkdir((root + "dir\xFF").constData(), 0755), 0);
-  const QList<FileNames::TUnreadable> found = FileNames::Unreadable(dir.path());
-  ASSERT_EQ(found.size(), 3);
-  EXPECT_EQ(found[0].Shown, QStringLiteral("bad\\xFF\\xFEname.pas"));
-  EXPECT_FALSE(found[0].Folder);
-  EXPECT_EQ(found[1].Shown, QStringLiteral("dir\\xFF"));
-  EXPECT_TRUE(found[1].Folder);
-  EXPECT_EQ(found[2].Shown, QStringLiteral("z\\xE4.txt"));
-  EXPECT_TRUE(FileNames::Unreadable(dir.filePath(QStringLiteral("missing"))).isEmpty());
+  ASSERT_EQ(::symlink("dir\xFF", (root + "link").constData()), 0);
+  ASSERT_EQ(::symlink("nowhere", (root + "dangling").constData()), 0);
+  QList<FolderEntries::TEntry> found = FolderEntries::Read(dir.path());
+  std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.Name < b.Name; });
+  // Each name as its bytes, shown, and what it is; a link as what it points at, one that points
+  // nowhere left out.
+  const struct {
+    QByteArray native;
+    const char *name;
+    bool text, folder;
+  } expected[] = {
+      {"bad\xFF\xFEname.pas", "bad\\xFF\\xFEname.pas", false, false},
+      {"dir\xFF", "dir\\xFF", false, true},
+      {"good.pas", "good.pas", true, false},
+      {"link", "link", true, true},
+      {"z\xE4.txt", "z\\xE4.txt", false, false},
+  };
+  ASSERT_EQ(found.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(found[i].Native, expected[i].native) << i;
+    EXPECT_EQ(found[i].Name, QString::fromUtf8(expected[i].name)) << i;
+    EXPECT_EQ(found[i].Text, expected[i].text) << i;
+    EXPECT_EQ(found[i].Folder, expected[i].folder) << i;
+    EXPECT_TRUE(found[i].Modified.isValid()) << i;
+  }
+  EXPECT_TRUE(FolderEntries::Read(dir.filePath(QStringLiteral("missing"))).isEmpty());
   const QString refusal = FileNames::Refusal(QStringLiteral("/tmp/bad\\xFF\\xFEname.pas"));
   EXPECT_TRUE(refusal.contains(QStringLiteral("/tmp/bad\\xFF\\xFEname.pas"))) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains(QStringLiteral("UTF-8"))) << refusal.toStdString();

@@ -164,6 +164,22 @@ TEST_F(ZipLimits, ASourceTooLargeForTheRecordsIsRefusedBeforeAnythingIsWritten) 
     EXPECT_EQ(ReadFile(Path("a.zip")), before);
     EXPECT_EQ(zip.Entries().Count(), 1);
   }
+
+  // Through an entry stream the size shows only as the bytes come: the write that would take the
+  // entry past the records is refused, and the entry leaves the archive again.
+  ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+  uchar *bytes = big.map(0, big.size());
+  ASSERT_TRUE(bytes);
+  {
+    auto stream = zip.AddEntryThroughStream("big.bin");
+    EXPECT_EQ(stream->write("start"), 5);
+    EXPECT_EQ(stream->write(reinterpret_cast<const char *>(bytes), big.size()), -1);
+    EXPECT_EQ(MessageOf([&] { stream->Finish(); }), kNeedsZip64);
+  }
+  big.unmap(bytes);
+  big.close();
+  EXPECT_EQ(zip.Entries().Count(), 1);
+  EXPECT_EQ(ReadFile(Path("a.zip")), before);
   zip.Close();
   TArZip again;
   again.Open(Path("a.zip"), true);
