@@ -7,12 +7,14 @@
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
 #include "parsers/TFileProvider.h"
+#include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace {
 
@@ -326,6 +329,10 @@ void TFFormular::FileSavedByOtherView() {}
 void TFFormular::FocusText() {}
 std::optional<QStringList> TFFormular::StructureSourceFiles() { return std::nullopt; }
 void TFFormular::GotoStructureLine(int) {}
+TFFormular::TFileType TFFormular::SaveAsType() { return {}; }
+void TFFormular::SetEncoding(const QString &) {}
+bool TFFormular::CanExport() { return false; }
+void TFFormular::Export() {}
 
 QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
 QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;
@@ -334,6 +341,21 @@ QString &TFFormular::LNGReloadLosesEdits = TWatchedFile::LNGReloadLosesEdits;
 QString &TFFormular::LNGFileDeletedKept = TWatchedFile::LNGFileDeletedKept;
 QString &TFFormular::LNGCloseLosesEdits = TWatchedFile::LNGCloseLosesEdits;
 QString TFFormular::LNGExportTo = QStringLiteral("Exportieren nach");
+
+QString TFFormular::NewDocumentFolder() {
+  QString folder = ProgramSettings().Fields().Sourcepath;
+  if (folder.isEmpty())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  folder = QFileInfo(folder).absoluteFilePath();
+  if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+    return folder;
+  return QDir::homePath();
+}
+
+QString TFFormular::DialogStartFolder(const QString &Proposed) {
+  const QString folder = Proposed.contains(u'/') ? FolderOf(Proposed) : QString();
+  return QFileInfo(folder).isDir() ? folder : NewDocumentFolder();
+}
 
 bool TFFormular::TakeWrittenFile() {
   if (!ReloadFromDisk())

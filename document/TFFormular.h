@@ -55,6 +55,11 @@ public:
       &LNGFileDeletedKept, &LNGCloseLosesEdits;
   // The title of the export dialogs, "Exportieren nach".
   static QString LNGExportTo;
+  // The folder of new documents: the source folder, made when it is missing, or the home folder
+  // when it cannot be made; always absolute, so dialogs propose whole paths.
+  static QString NewDocumentFolder();
+  // The start folder of a file dialog: the proposed name's folder, else NewDocumentFolder.
+  static QString DialogStartFolder(const QString &Proposed);
 
   // Set when the user chose, as the document or the program closed, to give its changes up
   // rather than write them: the document counts as saved for that close. The main window
@@ -131,6 +136,22 @@ public:
   // A click on an outline item of the document's own text: Line (1-based) comes into view with
   // the caret. The base shows no lines.
   virtual void GotoStructureLine(int Line);
+  // The file type the main window's Save As offers for the document ("UML (*.uml)|*.uml|", put
+  // before "All") and the extension a name typed without one takes; no Filter where the user
+  // cannot save the document under another name. A text document (TextDocument) is offered
+  // every text type and its encodings instead.
+  struct TFileType {
+    QString Filter;
+    QString Extension;
+  };
+  virtual TFileType SaveAsType();
+  // Sets the encoding and line break the text is saved with ("UTF-8/Unix"); a document without
+  // text has none.
+  virtual void SetEncoding(const QString &aEncoding);
+  // The main window's Export: whether the document writes what it shows into a file of another
+  // type, and the export with its dialog. The base exports nothing.
+  virtual bool CanExport();
+  virtual void Export();
 
   // What the document knows of its file on disk; a kind whose document lives apart from its
   // window answers with that document's.

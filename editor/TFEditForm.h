@@ -129,7 +129,7 @@ public:
   static TFEditForm *OpenInNewWindow(const QString &Pathname, const QString &State);
   // The last Open could not read its file (it was reported); the window holds no document.
   bool OpenFailed() const { return openFailed_; }
-  void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
+  void SetEncoding(const QString &aEncoding) override; // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
   // The encoding a loaded file is shown and saved with (TTextDocument::EncodingOfLoaded); the
@@ -221,6 +221,9 @@ public:
   TWatchedFile &WatchedFile() override { return Document->DiskFile; }
   bool MayWriteFileUnasked() override;
   void FocusText() override;
+  bool CanExport() override;
+  // To RTF or HTML, with the main window's export dialog.
+  void Export() override;
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;

@@ -2,9 +2,15 @@
 // numbered copies.
 #include "editor/TFEditForm.h"
 
+#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "document/IDocumentHost.h"
 #include "editor/TSynExporter.h"
 #include "editor/core/EditCommands.h"
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "util/Paths.h"
 #include "util/Text.h"
 
 #include <QApplication>
@@ -30,7 +36,50 @@ QString NumberedText(const QStringList &lines) {
   return text;
 }
 
+QString WithoutExtension(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot > slash ? path.left(dot) : path;
+}
+
+// Only "Yes" goes on.
+bool MayOverwrite(const QString &path) {
+  const QString question = FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty()
+                               ? FKonfiguration->LNGFileAlreadyExists
+                               : QStringLiteral("%s existiert schon. Überschreiben?");
+  return MessageDlg(QString(question).replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
+                    mbYes | mbNo | mbCancel) == mrYes;
+}
+
 } // namespace
+
+bool TFEditForm::CanExport() { return Editor && Editor->lexer(); }
+
+void TFEditForm::Export() {
+  MakeDeferredView();
+  FileDialogRequest request;
+  request.title = LNGExportTo;
+  request.filter = QStringLiteral("RTF (*.rtf)|*.rtf|HTML (*.html)|*.html;*.htm");
+  const QString proposed = WithoutExtension(GetSaveAsName());
+  request.fileName = proposed;
+  request.filterIndex = 1;
+  request.initialDir = DialogStartFolder(proposed);
+  // The question below asks before a file is written over.
+  request.overwritePrompt = false;
+  request.parent = DocumentHost()->MainWindow();
+  const FileDialogResult chosen = Dialogs().SaveFile(request);
+  if (!chosen.accepted || chosen.files.isEmpty())
+    return;
+  const QString name =
+      AddDefaultExtension(chosen.files.first(), request.filter, QStringLiteral(".rtf"), chosen.filterIndex);
+  if (QFileInfo::exists(name) && !MayOverwrite(name))
+    return;
+  const bool rtf = QFileInfo(name).suffix().toLower() == QLatin1String("rtf");
+  TSynExporter exporter(rtf ? TSynExporter::TFormat::RTF : TSynExporter::TFormat::HTML);
+  ExportToFile(name, &exporter);
+  FocusText();
+  ProgramSettings().Fields().Sourcepath = FolderOf(name);
+}
 
 void TFEditForm::ExportToFile(const QString &Dateiname, TSynExporter *Exporter) {
   if (!Exporter)

@@ -78,6 +78,12 @@ QString InvalidFileFormat() {
   return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
 }
 
+QString SequenceDiagramName() {
+  if (FKonfiguration && !FKonfiguration->LNGSequenceDiagram.isEmpty())
+    return FKonfiguration->LNGSequenceDiagram;
+  return QStringLiteral("Sequenzdiagramm");
+}
+
 QString FileAlreadyExists() {
   return FKonfiguration ? FKonfiguration->LNGFileAlreadyExists : TConfigTexts().LNGFileAlreadyExists;
 }

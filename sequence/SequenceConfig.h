@@ -26,6 +26,8 @@ void SetLanguageInForm(const QString &section, QWidget *form);
 QString InvalidFileFormat();
 // "%s existiert schon. Überschreiben?" in the configuration's language.
 QString FileAlreadyExists();
+// The name of the kind in file-type lists, "Sequenzdiagramm".
+QString SequenceDiagramName();
 void SetVistaFonts(QWidget *form);
 // The configuration dialog, shown modally unless it is open already.
 void ShowConfiguration();

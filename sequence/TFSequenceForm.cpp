@@ -385,6 +385,10 @@ bool TFSequenceForm::ReloadFromDisk() {
 
 void TFSequenceForm::RefreshFromEditor() { Reread(false); }
 
+TFFormular::TFileType TFSequenceForm::SaveAsType() {
+  return {SequenceConfig::SequenceDiagramName() + QStringLiteral(" (*.jsd)|*.jsd|"), QStringLiteral(".jsd")};
+}
+
 void TFSequenceForm::MIPopupRefreshClick() { Reread(true); }
 
 void TFSequenceForm::MIPopupAsTextClick() {

@@ -85,6 +85,9 @@ public:
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
   void FileSavedByOtherView() override { RefreshFromEditor(); }
+  // Save As proposes the diagram's own path.
+  QString GetSaveAsName() override { return Pathname; }
+  TFileType SaveAsType() override;
 
   // ---- commands ----
   void TBLifeLineClick();

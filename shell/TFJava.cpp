@@ -803,7 +803,7 @@ void TFJava::UpdateMenuItems() {
   set(MISaveAs, in({1, 2, 11, 14}));
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
-  set(MIExport, (E && EditorForm->Editor && EditorForm->Editor->lexer()) || t == 11);
+  set(MIExport, activeTool_ < 0 && ActiveTDIChild && ActiveTDIChild->CanExport());
   for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
     set(a, E || t == 4);
   for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})

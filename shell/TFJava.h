@@ -3,6 +3,7 @@
 // open documents and the dispatch of files to document windows. One instance, FJava.
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
+#include "document/TFFormular.h"
 
 #include <QColor>
 #include <QList>
@@ -176,12 +177,11 @@ public:
   // False when the document's file could not be written, also through its Save As: it is still
   // modified. A cancelled Save As or a declined overwrite is the user's choice and counts as done.
   bool DoSave(TFFormular *Formular, bool WithBackup);
+  // The Save As of a text document (every text type, its encodings); Hidden: a new source
+  // editor named behind the active document.
   void EditorSaveAs(TFFormular *Formular, bool Hidden);
-  void UMLSaveAs(TFFormular *UMLForm);
-  void StructogramSaveAs(TFFormular *Structogram);
   // A new structogram, named by its Save As; none when the dialog was cancelled.
   void SBStructogramClick();
-  void SequenceSaveAs(TFFormular *SequenceDiagram);
   // A snapshot of the documents (all, or those of the tabs in tab order) into FixierteFenster.
   void FixiereFenster(bool WithHidden);
   QList<TFFormular *> FixierteFenster;
@@ -197,7 +197,6 @@ public:
   void CopySpecial(TFEditForm *Editor, const QString &Format);
   // The editors' word for read-only files, "schreibgeschützt" until an editor's language set it.
   static QString WriteProtectedText();
-  static void FocusEditor(TFEditForm *Editor);
   // The caret to a 1-based column and line, shown with line numbers.
   static void SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line);
 
@@ -366,9 +365,9 @@ private:
   // The reopen menu's paths into the settings.
   void WriteFileHistory();
   bool historyToWrite_ = false; // the start changed the history and stores it at its end
-  // The Save As of the document's kind; false for a kind without one.
+  // The Save As the document offers (TFFormular::SaveAsType); false for a document without one.
   bool SaveAsOfKind(TFFormular *Formular);
-  void DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension, const QString &tag);
+  void DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type);
   int activeTool_ = -1;
   bool closing_ = false;
   bool opensBehind_ = false; // the start opens its files

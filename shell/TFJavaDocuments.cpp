@@ -261,7 +261,7 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
 void TFJava::MINewSequencediagramClick() {
   MenuUpdateLock menus(this);
   QPointer<TFSequenceForm> form = new TFSequenceForm(this);
-  SequenceSaveAs(form);
+  SaveAsOfKind(form);
   if (!form)
     return;
   if (form->Pathname.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "shell/TFJava.h"
 
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
 #include "editor/TSynExporter.h"
@@ -12,6 +13,7 @@
 #include "shell/TTabBar.h"
 #include "structogram/TFStructogram.h"
 #include "util/Paths.h"
+#include "util/SourceFile.h"
 #include "util/Text.h"
 
 #include <QDir>
@@ -21,21 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-// The folder of new documents: the source folder, made when it is missing, or the home folder
-// when it cannot be made; always absolute, so dialogs propose whole paths.
-QString NewDocumentFolder() {
-  const QString folder = QFileInfo(ShellConfig::Sourcepath()).absoluteFilePath();
-  if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
-    return folder;
-  return QDir::homePath();
-}
-
-// The start folder of a file dialog: the proposed name's folder, else the source folder.
-QString StartFolder(const QString &proposed) {
-  const QString folder = proposed.contains(u'/') ? FolderOf(proposed) : QString();
-  return QFileInfo(folder).isDir() ? folder : NewDocumentFolder();
-}
 
 QString WithoutExtension(const QString &path) {
   const int slash = int(path.lastIndexOf(u'/'));
@@ -53,16 +40,12 @@ bool MayOverwrite(const QString &path) {
 // when the user agrees.
 bool MayWriteOwnFile(TFFormular *f) { return f->MayWriteFileUnasked() || MayOverwrite(f->Pathname); }
 
-struct DiagramKind {
-  QString filter, extension, tag;
-};
-
 } // namespace
 
 // --- new documents ---
 
 QString TFJava::getFilename(const QString &Extension) {
-  const QString folder = WithTrailingDelimiter(NewDocumentFolder());
+  const QString folder = WithTrailingDelimiter(TFFormular::NewDocumentFolder());
   for (int n = 1;; ++n) {
     const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
     bool open = false;
@@ -83,7 +66,7 @@ void TFJava::MINewClick(int tag) {
 void TFJava::SBStructogramClick() {
   MenuUpdateLock menus(this);
   auto *s = new TFStructogram(this);
-  StructogramSaveAs(s);
+  SaveAsOfKind(s);
   if (s->Pathname.isEmpty()) {
     // Cancelled: the new window goes again.
     if (QMdiSubWindow *frame = s->Frame())
@@ -103,6 +86,8 @@ TFEditForm *TFJava::NeuesFenster(bool Hidden) {
   if (!e)
     return nullptr;
   TFFormular *f = e;
+  if (Hidden)
+    e->Hide();
   EditorSaveAs(f, Hidden);
   if (f->Pathname.isEmpty()) {
     delete f;
@@ -126,22 +111,15 @@ void TFJava::FixiereFenster(bool WithHidden) {
 // --- saving ---
 
 bool TFJava::SaveAsOfKind(TFFormular *Formular) {
-  switch (Formular->FormTag) {
-  case TFFormular::TagEditor:
+  if (Formular->TextDocument()) {
     EditorSaveAs(Formular, false);
     return true;
-  case TFFormular::TagUML:
-    UMLSaveAs(Formular);
-    return true;
-  case TFFormular::TagStructogram:
-    StructogramSaveAs(Formular);
-    return true;
-  case TFFormular::TagSequence:
-    SequenceSaveAs(Formular);
-    return true;
-  default:
-    return false;
   }
+  const TFFormular::TFileType type = Formular->SaveAsType();
+  if (type.Filter.isEmpty())
+    return false;
+  DiagramSaveAs(Formular, type);
+  return true;
 }
 
 bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
@@ -206,17 +184,15 @@ void TFJava::MISaveAsClick() {
 }
 
 void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
-  TFEditForm *e = qobject_cast<TFEditForm *>(Formular);
-  if (!e || Formular->AlreadySavedAs)
+  TTextDocument *doc = Formular ? Formular->TextDocument() : nullptr;
+  if (!doc || Formular->AlreadySavedAs)
     return;
-  if (Hidden)
-    e->Hide();
-  else
+  if (!Hidden)
     WechsleZumFenster(Formular->Number);
-  TExtSaveDialog dlg(this, e->Document->EncodingChoice(), ShellConfig::LNGEncoding() + u':');
+  TExtSaveDialog dlg(this, doc->EncodingChoice(), ShellConfig::LNGEncoding() + u':');
   dlg.Title = LNGSaveAs;
   // Every Pascal extension, the document's own first: a name typed without one keeps it.
-  const QString own = e->FileExtension;
+  const QString own = SourceFile::ExtractFileExt(Formular->Pathname).toLower();
   QStringList pascal = QString::fromLatin1(PascalFileMasks).split(u';');
   if (pascal.removeOne(QStringLiteral("*") + own))
     pascal.prepend(QStringLiteral("*") + own);
@@ -229,7 +205,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   const QString proposed = Formular->GetSaveAsName();
   dlg.FileName = proposed;
   dlg.FilterIndex = qMax(1, FilterIndexOf(dlg.Filter, proposed));
-  dlg.InitialDir = StartFolder(proposed);
+  dlg.InitialDir = TFFormular::DialogStartFolder(proposed);
   if (!dlg.Execute()) {
     saveAsCancelled_ = true;
     return;
@@ -258,16 +234,16 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     ErrorMsg(jfm + u' ' + WriteProtectedText());
   } else {
     // Also the document's own name asks when the file on disk is not the one it loaded.
-    const bool foreign = name != Formular->Pathname || !e->WatchedFile().Age().isValid();
+    const bool foreign = name != Formular->Pathname || !Formular->WatchedFile().Age().isValid();
     if (QFileInfo::exists(name) && foreign && !MayOverwrite(name))
       return;
-    const QString encoding = e->Document->EncodingChoice();
+    const QString encoding = doc->EncodingChoice();
     if (!dlg.Codierung.isEmpty())
-      e->SetEncoding(dlg.Codierung);
+      Formular->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);
     // The editor takes the name only once the file is written; it has shown why it was not.
     if (Formular->Pathname != name) {
-      e->SetEncoding(encoding);
+      Formular->SetEncoding(encoding);
       saveAsWriteFailed_ = true;
       return;
     }
@@ -276,38 +252,22 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   }
 }
 
-void TFJava::UMLSaveAs(TFFormular *UMLForm) {
-  DiagramSaveAs(UMLForm, QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml"), QStringLiteral("%U%"));
-}
-
-void TFJava::StructogramSaveAs(TFFormular *Structogram) {
-  DiagramSaveAs(Structogram, ShellConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg"),
-                QStringLiteral("%S%"));
-}
-
-void TFJava::SequenceSaveAs(TFFormular *SequenceDiagram) {
-  DiagramSaveAs(SequenceDiagram, ShellConfig::LNGSequenceDiagram() + QStringLiteral(" (*.jsd)|*.jsd|"),
-                QStringLiteral(".jsd"), QStringLiteral("%Q%"));
-}
-
-void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QString &extension, const QString &tag) {
+void TFJava::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) {
   if (!Form)
     return;
   TExtSaveDialog dlg(this);
   dlg.Title = LNGSaveAs;
-  dlg.Filter = filter + ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
-  // A sequence diagram proposes its own path; the others their kind's proposal.
-  const QString proposed =
-      tag == QLatin1String("%Q%") && !Form->Pathname.isEmpty() ? Form->Pathname : Form->GetSaveAsName();
+  dlg.Filter = Type.Filter + ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
+  const QString proposed = Form->GetSaveAsName();
   dlg.FileName = proposed;
   dlg.FilterIndex = 1;
-  dlg.InitialDir = StartFolder(proposed);
+  dlg.InitialDir = TFFormular::DialogStartFolder(proposed);
   if (!dlg.Execute()) {
     saveAsCancelled_ = true;
     return;
   }
-  const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, extension, dlg.FilterIndex);
-  if (GibTDIFensterTyp(name, tag)) {
+  const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, Type.Extension, dlg.FilterIndex);
+  if (GibTDIFensterTyp(name, Form->getFormType())) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name), TMsgDlgType::mtInformation, mbOK);
     return;
   }
@@ -328,30 +288,8 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const QString &filter, const QStrin
 
 void TFJava::MIExportClick() {
   MenuUpdateLock menus(this);
-  TFFormular *f = getActiveForm();
-  if (auto *s = qobject_cast<TFStructogram *>(f)) {
-    s->Export();
-    return;
-  }
-  TFEditForm *e = qobject_cast<TFEditForm *>(f);
-  if (!e)
-    return;
-  TExtSaveDialog dlg(this);
-  dlg.Title = TFFormular::LNGExportTo;
-  dlg.Filter = QStringLiteral("RTF (*.rtf)|*.rtf|HTML (*.html)|*.html;*.htm");
-  const QString proposed = WithoutExtension(f->GetSaveAsName());
-  dlg.FileName = proposed;
-  dlg.FilterIndex = 1;
-  dlg.InitialDir = StartFolder(proposed);
-  if (!dlg.Execute())
-    return;
-  const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, QStringLiteral(".rtf"), dlg.FilterIndex);
-  if (QFileInfo::exists(name) && !MayOverwrite(name))
-    return;
-  const bool rtf = QFileInfo(name).suffix().toLower() == QLatin1String("rtf");
-  e->ExportToFile(name, Exporter(rtf));
-  FocusEditor(e);
-  ShellConfig::SetSourcepath(FolderOf(name));
+  if (TFFormular *f = getActiveForm())
+    f->Export();
 }
 
 TSynExporter *TFJava::Exporter(bool Rtf) {
@@ -378,11 +316,6 @@ QString TFJava::WriteProtectedText() {
   if (!TFEditForm::LNGWriteProtected.isEmpty())
     return TFEditForm::LNGWriteProtected;
   return QStringLiteral("schreibgeschützt");
-}
-
-void TFJava::FocusEditor(TFEditForm *Editor) {
-  if (Editor->Editor)
-    Editor->Editor->setFocus(Qt::OtherFocusReason);
 }
 
 void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line) {

@@ -54,6 +54,12 @@ void SetSourcepath(const QString &folder) {
     FKonfiguration->Sourcepath = folder;
 }
 
+QString LNGStructogram() {
+  if (FKonfiguration && !FKonfiguration->LNGStructogram.isEmpty())
+    return FKonfiguration->LNGStructogram;
+  return QStringLiteral("Struktogramm");
+}
+
 QString LNGFileAlreadyExists() {
   if (FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty())
     return FKonfiguration->LNGFileAlreadyExists;

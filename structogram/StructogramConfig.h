@@ -24,6 +24,8 @@ QString Sourcepath();
 void SetSourcepath(const QString &folder);
 // "%s existiert schon. Überschreiben?"
 QString LNGFileAlreadyExists();
+// The name of the kind in file-type lists, "Struktogramm".
+QString LNGStructogram();
 bool IsDark();
 // Pen and background of diagrams under the active GUI style: black on white under the system
 // style, else the style's inactive tab text on its panel colour.

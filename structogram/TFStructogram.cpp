@@ -694,6 +694,10 @@ void TFStructogram::SetLanguage() {
   StructogramConfig::Sync();
 }
 
+TFFormular::TFileType TFStructogram::SaveAsType() {
+  return {StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg")};
+}
+
 bool TFStructogram::MayWriteFileUnasked() { return HasOwnFile() || !QFileInfo::exists(Pathname); }
 
 void TFStructogram::ChangeStyle() {

@@ -114,6 +114,7 @@ public:
   void SetLanguage() override;
   void ChangeStyle() override;
   bool MayWriteFileUnasked() override;
+  TFileType SaveAsType() override;
 
   // --- diagrams ---
   TStrAlgorithm *getAlgorithm() const;
@@ -135,7 +136,9 @@ public:
   // Scrolls so that the algorithm's start (its top left corner, with the title) is in view, or
   // else the first diagram's; again after the window has got its size, until the user scrolls.
   void ShowStart();
-  void Export();
+  bool CanExport() override { return true; }
+  // To PNG, BMP or WMF, with its own dialog.
+  void Export() override;
   int PuzzleMode() const { return Doc.PuzzleMode; }
   void SetPuzzleMode(int mode);
   void MakeVeryHard();

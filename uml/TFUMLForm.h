@@ -54,6 +54,7 @@ public:
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
   std::optional<QStringList> StructureSourceFiles() override;
+  TFileType SaveAsType() override { return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")}; }
 
   // ---- tool bar and further operations ----
   void SBCloseClick();

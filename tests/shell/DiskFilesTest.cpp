@@ -115,6 +115,44 @@ TEST_F(DiskFilesTest, AFullDiskKeepsEveryKindsFileAndModifiedMark) {
   }
 }
 
+// Save As of every kind with a file: the dialog lists the kind's own file type first, a name typed
+// without an extension takes the kind's, and the document goes on under the new name, its file
+// written there. A sequence diagram proposes its own path.
+TEST_F(DiskFilesTest, SaveAsOfEveryKindOffersItsTypeAndGoesOnUnderTheNewName) {
+  const QStringList paths = MakeFiles(files.path());
+  const struct {
+    int index; // in MakeFiles
+    const char *type;
+    const char *extension;
+  } cases[] = {{0, "Pascal (", ".pas"},
+               {1, "UML (*.uml)|", ".uml"},
+               {2, "Sequenzdiagramm (*.jsd)|", ".jsd"},
+               {3, "Struktogramm (*.jsg)|", ".jsg"}};
+  for (const auto &c : cases) {
+    const QString path = paths[c.index];
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_TRUE(java->Open(path));
+    TFFormular *f = java->ActiveTDIChild;
+    ASSERT_NE(f, nullptr);
+    const QString renamed = files.path() + QStringLiteral("/renamed") + QString::number(c.index);
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(renamed);
+    java->MISaveAsClick();
+    ASSERT_GE(dialogs.questions.size(), 1);
+    const FileDialogRequest &r = dialogs.questions[0].request;
+    EXPECT_TRUE(r.filter.startsWith(QLatin1String(c.type))) << r.filter.toStdString();
+    if (f->FormTag == TFFormular::TagSequence) {
+      EXPECT_EQ(r.fileName, path);
+    }
+    const QString saved = renamed + QLatin1String(c.extension);
+    EXPECT_EQ(f->Pathname, saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(java->HistoryFiles().value(0), saved);
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(f);
+  }
+}
+
 // A file that another program changed since the document read it is not written over without a
 // question; "Nein" keeps the other program's file and the document's edit, "Ja" writes. A file
 // deleted meanwhile is reported the same way. For every kind.

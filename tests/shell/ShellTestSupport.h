@@ -11,9 +11,17 @@ public:
   TFakeDoc(int tag, const QString &type, const QString &path);
   QString getFormType() override { return type; }
   using TFFormular::JoinTabs; // the kind has given it its content
-  // A fake of the class diagram's tag outlines classes of source files, here of none.
+  // A fake answers what the main window asks of every document as the kind of its tag does: a
+  // class diagram outlines classes of source files (here of none) and is saved under another
+  // name as a class diagram; a structogram exports.
+  bool CanExport() override { return FormTag == TFFormular::TagStructogram; }
   std::optional<QStringList> StructureSourceFiles() override {
     return FormTag == TFFormular::TagUML ? std::optional<QStringList>(QStringList()) : std::nullopt;
+  }
+  TFileType SaveAsType() override {
+    if (FormTag == TFFormular::TagUML)
+      return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")};
+    return {};
   }
   void Save(bool MitBackup) override;
   void SetFontSize(int Delta) override { fontDelta += Delta; }
