@@ -263,8 +263,7 @@ void TDelphiParser::ParseProgram() {
 // Whether a source that starts with this word is a program without its "program" heading, which
 // both compilers accept: its uses clause, a declaration section or its main block.
 bool TDelphiParser::StartsProgramBody(const QString &word) {
-  for (const char *w :
-       {"uses", "label", "type", "const", "var", "threadvar", "resourcestring", "procedure", "function", "begin"})
+  for (const char *w : {"uses", "label", "type", "const", "var", "resourcestring", "procedure", "function", "begin"})
     if (Is(word, QLatin1StringView(w)))
       return true;
   return false;
@@ -284,7 +283,7 @@ void TDelphiParser::ParseProgramBody() {
     Reset();
     ParseUses(viPublic, true);
   }
-  ParseProgramBlock(true);
+  ParseProgramBlock();
   CheckUnitEnd(true);
 }
 
@@ -406,8 +405,7 @@ void TDelphiParser::ParseImplementationSection() {
   }
 }
 
-// A program's own block declares thread variables as a unit does; a routine's local block cannot.
-void TDelphiParser::ParseProgramBlock(bool programLevel) {
+void TDelphiParser::ParseProgramBlock() {
   if (++FBlockDepth > kMaxBlockDepth) {
     FBlockDepth = 0;
     Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
@@ -422,7 +420,7 @@ void TDelphiParser::ParseProgramBlock(bool programLevel) {
       ParseTypeSection(viPrivate);
     } else if (Is(t, "const")) {
       ParseConstSection();
-    } else if (Is(t, "var") || (programLevel && Is(t, "threadvar"))) {
+    } else if (Is(t, "var")) {
       ParseVarSection();
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();

@@ -94,7 +94,7 @@ private:
   void ParseUnit();
   void ParseInterfaceSection();
   void ParseImplementationSection();
-  void ParseProgramBlock(bool programLevel = false);
+  void ParseProgramBlock();
   void ParseLabelSection();
   void ParseConstSection(bool inClass = false);
   void ParseVarSection();

@@ -447,8 +447,6 @@ void TFJava::DocumentChanged(TFFormular *Form) {
   }
   if (i >= 0 && myTabBar->TabIsModified(i) != Form->GetModified())
     TabModified(Nr, Form->GetModified());
-  if (Form == ActiveTDIChild)
-    UpdateCaption();
 }
 
 void TFJava::AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {

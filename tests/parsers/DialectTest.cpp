@@ -90,10 +90,6 @@ TEST(PascalDialects, UnitHeadersAndRoutineHeadingsOutsideClasses) {
            "{$mode objfpc}\nuses SysUtils;\ntype TA = class procedure M; end;\nprocedure TA.M;\nbegin\nend;\n"
            "begin\nend."),
        "class TA {M() body}"},
-      {"program without heading that starts with thread variables",
-       QStringLiteral("threadvar counter: Integer;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
-      {"thread variables of a program",
-       QStringLiteral("program P;\nthreadvar t: Integer;\ntype TA = class end;\nbegin\nend."), "class TA {}"},
       {"program without heading or uses clause",
        QStringLiteral("type hashlli=class\n  public\n  class function hash(a: longint): SizeUInt;\nend;\nbegin\nend."),
        "class hashlli {hash()}"},

@@ -177,6 +177,8 @@ TEST_F(ParserTest, ErrorTexts) {
        "U: Unerwartetes Symbol im Interface-Teil: exports, danach: x"},
       {"unit U; interface implementation exports x; end.",
        "U: Unerwartetes Symbol im Implementation-Teil: exports, danach: x"},
+      {"program P; threadvar x: integer; begin end.",
+       "P: Unerwartetes Symbol im Programmblock: threadvar, danach: x, Umgebung: : integer;"},
       {"program P; procedure Q; threadvar x: integer; begin end; begin end.",
        "P: Unerwartetes Symbol im Programmblock: threadvar, danach: x, Umgebung: : integer;"},
       {"unit U; interface type TA = class x; end; implementation end.", "U: Ungültiges Attribut:"},
