@@ -191,7 +191,9 @@ void TTextDocument::LoadInBackground(const QString &path,
   job->Tab = TabWidth();
   job->Loader = store_->NewLoader(ExpectedSize(QFileInfo(path).size()));
   job_ = job;
-  QThread *thread = QThread::create([job] {
+  QThread *thread = QThread::create([job, gate = BeforeBackgroundRead] {
+    if (gate)
+      gate();
     try {
       const QByteArray bytes = SourceFile::ReadFileBytes(job->Path);
       bool room = true;

@@ -86,6 +86,9 @@ public:
   void LoadInBackground(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText = {});
   bool Loading() const { return job_ != nullptr; }
   QString LoadError;
+  // Runs on the loading thread before it reads, when set: lets a test hold a background load
+  // back to see the program while the load is still going.
+  static inline std::function<void()> BeforeBackgroundRead;
   // Reads Pathname again (the file changed on disk): the text as the file has it now, with no
   // unsaved edits left; encoding, mark and line break stay. False when it could not be read.
   bool Reload();

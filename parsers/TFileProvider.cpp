@@ -4,7 +4,6 @@
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/ByteScans.h"
 #include "platform/Exception.h"
-#include "platform/LargePages.h"
 #include "util/Paths.h"
 #include <QDir>
 #include <QFile>
@@ -74,7 +73,7 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
   const qsizetype want = qsizetype(st.st_size) + 1;
   QByteArray &buffer = tReadBuffer;
   if (!buffer.isDetached() || buffer.capacity() < want)
-    buffer = LargePages::Buffer(want);
+    buffer = QByteArray(want, Qt::Uninitialized);
   else
     buffer.resize(want);
   qsizetype got = 0;
@@ -96,10 +95,10 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
 
 namespace {
 // Bytes of room in out and four more for the parser's terminator. A buffer that is too small is
-// replaced, not grown: its old text is not wanted, and a fresh large one comes in large pages.
+// replaced, not grown: its old text is not wanted.
 char *Room(QByteArray &out, qsizetype bytes) {
   if (!out.isDetached() || out.capacity() < bytes + 4)
-    out = LargePages::Buffer(bytes + 4);
+    out = QByteArray(bytes + 4, Qt::Uninitialized);
   out.resize(bytes);
   return out.data();
 }

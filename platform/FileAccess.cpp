@@ -1,7 +1,6 @@
 #include "platform/FileAccess.h"
 
 #include "platform/Exception.h"
-#include "platform/LargePages.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
 
@@ -106,7 +105,7 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
     throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
   // file did, up to one byte past the limit.
-  QByteArray data = LargePages::Buffer(qMin(size, limit) + 1);
+  QByteArray data(qMin(size, limit) + 1, Qt::Uninitialized);
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);

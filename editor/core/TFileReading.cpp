@@ -1,7 +1,5 @@
 #include "editor/core/TFileReading.h"
 
-#include "platform/LargePages.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +13,7 @@ char *TReadBuffer::Reserve(size_t n) {
   if (Size < n) {
     Data = QByteArray();
     Size = std::max(n, Size * 2);
-    Data = LargePages::Buffer(qsizetype(Size));
+    Data = QByteArray(qsizetype(Size), Qt::Uninitialized);
   }
   return Data.data();
 }
@@ -24,7 +22,7 @@ char *TReadBuffer::Grow(size_t n, size_t kept) {
   if (Size >= n)
     return Data.data();
   const size_t size = std::max(n, Size * 2);
-  QByteArray data = LargePages::Buffer(qsizetype(size));
+  QByteArray data(qsizetype(size), Qt::Uninitialized);
   std::memcpy(data.data(), Data.constData(), kept);
   Data = std::move(data);
   Size = size;
@@ -44,7 +42,6 @@ void ReserveText(QString &text, qsizetype n) {
     return;
   text = QString();
   text.reserve(std::max({n, qsizetype(64 * 1024), 2 * had}));
-  LargePages::Advise(text);
 }
 
 TOpenFile::TOpenFile(QByteArrayView path) : fd_(::open(path.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {

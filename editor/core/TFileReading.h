@@ -13,7 +13,7 @@ namespace FolderSearch {
 // file when it fits), so it stays small: fresh pages for every large file would cost a fault
 // each, and threads that fault wait on each other in the kernel.
 struct TReadBuffer {
-  QByteArray Data; // made of two-megabyte pages from that size on
+  QByteArray Data;
   size_t Size = 0;
   char *Reserve(size_t n);
   // Room for n bytes that keeps the first kept bytes.
@@ -31,8 +31,7 @@ TThreadBuffers &ThreadBuffers();
 // The calling thread keeps no buffers once its search is over.
 void ReleaseThreadBuffers();
 
-// Room for n characters in text, kept from file to file: from two megabytes on made of pages
-// of that size, as the read buffer is.
+// Room for n characters in text, kept from file to file.
 void ReserveText(QString &text, qsizetype n);
 
 // An open regular file, read by pieces; closed with the object. The path: a NUL follows its

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <future>
 
 // A file with too long lines as the first document of the run, named on the command line: its
 // window would be built later, and the box says why it was refused all the same.
@@ -71,12 +72,20 @@ TEST_F(EditorShellTest, TheStartReadsABigFileWhileItGoesOn) {
     bytes += "// line " + QByteArray::number(i) + " of a big unit\n";
   const QString big = File(QStringLiteral("big.pas"), bytes), small = File(QStringLiteral("small.pas"));
   java->CommandLineFiles = {big, small};
+  // The read waits until the start has been looked at, however fast the machine reads.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  TTextDocument::BeforeBackgroundRead = [released] { released.wait(); };
   java->OpenFiles();
+  TTextDocument::BeforeBackgroundRead = nullptr;
   EXPECT_EQ(TabPaths(), (QStringList{big, small}));
   auto *e = qobject_cast<TFEditForm *>(java->GibTDIFenster(big));
+  if (!e)
+    release.set_value();
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->Document->Loading());
   EXPECT_EQ(e->StatusText(1), u' ' + TFEditForm::LNGLoading + u' ');
+  release.set_value();
   QElapsedTimer waited;
   waited.start();
   while (e->Document->Loading() && waited.elapsed() < 60000)
