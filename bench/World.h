@@ -4,9 +4,11 @@
 #include "config/TFKonfiguration.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace bench {
@@ -18,6 +20,18 @@ inline std::unique_ptr<TFKonfiguration> OwnConfiguration(const QTemporaryDir &wo
   auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
   config->Init();
   return config;
+}
+
+// The Pascal units below the Free Pascal sources' rtl folder, sorted by path: the files the start
+// benchmarks open.
+inline QStringList RtlUnits(const QString &fpc) {
+  QStringList units;
+  for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext();)
+    units << it.next();
+  std::sort(units.begin(), units.end());
+  return units;
 }
 
 } // namespace bench

@@ -271,11 +271,12 @@ void TFEditForm::CreateToolBar() {
     *fields[i] = a;
     ToolButtons.append(a);
   }
+  // Never shown: actions of the window that the language file may name, without buttons of
+  // their own in the tool bar.
   for (const char *name : HiddenButtonNames) {
     auto *a = new QAction(this);
     a->setObjectName(QString::fromLatin1(name));
     a->setVisible(false);
-    EditformToolbar->addAction(a);
     HiddenToolButtons.append(a);
   }
   TBWordWrap->setCheckable(true);
@@ -357,17 +358,28 @@ void TFEditForm::SetOptions() {
   Editor->StructureColorIntensity = cfg.StructureColorIntensity;
   Editor->PaintStructurePlane = cfg.StructureColoringPlane;
   Editor->SetActiveLineColor(cfg.ActiveLineColor == clNone ? QColor() : TColorToQColor(cfg.ActiveLineColor));
-  SetHighlighter();
+  // The options may have changed the highlighter's look: the control takes it again.
+  ApplyHighlighter(true);
 }
 
-void TFEditForm::SetHighlighter() {
+void TFEditForm::SetHighlighter() { ApplyHighlighter(false); }
+
+void TFEditForm::ApplyHighlighter(bool again) {
   if (!Editor)
+    return;
+  // A view without a file has no kind of text yet: the file chooses the highlighter when it
+  // comes, so the control is not styled twice.
+  if (Pathname.isEmpty() && FileExtension.isEmpty())
     return;
   const TSettingsFields &cfg = Settings();
   QsciLexer *lexer = nullptr;
   if (!cfg.NoSyntaxHighlighting && FKonfiguration && !PlainForLongLines)
     lexer = FKonfiguration->GetHighlighter(FileExtension);
-  Editor->SetHighlighter(lexer);
+  // Taking a highlighter sets every one of its styles' colours and fonts in the control: done
+  // when it changes, or when the options ask for it.
+  if (again || lexer != Editor->Highlighter() || !highlighterTaken_)
+    Editor->SetHighlighter(lexer);
+  highlighterTaken_ = true;
   if (lexer) {
     Editor->StructureColoring = cfg.StructureColoring;
     Editor->SetCodeFolding(true);

@@ -76,6 +76,8 @@ public:
   void New(const QString &Filename);
   void Show(); // visible, with its tab and window-menu entry
   void Hide(); // hidden, without tab and window-menu entry
+  // The highlighter of the file's kind (none for very long lines or when switched off); the
+  // control takes it when it changes.
   void SetHighlighter();
   void SetToolButtons();
   void EditorStatusChange(TSynStatusChanges Changes);
@@ -317,6 +319,9 @@ private:
   // "gespeichert", after a declined one its "nicht gespeichert".
   bool Saved(TTextDocument::TSaveResult result, const QString &path);
   void ShiftLines(bool indent);
+  // The highlighter as SetHighlighter chooses it; again: the control takes it also when it has it.
+  void ApplyHighlighter(bool again);
+  bool highlighterTaken_ = false;
 
   std::atomic<bool> FNeedsParsing{false};
   std::unique_ptr<TJavaParser> JavaParser; // of the last background parse

@@ -11,6 +11,7 @@
 //   bench_start [fpc source folder] [--rounds N (5)] [--limit SECONDS (60)]
 #include "bench/Best.h"
 #include "bench/Desktop.h"
+#include "bench/World.h"
 #include "bench/Processes.h"
 #include "config/TFKonfiguration.h"
 #include "platform/Registry.h"
@@ -170,12 +171,7 @@ int main(int argc, char **argv) {
   const QString fpc = options.Folder;
   const int rounds = options.Rounds;
   const double limit = options.Limit;
-  QStringList units;
-  for (QDirIterator it(fpc + QStringLiteral("/rtl"), {QStringLiteral("*.pas")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    units << it.next();
-  std::sort(units.begin(), units.end());
+  const QStringList units = bench::RtlUnits(fpc);
   if (units.size() < 60) {
     std::fprintf(stderr, "bench_start: fewer than 60 Pascal units below %s/rtl\n", qPrintable(fpc));
     return 1;
