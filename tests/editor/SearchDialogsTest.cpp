@@ -26,6 +26,7 @@
 #include "common/TestDir.h"
 #include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -371,8 +372,12 @@ TEST(GrepResults, AStoppedSearchSaysSoAndHowFarItGot) {
   TGrepResultsModel *results = engine.Results();
   const QMetaObject::Connection press =
       QObject::connect(results, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &parent) {
-        if (!parent.isValid() && results->rowCount() == 3)
+        if (!parent.isValid() && results->rowCount() == 3) {
           engine.Aborting = true; // the abort button, pressed after the third file
+          // The search looks at the button at most every 30 ms: the press outlasts that, so the
+          // search stops at this file however fast the rest are found.
+          QThread::msleep(40);
+        }
       });
   engine.Execute(nullptr, o);
   QObject::disconnect(press);
