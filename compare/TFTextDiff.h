@@ -76,6 +76,11 @@ public:
   // --- the document-window operations ---
   void FormCloseQuery(bool &CanClose) override;
   void Save(bool MitBackup) override;
+  // Into the side the user works in.
+  bool TakeChosenFile(const QString &Pathname) override {
+    Open(Pathname);
+    return true;
+  }
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;

@@ -333,6 +333,8 @@ TFFormular::TFileType TFFormular::SaveAsType() { return {}; }
 void TFFormular::SetEncoding(const QString &) {}
 bool TFFormular::CanExport() { return false; }
 void TFFormular::Export() {}
+void TFFormular::ReplaceText(const QString &) {}
+bool TFFormular::TakeChosenFile(const QString &) { return false; }
 
 QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
 QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;

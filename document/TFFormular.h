@@ -152,6 +152,12 @@ public:
   // type, and the export with its dialog. The base exports nothing.
   virtual bool CanExport();
   virtual void Export();
+  // Puts Text in place of the document's whole text (HasText); the base has no text to replace.
+  virtual void ReplaceText(const QString &Text);
+  // A file the user chose in the main window's Open while the document is in front: a document
+  // that shows chosen files itself (a comparison, in its side) takes it and answers true; the
+  // base leaves it to the main window to open.
+  virtual bool TakeChosenFile(const QString &Pathname);
 
   // What the document knows of its file on disk; a kind whose document lives apart from its
   // window answers with that document's.

@@ -810,6 +810,13 @@ QByteArray TFEditForm::GetTextStream() { return Document->TextStream(); }
 
 bool TFEditForm::GetModified() const { return Document->Modified(); }
 
+void TFEditForm::ReplaceText(const QString &Text) {
+  if (Editor)
+    Editor->SetText(Text);
+  else
+    Document->SetText(Text);
+}
+
 bool TFEditForm::MayWriteFileUnasked() { return WatchedFile().Age().isValid() || !QFileInfo::exists(Pathname); }
 
 void TFEditForm::FocusText() {

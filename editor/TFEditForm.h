@@ -214,6 +214,7 @@ public:
   bool GetModified() const override;
   void ChangeStyle() override;
   bool HasText() override { return true; }
+  void ReplaceText(const QString &Text) override;
   QString GetText() override;
   QByteArray GetTextStream() override;
   QString GetEncoding() override { return Document->Encoding; }

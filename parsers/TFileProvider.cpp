@@ -3,6 +3,7 @@
 #include "util/SourceFile.h"
 #include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/ByteScans.h"
+#include "platform/Descriptors.h"
 #include "platform/Exception.h"
 #include "util/Paths.h"
 #include <QDir>
@@ -78,10 +79,8 @@ static std::optional<QByteArray> ReadSourceFile(const QString &path) {
     buffer.resize(want);
   qsizetype got = 0;
   while (got < want) {
-    const ssize_t n = ::read(fd, buffer.data() + got, size_t(want - got));
+    const ssize_t n = Descriptors::Read(fd, buffer.data() + got, size_t(want - got));
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
       throw EFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, qt_error_string(errno)));
     }
     got += n;

@@ -1,5 +1,6 @@
 #include "platform/UserRights.h"
 
+#include "platform/Descriptors.h"
 #include "platform/Exception.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
@@ -27,18 +28,7 @@ namespace {
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Writes the whole text to the pipe (in a child: no allocation, no Qt).
-void tell(int fd, const char *text) {
-  for (size_t left = std::strlen(text); left > 0;) {
-    const ssize_t n = ::write(fd, text, left);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR)
-        continue;
-      break;
-    }
-    text += n;
-    left -= size_t(n);
-  }
-}
+void tell(int fd, const char *text) { Descriptors::WriteAll(fd, text, std::strlen(text)); }
 
 } // namespace
 
@@ -61,9 +51,7 @@ QByteArray readAll(int fd) {
   QByteArray message;
   char buffer[512];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = Descriptors::Read(fd, buffer, sizeof buffer);
     if (n <= 0)
       break;
     if (message.size() < 4096)
@@ -73,9 +61,7 @@ QByteArray readAll(int fd) {
 }
 
 int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = Descriptors::WaitStatus(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
@@ -216,16 +202,7 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
     int exitCode = 0;
     try {
       const QByteArray bytes = work();
-      const char *p = bytes.constData();
-      for (qsizetype left = bytes.size(); left > 0;) {
-        const ssize_t n = ::write(data[1], p, size_t(left));
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0)
-          break;
-        p += n;
-        left -= n;
-      }
+      Descriptors::WriteAll(data[1], bytes.constData(), size_t(bytes.size()));
     } catch (const std::exception &e) {
       ::close(data[1]);
       tell(reportFds[1], e.what());
@@ -236,9 +213,7 @@ bool CollectAs(const Account &account, const std::function<QByteArray()> &work, 
   char buffer[65536];
   bool tooMuch = false;
   for (;;) {
-    const ssize_t n = ::read(data[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = Descriptors::Read(data[0], buffer, sizeof buffer);
     if (n <= 0)
       break;
     if (out.size() + n > limit) {
@@ -298,14 +273,12 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
       ::_exit(1);
     }
     const quint32 bits = quint32(st.st_mode & 07777);
-    if (::write(data[1], &bits, sizeof bits) != ssize_t(sizeof bits))
+    if (!Descriptors::WriteAll(data[1], &bits, sizeof bits))
       ::_exit(1);
     // One byte more than the limit is enough to know that the file is too large.
     char buffer[65536];
     for (qint64 left = limit + 1; left > 0;) {
-      const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
-      if (n < 0 && errno == EINTR)
-        continue;
+      const ssize_t n = Descriptors::Read(fd, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
       if (n < 0) {
         const int err = errno;
         ::close(data[1]);
@@ -314,14 +287,8 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
       }
       if (n == 0)
         break;
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(data[1], buffer + done, size_t(n - done));
-        if (w < 0 && errno == EINTR)
-          continue;
-        if (w <= 0)
-          ::_exit(1); // the reader stopped
-        done += w;
-      }
+      if (!Descriptors::WriteAll(data[1], buffer, size_t(n)))
+        ::_exit(1); // the reader stopped
       left -= n;
     }
     ::_exit(0);
@@ -333,9 +300,7 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
   size_t header = 0;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(data[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = Descriptors::Read(data[0], buffer, sizeof buffer);
     if (n <= 0)
       break;
     ssize_t at = 0;
@@ -347,27 +312,19 @@ bool CopyOutAs(const Account &account, const QString &path, int outFd, qint64 li
     if (got + bytes > limit) {
       // Nothing beyond the limit reaches the target; the child stops at its next write.
       const qint64 room = limit - got;
-      if (room > 0 && ::write(outFd, buffer + at, size_t(room)) != ssize_t(room))
-        reason = systemText(errno);
+      if (room > 0 && !Descriptors::WriteAll(outFd, buffer + at, size_t(room)))
+        reason = systemText(errno ? errno : EIO);
       if (reason.isEmpty())
         reason = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
       ok = false;
       break;
     }
-    for (qint64 done = 0; done < bytes;) {
-      const ssize_t w = ::write(outFd, buffer + at + done, size_t(bytes - done));
-      if (w < 0 && errno == EINTR)
-        continue;
-      if (w <= 0) {
-        reason = systemText(errno ? errno : EIO);
-        ok = false;
-        break;
-      }
-      done += w;
+    if (!Descriptors::WriteAll(outFd, buffer + at, size_t(bytes))) {
+      reason = systemText(errno ? errno : EIO);
+      ok = false;
+      break;
     }
     got += bytes;
-    if (!ok)
-      break;
   }
   ::close(data[0]);
   const QByteArray message = readAll(reportFds[0]);

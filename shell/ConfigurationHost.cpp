@@ -52,17 +52,14 @@ void InstallConfigurationHost() {
     f->close();
   };
   h.ReplaceDocumentText = [](const QString &path, const QString &text) {
-    auto *e = FJava ? qobject_cast<TFEditForm *>(FJava->GibTDIFenster(path)) : nullptr;
-    if (!e)
+    TFFormular *f = FJava ? FJava->GibTDIFenster(path) : nullptr;
+    if (!f || !f->HasText())
       return false;
-    if (e->Editor)
-      e->Editor->SetText(text);
-    else
-      e->Document->SetText(text);
+    f->ReplaceText(text);
     // The file on disk is the report the configuration has just written, no change of another
     // program's: the save writes over it without a question.
-    e->NoteDiskAge();
-    e->Save(false);
+    f->NoteDiskAge();
+    f->Save(false);
     return true;
   };
   h.NewEditorWithLines = [](const QString &path, const QStringList &lines, const QString &search) {

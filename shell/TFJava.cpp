@@ -782,7 +782,7 @@ void TFJava::UpdateMenuItems() {
   const int c = myTabBar ? myTabBar->count() : 0;
   bool E = false;
   if (t == 1) {
-    EditorForm = qobject_cast<TFEditForm *>(ActiveTDIChild);
+    EditorForm = SourceEditor(ActiveTDIChild);
     E = EditorForm && EditorForm->Editor;
   }
   const auto set = [](QAction *a, bool on) {

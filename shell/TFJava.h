@@ -86,6 +86,8 @@ public:
   TFFormular *getTabForm(int i);
   TFFormular *getSelectedTabForm();
   TFFormular *getActiveForm();
+  // The source editor the document is, none for the other kinds.
+  static TFEditForm *SourceEditor(TFFormular *Form);
   TFEditForm *getActiveEditor();
   int GetActiveFormTag();
   int TDIEditFormCount();
@@ -116,7 +118,7 @@ public:
   // before an existing file is overwritten); none when the user said no.
   TFSequenceForm *SequenceDiagramBeside(const QString &Pathname);
   void NeuerExplorer(const QString &Ordner, const QString &Zustand);
-  void NewTextDiff(TFEditForm *F1, TFEditForm *F2);
+  void NewTextDiff(TFFormular *F1, TFFormular *F2);
   void StructogramFromText(const QString &sourcecode, const QString &pathname);
   // Opens dropped or chosen files in order, each that opened anew at the top of the history.
   void OpenFileList(const QStringList &files, bool setSourcepath);

@@ -12,16 +12,16 @@ void TFJava::BindSourceEditorToDiagrams() {
   TSourceEditorBinding &b = SourceEditorBinding();
   b.NewFile = [this](bool hidden) -> TFFormular * { return NeuesFenster(hidden); };
   b.WriteClassSkeleton = [](TFFormular *f) {
-    if (auto *e = qobject_cast<TFEditForm *>(f); e && FObjectGenerator)
+    if (auto *e = SourceEditor(f); e && FObjectGenerator)
       FObjectGenerator->SBNewClass(e);
   };
   b.OpenHidden = [this](const QString &path) -> TFFormular * { return OpenEditForm(path, true); };
   b.Hide = [](TFFormular *f) {
-    if (auto *e = qobject_cast<TFEditForm *>(f))
+    if (auto *e = SourceEditor(f))
       e->Hide();
   };
   b.RunClassEditor = [this](TFFormular *f, TFUMLForm *uml) {
-    auto *editor = qobject_cast<TFEditForm *>(f);
+    auto *editor = SourceEditor(f);
     if (!editor)
       return false;
     if (!FClassEditor)

@@ -98,14 +98,19 @@ TFFormular *TFJava::getTabForm(int i) {
 TFFormular *TFJava::getSelectedTabForm() { return myTabBar ? getTabForm(myTabBar->currentIndex()) : nullptr; }
 TFFormular *TFJava::getActiveForm() { return getSelectedTabForm(); }
 
+// The one place the main window takes a document for the source editor it is: the editor's own
+// commands behind the main window's items (indenting, comments, special copies, the search, the
+// class editor's binding) run on it.
+TFEditForm *TFJava::SourceEditor(TFFormular *Form) { return qobject_cast<TFEditForm *>(Form); }
+
 TFEditForm *TFJava::getActiveEditor() {
   TFFormular *f = getActiveForm();
   if (!f)
     return nullptr;
   if (f->FormTag == TFFormular::TagEditor)
-    return qobject_cast<TFEditForm *>(f);
+    return SourceEditor(f);
   if (f->FormTag == TFFormular::TagUML && f->Partner)
-    return qobject_cast<TFEditForm *>(f->Partner);
+    return SourceEditor(f->Partner);
   return nullptr;
 }
 
@@ -124,7 +129,7 @@ TFEditForm *TFJava::TDIEditFormGet(int index) {
   for (TFFormular *f : TDIFormsList)
     if (f->FormTag == TFFormular::TagEditor) {
       if (n == index)
-        return qobject_cast<TFEditForm *>(f);
+        return SourceEditor(f);
       ++n;
     }
   return nullptr;
@@ -199,7 +204,7 @@ bool TFJava::Open(const QString &Filename) {
   if (!kind || kind->OpensFolders)
     return false;
   TFFormular *f = OpenNewDocument(kind->Factory, Filename, QString());
-  if (auto *e = qobject_cast<TFEditForm *>(f))
+  if (TFEditForm *e = SourceEditor(f))
     EditorForm = e;
   return f != nullptr;
 }
@@ -240,7 +245,7 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
   AgeCheckPause pause(EditorAgeTimer);
   if (!QFileInfo(Pathname).isFile())
     return nullptr;
-  if (TFEditForm *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
+  if (TFEditForm *e = SourceEditor(GibTDIFensterTyp(Pathname, QStringLiteral("%E%")))) {
     if (!hidden)
       e->Show();
     return e;
@@ -284,7 +289,7 @@ void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
   if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer))
     OpenDocumentOfKind(*kind, Ordner, Zustand);
 }
-void TFJava::NewTextDiff(TFEditForm *F1, TFEditForm *F2) {
+void TFJava::NewTextDiff(TFFormular *F1, TFFormular *F2) {
   auto *diff = new TFTextDiff(this);
   // The file-age check, paused while the comparison is open, follows its setting again once the
   // window has gone.
@@ -375,11 +380,8 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
-  // A text comparison takes the chosen file into its side.
-  if (auto *diff = qobject_cast<TFTextDiff *>(getActiveForm())) {
-    diff->Open(res.files.first());
+  if (TFFormular *f = getActiveForm(); f && f->TakeChosenFile(res.files.first()))
     return;
-  }
   OpenFileList(res.files, false);
 }
 
@@ -401,15 +403,20 @@ void TFJava::MIExplorerClick() {
 void TFJava::MICompareClick() {
   MenuUpdateLock menus(this);
   EditorAgeTimer->stop();
-  TFEditForm *first = qobject_cast<TFEditForm *>(ActiveTDIChild);
-  TFEditForm *second = nullptr;
-  if (TDIEditFormCount() == 2) {
-    first = TDIEditFormGet(0);
-    second = TDIEditFormGet(1);
+  // The two open texts, else the text in front beside an empty side.
+  QList<TFFormular *> texts;
+  for (TFFormular *f : TDIFormsList)
+    if (f->HasText())
+      texts.append(f);
+  TFFormular *first = ActiveTDIChild && ActiveTDIChild->HasText() ? ActiveTDIChild : nullptr;
+  TFFormular *second = nullptr;
+  if (texts.size() == 2) {
+    first = texts[0];
+    second = texts[1];
   }
-  for (TFEditForm *e : {first, second})
-    if (e && e->Modified())
-      DoSave(e, false);
+  for (TFFormular *f : {first, second})
+    if (f && f->Modified())
+      DoSave(f, false);
   NewTextDiff(first, second);
 }
 

@@ -151,7 +151,7 @@ void TFJava::SetActiveDocument(TFFormular *Form) {
     SetSelectedTabAndWindow(Form->Number);
   activeTool_ = -1;
   if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
-    EditorForm = qobject_cast<TFEditForm *>(Form);
+    EditorForm = SourceEditor(Form);
   ActiveTDIChild = Form;
   UpdateCaption();
 }

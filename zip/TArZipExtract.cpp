@@ -1,6 +1,7 @@
 // The archive component's extraction: an entry's data inflated to a stream, to a file, or below a
 // folder that no entry may leave.
 #include "zip/TArZip.h"
+#include "platform/Descriptors.h"
 #include "zip/TArZipHelpers.h"
 #include "zip/ZipTexts.h"
 #include <QDir>
@@ -93,16 +94,8 @@ public:
       ::unlink(temp_.constData());
   }
   void write(const char *data, qint64 size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size_t(size));
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        fail(errno);
-      }
-      data += n;
-      size -= n;
-    }
+    if (!Descriptors::WriteAll(fd_, data, size_t(size)))
+      fail(errno ? errno : EIO);
   }
   // unixMode: the entry's own permission bits (0: none stored). They are kept as unzip keeps
   // them, within rwxr-xr-x: a program stays executable, but no set-uid, set-gid or sticky bit

@@ -1,5 +1,7 @@
 #include "editor/core/TFileReading.h"
 
+#include "platform/Descriptors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -58,10 +60,8 @@ TOpenFile::~TOpenFile() {
 bool TOpenFile::Read(char *data, qsizetype n, qsizetype &got) {
   got = 0;
   while (got < n && !atEnd_) {
-    const ssize_t r = ::read(fd_, data + got, size_t(n - got));
+    const ssize_t r = Descriptors::Read(fd_, data + got, size_t(n - got));
     if (r < 0) {
-      if (errno == EINTR)
-        continue;
       ok_ = false;
       return false;
     }

@@ -1,5 +1,6 @@
 #include "setup/core/HelperBroker.h"
 
+#include "platform/Descriptors.h"
 #include "setup/core/HelperProtocol.h"
 #include "setup/core/HelperVerbs.h"
 
@@ -24,51 +25,24 @@ namespace {
 constexpr quint32 kMostArguments = 64;
 constexpr quint32 kLongestArgument = 512 * 1024;
 
-bool writeAll(int fd, const void *data, size_t size) {
-  const char *p = static_cast<const char *>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-bool readAll(int fd, void *data, size_t size) {
-  char *p = static_cast<char *>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 bool writeFrame(int fd, char kind, const QByteArray &bytes) {
   const quint32 size = quint32(bytes.size());
-  return writeAll(fd, &kind, 1) && writeAll(fd, &size, sizeof size) && writeAll(fd, bytes.constData(), size);
+  return Descriptors::WriteAll(fd, &kind, 1) && Descriptors::WriteAll(fd, &size, sizeof size) &&
+         Descriptors::WriteAll(fd, bytes.constData(), size);
 }
 
 // One request: false at the end of the socket or on a malformed request.
 bool readRequest(int fd, QStringList &arguments) {
   quint32 count = 0;
-  if (!readAll(fd, &count, sizeof count) || count == 0 || count > kMostArguments)
+  if (!Descriptors::ReadExactly(fd, &count, sizeof count) || count == 0 || count > kMostArguments)
     return false;
   arguments.clear();
   for (quint32 i = 0; i < count; ++i) {
     quint32 size = 0;
-    if (!readAll(fd, &size, sizeof size) || size > kLongestArgument)
+    if (!Descriptors::ReadExactly(fd, &size, sizeof size) || size > kLongestArgument)
       return false;
     QByteArray bytes(qsizetype(size), '\0');
-    if (size && !readAll(fd, bytes.data(), size))
+    if (size && !Descriptors::ReadExactly(fd, bytes.data(), size))
       return false;
     arguments << QString::fromUtf8(bytes);
   }
@@ -76,9 +50,7 @@ bool readRequest(int fd, QStringList &arguments) {
 }
 
 int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = Descriptors::WaitStatus(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
@@ -114,9 +86,7 @@ int runVerb(int socket, const QStringList &arguments) {
   ::close(out[1]);
   char buffer[16384];
   for (;;) {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = Descriptors::Read(out[0], buffer, sizeof buffer);
     if (n <= 0)
       break;
     writeFrame(socket, kOutputFrame, QByteArray(buffer, n));
@@ -205,12 +175,12 @@ int ServeSetup(const QString &program, const QStringList &arguments, const UserR
 int RequestThroughBroker(int socket, const QStringList &arguments,
                          const std::function<void(const QByteArray &)> &output, const std::function<void()> &idle) {
   const quint32 count = quint32(arguments.size());
-  if (!writeAll(socket, &count, sizeof count))
+  if (!Descriptors::WriteAll(socket, &count, sizeof count))
     return -1;
   for (const QString &a : arguments) {
     const QByteArray bytes = a.toUtf8();
     const quint32 size = quint32(bytes.size());
-    if (!writeAll(socket, &size, sizeof size) || !writeAll(socket, bytes.constData(), size))
+    if (!Descriptors::WriteAll(socket, &size, sizeof size) || !Descriptors::WriteAll(socket, bytes.constData(), size))
       return -1;
   }
   for (;;) {
@@ -219,10 +189,11 @@ int RequestThroughBroker(int socket, const QStringList &arguments,
       idle();
     char kind = 0;
     quint32 size = 0;
-    if (!readAll(socket, &kind, 1) || !readAll(socket, &size, sizeof size) || size > (16u << 20))
+    if (!Descriptors::ReadExactly(socket, &kind, 1) || !Descriptors::ReadExactly(socket, &size, sizeof size) ||
+        size > (16u << 20))
       return -1;
     QByteArray bytes(qsizetype(size), '\0');
-    if (size && !readAll(socket, bytes.data(), size))
+    if (size && !Descriptors::ReadExactly(socket, bytes.data(), size))
       return -1;
     if (kind == kExitFrame && size == sizeof(qint32))
       return *reinterpret_cast<const qint32 *>(bytes.constData());

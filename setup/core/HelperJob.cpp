@@ -1,5 +1,6 @@
 #include "setup/core/HelperJob.h"
 
+#include "platform/Descriptors.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
 #include "platform/StringList.h"
@@ -31,16 +32,7 @@ void sendLine(char kind, const QString &text) {
   QString escaped = text;
   escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
   const QByteArray line = QByteArray(1, kind) + ' ' + escaped.toUtf8() + '\n';
-  const char *p = line.constData();
-  for (qsizetype left = line.size(); left > 0;) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, size_t(left));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    p += n;
-    left -= n;
-  }
+  Descriptors::WriteAll(STDOUT_FILENO, line.constData(), size_t(line.size()));
 }
 
 bool plainText(const QString &text) {
@@ -61,9 +53,7 @@ bool copyBounded(int in, int out, qint64 limit, const QString &path, QString *wh
   char buffer[65536];
   qint64 total = 0;
   for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
+    const ssize_t n = Descriptors::Read(in, buffer, sizeof buffer);
     if (n < 0) {
       if (why)
         *why = QString::fromLocal8Bit(std::strerror(errno));
@@ -76,16 +66,10 @@ bool copyBounded(int in, int out, qint64 limit, const QString &path, QString *wh
         *why = MessageTexts::Format("LNGFileTooLargeBytes", {path, QString::number(limit)});
       return false;
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR)
-        continue;
-      if (w <= 0) {
-        if (why)
-          *why = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
-        return false;
-      }
-      done += w;
+    if (!Descriptors::WriteAll(out, buffer, size_t(n))) {
+      if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+      return false;
     }
     total += n;
   }

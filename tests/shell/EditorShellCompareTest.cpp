@@ -17,6 +17,24 @@
 #include <QPointer>
 #include <QPushButton>
 
+// With a comparison in front, the main window's Open puts the chosen file into the comparison's
+// side instead of opening an editor of it.
+TEST_F(EditorShellTest, OpenWithAComparisonInFrontLoadsTheFileIntoItsSide) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n");
+  const QString c = File(QStringLiteral("c.pas"), "unit c;\nbegin\nend.\n");
+  java->Open(a);
+  java->MICompareClick();
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_NE(diff, nullptr);
+  ScriptedDialogs dialogs;
+  dialogs.AnswerOpen({c});
+  java->MIOpenClick();
+  EXPECT_EQ(java->GibTDIFensterTyp(c, QStringLiteral("%E%")), nullptr);
+  EXPECT_EQ(TabPaths().count(c), 0);
+  EXPECT_TRUE(diff->CodeEdit1->Pathname == c || diff->CodeEdit2->Pathname == c);
+  EXPECT_EQ(java->ActiveTDIChild, diff);
+}
+
 // "Textvergleich" with two open editors compares their files, whichever document is active, and
 // saves a modified editor first; closing the comparison gives the editor the saved text.
 TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {

@@ -1,0 +1,19 @@
+#pragma once
+// Reads, writes and waits on the system's descriptors and processes that go on where a signal
+// broke them off. They allocate nothing, so a child between fork and exec may use them.
+#include <cstddef>
+#include <sys/types.h>
+
+namespace Descriptors {
+
+// Writes all size bytes; false when the descriptor takes no more (errno says why where the
+// system said it).
+bool WriteAll(int fd, const void *data, size_t size);
+// One read: the bytes read, 0 at the end, -1 on an error (errno says which).
+ssize_t Read(int fd, void *data, size_t size);
+// Exactly size bytes; false on an error or at the end before them.
+bool ReadExactly(int fd, void *data, size_t size);
+// The child's status (as waitpid gives it) once it has ended.
+int WaitStatus(pid_t pid);
+
+} // namespace Descriptors
