@@ -17,6 +17,7 @@ enum class TCommand {
   Indent,
   Unindent,
   CommentOnOff,
+  StructuredIndent,
   // File and tools
   SaveAs,
   Font,

@@ -342,5 +342,24 @@ void RegisterEditorKind() {
   kind.CodeTemplate = [](const QString &name, int number) {
     return FObjectGenerator ? FObjectGenerator->GetTemplate(name, number) : QString();
   };
+  // The main window's Edit items that work on the lines of the source editor in front: enabled
+  // while its view is in front and no tool window has the keyboard.
+  const auto inFront = [] { return qobject_cast<TFEditForm *>(DocumentHost()->getSelectedTabForm()); };
+  const auto enabled = [] {
+    const auto *e = qobject_cast<TFEditForm *>(DocumentHost()->ActiveDocument());
+    return GetActiveFormTag() == TFFormular::TagEditor && e && e->Editor;
+  };
+  const auto lines = [&](TCommand id, void (TFEditForm::*run)()) {
+    return TKindCommand{id,
+                        [inFront, run](TFFormular *from) {
+                          auto *e = from ? qobject_cast<TFEditForm *>(from) : inFront();
+                          if (e)
+                            (e->*run)();
+                        },
+                        enabled};
+  };
+  kind.Commands = {lines(TCommand::Indent, &TFEditForm::Indent), lines(TCommand::Unindent, &TFEditForm::Unindent),
+                   lines(TCommand::CommentOnOff, &TFEditForm::SBCommentClick),
+                   lines(TCommand::StructuredIndent, &TFEditForm::SBStructureIndentClick)};
   DocumentKinds().Register(kind);
 }

@@ -11,6 +11,7 @@
 #include "kivmodel/Model/TUnitPackage.h"
 #include <QFileInfo>
 #include <QSet>
+#include <type_traits>
 
 using namespace DelphiParserWords;
 
@@ -673,6 +674,41 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
   return true;
 }
 
+// A class or interface type of the section at its body: the unit's classifier of the name, made
+// where it is not there yet, takes the body. A type nested in another one, or one that is read
+// without an entry, is parsed into a classifier of no one's.
+template <class T>
+void TDelphiParser::ParseClassifierType(const QString &name, int line, TVisibility visibility, bool recorded) {
+  const auto parseBody = [this](T *c) {
+    if constexpr (std::is_same_v<T, TClass>)
+      ParseClassBody(c);
+    else
+      ParseInterfaceBody(c);
+  };
+  auto *c = recorded ? dynamic_cast<T *>(FUnit->FindClassifier(name, ClassOf<T>(), false)) : nullptr;
+  QString made;
+  if (!recorded || !NameBesideOthers(name, c, made)) {
+    T unowned(nullptr);
+    parseBody(&unowned);
+    return;
+  }
+  if (!c || c->Owner() != FUnit) {
+    if constexpr (std::is_same_v<T, TClass>)
+      c = FUnit->MakeClass(made, FFilename);
+    else
+      c = FUnit->MakeInterface(made, FFilename);
+    c->SetIsVisible(true);
+    c->SetLineS(line);
+    c->SetLineSE(line);
+    if constexpr (std::is_same_v<T, TClass>)
+      FUnit->AddClass(c);
+    else
+      FUnit->AddInterface(c);
+  }
+  c->SetVisibility(visibility);
+  parseBody(c);
+}
+
 // A name with its unit in front (cfg.TConfig, System.Classes.TList) for the class that goes by its
 // bare name: the one whose file carries that unit's name, or this file's own when the unit is
 // this one. The unit is all before the name's last dot outside its generic arguments.
@@ -763,53 +799,13 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
       GetNextToken();
     const QString &t = lToken();
     if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object")) {
-      if (!recorded) {
-        TClass nested(nullptr);
-        ParseClassBody(&nested);
-        continue;
-      }
-      auto *c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
-      QString made;
-      if (!NameBesideOthers(name, c, made)) {
-        TClass other(nullptr);
-        ParseClassBody(&other);
-        continue;
-      }
-      if (!c || c->Owner() != FUnit) {
-        c = FUnit->MakeClass(made, FFilename);
-        c->SetIsVisible(true);
-        c->SetLineS(L);
-        c->SetLineSE(L);
-        FUnit->AddClass(c);
-      }
-      c->SetVisibility(visibility);
-      ParseClassBody(c);
+      ParseClassifierType<TClass>(name, L, visibility, recorded);
     } else if (Is(t, "class")) {
       SkipUntilSemicolon(false);
       GetNextToken();
     } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
                t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
-      if (!recorded) {
-        TInterface nested(nullptr);
-        ParseInterfaceBody(&nested);
-        continue;
-      }
-      auto *i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
-      QString made;
-      if (!NameBesideOthers(name, i, made)) {
-        TInterface other(nullptr);
-        ParseInterfaceBody(&other);
-        continue;
-      }
-      if (!i || i->Owner() != FUnit) {
-        i = FUnit->MakeInterface(made, FFilename);
-        i->SetIsVisible(true);
-        i->SetLineS(L);
-        i->SetLineSE(L);
-        FUnit->AddInterface(i);
-      }
-      i->SetVisibility(visibility);
-      ParseInterfaceBody(i);
+      ParseClassifierType<TInterface>(name, L, visibility, recorded);
     } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || Is(NextToken(), "..")) {
       if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);

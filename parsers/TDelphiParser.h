@@ -137,6 +137,7 @@ private:
   static QString FileUnitName(const QString &path);
   template <class T> T *OwnQualified(const QString &name);
   template <class T> bool NameBesideOthers(const QString &name, T *&c, QString &made);
+  template <class T> void ParseClassifierType(const QString &name, int line, TVisibility visibility, bool recorded);
   TClassifier *FindInUnit(const QString &text, TModelEntityClass kind) const;
   [[noreturn]] void Fail(const QString &text) const;
   QString SourceContext(int maxChars) const;

@@ -404,16 +404,6 @@ void TFJava::CreateMenus() {
   connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
   connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
   connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
-  const auto toEditor = [this](void (TFEditForm::*op)()) {
-    return [this, op] {
-      if (TFEditForm *e = getActiveEditor())
-        (e->*op)();
-    };
-  };
-  connect(MIIndent, &QAction::triggered, this, toEditor(&TFEditForm::Indent));
-  connect(MIUnindent, &QAction::triggered, this, toEditor(&TFEditForm::Unindent));
-  connect(MICommentOnOff, &QAction::triggered, this, toEditor(&TFEditForm::SBCommentClick));
-  connect(MIStructuredIndent, &QAction::triggered, this, toEditor(&TFEditForm::SBStructureIndentClick));
   const auto copySpecial = [this](const char *format) {
     return [this, format] {
       if (TFEditForm *e = getActiveEditor())
@@ -806,8 +796,6 @@ void TFJava::UpdateMenuItems() {
   set(MIExport, activeTool_ < 0 && ActiveTDIChild && ActiveTDIChild->CanExport());
   for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
     set(a, E || t == 4);
-  for (QAction *a : {MIUnindent, MIIndent, MIStructuredIndent, MICommentOnOff})
-    set(a, E);
   const bool unicode = E && EditorForm->Document->Encoding != QLatin1String("ANSI");
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)

@@ -50,6 +50,8 @@ TCommandItems ItemsOf(TFJava *j, TCommand c) {
     return {j->MIUnindent};
   case TCommand::CommentOnOff:
     return {j->MICommentOnOff};
+  case TCommand::StructuredIndent:
+    return {j->MIStructuredIndent};
   case TCommand::SaveAs:
     return {j->MISaveAs};
   case TCommand::Font:
@@ -84,6 +86,10 @@ TCommandItems ItemsOf(TFJava *j, TCommand c) {
 
 // The menu items and tool buttons the main window offers the document kinds to fill.
 constexpr TCommand KindCommands[] = {
+    TCommand::Indent,
+    TCommand::Unindent,
+    TCommand::CommentOnOff,
+    TCommand::StructuredIndent,
     TCommand::NewUML,
     TCommand::NewUMLClass,
     TCommand::NewClass,

@@ -141,6 +141,47 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
   }
 }
 
+// The main window's items on the lines of the source editor in front do what the editor's own
+// tool buttons do; while a tool window has the keyboard they are off and change nothing.
+TEST_F(EditorShellTest, TheEditMenusLineItemsWorkOnTheEditorInFront) {
+  const QString text = QStringLiteral("program p;\nbegin\n    writeln(1);\n    writeln(2);\nend.\n");
+  java->Open(File(QStringLiteral("p.pas"), text.toUtf8()));
+  auto *e = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+  ASSERT_NE(e, nullptr);
+  const auto selectBody = [e] { e->Editor->setSelection(2, 0, 3, 5); };
+  const struct {
+    const char *name;
+    QAction *TFJava::*item;
+    QAction *TFEditForm::*button;
+  } cases[] = {{"Indent", &TFJava::MIIndent, &TFEditForm::TBIndent},
+               {"Unindent", &TFJava::MIUnindent, &TFEditForm::TBUnindent},
+               {"CommentOnOff", &TFJava::MICommentOnOff, &TFEditForm::TBComment}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    e->Editor->SetText(text);
+    const QString original = e->Editor->Text();
+    selectBody();
+    (e->*c.button)->trigger();
+    const QString byButton = e->Editor->Text();
+    ASSERT_NE(byButton, original);
+    e->Editor->SetText(text);
+    selectBody();
+    java->UpdateMenuItems();
+    ASSERT_TRUE((java->*c.item)->isEnabled());
+    (java->*c.item)->trigger();
+    EXPECT_EQ(e->Editor->Text(), byButton);
+
+    e->Editor->SetText(text);
+    selectBody();
+    java->setActiveTool(16); // the structure window
+    java->UpdateMenuItems();
+    EXPECT_FALSE((java->*c.item)->isEnabled());
+    (java->*c.item)->trigger();
+    EXPECT_EQ(e->Editor->Text(), original);
+    e->Enter();
+  }
+}
+
 TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
   const QString p = File(QStringLiteral("u.pas"), "{ \xe4 }\n"); // a Windows-1252 byte: ANSI
   const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
