@@ -40,6 +40,15 @@ bool ReadExactly(int fd, void *data, size_t size) {
   return true;
 }
 
+std::vector<char *> ExecList(std::vector<std::string> &strings) {
+  std::vector<char *> list;
+  list.reserve(strings.size() + 1);
+  for (std::string &s : strings)
+    list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
+
 int WaitStatus(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,8 +1,11 @@
 #pragma once
 // Reads, writes and waits on the system's descriptors and processes that go on where a signal
-// broke them off. They allocate nothing, so a child between fork and exec may use them.
+// broke them off, and the lists exec takes. Only the lists allocate, so a child between fork and
+// exec may use the rest.
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace Descriptors {
 
@@ -15,5 +18,8 @@ ssize_t Read(int fd, void *data, size_t size);
 bool ReadExactly(int fd, void *data, size_t size);
 // The child's status (as waitpid gives it) once it has ended.
 int WaitStatus(pid_t pid);
+// The strings as exec takes a list of them: their pointers and a null. Made before the fork, it
+// stays valid while the strings live unchanged.
+std::vector<char *> ExecList(std::vector<std::string> &strings);
 
 } // namespace Descriptors

@@ -392,13 +392,7 @@ bool StartAs(const Account &account, const QString &program, const QStringList &
     current << QString::fromLocal8Bit(*e);
   for (const QString &e : EnvironmentFor(account, current))
     env.push_back(e.toLocal8Bit().toStdString());
-  std::vector<char *> argv, envp;
-  for (std::string &a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char *> argv = Descriptors::ExecList(args), envp = Descriptors::ExecList(env);
   const std::string dir =
       QFile::encodeName(folder.isEmpty() ? QFileInfo(program).absolutePath() : folder).toStdString();
   const std::string exe = args.front();

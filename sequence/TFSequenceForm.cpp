@@ -256,6 +256,10 @@ void TFSequenceForm::New() {
   // Without a main window there is nobody to name it: it stays unnamed.
   if (Pathname.isEmpty())
     Pathname = DocumentHost()->getFilename(QStringLiteral(".jsd"));
+  ShowAsOpened();
+}
+
+void TFSequenceForm::ShowAsOpened() {
   ToMainPanel();
   SetCaption(Pathname);
   JoinTabs();
@@ -297,12 +301,7 @@ bool TFSequenceForm::Open(const QString &aPathname) {
   }
   Pathname = aPathname;
   NoteDiskAge();
-  ToMainPanel();
-  SetCaption(Pathname);
-  JoinTabs();
-  SetModified(false);
-  Enter();
-  SequencePanel->setFocus();
+  ShowAsOpened();
   ReadOnly = WriteProtected(aPathname);
   UpdateState();
   return true;

@@ -122,6 +122,8 @@ private:
   void CreatePopupMenus();
   void ApplyImages(bool dark);
   void WireCanvas();
+  // The diagram, new or just read, in the main panel under its name, unmodified and active.
+  void ShowAsOpened();
   // True when the file was read; a refused file leaves the diagram and says why.
   bool Reread(bool save);
   bool SaveDiagram(bool MitBackup);

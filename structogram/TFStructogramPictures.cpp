@@ -52,18 +52,11 @@ QImage TFStructogram::PictureOf(const QRect &area) const {
   QImage bitmap(area.size(), QImage::Format_RGB32);
   if (bitmap.isNull())
     return bitmap;
+  // filled before, so that no pixel stays unset whatever the brush
   bitmap.fill(TColorToQColor(StructogramConfig::BrushColor()));
   QPainter p(&bitmap);
-  for (TListImage *i : Images) {
-    TStrList *d = i->StrList;
-    const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos); // in the diagram's picture
-    if (part.isEmpty())
-      continue;
-    p.save();
-    p.translate(d->ImagePos - area.topLeft());
-    d->PaintPart(p, part);
-    p.restore();
-  }
+  DrawPictures(p, area);
+  p.end();
   return bitmap;
 }
 
@@ -71,7 +64,7 @@ void TFStructogram::DrawPictures(QPainter &p, const QRect &area) const {
   p.fillRect(QRect(QPoint(0, 0), area.size()), TColorToQColor(StructogramConfig::BrushColor()));
   for (TListImage *i : Images) {
     TStrList *d = i->StrList;
-    const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos);
+    const QRect part = PictureRect(i).intersected(area).translated(-d->ImagePos); // in the diagram's picture
     if (part.isEmpty())
       continue;
     p.save();

@@ -68,10 +68,7 @@ int runVerb(int socket, const QStringList &arguments) {
   std::vector<std::string> args{"/proc/self/exe"};
   for (const QString &a : arguments)
     args.push_back(a.toStdString());
-  std::vector<char *> argv;
-  for (std::string &a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char *> argv = Descriptors::ExecList(args);
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(out[0]);
@@ -134,13 +131,7 @@ int ServeSetup(const QString &program, const QStringList &arguments, const UserR
   env.push_back("LOGNAME=" + invoker.name.toStdString());
   env.push_back("SHELL=" + (invoker.shell.isEmpty() ? std::string("/bin/sh") : invoker.shell.toStdString()));
   env.push_back(std::string(kBrokerVariable) + "=" + std::to_string(sv[1]));
-  std::vector<char *> argv, envp;
-  for (std::string &a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char *> argv = Descriptors::ExecList(args), envp = Descriptors::ExecList(env);
 
   const pid_t pid = ::fork();
   if (pid < 0)
