@@ -163,6 +163,9 @@ public:
   // The selection with line numbers: as RTF through the exporter, or as text.
   void ExportRTFNumbered(TSynExporter *Exporter);
   void ExportWithNumbers();
+  // Copies the selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
+  // "HTMLAsText", "Numbered".
+  void CopySpecial(const QString &Format);
 
   // --- printing (TFEditFormPrint.cpp) ---
   // PrintAll(false) when a default printer exists, else the main window's error text.

@@ -81,6 +81,21 @@ void TFEditForm::Export() {
   ProgramSettings().Fields().Sourcepath = FolderOf(name);
 }
 
+void TFEditForm::CopySpecial(const QString &Format) {
+  if (Format == QLatin1String("Numbered")) {
+    ExportWithNumbers();
+    return;
+  }
+  const bool rtf = Format.startsWith(QLatin1String("RTF"));
+  TSynExporter exporter(rtf ? TSynExporter::TFormat::RTF : TSynExporter::TFormat::HTML);
+  if (Format == QLatin1String("RTF") || Format == QLatin1String("HTML"))
+    ExportToClipboard(&exporter, false);
+  else if (Format == QLatin1String("RTFNumbered"))
+    ExportRTFNumbered(&exporter);
+  else if (Format == QLatin1String("HTMLAsText"))
+    ExportToClipboard(&exporter, true);
+}
+
 void TFEditForm::ExportToFile(const QString &Dateiname, TSynExporter *Exporter) {
   if (!Exporter)
     return;

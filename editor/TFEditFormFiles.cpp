@@ -361,5 +361,18 @@ void RegisterEditorKind() {
   kind.Commands = {lines(TCommand::Indent, &TFEditForm::Indent), lines(TCommand::Unindent, &TFEditForm::Unindent),
                    lines(TCommand::CommentOnOff, &TFEditForm::SBCommentClick),
                    lines(TCommand::StructuredIndent, &TFEditForm::SBStructureIndentClick)};
+  // The special copies of the selection; the editor in front enables them itself (UpdateState).
+  const auto copy = [&](TCommand id, const char *format) {
+    return TKindCommand{id,
+                        [inFront, format](TFFormular *from) {
+                          auto *e = from ? qobject_cast<TFEditForm *>(from) : inFront();
+                          if (e)
+                            e->CopySpecial(QString::fromLatin1(format));
+                        },
+                        nullptr};
+  };
+  kind.Commands +=
+      {copy(TCommand::CopyRTF, "RTF"), copy(TCommand::CopyRtfNumbered, "RTFNumbered"), copy(TCommand::CopyHTML, "HTML"),
+       copy(TCommand::CopyHTMLAsText, "HTMLAsText"), copy(TCommand::CopyNumbered, "Numbered")};
   DocumentKinds().Register(kind);
 }

@@ -404,17 +404,6 @@ void TFJava::CreateMenus() {
   connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
   connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
   connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
-  const auto copySpecial = [this](const char *format) {
-    return [this, format] {
-      if (TFEditForm *e = getActiveEditor())
-        CopySpecial(e, QString::fromLatin1(format));
-    };
-  };
-  connect(MICopyRTF, &QAction::triggered, this, copySpecial("RTF"));
-  connect(MICopyRtfNumbered, &QAction::triggered, this, copySpecial("RTFNumbered"));
-  connect(MICopyHTML, &QAction::triggered, this, copySpecial("HTML"));
-  connect(MICopyHTMLAsText, &QAction::triggered, this, copySpecial("HTMLAsText"));
-  connect(MICopyNumbered, &QAction::triggered, this, copySpecial("Numbered"));
   connect(MIGotoLine, &QAction::triggered, this, &TFJava::MIGotoLineClick);
   connect(MIUnicode, &QAction::triggered, this, &TFJava::MIUnicodeClick);
   connect(MISearchInFiles, &QAction::triggered, this, &TFJava::MISearchInFilesClick);

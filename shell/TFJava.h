@@ -29,7 +29,6 @@ class TFFormular;
 class TTabBar;
 class TFEditForm;
 class TSynEditEx;
-class TSynExporter;
 class TFStructogram;
 class TFSequenceForm;
 
@@ -191,9 +190,6 @@ public:
   void MISaveAllClick();
   void MISaveAsClick();
   void MIExportClick();
-  // The exporters of source text, made on first use.
-  TSynExporter *RTFExport = nullptr, *HTMLExport = nullptr;
-  TSynExporter *Exporter(bool Rtf);
   // Copies the editor's selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
   // "HTMLAsText", "Numbered".
   void CopySpecial(TFEditForm *Editor, const QString &Format);

@@ -6,7 +6,6 @@
 #include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditEx.h"
-#include "editor/TSynExporter.h"
 #include "platform/Dialogs.h"
 #include "shell/ShellConfig.h"
 #include "shell/TExtDialogs.h"
@@ -292,25 +291,7 @@ void TFJava::MIExportClick() {
     f->Export();
 }
 
-TSynExporter *TFJava::Exporter(bool Rtf) {
-  TSynExporter *&x = Rtf ? RTFExport : HTMLExport;
-  if (!x)
-    x = new TSynExporter(Rtf ? TSynExporter::TFormat::RTF : TSynExporter::TFormat::HTML, this);
-  return x;
-}
-
-void TFJava::CopySpecial(TFEditForm *Editor, const QString &Format) {
-  if (Format == QLatin1String("RTF"))
-    Editor->ExportToClipboard(Exporter(true), false);
-  else if (Format == QLatin1String("RTFNumbered"))
-    Editor->ExportRTFNumbered(Exporter(true));
-  else if (Format == QLatin1String("HTML"))
-    Editor->ExportToClipboard(Exporter(false), false);
-  else if (Format == QLatin1String("HTMLAsText"))
-    Editor->ExportToClipboard(Exporter(false), true);
-  else if (Format == QLatin1String("Numbered"))
-    Editor->ExportWithNumbers();
-}
+void TFJava::CopySpecial(TFEditForm *Editor, const QString &Format) { Editor->CopySpecial(Format); }
 
 QString TFJava::WriteProtectedText() {
   if (!TFEditForm::LNGWriteProtected.isEmpty())

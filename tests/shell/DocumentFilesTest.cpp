@@ -27,6 +27,7 @@
 #include "common/TestDir.h"
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 namespace {
 
@@ -876,6 +877,40 @@ TEST_F(DocumentFilesTest, CopiesGoToTheClipboardInTheirFormats) {
   EXPECT_EQ(rtfLines.value(0), QStringLiteral("01 writeln(1);"));
   EXPECT_EQ(rtfLines.value(11), QStringLiteral("12 writeln(12);"));
   EXPECT_EQ(rtfLines.size(), 13);
+}
+
+// The main window's Copy items reach the editor in front, each in its format.
+TEST_F(DocumentFilesTest, TheCopyMenusItemsCopyTheSelectionOfTheEditorInFront) {
+  const QByteArray source = "writeln(1);\nwriteln(2);\n";
+  java->Open(File(QStringLiteral("c.pas"), source));
+  TFEditForm *e = Active();
+  e->Editor->selectAll();
+  java->UpdateMenuItems();
+  QClipboard *cb = QApplication::clipboard();
+  const struct {
+    QAction *TFJava::*item;
+    std::function<bool(const QMimeData *)> holds;
+  } cases[] = {
+      {&TFJava::MICopyHTML, [](const QMimeData *m) { return m->hasHtml(); }},
+      {&TFJava::MICopyHTMLAsText,
+       [](const QMimeData *m) { return !m->hasHtml() && m->text().startsWith(QStringLiteral("<!DOCTYPE html>")); }},
+      {&TFJava::MICopyRTF, [](const QMimeData *m) { return m->hasFormat(QStringLiteral("text/rtf")); }},
+      {&TFJava::MICopyRtfNumbered,
+       [](const QMimeData *m) {
+         return RtfToText(m->data(QStringLiteral("text/rtf"))).startsWith(QStringLiteral("1 writeln(1);"));
+       }},
+      {&TFJava::MICopyNumbered,
+       [](const QMimeData *m) { return m->text().startsWith(QStringLiteral("1 writeln(1);")); }},
+  };
+  for (const auto &c : cases) {
+    QAction *item = java->*c.item;
+    SCOPED_TRACE(item->objectName().toStdString());
+    cb->clear();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(cb->mimeData(), nullptr);
+    EXPECT_TRUE(c.holds(cb->mimeData())) << cb->text().left(80).toStdString();
+  }
 }
 
 // --- the save dialog's encoding panel ---
