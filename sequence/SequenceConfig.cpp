@@ -15,10 +15,6 @@ QFont &DefaultFont() {
   }();
   return f;
 }
-
-bool SystemStyle() {
-  return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") || TFKonfiguration::StylePanelColor() == clNone;
-}
 } // namespace
 
 QFont SequenceFont() {
@@ -44,7 +40,7 @@ TColor FillingColor(TColor background) {
 }
 
 void Colors(TColor &background, TColor &foreground) {
-  if (!FKonfiguration || SystemStyle()) {
+  if (!FKonfiguration || Configured::SystemStyle()) {
     background = clWhite;
     foreground = clBlack;
     return;
@@ -53,21 +49,11 @@ void Colors(TColor &background, TColor &foreground) {
   foreground = FKonfiguration->DarkTextColor();
 }
 
-TColor CanvasColor() { return !FKonfiguration || SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
-
-bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
+TColor CanvasColor() {
+  return !FKonfiguration || Configured::SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor();
+}
 
 int ShadowWidth() { return FKonfiguration ? FKonfiguration->ShadowWidth : 3; }
-
-void SetLanguageInForm(const QString &section, QWidget *form) {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(section, form);
-}
-
-void SetVistaFonts(QWidget *form) {
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(form);
-}
 
 void ShowConfiguration() {
   if (FKonfiguration)

@@ -2,6 +2,7 @@
 // What the sequence window takes from the configuration, in one place. Without a configuration
 // object (tests, tools) every value is its default: the German words, yellow filling, the
 // light system look.
+#include "config/Configured.h"
 #include "platform/Colors.h"
 
 #include <QFont>
@@ -18,17 +19,17 @@ TColor FillingColor(TColor background);
 void Colors(TColor &background, TColor &foreground);
 // The canvas colour: white under the system style, else the style's panel colour.
 TColor CanvasColor();
-bool IsDark();
+using Configured::IsDark;
 // The UML shadow width, which widens the area a moved lifeline repaints.
 int ShadowWidth();
-void SetLanguageInForm(const QString &section, QWidget *form);
+using Configured::SetLanguageInForm;
 // "Ungültiges Dateiformat!" in the configuration's language.
 QString InvalidFileFormat();
 // "%s existiert schon. Überschreiben?" in the configuration's language.
 QString FileAlreadyExists();
 // The name of the kind in file-type lists, "Sequenzdiagramm".
 QString SequenceDiagramName();
-void SetVistaFonts(QWidget *form);
+using Configured::SetVistaFonts;
 // The configuration dialog, shown modally unless it is open already.
 void ShowConfiguration();
 } // namespace SequenceConfig

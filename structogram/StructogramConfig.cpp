@@ -66,26 +66,13 @@ QString LNGFileAlreadyExists() {
   return QStringLiteral("%s existiert schon. Überschreiben?");
 }
 
-bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
-
-namespace {
-bool SystemStyle() {
-  return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") || TFKonfiguration::StylePanelColor() == clNone;
-}
-} // namespace
-
 TColor PenColor() {
-  if (SystemStyle() || !FKonfiguration)
+  if (Configured::SystemStyle() || !FKonfiguration)
     return clBlack;
   return FKonfiguration->DarkTextColor();
 }
 
-TColor BrushColor() { return SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
-
-void SetLanguageInForm(const QString &section, QWidget *form) {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(section, form);
-}
+TColor BrushColor() { return Configured::SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
 
 const StringList &LanguageTexts() {
   static const StringList none;

@@ -1,6 +1,7 @@
 #pragma once
 // What the structogram window takes from the configuration, in one place. Without a
 // configuration object (tests of a single window, tools) every value keeps its built-in default.
+#include "config/Configured.h"
 #include "platform/Colors.h"
 
 #include <QFont>
@@ -26,13 +27,13 @@ void SetSourcepath(const QString &folder);
 QString LNGFileAlreadyExists();
 // The name of the kind in file-type lists, "Struktogramm".
 QString LNGStructogram();
-bool IsDark();
+using Configured::IsDark;
 // Pen and background of diagrams under the active GUI style: black on white under the system
 // style, else the style's inactive tab text on its panel colour.
 TColor PenColor();
 TColor BrushColor();
 // Translates the form from its language section; afterwards LanguageTexts() holds that section.
-void SetLanguageInForm(const QString &section, QWidget *form);
+using Configured::SetLanguageInForm;
 const StringList &LanguageTexts();
 // The configuration dialog on its structogram page, shown modally unless it is open already.
 void ShowConfiguration();

@@ -13,10 +13,7 @@ namespace {
 // The diagrams' view of the active GUI style.
 class TConfiguredDiagramStyle : public IDiagramStyle {
 public:
-  bool IsSystemStyle() const override {
-    return TFKonfiguration::ActiveStyleName() == QLatin1String("Windows") ||
-           TFKonfiguration::StylePanelColor() == clNone;
-  }
+  bool IsSystemStyle() const override { return Configured::SystemStyle(); }
   TColor PanelColor() const override { return TFKonfiguration::StylePanelColor(); }
   TColor TabTextInactiveColor() const override { return FKonfiguration ? FKonfiguration->DarkTextColor() : clBlack; }
 };
@@ -47,18 +44,6 @@ QFont UMLFont() { return UMLSettings().UMLFont; }
 void SetUMLFont(const QFont &font) { UMLSettings().UMLFont = font; }
 
 void SetShowAlways(bool on) { UMLSettings().ShowAlways = on; }
-
-bool IsDark() { return FKonfiguration && FKonfiguration->isDark(); }
-
-void SetLanguageInForm(const QString &section, QWidget *form) {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(section, form);
-}
-
-void SetVistaFonts(QWidget *form) {
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(form);
-}
 
 const StringList &LanguageTexts() {
   static const StringList none;

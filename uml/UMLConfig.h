@@ -2,6 +2,8 @@
 // What the class diagram takes from the configuration, in one place. Without a configuration
 // object (tests, tools) every value is its default: the in-memory settings, the user's temporary
 // folder, the German texts.
+#include "config/Configured.h"
+
 #include <QFont>
 #include <QString>
 
@@ -18,16 +20,15 @@ QString UnPortApp(const QString &path);
 QFont UMLFont();
 void SetUMLFont(const QFont &font);
 void SetShowAlways(bool on);
-bool IsDark();
+using Configured::IsDark;
 // Translates the form from its language section; afterwards LanguageTexts() holds that section.
-void SetLanguageInForm(const QString &section, QWidget *form);
+using Configured::SetLanguageInForm;
 const StringList &LanguageTexts();
 // "Ungültiges Dateiformat!" in the configuration's language.
 QString InvalidFileFormat();
 // "Alle Dateien" in the configuration's language, for the "all files" entry of file dialogs.
 QString AllFiles();
-// The configured fonts for a dialog of the program.
-void SetVistaFonts(QWidget *form);
+using Configured::SetVistaFonts;
 // The lines of a language section followed by [Common]; empty with the built-in texts.
 StringList LanguageSection(const QString &section);
 // The text of the key in the section of the language file, else the German one.
