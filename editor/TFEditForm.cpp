@@ -507,9 +507,9 @@ void TFEditForm::SizeStatusBar() {
 
 // ---------------------------------------------------------------- status
 
-QString TFEditForm::StatusText(int panel) const {
+QString TFEditForm::StatusText(int panel) {
   // The status bar is the view's: asked for, the view is made.
-  const_cast<TFEditForm *>(this)->MakeDeferredView();
+  MakeDeferredView();
   return panel >= 0 && panel < 4 ? StatusPanels[panel]->text() : QString();
 }
 

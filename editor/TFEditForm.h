@@ -120,7 +120,7 @@ public:
   // A click in the structure window: line (1-based) becomes the top line with the caret in
   // column 1, measured in unwrapped lines; nothing for a line below 1.
   void GotoStructureLine(int Line) override;
-  QString StatusText(int panel) const;
+  QString StatusText(int panel);
 
   // --- loading and saving ---
   void Open(const QString &FileName, const QString &Zustand);

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -28,19 +29,28 @@ constexpr int FirstFoldMarker = 25;
 // STYLE_DEFAULT .. STYLE_LASTPREDEFINED are styles 32..39; lexers use 0..31 and 40 on.
 constexpr int StyleCount = 128;
 
-QPixmap BookmarkPixmap(int number) {
-  QPixmap pm(12, 12);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(QColor(0, 0, 128));
-  p.setBrush(QColor(255, 255, 160));
-  p.drawRect(0, 0, 11, 11);
-  QFont f = p.font();
-  f.setPixelSize(10);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, 0, 12, 12), Qt::AlignCenter, QString::number(number));
-  return pm;
+// Drawn once: every control defines its ten marks from them. Kept to the end of the process,
+// since no pixmap may go after the application.
+const QPixmap &BookmarkPixmap(int number) {
+  static const auto *pixmaps = [] {
+    auto *drawn = new std::array<QPixmap, 10>;
+    for (int i = 0; i < 10; ++i) {
+      QPixmap &pm = (*drawn)[i];
+      pm = QPixmap(12, 12);
+      pm.fill(Qt::transparent);
+      QPainter p(&pm);
+      p.setPen(QColor(0, 0, 128));
+      p.setBrush(QColor(255, 255, 160));
+      p.drawRect(0, 0, 11, 11);
+      QFont f = p.font();
+      f.setPixelSize(10);
+      f.setBold(true);
+      p.setFont(f);
+      p.drawText(QRect(0, 0, 12, 12), Qt::AlignCenter, QString::number(i));
+    }
+    return drawn;
+  }();
+  return (*pixmaps)[number];
 }
 
 // The control's own accessible interface turns every caret move, scroll and insertion into a

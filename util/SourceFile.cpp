@@ -156,6 +156,23 @@ public:
     if (out_.size() >= PieceSize)
       Flush();
   }
+  // A run of plain ASCII characters: no tab, no line break, no NUL; added whole, not one at a
+  // time, in pieces of at most PieceSize.
+  void Plain(const char *p, qsizetype n) {
+    facts_.Utf8Size += n;
+    column_ += n;
+    raw_ += n;
+    if (!sink_)
+      return;
+    while (n > 0) {
+      const qsizetype take = qMin(n, qMax<qsizetype>(PieceSize - out_.size(), 1));
+      out_.append(p, take);
+      p += take;
+      n -= take;
+      if (out_.size() >= PieceSize)
+        Flush();
+    }
+  }
   void Tab() {
     if (width_ < 1) {
       if (sink_)
@@ -220,9 +237,26 @@ private:
   bool pendingCrLf_ = false;
 };
 
+// How many plain ASCII characters stand at p: none a tab, a line break, a NUL or beyond ASCII.
+qsizetype PlainRun(const char *p, qsizetype n) {
+  qsizetype i = 0;
+  while (i < n) {
+    const uchar b = uchar(p[i]);
+    if (b >= 0x80 || b == '\t' || b == '\r' || b == '\n' || b == 0)
+      break;
+    ++i;
+  }
+  return i;
+}
+
 // Valid UTF-8 as it stands: its characters counted in UTF-16 units.
 void PiecesOfUtf8(const char *p, qsizetype n, TPieceWriter &w, TextFacts &facts) {
   for (qsizetype i = 0; i < n;) {
+    if (const qsizetype run = PlainRun(p + i, n - i); run > 0) {
+      w.Plain(p + i, run);
+      i += run;
+      continue;
+    }
     const uchar b = uchar(p[i]);
     if (b == '\t') {
       w.Tab();
@@ -245,14 +279,28 @@ void PiecesOfUtf8(const char *p, qsizetype n, TPieceWriter &w, TextFacts &facts)
 
 // Every byte a Windows-1252 character.
 void PiecesOfAnsi(const char *p, qsizetype n, TPieceWriter &w, TextFacts &facts) {
-  char table[256][3];
-  int lengths[256];
-  for (int b = 0; b < 256; ++b) {
-    const QByteArray u = QString(Win1252::ToUnicode(uchar(b))).toUtf8();
-    lengths[b] = int(u.size());
-    std::memcpy(table[b], u.constData(), size_t(u.size()));
-  }
+  // Each byte's UTF-8, made once.
+  struct TUtf8Table {
+    char bytes[256][3];
+    int lengths[256];
+  };
+  static const TUtf8Table utf8 = [] {
+    TUtf8Table t;
+    for (int b = 0; b < 256; ++b) {
+      const QByteArray u = QString(Win1252::ToUnicode(uchar(b))).toUtf8();
+      t.lengths[b] = int(u.size());
+      std::memcpy(t.bytes[b], u.constData(), size_t(u.size()));
+    }
+    return t;
+  }();
+  const auto &table = utf8.bytes;
+  const auto &lengths = utf8.lengths;
   for (qsizetype i = 0; i < n; ++i) {
+    if (const qsizetype run = PlainRun(p + i, n - i); run > 0) {
+      w.Plain(p + i, run);
+      i += run - 1;
+      continue;
+    }
     const uchar b = uchar(p[i]);
     if (b == '\t')
       w.Tab();

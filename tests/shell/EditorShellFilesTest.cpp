@@ -7,6 +7,8 @@
 #include "platform/widgets/QtDialogService.h"
 #include "shell/TFMessages.h"
 
+#include <Qsci/qscilexer.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -370,4 +372,40 @@ TEST_F(EditorShellTest, ALargeFileIsStyledWhereShownAndVeryLongLinesOpenPlain) {
   EXPECT_TRUE(dialogs.questions[0].text.contains(tooLong)) << dialogs.questions[0].text.toStdString();
   EXPECT_TRUE(dialogs.questions[0].text.contains(QString::number(TFEditForm::MaxLine)));
   EXPECT_EQ(int(java->TDIFormsList.size()), windows);
+}
+
+// The highlighter follows the file's kind as the file is saved under other names, and each one
+// the control takes shows the editor's font in every style it names; a font set while the file
+// is open stays through a change of kind.
+TEST_F(EditorShellTest, TheHighlighterFollowsTheFilesKindWithTheEditorsFont) {
+  java->Open(File(QStringLiteral("notes.txt"), "program p;\nbegin\nend.\n"));
+  TFEditForm *form = java->EditorForm;
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Editor->lexer(), nullptr);
+  QFont font = form->GetFont();
+  font.setFamily(QStringLiteral("Monospace"));
+  font.setPointSize(13);
+  form->SetFont(font);
+  const QByteArray family = form->GetFont().family().toUtf8();
+  struct Case {
+    const char *name;
+    const char *language; // of the highlighter, none for plain text
+  } cases[] = {{"p.pas", "Pascal"}, {"p.java", "Java"}, {"p.txt", nullptr}, {"p.html", "HTML"}, {"p2.pas", "Pascal"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SaveAs(files.filePath(QString::fromLatin1(c.name)));
+    ASSERT_EQ(form->Pathname, files.filePath(QString::fromLatin1(c.name)));
+    QsciLexer *lexer = form->Editor->lexer();
+    EXPECT_EQ(lexer ? QByteArray(lexer->language()) : QByteArray(), QByteArray(c.language));
+    if (!lexer)
+      continue;
+    for (int style = 0; style < 128; ++style) {
+      if (lexer->description(style).isEmpty())
+        continue;
+      char used[128] = {};
+      form->Editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, used);
+      EXPECT_EQ(QByteArray(used), family) << style;
+      EXPECT_EQ(form->Editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 13) << style;
+    }
+  }
 }

@@ -394,6 +394,10 @@ TEST(SourceFileDecode, PiecesGiveTheTextOfTheWholeDecode) {
       {"big UTF-8", bigUtf8},
       {"big ANSI", bigAnsi},
       {"big UTF-16", bigUtf16},
+      {"a line of plain ASCII longer than a piece, a tab on each side of the piece's end",
+       QByteArray(1048570, 'x') + "\tyy\t" + QByteArray(300000, 'z') + "\r\n"},
+      {"ANSI after a line of plain ASCII longer than a piece",
+       QByteArray((qsizetype(1) << 20) + 5, 'q') + Bytes({0xE4, '\t', 0x80}) + "\n"},
   };
   for (const Case &c : cases) {
     const DecodedText d = Decode(c.bytes);
