@@ -64,6 +64,9 @@ void TFolderModel::Refresh() {
 
 void TFolderModel::Read() {
   changed_->stop();
+  // A folder removed and made again is watched anew: the watch ends with the folder it was on.
+  if (watcher_->directories().isEmpty() && !folder_.isEmpty())
+    watcher_->addPath(folder_);
   const quint64 generation = ++generation_;
   reading_ = generation;
   QPointer<TFolderModel> self(this);
@@ -130,16 +133,17 @@ void TFolderModel::Take(TListing &listing) {
   for (int i = 0; i < entries_.size(); ++i)
     if (!listed[size_t(i)] && Shown(entries_[i]))
       come << i;
+  const bool empty = rows_.isEmpty();
   if (!come.isEmpty()) {
-    const bool empty = rows_.isEmpty();
     if (empty)
       std::stable_sort(come.begin(), come.end(), [this](int a, int b) { return Less(a, b); });
     beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + come.size()) - 1);
     rows_ += come;
     endInsertRows();
-    if (!empty)
-      Order();
   }
+  // New rows, and rows whose size or date changed, go to where the order puts them.
+  if (!empty)
+    Order();
   emit Loaded(folder_);
 }
 
