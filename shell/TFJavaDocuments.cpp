@@ -550,6 +550,8 @@ void TFJava::RenameTabAndWindow(int Nr, const QString &Neu) {
     RetitleTabs(Neu);
   }
   myTabBar->update();
+  // Another folder changes which tabs stand out.
+  myTabBarColorize();
   UpdateCaption();
 }
 

@@ -74,6 +74,21 @@ TEST_F(ShellTest, TabsOfOtherFoldersArePaleYellow) {
   EXPECT_NE(color(b), yellow);
 }
 
+// A document saved under another folder takes that folder's colours at once: the tabs of its old
+// folder stand out, those of its new one no longer do.
+TEST_F(ShellTest, TabColoursFollowADocumentSavedInAnotherFolder) {
+  TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
+  TFakeDoc *b = AddDoc(QStringLiteral("/q/b.pas"));
+  TFakeDoc *c = AddDoc(QStringLiteral("/p/c.pas"));
+  const QColor yellow(0xFF, 0xFF, 0xCF);
+  const auto color = [&](TFFormular *f) { return java->myTabBar->TabColor(java->GibTab(f->Number)); };
+  ASSERT_EQ(color(b), yellow);
+  c->Pathname = QStringLiteral("/q/c.pas");
+  c->NotifyChanged();
+  EXPECT_EQ(color(a), yellow);
+  EXPECT_NE(color(b), yellow);
+}
+
 TEST_F(ShellTest, ClosingATabClosesItsDocumentNotTheSelectedOne) {
   TFakeDoc *a = AddDoc(QStringLiteral("/p/a.pas"));
   TFakeDoc *b = AddDoc(QStringLiteral("/p/b.pas"));
