@@ -3,9 +3,9 @@
 #include "platform/DateTime.h"
 #include "platform/FileNames.h"
 
-#include <QAbstractFileIconProvider>
 #include <QCollator>
 #include <QCoreApplication>
+#include <QFileIconProvider>
 #include <QFileSystemWatcher>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -244,7 +244,8 @@ QString TFolderModel::TypeOf(const FolderEntries::TEntry &entry) const {
 }
 
 QIcon TFolderModel::IconOf(const FolderEntries::TEntry &entry) const {
-  static const QAbstractFileIconProvider provider;
+  // The widgets' provider falls back on the style's pictures where the desktop has no icon theme.
+  static const QFileIconProvider provider;
   if (entry.Folder)
     return provider.icon(QAbstractFileIconProvider::Folder);
   // By the name alone: the list reads no file's contents to draw it.

@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -88,4 +91,25 @@ TEST_F(FolderModelTest, AFolderRemovedAndMadeAgainIsStillWatched) {
   ASSERT_TRUE(WaitFor([&] { return Names().isEmpty(); }));
   QFile(folder + "/b.pas").open(QIODevice::WriteOnly);
   EXPECT_TRUE(WaitFor([&] { return Names() == QStringList{"b.pas"}; })) << "a file made later is not seen";
+}
+
+// Every row shows an icon, a folder's unlike a file's, also on a desktop without an icon theme:
+// the large and small icon views show nothing else but the names.
+TEST_F(FolderModelTest, EveryRowHasAnIconAlsoWithoutAnIconTheme) {
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeName(QString());
+  ASSERT_TRUE(QDir().mkpath(files.filePath("sub")));
+  for (const char *name : {"a.pas", "b.unknownsuffix", "noext"})
+    QFile(files.filePath(name)).open(QIODevice::WriteOnly);
+  model.SetFolder(files.path());
+  ASSERT_TRUE(WaitFor([&] { return Names().size() == 4; }));
+  for (int r = 0; r < model.rowCount(); ++r) {
+    const QIcon icon = model.index(r, 0).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_FALSE(icon.isNull()) << Names()[r].toStdString();
+    EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << Names()[r].toStdString();
+  }
+  const QImage folder = model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+  const QImage file = model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+  EXPECT_NE(folder, file) << "a folder looks like a file";
+  QIcon::setThemeName(theme);
 }
