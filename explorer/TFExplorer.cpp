@@ -353,6 +353,8 @@ void TFExplorer::CBFavoritesClick() {
     return; // a missing favourite changes nothing
   Pathname = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   NotifyChanged();
+  // The list reports a folder that is already Pathname as no change: the caption follows here.
+  SetCaption(Pathname);
   StShellListView->SetRootFolder(Pathname);
   if (TreeShown())
     StShellTreeView->SelectFolder(Pathname);

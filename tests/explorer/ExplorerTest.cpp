@@ -189,6 +189,7 @@ TEST_F(ExplorerTest, FavouritesAndAMissingOne) {
   e->CBFavoritesClick();
   EXPECT_EQ(e->Pathname, sub);
   EXPECT_EQ(e->StShellListView->RootFolder(), sub);
+  EXPECT_EQ(e->windowTitle(), sub) << "the document's own window names the folder gone to";
   e->CBFavorites->setEditText(files.filePath("gone"));
   e->CBFavoritesClick();
   EXPECT_EQ(e->Pathname, sub); // stays where it was
