@@ -142,6 +142,11 @@ TScrollBoxWithNotify::TScrollBoxWithNotify(QWidget *AOwner) : QScrollArea(AOwner
   });
 }
 
+void TScrollBoxWithNotify::resizeEvent(QResizeEvent *event) {
+  QScrollArea::resizeEvent(event);
+  emit ViewResized();
+}
+
 TAFrameDiagram::TAFrameDiagram(QWidget *AOwner, TObjectModel *aModel) : QWidget(AOwner), Model(aModel) {
   setObjectName(QStringLiteral("AFrameDiagram"));
   setFocusPolicy(Qt::TabFocus);

@@ -24,6 +24,11 @@ public:
   explicit TScrollBoxWithNotify(QWidget *AOwner);
 signals:
   void OnResize();
+  // The view itself took another size.
+  void ViewResized();
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
 };
 
 class TAFrameDiagram : public QWidget, public kiv::IBoxFrame {

@@ -66,6 +66,13 @@ TRtfdDiagram::TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *
   Panel->setObjectName(QStringLiteral("PanelName"));
   Panel->View = this;
   Frame->ScrollBox->setWidget(Panel);
+  // The drawing area covers the view also when the view grows after the diagram was made (a
+  // window opened behind others at the start); a larger area stays as it is.
+  QObject::connect(Frame->ScrollBox, &TScrollBoxWithNotify::ViewResized, Panel, [panel = Panel] {
+    const QWidget *view = panel->parentWidget();
+    if (view && (panel->width() < view->width() - 4 || panel->height() < view->height() - 4))
+      panel->RecalcSize();
+  });
   BoxNames.setSorted(true);
   BoxNames.setCaseSensitive(true);
   BoxNames.setDuplicates(TDuplicates::dupIgnore);

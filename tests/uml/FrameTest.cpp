@@ -8,6 +8,8 @@
 #include "uml/TRtfdDiagram.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollArea>
 #include <QMenu>
 
 namespace {
@@ -132,4 +134,24 @@ TEST_F(FrameTest, HandlersWithoutADiagramDoNothing) {
   frame.PopMenuClassPopup();
   frame.PopMenuConnectionPopup();
   EXPECT_EQ(frame.getPopMenuClass(), nullptr);
+}
+
+// A diagram made while its window was small (opened behind others at the start) draws on the
+// whole view once the window is large: the drawing area grows with the view, and shrinks with
+// it down to what the boxes need.
+TEST_F(FrameTest, TheDrawingAreaFollowsTheSizeOfTheView) {
+  TFUMLForm *f = Draw();
+  QScrollArea *box = Frame(f)->ScrollBox;
+  QWidget *panel = box->widget();
+  ASSERT_NE(panel, nullptr);
+  const auto covers = [&] {
+    return panel->width() >= box->viewport()->width() - 4 && panel->height() >= box->viewport()->height() - 4;
+  };
+  for (const QSize size : {QSize(300, 200), QSize(1200, 900), QSize(700, 500)}) {
+    f->resize(size);
+    QApplication::processEvents();
+    EXPECT_TRUE(covers()) << size.width() << "x" << size.height() << ": " << panel->width() << "x" << panel->height()
+                          << " in " << box->viewport()->width() << "x" << box->viewport()->height();
+  }
+  EXPECT_LE(panel->width(), box->viewport()->width()) << "the area stays as large as it once was";
 }
