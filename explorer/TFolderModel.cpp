@@ -70,12 +70,13 @@ void TFolderModel::Read() {
   const quint64 generation = ++generation_;
   reading_ = generation;
   QPointer<TFolderModel> self(this);
-  QThreadPool::globalInstance()->start([self, generation, folder = folder_, reader = reader_] {
+  QThreadPool::globalInstance()->start([self, generation, folder = folder_, reader = reader_, locale = texts_.Locale] {
     auto listing = std::make_shared<TListing>();
     listing->Entries = reader(folder);
-    // Names in the order of the language, numbers by their value where the locale knows how;
-    // the list compares places in this order after, not names.
-    QCollator collator;
+    // Names in the order of the interface language, as sizes and dates are written, numbers by
+    // their value: a session without a language ("C") would put "t10" before "t2". The list
+    // compares places in this order after, not names.
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(listing->Entries.begin(), listing->Entries.end(),

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,4 +113,18 @@ TEST_F(FolderModelTest, EveryRowHasAnIconAlsoWithoutAnIconTheme) {
   const QImage file = model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
   EXPECT_NE(folder, file) << "a folder looks like a file";
   QIcon::setThemeName(theme);
+}
+
+// Names go in the order of the interface language, numbers by their value and without regard to
+// case, also in a session started without a language.
+TEST_F(FolderModelTest, NamesGoInTheInterfaceLanguagesOrderWithNumbersByValue) {
+  const QLocale session;
+  QLocale::setDefault(QLocale::c());
+  for (const char *name : {"t10.txt", "T3.txt", "t2.txt", "Äpfel.txt", "Zebra.txt", "apfel.txt"})
+    QFile(files.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+  model.SetFolder(files.path());
+  EXPECT_TRUE(WaitFor([&] {
+    return Names() == QStringList{"apfel.txt", "Äpfel.txt", "t2.txt", "T3.txt", "t10.txt", "Zebra.txt"};
+  })) << Names().join(' ').toStdString();
+  QLocale::setDefault(session);
 }
