@@ -203,7 +203,10 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   dlg.DefaultExt = defaultExt.mid(1);
   const QString proposed = Formular->GetSaveAsName();
   dlg.FileName = proposed;
-  dlg.FilterIndex = qMax(1, FilterIndexOf(dlg.Filter, proposed));
+  // A kind with no entry of its own (Java) is offered among all files, whose entry adds the
+  // document's extension to a name typed without one, not the first entry's ".pas".
+  const int fitting = FilterIndexOf(dlg.Filter, proposed);
+  dlg.FilterIndex = fitting > 0 || own.size() <= 1 ? qMax(1, fitting) : int(dlg.Filter.count(u'|') + 1) / 2;
   dlg.InitialDir = TFFormular::DialogStartFolder(proposed);
   if (!dlg.Execute()) {
     saveAsCancelled_ = true;

@@ -153,6 +153,28 @@ TEST_F(DiskFilesTest, SaveAsOfEveryKindOffersItsTypeAndGoesOnUnderTheNewName) {
   }
 }
 
+// Save As of a text document under a name typed without an extension keeps the document's own
+// one, also for a kind the dialog lists no entry of (a Java file stays a Java file).
+TEST_F(DiskFilesTest, SaveAsOfATextKeepsItsExtensionForANameWithoutOne) {
+  const struct {
+    const char *file, *typed, *saved;
+  } cases[] = {{"A.java", "B", "B.java"}, {"n.txt", "m", "m.txt"}, {"u.pp", "v", "v.pp"}, {"w.pas", "x", "x.pas"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = WriteFile(files.path() + u'/' + QLatin1String(c.file), "text\n");
+    ASSERT_TRUE(java->Open(path));
+    TFFormular *f = java->ActiveTDIChild;
+    ASSERT_NE(f, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(files.path() + u'/' + QLatin1String(c.typed));
+    java->MISaveAsClick();
+    EXPECT_EQ(f->Pathname, files.path() + u'/' + QLatin1String(c.saved));
+    EXPECT_TRUE(QFileInfo::exists(files.path() + u'/' + QLatin1String(c.saved)));
+    EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
+    Forget(f);
+  }
+}
+
 // A file that another program changed since the document read it is not written over without a
 // question; "Nein" keeps the other program's file and the document's edit, "Ja" writes. A file
 // deleted meanwhile is reported the same way. For every kind.
