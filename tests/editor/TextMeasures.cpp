@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<std::int64_t> characters{0}, layouts{0};
+std::atomic<std::int64_t> characters{0};
 
 using Constructor = void (*)(QTextLayout *, const QString &, const QFont &, const QPaintDevice *);
 
@@ -31,13 +31,11 @@ Constructor QtConstructor() {
 
 QTextLayout::QTextLayout(const QString &text, const QFont &font, const QPaintDevice *paintdevice) {
   characters += text.size();
-  ++layouts;
   QtConstructor()(this, text, font, paintdevice);
 }
 
 namespace TextMeasures {
 
 std::int64_t Characters() { return characters; }
-std::int64_t Layouts() { return layouts; }
 
 } // namespace TextMeasures
