@@ -13,10 +13,15 @@
 
 namespace bench {
 
-inline std::unique_ptr<TFKonfiguration> OwnConfiguration(const QTemporaryDir &world) {
+// The registry, settings and caches of this process, in folders below the world's.
+inline void OwnFolders(const QString &world) {
   for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    qputenv(v, (world.path() + u'/' + QString::fromLatin1(v)).toUtf8());
-  QDir().mkpath(world.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+    qputenv(v, (world + u'/' + QString::fromLatin1(v)).toUtf8());
+  QDir().mkpath(world + QStringLiteral("/VELMORA_REGISTRY_DIR"));
+}
+
+inline std::unique_ptr<TFKonfiguration> OwnConfiguration(const QTemporaryDir &world) {
+  OwnFolders(world.path());
   auto config = std::make_unique<TFKonfiguration>(nullptr, QStringList(), world.path() + QStringLiteral("/prog/"));
   config->Init();
   return config;
@@ -32,6 +37,17 @@ inline QStringList RtlUnits(const QString &fpc) {
     units << it.next();
   std::sort(units.begin(), units.end());
   return units;
+}
+
+// The text without its blanks and line breaks: tabs are expanded and line breaks kept as the
+// file has them, so the words and signs alone are compared.
+inline QString Words(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text)
+    if (!c.isSpace())
+      out += c;
+  return out;
 }
 
 } // namespace bench

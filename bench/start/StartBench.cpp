@@ -10,22 +10,16 @@
 // how often the settings hive was written during that start.
 //   bench_start [fpc source folder] [--rounds N (5)] [--limit SECONDS (60)]
 #include "bench/Best.h"
-#include "bench/Desktop.h"
-#include "bench/World.h"
+#include "bench/Program.h"
 #include "bench/Processes.h"
-#include "config/TFKonfiguration.h"
 #include "platform/Registry.h"
-#include "shell/ProgramKinds.h"
 #include "shell/TFJava.h"
-#include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "document/TFFormular.h"
 #include "util/SourceFile.h"
-#include "util/widgets/TDMImages.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -54,58 +48,24 @@ int hiveSaves = 0;
 // run's preparation closes it, so the shutdown is not timed.
 std::unique_ptr<QTemporaryDir> worldDir;
 
-struct Session {
-  TFKonfiguration *config = nullptr;
-  std::unique_ptr<TFJava> java;
-  ~Session() {
-    if (java)
-      java->close();
-    java.reset();
-    delete config;
-  }
-};
-std::unique_ptr<Session> session;
+std::unique_ptr<bench::TProgram> session;
 
 void Ours(const QStringList &files) {
-  session = std::make_unique<Session>();
+  session = std::make_unique<bench::TProgram>();
   if (!worldDir)
     worldDir = std::make_unique<QTemporaryDir>();
-  const QString world = worldDir->path();
-  for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    qputenv(v, (world + u'/' + QString::fromLatin1(v)).toUtf8());
-  QDir().mkpath(world + QStringLiteral("/VELMORA_REGISTRY_DIR"));
   const int before = Registry::HiveSaves();
-  // The program's order: the main window, then the configuration and the forms, Init, shown.
-  session->java = std::make_unique<TFJava>();
-  TFJava *java = session->java.get();
-  java->CommandLineFiles = files;
-  QApplication::processEvents();
-  session->config = new TFKonfiguration(nullptr, {}, world + QStringLiteral("/prog/"));
-  new TFMessages(java);
-  java->Init();
+  TFJava *java = session->Start(files, worldDir->path());
   java->show();
-  // The deferred start runs once, at once rather than after its timer's 100 ms.
-  java->Timer->stop();
   java->OpenFiles();
   Settle();
   hiveSaves = Registry::HiveSaves() - before;
 }
 
-// The text without its blanks and line breaks: tabs are expanded and line breaks kept as the
-// file has them, so the words and signs alone are compared.
-QString Words(const QString &text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text)
-    if (!c.isSpace())
-      out += c;
-  return out;
-}
-
 // What either start left behind, against the files; an empty answer when all is there.
 QString Check(const QStringList &files) {
-  if (session && session->java) {
-    TFJava *java = session->java.get();
+  if (session && session->Java) {
+    TFJava *java = session->Java.get();
     if (java->myTabBar->count() != files.size())
       return QStringLiteral("ours: %1 tabs for %2 files").arg(java->myTabBar->count()).arg(files.size());
     if (java->getSelectedTabForm() != java->getTabForm(files.size() - 1))
@@ -114,7 +74,7 @@ QString Check(const QStringList &files) {
       TFFormular *f = java->getTabForm(i);
       if (!f || QFileInfo(f->Pathname).canonicalFilePath() != QFileInfo(files[i]).canonicalFilePath())
         return QStringLiteral("ours: tab %1 is not %2").arg(i).arg(files[i]);
-      if (Words(f->GetText()) != Words(SourceFile::LoadFile(files[i]).Text))
+      if (bench::Words(f->GetText()) != bench::Words(SourceFile::LoadFile(files[i]).Text))
         return QStringLiteral("ours: the text of %1 differs").arg(files[i]);
     }
   }
@@ -163,19 +123,12 @@ TStart StartToIdle(const QString &program, const QStringList &arguments, const Q
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  RegisterDocumentKinds();
-  // The images every window takes its icons from, made once as the program does.
-  new TDMImages(&app);
-  const bench::TOptions options =
-      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 5, 60, {}});
-  const QString fpc = options.Folder;
+  bench::TOptions options;
+  const QStringList units = bench::StartUnits(argc, argv, 60, "bench_start", options);
+  if (units.isEmpty())
+    return 1;
   const int rounds = options.Rounds;
   const double limit = options.Limit;
-  const QStringList units = bench::RtlUnits(fpc);
-  if (units.size() < 60) {
-    std::fprintf(stderr, "bench_start: fewer than 60 Pascal units below %s/rtl\n", qPrintable(fpc));
-    return 1;
-  }
   // The first start of a new account (an empty registry folder), untimed: the defaults are
   // written then, and how often the hive reached the disk for them is reported.
   Ours(units.mid(0, 1));

@@ -8,21 +8,14 @@
 // The peer of a start is Geany in bench_start; these figures say where the start's time goes.
 //   bench_view [fpc source folder] [--rounds N (5)]
 #include "bench/Best.h"
-#include "bench/Desktop.h"
-#include "bench/World.h"
-#include "config/TFKonfiguration.h"
+#include "bench/Program.h"
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
-#include "shell/ProgramKinds.h"
 #include "shell/TFJava.h"
-#include "shell/TFMessages.h"
 #include "shell/TTabBar.h"
 #include "util/SourceFile.h"
-#include "util/widgets/TDMImages.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -30,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -75,39 +67,9 @@ const QTemporaryDir &WorldDir() {
 
 struct TWorld {
   const QTemporaryDir &dir = WorldDir();
-  TFKonfiguration *config = nullptr;
-  std::unique_ptr<TFJava> java;
-  TWorld() {
-    for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-      qputenv(v, (dir.path() + u'/' + QString::fromLatin1(v)).toUtf8());
-    QDir().mkpath(dir.path() + QStringLiteral("/VELMORA_REGISTRY_DIR"));
-  }
-  // The program's order: the main window, then the configuration and the forms, Init, shown.
-  TFJava *Start(const QStringList &files) {
-    java = std::make_unique<TFJava>();
-    java->CommandLineFiles = files;
-    QApplication::processEvents();
-    config = new TFKonfiguration(nullptr, {}, dir.path() + QStringLiteral("/prog/"));
-    new TFMessages(java.get());
-    java->Init();
-    java->Timer->stop();
-    return java.get();
-  }
-  ~TWorld() {
-    if (java)
-      java->close();
-    java.reset();
-    delete config;
-  }
+  bench::TProgram program;
+  TFJava *Start(const QStringList &files) { return program.Start(files, dir.path()); }
 };
-
-QString Words(const QString &text) {
-  QString out;
-  for (const QChar c : text)
-    if (!c.isSpace())
-      out += c;
-  return out;
-}
 
 struct TStartTimes {
   double LastPainted = -1, AllViews = -1;
@@ -153,7 +115,7 @@ TStartTimes TimedStart(const QStringList &files) {
   for (int i = 0; i < files.size() && times.Fault.isEmpty(); ++i) {
     TFFormular *f = java->getTabForm(i);
     if (QFileInfo(f->Pathname).canonicalFilePath() != QFileInfo(files[i]).canonicalFilePath() ||
-        Words(f->GetText()) != Words(SourceFile::LoadFile(files[i]).Text))
+        bench::Words(f->GetText()) != bench::Words(SourceFile::LoadFile(files[i]).Text))
       times.Fault = QStringLiteral("tab %1 does not hold %2").arg(i).arg(files[i]);
   }
   return times;
@@ -190,17 +152,11 @@ std::vector<double> ViewTimes(const QStringList &files) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  RegisterDocumentKinds();
-  new TDMImages(&app);
-  const bench::TOptions options =
-      bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 5, 60, {}});
-  const QStringList units = bench::RtlUnits(options.Folder);
+  bench::TOptions options;
   const int n = 49;
-  if (units.size() < n) {
-    std::fprintf(stderr, "bench_view: fewer than %d Pascal units below %s/rtl\n", n, qPrintable(options.Folder));
+  const QStringList files = bench::StartUnits(argc, argv, n, "bench_view", options);
+  if (files.isEmpty())
     return 1;
-  }
-  const QStringList files = units.mid(0, n);
   // A first start, untimed.
   if (const TStartTimes s = TimedStart(files.mid(0, 1)); !s.Fault.isEmpty()) {
     std::fprintf(stderr, "bench_view: %s\n", qPrintable(s.Fault));
