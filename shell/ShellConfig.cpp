@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include "config/TFKonfiguration.h"
@@ -65,11 +64,7 @@ QString PortApp(const QString &stored) { return CFG_OR(FKonfiguration->PortApp(s
 
 QString UnPortApp(const QString &path) { return CFG_OR(FKonfiguration->UnPortApp(path), path); }
 
-QString Sourcepath() {
-  if (!Fields().Sourcepath.isEmpty())
-    return Fields().Sourcepath;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString Sourcepath() { return Fields().SourceFolder(); }
 
 void SetSourcepath(const QString &folder) { Fields().Sourcepath = folder; }
 
