@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include "config/Configured.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
@@ -155,14 +156,11 @@ QString LNGEncoding() { return CONFIG_TEXT(LNGEncoding, "Kodierung"); }
 QString LNGStructogram() { return CONFIG_TEXT(LNGStructogram, "Struktogramm"); }
 QString LNGSequenceDiagram() { return CONFIG_TEXT(LNGSequenceDiagram, "Sequenzdiagramm"); }
 
-void SetLanguageInForm(QWidget *form, const QString &section) {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(section, form);
-}
+void SetLanguageInForm(QWidget *form, const QString &section) { Configured::SetLanguageInForm(section, form); }
 
 QKeySequence ShortCut(const QString &text) { return BuiltInShortCut(text); }
 
-bool isDark() { return CFG_OR(FKonfiguration->isDark(), false); }
+bool isDark() { return Configured::IsDark(); }
 
 QString GUIStyle() { return Fields().GUIStyle; }
 
@@ -180,10 +178,7 @@ QColor InactiveTabTextColor() {
   return Qt::black;
 }
 
-void ApplyFonts(QWidget *mainWindow) {
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(mainWindow);
-}
+void ApplyFonts(QWidget *mainWindow) { Configured::SetVistaFonts(mainWindow); }
 
 void ReadAll() {
   if (FKonfiguration) {
