@@ -153,8 +153,6 @@ QString ConfigText(QString TConfigTexts::*field, const char *german) {
 } // namespace
 
 QString LNGEncoding() { return CONFIG_TEXT(LNGEncoding, "Kodierung"); }
-QString LNGStructogram() { return CONFIG_TEXT(LNGStructogram, "Struktogramm"); }
-QString LNGSequenceDiagram() { return CONFIG_TEXT(LNGSequenceDiagram, "Sequenzdiagramm"); }
 
 void SetLanguageInForm(QWidget *form, const QString &section) { Configured::SetLanguageInForm(section, form); }
 
