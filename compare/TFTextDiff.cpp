@@ -4,6 +4,7 @@
 #include "compare/TSynEditExDiff.h"
 #include "compare/TextDiffImages.h"
 #include "compare/core/TDiff.h"
+#include "config/Configured.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "document/IDocumentHost.h"
@@ -265,7 +266,7 @@ void TFTextDiff::SetLanguage() {
 }
 
 void TFTextDiff::ChangeStyle() {
-  const bool dark = FKonfiguration && FKonfiguration->isDark();
+  const bool dark = Configured::IsDark();
   addClr = dark ? Rgb(79, 115, 151) : Rgb(168, 204, 240);
   modClr = dark ? Rgb(49, 162, 22) : Rgb(138, 251, 111);
   delClr = dark ? Rgb(166, 30, 98) : Rgb(255, 119, 187);
@@ -289,7 +290,7 @@ void TFTextDiff::ChangeStyle() {
 }
 
 void TFTextDiff::ApplyIcons() {
-  const bool dark = FKonfiguration && FKonfiguration->isDark();
+  const bool dark = Configured::IsDark();
   const QAction *actions[] = {TBClose,          TBView,       TBNext,         TBPrev,
                               TBSourcecode,     TBCompare,    TBDiffsOnly,    TBCopyBlockLeft,
                               TBCopyBlockRight, TBIgnoreCase, TBIgnoreBlanks, TBParagraph};

@@ -2,6 +2,7 @@
 
 #include "compare/TFTextDiff.h"
 #include "compare/core/TCompareSides.h"
+#include "config/Configured.h"
 #include "config/TFKonfiguration.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -552,7 +553,7 @@ void TSynEditExDiff::SetHighlighter() {
 }
 
 void TSynEditExDiff::ChangeStyle() {
-  const bool dark = FKonfiguration && FKonfiguration->isDark();
+  const bool dark = Configured::IsDark();
   fLineModClr = dark ? Rgb(135, 135, 135) : Rgb(224, 224, 224);
   fYellowGray = dark ? Rgb(149, 149, 81) : Rgb(79, 115, 151);
   fSilveryGray = dark ? Rgb(119, 119, 119) : Rgb(49, 162, 22);

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QStandardPaths>
 
 namespace {
 
@@ -345,10 +344,7 @@ QString &TFFormular::LNGCloseLosesEdits = TWatchedFile::LNGCloseLosesEdits;
 QString TFFormular::LNGExportTo = QStringLiteral("Exportieren nach");
 
 QString TFFormular::NewDocumentFolder() {
-  QString folder = ProgramSettings().Fields().Sourcepath;
-  if (folder.isEmpty())
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  folder = QFileInfo(folder).absoluteFilePath();
+  const QString folder = QFileInfo(ProgramSettings().Fields().SourceFolder()).absoluteFilePath();
   if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
     return folder;
   return QDir::homePath();

@@ -1,5 +1,7 @@
 #include "explorer/Trash.h"
 
+#include "platform/Descriptors.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -76,7 +78,7 @@ bool MoveNative(const QByteArray &path) {
     }
     struct stat st;
     const bool free = ::lstat(target.constData(), &st) != 0 && errno == ENOENT;
-    const bool written = free && ::write(fd, record.constData(), size_t(record.size())) == record.size();
+    const bool written = free && Descriptors::WriteAll(fd, record.constData(), size_t(record.size()));
     ::close(fd);
     if (written && ::rename(path.constData(), target.constData()) == 0)
       return true;

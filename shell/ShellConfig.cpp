@@ -6,9 +6,9 @@
 
 #include <QDir>
 #include <QHash>
-#include <QStandardPaths>
 #include <QWidget>
 
+#include "config/Configured.h"
 #include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
@@ -65,11 +65,7 @@ QString PortApp(const QString &stored) { return CFG_OR(FKonfiguration->PortApp(s
 
 QString UnPortApp(const QString &path) { return CFG_OR(FKonfiguration->UnPortApp(path), path); }
 
-QString Sourcepath() {
-  if (!Fields().Sourcepath.isEmpty())
-    return Fields().Sourcepath;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString Sourcepath() { return Fields().SourceFolder(); }
 
 void SetSourcepath(const QString &folder) { Fields().Sourcepath = folder; }
 
@@ -157,17 +153,12 @@ QString ConfigText(QString TConfigTexts::*field, const char *german) {
 } // namespace
 
 QString LNGEncoding() { return CONFIG_TEXT(LNGEncoding, "Kodierung"); }
-QString LNGStructogram() { return CONFIG_TEXT(LNGStructogram, "Struktogramm"); }
-QString LNGSequenceDiagram() { return CONFIG_TEXT(LNGSequenceDiagram, "Sequenzdiagramm"); }
 
-void SetLanguageInForm(QWidget *form, const QString &section) {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(section, form);
-}
+void SetLanguageInForm(QWidget *form, const QString &section) { Configured::SetLanguageInForm(section, form); }
 
 QKeySequence ShortCut(const QString &text) { return BuiltInShortCut(text); }
 
-bool isDark() { return CFG_OR(FKonfiguration->isDark(), false); }
+bool isDark() { return Configured::IsDark(); }
 
 QString GUIStyle() { return Fields().GUIStyle; }
 
@@ -185,10 +176,7 @@ QColor InactiveTabTextColor() {
   return Qt::black;
 }
 
-void ApplyFonts(QWidget *mainWindow) {
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(mainWindow);
-}
+void ApplyFonts(QWidget *mainWindow) { Configured::SetVistaFonts(mainWindow); }
 
 void ReadAll() {
   if (FKonfiguration) {

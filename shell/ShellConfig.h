@@ -52,8 +52,6 @@ QString LNGAll();               // "Alle"
 QString LNGFileAlreadyOpen();   // "%s schon geöffnet!"
 QString LNGFileAlreadyExists(); // "%s existiert schon. Überschreiben?"
 QString LNGEncoding();          // "Kodierung"
-QString LNGStructogram();       // "Struktogramm"
-QString LNGSequenceDiagram();   // "Sequenzdiagramm"
 void SetLanguageInForm(QWidget *form, const QString &section);
 // A form's own shortcut written with the built-in key names, "Strg+Umsch+S"; a language file
 // that renames the keys does not change it.

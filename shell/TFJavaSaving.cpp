@@ -276,10 +276,19 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) 
   if (QFileInfo::exists(name) && !MayOverwrite(name))
     return;
   ShellConfig::SetSourcepath(FolderOf(name));
+  // A name that could not be written is not taken: the document stays with its own file. The
+  // mark tells a failed write also of a diagram that had no changes.
+  const QString old = Form->Pathname;
+  const bool wasModified = Form->Modified();
   Form->Pathname = name;
+  Form->SetModified(true);
   Form->Save(true);
-  if (Form->Modified())
+  if (Form->Modified()) {
     saveAsWriteFailed_ = true;
+    Form->Pathname = old;
+    Form->SetModified(wasModified);
+    return;
+  }
   RenameTabAndWindow(Form->Number, name);
   RearrangeFileHistory(name);
   Form->SetCaption(name);

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -38,10 +37,7 @@ QString MainWindowText(const char *key, const QString &german) {
 }
 
 // The folder source files are chosen from, kept in the settings ("Sourcepath").
-QString SourceFolder() {
-  const QString stored = ProgramSettings().Fields().Sourcepath;
-  return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : stored;
-}
+QString SourceFolder() { return ProgramSettings().Fields().SourceFolder(); }
 
 // The file name of the diagram of the open files: their base names joined. Where that passes the
 // file system's limit of 255 bytes, less the suffix of the temporary file a save writes first

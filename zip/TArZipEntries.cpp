@@ -1,4 +1,5 @@
 #include "zip/TArZipEntries.h"
+#include "platform/FileNames.h"
 #include "zip/TArZip.h"
 #include "zip/ZipTexts.h"
 #include <QBuffer>
@@ -25,47 +26,10 @@ constexpr char16_t kCp437[128] = {
     0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing above
-// U+10FFFF.
-bool IsUtf8(const QByteArray &bytes) {
-  const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-  const auto *const e = p + bytes.size();
-  while (p < e) {
-    const unsigned c = *p++;
-    if (c < 0x80)
-      continue;
-    int more;
-    unsigned low = 0x80, high = 0xBF; // the range of the first continuation byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0)
-        low = 0xA0;
-      else if (c == 0xED)
-        high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0)
-        low = 0x90;
-      else if (c == 0xF4)
-        high = 0x8F;
-    } else {
-      return false;
-    }
-    if (e - p < more || *p < low || *p > high)
-      return false;
-    for (++p; --more > 0; ++p)
-      if ((*p & 0xC0) != 0x80)
-        return false;
-  }
-  return true;
-}
 } // namespace
 
 QString DecodeZipText(const QByteArray &bytes, quint16 generalPurposeBitFlag) {
-  if ((generalPurposeBitFlag & 0x800) || IsUtf8(bytes))
+  if ((generalPurposeBitFlag & 0x800) || FileNames::IsText(bytes))
     return QString::fromUtf8(bytes);
   QString text(bytes.size(), Qt::Uninitialized);
   QChar *out = text.data();

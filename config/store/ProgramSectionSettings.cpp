@@ -3,6 +3,10 @@
 #include "config/store/SettingsCatalogue.h"
 #include "util/Paths.h"
 
+QString TProgramSectionSettings::SourceFolder() const {
+  return Sourcepath.isEmpty() ? GetDocumentsFolder() : Sourcepath;
+}
+
 namespace {
 void readSourcepath(TSettingsModel &m, const TSettingDescriptor &d) {
   const QString def = m.PortableApplication ? m.EditorFolder + QStringLiteral("Pascal/") : GetDocumentsFolder();

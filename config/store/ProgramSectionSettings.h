@@ -12,6 +12,9 @@ struct TProgramSectionSettings {
   bool WindowStateMaximized = true;
   QString TempDir;             // absolute, with trailing "/"
   QString TempDirWithUsername; // as stored (may hold "%USERNAME%")
+
+  // The folder source files are chosen from: Sourcepath, else the user's documents folder.
+  QString SourceFolder() const;
 };
 
 // The catalogue rows of the section, in the order of the read.

@@ -153,6 +153,30 @@ TEST_F(DiskFilesTest, SaveAsOfEveryKindOffersItsTypeAndGoesOnUnderTheNewName) {
   }
 }
 
+// Save As of a diagram under a name that cannot be written leaves the document with its own file:
+// its path, its tab and the file history do not take the new name.
+TEST_F(DiskFilesTest, ADiagramsSaveAsThatCannotWriteKeepsItsOwnFile) {
+  const QStringList paths = MakeFiles(files.path());
+  const QString notAFolder = files.path() + QStringLiteral("/plain");
+  QFile plain(notAFolder);
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  for (int index : {1, 2, 3}) {
+    const QString path = paths[index];
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_TRUE(java->Open(path));
+    TFFormular *f = java->ActiveTDIChild;
+    ASSERT_NE(f, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.AnswerSave(notAFolder + QStringLiteral("/renamed") + QString::number(index));
+    dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk).AnswerMessage(mrOk);
+    java->MISaveAsClick();
+    EXPECT_EQ(f->Pathname, path);
+    EXPECT_FALSE(java->HistoryFiles().value(0).startsWith(notAFolder));
+    Forget(f);
+  }
+}
+
 // Save As of a text document under a name typed without an extension keeps the document's own
 // one, also for a kind the dialog lists no entry of (a Java file stays a Java file).
 TEST_F(DiskFilesTest, SaveAsOfATextKeepsItsExtensionForANameWithoutOne) {
