@@ -558,7 +558,7 @@ void TDelphiParser::ParseRoutineImplementation() {
   TOperation *op = nullptr;
   const QString className = Token();
   const int classLine = Scanner->TokenLine;
-  bool generic = false;       // the current token is behind the generic parameters, not at the name
+  bool generic = false; // the current token is behind the generic parameters, not at the name
   int arity = 0;
   if (Is(NextToken(), "<")) { // TList<T>.Add, or a generic routine F<T>
     GetNextToken();
