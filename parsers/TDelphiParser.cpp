@@ -865,7 +865,8 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
                t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
       ParseClassifierType<TInterface>(name, parameters, L, visibility, recorded);
-    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || Is(NextToken(), "..")) {
+    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || t.startsWith(QLatin1String("array[")) ||
+               Is(NextToken(), "..")) {
       if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);
       SkipTypeUntilSemicolon(); // array of record ... end;
