@@ -153,8 +153,8 @@ private:
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
   QSet<QString> FQualified; // lower-case names this parse gave their unit's name
-  // The classes and interfaces this parse declared, by lower-case name: one a count of type
-  // parameters, with the name it goes by beside another of its name.
+  // The generic classes and interfaces this parse declared, by lower-case name: one a count of
+  // type parameters, with the name it goes by beside another of its name.
   struct TKin {
     int Arity;
     TClassifier *Type;
