@@ -354,6 +354,7 @@ void TDelphiParser::ParseInterfaceSection() {
     ParseUses(viPublic, false);
   // Mac Pascal units may end after their interface part.
   while (!Token().isEmpty() && !Is(lToken(), "implementation") && !Is(lToken(), "end")) {
+    CheckAbort();
     FDeclarationLine = Scanner->TokenLine;
     PassGenericKeyword();
     const QString &t = lToken();
@@ -385,6 +386,7 @@ void TDelphiParser::ParseImplementationSection() {
   if (Is(lToken(), "uses"))
     ParseUses(viPrivate, false);
   while (!Token().isEmpty()) {
+    CheckAbort();
     StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
@@ -417,6 +419,7 @@ void TDelphiParser::ParseProgramBlock() {
     Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
   }
   while (!Token().isEmpty() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
+    CheckAbort();
     StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
@@ -533,12 +536,15 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
       if (stream && load) {
         auto nested = std::make_unique<TDelphiParser>();
         nested->NeedPackage = NeedPackage;
+        nested->AbortFlag = AbortFlag;
         nested->FNesting = FNesting + 1;
         try {
           if (nested->FNesting > kMaxNesting)
             throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
           // A handler that found the file names it, so its classes know their source.
           nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, name != fileName ? name : QString());
+        } catch (const EDelphiParseAborted &) {
+          throw;
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
         }
@@ -847,6 +853,7 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
   const bool recorded = FNestedTypes == 0;
   GetNextToken();
   for (;;) {
+    CheckAbort();
     // A word and ";" after a declaration is a directive of it (PFarByte = ^Byte; far;), since a
     // declaration would go on with "=".
     while (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ";") && !IsSectionWord(lToken())) {
