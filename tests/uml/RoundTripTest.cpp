@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -64,4 +65,26 @@ TEST_F(RoundTripTest, ADiagramOfThousandsOfBoxesKeepsEveryPlace) {
   // The layout placed boxes beyond the range of 16-bit coordinates.
   EXPECT_GT(std::max(right, bottom), 40000);
   ExpectSameAfterReopen(f, uml);
+}
+
+// Whole folders of Free Pascal units, with classes of one name in two units and uses of classes
+// that files read later declare.
+TEST_F(RoundTripTest, FreePascalPackagesKeepTheirDiagramThroughTheFile) {
+  for (const char *package : {"fcl-base", "fcl-xml"}) {
+    SCOPED_TRACE(package);
+    const QString folder = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/%1/src").arg(QLatin1String(package));
+    if (!QDir(folder).exists())
+      GTEST_SKIP() << "Free Pascal sources are not installed";
+    QStringList files;
+    for (const QString &f : QDir(folder).entryList({"*.pp", "*.pas"}, QDir::Files))
+      files << folder + QLatin1Char('/') + f;
+    // The order a folder listing may give: not the sorted one the file keeps.
+    std::reverse(files.begin(), files.end());
+    const QString uml = Path(QLatin1String(package) + QStringLiteral(".uml"));
+    TFUMLForm *f = Typical(files, uml);
+    const int boxes = View(f)->BoxNames.Count();
+    ExpectSameAfterReopen(f, uml);
+    EXPECT_EQ(View(forms.back().get())->BoxNames.Count(), boxes);
+    forms.clear();
+  }
 }
