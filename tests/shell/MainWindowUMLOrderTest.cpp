@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 
 using namespace kiv;
@@ -44,6 +45,9 @@ std::string Picture(TFUMLForm *u) {
     out << QStringLiteral("line ") + static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QStringLiteral(" > ") +
                static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QStringLiteral(" ") +
                QString::number(int(c->ArrowStyle));
+  for (int i = 0; i < u->TVFileStructure->topLevelItemCount(); ++i)
+    out << QStringLiteral("outline ") + u->TVFileStructure->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+               QString::number(u->TVFileStructure->topLevelItem(i)->childCount());
   out.sort();
   return out.join(QLatin1Char('\n')).toStdString();
 }
@@ -67,7 +71,8 @@ const Source Rects[] = {
 
 // A package in a folder of another name: three animals and their owner.
 const Source Pets[] = {
-    {"Animal.java", "package pets;\n\npublic class Animal {\n  protected String name;\n  public void feed() {}\n}\n"},
+    {"Animal.java", "package pets;\n\npublic class Animal {\n  protected String name;\n  protected Owner owner;\n"
+                    "  public void feed() {}\n}\n"},
     {"Dog.java", "package pets;\n\npublic class Dog extends Animal {\n  public void bark() {}\n}\n"},
     {"Cat.java", "package pets;\n\npublic class Cat extends Animal {\n  public void purr() {}\n}\n"},
     {"Owner.java", "package pets;\n\npublic class Owner {\n  private Animal pet;\n  private Dog dog;\n}\n"},
@@ -157,25 +162,35 @@ TEST_F(MainWindowUMLOrderTest, TwoUnitsOfOneClassNameGiveTheSameDiagramInEveryOr
   const QStringList expected{"box TRect {TRect|Left: Integer|Top: Integer}",
                              "box TSquareShape {TSquareShape|Side: Integer}",
                              "box uShapes.TRect {uShapes.TRect|Width: Integer}",
-                             "line TSquareShape > uShapes.TRect " + QString::number(asInheritends)};
+                             "line TSquareShape > uShapes.TRect " + QString::number(asInheritends),
+                             "outline TRect 1",
+                             "outline TRect 2",
+                             "outline TSquareShape 1"};
   QStringList edited = expected;
   edited[2] = "box uShapes.TRect {uShapes.TRect|Width: Integer|Height: Integer}";
+  edited[4] = "outline TRect 2";
   ExpectSameInEveryOrder(Rects, "*.pas", expected, "uShapes.pas", "    Width: Integer;\n",
                          "    Width: Integer;\n    Height: Integer;\n", edited);
 }
 
 TEST_F(MainWindowUMLOrderTest, APackageInAFolderOfAnotherNameGivesTheSameDiagramInEveryOrder) {
-  const QString inherits = QString::number(asInheritends), holds = QString::number(asAssociation2);
-  const QStringList expected{"box pets.Animal {pets.Animal|name: String|feed()}",
+  const QString inherits = QString::number(asInheritends), holds = QString::number(asAssociation2),
+                bothWays = QString::number(asAssociation3);
+  const QStringList expected{"box pets.Animal {pets.Animal|name: String|owner: Owner|feed()}",
                              "box pets.Cat {pets.Cat|purr()}",
                              "box pets.Dog {pets.Dog|bark()}",
                              "box pets.Owner {pets.Owner|pet: Animal|dog: Dog}",
+                             "line pets.Animal > pets.Owner " + bothWays,
                              "line pets.Cat > pets.Animal " + inherits,
                              "line pets.Dog > pets.Animal " + inherits,
-                             "line pets.Owner > pets.Animal " + holds,
-                             "line pets.Owner > pets.Dog " + holds};
+                             "line pets.Owner > pets.Dog " + holds,
+                             "outline Animal 3",
+                             "outline Cat 1",
+                             "outline Dog 1",
+                             "outline Owner 2"};
   QStringList edited = expected;
   edited[1] = "box pets.Cat {pets.Cat|purr()|sleep()}";
+  edited[9] = "outline Cat 2";
   ExpectSameInEveryOrder(Pets, "*.java", expected, "Cat.java", "  public void purr() {}\n",
                          "  public void purr() {}\n  public void sleep() {}\n", edited);
 }
