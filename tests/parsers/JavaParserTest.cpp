@@ -323,6 +323,8 @@ TEST(JavaParser, NoFormEndsTheRestOfTheFile) {
       {u"void w() { table['}'] = true; table[']'] = false; }", u"w"},
       {u"void x() { m[\"}\".length()] = 1; }", u"x"},
       {u"void y() { Runnable r = A::new; f(g()::h); }", u"y"},
+      {u"static final Factory<A> f = A::new;\n  A(int c) { super(c); }", u"A"},
+      {u"static final Function<A, B> g = A::new, h = B::<T>of;\n  A(int c) { }", u"A"},
   };
   for (const Row &r : rows) {
     const QString member = QString::fromUtf16(r.member);
