@@ -16,9 +16,12 @@ VEL_TEST_PACKAGES=(
   fp-compiler
   fp-units-rtl
   openjdk-17-source
+  universal-ctags
   openjdk-17-jdk-headless
   libcommons-cli-java
   poppler-utils
+  clang-format
+  clang
 )
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 VEL_CMAKE_ARGS=()
