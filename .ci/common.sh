@@ -8,6 +8,7 @@ VEL_TEST_PACKAGES=(
   xvfb
   openbox
   fpc-source-3.2.2
+  lazarus-src-2.2
   python3
   zip
   unzip

@@ -130,11 +130,6 @@ void TDelphiParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel,
 void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                                            StringList *GlobalDefines, const QString &Filename) {
   FStream = CopyToMemory(std::move(AStream));
-  Scanner->Init(&FStream, GlobalDefines);
-  FComment.clear();
-  FTokenComment.clear();
-  FNextComment.clear();
-  FNextComment.swap(Scanner->Comment); // in front of the first token
   FRoot = dynamic_cast<TLogicPackage *>(AModel);
   if (!FRoot)
     throw EDelphiParserError(QStringLiteral("TDelphiParser: the model must be a logic package"));
@@ -146,14 +141,22 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
   FOM = AOM;
   FNestedTypes = 0;
   FDeclarationLine = 0;
-  GetNextToken();
-  StartDeclaration(); // a comment above "unit" describes the unit
-  FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
-  if (!FUnit)
-    FUnit = FRoot->AddUnit(QStringLiteral("Default"));
-  if (!FUnit)
-    return;
+  FKin.clear();
+  FComment.clear();
+  FTokenComment.clear();
+  FNextComment.clear();
   try {
+    // The first two tokens are read here already: a text that stops the scanner at once says
+    // where, as every later stop does.
+    Scanner->Init(&FStream, GlobalDefines);
+    FNextComment.swap(Scanner->Comment); // in front of the first token
+    GetNextToken();
+    StartDeclaration(); // a comment above "unit" describes the unit
+    FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
+    if (!FUnit)
+      FUnit = FRoot->AddUnit(QStringLiteral("Default"));
+    if (!FUnit)
+      return;
     if (Is(lToken(), "program"))
       ParseProgram();
     else if (Is(lToken(), "library"))
@@ -164,9 +167,11 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
       ParseHeadlessProgram();
   } catch (const EDelphiScannerError &e) {
     // The character that stopped the scanner stands at its scan position.
-    throw EDelphiScannerError(e.Message + WhereText(Scanner->NextTokenLine, QString(*Scanner->CurrPos)));
+    StopLine = Scanner->NextTokenLine;
+    throw EDelphiScannerError(e.Message + WhereText(StopLine, QString(*Scanner->CurrPos)));
   } catch (const EDelphiParserError &e) {
-    throw EDelphiParserError(e.Message + WhereText(Token().isEmpty() ? TextEndLine() : Scanner->TokenLine, Token()));
+    StopLine = Token().isEmpty() ? TextEndLine() : Scanner->TokenLine;
+    throw EDelphiParserError(e.Message + WhereText(StopLine, Token()));
   }
 }
 
@@ -553,10 +558,11 @@ void TDelphiParser::ParseRoutineImplementation() {
   TOperation *op = nullptr;
   const QString className = Token();
   const int classLine = Scanner->TokenLine;
-  bool generic = false;       // the current token is behind the generic parameters, not at the name
+  bool generic = false; // the current token is behind the generic parameters, not at the name
+  int arity = 0;
   if (Is(NextToken(), "<")) { // TList<T>.Add, or a generic routine F<T>
     GetNextToken();
-    PassGenericParameters();
+    PassGenericParameters(&arity);
     generic = true;
   }
   if (generic ? !Is(Token(), ".") : !Is(NextToken(), ".")) {
@@ -576,6 +582,8 @@ void TDelphiParser::ParseRoutineImplementation() {
       GetNextToken();
     }
     if (!nested)
+      cls = dynamic_cast<TClass *>(OwnKin(className, arity));
+    if (!nested && !cls)
       cls = dynamic_cast<TClass *>(FUnit->FindClassifier(className, ClassOf<TClass>(), false));
     // The bodies of another file's class of that name are not this class's, but those of this
     // file's class that goes by its unit's name.
@@ -677,17 +685,43 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
 // A class or interface type of the section at its body: the unit's classifier of the name, made
 // where it is not there yet, takes the body. A type nested in another one, or one that is read
 // without an entry, is parsed into a classifier of no one's.
+//
+// Types of one name with different counts of type parameters (TSvc, TSvc<T>, TPair<K, V>) are
+// different types: each is a classifier of its own, and a generic one beside another of its name
+// goes by its name with its parameters (TSvc<T>). Only declarations of the same count, a forward
+// declaration and its full one, are one.
 template <class T>
-void TDelphiParser::ParseClassifierType(const QString &name, int line, TVisibility visibility, bool recorded) {
+void TDelphiParser::ParseClassifierType(const QString &name, const QStringList &parameters, int line,
+                                        TVisibility visibility, bool recorded) {
   const auto parseBody = [this](T *c) {
     if constexpr (std::is_same_v<T, TClass>)
       ParseClassBody(c);
     else
       ParseInterfaceBody(c);
   };
-  auto *c = recorded ? dynamic_cast<T *>(FUnit->FindClassifier(name, ClassOf<T>(), false)) : nullptr;
+  const int arity = int(parameters.size());
+  QList<TKin> *kin = recorded ? &FKin[name.toLower()] : nullptr;
+  T *c = nullptr;
+  if (kin)
+    for (const TKin &k : *kin)
+      if (k.Arity == arity)
+        c = dynamic_cast<T *>(k.Type);
+  if (c) {
+    c->SetVisibility(visibility);
+    parseBody(c);
+    return;
+  }
+  QString own = name;
+  if (kin && !kin->isEmpty()) {
+    own = Decorated(name, parameters);
+    for (const TKin &k : *kin)
+      if (k.Arity > 0 && k.Type->Name().compare(name, Qt::CaseInsensitive) == 0)
+        k.Type->SetName(k.Decorated);
+  }
+  if (recorded)
+    c = dynamic_cast<T *>(FUnit->FindClassifier(own, ClassOf<T>(), false));
   QString made;
-  if (!recorded || !NameBesideOthers(name, c, made)) {
+  if (!recorded || !NameBesideOthers(own, c, made)) {
     T unowned(nullptr);
     parseBody(&unowned);
     return;
@@ -705,8 +739,28 @@ void TDelphiParser::ParseClassifierType(const QString &name, int line, TVisibili
     else
       FUnit->AddInterface(c);
   }
+  kin->append({arity, c, Decorated(name, parameters)});
   c->SetVisibility(visibility);
   parseBody(c);
+}
+
+QString TDelphiParser::Decorated(const QString &name, const QStringList &parameters) {
+  return parameters.isEmpty() ? name
+                              : name + QLatin1Char('<') + parameters.join(QStringLiteral(", ")) + QLatin1Char('>');
+}
+
+// This parse's class or interface of the name with that many type parameters, when the name has
+// several; else none, and the name alone finds it.
+TClassifier *TDelphiParser::OwnKin(const QString &name, int arity) const {
+  if (FKin.isEmpty())
+    return nullptr;
+  const auto it = FKin.constFind(name.toLower());
+  if (it == FKin.cend() || it->size() < 2)
+    return nullptr;
+  for (const TKin &k : *it)
+    if (k.Arity == arity)
+      return k.Type;
+  return nullptr;
 }
 
 // A name with its unit in front (cfg.TConfig, System.Classes.TList) for the class that goes by its
@@ -742,9 +796,11 @@ TClassifier *TDelphiParser::LookupType(const QString &text) {
   return c;
 }
 
-TClass *TDelphiParser::LookupAncestor(const QString &name) {
+TClass *TDelphiParser::LookupAncestor(const QString &name, int arity) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClass>(name);
+  auto *c = dynamic_cast<TClass *>(OwnKin(name, arity));
+  if (!c && !FQualified.isEmpty())
+    c = OwnQualified<TClass>(name);
   if (!c)
     c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
   if (!c)
@@ -758,9 +814,11 @@ TClass *TDelphiParser::LookupAncestor(const QString &name) {
   return c;
 }
 
-TInterface *TDelphiParser::LookupInterface(const QString &name) {
+TInterface *TDelphiParser::LookupInterface(const QString &name, int arity) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *i = FQualified.isEmpty() ? nullptr : OwnQualified<TInterface>(name);
+  auto *i = dynamic_cast<TInterface *>(OwnKin(name, arity));
+  if (!i && !FQualified.isEmpty())
+    i = OwnQualified<TInterface>(name);
   if (!i)
     i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
   if (!i)
@@ -792,26 +850,30 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     const int L = Scanner->TokenLine;
     GetNextToken();
     // A generic type goes by its bare name, which is how ancestors and method bodies name it.
-    const bool equalsPassed = Is(Token(), "<") && PassGenericParameters();
+    QStringList parameters;
+    const bool equalsPassed = Is(Token(), "<") && PassGenericParameters(nullptr, &parameters);
     if (!equalsPassed && Is(Token(), "="))
       GetNextToken();
-    if (Is(lToken(), "packed"))
+    if (Is(lToken(), "packed") || Is(lToken(), "bitpacked"))
       GetNextToken();
     const QString &t = lToken();
     if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object")) {
-      ParseClassifierType<TClass>(name, L, visibility, recorded);
+      ParseClassifierType<TClass>(name, parameters, L, visibility, recorded);
     } else if (Is(t, "class")) {
       SkipUntilSemicolon(false);
       GetNextToken();
     } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
                t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
-      ParseClassifierType<TInterface>(name, L, visibility, recorded);
-    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || Is(NextToken(), "..")) {
+      ParseClassifierType<TInterface>(name, parameters, L, visibility, recorded);
+    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || t.startsWith(QLatin1String("array[")) ||
+               Is(NextToken(), "..")) {
       if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);
-      SkipUntilSemicolon(false);
+      SkipTypeUntilSemicolon(); // array of record ... end;
       GetNextToken();
-    } else if (Is(t, "record")) {
+    } else if (Is(t, "record") || (Is(t, "type") && Is(Scanner->NextTokenLower(), "helper"))) {
+      // A type helper (TH = type helper for Integer) has methods like a record helper, and no
+      // place in the model as a class.
       if (TClassifier *c = recorded ? FUnit->FindClassifier(name, nullptr, false) : nullptr;
           c && !dynamic_cast<TDataType *>(c))
         Fail(ParserTexts::Text("LNGInvalidTypecast"));

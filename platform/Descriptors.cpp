@@ -1,6 +1,9 @@
 #include "platform/Descriptors.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,23 @@ int WaitStatus(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+void CloseOnExecFrom(int first) {
+  if (::close_range(unsigned(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+    return;
+  // A kernel without close_range's flag: each open descriptor one by one.
+  DIR *fds = ::opendir("/proc/self/fd");
+  if (!fds)
+    return;
+  const int own = ::dirfd(fds);
+  while (const dirent *e = ::readdir(fds)) {
+    char *end = nullptr;
+    const long fd = std::strtol(e->d_name, &end, 10);
+    if (end != e->d_name && *end == '\0' && fd >= first && fd != own)
+      ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+  }
+  ::closedir(fds);
 }
 
 } // namespace Descriptors

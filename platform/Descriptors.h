@@ -21,5 +21,8 @@ int WaitStatus(pid_t pid);
 // The strings as exec takes a list of them: their pointers and a null. Made before the fork, it
 // stays valid while the strings live unchanged.
 std::vector<char *> ExecList(std::vector<std::string> &strings);
+// Marks every descriptor from first upwards close-on-exec, so that what this process inherited or
+// opened reaches no program it starts.
+void CloseOnExecFrom(int first);
 
 } // namespace Descriptors

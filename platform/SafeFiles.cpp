@@ -512,4 +512,26 @@ bool OnlyChangeableBy(const QString &path, uid_t uid) {
   return true;
 }
 
+bool OnlyRootCanChange(const QString &path) {
+  const QString abs = absoluteClean(path);
+  if (!abs.startsWith(QLatin1Char('/')))
+    return false;
+  const auto roots = [](const struct stat &st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH));
+  };
+  Folder dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!dir.valid() || ::fstat(dir.fd(), &st) != 0 || !roots(st))
+    return false;
+  for (const QByteArray &name : partsOf(QFile::encodeName(abs))) {
+    if (::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT; // what is missing root makes, in a place of its own
+    Folder next(::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid() || ::fstat(next.fd(), &st) != 0 || !roots(st))
+      return false;
+    dir = std::move(next);
+  }
+  return true;
+}
+
 } // namespace SafeFiles

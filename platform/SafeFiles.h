@@ -87,6 +87,12 @@ QString PrivateFolderIn(const QString &folder);
 // others, or sticky). A place named from outside (a test's sandbox) counts only then.
 bool OnlyChangeableBy(const QString &path, uid_t uid);
 
+// True when path (or, where it is missing, the nearest folder above it) and every folder on the
+// way to it are real folders of root's that no one else may write. A sticky folder does not
+// count: a name removed from it, by a clean-up say, may then be taken by anyone. Only such a
+// place holds what runs with root's rights.
+bool OnlyRootCanChange(const QString &path);
+
 // Unix mode bits of program files: only rwx for the owner and r-x for the others are kept.
 inline mode_t ProgramMode(mode_t mode) { return mode & 0755; }
 

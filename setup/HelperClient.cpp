@@ -1,5 +1,6 @@
 #include "setup/HelperClient.h"
 
+#include "platform/Descriptors.h"
 #include "platform/Registry.h"
 #include "platform/SafeFiles.h"
 #include "setup/SetupUtils.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,14 +76,11 @@ private:
 };
 
 // The socket to the helper that serves this setup, when there is one.
-int brokerSocket() {
-  bool ok = false;
-  const int fd = qEnvironmentVariable(helper::kBrokerVariable).toInt(&ok);
-  struct stat st {};
-  if (!ok || fd < 3 || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
-    return -1;
+int &brokerFd() {
+  static int fd = -1;
   return fd;
 }
+int brokerSocket() { return brokerFd(); }
 
 void keepWindowsAlive() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); }
 
@@ -99,6 +99,20 @@ bool NeedsRoot(const QString &target) {
   if (!SafeFiles::NearestExisting(target, st))
     return true;
   return st.st_uid != ::geteuid();
+}
+
+void TakeBrokerSocket() {
+  if (const char *value = ::getenv(helper::kBrokerVariable)) {
+    // Before anything else: from here on no other process of the user's may look inside.
+    ::prctl(PR_SET_DUMPABLE, 0);
+    char *end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    struct stat st {};
+    if (end != value && *end == '\0' && fd >= 3 && fd < 65536 && ::fstat(int(fd), &st) == 0 && S_ISSOCK(st.st_mode))
+      brokerFd() = int(fd);
+    ::unsetenv(helper::kBrokerVariable);
+  }
+  Descriptors::CloseOnExecFrom(3);
 }
 
 bool Served() { return ::geteuid() != 0 && brokerSocket() >= 0; }

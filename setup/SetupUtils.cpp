@@ -6,10 +6,13 @@
 #include "setup/HelperClient.h"
 #include "setup/core/HelperProtocol.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QLocale>
+#include <QPair>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace vsetup {
 
@@ -98,37 +103,52 @@ int HandOverToHelper(int argc, char *argv[]) {
 void KeepRootToItsOwnPlaces() {
   if (::geteuid() != 0 || UserRights::InvokingUser())
     return;
-  // A folder only root can change, or a file of root's in one.
-  const auto roots = [](const QString &path) {
-    struct stat st {};
-    switch (SafeFiles::KindOf(path, &st)) {
-    case SafeFiles::Kind::Folder:
-      return SafeFiles::OnlyChangeableBy(path, 0);
-    case SafeFiles::Kind::File:
-      return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)) &&
-             SafeFiles::OnlyChangeableBy(QFileInfo(path).path(), 0);
-    default:
-      return false;
-    }
-  };
-  if (!roots(qEnvironmentVariable("HOME"))) {
+  // Whatever else a variable names (cursor themes, locale and converter files, compose tables,
+  // the toolkit's themes and styles, a session bus) would be read from the caller's places with
+  // root's rights: only what reaches the display and names the language passes.
+  const auto language = [](const QByteArray &value) { return !value.contains('/'); };
+  QList<QPair<QByteArray, QByteArray>> kept;
+  for (char **e = environ; e && *e; ++e) {
+    const QByteArray entry(*e);
+    const qsizetype eq = entry.indexOf('=');
+    if (eq <= 0)
+      continue;
+    const QByteArray name = entry.left(eq), value = entry.mid(eq + 1);
+    const bool display = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XAUTHORITY";
+    const bool words = (name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_")) && language(value);
+    // A test's sandbox stands in for the machine's places only where root alone can change it,
+    // as for the helper.
+    const bool sandbox = (name == "VELMORA_REGISTRY_DIR" || name == "VELMORA_USER_REGISTRY_DIR" ||
+                          name == "VELMORA_POLKIT_DIR" || name == "VELMORA_STAGING_DIR") &&
+                         SafeFiles::OnlyChangeableBy(QFile::decodeName(value), 0);
+    if (display || words || sandbox)
+      kept.append({name, value});
+  }
+  // HOME, PATH and the runtime folder are root's own: given ones only where root alone changes
+  // them.
+  const QByteArray home = qgetenv("HOME"), path = qgetenv("PATH"), runtime = qgetenv("XDG_RUNTIME_DIR");
+  ::clearenv();
+  for (const auto &[name, value] : kept)
+    ::setenv(name.constData(), value.constData(), 1);
+  if (home.startsWith('/') && SafeFiles::OnlyChangeableBy(QFile::decodeName(home), 0)) {
+    ::setenv("HOME", home.constData(), 1);
+  } else {
     const passwd *pw = ::getpwuid(0);
     ::setenv("HOME", pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/root", 1);
   }
-  for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
-                           "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
-    if (qEnvironmentVariableIsSet(name) && !roots(qEnvironmentVariable(name)))
-      ::unsetenv(name);
-  // Lists of shared folders: kept only when every folder is root's, else the desktop's defaults.
-  for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-    if (qEnvironmentVariableIsSet(name)) {
-      const QStringList folders = qEnvironmentVariable(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-      if (!std::all_of(folders.begin(), folders.end(), roots))
-        ::unsetenv(name);
-    }
-  // Where the toolkit loads code and fonts from: root's windows take only the system's own.
-  for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_FONTDIR"})
-    ::unsetenv(name);
+  QByteArrayList folders;
+  for (const QByteArray &folder : path.split(':'))
+    if (folder.startsWith('/') && SafeFiles::OnlyChangeableBy(QFile::decodeName(folder), 0))
+      folders << folder;
+  ::setenv("PATH",
+           folders.isEmpty() ? "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+                             : folders.join(':').constData(),
+           1);
+  const QByteArray rootsRuntime = runtime.startsWith('/') && SafeFiles::OnlyChangeableBy(QFile::decodeName(runtime), 0)
+                                      ? runtime
+                                      : QByteArray("/run/user/0");
+  if (SafeFiles::OnlyChangeableBy(QFile::decodeName(rootsRuntime), 0))
+    ::setenv("XDG_RUNTIME_DIR", rootsRuntime.constData(), 1);
 }
 
 bool WithAdministratorRights() { return IsAdmin() || HelperClient::Served(); }

@@ -42,10 +42,10 @@ QString SetupFolder();
 // starts it again as the user and keeps root's rights for its own verbs. Answers only on failure.
 int HandOverToHelper(int argc, char *argv[]);
 // setup started with root's rights for no one it knows (su keeping the caller's environment):
-// its windows then run as root and keep to root's own places. HOME becomes root's home, and each
-// of the user folders (XDG_CONFIG_HOME, XDG_CACHE_HOME, ...) and font configuration variables
-// that names a place someone else could change is dropped, so that neither Qt's dialog settings
-// nor fontconfig's caches are written there with root's rights.
+// its windows then run as root and keep to root's own places. Only what reaches the display
+// (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY) and names the language (LANG, LANGUAGE, LC_*) stays of
+// the environment; HOME, PATH and XDG_RUNTIME_DIR are root's own, so that nothing the caller can
+// change is read or written with root's rights.
 void KeepRootToItsOwnPlaces();
 // The name of the user who runs setup.
 QString GetUsername();

@@ -6,6 +6,7 @@
 #include "platform/FileAccess.h"
 #include "platform/UserRights.h"
 #include "platform/widgets/QtDialogService.h"
+#include "setup/HelperClient.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
@@ -30,6 +31,7 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  HelperClient::TakeBrokerSocket();
   if (::geteuid() == 0 && UserRights::InvokingUser())
     return vsetup::HandOverToHelper(argc, argv);
   vsetup::KeepRootToItsOwnPlaces();

@@ -365,6 +365,9 @@ private:
   bool historyToWrite_ = false; // the start changed the history and stores it at its end
   // The Save As the document offers (TFFormular::SaveAsType); false for a document without one.
   bool SaveAsOfKind(TFFormular *Formular);
+  // A new diagram named by its Save As: false when the name was cancelled, and the new window
+  // has gone again with the one that was in front before in front again.
+  bool NamedNewDiagram(TFFormular *Created, TFFormular *Previous);
   void DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type);
   int activeTool_ = -1;
   bool closing_ = false;

@@ -265,14 +265,10 @@ TFEditForm *TFJava::OpenEditForm(const QString &Pathname, bool hidden) {
 
 void TFJava::MINewSequencediagramClick() {
   MenuUpdateLock menus(this);
+  TFFormular *previous = getActiveForm();
   QPointer<TFSequenceForm> form = new TFSequenceForm(this);
-  SaveAsOfKind(form);
-  if (!form)
+  if (!NamedNewDiagram(form, previous) || !form)
     return;
-  if (form->Pathname.isEmpty()) {
-    delete form;
-    return;
-  }
   form->New();
 }
 

@@ -62,20 +62,35 @@ void TFJava::MINewClick(int tag) {
   (new TFEditForm(this))->New(getFilename(ext));
 }
 
-void TFJava::SBStructogramClick() {
-  MenuUpdateLock menus(this);
-  auto *s = new TFStructogram(this);
-  SaveAsOfKind(s);
-  if (s->Pathname.isEmpty()) {
-    // Cancelled: the new window goes again.
-    if (QMdiSubWindow *frame = s->Frame())
+bool TFJava::NamedNewDiagram(TFFormular *Created, TFFormular *Previous) {
+  const QPointer<TFFormular> previous(Previous);
+  const QPointer<TFFormular> created(Created);
+  SaveAsOfKind(Created);
+  if (created && !created->Pathname.isEmpty())
+    return true;
+  if (created) {
+    if (QMdiSubWindow *frame = created->Frame())
       delete frame;
     else
-      delete s;
-    if (TFFormular *selected = getSelectedTabForm())
-      selected->OpenWindow();
-    return;
+      delete created.data();
   }
+  // The tab bar chose a neighbour when the new tab went; the one in front before comes back.
+  if (previous && TDIFormsList.contains(previous)) {
+    if (const int tab = GibTab(previous->Number); tab >= 0)
+      myTabBar->setCurrentIndex(tab);
+    previous->OpenWindow();
+  } else if (TFFormular *selected = getSelectedTabForm()) {
+    selected->OpenWindow();
+  }
+  return false;
+}
+
+void TFJava::SBStructogramClick() {
+  MenuUpdateLock menus(this);
+  TFFormular *previous = getActiveForm();
+  auto *s = new TFStructogram(this);
+  if (!NamedNewDiagram(s, previous))
+    return;
   s->New();
   s->Save(false);
 }

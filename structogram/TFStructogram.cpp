@@ -348,13 +348,23 @@ void TFStructogram::FreeAllDiagrams() {
 }
 
 void TFStructogram::BringToFront(TListImage *image) {
-  if (Images.isEmpty() || Images.last() == image)
+  if (Images.isEmpty() || (Images.last() == image && image->StrList->Kind != kAlgorithm))
     return;
-  Images.removeAll(image);
-  Images.append(image);
-  Doc.Diagrams.removeAll(image->StrList);
-  Doc.Diagrams.append(image->StrList);
-  image->raise();
+  // The loose pieces lie on the algorithms: a pressed algorithm comes in front of the other
+  // algorithms, never over a piece, which would vanish behind it on the screen and in the
+  // pictures drawn in this order.
+  QList<TListImage *> front{image};
+  if (image->StrList->Kind == kAlgorithm)
+    for (TListImage *i : std::as_const(Images))
+      if (i != image && i->StrList->Kind != kAlgorithm)
+        front << i;
+  for (TListImage *i : std::as_const(front)) {
+    Images.removeAll(i);
+    Images.append(i);
+    Doc.Diagrams.removeAll(i->StrList);
+    Doc.Diagrams.append(i->StrList);
+    i->raise();
+  }
   EditMemo->raise();
 }
 

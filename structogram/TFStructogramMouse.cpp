@@ -157,8 +157,8 @@ void TFStructogram::DropListAt(TStrList *T, TStrList *D, TStrElement *E) {
   } else {
     T->insert(E->prev, first);
   }
-  if (curElement == E)
-    curElement = nullptr;
+  // The dropped piece is the current element: the keys typed next go to its text.
+  curElement = first;
   // FinishDrop
   Repaint(T, true);
   SetModified(true);

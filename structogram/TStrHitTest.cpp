@@ -2,6 +2,8 @@
 
 #include "structogram/core/TStrElement.h"
 
+#include <cstdlib>
+
 namespace StrHitTest {
 
 namespace {
@@ -115,11 +117,14 @@ bool FitsIn(const TStrList *dragged, const TStrElement *target, int puzzleMode, 
     return true;
   if (!target || target->Kind == kListHead)
     return false;
+  // Sizes agree up to the pixel that the layout's halving of a widening gives one branch more
+  // than the other.
   const TRect &d = dragged->rctList, &t = target->rct;
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
   if (puzzleMode == 1)
-    return insert == 0 && d.Width() == t.Width() && d.Height() == t.Height();
+    return insert == 0 && near(d.Width(), t.Width()) && near(d.Height(), t.Height());
   if (puzzleMode == 2)
-    return d.Width() == t.Width();
+    return near(d.Width(), t.Width());
   return true;
 }
 

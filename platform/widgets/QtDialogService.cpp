@@ -20,12 +20,30 @@
 #include <QLabel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
+
+// Runs a modal dialog with the windows behind it drawing. A window that holds its drawing back
+// while a document is being built in it would keep the picture of what stood over it (the file
+// dialog just closed, the box where the user moved it from) until the dialog ends.
+int ExecDrawingBehind(QDialog &dlg) {
+  QList<QPointer<QWidget>> held;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != &dlg && w->isVisible() && !w->updatesEnabled()) {
+      held << w;
+      w->setUpdatesEnabled(true);
+    }
+  const int result = dlg.exec();
+  for (QWidget *w : std::as_const(held))
+    if (w)
+      w->setUpdatesEnabled(false);
+  return result;
+}
 
 QWidget *parentWidget(QObject *parent) {
   if (QWidget *w = qobject_cast<QWidget *>(parent))
@@ -190,7 +208,7 @@ FileDialogResult runFileDialog(const FileDialogRequest &r, bool save) {
   QComboBox *choice = r.choices.isEmpty() ? nullptr : addChoicePanel(dlg, r);
   sizeToShowColumns(dlg);
   FileDialogResult result{false, {}, r.filterIndex, {}};
-  const bool accepted = dlg.exec() == QDialog::Accepted;
+  const bool accepted = ExecDrawingBehind(dlg) == QDialog::Accepted;
   if (choice)
     result.choice = choice->currentText();
   if (!accepted)
@@ -255,7 +273,7 @@ int QtDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgBu
   if (esc)
     box.setEscapeButton(esc);
   KeepTitleWhole(box);
-  box.exec();
+  ExecDrawingBehind(box);
   for (const auto &a : added)
     if (box.clickedButton() == a.first)
       return ModalResultOf(a.second);
@@ -271,7 +289,7 @@ int QtDialogService::ChooseButton(const QString &title, const QString &text, con
   if (defaultIndex >= 0 && defaultIndex < added.size())
     box.setDefaultButton(added.at(defaultIndex));
   KeepTitleWhole(box);
-  box.exec();
+  ExecDrawingBehind(box);
   return added.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
 }
 
@@ -288,7 +306,7 @@ bool QtDialogService::InputQuery(const QString &title, const QString &prompt, QS
   dlg.minimumSizeHint(); // builds the layout
   if (auto *column = qobject_cast<QBoxLayout *>(dlg.layout()))
     column->addItem(new QSpacerItem(CaptionWidth(&dlg), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
-  if (dlg.exec() != QDialog::Accepted)
+  if (ExecDrawingBehind(dlg) != QDialog::Accepted)
     return false;
   value = dlg.textValue();
   return true;
@@ -303,7 +321,7 @@ QString QtDialogService::SelectFolder(const QString &title, const QString &initi
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   sizeToShowColumns(dlg);
-  if (dlg.exec() != QDialog::Accepted)
+  if (ExecDrawingBehind(dlg) != QDialog::Accepted)
     return QString();
   return dlg.selectedFiles().value(0);
 }

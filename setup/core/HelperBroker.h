@@ -14,7 +14,8 @@
 namespace helper {
 
 // Serves program (started with arguments as the invoker, in the environment it was given less
-// the elevation's variables) until it ends; answers its exit code.
+// the elevation's variables) until that process ends, and then nothing more: answers only
+// requests the kernel names as that process's, and its exit code when it has ended.
 int ServeSetup(const QString &program, const QStringList &arguments, const UserRights::Account &invoker,
                const QList<QByteArray> &environment);
 

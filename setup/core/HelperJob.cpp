@@ -225,19 +225,27 @@ QString Job::StagingFolder(QString *why) {
   const QStringList parents = stagingParent().isEmpty()
                                   ? QStringList{QStringLiteral("/var/tmp"), QStringLiteral("/tmp")}
                                   : QStringList{stagingParent()};
+  // Each refusal names its folder; the last one tried is what the window shows.
+  QString reason;
   for (const QString &parent : parents) {
     struct stat st {};
     if (SafeFiles::KindOf(parent, &st) != SafeFiles::Kind::Folder || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
-        ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)))
+        ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))) {
+      reason = FormatS(texts.LNGStagingNotMade, parent, texts.LNGStagingNotSafe);
       continue;
+    }
     // Readable, so that a copy into the user's own installation, made with the user's rights,
     // can take the files; changeable by its owner alone.
-    const QString folder = SafeFiles::MakeUniqueFolder(parent, QStringLiteral("velmora-setup-"), why, 0755);
+    QString failed;
+    const QString folder = SafeFiles::MakeUniqueFolder(parent, QStringLiteral("velmora-setup-"), &failed, 0755);
     if (!folder.isEmpty()) {
       staging_ << folder;
       return folder;
     }
+    reason = FormatS(texts.LNGStagingNotMade, parent, failed);
   }
+  if (why)
+    *why = reason;
   return QString();
 }
 

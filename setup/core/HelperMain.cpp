@@ -1,5 +1,6 @@
 #include "setup/core/HelperMain.h"
 
+#include "platform/Descriptors.h"
 #include "platform/FileAccess.h"
 #include "platform/SafeFiles.h"
 #include "platform/UserRights.h"
@@ -42,6 +43,8 @@ bool IsWindowsProgram(const QString &given) {
 } // namespace
 
 int Main(int argc, char **argv) {
+  // What the helper inherited goes to none of the programs it starts, the windows least of all.
+  Descriptors::CloseOnExecFrom(3);
   // What the helper takes from its environment is read first: who asked for root's rights, and
   // the machine's places where a test's sandbox stands in for them, which count only when no one
   // but this user (or root) can change them.

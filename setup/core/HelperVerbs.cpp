@@ -61,13 +61,14 @@ bool IsProgram(const QString &programFile) {
 }
 
 // A root installation's program: the program file of an installation setup made and root owns,
-// reached without a link. Only such a program may be named to every user for a user.
+// in folders only root can change, reached without a link. Only such a program may be named to
+// every user for a user.
 bool IsRootsProgram(const QString &programFile, const TSetupTexts &texts) {
   if (!IsProgram(programFile))
     return false;
   const QString path = CheckedPath(programFile);
   const QString folder = ExtractFilePath(path);
-  return IsInstalled(folder, texts) && OwnerOf(folder) == 0 && OwnerOf(path) == 0;
+  return IsInstalled(folder, texts) && SafeFiles::OnlyRootCanChange(folder) && OwnerOf(path) == 0;
 }
 
 // The program the machine's keys may name: with root's rights for a user only root's
@@ -76,14 +77,20 @@ bool MayName(const Job &job, const QString &programFile) {
   return RootForSomeone(job) ? IsRootsProgram(programFile, job.texts) : IsProgram(programFile);
 }
 
-// Writes pkexec's rule for the installation's helper where root owns the installation.
+// Writes pkexec's rule for the installation's helper where root owns the installation, in root's
+// words, and only where no one but root can put a program in the helper's place.
 void WritePolicy(Job &job, const QString &folder, bool log) {
   if (::geteuid() != 0 || JobAccount() || OwnerOf(folder) != 0)
     return;
+  if (!SafeFiles::OnlyRootCanChange(folder)) {
+    job.Log(FormatS(job.texts.LNGNoPolicyOutsideRootsPlace, QDir::cleanPath(folder)));
+    return;
+  }
   const QString rules = PolicyFolder();
   const QString path = Slash(rules) + PolicyFileName(folder);
   const QByteArray text =
-      PolicyText(folder, Slash(folder) + kHelper, FormatS(job.texts.LNGPolicyMessage, QDir::cleanPath(folder)));
+      PolicyText(folder, Slash(folder) + kHelper,
+                 FormatS(ShippedPolicyMessage(job.texts.LNGPolicyMessage), QDir::cleanPath(folder)));
   if (log)
     job.Log(job.texts.LNGCreatePolicy + QLatin1Char(' ') + path);
   QString why;
@@ -225,6 +232,52 @@ QString VerifiedUpdate(Job &job, const QString &source, QString *why) {
   return staging + QStringLiteral("files/");
 }
 
+// True when a user other than root can change what an installation takes from the medium: the
+// medium, a folder on the way to it, one of its folders or one of the files it installs.
+bool OthersCanChange(const QString &medium) {
+  if (!SafeFiles::OnlyChangeableBy(medium, 0))
+    return true;
+  const auto othersFile = [](const QString &path) {
+    struct stat st {};
+    const SafeFiles::Kind kind = SafeFiles::KindOf(path, &st);
+    return kind != SafeFiles::Kind::Missing &&
+           (kind != SafeFiles::Kind::File || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)));
+  };
+  for (const QString &name : {kProgram, kSetup, kHelper})
+    if (othersFile(medium + name))
+      return true;
+  for (const char *sub : {"languages", "templates", "styles"}) {
+    const QString folder = medium + QLatin1String(sub);
+    if (SafeFiles::KindOf(folder) == SafeFiles::Kind::Missing)
+      continue;
+    if (!SafeFiles::OnlyChangeableBy(folder, 0))
+      return true;
+    for (const QString &name : SafeFiles::Entries(
+             folder, {SafeFiles::Kind::File, SafeFiles::Kind::Folder, SafeFiles::Kind::Link, SafeFiles::Kind::Other}))
+      if (othersFile(folder + QLatin1Char('/') + name))
+        return true;
+  }
+  return false;
+}
+
+// Why an installation with root's rights may not go into target: a root installation lies only
+// in folders no one but root can change; for a user, root installs only into a new folder, or
+// over an installation setup made from a medium only root can change. Empty when it may.
+QString RootInstallationProblem(const Job &job, const QString &medium, const QString &target) {
+  if (::geteuid() != 0 || JobAccount())
+    return QString();
+  const QString folder = QDir::cleanPath(target);
+  if (!SafeFiles::OnlyRootCanChange(folder))
+    return FormatS(job.texts.LNGNotRootsPlace, folder);
+  if (!RootForSomeone(job) || SafeFiles::KindOf(folder) == SafeFiles::Kind::Missing || SamePlace(medium, target))
+    return QString();
+  if (!IsInstalled(target, job.texts))
+    return FormatS(job.texts.LNGNoInstallationToReplace, folder);
+  if (OthersCanChange(medium))
+    return FormatS(job.texts.LNGMediumNotRoots, QDir::cleanPath(medium), folder);
+  return QString();
+}
+
 bool Later(const struct stat &a, const struct stat &b) {
   return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
                                               : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
@@ -277,6 +330,11 @@ int Install(Job &job, const Arguments &args) {
   const QString languageValue = args.Value("language-value");
   if (!job.TakeRightsFor(T)) {
     job.Fail(FormatS(job.texts.LNGNotYours, T));
+    return kRefused;
+  }
+  if (const QString problem = RootInstallationProblem(job, medium, T); !problem.isEmpty()) {
+    job.Log(problem);
+    job.Fail(problem);
     return kRefused;
   }
   job.CreateDirectories(T);

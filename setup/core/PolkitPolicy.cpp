@@ -26,6 +26,25 @@ QString PolicyActionId(const QString &installationFolder) {
          QString::fromLatin1(hash);
 }
 
+const QStringList &ShippedPolicyMessages() {
+  static const QStringList texts{
+      QStringLiteral(
+          "Das Setup der Velmora-Installation in %s verlangt das Administratorpasswort für: $(command_line)"),
+      QStringLiteral("The setup of the Velmora installation in %s asks for the administrator's password to run: "
+                     "$(command_line)"),
+      QStringLiteral("De setup van de Velmora-installatie in %s vraagt het beheerderswachtwoord om uit te voeren: "
+                     "$(command_line)"),
+      QStringLiteral("La instalación de Velmora en %s pide la contraseña del administrador para ejecutar: "
+                     "$(command_line)"),
+      QStringLiteral("A instalação do Velmora em %s pede a senha do administrador para executar: $(command_line)"),
+  };
+  return texts;
+}
+
+QString ShippedPolicyMessage(const QString &fromLanguageFile) {
+  return ShippedPolicyMessages().contains(fromLanguageFile) ? fromLanguageFile : ShippedPolicyMessages().first();
+}
+
 QString PolicyFileName(const QString &installationFolder) {
   return PolicyActionId(installationFolder) + QStringLiteral(".policy");
 }

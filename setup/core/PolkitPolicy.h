@@ -4,6 +4,7 @@
 // password every time.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace helper {
 
@@ -12,6 +13,12 @@ namespace helper {
 QString PolicyActionId(const QString &installationFolder);
 // The rule's file name in pkexec's folder of rules.
 QString PolicyFileName(const QString &installationFolder);
+// The password dialog's texts (LNGPolicyMessage) of the shipped languages, German first. Root
+// writes only these into the rule: a language file of a user's chooses among them, and one that
+// says anything else gets the German text.
+const QStringList &ShippedPolicyMessages();
+QString ShippedPolicyMessage(const QString &fromLanguageFile);
+
 // The rule's text; message is the password dialog's text.
 QByteArray PolicyText(const QString &installationFolder, const QString &helperProgram, const QString &message);
 

@@ -52,8 +52,12 @@ struct TSetupTexts {
   QString LNGDesktopFilesNotWritten =
       QStringLiteral("Die Zuordnungsdateien der Arbeitsumgebung konnten nicht alle geschrieben werden.");
   QString LNGCreatePolicy = QStringLiteral("Erzeuge die Regel der Passwortabfrage");
-  QString LNGPolicyMessage =
-      QStringLiteral("Für Änderungen an der Installation von Velmora in %s wird das Administratorpasswort benötigt.");
+  // Root writes only its own words into the rule: one of the shipped texts (PolkitPolicy.h).
+  // pkexec puts the whole command in place of "$(command_line)".
+  QString LNGPolicyMessage = QStringLiteral(
+      "Das Setup der Velmora-Installation in %s verlangt das Administratorpasswort für: $(command_line)");
+  QString LNGNoPolicyOutsideRootsPlace = QStringLiteral(
+      "Keine Regel der Passwortabfrage für %s: außer root können andere einen der Ordner dorthin ändern.");
 
   // What setup refuses, and why.
   QString LNGNoInstallationIn =
@@ -74,6 +78,15 @@ struct TSetupTexts {
                      "noch der Installationsordner enthält eine Installation von Velmora.");
   QString LNGAskUninstall = QStringLiteral("Die Installation in %s wird entfernt. Fortsetzen?");
   QString LNGNotYours = QStringLiteral("%s gehört einem anderen Benutzer; setup ändert dort nichts.");
+  QString LNGNotRootsPlace = QStringLiteral("Außer root können andere einen der Ordner zu %s ändern; setup installiert "
+                                            "dort nichts mit Administratorrechten.");
+  QString LNGNoInstallationToReplace =
+      QStringLiteral("%s gehört root und enthält keine Installation von Velmora; setup installiert dort nichts.");
+  QString LNGMediumNotRoots = QStringLiteral(
+      "Das Installationsmedium %s können außer root andere ändern; setup installiert daraus nicht über die "
+      "Installation in %s.");
+  QString LNGStagingNotMade = QStringLiteral("Der Arbeitsordner in %s konnte nicht angelegt werden: %s");
+  QString LNGStagingNotSafe = QStringLiteral("der Ordner fehlt, oder andere können darin Namen ersetzen");
   QString LNGNotAnInstalledProgram =
       QStringLiteral("%s ist kein Programm einer Installation des Administrators; die Einträge für alle Benutzer "
                      "werden nicht geschrieben.");

@@ -334,6 +334,10 @@ public:
   QPoint ImagePos{100, 150};
   TDiagramPainter *Canvas = nullptr; // set while painting
   int PuzzleMode = 0;
+  // A piece of a puzzle that keeps its widths is as wide as its elements, so that it fits the
+  // place it was cut from: the title of a loose diagram, which lies under its elements, does not
+  // widen it.
+  bool KeepsPieceWidth() const { return Kind == kList && (PuzzleMode == 1 || PuzzleMode == 2); }
   bool DontMove = false;
   // Colours of pen and font, and of the background.
   TColor PenColor = clBlack;

@@ -59,7 +59,11 @@ void TStrElement::SetRct(int x1, int y1, int x2, int y2) {
 
 void TStrElement::ResizePlain(int x, int y) {
   const QSize wh = list->getWidthHeigthOfText(text);
-  if (list->PuzzleMode == 1)
+  // A new element, never laid out, takes its text's size in a puzzle too.
+  const bool sized = rct.Width() != 0 || rct.Height() != 0;
+  if (!sized)
+    SetRct(x, y, x + wh.width(), y + wh.height());
+  else if (list->PuzzleMode == 1)
     SetRct(x, y, x + rct.Width(), y + rct.Height());
   else if (list->PuzzleMode == 2)
     SetRct(x, y, x + rct.Width(), y + wh.height());
@@ -74,6 +78,8 @@ void TStrElement::ResizeList(int x, int y) {
   int right = rct.Right;
   if (Kind == kAlgorithm)
     right = getDefaultRectWidth() + FontPoints(list->Font()) + 20;
+  else if (this == list && list->KeepsPieceWidth())
+    right = x;
   int bottom = rct.Bottom;
   for (TStrElement *e = next; e; e = e->next) {
     e->Resize(x, bottom);
@@ -473,7 +479,7 @@ void TStrList::SetListRect(int left, int top, int right, int bottom) { rctList =
 
 void TStrList::ResizeAll() {
   ResizeList(0, 0);
-  const int right = std::max(rct.Right, getWidthOfLines(text) + FontPoints(FFont) + 20);
+  const int right = KeepsPieceWidth() ? rct.Right : std::max(rct.Right, getWidthOfLines(text) + FontPoints(FFont) + 20);
   rct = {0, 0, right, rct.Bottom};
 }
 

@@ -17,12 +17,15 @@
 
 class TSmallDisk {
 public:
-  explicit TSmallDisk(int kilobytes = 256) {
+  // templatePath names the temporary folder the disk is mounted on (QTemporaryDir's form), mode
+  // the mode of its root.
+  explicit TSmallDisk(int kilobytes = 256, const QString &templatePath = QString(), const char *mode = "0777")
+      : dir_(templatePath.isEmpty() ? QDir::tempPath() + QStringLiteral("/small-disk-XXXXXX") : templatePath) {
     if (!dir_.isValid()) {
       why_ = QStringLiteral("no temporary folder");
       return;
     }
-    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0777";
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=" + mode;
     if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) != 0)
       why_ = QStringLiteral("mounting a tmpfs is refused here: ") + QString::fromLocal8Bit(std::strerror(errno));
     else

@@ -3,6 +3,7 @@
 // must be declared at its line. The same for the Java sources of java.util, taken out of the
 // JDK's source archive: no exception, no message, no hang.
 #include "ParserTestSupport.h"
+#include "PascalTypeCount.h"
 #include "kivmodel/Model/TInterface.h"
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TJavaImporter.h"
@@ -91,6 +92,105 @@ bool IsOwnErrorText(const QString &message) {
 }
 } // namespace
 
+namespace {
+// The LCL of the Lazarus sources, as Debian's package installs them.
+QStringList LclFiles() {
+  QStringList files;
+  QDirIterator versions(QStringLiteral("/usr/lib/lazarus"), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (versions.hasNext()) {
+    QDirIterator it(versions.next() + QStringLiteral("/lcl"), {QStringLiteral("*.pas"), QStringLiteral("*.pp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      files << it.next();
+  }
+  files.sort();
+  return files;
+}
+
+// Every file under a sanitizer's cost would take long: there a fixed sample of them is read.
+QStringList Sample(const QStringList &files) {
+#ifdef VEL_SANITIZE
+  QStringList sample;
+  for (qsizetype i = 0; i < files.size(); i += 20)
+    sample << files[i];
+  return sample;
+#else
+  return files;
+#endif
+}
+
+// A name of the model as the text declares it: without its type parameters and without the
+// unit in front that a name beside another file's class gets.
+QString DeclaredName(const QString &name) {
+  QString bare = name.left(name.indexOf(QLatin1Char('<')));
+  return bare.mid(bare.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+}
+
+// The name of a declaration the count found (tlist/1), without its count of type parameters.
+QString CountedName(const QString &counted) { return counted.left(counted.lastIndexOf(QLatin1Char('/'))); }
+} // namespace
+
+// Whatever a unit declares is in its model, or its parse says where it stopped: every class,
+// interface and object that a count apart from the parser finds in the text is a classifier of
+// the file's model unless the parse stopped with a message that names the file, a line and the
+// token there.
+TEST(PascalCorpus, EveryDeclaredTypeIsReadOrTheStopSaysWhere) {
+  QStringList files = CorpusFiles();
+  const QStringList lcl = LclFiles();
+  if (files.isEmpty() && lcl.isEmpty())
+    GTEST_SKIP() << "neither the Free Pascal nor the Lazarus sources are installed";
+  files = Sample(files + lcl);
+  ScriptedDialogs dialogs;
+  Watchdog watchdog;
+  int stopped = 0, declaredInStopped = 0, declared = 0, found = 0;
+  QStringList lost, unnamed;
+  for (const QString &file : files) {
+    watchdog.Begin(file);
+    TObjectModel model;
+    TDelphiImporter importer(&model, new TFileProvider);
+    TSourceStream stream = importer.CodeProvider()->LoadStream(file);
+    ASSERT_TRUE(stream) << qPrintable(file);
+    const QString text(reinterpret_cast<const QChar *>(stream->constData()), stream->size() / 2 - 1);
+    TDelphiParser parser;
+    parser.NeedPackage = [&](QString &n, const QString &p, TSourceStream &s, bool only) {
+      importer.NeedPackageHandler(n, p, s, only);
+    };
+    const QStringList names = PascalTypeCount::Declared(text);
+    try {
+      parser.ParseStreamWithDefines(std::move(stream), model.ModelRoot(), &model, nullptr, file);
+    } catch (const std::exception &e) {
+      ++stopped;
+      declaredInStopped += int(names.size());
+      static const QRegularExpression where(QStringLiteral("\\nDatei (.+), Zeile ([0-9]+), bei: (.+)$"));
+      const QRegularExpressionMatch m = where.match(QString::fromUtf8(e.what()));
+      if (!m.hasMatch() || m.captured(1) != file || m.captured(2).toInt() < 1)
+        unnamed << file + QStringLiteral(": ") + QString::fromUtf8(e.what());
+      continue;
+    }
+    // Types of one name with different counts of type parameters are classifiers of their own.
+    QHash<QString, int> read;
+    if (TUnitPackage *unit = DefaultUnit(model))
+      for (TModelEntity *e : unit->Classifiers())
+        if (static_cast<TClassifier *>(e)->Pathname == file)
+          ++read[DeclaredName(e->Name())];
+    declared += int(names.size());
+    for (const QString &name : names) {
+      if (read.value(CountedName(name)) > 0) {
+        --read[CountedName(name)];
+        ++found;
+      } else {
+        lost << file + QStringLiteral(": ") + name;
+      }
+    }
+  }
+  std::printf("%lld files, %d of them stopped with a message (declaring %d classes, interfaces and objects); "
+              "the others declare %d, of which %d are read\n",
+              static_cast<long long>(files.size()), stopped, declaredInStopped, declared, found);
+  EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost without a message:\n"
+                              << qPrintable(lost.mid(0, 30).join(QLatin1Char('\n')));
+  EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.mid(0, 20).join(QLatin1Char('\n')));
+}
+
 TEST(PascalCorpus, EveryFileParsesOrFailsWithTheParsersOwnText) {
   if (!QFileInfo(kRoot + QStringLiteral("/rtl")).isDir())
     GTEST_SKIP() << "the Free Pascal sources are not installed";
@@ -131,8 +231,10 @@ TEST(PascalCorpus, EveryFileParsesOrFailsWithTheParsersOwnText) {
       const int l = c->LineS();
       const QString line = l >= 1 && l <= lines.size() ? lines[l - 1] : QString();
       // The name as a whole word followed by the "=" of a type, its type parameters or a
-      // directive (not a method's "." nor a field's ";").
-      const QRegularExpression declares(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(c->Name()) +
+      // directive (not a method's "." nor a field's ";"). A generic class beside another of its
+      // name has its parameters in its name.
+      const QString name = c->Name().left(c->Name().indexOf(QLatin1Char('<')));
+      const QRegularExpression declares(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name) +
                                             QStringLiteral("\\s*[=<{]"),
                                         QRegularExpression::CaseInsensitiveOption);
       if (!line.contains(declares)) {

@@ -262,3 +262,41 @@ TEST(QtDialogService, SystemColoursFollowTheApplicationPalette) {
 }
 
 } // namespace
+
+TEST(QtDialogService, TheWindowsBehindEveryModalDialogDrawWhileItIsOpen) {
+  // A main window that holds its drawing back while it opens a document: a box shown then must
+  // not leave the picture of the file dialog before it on that window.
+  QtDialogService service;
+  TTestDir dir;
+  QWidget window;
+  window.resize(300, 200);
+  window.show();
+  FileDialogRequest request;
+  request.initialDir = dir.path();
+  request.parent = &window;
+  const std::function<void()> dialogs[] = {
+      [&] { service.MessageDlg("Fehler", TMsgDlgType::mtError, mbOK, mbOK, &window); },
+      [&] {
+        service.ChooseButton("Frage", "Welche?", {"A", "B"}, 0, TMsgDlgType::mtConfirmation, &window);
+      },
+      [&] {
+        QString value;
+        service.InputQuery("Name", "Neuer Name:", value, &window);
+      },
+      [&] { service.OpenFile(request); },
+      [&] { service.SaveFile(request); },
+      [&] { service.SelectFolder(QStringLiteral("Ordner"), dir.path(), &window); },
+  };
+  for (const auto &dialog : dialogs) {
+    window.setUpdatesEnabled(false);
+    bool drawing = false;
+    whenModal([&](QWidget *w) {
+      drawing = window.updatesEnabled();
+      static_cast<QDialog *>(w)->reject();
+    });
+    dialog();
+    EXPECT_TRUE(drawing) << (&dialog - dialogs);
+    EXPECT_FALSE(window.updatesEnabled()) << "the window holds its drawing back again afterwards";
+  }
+  window.setUpdatesEnabled(true);
+}

@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include "common/TestDir.h"
+#include "tests/setup/RootsTestDir.h"
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ class ForUser : public ::testing::Test {
 public:
   static constexpr uid_t kUser = 65534;
   gid_t group = 0;
-  TTestDir tmp;
+  RootsTestDir tmp;
   QString root, bin, home, secret, secretFile, media, reg, polkit, staging;
 
   struct Run {

@@ -1,6 +1,8 @@
 // setup-helper, the one program of setup that runs with root's rights: what it links, what of its
 // environment it takes, which arguments it refuses, and what root does for an ordinary user with
 // it (PKEXEC_UID set, as pkexec leaves it): nothing of another's, nothing through the user's links.
+#include "platform/StringList.h"
+#include "setup/core/TSetupTexts.h"
 #include "tests/setup/ForUser.h"
 
 #include <QCryptographicHash>
@@ -472,4 +474,142 @@ TEST_F(Helper, ThePolicyNamesTheInstalledHelperAndGoesWithTheInstallation) {
   EXPECT_EQ(QDir(polkit).entryList(QDir::Files), QStringList());
   EXPECT_EQ(MachineValue("\\SOFTWARE\\Classes\\Velmora"), "<none>");
   EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// An installation with root's rights for a user goes only into a new folder below folders no one
+// but root can change, or over an installation setup made from a medium only root can change:
+// whatever else is asked, the target stays absent or byte for byte as it was. What root writes
+// into the rule of the password dialog is one of the shipped texts, whatever language file the
+// request names.
+TEST_F(Helper, AnInstallForAUserGoesOnlyWhereRootAloneChangesAnything) {
+  const QString mine = home + "/medium/";
+  for (const char *f : {"Velmora", "setup", "setup-helper"})
+    UserFile(mine + QLatin1String(f), Read(media + QLatin1String(f)));
+  UserFile(mine + "languages/english.ini", Read(media + "languages/english.ini"));
+  // Language files a request may name: a user's own with a text of its own, a shipped one, none.
+  UserFile(home + "/words.ini", "[Installation]\nLNGPolicyMessage=Routine check of %s, nothing changes.\n");
+  const QStringList languages{home + "/words.ini", bin + "languages/english.ini", bin + "languages/dutch.ini",
+                              home + "/missing.ini", ""};
+  // A root medium with one part of the user's in it.
+  const QString mixed = root + "/mixed/";
+  const auto fresh = [&] {
+    QDir(mixed).removeRecursively();
+    for (const char *f : {"Velmora", "setup", "setup-helper", "languages/english.ini", "styles/Dark.qss"})
+      Write(mixed + QLatin1String(f), Read(media + QLatin1String(f)));
+  };
+  // Root's folders that hold no installation, and folders others can change.
+  Write(root + "/etc/passwd", "root:x:0:0\n");
+  QDir().mkpath(root + "/empty");
+  QDir().mkpath(root + "/shared/roots");
+  ::chmod(QFile::encodeName(root + "/shared").constData(), 01777);
+  QDir().mkpath(root + "/group");
+  ::chmod(QFile::encodeName(root + "/group").constData(), 0775);
+  const struct {
+    const char *what;
+    std::function<void()> prepare;
+    QString medium, target;
+  } refused[] = {
+      {"root's installation from the user's medium", [] {}, mine, target},
+      {"root's installation from a root medium with a file of the user's",
+       [&] {
+         fresh();
+         Own(mixed + "languages/english.ini");
+       },
+       mixed, target},
+      {"root's installation from a root medium with a program others may write",
+       [&] {
+         fresh();
+         ::chmod(QFile::encodeName(mixed + "setup-helper").constData(), 0777);
+       },
+       mixed, target},
+      {"root's installation from a root medium in a folder of the user's",
+       [&] {
+         fresh();
+         Own(mixed);
+       },
+       mixed, target},
+      {"root's installation from a root medium whose languages are a link",
+       [&] {
+         fresh();
+         QDir(mixed + "languages").removeRecursively();
+         QFile::link(home, mixed + "languages");
+       },
+       mixed, target},
+      {"a root folder with other files", [] {}, mine, root + "/etc/"},
+      {"an empty root folder", [] {}, media, root + "/empty/"},
+      {"the folder of root's installations", [] {}, mine, root + "/opt/"},
+      {"a new folder in a folder everyone may write", [] {}, mine, root + "/shared/Velmora/"},
+      {"a new folder two below one everyone may write", [] {}, media, root + "/shared/new/Velmora/"},
+      {"a new folder in root's folder in one everyone may write", [] {}, media, root + "/shared/roots/Velmora/"},
+      {"a new folder in a folder its group may write", [] {}, mine, root + "/group/Velmora/"},
+  };
+  const QStringList policies = Snapshot(polkit), machine = Snapshot(reg);
+  for (const auto &c : refused) {
+    c.prepare();
+    for (const QString &language : languages) {
+      SCOPED_TRACE(std::string(c.what) + " with the language file " + language.toStdString());
+      const QStringList before = Snapshot(c.target);
+      const bool existed = QFileInfo::exists(c.target);
+      QStringList args{"install", "--medium", c.medium, "--target", c.target};
+      if (!language.isEmpty())
+        args << "--language" << language;
+      const Run r = Verb(args);
+      EXPECT_EQ(r.code, 2) << r.all().toStdString();
+      EXPECT_EQ(QFileInfo::exists(c.target), existed);
+      EXPECT_EQ(Snapshot(c.target), before);
+      EXPECT_EQ(Snapshot(polkit), policies);
+      EXPECT_EQ(Snapshot(reg), machine);
+    }
+  }
+  // Root for no one it knows keeps to the same places.
+  EXPECT_EQ(Verb({"install", "--medium", media, "--target", root + "/shared/Velmora/"}, false).code, 2);
+  EXPECT_FALSE(QFileInfo::exists(root + "/shared/Velmora"));
+  ExpectSecretsUntouched();
+
+  // A new folder in root's own: the user's way to root, each rule in one of root's own texts.
+  QStringList shipped{TSetupTexts().LNGPolicyMessage};
+  for (const QString &name : QDir(VEL_LANGUAGES).entryList({"*.ini"}, QDir::Files)) {
+    StringList values;
+    LanguageValues(QString::fromUtf8(Read(QStringLiteral(VEL_LANGUAGES "/") + name)), values);
+    shipped << values.Values("LNGPolicyMessage");
+  }
+  int n = 0;
+  for (const QString &language : languages) {
+    SCOPED_TRACE(language.toStdString());
+    const QString inst = root + "/opt/New" + QString::number(++n) + "/";
+    QStringList args{"install", "--medium", mine, "--target", inst};
+    if (!language.isEmpty())
+      args << "--language" << language;
+    const Run r = Verb(args);
+    EXPECT_EQ(r.code, 0) << r.all().toStdString();
+    EXPECT_EQ(OwnerOf(inst + "setup-helper"), 0u);
+    QString message;
+    for (const QString &policy : QDir(polkit).entryList(QDir::Files)) {
+      const QString text = QString::fromUtf8(Read(polkit + "/" + policy));
+      if (text.contains(">" + inst + "setup-helper<"))
+        message = QRegularExpression("<message>(.*)</message>").match(text).captured(1);
+    }
+    ASSERT_FALSE(message.isEmpty()) << Snapshot(polkit).join("\n").toStdString();
+    bool isShipped = false;
+    for (const QString &s : shipped)
+      isShipped = isShipped || message == FormatS(s, QDir::cleanPath(inst)).toHtmlEscaped();
+    EXPECT_TRUE(isShipped) << message.toStdString();
+    EXPECT_TRUE(message.contains("$(command_line)")) << message.toStdString();
+  }
+}
+
+// A staging folder that cannot be made is named in the update's message.
+TEST_F(Helper, AStagingFolderThatCannotBeMadeIsNamed) {
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
+  const QString own = home + "/own/Velmora/";
+  QProcessEnvironment env = Env(false);
+  ASSERT_EQ(Start(helper, {"install", "--medium", media, "--target", own}, env, true).code, 0);
+  const QString closed = root + "/closed-staging";
+  QDir().mkpath(closed); // root's: the user's helper cannot make a folder in it
+  env.insert("VELMORA_STAGING_DIR", closed);
+  const Run r = Start(helper, {"update", "--target", own, "--source", Release(), "--version", "1.01"}, env, true);
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(r.out.contains("Das Update wird nicht eingespielt")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(closed)) << r.out.toStdString();
 }

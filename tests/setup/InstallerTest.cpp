@@ -196,7 +196,8 @@ TEST_F(Installer, LanguageFileTranslatesBothFormsAndTheMessages) {
 // Installing over an installation on a full disk: every copy fails with an error and the files
 // that were there stay as they were, none of them emptied.
 TEST_F(Installer, AFullDiskKeepsTheInstalledFiles) {
-  TSmallDisk disk;
+  // (a disk that only root can change, as an installation with root's rights needs)
+  TSmallDisk disk(256, RootsTestDirTemplate(), "0755");
   SKIP_WITHOUT_SMALL_DISK(disk);
   const QString inst = disk.Path("Velmora/");
   Write(inst + "Velmora", "old program");

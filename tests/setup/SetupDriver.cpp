@@ -4,8 +4,12 @@
 //   setup_driver install <medium> <target> [--ini <user folder>] [--portable] [--language <file>]
 //   setup_driver uninstall <folder setup runs from> [--target <proposed folder>] [--no <text>]
 //   setup_driver dialogs <medium>
+//   setup_driver start <program>
 //
-// installs, uninstalls, or opens and cancels the form's folder and language dialogs. Every
+// installs, uninstalls, opens and cancels the form's folder and language dialogs, or starts the
+// program as setup starts the installed one (then writes "W <its own pid>" and "S <the start's
+// code>" to standard error and waits for a line on standard input before it ends). With --close
+// the installation's log window is closed as its button does, which starts the program. Every
 // question is answered with Yes or OK (No to one that holds the text given with --no) and written
 // to standard error as "Q <text>"; the log window's lines go to standard output, the windows' user
 // to standard error as "U <uid>" and the installation folder the form proposes as "P <folder>". The
@@ -14,6 +18,7 @@
 #include "platform/FileAccess.h"
 #include "platform/UserRights.h"
 #include "platform/widgets/QtDialogService.h"
+#include "setup/HelperClient.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
@@ -53,6 +58,7 @@ QString option(const QStringList &args, const QString &name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  HelperClient::TakeBrokerSocket();
   if (::geteuid() == 0 && UserRights::InvokingUser())
     return vsetup::HandOverToHelper(argc, argv);
   vsetup::KeepRootToItsOwnPlaces();
@@ -91,7 +97,10 @@ int main(int argc, char *argv[]) {
     }
     form.BInstallClick();
     printLog();
-    return !form.Fehler && form.Memo->Installation == 0 ? 0 : 1;
+    const int code = !form.Fehler && form.Memo->Installation == 0 ? 0 : 1;
+    if (args.contains(QStringLiteral("--close")))
+      form.Memo->BCloseClick();
+    return code;
   }
   if (verb == QLatin1String("uninstall")) {
     if (const QString target = option(args, QStringLiteral("--target")); !target.isEmpty())
@@ -113,6 +122,14 @@ int main(int argc, char *argv[]) {
     form.SBOrdnerClick();
     form.BLanguageClick();
     return 0;
+  }
+  if (verb == QLatin1String("start")) {
+    std::fprintf(stderr, "W %d\n", int(::getpid()));
+    const int started =
+        vsetup::ExecuteFile(args.value(1), {}, vsetup::ExtractFilePath(args.value(1)), vsetup::SW_SHOWNORMAL);
+    std::fprintf(stderr, "S %d\n", started);
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) ? 0 : 0;
   }
   std::fprintf(stderr, "unknown command\n");
   return 2;

@@ -2,6 +2,7 @@
 #include "SetupSandbox.h"
 
 #include "platform/Exception.h"
+#include "platform/SafeFiles.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/StringList.h"
 #include "setup/DesktopAssociations.h"
@@ -23,6 +24,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace vsetup;
 
@@ -74,8 +77,10 @@ TEST(SetupUtils, DefaultLanguageFileInAFolderOfLanguages) {
     EXPECT_EQ(DefaultLanguageFileIn(folder, QLatin1String(c.code)), folder + QLatin1String(c.file)) << c.code;
 }
 
-// Root started for no one it knows keeps to root's places: a home or user folder of another's in
-// its environment is not taken, one only root can change stays.
+// Root started for no one it knows keeps to root's places: of its environment only what reaches
+// the display and names the language stays; HOME, PATH and the runtime folder are root's own,
+// given ones only where root alone can change them. Whatever else names a place (cursor themes,
+// locale and converter files, compose tables, the toolkit's themes, a session bus) is gone.
 TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
   const passwd *nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || !nobody)
@@ -83,60 +88,84 @@ TEST(SetupUtils, RootForNoOneKeepsToItsOwnPlaces) {
   TTestDir dir;
   ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
   const QString users = dir.path() + "/users", roots = dir.path() + "/roots";
-  for (const QString &f : {users, roots, roots + "/fonts"})
+  for (const QString &f : {users, roots, roots + "/fonts", roots + "/bin", users + "/bin"})
     QDir().mkpath(f);
   ::chmod(QFile::encodeName(roots).constData(), 0700);
   ASSERT_EQ(::chown(QFile::encodeName(users).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-  {
-    QFile conf(roots + "/fonts/fonts.conf");
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-  }
-  const QStringList names{"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
-                          "XDG_DATA_DIRS", "QT_PLUGIN_PATH",  "PKEXEC_UID",     "SUDO_UID"};
-  QMap<QString, QByteArray> saved;
-  for (const QString &n : names)
-    if (qEnvironmentVariableIsSet(n.toLatin1()))
-      saved[n] = qgetenv(n.toLatin1());
+  ASSERT_EQ(::chown(QFile::encodeName(users + "/bin").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  QList<QByteArray> saved;
+  for (char **e = environ; e && *e; ++e)
+    saved << QByteArray(*e);
+  const QString rootsHome = QFile::decodeName(::getpwuid(0)->pw_dir);
   const struct {
-    const char *what, *home, *config, *cache, *fontFile;
-    QString expectHome;
-    bool keepConfig, keepCache, keepFontFile;
+    const char *what, *place;
+    QString home, path;
   } cases[] = {
-      {"the user's places", "users", "users", "users/c", "users/fonts.conf", QFile::decodeName(::getpwuid(0)->pw_dir),
-       false, false, false},
-      {"root's places", "roots", "roots", "roots", "roots/fonts/fonts.conf", roots, true, true, true},
+      {"the user's places", "users", rootsHome, "/usr/bin"},
+      {"root's places", "roots", roots, "/usr/bin:" + roots + "/bin"},
   };
   for (const auto &c : cases) {
-    const auto place = [&](const char *p) { return (dir.path() + "/" + QLatin1String(p)).toUtf8(); };
-    for (const QString &n : names)
-      qunsetenv(n.toLatin1());
-    qputenv("HOME", place(c.home));
-    qputenv("XDG_CONFIG_HOME", place(c.config));
-    qputenv("XDG_CACHE_HOME", place(c.cache));
-    qputenv("FONTCONFIG_FILE", place(c.fontFile));
-    qputenv("FONTCONFIG_PATH", place(c.home));
-    qputenv("XDG_DATA_DIRS", "/usr/share:" + place(c.home));
-    qputenv("QT_PLUGIN_PATH", place(c.home));
+    const QByteArray place = (dir.path() + "/" + QLatin1String(c.place)).toUtf8();
+    ::clearenv();
+    const QMap<QByteArray, QByteArray> given{
+        {"HOME", place},
+        {"PATH", "/usr/bin:" + place + "/bin"},
+        {"XDG_RUNTIME_DIR", place},
+        {"DISPLAY", ":7"},
+        {"WAYLAND_DISPLAY", "wayland-3"},
+        {"XAUTHORITY", place + "/.Xauthority"},
+        {"LANG", "pt_BR.UTF-8"},
+        {"LANGUAGE", "pt_BR:en"},
+        {"LC_MESSAGES", "nl_NL.UTF-8"},
+        {"LC_TIME", place + "/time"},
+        {"XDG_CONFIG_HOME", place},
+        {"XDG_CACHE_HOME", place},
+        {"XDG_DATA_DIRS", "/usr/share:" + place},
+        {"FONTCONFIG_FILE", place + "/fonts/fonts.conf"},
+        {"XCURSOR_PATH", place},
+        {"LOCPATH", place},
+        {"GCONV_PATH", place},
+        {"XCOMPOSEFILE", place + "/compose"},
+        {"QT_QPA_PLATFORMTHEME", "gtk3"},
+        {"QT_STYLE_OVERRIDE", "kvantum"},
+        {"QT_PLUGIN_PATH", place},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + place + "/bus"},
+        {"LD_LIBRARY_PATH", place},
+        {"GTK_MODULES", "gail"},
+        {"SOME_VARIABLE", "x"},
+    };
+    for (auto it = given.begin(); it != given.end(); ++it)
+      ::setenv(it.key().constData(), it.value().constData(), 1);
     KeepRootToItsOwnPlaces();
-    EXPECT_EQ(qEnvironmentVariable("HOME"), c.expectHome) << c.what;
-    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), c.keepConfig) << c.what;
-    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_CACHE_HOME"), c.keepCache) << c.what;
-    EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), c.keepFontFile) << c.what;
-    EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_PATH"), c.keepConfig) << c.what;
-    // a menu folder for everyone only where root alone writes; plugins only from the system
-    EXPECT_EQ(qEnvironmentVariableIsSet("XDG_DATA_DIRS"), c.keepConfig) << c.what;
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_PLUGIN_PATH")) << c.what;
+    QMap<QByteArray, QByteArray> left;
+    for (char **e = environ; e && *e; ++e) {
+      const QByteArray entry(*e);
+      left.insert(entry.left(entry.indexOf('=')), entry.mid(entry.indexOf('=') + 1));
+    }
+    QMap<QByteArray, QByteArray> expected{{"HOME", c.home.toUtf8()},
+                                          {"PATH", c.path.toUtf8()},
+                                          {"DISPLAY", ":7"},
+                                          {"WAYLAND_DISPLAY", "wayland-3"},
+                                          {"XAUTHORITY", place + "/.Xauthority"},
+                                          {"LANG", "pt_BR.UTF-8"},
+                                          {"LANGUAGE", "pt_BR:en"},
+                                          {"LC_MESSAGES", "nl_NL.UTF-8"}};
+    if (QLatin1String(c.place) == QLatin1String("roots"))
+      expected.insert("XDG_RUNTIME_DIR", place);
+    else if (SafeFiles::OnlyChangeableBy("/run/user/0", 0))
+      expected.insert("XDG_RUNTIME_DIR", "/run/user/0");
+    EXPECT_EQ(left, expected) << c.what;
   }
   // Root started for a user is handed over as it is: the helper decides.
-  qputenv("PKEXEC_UID", QByteArray::number(nobody->pw_uid));
-  qputenv("HOME", users.toUtf8());
+  ::setenv("PKEXEC_UID", QByteArray::number(nobody->pw_uid).constData(), 1);
+  ::setenv("HOME", QFile::encodeName(users).constData(), 1);
+  ::setenv("XCURSOR_PATH", QFile::encodeName(users).constData(), 1);
   KeepRootToItsOwnPlaces();
   EXPECT_EQ(qEnvironmentVariable("HOME"), users);
-  for (const QString &n : names) {
-    qunsetenv(n.toLatin1());
-    if (saved.contains(n))
-      qputenv(n.toLatin1(), saved[n]);
-  }
+  EXPECT_EQ(qEnvironmentVariable("XCURSOR_PATH"), users);
+  ::clearenv();
+  for (const QByteArray &e : saved)
+    ::setenv(e.left(e.indexOf('=')).constData(), e.mid(e.indexOf('=') + 1).constData(), 1);
 }
 
 // The German texts setup starts with, as they are meant.

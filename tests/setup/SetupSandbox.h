@@ -9,14 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "common/TestDir.h"
+#include "tests/setup/RootsTestDir.h"
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 class SetupSandbox : public ::testing::Test {
 protected:
-  TTestDir tmp;
+  RootsTestDir tmp;
   QByteArray savedHome, savedDataDirs, savedSudo;
   QString root;
 

@@ -325,3 +325,30 @@ TEST_F(EditorShellTest, GeneratedPascalFollowsTheConfiguredTemplateFiles) {
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_TRUE(again.readAll().contains("while (a) do begin"));
 }
+
+TEST_F(EditorShellTest, CancellingTheNameOfANewDiagramChangesNothing) {
+  // Three documents, each of them in front in turn: a new structogram or sequence diagram whose
+  // name question is cancelled leaves the tabs and the one in front as they were.
+  RegisterStructogramKind();
+  RegisterSequenceKind();
+  for (const char *name : {"a.pas", "b.pas", "c.pas"})
+    ASSERT_TRUE(java->Open(File(QString::fromLatin1(name))));
+  const QStringList tabs = TabPaths();
+  ScriptedDialogs dialogs;
+  for (QAction *command : {java->MINewStructogram, java->TBStructogram, java->MINewSequencediagram, java->TBSequence})
+    for (int front = 0; front < 3; ++front) {
+      SCOPED_TRACE((command->objectName() + u' ' + QString::number(front)).toStdString());
+      java->myTabBar->setCurrentIndex(front);
+      QApplication::processEvents();
+      TFFormular *active = java->getActiveForm();
+      ASSERT_EQ(active->Pathname, tabs[front]);
+      dialogs.AnswerSave(QString());
+      command->trigger();
+      QApplication::processEvents();
+      EXPECT_EQ(TabPaths(), tabs);
+      EXPECT_EQ(java->myTabBar->currentIndex(), front);
+      EXPECT_EQ(java->getActiveForm(), active);
+      EXPECT_EQ(ShownDocument(), active);
+    }
+  EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}

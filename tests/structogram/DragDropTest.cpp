@@ -2,9 +2,12 @@
 // places and marks, the waste bin and the fit rules of puzzle mode.
 #include "StructogramWindowSupport.h"
 
+#include "structogram/TFStructogramHelpers.h"
 #include "structogram/TStrHitTest.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QWindow>
 
@@ -227,10 +230,15 @@ TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
   TStrList d(0, QFont());
   d.rctList = {0, 0, 100, 30};
   TStrList holder(0, QFont());
-  TStrStatement same(&holder), wider(&holder), taller(&holder);
+  TStrStatement same(&holder), wider(&holder), taller(&holder), narrower(&holder), lower(&holder), wide(&holder),
+      tall(&holder);
   same.rct = {10, 10, 110, 40};
   wider.rct = {10, 10, 111, 40};
   taller.rct = {10, 10, 110, 41};
+  narrower.rct = {10, 10, 109, 40};
+  lower.rct = {10, 10, 110, 39};
+  wide.rct = {10, 10, 112, 40};
+  tall.rct = {10, 10, 110, 42};
   TStrListHead head(&holder, &same, true);
   head.rct = same.rct;
   struct Case {
@@ -240,9 +248,25 @@ TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
     bool fits;
   };
   const Case cases[] = {
-      {0, &wider, 1, true},  {0, &head, 0, true},    {1, &same, 0, true},   {1, &same, 1, false},
-      {1, &wider, 0, false}, {1, &taller, 0, false}, {2, &taller, 1, true}, {2, &wider, 0, false},
-      {3, &wider, 1, true},  {4, &taller, -1, true}, {2, &head, 0, false},  {3, &head, 1, false},
+      {0, &wider, 1, true},
+      {0, &head, 0, true},
+      {1, &same, 0, true},
+      {1, &same, 1, false},
+      {1, &wide, 0, false},
+      {1, &tall, 0, false},
+      {2, &tall, 1, true},
+      {2, &wide, 0, false},
+      {3, &wide, 1, true},
+      {4, &tall, -1, true},
+      {2, &head, 0, false},
+      {3, &head, 1, false},
+      // the one pixel that the layout's rounding leaves between places of one size
+      {1, &wider, 0, true},
+      {1, &taller, 0, true},
+      {1, &narrower, 0, true},
+      {1, &lower, 0, true},
+      {2, &wider, 1, true},
+      {2, &narrower, -1, true},
   };
   for (const Case &c : cases)
     EXPECT_EQ(StrHitTest::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);
@@ -358,4 +382,165 @@ TEST_F(StructogramTest, NoPressSurvivesThePopupSoADragOnTheEmptyCanvasMovesNothi
     EXPECT_FALSE(w->IsMoving);
     EXPECT_EQ(w->Separating, 0);
   }
+}
+
+namespace {
+// The element of a chain or of its nested chains that holds the text.
+TStrElement *WithText(TStrElement *first, const QString &text) {
+  for (TStrElement *e = first; e; e = e->next) {
+    if (e->text == text && e->Kind != kListHead)
+      return e;
+    for (TStrListHead *h : e->Lists())
+      if (TStrElement *found = WithText(h->next, text))
+        return found;
+  }
+  return nullptr;
+}
+} // namespace
+
+TEST_F(StructogramTest, APuzzlePieceFitsBackIntoThePlaceItCameFrom) {
+  // Pieces of every nesting, narrow and wide, with places widened by their neighbours: each one
+  // taken out and put back gives the solution.
+  struct Case {
+    const char *source, *piece;
+  };
+  const Case cases[] = {
+      {"if x > 0 then a := 1 else b := 2;", "a = 1"},
+      {"if x > 0 then a := 1 else b := 2;", "b = 2"},
+      {"if x > 0 then begin a := 1; c := 3 end else b := 2;", "c = 3"},
+      {"if ok then summe := summe + zahl * 2000 else b := 2;", "summe = summe + zahl * 2000"},
+      {"while i < 10 do begin i := i + 1; j := j * 2 end;", "j = j * 2"},
+      {"repeat i := i + 1 until i > 5;", "i = i + 1"},
+      {"for i := 1 to 10 do s := s + i;", "s = s + i"},
+      {"case k of 1: a := 1; 2: b := 2; else c := 3 end;", "b = 2"},
+      {"a := 1; b := summe + zahl * 2000; c := 3;", "b = summe + zahl * 2000"},
+      {"a := 1; b := 2; c := 3;", "b = 2"},
+      {"if summe_der_zahlen > grenze_der_summe then a := 1 else b := 2;", "a = 1"},
+      {"if summe_der_zahlen > grenze_der_summe then a := 1 else b := 2;", "b = 2"},
+      {"if ok then a := summe + zahl * 2000 + 17 else b := 2;", "b = 2"},
+      {"if ok then begin if x then a := summe + 17 else q := 1 end else b := 2;", "q = 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.source);
+    TFStructogram *w = FromPascal(QString::fromUtf8(c.source));
+    w->MIPuzzleClick();
+    ASSERT_EQ(w->PuzzleMode(), 1);
+    TStrAlgorithm *a = w->getAlgorithm();
+    TStrElement *e = WithText(a->next, QString::fromUtf8(c.piece));
+    ASSERT_NE(e, nullptr);
+    const TRect place = e->rct;
+    Drag(w->ImageOf(a), Mid(place), w->ImageOf(a), QPoint(place.Left + 20, 0) + QPoint(0, a->rctList.Bottom + 200));
+    ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+    TStrList *piece = w->Doc.Diagrams.last();
+    TStrElement *hole = WithText(a->next, QString());
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->rct, place);
+    EXPECT_EQ(piece->getWidth(), place.Width()) << "the piece's picture is its elements'";
+    Drag(w->ImageOf(piece), Mid(Chain(piece).first()->rct), w->ImageOf(a), Mid(hole->rct));
+    EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+    EXPECT_EQ(a->asString().toStdString(), w->Doc.Solution.toStdString());
+    delete w;
+  }
+}
+
+TEST_F(StructogramTest, APuzzlePieceFitsEveryEmptyPlaceOfItsSize) {
+  // The branches of one alternative, widened by its condition, differ by the pixel of the
+  // halving; either piece goes into either place.
+  TFStructogram *w = FromPascal("if summe_der_zahlen > grenze_der_summe then a := 1 else b := 2;");
+  w->MIPuzzleClick();
+  TStrAlgorithm *a = w->getAlgorithm();
+  auto *i = static_cast<TStrIf *>(Chain(a).first());
+  for (TStrListHead *branch : {i->then_elem, i->else_elem}) {
+    const TRect place = branch->next->rct;
+    Drag(w->ImageOf(a), Mid(place), w->ImageOf(a), QPoint(place.Left, a->rctList.Bottom + 150));
+  }
+  ASSERT_EQ(w->Doc.Diagrams.size(), 3);
+  ASSERT_EQ(i->then_elem->next->text, "");
+  ASSERT_EQ(i->else_elem->next->text, "");
+  // The piece of the else branch into the then branch's place, and the other the other way.
+  const auto pieceOf = [w](const QString &text) {
+    for (TStrList *d : w->Doc.Diagrams)
+      if (d->Kind == kList && d->next && d->next->text == text)
+        return d;
+    return static_cast<TStrList *>(nullptr);
+  };
+  for (const auto &[text, branch] :
+       {std::pair{QStringLiteral("b = 2"), i->then_elem}, {QStringLiteral("a = 1"), i->else_elem}}) {
+    TStrList *piece = pieceOf(text);
+    ASSERT_NE(piece, nullptr);
+    Drag(w->ImageOf(piece), Mid(piece->next->rct), w->ImageOf(a), Mid(branch->next->rct));
+  }
+  EXPECT_EQ(w->Doc.Diagrams.size(), 1);
+  EXPECT_EQ(i->then_elem->next->text, "b = 2");
+  EXPECT_EQ(i->else_elem->next->text, "a = 1");
+}
+
+TEST_F(StructogramTest, TheElementDroppedFromTheToolBarTakesTheKeysTypedNext) {
+  // Every kind of element, dropped after the first statement: the next key starts its text, in
+  // the window that has the keyboard.
+  for (QAction *TFStructogram::*tool :
+       {&TFStructogram::TBStatement, &TFStructogram::TBIf, &TFStructogram::TBwhile, &TFStructogram::TBDoWhile,
+        &TFStructogram::TBFor, &TFStructogram::TBSwitch, &TFStructogram::TBSubProgram}) {
+    TFStructogram *w = FromPascal("a := 1; b := 2;");
+    TStrAlgorithm *a = w->getAlgorithm();
+    QToolButton *button = Button(w, w->*tool);
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QPoint target = Mid(Chain(a)[0]->rct, 4) - QPoint(30, (w->*tool == w->TBDoWhile) ? a->LineHeight : 0);
+    const QPoint end = At(w->ImageOf(a), target, button);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(button, QPoint(5, 5) + (end - QPoint(5, 5)) / 2);
+    QTest::mouseMove(button, end);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, end);
+    ASSERT_EQ(w->Doc.Diagrams.size(), 1);
+    ASSERT_EQ(Chain(a).size(), 3);
+    TStrElement *dropped = Chain(a)[1];
+    EXPECT_EQ(w->curElement, dropped);
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(w->isAncestorOf(keys));
+    QTest::keyClicks(keys, "x");
+    ASSERT_TRUE(w->Editing());
+    EXPECT_EQ(w->EditMemoElement, dropped);
+    EXPECT_TRUE(w->EditMemo->toPlainText().endsWith(u'x'));
+    delete w;
+  }
+}
+
+TEST_F(StructogramTest, ALoosePieceStaysInFrontOfTheAlgorithmThatIsClicked) {
+  // A piece that fits nowhere lies loose over the algorithm; clicking the algorithm, by its title
+  // or an element, hides it neither on the screen nor in the picture that print and export take.
+  TFStructogram *w = FromPascal("a := 1; b := summe + zahl * 2000; c := 3;");
+  w->MIPuzzleClick();
+  TStrAlgorithm *a = w->getAlgorithm();
+  const TRect place = Chain(a)[1]->rct;
+  Drag(w->ImageOf(a), Mid(place), w->ImageOf(a), Mid(place) + QPoint(300, 200));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  TStrList *piece = w->Doc.Diagrams.last();
+  TListImage *pp = w->ImageOf(piece);
+  Drag(pp, Mid(Chain(piece).first()->rct), w->ImageOf(a), Mid(Chain(a)[2]->rct) + QPoint(20, -2));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2) << "the piece does not fit there";
+  ASSERT_TRUE(StructogramWindow::PictureRect(pp).intersects(StructogramWindow::PictureRect(w->ImageOf(a))));
+  const QImage before = w->getBitmap();
+  const QObjectList &stack = w->ScrollCanvas->children();
+  for (const QPoint click : {QPoint(10, 5), Mid(Chain(a)[0]->rct), Mid(Chain(a)[2]->rct)}) {
+    QTest::mouseClick(w->ImageOf(a), Qt::LeftButton, {}, click);
+    EXPECT_GT(stack.indexOf(pp), stack.indexOf(w->ImageOf(a)));
+    EXPECT_TRUE(w->getBitmap() == before);
+  }
+  EXPECT_EQ(w->Doc.Diagrams.size(), 2);
+}
+
+TEST_F(StructogramTest, AnElementPulledFromTheToolBarInAPuzzleHasTheSizeOfItsText) {
+  TFStructogram *w = FromPascal("a := 1;");
+  w->MIPuzzleClick();
+  ASSERT_EQ(w->PuzzleMode(), 1);
+  QToolButton *b = Button(w, w->TBStatement);
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(w->Doc.Diagrams.size(), 2);
+  const TStrList *piece = w->Doc.Diagrams.last();
+  const TRect r = Chain(piece).first()->rct;
+  EXPECT_EQ(r.Height(), piece->LineHeight);
+  EXPECT_EQ(r.Width(), piece->getWidthOfLines(QString()));
+  EXPECT_EQ(piece->rctList, r);
 }

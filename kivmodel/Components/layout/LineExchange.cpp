@@ -165,7 +165,7 @@ private:
         t += BoxThroughs(v);
         // The lines of the set through a moved box are its partner's (a box's own lines never
         // run through it), which the lines through it leave out.
-        if (moves.begin()->first, SecondBox(moves))
+        if (SecondBox(moves))
           for (int k : set)
             t -= TDrawnLines::Passes(lines_.Line(k), v);
       }
