@@ -449,7 +449,8 @@ TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
       SCOPED_TRACE(std::to_string(shape) + (write ? " written" : " read"));
       const qint64 tenSmall = cost(shape, 10000, 10, write);
       const qint64 large = cost(shape, 100000, 1, write);
-      EXPECT_LT(large, 1000LL * 1000 * 1000) << large / 1000000 << " ms";
+      // a write saves the hive, too: its file written out once more
+      EXPECT_LT(large, (write ? 2000LL : 1000LL) * 1000 * 1000) << large / 1000000 << " ms";
       // a scan of the siblings made this 10 times the ten small ones; what stays is the caches'
       // share of one large tree against ten small ones
       EXPECT_LE(large, tenSmall * 2) << large / 1000000 << " ms against " << tenSmall / 1000000 << " ms";
