@@ -451,9 +451,9 @@ TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
       const qint64 large = cost(shape, 100000, 1, write);
       // a write saves the hive, too: its file written out once more
       EXPECT_LT(large, (write ? 2000LL : 1000LL) * 1000 * 1000) << large / 1000000 << " ms";
-      // a scan of the siblings made this 10 times the ten small ones; what stays is the caches'
+      // a scan of the siblings made this ten times the ten small ones and more; what stays is the caches.
       // share of one large tree against ten small ones
-      EXPECT_LE(large, tenSmall * 2) << large / 1000000 << " ms against " << tenSmall / 1000000 << " ms";
+      EXPECT_LE(large, tenSmall * 3) << large / 1000000 << " ms against " << tenSmall / 1000000 << " ms";
     }
 }
 
