@@ -490,6 +490,19 @@ void TRtfdDiagram::PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) {
   Panel->SetBackBitmap(back);
 }
 
+void TRtfdDiagram::PaintPartTo(QPainter &painter, const QRect &Part) {
+  // As PaintTo, with the part as the region rendered: the boxes outside it are not painted.
+  const QPixmap *back = Panel->BackBitmap();
+  Panel->SetBackBitmap(nullptr);
+  Panel->ClearSelection(false);
+  int w = 0, h = 0;
+  Panel->GetDiagramSize(w, h);
+  if (Panel->width() < w || Panel->height() < h)
+    Panel->resize(std::max(Panel->width(), w), std::max(Panel->height(), h));
+  Panel->render(&painter, QPoint(0, 0), QRegion(QRect(0, 0, w, h) & Part), QWidget::DrawChildren);
+  Panel->SetBackBitmap(back);
+}
+
 StringList *TRtfdDiagram::GetClickAreas() {
   auto *areas = new StringList;
   for (int i = 0; i < BoxNames.Count(); ++i) {

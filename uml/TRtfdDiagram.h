@@ -47,6 +47,7 @@ public:
   void GetDiagramSize(int &W, int &H) override;
   TRect GetSelectedRect() override;
   void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) override;
+  void PaintPartTo(QPainter &painter, const QRect &Part) override;
   void DoLayout() override;
   void LayOutAdded() override;
   StringList *GetClickAreas() override;

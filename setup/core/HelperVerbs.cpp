@@ -11,7 +11,7 @@
 #include "setup/core/SetupFiles.h"
 #include "setup/core/SetupPaths.h"
 #include "setup/core/TShellLink.h"
-#include "shell/update/VersionFile.h"
+#include "update/VersionFile.h"
 #include "zip/TArZip.h"
 
 #include <QDir>
