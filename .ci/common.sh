@@ -16,6 +16,7 @@ VEL_TEST_PACKAGES=(
   fp-compiler
   fp-units-rtl
   openjdk-17-source
+  universal-ctags
   openjdk-17-jdk-headless
   libcommons-cli-java
   poppler-utils

@@ -2,9 +2,11 @@
 // fail with anything but the parser's and scanner's own error texts, and every class recorded
 // must be declared at its line. The same for the Java sources of java.util, taken out of the
 // JDK's source archive: no exception, no message, no hang.
+#include "JavaCorpus.h"
 #include "ParserTestSupport.h"
 #include "PascalTypeCount.h"
 #include "kivmodel/Model/TInterface.h"
+#include "kivmodel/Model/TOperation.h"
 #include "parsers/TDelphiImporter.h"
 #include "parsers/TJavaImporter.h"
 #include "parsers/TJavaParser.h"
@@ -13,6 +15,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include "common/TestDir.h"
 #include <atomic>
@@ -338,4 +341,156 @@ TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
   ASSERT_TRUE(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor());
   EXPECT_EQ(Find(model, QStringLiteral("java.util.Vector<E>"))->Ancestor()->Pathname,
             dir.filePath(folder + "AbstractList.java"));
+}
+
+namespace {
+// The Java files of the whole source archive, taken out below target; under the sanitizers a fixed
+// sample of them (every 25th in name order), which the slower build reads in its time.
+QStringList UnpackJdk(const QString &archive, const QString &target) {
+  TArZip zip;
+  zip.Open(archive, true);
+  zip.Select(QStringLiteral("*.java"));
+  zip.ExtractSelected(target);
+  QStringList files;
+  QDirIterator it(target, {QStringLiteral("*.java")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+#ifdef VEL_SANITIZE
+  QStringList sample;
+  for (qsizetype i = 0; i < files.size(); i += 25)
+    sample << files[i];
+  files = sample;
+#endif
+  return files;
+}
+
+// The file's text as the code provider delivers it (UTF-16, a terminating zero).
+QString StreamText(const QByteArray &stream) {
+  return QString(reinterpret_cast<const QChar *>(stream.constData()), std::max<qsizetype>(0, stream.size() / 2 - 1));
+}
+} // namespace
+
+// Every file of the JDK's sources, each into a model of its own: a parse that stops says where,
+// every class and interface a counter of its own finds in the text is in the model of its file,
+// and every class keeps at least 90 % of the methods universal-ctags names in it, unless the
+// file's parse stopped with a message.
+TEST(JavaCorpus, EveryClassAndNearlyEveryMethodOfTheJdkIsRead) {
+  const QString archive = JdkSourceArchive();
+  if (archive.isEmpty())
+    GTEST_SKIP() << "the JDK sources are not installed";
+  QElapsedTimer clock;
+  clock.start();
+  TTestDir dir;
+  const QStringList files = UnpackJdk(archive, dir.path());
+  ASSERT_GT(files.size(), 500);
+  const double unpacked = clock.nsecsElapsed() / 1e9;
+  // ctags runs beside the parses, into a file of its own.
+  const QString list = dir.filePath(QStringLiteral("files.txt"));
+  const QString tags = dir.filePath(QStringLiteral("tags.txt"));
+  {
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  }
+  QProcess ctags;
+  ctags.setStandardOutputFile(tags);
+  ctags.start(QStringLiteral("ctags"),
+              {QStringLiteral("-x"), QStringLiteral("--_xformat=%N|%K|%s|%F"), QStringLiteral("--languages=Java"),
+               QStringLiteral("--kinds-Java=cigam"), QStringLiteral("-L"), list});
+  const bool withCtags = ctags.waitForStarted();
+
+  ScriptedDialogs dialogs;
+  Watchdog watchdog;
+  QStringList problems, stops;
+  QHash<QString, QHash<QString, QHash<QString, int>>> ours; // file -> class path -> method -> count
+  QHash<QString, QSet<QString>> records;                    // file -> records, whose headings ctags takes for methods
+  QHash<QString, QSet<QString>> declaredIn;                 // file -> the classes the counter finds
+  QHash<QString, bool> stopped;                             // file -> its parse stopped with a message
+  long counted = 0, found = 0;
+  for (const QString &file : files) {
+    watchdog.Begin(file);
+    TSourceStream stream = TFileProvider().LoadStream(file);
+    ASSERT_TRUE(stream) << qPrintable(file);
+    const JavaCorpus::TDeclarations declared =
+        JavaCorpus::Declarations(JavaCorpus::StripCommentsAndLiterals(StreamText(*stream)));
+    records[file] = declared.Records;
+    declaredIn[file] = declared.Classes;
+    TObjectModel model;
+    TJavaParser parser(true);
+    parser.Settings = TJavaSettings();
+    try {
+      parser.ParseStream(std::move(stream), model.ModelRoot(), &model, file, false, true);
+    } catch (const EJavaParserError &e) {
+      stopped[file] = true;
+      stops << e.Message.simplified();
+      if (!e.Message.contains(file) || e.Line <= 0)
+        problems << file + QStringLiteral(": a stop that does not say where: ") + e.Message;
+    } catch (const std::exception &e) {
+      problems << file + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    QSet<QString> inModel;
+    for (TModelEntity *e : DefaultUnit(model) ? DefaultUnit(model)->Classifiers() : QList<TModelEntity *>()) {
+      auto *c = static_cast<TClassifier *>(e);
+      if (c->Pathname != file || (!c->SourceRead && !dynamic_cast<TInterface *>(c)))
+        continue;
+      const QString path = JavaCorpus::ModelPath(c->Name(), parser.Packagename);
+      inModel.insert(path.mid(path.lastIndexOf(QLatin1Char('.')) + 1));
+      QHash<QString, int> &methods = ours[file][path];
+      for (TModelEntity *f : c->Features())
+        if (dynamic_cast<TOperation *>(f))
+          ++methods[f->Name()];
+    }
+    for (const QString &name : declared.Classes) {
+      ++counted;
+      if (inModel.contains(name))
+        ++found;
+      else if (!stopped.value(file))
+        problems << file + QStringLiteral(": the class ") + name + QStringLiteral(" is missing without a message");
+    }
+  }
+  for (const ScriptedDialogs::Question &q : dialogs.questions)
+    problems << QStringLiteral("message box: ") + q.text;
+  std::printf("%lld Java files, %ld of %ld classes and interfaces the counter finds are in the models, %lld "
+              "parses stopped with a message (%.1f s, %.1f s of them unpacking)\n",
+              static_cast<long long>(files.size()), found, counted, static_cast<long long>(stops.size()),
+              clock.nsecsElapsed() / 1e9, unpacked);
+  for (const QString &s : std::as_const(stops))
+    std::printf("  %s\n", qPrintable(s.left(200)));
+
+  ASSERT_TRUE(withCtags) << "universal-ctags is not installed";
+  watchdog.Begin(QStringLiteral("ctags"));
+  ASSERT_TRUE(ctags.waitForFinished(-1));
+  ASSERT_EQ(ctags.exitCode(), 0);
+  const JavaCorpus::TMethods theirs = JavaCorpus::ReadCtagsMethods(tags);
+  long named = 0, kept = 0, classes = 0;
+  for (auto f = theirs.cbegin(); f != theirs.cend(); ++f) {
+    for (auto c = f->cbegin(); c != f->cend(); ++c) {
+      // A type ctags names that the text declares under no such name is one of its misreadings
+      // (it takes the last name of a permits clause for the type's).
+      bool declared = true;
+      for (const QString &part : c.key().split(QLatin1Char('.')))
+        declared = declared && declaredIn.value(f.key()).contains(part);
+      if (!declared)
+        continue;
+      const QHash<QString, int> mine = ours.value(f.key()).value(c.key());
+      int n = 0, k = 0;
+      for (auto m = c->cbegin(); m != c->cend(); ++m)
+        if (!records.value(f.key()).contains(m.key())) { // a record's heading is no method
+          n += m.value();
+          k += std::min(m.value(), mine.value(m.key()));
+        }
+      ++classes;
+      named += n;
+      kept += k;
+      if (k * 10 < n * 9 && !stopped.value(f.key()))
+        problems << f.key() + QStringLiteral(": ") + c.key() + QStringLiteral(" keeps ") + QString::number(k) +
+                        QStringLiteral(" of the ") + QString::number(n) + QStringLiteral(" methods ctags names");
+    }
+  }
+  std::printf("%ld classes: %ld of the %ld methods ctags names are in the models (%.2f %%); %.1f s in all\n", classes,
+              kept, named, named ? 100.0 * kept / named : 0.0, clock.nsecsElapsed() / 1e9);
+  EXPECT_GT(named, 1000);
+  EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                  << qPrintable(problems.mid(0, 40).join(QLatin1Char('\n')));
 }
