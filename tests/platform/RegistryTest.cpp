@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -408,8 +409,13 @@ TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
       const pid_t child = ::fork();
       if (child == 0) {
         ::close(fds[0]);
-        QElapsedTimer t;
-        t.start();
+        // the child's own processor time: the machine's other work does not count
+        const auto cpu = [] {
+          timespec ts{};
+          ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+          return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        };
+        const qint64 started = cpu();
         qint64 ns = 0;
         for (const QString &own : std::as_const(folders)) {
           qputenv("VELMORA_REGISTRY_DIR", QFile::encodeName(own));
@@ -427,7 +433,7 @@ TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
           reg.CloseKey();
         }
         if (ns == 0)
-          ns = t.nsecsElapsed();
+          ns = cpu() - started;
         const ssize_t written = ::write(fds[1], &ns, sizeof ns);
         ::_exit(written == sizeof ns ? 0 : 1);
       }
