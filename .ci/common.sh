@@ -20,6 +20,8 @@ VEL_TEST_PACKAGES=(
   openjdk-17-jdk-headless
   libcommons-cli-java
   poppler-utils
+  clang-format
+  clang
 )
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 VEL_CMAKE_ARGS=()
