@@ -1,4 +1,5 @@
 #include "parsers/TDelphiParser.h"
+#include "parsers/PlaceholderMerge.h"
 #include "parsers/ParserTexts.h"
 #include "parsers/TDelphiParserWords.h"
 #include "kivmodel/Model/TClass.h"
@@ -261,6 +262,8 @@ void TDelphiParser::ParseProgram() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   ParseProgramBody();
@@ -298,6 +301,8 @@ void TDelphiParser::ParseLibrary() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   if (Is(lToken(), "uses"))
@@ -309,6 +314,8 @@ void TDelphiParser::ParseUnit() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   if (Is(lToken(), "interface"))
@@ -544,6 +551,11 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
         }
       }
     }
+    if (!FUsedUnits.contains(unitName, Qt::CaseInsensitive)) {
+      FUsedUnits.append(unitName);
+      if (!FFilename.isEmpty())
+        FRoot->UsedUnits.insert(FFilename, FUsedUnits);
+    }
     if (load)
       if (TUnitPackage *u = FRoot->FindUnitPackage(unitName, false); u && u != FUnit)
         FUnit->AddUnitDependency(u, visibility);
@@ -644,6 +656,20 @@ QString TDelphiParser::FileUnitName(const QString &path) {
   return QFileInfo(file).completeBaseName();
 }
 
+QString TDelphiParser::UnitNameOf(const QString &path) const { return Placeholders::UnitNameOf(*FRoot, path); }
+
+// Of two sources that declare a class of one name, the one read first when the diagram is read
+// from its file (its file list is sorted without regard to case) keeps the bare name, whatever
+// order they are read in now.
+bool TDelphiParser::ReadsBefore(const QString &path, const QString &other) {
+  const int c = path.compare(other, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : path < other;
+}
+
+TClassifier *TDelphiParser::FromUsedUnits(const QString &name, TModelEntityClass kind) const {
+  return Placeholders::FromUsedUnits(*FRoot, *FUnit, name, kind, FUsedUnits);
+}
+
 QString TDelphiParser::QualifiedName(const QString &name) const {
   return (FUnitName.isEmpty() ? FileUnitName(FFilename) : FUnitName) + QLatin1Char('.') + name;
 }
@@ -674,6 +700,16 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
     return true;
   if (FFilename.isEmpty())
     return false;
+  if (ReadsBefore(FFilename, c->Pathname) && !c->Pathname.isEmpty()) {
+    // This file's class takes the bare name; the other file's goes by its unit's name, as it
+    // does when this file is read first.
+    const QString other = UnitNameOf(c->Pathname) + QLatin1Char('.') + c->Name();
+    if (!FUnit->FindClassifier(other, nullptr, false)) {
+      c->SetName(other);
+      c = nullptr;
+      return true;
+    }
+  }
   made = QualifiedName(name);
   c = OwnQualified<T>(name);
   if (!c && FUnit->FindClassifier(made, nullptr, false))
@@ -785,12 +821,20 @@ TClassifier *TDelphiParser::LookupType(const QString &text) {
   TClassifier *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClassifier>(text);
   if (!c)
     c = FUnit->FindClassifier(text, nullptr, false);
+  if (c && !OwnClassifier(c))
+    if (TClassifier *used = FromUsedUnits(text, nullptr))
+      c = used;
   if (!c && text.contains(QLatin1Char('.')))
     c = FindInUnit(text, nullptr);
   // A missing type text goes by its placeholder name, so that it is made once, not per use.
   const QString name = text.isEmpty() ? QStringLiteral("Unidentified datatype") : text;
-  if (!c && unknown)
+  if (!c && unknown) {
     c = unknown->FindClassifier(name, nullptr, false);
+    // One placeholder serves every spelling of the name ("String", "string"); it shows the same
+    // one whichever file was read first.
+    if (c && name < c->Name())
+      c->SetNameSilently(name);
+  }
   if (!c && unknown)
     c = unknown->AddDatatype(name);
   return c;
@@ -803,6 +847,9 @@ TClass *TDelphiParser::LookupAncestor(const QString &name, int arity) {
     c = OwnQualified<TClass>(name);
   if (!c)
     c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
+  if (c && !OwnClassifier(c))
+    if (auto *used = dynamic_cast<TClass *>(FromUsedUnits(name, ClassOf<TClass>())))
+      c = used;
   if (!c)
     c = dynamic_cast<TClass *>(FindInUnit(name, ClassOf<TClass>()));
   if (!c)
@@ -821,6 +868,9 @@ TInterface *TDelphiParser::LookupInterface(const QString &name, int arity) {
     i = OwnQualified<TInterface>(name);
   if (!i)
     i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
+  if (i && !OwnClassifier(i))
+    if (auto *used = dynamic_cast<TInterface *>(FromUsedUnits(name, ClassOf<TInterface>())))
+      i = used;
   if (!i)
     i = dynamic_cast<TInterface *>(unknown->FindClassifier(name, ClassOf<TInterface>(), false));
   if (!i) {

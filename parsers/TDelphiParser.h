@@ -139,6 +139,9 @@ private:
   // already goes by its unit's name in front ("Unit.TName"), so that both are kept apart.
   QString QualifiedName(const QString &name) const;
   static QString FileUnitName(const QString &path);
+  QString UnitNameOf(const QString &path) const;
+  static bool ReadsBefore(const QString &path, const QString &other);
+  TClassifier *FromUsedUnits(const QString &name, TModelEntityClass kind) const;
   template <class T> T *OwnQualified(const QString &name);
   template <class T> bool NameBesideOthers(const QString &name, T *&c, QString &made);
   template <class T>
@@ -153,6 +156,7 @@ private:
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
   QSet<QString> FQualified; // lower-case names this parse gave their unit's name
+  QStringList FUsedUnits;   // the units of the uses clauses read so far, in their order
   // The classes and interfaces this parse declared, by lower-case name: one a count of type
   // parameters, with the name it goes by beside another of its name.
   struct TKin {

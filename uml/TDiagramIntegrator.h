@@ -99,6 +99,8 @@ public:
   virtual void SetLanguage(const StringList &Sprache) = 0;
   virtual kiv::TKivConnectPanel *GetPanel() = 0;
   virtual void ResolveAssociations() = 0;
+  // The boxes of these entities show their members anew.
+  virtual void RefreshBoxesOf(const QList<TModelEntity *> &Entities) { Q_UNUSED(Entities); }
   virtual bool hasEditableClass() = 0;
   virtual bool hasSelectedControl() = 0;
   virtual bool hasSelectedConnection() = 0;

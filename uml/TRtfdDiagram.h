@@ -69,6 +69,7 @@ public:
   void SetLanguage(const StringList &Sprache) override;
   kiv::TKivConnectPanel *GetPanel() override { return Panel; }
   void ResolveAssociations() override;
+  void RefreshBoxesOf(const QList<TModelEntity *> &Entities) override;
   bool hasEditableClass() override;
   bool hasSelectedControl() override;
   bool hasSelectedConnection() override;
@@ -146,6 +147,9 @@ public:
 
 private:
   kiv::TRtfdBox *AddBoxForEntity(TModelEntity *E);
+  // The box of that name, also when the model renamed the box's class meanwhile.
+  kiv::TRtfdBox *FindCurrentBox(const QString &name);
+  void RekeyRenamedBoxes();
   kiv::TRtfdBox *CreateBox(TModelEntity *E, int kind);
   void AddClassifierBoxes(TUnitPackage *U);
   // The boxes a display setting acts on: the selected ones, else all.
