@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,7 +229,15 @@ TEST_F(SettingsFilesStart, AHiveOfManyKeysCostsTheStartWhatItsFileCosts) {
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(hive);
       }
-      best = qMin(best, Start(world));
+      // the process's own processor time: the machine's other work does not count
+      const auto cpu = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+      };
+      const qint64 started = cpu();
+      Start(world);
+      best = qMin(best, cpu() - started);
       TearDown();
     }
     return best;
