@@ -292,7 +292,7 @@ void TDelphiParser::ParseProgramBody() {
     Reset();
     ParseUses(viPublic, true);
   }
-  ParseProgramBlock();
+  ParseProgramBlock(true);
   CheckUnitEnd(true);
 }
 
@@ -420,7 +420,7 @@ void TDelphiParser::ParseImplementationSection() {
   }
 }
 
-void TDelphiParser::ParseProgramBlock() {
+void TDelphiParser::ParseProgramBlock(bool isProgram) {
   if (++FBlockDepth > kMaxBlockDepth) {
     FBlockDepth = 0;
     Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
@@ -436,7 +436,7 @@ void TDelphiParser::ParseProgramBlock() {
       ParseTypeSection(viPrivate);
     } else if (Is(t, "const")) {
       ParseConstSection();
-    } else if (Is(t, "var")) {
+    } else if (Is(t, "var") || (Is(t, "threadvar") && isProgram)) { // thread variables are global
       ParseVarSection();
     } else if (Is(t, "resourcestring")) {
       ParseResourcestringSection();
@@ -620,6 +620,8 @@ void TDelphiParser::ParseRoutineImplementation() {
       PassGenericParameters();
     if (Is(Token(), "("))
       ParseParameterList(&temp);
+    if (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ":"))
+      GetNextToken(); // an operator's named result: operator = (a, b: T) r: Boolean;
     if (Is(Token(), ":"))
       ParseResultType(&temp);
     if (Is(Token(), ";"))
@@ -913,7 +915,8 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     StartDeclaration();
     if (Is(lToken(), "generic") && TDelphiScanner::IsIdentifier(NextToken()))
       GetNextToken(); // generic TList<T> = class
-    if (!Is(NextToken(), "=") && !Is(NextToken(), "<"))
+    // operator <(a, b: T): Boolean; is no generic type but the next routine.
+    if (!Is(NextToken(), "=") && (!Is(NextToken(), "<") || Is(lToken(), "operator")))
       break;
     const QString name = Token();
     const int L = Scanner->TokenLine;
@@ -926,12 +929,17 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     if (Is(lToken(), "packed") || Is(lToken(), "bitpacked"))
       GetNextToken();
     const QString &t = lToken();
-    if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object")) {
+    if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object") || Is(t, "objcclass") ||
+        Is(t, "objccategory")) {
+      // Objective-Pascal's classes and categories read as classes; a category names the class it
+      // extends in brackets, which is no ancestor.
+      FCategory = Is(t, "objccategory");
       ParseClassifierType<TClass>(name, parameters, L, visibility, recorded);
     } else if (Is(t, "class")) {
       SkipUntilSemicolon(false);
       GetNextToken();
-    } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
+    } else if (Is(t, "interface") || Is(t, "dispinterface") || Is(t, "objcprotocol") ||
+               t.startsWith(QLatin1String("interface[")) ||
                t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
       ParseClassifierType<TInterface>(name, parameters, L, visibility, recorded);
     } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || t.startsWith(QLatin1String("array[")) ||

@@ -105,7 +105,8 @@ private:
   void ParseUnit();
   void ParseInterfaceSection();
   void ParseImplementationSection();
-  void ParseProgramBlock();
+  // The declarations and the main block of a program (isProgram), or of a routine.
+  void ParseProgramBlock(bool isProgram = false);
   void ParseLabelSection();
   void ParseConstSection(bool inClass = false);
   void ParseVarSection();
@@ -178,6 +179,7 @@ private:
     QString Decorated;
   };
   QHash<QString, QList<TKin>> FKin;
+  bool FCategory = false; // the class body to read is an Objective-Pascal category's
   int FBlockDepth = 0;
   int FNesting = 0;         // depth of nested parses of used units
   int FNestedTypes = 0;     // depth of type sections inside class bodies: read, not recorded

@@ -122,6 +122,8 @@ void TDelphiParser::PassGenericKeyword() {
 
 void TDelphiParser::ParseClassBody(TClass *C) {
   C->SetDescription(TakeDescription());
+  const bool category = FCategory;
+  FCategory = false;
   GetNextToken();
   if (Token().isEmpty())
     return;
@@ -143,7 +145,9 @@ void TDelphiParser::ParseClassBody(TClass *C) {
       break;
     }
   }
-  if (Is(Token(), "(")) {
+  if (Is(Token(), "(") && category) {
+    SkipPair(QStringLiteral("("), QStringLiteral(")"));
+  } else if (Is(Token(), "(")) {
     GetNextToken();
     if (Is(lToken(), "specialize"))
       GetNextToken();
@@ -538,6 +542,8 @@ void TDelphiParser::ParseRoutineHeading(TOperation *O, TVisibility V) {
   if (O) {
     if (Is(Token(), "("))
       ParseParameterList(O);
+    if (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ":"))
+      GetNextToken(); // an operator's named result: class operator = (a, b: T) r: Boolean;
     if (Is(Token(), ":"))
       ParseResultType(O);
   } else {

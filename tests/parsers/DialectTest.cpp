@@ -625,3 +625,34 @@ TEST(PascalDialects, EveryStopNamesFileLineAndToken) {
     }
   }
 }
+
+// Further forms the compilers take: Objective-Pascal's classes, protocols and categories (a
+// category's brackets name the class it extends, no ancestor), thread variables of a program, a
+// unit's operator after a type section, and an operator's named result.
+TEST(PascalDialects, ObjectivePascalTypesAndOperatorForms) {
+  const Row rows[] = {
+      {"Objective-Pascal types",
+       Unit("type\n  NSView = objcclass external (NSResponder)\n    procedure display; message 'display';\n  end;\n"
+            "  TView = objcclass(NSView, NSCoding)\n  private\n    count: Integer;\n"
+            "    class function newView: TView; message 'newView';\n  end;\n"
+            "  NSCoding = objcprotocol external name 'NSCoding'\n  required\n"
+            "    procedure encodeWithCoder(c: id); message 'encodeWithCoder:';\n  end;\n"
+            "  TViewExtension = objccategory(NSView)\n    function lclIsEnabled: Boolean; message 'lclIsEnabled';\n"
+            "  end;\n  TA = class end;"),
+       "class NSView : NSResponder {display()}; class TView : NSView {count: Integer, newView()}; "
+       "interface NSCoding {encodeWithCoder()}; class TViewExtension {lclIsEnabled()}; class TA {}"},
+      {"thread variables of a program",
+       QStringLiteral("program P;\nthreadvar\n  counter: Integer;\ntype TA = class x: Integer; end;\nbegin\nend.\n"),
+       "class TA {x: Integer}"},
+      {"a unit's operator after a type section",
+       Unit("type TA = class x: Integer; end;",
+            "type TP = record a: Integer; end;\noperator <(const A, B: TP): Boolean;\nbegin\n  Result := A.a < B.a;\n"
+            "end;\ntype TB = class end;"),
+       "class TA {x: Integer}; type TP; class TB {}"},
+      {"an operator's named result",
+       Unit("type TA = class\n  class operator = (a, b: TA) r: Boolean;\n  procedure P;\nend;",
+            "class operator TA.= (a, b: TA) r: Boolean;\nbegin\nend;\nprocedure TA.P;\nbegin\nend;"),
+       "class TA {=() body, P() body}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
+}

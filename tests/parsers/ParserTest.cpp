@@ -182,8 +182,6 @@ TEST_F(ParserTest, ErrorTexts) {
        "U: Unerwartetes Symbol im Interface-Teil: exports, danach: x"},
       {"unit U; interface implementation exports x; end.",
        "U: Unerwartetes Symbol im Implementation-Teil: exports, danach: x"},
-      {"program P; threadvar x: integer; begin end.",
-       "P: Unerwartetes Symbol im Programmblock: threadvar, danach: x, Umgebung: : integer;"},
       {"program P; procedure Q; threadvar x: integer; begin end; begin end.",
        "P: Unerwartetes Symbol im Programmblock: threadvar, danach: x, Umgebung: : integer;"},
       {"unit U; interface type TA = class x; end; implementation end.", "U: Ungültiges Attribut:"},
@@ -387,14 +385,20 @@ TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
 }
 
 namespace {
-// A unit of one class with methods methods, each declared and given a body.
-QByteArray ManyMethods(int methods) {
-  QByteArray s = "unit Big;\ninterface\ntype\n  TBig = class\n";
-  for (int i = 0; i < methods; ++i)
-    s += "    procedure M" + QByteArray::number(i) + "(a: Integer; b: string);\n";
-  s += "  end;\nimplementation\n";
-  for (int i = 0; i < methods; ++i)
-    s += "procedure TBig.M" + QByteArray::number(i) + "(a: Integer; b: string);\nbegin\n  a := a + 1;\nend;\n";
+// A unit of classes classes with methods methods each, each declared and given a body.
+QByteArray ManyMethods(int classes, int methods) {
+  QByteArray s = "unit Big;\ninterface\ntype\n";
+  for (int c = 0; c < classes; ++c) {
+    s += "  TBig" + QByteArray::number(c) + " = class\n";
+    for (int i = 0; i < methods; ++i)
+      s += "    procedure M" + QByteArray::number(i) + "(a: Integer; b: string);\n";
+    s += "  end;\n";
+  }
+  s += "implementation\n";
+  for (int c = 0; c < classes; ++c)
+    for (int i = 0; i < methods; ++i)
+      s += "procedure TBig" + QByteArray::number(c) + ".M" + QByteArray::number(i) +
+           "(a: Integer; b: string);\nbegin\n  a := a + 1;\nend;\n";
   return s + "end.\n";
 }
 
@@ -419,17 +423,18 @@ double BestPasdumpSeconds(const QString &file) {
 }
 } // namespace
 
-// Each body finds its declaration by a lookup, not by a scan of the class's features: ten times
-// the methods cost about ten times the time, not a hundred.
-TEST(PascalParser, BodiesFindTheirDeclarationsInTimeThatGrowsWithTheirNumber) {
+// Each body finds its declaration by a lookup, not by a scan of its class's features: a class of
+// 50,000 methods reads in about the time of ten classes of 5,000 (the same text, the same model),
+// where a scan would take ten times as long.
+TEST(PascalParser, BodiesFindTheirDeclarationsByALookup) {
   TTestDir dir;
+  const struct { int classes, methods; } units[] = {{1, 50000}, {10, 5000}};
   double seconds[2];
-  const int sizes[2] = {5000, 50000};
   for (int k = 0; k < 2; ++k) {
-    const QString file = dir.filePath(QStringLiteral("big%1.pas").arg(sizes[k]));
+    const QString file = dir.filePath(QStringLiteral("big%1.pas").arg(k));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QByteArray text = ManyMethods(sizes[k]);
+    const QByteArray text = ManyMethods(units[k].classes, units[k].methods);
     f.write(text);
     f.close();
     seconds[k] = BestPasdumpSeconds(file);
@@ -437,9 +442,11 @@ TEST(PascalParser, BodiesFindTheirDeclarationsInTimeThatGrowsWithTheirNumber) {
     TObjectModel model;
     ParseText(model, QString::fromLatin1(text));
     int bound = 0;
-    for (TModelEntity *e : Find(model, QStringLiteral("TBig"))->Features())
-      bound += static_cast<TOperation *>(e)->hasSourceCode ? 1 : 0;
-    EXPECT_EQ(bound, sizes[k]);
+    for (TModelEntity *c : DefaultUnit(model)->Classifiers())
+      for (TModelEntity *e : static_cast<TClassifier *>(c)->Features())
+        bound += static_cast<TOperation *>(e)->hasSourceCode ? 1 : 0;
+    EXPECT_EQ(bound, 50000);
   }
-  EXPECT_LT(seconds[1], 12 * seconds[0]) << seconds[0] << " s for 5000 methods, " << seconds[1] << " s for 50000";
+  EXPECT_LT(seconds[0], 3 * seconds[1]) << seconds[0] << " s for one class of 50000 methods, " << seconds[1]
+                                        << " s for ten of 5000";
 }
