@@ -83,6 +83,30 @@ TEST_F(EditCommandsWindow, ShortcutTemplatesAreInsertedWithTheCaretAtTheirBar) {
   EXPECT_EQ(f->Editor->Line(1), QStringLiteral("  writeln(q);"));
 }
 
+// The modifiers let go before the letter: the template of the press comes all the same, once.
+TEST_F(EditCommandsWindow, ATemplateKeyInsertsItsTemplateWhateverIsLetGoFirst) {
+  TFEditForm::ShortcutDefinition = [&](int code, QString &text) {
+    if (code != 0x604D) // Ctrl+Shift+M
+      return false;
+    text = QStringLiteral("max(|)");
+    return true;
+  };
+  const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+  // what the keyboard reports on the letter's release, in each order of letting go
+  for (const Qt::KeyboardModifiers atRelease :
+       {both, Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    TFEditForm *f = Open("x\n");
+    CaretAtEnd(1);
+    QTest::keyPress(f->Editor, Qt::Key_M, both);
+    QTest::keyRelease(f->Editor, Qt::Key_M, atRelease);
+    EXPECT_EQ(f->Editor->Line(0), QStringLiteral("xmax()")) << int(atRelease);
+    EXPECT_EQ(f->Editor->CaretX(), 6) << int(atRelease);
+    QTest::keyClick(f->Editor, Qt::Key_M); // a plain key afterwards is only its letter
+    EXPECT_EQ(f->Editor->Line(0), QStringLiteral("xmax(m)")) << int(atRelease);
+  }
+}
+
 TEST_F(EditCommandsWindow, TheBraceKeyInsertsOneBrace) {
   TFEditForm *f = Open("ab\n");
   f->Editor->SetCaretXY(2, 1);
