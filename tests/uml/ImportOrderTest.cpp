@@ -3,6 +3,7 @@
 #include "UMLTestSupport.h"
 
 #include "uml/TDMUMLModule.h"
+#include "kivmodel/Components/TRtfdBox.h"
 #include "uml/TDiagramIntegrator.h"
 
 #include <QDir>
@@ -85,6 +86,27 @@ TEST_F(ImportOrderTest, ATypeIsSpelledAlikeWhicheverFileIsReadFirst) {
                   b = Write("ub.pas", QByteArray("unit ub;\ninterface\ntype\n") + c.second + "implementation\nend.\n");
     const QStringList forward = Read({a, b}), backward = Read({b, a});
     EXPECT_TRUE(forward == backward) << Difference(forward, backward);
+    forms.clear();
+  }
+}
+
+// A program's diagram shows the classes of the units it uses, whichever Pascal extension and
+// case their files have (Free Pascal's units are mostly ".pp" files).
+TEST_F(ImportOrderTest, AProgramReadsTheUnitsItUsesWhateverTheirPascalExtension) {
+  for (const char *file : {"figures.pas", "figures.pp", "Figures.pp"}) {
+    SCOPED_TRACE(file);
+    QDir(dir.path()).mkdir(QLatin1String(file) + QStringLiteral(".d"));
+    const QString folder = QLatin1String(file) + QStringLiteral(".d/");
+    const QString unit = Write(folder + QLatin1String(file), "unit figures;\ninterface\ntype\n"
+                                                             "  TFigure = class\n    FName: string;\n  end;\n"
+                                                             "implementation\nend.\n");
+    const QString program =
+        Write(folder + QStringLiteral("app.pas"), "program app;\nuses\n  Figures;\nvar f: TFigure;\nbegin\nend.\n");
+    TFUMLForm *f = NewForm(Path(folder + QStringLiteral("app.uml")));
+    QStringList list{program};
+    f->MainModul->LoadProject(list);
+    ASSERT_TRUE(Box(f, "TFigure"));
+    EXPECT_EQ(Box(f, "TFigure")->GetPathname(), unit);
     forms.clear();
   }
 }
