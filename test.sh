@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (Release, ccache) and runs every test.
+# Installs what is missing, checks the format of the C++ files, builds everything (Release,
+# ccache) and runs every test.
 #   ./test.sh [ctest arguments]             in ./build
 #   ./test.sh --sanitize [ctest arguments]  the same under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                                           in ./build-sanitize
@@ -15,6 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 vel_install_packages "${VEL_RUN_PACKAGES[@]}" "${VEL_TEST_PACKAGES[@]}"
+.ci/format-check.sh
 vel_build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure -j "${VEL_JOBS:-$(nproc)}" "$@"

@@ -8,6 +8,7 @@ VEL_TEST_PACKAGES=(
   xvfb
   openbox
   fpc-source-3.2.2
+  lazarus-src-2.2
   python3
   zip
   unzip
@@ -15,9 +16,12 @@ VEL_TEST_PACKAGES=(
   fp-compiler
   fp-units-rtl
   openjdk-17-source
+  universal-ctags
   openjdk-17-jdk-headless
   libcommons-cli-java
   poppler-utils
+  clang-format
+  clang
 )
 VEL_BUILD_DIR=${VEL_BUILD_DIR:-build}
 VEL_CMAKE_ARGS=()

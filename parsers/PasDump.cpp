@@ -93,7 +93,7 @@ QString OwnError(const QString &file) {
   try {
     parser.ParseStreamWithDefines(std::move(stream), model.ModelRoot(), &model, nullptr, file);
   } catch (const std::exception &e) {
-    return QString::number(parser.Scanner->TokenLine) + QStringLiteral(": ") +
+    return QString::number(parser.StopLine) + QStringLiteral(": ") +
            QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0).trimmed();
   }
   return QStringLiteral("ok");

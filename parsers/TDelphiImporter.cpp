@@ -37,14 +37,21 @@ void TDelphiImporter::NeedPackageHandler(QString &AName, const QString &Packagen
   const QString filePart = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
   if (!filePart.contains(QLatin1Char('.')))
     name = filePart + QStringLiteral(".pas");
-  QString path = CodeProvider()->LocateFile(name);
-  if (path.isEmpty()) {
-    // Unit names ignore case but file names here do not: uses SysUtils is sysutils.pas on disk.
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/')) + 1;
-    const QString lower = name.left(slash) + name.mid(slash).toLower();
-    if (lower != name)
-      path = CodeProvider()->LocateFile(lower);
-  }
+  // Unit names ignore case but file names here do not: uses SysUtils is sysutils.pas on disk.
+  const auto locate = [this](const QString &n) {
+    QString found = CodeProvider()->LocateFile(n);
+    const qsizetype slash = n.lastIndexOf(QLatin1Char('/')) + 1;
+    if (const QString lower = n.left(slash) + n.mid(slash).toLower(); found.isEmpty() && lower != n)
+      found = CodeProvider()->LocateFile(lower);
+    return found;
+  };
+  QString path = locate(name);
+  // A unit named without its file's name is a source of any Pascal extension: Free Pascal's
+  // units are mostly ".pp" files (uses contnrs is contnrs.pp).
+  if (path.isEmpty() && !filePart.contains(QLatin1Char('.')))
+    for (const TPascalExtension &e : PascalExtensions)
+      if (path.isEmpty() && QLatin1String(e.Ext) != QLatin1String(".pas"))
+        path = locate(filePart + QLatin1String(e.Ext));
   if (!path.isEmpty() && !OnlyLookUp && FilesRead.IndexOf(path) < 0) {
     AStream = CodeProvider()->LoadStream(path, nullptr);
     FilesRead.Add(path);

@@ -1,4 +1,5 @@
 #include "parsers/TDelphiParser.h"
+#include "parsers/PlaceholderMerge.h"
 #include "parsers/ParserTexts.h"
 #include "parsers/TDelphiParserWords.h"
 #include "kivmodel/Model/TClass.h"
@@ -130,11 +131,6 @@ void TDelphiParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel,
 void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                                            StringList *GlobalDefines, const QString &Filename) {
   FStream = CopyToMemory(std::move(AStream));
-  Scanner->Init(&FStream, GlobalDefines);
-  FComment.clear();
-  FTokenComment.clear();
-  FNextComment.clear();
-  FNextComment.swap(Scanner->Comment); // in front of the first token
   FRoot = dynamic_cast<TLogicPackage *>(AModel);
   if (!FRoot)
     throw EDelphiParserError(QStringLiteral("TDelphiParser: the model must be a logic package"));
@@ -146,14 +142,22 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
   FOM = AOM;
   FNestedTypes = 0;
   FDeclarationLine = 0;
-  GetNextToken();
-  StartDeclaration(); // a comment above "unit" describes the unit
-  FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
-  if (!FUnit)
-    FUnit = FRoot->AddUnit(QStringLiteral("Default"));
-  if (!FUnit)
-    return;
+  FKin.clear();
+  FComment.clear();
+  FTokenComment.clear();
+  FNextComment.clear();
   try {
+    // The first two tokens are read here already: a text that stops the scanner at once says
+    // where, as every later stop does.
+    Scanner->Init(&FStream, GlobalDefines);
+    FNextComment.swap(Scanner->Comment); // in front of the first token
+    GetNextToken();
+    StartDeclaration(); // a comment above "unit" describes the unit
+    FUnit = FRoot->FindUnitPackage(QStringLiteral("Default"), false);
+    if (!FUnit)
+      FUnit = FRoot->AddUnit(QStringLiteral("Default"));
+    if (!FUnit)
+      return;
     if (Is(lToken(), "program"))
       ParseProgram();
     else if (Is(lToken(), "library"))
@@ -164,9 +168,11 @@ void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPacka
       ParseHeadlessProgram();
   } catch (const EDelphiScannerError &e) {
     // The character that stopped the scanner stands at its scan position.
-    throw EDelphiScannerError(e.Message + WhereText(Scanner->NextTokenLine, QString(*Scanner->CurrPos)));
+    StopLine = Scanner->NextTokenLine;
+    throw EDelphiScannerError(e.Message + WhereText(StopLine, QString(*Scanner->CurrPos)));
   } catch (const EDelphiParserError &e) {
-    throw EDelphiParserError(e.Message + WhereText(Token().isEmpty() ? TextEndLine() : Scanner->TokenLine, Token()));
+    StopLine = Token().isEmpty() ? TextEndLine() : Scanner->TokenLine;
+    throw EDelphiParserError(e.Message + WhereText(StopLine, Token()));
   }
 }
 
@@ -256,6 +262,8 @@ void TDelphiParser::ParseProgram() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   ParseProgramBody();
@@ -293,6 +301,8 @@ void TDelphiParser::ParseLibrary() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   if (Is(lToken(), "uses"))
@@ -304,6 +314,8 @@ void TDelphiParser::ParseUnit() {
   if (Token().isEmpty())
     return;
   FUnitName = ReadDottedName();
+  if (!FFilename.isEmpty())
+    FRoot->UnitNames.insert(FFilename, FUnitName);
   FUnit->SetDescription(TakeDescription());
   PassHeadingEnd();
   if (Is(lToken(), "interface"))
@@ -539,6 +551,11 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
         }
       }
     }
+    if (!FUsedUnits.contains(unitName, Qt::CaseInsensitive)) {
+      FUsedUnits.append(unitName);
+      if (!FFilename.isEmpty())
+        FRoot->UsedUnits.insert(FFilename, FUsedUnits);
+    }
     if (load)
       if (TUnitPackage *u = FRoot->FindUnitPackage(unitName, false); u && u != FUnit)
         FUnit->AddUnitDependency(u, visibility);
@@ -553,10 +570,11 @@ void TDelphiParser::ParseRoutineImplementation() {
   TOperation *op = nullptr;
   const QString className = Token();
   const int classLine = Scanner->TokenLine;
-  bool generic = false;       // the current token is behind the generic parameters, not at the name
+  bool generic = false; // the current token is behind the generic parameters, not at the name
+  int arity = 0;
   if (Is(NextToken(), "<")) { // TList<T>.Add, or a generic routine F<T>
     GetNextToken();
-    PassGenericParameters();
+    PassGenericParameters(&arity);
     generic = true;
   }
   if (generic ? !Is(Token(), ".") : !Is(NextToken(), ".")) {
@@ -576,6 +594,8 @@ void TDelphiParser::ParseRoutineImplementation() {
       GetNextToken();
     }
     if (!nested)
+      cls = dynamic_cast<TClass *>(OwnKin(className, arity));
+    if (!nested && !cls)
       cls = dynamic_cast<TClass *>(FUnit->FindClassifier(className, ClassOf<TClass>(), false));
     // The bodies of another file's class of that name are not this class's, but those of this
     // file's class that goes by its unit's name.
@@ -636,6 +656,20 @@ QString TDelphiParser::FileUnitName(const QString &path) {
   return QFileInfo(file).completeBaseName();
 }
 
+QString TDelphiParser::UnitNameOf(const QString &path) const { return Placeholders::UnitNameOf(*FRoot, path); }
+
+// Of two sources that declare a class of one name, the one read first when the diagram is read
+// from its file (its file list is sorted without regard to case) keeps the bare name, whatever
+// order they are read in now.
+bool TDelphiParser::ReadsBefore(const QString &path, const QString &other) {
+  const int c = path.compare(other, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : path < other;
+}
+
+TClassifier *TDelphiParser::FromUsedUnits(const QString &name, TModelEntityClass kind) const {
+  return Placeholders::FromUsedUnits(*FRoot, *FUnit, name, kind, FUsedUnits);
+}
+
 QString TDelphiParser::QualifiedName(const QString &name) const {
   return (FUnitName.isEmpty() ? FileUnitName(FFilename) : FUnitName) + QLatin1Char('.') + name;
 }
@@ -666,6 +700,16 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
     return true;
   if (FFilename.isEmpty())
     return false;
+  if (ReadsBefore(FFilename, c->Pathname) && !c->Pathname.isEmpty()) {
+    // This file's class takes the bare name; the other file's goes by its unit's name, as it
+    // does when this file is read first.
+    const QString other = UnitNameOf(c->Pathname) + QLatin1Char('.') + c->Name();
+    if (!FUnit->FindClassifier(other, nullptr, false)) {
+      c->SetName(other);
+      c = nullptr;
+      return true;
+    }
+  }
   made = QualifiedName(name);
   c = OwnQualified<T>(name);
   if (!c && FUnit->FindClassifier(made, nullptr, false))
@@ -677,17 +721,43 @@ template <class T> bool TDelphiParser::NameBesideOthers(const QString &name, T *
 // A class or interface type of the section at its body: the unit's classifier of the name, made
 // where it is not there yet, takes the body. A type nested in another one, or one that is read
 // without an entry, is parsed into a classifier of no one's.
+//
+// Types of one name with different counts of type parameters (TSvc, TSvc<T>, TPair<K, V>) are
+// different types: each is a classifier of its own, and a generic one beside another of its name
+// goes by its name with its parameters (TSvc<T>). Only declarations of the same count, a forward
+// declaration and its full one, are one.
 template <class T>
-void TDelphiParser::ParseClassifierType(const QString &name, int line, TVisibility visibility, bool recorded) {
+void TDelphiParser::ParseClassifierType(const QString &name, const QStringList &parameters, int line,
+                                        TVisibility visibility, bool recorded) {
   const auto parseBody = [this](T *c) {
     if constexpr (std::is_same_v<T, TClass>)
       ParseClassBody(c);
     else
       ParseInterfaceBody(c);
   };
-  auto *c = recorded ? dynamic_cast<T *>(FUnit->FindClassifier(name, ClassOf<T>(), false)) : nullptr;
+  const int arity = int(parameters.size());
+  QList<TKin> *kin = recorded ? &FKin[name.toLower()] : nullptr;
+  T *c = nullptr;
+  if (kin)
+    for (const TKin &k : *kin)
+      if (k.Arity == arity)
+        c = dynamic_cast<T *>(k.Type);
+  if (c) {
+    c->SetVisibility(visibility);
+    parseBody(c);
+    return;
+  }
+  QString own = name;
+  if (kin && !kin->isEmpty()) {
+    own = Decorated(name, parameters);
+    for (const TKin &k : *kin)
+      if (k.Arity > 0 && k.Type->Name().compare(name, Qt::CaseInsensitive) == 0)
+        k.Type->SetName(k.Decorated);
+  }
+  if (recorded)
+    c = dynamic_cast<T *>(FUnit->FindClassifier(own, ClassOf<T>(), false));
   QString made;
-  if (!recorded || !NameBesideOthers(name, c, made)) {
+  if (!recorded || !NameBesideOthers(own, c, made)) {
     T unowned(nullptr);
     parseBody(&unowned);
     return;
@@ -705,8 +775,28 @@ void TDelphiParser::ParseClassifierType(const QString &name, int line, TVisibili
     else
       FUnit->AddInterface(c);
   }
+  kin->append({arity, c, Decorated(name, parameters)});
   c->SetVisibility(visibility);
   parseBody(c);
+}
+
+QString TDelphiParser::Decorated(const QString &name, const QStringList &parameters) {
+  return parameters.isEmpty() ? name
+                              : name + QLatin1Char('<') + parameters.join(QStringLiteral(", ")) + QLatin1Char('>');
+}
+
+// This parse's class or interface of the name with that many type parameters, when the name has
+// several; else none, and the name alone finds it.
+TClassifier *TDelphiParser::OwnKin(const QString &name, int arity) const {
+  if (FKin.isEmpty())
+    return nullptr;
+  const auto it = FKin.constFind(name.toLower());
+  if (it == FKin.cend() || it->size() < 2)
+    return nullptr;
+  for (const TKin &k : *it)
+    if (k.Arity == arity)
+      return k.Type;
+  return nullptr;
 }
 
 // A name with its unit in front (cfg.TConfig, System.Classes.TList) for the class that goes by its
@@ -731,22 +821,35 @@ TClassifier *TDelphiParser::LookupType(const QString &text) {
   TClassifier *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClassifier>(text);
   if (!c)
     c = FUnit->FindClassifier(text, nullptr, false);
+  if (c && !OwnClassifier(c))
+    if (TClassifier *used = FromUsedUnits(text, nullptr))
+      c = used;
   if (!c && text.contains(QLatin1Char('.')))
     c = FindInUnit(text, nullptr);
   // A missing type text goes by its placeholder name, so that it is made once, not per use.
   const QString name = text.isEmpty() ? QStringLiteral("Unidentified datatype") : text;
-  if (!c && unknown)
+  if (!c && unknown) {
     c = unknown->FindClassifier(name, nullptr, false);
+    // One placeholder serves every spelling of the name ("String", "string"); it shows the same
+    // one whichever file was read first.
+    if (c && name < c->Name())
+      c->SetNameSilently(name);
+  }
   if (!c && unknown)
     c = unknown->AddDatatype(name);
   return c;
 }
 
-TClass *TDelphiParser::LookupAncestor(const QString &name) {
+TClass *TDelphiParser::LookupAncestor(const QString &name, int arity) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *c = FQualified.isEmpty() ? nullptr : OwnQualified<TClass>(name);
+  auto *c = dynamic_cast<TClass *>(OwnKin(name, arity));
+  if (!c && !FQualified.isEmpty())
+    c = OwnQualified<TClass>(name);
   if (!c)
     c = dynamic_cast<TClass *>(FUnit->FindClassifier(name, ClassOf<TClass>(), false));
+  if (c && !OwnClassifier(c))
+    if (auto *used = dynamic_cast<TClass *>(FromUsedUnits(name, ClassOf<TClass>())))
+      c = used;
   if (!c)
     c = dynamic_cast<TClass *>(FindInUnit(name, ClassOf<TClass>()));
   if (!c)
@@ -758,11 +861,16 @@ TClass *TDelphiParser::LookupAncestor(const QString &name) {
   return c;
 }
 
-TInterface *TDelphiParser::LookupInterface(const QString &name) {
+TInterface *TDelphiParser::LookupInterface(const QString &name, int arity) {
   TUnitPackage *unknown = FOM->UnknownPackage();
-  auto *i = FQualified.isEmpty() ? nullptr : OwnQualified<TInterface>(name);
+  auto *i = dynamic_cast<TInterface *>(OwnKin(name, arity));
+  if (!i && !FQualified.isEmpty())
+    i = OwnQualified<TInterface>(name);
   if (!i)
     i = dynamic_cast<TInterface *>(FUnit->FindClassifier(name, ClassOf<TInterface>(), false));
+  if (i && !OwnClassifier(i))
+    if (auto *used = dynamic_cast<TInterface *>(FromUsedUnits(name, ClassOf<TInterface>())))
+      i = used;
   if (!i)
     i = dynamic_cast<TInterface *>(unknown->FindClassifier(name, ClassOf<TInterface>(), false));
   if (!i) {
@@ -792,26 +900,30 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
     const int L = Scanner->TokenLine;
     GetNextToken();
     // A generic type goes by its bare name, which is how ancestors and method bodies name it.
-    const bool equalsPassed = Is(Token(), "<") && PassGenericParameters();
+    QStringList parameters;
+    const bool equalsPassed = Is(Token(), "<") && PassGenericParameters(nullptr, &parameters);
     if (!equalsPassed && Is(Token(), "="))
       GetNextToken();
-    if (Is(lToken(), "packed"))
+    if (Is(lToken(), "packed") || Is(lToken(), "bitpacked"))
       GetNextToken();
     const QString &t = lToken();
     if ((Is(t, "class") && !Is(NextToken().toLower(), "of")) || Is(t, "object")) {
-      ParseClassifierType<TClass>(name, L, visibility, recorded);
+      ParseClassifierType<TClass>(name, parameters, L, visibility, recorded);
     } else if (Is(t, "class")) {
       SkipUntilSemicolon(false);
       GetNextToken();
     } else if (Is(t, "interface") || Is(t, "dispinterface") || t.startsWith(QLatin1String("interface[")) ||
                t.startsWith(QLatin1String("dispinterface["))) { // the GUID may stick to the word
-      ParseClassifierType<TInterface>(name, L, visibility, recorded);
-    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || Is(NextToken(), "..")) {
+      ParseClassifierType<TInterface>(name, parameters, L, visibility, recorded);
+    } else if (Is(t, "(") || Is(t, "set") || Is(t, "array") || t.startsWith(QLatin1String("array[")) ||
+               Is(NextToken(), "..")) {
       if (recorded && !FUnit->FindClassifier(name, nullptr, false))
         FUnit->AddDatatype(name);
-      SkipUntilSemicolon(false);
+      SkipTypeUntilSemicolon(); // array of record ... end;
       GetNextToken();
-    } else if (Is(t, "record")) {
+    } else if (Is(t, "record") || (Is(t, "type") && Is(Scanner->NextTokenLower(), "helper"))) {
+      // A type helper (TH = type helper for Integer) has methods like a record helper, and no
+      // place in the model as a class.
       if (TClassifier *c = recorded ? FUnit->FindClassifier(name, nullptr, false) : nullptr;
           c && !dynamic_cast<TDataType *>(c))
         Fail(ParserTexts::Text("LNGInvalidTypecast"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QSet>
 // A recursive-descent parser over the Pascal scanner's tokens: programs, libraries and units
 // with their sections, uses clauses, types, classes, interfaces, members and routine headings go
@@ -53,6 +54,7 @@ public:
   const QString &HeadingName() const { return FUnitName; }
 
   int CountClasses = 0;
+  int StopLine = 0; // the line a parse that failed names in its message
   std::unique_ptr<TDelphiScanner> Scanner;
 
 protected:
@@ -106,11 +108,12 @@ private:
   void ParseClassBody(TClass *C);
   void ParseInterfaceBody(TInterface *I);
   void ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *C, bool isStatic);
+  QString ReadPropertyName();
   void ParsePropertyDeclaration(TProperty *P, TVisibility V);
   void ParseRoutineHeading(TOperation *O, TVisibility V);
   bool PassRoutineDirectives(TOperation *O, bool publicIsDirective);
   void PassVariableDirectives();
-  bool PassGenericParameters();
+  bool PassGenericParameters(int *count = nullptr, QStringList *names = nullptr);
   bool PassBrackets();
   void PassGenericKeyword();
   void PassExternalName();
@@ -120,6 +123,7 @@ private:
   void ParseResultType(TOperation *O);
   TClassifier *ParseTypeReference();
   void SkipRecord(bool semicolonDue);
+  void SkipTypeUntilSemicolon();
   void SkipHeadingInSection();
   void SkipUntilSemicolon(bool passPairs);
   void PassUntilSemicolon(bool passPairs);
@@ -128,16 +132,23 @@ private:
   void StartDeclaration();
   QString TakeDescription();
   TClassifier *LookupType(const QString &text);
-  TClass *LookupAncestor(const QString &name);
-  TInterface *LookupInterface(const QString &name);
+  TClass *LookupAncestor(const QString &name, int arity = 0);
+  TInterface *LookupInterface(const QString &name, int arity = 0);
   bool OwnClassifier(const TClassifier *c) const;
   // A class or interface of this file whose name another file's class of the model holds
   // already goes by its unit's name in front ("Unit.TName"), so that both are kept apart.
   QString QualifiedName(const QString &name) const;
   static QString FileUnitName(const QString &path);
+  QString UnitNameOf(const QString &path) const;
+  static bool ReadsBefore(const QString &path, const QString &other);
+  TClassifier *FromUsedUnits(const QString &name, TModelEntityClass kind) const;
   template <class T> T *OwnQualified(const QString &name);
   template <class T> bool NameBesideOthers(const QString &name, T *&c, QString &made);
-  template <class T> void ParseClassifierType(const QString &name, int line, TVisibility visibility, bool recorded);
+  template <class T>
+  void ParseClassifierType(const QString &name, const QStringList &parameters, int line, TVisibility visibility,
+                           bool recorded);
+  static QString Decorated(const QString &name, const QStringList &parameters);
+  TClassifier *OwnKin(const QString &name, int arity) const;
   TClassifier *FindInUnit(const QString &text, TModelEntityClass kind) const;
   [[noreturn]] void Fail(const QString &text) const;
   QString SourceContext(int maxChars) const;
@@ -145,6 +156,15 @@ private:
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
   QSet<QString> FQualified; // lower-case names this parse gave their unit's name
+  QStringList FUsedUnits;   // the units of the uses clauses read so far, in their order
+  // The classes and interfaces this parse declared, by lower-case name: one a count of type
+  // parameters, with the name it goes by beside another of its name.
+  struct TKin {
+    int Arity;
+    TClassifier *Type;
+    QString Decorated;
+  };
+  QHash<QString, QList<TKin>> FKin;
   int FBlockDepth = 0;
   int FNesting = 0;         // depth of nested parses of used units
   int FNestedTypes = 0;     // depth of type sections inside class bodies: read, not recorded

@@ -46,20 +46,43 @@ void TDelphiParser::ParseNestedTypeSection(TVisibility visibility) {
 }
 
 // The current token is "<"; passes the generic parameters up to the matching ">". Answers true
-// when that was ">=", which also passed the "=" of a declaration.
-bool TDelphiParser::PassGenericParameters() {
-  int depth = 0;
+// when that was ">=", which also passed the "=" of a declaration. Counts the parameters into
+// count: the names a declaration gives them (K, V: class; X gives three), or the arguments of a
+// reference (TDictionary<string, TList<Integer>> gives two); names gets the declaration's names.
+bool TDelphiParser::PassGenericParameters(int *count, QStringList *names) {
+  int depth = 0, arguments = 0;
+  bool constraint = false; // after a parameter's ":" up to the next ";"
+  bool passedEquals = false;
+  QStringList declared;
   while (!Token().isEmpty()) {
     const bool equals = Is(Token(), ">=");
-    if (Is(Token(), "<"))
+    if (Is(Token(), "<")) {
       ++depth;
-    else if (Is(Token(), ">") || equals)
+      if (depth == 1)
+        arguments = 1;
+    } else if (Is(Token(), ">") || equals) {
       --depth;
+    } else if (depth == 1) {
+      if (Is(Token(), ","))
+        arguments += constraint ? 0 : 1;
+      else if (Is(Token(), ":"))
+        constraint = true;
+      else if (Is(Token(), ";"))
+        constraint = false;
+      else if (!constraint && TDelphiScanner::IsIdentifier(Token()) && !Is(lToken(), "const"))
+        declared << Token();
+    }
     GetNextToken();
-    if (depth <= 0)
-      return equals;
+    if (depth <= 0) {
+      passedEquals = equals;
+      break;
+    }
   }
-  return false;
+  if (count)
+    *count = names ? int(declared.size()) : arguments;
+  if (names)
+    names->swap(declared);
+  return passedEquals;
 }
 
 // The current token is "["; passes up to the matching "]": [public, alias: 'x'], an attribute.
@@ -124,14 +147,23 @@ void TDelphiParser::ParseClassBody(TClass *C) {
     GetNextToken();
     if (Is(lToken(), "specialize"))
       GetNextToken();
-    C->SetAncestor(LookupAncestor(ReadDottedName())); // Unit.TBase keeps its unit in the name
+    // Unit.TBase keeps its unit in the name; the count of type arguments tells TSvc<T> from TSvc.
+    const QString ancestor = ReadDottedName();
     GetNextToken();
+    int arity = 0;
+    if (Is(Token(), "<"))
+      PassGenericParameters(&arity);
+    C->SetAncestor(LookupAncestor(ancestor, arity));
     while (Is(Token(), ",")) {
       GetNextToken();
-      TInterface *i = LookupInterface(Token());
+      const QString name = ReadDottedName();
+      GetNextToken();
+      arity = 0;
+      if (Is(Token(), "<"))
+        PassGenericParameters(&arity);
+      TInterface *i = LookupInterface(name, arity);
       C->AddImplements(i);
       C->ViewImplements(i);
-      GetNextToken();
     }
     SkipPair(QStringLiteral("("), QStringLiteral(")"));
   }
@@ -216,10 +248,10 @@ void TDelphiParser::ParseClassBody(TClass *C) {
       const bool isStatic = Is(t, "class"); // class property
       if (isStatic)
         GetNextToken();
-      if (TProperty *p = C->AddProperty(NextToken())) {
-        p->SetStatic(isStatic);
-        ParsePropertyDeclaration(p, visibility);
-      }
+      GetNextToken();
+      TProperty *p = C->AddProperty(ReadPropertyName());
+      p->SetStatic(isStatic);
+      ParsePropertyDeclaration(p, visibility);
       classVar = false;
     } else {
       TAttribute *a = C->AddAttribute(Token(), nullptr);
@@ -267,7 +299,12 @@ void TDelphiParser::ParseInterfaceBody(TInterface *I) {
     PassExternalName();
   if (Is(Token(), "(")) {
     GetNextToken();
-    I->SetAncestor(LookupInterface(Token()));
+    const QString ancestor = ReadDottedName();
+    GetNextToken();
+    int arity = 0;
+    if (Is(Token(), "<"))
+      PassGenericParameters(&arity);
+    I->SetAncestor(LookupInterface(ancestor, arity));
     SkipPair(QStringLiteral("("), QStringLiteral(")"));
   }
   if (Is(Token(), ";")) {
@@ -285,6 +322,20 @@ void TDelphiParser::ParseInterfaceBody(TInterface *I) {
   if (Is(lToken(), "end")) {
     I->SetLineE(Scanner->TokenLine); // the class editor inserts members before it
     SkipToken(QStringLiteral(";"));
+  }
+}
+
+// Past a type up to its ";" from the token after the type's first: an array's element type may
+// be a record of its own (array of record x, y: Integer; end;), whose fields end with ";" too.
+void TDelphiParser::SkipTypeUntilSemicolon() {
+  GetNextToken();
+  while (!Token().isEmpty() && !Is(Token(), ";")) {
+    if (Is(lToken(), "record"))
+      SkipRecord(false);
+    else if (Is(Token(), "("))
+      SkipPair(QStringLiteral("("), QStringLiteral(")"));
+    else
+      GetNextToken();
   }
 }
 
@@ -333,6 +384,8 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
     Fail(ParserTexts::Text("LNGBadAttribute", {FUnitName, SourceContext(1)}));
   GetNextToken();
   GetNextToken();
+  const bool procedural =
+      Is(lToken(), "procedure") || Is(lToken(), "function") || (Is(lToken(), "reference") && Is(NextToken(), "to"));
   TClassifier *T = ParseTypeReference();
   // An initial value (x: Integer = 5), as the class editor writes it: kept with the field, so the
   // rest of the class still reads.
@@ -352,12 +405,33 @@ void TDelphiParser::ParseFieldDeclaration(TAttribute *A, TVisibility V, TClass *
   }
   if (Is(Token(), ";"))
     GetNextToken();
-  if (Is(lToken(), "static") && Is(NextToken(), ";")) { // x: Integer; static; is a class variable
-    for (TAttribute *a : attrs)
-      a->SetStatic(true);
+  // x: Integer; static; is a class variable. A procedural field has the directives of its routine
+  // type, each with its ";" (F: function(a: Integer): Integer; cdecl;), which a macro may give too.
+  while (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ";") && !IsSectionWord(lToken()) &&
+         (procedural || Is(lToken(), "static"))) {
+    if (Is(lToken(), "static"))
+      for (TAttribute *a : attrs)
+        a->SetStatic(true);
     GetNextToken();
     GetNextToken();
   }
+}
+
+// The name of a property at the current token with its index list: Items[I: Integer]. The
+// scanner ends a name token with brackets at a ";", so an index list of several parameters
+// (Entries[const A: Integer; const B: Integer]) is read on to its "]", which stays the current
+// token; the name is its text with each run of white space as one blank.
+QString TDelphiParser::ReadPropertyName() {
+  const auto depthOf = [](const QString &t) { return t.count(QLatin1Char('[')) - t.count(QLatin1Char(']')); };
+  qsizetype depth = depthOf(Token());
+  if (depth <= 0)
+    return Token();
+  const qsizetype start = Scanner->TokenStart;
+  while (depth > 0 && !NextToken().isEmpty() && !IsSectionWord(Scanner->NextTokenLower())) {
+    GetNextToken();
+    depth += depthOf(Token());
+  }
+  return QString(Scanner->StartPos + start, Scanner->TokenEnd - start).simplified();
 }
 
 void TDelphiParser::ParsePropertyDeclaration(TProperty *P, TVisibility V) {
@@ -416,8 +490,11 @@ TClassifier *TDelphiParser::ParseTypeReference() {
       }
       a += QStringLiteral(" of");
       GetNextToken();
-      a += QLatin1Char(' ') + Token();
-      GetNextToken();
+      // An element type of its own (array of record ... end) is read as such by the loop.
+      if (!Is(lToken(), "record") && !Is(lToken(), "packed") && !Is(lToken(), "bitpacked")) {
+        a += QLatin1Char(' ') + Token();
+        GetNextToken();
+      }
       AppendTypeToken(text, a);
     } else if (Is(lToken(), "record")) {
       SkipRecord(false);

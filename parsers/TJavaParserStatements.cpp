@@ -568,7 +568,12 @@ void TJavaParser::ParseExpression(TOperation *op, std::initializer_list<const ch
     const QString &t = Token();
     if (IsOneOf(t, stops))
       break;
-    if (Is(t, "new") || t.endsWith(QLatin1String(".new"))) {
+    if (Is(t, "::")) {
+      // a method reference: its "new" or name creates and calls nothing here
+      GetNextToken();
+      if (!IsOneOf(Token(), stops))
+        GetNextToken();
+    } else if (Is(t, "new") || t.endsWith(QLatin1String(".new"))) {
       ParseCreation(op);
     } else if (Is(t, "(")) {
       ParseArguments(op);

@@ -36,13 +36,16 @@ bool TJavaParser::IsKeyword(const QString &word) {
 
 bool TJavaParser::IsNameToken(const QString &text) {
   const qsizetype lt = text.indexOf(QLatin1Char('<'));
-  const QString head = lt >= 0 ? text.left(lt) : text;
-  if (head.isEmpty() || !TJavaScanner::IsIdentStart(head[0].unicode()))
+  int units = 0;
+  if (lt == 0 || text.isEmpty() || !TJavaScanner::IsIdentStartAt(text.constData(), units))
     return false;
-  for (qsizetype i = 1; i < text.size(); ++i) {
+  for (qsizetype i = units; i < text.size(); i += units) {
+    if (TJavaScanner::IsIdentPartAt(text.constData() + i, units))
+      continue;
+    units = 1;
     const char16_t c = text[i].unicode();
-    if (!TJavaScanner::IsIdentPart(c) && c != u'.' && c != u'<' && c != u'>' && c != u'[' && c != u']' &&
-        !(lt >= 0 && i > lt && (c == u' ' || c == u',' || c == u'?' || c == u'$')))
+    if (c != u'.' && c != u'<' && c != u'>' && c != u'[' && c != u']' &&
+        !(lt >= 0 && i > lt && (c == u' ' || c == u',' || c == u'?')))
       return false;
   }
   if (text.endsWith(QLatin1Char('.')))
@@ -112,17 +115,21 @@ QString TJavaParser::GetImportName(const QString &Typ) {
     // The names in the type arguments, at every depth, are resolved for the cache only: in one
     // pass over the text, so that deeply nested arguments cost no more than their length.
     const QChar *p = generic.constData(), *const e = p + generic.size();
+    int units = 0;
     while (p < e) {
-      if (!TJavaScanner::IsIdentStart(p->unicode())) {
-        ++p;
+      if (!TJavaScanner::IsIdentStartAt(p, units)) {
+        p += units;
         continue;
       }
-      const QChar *q = p;
+      const QChar *q = p + units;
       bool dotted = false;
-      while (q < e &&
-             (TJavaScanner::IsIdentStart(q->unicode()) || TJavaScanner::IsIdentPart(q->unicode()) || *q == u'.')) {
-        dotted = dotted || *q == u'.';
-        ++q;
+      while (q < e) {
+        if (TJavaScanner::IsIdentPartAt(q, units))
+          q += units;
+        else if (*q == u'.')
+          dotted = true, ++q;
+        else
+          break;
       }
       const QString piece(p, q - p);
       p = q;

@@ -4,6 +4,26 @@
 
 const QChar TJavaScanner::kEmpty[1] = {QChar(0)};
 
+int JavaNameChars::WideKind(char32_t c) {
+  switch (QChar::category(c)) {
+  case QChar::Letter_Uppercase:
+  case QChar::Letter_Lowercase:
+  case QChar::Letter_Titlecase:
+  case QChar::Letter_Modifier:
+  case QChar::Letter_Other:
+  case QChar::Number_Letter:
+  case QChar::Symbol_Currency:
+  case QChar::Punctuation_Connector:
+    return 3;
+  case QChar::Number_DecimalDigit:
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
 namespace {
 const QChar kBrackets[2] = {QLatin1Char('['), QLatin1Char(']')}; // "[ ]" reads as "[]"
 } // namespace
@@ -127,11 +147,11 @@ void TJavaScanner::EatWhiteSpace() {
   for (;;) {
     bool skipped = false;
     const QChar *p = CurrPos;
-    if (IsWhite(p->unicode())) {
+    if (IsWhiteAt(p)) {
       // Mostly a few blanks or one line break: counted on the way.
       const QChar *lineStart = nullptr;
-      for (char16_t c; IsWhite(c = p->unicode()); ++p)
-        if (c == u'\n' || (c == u'\r' && p[1].unicode() != u'\n')) {
+      for (; IsWhiteAt(p); ++p)
+        if (const char16_t c = p->unicode(); c == u'\n' || (c == u'\r' && p[1].unicode() != u'\n')) {
           ++Line;
           lineStart = p + 1;
         }
@@ -213,32 +233,20 @@ const QChar *TJavaScanner::ReadToken(qsizetype &length) {
   length = 0;
   if (c == 0)
     return from;
-  if (c == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"') {
-    // A text block runs to the next unescaped three quotes.
-    Advance();
-    Advance();
-    Advance();
-    while (!empty() && !(CurrPos[0] == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"')) {
-      if (*CurrPos == u'\\')
-        Advance();
-      Advance();
-    }
-    Advance();
-    Advance();
-    Advance();
-  } else if (c == u'"' || c == u'\'') {
-    Advance();
-    while (!empty() && *CurrPos != c) {
-      if (*CurrPos == u'\\' && (CurrPos[1] == u'"' || CurrPos[1] == u'\\' || CurrPos[1] == u'\''))
-        Advance();
-      Advance();
-    }
-    Advance();
-  } else if (IsIdentStart(c)) {
+  int units = 1;
+  if (c == u'"' || c == u'\'') {
+    PassLiteral();
+  } else if (IsIdentStartAt(CurrPos, units)) {
     // No line break can be part of a name: the column alone moves.
-    const QChar *p = CurrPos + 1;
-    while (IsIdentPart(p->unicode()) || (CompoundTokens && *p == u'.' && p[1] != u'.'))
-      ++p;
+    const QChar *p = CurrPos + units;
+    for (;;) {
+      if (IsIdentPartAt(p, units))
+        p += units;
+      else if (CompoundTokens && *p == u'.' && p[1] != u'.')
+        ++p;
+      else
+        break;
+    }
     Column += int(p - CurrPos);
     CurrPos = p;
     while (*CurrPos == u'[') {
@@ -247,6 +255,10 @@ const QChar *TJavaScanner::ReadToken(qsizetype &length) {
         const char16_t b = CurrPos->unicode();
         if (b == 0 || b == u'}' || b == u';')
           break;
+        if (b == u'"' || b == u'\'') { // a bracket or brace in a literal is none of the index's
+          PassLiteral();
+          continue;
+        }
         if (b == u'[')
           ++depth;
         else if (b == u']')
@@ -258,7 +270,7 @@ const QChar *TJavaScanner::ReadToken(qsizetype &length) {
     }
   } else if (IsDelimiter(c)) {
     Advance();
-    if (*CurrPos == u':')
+    if (c == u':' && *CurrPos == u':') // only "::" joins: "):" ends a case label or a condition's part
       Advance();
     else if (c == u'.' && CurrPos[0] == u'.' && CurrPos[1] == u'.') {
       Advance();
@@ -271,7 +283,7 @@ const QChar *TJavaScanner::ReadToken(qsizetype &length) {
     Advance();
     const QChar *save = CurrPos;
     const int line = Line, column = Column;
-    while (IsWhite(CurrPos->unicode()))
+    while (IsWhiteAt(CurrPos))
       Advance();
     if (*CurrPos == u']') {
       Advance();
@@ -308,6 +320,32 @@ const QChar *TJavaScanner::ReadToken(qsizetype &length) {
   }
   length = CurrPos - from;
   return from;
+}
+
+void TJavaScanner::PassLiteral() {
+  const char16_t c = CurrPos->unicode();
+  if (c == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"') {
+    // A text block runs to the next unescaped three quotes.
+    Advance();
+    Advance();
+    Advance();
+    while (!empty() && !(CurrPos[0] == u'"' && CurrPos[1] == u'"' && CurrPos[2] == u'"')) {
+      if (*CurrPos == u'\\')
+        Advance();
+      Advance();
+    }
+    Advance();
+    Advance();
+    Advance();
+    return;
+  }
+  Advance();
+  while (!empty() && *CurrPos != c) {
+    if (*CurrPos == u'\\' && (CurrPos[1] == u'"' || CurrPos[1] == u'\\' || CurrPos[1] == u'\''))
+      Advance();
+    Advance();
+  }
+  Advance();
 }
 
 // The scan state is restored whole, so that a look-ahead changes nothing the parser sees.
@@ -516,7 +554,8 @@ QString TJavaScanner::GetGeneric(const QString &s) {
     if (!glue)
       result += QLatin1Char(' ');
     result += Token;
-    count += static_cast<int>(Token.count(QLatin1Char('<'))) - static_cast<int>(Token.count(QLatin1Char('>')));
+    if (!Token.startsWith(QLatin1Char('"')) && !Token.startsWith(QLatin1Char('\'')))
+      count += static_cast<int>(Token.count(QLatin1Char('<'))) - static_cast<int>(Token.count(QLatin1Char('>')));
   }
   GetNextToken();
   return result;
@@ -528,10 +567,12 @@ QString TJavaScanner::GetGeneric() {
 }
 
 bool TJavaScanner::IsIdentifier(const QString &s) {
-  if (s.isEmpty() || !IsIdentStart(s[0].unicode()))
+  int units = 0;
+  const QChar *p = s.constData(), *const end = p + s.size();
+  if (s.isEmpty() || !IsIdentStartAt(p, units))
     return false;
-  for (qsizetype i = 1; i < s.size(); ++i)
-    if (!IsIdentPart(s[i].unicode()))
+  for (p += units; p < end; p += units)
+    if (!IsIdentPartAt(p, units))
       return false;
   return true;
 }

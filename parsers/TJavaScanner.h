@@ -31,13 +31,14 @@ template <std::size_t N> inline bool IsWord(const QString &s, const char (&word)
 }
 
 namespace JavaNameChars {
-// A name begins with a letter (the German umlauts and sharp s too), "_" or "$"; it goes on with
-// those but "$", and with digits.
+// A name is what Java takes for one: it begins with a letter, a currency sign such as "$" or a
+// connector such as "_", and goes on with those, digits and combining marks. The first 256
+// characters are looked up in a table; the others ask their Unicode category.
 constexpr bool Starts(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == 0xC4 || c == 0xD6 ||
-         c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || (c >= 0xA2 && c <= 0xA5) ||
+         c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
 }
-constexpr bool GoesOn(char16_t c) { return (Starts(c) && c != u'$') || (c >= u'0' && c <= u'9'); }
+constexpr bool GoesOn(char16_t c) { return Starts(c) || (c >= u'0' && c <= u'9'); }
 struct TTable {
   unsigned char Kind[256] = {}; // 1: may begin a name, 2: may go on in one
   constexpr TTable() {
@@ -46,6 +47,21 @@ struct TTable {
   }
 };
 inline constexpr TTable kTable{};
+// The same for a character beyond the table: 1 and 2 as above, 0 for none.
+int WideKind(char32_t c);
+// The kind of the character at p and its length in UTF-16 units (a surrogate pair is one
+// character); p points into a text that ends with a zero.
+inline int KindAt(const QChar *p, int &units) {
+  const char16_t c = p->unicode();
+  units = 1;
+  if (c < 256)
+    return kTable.Kind[c];
+  if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(p[1].unicode())) {
+    units = 2;
+    return WideKind(QChar::surrogateToUcs4(c, p[1].unicode()));
+  }
+  return WideKind(c);
+}
 } // namespace JavaNameChars
 
 // A Java text that nests deeper than the reader follows; the parse ends with it. Line: where the
@@ -95,9 +111,17 @@ public:
   QString GetGeneric();
 
   static bool IsIdentifier(const QString &s);
-  static bool IsIdentStart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 1); }
-  static bool IsIdentPart(char16_t c) { return c < 256 && (JavaNameChars::kTable.Kind[c] & 2); }
-  static bool IsWhite(char16_t c) { return (c >= 1 && c <= 0x20) || c > 0xFF; }
+  // Whether a name begins or goes on at p, and with how many UTF-16 units.
+  static bool IsIdentStartAt(const QChar *p, int &units) { return JavaNameChars::KindAt(p, units) & 1; }
+  static bool IsIdentPartAt(const QChar *p, int &units) { return JavaNameChars::KindAt(p, units) & 2; }
+  // Blanks and control characters, and what else beyond Latin-1 can stand in no name.
+  static bool IsWhiteAt(const QChar *p) {
+    const char16_t c = p->unicode();
+    if (c < 256)
+      return c >= 1 && c <= 0x20;
+    int units;
+    return JavaNameChars::KindAt(p, units) == 0;
+  }
 
   bool IsInterface(const QString &s);
   QString getExtends();
@@ -165,6 +189,8 @@ private:
   // Reads the token at the scan position; its text is its length from the returned start (the
   // start lies outside the text for a token written otherwise than it reads).
   const QChar *ReadToken(qsizetype &length);
+  // Moves past the string, character or text-block literal that begins at the scan position.
+  void PassLiteral();
   void SkipFrontMatter(); // package and import clauses, annotations and modifiers
   // Puts a token's text into one of the token buffers, in place unless another string shares it.
   void Assign(QString &to, const QChar *from, qsizetype length) {

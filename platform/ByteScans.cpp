@@ -280,6 +280,19 @@ TCensus Census(const char *p, qsizetype from, qsizetype to) {
   return {c.Lf + rest.Lf, c.Cr || rest.Cr, c.High || rest.High};
 }
 
+qsizetype FindBreak(const char *p, qsizetype from, qsizetype n) {
+  qsizetype i = from;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = Load(p + i);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)))))
+      return i + __builtin_ctz(mask);
+  }
+#endif
+  return Reference::FindBreak(p, i, n);
+}
+
 qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census) {
   qsizetype i = 0;
 #ifdef __SSE2__
@@ -288,8 +301,16 @@ qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census) {
   int blocks = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i v = Load(p + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))
-      break;
+    if (const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) {
+      // The block's bytes before its first CR, from the masks: a CR LF file meets a CR in every
+      // line.
+      const unsigned before = (1u << __builtin_ctz(cr)) - 1;
+      census.Lf += Sum8(sums);
+      for (unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs))) & before; lf; lf &= lf - 1)
+        ++census.Lf;
+      census.High = census.High || _mm_movemask_epi8(bits) != 0 || (unsigned(_mm_movemask_epi8(v)) & before) != 0;
+      return i + __builtin_ctz(cr);
+    }
     sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(v, lfs));
     bits = _mm_or_si128(bits, v);
     if (++blocks == 255) {

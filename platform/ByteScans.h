@@ -57,6 +57,8 @@ qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, 
 // The first place at or after from where the needle stands whole in p[0, n), or -1. An empty
 // needle stands at from (while from <= n).
 qsizetype FindNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle);
+// The first CR or LF in p[from, n), or n.
+qsizetype FindBreak(const char *p, qsizetype from, qsizetype n);
 // The first Kelvin sign or long s in UTF-8 (E2 84 AA, C5 BF) in p[from, n), or -1: the two
 // characters beyond ASCII that fold to an ASCII letter.
 qsizetype FindKelvinOrLongS(const char *p, qsizetype from, qsizetype n);
@@ -91,6 +93,7 @@ TCensus Census(const char *p, qsizetype from, qsizetype to);
 qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census);
 qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype *lineStart = nullptr);
 qsizetype FindNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle);
+qsizetype FindBreak(const char *p, qsizetype from, qsizetype n);
 qsizetype FindKelvinOrLongS(const char *p, qsizetype from, qsizetype n);
 bool Widen(const char *p, qsizetype n, char16_t *dst);
 qsizetype WidenLfToCrLf(const char *p, qsizetype n, char16_t *dst);

@@ -116,6 +116,13 @@ qsizetype WidenLfToCrLf(const char *p, qsizetype n, char16_t *dst) {
   return k;
 }
 
+qsizetype FindBreak(const char *p, qsizetype from, qsizetype n) {
+  qsizetype i = from;
+  while (i < n && p[i] != '\n' && p[i] != '\r')
+    ++i;
+  return i;
+}
+
 qsizetype FindBreak(const char16_t *p, qsizetype from, qsizetype n) {
   qsizetype i = from;
   while (i < n && p[i] != u'\n' && p[i] != u'\r')

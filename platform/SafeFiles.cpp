@@ -519,13 +519,29 @@ bool OnlyRootCanChange(const QString &path) {
   const auto roots = [](const struct stat &st) {
     return S_ISDIR(st.st_mode) && st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH));
   };
-  Folder dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto top = [] { return Folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+  Folder dir = top();
   struct stat st {};
   if (!dir.valid() || ::fstat(dir.fd(), &st) != 0 || !roots(st))
     return false;
-  for (const QByteArray &name : partsOf(QFile::encodeName(abs))) {
+  std::deque<QByteArray> parts = partsOf(QFile::encodeName(abs));
+  for (int links = 0; !parts.empty();) {
+    const QByteArray name = parts.front();
+    parts.pop_front();
     if (::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return errno == ENOENT; // what is missing root makes, in a place of its own
+    if (S_ISLNK(st.st_mode)) {
+      // root's link in root's folder: no one else can change where it leads, so its target's
+      // folders count
+      const QByteArray target = linkTarget(dir.fd(), name);
+      if (st.st_uid != 0 || target.isEmpty() || ++links > 40)
+        return false;
+      const std::deque<QByteArray> more = partsOf(target);
+      parts.insert(parts.begin(), more.begin(), more.end());
+      if (target.startsWith('/'))
+        dir = top();
+      continue;
+    }
     Folder next(::openat(dir.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid() || ::fstat(next.fd(), &st) != 0 || !roots(st))
       return false;

@@ -89,8 +89,9 @@ bool OnlyChangeableBy(const QString &path, uid_t uid);
 
 // True when path (or, where it is missing, the nearest folder above it) and every folder on the
 // way to it are real folders of root's that no one else may write. A sticky folder does not
-// count: a name removed from it, by a clean-up say, may then be taken by anyone. Only such a
-// place holds what runs with root's rights.
+// count: a name removed from it, by a clean-up say, may then be taken by anyone. A link of
+// root's on the way is followed, and the folders it leads through count too. Only such a place
+// holds what runs with root's rights.
 bool OnlyRootCanChange(const QString &path);
 
 // Unix mode bits of program files: only rwx for the owner and r-x for the others are kept.

@@ -14,7 +14,7 @@
 #include "shell/TTabBar.h"
 #include "shell/TFDownload.h"
 #include "shell/TFUpdate.h"
-#include "shell/update/HelpCache.h"
+#include "update/HelpCache.h"
 #include "uml/TFClassEditor.h"
 #include "uml/TFClassInsert.h"
 #include "util/Paths.h"

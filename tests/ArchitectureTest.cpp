@@ -28,6 +28,8 @@ const TFloor Floors[] = {
     {"config/store", 2},
     {"kivmodel/Model", 2},
     {"zip", 2},
+    // The update check's headless parts, which setup's helper checks releases with as well.
+    {"update", 2},
     {"parsers", 3},
     // The document floor and the configuration; the headless cores of the document kinds.
     {"document", 4},
@@ -47,7 +49,6 @@ const TFloor Floors[] = {
     {"sequence", 6},
     {"compare", 6},
     {"explorer", 6},
-    {"shell/update", 7},
     {"shell/log", 8},
     // The main window on top, beside the fuzz targets of the libraries below it.
     {"shell", 9},
@@ -260,7 +261,8 @@ TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
       {"structogram/widgets", "structogram/core", true}, // a subfolder belongs to its folder
       {"shell/log", "shell", false},
       {"shell", "shell/log", true},
-      {"setup", "shell/update", true},
+      {"setup", "update", true},
+      {"update", "shell", false},
       {"tests/editor", "editor", true},
       {"tests/editor", "shell", false},
       {"tests/util", "tests/editor", false},

@@ -4,9 +4,11 @@
 #include "document/TFFormular.h"
 #include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Model/TImportIntegrator.h"
+#include "kivmodel/Model/TClassifier.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiImporter.h"
+#include "parsers/PlaceholderMerge.h"
 #include "parsers/TFileProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -84,12 +86,28 @@ void TDMUMLModule::LoadProject(QStringList &FileNames) {
         others.append(FileNames.takeAt(i));
       else
         ++i;
-    importer->BuildModelFrom(FileNames);
+    // The diagram hears of the import once its placeholders are merged, and draws what they meant.
+    FModel->Lock();
+    try {
+      importer->BuildModelFrom(FileNames);
+      Placeholders::Merge(*FModel);
+    } catch (...) {
+      FModel->Unlock();
+      throw;
+    }
+    FModel->Unlock();
   }
   for (const QString &f : std::as_const(others))
     AddOneToProject(f);
-  if (!others.isEmpty())
+  if (!others.isEmpty()) {
+    MergePlaceholders();
     FDiagram->LayOutAdded();
+  }
+}
+
+void TDMUMLModule::MergePlaceholders() {
+  const QList<TClassifier *> changed = Placeholders::Merge(*FModel);
+  FDiagram->RefreshBoxesOf(QList<TModelEntity *>(changed.cbegin(), changed.cend()));
 }
 
 void TDMUMLModule::LoadProject(const QString &FileName) {
@@ -99,6 +117,7 @@ void TDMUMLModule::LoadProject(const QString &FileName) {
 
 void TDMUMLModule::AddToProject(const QString &FileName) {
   AddOneToProject(FileName);
+  MergePlaceholders();
   FDiagram->LayOutAdded();
 }
 
@@ -112,8 +131,10 @@ void TDMUMLModule::AddOneToProject(const QString &FileName) {
       LogExceptionSilent(e, QStringLiteral("TDMUMLModule.AddToProject "));
     }
   }
-  if (AddFileToModel(FileName))
+  if (AddFileToModel(FileName)) {
+    MergePlaceholders();
     FDiagram->ResolveAssociations();
+  }
 }
 
 bool TDMUMLModule::AddFileToModel(const QString &FileName) {
@@ -128,6 +149,7 @@ bool TDMUMLModule::AddFileToModel(const QString &FileName) {
 void TDMUMLModule::AddToProject(const QStringList &FileNames) {
   for (const QString &f : FileNames)
     AddOneToProject(f);
+  MergePlaceholders();
   FDiagram->LayOutAdded(); // the classes of all the files, as one block
 }
 
@@ -347,6 +369,7 @@ bool TDMUMLModule::OpenFolderActionExecute(const QString &StartFolder) {
     WaitCursor cursor;
     for (const QString &f : std::as_const(files))
       AddFileToModel(f);
+    MergePlaceholders();
   }
   FDiagram->ResolveAssociations();
   FDiagram->LayOutAdded();

@@ -86,8 +86,10 @@ public:
 private:
   // Imports one more file into the model, as it stands; false when no importer reads it.
   bool AddFileToModel(const QString &FileName);
-  // AddToProject without the layout of what was added.
+  // AddToProject without the layout of what was added, nor the placeholders merged.
   void AddOneToProject(const QString &FileName);
+  // The types named before the files that declare them were read go to their classes.
+  void MergePlaceholders();
   TFUMLForm *Owner;
   std::unique_ptr<TObjectModel> FModel;
   TDiagramIntegrator *FDiagram = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/PngRows.h"
 #include "platform/StringList.h"
 #include "platform/wmf/WmfDevice.h"
 #include "uml/UMLConfig.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -115,39 +117,67 @@ void TDiagramIntegrator::SetFont(const QFont &aFont) {
 
 QFont TDiagramIntegrator::GetFont() { return FFont; }
 
-QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  // A diagram is mostly runs of one colour: each run is counted and looked up once.
-  QHash<QRgb, qint64> counts;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width();) {
-      const QRgb c = line[x];
-      int end = x + 1;
-      while (end < rgb.width() && line[end] == c)
-        ++end;
-      counts[c] += end - x;
-      x = end;
+namespace {
+
+// The colours of a picture counted band by band, and the palette of 8 bits made of them with no
+// dithering: a picture of at most 256 colours keeps them all; otherwise its 256 most frequent ones
+// are kept exactly and every other colour takes the nearest of them, so plain areas stay plain.
+class TPictureColours {
+public:
+  // Adds the colours of rows [from, from + rows) of an RGB32 image.
+  void Count(const QImage &rgb, int from, int rows) {
+    // A diagram is mostly runs of one colour: each run is counted and looked up once.
+    const int width = rgb.width();
+    for (int y = from; y < from + rows; ++y) {
+      const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+      for (int x = 0; x < width;) {
+        const QRgb c = line[x];
+        int end = x + 1;
+        while (end < width && line[end] == c)
+          ++end;
+        counts_[c] += end - x;
+        x = end;
+      }
     }
   }
-  QList<std::pair<qint64, QRgb>> byCount;
-  byCount.reserve(counts.size());
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    byCount.append({it.value(), it.key()});
-  std::sort(byCount.begin(), byCount.end(), std::greater<>());
-  QList<QRgb> table;
-  QHash<QRgb, uchar> index; // every colour met, to its palette entry
-  for (qsizetype i = 0; i < byCount.size() && i < 256; ++i) {
-    index.insert(byCount[i].second, uchar(i));
-    table.append(byCount[i].second);
+  // The palette, once every colour was counted.
+  const QList<QRgb> &Table() {
+    if (table_.isEmpty()) {
+      QList<std::pair<qint64, QRgb>> byCount;
+      byCount.reserve(counts_.size());
+      for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
+        byCount.append({it.value(), it.key()});
+      std::sort(byCount.begin(), byCount.end(), std::greater<>());
+      for (qsizetype i = 0; i < byCount.size() && i < 256; ++i) {
+        index_.insert(byCount[i].second, uchar(i));
+        table_.append(byCount[i].second);
+      }
+      if (table_.isEmpty())
+        table_.append(qRgb(255, 255, 255));
+    }
+    return table_;
   }
-  if (table.isEmpty())
-    table.append(qRgb(255, 255, 255));
-  const auto nearest = [&table](QRgb c) {
+  // A row of RGB32 pixels as palette entries.
+  void Map(const QRgb *line, int width, uchar *dst) {
+    Table();
+    for (int x = 0; x < width;) {
+      const QRgb c = line[x];
+      auto it = index_.constFind(c);
+      if (it == index_.constEnd())
+        it = index_.insert(c, nearest(c));
+      const uchar entry = *it;
+      do
+        dst[x++] = entry;
+      while (x < width && line[x] == c);
+    }
+  }
+
+private:
+  uchar nearest(QRgb c) const {
     int best = 0;
     long bestDistance = LONG_MAX;
-    for (int i = 0; i < table.size(); ++i) {
-      const long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
+    for (int i = 0; i < table_.size(); ++i) {
+      const long dr = qRed(c) - qRed(table_[i]), dg = qGreen(c) - qGreen(table_[i]), db = qBlue(c) - qBlue(table_[i]);
       const long d = dr * dr + dg * dg + db * db;
       if (d < bestDistance) {
         bestDistance = d;
@@ -155,23 +185,25 @@ QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
       }
     }
     return uchar(best);
-  };
-  QImage out(rgb.size(), QImage::Format_Indexed8);
-  out.setColorTable(table);
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-    uchar *dst = out.scanLine(y);
-    for (int x = 0; x < rgb.width();) {
-      const QRgb c = line[x];
-      auto it = index.constFind(c);
-      if (it == index.constEnd())
-        it = index.insert(c, nearest(c));
-      const uchar entry = *it;
-      do
-        dst[x++] = entry;
-      while (x < rgb.width() && line[x] == c);
-    }
   }
+  QHash<QRgb, qint64> counts_;
+  QList<QRgb> table_;
+  QHash<QRgb, uchar> index_; // every colour met, to its palette entry
+};
+
+// The rows of a PNG drawn at a time: a few megabytes of RGB32, whatever the diagram's size.
+constexpr qint64 kBandBytes = 4 << 20;
+
+} // namespace
+
+QImage TDiagramIntegrator::ToPaletteImage(const QImage &image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  TPictureColours colours;
+  colours.Count(rgb, 0, rgb.height());
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  out.setColorTable(colours.Table());
+  for (int y = 0; y < rgb.height(); ++y)
+    colours.Map(reinterpret_cast<const QRgb *>(rgb.constScanLine(y)), rgb.width(), out.scanLine(y));
   return out;
 }
 
@@ -183,17 +215,70 @@ double TDiagramIntegrator::PictureScale(int W, int H) {
   return std::min({1.0, side, area});
 }
 
+QSize TDiagramIntegrator::PictureSize(double Scale) {
+  int w = 0, h = 0;
+  GetDiagramSize(w, h);
+  return {std::max(1, int(w * Scale)), std::max(1, int(h * Scale))};
+}
+
+void TDiagramIntegrator::PaintPartTo(QPainter &painter, const QRect &Part) {
+  painter.translate(-Part.topLeft());
+  PaintTo(painter, 0, 0, false);
+}
+
+void TDiagramIntegrator::DrawBand(QImage &Band, int Top) {
+  Band.fill(Qt::white);
+  QPainter p(&Band);
+  PaintPartTo(p, QRect(0, Top, Band.width(), Band.height()));
+}
+
 QImage TDiagramIntegrator::DiagramImage(double Scale) {
   int w = 0, h = 0;
   GetDiagramSize(w, h);
-  const int sw = std::max(1, int(w * Scale)), sh = std::max(1, int(h * Scale));
-  QImage image(sw, sh, QImage::Format_RGB32);
+  const QSize size = PictureSize(Scale);
+  QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::SmoothPixmapTransform, Scale < 1.0);
-  p.scale(double(sw) / std::max(1, w), double(sh) / std::max(1, h));
+  p.scale(double(size.width()) / std::max(1, w), double(size.height()) / std::max(1, h));
   PaintTo(p, 0, 0, false);
   return image;
+}
+
+void TDiagramIntegrator::SavePng(const QString &FileName, double Scale, int BandRows) {
+  const QSize size = PictureSize(Scale);
+  const int rows = std::min(
+      size.height(), BandRows > 0 ? BandRows : int(std::max<qint64>(1, kBandBytes / (4 * qint64(size.width())))));
+  // A band of a picture drawn smaller is drawn under a transformation whose rounding is not the
+  // whole picture's (its pictures are sampled from other places): that picture, at most of the
+  // largest size written, is drawn whole. At full size a band is the whole picture moved by
+  // whole pixels.
+  if (Scale < 1.0) {
+    PlatformFiles::SaveImage(ToPaletteImage(DiagramImage(Scale)), FileName, "png");
+    return;
+  }
+  QImage band(size.width(), rows, QImage::Format_RGB32);
+  // The palette needs every colour of the picture, so the bands are drawn twice: once to count
+  // their colours, once to write them.
+  TPictureColours colours;
+  for (int top = 0; top < size.height(); top += rows) {
+    DrawBand(band, top);
+    colours.Count(band, 0, std::min(rows, size.height() - top));
+  }
+  PlatformFiles::TFileWriter f(FileName);
+  if (!f.Open())
+    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
+  TPngRows png(f.Device(), size.width(), size.height(), colours.Table(), band.dotsPerMeterX(), band.dotsPerMeterY());
+  std::vector<uchar> row(size_t(size.width()));
+  for (int top = 0; top < size.height(); top += rows) {
+    DrawBand(band, top);
+    for (int y = 0; y < std::min(rows, size.height() - top); ++y) {
+      colours.Map(reinterpret_cast<const QRgb *>(band.constScanLine(y)), size.width(), row.data());
+      png.Row(row.data());
+    }
+  }
+  if (!png.Finish() || !f.Commit())
+    throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
 }
 
 bool TDiagramIntegrator::SaveAsPicture(const QString &FileName) {
@@ -211,8 +296,7 @@ bool TDiagramIntegrator::SaveAsPicture(const QString &FileName) {
       // A big diagram is drawn smaller, so that image viewers still open the picture.
       int w = 0, h = 0;
       GetDiagramSize(w, h);
-      const QImage image = ToPaletteImage(DiagramImage(PictureScale(w, h)));
-      PlatformFiles::SaveImage(image, FileName, "png");
+      SavePng(FileName, PictureScale(w, h));
     }
     return true;
   } catch (const Exception &e) {

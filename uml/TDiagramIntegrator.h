@@ -13,8 +13,8 @@
 
 class IniFile;
 class QImage;
-class ITeskarFeedback;
 class QPainter;
+class ITeskarFeedback;
 class QWidget;
 class StringList;
 class TAbstractPackage;
@@ -74,6 +74,9 @@ public:
   virtual void GetDiagramSize(int &W, int &H) = 0;
   virtual TRect GetSelectedRect() = 0;
   virtual void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) = 0;
+  // The part of the whole diagram, as PaintTo paints it, with its top left at the painter's
+  // origin; what lies outside it may be left out.
+  virtual void PaintPartTo(QPainter &painter, const QRect &Part);
   virtual void DoLayout() = 0;
   // Lays out the boxes added one by one since the last layout, as a layout of their own beside
   // the boxes that stand; nothing when none was added.
@@ -96,6 +99,8 @@ public:
   virtual void SetLanguage(const StringList &Sprache) = 0;
   virtual kiv::TKivConnectPanel *GetPanel() = 0;
   virtual void ResolveAssociations() = 0;
+  // The boxes of these entities show their members anew.
+  virtual void RefreshBoxesOf(const QList<TModelEntity *> &Entities) { Q_UNUSED(Entities); }
   virtual bool hasEditableClass() = 0;
   virtual bool hasSelectedControl() = 0;
   virtual bool hasSelectedConnection() = 0;
@@ -115,6 +120,14 @@ public:
   bool SaveAsPicture(const QString &FileName);
   // The whole diagram painted into an image of its size times Scale.
   QImage DiagramImage(double Scale = 1.0);
+  // The size of that image.
+  QSize PictureSize(double Scale = 1.0);
+  // The rows of the picture at full size from Top on, as many as Band holds, painted into Band.
+  void DrawBand(QImage &Band, int Top);
+  // That image as ToPaletteImage makes it, written as a PNG; at full size band by band (BandRows
+  // rows each, 0: a few megabytes each), so the whole picture never stands in memory. Raises
+  // EFileError.
+  void SavePng(const QString &FileName, double Scale, int BandRows = 0);
   // The largest picture written: no side longer, no more pixels; what image viewers open.
   static constexpr int MaxPictureSide = 16384;
   static constexpr qint64 MaxPicturePixels = 32'000'000;

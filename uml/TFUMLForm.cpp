@@ -456,6 +456,9 @@ void TFUMLForm::CreateTVFileStructure() {
       auto *c = static_cast<TClassifier *>(all->Next());
       if (files.IndexOf(c->Pathname) < 0 || c->Name().endsWith(QLatin1String("[]")))
         continue;
+      // A placeholder for a class named before its file was read is none of the file's classes.
+      if (!c->IsVisible() && !c->SourceRead && !c->Importname.isEmpty())
+        continue;
       QString name = c->GetShortName();
       const int depth = CountChar(QLatin1Char('$'), name) + CountChar(QLatin1Char('.'), name);
       name = name.mid(std::max(name.lastIndexOf(QLatin1Char('$')), name.lastIndexOf(QLatin1Char('.'))) + 1);

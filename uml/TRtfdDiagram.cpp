@@ -129,6 +129,28 @@ TRtfdBox *TRtfdDiagram::FindBox(const QString &name) const {
   return i >= 0 ? BoxNames.ObjectAs<TRtfdBox>(i) : nullptr;
 }
 
+// A class the model renamed (one of two of a name, which goes by its unit's name once the other
+// unit is read) keeps its box, under its new name.
+void TRtfdDiagram::RekeyRenamedBoxes() {
+  QList<TRtfdBox *> renamed;
+  for (int i = BoxNames.Count() - 1; i >= 0; --i)
+    if (auto *b = BoxNames.ObjectAs<TRtfdBox>(i); b->Entity && b->Entity->Name() != BoxNames[i]) {
+      renamed.append(b);
+      BoxNames.Delete(i);
+    }
+  for (TRtfdBox *b : std::as_const(renamed))
+    BoxNames.AddObject(b->Entity->Name(), b);
+}
+
+TRtfdBox *TRtfdDiagram::FindCurrentBox(const QString &name) {
+  TRtfdBox *box = FindBox(name);
+  if (box && box->Entity && box->Entity->Name() != name) {
+    RekeyRenamedBoxes();
+    box = FindBox(name);
+  }
+  return box;
+}
+
 void TRtfdDiagram::RenameClass(const QString &OldName, const QString &NewName, const QString &file) {
   if (OldName == NewName || FindBox(NewName))
     return;
@@ -187,7 +209,7 @@ TRtfdBox *TRtfdDiagram::AddBoxForEntity(TModelEntity *E) {
   if (dynamic_cast<TUnitPackage *>(E))
     box = CreateBox(E, bkPackage);
   else if (dynamic_cast<TClass *>(E)) {
-    if (E->IsVisible() && !FindBox(E->GetFullNameWithoutOuter()))
+    if (E->IsVisible() && !FindCurrentBox(E->GetFullNameWithoutOuter()))
       box = CreateBox(E, bkClass);
   } else if (dynamic_cast<TInterface *>(E)) {
     if (!FindBox(E->GetFullname()))
@@ -490,6 +512,19 @@ void TRtfdDiagram::PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) {
   Panel->SetBackBitmap(back);
 }
 
+void TRtfdDiagram::PaintPartTo(QPainter &painter, const QRect &Part) {
+  // As PaintTo, with the part as the region rendered: the boxes outside it are not painted.
+  const QPixmap *back = Panel->BackBitmap();
+  Panel->SetBackBitmap(nullptr);
+  Panel->ClearSelection(false);
+  int w = 0, h = 0;
+  Panel->GetDiagramSize(w, h);
+  if (Panel->width() < w || Panel->height() < h)
+    Panel->resize(std::max(Panel->width(), w), std::max(Panel->height(), h));
+  Panel->render(&painter, QPoint(0, 0), QRegion(QRect(0, 0, w, h) & Part), QWidget::DrawChildren);
+  Panel->SetBackBitmap(back);
+}
+
 StringList *TRtfdDiagram::GetClickAreas() {
   auto *areas = new StringList;
   for (int i = 0; i < BoxNames.Count(); ++i) {
@@ -507,6 +542,12 @@ void TRtfdDiagram::ScreenCenterEntity(TModelEntity *E) {
       Frame->ScrollBox->ensureWidgetVisible(b);
       return;
     }
+}
+
+void TRtfdDiagram::RefreshBoxesOf(const QList<TModelEntity *> &Entities) {
+  for (TModelEntity *e : Entities)
+    if (TRtfdBox *box = FindCurrentBox(e->Name()); box && box->Entity == e)
+      box->RefreshEntities();
 }
 
 void TRtfdDiagram::RefreshDiagram() {

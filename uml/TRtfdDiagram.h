@@ -47,6 +47,7 @@ public:
   void GetDiagramSize(int &W, int &H) override;
   TRect GetSelectedRect() override;
   void PaintTo(QPainter &painter, int X, int Y, bool SelectedOnly) override;
+  void PaintPartTo(QPainter &painter, const QRect &Part) override;
   void DoLayout() override;
   void LayOutAdded() override;
   StringList *GetClickAreas() override;
@@ -68,6 +69,7 @@ public:
   void SetLanguage(const StringList &Sprache) override;
   kiv::TKivConnectPanel *GetPanel() override { return Panel; }
   void ResolveAssociations() override;
+  void RefreshBoxesOf(const QList<TModelEntity *> &Entities) override;
   bool hasEditableClass() override;
   bool hasSelectedControl() override;
   bool hasSelectedConnection() override;
@@ -145,6 +147,9 @@ public:
 
 private:
   kiv::TRtfdBox *AddBoxForEntity(TModelEntity *E);
+  // The box of that name, also when the model renamed the box's class meanwhile.
+  kiv::TRtfdBox *FindCurrentBox(const QString &name);
+  void RekeyRenamedBoxes();
   kiv::TRtfdBox *CreateBox(TModelEntity *E, int kind);
   void AddClassifierBoxes(TUnitPackage *U);
   // The boxes a display setting acts on: the selected ones, else all.

@@ -81,7 +81,10 @@ int PointSize(const QFont &f) { return f.pointSize() > 0 ? f.pointSize() : int(s
 
 // What a damaged file may hold is brought into the ranges the diagram works with, so that it
 // still opens into a usable diagram and writes sane values back.
-constexpr int MaxPosition = 32000; // boxes stay on a canvas that can be scrolled to and painted
+// A place lies far beyond what any layout gives, so that a diagram is read back as it was written,
+// and the canvas still stays within the largest widget (16,777,215 px) with its boxes on it.
+constexpr int MaxPosition = 10000000;
+constexpr int MaxExtent = 32000; // a comment box's width or height
 constexpr int MinFontSize = 6, MaxFontSize = 144;
 
 // A display mode of lo..hi: a value beyond either end reads as that end.
@@ -96,7 +99,7 @@ int ReadPosition(const IniFile &ini, const QString &section, const QString &key,
 // A width or height: one that is not positive keeps the current one.
 int ReadExtent(const IniFile &ini, const QString &section, const QString &key, int def) {
   const int v = ini.ReadInteger(section, key, def);
-  return v > 0 ? std::min(v, MaxPosition) : def;
+  return v > 0 ? std::min(v, MaxExtent) : def;
 }
 
 // A font size: one that is not positive reads as the default, others within the zoom's range.

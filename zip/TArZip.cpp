@@ -9,7 +9,9 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 using namespace ArZipHelpers;
 
@@ -207,6 +209,22 @@ bool TArZip::readAt(qint64 pos, char *buffer, qint64 size) const {
   return FZipStream->seek(pos) && FZipStream->read(buffer, size) == size;
 }
 
+bool TArZip::readPast(qint64 pos, char *buffer, qint64 size) const {
+  mapped(0, 0);
+  if (!source_->file || pos < 0 || size < 0 || pos > source_->size || size > source_->size - pos)
+    return readAt(pos, buffer, size);
+  const int fd = source_->file->handle();
+  for (qint64 done = 0; done < size;) {
+    const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(pos + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- parsing
 
 bool TArZip::parseZip(QIODevice *stream) {
@@ -402,16 +420,20 @@ bool TArZip::overlaps(const TArZipEntriesEntry *entry) const {
 }
 
 bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const {
-  char fixed[TLocalFile::kSize];
-  if (!readAt(offset, fixed, sizeof fixed) || u32(fixed) != kLocalFileHeaderSignature)
+  // Read past a mapping, as the entry's data is: a header read for each entry would otherwise
+  // bring in a page of the archive each. One read takes the header with a name and extra field
+  // of usual lengths.
+  char head[TLocalFile::kSize + 480];
+  const qint64 reach = std::min<qint64>(qint64(sizeof head), archiveSize() - offset);
+  if (reach < TLocalFile::kSize || !readPast(offset, head, reach) || u32(head) != kLocalFileHeaderSignature)
     return false;
-  local.Decode(fixed);
+  local.Decode(head);
   const qint64 n = local.FilenameLength, m = local.ExtraFieldLength;
   QByteArray copy;
-  const char *rest = mapped(offset + TLocalFile::kSize, n + m);
-  if (!rest) {
+  const char *rest = head + TLocalFile::kSize;
+  if (TLocalFile::kSize + n + m > reach) {
     copy.resize(n + m);
-    if (!readAt(offset + TLocalFile::kSize, copy.data(), copy.size()))
+    if (!readPast(offset + TLocalFile::kSize, copy.data(), copy.size()))
       return false;
     rest = copy.constData();
   }

@@ -190,6 +190,9 @@ private:
   bool findDescriptor(qint64 dataStart, quint32 &crc, quint32 &compressed, quint32 &uncompressed) const;
   qint64 archiveSize() const;
   bool readAt(qint64 pos, char *buffer, qint64 size) const;
+  // As readAt, but a mapped file is read past its mapping, so that an entry's data streams
+  // through the buffer without the archive's pages staying in memory.
+  bool readPast(qint64 pos, char *buffer, qint64 size) const;
   const char *mapped(qint64 pos, qint64 size) const; // the archive's bytes there, or null
   void dropMap() const;
   QByteArray compressedData(const TArZipEntriesEntry *entry) const;

@@ -172,17 +172,15 @@ void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const 
   FCurrentDFS = size;
   quint32 crc = 0;
   QByteArray buffer;
-  // Hands out the compressed data in pieces: straight from the mapping, or read into a buffer.
+  // Hands out the compressed data in pieces read into one buffer: an archive of any size
+  // streams through it.
   qint64 taken = 0;
   const auto nextPiece = [&](const char *&piece, qint64 &length) {
     length = std::min(kChunk, compressed - taken);
-    piece = mapped(start + taken, length);
-    if (!piece) {
-      buffer.resize(length);
-      if (!readAt(start + taken, buffer.data(), length))
-        throw EZipError(entryError(name, ZipTexts::Text("LNGZipBeyondEnd")));
-      piece = buffer.constData();
-    }
+    buffer.resize(length);
+    if (!readPast(start + taken, buffer.data(), length))
+      throw EZipError(entryError(name, ZipTexts::Text("LNGZipBeyondEnd")));
+    piece = buffer.constData();
     taken += length;
   };
   if (method == 0) {
@@ -279,8 +277,9 @@ void TArZip::extractToFile(TArZipEntriesEntry *entry, const QString &fileName, T
 
 // The folders of parts below the folder root: each part is looked at and made through the handle
 // of the folder before it, so the work grows with the name's length and no link is followed. The
-// folders are made only when none on the way is a link or a file; reason tells why not.
-static bool makeFolders(const QString &root, const QStringList &parts, QString &reason) {
+// folders are made only when none on the way is a link or a file; reason tells why not. last,
+// unless null, takes the handle of the last folder (the caller closes it).
+static bool makeFolders(const QString &root, const QStringList &parts, QString &reason, int *last = nullptr) {
   struct Fd {
     int fd;
     ~Fd() {
@@ -327,7 +326,17 @@ static bool makeFolders(const QString &root, const QStringList &parts, QString &
       failed(parts[i]);
     std::swap(dir.fd, next.fd);
   }
+  if (last)
+    std::swap(*last, dir.fd);
   return true;
+}
+
+// The permission bits of a folder entry made on Unix, as a file's are kept (within rwxr-xr-x,
+// the umask applied); -1 when it carries none.
+static int folderMode(const TArZipEntriesEntry *entry) {
+  if (entry->UnixFileType() != S_IFDIR)
+    return -1;
+  return int((entry->Attributes() >> 16) & 0755 & ~processUmask());
 }
 
 void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
@@ -348,6 +357,9 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
   // event, or without a listener by the error raised when the others are out.
   QSet<QString> written;
   QString sameName;
+  // A folder gets its entry's rights when everything is out: one without the right to write
+  // still takes its files first.
+  QList<std::pair<QStringList, int>> folderModes;
   for (int i = 0; i < FZipHeader->Count(); ++i) {
     TArZipEntriesEntry *entry = FZipHeader->items_.at(i);
     if (selectedOnly && !entry->Selected())
@@ -368,8 +380,11 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
       refuse(entry, reason);
       continue;
     }
-    if (entry->IsFolder())
+    if (entry->IsFolder()) {
+      if (FApplyAttributes && folderMode(entry) >= 0)
+        folderModes.append({parts, folderMode(entry)});
       continue;
+    }
     if (written.contains(relative)) {
       if (!OnRefuseFile && sameName.isEmpty())
         sameName = entry->FileName();
@@ -378,6 +393,17 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
     }
     written.insert(relative);
     extractToFile(entry, root + QLatin1Char('/') + relative, action);
+  }
+  // The deepest first, as entries list a folder before what it holds: a folder that may not be
+  // entered any more is not passed through.
+  for (auto it = folderModes.crbegin(); it != folderModes.crend(); ++it) {
+    const auto &[parts, mode] = *it;
+    int fd = -1;
+    QString reason;
+    if (makeFolders(root, parts, reason, &fd) && fd >= 0)
+      ::fchmod(fd, mode_t(mode));
+    if (fd >= 0)
+      ::close(fd);
   }
   if (!sameName.isEmpty())
     throw EZipError(ZipTexts::Text("LNGZipCannotProcess", {sameName, ZipTexts::Text("LNGZipSamePath")}));

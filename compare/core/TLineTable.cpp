@@ -22,9 +22,7 @@ template <class Ch> bool nextLine(const Ch *p, qsizetype end, qsizetype &pos, qs
   if (pos >= end)
     return false;
   start = pos;
-  qsizetype i = pos;
-  while (i < end && !isBreak(p[i]))
-    ++i;
+  qsizetype i = Scan::FindBreak(p, pos, end);
   len = i - start;
   if (i < end) {
     if (p[i] == Ch('\r') && i + 1 < end && p[i + 1] == Ch('\n'))
@@ -74,24 +72,24 @@ template <class Ch> quint64 hashOf(const Ch *s, qsizetype n) {
 
 // Distinct lines by their text: an open-addressing table that grows with the distinct lines.
 // A distinct line costs eight bytes (where its first occurrence starts, its hash) and its part
-// of the slots; its length is found again in the text when a hash matches.
+// of the slots; its length is found again in the text when a hash matches. A slot holds the
+// hash beside the id, so a probe that meets another line reads nothing else.
 template <class Ch> class IdTable {
 public:
   IdTable(const Ch *t1, qsizetype n1, const Ch *t2, qsizetype n2) : texts_{t1, t2}, sizes_{n1, n2} {
     if (n1 > MaxStart || n2 > MaxStart)
       throw std::length_error("text too long");
-    slots_.assign(1024, -1);
+    slots_.assign(1024, Slot{-1, 0});
   }
   qint32 idOf(int side, qsizetype start, qsizetype len) {
     const quint32 h = quint32(hashOf(texts_[side] + start, len));
     const size_t mask = slots_.size() - 1;
     for (size_t slot = (h ^ (h >> 15)) & mask;; slot = (slot + 1) & mask) {
-      const qint32 id = slots_[slot];
-      if (id < 0)
+      const Slot s = slots_[slot];
+      if (s.id < 0)
         break;
-      const Line &l = line(id);
-      if (l.hash == h && sameAs(l, texts_[side] + start, len))
-        return id;
+      if (s.hash == h && sameAs(line(s.id), texts_[side] + start, len))
+        return s.id;
     }
     if (count_ >= std::numeric_limits<qint32>::max())
       throw std::length_error("too many lines");
@@ -114,6 +112,10 @@ private:
     quint32 at; // the side in the top bit, the start below it
     quint32 hash;
   };
+  struct Slot {
+    qint32 id;
+    quint32 hash;
+  };
   Line &line(qint32 id) { return chunks_[size_t(id) >> ChunkBits][size_t(id) & ((size_t(1) << ChunkBits) - 1)]; }
   bool sameAs(const Line &l, const Ch *s, qsizetype len) const {
     const int side = int(l.at >> 31);
@@ -127,20 +129,20 @@ private:
     const size_t mask = slots_.size() - 1;
     const quint32 h = line(id).hash;
     size_t slot = (h ^ (h >> 15)) & mask;
-    while (slots_[slot] >= 0)
+    while (slots_[slot].id >= 0)
       slot = (slot + 1) & mask;
-    slots_[slot] = id;
+    slots_[slot] = {id, h};
   }
   void grow() {
     const size_t size = slots_.size() * 2;
     slots_ = {};
-    slots_.assign(size, -1);
+    slots_.assign(size, Slot{-1, 0});
     for (qint32 i = 0; i < count_; ++i)
       place(i);
   }
   const Ch *texts_[2];
   qsizetype sizes_[2];
-  std::vector<qint32> slots_;
+  std::vector<Slot> slots_;
   std::vector<std::unique_ptr<Line[]>> chunks_;
   qint32 count_ = 0;
 };
@@ -223,14 +225,12 @@ template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch
   }
   // What lies between: up to the start of the tail's first line, so its break belongs here.
   IdTable<Ch> table(p1, n1, p2, n2);
-  auto lines = [](const Ch *p, qsizetype from, qsizetype end) {
-    size_t n = 0;
-    for (qsizetype pos = from, s = 0, l = 0; nextLine(p, end, pos, s, l);)
-      ++n;
-    return n;
+  // [from, end) ends after a break or at the text's end; a CR there at the text's end is lone.
+  auto lines = [](const Ch *p, qsizetype n, qsizetype from, qsizetype end) {
+    return size_t(Scan::CountBreaks(p, n, from, end) + (end > from && !isBreak(p[end - 1]) ? 1 : 0));
   };
-  r.Ids1.reserve(lines(p1, pos1, end1));
-  r.Ids2.reserve(lines(p2, pos2, end2));
+  r.Ids1.reserve(lines(p1, n1, pos1, end1));
+  r.Ids2.reserve(lines(p2, n2, pos2, end2));
   for (qsizetype pos = pos1; nextLine(p1, end1, pos, s1, l1);)
     r.Ids1.push_back(table.idOf(0, s1, l1));
   for (qsizetype pos = pos2; nextLine(p2, end2, pos, s2, l2);)

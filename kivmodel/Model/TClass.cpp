@@ -6,6 +6,7 @@
 #include "kivmodel/Model/TModelIterator.h"
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
+#include <QHash>
 
 VEL_ENTITY_CLASS_IMPL(TClass, TClassifier)
 
@@ -57,26 +58,56 @@ IModelIteratorPtr TClass::GetDescendants() const {
   return std::make_shared<TModelIterator>(*all, &filter, ioNone);
 }
 
+struct TClass::TOperationIndex {
+  QHash<std::size_t, QList<TOperation *>> ByName; // by HashTextAscii, in the features' order
+  qsizetype Indexed = 0;                          // the features looked at
+};
+
+namespace {
+// Below this many features a scan costs less than an index.
+constexpr qsizetype kIndexedFrom = 32;
+} // namespace
+
+void TClass::ChildRenamed(TModelEntity *Child) {
+  TClassifier::ChildRenamed(Child);
+  FOperations.reset();
+}
+
 TOperation *TClass::FindOperation(TOperation *O) const {
   if (!O)
     throw EModelError(ClassName() + QStringLiteral(".FindOperation invalid parameter"));
   const auto &wanted = O->Parameters();
-  for (TModelEntity *f : FFeatures) {
-    // the name first: most features differ in it, and it costs less than the cast
-    if (!SameTextAscii(f->Name(), O->Name()))
-      continue;
-    auto *op = dynamic_cast<TOperation *>(f);
-    if (!op || op->Hidden())
-      continue;
+  const auto same = [&](TOperation *op) {
+    if (op->Hidden() || !SameTextAscii(op->Name(), O->Name()))
+      return false;
     const auto &have = op->Parameters();
     if (have.size() != wanted.size())
-      continue;
-    bool same = true;
-    for (qsizetype i = 0; same && i < have.size(); ++i)
-      same = SameTextAscii(have[i]->Name(), wanted[i]->Name());
-    if (same)
-      return op;
+      return false;
+    for (qsizetype i = 0; i < have.size(); ++i)
+      if (!SameTextAscii(have[i]->Name(), wanted[i]->Name()))
+        return false;
+    return true;
+  };
+  if (FFeatures.size() < kIndexedFrom) {
+    for (TModelEntity *f : FFeatures) {
+      // the name first: most features differ in it, and it costs less than the cast
+      if (!SameTextAscii(f->Name(), O->Name()))
+        continue;
+      if (auto *op = dynamic_cast<TOperation *>(f); op && same(op))
+        return op;
+    }
+    return nullptr;
   }
+  if (!FOperations)
+    FOperations = std::make_unique<TOperationIndex>();
+  for (qsizetype &i = FOperations->Indexed; i < FFeatures.size(); ++i)
+    if (auto *op = dynamic_cast<TOperation *>(FFeatures[i]))
+      FOperations->ByName[HashTextAscii(op->Name())].append(op);
+  const auto named = FOperations->ByName.constFind(HashTextAscii(O->Name()));
+  if (named != FOperations->ByName.cend())
+    for (TOperation *op : *named)
+      if (same(op))
+        return op;
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "kivmodel/Model/TClassifier.h"
+#include <memory>
 
 class TAttribute;
 class TProperty;
@@ -38,7 +39,14 @@ public:
   void Remove(TModelEntity *Sender) override;
   void EntityChange(TModelEntity *Sender) override;
 
+protected:
+  void ChildRenamed(TModelEntity *Child) override;
+
 private:
+  struct TOperationIndex;
+  // The own operations by name, for FindOperation in a class of many features: kept up with the
+  // features appended since, dropped when one is renamed.
+  mutable std::unique_ptr<TOperationIndex> FOperations;
   TClass *FAncestor = nullptr;
   QList<TModelEntity *> FImplements;
   bool FisJUnitTestClass = false;

@@ -3,6 +3,8 @@
 #include "kivmodel/Model/TAbstractPackage.h"
 #include "platform/StringList.h"
 
+#include <QHash>
+
 class TUnitPackage;
 
 class TLogicPackage : public TAbstractPackage {
@@ -24,6 +26,10 @@ public:
   TAbstractPackage *AddPackage(TAbstractPackage *aPackage);
 
   StringList Files; // the source files read into the model; sorted, duplicates ignored
+  // The unit name each Pascal source read declares, by its path ("HTMWrite" for htmwrite.pp).
+  QHash<QString, QString> UnitNames;
+  // The units each Pascal source read uses, in the order its uses clauses name them.
+  QHash<QString, QStringList> UsedUnits;
 
 private:
   void CollectUnits(QList<TModelEntity *> &into) const;

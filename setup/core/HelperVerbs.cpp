@@ -11,7 +11,7 @@
 #include "setup/core/SetupFiles.h"
 #include "setup/core/SetupPaths.h"
 #include "setup/core/TShellLink.h"
-#include "shell/update/VersionFile.h"
+#include "update/VersionFile.h"
 #include "zip/TArZip.h"
 
 #include <QDir>
@@ -314,25 +314,42 @@ QStringList FlagNames(const QString &verb) {
   return {};
 }
 
-int Install(Job &job, const Arguments &args) {
-  const QString medium = PathOption(job, args, "medium", true);
-  const QString T = PathOption(job, args, "target", true);
-  if (medium.isEmpty() || T.isEmpty())
+namespace {
+
+// What an installation is asked to do.
+struct InstallRequest {
+  QString medium, target; // with trailing "/"
+  bool portable = false, ini = false;
+  QString home, languageValue;
+};
+
+// Reads and checks the request: 0, or the exit code of its refusal.
+int ReadInstallRequest(Job &job, const Arguments &args, InstallRequest &request) {
+  request.medium = PathOption(job, args, "medium", true);
+  request.target = PathOption(job, args, "target", true);
+  if (request.medium.isEmpty() || request.target.isEmpty())
     return kRefused;
   // The medium is a folder: nothing is made before that holds.
-  if (!IsFolder(medium)) {
+  if (!IsFolder(request.medium)) {
     job.Log(FormatS(job.texts.LNGInvalidArgument, QStringLiteral("--medium")));
     return kRefused;
   }
-  const bool portable = args.Flag("portable");
-  const bool ini = portable || args.Flag("ini");
-  const QString home = args.Value("home");
-  const QString languageValue = args.Value("language-value");
+  request.portable = args.Flag("portable");
+  request.ini = request.portable || args.Flag("ini");
+  request.home = args.Value("home");
+  request.languageValue = args.Value("language-value");
+  return 0;
+}
+
+// Whose rights the installation takes, whether it may go there at all, and its folders: 0, or
+// the exit code of its end.
+int PrepareTarget(Job &job, const InstallRequest &request) {
+  const QString &T = request.target;
   if (!job.TakeRightsFor(T)) {
     job.Fail(FormatS(job.texts.LNGNotYours, T));
     return kRefused;
   }
-  if (const QString problem = RootInstallationProblem(job, medium, T); !problem.isEmpty()) {
+  if (const QString problem = RootInstallationProblem(job, request.medium, T); !problem.isEmpty()) {
     job.Log(problem);
     job.Fail(problem);
     return kRefused;
@@ -342,124 +359,169 @@ int Install(Job &job, const Arguments &args) {
     job.Fail(FormatS(job.texts.LNGInstallationFolderDoesnotExist, T));
     return kNoFolder;
   }
-  if (portable)
+  if (request.portable)
     for (const char *sub : {"App/Cache/", "App/Temp/", "Pascal/", "Data/"})
       job.CreateDirectories(T + QLatin1String(sub));
+  return 0;
+}
 
-  // Installing from the installation folder itself copies nothing. What the user names is read
-  // with the user's rights; into root's installation it goes by way of a copy only root can
-  // change, so nothing is read twice.
-  const bool same = SamePlace(medium, T);
-  const bool stage = RootForSomeone(job) && !JobAccount();
-  QString staging;
-  int staged = 0;
-  const auto source = [&](const QString &from, QString *why) -> QString {
-    if (!stage)
-      return from;
-    if (staging.isEmpty() && (staging = job.StagingFolder(why)).isEmpty())
-      return QString();
-    // The staged name keeps the folder apart: languages/x and styles/x are two files.
-    const QString name = QString::number(++staged) + QLatin1Char('-') + ExtractFileName(from);
-    return job.Take(from, staging, name, kMediumFileLimit, why);
-  };
-  const auto install = [&](const QString &from, const QString &to) {
-    if (same)
+// The copies from the medium into the installation. Installing from the installation folder
+// itself copies nothing. What the user names is read with the user's rights; into root's
+// installation it goes by way of a copy only root can change, so nothing is read twice.
+class MediumCopy {
+public:
+  MediumCopy(Job &job, const InstallRequest &request)
+      : job_(job), request_(request), same_(SamePlace(request.medium, request.target)),
+        stage_(RootForSomeone(job) && !JobAccount()) {}
+
+  // The program first: without it the installation ends.
+  bool Program() {
+    if (same_)
       return true;
+    const QString from = request_.medium + kProgram, to = request_.target + kProgram;
+    job_.Log(FormatS(job_.texts.LNGCopyFromTo, from, to));
     QString why;
     const QString taken = source(from, &why);
-    if (taken.isEmpty()) {
-      job.Log(FormatS(job.texts.LNGCopyFromTo, from, to));
-      job.Log(why);
-      job.Log(FormatS(job.texts.LNGCopyError, to));
-      job.errors = true;
+    if (taken.isEmpty() || !CopyFile(taken, to, &why)) {
+      job_.Fail(FormatS(job_.texts.LNGCopyError, request_.target) + QLatin1Char('\n') + why);
       return false;
     }
-    QString reason;
-    job.Log(FormatS(job.texts.LNGCopyFromTo, from, to));
-    if (CopyFile(taken, to, &reason))
-      return true;
-    job.Log(reason);
-    job.Log(FormatS(job.texts.LNGCopyError, to));
+    return true;
+  }
+
+  // The languages, templates and styles, then setup and its helper; a failed copy is logged and
+  // counts as an error.
+  void Rest() {
+    const QString &medium = request_.medium, &T = request_.target;
+    for (const char *sub : {"languages", "templates", "styles"}) {
+      QStringList files = job_.FilesIn(medium + QLatin1String(sub));
+      if (QLatin1String(sub) == QLatin1String("languages"))
+        files = files.filter(QRegularExpression(QStringLiteral("\\.ini$"), QRegularExpression::CaseInsensitiveOption));
+      if (files.isEmpty())
+        continue;
+      job_.CreateDirectories(T + QLatin1String(sub));
+      for (const QString &name : files)
+        copy(medium + QLatin1String(sub) + QLatin1Char('/') + name, T + QLatin1String(sub) + QLatin1Char('/') + name);
+    }
+    copy(medium + kSetup, T + kSetup);
+    copy(medium + kHelper, T + kHelper);
+  }
+
+private:
+  // The file to copy from: the medium's own, or root's copy of it.
+  QString source(const QString &from, QString *why) {
+    if (!stage_)
+      return from;
+    if (staging_.isEmpty() && (staging_ = job_.StagingFolder(why)).isEmpty())
+      return QString();
+    // The staged name keeps the folder apart: languages/x and styles/x are two files.
+    const QString name = QString::number(++staged_) + QLatin1Char('-') + ExtractFileName(from);
+    return job_.Take(from, staging_, name, kMediumFileLimit, why);
+  }
+  void copy(const QString &from, const QString &to) {
+    if (same_)
+      return;
+    QString why;
+    const QString taken = source(from, &why);
+    job_.Log(FormatS(job_.texts.LNGCopyFromTo, from, to));
+    if (!taken.isEmpty() && CopyFile(taken, to, &why))
+      return;
+    job_.Log(why);
+    job_.Log(FormatS(job_.texts.LNGCopyError, to));
+    job_.errors = true;
+  }
+
+  Job &job_;
+  const InstallRequest &request_;
+  const bool same_, stage_;
+  QString staging_;
+  int staged_ = 0;
+};
+
+// The desktop entry in the installation folder that starts its program.
+void WriteInstallationLink(Job &job, const QString &T) {
+  job.Log(job.texts.LNGCreateAdditionalLnk + QLatin1Char(' ') + T);
+  TShellLink link;
+  link.ProgramFile = T + kProgram;
+  link.LinkFile = T + kLink;
+  if (!link.Write()) {
+    job.Log(FormatS(job.texts.LNGLinkNotWritten, link.LinkFile, link.Reason));
     job.errors = true;
-    return false;
-  };
+  }
+}
 
-  if (!same) {
-    job.Log(FormatS(job.texts.LNGCopyFromTo, medium + kProgram, T + kProgram));
-    QString why;
-    const QString taken = source(medium + kProgram, &why);
-    if (taken.isEmpty() || !CopyFile(taken, T + kProgram, &why)) {
-      job.Fail(FormatS(job.texts.LNGCopyError, T) + QLatin1Char('\n') + why);
-      return kProgramNotCopied;
-    }
+// The machine INI of an installation in INI mode: the user folder, the language, whether it is
+// portable.
+void WriteMachineIni(Job &job, const InstallRequest &request) {
+  const QString M = request.target + QStringLiteral("VelMachine.INI");
+  job.Log(job.texts.LNGCreateConfigurationfile + QLatin1Char(' ') + M);
+  QString why;
+  if (!SaveFile(M, QByteArray(), &why)) {
+    const QString text = FormatS(job.texts.LNGCanNotCreate, M);
+    job.Fail(text);
+    job.Log(text);
   }
-  for (const char *sub : {"languages", "templates", "styles"}) {
-    QStringList files = job.FilesIn(medium + QLatin1String(sub));
-    if (QLatin1String(sub) == QLatin1String("languages"))
-      files = files.filter(QRegularExpression(QStringLiteral("\\.ini$"), QRegularExpression::CaseInsensitiveOption));
-    if (files.isEmpty())
-      continue;
-    job.CreateDirectories(T + QLatin1String(sub));
-    for (const QString &name : files)
-      install(medium + QLatin1String(sub) + QLatin1Char('/') + name, T + QLatin1String(sub) + QLatin1Char('/') + name);
-  }
-  install(medium + kSetup, T + kSetup);
-  install(medium + kHelper, T + kHelper);
+  job.Log(job.texts.LNGSaveTo + QLatin1Char(' ') + request.home);
+  if (!WorkOn(M, &why, [&](QString &reason) {
+        try {
+          IniFile machine(M);
+          machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), request.home);
+          machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), request.languageValue);
+          machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
+                              request.portable ? QStringLiteral("1") : QStringLiteral("0"));
+          machine.UpdateFile();
+          return true;
+        } catch (const std::exception &e) {
+          reason = QString::fromUtf8(e.what());
+          return false;
+        }
+      }))
+    job.Log(why);
+}
 
-  if (!portable) {
-    job.Log(job.texts.LNGCreateAdditionalLnk + QLatin1Char(' ') + T);
-    TShellLink link;
-    link.ProgramFile = T + kProgram;
-    link.LinkFile = T + kLink;
-    if (!link.Write()) {
-      job.Log(FormatS(job.texts.LNGLinkNotWritten, link.LinkFile, link.Reason));
-      job.errors = true;
+// The same in the machine's registry; its errors are ignored, as the installer always did.
+void WriteMachineKeys(const InstallRequest &request) {
+  try {
+    Registry reg(RootKey::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Pascal\\"), true)) {
+      reg.WriteString(QStringLiteral("Language"), request.languageValue);
+      reg.WriteInteger(QStringLiteral("PortableApplication"), 0);
+      reg.CloseKey();
     }
+  } catch (const std::exception &) {
   }
-  if (ini) {
-    const QString M = T + QStringLiteral("VelMachine.INI");
-    job.Log(job.texts.LNGCreateConfigurationfile + QLatin1Char(' ') + M);
-    QString why;
-    if (!SaveFile(M, QByteArray(), &why)) {
-      const QString text = FormatS(job.texts.LNGCanNotCreate, M);
-      job.Fail(text);
-      job.Log(text);
-    }
-    job.Log(job.texts.LNGSaveTo + QLatin1Char(' ') + home);
-    if (!WorkOn(M, &why, [&](QString &reason) {
-          try {
-            IniFile machine(M);
-            machine.WriteString(QStringLiteral("User"), QStringLiteral("HomeDir"), home);
-            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("Language"), languageValue);
-            machine.WriteString(QStringLiteral("Pascal"), QStringLiteral("PortableApplication"),
-                                portable ? QStringLiteral("1") : QStringLiteral("0"));
-            machine.UpdateFile();
-            return true;
-          } catch (const std::exception &e) {
-            reason = QString::fromUtf8(e.what());
-            return false;
-          }
-        }))
-      job.Log(why);
-  } else {
-    // Errors writing the machine's settings are ignored, as the installer always did.
-    try {
-      Registry reg(RootKey::HKEY_LOCAL_MACHINE);
-      if (reg.OpenKey(QStringLiteral("\\Software\\Velmora\\Pascal\\"), true)) {
-        reg.WriteString(QStringLiteral("Language"), languageValue);
-        reg.WriteInteger(QStringLiteral("PortableApplication"), 0);
-        reg.CloseKey();
-      }
-    } catch (const std::exception &) {
-    }
-  }
-  if (!portable)
-    WritePolicy(job, T, true);
+}
+
+// The installation's log "install.txt": the window's lines and the helper's.
+void SaveInstallLog(Job &job, const QString &T) {
   job.Log(job.texts.LNGSaveInstallation + QLatin1Char(' ') + T + QStringLiteral("install.txt"));
   QString why;
   if (!SaveFile(T + QStringLiteral("install.txt"),
                 ((job.head + job.Lines()).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why))
     job.Log(why);
+}
+
+} // namespace
+
+int Install(Job &job, const Arguments &args) {
+  InstallRequest request;
+  if (const int refused = ReadInstallRequest(job, args, request))
+    return refused;
+  if (const int ended = PrepareTarget(job, request))
+    return ended;
+  MediumCopy copy(job, request);
+  if (!copy.Program())
+    return kProgramNotCopied;
+  copy.Rest();
+  if (!request.portable)
+    WriteInstallationLink(job, request.target);
+  if (request.ini)
+    WriteMachineIni(job, request);
+  else
+    WriteMachineKeys(request);
+  if (!request.portable)
+    WritePolicy(job, request.target, true);
+  SaveInstallLog(job, request.target);
   return job.errors ? kDoneWithErrors : kDone;
 }
 

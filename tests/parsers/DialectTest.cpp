@@ -482,3 +482,146 @@ TEST(PascalDialects, AClassBesideAnotherOfItsNameGoesByItsWholeUnitName) {
     EXPECT_EQ(TypeOf(b, QStringLiteral("x")), own) << r.file;
   }
 }
+
+// Types of one name are one only for a forward declaration and its full one: a generic type and a
+// plain one, or generics with other counts of type parameters, are classes and interfaces of
+// their own, in every order; ancestors, implemented interfaces and method bodies find theirs by
+// their count of type arguments.
+TEST(PascalDialects, TypesOfOneNameWithOtherTypeParameterCountsAreOthers) {
+  const Row rows[] = {
+      {"plain, then generic",
+       Unit("type\n  TSvc = class procedure A; end;\n  TSvc<T> = class(TSvc) procedure B; end;",
+            "procedure TSvc.A;\nbegin\nend;\nprocedure TSvc<T>.B;\nbegin\nend;"),
+       "class TSvc {A() body}; class TSvc<T> : TSvc {B() body}"},
+      {"generic, then plain",
+       Unit("type\n  TSvc<T> = class procedure B; end;\n  TSvc = class(TSvc<Integer>) procedure A; end;",
+            "procedure TSvc<T>.B;\nbegin\nend;\nprocedure TSvc.A;\nbegin\nend;"),
+       "class TSvc<T> {B() body}; class TSvc : TSvc<T> {A() body}"},
+      {"forward declarations of both",
+       Unit("type\n  TSvc<T> = class;\n  TSvc = class;\n  TSvc = class x: TSvc<Integer>; end;\n"
+            "  TSvc<T> = class(TSvc) y: T; end;"),
+       "class TSvc<T> : TSvc {y: T}; class TSvc {x: TSvc<Integer>}"},
+      {"generics with two counts and constraints",
+       Unit("type\n  TCmp<T, THash: class; X> = class procedure C; end;\n"
+            "  TCmp<T> = class(TCmp<T, TObject, T>) procedure D; end;\n"
+            "  TStr = class(TCmp<string>) end;",
+            "procedure TCmp<T, THash, X>.C;\nbegin\nend;\nprocedure TCmp<T>.D;\nbegin\nend;"),
+       "class TCmp<T, THash, X> {C() body}; class TCmp<T> : TCmp<T, THash, X> {D() body}; class TStr : TCmp<T> {}"},
+      {"interfaces",
+       Unit("type\n  IComparer = interface procedure P; end;\n  IComparer<T> = interface(IComparer) procedure Q; end;\n"
+            "  IOther<T> = interface(IComparer<T>) end;"),
+       "interface IComparer {P()}; interface IComparer<T> {Q()}; interface IOther {}"},
+      {"a generic alone keeps its bare name",
+       Unit("type\n  TList<T> = class procedure Add(x: T); end;", "procedure TList<T>.Add(x: T);\nbegin\nend;"),
+       "class TList {Add() body}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
+
+  // Implemented interfaces after a generic ancestor are read and found by their count.
+  TObjectModel model;
+  ParseText(model, Unit("type\n  IComparer = interface end;\n  IComparer<T> = interface end;\n  TBase<T> = class end;\n"
+                        "  TImpl = class(TBase<Integer>, IComparer<Integer>, IComparer) end;"));
+  TClass *impl = Find(model, QStringLiteral("TImpl"));
+  ASSERT_TRUE(impl);
+  QStringList implemented;
+  for (TModelEntity *i : impl->Implements())
+    implemented << i->Name() + QLatin1Char('@') + static_cast<TClassifier *>(i)->Pathname;
+  EXPECT_EQ(implemented.join(QLatin1Char(' ')).toStdString(), "IComparer<T>@/src/u.pas IComparer@/src/u.pas");
+}
+
+// An indexed property's index list is one with its name up to its "]", also with several
+// parameters, each ending in ";", and over lines: nothing of it becomes a member of its own, and
+// the members after it, after "default;" too, are read.
+TEST(PascalDialects, IndexListsOfPropertiesEndAtTheirBracket) {
+  const Row rows[] = {
+      {"two parameters",
+       Unit("type TA = class\n  property Entries[const A: Integer; const B: Integer]: TObject read G;\n  x: "
+            "Integer;\nend;"),
+       "class TA {property Entries[const A: Integer; const B: Integer], x: Integer}"},
+      {"two parameters, default",
+       Unit("type TA = class\n  property Entries[const A: Integer; const B: Integer]: TObject\n           read G; "
+            "default;\n"
+            "  procedure P;\nend;\n  TB = class end;"),
+       "class TA {property Entries[const A: Integer; const B: Integer], P()}; class TB {}"},
+      {"over lines, with a bracket inside",
+       Unit("type TA = class\n  property Cells[A: Integer;\n    B: array[0..1] of Byte]: string read G write S;\n"
+            "  y: Byte;\nend;"),
+       "class TA {property Cells[A: Integer; B: array[0..1] of Byte], y: Byte}"},
+      {"class property",
+       Unit("type TA = class\n  class property Items[I: Integer; J: Integer]: Integer read G; default;\n  z: "
+            "Byte;\nend;"),
+       "class TA {static property Items[I: Integer; J: Integer], z: Byte}"},
+      {"one parameter, as before", Unit("type TA = class property Items[I: Integer]: string read G; default; end;"),
+       "class TA {property Items[I: Integer]}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
+}
+
+// Forms that Free Pascal and Delphi compile, read where they stand, with what follows them.
+TEST(PascalDialects, FieldAndTypeFormsOfTheCompilers) {
+  const Row rows[] = {
+      {"procedural field with cdecl",
+       Unit("type TA = class\n  F: function(a: Integer): Integer; cdecl;\n  G: Integer;\nend;"),
+       "class TA {F: function:Integer, G: Integer}"},
+      {"procedural fields with stdcall, of object and a macro",
+       Unit("type TA = class\n  F: procedure(a: Integer); stdcall;\n  M: procedure of object; stdcall;\n"
+            "  E: procedure; extdecl;\n  G: Integer;\nend;"),
+       "class TA {F: procedure, M: procedure of object, E: procedure, G: Integer}"},
+      {"calling convention chosen by a directive, not defined",
+       Unit("type TA = class\n  F: procedure(a: Integer); {$ifdef win}stdcall{$else}cdecl{$endif};\n  G: "
+            "Integer;\nend;"),
+       "class TA {F: procedure, G: Integer}"},
+      {"calling convention chosen by a directive, defined",
+       Unit("{$define win}\ntype TA = class\n  F: procedure; {$ifdef win}stdcall;{$else}cdecl;{$endif}\n"
+            "  G: Integer;\nend;"),
+       "class TA {F: procedure, G: Integer}"},
+      {"procedural field of a class var section",
+       Unit("type TA = class\n  class var F: function: Pointer; cdecl;\n  G: Integer;\nend;"),
+       "class TA {static F: function:Pointer, static G: Integer}"},
+      {"bitpacked record type", Unit("type\n  TB = bitpacked record a: 0..1; b: 0..3; end;\n  TA = class x: TB; end;"),
+       "type TB; class TA {x: TB}"},
+      {"bitpacked record field",
+       Unit("type TA = class\n  R: bitpacked record a, b: Boolean; end;\n  S: Integer;\nend;"),
+       "class TA {R: ?, S: Integer}"},
+      {"array of record field",
+       Unit("type TA = class\n  R: array of record x, y: Integer; end;\n  S: Integer;\nend;\n  TC = class end;"),
+       "class TA {R: ?, S: Integer}; class TC {}"},
+      {"array of record type",
+       Unit("type\n  TD = array of record q: Integer; r: string; end;\n  TE = array[0..1] of packed record a: Byte; "
+            "end;\n"
+            "  TA = class end;"),
+       "type TD; type TE; class TA {}"},
+      {"type helper",
+       Unit("type\n  TKind = (k1, k2);\n  TKindHelper = type helper for TKind\n  public\n    function Name: string;\n"
+            "    function Next: TKind;\n  end;\n  TA = class x: TKind; end;",
+            "function TKindHelper.Name: string;\nbegin\nend;\nfunction TKindHelper.Next: TKind;\nbegin\nend;"),
+       "type TKind; type TKindHelper; class TA {x: TKind}"},
+  };
+  ExpectSummaries(std::begin(rows), std::end(rows));
+}
+
+// A stop of the scanner or the parser names the file, the line and the token, also where it
+// comes at the first or the second token.
+TEST(PascalDialects, EveryStopNamesFileLineAndToken) {
+  const struct {
+    const char *form;
+    const char *text;
+    const char *where;
+  } rows[] = {
+      {"a script's first line", "#!/usr/bin/instantfpc\nprogram P;\nbegin\nend.", "Zeile 1, bei: !"},
+      {"bytes of no text", "\x01\x7f\x02", "Zeile 1, bei: #127"},
+      {"at the second token", "unit ?;", "Zeile 1, bei: ?"},
+      {"after comments and lines", "{ a comment }\n\n  unit U; interface\n type T = ?;", "Zeile 4, bei: ?"},
+      {"a parse error", "unit U;\ninterface\nimplementation\n  x := 1;\nend.", "Zeile 4, bei: x"},
+  };
+  for (const auto &r : rows) {
+    TObjectModel model;
+    try {
+      ParseText(model, QString::fromUtf8(r.text), QStringLiteral("/src/first.pas"));
+      ADD_FAILURE() << r.form << ": no stop";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message.section(QLatin1Char('\n'), 1).toStdString(), std::string("Datei /src/first.pas, ") + r.where)
+          << r.form;
+    }
+  }
+}

@@ -303,6 +303,53 @@ TEST(JavaParser, LocalsInMethodBodies) {
   EXPECT_TRUE(Op(local, "go"));
 }
 
+// A member written in any of these forms is read with every member and class after it: none of
+// them ends the class or the file early.
+TEST(JavaParser, NoFormEndsTheRestOfTheFile) {
+  struct Row {
+    const char16_t *member;
+    const char16_t *feature; // the feature the member declares, or empty
+  } rows[] = {
+      {u"private int a\u00f1o;", u"a\u00f1o"},
+      {u"void calcular\u00c1rea() {}", u"calcular\u00c1rea"},
+      {u"void caf\u00e9() {}", u"caf\u00e9"},
+      {u"int \u5909\u6570 = 1;", u"\u5909\u6570"},
+      {u"double \U0001D465;", u"\U0001D465"},
+      {u"Object reflected$lookup() { return null; }", u"reflected$lookup"},
+      {u"void s(int k) { switch (k) { case (ATTR_SERIAL): break; default: } }", u"s"},
+      {u"void t(int k) { switch (k) { case COLOR|ALPHA|(8<<3): break; } }", u"t"},
+      {u"int u(boolean c) { return c ? (a):b; }", u"u"},
+      {u"int v = c ? (a):b;", u"v"},
+      {u"void w() { table['}'] = true; table[']'] = false; }", u"w"},
+      {u"void x() { m[\"}\".length()] = 1; }", u"x"},
+      {u"void y() { Runnable r = A::new; f(g()::h); }", u"y"},
+      {u"static final Factory<A> f = A::new;\n  A(int c) { super(c); }", u"A"},
+      {u"static final Function<A, B> g = A::new, h = B::<T>of;\n  A(int c) { }", u"A"},
+  };
+  for (const Row &r : rows) {
+    const QString member = QString::fromUtf16(r.member);
+    TObjectModel model;
+    ParseJava(model,
+              "package p;\nclass A {\n  " + member +
+                  "\n  static class Lookup { void inner() {} }\n  void after() {}\n}\nclass B { void inB() {} }\n");
+    const auto has = [&](const char *cls, const QString &feature) {
+      TClass *c = Find(model, QString::fromLatin1(cls));
+      return c && Feature<TModelEntity>(c, feature);
+    };
+    EXPECT_TRUE(has("p.A", QString::fromUtf16(r.feature))) << qPrintable(member);
+    EXPECT_TRUE(has("p.A", "after")) << qPrintable(member);
+    EXPECT_TRUE(has("p.A$Lookup", "inner")) << qPrintable(member);
+    EXPECT_TRUE(has("p.B", "inB")) << qPrintable(member);
+    // Nothing else became a class of the file.
+    QStringList names;
+    for (TModelEntity *e : DefaultUnit(model)->Classifiers())
+      if (static_cast<TClassifier *>(e)->Pathname == QStringLiteral("/src/p/A.java"))
+        names << e->Name();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"p.A", "p.A$Lookup", "p.B"})) << qPrintable(member);
+  }
+}
+
 TEST(JavaParser, UnclosedBodyEndsAtTheNextMember) {
   TObjectModel model;
   ParseJava(model,

@@ -1,4 +1,5 @@
 #include "parsers/TFileProvider.h"
+#include "parsers/TJavaParser.h"
 #include "parsers/TJavaScanner.h"
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TEST(JavaScanner, TokenTable) {
       {"\"\"\"\n text \"quoted\" \n\"\"\" y", {"\"\"\"\n text \"quoted\" \n\"\"\"", "y"}},
       {"\"runs to the end", {"\"runs to the end"}},
       {"1.5 1e3 0x1F 2f", {"1.5", "1e3", "0", "x1F", "2", "f"}},
-      {"caf\u00e9 \u00c4rger stra\u00dfe", {"caf", "\u00e9", "\u00c4rger", "stra\u00dfe"}},
-      {"a\u20ACb", {"a", "b"}}, // units above U+00FF are white space
+      {"caf\u00e9 \u00c4rger stra\u00dfe", {"caf\u00e9", "\u00c4rger", "stra\u00dfe"}},
+      {"a\u2212b\u3000c", {"a", "b", "c"}}, // beyond Latin-1 what stands in no name is white space
       {"!flag != x", {"!flag", "!", "=", "x"}},
       {"java.util.List x; String... args", {"java.util.List", "x", ";", "String", "...", "args"}},
       {"@Override ? :", {"@", "Override", "?", ":"}},
@@ -194,5 +195,72 @@ TEST(JavaScanner, QuickScans) {
   EXPECT_EQ(TJavaScanner().getPackage("class X {}"), QString());
   EXPECT_TRUE(TJavaScanner::IsIdentifier("_a1"));
   EXPECT_FALSE(TJavaScanner::IsIdentifier("1a"));
-  EXPECT_FALSE(TJavaScanner::IsIdentifier("a$b")); // "$" only starts a name
+}
+
+// A name is what Java takes for one: letters of every script, currency signs, connectors, digits
+// and combining marks after the first character, a surrogate pair as one character.
+TEST(JavaScanner, NamesAsJavaReadsThem) {
+  const char16_t *const names[] = {
+      u"a\u00f1o",   u"calcular\u00c1rea",  u"caf\u00e9",    u"na\u00efve",   u"\u00d8re",
+      u"\u0394x",    u"\u0438\u043c\u044f", u"\u5909\u6570", u"\ud55c\uae00", u"a$b",
+      u"$x",         u"reflected$lookup",   u"x\u0301",      u"a\u0663",      u"_\u203f",
+      u"\U0001D465", u"\u20acuro",          u"\u02b0a",      u"\u216b",       u"\u00aa\u00b5\u00ba",
+  };
+  for (const char16_t *n : names) {
+    const QString name = QString::fromUtf16(n);
+    for (const QString &text :
+         {QStringLiteral("int %1 = 1;"), QStringLiteral("void %1() {}"), QStringLiteral("x.%1.y(%1)")}) {
+      const QString t = text.arg(name);
+      const QStringList tokens = Tokens(t, false);
+      EXPECT_EQ(tokens.count(name), t.count(name)) << qPrintable(t) << ": " << qPrintable(tokens.join(" | "));
+    }
+    EXPECT_TRUE(TJavaScanner::IsIdentifier(name)) << qPrintable(name);
+    EXPECT_TRUE(TJavaParser::IsNameToken(name)) << qPrintable(name);
+    EXPECT_TRUE(TJavaParser::IsNameToken("java.util." + name + "<" + name + ">")) << qPrintable(name);
+  }
+  for (const char16_t *n : {u"1a", u"\u0301a", u"a-b", u"\u0663a", u"a\u00d7b", u""})
+    EXPECT_FALSE(TJavaScanner::IsIdentifier(QString::fromUtf16(n))) << qPrintable(QString::fromUtf16(n));
+}
+
+// Only ":" after ":" joins; after any other delimiter it is a token of its own, so that a case
+// label or a condition's part that ends in ")" is read as written.
+TEST(JavaScanner, OnlyColonsJoin) {
+  for (const char *d : {"(", ")", ",", ".", ";", "?", "@", "{", "}"})
+    EXPECT_EQ(Tokens(QStringLiteral("x %1: y").arg(QLatin1String(d)), false), QStringList({"x", d, ":", "y"})) << d;
+  struct Row {
+    QString text;
+    QStringList tokens;
+  } rows[] = {
+      {"case (A):", {"case", "(", "A", ")", ":"}},
+      {"case C|(8<<3):", {"case", "C", "|", "(", "8", "<<", "3", ")", ":"}},
+      {"c ? (a):b", {"c", "?", "(", "a", ")", ":", "b"}},
+      {"String::valueOf", {"String", "::", "valueOf"}},
+      {"f()::g", {"f", "(", ")", "::", "g"}},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(Tokens(r.text), r.tokens) << qPrintable(r.text);
+}
+
+// A literal inside the brackets after a name is passed whole: the brackets and braces in it end
+// nothing.
+TEST(JavaScanner, LiteralsInBracketsArePassedWhole) {
+  struct Row {
+    QString text;
+    QStringList tokens;
+  } rows[] = {
+      {"table['}'] = true;", {"table['}']", "=", "true", ";"}},
+      {"a[s.indexOf(']')] x", {"a[s.indexOf(']')]", "x"}},
+      {"a[';'] b", {"a[';']", "b"}},
+      {"a['\\''] c", {"a['\\'']", "c"}},
+      {"m[\"]}\".length()] d", {"m[\"]}\".length()]", "d"}},
+      {"m[\"\"\"\n ] }\"\"\".length()] e", {"m[\"\"\"\n ] }\"\"\".length()]", "e"}},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(Tokens(r.text), r.tokens) << qPrintable(r.text);
+  // The line count goes on through a text block in the brackets.
+  TJavaScanner s;
+  InitStream(s, "m[\"\"\"\n\n\"\"\".length()]\nx");
+  s.GetNextToken();
+  EXPECT_EQ(s.GetNextToken(), QStringLiteral("x"));
+  EXPECT_EQ(s.TokenLine, 4);
 }

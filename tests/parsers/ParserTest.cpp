@@ -6,6 +6,11 @@
 #include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
+#include "common/TestDir.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -379,4 +384,58 @@ TEST_F(ParserTest, EveryParseThatEndsEarlySaysWhere) {
     TObjectModel t;
     EXPECT_NO_THROW(ParseText(t, QString::fromUtf8(text))) << text;
   }
+}
+
+namespace {
+// A unit of one class with methods methods, each declared and given a body.
+QByteArray ManyMethods(int methods) {
+  QByteArray s = "unit Big;\ninterface\ntype\n  TBig = class\n";
+  for (int i = 0; i < methods; ++i)
+    s += "    procedure M" + QByteArray::number(i) + "(a: Integer; b: string);\n";
+  s += "  end;\nimplementation\n";
+  for (int i = 0; i < methods; ++i)
+    s += "procedure TBig.M" + QByteArray::number(i) + "(a: Integer; b: string);\nbegin\n  a := a + 1;\nend;\n";
+  return s + "end.\n";
+}
+
+// The quickest of a few runs of pasdump over the file, as a person reads it with the command: a
+// busy machine makes a run slower, never quicker.
+double BestPasdumpSeconds(const QString &file) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral(VEL_BINARY_DIR "/bin/pasdump"), {QStringLiteral("-q"), file});
+    p.waitForFinished(-1);
+    best = std::min(best, t.nsecsElapsed() / 1e9);
+    EXPECT_EQ(p.exitCode(), 0);
+  }
+  return best;
+}
+} // namespace
+
+// Each body finds its declaration by a lookup, not by a scan of the class's features: ten times
+// the methods cost about ten times the time, not a hundred.
+TEST(PascalParser, BodiesFindTheirDeclarationsInTimeThatGrowsWithTheirNumber) {
+  TTestDir dir;
+  double seconds[2];
+  const int sizes[2] = {5000, 50000};
+  for (int k = 0; k < 2; ++k) {
+    const QString file = dir.filePath(QStringLiteral("big%1.pas").arg(sizes[k]));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray text = ManyMethods(sizes[k]);
+    f.write(text);
+    f.close();
+    seconds[k] = BestPasdumpSeconds(file);
+    // Every body found its declaration.
+    TObjectModel model;
+    ParseText(model, QString::fromLatin1(text));
+    int bound = 0;
+    for (TModelEntity *e : Find(model, QStringLiteral("TBig"))->Features())
+      bound += static_cast<TOperation *>(e)->hasSourceCode ? 1 : 0;
+    EXPECT_EQ(bound, sizes[k]);
+  }
+  EXPECT_LT(seconds[1], 12 * seconds[0]) << seconds[0] << " s for 5000 methods, " << seconds[1] << " s for 50000";
 }

@@ -97,6 +97,14 @@ const std::vector<std::pair<const char *, TByteCheck>> &ByteKernels() {
          return DescribeCensus(got, want);
        }},
       {"CountBreaks", CheckCountBreaks<char>},
+      {"FindBreak8",
+       [](const char *p, qsizetype n) {
+         for (qsizetype from : Cuts(n))
+           if (const qsizetype got = Scan::FindBreak(p, from, n), want = Scan::Reference::FindBreak(p, from, n);
+               got != want)
+             return Describe("break", got, want);
+         return std::string();
+       }},
       {"FindKelvinOrLongS",
        [](const char *p, qsizetype n) {
          for (qsizetype from : Cuts(n))

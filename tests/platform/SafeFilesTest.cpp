@@ -351,3 +351,52 @@ TEST_F(ForTheUser, CopyOutStopsAtItsLimit) {
   EXPECT_FALSE(copy(home + "/link", 1024, nullptr, &why));
   EXPECT_EQ(QFileInfo(out).size(), 0);
 }
+
+// Where root keeps what runs with its rights: only a place whose every folder is root's and
+// closed to everyone else. A sticky folder on the way does not count, a link of root's is
+// followed, anyone else's link is not.
+TEST(SafeFiles, OnlyRootCanChangeAPlaceEveryFolderToWhichIsRootsAlone) {
+  if (::geteuid() != 0 || !::getpwuid(kNobody))
+    GTEST_SKIP() << "needs root and the user nobody";
+  QString base;
+  for (const QString &b : {QStringLiteral(VEL_BINARY_DIR), QStringLiteral("/run")})
+    if (base.isEmpty() && SafeFiles::OnlyRootCanChange(b))
+      base = b;
+  if (base.isEmpty())
+    GTEST_SKIP() << "no folder of root's alone to make the test's in";
+  TTestDir dir(base + "/velmora-safe-XXXXXX");
+  const QString r = dir.path();
+  ::chmod(QFile::encodeName(r).constData(), 0755);
+  for (const char *f : {"roots/real", "shared/roots", "group", "users"})
+    QDir().mkpath(r + "/" + QLatin1String(f));
+  ::chmod(QFile::encodeName(r + "/shared").constData(), 01777);
+  ::chmod(QFile::encodeName(r + "/group").constData(), 0775);
+  ASSERT_EQ(::chown(QFile::encodeName(r + "/users").constData(), kNobody, kNobody), 0);
+  Put(r + "/roots/file", "x");
+  ASSERT_TRUE(QFile::link(r + "/roots/real", r + "/roots/to-real"));
+  ASSERT_TRUE(QFile::link("real", r + "/roots/relative"));
+  ASSERT_TRUE(QFile::link(r + "/shared", r + "/roots/to-shared"));
+  ASSERT_TRUE(QFile::link(r + "/roots/real", r + "/roots/users-link"));
+  ASSERT_EQ(::lchown(QFile::encodeName(r + "/roots/users-link").constData(), kNobody, kNobody), 0);
+  const struct {
+    const char *path;
+    bool roots;
+  } cases[] = {
+      {"roots", true},
+      {"roots/real", true},
+      {"roots/new/deeper", true},
+      {"roots/to-real/new", true},
+      {"roots/relative/new", true},
+      {"shared", false},
+      {"shared/new", false},
+      {"shared/roots/new", false},
+      {"roots/to-shared/new", false},
+      {"roots/users-link/new", false},
+      {"group/new", false},
+      {"users", false},
+      {"users/new", false},
+      {"roots/file/new", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SafeFiles::OnlyRootCanChange(r + "/" + QLatin1String(c.path)), c.roots) << c.path;
+}

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -94,14 +96,23 @@ protected:
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
   }
-  // Whether a process of the user's can take a descriptor of the window process.
+  // Whether a process of the user's can take a descriptor of the window process, or look inside it.
   bool UserTakes(pid_t window, int fd) const {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(kUser) != 0)
         ::_exit(100);
       const int pidfd = int(::syscall(SYS_pidfd_open, window, 0));
-      ::_exit(pidfd >= 0 && ::syscall(SYS_pidfd_getfd, pidfd, fd, 0) >= 0 ? 1 : 0);
+      if (pidfd >= 0 && ::syscall(SYS_pidfd_getfd, pidfd, fd, 0) >= 0)
+        ::_exit(1);
+      // nor look at its descriptors, memory or environment
+      char path[64];
+      for (const char *what : {"fd", "mem", "environ"}) {
+        std::snprintf(path, sizeof path, "/proc/%d/%s", int(window), what);
+        if (::open(path, O_RDONLY | O_CLOEXEC) >= 0)
+          ::_exit(1);
+      }
+      ::_exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

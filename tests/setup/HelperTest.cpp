@@ -613,3 +613,32 @@ TEST_F(Helper, AStagingFolderThatCannotBeMadeIsNamed) {
   EXPECT_TRUE(r.out.contains("Das Update wird nicht eingespielt")) << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(closed)) << r.out.toStdString();
 }
+
+// A root installation below a folder others can change (made before such installs were refused)
+// gets no rule of the password dialog from an update, and its program is named to no one.
+TEST_F(Helper, ARootInstallationBelowAFolderOthersCanChangeIsNamedToNoOne) {
+  if (!HavePython())
+    GTEST_SKIP() << "python3's zipfile makes the release archive";
+  for (const char *place : {"shared", "group"}) {
+    SCOPED_TRACE(place);
+    const QString parent = root + "/" + QLatin1String(place);
+    QDir().mkpath(parent);
+    ::chmod(QFile::encodeName(parent).constData(), QLatin1String(place) == QLatin1String("shared") ? 01777 : 0775);
+    const QString inst = parent + "/Velmora/";
+    for (const char *f : {"Velmora", "setup", "setup-helper", "install.txt"})
+      Write(inst + QLatin1String(f), Read(target + QLatin1String(f)));
+    const QStringList policies = Snapshot(polkit);
+    const Run update = Verb({"update", "--target", inst, "--source", Release(), "--version", "1.01"});
+    EXPECT_EQ(update.code, 0) << update.all().toStdString();
+    EXPECT_EQ(Read(inst + "Velmora"), "#!/bin/sh\necho new\n");
+    EXPECT_EQ(Snapshot(polkit), policies);
+    for (const QStringList &args : QList<QStringList>{
+             {"associate", "--program", inst + "Velmora", "--pairs", ".uml -1 "},
+             {"open-command", "--program", inst + "Velmora", "--command", "\"" + inst + "Velmora\" \"%1\""}}) {
+      const Run r = Verb(args);
+      EXPECT_EQ(r.code, 2) << args.join(" ").toStdString() << "\n" << r.all().toStdString();
+    }
+    EXPECT_EQ(MachineValue("\\SOFTWARE\\Classes\\.uml"), "<none>");
+    QDir(parent).removeRecursively();
+  }
+}

@@ -2,7 +2,7 @@
 // A release as the update server offers it, made for a test: the folder packed by python's
 // zipfile (which keeps the files' Unix modes) as "velmora.zip" and the "version.txt" that vouches
 // for it, signed with a key the test made.
-#include "shell/update/VersionFile.h"
+#include "update/VersionFile.h"
 #include "tests/common/TestReleaseKey.h"
 
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "shell/TFDownload.h"
 #include "shell/TFUpdate.h"
-#include "shell/update/VersionFile.h"
+#include "update/VersionFile.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestReleaseKey.h"
 #include "tests/config/ConfigSandbox.h"

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <QImage>
 #include <QImageReader>
 #include <QPrinter>
@@ -203,4 +204,49 @@ TEST_F(PictureTest, ABigDiagramIsWrittenSmallEnoughToOpen) {
   EXPECT_EQ(TDiagramIntegrator::PictureScale(2000, 1000), 1.0);
   EXPECT_EQ(TDiagramIntegrator::PictureScale(TDiagramIntegrator::MaxPictureSide, 100), 1.0);
   EXPECT_LT(TDiagramIntegrator::PictureScale(TDiagramIntegrator::MaxPictureSide + 1, 100), 1.0);
+}
+
+namespace {
+
+// A unit of classes, each with fields, methods and an ancestor among the ones before.
+QByteArray ManyClasses(int count) {
+  QByteArray text = "unit Many;\n\ninterface\n\ntype\n";
+  for (int i = 0; i < count; ++i) {
+    text += "  TClass" + QByteArray::number(i) + " = class" +
+            (i > 0 ? "(TClass" + QByteArray::number(i / 2) + ")" : QByteArray()) + "\n  private\n";
+    for (int k = 0; k < 3; ++k)
+      text += "    FValue" + QByteArray::number(k) + ": Integer;\n";
+    text += "  public\n    procedure Run(const Name: string);\n    function Count: Integer;\n  end;\n\n";
+  }
+  return text + "implementation\n\nend.\n";
+}
+
+} // namespace
+
+// The picture is drawn and written in bands: whatever their height, the PNG holds the palette and
+// the pixels of the whole picture drawn at once, also for a picture drawn smaller.
+TEST_F(PictureTest, APngWrittenInBandsIsThePictureDrawnWhole) {
+  struct Diagram {
+    const char *name;
+    TFUMLForm *form;
+    std::vector<int> rows; // 0: the bands of a few megabytes
+  };
+  const Diagram diagrams[] = {{"shapes", Shapes(), {1, 7, 64, 0}},
+                              {"many", Typical({Write("Many.pas", ManyClasses(40))}, Path("Many.uml")), {29, 0}}};
+  for (const Diagram &d : diagrams)
+    for (const double scale : {1.0, 0.37})
+      for (const int rows : d.rows) {
+        SCOPED_TRACE(testing::Message() << d.name << " scale " << scale << " rows " << rows);
+        const QImage whole = TDiagramIntegrator::ToPaletteImage(d.form->Diagram()->DiagramImage(scale));
+        d.form->Diagram()->SavePng(Path("b.png"), scale, rows);
+        const QImage banded(Path("b.png"));
+        ASSERT_EQ(banded.size(), whole.size());
+        ASSERT_EQ(banded.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(banded.colorTable(), whole.colorTable());
+        int differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+          differ += std::memcmp(banded.constScanLine(y), whole.constScanLine(y), size_t(whole.width())) != 0;
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX());
+      }
 }

@@ -364,7 +364,9 @@ TEST_F(UMLFileTest, OutOfRangeValuesReadAsTheNearestValidOnes) {
     EXPECT_GE(b->y(), 0);
     EXPECT_TRUE(v->Panel->rect().contains(b->geometry())) << b->Entity->Name().toStdString();
   }
-  EXPECT_LT(v->Panel->width(), 40000); // a canvas that can be scrolled and painted
+  // a canvas that a widget can hold, and so be scrolled and painted
+  EXPECT_LT(v->Panel->width(), QWIDGETSIZE_MAX);
+  EXPECT_LT(v->Panel->height(), QWIDGETSIZE_MAX);
   EXPECT_GT(comment->width(), 0);
   for (TConnection *c : v->Panel->GetConnections())
     EXPECT_EQ(c->RecursivCorner, 0);

@@ -318,3 +318,43 @@ TEST_F(ZipExtract, UnixModeBitsAreKeptWithinRwxrXrX) {
   }
   ::umask(savedMask);
 }
+
+// A folder entry made on Unix gives its folder its rights as a file's are kept (within
+// rwxr-xr-x, the umask applied), never wider; a folder without the right to write still gets
+// its files, and one with no entry of its own keeps what the umask gives.
+TEST_F(ZipExtract, AFolderGetsNoWiderRightsThanItsEntryGives) {
+  VEL_NEED_PYTHON();
+  const mode_t savedMask = ::umask(022);
+  const struct {
+    const char *folder;
+    quint32 mode; // st_mode as zipfile stores it in the high half
+    mode_t expected;
+  } cases[] = {{"group", 040750u, 0750},
+               {"own", 040700u, 0700},
+               {"all", 040777u, 0755},
+               {"readonly", 040555u, 0555},
+               {"odd", 040751u, 0751}};
+  QList<Item> items;
+  for (const auto &c : cases) {
+    items.append({QString::fromLatin1(c.folder) + "/", {}, false, (c.mode << 16) | 0x10});
+    items.append({QString::fromLatin1(c.folder) + "/inner/a.txt", "text", true, 0100644u << 16});
+  }
+  items.append({QStringLiteral("plain/b.txt"), "text", true, 0100644u << 16});
+  TArZip zip;
+  Open(zip, Make(items));
+  const QString target = Path("t");
+  zip.ExtractAll(target);
+  for (const auto &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target + "/" + c.folder).constData(), &st), 0) << c.folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.folder;
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.folder;
+    EXPECT_EQ(ReadFile(target + "/" + c.folder + "/inner/a.txt"), QByteArray("text")) << c.folder;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(target + "/plain").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  for (const auto &c : cases) // the test folder can be removed again
+    ::chmod(QFile::encodeName(target + "/" + c.folder).constData(), 0755);
+  ::umask(savedMask);
+}

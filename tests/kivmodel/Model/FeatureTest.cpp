@@ -81,6 +81,50 @@ TEST_F(FeatureTest, FindOperationComparesNamesAndParameterNamesOnly) {
   EXPECT_THROW(cls->FindOperation(nullptr), EModelError);
 }
 
+// The same answers in a class of few features and in one of many, where the operations are
+// looked up by name: the first of its name and parameter names in the features' order, also after
+// renames, features added after a lookup, and hidden ones.
+TEST_F(FeatureTest, FindOperationAnswersAlikeInClassesOfFewAndOfManyFeatures) {
+  for (const int others : {0, 3, 40, 2000}) {
+    TClass *c = unit->MakeClass(QStringLiteral("TMany%1").arg(others), QString());
+    unit->AddClass(c);
+    for (int i = 0; i < others; ++i) {
+      c->AddAttribute(QStringLiteral("f%1").arg(i), integer);
+      Op(c, QStringLiteral("Op%1").arg(i), {QStringLiteral("x")});
+    }
+    TOperation *hidden = Op(c, QStringLiteral("Run"), {QStringLiteral("a")});
+    hidden->SetHidden(true);
+    TOperation *run = Op(c, QStringLiteral("Run"), {QStringLiteral("a")});
+    TOperation *again = Op(c, QStringLiteral("RUN"), {QStringLiteral("a")});
+    TOperation *runTwo = Op(c, QStringLiteral("run"), {QStringLiteral("a"), QStringLiteral("b")});
+    const auto find = [&](const char *name, QStringList params) {
+      TOperation probe(nullptr);
+      probe.SetName(QString::fromLatin1(name));
+      for (const QString &p : params)
+        probe.AddParameter(p);
+      return c->FindOperation(&probe);
+    };
+    EXPECT_EQ(find("run", {"A"}), run) << others;
+    EXPECT_EQ(find("Run", {"a", "b"}), runTwo) << others;
+    EXPECT_EQ(find("Run", {"b"}), nullptr) << others;
+    EXPECT_EQ(find("Walk", {"a"}), nullptr) << others;
+    if (others > 0) {
+      EXPECT_EQ(find("op0", {"x"})->Name(), QStringLiteral("Op0")) << others;
+      EXPECT_EQ(find("f0", {}), nullptr) << others; // an attribute is no operation
+    }
+    run->SetName(QStringLiteral("Jog"));
+    EXPECT_EQ(find("Run", {"a"}), again) << others;
+    EXPECT_EQ(find("jog", {"a"}), run) << others;
+    hidden->SetHidden(false);
+    EXPECT_EQ(find("Run", {"a"}), hidden) << others;
+    TOperation *added = Op(c, QStringLiteral("Later"), {});
+    EXPECT_EQ(find("later", {}), added) << others;
+    run->SetNameSilently(QStringLiteral("Sprint"));
+    EXPECT_EQ(find("sprint", {"a"}), run) << others;
+    EXPECT_EQ(find("jog", {"a"}), nullptr) << others;
+  }
+}
+
 TEST_F(FeatureTest, AttributesIncludePropertiesOperationsDoNot) {
   cls->AddAttribute(QStringLiteral("f"), integer);
   cls->AddProperty(QStringLiteral("P"));

@@ -1,4 +1,4 @@
-#include "shell/update/UpdateSchedule.h"
+#include "update/UpdateSchedule.h"
 
 #include "platform/DateTime.h"
 

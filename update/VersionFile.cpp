@@ -1,4 +1,4 @@
-#include "shell/update/VersionFile.h"
+#include "update/VersionFile.h"
 
 #include "platform/DateTime.h"
 #include "platform/MessageTexts.h"

@@ -1,7 +1,7 @@
 #include "platform/DateTime.h"
-#include "shell/update/HelpCache.h"
-#include "shell/update/UpdateSchedule.h"
-#include "shell/update/VersionFile.h"
+#include "update/HelpCache.h"
+#include "update/UpdateSchedule.h"
+#include "update/VersionFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

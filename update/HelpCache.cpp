@@ -1,4 +1,4 @@
-#include "shell/update/HelpCache.h"
+#include "update/HelpCache.h"
 
 #include "platform/FileAccess.h"
 #include "platform/Win1252.h"

@@ -1,0 +1,119 @@
+// A class diagram does not depend on the order its files are read in: whole folders of real
+// units read in several orders give the same boxes, members and lines.
+#include "UMLTestSupport.h"
+
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
+#include "kivmodel/Model/TModelEntity.h"
+#include "uml/TDMUMLModule.h"
+#include "uml/TRtfdDiagram.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <random>
+
+using namespace kiv;
+
+namespace {
+
+// Every box with its member texts and every line with its kind, sorted.
+QStringList Picture(TRtfdDiagram *v) {
+  QStringList out;
+  for (int i = 0; i < v->BoxNames.Count(); ++i) {
+    QStringList members;
+    for (const auto &c : v->BoxNames.ObjectAs<TRtfdBox>(i)->Children())
+      if (auto *l = dynamic_cast<const TRtfdCustomLabel *>(c.get()))
+        members << l->Caption();
+    out << QStringLiteral("box ") + v->BoxNames[i] + QStringLiteral(" {") + members.join(QLatin1Char('|')) +
+               QLatin1Char('}');
+  }
+  for (TConnection *c : v->Panel->GetConnections())
+    out << QStringLiteral("line ") + static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QStringLiteral(" > ") +
+               static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QLatin1Char(' ') + QString::number(int(c->ArrowStyle));
+  out.sort();
+  return out;
+}
+
+// The lines of a that b lacks, then those of b that a lacks.
+std::string Difference(const QStringList &a, const QStringList &b) {
+  QStringList out;
+  for (const QString &s : a)
+    if (!b.contains(s))
+      out << QStringLiteral("- ") + s;
+  for (const QString &s : b)
+    if (!a.contains(s))
+      out << QStringLiteral("+ ") + s;
+  return out.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+class ImportOrderTest : public UMLTest {
+protected:
+  QStringList Read(const QStringList &files) {
+    TFUMLForm *f = NewForm(Path(QStringLiteral("d%1.uml").arg(forms.size())));
+    QStringList list = files;
+    f->MainModul->LoadProject(list);
+    f->Diagram()->ResolveAssociations();
+    return Picture(View(f));
+  }
+  // The files in their sorted order, reversed, and shuffled: the same picture each time.
+  void ExpectSameInSeveralOrders(QStringList files) {
+    files.sort();
+    const QStringList first = Read(files);
+    EXPECT_FALSE(first.isEmpty());
+    std::mt19937 random(76);
+    for (int round = 0; round < 3; ++round) {
+      if (round == 0)
+        std::reverse(files.begin(), files.end());
+      else
+        std::shuffle(files.begin(), files.end(), random);
+      SCOPED_TRACE(files.join(' ').toStdString());
+      const QStringList other = Read(files);
+      EXPECT_TRUE(other == first) << Difference(first, other);
+      forms.clear();
+    }
+  }
+};
+
+// Free Pascal's units: forward uses of other files' classes (fpexprpars.pp uses contnrs.pp's
+// TFPHashObjectList spelled TFPHashObjectlist), two classes of one name in two units (fcl-xml's
+// THTMLDocument, TTextStream, TXMLConfig), units that use one of them.
+TEST_F(ImportOrderTest, FreePascalPackagesGiveOneDiagramInEveryOrder) {
+  for (const char *package : {"fcl-base", "fcl-xml", "fcl-passrc"}) {
+    SCOPED_TRACE(package);
+    const QString folder = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/%1/src").arg(QLatin1String(package));
+    if (!QDir(folder).exists())
+      GTEST_SKIP() << "Free Pascal sources are not installed";
+    QStringList files;
+    for (const QString &f : QDir(folder).entryList({"*.pp", "*.pas"}, QDir::Files))
+      files << folder + QLatin1Char('/') + f;
+    ExpectSameInSeveralOrders(files);
+  }
+}
+
+struct SpellingCase {
+  const char *what, *first, *second;
+};
+
+// A type no file declares keeps one spelling in every box, whichever file was read first; a class
+// one file declares is the type of another file's attribute whatever its spelling there.
+TEST_F(ImportOrderTest, ATypeIsSpelledAlikeWhicheverFileIsReadFirst) {
+  const SpellingCase cases[] = {
+      {"a type no file declares", "  TA = class\n    s: String;\n  end;\n", "  TB = class\n    t: string;\n  end;\n"},
+      {"a class of the other file", "  TA = class\n    b: TBoxlist;\n  end;\n",
+       "  TBoxList = class\n    n: Integer;\n  end;\n"},
+  };
+  for (const SpellingCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString a = Write("ua.pas",
+                            QByteArray("unit ua;\ninterface\nuses ub;\ntype\n") + c.first + "implementation\nend.\n"),
+                  b = Write("ub.pas", QByteArray("unit ub;\ninterface\ntype\n") + c.second + "implementation\nend.\n");
+    const QStringList forward = Read({a, b}), backward = Read({b, a});
+    EXPECT_TRUE(forward == backward) << Difference(forward, backward);
+    forms.clear();
+  }
+}
