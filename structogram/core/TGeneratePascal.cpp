@@ -540,7 +540,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       const QString input = LeadingWord(s, set.InputWords()), output = LeadingWord(s, set.OutputWords());
       if (!input.isEmpty() && input == output) {
         // one language's input is another's output
-        Unknown << input;
+        NoteUnknown(input);
       } else if (input.size() > output.size()) {
         // every variable read: blanks inside a name are written "_"
         QStringList names = SplitOutside(s.mid(input.size()), QLatin1Char(','));
