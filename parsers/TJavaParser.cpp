@@ -648,7 +648,8 @@ void TJavaParser::ParseInitializer(TAttribute *a, const QString &genericText, TO
     const qsizetype from = Scanner.CurrOffset();
     GetNextToken();
     ParseExpression(op, {",", ";", "}"});
-    a->SetValue(Shared(Scanner.TextBetween(from, Scanner.TokenOffset()).trimmed()));
+    const qsizetype to = Scanner.TokenOffset();
+    a->SetValue(SharedValue(QStringView(Scanner.StartPos + from, std::max<qsizetype>(0, to - from)).trimmed()));
   }
   a->SetLineE(Scanner.Line);
   // Placeholders take the generic text; a class read from source keeps its own.

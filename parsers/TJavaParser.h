@@ -71,9 +71,11 @@ struct TJavaUnitIndex {
     QSet<QString> Lower;
   };
   TListEntries FullImportEntries, ClassImportEntries;
-  // The names and values the parses gave the model, each text once: most parameter and local
-  // names, and many values, recur in every file.
+  // The names the parses gave the model, each text once: most parameter and local names recur in
+  // every file.
   QSet<QString> Texts;
+  // The same for initial values, by their hash: many recur ("null", "0", "new ArrayList<>()").
+  QHash<std::size_t, TCompactText> Values;
 };
 
 class TJavaParser : public TCodeParser {
@@ -172,8 +174,10 @@ private:
   void ResolveFirstPart(const QString &text);
   bool IsLocalOrAttribute(const QString &name, TOperation *op) const;
 
-  // The one copy of a name or value text that the model's entities share.
+  // The one copy of a name text that the model's entities share.
   QString Shared(const QString &text);
+  // The one copy of an initial value's text.
+  const TCompactText &SharedValue(QStringView text);
   void OpenBlock(int startLine, int headLine);
   void CloseBlock(int lastLine, bool singleStatement);
 

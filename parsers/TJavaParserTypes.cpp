@@ -166,6 +166,16 @@ const TCompactText &TJavaParser::SharedComment(const QString &comment) {
   return kept;
 }
 
+const TCompactText &TJavaParser::SharedValue(QStringView text) {
+  static const TCompactText none;
+  if (text.isEmpty())
+    return none;
+  TCompactText &kept = Index->Values[qHash(text)];
+  if (!(kept == text))
+    kept.Assign(text); // a new text, or another of the same hash: that one is shared no more
+  return kept;
+}
+
 QString TJavaParser::Shared(const QString &text) {
   if (text.isEmpty())
     return text;

@@ -130,10 +130,6 @@ public:
   // Offset of the current token's first character and of the scan position in the text.
   qsizetype TokenOffset() const { return FTokenPos - StartPos; }
   qsizetype CurrOffset() const { return CurrPos - StartPos; }
-  // The text between two offsets.
-  QString TextBetween(qsizetype from, qsizetype to) const {
-    return to > from ? QString(StartPos + from, to - from) : QString();
-  }
 
   QByteArray Stream;
   QString ScanStr;

@@ -115,6 +115,11 @@ void TakeBrokerSocket() {
   Descriptors::CloseOnExecFrom(3);
 }
 
+namespace {
+// Taken before main runs, whatever the program of setup's windows does first.
+[[maybe_unused]] const bool takenAtStart = (TakeBrokerSocket(), true);
+} // namespace
+
 bool Served() { return ::geteuid() != 0 && brokerSocket() >= 0; }
 
 bool MachineNeedsRoot() { return ::geteuid() != 0 && !Registry::HiveWritable(RootKey::HKEY_LOCAL_MACHINE); }

@@ -32,10 +32,11 @@ bool MachineNeedsRoot();
 // True when setup was started with root's rights for this user and the helper it was handed
 // over to serves its windows: root's work is then done without asking for a password.
 bool Served();
-// Run first thing in setup's main, before any thread or window exists: takes the socket of the
-// helper that serves these windows out of the environment, and keeps it and every other
-// descriptor this process has out of the programs it starts. A served process is made
-// non-dumpable, so that no other process of the user can trace it or take its descriptors.
+// Runs when a program of setup's windows starts, before its main and before any thread or window
+// exists (and again harmlessly when main calls it): takes the socket of the helper that serves
+// these windows out of the environment, and keeps it and every other descriptor this process has
+// out of the programs it starts. A served process is made non-dumpable, so that no other process
+// of the user can trace it or take its descriptors.
 void TakeBrokerSocket();
 
 // Runs the helper with the arguments (a verb and its options), with root's rights when asRoot;

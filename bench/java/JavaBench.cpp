@@ -1,12 +1,15 @@
-// Measures the Java parse against universal-ctags (with local variables, as the parser records
-// them) on java.util of the JDK's sources. The row of the report times whole processes, as a user
-// runs them: javadump (our parse of the files into one model, as a diagram of them is made)
-// against ctags on the same file list, the runs alternating; the medians of wall time, processor
-// time and peak memory and their ratios are printed. Before that both outputs are checked: our
-// model's entities are counted and its full record digested (the same digest means the same
-// model: classes, members, parameters, locals, lines), and ctags' tags are counted by kind.
+// Measures the Java parse against universal-ctags with its default kinds (classes, interfaces,
+// enumerations, methods, fields: no local variables), as a user runs it over a tree of sources, on
+// java.util of the JDK's sources. The row of the report times whole processes: javadump -q (our
+// parse of the files into one model, as a diagram of them is made, with the locals, parameters
+// and comments the model keeps) against ctags on the same file list, the runs alternating; the
+// medians of wall time, processor time and peak memory and their ratios are printed, each RATIO
+// line naming both sides. Before that both outputs are checked: our model's entities are counted
+// and its full record digested (the same digest means the same model: classes, members,
+// parameters, locals, lines), and ctags' tags are counted by kind.
 // Then the scanner and the parse in this process in MB/s, for each file and as one large file.
-//   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip)
+//   bench_java [folder of .java files]   (default: java.base/java/util out of the JDK's src.zip;
+//                                         the whole archive unpacked measures the JDK)
 #include "bench/Best.h"
 #include "bench/CtagsPeer.h"
 #include "bench/Processes.h"
@@ -60,10 +63,7 @@ void ParseIntoOne(const QStringList &files) {
 void Report(const char *title, const QStringList &files, const QString &listFile, bool oneModel) {
   const double mb = bench::Megabytes(files);
   bool ctagsOk = true;
-  const double ctags = Best([&] {
-    ctagsOk =
-        bench::Ctags({QStringLiteral("--languages=Java"), QStringLiteral("--kinds-Java=+l")}, listFile) && ctagsOk;
-  });
+  const double ctags = Best([&] { ctagsOk = bench::Ctags({QStringLiteral("--languages=Java")}, listFile) && ctagsOk; });
   const double scan = Best([&] { Scan(files); });
   const double parse = Best([&] { Parse(files); });
   std::printf("%s: %lld files, %.1f MB\n", title, static_cast<long long>(files.size()), mb);
@@ -75,11 +75,7 @@ void Report(const char *title, const QStringList &files, const QString &listFile
 }
 
 QStringList CtagsArguments(const QString &listFile) {
-  return {QStringLiteral("--languages=Java"),
-          QStringLiteral("--kinds-Java=+l"),
-          QStringLiteral("-f"),
-          QStringLiteral("-"),
-          QStringLiteral("-L"),
+  return {QStringLiteral("--languages=Java"), QStringLiteral("-f"), QStringLiteral("-"), QStringLiteral("-L"),
           listFile};
 }
 
@@ -136,9 +132,12 @@ bool Ratio(const char *row, const QString &listFile, int rounds = 7) {
     }
   }
   const auto pair = [](std::vector<double> *v) { return bench::TPair{bench::Median(v[0]), bench::Median(v[1])}; };
-  bench::RatioLine(row, "ctags", pair(wall));
-  bench::RatioLine((QByteArray(row) + ", processor").constData(), "ctags", pair(cpu));
-  bench::RatioLine((QByteArray(row) + ", peak memory").constData(), "ctags", pair(peak), "MiB");
+  // Each line names both sides: our tool into one model against ctags with its default kinds.
+  const char *peer = "ctags, default kinds";
+  const QByteArray ours = QByteArray(row) + ": javadump -q, one model";
+  bench::RatioLine(ours.constData(), peer, pair(wall));
+  bench::RatioLine((ours + ", processor").constData(), peer, pair(cpu));
+  bench::RatioLine((ours + ", peak memory").constData(), peer, pair(peak), "MiB");
   return true;
 }
 
@@ -173,7 +172,7 @@ int main(int argc, char **argv) {
   std::printf("whole processes on %s\n", bench::PinToLast(1).c_str());
   // The rows carry the set's name: java.util, or the folder named on the command line.
   const QByteArray set = argc > 1 ? QFileInfo(root).fileName().toUtf8() : QByteArray("java.util");
-  if (!CheckOutputs(root, list) || !Ratio(("Java parse, " + set + ", whole processes").constData(), list))
+  if (!CheckOutputs(root, list) || !Ratio(("Java parse, " + set).constData(), list))
     return 1;
   Report(set.constData(), files, list, true);
   // One large file: every source one after the other.

@@ -14,7 +14,9 @@ void TAttribute::SetTypeClassifier(TClassifier *Value) {
     SetNotifying(FTypeClassifier, Value);
 }
 
-void TAttribute::SetValue(const QString &Value) { SetNotifying(FValue, Value); }
+void TAttribute::SetValue(const QString &Value) { SetNotifying(FValue, TCompactText(Value)); }
+
+void TAttribute::SetValue(const TCompactText &Value) { SetNotifying(FValue, Value); }
 
 void TAttribute::SetConnected(bool Value) { SetNotifying(FConnected, Value); }
 
@@ -27,7 +29,7 @@ QString TAttribute::toShortString() const {
 QString TAttribute::toShortStringNodeValue() const {
   QString s = toShortString();
   if (!FValue.isEmpty())
-    s += QStringLiteral(" = ") + FValue;
+    s += QStringLiteral(" = ") + FValue.toString();
   return s;
 }
 

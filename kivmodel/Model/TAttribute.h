@@ -14,8 +14,12 @@ public:
   TClassifier *TypeClassifier() const { return FTypeClassifier; }
   void SetTypeClassifier(TClassifier *Value);
   void SetTypeClassifierSilently(TClassifier *Value) { FTypeClassifier = Value; }
-  const QString &Value() const { return FValue; }
+  // The initial value's text. It is kept compact: a model of many files holds long initializers
+  // (tables, texts) that are seldom shown.
+  QString Value() const { return FValue.toString(); }
   void SetValue(const QString &Value);
+  // The same with a text that others may hold as well.
+  void SetValue(const TCompactText &Value);
   bool Connected() const { return FConnected; }
   void SetConnected(bool Value);
 
@@ -26,7 +30,7 @@ public:
 private:
   bool FConnected = false; // first: it fills the tail of the entity's own fields
   TClassifier *FTypeClassifier = nullptr;
-  QString FValue;
+  TCompactText FValue;
 };
 
 // A property declaration; its type is not recorded by the Pascal parser.

@@ -18,7 +18,6 @@
 #include "platform/FileAccess.h"
 #include "platform/UserRights.h"
 #include "platform/widgets/QtDialogService.h"
-#include "setup/HelperClient.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFMemo.h"
 #include "setup/TFSetup.h"
@@ -58,7 +57,6 @@ QString option(const QStringList &args, const QString &name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  HelperClient::TakeBrokerSocket();
   if (::geteuid() == 0 && UserRights::InvokingUser())
     return vsetup::HandOverToHelper(argc, argv);
   vsetup::KeepRootToItsOwnPlaces();
