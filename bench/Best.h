@@ -70,9 +70,10 @@ inline std::string Load() {
 }
 
 // The one line of a row: what was measured, both medians and the ratio (below 1: faster), with
-// the machine's load.
-inline void RatioLine(const char *row, const char *peer, const TPair &p, const char *unit = "s") {
-  std::printf("RATIO %-44s ours %9.3f %s  %-16s %9.3f %s  ratio %5.2f  %s\n", row, p.Ours, unit, peer, p.Peer, unit,
+// the machine's load; ours names our side where it is not plainly the program's engine.
+inline void RatioLine(const char *row, const char *peer, const TPair &p, const char *unit = "s",
+                      const char *ours = "ours") {
+  std::printf("RATIO %-44s %s %9.3f %s  %-16s %9.3f %s  ratio %5.2f  %s\n", row, ours, p.Ours, unit, peer, p.Peer, unit,
               p.Ratio(), Load().c_str());
   std::fflush(stdout);
 }

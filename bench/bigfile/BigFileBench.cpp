@@ -2,27 +2,27 @@
 //   a  50 MB of Free Pascal units, some with lines over 500 characters (word wrap would be on)
 //   b   8 MB of the units in the same order
 //   c  50 MB of the units without a line over 500 characters
-// Ours is a child process of this bench: the configuration and a source editor window,
-// offscreen and shown, open the file given to it. Geany runs as it comes (a new instance, no
-// plugins, no session, a configuration folder of its own), started as a user starts it, under an
-// Xvfb display of this bench with a window manager, its output thrown away. That is the fair
-// peer: both are what a user starts to read and edit
-// the file, both parse it for their symbol lists (Geany's fills its list of a big file for
-// minutes, which is why the runs have a limit). For both, from the start of the process:
-//   text visible: ours at the first paint of the editor control after the text was set;
-//                 Geany when its editor area first shows text pixels in its window (polled
-//                 through xwd every 50 ms, so its time may be up to that late);
+// Both are started as a user starts them, with the file on the command line, through the
+// launcher, on an Xvfb display of this bench with a window manager, their output thrown away:
+// ours is the program (Velmora) in a home of its own that a first, untimed start filled; Geany
+// runs as it comes (a new instance, no plugins, no session, a configuration folder of its own).
+// That is the fair pairing: both are what a user starts to read and edit the file, both parse it
+// for their symbol lists (Geany's fills its list of a big file for minutes, which is why the
+// runs have a limit). Both are watched the same way from outside, from the start of the process:
+//   text visible: when the editor area of its window titled with the file first shows text:
+//                 dark letters on a mostly light ground, read through xwd every 50 ms (so a
+//                 time may be up to that late); a window not painted yet is dark all over and
+//                 shows none;
 //   to idle:      the start of the first second in which the process used less than 20 ms of
 //                 processor time, capped at the limit (a capped time is the peer's lower bound);
 //   processor time until then, memory (resident size when idle or at the limit, and the peak).
-// The runs alternate (ours, Geany, ours, ...); medians and ratios are printed. Then, in ours
-// alone, the keys a user presses, with absolute goals (a key < 50 ms, Ctrl+End and PageUp
-// < 0.1 s): a character typed every 150 ms from the moment the window is shown (while the
-// control may still style or wrap in the background), each timed from the moment it was due to
-// the end of the paint that shows it; ten characters when idle; Ctrl+End; PageUp ten times
-// right after it (styling still going on in the background), a character every 0.55 s while
-// the styling still catches up, the time until it has reached the view, PageUp ten times when
-// idle, and near the end a character, Enter, Backspace and Ctrl+Z in turn, three of each when
+// The runs alternate (ours, Geany, ours, ...); medians and ratios are printed. Then, in a child
+// of this bench with the configuration and one source editor window, the keys a user presses, with absolute goals (a
+// key < 50 ms, Ctrl+End and PageUp < 0.1 s): a character typed every 150 ms from the moment the window is shown (while
+// the control may still style or wrap in the background), each timed from the moment it was due to the end of the paint
+// that shows it; ten characters when idle; Ctrl+End; PageUp ten times right after it (styling still going on in the
+// background), a character every 0.55 s while the styling still catches up, the time until it has reached the view,
+// PageUp ten times when idle, and near the end a character, Enter, Backspace and Ctrl+Z in turn, three of each when
 // idle and three of each while the styling catches up after a change at the top. That child
 // checks the result first: the control holds the file's text as the editor always loaded it
 // (decoded, tabs expanded), and saving it writes the bytes that text always gave; the bench
@@ -146,7 +146,7 @@ void Key(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, cons
 double Median(std::vector<double> v) { return bench::Median(std::move(v)); }
 double Max(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-int Ours(const QString &path, double limit, bool keys) {
+int Keys(const QString &path, double limit, bool keys) {
   const double start = NowSeconds();
   QTemporaryDir world;
   for (const char *v : {"VELMORA_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -380,14 +380,20 @@ int Ours(const QString &path, double limit, bool keys) {
   return QApplication::exec();
 }
 
-// ---------------------------------------------------------------- Geany, under Xvfb
+// ---------------------------------------------------------------- both programs, under Xvfb
 
-// Dark pixels in the middle of the window's editor area (right of the symbol list, above the
-// message window), read through xwd; -1 when the window cannot be read.
-long DarkPixels(const QString &window, const QString &display) {
+// The pixels of the middle of a window's editor area (right of a symbol or file list, above a
+// message window), read through xwd: how many are dark and how many light; dark -1 when the
+// window cannot be read.
+struct TAreaPixels {
+  long Dark = -1, Light = 0, All = 0;
+};
+
+TAreaPixels AreaPixels(const QString &window, const QString &display) {
+  TAreaPixels a;
   const QByteArray x = Run(QStringLiteral("xwd"), {QStringLiteral("-id"), window, QStringLiteral("-silent")}, display);
   if (x.size() < 100)
-    return -1;
+    return a;
   const auto field = [&x](int i) {
     const auto *p = reinterpret_cast<const uchar *>(x.constData() + 4 * i);
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
@@ -396,30 +402,38 @@ long DarkPixels(const QString &window, const QString &display) {
                 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
   const qsizetype data = qsizetype(headerSize) + qsizetype(colours) * 12;
   if (bitsPerPixel != 32 || data + qsizetype(bytesPerLine) * height > x.size())
-    return -1;
-  long dark = 0;
+    return a;
+  a.Dark = 0;
   for (quint32 y = height * 3 / 10; y < height * 6 / 10; ++y)
     for (quint32 xx = width * 4 / 10; xx < width * 9 / 10; ++xx) {
       const auto *p = reinterpret_cast<const uchar *>(x.constData() + data + qsizetype(y) * bytesPerLine + xx * 4);
       const int r = byteOrder ? p[1] : p[2], g = byteOrder ? p[2] : p[1], b = byteOrder ? p[3] : p[0];
+      ++a.All;
       if (r + g + b < 3 * 110)
-        ++dark;
+        ++a.Dark;
+      else if (r + g + b > 3 * 200)
+        ++a.Light;
     }
-  return dark;
+  return a;
 }
 
-TWatch Geany(const QString &path, const QString &display, double limit) {
-  QTemporaryDir config;
+// Text on the editor's light ground: dark letters, and most of the area light. A window not
+// painted yet is all dark (or all of one colour) and shows no text.
+bool ShowsText(const TAreaPixels &a) { return a.Dark > 200 && a.Light > a.All / 2; }
+
+// A program started as a user starts it (through the launcher, not from this large process),
+// on the display, watched until its window titled with the file shows text in its editor area
+// and until it is idle. Its output goes to /dev/null: both print warnings about the symbols of
+// a big file.
+TWatch OnDisplay(const char *side, const QString &program, const QStringList &arguments, const QStringList &environment,
+                 const QString &path, const QString &display, double limit) {
   const double start = NowSeconds();
-  // Started as a user starts it (through the launcher, not from this large process); its
-  // warnings about the symbols of a big file go to /dev/null.
-  bench::TLaunched p(QStringLiteral("geany"),
-                     {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
-                      config.path() + QStringLiteral("/geany"), path},
-                     {}, {QStringLiteral("DISPLAY=") + display, QStringLiteral("HOME=") + config.path()});
+  bench::TLaunched p(program, arguments, {},
+                     environment +
+                         QStringList{QStringLiteral("DISPLAY=") + display, QStringLiteral("QT_QPA_PLATFORM=xcb")});
   if (p.Pid() <= 0)
     return {};
-  const QString title = QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName());
+  const QString title = QRegularExpression::escape(QFileInfo(path).fileName());
   QString window;
   double lastLook = 0;
   const TWatch w = Watch(p.Pid(), start, limit, [&]() -> bool {
@@ -427,48 +441,49 @@ TWatch Geany(const QString &path, const QString &display, double limit) {
       return false;
     lastLook = NowSeconds();
     if (window.isEmpty())
-      window = QString::fromLatin1(
-          Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}, display)
-              .trimmed()
-              .split('\n')
-              .value(0));
-    const long dark = window.isEmpty() ? -2 : DarkPixels(window, display);
+      window = QString::fromLatin1(Run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                                        QString::number(p.Pid()), QStringLiteral("--name"), title},
+                                       display)
+                                       .trimmed()
+                                       .split('\n')
+                                       .value(0));
+    const TAreaPixels a = window.isEmpty() ? TAreaPixels{-2, 0, 0} : AreaPixels(window, display);
     if (qEnvironmentVariableIsSet("BIGFILE_TRACE"))
-      std::fprintf(stderr, "geany %.2f window '%s' dark %ld\n", NowSeconds() - start, qPrintable(window), dark);
-    return dark > 200;
+      std::fprintf(stderr, "%s %.2f window '%s' dark %ld light %ld of %ld\n", side, NowSeconds() - start,
+                   qPrintable(window), a.Dark, a.Light, a.All);
+    return ShowsText(a);
   });
   p.Finish(true);
   return w;
 }
 
-// Ours in a child process of this bench, watched the same way; the child says when its text
-// is visible.
-TWatch OursWatched(const QString &path, double limit, QString *fault) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  const double start = NowSeconds();
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), path, QString::number(limit)});
-  if (!p.waitForStarted(10000))
-    return {};
-  QByteArray out;
-  TWatch w = Watch(p.processId(), start, limit, [&] {
-    p.waitForReadyRead(0);
-    out += p.readAllStandardOutput();
-    return out.contains("visible ");
-  });
-  out += p.readAllStandardOutput();
-  for (const QByteArray &line : out.split('\n')) {
-    if (line.startsWith("visible "))
-      w.Visible = line.mid(8).toDouble() + (0.0 * start);
-    if (line.startsWith("fault ") && fault)
-      *fault = QString::fromUtf8(line.mid(6));
+// Geany as it comes: a new instance, no plugins, no session, a configuration folder of its own.
+TWatch Geany(const QString &path, const QString &display, double limit) {
+  QTemporaryDir config;
+  return OnDisplay("geany", QStringLiteral("geany"),
+                   {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("-c"),
+                    config.path() + QStringLiteral("/geany"), path},
+                   {QStringLiteral("HOME=") + config.path()}, path, display, limit);
+}
+
+// Ours: the program with the file on its command line, in a home of its own that a first,
+// untimed start filled (its settings written as every day's start finds them).
+struct TOursHome {
+  QTemporaryDir Home;
+  QStringList Environment() const {
+    return {QStringLiteral("HOME=") + Home.path(),
+            QStringLiteral("VELMORA_REGISTRY_DIR=") + Home.filePath(QStringLiteral("VELMORA_REGISTRY_DIR")),
+            QStringLiteral("XDG_CONFIG_HOME=") + Home.filePath(QStringLiteral("config")),
+            QStringLiteral("XDG_CACHE_HOME=") + Home.filePath(QStringLiteral("cache"))};
   }
-  p.terminate();
-  if (!p.waitForFinished(5000)) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  return w;
+  TOursHome() { QDir().mkpath(Home.filePath(QStringLiteral("VELMORA_REGISTRY_DIR"))); }
+};
+
+QString Velmora() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Velmora"); }
+
+TWatch Ours(const QString &path, const QString &display, double limit, const TOursHome &home) {
+  return OnDisplay("ours", Velmora(), {path}, home.Environment(), path, display, limit);
 }
 
 // Units below the folder in a fixed order, joined until the text reaches the size; with
@@ -505,7 +520,7 @@ QByteArray MakeText(const QStringList &units, qint64 size, bool shortOnly) {
 int main(int argc, char **argv) {
   TTimedApplication app(argc, argv);
   if (argc >= 4 && (QByteArray(argv[1]) == "--ours" || QByteArray(argv[1]) == "--keys"))
-    return Ours(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
+    return Keys(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[1]) == "--keys");
   const bench::TOptions options =
       bench::ParseOptions(argc, argv, {QStringLiteral("/usr/share/fpcsrc/3.2.2"), 3, 40, {}});
   const QString fpc = options.Folder;
@@ -526,9 +541,18 @@ int main(int argc, char **argv) {
     return 1;
   }
   bench::TDisplay display;
-  const bool peer = !QStandardPaths::findExecutable(QStringLiteral("geany")).isEmpty() && display.Start();
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty() || !display.Start()) {
+    std::fprintf(stderr, "bench_bigfile: xdotool, xwd, Xvfb or openbox missing (bench/bigfile/peers)\n");
+    return 1;
+  }
+  const bool peer = !QStandardPaths::findExecutable(QStringLiteral("geany")).isEmpty();
   if (!peer)
-    std::printf("Geany or Xvfb missing: ours alone\n");
+    std::printf("Geany missing: ours alone\n");
+  std::printf("ours: Velmora FILE, the program as a user starts it, in a home a first start filled; Geany: geany "
+              "-i -p -s -c FOLDER FILE, a new instance without plugins or session; both on one display with a "
+              "window manager\n");
+  TOursHome home;
   QTemporaryDir dir;
   struct Row {
     const char *name;
@@ -555,10 +579,11 @@ int main(int argc, char **argv) {
     std::printf("== row %s: %d MB of Free Pascal units, %lld lines over 500 characters\n", row.name, row.mb,
                 static_cast<long long>(longLines));
     std::vector<double> visible[2], idle[2], cpu[2], rss[2], peak[2];
-    QString fault;
+    // The first start of ours, untimed: its settings are written then.
+    Ours(path, display.Name, limit, home);
     for (int r = 0; r < rounds; ++r) {
       for (int side = 0; side < (peer ? 2 : 1); ++side) {
-        const TWatch w = side == 0 ? OursWatched(path, limit, &fault) : Geany(path, display.Name, limit);
+        const TWatch w = side == 0 ? Ours(path, display.Name, limit, home) : Geany(path, display.Name, limit);
         visible[side].push_back(w.Visible < 0 ? limit : w.Visible);
         idle[side].push_back(w.Idle < 0 ? limit : w.Idle);
         cpu[side].push_back(w.Cpu);
@@ -566,13 +591,9 @@ int main(int argc, char **argv) {
         peak[side].push_back(w.Peak);
       }
     }
-    if (!fault.isEmpty()) {
-      std::fprintf(stderr, "bench_bigfile: ours: %s\n", qPrintable(fault));
-      return 1;
-    }
     const auto line = [&](const char *what, std::vector<double> *v, const char *unit) {
       const QByteArray name = QStringLiteral("%1 %2").arg(QLatin1String(row.name), QLatin1String(what)).toUtf8();
-      bench::RatioLine(name.constData(), "Geany", {Median(v[0]), peer ? Median(v[1]) : 0}, unit);
+      bench::RatioLine(name.constData(), "Geany", {Median(v[0]), peer ? Median(v[1]) : 0}, unit, "Velmora");
     };
     line("text visible", visible, "s");
     line("to idle (capped)", idle, "s");
@@ -580,7 +601,9 @@ int main(int argc, char **argv) {
     line("memory idle/cap", rss, "MB");
     line("peak memory", peak, "MB");
     std::printf("  (a time of %.0f s is the cap: not idle by then)\n", limit);
-    // The keys, in ours alone.
+    // The keys, in ours alone: a child with the configuration and one editor window, which
+    // times each key from inside.
+    std::printf("keys in a child of this bench with one source editor window (offscreen):\n");
     QProcess keys;
     keys.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     keys.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--keys"), path, QString::number(limit)});

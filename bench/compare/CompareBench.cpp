@@ -333,7 +333,7 @@ int main(int argc, char **argv) {
     const Shape ours = Engine(n.a, n.b), peer = DiffShape(n.a, n.b);
     const bench::TPair p = bench::Alternate([&] { Engine(n.a, n.b); }, [&] { Diff(n.a, n.b, false); }, 7);
     const QByteArray row = (QStringLiteral("compare ") + n.name).toUtf8();
-    bench::RatioLine(row.constData(), "diff --minimal", p);
+    bench::RatioLine(row.constData(), "diff --minimal", p, "s", "engine in this process");
     // diffdump prints "added A deleted D modified M"
     const QList<QByteArray> counts = bench::OutputOf(diffdump, {n.a, n.b}).simplified().split(' ');
     const qint64 dumped =
@@ -341,7 +341,7 @@ int main(int argc, char **argv) {
     const std::vector<double> m = bench::AlternateRuns(
         {{diffdump, {n.a, n.b}}, {QStringLiteral("diff"), {QStringLiteral("--minimal"), n.a, n.b}}}, 9);
     const QByteArray processRow = (QStringLiteral("diffdump ") + n.name).toUtf8();
-    bench::RatioLine(processRow.constData(), "diff --minimal", {m[0], m[1]});
+    bench::RatioLine(processRow.constData(), "diff --minimal", {m[0], m[1]}, "s", "diffdump process");
     if (!AsGood(ours, peer) || dumped != peer.changed) {
       std::printf("  WORSE THAN DIFF'S SCRIPT: %lld changed (%lld replaced, %lld hunks), diffdump %lld, against "
                   "diff's %lld (%lld, %lld)\n",

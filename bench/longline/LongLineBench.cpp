@@ -13,6 +13,8 @@
 // Then opening: a file of 10 MB in lines of 200,000 bytes (code), from Open until the window has
 // painted the whole text's first page, against the bare control's setText and first paint of the
 // same text.
+// Each case runs in a process of its own and ends within 120 s; one that does not prints
+// "timeout" as its result. Each case also prints the time from Open to the first paint.
 //   bench_longline [--rounds N (5)] [--lengths 30000,200000,...] [--kinds code,string,cjk,open]
 #include "bench/Best.h"
 #include "bench/World.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 #include <cstdio>
@@ -162,8 +165,119 @@ QByteArray LongLine(const QString &kind, int length) {
 
 // The file: short lines around the long one (line 3, 0-based); line 1 is a short one.
 constexpr int kShort = 1, kLong = 3;
+// Each case ends within this, or is a timeout.
+constexpr int kCaseLimitSeconds = 120;
 QByteArray FileText(const QString &kind, int length) {
   return "unit u;\nimplementation\nbegin\n" + LongLine(kind, length) + "\n  y := 2;\nend.\n";
+}
+
+// One case in this process: typing in a kind of line of a length, or opening ("open").
+int RunCase(const QString &kind, int length, int rounds) {
+  QTemporaryDir world;
+  const auto config = bench::OwnConfiguration(world);
+  bool faults = false;
+  if (kind != QLatin1String("open")) {
+    const QByteArray text = FileText(kind, length);
+    const QString path = world.filePath(QStringLiteral("%1%2.pas").arg(kind).arg(length));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+      return 2;
+    f.close();
+    auto form = std::make_unique<TFEditForm>();
+    form->resize(1000, 800);
+    form->show();
+    TPaintCounter ours;
+    const double opening = Now();
+    form->Open(path, QString());
+    TSynEditEx *editor = form->Editor;
+    if (!editor || editor->LinesCount() < kLong + 1) {
+      std::printf("%s %d: the file did not open\n", qPrintable(kind), length);
+      return 0;
+    }
+    editor->viewport()->installEventFilter(&ours);
+    {
+      QElapsedTimer t;
+      t.start();
+      while (ours.Paints == 0 && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    std::printf("open, %s line of %d bytes: %.3f s to the first paint\n", qPrintable(kind), length,
+                ours.LastEnd - opening);
+    QsciScintilla bare;
+    bare.resize(editor->size());
+    bare.setText(QString::fromUtf8(text));
+    bare.show();
+    TPaintCounter plain;
+    bare.viewport()->installEventFilter(&plain);
+    std::vector<double> atLong, atShort, inBare, cpuLong, cpuShort, cpuBare;
+    for (int r = 0; r < rounds; ++r) {
+      const auto note = [](const TKeys &k, std::vector<double> &wall, std::vector<double> &cpu) {
+        wall.push_back(k.Wall);
+        cpu.push_back(k.Cpu);
+      };
+      note(TypeAtEnd(editor, ours, kLong), atLong, cpuLong);
+      note(TypeAtEnd(editor, ours, kShort), atShort, cpuShort);
+      note(TypeAtEnd(&bare, plain, kLong), inBare, cpuBare);
+    }
+    for (const auto *v : {&atLong, &atShort, &inBare})
+      for (double d : *v)
+        if (d < 0) {
+          std::printf("fault %s %d: the typed text does not stand where it was typed\n", qPrintable(kind), length);
+          faults = true;
+        }
+    char row[80];
+    std::snprintf(row, sizeof row, "key, %s line of %d bytes (%s)", qPrintable(kind), length,
+                  form->PlainForLongLines ? "plain" : "styled");
+    bench::RatioLine(row, "short line", {bench::Median(atLong) * 1000, bench::Median(atShort) * 1000}, "ms");
+    bench::RatioLine(row, "bare control", {bench::Median(atLong) * 1000, bench::Median(inBare) * 1000}, "ms");
+    std::snprintf(row, sizeof row, "cpu of a key, %s line of %d bytes", qPrintable(kind), length);
+    bench::RatioLine(row, "short line", {bench::Median(cpuLong) * 1000, bench::Median(cpuShort) * 1000}, "ms");
+    bench::RatioLine(row, "bare control", {bench::Median(cpuLong) * 1000, bench::Median(cpuBare) * 1000}, "ms");
+    return faults ? 1 : 0;
+  }
+  // Opening 10 MB of long lines.
+  QByteArray text;
+  while (text.size() < (10 << 20))
+    text += LongLine(QStringLiteral("code"), 200000) + '\n';
+  const QString path = world.filePath(QStringLiteral("big.pas"));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+    return 2;
+  f.close();
+  const QString decoded = QString::fromUtf8(text);
+  const auto open = [&] {
+    TFEditForm form;
+    form.resize(1000, 800);
+    form.show();
+    TPaintCounter counter;
+    form.Editor->viewport()->installEventFilter(&counter);
+    form.Open(path, QString());
+    QElapsedTimer t;
+    t.start();
+    while ((form.Editor->TextLength() != text.size() || form.Editor->isReadOnly()) && t.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int before = counter.Paints;
+    while (counter.Paints == before && t.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (form.Editor->Utf8Text() != QByteArrayView(text)) {
+      std::printf("fault the opened text differs from the file's\n");
+      faults = true;
+    }
+  };
+  const auto bare = [&] {
+    QsciScintilla editor;
+    editor.resize(1000, 800);
+    editor.show();
+    TPaintCounter counter;
+    editor.viewport()->installEventFilter(&counter);
+    editor.setText(decoded);
+    QElapsedTimer t;
+    t.start();
+    while (counter.Paints == 0 && t.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  bench::RatioLine("open 10 MB of 200000-byte lines", "bare control", bench::Alternate(open, bare, rounds));
+  return faults ? 1 : 0;
 }
 
 } // namespace
@@ -183,107 +297,35 @@ int main(int argc, char **argv) {
         lengths << n.toInt();
     } else if (args[i] == QLatin1String("--kinds")) {
       kinds = args[++i].split(u',');
+    } else if (args[i] == QLatin1String("--case") && i + 2 < args.size()) {
+      return RunCase(args[i + 1], args[i + 2].toInt(), rounds);
     }
   }
-  QTemporaryDir world;
-  const auto config = bench::OwnConfiguration(world);
+  // Each case in a process of its own, which ends within the limit: a case that does not is
+  // printed as a timeout, and the next one runs.
   bool faults = false;
-  for (const QString &kind : kinds) {
-    if (kind == QLatin1String("open"))
-      continue;
-    for (int length : lengths) {
-      const QByteArray text = FileText(kind, length);
-      const QString path = world.filePath(QStringLiteral("%1%2.pas").arg(kind).arg(length));
-      QFile f(path);
-      if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        return 2;
-      f.close();
-      auto form = std::make_unique<TFEditForm>();
-      form->resize(1000, 800);
-      form->show();
-      form->Open(path, QString());
-      TSynEditEx *editor = form->Editor;
-      if (!editor || editor->LinesCount() < kLong + 1) {
-        std::printf("%s %d: the file did not open\n", qPrintable(kind), length);
-        continue;
+  for (const QString &kind : kinds)
+    for (const int length : kind == QLatin1String("open") ? QList<int>{0} : lengths) {
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rounds"), QString::number(rounds),
+                                                            QStringLiteral("--case"), kind, QString::number(length)});
+      const bool ended = child.waitForFinished(kCaseLimitSeconds * 1000);
+      if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
       }
-      TPaintCounter ours;
-      editor->viewport()->installEventFilter(&ours);
-      QsciScintilla bare;
-      bare.resize(editor->size());
-      bare.setText(QString::fromUtf8(text));
-      bare.show();
-      TPaintCounter plain;
-      bare.viewport()->installEventFilter(&plain);
-      std::vector<double> atLong, atShort, inBare, cpuLong, cpuShort, cpuBare;
-      for (int r = 0; r < rounds; ++r) {
-        const auto note = [](const TKeys &k, std::vector<double> &wall, std::vector<double> &cpu) {
-          wall.push_back(k.Wall);
-          cpu.push_back(k.Cpu);
-        };
-        note(TypeAtEnd(editor, ours, kLong), atLong, cpuLong);
-        note(TypeAtEnd(editor, ours, kShort), atShort, cpuShort);
-        note(TypeAtEnd(&bare, plain, kLong), inBare, cpuBare);
+      std::printf("%s", child.readAllStandardOutput().constData());
+      if (!ended) {
+        char row[80];
+        if (kind == QLatin1String("open"))
+          std::snprintf(row, sizeof row, "open 10 MB of 200000-byte lines");
+        else
+          std::snprintf(row, sizeof row, "key, %s line of %d bytes", qPrintable(kind), length);
+        std::printf("RATIO %-44s timeout (not ended within %d s)  %s\n", row, kCaseLimitSeconds, bench::Load().c_str());
       }
-      for (const auto *v : {&atLong, &atShort, &inBare})
-        for (double d : *v)
-          if (d < 0) {
-            std::printf("fault %s %d: the typed text does not stand where it was typed\n", qPrintable(kind), length);
-            faults = true;
-          }
-      char row[80];
-      std::snprintf(row, sizeof row, "key, %s line of %d bytes (%s)", qPrintable(kind), length,
-                    form->PlainForLongLines ? "plain" : "styled");
-      bench::RatioLine(row, "short line", {bench::Median(atLong) * 1000, bench::Median(atShort) * 1000}, "ms");
-      bench::RatioLine(row, "bare control", {bench::Median(atLong) * 1000, bench::Median(inBare) * 1000}, "ms");
-      std::snprintf(row, sizeof row, "cpu of a key, %s line of %d bytes", qPrintable(kind), length);
-      bench::RatioLine(row, "short line", {bench::Median(cpuLong) * 1000, bench::Median(cpuShort) * 1000}, "ms");
-      bench::RatioLine(row, "bare control", {bench::Median(cpuLong) * 1000, bench::Median(cpuBare) * 1000}, "ms");
+      faults = faults || !ended || child.exitCode() != 0;
+      std::fflush(stdout);
     }
-  }
-  // Opening 10 MB of long lines.
-  if (kinds.contains(QLatin1String("open"))) {
-    QByteArray text;
-    while (text.size() < (10 << 20))
-      text += LongLine(QStringLiteral("code"), 200000) + '\n';
-    const QString path = world.filePath(QStringLiteral("big.pas"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-      return 2;
-    f.close();
-    const QString decoded = QString::fromUtf8(text);
-    const auto open = [&] {
-      TFEditForm form;
-      form.resize(1000, 800);
-      form.show();
-      TPaintCounter counter;
-      form.Editor->viewport()->installEventFilter(&counter);
-      form.Open(path, QString());
-      QElapsedTimer t;
-      t.start();
-      while ((form.Editor->TextLength() != text.size() || form.Editor->isReadOnly()) && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-      const int before = counter.Paints;
-      while (counter.Paints == before && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (form.Editor->Utf8Text() != QByteArrayView(text)) {
-        std::printf("fault the opened text differs from the file's\n");
-        faults = true;
-      }
-    };
-    const auto bare = [&] {
-      QsciScintilla editor;
-      editor.resize(1000, 800);
-      editor.show();
-      TPaintCounter counter;
-      editor.viewport()->installEventFilter(&counter);
-      editor.setText(decoded);
-      QElapsedTimer t;
-      t.start();
-      while (counter.Paints == 0 && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    bench::RatioLine("open 10 MB of 200000-byte lines", "bare control", bench::Alternate(open, bare, rounds));
-  }
   return faults ? 1 : 0;
 }

@@ -3,8 +3,9 @@
 // zip -r; prints seconds of each and the ratios (ours / theirs, below 1 is faster). Then lists a
 // jar of about 2,000 entries with zipdump -l against unzip -l, both as whole processes as a user
 // starts them, alternating, and checks that both list the same names and sizes. Last, the peak
-// memory and time of zipdump -l and unzip -l on a large archive (the JDK's src.zip, else the zip of
-// the sources), whole processes in turn: a listing reads the central directory only.
+// memory and time of zipdump -l and unzip -l, and of zipdump -x and unzip -qq -d, on a large
+// archive (the JDK's src.zip, else the zip of the sources), whole processes in turn: a listing
+// reads the central directory only, an extraction streams each entry through a buffer.
 //   bench_zip [source folder] [--jar JAR] [--large ARCHIVE]
 //     (defaults /usr/share/fpcsrc/3.2.2, /usr/share/java/guava.jar, /usr/lib/jvm/*/lib/src.zip;
 //      without the jar, 2,000 files of the sources are zipped)
@@ -67,8 +68,8 @@ void Digits(QByteArray &out, quint32 value, int width, char fill) {
 }
 
 void Report(const char *what, double ours, double theirs, const char *peer) {
-  std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f   %s\n", what, ours, peer, theirs, ours / theirs,
-              bench::Load().c_str());
+  std::printf("%-34s component in this process %8.3f s   %-14s %8.3f s   ratio %.2f   %s\n", what, ours, peer, theirs,
+              ours / theirs, bench::Load().c_str());
 }
 
 // The names and sizes of a listing: zipdump's "name TAB size ..." lines, or unzip -l's table
@@ -217,7 +218,7 @@ int main(int argc, char **argv) {
             {QStringLiteral("-qq"), QStringLiteral("-o"), archive, QStringLiteral("-d"), peerTarget});
       },
       5);
-  bench::RatioLine("extract over an existing tree", "unzip -o", over);
+  bench::RatioLine("extract over an existing tree", "unzip -o", over, "s", "component in this process");
   {
     QProcess cmp;
     cmp.start(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-q"), target, peerTarget});
@@ -263,7 +264,7 @@ int main(int argc, char **argv) {
   const std::vector<double> medians = bench::AlternateRuns(
       {{zipdump, {QStringLiteral("-l"), jar}}, {QStringLiteral("unzip"), {QStringLiteral("-l"), jar}}}, 15);
   const QByteArray row = QStringLiteral("zipdump -l, %1 entries (processes)").arg(ours.size()).toUtf8();
-  bench::RatioLine(row.constData(), "unzip -l", {medians[0], medians[1]});
+  bench::RatioLine(row.constData(), "unzip -l", {medians[0], medians[1]}, "s", "zipdump process");
 
   // Peak memory of the listing of a large archive, in turn with unzip -l.
   if (large.isEmpty()) {
@@ -287,25 +288,39 @@ int main(int argc, char **argv) {
       kb = f.size() == 2 ? f[0].toDouble() : 0;
       seconds = f.size() == 2 ? f[1].toDouble() : 0;
     };
-    std::vector<double> kb[2], seconds[2];
-    for (int r = 0; r < 9; ++r) {
-      int k = 0;
-      for (const QString &program : {zipdump, QStringLiteral("unzip")}) {
-        double peak = 0, time = 0;
-        measured(program, {QStringLiteral("-l"), large}, peak, time);
-        kb[k].push_back(peak);
-        seconds[k++].push_back(time);
-      }
-    }
     const auto median = [](std::vector<double> v) {
       std::sort(v.begin(), v.end());
       return v[v.size() / 2];
     };
-    std::printf("%s, %.1f MB: peak memory zipdump -l %.1f MB, unzip -l %.1f MB, ratio %.2f; "
-                "time %.2f s against %.2f s, %s\n",
-                qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, median(kb[0]) / 1024,
-                median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]), median(seconds[1]),
-                bench::Load().c_str());
+    // The listing, and the extraction into a new folder each time (each entry streams through
+    // a buffer: the archive's size is no part of the peak).
+    const QString into = work.filePath(QStringLiteral("large-out"));
+    const struct {
+      const char *what;
+      QStringList ours, theirs;
+      int rounds;
+    } runs[] = {
+        {"-l", {QStringLiteral("-l"), large}, {QStringLiteral("-l"), large}, 9},
+        {"-x", {QStringLiteral("-x"), large, into}, {QStringLiteral("-qq"), large, QStringLiteral("-d"), into}, 3}};
+    for (const auto &run : runs) {
+      std::vector<double> kb[2], seconds[2];
+      for (int r = 0; r < run.rounds; ++r) {
+        int k = 0;
+        for (const QString &program : {zipdump, QStringLiteral("unzip")}) {
+          QDir(into).removeRecursively();
+          double peak = 0, time = 0;
+          measured(program, k == 0 ? run.ours : run.theirs, peak, time);
+          kb[k].push_back(peak);
+          seconds[k++].push_back(time);
+        }
+      }
+      QDir(into).removeRecursively();
+      std::printf("%s, %.1f MB: peak memory zipdump %s %.1f MB, unzip %.1f MB, ratio %.2f; "
+                  "time %.2f s against %.2f s, %s\n",
+                  qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, run.what,
+                  median(kb[0]) / 1024, median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]),
+                  median(seconds[1]), bench::Load().c_str());
+    }
   }
   if (ours != theirs || ours.isEmpty()) {
     std::printf("  LISTINGS DIFFER: %lld entries against unzip's %lld\n", static_cast<long long>(ours.size()),

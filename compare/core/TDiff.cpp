@@ -25,33 +25,20 @@ qint64 Counter() {
       .count();
 }
 
-// Flags of the lines of a range, with the count of flags set before each: the place a kept line
-// has in the sequence the search runs on.
-class TRankedFlags {
+// Flags of the lines of a range, a bit each.
+class TLineFlags {
 public:
-  explicit TRankedFlags(size_t n = 0) : words_((n + 63) / 64, 0) {}
+  explicit TLineFlags(size_t n = 0) : words_((n + 63) / 64, 0) {}
   void Set(size_t i) { words_[i >> 6] |= quint64(1) << (i & 63); }
   bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
-  void Count() {
-    before_.resize(words_.size());
-    size_t c = 0;
-    for (size_t w = 0; w < words_.size(); ++w) {
-      before_[w] = quint32(c);
-      c += size_t(__builtin_popcountll(words_[w]));
-    }
-  }
-  size_t Rank(size_t i) const {
-    return before_[i >> 6] + size_t(__builtin_popcountll(words_[i >> 6] & ((quint64(1) << (i & 63)) - 1)));
-  }
 
 private:
   std::vector<quint64> words_;
-  std::vector<quint32> before_;
 };
 
 // The lines of one side that occur in the other side's range [from, to).
-TRankedFlags Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
-  TRankedFlags result(size_t(ownTo - ownFrom));
+TLineFlags Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
+  TLineFlags result(size_t(ownTo - ownFrom));
   if (from < to) {
     qint32 lo = other[from], hi = other[from];
     for (int i = from; i < to; ++i) {
@@ -79,7 +66,6 @@ TRankedFlags Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int 
           result.Set(size_t(i - ownFrom));
     }
   }
-  result.Count();
   return result;
 }
 
@@ -176,13 +162,11 @@ namespace {
 // One side's lines between head and tail after the search: which are changed, and which are
 // equal (a line the other side lacks equals none it has).
 struct TSide {
-  const TRankedFlags &occurs;
-  const std::vector<qint32> &kept;
+  const TLineFlags &occurs;
+  std::vector<qint32> ids; // each line's value, where it occurs in the other side
   std::vector<bool> changed;
   int Size() const { return int(changed.size()); }
-  bool Same(int i, int k) const {
-    return occurs[size_t(i)] && occurs[size_t(k)] && kept[occurs.Rank(size_t(i))] == kept[occurs.Rank(size_t(k))];
-  }
+  bool Same(int i, int k) const { return occurs[size_t(i)] && occurs[size_t(k)] && ids[size_t(i)] == ids[size_t(k)]; }
 };
 
 // Slides each run of own's changed lines along the equal lines around it, which keeps the script
@@ -311,7 +295,7 @@ void SpreadRuns(TSide &own, const TSide &other) {
 }
 
 // The lines of [from, to) that occur, in place at the front of own or copied into a new vector.
-std::vector<qint32> Kept(PIntArray arr, int from, int to, const TRankedFlags &occurs, std::vector<qint32> *own) {
+std::vector<qint32> Kept(PIntArray arr, int from, int to, const TLineFlags &occurs, std::vector<qint32> *own) {
   std::vector<qint32> kept;
   if (own) {
     size_t k = 0;
@@ -366,8 +350,8 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
   // A line that the other side does not contain is added or deleted in every shortest script:
   // it stays out of the search, which keeps the result minimal and the search short when the
   // edits are scattered new lines.
-  const TRankedFlags occurs1 = Occurs(Arr1, head, end1, Arr2, head, end2);
-  const TRankedFlags occurs2 = Occurs(Arr2, head, end2, Arr1, head, end1);
+  const TLineFlags occurs1 = Occurs(Arr1, head, end1, Arr2, head, end2);
+  const TLineFlags occurs2 = Occurs(Arr2, head, end2, Arr1, head, end1);
   fA = Kept(Arr1, head, end1, occurs1, own1);
   fB = Kept(Arr2, head, end2, occurs2, own2);
 
@@ -391,11 +375,16 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
 
   // The changed lines of both sides between head and tail: those the other side lacks and those
   // the search found changed; then slid to where they make the fewest hunks.
-  const auto sideOf = [](const TRankedFlags &occurs, const std::vector<qint32> &kept, const std::vector<bool> &searched,
+  const auto sideOf = [](const TLineFlags &occurs, const std::vector<qint32> &kept, const std::vector<bool> &searched,
                          int size) {
-    TSide side{occurs, kept, std::vector<bool>(size_t(size), false)};
+    TSide side{occurs, std::vector<qint32>(size_t(size), 0), std::vector<bool>(size_t(size), false)};
     for (int i = 0, k = 0; i < size; ++i)
-      side.changed[size_t(i)] = occurs[size_t(i)] ? bool(searched[size_t(k++)]) : true;
+      if (occurs[size_t(i)]) {
+        side.ids[size_t(i)] = kept[size_t(k)];
+        side.changed[size_t(i)] = searched[size_t(k++)];
+      } else {
+        side.changed[size_t(i)] = true;
+      }
     return side;
   };
   TSide side1 = sideOf(occurs1, fA, fChangedA, end1 - head);
