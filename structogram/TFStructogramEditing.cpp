@@ -13,7 +13,7 @@
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
 #include "structogram/TFStructogramHelpers.h"
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
@@ -30,7 +30,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-using namespace StrHitTest;
+using namespace ElementPlaces;
 using namespace StructogramWindow;
 
 namespace {
@@ -277,6 +277,12 @@ void TFStructogram::BBGeneratePascalClick() {
   const QStringList P = generator.PascalProgram(*A, path);
   DataType = generator.DataType;
   Variables = generator.Variables;
+  if (!generator.Unknown.isEmpty()) {
+    // Words read in no language would make Pascal that does not compile: none is written.
+    ErrorMsg(QString(StructogramSettings().LNGUnknownWords)
+                 .replace(QLatin1String("%s"), u'"' + generator.Unknown.join(QStringLiteral("\", \"")) + u'"'));
+    return;
+  }
   const auto taken = [host](const QString &p) {
     return GibTDIFensterTyp(*host, p, QStringLiteral("%E%")) || QFileInfo::exists(p);
   };
