@@ -1,12 +1,14 @@
-// The floors of the source tree: every #include of every source file runs down the floors or
-// along one of the few arrows between folders of one floor, never up. A new folder takes its
-// place in the table below (a subfolder of a listed folder belongs to it).
+// The floors of the source tree: every #include of every source file, and every link of every
+// target of the CMake lists, runs down the floors or along one of the few arrows between folders
+// of one floor, never up. A new folder takes its place in the table below (a subfolder of a
+// listed folder belongs to it).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include "CMakeLinks.h"
 #include "common/TestDir.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -40,7 +42,6 @@ const TFloor Floors[] = {
     {"compare/core", 4},
     // The diagram components, and the class editor's headless rewrites beside them.
     {"kivmodel/Components", 5},
-    {"uml/core", 5},
     {"uml/core", 5},
     // The document kinds: they reach each other only through the document host.
     {"editor", 6},
@@ -197,6 +198,22 @@ QStringList Violations(const QString &Root) {
   return found;
 }
 
+// Every link between targets of the tree against the floors, as "file:line: a links b (why)".
+// Links to what the tree does not make (Qt, GoogleTest, system libraries) are not its floors'.
+QStringList LinkViolations(const QString &Root) {
+  const TCMakeTargets targets = ReadCMakeTargets(Root, QStringList{QString()} + TopFolders());
+  QStringList found;
+  for (const TCMakeLink &link : targets.Links) {
+    if (!targets.Names.contains(link.to))
+      continue;
+    const QString from = targets.FolderOf(link.from), to = targets.FolderOf(link.to);
+    QString why;
+    if (from != to && !IncludeAllowed(from, to, why))
+      found << QStringLiteral("%1:%2: %3 links %4: %5").arg(link.file).arg(link.line).arg(link.from, link.to, why);
+  }
+  return found;
+}
+
 } // namespace
 
 TEST(Architecture, EveryIncludeRunsDownTheFloors) {
@@ -204,6 +221,19 @@ TEST(Architecture, EveryIncludeRunsDownTheFloors) {
   ASSERT_TRUE(QFileInfo(root + QStringLiteral("/CMakeLists.txt")).isFile()) << root.toStdString();
   const QStringList found = Violations(root);
   EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Architecture, EveryLinkRunsDownTheFloors) {
+  const QStringList found = LinkViolations(SourceRoot());
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(Architecture, EveryFolderHasOneFloor) {
+  QStringList seen;
+  for (const TFloor &row : Floors) {
+    EXPECT_FALSE(seen.contains(QLatin1String(row.folder))) << row.folder;
+    seen << QLatin1String(row.folder);
+  }
 }
 
 TEST(Architecture, EveryFolderOfTheBuildHasAFloor) {
@@ -297,5 +327,44 @@ TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
   const QStringList found = Violations(dir.path());
   ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
   EXPECT_TRUE(found[0].startsWith(QLatin1String("editor/TFEditForm.cpp:3: includes \"shell/TFJava.h\"")))
+      << found[0].toStdString();
+}
+
+// The CMake lists as the link check reads them: the tree's own target functions, plain
+// libraries and executables, target_link_libraries with its scopes, comments, quotes, nested
+// conditions and generator expressions; one upward link among allowed ones is found, with its line.
+TEST(Architecture, UpwardLinksAreFound) {
+  const QList<TCMakeCall> calls =
+      CMakeCalls(QStringLiteral("# vel_library(commented LIBS x)\nif(NOT (A AND B))\nendif()\n"
+                                "vel_library(vel_a\n  SOURCES \"a b.cpp\" # (a comment)\n  LIBS vel_b Qt6::Core)\n"
+                                "target_link_libraries(vel_a PUBLIC $<TARGET_NAME_IF_EXISTS:vel_c>)\n"));
+  ASSERT_EQ(calls.size(), 4);
+  EXPECT_EQ(calls[0].command, QStringLiteral("if"));
+  EXPECT_EQ(calls[0].args, (QStringList{"NOT", "A", "AND", "B"}));
+  EXPECT_EQ(calls[2].args, (QStringList{"vel_a", "SOURCES", "a b.cpp", "LIBS", "vel_b", "Qt6::Core"}));
+  EXPECT_EQ(calls[2].line, 4);
+  EXPECT_EQ(calls[3].line, 7);
+
+  TTestDir dir;
+  const auto write = [&](const QString &rel, const QByteArray &text) {
+    QDir(dir.path()).mkpath(QFileInfo(rel).path());
+    QFile f(dir.filePath(rel));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write(QStringLiteral("CMakeLists.txt"), "add_subdirectory(util)\n");
+  write(QStringLiteral("util/CMakeLists.txt"), "vel_library(vel_util SOURCES a.cpp LIBS Qt6::Core)\n");
+  write(QStringLiteral("editor/CMakeLists.txt"),
+        "vel_library(vel_editor SOURCES e.cpp LIBS vel_util)\nadd_executable(dump Dump.cpp)\n"
+        "target_link_libraries(dump PRIVATE vel_editor)\n");
+  write(QStringLiteral("shell/CMakeLists.txt"), "vel_library(vel_shell SOURCES s.cpp LIBS vel_editor vel_util)\n");
+  write(QStringLiteral("tests/editor/CMakeLists.txt"), "vel_test(test_editor SOURCES t.cpp LIBS vel_editor)\n");
+  write(QStringLiteral("uml/CMakeLists.txt"),
+        "vel_library(vel_uml SOURCES u.cpp LIBS vel_util)\n\n"
+        "target_link_libraries(vel_uml\n  PUBLIC vel_util\n         vel_shell)\n");
+  const QStringList found = LinkViolations(dir.path());
+  ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+  EXPECT_TRUE(
+      found[0].startsWith(QLatin1String("uml/CMakeLists.txt:3: vel_uml links vel_shell: uml (floor 6) -> shell")))
       << found[0].toStdString();
 }
