@@ -7,11 +7,11 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "common/TestDir.h"
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 QString ShortType(TClassifier *c) { return c ? c->GetShortType() : QStringLiteral("<none>"); }
@@ -398,18 +398,22 @@ QByteArray ManyMethods(int methods) {
   return s + "end.\n";
 }
 
-// The quickest of a few runs of pasdump over the file, as a person reads it with the command: a
-// busy machine makes a run slower, never quicker.
+// The least processor time of a few runs of pasdump over the file, as a person reads it with the
+// command: a busy machine makes a run slower, never quicker, and its own time counts, not the
+// time it waited for a processor.
 double BestPasdumpSeconds(const QString &file) {
   double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
+    struct rusage before, after;
+    getrusage(RUSAGE_CHILDREN, &before);
     QProcess p;
-    QElapsedTimer t;
-    t.start();
     p.start(QStringLiteral(VEL_BINARY_DIR "/bin/pasdump"), {QStringLiteral("-q"), file});
     p.waitForFinished(-1);
-    best = std::min(best, t.nsecsElapsed() / 1e9);
     EXPECT_EQ(p.exitCode(), 0);
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval &v) { return double(v.tv_sec) + v.tv_usec / 1e6; };
+    best = std::min(best, seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                              seconds(before.ru_stime));
   }
   return best;
 }
