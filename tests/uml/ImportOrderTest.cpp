@@ -3,6 +3,7 @@
 #include "UMLTestSupport.h"
 
 #include "uml/TDMUMLModule.h"
+#include "kivmodel/Components/TRtfdBox.h"
 #include "uml/TDiagramIntegrator.h"
 
 #include <QDir>
@@ -87,4 +88,47 @@ TEST_F(ImportOrderTest, ATypeIsSpelledAlikeWhicheverFileIsReadFirst) {
     EXPECT_TRUE(forward == backward) << Difference(forward, backward);
     forms.clear();
   }
+}
+
+// A program's diagram shows the classes of the units it uses, whichever Pascal extension and
+// case their files have (Free Pascal's units are mostly ".pp" files).
+TEST_F(ImportOrderTest, AProgramReadsTheUnitsItUsesWhateverTheirPascalExtension) {
+  for (const char *file : {"figures.pas", "figures.pp", "Figures.pp"}) {
+    SCOPED_TRACE(file);
+    QDir(dir.path()).mkdir(QLatin1String(file) + QStringLiteral(".d"));
+    const QString folder = QLatin1String(file) + QStringLiteral(".d/");
+    const QString unit = Write(folder + QLatin1String(file), "unit figures;\ninterface\ntype\n"
+                                                             "  TFigure = class\n    FName: string;\n  end;\n"
+                                                             "implementation\nend.\n");
+    const QString program =
+        Write(folder + QStringLiteral("app.pas"), "program app;\nuses\n  Figures;\nvar f: TFigure;\nbegin\nend.\n");
+    TFUMLForm *f = NewForm(Path(folder + QStringLiteral("app.uml")));
+    QStringList list{program};
+    f->MainModul->LoadProject(list);
+    ASSERT_TRUE(Box(f, "TFigure"));
+    EXPECT_EQ(Box(f, "TFigure")->GetPathname(), unit);
+    forms.clear();
+  }
+}
+
+// A unit added to a diagram whose file sorts before that of a class of the same name there takes
+// the bare name; the class that stood gives it up, keeps its box and place, and the diagram names
+// both as a diagram of both files read at once does.
+TEST_F(ImportOrderTest, AClassThatGivesUpItsNameToAnAddedUnitKeepsItsBox) {
+  const QString shapes = Write("uShapes.pas", "unit uShapes;\ninterface\ntype\n  TRect = class\n    Width: Integer;\n"
+                                              "  end;\nimplementation\nend.\n");
+  const QString geo = Write("uGeo.pas", "unit uGeo;\ninterface\ntype\n  TRect = class\n    Left: Integer;\n"
+                                        "  end;\nimplementation\nend.\n");
+  TFUMLForm *f = Typical({shapes}, Path("added.uml"));
+  kiv::TRtfdBox *first = Box(f, "TRect");
+  ASSERT_TRUE(first);
+  first->move(300, 200);
+  f->MainModul->AddToProject(geo);
+  EXPECT_EQ(Box(f, "uShapes.TRect"), first);
+  EXPECT_EQ(first->pos(), QPoint(300, 200));
+  ASSERT_TRUE(Box(f, "TRect"));
+  EXPECT_NE(Box(f, "TRect"), first);
+  f->Diagram()->ResolveAssociations();
+  const QStringList added = Picture(f), atOnce = Read({geo, shapes});
+  EXPECT_TRUE(added == atOnce) << Difference(atOnce, added);
 }
