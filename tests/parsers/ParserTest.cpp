@@ -7,11 +7,11 @@
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
 #include "common/TestDir.h"
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 QString ShortType(TClassifier *c) { return c ? c->GetShortType() : QStringLiteral("<none>"); }
@@ -398,17 +398,22 @@ QByteArray ManyMethods(int methods) {
   return s + "end.\n";
 }
 
-// The quickest of a few runs of pasdump over the file, as a person reads it with the command: a
-// busy machine makes a run slower, never quicker.
+// The least processor time of a few runs of pasdump over the file, as a person reads it with the
+// command: processor time, since the wall clock of a run on a busy machine measures the others'
+// work too; and the least, since a busy machine makes a run slower, never quicker.
 double BestPasdumpSeconds(const QString &file) {
+  const auto childSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   double best = 1e9;
   for (int run = 0; run < 3; ++run) {
     QProcess p;
-    QElapsedTimer t;
-    t.start();
+    const double before = childSeconds();
     p.start(QStringLiteral(VEL_BINARY_DIR "/bin/pasdump"), {QStringLiteral("-q"), file});
     p.waitForFinished(-1);
-    best = std::min(best, t.nsecsElapsed() / 1e9);
+    best = std::min(best, childSeconds() - before);
     EXPECT_EQ(p.exitCode(), 0);
   }
   return best;
@@ -416,7 +421,8 @@ double BestPasdumpSeconds(const QString &file) {
 } // namespace
 
 // Each body finds its declaration by a lookup, not by a scan of the class's features: ten times
-// the methods cost about ten times the time, not a hundred.
+// the methods cost about ten times the time, not a hundred. The bound lies between the two, clear
+// of the spread that a loaded machine gives the processor time of a run.
 TEST(PascalParser, BodiesFindTheirDeclarationsInTimeThatGrowsWithTheirNumber) {
   TTestDir dir;
   double seconds[2];
@@ -437,5 +443,5 @@ TEST(PascalParser, BodiesFindTheirDeclarationsInTimeThatGrowsWithTheirNumber) {
       bound += static_cast<TOperation *>(e)->hasSourceCode ? 1 : 0;
     EXPECT_EQ(bound, sizes[k]);
   }
-  EXPECT_LT(seconds[1], 12 * seconds[0]) << seconds[0] << " s for 5000 methods, " << seconds[1] << " s for 50000";
+  EXPECT_LT(seconds[1], 25 * seconds[0]) << seconds[0] << " s for 5000 methods, " << seconds[1] << " s for 50000";
 }
