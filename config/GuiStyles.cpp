@@ -3,10 +3,12 @@
 #include "config/TFKonfiguration.h"
 
 #include "config/store/GuiStyleFile.h"
+#include "platform/UserNotices.h"
 #include "util/Text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
@@ -64,8 +66,8 @@ QString TFKonfiguration::getGUIStyle(const QStringList &arguments, const QString
   TSettingsStore store;
   store.OpenForStartupRead(arguments, editorFolder);
   const QString style = store.ReadStringU(QStringLiteral("Colors"), QStringLiteral("GUIStyle"), kSystemStyle);
-  if (style != kSystemStyle)
-    LoadGUIStyle(style, store.EditorFolder);
+  if (style != kSystemStyle && !LoadGUIStyle(style, store.EditorFolder))
+    UserNotices::Notice("LNGStyleNotFound", {style, QDir::toNativeSeparators(stylesFolder(store.EditorFolder))});
   return style;
 }
 

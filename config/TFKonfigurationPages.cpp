@@ -9,6 +9,7 @@
 #include "config/store/Version.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/VirtualKeys.h"
 #include "util/Paths.h"
@@ -359,10 +360,9 @@ void TFKonfiguration::KeyboardShortcuts() {
     box->clear();
   Tastaturkuerzel.Loeschen();
   QStringList keys;
-  QFile file(KeyboardFile);
-  // a template file is a few pages; a huge file is no template file
-  if (!KeyboardFile.isEmpty() && file.size() < (4 << 20) && file.open(QIODevice::ReadOnly)) {
-    QString text = QString::fromUtf8(file.readAll());
+  // a template file is a few pages; a huge file, a FIFO or a device is no template file
+  if (QByteArray bytes; !KeyboardFile.isEmpty() && PlatformFiles::ReadSettingFile(KeyboardFile, bytes)) {
+    QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))

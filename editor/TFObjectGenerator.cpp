@@ -5,6 +5,7 @@
 #include "config/store/TSettingsFields.h"
 #include "editor/TFEditForm.h"
 #include "editor/core/CodeTemplates.h"
+#include "platform/FileAccess.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "util/SourceFile.h"
@@ -64,25 +65,24 @@ void TFObjectGenerator::MakeControlStructureTemplates() {
     return;
   FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent);
   const QString file = FKonfiguration->Templates[9];
-  if (file.isEmpty() || !QFileInfo(file).isFile())
+  QByteArray bytes;
+  // read at every start: a refusal is a notice, no box before the window
+  if (file.isEmpty() || !PlatformFiles::ReadSettingFile(file, bytes))
     return;
-  try {
-    const QStringList lines = SourceFile::SplitLines(SourceFile::LoadText(file));
-    FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent, lines);
-  } catch (const Exception &e) {
-    ErrorMsg(e.Message);
-  }
+  const QStringList lines = SourceFile::SplitLines(SourceFile::DecodeText(bytes));
+  FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent, lines);
 }
 
 QString TFObjectGenerator::GetTemplate(const QString &FName, int Number) {
   if (!FKonfiguration || Number <= 0 || Number > 12)
     return QString();
   const QString file = FKonfiguration->Templates[Number];
-  if (file.isEmpty() || !QFileInfo(file).isFile())
+  if (file.isEmpty() || !QFileInfo::exists(file))
     return QString();
   QString text;
   try {
-    const QStringList lines = SourceFile::SplitLines(SourceFile::LoadText(file));
+    const QStringList lines = SourceFile::SplitLines(
+        SourceFile::DecodeText(PlatformFiles::ReadBounded(file, PlatformFiles::kSettingFileLimit)));
     text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

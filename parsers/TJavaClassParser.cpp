@@ -20,6 +20,14 @@ TVisibility VisibilityOf(int flags) {
     return viProtected;
   return viPrivate;
 }
+
+// A member without an access flag is its package's, as the source parser has a member without
+// an access word: public, marked with the package's sign; an interface's members are public.
+void SetAccess(TModelEntity *member, int flags, bool ofClass) {
+  const bool package = !TAccData::isPublic(flags) && !TAccData::isProtected(flags) && !TAccData::isPrivate(flags);
+  member->SetVisibility(package ? viPublic : VisibilityOf(flags));
+  member->SetPackageAccess(ofClass && package);
+}
 } // namespace
 
 TJavaClassParser::TJavaClassParser(bool aWithView) : TJavaClassParser(aWithView, TJavaSettings::Current()) {}
@@ -208,7 +216,7 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
     TAttribute *a = cls ? cls->AddAttribute(f.name->str, nullptr) : asInterface->AddAttribute(f.name->str, nullptr);
     if (!a)
       continue;
-    a->SetVisibility(VisibilityOf(f.access_flags));
+    SetAccess(a, f.access_flags, cls != nullptr);
     a->SetStatic(TAccData::isStatic(f.access_flags));
     if (f.descriptor) {
       qsizetype pos = 0;
@@ -227,7 +235,7 @@ void TJavaClassParser::ParseStream(TSourceStream AStream, TAbstractPackage *AMod
     TOperation *op = cls ? cls->AddOperation(name, nullptr) : asInterface->AddOperation(name, nullptr);
     if (!op)
       continue;
-    op->SetVisibility(VisibilityOf(m.access_flags));
+    SetAccess(op, m.access_flags, cls != nullptr);
     op->SetIsAbstract(TAccData::isAbstract(m.access_flags));
     op->SetStatic(TAccData::isStatic(m.access_flags));
     const QString d = m.descriptor ? m.descriptor->str : QString();

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
+#include "platform/UserNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,13 +92,33 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
       throw EFileError(Format("LNGFileCannotBeOpened", {path, Text("LNGFileDoesNotOpen")}));
     }
   } else {
-    QFileInfo info(path);
-    if (!info.exists())
-      throw EFileError(Format("LNGFileDoesNotExist", {path}));
-    if (!info.isFile())
+    // Opened without waiting, so that a FIFO or a device never blocks the open; what the
+    // descriptor names is then tested, not what the path named a moment before.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ENOENT || err == ENOTDIR) // a link to nothing, too
+        throw EFileError(Format("LNGFileDoesNotExist", {path}));
+      const QString reason = Text(err == EACCES ? "LNGNoAccessRights" : "LNGFileDoesNotOpen") + QStringLiteral(" (") +
+                             QString::fromLocal8Bit(std::strerror(err)) + u')';
+      throw EFileError(Format("LNGFileCannotBeOpened", {path, reason}));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
       throw EFileError(Format("LNGNotAFile", {path}));
-    size = info.size();
-    f.setFileName(path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = st.st_size;
+    if (size > limit) {
+      ::close(fd);
+      throw EFileError(Format("LNGFileTooLargeBytes", {path, QString::number(size)}));
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      throw EFileError(Format("LNGFileCannotBeOpened", {path, Text("LNGFileDoesNotOpen")}));
+    }
   }
   if (size > limit)
     throw EFileError(Format("LNGFileTooLargeBytes", {path, QString::number(size)}));
@@ -121,6 +142,38 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   if (f.error() != QFileDevice::NoError)
     throw EFileError(Format("LNGFileCannotBeRead", {path, FileErrorReason(path, f)}));
   return data;
+}
+
+namespace {
+void noticeRefusal(const QString &why) { UserNotices::Notice("LNGSettingFileNotRead", {why}); }
+} // namespace
+
+bool ReadSettingFile(const QString &path, QByteArray &bytes, qint64 limit) {
+  try {
+    bytes = ReadBounded(path, limit);
+    return true;
+  } catch (const Exception &e) {
+    bytes.clear();
+    noticeRefusal(e.Message);
+    return false;
+  }
+}
+
+bool CheckSettingFile(const QString &path, qint64 limit) {
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(path);
+  QString why;
+  if (::stat(native.constData(), &st) != 0)
+    why = errno == ENOENT || errno == ENOTDIR ? Format("LNGFileDoesNotExist", {path})
+                                              : Format("LNGFileCannotBeOpened", {path, Text("LNGFileDoesNotOpen")});
+  else if (!S_ISREG(st.st_mode))
+    why = Format("LNGNotAFile", {path});
+  else if (st.st_size > limit)
+    why = Format("LNGFileTooLargeBytes", {path, QString::number(qint64(st.st_size))});
+  else
+    return true;
+  noticeRefusal(why);
+  return false;
 }
 
 bool IsWritableTarget(const QString &path) {

@@ -20,6 +20,17 @@ constexpr qint64 kDefaultReadLimit = 16 * 1024 * 1024;
 // than the limit.
 QByteArray ReadBounded(const QString &path, qint64 limit = kDefaultReadLimit);
 
+// The bound of a file a setting names (a language, keyboard, template or style file is a few
+// pages).
+constexpr qint64 kSettingFileLimit = 4 * 1024 * 1024;
+
+// ReadBounded for a file a setting names: a refusal (missing, no regular file, too large,
+// unreadable) is told to the user through UserNotices and gives false, never an exception.
+bool ReadSettingFile(const QString &path, QByteArray &bytes, qint64 limit = kSettingFileLimit);
+// The same refusal for a reader that reads the file itself: true when the path names a regular
+// file within the limit; else the user is told why.
+bool CheckSettingFile(const QString &path, qint64 limit = kSettingFileLimit);
+
 // An existing file or folder: it has a write bit and the process may write it. A missing one: the
 // same for its nearest existing folder.
 bool IsWritableTarget(const QString &path);

@@ -425,6 +425,12 @@ void IniFile::SetText(const QString &text) {
   d->modified = true;
 }
 
+void IniFile::SetBytes(const QByteArray &bytes) {
+  bool bom = false;
+  SetText(decodeFile(bytes, bom));
+  d->writeBom = bom;
+}
+
 void IniFile::SetWriteBOM(bool bom) { d->writeBom = bom; }
 
 void IniFile::SetNewFilePermissions(QFileDevice::Permissions permissions) { d->newFilePermissions = permissions; }

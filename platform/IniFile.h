@@ -45,6 +45,8 @@ public:
   // The whole file as text, and replacing it from text (as the file would be read).
   QString ToText() const;
   void SetText(const QString &text);
+  // Replacing it from the bytes of a file, decoded as a file read is.
+  void SetBytes(const QByteArray &bytes);
 
   // Writing: UTF-8; a byte-order mark and CR LF only when asked for or when the file read had them.
   void SetWriteBOM(bool bom);

@@ -26,6 +26,12 @@ const Entry kEntries[] = {
     // file errors
     {"LNGFileDoesNotExist", "Die Datei \"%s\" existiert nicht."},
     {"LNGNotAFile", "\"%s\" ist keine Datei."},
+    {"LNGStyleNotFound", "Der Stil \"%s\" ist nicht im Ordner \"%s\"; es gilt der Stil des Systems."},
+    {"LNGLogfileNotAFile", "Das Protokoll \"%s\" ist keine gewöhnliche Datei; es wird nicht geschrieben."},
+    {"LNGSettingFileNotRead", "Eine Einstellung nennt eine Datei, die nicht gelesen wird: %s"},
+    {"LNGHiveLinesDropped",
+     "In der Einstellungsdatei \"%s\" ließen sich %s Zeilen nicht lesen (die erste ist Zeile %s); nur sie wurden "
+     "verworfen, alle anderen Einstellungen bleiben. Die Datei, wie sie war, liegt in \"%s\"."},
     {"LNGNameNotUTF8", "Der Name der Datei \"%s\" ist kein gültiges UTF-8: unter ihm lässt sie sich nicht öffnen. "
                        "Benennen Sie die Datei um."},
     {"LNGFileTooLargeBytes", "Die Datei \"%s\" ist zu groß (%s Bytes)."},

@@ -2,6 +2,7 @@
 
 #include "platform/FileAccess.h"
 #include "platform/StringList.h"
+#include "platform/UserNotices.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,40 +47,137 @@ struct RegValue {
   QByteArray binary;
 };
 
+// A name as the index knows it: equal to every spelling that compares equal without case. Its
+// hash folds on the fly, so a lookup makes no folded copy of the name.
+struct FoldedName {
+  QString name;
+  bool operator==(const FoldedName &o) const { return name.compare(o.name, Qt::CaseInsensitive) == 0; }
+};
+
+size_t qHash(const FoldedName &k, size_t seed = 0) {
+  size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+  const auto mix = [&h](char16_t c) { h = (h ^ c) * 0x100000001B3ull; };
+  bool ascii = true;
+  for (QChar c : k.name)
+    ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    for (QChar c : k.name) {
+      const char16_t u = c.unicode();
+      mix(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
+    }
+  } else {
+    // the same folding as the case-insensitive comparison, which folds some letters to ASCII
+    for (QChar c : k.name.toCaseFolded())
+      mix(c.unicode());
+  }
+  // the buckets take the low bits, which the multiplications alone leave poorly mixed
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Lookups go through an index by folded name once a key has more than a few children or values,
+// so that a hive of many keys reads and writes in time linear in its size. The indexes are built
+// when first needed and dropped when something is removed.
 struct RegKey {
+  static constexpr size_t kScanned = 8; // below this a scan is cheaper than the index
+
   QString name;
   QList<RegValue> values;
   std::vector<std::unique_ptr<RegKey>> subkeys;
 
+  RegKey() = default;
+  RegKey(RegKey &&) = default;
+  RegKey &operator=(RegKey &&) = default;
+
   RegKey *child(const QString &n) const {
-    for (const auto &k : subkeys)
-      if (k->name.compare(n, Qt::CaseInsensitive) == 0)
-        return k.get();
-    return nullptr;
+    if (subkeys.size() < kScanned) {
+      for (const auto &k : subkeys)
+        if (k->name.compare(n, Qt::CaseInsensitive) == 0)
+          return k.get();
+      return nullptr;
+    }
+    if (!childrenIndexed) {
+      childIndex.clear();
+      childIndex.reserve(qsizetype(subkeys.size()));
+      for (const auto &k : subkeys)
+        childIndex.insert(FoldedName{k->name}, k.get()); // the first of two spellings wins
+      childrenIndexed = true;
+    }
+    return childIndex.value(FoldedName{n}, nullptr);
   }
   RegKey *ensureChild(const QString &n) {
     if (RegKey *k = child(n))
       return k;
     subkeys.push_back(std::make_unique<RegKey>());
     subkeys.back()->name = n;
+    if (childrenIndexed)
+      childIndex.insert(FoldedName{n}, subkeys.back().get());
     return subkeys.back().get();
   }
+  void removeChild(const QString &n) {
+    std::erase_if(subkeys,
+                  [&](const std::unique_ptr<RegKey> &k) { return k->name.compare(n, Qt::CaseInsensitive) == 0; });
+    childrenIndexed = false;
+    childIndex.clear();
+  }
   int valueIndex(const QString &n) const {
-    for (int i = 0; i < values.size(); ++i)
-      if (values.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
-        return i;
-    return -1;
+    if (size_t(values.size()) < kScanned) {
+      for (int i = 0; i < values.size(); ++i)
+        if (values.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
+          return i;
+      return -1;
+    }
+    if (!valuesIndexed) {
+      valueIdx.clear();
+      valueIdx.reserve(values.size());
+      for (int i = 0; i < values.size(); ++i)
+        valueIdx.insert(FoldedName{values.at(i).name}, i);
+      valuesIndexed = true;
+    }
+    return valueIdx.value(FoldedName{n}, -1);
+  }
+  void appendValue(const RegValue &v) {
+    values.append(v);
+    if (valuesIndexed)
+      valueIdx.insert(FoldedName{v.name}, int(values.size()) - 1);
+  }
+  void removeValue(int i) {
+    values.removeAt(i);
+    valuesIndexed = false;
+    valueIdx.clear();
+  }
+  // Reading a file: the first of two values of one name wins.
+  void addValueIfNew(RegValue &&v) {
+    if (size_t(values.size()) < kScanned) {
+      if (valueIndex(v.name) < 0)
+        values.append(std::move(v));
+      return;
+    }
+    valueIndex(QString()); // builds the index
+    const FoldedName folded{v.name};
+    if (valueIdx.contains(folded))
+      return;
+    valueIdx.insert(folded, int(values.size()));
+    values.append(std::move(v));
   }
   void setValue(const RegValue &v) {
     const int i = valueIndex(v.name);
     if (i < 0) {
-      values.append(v);
+      appendValue(v);
     } else {
       const QString stored = values.at(i).name; // the first spelling stays
       values[i] = v;
       values[i].name = stored;
     }
   }
+
+private:
+  mutable QHash<FoldedName, RegKey *> childIndex;
+  mutable QHash<FoldedName, int> valueIdx;
+  mutable bool childrenIndexed = false;
+  mutable bool valuesIndexed = false;
 };
 
 RegKey *findKey(RegKey *root, const QStringList &path) {
@@ -137,6 +235,16 @@ QString escape(const QString &s, bool isName) {
 bool unescape(const QString &line, int &pos, bool isName, QString &out) {
   out.clear();
   const int n = line.size();
+  // most names and values hold no escape: taken whole
+  const qsizetype stop = isName ? line.indexOf(QLatin1Char('='), pos) : n;
+  const qsizetype escape = line.indexOf(QLatin1Char('\\'), pos);
+  if (escape < 0 || (isName && stop >= 0 && escape > stop)) {
+    if (stop < 0)
+      return false; // a name must end at "="
+    out = line.mid(pos, stop - pos);
+    pos = int(stop);
+    return true;
+  }
   while (pos < n) {
     const QChar c = line.at(pos);
     if (isName && c == QLatin1Char('='))
@@ -201,85 +309,118 @@ const char *typeWord(TRegDataType t) {
 
 // ---- reading and writing the file
 
-// False for a text that is no hive; the key then holds what was read before the fault.
-bool parseHive(const QByteArray &bytes, RegKey &root) {
-  if (!QByteArrayView(bytes).isValidUtf8())
+// The lines of a hive that could not be read: how many, and the number of the first.
+struct HiveDamage {
+  int dropped = 0;
+  int firstLine = 0;
+  void add(int line) {
+    if (dropped++ == 0)
+      firstLine = line;
+  }
+};
+
+// Reads one value line into v; false when it is none.
+bool parseValueLine(const QString &line, RegValue &v) {
+  const int blank = line.indexOf(QLatin1Char(' '));
+  if (blank <= 0)
     return false;
-  const QString text = QString::fromUtf8(bytes);
-  const QStringList lines = text.split(QLatin1Char('\n'));
+  const QStringView word = QStringView(line).left(blank);
+  if (word == QLatin1String("str"))
+    v.type = TRegDataType::rdString;
+  else if (word == QLatin1String("expand"))
+    v.type = TRegDataType::rdExpandString;
+  else if (word == QLatin1String("dword"))
+    v.type = TRegDataType::rdInteger;
+  else if (word == QLatin1String("binary"))
+    v.type = TRegDataType::rdBinary;
+  else
+    return false;
+  int pos = blank + 1;
+  if (!unescape(line, pos, true, v.name) || v.name.size() > kMaxValueName)
+    return false;
+  ++pos; // the "="
+  QString raw;
+  if (!unescape(line, pos, false, raw))
+    return false;
+  if (v.type == TRegDataType::rdInteger) {
+    bool ok = false;
+    const qulonglong n = raw.toULongLong(&ok, 10);
+    if (!ok || n > 0xFFFFFFFFull || raw.startsWith(QLatin1Char('+')))
+      return false;
+    v.dword = quint32(n);
+  } else if (v.type == TRegDataType::rdBinary) {
+    if (raw.size() % 2 != 0)
+      return false;
+    for (QChar c : raw)
+      if (!isxdigit(c.toLatin1()))
+        return false;
+    v.binary = QByteArray::fromHex(raw.toLatin1());
+  } else {
+    v.text = raw;
+  }
+  return true;
+}
+
+// Reads every line that parses; a line that does not (no UTF-8, no key, no value, a value before
+// any key or under a key that could not be read) is dropped and counted, so one damaged byte
+// costs one line, not the hive.
+void parseHive(const QByteArray &bytes, RegKey &root, HiveDamage &damage) {
   bool seenMagic = false;
   RegKey *cur = nullptr;
-  for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r')))
-      line.chop(1);
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+  int number = 0;
+  for (qsizetype from = 0; from < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', from);
+    if (end < 0)
+      end = bytes.size();
+    QByteArrayView raw = QByteArrayView(bytes).sliced(from, end - from);
+    from = end + 1;
+    ++number;
+    if (raw.endsWith('\r'))
+      raw.chop(1);
+    if (raw.isEmpty() || raw.startsWith('#'))
       continue;
-    if (!seenMagic) {
-      if (line != QLatin1String(kMagic))
-        return false;
-      seenMagic = true;
+    if (!raw.isValidUtf8()) {
+      if (raw.startsWith('['))
+        cur = nullptr; // the values that follow belong to a key that cannot be named
+      damage.add(number);
       continue;
     }
+    const QString line = QString::fromUtf8(raw);
+    if (!seenMagic) {
+      seenMagic = true;
+      if (line == QLatin1String(kMagic))
+        continue;
+      // a damaged first line: what follows may still be the hive
+    }
     if (line.startsWith(QLatin1Char('['))) {
-      if (!line.endsWith(QLatin1Char(']')))
-        return false;
+      cur = nullptr;
+      if (!line.endsWith(QLatin1Char(']'))) {
+        damage.add(number);
+        continue;
+      }
       const QString inner = line.mid(1, line.size() - 2);
       QStringList path;
+      bool valid = true;
       if (!inner.isEmpty()) {
         path = inner.split(QLatin1Char('\\'));
-        if (path.size() > kMaxDepth)
-          return false;
-        for (const QString &c : path)
-          if (!validKeyName(c))
-            return false;
+        valid = path.size() <= kMaxDepth;
+        for (const QString &c : std::as_const(path))
+          valid = valid && validKeyName(c);
+      }
+      if (!valid) {
+        damage.add(number);
+        continue;
       }
       cur = ensureKey(&root, path);
       continue;
     }
-    if (!cur)
-      return false;
-    const int blank = line.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
-      return false;
-    const QString word = line.left(blank);
     RegValue v;
-    if (word == QLatin1String("str"))
-      v.type = TRegDataType::rdString;
-    else if (word == QLatin1String("expand"))
-      v.type = TRegDataType::rdExpandString;
-    else if (word == QLatin1String("dword"))
-      v.type = TRegDataType::rdInteger;
-    else if (word == QLatin1String("binary"))
-      v.type = TRegDataType::rdBinary;
-    else
-      return false;
-    int pos = blank + 1;
-    if (!unescape(line, pos, true, v.name) || v.name.size() > kMaxValueName)
-      return false;
-    ++pos; // the "="
-    QString raw;
-    if (!unescape(line, pos, false, raw))
-      return false;
-    if (v.type == TRegDataType::rdInteger) {
-      bool ok = false;
-      const qulonglong n = raw.toULongLong(&ok, 10);
-      if (!ok || n > 0xFFFFFFFFull || raw.startsWith(QLatin1Char('+')))
-        return false;
-      v.dword = quint32(n);
-    } else if (v.type == TRegDataType::rdBinary) {
-      if (raw.size() % 2 != 0)
-        return false;
-      for (QChar c : raw)
-        if (!isxdigit(c.toLatin1()))
-          return false;
-      v.binary = QByteArray::fromHex(raw.toLatin1());
-    } else {
-      v.text = raw;
+    if (!cur || !parseValueLine(line, v)) {
+      damage.add(number);
+      continue;
     }
-    if (cur->valueIndex(v.name) < 0)
-      cur->values.append(v); // the first of two wins
+    cur->addValueIfNew(std::move(v));
   }
-  return seenMagic || text.trimmed().isEmpty();
 }
 
 void writeKey(const RegKey &k, const QString &path, QString &out) {
@@ -332,21 +473,43 @@ Stamp stampOf(const QString &path) {
   return s;
 }
 
-// Reads the hive; a missing file is an empty hive, an unreadable or malformed one reads as empty
-// and is reported corrupt.
+// A damaged hive is copied aside once per version of the file, before a save drops its
+// unreadable lines, and the user is told which file was kept and why.
+void keepDamaged(const QString &path, const QByteArray &bytes, const HiveDamage &damage) {
+  static QMutex mutex;
+  static QHash<QString, QByteArray> kept; // by hive: the damaged content already set aside
+  QMutexLocker lock(&mutex);
+  if (kept.value(path) == bytes)
+    return;
+  kept.insert(path, bytes);
+  QString aside =
+      path + QLatin1String(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+  try {
+    PlatformFiles::SaveAtomic(aside, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  } catch (const Exception &) {
+    aside = path; // a hive this process cannot write stays as it is
+  }
+  UserNotices::Notice("LNGHiveLinesDropped",
+                      {path, QString::number(damage.dropped), QString::number(damage.firstLine), aside});
+}
+
+// Reads the hive; a missing file is an empty hive. Of a damaged one every line that parses is
+// kept. One that cannot be read at all reads as empty and gives false.
 bool loadHive(const QString &path, RegKey &root) {
   root = RegKey();
   if (!QFileInfo::exists(path))
     return true;
+  QByteArray bytes;
   try {
-    RegKey parsed;
-    if (!parseHive(PlatformFiles::ReadBounded(path), parsed))
-      return false;
-    root = std::move(parsed);
-    return true;
+    bytes = PlatformFiles::ReadBounded(path);
   } catch (const Exception &) {
     return false;
   }
+  HiveDamage damage;
+  parseHive(bytes, root, damage);
+  if (damage.dropped > 0)
+    keepDamaged(path, bytes, damage);
+  return true;
 }
 
 std::unique_ptr<RegKey> clone(const RegKey &k) {
@@ -369,6 +532,7 @@ struct Op {
 };
 
 void apply(RegKey &root, const Op &op);
+std::unique_ptr<RegKey> clone(const RegKey &k);
 
 // The parsed hives of this process by file version, so that the many short-lived accessors of
 // the settings store do not parse the same file again and again. The trees are never changed.
@@ -424,8 +588,18 @@ public:
     p.ops += ops;
     p.generation = ++lastGeneration();
     const auto it = entries().find(path);
-    if (tree && it != entries().end() && it->stamp == stamp && it->generation == generation) {
-      it->tree = std::shared_ptr<const RegKey>(std::move(tree));
+    if (it != entries().end() && it->stamp == stamp && it->generation == generation) {
+      if (tree) {
+        it->tree = std::shared_ptr<const RegKey>(std::move(tree));
+      } else {
+        // The changes go into the tree in place, unless an accessor still reads it: a write
+        // costs what it changes, not a copy of the hive. No one can take the tree meanwhile.
+        if (it->tree.use_count() > 1)
+          it->tree = std::shared_ptr<const RegKey>(clone(*it->tree));
+        auto *own = const_cast<RegKey *>(it->tree.get()); // made mutable, shared as const
+        for (const Op &op : ops)
+          apply(*own, op);
+      }
       it->generation = p.generation;
     } else {
       entries().remove(path); // the next reader applies the changes to the file anew
@@ -537,16 +711,14 @@ void apply(RegKey &root, const Op &op) {
     if (RegKey *k = findKey(&root, op.path)) {
       const int i = k->valueIndex(op.value.name);
       if (i >= 0)
-        k->values.removeAt(i);
+        k->removeValue(i);
     }
     break;
   case Op::DeleteKey: {
     RegKey *parent = findKey(&root, op.path.mid(0, op.path.size() - 1));
     if (!parent)
       break;
-    std::erase_if(parent->subkeys, [&](const std::unique_ptr<RegKey> &k) {
-      return k->name.compare(op.path.last(), Qt::CaseInsensitive) == 0;
-    });
+    parent->removeChild(op.path.last());
     break;
   }
   }
@@ -564,12 +736,12 @@ std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<O
     throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked.").arg(path));
   auto fresh = std::make_unique<RegKey>();
   if (!loadHive(path, *fresh)) {
-    // Keep the damaged file for inspection instead of writing over it.
+    // Keep a file that cannot be read for inspection instead of writing over it.
     const QString aside =
         path + QLatin1String(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     if (!QFile::rename(path, aside))
       throw ERegistryException(
-          QStringLiteral("The registry file \"%1\" is damaged and cannot be moved aside.").arg(path));
+          QStringLiteral("The registry file \"%1\" cannot be read and cannot be moved aside.").arg(path));
   }
   for (const Op &op : ops)
     apply(*fresh, op);
@@ -586,11 +758,16 @@ std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<O
 
 } // namespace
 
+const std::shared_ptr<const RegKey> &emptyTree() {
+  static const std::shared_ptr<const RegKey> empty = std::make_shared<RegKey>();
+  return empty;
+}
+
 struct Registry::Impl {
   RootKey root;
   bool readOnly;
-  std::shared_ptr<const RegKey> shared = std::make_shared<RegKey>(); // as read
-  std::unique_ptr<RegKey> own;                                       // a copy once this object changes something
+  std::shared_ptr<const RegKey> shared = emptyTree(); // as read
+  mutable std::unique_ptr<RegKey> own;                // a copy with this object's changes, made when needed
   Stamp stamp;
   quint64 generation = 0; // of the changes kept in memory, when read
   bool loaded = false;
@@ -626,16 +803,24 @@ struct Registry::Impl {
     return path.size() <= kMaxDepth;
   }
 
-  const RegKey *tree() const { return own ? own.get() : shared.get(); }
+  // The tree as this object sees it: as read, with its own changes once something asks for more
+  // than the values of the open key.
+  const RegKey *tree() const {
+    if (!own && !ops.isEmpty()) {
+      own = clone(*shared);
+      for (const Op &op : ops)
+        apply(*own, op);
+    }
+    return own ? own.get() : shared.get();
+  }
   const RegKey *find(const QStringList &path) const { return findKey(const_cast<RegKey *>(tree()), path); }
   const RegKey *currentKey() const { return find(open ? current : QStringList()); }
 
   bool writable() const { return !readOnly && !openReadOnly && Registry::HiveWritable(root); }
 
   void record(const Op &op) {
-    if (!own)
-      own = clone(*shared);
-    apply(*own, op);
+    if (own)
+      apply(*own, op);
     ops.append(op);
   }
 
@@ -648,6 +833,7 @@ struct Registry::Impl {
     loaded = false; // whatever happens, the next access reads the file again
     const QString path = hive();
     if (HiveCache::writeBehind()) {
+      shared = emptyTree(); // let go of the tree, so that the changes can go into it in place
       if (HiveCache::defer(path, root, stamp, generation, pending, std::move(own)) && HiveCache::notice())
         HiveCache::notice()();
       own.reset();
@@ -677,6 +863,21 @@ struct Registry::Impl {
   }
 
   const RegValue *value(const QString &name) const {
+    // Values written to the open key are found among the changes, without a copy of the tree.
+    if (!own && !ops.isEmpty() && ops.size() <= 64) {
+      const QStringList path = open ? current : QStringList();
+      bool valuesOfThisKey = true;
+      for (const Op &op : ops)
+        valuesOfThisKey = valuesOfThisKey && op.kind != Op::DeleteKey && op.path == path;
+      if (valuesOfThisKey) {
+        for (auto it = ops.crbegin(); it != ops.crend(); ++it)
+          if (it->kind != Op::CreateKey && it->value.name.compare(name, Qt::CaseInsensitive) == 0)
+            return it->kind == Op::SetValue ? &it->value : nullptr;
+        const RegKey *k = findKey(const_cast<RegKey *>(shared.get()), path);
+        const int i = k ? k->valueIndex(name) : -1;
+        return i < 0 ? nullptr : &k->values.at(i);
+      }
+    }
     const RegKey *k = currentKey();
     if (!k)
       return nullptr;
@@ -716,23 +917,20 @@ bool Registry::OpenKey(const QString &key, bool canCreate) {
     return false;
   d->refresh();
   const RegKey *k = d->find(path);
-  if (canCreate) {
-    if (d->readOnly || !HiveWritable(d->root))
-      return false;
-    if (!k) {
-      d->record(Op{Op::CreateKey, path, {}});
-      k = d->find(path);
-    }
-  }
-  if (!k)
+  if (canCreate && (d->readOnly || !HiveWritable(d->root)))
     return false;
-  // The stored spelling, so that the file keeps the case the key was created with.
+  if (!k && !canCreate)
+    return false;
+  // The stored spelling, so that the file keeps the case the key was created with; a part that
+  // is new keeps the spelling given.
   d->current.clear();
   const RegKey *walk = d->tree();
   for (const QString &c : path) {
-    walk = walk->child(c);
-    d->current.append(walk->name);
+    walk = walk ? walk->child(c) : nullptr;
+    d->current.append(walk ? walk->name : c);
   }
+  if (!k)
+    d->record(Op{Op::CreateKey, d->current, {}});
   d->open = true;
   d->openReadOnly = false;
   return true;

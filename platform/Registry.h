@@ -11,8 +11,10 @@
 // the program can share the files. CloseKey raises ERegistryException when the file cannot be
 // written (the changes are then dropped). Writes on a read-only object, a key opened read-only or
 // a write-protected hive raise ERegistryException; OpenKey without canCreate still opens an
-// existing key there for reading. A hive file that is no hive reads as empty; the first save
-// renames it to "<hive>.corrupt-<time>" before it writes a new one. Writing a value that is
+// existing key there for reading. Of a damaged hive file every line that parses is read; the
+// file as it was is copied to "<hive>.corrupt-<time>" and the user is told (UserNotices), and
+// the next save drops the lines that did not parse. A file that cannot be read at all reads as
+// empty; the first save renames it aside before it writes a new one. Writing a value that is
 // already there changes nothing on disk. With write-behind on (SetWriteBehind), CloseKey keeps
 // the changes in memory instead, for one save of each hive later.
 #include <QByteArray>

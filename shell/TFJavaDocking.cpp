@@ -270,8 +270,10 @@ void TFJava::MIFileStructureClick() {
 }
 
 void TFJava::ShowToolWindows() {
-  if (FMessages)
+  if (FMessages) {
     FMessages->InitAndShow();
+    FMessages->TakeNotices(); // what the start met, now that the window shows
+  }
   if (!FFileStructure)
     new TFFileStructure(this);
   if (ShellConfig::ReadBoolU(QStringLiteral("FileStructure"), QStringLiteral("Visible"), true))

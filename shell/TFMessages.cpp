@@ -4,6 +4,7 @@
 #include "editor/TGrepResultsModel.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
+#include "platform/UserNotices.h"
 #include "util/widgets/Controls.h"
 
 #include <QAction>
@@ -54,8 +55,10 @@ TFMessages::~TFMessages() {
   if (FreeResult && TVSearch && TVSearch->model())
     for (int i = 0; i < TVSearch->model()->rowCount(); ++i)
       FreeResult(TVSearch->model()->index(i, 0));
-  if (FMessages == this)
+  if (FMessages == this) {
     FMessages = nullptr;
+    UserNotices::SetSink({});
+  }
 }
 
 void TFMessages::CreateControls() {
@@ -282,6 +285,22 @@ void TFMessages::StatusMessage(const QString &Text, int Status) {
   StatusBar->setText(QStringLiteral("  ") + Text);
   status_ = Status;
   ApplyStatusColors();
+}
+
+void TFMessages::Notice(const QString &Text) {
+  const bool standing = status_ == 2 && !notices_.isEmpty() && StatusBar->text() == QStringLiteral("  ") + notices_;
+  notices_ = standing ? notices_ + QStringLiteral("  |  ") + Text : Text;
+  ShowIt();
+  StatusMessage(notices_, 2);
+  StatusBar->setToolTip(notices_);
+}
+
+void TFMessages::TakeNotices() {
+  UserNotices::SetSink([this](const QString &text) {
+    // a worker's notice comes to the GUI thread
+    QMetaObject::invokeMethod(
+        this, [this, text] { Notice(text); }, Qt::AutoConnection);
+  });
 }
 
 void TFMessages::ApplyStatusColors() {

@@ -53,6 +53,11 @@ public:
   // The status line: 0 normal colours, 1 black on lime, 2 white on red.
   void StatusMessage(const QString &Text, int Status);
   int Status() const { return status_; }
+  // What the user is to learn without a box (a settings file refused, a damaged hive): shown,
+  // white on red, beside the notices still standing in the line. Takes the notices of
+  // UserNotices from now on, until the window goes.
+  void Notice(const QString &Text);
+  void TakeNotices();
   // Program output has no page here; it is accepted and not shown.
   void OutputToTerminal(const QString &Text);
   void SetFont(const QFont &aFont);
@@ -89,6 +94,7 @@ private:
   int ChromeHeight() const;
   void KeepFloatingGeometry();
   int status_ = 0;
+  QString notices_; // the status line's text while it holds notices
 };
 
 extern TFMessages *FMessages;

@@ -1,11 +1,13 @@
 #include "config/store/GuiStyleFile.h"
 
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "util/SilentLog.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -43,9 +45,11 @@ constexpr qint64 kMaxStyleSheet = 1024 * 1024;
 
 bool ReadGuiStyleFile(const QString &path, TGuiStyle *style) {
   try {
-    if (!QFileInfo(path).isFile())
+    QByteArray bytes;
+    if (!PlatformFiles::ReadSettingFile(path, bytes))
       return false;
-    IniFile ini(path);
+    IniFile ini{QString()};
+    ini.SetBytes(bytes);
     const QString name = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Name"), QString()).trimmed();
     if (name.isEmpty())
       return false;
@@ -70,9 +74,9 @@ bool ReadGuiStyleFile(const QString &path, TGuiStyle *style) {
     const QString sheet = ini.ReadString(QStringLiteral("Style"), QStringLiteral("StyleSheet"), QString()).trimmed();
     if (!sheet.isEmpty()) {
       // only a file beside the descriptor
-      QFile f(QFileInfo(path).dir().filePath(QFileInfo(sheet).fileName()));
-      if (f.size() <= kMaxStyleSheet && f.open(QIODevice::ReadOnly))
-        s.StyleSheet = QString::fromUtf8(f.readAll());
+      if (QByteArray bytes; PlatformFiles::ReadSettingFile(QFileInfo(path).dir().filePath(QFileInfo(sheet).fileName()),
+                                                           bytes, kMaxStyleSheet))
+        s.StyleSheet = WithReadableUrls(QString::fromUtf8(bytes));
     }
     *style = s;
     return true;
@@ -82,10 +86,31 @@ bool ReadGuiStyleFile(const QString &path, TGuiStyle *style) {
   }
 }
 
+QString WithReadableUrls(const QString &sheet) {
+  // Qt opens what a url() names whenever it paints, with a blocking open and no bound: a FIFO
+  // there would hang every paint, a device fill the memory.
+  static const QRegularExpression url(QStringLiteral(R"(url\(\s*(["']?)([^"')]*)\1\s*\))"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype from = 0;
+  for (auto it = url.globalMatch(sheet); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString file = m.captured(2).trimmed();
+    const bool resource = file.startsWith(QLatin1Char(':')) || file.startsWith(QLatin1String("qrc:"));
+    if (file.isEmpty() || resource || PlatformFiles::CheckSettingFile(QFileInfo(file).absoluteFilePath()))
+      continue;
+    out += sheet.mid(from, m.capturedStart() - from);
+    out += QStringLiteral("url(\"\")");
+    from = m.capturedEnd();
+  }
+  return from == 0 ? sheet : out + sheet.mid(from);
+}
+
 QList<TGuiStyle> ReadGuiStyles(const QString &stylesFolder) {
   QList<TGuiStyle> styles;
   const QDir dir(stylesFolder);
-  for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+  // FIFOs and devices, too, so that the user learns why a style is missing
+  for (const QString &name : dir.entryList(QDir::Files | QDir::System, QDir::Name)) {
     TGuiStyle s;
     if (ReadGuiStyleFile(dir.filePath(name), &s))
       styles.append(s);

@@ -20,6 +20,9 @@ struct TGuiStyle {
 
 // False for a file that is no valid style descriptor (or cannot be read).
 bool ReadGuiStyleFile(const QString &path, TGuiStyle *style);
+// The sheet with every url() that names no regular file within the bound of a setting's file
+// emptied (the user is told which); resources (":/...") stay.
+QString WithReadableUrls(const QString &sheet);
 // The style descriptors of the folder in file-name order; files that are no style are skipped.
 QList<TGuiStyle> ReadGuiStyles(const QString &stylesFolder);
 // True when the inactive-tab text is at least as bright as the panel (sums of red, green, blue).

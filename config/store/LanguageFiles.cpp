@@ -1,6 +1,7 @@
 #include "config/store/LanguageFiles.h"
 
 #include "config/store/TSettingsStore.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "util/SilentLog.h"
@@ -65,14 +66,14 @@ bool IsGermanLanguageFile(const QString &languageFile) {
 }
 
 void ReadLanguageSection(const QString &languageFile, const QString &section, StringList &lines) {
-  if (languageFile.isEmpty() || !QFileInfo(languageFile).isFile())
+  if (languageFile.isEmpty())
     return;
-  try {
-    IniFile ini(languageFile);
-    StringList values;
-    ini.ReadSectionValues(section, values);
-    lines.AddStrings(values);
-  } catch (const std::exception &e) {
-    LogExceptionSilent(e, QStringLiteral("ReadLanguageSection ") + languageFile);
-  }
+  QByteArray bytes;
+  if (!PlatformFiles::ReadSettingFile(languageFile, bytes))
+    return;
+  IniFile ini{QString()};
+  ini.SetBytes(bytes);
+  StringList values;
+  ini.ReadSectionValues(section, values);
+  lines.AddStrings(values);
 }

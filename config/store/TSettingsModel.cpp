@@ -4,6 +4,7 @@
 #include "config/store/SettingsCatalogue.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/UserNotices.h"
 #include "platform/MessageTexts.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
@@ -264,8 +265,13 @@ void TSettingsModel::ReadLogfile() {
                                                     QDir::homePath(), GetWindowsUserName());
   LogfileExceptionsWithUsername = ReadStringFile(QStringLiteral("Logfiles"), QStringLiteral("LogfileExceptions"), def);
   LogfileExceptions = ExpandUserName(LogfileExceptionsWithUsername);
-  CreateEmptyFile(LogfileExceptions);
+  const QFileInfo log(LogfileExceptions);
+  if (!log.isSymLink() || log.exists())
+    CreateEmptyFile(LogfileExceptions);
   LogfileExceptionsOK = QFileInfo(LogfileExceptions).isFile();
+  // a FIFO would hang every record, a device swallow it, a link to nothing lead anywhere
+  if (!LogfileExceptionsOK && (log.exists() || log.isSymLink()))
+    UserNotices::Notice("LNGLogfileNotAFile", {LogfileExceptions});
 }
 
 // ---------------------------------------------------------------- language lists

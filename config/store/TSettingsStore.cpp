@@ -452,7 +452,11 @@ void TSettingsStore::WriteStringU(const QString &s, const QString &k, const QStr
 QString TSettingsStore::ReadStringFile(const QString &section, const QString &key, const QString &def) const {
   if (LockedPaths || !UseRegistry)
     return PortApp(ReadStringM(section, key, def));
-  auto usable = [](const QString &r) { return IsURL(r) || QFileInfo::exists(ExpandUserName(r)); };
+  // a link to nothing is the user's choice all the same: its reader names the fault
+  auto usable = [](const QString &r) {
+    const QFileInfo info(ExpandUserName(r));
+    return IsURL(r) || info.exists() || info.isSymLink();
+  };
   QString r = PortApp(ReadStringF(section, key, def));
   if (!usable(r))
     r = PortApp(ReadStringU(section, key, def));

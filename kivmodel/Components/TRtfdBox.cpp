@@ -163,6 +163,13 @@ void TRtfdBox::ClearChildren() {
   FBitmapOK = false;
 }
 
+void TRtfdBox::WidenBy(int grow) {
+  for (const auto &c : FChildren)
+    c->Width += grow;
+  resize(width() + grow, height());
+  update();
+}
+
 void TRtfdBox::BeginRebuild() {
   if (parentWidget() && FCanvas)
     FCanvas->ClearMarkerAndConnections(this);

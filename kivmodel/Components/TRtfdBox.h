@@ -103,6 +103,8 @@ public:
   void DoDblClick(QPoint clientPos);
   // Paints the box and its labels (the cached picture when it is complete).
   void PaintBox(TDiagramPainter &painter);
+  // Every line, and the box, grow by that many pixels.
+  void WidenBy(int grow);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -70,7 +70,15 @@ void TRtfdCustomLabel::SetCaption(const QString &text) {
   if (text == FCaption && FTextWidth != 0)
     return;
   FCaption = text;
+  // A text that grows after its box laid out its lines (an operation that gets its parameters
+  // once it is shown) widens the box, so that the text stays inside its border.
+  const int laidOut = Width;
   Resize();
+  if (Owner && laidOut > 0 && Width > laidOut) {
+    const int grow = Width - laidOut;
+    Width = laidOut;
+    Owner->WidenBy(grow);
+  }
 }
 
 void TRtfdCustomLabel::Resize() {

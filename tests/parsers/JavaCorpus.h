@@ -55,21 +55,24 @@ inline QString StripCommentsAndLiterals(const QString &text) {
   return out;
 }
 
-// The words and the single characters of a stripped text other than blanks.
-inline QStringList Words(const QString &stripped) {
-  QStringList words;
+// The words and the single characters of a stripped text other than blanks, as views into it.
+inline std::vector<QStringView> Words(const QString &stripped) {
+  std::vector<QStringView> words;
   const QChar *p = stripped.constData(), *const e = p + stripped.size();
-  const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.isMark(); };
+  const auto inWord = [](QChar c) {
+    return c.unicode() < 128 ? (c.isLetterOrNumber() || c == u'_' || c == u'$')
+                             : (c.isLetterOrNumber() || c.isMark() || c.isSurrogate());
+  };
   while (p < e) {
     if (p->isSpace()) {
       ++p;
       continue;
     }
     const QChar *q = p + 1;
-    if (inWord(*p) || p->isSurrogate())
-      while (q < e && (inWord(*q) || q->isSurrogate()))
+    if (inWord(*p))
+      while (q < e && inWord(*q))
         ++q;
-    words.append(QString(p, q - p));
+    words.emplace_back(p, q - p);
     p = q;
   }
   return words;
@@ -84,13 +87,14 @@ struct TDeclarations {
 // annotation types (whose members the parser passes over).
 inline TDeclarations Declarations(const QString &stripped) {
   TDeclarations result;
-  const QStringList w = Words(stripped);
+  const std::vector<QStringView> w = Words(stripped);
   std::vector<bool> passed{false}; // per open brace: inside a passed body
   enum { None, Modelled, Passed } pending = None;
-  for (qsizetype i = 0; i < w.size(); ++i) {
-    const QString &t = w[i];
-    const QString prev = i > 0 ? w[i - 1] : QString();
-    const QString next = i + 1 < w.size() ? w[i + 1] : QString();
+  const qsizetype n = qsizetype(w.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QStringView t = w[i];
+    const QStringView prev = i > 0 ? w[i - 1] : QStringView();
+    const QStringView next = i + 1 < n ? w[i + 1] : QStringView();
     const bool nameFollows = !next.isEmpty() && (next[0].isLetter() || next[0] == u'_' || next[0] == u'$');
     if (t == u"{") {
       passed.push_back(passed.back() || pending == Passed);
@@ -103,13 +107,13 @@ inline TDeclarations Declarations(const QString &stripped) {
         pending = Passed;
       } else {
         if (!passed.back())
-          result.Classes.insert(next);
+          result.Classes.insert(next.toString());
         pending = Modelled;
       }
     } else if (t == u"enum" && prev != u"." && nameFollows) {
       pending = Passed;
-    } else if (t == u"record" && nameFollows && i + 2 < w.size() && (w[i + 2] == u"(" || w[i + 2] == u"<")) {
-      result.Records.insert(next);
+    } else if (t == u"record" && nameFollows && i + 2 < n && (w[i + 2] == u"(" || w[i + 2] == u"<")) {
+      result.Records.insert(next.toString());
       pending = Passed;
     }
   }

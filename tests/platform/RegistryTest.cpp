@@ -1,17 +1,23 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/UserNotices.h"
 
 #include "tests/common/SmallDisk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include "common/TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -272,39 +278,189 @@ TEST_F(RegistryTest, DeleteKeyTakesItsSubkeys) {
   EXPECT_FALSE(r.KeyExists("\\Software\\Classes\\Velmora\\Shell"));
 }
 
-TEST_F(RegistryTest, CorruptHiveReadsEmptyAndIsKeptAside) {
-  const QByteArray good = "velmora-hive 1\n[Software\\Velmora]\nstr a=1\n";
-  const QByteArray bad[] = {
-      "not a hive\n[Software]\nstr a=1\n",
-      "velmora-hive 1\nstr a=1\n",                          // a value before any key
-      "velmora-hive 1\n[Software]\nqword a=1\n",            // unknown type
-      "velmora-hive 1\n[Software]\nstr a=bad \\q escape\n", // unknown escape
-      "velmora-hive 1\n[Software]\nstr no separator\n",
-      "velmora-hive 1\n[Software]\ndword a=4294967296\n", // too large
-      "velmora-hive 1\n[Software]\nbinary a=abc\n",       // odd hex
-      "velmora-hive 1\n[Software\\\\Velmora]\nstr a=1\n", // empty key name
-      "velmora-hive 1\n[Software]\nstr a=\xFF\xFE\n",     // no UTF-8
+// One damaged line costs that line: every other key and value stays, the file as it was is kept
+// beside the hive, the user is told both, and the next save writes the hive without the line.
+TEST_F(RegistryTest, ADamagedLineIsDroppedAndEveryOtherSettingStays) {
+  struct Row {
+    const char *what;
+    QByteArray line;
+    int dropped; // with the value line that follows under a key that cannot be named
   };
-  writeFile(hkcu(), good);
-  EXPECT_TRUE(Registry().KeyExists("\\Software\\Velmora"));
-  for (const QByteArray &b : bad) {
-    writeFile(hkcu(), b);
-    Registry reg;
-    EXPECT_FALSE(reg.KeyExists("\\Software")) << b.constData();
-  }
+  const Row rows[] = {
+      {"no UTF-8 in a value", "str bad=\xFF\xFE", 1},
+      {"no UTF-8 in a value name", "str b\xC3(d=1", 1},
+      {"no UTF-8 in a key", "[Software\\Velmora\\\xE9t\xE9]", 2},
+      {"a key without its bracket", "[Software\\Velmora\\Half", 2},
+      {"an empty key name", "[Software\\\\Velmora]", 2},
+      {"an unknown type", "qword bad=1", 1},
+      {"an unknown escape", "str bad=a \\q b", 1},
+      {"no separator", "str no separator", 1},
+      {"a dword too large", "dword bad=4294967296", 1},
+      {"odd hex", "binary bad=abc", 1},
+      {"a damaged first line", "\x01garbage", 1},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    const bool first = row.line.startsWith('\x01');
+    QByteArray hive = first ? row.line + "\n" : QByteArray("velmora-hive 1\n");
+    hive += "[Software\\Velmora\\Options]\nstr Language=english.ini\ndword Update=3\n";
+    if (!first) {
+      hive += row.line + "\n";
+      if (row.dropped == 2)
+        hive += "str under=lost\n";
+    }
+    hive += "[Software\\Velmora\\Editor]\ndword TabWidth=4\nbinary Blob=0aff\n";
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    writeFile(hkcu(), hive);
+    UserNotices::Reset();
+    {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Options"));
+      EXPECT_EQ(reg.ReadString("Language"), "english.ini");
+      EXPECT_EQ(reg.ReadInteger("Update"), 3);
+      EXPECT_FALSE(reg.ValueExists("bad"));
+      ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora\\Editor"));
+      EXPECT_EQ(reg.ReadInteger("TabWidth"), 4);
+      EXPECT_EQ(reg.ReadBinaryData("Blob"), QByteArray("\x0a\xff", 2));
+    }
+    const QStringList aside = QDir(dir.path()).entryList({"HKCU.hive.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(bytesOf(dir.filePath(aside.first())), hive);
+    const QStringList told = UserNotices::Take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(hkcu())) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(dir.filePath(aside.first()))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QString::number(row.dropped))) << told.first().toStdString();
 
-  writeFile(hkcu(), bad[0]);
+    {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora\\Options", true));
+      reg.WriteString("Added", "yes");
+    }
+    const QByteArray saved = bytesOf(hkcu());
+    EXPECT_FALSE(saved.contains(first ? QByteArray("garbage") : row.line));
+    EXPECT_FALSE(saved.contains("under=lost"));
+    for (const char *kept : {"str Language=english.ini", "dword Update=3", "dword TabWidth=4", "str Added=yes"})
+      EXPECT_TRUE(saved.contains(kept)) << kept;
+    EXPECT_EQ(QDir(dir.path()).entryList({"HKCU.hive.corrupt-*"}, QDir::Files).size(), 1);
+    Registry().KeyExists("\\Software"); // the hive as saved is whole: no second word
+    EXPECT_TRUE(UserNotices::Take().isEmpty());
+  }
+}
+
+// A file that cannot be read at all reads as empty and is moved aside before a new one is written.
+TEST_F(RegistryTest, AnUnreadableHiveIsMovedAsideBeforeTheSave) {
+  {
+    QFile huge(hkcu()); // past any bound of a reader: no hive
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(PlatformFiles::kDefaultReadLimit + 1));
+  }
+  EXPECT_FALSE(Registry().KeyExists("\\Software"));
   {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Velmora", true));
     reg.WriteString("b", "2");
   }
-  const QStringList aside = QDir(dir.path()).entryList({"HKCU.hive.corrupt-*"}, QDir::Files);
-  ASSERT_EQ(aside.size(), 1);
-  EXPECT_EQ(bytesOf(dir.filePath(aside.first())), bad[0]);
+  EXPECT_EQ(QDir(dir.path()).entryList({"HKCU.hive.corrupt-*"}, QDir::Files).size(), 1);
   Registry reg;
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Velmora"));
   EXPECT_EQ(reg.ReadString("b"), "2");
+}
+
+// Reading a hive costs what reading its file costs: a key among many siblings is found by its
+// name, not by comparing every sibling.
+TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
+  enum Shape { Siblings, Groups, Values };
+  const auto hiveOf = [](int keys, Shape shape) {
+    QByteArray b = "velmora-hive 1\n";
+    b.reserve(keys * 64);
+    if (shape == Values)
+      b += "[Software\\Velmora\\Values]\n";
+    for (int i = 0; i < keys; ++i) {
+      const QByteArray n = QByteArray::number(i);
+      if (shape == Values)
+        b += "dword Key" + n + "=" + n + "\n";
+      else
+        b += (shape == Siblings ? "[Software\\Velmora\\Many\\Key" + n
+                                : "[Software\\Velmora\\G" + QByteArray::number(i % 97) + "\\Key" + n) +
+             "]\ndword Key" + n + "=" + n + "\n";
+    }
+    return b;
+  };
+  // Each round in a child process of its own, as at a start: no tree of an earlier round in the
+  // heap or the time; the best of a few rounds, the cost of the work and not the machine's load.
+  // The small hives are read ten at a time, so that both sides do the same amount of work and
+  // the ratio tells how the cost grows with the keys of one hive.
+  const auto cost = [&](Shape shape, int keys, int hives, bool write) {
+    const QByteArray hive = hiveOf(keys, shape);
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+      static int folder = 0;
+      QStringList folders;
+      for (int h = 0; h < hives; ++h) {
+        folders << dir.filePath(QString("round%1").arg(++folder));
+        QDir().mkpath(folders.last());
+        writeFile(folders.last() + "/HKCU.hive", hive);
+      }
+      int fds[2];
+      if (::pipe(fds) != 0)
+        return best;
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(fds[0]);
+        // the child's own processor time: the machine's other work does not count
+        const auto cpu = [] {
+          timespec ts{};
+          ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+          return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        };
+        const qint64 started = cpu();
+        qint64 ns = 0;
+        for (const QString &own : std::as_const(folders)) {
+          qputenv("VELMORA_REGISTRY_DIR", QFile::encodeName(own));
+          Registry reg;
+          const QString n = QString::number(keys - 1);
+          const QString last = shape == Values     ? QString("\\Software\\Velmora\\Values")
+                               : shape == Siblings ? "\\Software\\Velmora\\Many\\key" + n
+                                                   : QString("\\Software\\Velmora\\g%1\\KEY").arg((keys - 1) % 97) + n;
+          if (!reg.OpenKey(last, false) || reg.ReadInteger("kEy" + n) != keys - 1) {
+            ns = -1;
+            break;
+          }
+          if (write)
+            reg.WriteInteger("New", 1);
+          reg.CloseKey();
+        }
+        if (ns == 0)
+          ns = cpu() - started;
+        const ssize_t written = ::write(fds[1], &ns, sizeof ns);
+        ::_exit(written == sizeof ns ? 0 : 1);
+      }
+      ::close(fds[1]);
+      qint64 ns = -1;
+      const ssize_t got = ::read(fds[0], &ns, sizeof ns);
+      ::close(fds[0]);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_EQ(got, ssize_t(sizeof ns));
+      EXPECT_GE(ns, 0) << "the key or its value was not found";
+      if (got == sizeof ns && ns >= 0)
+        best = qMin(best, ns);
+    }
+    return best;
+  };
+  for (Shape shape : {Siblings, Groups, Values})
+    for (bool write : {false, true}) {
+      SCOPED_TRACE(std::to_string(shape) + (write ? " written" : " read"));
+      const qint64 tenSmall = cost(shape, 10000, 10, write);
+      const qint64 large = cost(shape, 100000, 1, write);
+      // a write saves the hive, too: its file written out once more
+      EXPECT_LT(large, (write ? 2000LL : 1000LL) * 1000 * 1000) << large / 1000000 << " ms";
+      // a scan of the siblings made this ten times the ten small ones and more; what stays is the caches.
+      // share of one large tree against ten small ones
+      EXPECT_LE(large, tenSmall * 3) << large / 1000000 << " ms against " << tenSmall / 1000000 << " ms";
+    }
 }
 
 TEST_F(RegistryTest, RefusesKeyNamesTheFileCannotHold) {
