@@ -198,6 +198,7 @@ void TFEditForm::SetUp() {
 TFEditForm::~TFEditForm() {
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
+  FinishPascalParse(true);
   FreeAndNilObj(Parser);
   SetLineModel(nullptr);
   FreeAndNilObj(Model);
@@ -693,6 +694,7 @@ void TFEditForm::FormCloseQuery(bool &CanClose) {
 void TFEditForm::FormClose(TCloseAction &aAction) {
   Lockenter = true;
   StopParseThread(true);
+  FinishPascalParse(true);
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);

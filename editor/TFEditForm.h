@@ -29,6 +29,7 @@ class TObjectModel;
 class TDelphiParser;
 class TJavaParser;
 class TParseThread;
+class TPascalParseThread;
 class TSynExporter;
 class TSynEditPrint;
 class QPrinter;
@@ -95,6 +96,11 @@ public:
   // Parses a Pascal text into Model when a parse is due (or hasChanged), then rebuilds the
   // outline; a command that needs a fresh model calls it with false.
   void ParseSourceCode(bool hasChanged);
+  // The same on a thread of its own, so that the window does not wait for a long text: the
+  // model and the outline follow once the parse is through.
+  void ParseSourceCodeInBackground(bool hasChanged);
+  // Whether a Pascal parse of ParseSourceCodeInBackground is still to be taken over.
+  bool PascalParseRunning() const { return PascalParse != nullptr; }
   // Java text is parsed on a thread of its own: restarts it when a parse is due (or hasChanged).
   void ParseSourcecodeWithThread(bool hasChanged);
   // Runs when the background parse has ended, on the GUI thread.
@@ -334,6 +340,10 @@ private:
   void ParseWhenInFront();
   bool parseLater_ = false;
   bool parseQueued_ = false;
+  // The Pascal parse on its own thread, until its result is taken over.
+  TPascalParseThread *PascalParse = nullptr;
+  // Waits for it and takes its model over; with discard, aborts it and takes nothing.
+  void FinishPascalParse(bool discard);
 };
 
 // The source editor's kind ("%E%"): every file no other kind claims.

@@ -45,7 +45,7 @@ void TFEditForm::PasteFromClipboard() {
     SetModified(true);
   } catch (...) {
   }
-  ParseSourceCode(true);
+  ParseSourceCodeInBackground(true);
 }
 
 void TFEditForm::Undo() {

@@ -19,6 +19,7 @@
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaParser.h"
 #include "parsers/TParseThread.h"
+#include "parsers/TPascalParseThread.h"
 #include "platform/StringList.h"
 #include "util/SilentLog.h"
 
@@ -57,6 +58,8 @@ void TFEditForm::setNeedsParsing(bool value) {
 }
 
 void TFEditForm::ParseSourceCode(bool hasChanged) {
+  // A parse on its own thread covers the text it was given: with a changed text it is stale.
+  FinishPascalParse(hasChanged);
   setNeedsParsing(hasChanged || FNeedsParsing);
   if (!isPascal() || !FNeedsParsing)
     return;
@@ -79,6 +82,50 @@ void TFEditForm::ParseSourceCode(bool hasChanged) {
     return;
   }
   FNeedsParsing = false;
+  CreateTVFileStructure();
+}
+
+void TFEditForm::ParseSourceCodeInBackground(bool hasChanged) {
+  FinishPascalParse(true);
+  setNeedsParsing(hasChanged || FNeedsParsing);
+  if (!isPascal() || !FNeedsParsing)
+    return;
+  parseLater_ = false;
+  // The parse covers the text as it is now; a change from here on makes a parse due again.
+  FNeedsParsing = false;
+  PascalParse = new TPascalParseThread(Pathname, ParseText(), [this] { FinishPascalParse(false); });
+}
+
+void TFEditForm::FinishPascalParse(bool discard) {
+  if (!PascalParse)
+    return;
+  std::unique_ptr<TPascalParseThread> parse(PascalParse);
+  PascalParse = nullptr;
+  if (discard)
+    parse->SetAbort();
+  parse->WaitFor();
+  if (discard || parse->Aborted()) {
+    FNeedsParsing = isPascal();
+    return;
+  }
+  std::unique_ptr<TObjectModel> model = parse->TakeModel();
+  std::unique_ptr<TDelphiParser> parser = parse->TakeParser();
+  if (!model || !parser)
+    return;
+  TObjectModel *old = Model;
+  Model = model.release();
+  SetLineModel(Model);
+  delete old;
+  FreeAndNilObj(Parser);
+  Parser = parser.release();
+  if (const QString error = parse->ErrorText(); !error.isEmpty()) {
+    // As with a parse on this thread: the model keeps what was read, the parse stays due.
+    LogExceptionSilent(error, QStringLiteral("TFEditForm.ParseSourceCode: ") + Pathname);
+    FNeedsParsing = true;
+    return;
+  }
+  // Also when the text changed meanwhile: nothing parses it again before it is asked for, and
+  // the outline of the text as it was stands closer than none.
   CreateTVFileStructure();
 }
 
@@ -116,8 +163,9 @@ void TFEditForm::TerminateThread() {
     LogExceptionSilent(error, QStringLiteral("TFEditForm.TerminateThread: ") + Pathname);
   // The flag asks for one more parse only; the thread read it from its own copy.
   ProgramSettings().Fields().FixImports = false;
-  if (!FNeedsParsing)
-    CreateTVFileStructure();
+  // Also when the text changed meanwhile: nothing parses it again before it is asked for, and
+  // the outline of the text as it was stands closer than none.
+  CreateTVFileStructure();
 }
 
 bool TFEditForm::IdleParseWaiting() const {
@@ -222,12 +270,13 @@ void TFEditForm::ParseWhenInFront() {
       [this] {
         parseQueued_ = false;
         if (parseLater_ && !Lockenter && InFront())
-          WaitForModel();
+          ParseSourceCodeInBackground(true);
       },
       Qt::QueuedConnection);
 }
 
 void TFEditForm::WaitForModel() {
+  FinishPascalParse(false);
   if (parseLater_)
     ParseSourceCode(true);
   if (!isJava())

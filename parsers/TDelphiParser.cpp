@@ -361,6 +361,7 @@ void TDelphiParser::ParseInterfaceSection() {
     ParseUses(viPublic, false);
   // Mac Pascal units may end after their interface part.
   while (!Token().isEmpty() && !Is(lToken(), "implementation") && !Is(lToken(), "end")) {
+    CheckAbort();
     FDeclarationLine = Scanner->TokenLine;
     PassGenericKeyword();
     const QString &t = lToken();
@@ -392,6 +393,7 @@ void TDelphiParser::ParseImplementationSection() {
   if (Is(lToken(), "uses"))
     ParseUses(viPrivate, false);
   while (!Token().isEmpty()) {
+    CheckAbort();
     StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
@@ -424,6 +426,7 @@ void TDelphiParser::ParseProgramBlock() {
     Fail(ParserTexts::Text("LNGBlocksNestTooDeep", {FUnitName}));
   }
   while (!Token().isEmpty() && !Is(lToken(), "begin") && !Is(lToken(), "asm")) {
+    CheckAbort();
     StartDeclaration();
     PassGenericKeyword();
     const QString &t = lToken();
@@ -540,12 +543,15 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
       if (stream && load) {
         auto nested = std::make_unique<TDelphiParser>();
         nested->NeedPackage = NeedPackage;
+        nested->AbortFlag = AbortFlag;
         nested->FNesting = FNesting + 1;
         try {
           if (nested->FNesting > kMaxNesting)
             throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
           // A handler that found the file names it, so its classes know their source.
           nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, name != fileName ? name : QString());
+        } catch (const EDelphiParseAborted &) {
+          throw;
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
         }
@@ -736,23 +742,34 @@ void TDelphiParser::ParseClassifierType(const QString &name, const QStringList &
       ParseInterfaceBody(c);
   };
   const int arity = int(parameters.size());
-  QList<TKin> *kin = recorded ? &FKin[name.toLower()] : nullptr;
   T *c = nullptr;
-  if (kin)
-    for (const TKin &k : *kin)
-      if (k.Arity == arity)
-        c = dynamic_cast<T *>(k.Type);
-  if (c) {
-    c->SetVisibility(visibility);
-    parseBody(c);
-    return;
-  }
   QString own = name;
-  if (kin && !kin->isEmpty()) {
-    own = Decorated(name, parameters);
-    for (const TKin &k : *kin)
-      if (k.Arity > 0 && k.Type->Name().compare(name, Qt::CaseInsensitive) == 0)
-        k.Type->SetName(k.Decorated);
+  if (recorded) {
+    const auto kin = FKin.isEmpty() ? FKin.end() : FKin.find(name.toLower());
+    const bool generics = kin != FKin.end();
+    if (generics && arity > 0)
+      for (const TKin &k : *kin)
+        if (k.Arity == arity)
+          c = dynamic_cast<T *>(k.Type);
+    if (c) {
+      c->SetVisibility(visibility);
+      parseBody(c);
+      return;
+    }
+    // A plain class or interface of the name that this file declared before.
+    const auto plainBefore = [&] {
+      TClassifier *p = FUnit->FindClassifier(name, nullptr, false);
+      return p && p->Owner() == FUnit && OwnClassifier(p) &&
+             (dynamic_cast<TClass *>(p) || dynamic_cast<TInterface *>(p));
+    };
+    if (generics || (arity > 0 && plainBefore())) {
+      if (arity > 0)
+        own = Decorated(name, parameters);
+      if (generics)
+        for (const TKin &k : *kin)
+          if (k.Type->Name().compare(name, Qt::CaseInsensitive) == 0)
+            k.Type->SetName(k.Decorated);
+    }
   }
   if (recorded)
     c = dynamic_cast<T *>(FUnit->FindClassifier(own, ClassOf<T>(), false));
@@ -775,7 +792,8 @@ void TDelphiParser::ParseClassifierType(const QString &name, const QStringList &
     else
       FUnit->AddInterface(c);
   }
-  kin->append({arity, c, Decorated(name, parameters)});
+  if (arity > 0)
+    FKin[name.toLower()].append({arity, c, Decorated(name, parameters)});
   c->SetVisibility(visibility);
   parseBody(c);
 }
@@ -785,13 +803,13 @@ QString TDelphiParser::Decorated(const QString &name, const QStringList &paramet
                               : name + QLatin1Char('<') + parameters.join(QStringLiteral(", ")) + QLatin1Char('>');
 }
 
-// This parse's class or interface of the name with that many type parameters, when the name has
-// several; else none, and the name alone finds it.
+// This parse's generic class or interface of the name with that many type parameters; else none,
+// and the name alone finds it.
 TClassifier *TDelphiParser::OwnKin(const QString &name, int arity) const {
   if (FKin.isEmpty())
     return nullptr;
   const auto it = FKin.constFind(name.toLower());
-  if (it == FKin.cend() || it->size() < 2)
+  if (it == FKin.cend())
     return nullptr;
   for (const TKin &k : *it)
     if (k.Arity == arity)
@@ -885,6 +903,7 @@ void TDelphiParser::ParseTypeSection(TVisibility visibility) {
   const bool recorded = FNestedTypes == 0;
   GetNextToken();
   for (;;) {
+    CheckAbort();
     // A word and ";" after a declaration is a directive of it (PFarByte = ^Byte; far;), since a
     // declaration would go on with "=".
     while (TDelphiScanner::IsIdentifier(Token()) && Is(NextToken(), ";") && !IsSectionWord(lToken())) {

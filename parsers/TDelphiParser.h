@@ -8,6 +8,7 @@
 #include "kivmodel/Model/TModelEntity.h"
 #include "parsers/TDelphiScanner.h"
 #include <QByteArray>
+#include <atomic>
 #include <memory>
 
 class TClass;
@@ -20,6 +21,12 @@ class TUnitPackage;
 class TLogicPackage;
 
 class EDelphiParserError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Ends a parse whose abort flag was set; no message of the parse.
+class EDelphiParseAborted : public Exception {
 public:
   using Exception::Exception;
 };
@@ -55,6 +62,8 @@ public:
 
   int CountClasses = 0;
   int StopLine = 0; // the line a parse that failed names in its message
+  // Set from another thread, it ends the parse at its next declaration with EDelphiParseAborted.
+  const std::atomic<bool> *AbortFlag = nullptr;
   std::unique_ptr<TDelphiScanner> Scanner;
 
 protected:
@@ -151,14 +160,18 @@ private:
   TClassifier *OwnKin(const QString &name, int arity) const;
   TClassifier *FindInUnit(const QString &text, TModelEntityClass kind) const;
   [[noreturn]] void Fail(const QString &text) const;
+  void CheckAbort() const {
+    if (AbortFlag && AbortFlag->load(std::memory_order_relaxed))
+      throw EDelphiParseAborted(QStringLiteral("aborted"));
+  }
   QString SourceContext(int maxChars) const;
 
   TLogicPackage *FRoot = nullptr;
   QString FUnitName;
   QSet<QString> FQualified; // lower-case names this parse gave their unit's name
   QStringList FUsedUnits;   // the units of the uses clauses read so far, in their order
-  // The classes and interfaces this parse declared, by lower-case name: one a count of type
-  // parameters, with the name it goes by beside another of its name.
+  // The generic classes and interfaces this parse declared, by lower-case name: one a count of
+  // type parameters, with the name it goes by beside another of its name.
   struct TKin {
     int Arity;
     TClassifier *Type;

@@ -184,6 +184,7 @@ void TDelphiParser::ParseClassBody(TClass *C) {
   bool classVar = false; // the fields of a "class var" section are static
   bool afterAttribute = false;
   while (!Token().isEmpty() && !Is(lToken(), "end")) {
+    CheckAbort();
     // A member takes the comment above it, or above its attribute in brackets.
     if (!afterAttribute || !FTokenComment.isEmpty())
       StartDeclaration();

@@ -311,6 +311,38 @@ void PlaceRelation(const QString &relation, const TRect &r, QPoint h, QPoint p1,
     c.shape->Square.enlargeRight(c.von, c.bis, std::abs(h.x()) + tw, th);
 }
 
+bool Overlap(const TRect &a, const TRect &b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Texts that would lie on a box or on each other (boxes close together leave no room between
+// them) move, each in the order placed, away from the line on their side until they are clear:
+// of every box a pixel off, and of the texts before them.
+void SeparateTexts(TConnectionShape &s, qsizetype first, const QVector<TRect> &boxes, double nx, double ny) {
+  QVector<TRect> placed;
+  const QPointF mid((s.FromP.x() + s.ToP.x()) / 2.0, (s.FromP.y() + s.ToP.y()) / 2.0);
+  for (qsizetype i = first; i < s.prims.size(); ++i) {
+    TShapePrim &p = s.prims[i];
+    if (p.kind != TShapePrim::pkText)
+      continue;
+    const auto blocked = [&](const TRect &r) {
+      const TRect off{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
+      return std::any_of(boxes.cbegin(), boxes.cend(), [&](const TRect &b) { return Overlap(off, b); }) ||
+             std::any_of(placed.cbegin(), placed.cend(), [&](const TRect &t) { return Overlap(r, t); });
+    };
+    const TRect start = p.textRect;
+    const QPointF centre((start.Left + start.Right) / 2.0, (start.Top + start.Bottom) / 2.0);
+    const double side = (centre.x() - mid.x()) * nx + (centre.y() - mid.y()) * ny < 0 ? -1 : 1;
+    TRect r = start;
+    for (int step = 1; blocked(r) && step <= 10000; ++step) {
+      const QPoint shift = RoundPoint(side * nx * 2 * step, side * ny * 2 * step);
+      r = {start.Left + shift.x(), start.Top + shift.y(), start.Right + shift.x(), start.Bottom + shift.y()};
+    }
+    p.textRect = r;
+    placed << r;
+  }
+}
+
 int PenWidthOf(TkivConnectionStyle s) { return s == csNormal ? 3 : 1; }
 TPenStyle PenStyleOf(TkivConnectionStyle s) { return s == csThinDash ? TPenStyle::psDash : TPenStyle::psSolid; }
 
@@ -368,7 +400,7 @@ QPoint ClearOfBox(QPoint p, double dx, double dy, const TRect &r) {
 
 TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
                                  int parallelIndex, int parallelCount, const TMeasure &measure, int fromShift,
-                                 int toShift) {
+                                 int toShift, const QVector<TRect> &otherBoxes) {
   TConnectionShape s;
   const TStraightEnds ends = StraightEnds(fromRect, toRect, parallelIndex, parallelCount);
   if (ends.touching)
@@ -461,6 +493,7 @@ TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, con
   // The texts: at each end the multiplicity below a line that runs to the right (on that side of
   // the line whichever way it runs), the role across from it.
   TEndContext ctx{std::max(std::abs(d.x()), 1), std::max(std::abs(d.y()), 1), s.FromPStart, s.ToPEnd, &s, &measure};
+  const qsizetype firstText = s.prims.size();
   const int fromAlong = IsDiamond(k) ? 30 : k == asAssociation3 ? 20 : 10;
   PlaceEndLabel(s.FromP, ux, uy, -nx, -ny, fromAlong, fromRect, a.MultiplicityA, ctx);
   PlaceEndLabel(s.FromP, ux, uy, nx, ny, fromAlong, fromRect, a.RoleA, ctx);
@@ -470,6 +503,9 @@ TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, con
   const int toAlong = HasToFigure(k) ? 20 : 10;
   PlaceEndLabel(s.ToP, -ux, -uy, -nx, -ny, toAlong, toRect, a.MultiplicityB, ctx);
   PlaceEndLabel(s.ToP, -ux, -uy, nx, ny, toAlong, toRect, a.RoleB, ctx);
+  QVector<TRect> boxes = otherBoxes;
+  boxes << fromRect << toRect;
+  SeparateTexts(s, firstText, boxes, nx, ny);
 
   s.Square.term(s.FromP, s.ToP);
   return s;

@@ -146,9 +146,11 @@ TStraightEnds StraightEnds(const TRect &fromRect, const TRect &toRect, int paral
 
 // A straight connection between two box rectangles; each end moved along its side of the box
 // by its shift (the canvas spreads ends that would meet at one place).
+// The texts (roles, multiplicities, relation) keep clear of the two boxes, of the other boxes
+// given and of each other.
 TConnectionShape ComputeStraight(const TRect &fromRect, const TRect &toRect, const TConnectionAttributesData &a,
                                  int parallelIndex, int parallelCount, const TMeasure &measure, int fromShift = 0,
-                                 int toShift = 0);
+                                 int toShift = 0, const QVector<TRect> &otherBoxes = {});
 // The loop of a connection from a box to itself; bounds are the box's own bounds.
 TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure);
 // The end markers of a selected connection.

@@ -92,8 +92,15 @@ TConnectionShape TConnection::Shape() const {
   };
   if (isRecursiv)
     return ComputeLoop(TRect::FromQRect(FFrom->geometry()), *this, measure);
+  // The texts keep off every box, not only the two the line joins.
+  QVector<TRect> others;
+  if (Canvas &&
+      !(RoleA.isEmpty() && RoleB.isEmpty() && MultiplicityA.isEmpty() && MultiplicityB.isEmpty() && Relation.isEmpty()))
+    for (const QWidget *w : Canvas->GetManagedObjects())
+      if (w != FFrom && w != FTo && IsVisibleFlag(w))
+        others << TRect::FromQRect(w->geometry());
   return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure,
-                         FromShift, ToShift);
+                         FromShift, ToShift, others);
 }
 
 void TConnection::Recalc() {

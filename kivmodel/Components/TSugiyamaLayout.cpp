@@ -8,6 +8,7 @@
 #include "kivmodel/Components/layout/LayoutStrategy.h"
 #include "kivmodel/Components/layout/Placement.h"
 #include "kivmodel/Model/TModelEntity.h"
+#include "platform/DiagramPainter.h"
 #include "platform/Exception.h"
 #include "util/SilentLog.h"
 #include <QHash>
@@ -30,6 +31,31 @@ void TSugiyamaLayout::Execute() {
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TSugiyamaLayout.Execute"));
   }
+}
+
+namespace {
+
+QSize TextSize(const QFont &font, const QString &s) {
+  const QString text = s.endsWith(QLatin1String("\r\n")) ? s.chopped(2) : s;
+  return text.isEmpty() ? QSize(0, 0) : MeasureText(font, text);
+}
+
+} // namespace
+
+// The texts of an association stand between its two boxes, beyond the figures at its ends: the
+// rows, and the boxes of a row, stand far enough apart for the texts at both ends and the
+// relation between them, whichever way the line runs.
+void TSugiyamaLayout::LeaveRoomForTexts(const TConnection &c, const QFont &font, TLayoutGraph &g) {
+  const QSize ma = TextSize(font, c.MultiplicityA), ra = TextSize(font, c.RoleA), mb = TextSize(font, c.MultiplicityB),
+              rb = TextSize(font, c.RoleB),
+              rel = TextSize(font, QString(c.Relation).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+  if (ma.isEmpty() && ra.isEmpty() && mb.isEmpty() && rb.isEmpty() && rel.isEmpty())
+    return;
+  constexpr int figures = 30 + 20, margin = 12; // the longest figure at each end, and air
+  const int high = std::max(ma.height(), ra.height()) + 4 + std::max(mb.height(), rb.height()) + 4 + rel.height();
+  const int wide = std::max(ma.width(), ra.width()) + 6 + std::max(mb.width(), rb.width()) + 6 + rel.width();
+  g.VSpacing = std::max(g.VSpacing, figures + high + margin);
+  g.HSpacing = std::max(g.HSpacing, figures + wide + margin);
 }
 
 void TSugiyamaLayout::BuildGraph() {
@@ -60,6 +86,7 @@ void TSugiyamaLayout::BuildGraph() {
       g.HSpacing = g.VSpacing = 80;
       continue;
     }
+    LeaveRoomForTexts(*c, Panel->font(), g);
     // An ancestor stands above its descendants and a class above its instances; every other
     // connection runs from its source down to its target.
     if (c->ConnectStyle == csNormal || c->ArrowStyle == asInstanceOf)

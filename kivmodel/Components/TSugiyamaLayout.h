@@ -5,10 +5,14 @@
 #include "kivmodel/Components/TKivLayout.h"
 #include "kivmodel/Components/layout/LayoutGraph.h"
 #include <QString>
+
+class QFont;
 #include <utility>
 #include <vector>
 
 namespace kiv {
+
+class TConnection;
 
 class TSugiyamaLayout : public TKivLayout {
 public:
@@ -44,6 +48,7 @@ public:
 
 private:
   void BuildGraph();
+  static void LeaveRoomForTexts(const TConnection &c, const QFont &font, TLayoutGraph &g);
   void ApplyPositions();
 
   TLayoutGraph graph_;

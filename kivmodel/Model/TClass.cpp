@@ -6,7 +6,7 @@
 #include "kivmodel/Model/TModelIterator.h"
 #include "kivmodel/Model/TOperation.h"
 #include "kivmodel/Model/TParameter.h"
-#include <QHash>
+#include <vector>
 
 VEL_ENTITY_CLASS_IMPL(TClass, TClassifier)
 
@@ -58,9 +58,43 @@ IModelIteratorPtr TClass::GetDescendants() const {
   return std::make_shared<TModelIterator>(*all, &filter, ioNone);
 }
 
+// An open-addressing table of the operations' places in the features: a slot holds a place + 1
+// (0 is free) at or after the slot its name's hash leads to. Places are only appended, so the
+// operations of one name lie along the probe in the features' order.
 struct TClass::TOperationIndex {
-  QHash<std::size_t, QList<TOperation *>> ByName; // by HashTextAscii, in the features' order
-  qsizetype Indexed = 0;                          // the features looked at
+  std::vector<quint32> Slots;
+  qsizetype Indexed = 0; // the features looked at
+  qsizetype Count = 0;   // the operations among them
+
+  void Insert(const QList<TModelEntity *> &features, qsizetype place) {
+    const std::size_t mask = Slots.size() - 1;
+    std::size_t i = HashTextAscii(features[place]->Name()) & mask;
+    while (Slots[i] != 0)
+      i = (i + 1) & mask;
+    Slots[i] = quint32(place + 1);
+  }
+  void Follow(const QList<TModelEntity *> &features) {
+    const qsizetype n = features.size();
+    // At most half full: the size for all features, so that a growing class is laid out anew
+    // seldom.
+    if (std::size_t(2 * n) > Slots.size()) {
+      std::size_t size = 64;
+      while (size < std::size_t(4 * n))
+        size *= 2;
+      Slots.assign(size, 0);
+      Count = 0;
+      for (qsizetype p = 0; p < Indexed; ++p)
+        if (dynamic_cast<TOperation *>(features[p])) {
+          Insert(features, p);
+          ++Count;
+        }
+    }
+    for (; Indexed < n; ++Indexed)
+      if (dynamic_cast<TOperation *>(features[Indexed])) {
+        Insert(features, Indexed);
+        ++Count;
+      }
+  }
 };
 
 namespace {
@@ -78,7 +112,7 @@ TOperation *TClass::FindOperation(TOperation *O) const {
     throw EModelError(ClassName() + QStringLiteral(".FindOperation invalid parameter"));
   const auto &wanted = O->Parameters();
   const auto same = [&](TOperation *op) {
-    if (op->Hidden() || !SameTextAscii(op->Name(), O->Name()))
+    if (op->Hidden())
       return false;
     const auto &have = op->Parameters();
     if (have.size() != wanted.size())
@@ -100,14 +134,15 @@ TOperation *TClass::FindOperation(TOperation *O) const {
   }
   if (!FOperations)
     FOperations = std::make_unique<TOperationIndex>();
-  for (qsizetype &i = FOperations->Indexed; i < FFeatures.size(); ++i)
-    if (auto *op = dynamic_cast<TOperation *>(FFeatures[i]))
-      FOperations->ByName[HashTextAscii(op->Name())].append(op);
-  const auto named = FOperations->ByName.constFind(HashTextAscii(O->Name()));
-  if (named != FOperations->ByName.cend())
-    for (TOperation *op : *named)
-      if (same(op))
+  FOperations->Follow(FFeatures);
+  const std::vector<quint32> &table = FOperations->Slots;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = HashTextAscii(O->Name()) & mask; table[i] != 0; i = (i + 1) & mask) {
+    TModelEntity *f = FFeatures[table[i] - 1];
+    if (SameTextAscii(f->Name(), O->Name()))
+      if (auto *op = static_cast<TOperation *>(f); same(op))
         return op;
+  }
   return nullptr;
 }
 

@@ -13,8 +13,10 @@
 #include "parsers/TParseThread.h"
 #include "util/SilentLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include "common/TestDir.h"
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -129,9 +131,18 @@ protected:
     f->resize(700, 500);
     f->show();
     f->Open(path, QString());
-    if (settle)
+    if (settle) {
       QCoreApplication::processEvents();
+      Settle(f);
+    }
     return f;
+  }
+  // Until the parse on its own thread is through and taken over.
+  static void Settle(TFEditForm *f) {
+    QElapsedTimer t;
+    t.start();
+    while (f->PascalParseRunning() && t.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 };
 
@@ -476,4 +487,56 @@ TEST_F(EditorParseTest, StructuredIndentationMovesOnlyTheLinesTheModelAndTheBloc
   EXPECT_TRUE(f->GetModified());
   f->Editor->undo(); // one step undoes the whole command
   EXPECT_EQ(f->Editor->Text(), before);
+}
+
+// A unit long enough to parse: its parse runs on a thread of its own, so the window answers a
+// key at once meanwhile; the outline of the text as it was opened follows the
+// parse, and the key leaves the parse due.
+TEST_F(EditorParseTest, TheWindowAnswersKeysWhileItsPascalTextIsParsed) {
+  QByteArray big = "unit Big;\ninterface\ntype\n  TBig = class\n";
+  const int methods = 50000;
+  for (int i = 0; i < methods; ++i)
+    big += "    procedure M" + QByteArray::number(i) + "(a: Integer; b: string);\n";
+  big += "  end;\nimplementation\n";
+  for (int i = 0; i < methods; ++i)
+    big += "procedure TBig.M" + QByteArray::number(i) + "(a: Integer; b: string);\nbegin\n  a := a + 1;\nend;\n";
+  big += "end.\n";
+  const QString path = Write(QStringLiteral("Big.pas"), big);
+  TFEditForm *f = Open(path, false);
+  // A key while the parse runs, once the text is in.
+  QElapsedTimer t;
+  t.start();
+  qint64 answered = -1;
+  bool keyed = false;
+  QTimer turns;
+  turns.setInterval(2);
+  QObject::connect(&turns, &QTimer::timeout, f, [&] {
+    if (keyed || !f->PascalParseRunning())
+      return;
+    keyed = true;
+    QElapsedTimer key;
+    key.start();
+    QTest::keyClick(f->Editor, Qt::Key_X);
+    answered = key.elapsed();
+  });
+  turns.start();
+  while (!(keyed && !f->PascalParseRunning()) && t.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  turns.stop();
+  ASSERT_TRUE(keyed) << "no parse ran on its own thread";
+  EXPECT_LT(answered, 100);
+  EXPECT_TRUE(f->Editor->Line(0).startsWith(QLatin1Char('x'))) << qPrintable(f->Editor->Line(0).left(20));
+  ASSERT_EQ(f->TVFileStructure->topLevelItemCount(), 1);
+  EXPECT_EQ(f->TVFileStructure->topLevelItem(0)->childCount(), methods);
+  EXPECT_TRUE(f->NeedsParsing());
+
+  // A window that goes while its parse runs waits for nothing long: the parse stops.
+  TFEditForm *g = Open(path, false);
+  while (!g->PascalParseRunning() && t.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(g->PascalParseRunning());
+  QElapsedTimer closing;
+  closing.start();
+  forms.pop_back();
+  EXPECT_LT(closing.elapsed(), 1000);
 }

@@ -399,22 +399,21 @@ QByteArray ManyMethods(int methods) {
 }
 
 // The least processor time of a few runs of pasdump over the file, as a person reads it with the
-// command: processor time, since the wall clock of a run on a busy machine measures the others'
-// work too; and the least, since a busy machine makes a run slower, never quicker.
+// command: a busy machine makes a run slower, never quicker, and its own time counts, not the
+// time it waited for a processor.
 double BestPasdumpSeconds(const QString &file) {
-  const auto childSeconds = [] {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-  };
   double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
+    struct rusage before, after;
+    getrusage(RUSAGE_CHILDREN, &before);
     QProcess p;
-    const double before = childSeconds();
     p.start(QStringLiteral(VEL_BINARY_DIR "/bin/pasdump"), {QStringLiteral("-q"), file});
     p.waitForFinished(-1);
-    best = std::min(best, childSeconds() - before);
     EXPECT_EQ(p.exitCode(), 0);
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval &v) { return double(v.tv_sec) + v.tv_usec / 1e6; };
+    best = std::min(best, seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                              seconds(before.ru_stime));
   }
   return best;
 }

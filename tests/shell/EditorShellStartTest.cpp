@@ -333,6 +333,7 @@ TEST_F(EditorShellTest, AStartWithSeveralPascalFilesShowsEachFileAndTheOutlineOf
   ASSERT_NE(third, nullptr);
   third->OpenWindow();
   QApplication::processEvents();
+  SettleParses();
   EXPECT_EQ(ShownDocument(), third);
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("TK2"));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMdiArea>
 #include <QPair>
@@ -71,7 +72,21 @@ protected:
     java->CommandLineFiles = paths;
     java->OpenFiles();
     QApplication::processEvents();
+    SettleParses();
     return paths;
+  }
+  // Until every editor's parse on its own thread is through and taken over.
+  static void SettleParses() {
+    QElapsedTimer t;
+    t.start();
+    const auto running = [] {
+      for (QWidget *w : QApplication::allWidgets())
+        if (auto *e = qobject_cast<TFEditForm *>(w); e && e->PascalParseRunning())
+          return true;
+      return false;
+    };
+    while (running() && t.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   // Editors of two files, in this order, and the comparison of their files in front.
   struct Compared {

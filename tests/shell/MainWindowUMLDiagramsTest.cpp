@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -236,6 +237,10 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     java->UpdateMenuItems();
     EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
     QCoreApplication::processEvents(); // the file in front is parsed once its opening is through
+    QElapsedTimer waited;
+    waited.start();
+    while (e->PascalParseRunning() && waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(e->TVFileStructure->topLevelItemCount() > 0, c.source);
     EXPECT_EQ(IntegratorRegistry().ImporterFor(path) != nullptr, c.source);
     UMLCommands::OpenInDiagram(path);

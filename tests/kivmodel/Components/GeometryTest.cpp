@@ -374,3 +374,48 @@ TEST(SelfConnection, HitNineBesideALeg) {
   EXPECT_FALSE(HitLoop(s.pl, {270, 120}));
   EXPECT_FALSE(HitLoop(s.pl, {200, 150}));
 }
+
+// The roles, multiplicities and relation of an association lie on no box and on no other text of
+// it, however close the boxes stand, whichever way the line runs, and beside a third box.
+TEST(ConnectionGeometry, TheTextsOfAnAssociationLieOnNoBoxAndOnNoOtherText) {
+  const TRect from{0, 0, 100, 60};
+  struct Case {
+    const char *what;
+    TRect to;
+  } cases[] = {
+      {"40 px to the right", {140, 0, 240, 60}},         {"40 px below", {0, 100, 100, 160}},
+      {"40 px down to the right", {140, 100, 240, 160}}, {"10 px to the right", {110, 0, 210, 60}},
+      {"40 px to the left", {-140, 0, -40, 60}},         {"40 px above, shifted", {30, -100, 130, -40}},
+      {"far to the right", {400, 0, 500, 60}},
+  };
+  const QVector<TRect> third{{110, 70, 230, 130}};
+  for (const Case &c : cases)
+    for (const TkivConnectionArrowStyle kind : {asAssociation2, asAssociation3, asAggregation1, asComposition2})
+      for (const bool withThird : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(int(kind)) + (withThird ? " third box" : ""));
+        TConnectionAttributesData d = Arrow(kind);
+        d.RoleA = QStringLiteral("bild");
+        d.RoleB = QStringLiteral("hat");
+        d.MultiplicityA = QStringLiteral("1");
+        d.MultiplicityB = QStringLiteral("0..*");
+        d.Relation = QStringLiteral("besitzt");
+        const QVector<TRect> others = withThird ? third : QVector<TRect>();
+        const TConnectionShape s = ComputeStraight(from, c.to, d, 0, 0, FixedMeasure, 0, 0, others);
+        QVector<TRect> texts;
+        for (const TShapePrim &p : s.prims)
+          if (p.kind == TShapePrim::pkText)
+            texts << p.textRect;
+        ASSERT_EQ(texts.size(), 5);
+        const auto overlap = [](const TRect &a, const TRect &b) {
+          return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+        };
+        QVector<TRect> boxes = others;
+        boxes << from << c.to;
+        for (int i = 0; i < texts.size(); ++i) {
+          for (const TRect &b : boxes)
+            EXPECT_FALSE(overlap(texts[i], b)) << "text " << i << " on a box";
+          for (int j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(overlap(texts[i], texts[j])) << "texts " << i << " and " << j;
+        }
+      }
+}

@@ -96,3 +96,74 @@ TEST_P(LayoutOnCanvasTest, NoLineRunsThroughABoxItDoesNotJoin) {
 INSTANTIATE_TEST_SUITE_P(Figures, LayoutOnCanvasTest,
                          testing::Values(TDrawables{false, false}, TDrawables{true, false}, TDrawables{false, true},
                                          TDrawables{true, true}));
+
+namespace {
+
+// The distance of a rectangle from a line segment (0 when they meet).
+double Distance(const TRect &r, QPoint a, QPoint b) {
+  if (TSquare::intersects(a, b, r))
+    return 0;
+  const auto toSegment = [a, b](QPointF p) {
+    const QPointF d = QPointF(b - a);
+    const double len2 = d.x() * d.x() + d.y() * d.y();
+    const double t = len2 > 0 ? std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / len2, 0.0, 1.0) : 0;
+    return std::hypot(p.x() - (a.x() + t * d.x()), p.y() - (a.y() + t * d.y()));
+  };
+  const auto toRect = [&r](QPointF p) {
+    const double dx = std::max({double(r.Left) - p.x(), 0.0, p.x() - double(r.Right)});
+    const double dy = std::max({double(r.Top) - p.y(), 0.0, p.y() - double(r.Bottom)});
+    return std::hypot(dx, dy);
+  };
+  return std::min({toSegment(QPointF(r.Left, r.Top)), toSegment(QPointF(r.Right, r.Top)),
+                   toSegment(QPointF(r.Left, r.Bottom)), toSegment(QPointF(r.Right, r.Bottom)), toRect(a), toRect(b)});
+}
+
+} // namespace
+
+class AssociationTextsTest : public DiagramFixture {};
+
+// The layout leaves room between two boxes for the texts of the association that joins them:
+// each text stays beside its line, on no box and on no other text.
+TEST_F(AssociationTextsTest, TheLayoutLeavesRoomForTheTextsOfAnAssociation) {
+  struct Case {
+    const char *roleA, *roleB, *multA, *multB, *relation;
+    TkivConnectionArrowStyle kind;
+  } cases[] = {{"bild", "hat", "1", "0..*", "besitzt", asAssociation2},
+               {"abgebildetesGemaelde", "gemaltVonKuenstlerin", "0..1", "1..*", "", asAggregation1},
+               {"", "teile", "", "0..*", "enthaelt", asComposition2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.roleA);
+    Canvas->ClearManagedObjects();
+    TClass *picture = AddClass(QStringLiteral("TPicture%1").arg(int(&c - cases)));
+    TClass *artist = AddClass(QStringLiteral("TArtist%1").arg(int(&c - cases)));
+    TRtfdBox *a = Show<TRtfdClass>(picture), *b = Show<TRtfdClass>(artist);
+    TConnectionAttributes attributes;
+    attributes.ArrowStyle = c.kind;
+    attributes.RoleA = c.roleA;
+    attributes.RoleB = c.roleB;
+    attributes.MultiplicityA = c.multA;
+    attributes.MultiplicityB = c.multB;
+    attributes.Relation = c.relation;
+    Canvas->ConnectObjects(a, b, attributes);
+    std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Canvas.get()));
+    layout->Execute();
+    ASSERT_EQ(Canvas->GetConnections().size(), 1);
+    TConnection *line = Canvas->GetConnections().first();
+    const TConnectionShape s = line->Shape();
+    QVector<TRect> texts;
+    for (const TShapePrim &p : s.prims)
+      if (p.kind == TShapePrim::pkText)
+        texts << p.textRect;
+    ASSERT_FALSE(texts.isEmpty());
+    const auto overlap = [](const TRect &x, const TRect &y) {
+      return x.Left < y.Right && y.Left < x.Right && x.Top < y.Bottom && y.Top < x.Bottom;
+    };
+    for (int i = 0; i < texts.size(); ++i) {
+      EXPECT_LE(Distance(texts[i], s.FromP, s.ToP), 12) << "text " << i << " far from its line";
+      for (QWidget *box : {static_cast<QWidget *>(a), static_cast<QWidget *>(b)})
+        EXPECT_FALSE(overlap(texts[i], TConnection::getBoundsRect(box))) << "text " << i << " on a box";
+      for (int j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(overlap(texts[i], texts[j])) << "texts " << i << " and " << j;
+    }
+  }
+}
