@@ -44,6 +44,37 @@ const char *TakeRights(const Account &a) {
   return nullptr;
 }
 
+const char *TakeRightsNonDumpable(const Account &a) {
+  const int groups = a.name.isEmpty() ? ::setgroups(0, nullptr) : ::initgroups(a.name.constData(), a.gid);
+  if (groups != 0)
+    return std::strerror(errno ? errno : EPERM);
+  // The real group only until the program settles it: one of the user's own groups where there
+  // is one, else a group that grants nothing (the real group opens no file).
+  gid_t real = a.gid == 65534 ? 65533 : 65534;
+  gid_t list[64];
+  const int n = ::getgroups(64, list);
+  for (int i = 0; i < n; ++i)
+    if (list[i] != a.gid && list[i] != 0) {
+      real = list[i];
+      break;
+    }
+  if (::setresgid(real, a.gid, a.gid) != 0 || ::setresuid(a.uid, a.uid, a.uid) != 0)
+    return std::strerror(errno ? errno : EPERM);
+  uid_t ru, eu, su;
+  gid_t rg, eg, sg;
+  if (::getresuid(&ru, &eu, &su) != 0 || ::getresgid(&rg, &eg, &sg) != 0 || ru != a.uid || eu != a.uid || su != a.uid ||
+      eg != a.gid || sg != a.gid || rg == 0)
+    return std::strerror(EPERM);
+  if (a.uid != 0 && ::setuid(0) == 0)
+    return std::strerror(EPERM); // root's rights must be gone
+  return nullptr;
+}
+
+bool SettleGroups() {
+  const gid_t group = ::getegid();
+  return ::setresgid(group, group, group) == 0 && ::getgid() == group;
+}
+
 namespace {
 
 // Reads the child's report until it closes its end; gives what it said.

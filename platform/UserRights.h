@@ -30,6 +30,15 @@ Account AccountOf(uid_t uid, gid_t gidWithoutEntry);
 // when that worked (root's rights are gone then), else the system's text of the failure.
 const char *TakeRights(const Account &account);
 
+// As TakeRights, for a process that starts a program next: its real group is set apart from its
+// effective one, which the kernel takes for a change of rights, so the program is non-dumpable
+// from its first instruction and no other process of the user can trace it, read its memory or
+// take its descriptors while it starts. The program calls SettleGroups first thing.
+const char *TakeRightsNonDumpable(const Account &account);
+// In a program started so: the real and saved group become the effective one (which keeps the
+// process non-dumpable). False when that failed.
+bool SettleGroups();
+
 // Runs work in a child process that has taken the account's supplementary groups, group and
 // user (checked before work starts) and answers work's answer. A failure inside (taking the
 // rights, an exception of work) is raised here again as Exception with its message.

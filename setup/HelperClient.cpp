@@ -2,6 +2,7 @@
 
 #include "platform/Descriptors.h"
 #include "platform/Registry.h"
+#include "platform/UserRights.h"
 #include "platform/SafeFiles.h"
 #include "setup/SetupUtils.h"
 #include "setup/core/HelperBroker.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -103,8 +105,16 @@ bool NeedsRoot(const QString &target) {
 
 void TakeBrokerSocket() {
   if (const char *value = ::getenv(helper::kBrokerVariable)) {
-    // Before anything else: from here on no other process of the user's may look inside.
+    // Before anything else: no other process of the user's may look inside (the helper started
+    // this program non-dumpable already; its groups settle now).
     ::prctl(PR_SET_DUMPABLE, 0);
+    if (::getgid() != ::getegid() && !UserRights::SettleGroups())
+      ::_exit(127);
+    // The windows end with the helper that serves them (the start, seen as a change of rights,
+    // cleared that).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1)
+      ::_exit(127);
     char *end = nullptr;
     const long fd = std::strtol(value, &end, 10);
     struct stat st {};

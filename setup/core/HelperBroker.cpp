@@ -278,7 +278,9 @@ int ServeSetup(const QString &program, const QStringList &arguments, const UserR
   if (window.pid == 0) {
     ::close(sv[0]);
     ::fcntl(sv[1], F_SETFD, 0); // the windows take their end at start and keep it to themselves
-    if (UserRights::TakeRights(invoker))
+    // Non-dumpable from the start: while the windows' program loads, no process of the user's
+    // can take its descriptors or its memory.
+    if (UserRights::TakeRightsNonDumpable(invoker))
       ::_exit(127);
     // The windows end with the helper that serves them (set after the rights changed, which
     // clears it).

@@ -275,3 +275,68 @@ TEST_F(Broker, TheProgramsSetupStartsHoldOnlyTheirStandardDescriptors) {
   }
   ExpectSecretsUntouched();
 }
+
+// A process of the user's that looks for the windows from the moment the helper starts them finds
+// nothing it can take, not even while their program loads: they are non-dumpable from their
+// first instruction.
+TEST_F(Broker, NoProcessOfTheUsersReachesTheWindowsWhileTheyStart) {
+  const QString pidFile = home + "/helper-pid", stop = home + "/stop";
+  CopyProgram(VEL_RACER_EXE, bin + "setup_racer");
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    QFile::remove(pidFile);
+    QFile::remove(stop);
+    QProcess racer;
+    racer.start("/usr/bin/setpriv", {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(group),
+                                     "--clear-groups", "--", bin + "setup_racer", pidFile, stop});
+    ASSERT_TRUE(racer.waitForStarted(10000));
+    // The helper's number is known before it starts the windows.
+    QProcess serving;
+    serving.setProcessEnvironment(Environment());
+    serving.start("/bin/sh", {"-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile, helper, "serve-setup",
+                              bin + "setup_driver", "start", probe});
+    ASSERT_TRUE(serving.waitForStarted(10000));
+    QString said;
+    for (int i = 0; i < 300 && !said.contains("S 42\n"); ++i) {
+      serving.waitForReadyRead(100);
+      said += QString::fromUtf8(serving.readAllStandardError());
+    }
+    EXPECT_TRUE(said.contains("S 42\n")) << said.toStdString();
+    QThread::msleep(200);
+    Write(stop, "");
+    ASSERT_TRUE(racer.waitForFinished(20000));
+    const QString result = QString::fromUtf8(racer.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(result.startsWith("tries ") && !result.startsWith("tries 0 ")) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(" got 0")) << result.toStdString();
+    serving.write("end\n");
+    serving.closeWriteChannel();
+    EXPECT_TRUE(serving.waitForFinished(20000));
+    QFile::remove(home + "/probe-Velmora");
+  }
+}
+
+// The windows end with the helper that serves them, however it ends.
+TEST_F(Broker, TheWindowsEndWithTheHelper) {
+  QProcess serving;
+  serving.setProcessEnvironment(Environment());
+  serving.start(helper, {"serve-setup", bin + "setup_driver", "start", probe});
+  ASSERT_TRUE(serving.waitForStarted(10000));
+  QString said;
+  for (int i = 0; i < 300 && !said.contains("S 42\n"); ++i) {
+    serving.waitForReadyRead(100);
+    said += QString::fromUtf8(serving.readAllStandardError());
+  }
+  const QRegularExpressionMatch w = QRegularExpression("W (\\d+)\n").match(said);
+  ASSERT_TRUE(w.hasMatch()) << said.toStdString();
+  const QString stat = "/proc/" + w.captured(1) + "/stat";
+  serving.kill();
+  serving.waitForFinished();
+  bool ended = false;
+  for (int i = 0; i < 250 && !ended; ++i) {
+    const QByteArray s = Read(stat);
+    ended = s.isEmpty() || s.mid(s.lastIndexOf(')') + 2, 1) == "Z";
+    if (!ended)
+      QThread::msleep(20);
+  }
+  EXPECT_TRUE(ended) << "the window outlives its helper";
+}

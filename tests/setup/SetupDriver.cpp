@@ -8,7 +8,7 @@
 //
 // installs, uninstalls, opens and cancels the form's folder and language dialogs, or starts the
 // program as setup starts the installed one (then writes "W <its own pid>" and "S <the start's
-// code>" to standard error and waits for a line on standard input before it ends). With --close
+// code>" to standard error and waits for the line "end" on standard input before it ends). With --close
 // the installation's log window is closed as its button does, which starts the program. Every
 // question is answered with Yes or OK (No to one that holds the text given with --no) and written
 // to standard error as "Q <text>"; the log window's lines go to standard output, the windows' user
@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -126,8 +127,13 @@ int main(int argc, char *argv[]) {
     const int started =
         vsetup::ExecuteFile(args.value(1), {}, vsetup::ExtractFilePath(args.value(1)), vsetup::SW_SHOWNORMAL);
     std::fprintf(stderr, "S %d\n", started);
+    // Only the line "end" ends it: without one it stays until something else ends it.
     char line[64];
-    return std::fgets(line, sizeof line, stdin) ? 0 : 0;
+    while (std::fgets(line, sizeof line, stdin))
+      if (std::strncmp(line, "end", 3) == 0)
+        return 0;
+    for (;;)
+      ::pause();
   }
   std::fprintf(stderr, "unknown command\n");
   return 2;
