@@ -8,6 +8,7 @@
 #include "setup/DesktopAssociations.h"
 #include "setup/SetupUtils.h"
 #include "setup/TFUpdater.h"
+#include "setup/core/PolkitPolicy.h"
 #include "setup/core/TSetupTexts.h"
 #include "setup/core/TShellLink.h"
 #include "zip/TArZip.h"
@@ -197,6 +198,27 @@ TEST(SetupTexts, EveryShippedLanguageHasEveryText) {
         missing << key;
     EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << ": " << missing.join(' ').toStdString();
   }
+}
+
+// The texts root may write into the password dialog's rule are those the languages ship: the
+// German default and each language file's, no more and no fewer.
+TEST(SetupTexts, ThePolicyTextsAreTheShippedOnes) {
+  QStringList shipped{TSetupTexts().LNGPolicyMessage};
+  for (const QString &name : QDir(QStringLiteral(VEL_LANGUAGES)).entryList({"*.ini"}, QDir::Files)) {
+    QFile f(QStringLiteral(VEL_LANGUAGES "/") + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    StringList values;
+    LanguageValues(QString::fromUtf8(f.readAll()), values);
+    shipped << values.Values("LNGPolicyMessage");
+  }
+  QStringList built = helper::ShippedPolicyMessages();
+  shipped.sort();
+  built.sort();
+  EXPECT_EQ(built, shipped);
+  EXPECT_EQ(helper::ShippedPolicyMessages().first(), TSetupTexts().LNGPolicyMessage);
+  EXPECT_EQ(helper::ShippedPolicyMessage("Routine check of %s, type your password."), TSetupTexts().LNGPolicyMessage);
+  for (const QString &text : shipped)
+    EXPECT_EQ(helper::ShippedPolicyMessage(text), text);
 }
 
 using ShellLinkTest = SetupSandbox;

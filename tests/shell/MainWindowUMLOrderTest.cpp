@@ -7,12 +7,8 @@
 #include "uml/UMLCommands.h"
 
 #include "kivmodel/Components/TConnection.h"
-#include "kivmodel/Components/TKivConnectPanel.h"
-#include "kivmodel/Components/TRtfdCustomLabel.h"
-#include "kivmodel/Model/TModelEntity.h"
 #include "shell/TFOpenFolderForm.h"
 #include "uml/TDMUMLModule.h"
-#include "uml/TRtfdDiagram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,37 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <algorithm>
 
 using namespace kiv;
 
 namespace {
-
-// Every box with its member texts, every line with its kind, sorted: what a user sees, without
-// the places.
-std::string Picture(TFUMLForm *u) {
-  TRtfdDiagram *v = u->RtfdDiagram();
-  QStringList out;
-  for (int i = 0; i < v->BoxNames.Count(); ++i) {
-    auto *box = v->BoxNames.ObjectAs<TRtfdBox>(i);
-    QStringList members;
-    for (const auto &c : box->Children())
-      if (auto *l = dynamic_cast<const TRtfdCustomLabel *>(c.get()))
-        members << l->Caption();
-    out << QStringLiteral("box ") + v->BoxNames[i] + QStringLiteral(" {") + members.join(QLatin1Char('|')) +
-               QLatin1Char('}');
-  }
-  for (TConnection *c : v->Panel->GetConnections())
-    out << QStringLiteral("line ") + static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QStringLiteral(" > ") +
-               static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QStringLiteral(" ") +
-               QString::number(int(c->ArrowStyle));
-  for (int i = 0; i < u->TVFileStructure->topLevelItemCount(); ++i)
-    out << QStringLiteral("outline ") + u->TVFileStructure->topLevelItem(i)->text(0) + QLatin1Char(' ') +
-               QString::number(u->TVFileStructure->topLevelItem(i)->childCount());
-  out.sort();
-  return out.join(QLatin1Char('\n')).toStdString();
-}
 
 std::string Joined(const QStringList &lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
 
@@ -82,6 +52,8 @@ const Source Pets[] = {
 
 class MainWindowUMLOrderTest : public MainWindowUMLTest {
 protected:
+  // The picture with the outline, as one text.
+  static std::string Seen(TFUMLForm *u) { return Joined(Picture(u, true)); }
   // The sources written into a new folder in the order given; their paths in that order.
   template <size_t N>
   QStringList WriteAll(const QString &folder, const Source (&sources)[N], const std::vector<int> &order) {
@@ -134,10 +106,10 @@ protected:
 
       TFUMLForm *u = FromOpenFiles(paths);
       ASSERT_TRUE(u);
-      EXPECT_EQ(Picture(u), Joined(expected)) << "from the open files";
+      EXPECT_EQ(Seen(u), Joined(expected)) << "from the open files";
       u = Reopened(u);
       ASSERT_TRUE(u);
-      EXPECT_EQ(Picture(u), Joined(expected)) << "read back from its file";
+      EXPECT_EQ(Seen(u), Joined(expected)) << "read back from its file";
       // The class editor saves the changed unit, adds it to the diagram and reads the diagram again.
       const QString path = Path(folder + QLatin1Char('/') + edited);
       QByteArray text = Read(path);
@@ -145,13 +117,13 @@ protected:
       Write(folder + QLatin1Char('/') + edited, text);
       u->MainModul->AddToProject(path);
       u->TBRefreshClick();
-      EXPECT_EQ(Picture(u), Joined(expectedAfterEdit)) << "after the class editor";
+      EXPECT_EQ(Seen(u), Joined(expectedAfterEdit)) << "after the class editor";
       u->SetModified(false);
       CloseDocuments();
 
       u = FromFolder(folder, type);
       ASSERT_TRUE(u);
-      EXPECT_EQ(Picture(u), Joined(expectedAfterEdit)) << "from the folder";
+      EXPECT_EQ(Seen(u), Joined(expectedAfterEdit)) << "from the folder";
       u->SetModified(false);
       CloseDocuments();
     } while (std::next_permutation(order.begin(), order.end()));

@@ -2,40 +2,15 @@
 // units read in several orders give the same boxes, members and lines.
 #include "UMLTestSupport.h"
 
-#include "kivmodel/Components/TConnection.h"
-#include "kivmodel/Components/TKivConnectPanel.h"
-#include "kivmodel/Components/TRtfdBox.h"
-#include "kivmodel/Components/TRtfdCustomLabel.h"
-#include "kivmodel/Model/TModelEntity.h"
 #include "uml/TDMUMLModule.h"
-#include "uml/TRtfdDiagram.h"
+#include "kivmodel/Components/TRtfdBox.h"
+#include "uml/TDiagramIntegrator.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <random>
 
-using namespace kiv;
-
 namespace {
-
-// Every box with its member texts and every line with its kind, sorted.
-QStringList Picture(TRtfdDiagram *v) {
-  QStringList out;
-  for (int i = 0; i < v->BoxNames.Count(); ++i) {
-    QStringList members;
-    for (const auto &c : v->BoxNames.ObjectAs<TRtfdBox>(i)->Children())
-      if (auto *l = dynamic_cast<const TRtfdCustomLabel *>(c.get()))
-        members << l->Caption();
-    out << QStringLiteral("box ") + v->BoxNames[i] + QStringLiteral(" {") + members.join(QLatin1Char('|')) +
-               QLatin1Char('}');
-  }
-  for (TConnection *c : v->Panel->GetConnections())
-    out << QStringLiteral("line ") + static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QStringLiteral(" > ") +
-               static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QLatin1Char(' ') + QString::number(int(c->ArrowStyle));
-  out.sort();
-  return out;
-}
 
 // The lines of a that b lacks, then those of b that a lacks.
 std::string Difference(const QStringList &a, const QStringList &b) {
@@ -58,7 +33,7 @@ protected:
     QStringList list = files;
     f->MainModul->LoadProject(list);
     f->Diagram()->ResolveAssociations();
-    return Picture(View(f));
+    return Picture(f);
   }
   // The files in their sorted order, reversed, and shuffled: the same picture each time.
   void ExpectSameInSeveralOrders(QStringList files) {
@@ -85,12 +60,9 @@ protected:
 TEST_F(ImportOrderTest, FreePascalPackagesGiveOneDiagramInEveryOrder) {
   for (const char *package : {"fcl-base", "fcl-xml", "fcl-passrc"}) {
     SCOPED_TRACE(package);
-    const QString folder = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/%1/src").arg(QLatin1String(package));
-    if (!QDir(folder).exists())
+    const QStringList files = FreePascalUnits(package);
+    if (files.isEmpty())
       GTEST_SKIP() << "Free Pascal sources are not installed";
-    QStringList files;
-    for (const QString &f : QDir(folder).entryList({"*.pp", "*.pas"}, QDir::Files))
-      files << folder + QLatin1Char('/') + f;
     ExpectSameInSeveralOrders(files);
   }
 }
@@ -114,6 +86,27 @@ TEST_F(ImportOrderTest, ATypeIsSpelledAlikeWhicheverFileIsReadFirst) {
                   b = Write("ub.pas", QByteArray("unit ub;\ninterface\ntype\n") + c.second + "implementation\nend.\n");
     const QStringList forward = Read({a, b}), backward = Read({b, a});
     EXPECT_TRUE(forward == backward) << Difference(forward, backward);
+    forms.clear();
+  }
+}
+
+// A program's diagram shows the classes of the units it uses, whichever Pascal extension and
+// case their files have (Free Pascal's units are mostly ".pp" files).
+TEST_F(ImportOrderTest, AProgramReadsTheUnitsItUsesWhateverTheirPascalExtension) {
+  for (const char *file : {"figures.pas", "figures.pp", "Figures.pp"}) {
+    SCOPED_TRACE(file);
+    QDir(dir.path()).mkdir(QLatin1String(file) + QStringLiteral(".d"));
+    const QString folder = QLatin1String(file) + QStringLiteral(".d/");
+    const QString unit = Write(folder + QLatin1String(file), "unit figures;\ninterface\ntype\n"
+                                                             "  TFigure = class\n    FName: string;\n  end;\n"
+                                                             "implementation\nend.\n");
+    const QString program =
+        Write(folder + QStringLiteral("app.pas"), "program app;\nuses\n  Figures;\nvar f: TFigure;\nbegin\nend.\n");
+    TFUMLForm *f = NewForm(Path(folder + QStringLiteral("app.uml")));
+    QStringList list{program};
+    f->MainModul->LoadProject(list);
+    ASSERT_TRUE(Box(f, "TFigure"));
+    EXPECT_EQ(Box(f, "TFigure")->GetPathname(), unit);
     forms.clear();
   }
 }

@@ -72,12 +72,9 @@ TEST_F(RoundTripTest, ADiagramOfThousandsOfBoxesKeepsEveryPlace) {
 TEST_F(RoundTripTest, FreePascalPackagesKeepTheirDiagramThroughTheFile) {
   for (const char *package : {"fcl-base", "fcl-xml"}) {
     SCOPED_TRACE(package);
-    const QString folder = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/%1/src").arg(QLatin1String(package));
-    if (!QDir(folder).exists())
+    QStringList files = FreePascalUnits(package);
+    if (files.isEmpty())
       GTEST_SKIP() << "Free Pascal sources are not installed";
-    QStringList files;
-    for (const QString &f : QDir(folder).entryList({"*.pp", "*.pas"}, QDir::Files))
-      files << folder + QLatin1Char('/') + f;
     // The order a folder listing may give: not the sorted one the file keeps.
     std::reverse(files.begin(), files.end());
     const QString uml = Path(QLatin1String(package) + QStringLiteral(".uml"));

@@ -4,7 +4,11 @@
 #include "config/TFKonfiguration.h"
 
 #include "kivmodel/Components/DiagramStyle.h"
+#include "kivmodel/Components/TConnection.h"
+#include "kivmodel/Components/TKivConnectPanel.h"
 #include "kivmodel/Components/TRtfdBox.h"
+#include "kivmodel/Components/TRtfdCustomLabel.h"
+#include "kivmodel/Model/TModelEntity.h"
 #include "uml/TDMUMLModule.h"
 #include "uml/TRtfdDiagram.h"
 #include "uml/UMLConfig.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTreeWidget>
 
 const char *const DrawUnit = "unit Draw;\n"
                              "interface\n"
@@ -141,4 +146,34 @@ QStringList UMLTest::Section(const QByteArray &file, const QString &name) {
       out << line;
   }
   return out;
+}
+
+QStringList UMLTest::Picture(TFUMLForm *f, bool withOutline) {
+  using namespace kiv;
+  TRtfdDiagram *v = View(f);
+  QStringList out;
+  for (int i = 0; i < v->BoxNames.Count(); ++i) {
+    QStringList members;
+    for (const auto &c : v->BoxNames.ObjectAs<TRtfdBox>(i)->Children())
+      if (auto *l = dynamic_cast<const TRtfdCustomLabel *>(c.get()))
+        members << l->Caption();
+    out << QStringLiteral("box ") + v->BoxNames[i] + QStringLiteral(" {") + members.join(QLatin1Char('|')) +
+               QLatin1Char('}');
+  }
+  for (TConnection *c : v->Panel->GetConnections())
+    out << QStringLiteral("line ") + static_cast<TRtfdBox *>(c->FFrom)->Entity->Name() + QStringLiteral(" > ") +
+               static_cast<TRtfdBox *>(c->FTo)->Entity->Name() + QLatin1Char(' ') + QString::number(int(c->ArrowStyle));
+  for (int i = 0; withOutline && i < f->TVFileStructure->topLevelItemCount(); ++i)
+    out << QStringLiteral("outline ") + f->TVFileStructure->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+               QString::number(f->TVFileStructure->topLevelItem(i)->childCount());
+  out.sort();
+  return out;
+}
+
+QStringList UMLTest::FreePascalUnits(const char *package) {
+  const QString folder = QStringLiteral("/usr/share/fpcsrc/3.2.2/packages/%1/src").arg(QLatin1String(package));
+  QStringList files;
+  for (const QString &f : QDir(folder).entryList({QStringLiteral("*.pp"), QStringLiteral("*.pas")}, QDir::Files))
+    files << folder + QLatin1Char('/') + f;
+  return files;
 }

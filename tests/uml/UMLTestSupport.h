@@ -49,6 +49,13 @@ protected:
   static QStringList Section(const QByteArray &file, const QString &name);
   // The section names of a saved file, in file order.
   static QStringList Sections(const QByteArray &file);
+  // What a user sees of the diagram, without the places, sorted: every box with its member
+  // texts ("box TA {TA|x: Integer}"), every line with its kind ("line TB > TA 7") and, when
+  // asked, every class of the outline with its number of members ("outline TA 1").
+  static QStringList Picture(TFUMLForm *f, bool withOutline = false);
+  // The Pascal units of a package of the Free Pascal sources on the machine, sorted; none when
+  // they are not installed.
+  static QStringList FreePascalUnits(const char *package);
 
   TTestDir dir{QStringLiteral(VEL_BINARY_DIR "/umltest-XXXXXX")};
   QByteArray oldTmpDir;
