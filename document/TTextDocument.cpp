@@ -303,7 +303,7 @@ TTextDocument::TSaveResult TTextDocument::WriteTo(const QString &path, bool with
   try {
     SourceFile::WriteFile(path, SourceFile::EncodeMarked(text, encoding, ByteOrderMark), withBackup);
   } catch (const Exception &e) {
-    ShowMessage(e.Message);
+    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), parent);
     return TSaveResult::Failed;
   }
   return TSaveResult::Written;

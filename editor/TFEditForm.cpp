@@ -293,6 +293,17 @@ void TFEditForm::CreateToolBar() {
   connect(TBNumbers, &QAction::triggered, this, &TFEditForm::SBNumbersClick);
   connect(TBZoomOut, &QAction::triggered, this, [this] { SetFontSize(-1); });
   connect(TBZoomIn, &QAction::triggered, this, [this] { SetFontSize(1); });
+  // The buttons work on the text and hand the keyboard back to it; those that open another
+  // window leave it to that window.
+  for (QAction *a : {TBMatchBracket, TBComment, TBIndent, TBUnindent, TBWordWrap, TBBookmark, TBGotoBookmark,
+                     TBParagraph, TBNumbers, TBZoomOut, TBZoomIn})
+    connect(a, &QAction::triggered, this, [this] {
+      if (Editor && isVisible())
+        Editor->setFocus(Qt::OtherFocusReason);
+    });
+  for (QAction *a : std::as_const(ToolButtons))
+    if (QWidget *button = EditformToolbar->widgetForAction(a))
+      button->setFocusPolicy(Qt::NoFocus);
   ShowHintsAsPlainText(EditformToolbar);
 }
 

@@ -318,6 +318,9 @@ private:
   void EditorGutterClick(int line);
   bool EditorKeyPress(QKeyEvent *e);
   void EditorKeyUp(QKeyEvent *e);
+  // The template key whose press was swallowed: its release inserts the template even when the
+  // modifiers were let go first.
+  int templateKey_ = 0, templateCode_ = 0;
   // A function key, or a key with Shift, Ctrl or Alt: one that may have a keyboard template.
   static bool IsShortcutKey(QKeyEvent *e);
   void UnicodeInput(); // Ctrl+Alt+U: the hexadecimal digits before the caret become their character

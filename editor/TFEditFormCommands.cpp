@@ -82,8 +82,12 @@ bool TFEditForm::EditorKeyPress(QKeyEvent *e) {
     return true; // Unicode input happens when the key is released
   // A key with a template types nothing of its own: its text comes when it is released.
   QString definition;
-  return IsShortcutKey(e) && ShortcutDefinition &&
-         ShortcutDefinition(VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key()))), definition);
+  const int code = IsShortcutKey(e) ? VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key()))) : 0;
+  if (code == 0 || !ShortcutDefinition || !ShortcutDefinition(code, definition))
+    return false;
+  templateKey_ = e->key();
+  templateCode_ = code;
+  return true;
 }
 
 bool TFEditForm::IsShortcutKey(QKeyEvent *e) {
@@ -116,9 +120,13 @@ void TFEditForm::EditorKeyUp(QKeyEvent *e) {
     e->accept();
     return;
   }
-  if (!IsShortcutKey(e))
-    return;
-  const int code = VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key())));
+  // the key of a swallowed press: the template of the press, whatever was let go before
+  const bool pressed = templateKey_ != 0 && e->key() == templateKey_ && !e->isAutoRepeat();
+  const int code = pressed            ? templateCode_
+                   : IsShortcutKey(e) ? VirtualKeys::ShortcutCode(QKeyCombination(mods, Qt::Key(e->key())))
+                                      : 0;
+  if (pressed)
+    templateKey_ = templateCode_ = 0;
   QString definition;
   if (code != 0 && ShortcutDefinition && ShortcutDefinition(code, definition) && !Editor->isReadOnly())
     PutText(definition);

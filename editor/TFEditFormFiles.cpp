@@ -128,6 +128,8 @@ void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
   Editor->setReadOnly(false);
   if (!Document->LoadError.isEmpty()) {
     LogExceptionSilent(Document->LoadError, QStringLiteral("TFEditForm.Open: ") + Pathname);
+    // the line said the file was coming: now it says why it does not
+    DocumentHost()->StatusMessage(Document->LoadError, 2);
     MessageDlg(Document->LoadError, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
     // No window without its file stays behind.
     Close();

@@ -66,13 +66,16 @@ void TFGrepResults::SetLanguage() {
   LNGSearch = QStringLiteral("Durchsuche");
   LNGStillSearching = QStringLiteral("Die Suche läuft noch!");
   LNGOccurrences = QStringLiteral("%d Fundstellen in %d von insgesamt %d Dateien");
+  LNGOccurrence = QStringLiteral("%d Fundstelle in %d von insgesamt %d Dateien");
   LNGAborted = QStringLiteral("Abgebrochen: %d Fundstellen in %d von %d bisher durchsuchten Dateien");
+  LNGAbortedOne = QStringLiteral("Abgebrochen: %d Fundstelle in %d von %d bisher durchsuchten Dateien");
   LNGLastSearched = QStringLiteral("zuletzt %s");
   if (!FKonfiguration)
     return;
   const StringList &lines = FKonfiguration->GibSprache(QStringLiteral("GrepResults"));
   for (auto [field, key] : {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
-                            std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGAborted, "LNGAborted"},
+                            std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGOccurrence, "LNGOccurrence"},
+                            std::pair{&LNGAborted, "LNGAborted"}, std::pair{&LNGAbortedOne, "LNGAbortedOne"},
                             std::pair{&LNGLastSearched, "LNGLastSearched"}}) {
     const QString v = lines.Values(QString::fromLatin1(key));
     if (!v.isEmpty())
@@ -229,7 +232,8 @@ void TFGrepResults::Statistic(const QString &searchText) {
     m->ShowCounts();
   if (hits_ == 0 && OnNotFound)
     OnNotFound(searchText);
-  QString s = Aborting ? LNGAborted : LNGOccurrences;
+  // one hit takes the singular
+  QString s = Aborting ? (hits_ == 1 ? LNGAbortedOne : LNGAborted) : (hits_ == 1 ? LNGOccurrence : LNGOccurrences);
   for (int n : {hits_, filesWithHits_, FileCount}) {
     const qsizetype at = s.indexOf(QStringLiteral("%d"));
     if (at < 0)

@@ -28,7 +28,7 @@ public:
   QPointer<TFSearchAbort> SearchAbort; // shown while open files or folders are searched
   bool Searching = false, Aborting = false;
   int FileCount = 0;
-  QString LNGSearch, LNGStillSearching, LNGOccurrences, LNGAborted, LNGLastSearched;
+  QString LNGSearch, LNGStillSearching, LNGOccurrences, LNGOccurrence, LNGAborted, LNGAbortedOne, LNGLastSearched;
 
   // The messages window's status line and the main window's not-found notice.
   std::function<void(const QString &text)> OnStatus;

@@ -143,7 +143,8 @@ bool HasFileAttr(const QString &path, unsigned attributes) {
 
 bool IsReadOnlyFile(const QString &path) {
   struct stat st;
-  return StatOf(path, st) && !S_ISDIR(st.st_mode) && !HasWriteBit(st);
+  // the save's own test: a write bit and the process's right to write
+  return StatOf(path, st) && !S_ISDIR(st.st_mode) && !PlatformFiles::IsWritableTarget(path);
 }
 
 bool IsWriteableDir(const QString &folder) {

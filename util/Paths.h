@@ -56,7 +56,8 @@ enum TFileAttr : unsigned { faReadOnly = 0x01, faHidden = 0x02, faDirectory = 0x
 // Reads the file system: every bit of the mask is set for the file (links followed); false for
 // a missing file.
 bool HasFileAttr(const QString &path, unsigned attributes);
-// Reads the file system: the file exists and its mode has no write bit.
+// Reads the file system: the file exists and a save would refuse it (its mode has no write bit,
+// or this process may not write it).
 bool IsReadOnlyFile(const QString &path);
 // Reads the file system: the folder's mode has a write bit and a probe file can be created in it
 // exclusively and deleted again.

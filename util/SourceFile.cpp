@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -601,23 +603,31 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool withBackup) {
   PlatformFiles::TFileWriter out(target);
   if (!out.Open() || !out.Write(bytes))
     throw EFileError(MessageTexts::Format("LNGSourceCannotBeWritten", {path, out.Reason()}));
-  // The backup is made only once every byte of the new content is safe in the sibling.
+  // The backup is made only once every byte of the new content is safe in the sibling. The old
+  // backup is replaced in one step, never deleted first, and the file keeps its name meanwhile:
+  // a program ended at any moment leaves a backup and a whole file.
   QString backup;
   bool moved = false;
   const auto makeBackup = [&] {
     if (!withBackup || !MakesBackup(path))
       return;
     backup = BackupName(path);
-    if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
-      QFile::remove(backup);
-    if (!QFileInfo::exists(target))
+    if (!QFileInfo::exists(target)) {
       backup.clear();
-    else if (throughLink)
-      PlatformFiles::CopyAtomic(target, backup); // a failed copy leaves no backup, as below
-    else
-      moved = QFile::rename(path, backup); // else the old file stays and is replaced below
-    if (!QFileInfo::exists(backup))
-      backup.clear();
+    } else if (throughLink) {
+      PlatformFiles::CopyAtomic(target, backup); // a failed copy leaves the old backup
+    } else {
+      const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(backup);
+      // a second name for the old file, which then takes the backup's name over the old backup
+      const QByteArray second = to + ".new";
+      ::unlink(second.constData());
+      if (::link(from.constData(), second.constData()) == 0) {
+        if (::rename(second.constData(), to.constData()) != 0)
+          ::unlink(second.constData());
+      } else {
+        moved = ::rename(from.constData(), to.constData()) == 0; // no links here: the file moves
+      }
+    }
   };
   if (!out.Commit(makeBackup)) {
     // Put the previous version back where the user expects it.

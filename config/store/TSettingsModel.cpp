@@ -148,6 +148,8 @@ void TSettingsModel::InitSettings() {
 
 void TSettingsModel::RegistryToModel() {
   for (const TSettingDescriptor &d : SettingsCatalogue()) {
+    if (d.Type == TSettingType::Font && fontsRead_)
+      continue;
     try {
       if (d.Read)
         d.Read(*this, d);
@@ -159,6 +161,7 @@ void TSettingsModel::RegistryToModel() {
                                 .arg(d.SectionName(*this), QString::fromLatin1(d.Key)));
     }
   }
+  fontsRead_ = true;
   JavaCache = PortableApplication ? EditorFolder + QStringLiteral("App/Cache")
                                   : withSlash(GetAppDataFolder()) + QStringLiteral("Velmora/Cache");
   QDir().mkpath(JavaCache);

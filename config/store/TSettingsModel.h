@@ -158,6 +158,11 @@ public:
 
 protected:
   void WriteFirstStartColors() override;
+
+private:
+  // The fonts are stored at exit only: once read, a reread (the configuration's save) keeps the
+  // fonts the user chose in the session.
+  bool fontsRead_ = false;
 };
 
 // "%USERNAME%" in place of the user's own folder name: the last component of the home folder,

@@ -214,3 +214,28 @@ TEST_F(SettingsTest, StoredCDataTypesReadAsPascalTypes) {
     EXPECT_EQ(m.StructoDatatype, QLatin1String(type)) << stored;
   }
 }
+
+// A font chosen in the session is stored at exit; a save of the configuration meanwhile rereads
+// the settings and keeps it, for every kind of document.
+TEST_F(SettingsTest, AFontChosenInTheSessionOutlivesTheConfigurationsSave) {
+  const QFont TSettingsFields::*fonts[] = {&TSettingsFields::EditFont, &TSettingsFields::UMLFont,
+                                           &TSettingsFields::StructogramFont, &TSettingsFields::SequenceFont};
+  TSettingsModel m;
+  Read(m, "[Font]\nName=Courier New\nSize=12\n");
+  EXPECT_EQ(m.EditFont.pointSize(), 12);
+  int size = 20;
+  for (auto f : fonts) {
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(size++);
+    const_cast<QFont &>(m.*f) = chosen;
+  }
+  for (int save = 0; save < 2; ++save) {
+    m.ModelToRegistry();
+    m.RegistryToModel();
+    size = 20;
+    for (auto f : fonts) {
+      EXPECT_EQ((m.*f).pointSize(), size++);
+      EXPECT_EQ((m.*f).family(), QStringLiteral("DejaVu Sans Mono"));
+    }
+  }
+}

@@ -196,6 +196,19 @@ TEST_P(ShippedTranslation, HasTheSectionsAndKeysOfEnglishInTheirOrder) {
   }
 }
 
+// The structogram page names its statements in the language of the file, not in English.
+TEST_P(ShippedTranslation, TheStructogramStatementsAreNamedInTheLanguage) {
+  const IniFile other(languageFile(GetParam()));
+  int seen = 0;
+  forEveryKey(english, other, [&](const QString &section, const QString &key, const QString &en, const QString &value) {
+    if (key != QLatin1String("LEWhile") && key != QLatin1String("LERepeat") && key != QLatin1String("LEFor"))
+      return;
+    ++seen;
+    EXPECT_NE(value, en) << where(section, key);
+  });
+  EXPECT_EQ(seen, 3);
+}
+
 TEST_P(ShippedTranslation, KeepsPlaceholdersMnemonicsAndEdges) {
   forEveryKey(
       english, IniFile(languageFile(GetParam())),

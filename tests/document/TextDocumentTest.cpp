@@ -281,6 +281,27 @@ TEST_F(TextDocumentTest, ASaveOntoAFullDiskKeepsTheEditAndTheFiles) {
   EXPECT_EQ(Read(backup), QByteArray("v1\n"));
 }
 
+// A save that cannot write says so in an error box: the error icon, the title of errors.
+TEST_F(TextDocumentTest, ASaveThatFailsShowsAnErrorBox) {
+  const QString folder = Path(QStringLiteral("locked"));
+  QDir().mkpath(folder);
+  const QString readOnly = Path(QStringLiteral("ro.pas"));
+  Write(readOnly, "keep\n");
+  for (const QString &target : {folder + QStringLiteral("/new.pas"), readOnly}) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    TTextDocument d;
+    d.SetText(QStringLiteral("text\n"));
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_EQ(d.SaveAs(target), TTextDocument::TSaveResult::Failed) << target.toStdString();
+    ASSERT_EQ(dialogs.questions.size(), 1) << target.toStdString();
+    EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.questions[0].title, QStringLiteral("Fehler"));
+  }
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(TextDocumentTest, AReadOnlyFileIsNeverWrittenUntilSavedUnderAnotherName) {
   const QString path = Path(QStringLiteral("ro.pas"));
   Write(path, "keep\n");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include "common/TestDir.h"
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <climits>
 #include <memory>
@@ -81,6 +82,53 @@ TEST_F(EditCommandsWindow, ShortcutTemplatesAreInsertedWithTheCaretAtTheirBar) {
   QTest::keyClick(f->Editor, Qt::Key_Q); // a plain key asks for nothing
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_EQ(f->Editor->Line(1), QStringLiteral("  writeln(q);"));
+}
+
+// The modifiers let go before the letter: the template of the press comes all the same, once.
+TEST_F(EditCommandsWindow, ATemplateKeyInsertsItsTemplateWhateverIsLetGoFirst) {
+  TFEditForm::ShortcutDefinition = [&](int code, QString &text) {
+    if (code != 0x604D) // Ctrl+Shift+M
+      return false;
+    text = QStringLiteral("max(|)");
+    return true;
+  };
+  const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+  // what the keyboard reports on the letter's release, in each order of letting go
+  for (const Qt::KeyboardModifiers atRelease :
+       {both, Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    TFEditForm *f = Open("x\n");
+    CaretAtEnd(1);
+    QTest::keyPress(f->Editor, Qt::Key_M, both);
+    QTest::keyRelease(f->Editor, Qt::Key_M, atRelease);
+    EXPECT_EQ(f->Editor->Line(0), QStringLiteral("xmax()")) << int(atRelease);
+    EXPECT_EQ(f->Editor->CaretX(), 6) << int(atRelease);
+    QTest::keyClick(f->Editor, Qt::Key_M); // a plain key afterwards is only its letter
+    EXPECT_EQ(f->Editor->Line(0), QStringLiteral("xmax(m)")) << int(atRelease);
+  }
+}
+
+// A click on a tool button that works on the text leaves the keyboard with the text: the keys
+// typed next land in it.
+TEST_F(EditCommandsWindow, EveryToolButtonOfTheTextHandsTheKeyboardBack) {
+  TFEditForm *f = Open("begin\nend;\n", QStringLiteral("a.pas"));
+  QApplication::setActiveWindow(f);
+  for (QAction *a : {f->TBMatchBracket, f->TBComment, f->TBIndent, f->TBUnindent, f->TBWordWrap, f->TBBookmark,
+                     f->TBGotoBookmark, f->TBParagraph, f->TBNumbers, f->TBZoomOut, f->TBZoomIn}) {
+    QWidget *button = f->EditformToolbar->widgetForAction(a);
+    ASSERT_TRUE(button) << a->objectName().toStdString();
+    f->Editor->setFocus();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(f->Editor->hasFocus()) << a->objectName().toStdString();
+    button->setFocus(); // even a button that had the keyboard gives it back
+    a->trigger();
+    EXPECT_TRUE(f->Editor->hasFocus()) << a->objectName().toStdString();
+  }
+  f->Editor->SetCaretXY(1, 1);
+  QTest::mouseClick(f->EditformToolbar->widgetForAction(f->TBWordWrap), Qt::LeftButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+  EXPECT_EQ(f->Editor->Line(0).left(1), QStringLiteral("z"));
 }
 
 TEST_F(EditCommandsWindow, TheBraceKeyInsertsOneBrace) {

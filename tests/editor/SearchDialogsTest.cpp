@@ -311,6 +311,12 @@ TEST(GrepResults, TreeCountsStatusAndOpening) {
   EXPECT_EQ(results->rowCount(), 0);
   EXPECT_EQ(notFound, QStringLiteral("absent"));
   EXPECT_EQ(status, QStringLiteral("0 Fundstellen in 0 von insgesamt 2 Dateien"));
+  // one hit takes the singular, in every file the search sees
+  for (const char *text : {"y", "nothing"}) {
+    o.SearchText = QString::fromLatin1(text);
+    engine.Execute(nullptr, o);
+    EXPECT_EQ(status, QStringLiteral("1 Fundstelle in 1 von insgesamt 2 Dateien")) << text;
+  }
 
   o.RegEx = true;
   o.SearchText = QStringLiteral("(");

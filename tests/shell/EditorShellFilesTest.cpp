@@ -140,6 +140,31 @@ TEST_F(EditorShellTest, AFileThatCannotBeReadLeavesNoWindowBehind) {
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + a);
 }
 
+// A large file read in the background and refused for its lines: the messages line, which said
+// it was coming, says why it does not.
+TEST_F(EditorShellTest, ARefusedBackgroundLoadShowsTheRefusalInTheMessagesLine) {
+  new TFMessages(java);
+  const QString a = File(QStringLiteral("a.pas"));
+  ASSERT_TRUE(java->Open(a));
+  for (const char *name : {"long.pas", "long.txt"}) {
+    const QString big = File(QString::fromLatin1(name));
+    {
+      QFile f(big);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(5 * 1024 * 1024, 'x')); // one line past every limit
+    }
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    java->Open(big);
+    QTRY_COMPARE_WITH_TIMEOUT(java->TDIFormsList.size(), 1, 20000);
+    ASSERT_TRUE(FMessages);
+    const QString line = FMessages->StatusBar->text();
+    EXPECT_FALSE(line.contains(TFEditForm::LNGLoading)) << line.toStdString();
+    EXPECT_TRUE(line.contains(big)) << line.toStdString();
+    EXPECT_EQ(FMessages->Status(), 2);
+  }
+}
+
 TEST_F(EditorShellTest, DroppedFilesOpenOnceAndSetTheSourceFolder) {
   const QString a = File(QStringLiteral("a.pas")), t = File(QStringLiteral("t.txt"));
   java->Open(a);

@@ -110,3 +110,25 @@ TEST_F(ImportOrderTest, AProgramReadsTheUnitsItUsesWhateverTheirPascalExtension)
     forms.clear();
   }
 }
+
+// A unit added to a diagram whose file sorts before that of a class of the same name there takes
+// the bare name; the class that stood gives it up, keeps its box and place, and the diagram names
+// both as a diagram of both files read at once does.
+TEST_F(ImportOrderTest, AClassThatGivesUpItsNameToAnAddedUnitKeepsItsBox) {
+  const QString shapes = Write("uShapes.pas", "unit uShapes;\ninterface\ntype\n  TRect = class\n    Width: Integer;\n"
+                                              "  end;\nimplementation\nend.\n");
+  const QString geo = Write("uGeo.pas", "unit uGeo;\ninterface\ntype\n  TRect = class\n    Left: Integer;\n"
+                                        "  end;\nimplementation\nend.\n");
+  TFUMLForm *f = Typical({shapes}, Path("added.uml"));
+  kiv::TRtfdBox *first = Box(f, "TRect");
+  ASSERT_TRUE(first);
+  first->move(300, 200);
+  f->MainModul->AddToProject(geo);
+  EXPECT_EQ(Box(f, "uShapes.TRect"), first);
+  EXPECT_EQ(first->pos(), QPoint(300, 200));
+  ASSERT_TRUE(Box(f, "TRect"));
+  EXPECT_NE(Box(f, "TRect"), first);
+  f->Diagram()->ResolveAssociations();
+  const QStringList added = Picture(f), atOnce = Read({geo, shapes});
+  EXPECT_TRUE(added == atOnce) << Difference(atOnce, added);
+}

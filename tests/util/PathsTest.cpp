@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +290,43 @@ TEST_F(PathFiles, ReadOnlyAndAttributesFollowTheModeBits) {
   EXPECT_FALSE(HasFileAttr(file, faHidden));
   EXPECT_TRUE(HasFileAttr(dir, faDirectory));
   EXPECT_FALSE(IsReadOnlyFile(dir)); // a folder is no file
+}
+
+// For an ordinary user another user's file is read-only even with write bits: a file counts as
+// read-only exactly when the save would refuse it.
+TEST_F(PathFiles, AnotherUsersFileIsReadOnlyForTheUser) {
+  const passwd *nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody)
+    GTEST_SKIP() << "needs root and the user nobody";
+  struct Row {
+    mode_t mode;
+    bool ownedByUser;
+    bool readOnly;
+  };
+  const Row rows[] = {{0644, false, true}, {0664, false, true}, {0666, false, false},
+                      {0444, true, true},  {0644, true, false}, {0600, true, false}};
+  SetMode(dir, 0755);
+  int i = 0;
+  for (const Row &row : rows) {
+    const QString file = dir + QString("/f%1.pas").arg(i++);
+    WriteFile(file);
+    SetMode(file, row.mode);
+    if (row.ownedByUser) {
+      ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        ::_exit(3);
+      ::_exit(IsReadOnlyFile(file) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3);
+    EXPECT_EQ(WEXITSTATUS(status) == 1, row.readOnly)
+        << std::oct << row.mode << " owned by the user " << row.ownedByUser;
+  }
 }
 
 TEST_F(PathFiles, WriteableDirProbesAndCleansUp) {

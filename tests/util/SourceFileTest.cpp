@@ -2,6 +2,9 @@
 #include "platform/Exception.h"
 
 #include <QDir>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +225,33 @@ TEST_F(SourceFileWrite, BackupReplacesTheOlderBackup) {
   EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
   WriteFile(file, "version 3", false);
   EXPECT_EQ(ReadAll(Path("Unit1.~as")), QByteArray("version 1"));
+}
+
+// A program ended at any moment of a save with backup leaves the file whole and a backup
+// beside it: the old backup is replaced in one step, never deleted first.
+TEST_F(SourceFileWrite, AKillDuringTheSaveLeavesAWholeFileAndABackup) {
+  for (const char *name : {"Unit1.pas", "Main.java"}) {
+    const QString file = Path(name), backup = BackupName(file);
+    const QByteArray versions[] = {QByteArray(20000, 'a'), QByteArray(30000, 'b')};
+    WriteFile(file, versions[0], true);
+    WriteFile(file, versions[1], true);
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    for (int round = 0; round < 150; ++round) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        for (int i = 0;; ++i)
+          WriteFile(file, versions[i % 2], true);
+      }
+      ::usleep(useconds_t(200 + (round * 7919) % 3000));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(QFileInfo::exists(backup)) << name << " round " << round;
+      const QByteArray now = ReadAll(file), old = ReadAll(backup);
+      ASSERT_TRUE(now == versions[0] || now == versions[1]) << name << " round " << round;
+      ASSERT_TRUE(old == versions[0] || old == versions[1]) << name << " round " << round;
+    }
+  }
 }
 
 // A file opened through a link: the file the link names takes the new text, the link stays, and
