@@ -272,8 +272,18 @@ void TModelEntity::SetName(const QString &Value) {
 void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, std::uint8_t(Value)); }
 
 void TModelEntity::SetIsAbstract(bool Value) {
-  if (Value != FIsAbstract)
-    SetVetoable(FIsAbstract, Value);
+  if (Value == FIsAbstract)
+    return;
+  // SetVetoable's protocol, for a flag that no reference can bind to.
+  const bool old = FIsAbstract;
+  FIsAbstract = Value;
+  try {
+    Fire(mtBeforeEntityChange);
+  } catch (...) {
+    FIsAbstract = old;
+    throw;
+  }
+  Fire(mtAfterEntityChange);
 }
 
 TModelEntity *TModelEntity::AddChildNotifying(QList<TModelEntity *> &list, TModelEntity *child) {

@@ -208,7 +208,9 @@ protected:
   int FSpalte = 0;
   int FScopeDepth = 0;
   std::uint8_t FVisibility = viPrivate;
-  bool FIsAbstract = false;
+  // The flags take two bytes, so that the last byte of the entity's fields is free for a derived
+  // class's first small field.
+  bool FIsAbstract : 1 = false;
   bool FStatic : 1 = false;
   bool FFinal : 1 = false;
   bool FHasFinal : 1 = false;
