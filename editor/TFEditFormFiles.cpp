@@ -2,6 +2,7 @@
 // which reads and writes it; the window shows what the file asks of it (plain text for very
 // long lines, word wrap, read-only) and takes its name.
 #include "editor/TFEditForm.h"
+#include "document/IStructureWindow.h"
 
 #include "config/store/EditorSettings.h"
 #include "config/store/Settings.h"
@@ -254,9 +255,19 @@ void TFEditForm::SaveAs(const QString &Filename) {
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Caption: ") + path);
   }
+  const QString before = FileExtension;
   FileExtension = SourceFile::ExtractFileExt(path).toLower();
   SetHighlighter();
   SetToolButtons();
+  if (FileExtension != before) {
+    // the outline is the new kind's: none for a text without one, a fresh parse for a source
+    if (InFront() && StructureWindow())
+      StructureWindow()->Clear();
+    if (isPascal() || isJava()) {
+      setNeedsParsing(true);
+      ParseWhenInFront();
+    }
+  }
 }
 
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }

@@ -114,6 +114,9 @@ void TFGrepSearch::CreateControls() {
   LDirectory->setObjectName(QStringLiteral("LDirectory"));
   CBDirectory = NewHistoryComboBox(GBDirectories, "CBDirectory", 13);
   CBDirectory->installEventFilter(this);
+  // a folder of 80 characters shows whole at the dialog's own size
+  CBDirectory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CBDirectory->setMinimumContentsLength(84);
   // A folder taken from the history is shown from its start as a folder put in by the program.
   connect(CBDirectory, &QComboBox::textActivated, this,
           [this](const QString &folder) { ShowFolderPath(CBDirectory, folder); });

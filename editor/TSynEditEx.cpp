@@ -532,15 +532,26 @@ void TSynEditEx::SetEditorFont(const QFont &font) {
     }
   } else {
     QsciScintilla::setFont(font);
+    // the text's own style, too, which a highlighter taken away leaves with its font
+    const QByteArray family = font.family().toUtf8();
+    SendScintilla(SCI_STYLESETFONT, 0, family.constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, 0, long(font.pointSizeF() * double(SC_FONT_SIZE_MULTIPLIER)));
+    SendScintilla(SCI_STYLESETBOLD, 0, long(font.bold()));
+    SendScintilla(SCI_STYLESETITALIC, 0, long(font.italic()));
   }
 }
 
 void TSynEditEx::SetHighlighter(QsciLexer *highlighter) {
   if (highlighter != lexer()) {
+    const bool had = lexer() != nullptr;
     setLexer(highlighter);
-    // Without a highlighter the text's long lines are styled from the start again.
-    if (!highlighter)
+    // Without a highlighter the text's long lines are styled from the start again, and no
+    // style of the one before stays on the text: it looks as a file opened without one.
+    if (!highlighter) {
+      if (had)
+        SendScintilla(SCI_CLEARDOCUMENTSTYLE);
       NoteWholeText();
+    }
   }
   ApplyColors();
   SetEditorFont(editorFont_);

@@ -76,6 +76,35 @@ TEST_F(GrepSearchWindow, TheFolderBoxShowsItsPathFromItsStart) {
   }
 }
 
+// At the dialog's own size a folder of up to 80 characters shows whole, and a longer one shows
+// its end: the folder searched.
+TEST_F(GrepSearchWindow, AFolderOfEightyCharactersShowsWholeAndALongerOneItsEnd) {
+  const QString base = QStringLiteral("/home/teacher/Unterricht/Informatik/Klasse 11/Pascal/Projekte/Sortieren/");
+  for (int length : {38, 60, 72, 80, 120}) {
+    QString path = base;
+    while (path.size() < length - 1)
+      path += QStringLiteral("Quicksort/");
+    path = path.left(length - 1) + QLatin1Char('/');
+    TFGrepSearch dialog;
+    TSearchOptions o;
+    o.SearchText = QStringLiteral("x");
+    o.GrepAction = 3;
+    o.Directory = path;
+    dialog.Prepare(nullptr, o);
+    dialog.show();
+    QApplication::processEvents();
+    QComboBox *folder = dialog.CBDirectory;
+    const QString shown = folder->lineEdit()->text();
+    if (length <= 80) {
+      EXPECT_EQ(shown, path) << length;
+    } else {
+      const QString last = path.section(QLatin1Char('/'), -2, -2);
+      EXPECT_TRUE(shown.endsWith(last + QLatin1Char('/'))) << shown.toStdString();
+    }
+    EXPECT_EQ(FolderPathOf(folder), path) << length;
+  }
+}
+
 // A long folder taken from the box's history is shortened as one the program puts in.
 TEST_F(GrepSearchWindow, AFolderFromTheHistoryIsShownFromItsStart) {
   const QString shortPath = QStringLiteral("/home/user/src/");
