@@ -13,10 +13,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QToolBar>
@@ -64,11 +71,33 @@ private:
   int bottom_ = 0, right_ = 0;
 };
 
-// The tool-window toggles answer their shortcuts wherever the focus is in the main window: the
-// editor control binds some of the same keys (Ctrl+D duplicates a line) and would claim them.
-class TToggleShortcuts : public QObject {
+// A field the user types text into: its own editing keys (copy, paste, undo, ...) stay its own.
+bool IsTextField(const QWidget *w) {
+  if (const auto *box = qobject_cast<const QComboBox *>(w))
+    return box->isEditable();
+  return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+         qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+bool IsMenuShortcut(const QMenu *menu, const QKeySequence &key) {
+  for (const QAction *a : menu->actions()) {
+    if (const QMenu *sub = a->menu()) {
+      if (IsMenuShortcut(sub, key))
+        return true;
+    } else if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The menu items answer their shortcuts wherever the focus is in the main window: a control
+// binds some of the same keys (the editor control upper-cases with Ctrl+Shift+U and duplicates a
+// line with Ctrl+D) and would claim them. A text field keeps the keys it claims, its editing
+// keys, which the document's commands would not reach.
+class TMenuShortcuts : public QObject {
 public:
-  explicit TToggleShortcuts(TFJava *j) : QObject(j), j_(j) {}
+  explicit TMenuShortcuts(TFJava *j) : QObject(j), j_(j) {}
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::ShortcutOverride)
       return false;
@@ -76,9 +105,15 @@ public:
     if (!w || w->window() != j_)
       return false;
     const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+    // The tool-window toggles are the menus' also in a text field.
     for (const QAction *a : {j_->MIFileStructure, j_->MIMessages})
-      if (a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == key)
-        return true; // not claimed by the widget: the shortcut runs the command
+      if (a && a->isEnabled() && a->shortcuts().contains(key))
+        return true;
+    if (IsTextField(w))
+      return false;
+    for (const QAction *a : j_->menuBar()->actions())
+      if (a->menu() && IsMenuShortcut(a->menu(), key))
+        return true; // not claimed by the control: the shortcut runs the item
     return false;
   }
 
@@ -119,7 +154,7 @@ void TFJava::SetupDockSites() {
   setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
   installEventFilter(new TDockSplitterWatch(this));
-  qApp->installEventFilter(new TToggleShortcuts(this));
+  qApp->installEventFilter(new TMenuShortcuts(this));
   connect(MIFileStructure, &QAction::triggered, this, &TFJava::MIFileStructureClick);
   const auto messages = [] {
     if (FMessages)

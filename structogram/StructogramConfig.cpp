@@ -1,6 +1,7 @@
 #include "structogram/StructogramConfig.h"
 
 #include "config/TFKonfiguration.h"
+#include "config/store/SettingsCatalogue.h"
 #include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "platform/StringList.h"
@@ -19,6 +20,11 @@ void Sync() {
     s.LNGTooManyDiagrams = k.LNGTooManyDiagrams;
   if (!k.LNGTooDeep.isEmpty())
     s.LNGTooDeep = k.LNGTooDeep;
+  if (!k.LNGUnknownWords.isEmpty())
+    s.LNGUnknownWords = k.LNGUnknownWords;
+  s.LanguageWords = {LanguageWords(k, &TConfigTexts::LNGAlgorithm), LanguageWords(k, &TConfigTexts::LNGInput),
+                     LanguageWords(k, &TConfigTexts::LNGOutput),    LanguageWords(k, &TConfigTexts::LNGWhile),
+                     LanguageWords(k, &TConfigTexts::LNGRepeat),    LanguageWords(k, &TConfigTexts::LNGFor)};
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = k.ControlStructureTemplates;
   s.ProgramTemplate = [](const QString &name) { return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1); };

@@ -277,6 +277,12 @@ void TFStructogram::BBGeneratePascalClick() {
   const QStringList P = generator.PascalProgram(*A, path);
   DataType = generator.DataType;
   Variables = generator.Variables;
+  if (!generator.Unknown.isEmpty()) {
+    // Words read in no language would make Pascal that does not compile: none is written.
+    ErrorMsg(QString(StructogramSettings().LNGUnknownWords)
+                 .replace(QLatin1String("%s"), u'"' + generator.Unknown.join(QStringLiteral("\", \"")) + u'"'));
+    return;
+  }
   const auto taken = [host](const QString &p) {
     return GibTDIFensterTyp(*host, p, QStringLiteral("%E%")) || QFileInfo::exists(p);
   };

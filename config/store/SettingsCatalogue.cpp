@@ -21,41 +21,54 @@ template <class Ptr> decltype(D::Field) field(Ptr f) {
   return f;
 }
 
-// The words each language gives a text of the configuration: the built-in German one and those of
-// the language files beside the one in use and in the program's folder, read once per folder.
-bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, const QString &word) {
-  static const TConfigTexts german;
-  if (word == german.*text)
-    return true;
+// The words the language files of a folder give the configuration's texts, by key in lower
+// case, read once per folder.
+QHash<QString, QStringList> WordsIn(const QString &folder) {
   static QMutex mutex;
-  static QHash<QString, QHash<QString, QSet<QString>>> byFolder; // folder, key: the words
+  static QHash<QString, QHash<QString, QStringList>> byFolder;
+  QMutexLocker lock(&mutex);
+  auto it = byFolder.find(folder);
+  if (it == byFolder.end()) {
+    QHash<QString, QStringList> words;
+    for (const QFileInfo &file :
+         QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+      StringList lines;
+      ReadLanguageSection(file.filePath(), QStringLiteral("Configuration"), lines);
+      ReadLanguageSection(file.filePath(), QStringLiteral("Common"), lines);
+      for (int i = 0; i < lines.Count(); ++i) {
+        const QString value = lines.ValueFromIndex(i);
+        QStringList &known = words[lines.Names(i).toLower()];
+        if (lines.Names(i).startsWith(QLatin1String("LNG"), Qt::CaseInsensitive) && !value.isEmpty() &&
+            !known.contains(value))
+          known << value;
+      }
+    }
+    it = byFolder.insert(folder, words);
+  }
+  return *it;
+}
+
+// The words each language gives a text of the configuration: the built-in German one and those of
+// the language files beside the one in use and in the program's folder.
+bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, const QString &word) {
+  return LanguageWords(m, text).contains(word);
+}
+
+} // namespace
+
+QStringList LanguageWords(const TSettingsModel &m, QString TConfigTexts::*text) {
+  static const TConfigTexts german;
+  QStringList out{german.*text};
   const QString key = TConfigTexts::KeyOf(text).toLower();
   QStringList folders{m.EditorFolder + QStringLiteral("languages/")};
   if (!m.Languagefile.isEmpty())
     folders << QFileInfo(m.Languagefile).absolutePath() + QLatin1Char('/');
-  QMutexLocker lock(&mutex);
-  for (const QString &folder : folders) {
-    auto it = byFolder.find(folder);
-    if (it == byFolder.end()) {
-      QHash<QString, QSet<QString>> words;
-      for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
-        StringList lines;
-        ReadLanguageSection(file.filePath(), QStringLiteral("Configuration"), lines);
-        ReadLanguageSection(file.filePath(), QStringLiteral("Common"), lines);
-        for (int i = 0; i < lines.Count(); ++i)
-          if (lines.Names(i).startsWith(QLatin1String("LNG"), Qt::CaseInsensitive) &&
-              !lines.ValueFromIndex(i).isEmpty())
-            words[lines.Names(i).toLower()].insert(lines.ValueFromIndex(i));
-      }
-      it = byFolder.insert(folder, words);
-    }
-    if (it->value(key).contains(word))
-      return true;
-  }
-  return false;
+  for (const QString &folder : std::as_const(folders))
+    for (const QString &word : WordsIn(folder).value(key))
+      if (!out.contains(word))
+        out << word;
+  return out;
 }
-
-} // namespace
 
 namespace SettingRow {
 D I(const char *sec, const char *key, int F::*f, int def, unsigned flags) {

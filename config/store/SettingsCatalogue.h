@@ -70,6 +70,10 @@ void ReadWord(TSettingsModel &m, const TSettingDescriptor &d);
 // empty for a field without such a row.
 QString BuiltInWord(QString TSettingsFields::*field);
 
+// Every word a language gives a configuration text: the built-in German one first, then those of
+// the language files in the program's folder and beside the one in use, each once.
+QStringList LanguageWords(const TSettingsModel &m, QString TConfigTexts::*text);
+
 // The rows in the order of the read.
 const QList<TSettingDescriptor> &SettingsCatalogue();
 

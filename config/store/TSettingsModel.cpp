@@ -64,6 +64,8 @@ const TextRow kTexts[] = {
     {"LNGTooManyDiagrams", &T::LNGTooManyDiagrams, "Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet."},
     {"LNGTooDeep", &T::LNGTooDeep,
      "Die Strukturen sind tiefer als %d Ebenen geschachtelt. Ein Struktogramm nimmt höchstens %d Ebenen auf."},
+    {"LNGUnknownWords", &T::LNGUnknownWords,
+     "Diese Wörter des Struktogramms sind in keiner Sprache bekannt: %s. Es wird kein Pascal erzeugt."},
     {"LNGNothingToTranslate", &T::LNGNothingToTranslate, "Nichts zu übersetzen!"},
     {"LNGDifferentNumberOfLines", &T::LNGDifferentNumberOfLines, "%s und %s haben unterschiedliche Anzahl von Zeilen!"},
     {"LNGSectionNotSynchron", &T::LNGSectionNotSynchron, "  <== ABSCHNITT NICHT SYNCHRON ZUR DATEI %s"},

@@ -23,7 +23,8 @@ struct TConfigTexts {
       LNGString, LNGSymbol, LNGNumber, LNGEscape, LNGText, LNGUnknownWord, LNGValue;
   QString LNGFileNotFound, LNGErrorCreateConfiguration, LNGFile, LNGFileAlreadyExists, LNGFileAlreadyOpen,
       LNGDoesNotExist, LNGAll, LNGEncoding, LNGAllFiles, LNGStructogram, LNGSequenceDiagram, LNGInvalidFileFormat,
-      LNGTooManyDiagrams, LNGTooDeep, LNGNothingToTranslate, LNGDifferentNumberOfLines, LNGSectionNotSynchron, LNGNew;
+      LNGTooManyDiagrams, LNGTooDeep, LNGUnknownWords, LNGNothingToTranslate, LNGDifferentNumberOfLines,
+      LNGSectionNotSynchron, LNGNew;
   QString LNGAlgorithm, LNGInput, LNGOutput, LNGWhile, LNGRepeat, LNGFor, LNGYes, LNGNo, LNGOther, LNGSDObject,
       LNGSDNew, LNGSDClose;
 

@@ -160,6 +160,9 @@ int main(int argc, char **argv) {
       const QStringList program = generator.PascalProgram(*a, args[1]);
       for (const QString &m : generator.Messages)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+      if (!generator.Unknown.isEmpty())
+        return Fail(QString(StructogramSettings().LNGUnknownWords)
+                        .replace(QLatin1String("%s"), generator.Unknown.join(QStringLiteral(", "))));
       std::printf("%s", TGeneratePascal::FileText(program).toUtf8().constData());
       return 0;
     }

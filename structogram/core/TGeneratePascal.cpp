@@ -67,6 +67,57 @@ QString StripPrefix(const QString &word, const QString &text) {
   return s.trimmed();
 }
 
+// The loop word of any language that the text holds: the one in use wherever it stands, as
+// StripPrefix takes it, another language's at the start; the longest where several fit.
+QString StripLoopWord(const QStringList &words, const QString &text) {
+  if (!words.isEmpty() && !words.first().isEmpty() && text.contains(words.first()))
+    return StripPrefix(words.first(), text);
+  QString best;
+  for (const QString &w : words)
+    if (w.size() > best.size() && text.trimmed().startsWith(w))
+      best = w;
+  return best.isEmpty() ? text.trimmed() : StripPrefix(best, text);
+}
+
+// The longest of the words that the text starts with; empty when none does.
+QString LeadingWord(const QString &text, const QStringList &words) {
+  QString best;
+  for (const QString &w : words)
+    if (w.size() > best.size() && text.startsWith(w))
+      best = w;
+  return best;
+}
+
+bool IsOperatorWord(const QString &word) {
+  static const QStringList words{QStringLiteral("and"), QStringLiteral("or"),  QStringLiteral("not"),
+                                 QStringLiteral("xor"), QStringLiteral("div"), QStringLiteral("mod"),
+                                 QStringLiteral("in"),  QStringLiteral("is"),  QStringLiteral("as"),
+                                 QStringLiteral("shl"), QStringLiteral("shr")};
+  return words.contains(word, Qt::CaseInsensitive);
+}
+
+// The words an expression starts with that no Pascal expression has: names side by side, as
+// the loop words of a language that none of the words here are leave them ("solange x > 0").
+QStringList ForeignWords(const QString &expression) {
+  QStringList words;
+  QString rest = expression, token, next;
+  int kind = TGeneratePascal::NextToken(rest, token);
+  while (kind == 1 && !IsOperatorWord(token)) {
+    QString after = rest;
+    if (TGeneratePascal::NextToken(after, next) != 1 || IsOperatorWord(next))
+      break;
+    words << token;
+    rest = after;
+    token = next;
+  }
+  return words;
+}
+
+bool IsIdentifier(const QString &name) {
+  static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return identifier.match(name).hasMatch();
+}
+
 bool IsBodyLine(const QString &line) {
   const QString t = line.trimmed();
   return t.isEmpty() || t == QLatin1String("|");
@@ -329,6 +380,26 @@ QString TGeneratePascal::Renamed(const QString &text) const {
   return out;
 }
 
+void TGeneratePascal::NoteUnknown(const QString &words) {
+  const QString w = words.trimmed();
+  if (!w.isEmpty() && !Unknown.contains(w))
+    Unknown << w;
+}
+
+QString TGeneratePascal::Condition(const QStringList &words, const QString &text) {
+  const QString condition = StripLoopWord(words, JoinLines(text));
+  NoteUnknown(ForeignWords(condition).join(u' '));
+  return condition;
+}
+
+void TGeneratePascal::NoteForeignLabel(const QString &statement) {
+  static const QRegularExpression label(QStringLiteral("^\\s*([^\\W\\d]\\w*(?:\\s+[^\\W\\d]\\w*)*)\\s*:(?!=)"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpressionMatch m = label.match(statement);
+  if (m.hasMatch() && !labels_.contains(m.captured(1).toLower()))
+    NoteUnknown(m.captured(1) + u':');
+}
+
 // The loop head "var:= start to end" from a for element's text, read by the configured words.
 QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   const QString h = JoinLines(text).trimmed();
@@ -369,15 +440,21 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
     }
     return !var.isEmpty();
   };
-  QString var = QStringLiteral("i"), start = QStringLiteral("1"), end, dir;
-  if (match(t, var, start, end, dir))
-    return head(var, start, end, dir.compare(QLatin1String("downto"), Qt::CaseInsensitive) == 0);
-  // Counting down: the words between start and end read "downto".
-  const qsizetype a = t.indexOf(QLatin1String("[1]")), b = t.indexOf(QLatin1String("[n]"));
-  if (a >= 0 && b > a + 3) {
-    var = QStringLiteral("i"), start = QStringLiteral("1"), end.clear();
-    if (match(t.left(a + 3) + QStringLiteral(" downto ") + t.mid(b), var, start, end, dir))
-      return head(var, start, end, true);
+  QString var, start, end, dir;
+  // The loop text of the language in use, then those of the other languages.
+  for (const QString &tmpl : StructogramSettings().ForWords()) {
+    if (!tmpl.contains(QLatin1Char('[')))
+      continue;
+    var = QStringLiteral("i"), start = QStringLiteral("1"), end.clear(), dir.clear();
+    if (match(tmpl, var, start, end, dir))
+      return head(var, start, end, dir.compare(QLatin1String("downto"), Qt::CaseInsensitive) == 0);
+    // Counting down: the words between start and end read "downto".
+    const qsizetype a = tmpl.indexOf(QLatin1String("[1]")), b = tmpl.indexOf(QLatin1String("[n]"));
+    if (a >= 0 && b > a + 3) {
+      var = QStringLiteral("i"), start = QStringLiteral("1"), end.clear();
+      if (match(tmpl.left(a + 3) + QStringLiteral(" downto ") + tmpl.mid(b), var, start, end, dir))
+        return head(var, start, end, true);
+    }
   }
   // Heads written in Pascal's own words.
   static const QRegularExpression pascalFor(
@@ -422,7 +499,17 @@ QString TGeneratePascal::ForHead(const QString &text, QStringList &V) {
   var = take(QStringLiteral("i"));
   start = take(QStringLiteral("1"));
   end = take(QString());
-  return head(var.isEmpty() ? QStringLiteral("i") : var, start, end, false);
+  if (var.isEmpty())
+    var = QStringLiteral("i");
+  if (!IsIdentifier(var) || start.isEmpty() || end.isEmpty()) {
+    // Words of no loop text: those before the counter and between its bounds, else the head.
+    static const QRegularExpression words(
+        QStringLiteral("^(.*?)\\b\\w+\\s*:?=\\s*\\S+\\s+([^\\W\\d]\\w*(?:\\s+[^\\W\\d]\\w*)*)\\s+\\S+$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = words.match(h);
+    NoteUnknown(m.hasMatch() ? (m.captured(1).trimmed() + u' ' + m.captured(2)).trimmed() : h);
+  }
+  return head(var, start, end, false);
 }
 
 void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QStringList &V, const QString &I) {
@@ -450,9 +537,13 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
         break;
       }
       QString s = JoinLines(E->text);
-      if (!set.Input().isEmpty() && s.startsWith(set.Input())) {
+      const QString input = LeadingWord(s, set.InputWords()), output = LeadingWord(s, set.OutputWords());
+      if (!input.isEmpty() && input == output) {
+        // one language's input is another's output
+        NoteUnknown(input);
+      } else if (input.size() > output.size()) {
         // every variable read: blanks inside a name are written "_"
-        QStringList names = SplitOutside(s.mid(set.Input().size()), QLatin1Char(','));
+        QStringList names = SplitOutside(s.mid(input.size()), QLatin1Char(','));
         for (QString &name : names) {
           name = name.trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
           DeclareInput(name, V);
@@ -461,11 +552,12 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
           names.clear();
         s = (lineEnd ? QStringLiteral("readln(") : QStringLiteral("read(")) + names.join(QStringLiteral(", ")) +
             QStringLiteral(");");
-      } else if (!set.Output().isEmpty() && s.startsWith(set.Output())) {
+      } else if (!output.isEmpty()) {
         // what is written out stays as it is
-        s = (lineEnd ? QStringLiteral("writeln(") : QStringLiteral("write(")) + s.mid(set.Output().size()).trimmed() +
+        s = (lineEnd ? QStringLiteral("writeln(") : QStringLiteral("write(")) + s.mid(output.size()).trimmed() +
             QStringLiteral(");");
       } else {
+        NoteForeignLabel(s);
         s = AssignmentOf(s);
         const qsizetype p = s.indexOf(QLatin1String(" :="));
         if (p >= 0)
@@ -508,7 +600,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       GenerateCode(e->do_elem->First(), P, V, I + E1);
       --loops_;
       t.UntilChar(QLatin1Char(';'));
-      t.ConditionLine(StripPrefix(set.Repeat(), JoinLines(e->text)));
+      t.ConditionLine(Condition(set.RepeatWords(), e->text));
       hints_ << e->text;
       t.Rest();
       break;
@@ -534,7 +626,7 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
       const auto *e = static_cast<const TStrWhile *>(E);
       t.lines = TemplateFor(2);
       t.UntilChar(QLatin1Char('|'));
-      t.ConditionLine(StripPrefix(set.While(), JoinLines(e->text)));
+      t.ConditionLine(Condition(set.WhileWords(), e->text));
       hints_ << e->text;
       t.UntilBody();
       ++loops_;
@@ -599,6 +691,17 @@ void TGeneratePascal::GenerateCode(const TStrElement *E, QStringList &P, QString
 }
 
 namespace {
+// The labels that declarations declare ("label 10, fertig;"), in lower case.
+QStringList DeclaredLabels(const QString &declarations) {
+  static const QRegularExpression section(QStringLiteral("\\blabel\\b([^;]*);"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  QStringList labels;
+  for (auto it = section.globalMatch(declarations); it.hasNext();)
+    for (const QString &l : it.next().captured(1).split(u','))
+      labels << l.trimmed().toLower();
+  return labels;
+}
+
 // The text between the first "(" of a title and its partner, and what follows the partner.
 bool SplitTitle(const QString &title, QString &list, QString &rest) {
   const qsizetype open = title.indexOf(QLatin1Char('('));
@@ -663,9 +766,7 @@ QString TGeneratePascal::ResultType(const TStrAlgorithm &A) {
   QString list, rest = JoinLines(A.text);
   if (!SplitTitle(rest, list, rest)) {
     // A function without a parameter list: the result type follows the name.
-    const QString word = StructogramSettings().Algorithm() + QLatin1Char(' ');
-    const qsizetype p = rest.indexOf(word);
-    rest = p >= 0 ? rest.mid(p + word.size()) : rest;
+    rest = TStrAlgorithm::AfterAlgorithmWord(rest);
     const qsizetype colon = rest.indexOf(QLatin1Char(':'));
     rest = colon < 0 ? QString() : rest.mid(colon);
   }
@@ -727,6 +828,8 @@ void TGeneratePascal::KnownNames(const TStrAlgorithm &A, const QString &name, bo
 
 QStringList TGeneratePascal::NewNames(const TStrAlgorithm &A) {
   Messages.clear();
+  Unknown.clear();
+  labels_ = DeclaredLabels(A.Declarations);
   DataType = PascalDatatype(StoredStructogramSettings().StructoDatatype);
   Variables.clear();
   weak_.clear();
@@ -752,7 +855,12 @@ QStringList TGeneratePascal::PascalProgram(const TStrAlgorithm &A, const QString
   const TStructogramSettings &set = StructogramSettings();
   const QString E1 = set.Einrueck();
   Messages.clear();
+  Unknown.clear();
+  labels_ = DeclaredLabels(A.Declarations);
   QString name = A.getAlgorithmName();
+  // A name of several words: the title starts with an algorithm word of no language here.
+  if (const qsizetype blank = name.lastIndexOf(u' '); blank > 0)
+    NoteUnknown(name.left(blank));
   if (name.isEmpty())
     name = QFileInfo(path).completeBaseName();
   DataType = PascalDatatype(StoredStructogramSettings().StructoDatatype);

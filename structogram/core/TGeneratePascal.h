@@ -25,6 +25,10 @@ public:
   QString DataType;
   QString Variables;    // names declared so far, in lower case, each enclosed in "#"
   QStringList Messages; // the template fallbacks of the last run
+  // The words of the structogram that the last run read in no language (loop and input words of
+  // a language none of the shipped ones is, a head that fits no loop text): the Pascal would not
+  // compile and is not to be written.
+  QStringList Unknown;
 
   void GenerateCode(const TStrElement *E, QStringList &P, QStringList &V, const QString &I);
   // One parameter of the title: its kind ("var", "const", "out", "constref" or none), name and
@@ -59,6 +63,14 @@ private:
   struct TTemplate;
   QStringList TemplateFor(int tag);
   QString ForHead(const QString &text, QStringList &V);
+  // A loop's condition without the loop word of any language; words before it that no Pascal has
+  // are noted as unknown.
+  QString Condition(const QStringList &words, const QString &text);
+  // A statement that starts with words and a colon, as an input or output word of an unknown
+  // language does, is noted unless it is a declared label.
+  void NoteForeignLabel(const QString &statement);
+  void NoteUnknown(const QString &words);
+  QStringList labels_; // the labels the kept declarations declare, in lower case
   // In a program made of a function, the function's name as a value (assigned or read, no call
   // with arguments) is Result; texts and comments stay as they are.
   QString Renamed(const QString &text) const;

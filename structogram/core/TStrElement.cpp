@@ -504,12 +504,21 @@ QString TStrAlgorithm::asString() const {
   return s;
 }
 
+QString TStrAlgorithm::AfterAlgorithmWord(const QString &title, qsizetype limit) {
+  // The word in use wherever it stands; another language's, which a structogram made under
+  // that language has, at the start.
+  const QStringList words = StructogramSettings().AlgorithmWords();
+  for (const QString &w : words) {
+    const QString word = w + QLatin1Char(' ');
+    const qsizetype p = title.indexOf(word);
+    if (p >= 0 && (p == 0 || w == words.first()))
+      return title.mid(p + word.size(), limit);
+  }
+  return title;
+}
+
 QString TStrAlgorithm::getAlgorithmName() const {
-  QString s = text;
-  const QString word = StructogramSettings().Algorithm() + QLatin1Char(' ');
-  const qsizetype p = s.indexOf(word);
-  if (p >= 0)
-    s = s.mid(p + word.size(), 255);
+  QString s = AfterAlgorithmWord(text, 255);
   // The name ends at its parameter list, or at the result type of a function without one.
   qsizetype end = s.indexOf(QLatin1Char('('));
   if (const qsizetype colon = s.indexOf(QLatin1Char(':')); colon >= 0 && (end < 0 || colon < end))

@@ -405,6 +405,9 @@ public:
   TStrAlgorithm(int Mode, const QFont &Font);
   void Resize(int x, int y) override;
   QString asString() const override;
+  // The title after its algorithm word (the one in use, or another language's at the start), at
+  // most limit characters; the whole title without one.
+  static QString AfterAlgorithmWord(const QString &title, qsizetype limit = -1);
   QString getAlgorithmName() const;
 };
 

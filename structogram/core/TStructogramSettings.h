@@ -24,6 +24,23 @@ struct TStructogramSettings {
   static QString Yes() { return StructogramWord(&TStoredStructogramSettings::Yes); }
   static QString No() { return StructogramWord(&TStoredStructogramSettings::No); }
   static QString Other() { return StructogramWord(&TStoredStructogramSettings::Other); }
+  // The words every language gives the structogram words (the built-in German ones, then the
+  // language files'): a structogram keeps the words of the language it was made under, and its
+  // Pascal reads them under any. Empty: the words in use alone.
+  struct TLanguageWords {
+    QStringList Algorithm, Input, Output, While, Repeat, For;
+  } LanguageWords;
+  // The word in use first, then the other languages' words, each once.
+  static QStringList WordsOf(const QString &inUse, const QStringList &languages);
+  QStringList AlgorithmWords() const { return WordsOf(Algorithm(), LanguageWords.Algorithm); }
+  QStringList InputWords() const { return WordsOf(Input(), LanguageWords.Input); }
+  QStringList OutputWords() const { return WordsOf(Output(), LanguageWords.Output); }
+  QStringList WhileWords() const { return WordsOf(While(), LanguageWords.While); }
+  QStringList RepeatWords() const { return WordsOf(Repeat(), LanguageWords.Repeat); }
+  QStringList ForWords() const { return WordsOf(For(), LanguageWords.For); }
+  // Said when the generator meets words it does not know in any language; %s: the words.
+  QString LNGUnknownWords =
+      QStringLiteral("Diese Wörter des Struktogramms sind in keiner Sprache bekannt: %s. Es wird kein Pascal erzeugt.");
   QString LNGInvalidFileFormat = QStringLiteral("Ungültiges Dateiformat!");
   QString LNGTooManyDiagrams = QStringLiteral("Die Datei enthält mehr als %d Diagramme und wird nicht geöffnet.");
   QString LNGTooDeep = QStringLiteral(

@@ -6,6 +6,7 @@
 #include "structogram/StructogramConfig.h"
 #include "structogram/core/TStructogramDocument.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -524,4 +525,42 @@ TEST_F(StructogramTest, ConditionsAndCaseLabelsStandClearOfTheDiagonals) {
     }
     StoredStructogramSettings().SwitchWithCaseLine = false;
   }
+}
+
+// A structogram made under German and turned into Pascal under another language reads the German
+// words; words of no language give an error box and no file.
+TEST_F(StructogramTest, PascalReadsTheWordsOfEveryLanguageAndNoneOfAnUnknownOne) {
+  QDir().mkpath(world.prog + "languages");
+  for (const char *name : {"english.ini", "dutch.ini", "spanish.ini", "pt-br.ini"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEL_FIXTURES "/../../languages/") + name, world.prog + "languages/" + name));
+  TFStructogram *w =
+      FromPascal("readln(n); s := 0; for i := 1 to n do s := s + i; while s > 100 do s := s div 2; writeln(s);");
+  const QString made = w->getAlgorithm()->asString();
+  ASSERT_TRUE(made.contains(QStringLiteral("Eingabe:")));
+  // The words of the English interface.
+  config->Algorithm = "Algorithm";
+  config->Input = "Input:";
+  config->Output = "Output:";
+  config->While = "repeat while";
+  config->Repeat = "repeat until";
+  config->for_ = "repeat for [i]=[1] to [n]";
+  w->MIGenerateProgramClick();
+  const QString pascal = QString::fromUtf8(Read(Path("Sort.pas")));
+  for (const char *part : {"readln(n);", "for i:= 1 to n do", "while s > 100 do", "writeln(s);"})
+    EXPECT_TRUE(pascal.contains(QLatin1String(part))) << part << "\n" << pascal.toStdString();
+  for (const char *german : {"Eingabe", "Ausgabe", "wiederhole", "bis"})
+    EXPECT_FALSE(pascal.contains(QLatin1String(german))) << german;
+  QFile::remove(Path("Sort.pas"));
+  host.opened.clear();
+
+  // A word of no language: the error names it, nothing is written or opened.
+  w->getAlgorithm()->next->text = QStringLiteral("Lire: n");
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(mrOk);
+  w->MIGenerateProgramClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].text.contains(QStringLiteral("\"Lire:\"")))
+      << dialogs.questions[0].text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path("Sort.pas")));
+  EXPECT_TRUE(host.opened.isEmpty());
 }

@@ -69,6 +69,13 @@ TEST(StructogramCorpus, CompilerSources) {
       EXPECT_EQ(copy->asString(), a->asString()) << qPrintable(where);
       TGeneratePascal pascal;
       EXPECT_FALSE(pascal.PascalProgram(*a, file).isEmpty());
+      // What the structogram of real code says, its Pascal reads; a routine in a comment is no
+      // code that was ever compiled.
+      const bool commentedOut =
+          source.lastIndexOf(QLatin1String("(*"), starts[i]) > source.lastIndexOf(QLatin1String("*)"), starts[i]);
+      if (!commentedOut) {
+        EXPECT_TRUE(pascal.Unknown.isEmpty()) << qPrintable(where) << ": " << qPrintable(pascal.Unknown.join(u'|'));
+      }
       ++routines;
     }
   }
