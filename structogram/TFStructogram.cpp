@@ -12,7 +12,7 @@
 #include "structogram/StructogramFromText.h"
 #include "structogram/StructogramImages.h"
 #include "structogram/TFStructogramHelpers.h"
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
@@ -42,7 +42,7 @@
 #include <exception>
 #include <utility>
 
-using namespace StrHitTest;
+using namespace ElementPlaces;
 using namespace StructogramWindow;
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
 #include "structogram/TFStructogramHelpers.h"
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TStrElement.h"
 #include "structogram/core/TStrStream.h"
@@ -30,7 +30,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-using namespace StrHitTest;
+using namespace ElementPlaces;
 using namespace StructogramWindow;
 
 namespace {

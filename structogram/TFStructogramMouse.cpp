@@ -7,7 +7,7 @@
 #include "platform/wmf/WmfDevice.h"
 #include "structogram/StructogramConfig.h"
 #include "structogram/TFStructogramHelpers.h"
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 #include "structogram/core/TGeneratePascal.h"
 #include "structogram/core/TGenerateStructogram.h"
 #include "structogram/core/TStrElement.h"
@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <utility>
 
-using namespace StrHitTest;
+using namespace ElementPlaces;
 using namespace StructogramWindow;
 
 namespace {

@@ -3,7 +3,7 @@
 #include "StructogramWindowSupport.h"
 
 #include "structogram/TFStructogramHelpers.h"
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -269,7 +269,7 @@ TEST(StructogramFit, PuzzleModesCompareSizesAndRefuseListHeads) {
       {2, &narrower, -1, true},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(StrHitTest::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);
+    EXPECT_EQ(ElementPlaces::FitsIn(&d, c.target, c.mode, c.insert), c.fits) << c.mode << " " << (&c - cases);
 }
 
 TEST_F(StructogramTest, ADragThroughTheWindowSystemKeepsGoingToThePressedButton) {

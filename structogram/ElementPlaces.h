@@ -1,12 +1,12 @@
 #pragma once
-// The hit tests of the structogram window on the element chains: the element under a point for
-// clicks and the popup, the element a dragged piece would be dropped at, the compound element
-// around an element, and whether a piece fits a place in puzzle mode. Points are in the
+// The places on the element chains that the structogram window's mouse finds: the element under
+// a point for clicks and the popup, the element a dragged piece would be dropped at, the compound
+// element around an element, and whether a piece fits a place in puzzle mode. Points are in the
 // coordinates of the diagram's picture.
 class TStrElement;
 class TStrList;
 
-namespace StrHitTest {
+namespace ElementPlaces {
 // The innermost element under the point, starting at a node of a chain; at a diagram's own
 // node, a point in its title area answers the diagram itself. Nil when the point lies below the
 // chain.
@@ -21,4 +21,4 @@ bool IsDiagram(const TStrElement *e);
 // Whether the dragged diagram may go to the target in a puzzle mode; insert is -1 before,
 // 0 in place of, 1 after the target.
 bool FitsIn(const TStrList *dragged, const TStrElement *target, int puzzleMode, int insert);
-} // namespace StrHitTest
+} // namespace ElementPlaces

@@ -1,10 +1,10 @@
-#include "structogram/TStrHitTest.h"
+#include "structogram/ElementPlaces.h"
 
 #include "structogram/core/TStrElement.h"
 
 #include <cstdlib>
 
-namespace StrHitTest {
+namespace ElementPlaces {
 
 namespace {
 bool IsLoop(const TStrElement *e) { return e->Kind == kWhile || e->Kind == kFor || e->Kind == kWith; }
@@ -128,4 +128,4 @@ bool FitsIn(const TStrList *dragged, const TStrElement *target, int puzzleMode, 
   return true;
 }
 
-} // namespace StrHitTest
+} // namespace ElementPlaces
