@@ -54,6 +54,15 @@ QString PathOption(Job &job, const Arguments &args, const char *name, bool folde
 
 bool RootForSomeone(const Job &job) { return ::geteuid() == 0 && job.Invoker().has_value(); }
 
+// A control character or a line or paragraph separator anywhere in text.
+bool HasControlCharacter(const QString &text) {
+  for (const QChar c : text)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+        c.category() == QChar::Separator_Paragraph)
+      return true;
+  return false;
+}
+
 // The program file itself, reached without a link.
 bool IsProgram(const QString &programFile) {
   const QString path = CheckedPath(programFile);
@@ -338,7 +347,34 @@ int ReadInstallRequest(Job &job, const Arguments &args, InstallRequest &request)
   request.ini = request.portable || args.Flag("ini");
   request.home = args.Value("home");
   request.languageValue = args.Value("language-value");
+  // Root writes these into files every user reads: a control character of the user's (a tab, a
+  // line or paragraph separator, ...) goes into none of them.
+  if (RootForSomeone(job))
+    for (const char *name : {"home", "language-value"})
+      if (HasControlCharacter(args.Value(name))) {
+        const QString text = FormatS(job.texts.LNGInvalidArgument, QStringLiteral("--") + QLatin1String(name));
+        job.Log(text);
+        job.Fail(text);
+        return kRefused;
+      }
   return 0;
+}
+
+// The language value root writes for a user: one of the installation's own language files, named
+// as setup names it (the installation's path, or for a portable one the path from it), else empty
+// for the built-in texts.
+QString ShippedLanguageValue(const InstallRequest &request) {
+  const QString &value = request.languageValue;
+  const QString folder = QStringLiteral("languages/");
+  QString name;
+  if (value.startsWith(request.target + folder))
+    name = value.mid(request.target.size() + folder.size());
+  else if (request.portable && value.startsWith(folder))
+    name = value.mid(folder.size());
+  const bool shipped = !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+                       name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) &&
+                       SafeFiles::KindOf(request.target + folder + name) == SafeFiles::Kind::File;
+  return shipped ? value : QString();
 }
 
 // Whose rights the installation takes, whether it may go there at all, and its folders: 0, or
@@ -513,6 +549,8 @@ int Install(Job &job, const Arguments &args) {
   if (!copy.Program())
     return kProgramNotCopied;
   copy.Rest();
+  if (RootForSomeone(job))
+    request.languageValue = ShippedLanguageValue(request);
   if (!request.portable)
     WriteInstallationLink(job, request.target);
   if (request.ini)

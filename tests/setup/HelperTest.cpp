@@ -1,6 +1,7 @@
 // setup-helper, the one program of setup that runs with root's rights: what it links, what of its
 // environment it takes, which arguments it refuses, and what root does for an ordinary user with
 // it (PKEXEC_UID set, as pkexec leaves it): nothing of another's, nothing through the user's links.
+#include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "setup/core/TSetupTexts.h"
 #include "tests/setup/ForUser.h"
@@ -596,6 +597,101 @@ TEST_F(Helper, AnInstallForAUserGoesOnlyWhereRootAloneChangesAnything) {
     EXPECT_TRUE(isShipped) << message.toStdString();
     EXPECT_TRUE(message.contains("$(command_line)")) << message.toStdString();
   }
+}
+
+// What root writes for a user into the machine's files, which every user reads: as language one
+// of the installation's own language files or none, whatever the request names; no control
+// character of the user's at all, else nothing is written.
+TEST_F(Helper, RootWritesForAUserOnlyShippedLanguagesAndNoControlCharacters) {
+  UserFile(home + "/words.ini", "[Installation]\nLNGInstall=mine\n");
+  const QString lineSeparator = QString(QChar(0x2028));
+  // The machine INI's lines, each only a section or a key root writes.
+  const auto machineIni = [&](const QString &inst) {
+    const QString text = QString::fromUtf8(Read(inst + "VelMachine.INI"));
+    for (const QString &line : text.split(QRegularExpression("\r\n|\r|\n")))
+      EXPECT_TRUE(QRegularExpression("^(|\\[User\\]|\\[Pascal\\]|HomeDir=.*|Language=.*|PortableApplication=[01])$")
+                      .match(line)
+                      .hasMatch())
+          << text.toStdString();
+    return IniFile(inst + "VelMachine.INI").ReadString("Pascal", "Language", "<none>");
+  };
+  const struct {
+    const char *what;
+    QStringList flags;
+    QString language; // "@" stands for the installation folder
+    QString written;
+  } accepted[] = {
+      {"a language file of the user's", {}, home + "/words.ini", ""},
+      {"a language file outside the installation", {}, bin + "languages/english.ini", ""},
+      {"a language file of the installation that is not shipped", {}, "@languages/dutch.ini", ""},
+      {"a path out of the installation's languages", {}, "@languages/../../../secret-file", ""},
+      {"a shipped language file", {}, "@languages/english.ini", "@languages/english.ini"},
+      {"no language file", {}, "", ""},
+      {"in INI mode a language file of the user's", {"--ini", "--home", home + "/"}, home + "/words.ini", ""},
+      {"in INI mode a shipped language file",
+       {"--ini", "--home", "/home/%USERNAME%/"},
+       "@languages/english.ini",
+       "@languages/english.ini"},
+      {"portable, the shipped language file's path from the installation",
+       {"--portable", "--home", "Data"},
+       "languages/english.ini",
+       "languages/english.ini"},
+      {"portable, another file's path from the installation", {"--portable", "--home", "Data"}, "../x.ini", ""},
+  };
+  int n = 0;
+  for (const auto &c : accepted) {
+    SCOPED_TRACE(c.what);
+    const QString inst = root + "/opt/Lang" + QString::number(++n) + "/";
+    QString language = c.language, written = c.written;
+    language.replace("@", inst);
+    written.replace("@", inst);
+    MachineString("\\Software\\Velmora\\Pascal", "Language", "before");
+    const Run r =
+        Verb(QStringList{"install", "--medium", media, "--target", inst, "--language-value", language} + c.flags);
+    ASSERT_EQ(r.code, 0) << r.all().toStdString();
+    if (c.flags.isEmpty()) {
+      EXPECT_FALSE(QFileInfo::exists(inst + "VelMachine.INI"));
+      EXPECT_EQ(MachineValue("\\Software\\Velmora\\Pascal", "Language"), written);
+    } else {
+      EXPECT_EQ(machineIni(inst), written);
+      EXPECT_EQ(MachineValue("\\Software\\Velmora\\Pascal", "Language"), "before");
+    }
+  }
+  // The dialog's user folder stays as it was typed.
+  EXPECT_EQ(IniFile(root + "/opt/Lang8/VelMachine.INI").ReadString("User", "HomeDir", ""), "/home/%USERNAME%/");
+
+  // An installation in INI mode for the user, then requests over it with a control character.
+  const QString inst = root + "/opt/Lang8/";
+  const QString forged = "\n[Program]\nUpdatePublicKey=mine";
+  const struct {
+    const char *what;
+    QString home, language;
+  } refused[] = {
+      {"a line feed in the user folder", "/home/u" + forged, ""},
+      {"a carriage return in the user folder", "/home/u\r[Program]\rUpdatePublicKey=mine", ""},
+      {"a tab in the user folder", "/home/\tu/", ""},
+      {"an escape in the user folder", "/home/\x1bu/", ""},
+      {"a delete in the user folder", "/home/\x7fu/", ""},
+      {"a next-line control in the user folder", "/home/u" + QString(QChar(0x85)) + "[Program]", ""},
+      {"a line separator in the user folder", "/home/u" + lineSeparator + "[Program]", ""},
+      {"a paragraph separator in the language value", "/home/u/", inst + "languages/english.ini" + QChar(0x2029)},
+      {"a line feed in the language value", "/home/u/", inst + "languages/english.ini" + forged},
+      {"a tab in the language value", "/home/u/", inst + "languages/\tenglish.ini"},
+  };
+  const QStringList machine = Snapshot(reg), installed = Snapshot(inst);
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    for (const QString &target : {inst, root + "/opt/Refused/"}) {
+      const Run r = Verb({"install", "--medium", media, "--target", target, "--ini", "--home", c.home,
+                          "--language-value", c.language});
+      EXPECT_EQ(r.code, 2) << r.all().toStdString();
+      EXPECT_FALSE(r.all().contains("mine")) << r.all().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + "/opt/Refused"));
+    EXPECT_EQ(Snapshot(inst), installed);
+    EXPECT_EQ(Snapshot(reg), machine);
+  }
+  ExpectSecretsUntouched();
 }
 
 // A staging folder that cannot be made is named in the update's message.
