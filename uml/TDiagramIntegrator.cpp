@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -124,6 +125,7 @@ namespace {
 // are kept exactly and every other colour takes the nearest of them, so plain areas stay plain.
 class TPictureColours {
 public:
+  void Add(QRgb c, qint64 pixels) { counts_[c] += pixels; }
   // Adds the colours of rows [from, from + rows) of an RGB32 image.
   void Count(const QImage &rgb, int from, int rows) {
     // A diagram is mostly runs of one colour: each run is counted and looked up once.
@@ -192,7 +194,83 @@ private:
 };
 
 // The rows of a PNG drawn at a time: a few megabytes of RGB32, whatever the diagram's size.
-constexpr qint64 kBandBytes = 4 << 20;
+constexpr qint64 kBandBytes = 16 << 20;
+
+// The rows of a picture kept as runs of one colour, two bytes a run (the colour's number among
+// those met, the run's length up to 256 pixels), so that each band is drawn once and written
+// after every colour was counted. A diagram is mostly long runs of few colours; a picture with
+// more than 256 colours or more runs than this keeps gives up (Full), and its bands are drawn
+// again to be written.
+class TRunRows {
+public:
+  static constexpr qint64 MaxRuns = qint64(8) << 20;
+  explicit TRunRows(qint64 maxRuns) : maxRuns_(maxRuns < 0 ? MaxRuns : maxRuns), full_(maxRuns == 0) {}
+  bool Full() const { return full_; }
+  // Takes rows [0, rows) of an RGB32 band.
+  void Take(const QImage &band, int rows) {
+    const int width = band.width();
+    for (int y = 0; y < rows && !full_; ++y) {
+      const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+      for (int x = 0; x < width && !full_;) {
+        const QRgb c = line[x];
+        int end = x + 1;
+        while (end < width && line[end] == c)
+          ++end;
+        auto it = ids_.constFind(c);
+        if (it == ids_.constEnd()) {
+          if (colours_.size() == 256) {
+            full_ = true;
+            break;
+          }
+          it = ids_.insert(c, quint16(colours_.size()));
+          colours_.append(c);
+          pixels_.push_back(0);
+        }
+        pixels_[*it] += end - x;
+        for (int left = end - x; left > 0; left -= 256)
+          push(quint16(*it << 8 | (std::min(left, 256) - 1)));
+        x = end;
+      }
+      full_ = full_ || count_ > maxRuns_;
+    }
+    if (full_)
+      chunks_ = {};
+  }
+  // Writes the rows with the colours' palette entries.
+  void Write(TPictureColours &colours, TPngRows &png, int width) const {
+    std::vector<uchar> entry(static_cast<size_t>(colours_.size())), row(static_cast<size_t>(width));
+    for (qsizetype i = 0; i < colours_.size(); ++i)
+      colours.Map(&colours_[i], 1, &entry[size_t(i)]);
+    int x = 0;
+    for (const std::vector<quint16> &chunk : chunks_)
+      for (const quint16 run : chunk) {
+        const int length = (run & 0xFF) + 1;
+        std::memset(row.data() + x, entry[run >> 8], size_t(length));
+        x += length;
+        if (x == width) {
+          png.Row(row.data());
+          x = 0;
+        }
+      }
+  }
+
+private:
+  static constexpr size_t ChunkRuns = size_t(1) << 20;
+  void push(quint16 run) {
+    if (chunks_.empty() || chunks_.back().size() == ChunkRuns) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(ChunkRuns);
+    }
+    chunks_.back().push_back(run);
+    ++count_;
+  }
+  std::vector<std::vector<quint16>> chunks_; // in chunks: a growing store is never copied whole
+  qint64 count_ = 0, maxRuns_;
+  QList<QRgb> colours_;
+  std::vector<qint64> pixels_;
+  QHash<QRgb, quint16> ids_;
+  bool full_ = false;
+};
 
 } // namespace
 
@@ -245,7 +323,7 @@ QImage TDiagramIntegrator::DiagramImage(double Scale) {
   return image;
 }
 
-void TDiagramIntegrator::SavePng(const QString &FileName, double Scale, int BandRows) {
+void TDiagramIntegrator::SavePng(const QString &FileName, double Scale, int BandRows, qint64 KeptRuns) {
   const QSize size = PictureSize(Scale);
   const int rows = std::min(
       size.height(), BandRows > 0 ? BandRows : int(std::max<qint64>(1, kBandBytes / (4 * qint64(size.width())))));
@@ -258,23 +336,32 @@ void TDiagramIntegrator::SavePng(const QString &FileName, double Scale, int Band
     return;
   }
   QImage band(size.width(), rows, QImage::Format_RGB32);
-  // The palette needs every colour of the picture, so the bands are drawn twice: once to count
-  // their colours, once to write them.
+  // The palette needs every colour of the picture: each band is drawn and kept as runs until
+  // all are counted, or, for a picture of more runs than they keep, drawn again to be written.
   TPictureColours colours;
+  TRunRows runs(KeptRuns);
   for (int top = 0; top < size.height(); top += rows) {
     DrawBand(band, top);
-    colours.Count(band, 0, std::min(rows, size.height() - top));
+    const int taken = std::min(rows, size.height() - top);
+    colours.Count(band, 0, taken);
+    if (!runs.Full())
+      runs.Take(band, taken);
   }
   PlatformFiles::TFileWriter f(FileName);
   if (!f.Open())
     throw EFileError(FileName + QStringLiteral(": ") + f.Reason());
   TPngRows png(f.Device(), size.width(), size.height(), colours.Table(), band.dotsPerMeterX(), band.dotsPerMeterY());
-  std::vector<uchar> row(size_t(size.width()));
-  for (int top = 0; top < size.height(); top += rows) {
-    DrawBand(band, top);
-    for (int y = 0; y < std::min(rows, size.height() - top); ++y) {
-      colours.Map(reinterpret_cast<const QRgb *>(band.constScanLine(y)), size.width(), row.data());
-      png.Row(row.data());
+  if (!runs.Full()) {
+    band = QImage();
+    runs.Write(colours, png, size.width());
+  } else {
+    std::vector<uchar> row(size_t(size.width()));
+    for (int top = 0; top < size.height(); top += rows) {
+      DrawBand(band, top);
+      for (int y = 0; y < std::min(rows, size.height() - top); ++y) {
+        colours.Map(reinterpret_cast<const QRgb *>(band.constScanLine(y)), size.width(), row.data());
+        png.Row(row.data());
+      }
     }
   }
   if (!png.Finish() || !f.Commit())

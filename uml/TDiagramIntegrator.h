@@ -125,9 +125,11 @@ public:
   // The rows of the picture at full size from Top on, as many as Band holds, painted into Band.
   void DrawBand(QImage &Band, int Top);
   // That image as ToPaletteImage makes it, written as a PNG; at full size band by band (BandRows
-  // rows each, 0: a few megabytes each), so the whole picture never stands in memory. Raises
-  // EFileError.
-  void SavePng(const QString &FileName, double Scale, int BandRows = 0);
+  // rows each, 0: some megabytes each), so the whole picture never stands in memory: each band
+  // is kept as runs of one colour (up to KeptRuns of them, -1: some megabytes' worth) until every
+  // colour is counted, and a picture of more runs or colours is drawn a second time to be
+  // written. Raises EFileError.
+  void SavePng(const QString &FileName, double Scale, int BandRows = 0, qint64 KeptRuns = -1);
   // The largest picture written: no side longer, no more pixels; what image viewers open.
   static constexpr int MaxPictureSide = 16384;
   static constexpr qint64 MaxPicturePixels = 32'000'000;

@@ -223,7 +223,8 @@ QByteArray ManyClasses(int count) {
 
 } // namespace
 
-// The picture is drawn and written in bands: whatever their height, the PNG holds the palette and
+// The picture is drawn and written in bands: whatever their height, and whether the bands are
+// kept as runs until written, given up on the way or drawn again, the PNG holds the palette and
 // the pixels of the whole picture drawn at once, also for a picture drawn smaller.
 TEST_F(PictureTest, APngWrittenInBandsIsThePictureDrawnWhole) {
   struct Diagram {
@@ -235,18 +236,19 @@ TEST_F(PictureTest, APngWrittenInBandsIsThePictureDrawnWhole) {
                               {"many", Typical({Write("Many.pas", ManyClasses(40))}, Path("Many.uml")), {29, 0}}};
   for (const Diagram &d : diagrams)
     for (const double scale : {1.0, 0.37})
-      for (const int rows : d.rows) {
-        SCOPED_TRACE(testing::Message() << d.name << " scale " << scale << " rows " << rows);
-        const QImage whole = TDiagramIntegrator::ToPaletteImage(d.form->Diagram()->DiagramImage(scale));
-        d.form->Diagram()->SavePng(Path("b.png"), scale, rows);
-        const QImage banded(Path("b.png"));
-        ASSERT_EQ(banded.size(), whole.size());
-        ASSERT_EQ(banded.format(), QImage::Format_Indexed8);
-        EXPECT_EQ(banded.colorTable(), whole.colorTable());
-        int differ = 0;
-        for (int y = 0; y < whole.height(); ++y)
-          differ += std::memcmp(banded.constScanLine(y), whole.constScanLine(y), size_t(whole.width())) != 0;
-        EXPECT_EQ(differ, 0);
-        EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX());
-      }
+      for (const int rows : d.rows)
+        for (const qint64 kept : {qint64(-1), qint64(0), qint64(2000)}) {
+          SCOPED_TRACE(testing::Message() << d.name << " scale " << scale << " rows " << rows << " kept " << kept);
+          const QImage whole = TDiagramIntegrator::ToPaletteImage(d.form->Diagram()->DiagramImage(scale));
+          d.form->Diagram()->SavePng(Path("b.png"), scale, rows, kept);
+          const QImage banded(Path("b.png"));
+          ASSERT_EQ(banded.size(), whole.size());
+          ASSERT_EQ(banded.format(), QImage::Format_Indexed8);
+          EXPECT_EQ(banded.colorTable(), whole.colorTable());
+          int differ = 0;
+          for (int y = 0; y < whole.height(); ++y)
+            differ += std::memcmp(banded.constScanLine(y), whole.constScanLine(y), size_t(whole.width())) != 0;
+          EXPECT_EQ(differ, 0);
+          EXPECT_EQ(banded.dotsPerMeterX(), whole.dotsPerMeterX());
+        }
 }
