@@ -106,6 +106,9 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   CBFavorites->setEditable(true);
   CBFavorites->setInsertPolicy(QComboBox::NoInsert);
   CBFavorites->setToolTip(QStringLiteral("Gehe zum Ordner"));
+  // a long folder scrolls in the box instead of widening it over the tool bar
+  CBFavorites->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CBFavorites->setMinimumContentsLength(12);
   fav->addWidget(CBFavorites);
   left->addWidget(PFavorit);
 
@@ -151,6 +154,9 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   CBFilter->setMaxVisibleItems(10);
   CBFilter->addItems(FilterEntries());
   ToolBar->addWidget(CBFilter);
+  // the tool bar keeps the room its buttons need
+  ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
+  Splitter->setCollapsible(1, false);
   top->addWidget(Splitter);
   layout->addWidget(PTop);
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QToolBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,29 @@ TEST_F(ExplorerTest, FavouritesAndAMissingOne) {
   EXPECT_EQ(e->CBFavorites->currentText(), "");
   config->ReadStrings("Explorer", "Favorites", stored);
   EXPECT_EQ(stored.Count(), 0);
+}
+
+// However long the favourite folders, the tool bar keeps its buttons in sight.
+TEST_F(ExplorerTest, ALongFolderPathLeavesTheToolBarItsButtons) {
+  QString deep = files.path();
+  while (deep.size() < 160)
+    deep += QStringLiteral("/Unterricht Informatik Klasse 11");
+  QDir().mkpath(deep);
+  TFExplorer *e = Open();
+  e->CBFavorites->setEditText(deep);
+  e->TBFavoritesAddClick();
+  host.window.resize(800, 500);
+  host.window.show();
+  e->resize(780, 480);
+  e->show();
+  e->CBFavoritesClick();
+  QApplication::processEvents();
+  for (QAction *a : e->ToolBar->actions()) {
+    QWidget *w = e->ToolBar->widgetForAction(a);
+    if (a->isVisible() && w) {
+      EXPECT_TRUE(w->isVisible()) << a->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(ExplorerTest, OpeningFilesArchivesAndFolders) {
