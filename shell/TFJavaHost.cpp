@@ -6,6 +6,7 @@
 #include "editor/TFEditForm.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFMessages.h"
+#include "util/Assert.h"
 #include "util/widgets/Controls.h"
 
 #include <QAction>
@@ -135,6 +136,8 @@ void TFJava::UpdateKindCommands() {
 }
 
 int TFJava::DocumentCreated(TFFormular *Form) {
+  // Each document joins the list once, when it is made: a second entry would outlive its close.
+  VEL_ASSERT(!TDIFormsList.contains(Form), return Form->Number);
   TDIFormsList.append(Form);
   ActiveTDIChild = Form;
   return ++DocumentCounter;

@@ -214,6 +214,14 @@ QStringList LinkViolations(const QString &Root) {
   return found;
 }
 
+// A file of a small tree of the cases' own.
+void WriteTreeFile(const TTestDir &dir, const QString &rel, const QByteArray &text) {
+  QDir(dir.path()).mkpath(QFileInfo(rel).path());
+  QFile f(dir.filePath(rel));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
 } // namespace
 
 TEST(Architecture, EveryIncludeRunsDownTheFloors) {
@@ -312,12 +320,7 @@ TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
 
   TTestDir dir;
   ASSERT_TRUE(dir.isValid());
-  const auto write = [&](const QString &rel, const QByteArray &text) {
-    QDir(dir.path()).mkpath(QFileInfo(rel).path());
-    QFile f(dir.filePath(rel));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  };
+  const auto write = [&](const QString &rel, const QByteArray &text) { WriteTreeFile(dir, rel, text); };
   write(QStringLiteral("shell/TFJava.h"), "#pragma once\n");
   write(QStringLiteral("util/Text.h"), "#pragma once\n");
   write(QStringLiteral("editor/Local.h"), "#pragma once\n");
@@ -346,12 +349,7 @@ TEST(Architecture, UpwardLinksAreFound) {
   EXPECT_EQ(calls[3].line, 7);
 
   TTestDir dir;
-  const auto write = [&](const QString &rel, const QByteArray &text) {
-    QDir(dir.path()).mkpath(QFileInfo(rel).path());
-    QFile f(dir.filePath(rel));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  };
+  const auto write = [&](const QString &rel, const QByteArray &text) { WriteTreeFile(dir, rel, text); };
   write(QStringLiteral("CMakeLists.txt"), "add_subdirectory(util)\n");
   write(QStringLiteral("util/CMakeLists.txt"), "vel_library(vel_util SOURCES a.cpp LIBS Qt6::Core)\n");
   write(QStringLiteral("editor/CMakeLists.txt"),

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 #include <QFrame>
 #include <QGridLayout>
@@ -149,14 +150,28 @@ QString existingFolder(const QString &folder) {
 // languages); the dialog grows towards the screen's width where they need more.
 void fitColumns(QFileDialog &dlg, QTreeView *tree) {
   FitColumnsToContents(tree);
-  const int missing = tree->header()->length() - tree->viewport()->width();
+  const auto missing = [tree] { return tree->header()->length() - tree->viewport()->width(); };
   const QScreen *screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
   const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : dlg.width();
-  if (missing <= 0 || dlg.width() >= widest)
+  if (missing() > 0 && dlg.width() < widest) {
+    dlg.resize(std::min(widest, dlg.width() + missing()), dlg.height());
+    if (QLayout *l = dlg.layout())
+      l->activate();
+    FitColumnsToContents(tree);
+  }
+  // A dialog as wide as it may be takes the rest from the list of places beside the folder, as
+  // far as that stays usable: a small screen or a first start, before the user set the split.
+  auto *splitter = dlg.findChild<QSplitter *>(QStringLiteral("splitter"));
+  if (missing() <= 0 || !splitter || splitter->count() != 2 || !splitter->widget(0)->isVisible())
     return;
-  dlg.resize(std::min(widest, dlg.width() + missing), dlg.height());
-  if (QLayout *l = dlg.layout())
-    l->activate();
+  QList<int> sizes = splitter->sizes();
+  const int least = splitter->widget(0)->fontMetrics().averageCharWidth() * 6;
+  const int taken = std::min(missing(), sizes[0] - least);
+  if (taken <= 0)
+    return;
+  sizes[0] -= taken;
+  sizes[1] += taken;
+  splitter->setSizes(sizes);
   FitColumnsToContents(tree);
 }
 

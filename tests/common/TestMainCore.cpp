@@ -1,8 +1,10 @@
+#include "common/PrivateHome.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  TPrivateHome home;
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "util/SilentLog.h"
+#include "util/Assert.h"
 
 #include "platform/Exception.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -60,4 +62,40 @@ TEST_F(SilentLog, WithoutALogRecordsAreDropped) {
   LogSilent(QStringLiteral("weg"));
   SetSilentLog(&log);
   EXPECT_TRUE(log.records.isEmpty());
+}
+
+// A broken invariant is logged with its condition and place and the code takes the way out it was
+// given (return, continue, a value); one that holds logs nothing and goes on.
+TEST_F(SilentLog, ABrokenInvariantIsLoggedAndTheCodeTakesItsWayOut) {
+  const auto firstOver = [](const std::vector<int> &values, int limit) {
+    int found = -1;
+    for (int v : values) {
+      VEL_ASSERT(v >= 0, continue);
+      if (v > limit) {
+        found = v;
+        break;
+      }
+    }
+    return found;
+  };
+  const auto at = [](const std::vector<int> &values, size_t i) {
+    VEL_ASSERT(i < values.size(), return -1);
+    return values[i];
+  };
+  EXPECT_EQ(firstOver({1, 5, 9}, 4), 5);
+  EXPECT_EQ(at({1, 5, 9}, 2), 9);
+  EXPECT_TRUE(log.records.isEmpty()) << log.records.join(u'\n').toStdString();
+
+  EXPECT_EQ(firstOver({-7, 1, 5}, 0), 1);
+  EXPECT_EQ(at({1, 5, 9}, 3), -1);
+  ASSERT_EQ(log.records.size(), 2) << log.records.join(u'\n').toStdString();
+  EXPECT_TRUE(log.records[0].contains(QLatin1String("v >= 0"))) << log.records[0].toStdString();
+  EXPECT_TRUE(log.records[1].contains(QLatin1String("i < values.size()"))) << log.records[1].toStdString();
+  EXPECT_TRUE(log.records[1].contains(QLatin1String("SilentLogTest.cpp:"))) << log.records[1].toStdString();
+
+  // The condition is tested once.
+  int tested = 0;
+  const auto once = [&] { return ++tested > 0; };
+  VEL_ASSERT(once(), return );
+  EXPECT_EQ(tested, 1);
 }

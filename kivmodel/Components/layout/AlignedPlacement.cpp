@@ -302,7 +302,8 @@ void FitCentres(TLayoutGraph &g, std::vector<long long> centre, int maxWidth) {
   for (size_t v = 0; v < n; ++v)
     g.Nodes[v]->X = int(centre[v] - m + g.HSpacing - g.Nodes[v]->W / 2);
 }
-long long PreferStraightLines(TLayoutGraph &g, bool small) {
+long long PreferStraightLines(TLayoutGraph &g, TDiagramSize size) {
+  const bool small = size == TDiagramSize::Small;
   // The diagram draws each connection as one straight line, so a long edge crosses what its
   // line passes, wherever its dummies stood. The aligned placements keep long edges straight
   // within the same width; the one whose lines cross least is taken when they cross less.

@@ -22,6 +22,6 @@ void FitCentres(TLayoutGraph &g, std::vector<long long> centres, int maxWidth);
 // keeps the width whose drawn lines cross less. Answers the drawn crossings of the placement
 // kept (a small diagram: LLONG_MAX where no aligned placement fitted and the forces' was too
 // wide, 0 without edges).
-long long PreferStraightLines(TLayoutGraph &g, bool small);
+long long PreferStraightLines(TLayoutGraph &g, TDiagramSize size);
 
 } // namespace kiv

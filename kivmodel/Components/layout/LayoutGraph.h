@@ -12,6 +12,11 @@ class QWidget;
 
 namespace kiv {
 
+// How much work the diagram's size affords the phases that ask: a small diagram weighs its lines
+// as drawn (crossings, the boxes they run through, how far they lean), a large one what is
+// cheaper to count.
+enum class TDiagramSize { Small, Large };
+
 struct TNode;
 
 struct TEdge {

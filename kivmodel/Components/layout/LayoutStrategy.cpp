@@ -93,7 +93,7 @@ private:
   void PlaceBoxes() {
     SetYPositions(g);
     SetXPositions(g);
-    placed_ = PreferStraightLines(g, small_);
+    placed_ = PreferStraightLines(g, Size());
   }
 
   // Boxes moved along their drawn lines; a small diagram's rows also move apart where that
@@ -101,7 +101,7 @@ private:
   void MoveAlongLines() {
     if (small_)
       OpenRowGaps(g);
-    TLineExchange(g, small_).Run(small_ ? kPasses : kLargePasses, true);
+    TLineExchange(g, Size()).Run(small_ ? kPasses : kLargePasses, true);
     if (small_)
       OpenRowGaps(g);
     ToMargin(g);
@@ -132,7 +132,7 @@ private:
   void RunPasses(TKept &k) {
     Restore(k);
     OpenRowGaps(g);
-    auto exchange = std::make_unique<TLineExchange>(g, small_);
+    auto exchange = std::make_unique<TLineExchange>(g, Size());
     exchange->Run(kPasses, false);
     const auto [crossings, through] = exchange->Counts();
     Store(k, crossings, through, std::move(exchange));
@@ -181,7 +181,7 @@ private:
       RefineOrder(g, orderBest_, kLargeRefinePatience);
       SetYPositions(g);
       SetXPositions(g);
-      Keep(PreferStraightLines(g, small_), 0);
+      Keep(PreferStraightLines(g, Size()), 0);
       if (kept_.back().crossings == 0)
         break;
     }
@@ -256,6 +256,8 @@ private:
     }
     Restore(kept_[best]);
   }
+
+  TDiagramSize Size() const { return small_ ? TDiagramSize::Small : TDiagramSize::Large; }
 
   TLayoutGraph &g;
   const TGraphCopy copy_;

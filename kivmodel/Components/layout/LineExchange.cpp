@@ -484,8 +484,8 @@ private:
   long long inSetMark_ = 0;
 };
 
-TLineExchange::TLineExchange(const TLayoutGraph &g, bool weighThroughs)
-    : impl_(std::make_unique<TImpl>(g.Nodes, g.Layers, g.HSpacing, weighThroughs)) {}
+TLineExchange::TLineExchange(const TLayoutGraph &g, TDiagramSize size)
+    : impl_(std::make_unique<TImpl>(g.Nodes, g.Layers, g.HSpacing, size == TDiagramSize::Small)) {}
 
 TLineExchange::~TLineExchange() = default;
 

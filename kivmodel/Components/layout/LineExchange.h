@@ -14,8 +14,9 @@ namespace kiv {
 class TLineExchange {
 public:
   // The boxes and lines where they stand now; the graph itself is not kept, only its nodes,
-  // which must outlive the exchange.
-  TLineExchange(const TLayoutGraph &g, bool weighThroughs);
+  // which must outlive the exchange. A small diagram's exchange weighs the boxes its lines run
+  // through as well as their crossings.
+  TLineExchange(const TLayoutGraph &g, TDiagramSize size);
   ~TLineExchange();
   TLineExchange(const TLineExchange &) = delete;
   TLineExchange &operator=(const TLineExchange &) = delete;

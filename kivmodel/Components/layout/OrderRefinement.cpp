@@ -1,4 +1,5 @@
 #include "kivmodel/Components/layout/OrderRefinement.h"
+#include "util/Assert.h"
 #include "kivmodel/Components/layout/CrossingCount.h"
 #include "kivmodel/Components/layout/Ordering.h"
 #include <algorithm>
@@ -356,6 +357,7 @@ void TOrderRefiner::Sift() {
     todo.assign(layer.begin(), layer.end());
     for (TNode *v : todo) {
       const int i = v->Order;
+      VEL_ASSERT(i >= 0 && i < n && layer[size_t(i)] == v, continue);
       if (left[size_t(i)] + right[size_t(i)] == 0)
         continue;
       const TNeighbourLists lv = lists[size_t(i)];

@@ -204,7 +204,7 @@ TEST(LayoutPhases, EveryPhaseLeavesAValidDrawing) {
       SetYPositions(g);
       SetXPositions(g);
       ExpectPlaced(g, true);
-      PreferStraightLines(g, way.small);
+      PreferStraightLines(g, way.small ? TDiagramSize::Small : TDiagramSize::Large);
       ExpectPlaced(g, true);
       const auto placed = DrawnCounts(g);
       OpenRowGaps(g);
@@ -213,7 +213,7 @@ TEST(LayoutPhases, EveryPhaseLeavesAValidDrawing) {
       const auto opened = DrawnCounts(g);
       EXPECT_LE(opened.first, placed.first);
       EXPECT_LE(opened.second, placed.second);
-      TLineExchange(g, way.small).Run(6, true);
+      TLineExchange(g, way.small ? TDiagramSize::Small : TDiagramSize::Large).Run(6, true);
       ExpectPlaced(g, false);
       Normalize(g);
       ExpectPlaced(g, false);
@@ -244,7 +244,7 @@ TEST(LayoutPhases, TheExchangeAlongTheLinesNeverCrossesMore) {
     SetXPositions(g);
     const long long before = DrawnCrossings(g);
     const QSize frame = g.BoxesSize();
-    TLineExchange exchange(g, false);
+    TLineExchange exchange(g, TDiagramSize::Large);
     exchange.Run(3, true);
     EXPECT_LE(DrawnCrossings(g), before);
     EXPECT_EQ(exchange.Counts().first, DrawnCrossings(g));
