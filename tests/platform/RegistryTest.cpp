@@ -371,6 +371,10 @@ TEST_F(RegistryTest, AnUnreadableHiveIsMovedAsideBeforeTheSave) {
 // Reading a hive costs what reading its file costs: a key among many siblings is found by its
 // name, not by comparing every sibling.
 TEST_F(RegistryTest, ReadingAndWritingAHiveCostsWhatItsSizeCosts) {
+#ifdef VEL_SANITIZE
+  GTEST_SKIP() << "the sanitizers slow every step several times over: the time would measure them, not the "
+                  "hive";
+#endif
   enum Shape { Siblings, Groups, Values };
   const auto hiveOf = [](int keys, Shape shape) {
     QByteArray b = "velmora-hive 1\n";

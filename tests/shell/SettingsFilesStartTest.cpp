@@ -213,6 +213,10 @@ TEST_P(SettingsFilesStart, TheStartGoesOnAndTheMessagesWindowNamesTheFile) {
 // A user hive of many keys costs the start what reading its file costs: 100,000 keys within a
 // second over a start without them, and ten times the keys at most twelve times the time.
 TEST_F(SettingsFilesStart, AHiveOfManyKeysCostsTheStartWhatItsFileCosts) {
+#ifdef VEL_SANITIZE
+  GTEST_SKIP() << "the sanitizers slow every step several times over: the time would measure them, not the "
+                  "hive";
+#endif
   const auto startWith = [this](int keys) {
     qint64 best = std::numeric_limits<qint64>::max();
     for (int round = 0; round < 3; ++round) {
