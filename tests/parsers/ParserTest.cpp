@@ -447,10 +447,6 @@ TEST(PascalParser, BodiesFindTheirDeclarationsByALookup) {
         bound += static_cast<TOperation *>(e)->hasSourceCode ? 1 : 0;
     EXPECT_EQ(bound, 50000);
   }
-<<<<<<< HEAD
   EXPECT_LT(seconds[0], 3 * seconds[1]) << seconds[0] << " s for one class of 50000 methods, " << seconds[1]
                                         << " s for ten of 5000";
-=======
-  EXPECT_LT(seconds[1], 25 * seconds[0]) << seconds[0] << " s for 5000 methods, " << seconds[1] << " s for 50000";
->>>>>>> main
 }
