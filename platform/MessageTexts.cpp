@@ -32,6 +32,8 @@ const Entry kEntries[] = {
     {"LNGHiveLinesDropped",
      "In der Einstellungsdatei \"%s\" ließen sich %s Zeilen nicht lesen (die erste ist Zeile %s); nur sie wurden "
      "verworfen, alle anderen Einstellungen bleiben. Die Datei, wie sie war, liegt in \"%s\"."},
+    {"LNGHiveNotMovedAside",
+     "Die Einstellungsdatei \"%s\" lässt sich nicht lesen und nicht beiseitelegen; sie wird nicht überschrieben."},
     {"LNGNameNotUTF8", "Der Name der Datei \"%s\" ist kein gültiges UTF-8: unter ihm lässt sie sich nicht öffnen. "
                        "Benennen Sie die Datei um."},
     {"LNGFileTooLargeBytes", "Die Datei \"%s\" ist zu groß (%s Bytes)."},

@@ -2,6 +2,7 @@
 
 #include "platform/FileAccess.h"
 #include "platform/HiveFile.h"
+#include "platform/MessageTexts.h"
 #include "platform/StringList.h"
 #include "platform/UserNotices.h"
 
@@ -321,8 +322,7 @@ std::unique_ptr<RegKey> saveOps(const QString &path, RootKey root, const QList<O
     const QString aside =
         path + QLatin1String(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     if (!QFile::rename(path, aside))
-      throw ERegistryException(
-          QStringLiteral("The registry file \"%1\" cannot be read and cannot be moved aside.").arg(path));
+      throw ERegistryException(MessageTexts::Format("LNGHiveNotMovedAside", {path}));
   }
   for (const Op &op : ops)
     apply(*fresh, op);
