@@ -166,6 +166,7 @@ private:
   void SideChanged(int linesAdded);
   bool IsFileRow(int row) const;
   int FileRowsIn(int from, int to) const; // rows from .. to - 1
+  std::vector<int> RowsOfFileLines(int first, int last) const;
   // The file's lines first .. first + count - 1 on the side become lines.
   void ReplaceFileRows(int first, int count, const QStringList &lines);
   // The whole text, through the lines between the common first and last lines of both.
@@ -175,8 +176,8 @@ private:
   void FollowModifiedMark();
   QPointer<TTextDocument> document_;
   QList<QMetaObject::Connection> documentLinks_;
-  bool applying_ = false;       // a change of one view is being put into the other
-  bool stale_ = false;          // the document changed while only the differences were shown
+  bool applying_ = false; // a change of one view is being put into the other
+  bool stale_ = false;    // the document changed while only the differences were shown
   bool followQueued_ = false;
   struct TPendingChange {
     bool valid = false, consistent = false;

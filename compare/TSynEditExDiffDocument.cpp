@@ -164,24 +164,48 @@ std::vector<int> TSynEditExDiff::FileRowIndices() const {
   return rows;
 }
 
+// The rows of the file's lines first .. last (as far as there are), found in one walk.
+std::vector<int> TSynEditExDiff::RowsOfFileLines(int first, int last) const {
+  std::vector<int> rows;
+  if (last < first)
+    return rows;
+  rows.reserve(size_t(last - first + 1));
+  const int count = RowCount();
+  if (!MitFarbigenZeilen || records_.empty()) {
+    for (int k = first; k <= last && k < count; ++k)
+      rows.push_back(k);
+    return rows;
+  }
+  for (int row = 0, k = 0; row < count && k <= last; ++row)
+    if (IsFileRow(row)) {
+      if (k >= first)
+        rows.push_back(row);
+      ++k;
+    }
+  return rows;
+}
+
 void TSynEditExDiff::ReplaceFileRows(int first, int count, const QStringList &lines) {
-  const std::vector<int> rows = FileRowIndices();
-  const int n = int(rows.size());
+  const int n = FileRowsIn(0, RowCount());
   first = qBound(0, first, n);
   count = qBound(0, count, n - first);
   TApplying applying(applying_);
   if (count == lines.size()) {
     // Row for row: filler rows between them stay where they are.
+    const std::vector<int> rows = RowsOfFileLines(first, first + count - 1);
     for (int i = 0; i < count; ++i)
-      if (Row(rows[size_t(first + i)]) != lines.at(i))
-        SetLine(rows[size_t(first + i)], lines.at(i));
+      if (Row(rows[size_t(i)]) != lines.at(i))
+        SetLine(rows[size_t(i)], lines.at(i));
     return;
   }
   const int rowCount = RowCount();
   const long length = SendScintilla(SCI_GETLENGTH);
-  // The rows from the first line's row to the last line's, filler rows between them included.
-  const int r1 = first < n ? rows[size_t(first)] : (n > 0 ? rows.back() + 1 : 0);
-  const int r2 = count > 0 ? rows[size_t(first + count - 1)] + 1 : r1;
+  // The rows from the first line's row to the last line's, filler rows between them included;
+  // past the last line, the row after it.
+  const std::vector<int> ends =
+      n > 0 ? RowsOfFileLines(qMin(first, n - 1), qMax(first, first + count - 1)) : std::vector<int>();
+  const int r1 = first < n ? ends.front() : (n > 0 ? ends.back() + 1 : 0);
+  const int r2 = count > 0 ? ends.back() + 1 : r1;
   QString text = lines.join(u'\n');
   long from, to;
   if (r1 < r2) {
