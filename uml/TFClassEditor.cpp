@@ -1,6 +1,10 @@
 #include "uml/TFClassEditor.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
+#include "config/store/WindowState.h"
 #include "config/TRadioGroup.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -126,8 +130,7 @@ TFClassEditor::TFClassEditor(QWidget *owner) : QDialog(owner) {
   setFixedSize(622, 442);
   CreateControls();
   SetLanguage();
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   FitLabels(); // in the font the window shows
   ChangeStyle();
 }
@@ -641,13 +644,14 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
   t = Editor.Texts;
   t.LNGGet = LNGGet;
   t.LNGSet = LNGSet;
-  if (FKonfiguration) {
-    t.LNGNew = FKonfiguration->LNGNew;
-    t.AttributesAParametersP = FKonfiguration->AttributesAParametersP;
-    t.SetterWithoutThis = FKonfiguration->SetterWithoutThis;
+  if (SettingsAreStored()) {
+    const TSettingsFields &f = ProgramSettings().Fields();
+    t.LNGNew = Configured::Texts().LNGNew;
+    t.AttributesAParametersP = f.AttributesAParametersP;
+    t.SetterWithoutThis = f.SetterWithoutThis;
     t.MethodComment.clear();
-    if (!FKonfiguration->MethodComment.isEmpty())
-      t.MethodComment = FKonfiguration->MethodComment.split(QLatin1Char(';'));
+    if (!f.MethodComment.isEmpty())
+      t.MethodComment = f.MethodComment.split(QLatin1Char(';'));
   }
   UpdateTreeView();
   // The attributes folder of the class of the box the diagram handed over, else of the class
@@ -675,10 +679,8 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
 
 void TFClassEditor::Init() {
   EnableEvents(false);
-  const bool defaults = FKonfiguration
-                            ? FKonfiguration->ReadBoolU(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)
-                            : true;
-  if (defaults || !FKonfiguration) {
+  // Without a store the defaults stand.
+  if (WindowState::ReadBool(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)) {
     RGAttributeAccess->setItemIndex(0);
     CBgetMethod->setChecked(true);
     CBsetMethod->setChecked(false);
@@ -686,28 +688,25 @@ void TFClassEditor::Init() {
     RGMethodAccess->setItemIndex(2);
   } else {
     const QString s = QStringLiteral("ClassEditor");
-    RGAttributeAccess->setItemIndex(
-        qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGAttributeAccess"), 0), 2));
-    CBgetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBGetMethod"), false));
-    CBsetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBSetMethod"), false));
-    RGMethodKind->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodKind"), 1),
+    RGAttributeAccess->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGAttributeAccess"), 0), 2));
+    CBgetMethod->setChecked(WindowState::ReadBool(s, QStringLiteral("CBGetMethod"), false));
+    CBsetMethod->setChecked(WindowState::ReadBool(s, QStringLiteral("CBSetMethod"), false));
+    RGMethodKind->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGMethodKind"), 1),
                                       int(RGMethodKind->Items().size()) - 1));
     // 3 lies past the entries: the last one.
-    RGMethodAccess->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodAccess"), 3), 2));
+    RGMethodAccess->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGMethodAccess"), 3), 2));
   }
   EnableEvents(true);
   ChangeStyle();
 }
 
 void TFClassEditor::SaveWindow() {
-  if (!FKonfiguration)
-    return;
   const QString s = QStringLiteral("ClassEditor");
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGAttributeAccess"), RGAttributeAccess->ItemIndex());
-  FKonfiguration->WriteBoolU(s, QStringLiteral("CBGetMethod"), CBgetMethod->isChecked());
-  FKonfiguration->WriteBoolU(s, QStringLiteral("CBSetMethod"), CBsetMethod->isChecked());
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGMethodKind"), RGMethodKind->ItemIndex());
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGMethodAccess"), RGMethodAccess->ItemIndex());
+  WindowState::WriteInteger(s, QStringLiteral("RGAttributeAccess"), RGAttributeAccess->ItemIndex());
+  WindowState::WriteBool(s, QStringLiteral("CBGetMethod"), CBgetMethod->isChecked());
+  WindowState::WriteBool(s, QStringLiteral("CBSetMethod"), CBsetMethod->isChecked());
+  WindowState::WriteInteger(s, QStringLiteral("RGMethodKind"), RGMethodKind->ItemIndex());
+  WindowState::WriteInteger(s, QStringLiteral("RGMethodAccess"), RGMethodAccess->ItemIndex());
 }
 
 void TFClassEditor::showEvent(QShowEvent *e) {
