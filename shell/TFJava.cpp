@@ -376,6 +376,9 @@ bool TFJava::FormCloseQuery() {
     return true;
   closing_ = true;
   Saving.KeptOpenByUser = false;
+  // A Save As on the way out shows its document: a stopped quit leaves in front the one the user
+  // had there, or the one that keeps the program open.
+  const QPointer<TFFormular> front(ActiveTDIChild);
   DisableUpdateMenuItems();
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
@@ -384,8 +387,14 @@ bool TFJava::FormCloseQuery() {
   QCoreApplication::processEvents();
   // The program stays open, and says which documents keep it: documents whose changes the user
   // gave up hold them still and are modified again.
-  const auto stay = [this](const QList<TFFormular *> &keeping) {
+  const auto stay = [this, front](const QList<TFFormular *> &keeping) {
     closing_ = false;
+    if (ActiveTDIChild != front && !keeping.contains(ActiveTDIChild)) {
+      if (front && TDIFormsList.contains(front))
+        front->OpenWindow();
+      else if (!keeping.isEmpty() && TDIFormsList.contains(keeping.first()))
+        keeping.first()->OpenWindow();
+    }
     for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
       if (f->ChangesGivenUp) {
         f->ChangesGivenUp = false;
