@@ -460,7 +460,7 @@ TEST_F(ClassEditorInMainWindowTest, TheRewriteOfTheClassEditorLandsInTheOpenDocu
     modified = e->Modified() && side->Modified();
     onDisk = Read(path).contains("aSize");
   });
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   EXPECT_TRUE(onTheSide);
