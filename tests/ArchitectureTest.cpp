@@ -33,6 +33,9 @@ const TFloor Floors[] = {
     // The update check's headless parts, which setup's helper checks releases with as well.
     {"update", 2},
     {"parsers", 3},
+    // The document base: a document's file, modified mark and disk age, beneath the text
+    // document and the kinds' headless cores.
+    {"document/base", 3},
     // The document floor and the configuration; the headless cores of the document kinds.
     {"document", 4},
     {"config", 4},

@@ -1,4 +1,5 @@
 #include "uml/TFUMLForm.h"
+#include "uml/TUMLDocument.h"
 
 #include "config/FormTranslation.h"
 #include "uml/TFClassInsert.h"
@@ -77,7 +78,9 @@ TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   TVFileStructure->setHeaderHidden(true);
   TVFileStructure->hide();
 
-  MainModul = new TDMUMLModule(this);
+  MainModul = new TDMUMLModule(PDiagramPanel, this);
+  document_ = std::make_unique<TUMLDocument>(MainModul);
+  SetShownDocument(document_.get());
   SetFont(UMLConfig::UMLFont());
   SetModified(false);
   SetLanguage();
@@ -88,6 +91,7 @@ TFUMLForm::~TFUMLForm() {
   TVFileStructure->clear();
   TDMUMLModule *m = MainModul;
   MainModul = nullptr;
+  document_->SetModule(nullptr);
   delete m;
 }
 
@@ -172,9 +176,8 @@ void TFUMLForm::FormCloseQuery(bool &CanClose) {
 void TFUMLForm::Save(bool) { SaveDiagram(); }
 
 bool TFUMLForm::SaveDiagram() {
-  if (!MayWriteOverFile() || (MainModul && !MainModul->SaveUML(Pathname)))
+  if (!MayWriteOverFile() || document_->Save(false, this) != TDocument::TSaveResult::Written)
     return false;
-  NoteDiskAge();
   SetModified(false);
   return true;
 }
