@@ -61,6 +61,7 @@ TDMUMLModule::TDMUMLModule(QWidget *Panel, QWidget *AOwner) : QObject(AOwner), O
   RegisterImporters();
   FModel = std::make_unique<TObjectModel>();
   FDiagram = TDiagramIntegrator::CreateDiagram(FModel.get(), Panel, Feedback);
+  FDiagram->Module = this;
 }
 
 TDMUMLModule::~TDMUMLModule() {
